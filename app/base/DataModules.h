@@ -1,0 +1,58 @@
+#pragma once
+
+#include "platform/db/Connection.h"
+
+#include <QDate>
+#include <QString>
+
+// The system data module: the account set's system database and the account-set catalogue.
+class TDMSystem {
+public:
+    TDMSystem() = default;
+    // Reads ConSQL.ini in exeDir and opens <dataPath>/SysData.mdb and <Path>/AcctSet.mdb.
+    // On failure shows its message and returns false; the caller ends the program.
+    bool DataModuleCreate(const QString& exeDir, const QString& dataPath);
+    // Reopens the system database on another account set (re-login).
+    bool Reopen(const QString& dataPath, QString* error = nullptr);
+    void Close();
+
+    db::Connection& SysConn() { return m_sys; }
+    db::Connection& AcctConn() { return m_acct; }
+    // The old database password, kept as a setting of ConSQL.ini; SQLite files carry none.
+    const QString& DatabasePassword() const { return m_dbPassword; }
+
+    // May the logged-in user use this right of this module? Only "ㄨ" refuses; a missing row,
+    // an empty cell, "√" and "⊙" grant. With show, a refusal shows its message.
+    bool CheckRight(const QString& moduleId, const QString& right, bool show);
+
+    // A row of the system log: the user's name, the module's name, now, "进入" or "退出".
+    void WriteLog(const QString& moduleName, const QString& type);
+
+private:
+    db::Connection m_sys;
+    db::Connection m_acct;
+    QString m_dbPassword;
+};
+
+// The business data module: the account set's business database.
+class TDMData {
+public:
+    TDMData() = default;
+    bool DataModuleCreate(const QString& dataPath);
+    bool Reopen(const QString& dataPath, QString* error = nullptr);
+    void Close();
+
+    db::Connection& Conn() { return m_conn; }
+
+    // True when the month of the date is not closed (Monstat has no row for it).
+    bool IsMonthOpen(const QDate& date);
+
+private:
+    db::Connection m_conn;
+};
+
+// The data modules of the running program (set by start-up).
+TDMSystem& DMSystem();
+TDMData& DMData();
+// The refusal text of a right, or empty for a right without one.
+QString RightRefusal(const QString& right);

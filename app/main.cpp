@@ -1,0 +1,18 @@
+#include "app/FirstAccountSetChooser.h"
+#include "app/Startup.h"
+
+#include <QApplication>
+#include <QFont>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setFont(QFont(QStringLiteral("WenQuanYi Micro Hei"), 9));
+    FirstAccountSetChooser chooser;
+    StartupOptions options;
+    options.exeDir = QApplication::applicationDirPath();
+    options.chooser = &chooser;
+    Startup startup(options);
+    if (startup.run() != StartupResult::Ready || !startup.mainWindow())
+        return 0;
+    return QApplication::exec();
+}

@@ -1,0 +1,47 @@
+# Shared settings of every target of the system.
+function(jxc_target_settings target)
+    target_compile_definitions(${target} PRIVATE QT_USE_QSTRINGBUILDER QT_NO_KEYWORDS
+                              )
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow -Wnon-virtual-dtor
+                           -Wsuggest-override)
+    if(JXC_WERROR)
+        target_compile_options(${target} PRIVATE -Werror)
+    endif()
+    if(JXC_SANITIZE)
+        target_compile_options(${target} PRIVATE -fsanitize=address,undefined
+                               -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+        target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+    endif()
+endfunction()
+
+# jxc_library(name DIR dir DEPS ...): one library per folder, sources globbed from the folder.
+function(jxc_library name)
+    cmake_parse_arguments(ARG "" "" "DEPS;SOURCES" ${ARGN})
+    if(NOT ARG_SOURCES)
+        file(GLOB_RECURSE ARG_SOURCES CONFIGURE_DEPENDS
+             ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    endif()
+    add_library(${name} STATIC ${ARG_SOURCES})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+    target_precompile_headers(${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch.h)
+    jxc_target_settings(${name})
+endfunction()
+
+# jxc_test(name SOURCES... DEPS ...): one GoogleTest executable per folder, discovered by CTest.
+function(jxc_test name)
+    cmake_parse_arguments(ARG "" "" "DEPS;SOURCES" ${ARGN})
+    if(NOT ARG_SOURCES)
+        string(REPLACE "test_" "" dir ${name})
+        file(GLOB_RECURSE ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp
+             ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.h)
+    endif()
+    add_executable(${name} ${ARG_SOURCES})
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS} jxc_testsupport GTest::gtest)
+    target_precompile_headers(${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch.h)
+    jxc_target_settings(${name})
+    add_dependencies(${name} jxc_runtime_files)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=UTC;LANG=C.UTF-8;ASAN_OPTIONS=detect_leaks=0")
+endfunction()

@@ -1,0 +1,162 @@
+#pragma once
+
+#include <QList>
+#include <QMetaType>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <vector>
+
+class QSqlQuery;
+namespace db {
+class Connection;
+}
+
+namespace data {
+
+struct Field {
+    Field() = default;
+    Field(QString n, QString c = {}, QMetaType::Type t = QMetaType::QString, QString fmt = {})
+        : name(std::move(n)), caption(std::move(c)), type(t), displayFormat(std::move(fmt)) {}
+
+    QString name;
+    QString caption;                          // shown in grid titles; the name when empty
+    QMetaType::Type type = QMetaType::QString;
+    QString displayFormat;                    // number format such as "0.00"
+    int width = 0;                            // display width in characters; 0: automatic
+    bool visible = true;
+    bool readOnly = false;
+
+    QString title() const { return caption.isEmpty() ? name : caption; }
+};
+
+enum class DataSetState { Inactive, Browse, Edit, Insert };
+
+struct LocateOptions {
+    bool caseInsensitive = true;
+    bool partialKey = false;  // a text matches when it begins with the value
+};
+
+// Rows in memory with typed fields, a current row, browse/edit/insert states and bookmarks:
+// what the windows and grids are written against. Writing back to a database is explicit SQL by
+// the owner.
+class DataSet : public QObject {
+    Q_OBJECT
+public:
+    using Bookmark = qint64;
+    // Hooks run before a change; returning false cancels it quietly.
+    using Guard = std::function<bool(DataSet&)>;
+
+    explicit DataSet(QObject* parent = nullptr);
+    ~DataSet() override;
+
+    // Structure.
+    void setFields(const QList<Field>& fields);
+    void addField(const Field& field);
+    const QList<Field>& fields() const { return m_fields; }
+    int fieldCount() const { return static_cast<int>(m_fields.size()); }
+    int fieldIndex(const QString& name) const;  // -1 when missing; ignores letter case
+    Field& field(int index) { return m_fields[index]; }
+    const Field& field(int index) const { return m_fields[index]; }
+    Field* findField(const QString& name);
+
+    // Content. load* replace all rows (fields are made from the query when none are set).
+    void loadFromQuery(QSqlQuery& query);
+    void load(const db::Connection& conn, const QString& sql, const QVariantList& values = {});
+    void open();   // an empty, active data set over the fields set
+    void close();
+    void clearRows();
+    bool isActive() const { return m_state != DataSetState::Inactive; }
+
+    // Navigation.
+    int recordCount() const { return static_cast<int>(m_rows.size()); }
+    bool isEmpty() const { return m_rows.empty(); }
+    int currentRow() const { return m_current; }  // -1 when empty
+    bool bof() const { return m_bof; }
+    bool eof() const { return m_eof; }
+    void first();
+    void last();
+    void next();
+    void prior();
+    bool moveTo(int row);
+
+    // Values of the current row (the row being edited while in edit or insert state).
+    QVariant value(const QString& name) const;
+    QVariant value(int column) const;
+    QVariant valueAt(int row, int column) const;
+    QVariant valueAt(int row, const QString& name) const;
+    QString text(const QString& name) const { return value(name).toString(); }
+    double number(const QString& name) const { return value(name).toDouble(); }
+    // Puts the data set in edit state when it browses.
+    void setValue(const QString& name, const QVariant& v);
+    void setValue(int column, const QVariant& v);
+
+    // States.
+    DataSetState state() const { return m_state; }
+    bool isEditing() const {
+        return m_state == DataSetState::Edit || m_state == DataSetState::Insert;
+    }
+    bool modified() const { return m_modified; }
+    void edit();
+    void insert();  // a new row before the current one
+    void append();  // a new row at the end
+    // Post and cancel return false when a guard refused.
+    bool post();
+    void cancel();
+    bool remove();  // deletes the current row
+
+    // Bookmarks stay valid while the row exists.
+    Bookmark bookmark() const;
+    bool gotoBookmark(Bookmark b);
+    bool bookmarkValid(Bookmark b) const;
+
+    // Moves to the first row whose fields (names separated by ";") equal the values.
+    bool locate(const QString& fieldNames, const QVariantList& values,
+                LocateOptions options = {});
+
+    // While disabled, no change signal is sent; enabling sends one reset.
+    void disableControls();
+    void enableControls();
+    bool controlsDisabled() const { return m_disableCount > 0; }
+
+    Guard beforePost, beforeInsert, beforeDelete, beforeScroll, beforeEdit;
+
+Q_SIGNALS:
+    void rowsReset();                         // every row may have changed
+    void rowInserted(int row);
+    void rowRemoved(int row);
+    void valueChanged(int row, int column);
+    void currentChanged(int row);             // after scroll
+    void stateChanged(data::DataSetState state);
+    void afterPost();
+    void afterInsert();
+    void afterDelete();
+    void afterCancel();
+    void afterEdit();
+
+private:
+    struct Row {
+        Bookmark id;
+        QList<QVariant> values;
+    };
+    bool setCurrent(int row);
+    void setState(DataSetState s);
+    bool leaveEditing();  // posts a pending edit before moving
+    void beginInsert(int at);
+    int rowOf(Bookmark b) const;
+    QVariant coerce(int column, const QVariant& v) const;
+
+    QList<Field> m_fields;
+    std::vector<Row> m_rows;
+    int m_current = -1;
+    bool m_bof = true;
+    bool m_eof = true;
+    DataSetState m_state = DataSetState::Inactive;
+    bool m_modified = false;
+    QList<QVariant> m_backup;  // the row as it was when edit began
+    Bookmark m_nextId = 1;
+    int m_disableCount = 0;
+};
+
+}  // namespace data

@@ -1,0 +1,118 @@
+#include "platform/data/DataSetModel.h"
+
+#include "platform/text/NumberFormat.h"
+
+namespace data {
+
+DataSetModel::DataSetModel(DataSet* dataSet, QObject* parent)
+    : QAbstractTableModel(parent), m_ds(dataSet) {
+    refreshColumns();
+    connect(m_ds, &DataSet::rowsReset, this, [this] {
+        beginResetModel();
+        refreshColumns();
+        endResetModel();
+    });
+    connect(m_ds, &DataSet::rowInserted, this, [this](int row) {
+        beginInsertRows({}, row, row);
+        endInsertRows();
+    });
+    connect(m_ds, &DataSet::rowRemoved, this, [this](int row) {
+        beginRemoveRows({}, row, row);
+        endRemoveRows();
+    });
+    connect(m_ds, &DataSet::valueChanged, this, [this](int row, int field) {
+        const int c = columnOfField(field);
+        if (c >= 0)
+            Q_EMIT dataChanged(index(row, c), index(row, c));
+    });
+}
+
+void DataSetModel::refreshColumns() {
+    m_columns.clear();
+    if (!m_ds)
+        return;
+    for (int i = 0; i < m_ds->fieldCount(); ++i)
+        if (m_ds->field(i).visible)
+            m_columns << i;
+}
+
+int DataSetModel::fieldOfColumn(int column) const {
+    return column >= 0 && column < m_columns.size() ? m_columns[column] : -1;
+}
+
+int DataSetModel::columnOfField(int field) const {
+    return static_cast<int>(m_columns.indexOf(field));
+}
+
+int DataSetModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() || !m_ds ? 0 : m_ds->recordCount();
+}
+
+int DataSetModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(m_columns.size());
+}
+
+QString DataSetModel::displayText(const Field& field, const QVariant& value) {
+    if (value.isNull() || !value.isValid())
+        return {};
+    switch (field.type) {
+        case QMetaType::Double:
+        case QMetaType::Float:
+            if (!field.displayFormat.isEmpty())
+                return text::formatFloat(field.displayFormat, value.toDouble());
+            return text::shortest(value.toDouble());
+        case QMetaType::Bool: return value.toBool() ? QStringLiteral("√") : QString();
+        default: return value.toString();
+    }
+}
+
+QVariant DataSetModel::data(const QModelIndex& index, int role) const {
+    if (!m_ds || !index.isValid())
+        return {};
+    const int f = fieldOfColumn(index.column());
+    if (f < 0)
+        return {};
+    const Field& field = m_ds->field(f);
+    const QVariant v = m_ds->valueAt(index.row(), f);
+    switch (role) {
+        case Qt::DisplayRole: return displayText(field, v);
+        case Qt::EditRole: return v;
+        case Qt::TextAlignmentRole:
+            if (field.type == QMetaType::Double || field.type == QMetaType::Int ||
+                field.type == QMetaType::LongLong)
+                return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+            return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+        default: return {};
+    }
+}
+
+bool DataSetModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (!m_ds || role != Qt::EditRole || !index.isValid())
+        return false;
+    const int f = fieldOfColumn(index.column());
+    if (f < 0 || m_ds->field(f).readOnly)
+        return false;
+    if (m_ds->currentRow() != index.row() && !m_ds->moveTo(index.row()))
+        return false;
+    m_ds->setValue(f, value);
+    return true;
+}
+
+QVariant DataSetModel::headerData(int section, Qt::Orientation o, int role) const {
+    if (role != Qt::DisplayRole || !m_ds)
+        return QAbstractTableModel::headerData(section, o, role);
+    if (o == Qt::Vertical)
+        return section + 1;
+    const int f = fieldOfColumn(section);
+    return f < 0 ? QVariant() : QVariant(m_ds->field(f).title());
+}
+
+Qt::ItemFlags DataSetModel::flags(const QModelIndex& index) const {
+    Qt::ItemFlags fl = QAbstractTableModel::flags(index);
+    const int f = fieldOfColumn(index.column());
+    if (!m_readOnly && f >= 0 && !m_ds->field(f).readOnly)
+        fl |= Qt::ItemIsEditable;
+    return fl;
+}
+
+}  // namespace data

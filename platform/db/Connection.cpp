@@ -1,0 +1,195 @@
+#include "platform/db/Connection.h"
+
+#include "platform/db/SavedQueries.h"
+#include "platform/db/SqlFunctions.h"
+
+#include <QAtomicInt>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <sqlite3.h>
+
+namespace db {
+
+namespace {
+QString nextConnectionName() {
+    static QAtomicInt counter;
+    return QStringLiteral("jxc-conn-%1").arg(counter.fetchAndAddRelaxed(1));
+}
+
+QString errorText(const QSqlError& e) {
+    QString t = e.databaseText();
+    if (t.isEmpty())
+        t = e.text();
+    return t;
+}
+}  // namespace
+
+Connection::Connection(QString path) : m_path(std::move(path)), m_name(nextConnectionName()) {}
+
+Connection::~Connection() { close(); }
+
+void Connection::setPath(const QString& path) {
+    close();
+    m_path = path;
+}
+
+bool Connection::open(QString* error) {
+    close();
+    auto fail = [&](const QString& msg) {
+        if (error)
+            *error = msg;
+        close();
+        return false;
+    };
+    if (!QFileInfo(m_path).isFile())
+        return fail(QStringLiteral("数据库文件不存在: %1").arg(m_path));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        db.setDatabaseName(m_path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=3000"));
+        if (!db.open())
+            return fail(errorText(db.lastError()));
+        registerSqlFunctions(db);
+    }
+    try {
+        // A file that is not a SQLite database fails here, not at open.
+        exec(QStringLiteral("pragma journal_mode=DELETE"));
+        exec(QStringLiteral("pragma synchronous=FULL"));
+        scalar(QStringLiteral("select count(*) from sqlite_master"));
+    } catch (const DbError& e) {
+        return fail(e.message());
+    }
+    return true;
+}
+
+void Connection::close() {
+    if (!QSqlDatabase::contains(m_name))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        if (db.isOpen())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+bool Connection::isOpen() const {
+    return QSqlDatabase::contains(m_name) && QSqlDatabase::database(m_name, false).isOpen();
+}
+
+QSqlDatabase Connection::database() const { return QSqlDatabase::database(m_name, false); }
+
+QSqlQuery Connection::prepare(const QString& sql) const {
+    if (!isOpen())
+        throw DbError(QStringLiteral("数据库未连接"));
+    QSqlQuery q(database());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw DbError(errorText(q.lastError()) + QStringLiteral("\n") + sql);
+    return q;
+}
+
+QSqlQuery Connection::run(QSqlQuery& q, const QString& sql) {
+    if (!q.exec())
+        throw DbError(errorText(q.lastError()) + QStringLiteral("\n") + sql);
+    return std::move(q);
+}
+
+QSqlQuery Connection::exec(const QString& sql, const QVariantList& values) const {
+    QSqlQuery q = prepare(sql);
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    return run(q, sql);
+}
+
+QSqlQuery Connection::exec(const QString& sql, const QVariantMap& values) const {
+    QSqlQuery q = prepare(sql);
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        const QString key = it.key().startsWith(u':') ? it.key() : u':' + it.key();
+        if (sql.contains(key))
+            q.bindValue(key, it.value());
+    }
+    return run(q, sql);
+}
+
+QVariant Connection::scalar(const QString& sql, const QVariantList& values) const {
+    QSqlQuery q = exec(sql, values);
+    return q.next() ? q.value(0) : QVariant();
+}
+
+int Connection::execute(const QString& sql, const QVariantList& values) const {
+    QSqlQuery q = exec(sql, values);
+    return q.numRowsAffected();
+}
+
+void Connection::execScript(const QString& script) const {
+    // Goes straight to SQLite so that triggers and multi-statement texts run as written.
+    if (!isOpen())
+        throw DbError(QStringLiteral("数据库未连接"));
+    QVariant h = database().driver()->handle();
+    auto* handle = *static_cast<sqlite3* const*>(h.constData());
+    char* err = nullptr;
+    const QByteArray utf8 = script.toUtf8();
+    if (sqlite3_exec(handle, utf8.constData(), nullptr, nullptr, &err) != SQLITE_OK) {
+        const QString msg = QString::fromUtf8(err ? err : "sqlite3_exec failed");
+        sqlite3_free(err);
+        throw DbError(msg);
+    }
+}
+
+QSqlQuery Connection::execSaved(const QString& name, const QVariantMap& values) const {
+    return exec(SavedQueries::sql(name), values);
+}
+
+bool Connection::inTransaction() const {
+    if (!isOpen())
+        return false;
+    QVariant h = database().driver()->handle();
+    auto* handle = *static_cast<sqlite3* const*>(h.constData());
+    return sqlite3_get_autocommit(handle) == 0;
+}
+
+bool Connection::hasTable(const QString& table) const {
+    return scalar(QStringLiteral("select count(*) from sqlite_master where type in "
+                                 "('table','view') and name = ? collate nocase"),
+                  {table})
+               .toInt() > 0;
+}
+
+QStringList Connection::columns(const QString& table) const {
+    const QString name = checkedTable(table);
+    QStringList out;
+    QSqlQuery q = exec(QStringLiteral("select name from pragma_table_info(?)"), {name});
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
+QString Connection::column(const QString& table, const QString& name) const {
+    const QString trimmed = name.trimmed();
+    for (const QString& c : columns(table))
+        if (c.compare(trimmed, Qt::CaseInsensitive) == 0)
+            return c;
+    return {};
+}
+
+QString Connection::checkedTable(const QString& table) const {
+    const QVariant v = scalar(QStringLiteral("select name from sqlite_master where type in "
+                                             "('table','view') and name = ? collate nocase"),
+                              {table.trimmed()});
+    if (!v.isValid())
+        throw DbError(QStringLiteral("数据表不存在: %1").arg(table));
+    return v.toString();
+}
+
+QString Connection::checkedColumn(const QString& table, const QString& name) const {
+    const QString c = column(table, name);
+    if (c.isEmpty())
+        throw DbError(QStringLiteral("字段不存在: %1.%2").arg(table, name));
+    return c;
+}
+
+}  // namespace db

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "platform/db/DbError.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+namespace db {
+
+// One SQLite database file opened through QtSql, with the system's SQL functions registered.
+// Every statement takes its values as bound parameters; failures throw DbError.
+class Connection {
+public:
+    explicit Connection(QString path = {});
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    void setPath(const QString& path);
+    const QString& path() const { return m_path; }
+
+    // Opens an existing file; a missing file is an error (never creates a database).
+    bool open(QString* error = nullptr);
+    void close();
+    bool isOpen() const;
+
+    QSqlDatabase database() const;
+
+    // Statements with positional (?) or named (:name) values.
+    QSqlQuery exec(const QString& sql, const QVariantList& values = {}) const;
+    QSqlQuery exec(const QString& sql, const QVariantMap& values) const;
+    // First column of the first row, or an invalid QVariant when there is no row.
+    QVariant scalar(const QString& sql, const QVariantList& values = {}) const;
+    // Number of rows changed.
+    int execute(const QString& sql, const QVariantList& values = {}) const;
+    // Runs several statements separated by ";" (schema scripts); no values.
+    void execScript(const QString& script) const;
+
+    // Runs a named query of the saved-query registry with named values.
+    QSqlQuery execSaved(const QString& name, const QVariantMap& values = {}) const;
+
+    bool inTransaction() const;
+
+    // Schema look-ups, used to check identifiers that come from data before they reach SQL.
+    bool hasTable(const QString& table) const;
+    QStringList columns(const QString& table) const;
+    // The column's spelling as the schema has it, or empty when the table has no such column.
+    QString column(const QString& table, const QString& name) const;
+    // Throws DbError unless table (and column, when given) exist; returns the schema's spelling.
+    QString checkedTable(const QString& table) const;
+    QString checkedColumn(const QString& table, const QString& name) const;
+
+private:
+    QSqlQuery prepare(const QString& sql) const;
+    static QSqlQuery run(QSqlQuery& q, const QString& sql);
+
+    QString m_path;
+    QString m_name;
+};
+
+}  // namespace db

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+
+namespace text {
+
+// The one date form the system shows and stores: yyyy-MM-dd (and yyyy-MM-dd HH:mm:ss).
+inline QString dateText(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+inline QString dateTimeText(const QDateTime& t) {
+    return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+// Accepts "yyyy-MM-dd", with or without a time part, and "yyyy-M-d".
+QDate parseDate(const QString& s);
+QDateTime parseDateTime(const QString& s);
+
+// First and last day of a month.
+QDate monthStart(const QDate& d);
+QDate monthEnd(const QDate& d);
+
+}  // namespace text

@@ -1,0 +1,59 @@
+#include "platform/text/Gbk.h"
+
+#include <cerrno>
+#include <iconv.h>
+
+namespace text {
+
+namespace {
+
+QByteArray convert(const char* to, const char* from, const QByteArray& in, int unitLen) {
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return {};
+    QByteArray out;
+    out.resize(in.size() * 4 + 16);
+    char* src = const_cast<char*>(in.constData());
+    size_t srcLeft = static_cast<size_t>(in.size());
+    char* dst = out.data();
+    size_t dstLeft = static_cast<size_t>(out.size());
+    while (srcLeft > 0) {
+        if (iconv(cd, &src, &srcLeft, &dst, &dstLeft) != static_cast<size_t>(-1))
+            break;
+        if (errno == E2BIG) {
+            const auto used = dst - out.data();
+            out.resize(out.size() * 2);
+            dst = out.data() + used;
+            dstLeft = static_cast<size_t>(out.size() - used);
+            continue;
+        }
+        // Unconvertible or truncated input: emit "?" and skip one unit.
+        if (dstLeft == 0)
+            continue;
+        *dst++ = '?';
+        --dstLeft;
+        size_t skip = static_cast<size_t>(unitLen);
+        if (unitLen == 0) {  // UTF-8: skip the whole character
+            const auto lead = static_cast<unsigned char>(*src);
+            skip = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        }
+        skip = std::min(skip, srcLeft);
+        src += skip;
+        srcLeft -= skip;
+    }
+    out.resize(dst - out.data());
+    iconv_close(cd);
+    return out;
+}
+
+}  // namespace
+
+QByteArray toGbk(const QString& s) { return convert("GBK", "UTF-8", s.toUtf8(), 0); }
+
+QString fromGbk(const QByteArray& bytes) {
+    return QString::fromUtf8(convert("UTF-8", "GBK", bytes, 1));
+}
+
+int gbkLength(const QString& s) { return static_cast<int>(toGbk(s).size()); }
+
+}  // namespace text

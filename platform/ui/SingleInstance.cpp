@@ -1,0 +1,28 @@
+#include "platform/ui/SingleInstance.h"
+
+#include <QDir>
+#include <QLockFile>
+#include <QStandardPaths>
+
+namespace ui {
+
+SingleInstance::SingleInstance(QString lockPath) : m_path(std::move(lockPath)) {}
+
+SingleInstance::~SingleInstance() = default;
+
+QString SingleInstance::defaultLockPath() {
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (dir.isEmpty())
+        dir = QDir::tempPath();
+    return dir + QStringLiteral("/jxc.lock");
+}
+
+bool SingleInstance::tryAcquire() {
+    if (m_lock && m_lock->isLocked())
+        return true;
+    m_lock = std::make_unique<QLockFile>(m_path);
+    m_lock->setStaleLockTime(0);
+    return m_lock->tryLock(0);
+}
+
+}  // namespace ui

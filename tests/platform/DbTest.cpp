@@ -1,0 +1,168 @@
+#include "platform/db/Condition.h"
+#include "platform/db/Connection.h"
+#include "platform/db/SavedQueries.h"
+#include "platform/db/Transaction.h"
+
+#include <QFile>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+// A fresh database file with one table.
+class DbFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        path = dir.path() + QStringLiteral("/t.db");
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.close();
+        conn.setPath(path);
+        QString err;
+        ASSERT_TRUE(conn.open(&err)) << err.toStdString();
+        conn.execScript(QStringLiteral(
+            "create table Goods (Code text collate nocase primary key, Name text, Price real);"));
+    }
+    int count() { return conn.scalar(QStringLiteral("select count(*) from Goods")).toInt(); }
+
+    QTemporaryDir dir;
+    QString path;
+    db::Connection conn;
+};
+}  // namespace
+
+TEST_F(DbFixture, BoundValuesAreNeverSql) {
+    const QString hostile = QStringLiteral("x'); drop table Goods; --");
+    conn.exec(QStringLiteral("insert into Goods values (?, ?, ?)"), {hostile, hostile, 1.5});
+    EXPECT_EQ(count(), 1);
+    EXPECT_EQ(conn.scalar(QStringLiteral("select Name from Goods where Code = ?"), {hostile})
+                  .toString(),
+              hostile);
+    QVariantMap named{{QStringLiteral("code"), QStringLiteral("A1")},
+                      {QStringLiteral("price"), 2.0}};
+    conn.exec(QStringLiteral("insert into Goods (Code, Price) values (:code, :price)"), named);
+    EXPECT_EQ(count(), 2);
+}
+
+TEST_F(DbFixture, ErrorsThrowWithTheDatabaseText) {
+    EXPECT_THROW(conn.exec(QStringLiteral("select * from Missing")), db::DbError);
+    conn.exec(QStringLiteral("insert into Goods (Code) values ('a')"));
+    try {
+        conn.exec(QStringLiteral("insert into Goods (Code) values ('A')"));  // nocase key
+        FAIL() << "duplicate key accepted";
+    } catch (const db::DbError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("UNIQUE")));
+    }
+}
+
+TEST_F(DbFixture, OpenRefusesMissingAndForeignFiles) {
+    db::Connection missing(dir.path() + QStringLiteral("/none.db"));
+    QString err;
+    EXPECT_FALSE(missing.open(&err));
+    EXPECT_FALSE(err.isEmpty());
+    EXPECT_FALSE(QFile::exists(dir.path() + QStringLiteral("/none.db")));
+    const QString junk = dir.path() + QStringLiteral("/junk.db");
+    QFile f(junk);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(4096, 'x'));
+    f.close();
+    db::Connection foreign(junk);
+    EXPECT_FALSE(foreign.open(&err));
+}
+
+TEST_F(DbFixture, TransactionRollsBackUnlessCommitted) {
+    {
+        db::Transaction t(conn);
+        conn.exec(QStringLiteral("insert into Goods (Code) values ('a')"));
+    }
+    EXPECT_EQ(count(), 0);
+    EXPECT_FALSE(conn.inTransaction());
+    {
+        db::Transaction t(conn);
+        conn.exec(QStringLiteral("insert into Goods (Code) values ('a')"));
+        {
+            db::Transaction inner(conn);  // a savepoint
+            conn.exec(QStringLiteral("insert into Goods (Code) values ('b')"));
+        }
+        {
+            db::Transaction inner(conn);
+            conn.exec(QStringLiteral("insert into Goods (Code) values ('c')"));
+            inner.commit();
+        }
+        t.commit();
+    }
+    EXPECT_EQ(count(), 2);
+    try {
+        db::Transaction t(conn);
+        conn.exec(QStringLiteral("insert into Goods (Code) values ('d')"));
+        conn.exec(QStringLiteral("insert into Goods (Code) values ('A')"));  // fails midway
+        t.commit();
+    } catch (const db::DbError&) {
+    }
+    EXPECT_EQ(count(), 2);
+}
+
+TEST_F(DbFixture, SqlFunctions) {
+    struct Case {
+        const char* sql;
+        QVariant want;
+    };
+    const Case cases[] = {
+        {"select R(2.5, 0)", 2.0},         {"select R(3.5, 0)", 4.0},
+        {"select R(2.675, 2)", 2.68},      {"select R(null, 2)", QVariant()},
+        {"select year('2026-03-07')", 2026}, {"select month('2026-03-07 10:00:00')", 3},
+        {"select day('2026-03-07')", 7},   {"select month('bad')", QVariant()},
+    };
+    for (const Case& c : cases) {
+        const QVariant v = conn.scalar(QString::fromUtf8(c.sql));
+        if (c.want.isNull())
+            EXPECT_TRUE(v.isNull()) << c.sql;
+        else
+            EXPECT_DOUBLE_EQ(v.toDouble(), c.want.toDouble()) << c.sql;
+    }
+}
+
+TEST_F(DbFixture, ConditionBindsQuotesAndWildcardsHarmlessly) {
+    conn.exec(QStringLiteral("insert into Goods (Code, Name) values (?, ?)"),
+              {QStringLiteral("1"), QStringLiteral("100% 棉")});
+    conn.exec(QStringLiteral("insert into Goods (Code, Name) values (?, ?)"),
+              {QStringLiteral("2"), QStringLiteral("1000 棉")});
+    conn.exec(QStringLiteral("insert into Goods (Code, Name) values (?, ?)"),
+              {QStringLiteral("3"), QStringLiteral("O'Brien_x")});
+    auto countWhere = [&](const db::Condition& c) {
+        return conn.scalar(QStringLiteral("select count(*) from Goods") + c.whereClause(),
+                           c.values())
+            .toInt();
+    };
+    EXPECT_EQ(countWhere(db::Condition::contains(QStringLiteral("Name"), QStringLiteral("%"))), 1);
+    EXPECT_EQ(countWhere(db::Condition::contains(QStringLiteral("Name"), QStringLiteral("'"))), 1);
+    EXPECT_EQ(countWhere(db::Condition::contains(QStringLiteral("Name"), QStringLiteral("n_"))), 1);
+    EXPECT_EQ(countWhere(db::Condition::startsWith(QStringLiteral("Name"), QStringLiteral("10"))),
+              2);
+    db::Condition c = db::Condition::equals(QStringLiteral("Code"), QStringLiteral("1"));
+    c.orWith(db::Condition::equals(QStringLiteral("Code"), QStringLiteral("3")));
+    c.andWith(db::Condition::contains(QStringLiteral("Name"), QStringLiteral("棉")));
+    EXPECT_EQ(countWhere(c), 1);
+    EXPECT_EQ(countWhere(db::Condition()), 3);
+    EXPECT_FALSE(c.sql().contains(QStringLiteral("棉")));
+}
+
+TEST_F(DbFixture, IdentifiersAreCheckedAgainstTheSchema) {
+    EXPECT_TRUE(conn.hasTable(QStringLiteral("goods")));
+    EXPECT_EQ(conn.checkedTable(QStringLiteral("GOODS")), QStringLiteral("Goods"));
+    EXPECT_EQ(conn.checkedColumn(QStringLiteral("goods"), QStringLiteral("price")),
+              QStringLiteral("Price"));
+    EXPECT_THROW(conn.checkedColumn(QStringLiteral("Goods"), QStringLiteral("Price; drop")),
+                 db::DbError);
+    EXPECT_THROW(conn.checkedTable(QStringLiteral("Goods x")), db::DbError);
+}
+
+TEST_F(DbFixture, SavedQueriesRunWithNamedValues) {
+    db::SavedQueries::add(QStringLiteral("GoodsAbove"),
+                          QStringLiteral("select count(*) from Goods where Price > :p"));
+    conn.exec(QStringLiteral("insert into Goods (Code, Price) values ('a', 1), ('b', 5)"));
+    QSqlQuery q = conn.execSaved(QStringLiteral("goodsabove"), {{QStringLiteral("p"), 2}});
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 1);
+    EXPECT_THROW(conn.execSaved(QStringLiteral("NoSuchQuery")), db::DbError);
+}

@@ -1,0 +1,110 @@
+#include "platform/text/DateText.h"
+#include "platform/text/Gbk.h"
+#include "platform/text/IniFile.h"
+#include "platform/text/NumberFormat.h"
+#include "platform/text/PasswordHash.h"
+#include "platform/text/Round.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+TEST(Round, TiesToEvenOnTheDecimalForm) {
+    struct Case {
+        double x;
+        int d;
+        double want;
+    };
+    const Case cases[] = {
+        {2.5, 0, 2},        {3.5, 0, 4},        {7.5, 0, 8},       {2.675, 2, 2.68},
+        {-2.5, 0, -2},      {-3.5, 0, -4},      {1.005, 2, 1.0},   {0.125, 2, 0.12},
+        {0.135, 2, 0.14},   {1234.5678, 2, 1234.57}, {9.995, 2, 10.0}, {0.0, 2, 0.0},
+        {12345.0, -2, 12300}, {0.0004, 3, 0.0},  {1.23456789, 4, 1.2346}, {5.5, 0, 6},
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(R(c.x, c.d), c.want) << c.x << " at " << c.d;
+}
+
+TEST(Round, KeepsValuesThatNeedNoRounding) {
+    EXPECT_DOUBLE_EQ(R(0.1 + 0.2, 2), 0.3);
+    EXPECT_DOUBLE_EQ(R(1e-20, 2), 0.0);
+    EXPECT_DOUBLE_EQ(R(123456789.123, 10), 123456789.123);
+    EXPECT_TRUE(sameAt(0.1 + 0.2, 0.3, 4));
+    EXPECT_FALSE(sameAt(0.3001, 0.3, 4));
+}
+
+TEST(NumberFormat, FormatsLikeTheDisplayFormats) {
+    EXPECT_EQ(text::formatFloat(QStringLiteral("0.00"), 2.675), QStringLiteral("2.68"));
+    EXPECT_EQ(text::formatFloat(QStringLiteral("0"), 2.5), QStringLiteral("2"));
+    EXPECT_EQ(text::formatFloat(QStringLiteral("#,##0.00"), 1234567.891),
+              QStringLiteral("1,234,567.89"));
+    EXPECT_EQ(text::formatFloat(QStringLiteral("#,##0.00"), -1234.5), QStringLiteral("-1,234.50"));
+    EXPECT_EQ(text::formatFloat(QStringLiteral("0.##"), 3.1), QStringLiteral("3.1"));
+    EXPECT_EQ(text::formatFloat(QStringLiteral("0.##"), 3.0), QStringLiteral("3"));
+    EXPECT_EQ(text::fixed(-0.001, 2), QStringLiteral("0.00"));
+    EXPECT_EQ(text::shortest(12.5), QStringLiteral("12.5"));
+    EXPECT_EQ(text::shortest(3.0), QStringLiteral("3"));
+    double v = 0;
+    EXPECT_TRUE(text::parseNumber(QStringLiteral(" 1,234.5 "), &v));
+    EXPECT_DOUBLE_EQ(v, 1234.5);
+    EXPECT_FALSE(text::parseNumber(QStringLiteral("12a"), &v));
+}
+
+TEST(DateText, OneFormEverywhere) {
+    EXPECT_EQ(text::dateText(QDate(2026, 3, 7)), QStringLiteral("2026-03-07"));
+    EXPECT_EQ(text::parseDate(QStringLiteral("2026-03-07 10:11:12")), QDate(2026, 3, 7));
+    EXPECT_EQ(text::parseDate(QStringLiteral("2026-3-7")), QDate(2026, 3, 7));
+    EXPECT_FALSE(text::parseDate(QStringLiteral("07/03/2026")).isValid());
+    EXPECT_EQ(text::monthEnd(QDate(2024, 2, 10)), QDate(2024, 2, 29));
+}
+
+TEST(Gbk, RoundTripsAndReplacesWhatItCannotHold) {
+    const QString s = QStringLiteral("中文ABC123");
+    const QByteArray g = text::toGbk(s);
+    EXPECT_EQ(g.size(), 10);
+    EXPECT_EQ(static_cast<unsigned char>(g[0]), 0xD6);  // 中 = D6D0
+    EXPECT_EQ(text::fromGbk(g), s);
+    EXPECT_EQ(text::toGbk(QStringLiteral("a😀b")), QByteArray("a?b"));
+    EXPECT_EQ(text::gbkLength(QStringLiteral("商品A")), 5);
+}
+
+TEST(IniFile, ReadsAnyCaseAndKeepsSpellingWhenWriting) {
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/a.ini");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("; settings\r\n[Server]\r\nPath=C:\\old\\\r\n\r\n[Other]\r\nKey = v1 \r\n");
+    }
+    text::IniFile ini(path);
+    EXPECT_EQ(ini.value(QStringLiteral("server"), QStringLiteral("PATH")),
+              QStringLiteral("C:\\old\\"));
+    EXPECT_EQ(ini.value(QStringLiteral("Other"), QStringLiteral("key")), QStringLiteral("v1"));
+    EXPECT_EQ(ini.value(QStringLiteral("Other"), QStringLiteral("missing"), QStringLiteral("d")),
+              QStringLiteral("d"));
+    ini.setValue(QStringLiteral("SERVER"), QStringLiteral("path"), QStringLiteral("/new/"));
+    ini.setValue(QStringLiteral("Server"), QStringLiteral("Added"), QStringLiteral("中文"));
+    ini.setValue(QStringLiteral("LOCATE"), QStringLiteral("CurrImeName"), QString());
+    ASSERT_TRUE(ini.save());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString content = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(content.contains(QStringLiteral("[Server]\r\nPath=/new/\r\nAdded=中文\r\n")))
+        << content.toStdString();
+    EXPECT_TRUE(content.startsWith(QStringLiteral("; settings")));
+    EXPECT_TRUE(content.contains(QStringLiteral("[LOCATE]\r\nCurrImeName=\r\n")));
+    EXPECT_EQ(text::IniFile(path).keys(QStringLiteral("server")),
+              (QStringList{QStringLiteral("Path"), QStringLiteral("Added")}));
+}
+
+TEST(PasswordHash, ExactComparisonAndNoPlainText) {
+    const QString h = text::hashPassword(QStringLiteral("Secret1"));
+    EXPECT_TRUE(h.startsWith(QStringLiteral("$argon2id$")));
+    EXPECT_FALSE(h.contains(QStringLiteral("Secret1")));
+    EXPECT_TRUE(text::verifyPassword(h, QStringLiteral("Secret1")));
+    EXPECT_FALSE(text::verifyPassword(h, QStringLiteral("secret1")));
+    EXPECT_FALSE(text::verifyPassword(h, QString()));
+    EXPECT_TRUE(text::verifyPassword(QString(), QString()));
+    EXPECT_FALSE(text::verifyPassword(QString(), QStringLiteral("x")));
+    EXPECT_TRUE(text::verifyPassword(text::hashPassword(QString()), QString()));
+}

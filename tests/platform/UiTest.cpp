@@ -1,0 +1,67 @@
+#include "platform/ui/DialogRunner.h"
+#include "platform/ui/MessageService.h"
+#include "platform/ui/SingleInstance.h"
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+TEST(ScriptedMessages, AnswersInOrderAndRecords) {
+    ui::ScriptedMessages msgs;
+    msgs.answer(ui::noText());
+    msgs.answer(0);
+    EXPECT_FALSE(ui::askYesNo(QStringLiteral("提示！"), QStringLiteral("q1")));
+    EXPECT_TRUE(ui::askYesNo(QStringLiteral("提示！"), QStringLiteral("q2"), false));
+    // No answer left: the default button, as Enter would.
+    EXPECT_FALSE(ui::askYesNo(QStringLiteral("提示！"), QStringLiteral("q3"), false));
+    ui::information(QStringLiteral("信息"), QStringLiteral("done"));
+    EXPECT_EQ(msgs.texts(), (QStringList{QStringLiteral("q1"), QStringLiteral("q2"),
+                                         QStringLiteral("q3"), QStringLiteral("done")}));
+    EXPECT_EQ(msgs.requests()[3].icon, ui::MsgIcon::Information);
+}
+
+TEST(StandardMessages, RunThroughTheDialogRunner) {
+    ui::ScriptedDialogs dialogs;
+    dialogs.onNext([](QDialog* d) {
+        auto* box = qobject_cast<QMessageBox*>(d);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->text(), QStringLiteral("删除吗？"));
+        ASSERT_EQ(box->buttons().size(), 2);
+        EXPECT_EQ(box->defaultButton()->text(), ui::noText());
+        for (QAbstractButton* b : box->buttons())
+            if (b->text() == ui::yesText())
+                b->click();
+    });
+    EXPECT_TRUE(ui::askYesNo(QStringLiteral("提示！"), QStringLiteral("删除吗？"), false));
+    // With nothing scripted the dialog is rejected: a question is never answered by accident.
+    EXPECT_FALSE(ui::askYesNo(QStringLiteral("提示！"), QStringLiteral("again?")));
+    EXPECT_EQ(dialogs.shown().size(), 2);
+}
+
+TEST(ScriptedDialogs, FillsAndAcceptsAndScriptsFiles) {
+    ui::ScriptedDialogs dialogs;
+    QDialog dlg;
+    auto* edit = new QLineEdit(&dlg);
+    dialogs.onNext([edit](QDialog* d) {
+        edit->setText(QStringLiteral("typed"));
+        d->accept();
+    });
+    EXPECT_EQ(ui::DialogRunner::instance().exec(&dlg), QDialog::Accepted);
+    EXPECT_EQ(edit->text(), QStringLiteral("typed"));
+    dialogs.nextFile(QStringLiteral("/tmp/x.xlsx"));
+    EXPECT_EQ(ui::DialogRunner::instance().saveFileName(nullptr, {}, {}, {}),
+              QStringLiteral("/tmp/x.xlsx"));
+    EXPECT_TRUE(ui::DialogRunner::instance().openFileName(nullptr, {}, {}, {}).isEmpty());
+}
+
+TEST(SingleInstance, SecondHolderIsRefused) {
+    QTemporaryDir dir;
+    const QString lock = dir.path() + QStringLiteral("/jxc.lock");
+    ui::SingleInstance first(lock);
+    ASSERT_TRUE(first.tryAcquire());
+    ui::SingleInstance second(lock);
+    EXPECT_FALSE(second.tryAcquire());
+}

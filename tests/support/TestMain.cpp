@@ -1,0 +1,14 @@
+// Test entry: a QApplication on the offscreen platform, UTC, then GoogleTest.
+#include <QApplication>
+#include <QFont>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("TZ", "UTC");
+    QApplication app(argc, argv);
+    QApplication::setFont(QFont(QStringLiteral("WenQuanYi Micro Hei"), 9));
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
