@@ -5,7 +5,9 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-static void initAppResources() { Q_INIT_RESOURCE(app); }
+static void initAppResources() {
+    Q_INIT_RESOURCE(app);
+}
 
 TFrmStartup::TFrmStartup(QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint) {

@@ -10,9 +10,9 @@ class IAccountSetChooser;
 // The program's entry sequence: splash, single-instance guard, ConSQL.ini, account-set choice,
 // data modules and main window, in that order.
 struct StartupOptions {
-    QString exeDir;           // the program folder
-    QString lockPath;         // single-instance lock; empty: the user's runtime folder
-    int splashMs = 2000;      // how long the splash stays before anything else happens
+    QString exeDir;       // the program folder
+    QString lockPath;     // single-instance lock; empty: the user's runtime folder
+    int splashMs = 2000;  // how long the splash stays before anything else happens
     bool showSplash = true;
     IAccountSetChooser* chooser = nullptr;
     // Makes the main window once the data modules are open; null: none (tests).
@@ -20,11 +20,11 @@ struct StartupOptions {
 };
 
 enum class StartupResult {
-    Ready,              // data modules open, main window shown: enter the event loop
-    AlreadyRunning,     // "该程序已经运行 ！"
-    NoSettings,         // "系统无法找到配置文件！"
-    ChooserCancelled,   // the user left the account-set chooser
-    ConnectFailed,      // a data module could not open its database
+    Ready,             // data modules open, main window shown: enter the event loop
+    AlreadyRunning,    // "该程序已经运行 ！"
+    NoSettings,        // "系统无法找到配置文件！"
+    ChooserCancelled,  // the user left the account-set chooser
+    ConnectFailed,     // a data module could not open its database
 };
 
 class Startup {

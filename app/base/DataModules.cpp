@@ -22,14 +22,16 @@ QString withSlash(QString p) {
 }
 }  // namespace
 
+// Allocated once and never destroyed: the connection registry of the SQL layer may be gone
+// before static destructors run. The exit sequence closes both modules.
 TDMSystem& DMSystem() {
-    static TDMSystem m;
-    return m;
+    static auto* m = new TDMSystem;
+    return *m;
 }
 
 TDMData& DMData() {
-    static TDMData m;
-    return m;
+    static auto* m = new TDMData;
+    return *m;
 }
 
 bool TDMSystem::DataModuleCreate(const QString& exeDir, const QString& dataPath) {
@@ -81,9 +83,9 @@ QString RightRefusal(const QString& right) {
 
 bool TDMSystem::CheckRight(const QString& moduleId, const QString& right, bool show) {
     bool granted = true;
-    QSqlQuery q = m_sys.exec(
-        QStringLiteral("select * from UserModule where UseCode = ? and ModuleId = ?"),
-        {Login().UseCode, moduleId});
+    QSqlQuery q =
+        m_sys.exec(QStringLiteral("select * from UserModule where UseCode = ? and ModuleId = ?"),
+                   {Login().UseCode, moduleId});
     if (q.next()) {
         const QSqlRecord rec = q.record();
         for (int i = 0; i < rec.count(); ++i) {
@@ -102,10 +104,10 @@ bool TDMSystem::CheckRight(const QString& moduleId, const QString& right, bool s
 }
 
 void TDMSystem::WriteLog(const QString& moduleName, const QString& type) {
-    m_sys.exec(QStringLiteral("insert into SystemLog (UseCode, ModuleCode, IntoTime, Type) "
-                              "values (?, ?, ?, ?)"),
-               {Login().UseName, moduleName, text::dateTimeText(QDateTime::currentDateTime()),
-                type});
+    m_sys.exec(
+        QStringLiteral("insert into SystemLog (UseCode, ModuleCode, IntoTime, Type) "
+                       "values (?, ?, ?, ?)"),
+        {Login().UseName, moduleName, text::dateTimeText(QDateTime::currentDateTime()), type});
 }
 
 bool TDMData::DataModuleCreate(const QString& dataPath) {
@@ -122,7 +124,9 @@ bool TDMData::Reopen(const QString& dataPath, QString* error) {
     return m_conn.open(error);
 }
 
-void TDMData::Close() { m_conn.close(); }
+void TDMData::Close() {
+    m_conn.close();
+}
 
 bool TDMData::IsMonthOpen(const QDate& date) {
     return !m_conn

@@ -13,7 +13,9 @@ bool IsAllDigits(const QString& text) {
     return true;
 }
 
-void ShowInfo(const QString& text) { ui::information(QStringLiteral("信息"), text); }
+void ShowInfo(const QString& text) {
+    ui::information(QStringLiteral("信息"), text);
+}
 
 QString DecimalDisplayFormat(int n) {
     if (n == 0)

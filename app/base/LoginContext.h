@@ -13,7 +13,7 @@ struct LoginContext {
     // Account set.
     QString AcctName;
     QString AcctCode;
-    QString DataPath;    // Data/<code>, without a trailing "/"
+    QString DataPath;  // Data/<code>, without a trailing "/"
     // User.
     QString UseCode;
     QString UseName;

@@ -30,21 +30,30 @@ int screenWidth() {
 
 ui::MsgIcon toMsgIcon(TDefaultIcons icon) {
     switch (icon) {
-        case TDefaultIcons::icWarning: return ui::MsgIcon::Warning;
-        case TDefaultIcons::icError: return ui::MsgIcon::Error;
-        case TDefaultIcons::icInformation: return ui::MsgIcon::Information;
-        case TDefaultIcons::icConfirmation: return ui::MsgIcon::Question;
-        case TDefaultIcons::icNone: break;
+        case TDefaultIcons::icWarning:
+            return ui::MsgIcon::Warning;
+        case TDefaultIcons::icError:
+            return ui::MsgIcon::Error;
+        case TDefaultIcons::icInformation:
+            return ui::MsgIcon::Information;
+        case TDefaultIcons::icConfirmation:
+            return ui::MsgIcon::Question;
+        case TDefaultIcons::icNone:
+            break;
     }
     return ui::MsgIcon::None;
 }
 
 QStyle::StandardPixmap toPixmap(TDefaultIcons icon) {
     switch (icon) {
-        case TDefaultIcons::icWarning: return QStyle::SP_MessageBoxWarning;
-        case TDefaultIcons::icError: return QStyle::SP_MessageBoxCritical;
-        case TDefaultIcons::icInformation: return QStyle::SP_MessageBoxInformation;
-        default: return QStyle::SP_MessageBoxQuestion;
+        case TDefaultIcons::icWarning:
+            return QStyle::SP_MessageBoxWarning;
+        case TDefaultIcons::icError:
+            return QStyle::SP_MessageBoxCritical;
+        case TDefaultIcons::icInformation:
+            return QStyle::SP_MessageBoxInformation;
+        default:
+            return QStyle::SP_MessageBoxQuestion;
     }
 }
 
@@ -57,8 +66,7 @@ QStringList effectiveButtons(QStringList buttons) {
 }
 }  // namespace
 
-TKZMsgdlg::TKZMsgdlg(QObject* parent)
-    : QObject(parent), Font(QStringLiteral("宋体"), 9) {}
+TKZMsgdlg::TKZMsgdlg(QObject* parent) : QObject(parent), Font(QStringLiteral("宋体"), 9) {}
 
 QDialog* TKZMsgdlg::buildForm() {
     auto* form = new QDialog;
@@ -94,9 +102,9 @@ QDialog* TKZMsgdlg::buildForm() {
         if (width > limit) {
             label->setWordWrap(true);
             const int labelWidth = widest - (width - limit);
-            textHeight = fm.boundingRect(QRect(0, 0, labelWidth, 100000), Qt::TextWordWrap,
-                                         label->text())
-                             .height();
+            textHeight =
+                fm.boundingRect(QRect(0, 0, labelWidth, 100000), Qt::TextWordWrap, label->text())
+                    .height();
             label->resize(labelWidth, textHeight);
             width = limit;
         } else {

@@ -68,7 +68,9 @@ void SetAppDir(const QString& dir) {
     g_appDir = dir.isEmpty() || dir.endsWith(u'/') ? dir : dir + u'/';
 }
 
-QString AppPath(const QString& name) { return AppDir() + name; }
+QString AppPath(const QString& name) {
+    return AppDir() + name;
+}
 
 text::NameCodes GetNameCodes(const QString& name) {
     return text::ImeDictionary::forFile(AppPath(QStringLiteral("Ime.DCT"))).codes(name);
@@ -102,42 +104,67 @@ QVariant IniReadValue(const QString& file, const QString& section, const QString
         case QMetaType::Int:
         case QMetaType::Short:
         case QMetaType::UChar:
-        case QMetaType::LongLong: return s.toInt();
+        case QMetaType::LongLong:
+            return s.toInt();
         case QMetaType::Double:
-        case QMetaType::Float: return s.toDouble();
-        case QMetaType::QDate: return QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd"));
+        case QMetaType::Float:
+            return s.toDouble();
+        case QMetaType::QDate:
+            return QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd"));
         case QMetaType::QDateTime:
             return QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        case QMetaType::Bool: return s.toInt() == 1;
-        default: return s;
+        case QMetaType::Bool:
+            return s.toInt() == 1;
+        default:
+            return s;
     }
 }
 
-int LanguageMode() { return g_languageMode; }
-void SetLanguageMode(int mode) { g_languageMode = mode; }
+int LanguageMode() {
+    return g_languageMode;
+}
+void SetLanguageMode(int mode) {
+    g_languageMode = mode;
+}
 
-QString GBToBig5(const QString& s) { return text::toTraditional(s); }
+QString GBToBig5(const QString& s) {
+    return text::toTraditional(s);
+}
 
-QString ConvertText(const QString& s) { return g_languageMode == 3 ? GBToBig5(s) : s; }
+QString ConvertText(const QString& s) {
+    return g_languageMode == 3 ? GBToBig5(s) : s;
+}
 
-int InputMode() { return g_inputMode; }
-void SetInputMode(int mode) { g_inputMode = (mode >= 0 && mode <= 3) ? mode : 0; }
+int InputMode() {
+    return g_inputMode;
+}
+void SetInputMode(int mode) {
+    g_inputMode = (mode >= 0 && mode <= 3) ? mode : 0;
+}
 
 QString InputModeName(int mode) {
     switch (mode) {
-        case 0: return QStringLiteral("拼音");
-        case 1: return QStringLiteral("五笔");
-        case 2: return QStringLiteral("五笔划");
-        default: return QStringLiteral("标准");
+        case 0:
+            return QStringLiteral("拼音");
+        case 1:
+            return QStringLiteral("五笔");
+        case 2:
+            return QStringLiteral("五笔划");
+        default:
+            return QStringLiteral("标准");
     }
 }
 
 QString InputModeColumn(int mode) {
     switch (mode) {
-        case 0: return QStringLiteral("Py");
-        case 1: return QStringLiteral("WB");
-        case 2: return QStringLiteral("WBH");
-        default: return {};
+        case 0:
+            return QStringLiteral("Py");
+        case 1:
+            return QStringLiteral("WB");
+        case 2:
+            return QStringLiteral("WBH");
+        default:
+            return {};
     }
 }
 
@@ -151,14 +178,20 @@ void SetInputModeListener(std::function<void(const QString&)> listener) {
     g_inputModeListener = std::move(listener);
 }
 
-QColor ConfiguredLabelColor() { return g_labelColor; }
-QColor ConfiguredLineColor() { return g_lineColor; }
+QColor ConfiguredLabelColor() {
+    return g_labelColor;
+}
+QColor ConfiguredLineColor() {
+    return g_lineColor;
+}
 void SetConfiguredColors(const QColor& label, const QColor& line) {
     g_labelColor = label;
     g_lineColor = line;
 }
 
-void RegisterLocalizeRule(LocalizeRule rule) { rules().push_back(std::move(rule)); }
+void RegisterLocalizeRule(LocalizeRule rule) {
+    rules().push_back(std::move(rule));
+}
 
 void LocalizeForm(QWidget* form) {
     if (!form)

@@ -25,7 +25,9 @@ QString AppPath(const QString& name);
 text::NameCodes GetNameCodes(const QString& name);
 
 // A stored text passes through here unchanged (the bill-structure table calls it).
-inline QString CopyText(const QString& s) { return s; }
+inline QString CopyText(const QString& s) {
+    return s;
+}
 
 void IniWriteString(const QString& file, const QString& section, const QString& key,
                     const QString& value);

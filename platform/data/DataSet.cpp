@@ -13,13 +13,17 @@ namespace {
 QMetaType::Type typeOf(const QVariant& v) {
     switch (v.typeId()) {
         case QMetaType::Double:
-        case QMetaType::Float: return QMetaType::Double;
+        case QMetaType::Float:
+            return QMetaType::Double;
         case QMetaType::Int:
         case QMetaType::LongLong:
         case QMetaType::UInt:
-        case QMetaType::ULongLong: return QMetaType::LongLong;
-        case QMetaType::Bool: return QMetaType::Bool;
-        default: return QMetaType::QString;
+        case QMetaType::ULongLong:
+            return QMetaType::LongLong;
+        case QMetaType::Bool:
+            return QMetaType::Bool;
+        default:
+            return QMetaType::QString;
     }
 }
 }  // namespace
@@ -205,7 +209,9 @@ QVariant DataSet::value(int column) const {
     return m_rows[m_current].values[column];
 }
 
-QVariant DataSet::value(const QString& name) const { return value(fieldIndex(name)); }
+QVariant DataSet::value(const QString& name) const {
+    return value(fieldIndex(name));
+}
 
 QVariant DataSet::valueAt(int row, int column) const {
     if (row < 0 || row >= recordCount() || column < 0 || column >= fieldCount())
@@ -227,13 +233,16 @@ QVariant DataSet::coerce(int column, const QVariant& v) const {
             return v.toDouble();
         }
         case QMetaType::Int:
-        case QMetaType::LongLong: return v.toLongLong();
-        case QMetaType::Bool: return v.toBool();
+        case QMetaType::LongLong:
+            return v.toLongLong();
+        case QMetaType::Bool:
+            return v.toBool();
         case QMetaType::QDate:
             if (v.typeId() == QMetaType::QDate)
                 return text::dateText(v.toDate());
             return v;
-        default: return v;
+        default:
+            return v;
     }
 }
 
@@ -254,7 +263,9 @@ void DataSet::setValue(int column, const QVariant& v) {
         Q_EMIT valueChanged(m_current, column);
 }
 
-void DataSet::setValue(const QString& name, const QVariant& v) { setValue(fieldIndex(name), v); }
+void DataSet::setValue(const QString& name, const QVariant& v) {
+    setValue(fieldIndex(name), v);
+}
 
 void DataSet::setState(DataSetState s) {
     if (m_state == s)
@@ -294,9 +305,13 @@ void DataSet::beginInsert(int at) {
     Q_EMIT afterInsert();
 }
 
-void DataSet::insert() { beginInsert(m_current < 0 ? 0 : m_current); }
+void DataSet::insert() {
+    beginInsert(m_current < 0 ? 0 : m_current);
+}
 
-void DataSet::append() { beginInsert(recordCount()); }
+void DataSet::append() {
+    beginInsert(recordCount());
+}
 
 bool DataSet::post() {
     if (!isEditing())
@@ -368,12 +383,15 @@ DataSet::Bookmark DataSet::bookmark() const {
     return m_current < 0 ? 0 : m_rows[m_current].id;
 }
 
-bool DataSet::gotoBookmark(Bookmark b) { return moveTo(rowOf(b)); }
+bool DataSet::gotoBookmark(Bookmark b) {
+    return moveTo(rowOf(b));
+}
 
-bool DataSet::bookmarkValid(Bookmark b) const { return rowOf(b) >= 0; }
+bool DataSet::bookmarkValid(Bookmark b) const {
+    return rowOf(b) >= 0;
+}
 
-bool DataSet::locate(const QString& fieldNames, const QVariantList& values,
-                     LocateOptions options) {
+bool DataSet::locate(const QString& fieldNames, const QVariantList& values, LocateOptions options) {
     QList<int> cols;
     for (const QString& n : fieldNames.split(u';', Qt::SkipEmptyParts)) {
         const int i = fieldIndex(n.trimmed());
@@ -407,7 +425,9 @@ bool DataSet::locate(const QString& fieldNames, const QVariantList& values,
     return false;
 }
 
-void DataSet::disableControls() { ++m_disableCount; }
+void DataSet::disableControls() {
+    ++m_disableCount;
+}
 
 void DataSet::enableControls() {
     if (m_disableCount > 0 && --m_disableCount == 0) {

@@ -21,10 +21,10 @@ struct Field {
         : name(std::move(n)), caption(std::move(c)), type(t), displayFormat(std::move(fmt)) {}
 
     QString name;
-    QString caption;                          // shown in grid titles; the name when empty
+    QString caption;  // shown in grid titles; the name when empty
     QMetaType::Type type = QMetaType::QString;
-    QString displayFormat;                    // number format such as "0.00"
-    int width = 0;                            // display width in characters; 0: automatic
+    QString displayFormat;  // number format such as "0.00"
+    int width = 0;          // display width in characters; 0: automatic
     bool visible = true;
     bool readOnly = false;
 
@@ -64,7 +64,7 @@ public:
     // Content. load* replace all rows (fields are made from the query when none are set).
     void loadFromQuery(QSqlQuery& query);
     void load(const db::Connection& conn, const QString& sql, const QVariantList& values = {});
-    void open();   // an empty, active data set over the fields set
+    void open();  // an empty, active data set over the fields set
     void close();
     void clearRows();
     bool isActive() const { return m_state != DataSetState::Inactive; }
@@ -112,8 +112,7 @@ public:
     bool bookmarkValid(Bookmark b) const;
 
     // Moves to the first row whose fields (names separated by ";") equal the values.
-    bool locate(const QString& fieldNames, const QVariantList& values,
-                LocateOptions options = {});
+    bool locate(const QString& fieldNames, const QVariantList& values, LocateOptions options = {});
 
     // While disabled, no change signal is sent; enabling sends one reset.
     void disableControls();
@@ -123,11 +122,11 @@ public:
     Guard beforePost, beforeInsert, beforeDelete, beforeScroll, beforeEdit;
 
 Q_SIGNALS:
-    void rowsReset();                         // every row may have changed
+    void rowsReset();  // every row may have changed
     void rowInserted(int row);
     void rowRemoved(int row);
     void valueChanged(int row, int column);
-    void currentChanged(int row);             // after scroll
+    void currentChanged(int row);  // after scroll
     void stateChanged(data::DataSetState state);
     void afterPost();
     void afterInsert();

@@ -61,8 +61,10 @@ QString DataSetModel::displayText(const Field& field, const QVariant& value) {
             if (!field.displayFormat.isEmpty())
                 return text::formatFloat(field.displayFormat, value.toDouble());
             return text::shortest(value.toDouble());
-        case QMetaType::Bool: return value.toBool() ? QStringLiteral("√") : QString();
-        default: return value.toString();
+        case QMetaType::Bool:
+            return value.toBool() ? QStringLiteral("√") : QString();
+        default:
+            return value.toString();
     }
 }
 
@@ -75,14 +77,17 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const {
     const Field& field = m_ds->field(f);
     const QVariant v = m_ds->valueAt(index.row(), f);
     switch (role) {
-        case Qt::DisplayRole: return displayText(field, v);
-        case Qt::EditRole: return v;
+        case Qt::DisplayRole:
+            return displayText(field, v);
+        case Qt::EditRole:
+            return v;
         case Qt::TextAlignmentRole:
             if (field.type == QMetaType::Double || field.type == QMetaType::Int ||
                 field.type == QMetaType::LongLong)
                 return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
             return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
-        default: return {};
+        default:
+            return {};
     }
 }
 

@@ -25,8 +25,12 @@ Condition& Condition::join(const Condition& other, const char* op) {
     return *this;
 }
 
-Condition& Condition::andWith(const Condition& other) { return join(other, "and"); }
-Condition& Condition::orWith(const Condition& other) { return join(other, "or"); }
+Condition& Condition::andWith(const Condition& other) {
+    return join(other, "and");
+}
+Condition& Condition::orWith(const Condition& other) {
+    return join(other, "or");
+}
 
 Condition Condition::contains(const QString& column, const QString& text) {
     return Condition(column + QStringLiteral(" like ? escape '\\'"),
@@ -34,7 +38,8 @@ Condition Condition::contains(const QString& column, const QString& text) {
 }
 
 Condition Condition::startsWith(const QString& column, const QString& text) {
-    return Condition(column + QStringLiteral(" like ? escape '\\'"), {QString(escapeLike(text) + u'%')});
+    return Condition(column + QStringLiteral(" like ? escape '\\'"),
+                     {QString(escapeLike(text) + u'%')});
 }
 
 Condition Condition::equals(const QString& column, const QVariant& value) {

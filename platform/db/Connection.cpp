@@ -3,13 +3,13 @@
 #include "platform/db/SavedQueries.h"
 #include "platform/db/SqlFunctions.h"
 
+#include <sqlite3.h>
 #include <QAtomicInt>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
-#include <sqlite3.h>
 
 namespace db {
 
@@ -29,7 +29,9 @@ QString errorText(const QSqlError& e) {
 
 Connection::Connection(QString path) : m_path(std::move(path)), m_name(nextConnectionName()) {}
 
-Connection::~Connection() { close(); }
+Connection::~Connection() {
+    close();
+}
 
 void Connection::setPath(const QString& path) {
     close();
@@ -80,7 +82,9 @@ bool Connection::isOpen() const {
     return QSqlDatabase::contains(m_name) && QSqlDatabase::database(m_name, false).isOpen();
 }
 
-QSqlDatabase Connection::database() const { return QSqlDatabase::database(m_name, false); }
+QSqlDatabase Connection::database() const {
+    return QSqlDatabase::database(m_name, false);
+}
 
 QSqlQuery Connection::prepare(const QString& sql) const {
     if (!isOpen())

@@ -13,7 +13,9 @@ void SavedQueries::add(const QString& name, const QString& sql) {
     registry().insert(name.toLower(), sql);
 }
 
-bool SavedQueries::contains(const QString& name) { return registry().contains(name.toLower()); }
+bool SavedQueries::contains(const QString& name) {
+    return registry().contains(name.toLower());
+}
 
 QString SavedQueries::sql(const QString& name) {
     auto it = registry().constFind(name.toLower());

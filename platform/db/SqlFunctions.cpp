@@ -2,10 +2,10 @@
 
 #include "platform/text/Round.h"
 
+#include <sqlite3.h>
 #include <QSqlDriver>
 #include <QVariant>
 #include <cstring>
-#include <sqlite3.h>
 
 namespace db {
 

@@ -20,7 +20,11 @@ QDateTime parseDateTime(const QString& s) {
     return t;
 }
 
-QDate monthStart(const QDate& d) { return QDate(d.year(), d.month(), 1); }
-QDate monthEnd(const QDate& d) { return QDate(d.year(), d.month(), d.daysInMonth()); }
+QDate monthStart(const QDate& d) {
+    return QDate(d.year(), d.month(), 1);
+}
+QDate monthEnd(const QDate& d) {
+    return QDate(d.year(), d.month(), d.daysInMonth());
+}
 
 }  // namespace text

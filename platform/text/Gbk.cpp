@@ -1,7 +1,7 @@
 #include "platform/text/Gbk.h"
 
-#include <cerrno>
 #include <iconv.h>
+#include <cerrno>
 
 namespace text {
 
@@ -48,12 +48,16 @@ QByteArray convert(const char* to, const char* from, const QByteArray& in, int u
 
 }  // namespace
 
-QByteArray toGbk(const QString& s) { return convert("GBK", "UTF-8", s.toUtf8(), 0); }
+QByteArray toGbk(const QString& s) {
+    return convert("GBK", "UTF-8", s.toUtf8(), 0);
+}
 
 QString fromGbk(const QByteArray& bytes) {
     return QString::fromUtf8(convert("UTF-8", "GBK", bytes, 1));
 }
 
-int gbkLength(const QString& s) { return static_cast<int>(toGbk(s).size()); }
+int gbkLength(const QString& s) {
+    return static_cast<int>(toGbk(s).size());
+}
 
 }  // namespace text

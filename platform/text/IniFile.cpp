@@ -16,7 +16,9 @@ bool isSectionHeader(const QString& line, QString* name = nullptr) {
     return true;
 }
 
-bool isComment(const QString& t) { return t.startsWith(u';') || t.startsWith(u'#'); }
+bool isComment(const QString& t) {
+    return t.startsWith(u';') || t.startsWith(u'#');
+}
 }  // namespace
 
 IniFile::IniFile(QString path) : m_path(std::move(path)) {
@@ -33,7 +35,9 @@ IniFile::IniFile(QString path) : m_path(std::move(path)) {
         m_lines.removeLast();
 }
 
-bool IniFile::exists() const { return QFileInfo(m_path).isFile(); }
+bool IniFile::exists() const {
+    return QFileInfo(m_path).isFile();
+}
 
 int IniFile::sectionLine(const QString& section) const {
     for (int i = 0; i < m_lines.size(); ++i) {
@@ -133,7 +137,8 @@ bool IniFile::save() const {
     QSaveFile f(m_path);
     if (!f.open(QIODevice::WriteOnly))
         return false;
-    const QByteArray data = (m_lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
+    const QByteArray data =
+        (m_lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
     if (f.write(data) != data.size())
         return false;
     return f.commit();

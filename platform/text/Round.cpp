@@ -46,4 +46,6 @@ double R(double x, int d) {
     return negative ? -v : v;
 }
 
-bool sameAt(double a, double b, int d) { return R(a, d) == R(b, d); }
+bool sameAt(double a, double b, int d) {
+    return R(a, d) == R(b, d);
+}

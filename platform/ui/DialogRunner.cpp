@@ -33,9 +33,13 @@ DialogRunner& DialogRunner::instance() {
     return g_runner ? *g_runner : standard;
 }
 
-void DialogRunner::setInstance(DialogRunner* runner) { g_runner = runner; }
+void DialogRunner::setInstance(DialogRunner* runner) {
+    g_runner = runner;
+}
 
-ScriptedDialogs::ScriptedDialogs() { DialogRunner::setInstance(this); }
+ScriptedDialogs::ScriptedDialogs() {
+    DialogRunner::setInstance(this);
+}
 
 ScriptedDialogs::~ScriptedDialogs() {
     if (&DialogRunner::instance() == this)

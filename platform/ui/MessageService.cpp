@@ -20,11 +20,20 @@ public:
         box.setWindowTitle(r.caption.isEmpty() ? QApplication::applicationName() : r.caption);
         box.setText(r.text);
         switch (r.icon) {
-            case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;
-            case MsgIcon::Warning: box.setIcon(QMessageBox::Warning); break;
-            case MsgIcon::Error: box.setIcon(QMessageBox::Critical); break;
-            case MsgIcon::Question: box.setIcon(QMessageBox::Question); break;
-            case MsgIcon::None: break;
+            case MsgIcon::Information:
+                box.setIcon(QMessageBox::Information);
+                break;
+            case MsgIcon::Warning:
+                box.setIcon(QMessageBox::Warning);
+                break;
+            case MsgIcon::Error:
+                box.setIcon(QMessageBox::Critical);
+                break;
+            case MsgIcon::Question:
+                box.setIcon(QMessageBox::Question);
+                break;
+            case MsgIcon::None:
+                break;
         }
         const QStringList captions = r.buttons.isEmpty() ? QStringList{okText()} : r.buttons;
         QList<QPushButton*> buttons;
@@ -35,15 +44,16 @@ public:
         if (r.escapeButton >= 0 && r.escapeButton < buttons.size())
             box.setEscapeButton(buttons[r.escapeButton]);
         DialogRunner::instance().exec(&box);
-        const int i = static_cast<int>(buttons.indexOf(qobject_cast<QPushButton*>(box.clickedButton())));
+        const int i =
+            static_cast<int>(buttons.indexOf(qobject_cast<QPushButton*>(box.clickedButton())));
         return i >= 0 ? i : r.escapeButton;
     }
 };
 
 MessageService* g_service = nullptr;
 
-MessageRequest make(const QString& caption, const QString& text, MsgIcon icon,
-                    QStringList buttons, int def, int esc) {
+MessageRequest make(const QString& caption, const QString& text, MsgIcon icon, QStringList buttons,
+                    int def, int esc) {
     MessageRequest r;
     r.caption = caption;
     r.text = text;
@@ -61,7 +71,9 @@ MessageService& MessageService::instance() {
     return g_service ? *g_service : standard;
 }
 
-void MessageService::setInstance(MessageService* service) { g_service = service; }
+void MessageService::setInstance(MessageService* service) {
+    g_service = service;
+}
 
 void information(const QString& caption, const QString& text) {
     MessageService::instance().ask(make(caption, text, MsgIcon::Information, {okText()}, 0, 0));
@@ -86,7 +98,9 @@ bool askOkCancel(const QString& caption, const QString& text, bool defaultOk) {
            0;
 }
 
-ScriptedMessages::ScriptedMessages() { MessageService::setInstance(this); }
+ScriptedMessages::ScriptedMessages() {
+    MessageService::setInstance(this);
+}
 
 ScriptedMessages::~ScriptedMessages() {
     if (&MessageService::instance() == this)

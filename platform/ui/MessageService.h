@@ -9,10 +9,18 @@ namespace ui {
 enum class MsgIcon { None, Information, Warning, Error, Question };
 
 // Standard button captions.
-inline QString okText() { return QStringLiteral("确定"); }
-inline QString cancelText() { return QStringLiteral("取消"); }
-inline QString yesText() { return QStringLiteral("是"); }
-inline QString noText() { return QStringLiteral("否"); }
+inline QString okText() {
+    return QStringLiteral("确定");
+}
+inline QString cancelText() {
+    return QStringLiteral("取消");
+}
+inline QString yesText() {
+    return QStringLiteral("是");
+}
+inline QString noText() {
+    return QStringLiteral("否");
+}
 
 // One message box: caption, text, icon and its buttons left to right. The answer is the index
 // of the button pressed, or escapeButton when the box is closed without one.

@@ -1,6 +1,11 @@
 #include "components/controls/KZUtils.h"
 
 #include <gtest/gtest.h>
+#include <QCheckBox>
+#include <QDialog>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
 
 TEST(KZUtils, InputModeCycles) {
     QStringList shown;
@@ -11,5 +16,75 @@ TEST(KZUtils, InputModeCycles) {
     EXPECT_EQ(shown, (QStringList{QStringLiteral("五笔"), QStringLiteral("五笔划"),
                                   QStringLiteral("标准"), QStringLiteral("拼音")}));
     EXPECT_EQ(InputMode(), 0);
+    EXPECT_EQ(InputModeColumn(2), QStringLiteral("WBH"));
+    EXPECT_TRUE(InputModeColumn(3).isEmpty());
     SetInputModeListener(nullptr);
+}
+
+TEST(KZUtils, IniReadValueCutsCommentsAndTakesTheDefaultsType) {
+    QTemporaryDir dir;
+    const QString ini = dir.path() + QStringLiteral("/x.ini");
+    {
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(
+            "[S]\nCount=12 # count\nName=abc*more\nEmpty=\nOn=1\nOff=0\nRate=1.5\n"
+            "Day=2026-03-07\n");
+    }
+    const QString s = QStringLiteral("S");
+    EXPECT_EQ(IniReadValue(ini, s, QStringLiteral("Count"), 0), QVariant(12));
+    EXPECT_EQ(IniReadValue(ini, s, QStringLiteral("Name"), QString()),
+              QVariant(QStringLiteral("abc")));
+    EXPECT_EQ(IniReadValue(ini, s, QStringLiteral("Empty"), 7), QVariant(7));
+    EXPECT_EQ(IniReadValue(ini, s, QStringLiteral("Missing"), QStringLiteral("d")),
+              QVariant(QStringLiteral("d")));
+    EXPECT_EQ(IniReadValue(ini, s, QStringLiteral("On"), false), QVariant(true));
+    EXPECT_EQ(IniReadValue(ini, s, QStringLiteral("Off"), true), QVariant(false));
+    EXPECT_DOUBLE_EQ(IniReadValue(ini, s, QStringLiteral("Rate"), 0.0).toDouble(), 1.5);
+    EXPECT_EQ(IniReadValue(ini, s, QStringLiteral("Day"), QDate()).toDate(), QDate(2026, 3, 7));
+    EXPECT_EQ(IniReadValue(dir.path() + QStringLiteral("/none.ini"), s, QStringLiteral("Count"), 3),
+              QVariant(3));
+    IniWriteString(ini, s, QStringLiteral("Count"), QStringLiteral("13"));
+    EXPECT_EQ(IniReadValue(ini, s, QStringLiteral("count"), 0), QVariant(13));
+}
+
+TEST(KZUtils, ConvertTextOnlyInLanguageModeThree) {
+    const QString s = QStringLiteral("进销存管理系统");
+    EXPECT_EQ(ConvertText(s), s);
+    SetLanguageMode(3);
+    EXPECT_EQ(ConvertText(s), QStringLiteral("進銷存管理系統"));
+    EXPECT_EQ(ConvertText(QStringLiteral("ABC 123")), QStringLiteral("ABC 123"));
+    SetLanguageMode(0);
+}
+
+TEST(KZUtils, LocalizeFormChangesOnlyMarkedColoursInModeZero) {
+    QDialog form;
+    form.setWindowTitle(QStringLiteral("商品资料"));
+    auto* marked = new QLabel(QStringLiteral("编号"), &form);
+    QPalette p = marked->palette();
+    p.setColor(QPalette::WindowText, QColor(0, 0x80, 0));
+    marked->setPalette(p);
+    auto* plain = new QLabel(QStringLiteral("名称"), &form);
+    auto* check = new QCheckBox(QStringLiteral("停用"), &form);
+    static int custom = 0;
+    RegisterLocalizeRule([](QObject* o) {
+        if (o->objectName() != QStringLiteral("special"))
+            return false;
+        ++custom;
+        return true;
+    });
+    auto* special = new QLabel(QStringLiteral("特别"), &form);
+    special->setObjectName(QStringLiteral("special"));
+    SetConfiguredColors(Qt::blue, Qt::gray);
+    LocalizeForm(&form);
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("商品资料"));
+    EXPECT_EQ(marked->palette().color(QPalette::WindowText), QColor(Qt::blue));
+    EXPECT_NE(plain->palette().color(QPalette::WindowText), QColor(Qt::blue));
+    EXPECT_EQ(check->text(), QStringLiteral("停用"));
+    EXPECT_EQ(custom, 1);
+    SetLanguageMode(3);
+    LocalizeForm(&form);
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("商品資料"));
+    EXPECT_EQ(check->text(), QStringLiteral("停用"));
+    SetLanguageMode(0);
 }

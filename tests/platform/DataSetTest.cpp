@@ -1,8 +1,8 @@
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSetModel.h"
 
-#include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <QSignalSpy>
 
 namespace {
 void fill(data::DataSet& ds) {

@@ -3,10 +3,10 @@
 #include "platform/db/SavedQueries.h"
 #include "platform/db/Transaction.h"
 
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace {
 // A fresh database file with one table.
@@ -35,9 +35,9 @@ TEST_F(DbFixture, BoundValuesAreNeverSql) {
     const QString hostile = QStringLiteral("x'); drop table Goods; --");
     conn.exec(QStringLiteral("insert into Goods values (?, ?, ?)"), {hostile, hostile, 1.5});
     EXPECT_EQ(count(), 1);
-    EXPECT_EQ(conn.scalar(QStringLiteral("select Name from Goods where Code = ?"), {hostile})
-                  .toString(),
-              hostile);
+    EXPECT_EQ(
+        conn.scalar(QStringLiteral("select Name from Goods where Code = ?"), {hostile}).toString(),
+        hostile);
     QVariantMap named{{QStringLiteral("code"), QStringLiteral("A1")},
                       {QStringLiteral("price"), 2.0}};
     conn.exec(QStringLiteral("insert into Goods (Code, Price) values (:code, :price)"), named);
@@ -108,10 +108,10 @@ TEST_F(DbFixture, SqlFunctions) {
         QVariant want;
     };
     const Case cases[] = {
-        {"select R(2.5, 0)", 2.0},         {"select R(3.5, 0)", 4.0},
-        {"select R(2.675, 2)", 2.68},      {"select R(null, 2)", QVariant()},
+        {"select R(2.5, 0)", 2.0},           {"select R(3.5, 0)", 4.0},
+        {"select R(2.675, 2)", 2.68},        {"select R(null, 2)", QVariant()},
         {"select year('2026-03-07')", 2026}, {"select month('2026-03-07 10:00:00')", 3},
-        {"select day('2026-03-07')", 7},   {"select month('bad')", QVariant()},
+        {"select day('2026-03-07')", 7},     {"select month('bad')", QVariant()},
     };
     for (const Case& c : cases) {
         const QVariant v = conn.scalar(QString::fromUtf8(c.sql));
@@ -130,8 +130,8 @@ TEST_F(DbFixture, ConditionBindsQuotesAndWildcardsHarmlessly) {
     conn.exec(QStringLiteral("insert into Goods (Code, Name) values (?, ?)"),
               {QStringLiteral("3"), QStringLiteral("O'Brien_x")});
     auto countWhere = [&](const db::Condition& c) {
-        return conn.scalar(QStringLiteral("select count(*) from Goods") + c.whereClause(),
-                           c.values())
+        return conn
+            .scalar(QStringLiteral("select count(*) from Goods") + c.whereClause(), c.values())
             .toInt();
     };
     EXPECT_EQ(countWhere(db::Condition::contains(QStringLiteral("Name"), QStringLiteral("%"))), 1);

@@ -5,9 +5,9 @@
 #include "platform/text/PasswordHash.h"
 #include "platform/text/Round.h"
 
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 TEST(Round, TiesToEvenOnTheDecimalForm) {
     struct Case {
@@ -16,10 +16,22 @@ TEST(Round, TiesToEvenOnTheDecimalForm) {
         double want;
     };
     const Case cases[] = {
-        {2.5, 0, 2},        {3.5, 0, 4},        {7.5, 0, 8},       {2.675, 2, 2.68},
-        {-2.5, 0, -2},      {-3.5, 0, -4},      {1.005, 2, 1.0},   {0.125, 2, 0.12},
-        {0.135, 2, 0.14},   {1234.5678, 2, 1234.57}, {9.995, 2, 10.0}, {0.0, 2, 0.0},
-        {12345.0, -2, 12300}, {0.0004, 3, 0.0},  {1.23456789, 4, 1.2346}, {5.5, 0, 6},
+        {2.5, 0, 2},
+        {3.5, 0, 4},
+        {7.5, 0, 8},
+        {2.675, 2, 2.68},
+        {-2.5, 0, -2},
+        {-3.5, 0, -4},
+        {1.005, 2, 1.0},
+        {0.125, 2, 0.12},
+        {0.135, 2, 0.14},
+        {1234.5678, 2, 1234.57},
+        {9.995, 2, 10.0},
+        {0.0, 2, 0.0},
+        {12345.0, -2, 12300},
+        {0.0004, 3, 0.0},
+        {1.23456789, 4, 1.2346},
+        {5.5, 0, 6},
     };
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(R(c.x, c.d), c.want) << c.x << " at " << c.d;

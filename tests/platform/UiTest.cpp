@@ -2,12 +2,12 @@
 #include "platform/ui/MessageService.h"
 #include "platform/ui/SingleInstance.h"
 
+#include <gtest/gtest.h>
 #include <QDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 TEST(ScriptedMessages, AnswersInOrderAndRecords) {
     ui::ScriptedMessages msgs;

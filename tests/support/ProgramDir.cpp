@@ -4,9 +4,9 @@
 #include "app/base/LoginContext.h"
 #include "components/controls/KZUtils.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
-#include <gtest/gtest.h>
 
 namespace {
 void copyFile(const QString& from, const QString& to) {
@@ -27,7 +27,9 @@ ProgramDir::ProgramDir(bool withIni) {
     SetAppDir(path());
 }
 
-QString ProgramDir::templateDir() const { return QStringLiteral(JXC_TEMPLATE_DIR "/"); }
+QString ProgramDir::templateDir() const {
+    return QStringLiteral(JXC_TEMPLATE_DIR "/");
+}
 
 void ProgramDir::writeIni(const QString& content) const {
     QFile f(file(QStringLiteral("ConSQL.ini")));

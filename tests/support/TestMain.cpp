@@ -1,7 +1,7 @@
 // Test entry: a QApplication on the offscreen platform, UTC, then GoogleTest.
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QFont>
-#include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
