@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <functional>
+
+// The three states of a bill window (browse, add, edit), which toolbar commands each state
+// allows, the right each command checks and the order in which the commands call the hooks.
+// The window binds its buttons to this model; derived bill kinds fill the hooks.
+class BillStateModel {
+public:
+    enum State { Browse = 0, Add = 1, Edit = 2 };
+    enum Button {
+        BtAdd,
+        BtEdit,
+        BtSave,
+        BtClose,
+        BtDelete,
+        BtPrint,
+        BtFind,
+        BtPrior,
+        BtNext,
+        BtFirst,
+        BtLast
+    };
+    enum class Nav { Find, Prior, Next, First, Last };
+
+    // Right checks go through this (module code, right name); true grants. The standard one
+    // is the rights check of the system module with its message shown.
+    using RightCheck = std::function<bool(const QString& module, const QString& right)>;
+
+    explicit BillStateModel(QString moduleCode, RightCheck check = {});
+
+    const QString& moduleCode() const { return m_module; }
+    State state() const { return m_state; }
+    // "    状态:增加", "    状态:修改", "    状态:浏览".
+    QString stateCaption() const;
+    bool enabled(Button b) const { return m_enabled.value(b, false); }
+
+    // Hooks; the defaults do what the base does.
+    std::function<bool()> beforeEdit;      // false: the edit is refused silently
+    std::function<void()> saveBill;        // the derived base saves
+    std::function<void()> onAddButtons;    // header and footer editable, lines grid editable
+    std::function<void()> onStateChanged;  // the window refreshes its buttons and caption
+
+    // Commands; each returns false when its right was refused or a hook stopped it.
+    bool add();
+    bool edit();
+    void save();
+    void cancel();  // back to browse
+    bool checkDelete();
+    bool checkPrint();
+    bool navigate(Nav nav);
+
+    void setState(State s);
+    void setBrowseButtons();
+    void setAddButtons();
+    bool setEditButtons();
+    // True when closing needs the unsaved-data question.
+    bool hasUnsavedWork() const { return m_state != Browse; }
+
+private:
+    bool right(const char* name) const;
+    void setButtons(std::initializer_list<std::pair<Button, bool>> states);
+
+    QString m_module;
+    RightCheck m_check;
+    State m_state = Browse;
+    QHash<int, bool> m_enabled;
+};
