@@ -436,4 +436,34 @@ void DataSet::enableControls() {
     }
 }
 
+bool DataSet::sort(const QString& fieldName, Qt::SortOrder order) {
+    const int col = fieldIndex(fieldName);
+    if (col < 0 || !leaveEditing())
+        return false;
+    const Bookmark current = bookmark();
+    const QMetaType::Type type = m_fields[col].type;
+    const bool numeric =
+        type == QMetaType::Double || type == QMetaType::Int || type == QMetaType::LongLong;
+    auto less = [&](const Row& a, const Row& b) {
+        const QVariant& x = a.values[col];
+        const QVariant& y = b.values[col];
+        if (x.isNull() || y.isNull())
+            return x.isNull() && !y.isNull();
+        if (numeric)
+            return x.toDouble() < y.toDouble();
+        return x.toString().compare(y.toString(), Qt::CaseInsensitive) < 0;
+    };
+    if (order == Qt::AscendingOrder)
+        std::stable_sort(m_rows.begin(), m_rows.end(), less);
+    else
+        std::stable_sort(m_rows.begin(), m_rows.end(),
+                         [&](const Row& a, const Row& b) { return less(b, a); });
+    m_current = m_rows.empty() ? -1 : std::max(0, rowOf(current));
+    if (!controlsDisabled()) {
+        Q_EMIT rowsReset();
+        Q_EMIT currentChanged(m_current);
+    }
+    return true;
+}
+
 }  // namespace data

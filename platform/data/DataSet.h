@@ -114,6 +114,10 @@ public:
     // Moves to the first row whose fields (names separated by ";") equal the values.
     bool locate(const QString& fieldNames, const QVariantList& values, LocateOptions options = {});
 
+    // Sorts the rows in memory by one field (numbers by value, texts ignoring letter case, empty
+    // values first); the current row stays current. A pending edit is posted first.
+    bool sort(const QString& fieldName, Qt::SortOrder order = Qt::AscendingOrder);
+
     // While disabled, no change signal is sent; enabling sends one reset.
     void disableControls();
     void enableControls();

@@ -145,3 +145,23 @@ TEST(DataSetModel, ShowsFormatsAndWritesThroughTheDataSet) {
     ds.cancel();
     EXPECT_EQ(model.rowCount(), 3);
 }
+
+TEST(DataSet, SortKeepsTheCurrentRow) {
+    data::DataSet ds;
+    fill(ds);
+    ds.append();
+    ds.setValue(QStringLiteral("Code"), QStringLiteral("a00"));
+    ds.post();
+    ds.locate(QStringLiteral("Code"), {QStringLiteral("b02")});
+    ASSERT_TRUE(ds.sort(QStringLiteral("Code")));
+    QStringList codes;
+    for (int r = 0; r < ds.recordCount(); ++r)
+        codes << ds.valueAt(r, QStringLiteral("Code")).toString();
+    EXPECT_EQ(codes, (QStringList{QStringLiteral("a00"), QStringLiteral("A01"),
+                                  QStringLiteral("b02"), QStringLiteral("C03")}));
+    EXPECT_EQ(ds.text(QStringLiteral("Code")), QStringLiteral("b02"));
+    ASSERT_TRUE(ds.sort(QStringLiteral("Price"), Qt::DescendingOrder));
+    EXPECT_DOUBLE_EQ(ds.valueAt(0, QStringLiteral("Price")).toDouble(), 4.0);
+    EXPECT_TRUE(ds.valueAt(3, QStringLiteral("Price")).isNull());  // empty values sort first
+    EXPECT_FALSE(ds.sort(QStringLiteral("Missing")));
+}
