@@ -213,6 +213,13 @@ QVariant DataSet::value(const QString& name) const {
     return value(fieldIndex(name));
 }
 
+QVariant DataSet::oldValue(const QString& name) const {
+    const int c = fieldIndex(name);
+    if (m_state == DataSetState::Edit && c >= 0 && c < m_backup.size())
+        return m_backup[c];
+    return value(c);
+}
+
 QVariant DataSet::valueAt(int row, int column) const {
     if (row < 0 || row >= recordCount() || column < 0 || column >= fieldCount())
         return {};

@@ -87,6 +87,8 @@ public:
     QVariant valueAt(int row, int column) const;
     QVariant valueAt(int row, const QString& name) const;
     QString text(const QString& name) const { return value(name).toString(); }
+    // The value the current row had when its edit began (the value itself when not editing).
+    QVariant oldValue(const QString& name) const;
     double number(const QString& name) const { return value(name).toDouble(); }
     // Puts the data set in edit state when it browses.
     void setValue(const QString& name, const QVariant& v);

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace db {
+class Connection;
+}
+namespace data {
+class DataSet;
+}
+
+// Adds or changes one row of a master-data list inside one transaction: the edit dialogs work
+// on the list's own data set and this writes the row back. Steps of a save: validate, write the
+// row (insert, or update by the key the row had when its edit began), post it in the data set,
+// then the dialog's after-post work (rename cascades) in the same transaction.
+class RecordEditor {
+public:
+    enum Mode { AddMode = 1, EditMode = 2 };
+
+    RecordEditor(const db::Connection& conn, data::DataSet& rows, QString table,
+                 QString keyColumn = QStringLiteral("Id"));
+
+    // Starts a new row (add) or puts the current row into edit.
+    void begin(Mode mode);
+    Mode mode() const { return m_mode; }
+
+    std::function<bool()> validate;   // shows its own message; false stops the save silently
+    std::function<void()> afterPost;  // runs inside the transaction; may throw db::DbError
+
+    // The save; on a database error rolls back, shows "存盘失败！" and leaves the row in edit so
+    // the user can correct it. False when validation or the database refused.
+    bool save();
+    // Discards the pending row.
+    void cancel();
+
+    // The key the row had before this edit (empty in add mode).
+    QString oldKey() const;
+
+private:
+    const db::Connection& m_conn;
+    data::DataSet& m_rows;
+    QString m_table;
+    QString m_key;
+    Mode m_mode = AddMode;
+};
