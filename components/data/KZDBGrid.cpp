@@ -179,9 +179,13 @@ TKZColumn* TKZCustomDBGrid::columnByTitleCaption(const QString& caption) const {
     return nullptr;
 }
 
-TKZColumn* TKZCustomDBGrid::currentColumn() const { return m_columns->item(m_col); }
+TKZColumn* TKZCustomDBGrid::currentColumn() const {
+    return m_columns->item(m_col);
+}
 
-void TKZCustomDBGrid::setSelectedIndex(int col) { moveCol(col, 0); }
+void TKZCustomDBGrid::setSelectedIndex(int col) {
+    moveCol(col, 0);
+}
 
 int TKZCustomDBGrid::titleHeight() const {
     return (m_options & dgTitles) ? std::max(m_tree.titleHeight(), 1) : 0;
@@ -380,8 +384,7 @@ void TKZCustomDBGrid::syncCurrent() {
         return;
     m_syncing = true;
     const int row = m_ds ? m_ds->currentRow() : -1;
-    if (row >= 0 && m_col >= 0 && m_col < m_model->columnCount() &&
-        row < m_model->rowCount()) {
+    if (row >= 0 && m_col >= 0 && m_col < m_model->columnCount() && row < m_model->rowCount()) {
         const QModelIndex idx = m_model->index(row, m_col);
         selectionModel()->setCurrentIndex(idx, QItemSelectionModel::NoUpdate);
         scrollTo(idx);
@@ -464,8 +467,8 @@ bool TKZCustomDBGrid::highlightCell(int row, int col) const {
         return false;
     if ((m_options & dgMultiSelect) && isRowSelected(row))
         return true;
-    const bool selected = m_ds && row == m_ds->currentRow() &&
-                          ((m_options & dgRowSelect) || col == m_col);
+    const bool selected =
+        m_ds && row == m_ds->currentRow() && ((m_options & dgRowSelect) || col == m_col);
     const bool focused = hasFocus() || (m_options & dgAlwaysShowSelection);
     return selected && focused;
 }
@@ -536,7 +539,9 @@ void TKZCustomDBGrid::selectAllRecords() {
 
 // ---- editor
 
-bool TKZCustomDBGrid::editorShown() const { return m_editor->isVisible(); }
+bool TKZCustomDBGrid::editorShown() const {
+    return m_editor->isVisible();
+}
 
 void TKZCustomDBGrid::showEditor() {
     if (!(m_options & dgEditing) || (m_options & dgRowSelect) || !m_ds || !m_ds->isActive())
@@ -760,8 +765,8 @@ bool TKZCustomDBGrid::doSelection(bool select, int direction) {
                 const int anchorRow = m_ds->rowOfBookmark(m_anchor);
                 const int cur = m_ds->currentRow();
                 // Moving back towards the anchor unmarks the row left.
-                const bool towards = (direction > 0 && cur < anchorRow) ||
-                                     (direction < 0 && cur > anchorRow);
+                const bool towards =
+                    (direction > 0 && cur < anchorRow) || (direction < 0 && cur > anchorRow);
                 addAfter = !towards;
                 if (towards)
                     setCurrentRowSelected(false);
@@ -868,25 +873,42 @@ bool TKZCustomDBGrid::gridKeyDown(QKeyEvent* e) {
             case Qt::Key_Down:
             case Qt::Key_PageDown:
             case Qt::Key_Home:
-            case Qt::Key_End: clearRecordSelection(); break;
-            default: break;
+            case Qt::Key_End:
+                clearRecordSelection();
+                break;
+            default:
+                break;
         }
         switch (key) {
             case Qt::Key_Return:
-            case Qt::Key_Enter: setCurrentRowSelected(!currentRowSelected()); return true;
+            case Qt::Key_Enter:
+                setCurrentRowSelected(!currentRowSelected());
+                return true;
             case Qt::Key_Up:
-            case Qt::Key_PageUp: m_ds->moveTo(std::max(0, rowAt(0))); return true;
+            case Qt::Key_PageUp:
+                m_ds->moveTo(std::max(0, rowAt(0)));
+                return true;
             case Qt::Key_Down:
             case Qt::Key_PageDown: {
                 int r = rowAt(viewport()->height() - 1);
                 m_ds->moveTo(r < 0 ? m_ds->recordCount() - 1 : r);
                 return true;
             }
-            case Qt::Key_Home: m_ds->first(); return true;
-            case Qt::Key_End: m_ds->last(); return true;
-            case Qt::Key_Left: moveCol(firstDataColumn(), 1); return true;
-            case Qt::Key_Right: moveCol(lastDataColumn(), -1); return true;
-            case Qt::Key_Delete: deleteRecords(true); return true;
+            case Qt::Key_Home:
+                m_ds->first();
+                return true;
+            case Qt::Key_End:
+                m_ds->last();
+                return true;
+            case Qt::Key_Left:
+                moveCol(firstDataColumn(), 1);
+                return true;
+            case Qt::Key_Right:
+                moveCol(lastDataColumn(), -1);
+                return true;
+            case Qt::Key_Delete:
+                deleteRecords(true);
+                return true;
             case Qt::Key_F: {
                 const TKZColumn* c = currentColumn();
                 const data::Field* f = c ? c->field() : nullptr;
@@ -894,7 +916,8 @@ bool TKZCustomDBGrid::gridKeyDown(QKeyEvent* e) {
                     showFindEdit();
                 return true;
             }
-            default: return false;
+            default:
+                return false;
         }
     }
     switch (key) {
@@ -937,8 +960,7 @@ bool TKZCustomDBGrid::gridKeyDown(QKeyEvent* e) {
                 clearRecordSelection();
                 key == Qt::Key_Home ? m_ds->first() : m_ds->last();
             } else {
-                key == Qt::Key_Home ? moveCol(firstDataColumn(), 1)
-                                    : moveCol(lastDataColumn(), -1);
+                key == Qt::Key_Home ? moveCol(firstDataColumn(), 1) : moveCol(lastDataColumn(), -1);
             }
             return true;
         case Qt::Key_Left:
@@ -948,8 +970,12 @@ bool TKZCustomDBGrid::gridKeyDown(QKeyEvent* e) {
             else
                 key == Qt::Key_Left ? moveCol(m_col - 1, -1) : moveCol(m_col + 1, 1);
             return true;
-        case Qt::Key_Up: priorRow(true); return true;
-        case Qt::Key_Down: nextRow(true); return true;
+        case Qt::Key_Up:
+            priorRow(true);
+            return true;
+        case Qt::Key_Down:
+            nextRow(true);
+            return true;
         case Qt::Key_Insert:
             if (canModifyData() && (m_options & dgEditing) && (m_options & dgAllowAdd)) {
                 clearRecordSelection();
@@ -969,8 +995,11 @@ bool TKZCustomDBGrid::gridKeyDown(QKeyEvent* e) {
                 return true;
             }
             return false;
-        case Qt::Key_F2: showEditor(); return true;
-        default: return false;
+        case Qt::Key_F2:
+            showEditor();
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -1041,7 +1070,9 @@ void TKZCustomDBGrid::mouseReleaseEvent(QMouseEvent* e) {
     cellMouseRelease(indexAt(e->position().toPoint()), e);
 }
 
-void TKZCustomDBGrid::mouseDoubleClickEvent(QMouseEvent*) { Q_EMIT dblClick(); }
+void TKZCustomDBGrid::mouseDoubleClickEvent(QMouseEvent*) {
+    Q_EMIT dblClick();
+}
 
 void TKZCustomDBGrid::focusInEvent(QFocusEvent* e) {
     TKZCustomGrid::focusInEvent(e);
@@ -1065,8 +1096,7 @@ bool TKZCustomDBGrid::canFindChar(QChar ch) const {
     if (!f || f->isLookup())
         return true;
     if (isNumberType(f->type))
-        return ch.isDigit() || ch == u'-' || ch == u'+' || ch == u'.' || ch == u'e' ||
-               ch == u'E';
+        return ch.isDigit() || ch == u'-' || ch == u'+' || ch == u'.' || ch == u'e' || ch == u'E';
     if (f->type == QMetaType::Bool)
         return false;
     if (isDateType(f->type))
@@ -1141,8 +1171,11 @@ void TFindEdit::keyPressEvent(QKeyEvent* e) {
         case Qt::Key_Home:
         case Qt::Key_End:
         case Qt::Key_Left:
-        case Qt::Key_Right: QLineEdit::keyPressEvent(e); return;
-        default: break;
+        case Qt::Key_Right:
+            QLineEdit::keyPressEvent(e);
+            return;
+        default:
+            break;
     }
     const QString t = e->text();
     const bool isChar = !t.isEmpty() && t[0].isPrint();

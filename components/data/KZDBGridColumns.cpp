@@ -26,9 +26,13 @@ TKZColumn::TKZColumn(TKZDBGridColumns* collection, bool isDefault)
 
 TKZColumn::~TKZColumn() = default;
 
-TKZCustomDBGrid* TKZColumn::grid() const { return m_collection ? m_collection->grid() : nullptr; }
+TKZCustomDBGrid* TKZColumn::grid() const {
+    return m_collection ? m_collection->grid() : nullptr;
+}
 
-int TKZColumn::index() const { return m_collection ? m_collection->indexOf(this) : -1; }
+int TKZColumn::index() const {
+    return m_collection ? m_collection->indexOf(this) : -1;
+}
 
 void TKZColumn::changed() {
     if (m_collection)
@@ -75,8 +79,8 @@ void TKZColumn::setButtonStyle(TKZColumnButtonStyle style) {
         if (const data::Field* f = field()) {
             const bool date = f->type == QMetaType::QDate || f->type == QMetaType::QDateTime ||
                               f->type == QMetaType::QTime;
-            m_glyph = kzpix::glyph(date ? QStringLiteral("KZDATEBMP")
-                                        : QStringLiteral("KZBUTTONBMP"));
+            m_glyph =
+                kzpix::glyph(date ? QStringLiteral("KZDATEBMP") : QStringLiteral("KZBUTTONBMP"));
         }
     changed();
 }
@@ -130,13 +134,23 @@ int TKZColumn::defaultWidth() const {
     int chars = f->width;
     if (chars <= 0) {
         switch (f->type) {
-            case QMetaType::Bool: chars = 4; break;
-            case QMetaType::QDate: chars = 10; break;
-            case QMetaType::QDateTime: chars = 19; break;
+            case QMetaType::Bool:
+                chars = 4;
+                break;
+            case QMetaType::QDate:
+                chars = 10;
+                break;
+            case QMetaType::QDateTime:
+                chars = 19;
+                break;
             case QMetaType::Double:
             case QMetaType::Int:
-            case QMetaType::LongLong: chars = 10; break;
-            default: chars = 12; break;
+            case QMetaType::LongLong:
+                chars = 10;
+                break;
+            default:
+                chars = 12;
+                break;
         }
     }
     const QFontMetrics fm(font());
@@ -149,9 +163,13 @@ int TKZColumn::defaultWidth() const {
     return w;
 }
 
-int TKZColumn::width() const { return m_visible ? storedWidth() : -1; }
+int TKZColumn::width() const {
+    return m_visible ? storedWidth() : -1;
+}
 
-int TKZColumn::storedWidth() const { return m_width ? *m_width : defaultWidth(); }
+int TKZColumn::storedWidth() const {
+    return m_width ? *m_width : defaultWidth();
+}
 
 void TKZColumn::setWidth(int w) {
     m_width = w;
@@ -202,7 +220,9 @@ void TKZColumn::restoreDefaults() {
 
 TKZDBGridColumns::TKZDBGridColumns(TKZCustomDBGrid* grid) : QObject(grid), m_grid(grid) {}
 
-TKZDBGridColumns::~TKZDBGridColumns() { qDeleteAll(m_items); }
+TKZDBGridColumns::~TKZDBGridColumns() {
+    qDeleteAll(m_items);
+}
 
 void TKZDBGridColumns::notify() {
     if (m_updateLock > 0) {

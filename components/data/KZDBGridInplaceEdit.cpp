@@ -80,8 +80,12 @@ void TKZDBGridInplaceEdit::updateContents() {
     m_style = esSimple;
     if (c) {
         switch (c->buttonStyle()) {
-            case cbsEllipsis: m_style = esEllipsis; break;
-            case cbsNone: m_style = esSimple; break;
+            case cbsEllipsis:
+                m_style = esEllipsis;
+                break;
+            case cbsNone:
+                m_style = esSimple;
+                break;
             case cbsAuto:
                 if (!f)
                     m_style = esSimple;
@@ -271,8 +275,8 @@ void TKZDBGridInplaceEdit::keyPressEvent(QKeyEvent* e) {
     }
     if (e->key() == Qt::Key_Left && text().isEmpty()) {
         const TKZColumn* c = g->currentColumn();
-        const QVariant v = c && c->fieldIndex() >= 0 ? g->dataSource()->value(c->fieldIndex())
-                                                      : QVariant();
+        const QVariant v =
+            c && c->fieldIndex() >= 0 ? g->dataSource()->value(c->fieldIndex()) : QVariant();
         int prev = g->selectedIndex() - 1;
         while (prev >= 0 && !g->columns()->item(prev)->visible())
             --prev;
@@ -296,7 +300,8 @@ void TKZDBGridInplaceEdit::keyReleaseEvent(QKeyEvent* e) {
     const int k = e->key();
     const bool padKey = k == Qt::Key_Insert || k == Qt::Key_Delete ||
                         (k >= Qt::Key_0 && k <= Qt::Key_9) || (k >= Qt::Key_A && k <= Qt::Key_Z) ||
-                        (e->modifiers() & Qt::KeypadModifier) || (k >= Qt::Key_F1 && k <= Qt::Key_F11);
+                        (e->modifiers() & Qt::KeypadModifier) ||
+                        (k >= Qt::Key_F1 && k <= Qt::Key_F11);
     const TKZColumn* c = dbGrid()->currentColumn();
     if (padKey && c && c->imeControl())
         dbGrid()->cellTextChange(text());

@@ -20,7 +20,9 @@ void KZGridModel::reset() {
     endResetModel();
 }
 
-int KZGridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_rows; }
+int KZGridModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : m_rows;
+}
 
 int KZGridModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : m_cols;
@@ -83,7 +85,9 @@ QPixmap indicator(Indicator which) {
             p.drawLine(4, 4, 12, 12);
             p.drawLine(12, 4, 4, 12);
             break;
-        case MultiDot: p.drawEllipse(QPointF(8, 8), 3, 3); break;
+        case MultiDot:
+            p.drawEllipse(QPointF(8, 8), 3, 3);
+            break;
         case MultiArrow: {
             QPainterPath path;
             path.moveTo(3, 3);
@@ -225,9 +229,15 @@ void KZIndicatorHeader::paintSection(QPainter* p, const QRect& rect, int logical
         pic = kzpix::indicator(kzpix::MultiDot);
     } else if (logical == ds->currentRow()) {
         switch (ds->state()) {
-            case data::DataSetState::Edit: pic = kzpix::indicator(kzpix::Edit); break;
-            case data::DataSetState::Insert: pic = kzpix::indicator(kzpix::Insert); break;
-            default: pic = kzpix::indicator(kzpix::Arrow); break;
+            case data::DataSetState::Edit:
+                pic = kzpix::indicator(kzpix::Edit);
+                break;
+            case data::DataSetState::Insert:
+                pic = kzpix::indicator(kzpix::Insert);
+                break;
+            default:
+                pic = kzpix::indicator(kzpix::Arrow);
+                break;
         }
     }
     if (!pic.isNull())
@@ -244,7 +254,9 @@ void KZIndicatorHeader::mousePressEvent(QMouseEvent* e) {
     viewport()->update();
 }
 
-void KZIndicatorHeader::mouseReleaseEvent(QMouseEvent*) { viewport()->update(); }
+void KZIndicatorHeader::mouseReleaseEvent(QMouseEvent*) {
+    viewport()->update();
+}
 
 // ---- cells
 
@@ -387,8 +399,13 @@ bool KZFrozenView::viewportEvent(QEvent* e) {
             m_grid->cellMouseRelease(indexAt(me->position().toPoint()), me);
             return true;
         }
-        case QEvent::MouseButtonDblClick: Q_EMIT m_grid->dblClick(); return true;
-        case QEvent::Wheel: QCoreApplication::sendEvent(m_grid->viewport(), e); return true;
-        default: return QTableView::viewportEvent(e);
+        case QEvent::MouseButtonDblClick:
+            Q_EMIT m_grid->dblClick();
+            return true;
+        case QEvent::Wheel:
+            QCoreApplication::sendEvent(m_grid->viewport(), e);
+            return true;
+        default:
+            return QTableView::viewportEvent(e);
     }
 }

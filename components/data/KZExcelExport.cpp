@@ -14,7 +14,9 @@
 
 TKZExcelExport::TKZExcelExport(QObject* parent) : QObject(parent) {}
 
-QString TKZExcelExport::ColumnLetters(int number) { return office::columnLetters(number); }
+QString TKZExcelExport::ColumnLetters(int number) {
+    return office::columnLetters(number);
+}
 
 std::function<void(const QString&)>& TKZExcelExport::opener() {
     static std::function<void(const QString&)> open = [](const QString& path) {
@@ -23,9 +25,13 @@ std::function<void(const QString&)>& TKZExcelExport::opener() {
     return open;
 }
 
-void TKZExcelExport::Export(TKZDBGrid* grid) { exportGrid(grid); }
+void TKZExcelExport::Export(TKZDBGrid* grid) {
+    exportGrid(grid);
+}
 
-void TKZExcelExport::Export(TKZFooterGrid* grid) { exportGrid(grid); }
+void TKZExcelExport::Export(TKZFooterGrid* grid) {
+    exportGrid(grid);
+}
 
 void TKZExcelExport::exportGrid(TKZCustomDBGrid* grid) {
     m_written.clear();
@@ -53,10 +59,9 @@ void TKZExcelExport::exportGrid(TKZCustomDBGrid* grid) {
     const QString sheet = WorksheetName.isEmpty() ? QStringLiteral("导出数据") : WorksheetName;
     QString path = FileName;
     if (path.isEmpty())
-        path = QDir::temp().filePath(office::XlsxWriter::sheetNameOf(sheet) + u'_' +
-                                     QDateTime::currentDateTime().toString(
-                                         QStringLiteral("yyyyMMddHHmmsszzz")) +
-                                     u".xlsx");
+        path = QDir::temp().filePath(
+            office::XlsxWriter::sheetNameOf(sheet) + u'_' +
+            QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmsszzz")) + u".xlsx");
     office::XlsxWriter w;
     if (!w.open(path, sheet)) {
         ui::error(QStringLiteral("错误"), w.error());
@@ -88,8 +93,12 @@ void TKZExcelExport::exportGrid(TKZCustomDBGrid* grid) {
                 case QMetaType::Double:
                 case QMetaType::Float:
                 case QMetaType::Int:
-                case QMetaType::LongLong: w.writeNumber(r + 1, k, v.toDouble()); break;
-                case QMetaType::Bool: w.writeBool(r + 1, k, v.toBool()); break;
+                case QMetaType::LongLong:
+                    w.writeNumber(r + 1, k, v.toDouble());
+                    break;
+                case QMetaType::Bool:
+                    w.writeBool(r + 1, k, v.toBool());
+                    break;
                 case QMetaType::QDate: {
                     const QDate d = text::parseDate(v.toString());
                     d.isValid() ? w.writeDate(r + 1, k, d) : w.writeText(r + 1, k, v.toString());
@@ -103,7 +112,9 @@ void TKZExcelExport::exportGrid(TKZCustomDBGrid* grid) {
                                 : w.writeText(r + 1, k, v.toString());
                     break;
                 }
-                default: w.writeText(r + 1, k, v.toString()); break;
+                default:
+                    w.writeText(r + 1, k, v.toString());
+                    break;
             }
         }
     }

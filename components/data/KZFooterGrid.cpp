@@ -55,16 +55,9 @@ TKZFooterGrid::TKZFooterGrid(QWidget* parent) : TKZCustomDBGrid(parent) {
     connect(this, &TKZCustomDBGrid::layoutDone, m_strip, qOverload<>(&QWidget::update));
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, m_strip,
             qOverload<>(&QWidget::update));
-    connect(columns(), &TKZDBGridColumns::columnsChanged, this, [this] {
-        // Footers of columns that are gone are dropped.
-        for (auto it = m_footers.begin(); it != m_footers.end();)
-            it = columns()->indexOf(it.key()) < 0 ? m_footers.erase(it) : std::next(it);
-        syncSumFields();
-    });
-    connect(this, &TKZCustomDBGrid::layoutDone, this, [this] {
-        if (m_sumList->dataSet() != dataSource())
-            syncSumFields();
-    });
+    connect(columns(), &TKZDBGridColumns::columnsChanged, this, &TKZFooterGrid::syncSumFields);
+    // Default columns are made anew with the data: the summed fields follow.
+    connect(this, &TKZCustomDBGrid::layoutDone, this, &TKZFooterGrid::syncSumFields);
     m_strip->show();
 }
 
@@ -81,14 +74,14 @@ bool TKZFooterGrid::setFooterSum(const QString& fieldName) {
     TKZColumn* c = columnByFieldName(fieldName);
     if (!c)
         return false;
-    m_footers[c] = Footer{fvSum, {}};
+    m_footers[c->index()] = Footer{fvSum, {}};
     syncSumFields();
     return true;
 }
 
 void TKZFooterGrid::setFooterText(int column, const QString& text) {
-    if (TKZColumn* c = columns()->item(column)) {
-        m_footers[c] = Footer{fvStaticText, text};
+    if (column >= 0 && column < columns()->count()) {
+        m_footers[column] = Footer{fvStaticText, text};
         m_strip->update();
     }
 }
@@ -101,9 +94,8 @@ void TKZFooterGrid::clearFooters() {
 void TKZFooterGrid::syncSumFields() {
     QStringList fields;
     for (int i = 0; i < columns()->count(); ++i) {
-        TKZColumn* c = columns()->item(i);
-        if (m_footers.value(c).kind == fvSum)
-            fields << c->fieldName();
+        if (m_footers.value(i).kind == fvSum)
+            fields << columns()->item(i)->fieldName();
     }
     if (m_sumList->dataSet() != dataSource())
         m_sumList->setDataSet(dataSource());
@@ -113,12 +105,14 @@ void TKZFooterGrid::syncSumFields() {
 }
 
 TKZFooterGrid::FooterKind TKZFooterGrid::footerKind(int column) const {
-    return m_footers.value(columns()->item(column)).kind;
+    return column < columns()->count() ? m_footers.value(column).kind : fvNone;
 }
 
 QString TKZFooterGrid::footerText(int column) const {
     TKZColumn* c = columns()->item(column);
-    const Footer f = m_footers.value(c);
+    if (!c)
+        return {};
+    const Footer f = m_footers.value(column);
     if (f.kind == fvStaticText)
         return f.text;
     if (f.kind != fvSum || !dataSource())

@@ -43,6 +43,6 @@ private:
 
     TKZDBSumList* m_sumList;
     KZFooterStrip* m_strip;
-    QMap<TKZColumn*, Footer> m_footers;
+    QMap<int, Footer> m_footers;  // by column position, so default columns keep them
     bool m_footerVisible = true;
 };

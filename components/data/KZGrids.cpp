@@ -110,9 +110,13 @@ bool TKZCustomGrid::runKeyDownEvent(QKeyEvent* e) {
     return key != 0;
 }
 
-bool TKZCustomGrid::gridKeyDown(QKeyEvent* e) { return !runKeyDownEvent(e); }
+bool TKZCustomGrid::gridKeyDown(QKeyEvent* e) {
+    return !runKeyDownEvent(e);
+}
 
-bool TKZCustomGrid::acceptsPlus(QKeyEvent*) const { return false; }
+bool TKZCustomGrid::acceptsPlus(QKeyEvent*) const {
+    return false;
+}
 
 void TKZCustomGrid::keyPressEvent(QKeyEvent* e) {
     if (e->text() == u"+" && !acceptsPlus(e))
@@ -153,15 +157,21 @@ bool TKZInplaceEdit::passesToGrid(QKeyEvent* e) const {
         case Qt::Key_Down:
         case Qt::Key_PageUp:
         case Qt::Key_PageDown:
-        case Qt::Key_Escape: return true;
-        case Qt::Key_Insert: return e->modifiers() == Qt::NoModifier;
+        case Qt::Key_Escape:
+            return true;
+        case Qt::Key_Insert:
+            return e->modifiers() == Qt::NoModifier;
         case Qt::Key_Left:
-        case Qt::Key_Home: return always || ctrl || (selStart == 0 && (selEnd == 0 || selLen == len));
+        case Qt::Key_Home:
+            return always || ctrl || (selStart == 0 && (selEnd == 0 || selLen == len));
         case Qt::Key_Right:
-        case Qt::Key_End: return always || ctrl || ((selStart == 0 || selLen == 0) && selEnd == len);
+        case Qt::Key_End:
+            return always || ctrl || ((selStart == 0 || selLen == 0) && selEnd == len);
         case Qt::Key_Tab:
-        case Qt::Key_Backtab: return !(e->modifiers() & Qt::AltModifier);
-        default: return false;
+        case Qt::Key_Backtab:
+            return !(e->modifiers() & Qt::AltModifier);
+        default:
+            return false;
     }
 }
 
@@ -188,7 +198,8 @@ void TKZInplaceEdit::keyPressEvent(QKeyEvent* e) {
                 return;
             QLineEdit::keyPressEvent(e);
             return;
-        default: break;
+        default:
+            break;
     }
     if (!m_grid->runKeyDownEvent(e))
         return;

@@ -36,9 +36,8 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(TSWGridDrawState)
 class TKZCustomGrid : public QTableView {
     Q_OBJECT
 public:
-    using DrawFooterEvent =
-        std::function<void(TKZCustomGrid* sender, int col, int row, QRect& rect,
-                           TSWGridDrawState state)>;
+    using DrawFooterEvent = std::function<void(TKZCustomGrid* sender, int col, int row, QRect& rect,
+                                               TSWGridDrawState state)>;
     // The owner's key handler runs before the grid's own keys; setting key to 0 consumes it.
     using KeyDownEvent = std::function<void(int& key, Qt::KeyboardModifiers modifiers)>;
 
@@ -89,8 +88,8 @@ private:
     QColor m_fixedColor = btnFace();
     QColor m_color = Qt::white;
     int m_gridLineWidth = 1;
-    TSWGridOptions m_gridOptions = goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine |
-                                   goRangeSelect;
+    TSWGridOptions m_gridOptions =
+        goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine | goRangeSelect;
     int m_defaultRowHeight = 30;
     QProxyStyle* m_style = nullptr;
 };

@@ -185,8 +185,7 @@ void TKZTitleTree::build(const QList<Column>& columns, const TextHeight& textHei
             const QString g = firstSegment(text);
             int last = i;
             // Only siblings can share a cell: a run stops where the next leaf hangs elsewhere.
-            while (last + 1 < m_leaves.size() &&
-                   firstSegment(m_leaves[last + 1]->text) == g &&
+            while (last + 1 < m_leaves.size() && firstSegment(m_leaves[last + 1]->text) == g &&
                    m_leaves[last + 1]->host == m_leaves[i]->host)
                 ++last;
             for (int k = i; k <= last; ++k)

@@ -69,7 +69,9 @@ public:
 
     THeadTreeNode* root() { return &m_root; }
     // The leaf of the i-th column given to build.
-    THeadTreeNode* leaf(int i) const { return i >= 0 && i < m_leaves.size() ? m_leaves[i] : nullptr; }
+    THeadTreeNode* leaf(int i) const {
+        return i >= 0 && i < m_leaves.size() ? m_leaves[i] : nullptr;
+    }
     // Height of the whole title row.
     int titleHeight() const { return m_rootHeight - 1; }
 

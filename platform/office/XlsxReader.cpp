@@ -1,9 +1,9 @@
 #include "platform/office/XlsxReader.h"
 
+#include <zip.h>
 #include <QDate>
 #include <QHash>
 #include <QXmlStreamReader>
-#include <zip.h>
 
 namespace office {
 
@@ -59,7 +59,8 @@ XlsxSheet readSheet(const QByteArray& xml, const QStringList& shared,
         if (t == QXmlStreamReader::StartElement) {
             const auto a = x.attributes();
             if (x.name() == u"col") {
-                for (int c = a.value(QStringLiteral("min")).toInt(); c <= a.value(QStringLiteral("max")).toInt(); ++c)
+                for (int c = a.value(QStringLiteral("min")).toInt();
+                     c <= a.value(QStringLiteral("max")).toInt(); ++c)
                     sheet.columnWidths.insert(c - 1, a.value(QStringLiteral("width")).toDouble());
             } else if (x.name() == u"c") {
                 parseCellRef(a.value(QStringLiteral("r")).toString(), &row, &col);

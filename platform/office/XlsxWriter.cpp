@@ -62,22 +62,22 @@ void XlsxWriter::writeText(int row, int col, const QString& text) {
 
 void XlsxWriter::writeNumber(int row, int col, double value) {
     if (m_sheet)
-        worksheet_write_number(m_sheet, static_cast<lxw_row_t>(row),
-                               static_cast<lxw_col_t>(col), value, nullptr);
+        worksheet_write_number(m_sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(col),
+                               value, nullptr);
 }
 
 void XlsxWriter::writeBool(int row, int col, bool value) {
     if (m_sheet)
-        worksheet_write_boolean(m_sheet, static_cast<lxw_row_t>(row),
-                                static_cast<lxw_col_t>(col), value ? 1 : 0, nullptr);
+        worksheet_write_boolean(m_sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(col),
+                                value ? 1 : 0, nullptr);
 }
 
 void XlsxWriter::writeDate(int row, int col, const QDate& d) {
     if (!m_sheet || !d.isValid())
         return;
     lxw_datetime dt = {d.year(), d.month(), d.day(), 0, 0, 0};
-    worksheet_write_datetime(m_sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(col),
-                             &dt, m_dateFormat);
+    worksheet_write_datetime(m_sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(col), &dt,
+                             m_dateFormat);
 }
 
 void XlsxWriter::writeDateTime(int row, int col, const QDateTime& t) {
@@ -85,10 +85,10 @@ void XlsxWriter::writeDateTime(int row, int col, const QDateTime& t) {
         return;
     const QDate d = t.date();
     const QTime tm = t.time();
-    lxw_datetime dt = {d.year(), d.month(), d.day(), tm.hour(), tm.minute(),
-                       static_cast<double>(tm.second())};
-    worksheet_write_datetime(m_sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(col),
-                             &dt, m_dateTimeFormat);
+    lxw_datetime dt = {d.year(),  d.month(),   d.day(),
+                       tm.hour(), tm.minute(), static_cast<double>(tm.second())};
+    worksheet_write_datetime(m_sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(col), &dt,
+                             m_dateTimeFormat);
 }
 
 void XlsxWriter::setColumnWidth(int col, double width) {

@@ -4,13 +4,15 @@
 #include "components/data/KZDBGridParts.h"
 #include "platform/ui/MessageService.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QTest>
 #include <QVBoxLayout>
-#include <gtest/gtest.h>
 
 namespace {
-QString S(const char16_t* s) { return QString::fromUtf16(s); }
+QString S(const char16_t* s) {
+    return QString::fromUtf16(s);
+}
 
 // Types characters that have no key of their own (Chinese text).
 void typeText(QWidget* w, const QString& text) {

@@ -1,41 +1,20 @@
-#include "components/data/KZExcelExport.h"
 #include "components/data/KZDBGridInplaceEdit.h"
+#include "components/data/KZExcelExport.h"
 #include "components/data/KZFooterGrid.h"
 #include "platform/office/XlsxReader.h"
 #include "platform/ui/MessageService.h"
+#include "tests/components/GridFixture.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
-#include <gtest/gtest.h>
 
 namespace {
-QString S(const char16_t* s) { return QString::fromUtf16(s); }
-
-void fillLines(data::DataSet& ds) {
-    ds.setFields({{S(u"GoodsId"), S(u"商品_编号")},
-                  {S(u"GoodsName"), S(u"商品_名称")},
-                  {S(u"Quantity"), S(u"数量"), QMetaType::Double, S(u"0.00")},
-                  {S(u"Sums"), S(u"金额"), QMetaType::Double, S(u"0.00")},
-                  {S(u"Dates"), S(u"日期"), QMetaType::QDate},
-                  {S(u"Paid"), S(u"已付"), QMetaType::Bool},
-                  {S(u"Remark"), S(u"备注")}});
-    ds.open();
-    const QList<QVariantList> rows = {
-        {S(u"A01"), S(u"铅笔"), 10.0, 25.5, S(u"2024-03-01"), true, S(u"=SUM(A1:A2)")},
-        {S(u"A02"), S(u"橡皮擦"), 3.0, 4.5, S(u"2024-03-02"), false, S(u"普通")},
-        {S(u"B01"), S(u"笔记本"), 2.0, 30.0, QVariant(), false, QVariant()}};
-    for (const QVariantList& r : rows) {
-        ds.append();
-        for (int c = 0; c < r.size(); ++c)
-            ds.setValue(c, r[c]);
-        ds.post();
-    }
-    ds.first();
-}
-
+using gridfixture::fillLines;
+using gridfixture::S;
 struct FooterWindow {
     QWidget window;
     data::DataSet ds;
@@ -116,13 +95,17 @@ TEST(FooterGrid, FooterCellsFollowColumnWidthsAndScrolling) {
     h->setValue(h->maximum());
     EXPECT_EQ(w.grid->footerRect(0).left(), w.grid->viewport()->geometry().left());
     EXPECT_EQ(w.grid->footerText(0), S(u"合计:"));
+
+    // Loading the data anew keeps the footers of the default columns.
+    w.ds.setFields(w.ds.fields());
+    fillLines(w.ds);
+    EXPECT_EQ(w.grid->footerText(3), S(u"60.00"));
 }
 
 TEST(ExcelExport, ColumnLettersGoPastZZ) {
     const QList<QPair<int, QString>> cases = {
-        {0, S(u"A")},    {1, S(u"A")},      {26, S(u"Z")},       {27, S(u"AA")},
-        {52, S(u"AZ")},  {53, S(u"BA")},    {78, S(u"BZ")},      {702, S(u"ZZ")},
-        {703, S(u"AAA")}, {16384, S(u"XFD")}};
+        {0, S(u"A")},   {1, S(u"A")},   {26, S(u"Z")},   {27, S(u"AA")},   {52, S(u"AZ")},
+        {53, S(u"BA")}, {78, S(u"BZ")}, {702, S(u"ZZ")}, {703, S(u"AAA")}, {16384, S(u"XFD")}};
     for (const auto& [n, letters] : cases)
         EXPECT_EQ(TKZExcelExport::ColumnLetters(n), letters) << n;
 }
@@ -145,8 +128,8 @@ TEST(ExcelExport, DataGridExportWritesTypedCellsOfTheVisibleColumns) {
     grid.columns()->item(1)->setVisible(false);
     TKZColumn* unbound = grid.columns()->add();  // replaces the default columns
     grid.columns()->clear();
-    for (const QString& f : {S(u"GoodsId"), S(u"GoodsName"), S(u"Quantity"), S(u"Dates"),
-                             S(u"Paid"), S(u"Remark")})
+    for (const QString& f :
+         {S(u"GoodsId"), S(u"GoodsName"), S(u"Quantity"), S(u"Dates"), S(u"Paid"), S(u"Remark")})
         grid.columns()->add()->setFieldName(f);
     grid.columns()->item(1)->setVisible(false);
     unbound = grid.columns()->add();

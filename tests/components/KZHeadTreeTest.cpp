@@ -22,11 +22,15 @@ TEST(TitleTree, GroupsAdjacentCaptionsLevelByLevel) {
         QString tree;
     };
     const QList<Case> cases = {
-        {{QStringLiteral("A_x"), QStringLiteral("A_y"), QStringLiteral("B")}, QStringLiteral("A(x,y),B")},
-        {{QStringLiteral("A_B_x"), QStringLiteral("A_B_y"), QStringLiteral("A_C")}, QStringLiteral("A(B(x,y),C)")},
-        {{QStringLiteral("A_x"), QStringLiteral("C"), QStringLiteral("A_y")}, QStringLiteral("A(x),C,A(y)")},
+        {{QStringLiteral("A_x"), QStringLiteral("A_y"), QStringLiteral("B")},
+         QStringLiteral("A(x,y),B")},
+        {{QStringLiteral("A_B_x"), QStringLiteral("A_B_y"), QStringLiteral("A_C")},
+         QStringLiteral("A(B(x,y),C)")},
+        {{QStringLiteral("A_x"), QStringLiteral("C"), QStringLiteral("A_y")},
+         QStringLiteral("A(x),C,A(y)")},
         {{QStringLiteral("A_x"), QStringLiteral("A")}, QStringLiteral("A(x,)")},
-        {{QStringLiteral("账套_编号"), QStringLiteral("账套_名称")}, QStringLiteral("账套(编号,名称)")},
+        {{QStringLiteral("账套_编号"), QStringLiteral("账套_名称")},
+         QStringLiteral("账套(编号,名称)")},
         {{QStringLiteral("A__x"), QStringLiteral("_B")}, QStringLiteral("A(x),_B")},
         // A leaf already inside another group never joins a run outside it.
         {{QStringLiteral("A_B_x"), QStringLiteral("B_y")}, QStringLiteral("A(B(x)),B(y)")},
@@ -43,7 +47,10 @@ TEST(TitleTree, GroupsAdjacentCaptionsLevelByLevel) {
 
 TEST(TitleTree, HeightsEndEveryLeafAtTheBottom) {
     TKZTitleTree tree;
-    tree.build({{QStringLiteral("A_B_x"), 40}, {QStringLiteral("A_B_y"), 60}, {QStringLiteral("A_C"), 30}, {QStringLiteral("D"), 20}},
+    tree.build({{QStringLiteral("A_B_x"), 40},
+                {QStringLiteral("A_B_y"), 60},
+                {QStringLiteral("A_C"), 30},
+                {QStringLiteral("D"), 20}},
                fixedLine(14));
     // Three bands of 14 + 5 pixels.
     EXPECT_EQ(tree.titleHeight(), 3 * 19 - 1);
