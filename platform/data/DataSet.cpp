@@ -398,16 +398,26 @@ bool DataSet::bookmarkValid(Bookmark b) const {
     return rowOf(b) >= 0;
 }
 
+DataSet::Bookmark DataSet::bookmarkAt(int row) const {
+    return row < 0 || row >= recordCount() ? 0 : m_rows[row].id;
+}
+
 bool DataSet::locate(const QString& fieldNames, const QVariantList& values, LocateOptions options) {
+    const int r = findRow(fieldNames, values, options);
+    return r >= 0 && moveTo(r);
+}
+
+int DataSet::findRow(const QString& fieldNames, const QVariantList& values,
+                     LocateOptions options) const {
     QList<int> cols;
     for (const QString& n : fieldNames.split(u';', Qt::SkipEmptyParts)) {
         const int i = fieldIndex(n.trimmed());
         if (i < 0)
-            return false;
+            return -1;
         cols << i;
     }
     if (cols.size() != values.size() || cols.isEmpty())
-        return false;
+        return -1;
     const auto cs = options.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
     for (int r = 0; r < recordCount(); ++r) {
         bool match = true;
@@ -427,9 +437,9 @@ bool DataSet::locate(const QString& fieldNames, const QVariantList& values, Loca
             }
         }
         if (match)
-            return moveTo(r);
+            return r;
     }
-    return false;
+    return -1;
 }
 
 void DataSet::disableControls() {

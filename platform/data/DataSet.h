@@ -15,6 +15,8 @@ class Connection;
 
 namespace data {
 
+class DataSet;
+
 struct Field {
     Field() = default;
     Field(QString n, QString c = {}, QMetaType::Type t = QMetaType::QString, QString fmt = {})
@@ -27,6 +29,14 @@ struct Field {
     int width = 0;          // display width in characters; 0: automatic
     bool visible = true;
     bool readOnly = false;
+    // A look-up field shows lookupResultField of the row of lookupDataSet whose lookupKeyFields
+    // equal this row's keyFields (names separated by ";").
+    DataSet* lookupDataSet = nullptr;
+    QString keyFields;
+    QString lookupKeyFields;
+    QString lookupResultField;
+
+    bool isLookup() const { return lookupDataSet && !lookupResultField.isEmpty(); }
 
     QString title() const { return caption.isEmpty() ? name : caption; }
 };
@@ -115,6 +125,11 @@ public:
 
     // Moves to the first row whose fields (names separated by ";") equal the values.
     bool locate(const QString& fieldNames, const QVariantList& values, LocateOptions options = {});
+    // The row locate would move to, without moving; -1 when none.
+    int findRow(const QString& fieldNames, const QVariantList& values,
+                LocateOptions options = {}) const;
+    Bookmark bookmarkAt(int row) const;
+    int rowOfBookmark(Bookmark b) const { return rowOf(b); }
 
     // Sorts the rows in memory by one field (numbers by value, texts ignoring letter case, empty
     // values first); the current row stays current. A pending edit is posted first.

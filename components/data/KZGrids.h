@@ -1,0 +1,118 @@
+#pragma once
+
+#include <QLineEdit>
+#include <QTableView>
+#include <functional>
+
+class QProxyStyle;
+
+enum TSWGridOption {
+    goFixedVertLine = 0x1,
+    goFixedHorzLine = 0x2,
+    goVertLine = 0x4,
+    goHorzLine = 0x8,
+    goRangeSelect = 0x10,
+    goDrawFocusSelected = 0x20,
+    goRowSizing = 0x40,
+    goColSizing = 0x80,
+    goRowMoving = 0x100,
+    goColMoving = 0x200,
+    goEditing = 0x400,
+    goTabs = 0x800,
+    goRowSelect = 0x1000,
+    goAlwaysShowEditor = 0x2000,
+    goThumbTracking = 0x4000,
+    goReceiptMode = 0x8000,
+};
+Q_DECLARE_FLAGS(TSWGridOptions, TSWGridOption)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TSWGridOptions)
+
+enum TSWGridDrawStateItem { gdSelected = 0x1, gdFocused = 0x2, gdFixed = 0x4 };
+Q_DECLARE_FLAGS(TSWGridDrawState, TSWGridDrawStateItem)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TSWGridDrawState)
+
+// The grid base of the component library: grid lines in one colour, flat fixed cells, rows 30
+// pixels high, and a "+" that the grid keeps for its own commands.
+class TKZCustomGrid : public QTableView {
+    Q_OBJECT
+public:
+    using DrawFooterEvent = std::function<void(TKZCustomGrid* sender, int col, int row, QRect& rect,
+                                               TSWGridDrawState state)>;
+    // The owner's key handler runs before the grid's own keys; setting key to 0 consumes it.
+    using KeyDownEvent = std::function<void(int& key, Qt::KeyboardModifiers modifiers)>;
+
+    explicit TKZCustomGrid(QWidget* parent = nullptr);
+    ~TKZCustomGrid() override;
+
+    QColor lineColor() const { return m_lineColor; }
+    void setLineColor(const QColor& c);
+    QColor fixedColor() const { return m_fixedColor; }
+    void setFixedColor(const QColor& c);
+    QColor color() const { return m_color; }
+    void setColor(const QColor& c);
+    int gridLineWidth() const { return m_gridLineWidth; }
+    void setGridLineWidth(int w);
+    TSWGridOptions gridOptions() const { return m_gridOptions; }
+    virtual void setGridOptions(TSWGridOptions o);
+    int defaultRowHeight() const { return m_defaultRowHeight; }
+    virtual void setDefaultRowHeight(int h);
+
+    DrawFooterEvent onDrawFooter;
+    KeyDownEvent onKeyDown;
+    // Hands a footer cell to onDrawFooter; the grid itself never calls it.
+    void drawFooter(int col, int row, const QRect& rect, TSWGridDrawState state);
+
+    // Runs onKeyDown; false when the handler consumed the key.
+    bool runKeyDownEvent(QKeyEvent* e);
+    // The grid's key handling as the editor and the find edit call it; true when consumed.
+    virtual bool gridKeyDown(QKeyEvent* e);
+    // Whether the current cell may be changed.
+    virtual bool canEditModify() const { return true; }
+    // Whether a typed "+" goes into the current cell (false: the grid keeps it).
+    virtual bool acceptsPlus(QKeyEvent* e) const;
+
+    static QColor infoBk() { return QColor(255, 255, 225); }
+    static QColor btnFace() { return QColor(240, 240, 240); }
+    static QColor light3D() { return QColor(227, 227, 227); }
+
+Q_SIGNALS:
+    void appearanceChanged();
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    void applyPalette();
+
+    QColor m_lineColor = Qt::black;
+    QColor m_fixedColor = btnFace();
+    QColor m_color = Qt::white;
+    int m_gridLineWidth = 1;
+    TSWGridOptions m_gridOptions =
+        goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine | goRangeSelect;
+    int m_defaultRowHeight = 30;
+    QProxyStyle* m_style = nullptr;
+};
+
+// The editor a grid shows over its current cell. Navigation keys go to the grid; Delete never
+// does.
+class TKZInplaceEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit TKZInplaceEdit(TKZCustomGrid* grid);
+
+    TKZCustomGrid* grid() const { return m_grid; }
+    // The text rectangle after the editor moved.
+    virtual void boundsChanged() {}
+    // Loads the current cell's text.
+    virtual void updateContents() {}
+
+protected:
+    bool event(QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    // Whether the key goes to the grid before the editor handles it.
+    bool passesToGrid(QKeyEvent* e) const;
+
+private:
+    TKZCustomGrid* m_grid;
+};
