@@ -45,3 +45,15 @@ function(jxc_test name)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=UTC;LANG=C.UTF-8;ASAN_OPTIONS=detect_leaks=0")
 endfunction()
+
+# A business folder's library: a static library once the folder has sources, until then an
+# interface target that passes its dependency on.
+function(jxc_area_library name dep)
+    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    if(srcs)
+        jxc_library(${name} DEPS ${dep})
+    else()
+        add_library(${name} INTERFACE)
+        target_link_libraries(${name} INTERFACE ${dep})
+    endif()
+endfunction()
