@@ -10,6 +10,10 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+struct StockFixtureAccess {
+    static db::Connection& conn() { return DMData().Conn(); }
+};
+
 // An account set made from the real templates with a few goods, partners, storages and two
 // accounts; business date 2026-01-05, books started 2026-01-01, two decimals everywhere.
 class StockFixture : public ::testing::Test {
