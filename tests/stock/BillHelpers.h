@@ -89,3 +89,17 @@ inline QMap<QString, QStringList> dumpBooks(bool withIds) {
         out[t] = dumpTable(t, withIds);
     return out;
 }
+
+// Compares two dumps table by table and names the rows that differ.
+inline void expectSameBooks(const QMap<QString, QStringList>& actual,
+                            const QMap<QString, QStringList>& expected, const std::string& what) {
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        const QStringList a = actual.value(it.key());
+        if (a == it.value())
+            continue;
+        ADD_FAILURE() << what << ": " << it.key().toStdString() << " differs\n  now:    "
+                      << a.join(QStringLiteral("\n          ")).toStdString()
+                      << "\n  before: "
+                      << it.value().join(QStringLiteral("\n          ")).toStdString();
+    }
+}

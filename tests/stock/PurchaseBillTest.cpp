@@ -245,7 +245,7 @@ TEST_F(PurchaseBillTest, ValidationRefusalsWriteNothing) {
         const auto before = dumpBooks(true);
         EXPECT_FALSE(bill.save()) << c.name;
         EXPECT_EQ(m_messages.lastText(), c.message) << c.name;
-        EXPECT_EQ(dumpBooks(true), before) << c.name;
+        expectSameBooks(dumpBooks(true), before, c.name);
         EXPECT_EQ(bill.state(), BillState::Add) << c.name;
         EXPECT_EQ(bill.billNo(), PurchaseBill::newBillText()) << c.name;
     }
@@ -361,7 +361,7 @@ TEST_F(PurchaseBillTest, FailedSaveLeavesTablesAndScreenAsTheyWere) {
         m_messages.clear();
         EXPECT_FALSE(bill.save());
         EXPECT_EQ(m_messages.lastText(), QStringLiteral("存盘失败！"));
-        EXPECT_EQ(dumpBooks(true), before) << editing;
+        expectSameBooks(dumpBooks(true), before, editing ? "edit" : "add");
         EXPECT_EQ(bill.state(), editing ? BillState::Edit : BillState::Add);
         EXPECT_EQ(bill.billNo(), editing ? first.billNo() : PurchaseBill::newBillText());
         bill.lines().first();
@@ -381,7 +381,7 @@ TEST_F(PurchaseBillTest, FailedDeleteReportsAndKeepsBillAndScreen) {
     const auto before = dumpBooks(true);
     EXPECT_FALSE(confirmDelete(bill));
     EXPECT_EQ(m_messages.lastText(), QStringLiteral("删除失败！"));
-    EXPECT_EQ(dumpBooks(true), before);
+    expectSameBooks(dumpBooks(true), before, "failed");
     EXPECT_EQ(bill.billNo(), QStringLiteral("JH260105001"));
     EXPECT_EQ(bill.lines().recordCount(), 1);
     EXPECT_EQ(bill.state(), BillState::Browse);
@@ -395,7 +395,7 @@ TEST_F(PurchaseBillTest, TheThousandthBillOfADayIsRefused) {
     const auto before = dumpBooks(true);
     EXPECT_FALSE(bill.save());
     EXPECT_EQ(m_messages.lastText(), stock::billNumberFullText());
-    EXPECT_EQ(dumpBooks(true), before);
+    expectSameBooks(dumpBooks(true), before, "failed");
     EXPECT_EQ(bill.state(), BillState::Add);
     // A payment number that runs out refuses the bill too.
     conn().exec(QStringLiteral("delete from GoodsIn"));
