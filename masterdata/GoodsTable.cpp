@@ -9,7 +9,7 @@ std::optional<GoodsPrices> GoodsTable::prices(const QString& goodsId) const {
     if (!q.next())
         return std::nullopt;
     return GoodsPrices{q.value(0).toString(), q.value(1).toString(), q.value(2).toDouble(),
-                       q.value(3).toDouble(),   q.value(4).toDouble(), q.value(5).toDouble()};
+                       q.value(3).toDouble(), q.value(4).toDouble(), q.value(5).toDouble()};
 }
 
 double GoodsTable::lastInPrice(const QString& goodsId) const {

@@ -8,15 +8,27 @@
 namespace stock {
 
 AutoMoneyBill AutoMoneyBill::payment(const db::Connection& conn) {
-    return AutoMoneyBill(conn, {QStringLiteral("GoodsPay"), QStringLiteral("DetailPay"),
-                                QStringLiteral("Supplier"), QStringLiteral("FK"),
-                                QStringLiteral("应付款"), QStringLiteral("进货单"), true});
+    return AutoMoneyBill(
+        conn, {QStringLiteral("GoodsPay"), QStringLiteral("DetailPay"), QStringLiteral("Supplier"),
+               QStringLiteral("FK"), QStringLiteral("应付款"), QStringLiteral("进货单"), true});
 }
 
 AutoMoneyBill AutoMoneyBill::receipt(const db::Connection& conn) {
-    return AutoMoneyBill(conn, {QStringLiteral("GoodsGet"), QStringLiteral("DetailGet"),
-                                QStringLiteral("Client"), QStringLiteral("SK"),
-                                QStringLiteral("应收款"), QStringLiteral("销售单"), false});
+    return AutoMoneyBill(
+        conn, {QStringLiteral("GoodsGet"), QStringLiteral("DetailGet"), QStringLiteral("Client"),
+               QStringLiteral("SK"), QStringLiteral("应收款"), QStringLiteral("销售单"), false});
+}
+
+QString AutoMoneyBill::keep(const QString& number, const QString& stockBillNo,
+                            const Values& v) const {
+    if (!number.isEmpty()) {
+        if (v.amount != 0)
+            update(number, v);
+        else
+            remove(number);
+        return number;
+    }
+    return v.amount != 0 ? create(stockBillNo, v) : QString();
 }
 
 QString AutoMoneyBill::create(const QString& stockBillNo, const Values& v) const {

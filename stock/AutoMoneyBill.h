@@ -20,17 +20,22 @@ public:
         QString partner;  // supplier or client code
         double amount = 0;
         QString account;
-        QString clerk;    // employee code
+        QString clerk;  // employee code
     };
 
-    // Numbers and writes a new money bill for the stock bill; returns its number.
-    QString create(const QString& stockBillNo, const Values& v) const;
-    void update(const QString& number, const Values& v) const;
-    void remove(const QString& number) const;
+    // Brings the money bill of a stock bill in line with the amount: the existing one (number)
+    // is rewritten, or deleted when nothing is paid; without one, a new one is numbered and
+    // written when something is paid. Returns the number the stock bill keeps for its journal
+    // rows: the existing one even when it was deleted, else the new one or empty.
+    QString keep(const QString& number, const QString& stockBillNo, const Values& v) const;
     // True when any money bill line settles the stock bill.
     bool settles(const QString& stockBillNo) const;
 
 private:
+    QString create(const QString& stockBillNo, const Values& v) const;
+    void update(const QString& number, const Values& v) const;
+    void remove(const QString& number) const;
+
     struct Names {
         QString master, detail, partnerColumn, prefix, payType, remarksPrefix;
         bool lineIndex;  // the payment line carries ItemIndex 1

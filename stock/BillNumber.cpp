@@ -26,9 +26,8 @@ QString nextBillNo(const db::Connection& conn, const QString& table, const QStri
     // the key index answers the max.
     QString upper = head;
     upper[upper.size() - 1] = QChar(upper.back().unicode() + 1);
-    const QVariant max = conn.scalar(QStringLiteral("select max(%1) from %2 where %1 >= ? and %1 < ?")
-                                         .arg(c, t),
-                                     {head, upper});
+    const QVariant max = conn.scalar(
+        QStringLiteral("select max(%1) from %2 where %1 >= ? and %1 < ?").arg(c, t), {head, upper});
     int sequence = 1;
     if (max.isValid() && !max.isNull()) {
         bool ok = false;

@@ -23,8 +23,8 @@ public:
     GoodsStockTable(const db::Connection& conn, const QString& table);
 
     std::optional<StockRow> find(const QString& goodsId, const QString& storageNo) const;
-    void insert(const QString& goodsId, const QString& storageNo, double quantity,
-                double costPrice, double costSum) const;
+    void insert(const QString& goodsId, const QString& storageNo, double quantity, double costPrice,
+                double costSum) const;
     // Quantity += quantity, CostSum += costSum; the cost price is set when given.
     void add(qint64 id, double quantity, std::optional<double> costPrice, double costSum) const;
 

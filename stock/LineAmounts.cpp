@@ -6,8 +6,8 @@
 
 namespace stock {
 
-LineAmount lineAmount(double quantity, double price, double rebate, double taxRate,
-                      bool taxInPrice, int sumDeci) {
+LineAmount lineAmount(double quantity, double price, double rebate, double taxRate, bool taxInPrice,
+                      int sumDeci) {
     // Products run left to right from quantity × price; R is applied once to the result.
     const double amount = quantity * price;
     LineAmount out;

@@ -13,8 +13,8 @@ struct LineAmount {
 
 // Amount and tax of a line from quantity, price, rebate (0: none) and tax rate (0: none), with
 // prices entered with or without tax; both rounded once to sumDeci.
-LineAmount lineAmount(double quantity, double price, double rebate, double taxRate,
-                      bool taxInPrice, int sumDeci);
+LineAmount lineAmount(double quantity, double price, double rebate, double taxRate, bool taxInPrice,
+                      int sumDeci);
 
 // Recomputes Sums and TaxSums of the current line of a bill's lines, after empty Quantity,
 // Price, Rebate and TaxRate became 0. Uses IfTaxPrice and SumDeci of the login context.

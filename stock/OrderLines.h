@@ -21,7 +21,8 @@ public:
     void receive(const QString& orderNo, const QString& goodsId, double quantity) const;
 
 private:
-    OrderLines(const db::Connection& conn, QString table) : m_conn(conn), m_table(std::move(table)) {}
+    OrderLines(const db::Connection& conn, QString table)
+        : m_conn(conn), m_table(std::move(table)) {}
 
     const db::Connection& m_conn;
     QString m_table;

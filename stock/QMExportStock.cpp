@@ -39,9 +39,8 @@ double TQMExportStock::MoveAtAverageCost(int opType, const QString& goodsId,
         table.insert(goodsId, storageNo, sign * quantity, price, sign * cost);
         return cost;
     }
-    const double cost = row->quantity != 0
-                            ? R(quantity * row->costSum / row->quantity, sumDeci)
-                            : R(quantity * row->costPrice, sumDeci);
+    const double cost = row->quantity != 0 ? R(quantity * row->costSum / row->quantity, sumDeci)
+                                           : R(quantity * row->costPrice, sumDeci);
     table.add(row->id, sign * quantity, std::nullopt, sign * cost);
     return cost;
 }
@@ -77,13 +76,13 @@ void TQMExportStock::MoveAtCost(int opType, const QString& goodsId, const QStrin
 void TQMExportStock::InOutDetail(int opType, const QString& opTypeText, const QDate& dates,
                                  const QString& billNo, const QString& goodsId,
                                  const QString& storageNo, double quantity, double price,
-                                 double costSum, const QString& brief, int itemIndex,
-                                 double sum) {
+                                 double costSum, const QString& brief, int itemIndex, double sum) {
     const QString columns =
-        opType == OpIn
-            ? QStringLiteral("(Dates,BillNo,OpType,GoodsId,StorageNo,InQty,InPrice,InCostSum,"
+        opType == OpIn ? QStringLiteral(
+                             "(Dates,BillNo,OpType,GoodsId,StorageNo,InQty,InPrice,InCostSum,"
                              "Brief,ItemIndex,InSum)")
-            : QStringLiteral("(Dates,BillNo,OpType,GoodsId,StorageNo,OutQty,OutPrice,OutCostSum,"
+                       : QStringLiteral(
+                             "(Dates,BillNo,OpType,GoodsId,StorageNo,OutQty,OutPrice,OutCostSum,"
                              "Brief,ItemIndex,OutSum)");
     conn().exec(QStringLiteral("insert into GsInOutDlt") + columns +
                     QStringLiteral(" values (?,?,?,?,?,?,?,?,?,?,?)"),
@@ -107,9 +106,9 @@ void TQMExportStock::FundDetail(int opType, const QString& fundBillNo, const QDa
         conn().exec(QStringLiteral("insert into FundGetPayDlt(Dates,AccountNo,Brief,OriginalNo,"
                                    "FundBillNo,Name,GetSum,PaySum,Optype) "
                                    "values (?,?,?,?,?,?,?,?,?)"),
-                    {text::dateText(dates), nonNull(accountNo), nonNull(brief),
-                     nonNull(originalNo), nonNull(fundBillNo), nonNull(name), currency(getSum),
-                     currency(paySum), nonNull(opTypeText)});
+                    {text::dateText(dates), nonNull(accountNo), nonNull(brief), nonNull(originalNo),
+                     nonNull(fundBillNo), nonNull(name), currency(getSum), currency(paySum),
+                     nonNull(opTypeText)});
         return;
     }
     // Rows written without a money-bill number must never be swept away together.

@@ -32,20 +32,20 @@ public:
     double MoveAtAverageCost(int opType, const QString& goodsId, const QString& storageNo,
                              double quantity, double amount);
     // Moves a quantity and an amount in or out, re-computing the moving average.
-    void MoveAtCost(int opType, const QString& goodsId, const QString& storageNo,
-                    double quantity, double amount);
+    void MoveAtCost(int opType, const QString& goodsId, const QString& storageNo, double quantity,
+                    double amount);
     // A stock-ledger row on the in side (1) or the out side (2); nothing is rounded here.
     void InOutDetail(int opType, const QString& opTypeText, const QDate& dates,
                      const QString& billNo, const QString& goodsId, const QString& storageNo,
                      double quantity, double price, double costSum, const QString& brief,
                      int itemIndex, double sum);
-    void DeleteInOutDetail(const QString& billNo, const QString& goodsId,
-                           const QString& storageNo, int itemIndex);
+    void DeleteInOutDetail(const QString& billNo, const QString& goodsId, const QString& storageNo,
+                           int itemIndex);
     // 1 inserts a money-journal row; 2 deletes every row of the money-bill number (an empty
     // number deletes nothing).
-    void FundDetail(int opType, const QString& fundBillNo, const QDate& dates,
-                    const QString& brief, const QString& accountNo, const QString& originalNo,
-                    const QString& name, double getSum, double paySum, const QString& opTypeText);
+    void FundDetail(int opType, const QString& fundBillNo, const QDate& dates, const QString& brief,
+                    const QString& accountNo, const QString& originalNo, const QString& name,
+                    double getSum, double paySum, const QString& opTypeText);
     // 1 adds the sum to the account's balance, 2 subtracts it; an unknown account is left alone.
     void AccountBalance(int opType, const QString& accountId, double sum);
 

@@ -1,52 +1,31 @@
 #pragma once
 
-#include "stock/StockBill.h"
+#include "stock/TradeBill.h"
 
 namespace stock {
 
-// Header of a sales bill (销售出仓单) as the window holds it.
-struct SalesHeader {
-    QDate date;
-    QString clientCode;
-    QString clientName;  // the text shown, written into ledger and journal briefs
-    QString storageCode;
-    QString storageName;
-    QString operationerCode;  // salesperson
-    QString originalNo;       // 发票号
-    int limitDay = 0;         // 收款期限
-    QString formType;         // 开票类型
-    QString deliAddr;         // 送货地址
-    double discount = 0;      // 整单折扣 in percent
-    double pay = 0;           // 收款金额, received at once
-    QString account;          // 收款帐户
-    double decSum = 0;        // 优惠金额
+// Header of a sales bill (销售出仓单): the partner is the client, the money a receipt.
+struct SalesHeader : TradeHeader {
+    int limitDay = 0;  // 收款期限 in days
+    QString deliAddr;  // 送货地址
 };
 
 // The sales bill: goods issued to a client from a storage at the moving-average cost, with the
 // client's price memory, the goods' last sales price and a receipt made at once.
-class SalesBill : public StockBill {
+class SalesBill : public TradeBill {
 public:
     SalesBill();
 
     SalesHeader header;
 
-    // Receives the whole bill: payment := total − discount amount.
-    void payAll() { header.pay = amountTotal() - header.decSum; }
-
 protected:
-    bool ValidateBill() override;
-    void SaveMaster(QVariantMap& master) override;
+    TradeHeader& tradeHeader() override { return header; }
+    void saveExtra(QVariantMap& master) override;
+    void showExtra(const QSqlRecord& master) override;
     void PostLine(int index) override;
-    void UnpostLine(const QSqlRecord& line) override;
-    bool CanDelete() override;
-    void ShowBill(const QSqlRecord& master) override;
     void ClearHeader() override;
-    void AfterGoodsChosen() override;
-
-private:
-    // Puts one stored line back into stock at the cost it left with, and undoes its order
-    // delivery and ledger row.
-    void reverseLine(const QSqlRecord& line);
+    // Puts one stored line back into stock at the cost it left with.
+    void reverseLine(const QSqlRecord& line) override;
 };
 
 }  // namespace stock

@@ -59,7 +59,9 @@ StockBill::StockBill(const BillKind& kind) : m_kind(kind) {
 
 StockBill::~StockBill() = default;
 
-const db::Connection& StockBill::conn() const { return DMData().Conn(); }
+const db::Connection& StockBill::conn() const {
+    return DMData().Conn();
+}
 
 void StockBill::setupLines() {
     QList<data::Field> fields;
@@ -147,10 +149,10 @@ bool StockBill::save() {
     try {
         db::Transaction tx(conn());
         const bool adding = m_state == BillState::Add;
-        m_currentBillNo =
-            adding ? nextBillNo(conn(), m_kind.masterTable, QStringLiteral("BillNo"),
-                                billPrefix(conn(), m_kind.masterTable), Login().SysDate)
-                   : m_billNo;
+        m_currentBillNo = adding
+                              ? nextBillNo(conn(), m_kind.masterTable, QStringLiteral("BillNo"),
+                                           billPrefix(conn(), m_kind.masterTable), Login().SysDate)
+                              : m_billNo;
         QVariantMap master;
         SaveMaster(master);
         writeMaster(master, m_currentBillNo, adding);
@@ -189,8 +191,9 @@ void StockBill::writeMaster(const QVariantMap& master, const QString& number, bo
     QVariantList values;
     for (auto it = master.cbegin(); it != master.cend(); ++it) {
         columns << conn().checkedColumn(m_kind.masterTable, it.key());
-        values << (it.value().typeId() == QMetaType::QString ? QVariant(nonNull(it.value().toString()))
-                                                             : it.value());
+        values << (it.value().typeId() == QMetaType::QString
+                       ? QVariant(nonNull(it.value().toString()))
+                       : it.value());
     }
     if (insert) {
         columns.prepend(QStringLiteral("BillNo"));
@@ -216,9 +219,8 @@ void StockBill::writeLine(const QString& number, const QStringList& targetColumn
     QStringList columns;
     QVariantList values;
     for (const QString& c : targetColumns) {
-        const QVariant v = c.compare(u"BillNo", Qt::CaseInsensitive) == 0
-                               ? QVariant(number)
-                               : m_lines.value(c);
+        const QVariant v =
+            c.compare(u"BillNo", Qt::CaseInsensitive) == 0 ? QVariant(number) : m_lines.value(c);
         // Empty values are left to the table's default.
         if (v.isNull() || v.toString().isEmpty())
             continue;
@@ -312,10 +314,9 @@ bool StockBill::FirstValidations(const QDate& billDate) const {
 
 QList<QSqlRecord> StockBill::storedLines() const {
     QList<QSqlRecord> out;
-    QSqlQuery q =
-        conn().exec(QStringLiteral("select * from %1 where BillNo = ? order by Id")
-                        .arg(m_kind.detailTable),
-                    {m_currentBillNo});
+    QSqlQuery q = conn().exec(
+        QStringLiteral("select * from %1 where BillNo = ? order by Id").arg(m_kind.detailTable),
+        {m_currentBillNo});
     while (q.next())
         out << q.record();
     return out;

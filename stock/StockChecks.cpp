@@ -6,7 +6,9 @@
 
 namespace stock {
 
-void stockError(const QString& text) { ui::error(QString(), text); }
+void stockError(const QString& text) {
+    ui::error(QString(), text);
+}
 
 QString shortText(const QString& goodsId, double stockQuantity, double shortfall) {
     return goodsId + QStringLiteral(" 库存数量不足!\n库存为:") +

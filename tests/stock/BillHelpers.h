@@ -5,8 +5,8 @@
 #include "platform/text/Round.h"
 #include "stock/LineAmounts.h"
 #include "stock/PurchaseBill.h"
-#include "stock/SalesBill.h"
 #include "stock/QMExportStock.h"
+#include "stock/SalesBill.h"
 
 #include <QSqlRecord>
 
@@ -32,21 +32,21 @@ inline void setLineValue(stock::StockBill& bill, int row, const QString& field, 
 inline void startPurchase(stock::PurchaseBill& bill, const QString& storage = QStringLiteral("K1"),
                           const QString& supplier = QStringLiteral("S1")) {
     ASSERT_TRUE(bill.newBill());
-    bill.header.supplierCode = supplier;
-    bill.header.supplierName = supplier == QStringLiteral("S1") ? QStringLiteral("华东五金")
-                                                                : QStringLiteral("南方机电");
+    bill.header.partnerCode = supplier;
+    bill.header.partnerName =
+        supplier == QStringLiteral("S1") ? QStringLiteral("华东五金") : QStringLiteral("南方机电");
     bill.header.storageCode = storage;
-    bill.header.storageName = storage == QStringLiteral("K1") ? QStringLiteral("一号库")
-                                                              : QStringLiteral("二号库");
+    bill.header.storageName =
+        storage == QStringLiteral("K1") ? QStringLiteral("一号库") : QStringLiteral("二号库");
 }
 
 inline void startSale(stock::SalesBill& bill, const QString& storage = QStringLiteral("K1")) {
     ASSERT_TRUE(bill.newBill());
-    bill.header.clientCode = QStringLiteral("C1");
-    bill.header.clientName = QStringLiteral("利民商店");
+    bill.header.partnerCode = QStringLiteral("C1");
+    bill.header.partnerName = QStringLiteral("利民商店");
     bill.header.storageCode = storage;
-    bill.header.storageName = storage == QStringLiteral("K1") ? QStringLiteral("一号库")
-                                                              : QStringLiteral("二号库");
+    bill.header.storageName =
+        storage == QStringLiteral("K1") ? QStringLiteral("一号库") : QStringLiteral("二号库");
 }
 
 // Every row of a table as text, numbers at 4 decimals, the Id column left out when asked;
@@ -64,7 +64,8 @@ inline QStringList dumpTable(const QString& table, bool withIds) {
             const bool isNumber = v.typeId() == QMetaType::Double ||
                                   v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int;
             cells << (v.isNull() ? QStringLiteral("<null>")
-                                 : isNumber ? text::fixed(v.toDouble(), 4) : v.toString());
+                      : isNumber ? text::fixed(v.toDouble(), 4)
+                                 : v.toString());
         }
         rows << cells.join(u'|');
     }
@@ -98,8 +99,7 @@ inline void expectSameBooks(const QMap<QString, QStringList>& actual,
         if (a == it.value())
             continue;
         ADD_FAILURE() << what << ": " << it.key().toStdString() << " differs\n  now:    "
-                      << a.join(QStringLiteral("\n          ")).toStdString()
-                      << "\n  before: "
+                      << a.join(QStringLiteral("\n          ")).toStdString() << "\n  before: "
                       << it.value().join(QStringLiteral("\n          ")).toStdString();
     }
 }

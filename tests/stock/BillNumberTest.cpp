@@ -25,12 +25,14 @@ TEST_F(BillNumberTest, SequenceFollowsTheBusinessDateNotOtherDays) {
     const QString in = QStringLiteral("GoodsIn");
     EXPECT_EQ(nextBillNo(conn(), in, QStringLiteral("BillNo"), QStringLiteral("JH"), day),
               QStringLiteral("JH060105001"));
-    conn().exec(QStringLiteral("insert into GoodsIn (BillNo) values ('JH060105001'), "
-                               "('JH060106007'), ('JH060104009'), ('JT060105005')"));
+    conn().exec(
+        QStringLiteral("insert into GoodsIn (BillNo) values ('JH060105001'), "
+                       "('JH060106007'), ('JH060104009'), ('JT060105005')"));
     EXPECT_EQ(nextBillNo(conn(), in, QStringLiteral("BillNo"), QStringLiteral("JH"), day),
               QStringLiteral("JH060105002"));
-    EXPECT_EQ(nextBillNo(conn(), in, QStringLiteral("BillNo"), QStringLiteral("JH"), day.addDays(1)),
-              QStringLiteral("JH060106008"));
+    EXPECT_EQ(
+        nextBillNo(conn(), in, QStringLiteral("BillNo"), QStringLiteral("JH"), day.addDays(1)),
+        QStringLiteral("JH060106008"));
 }
 
 TEST_F(BillNumberTest, SequencePast999IsRefusedNotWrapped) {

@@ -20,12 +20,12 @@ protected:
     }
 
     static void expectBooksBalance(const std::string& step) {
-        QSqlQuery q = conn().exec(QStringLiteral(
-            "select s.GoodsId, s.StorageNo, s.Quantity, s.CostSum, "
-            "s.FirstQty + coalesce(sum(l.InQty - l.OutQty), 0), "
-            "s.FirstSum + coalesce(sum(l.InCostSum - l.OutCostSum), 0) "
-            "from GoodsStock s left join GsInOutDlt l "
-            "on l.GoodsId = s.GoodsId and l.StorageNo = s.StorageNo group by s.Id"));
+        QSqlQuery q = conn().exec(
+            QStringLiteral("select s.GoodsId, s.StorageNo, s.Quantity, s.CostSum, "
+                           "s.FirstQty + coalesce(sum(l.InQty - l.OutQty), 0), "
+                           "s.FirstSum + coalesce(sum(l.InCostSum - l.OutCostSum), 0) "
+                           "from GoodsStock s left join GsInOutDlt l "
+                           "on l.GoodsId = s.GoodsId and l.StorageNo = s.StorageNo group by s.Id"));
         while (q.next()) {
             const std::string where = step + " " + q.value(0).toString().toStdString() + "/" +
                                       q.value(1).toString().toStdString();

@@ -96,8 +96,9 @@ TEST_F(PurchaseBillTest, NegativePurchaseThatEmptiesStockAveragesThePrices) {
 
 TEST_F(PurchaseBillTest, DefaultsOfANewLineComeFromTheSupplierMemoryThenTheGoods) {
     Login().TaxRate = 0.17;
-    conn().exec(QStringLiteral("insert into SupplierPrice (GoodsId, Supplier, Price, Rebate) "
-                               "values ('G2', 'S1', 1.456, 0.9)"));
+    conn().exec(
+        QStringLiteral("insert into SupplierPrice (GoodsId, Supplier, Price, Rebate) "
+                       "values ('G2', 'S1', 1.456, 0.9)"));
     PurchaseBill bill;
     startPurchase(bill);
     bill.lines().append();
@@ -113,13 +114,14 @@ TEST_F(PurchaseBillTest, DefaultsOfANewLineComeFromTheSupplierMemoryThenTheGoods
     bill.header.discount = 95;
     bill.lines().append();
     bill.putGoods(QStringLiteral("G2"));
-    EXPECT_DOUBLE_EQ(bill.lines().number(QStringLiteral("Price")), 1.46);  // price decimals
+    EXPECT_DOUBLE_EQ(bill.lines().number(QStringLiteral("Price")), 1.46);   // price decimals
     EXPECT_DOUBLE_EQ(bill.lines().number(QStringLiteral("Rebate")), 0.95);  // the discount wins
 }
 
 TEST_F(PurchaseBillTest, PaymentAtOnceMakesAPaymentBillAndEditingToZeroUndoesIt) {
-    conn().exec(QStringLiteral("insert into GoodsPay (FundBillNo, PayType) values "
-                               "('FK260105001', '预付款')"));  // from the payment window
+    conn().exec(
+        QStringLiteral("insert into GoodsPay (FundBillNo, PayType) values "
+                       "('FK260105001', '预付款')"));  // from the payment window
     PurchaseBill bill;
     startPurchase(bill);
     bill.header.pay = 100;
@@ -206,7 +208,7 @@ TEST_F(PurchaseBillTest, ValidationRefusalsWriteNothing) {
              conn().exec(QStringLiteral("insert into Monstat (Years, Months) values (2026, 1)"));
          },
          QStringLiteral("此月数据已经月结,请将录单日期修改正确!")},
-        {"no supplier", [](PurchaseBill& b) { b.header.supplierCode.clear(); },
+        {"no supplier", [](PurchaseBill& b) { b.header.partnerCode.clear(); },
          QStringLiteral("请输入供应商和仓库,否则不能保存!")},
         {"no storage", [](PurchaseBill& b) { b.header.storageCode.clear(); },
          QStringLiteral("请输入供应商和仓库,否则不能保存!")},
@@ -298,9 +300,8 @@ TEST_F(PurchaseBillTest, EditAndDeleteGuards) {
     // The closed month is reported after the confirmation question.
     m_messages.clear();
     EXPECT_FALSE(confirmDelete(bill));
-    ASSERT_EQ(m_messages.texts(),
-              QStringList({QStringLiteral("是否确定删除此单据？"),
-                           QStringLiteral("单据已经月结,不能删除!")}));
+    ASSERT_EQ(m_messages.texts(), QStringList({QStringLiteral("是否确定删除此单据？"),
+                                               QStringLiteral("单据已经月结,不能删除!")}));
     EXPECT_EQ(m_messages.requests().first().defaultButton, 1);  // Cancel is the default
 
     conn().exec(QStringLiteral("update GoodsIn set Confirms = 0"));
@@ -375,9 +376,9 @@ TEST_F(PurchaseBillTest, FailedDeleteReportsAndKeepsBillAndScreen) {
     startPurchase(bill);
     addLine(bill, QStringLiteral("G1"), 3, 2);
     ASSERT_TRUE(bill.save());
-    conn().execScript(QStringLiteral(
-        "create trigger KeepLedger before delete on GsInOutDlt "
-        "begin select raise(abort, 'locked'); end;"));
+    conn().execScript(
+        QStringLiteral("create trigger KeepLedger before delete on GsInOutDlt "
+                       "begin select raise(abort, 'locked'); end;"));
     const auto before = dumpBooks(true);
     EXPECT_FALSE(confirmDelete(bill));
     EXPECT_EQ(m_messages.lastText(), QStringLiteral("删除失败！"));
@@ -413,7 +414,7 @@ TEST_F(PurchaseBillTest, NewBillSavesTheOneBeingEnteredFirst) {
     EXPECT_TRUE(bill.newBill());
     EXPECT_EQ(count(QStringLiteral("GoodsIn")), 1);
     EXPECT_EQ(bill.billNo(), PurchaseBill::newBillText());
-    EXPECT_TRUE(bill.header.supplierCode.isEmpty());
+    EXPECT_TRUE(bill.header.partnerCode.isEmpty());
     // A refused save stops the new bill.
     addLine(bill, QStringLiteral("G1"), 3, 2);
     EXPECT_FALSE(bill.newBill());

@@ -16,8 +16,8 @@ protected:
 
 TEST_F(PosterTest, AverageCostOutWithoutStockRowUsesLastPurchasePrice) {
     // G1's last purchase price is 2.5.
-    const double cost = m_poster.MoveAtAverageCost(2, QStringLiteral("G1"), QStringLiteral("K1"),
-                                                   5, 999);
+    const double cost =
+        m_poster.MoveAtAverageCost(2, QStringLiteral("G1"), QStringLiteral("K1"), 5, 999);
     EXPECT_DOUBLE_EQ(cost, 12.5);
     const Stock s = stock(QStringLiteral("G1"), QStringLiteral("K1"));
     ASSERT_TRUE(s.found);
@@ -27,16 +27,16 @@ TEST_F(PosterTest, AverageCostOutWithoutStockRowUsesLastPurchasePrice) {
 }
 
 TEST_F(PosterTest, AverageCostInWithoutGoodsRowCostsNothing) {
-    const double cost = m_poster.MoveAtAverageCost(1, QStringLiteral("NONE"), QStringLiteral("K1"),
-                                                   3, 0);
+    const double cost =
+        m_poster.MoveAtAverageCost(1, QStringLiteral("NONE"), QStringLiteral("K1"), 3, 0);
     EXPECT_DOUBLE_EQ(cost, 0);
     EXPECT_DOUBLE_EQ(stock(QStringLiteral("NONE"), QStringLiteral("K1")).quantity, 3);
 }
 
 TEST_F(PosterTest, AverageCostOnEmptyRowUsesItsCostPriceAndKeepsIt) {
     setStock(QStringLiteral("G1"), QStringLiteral("K1"), 0, 3, 0);
-    EXPECT_DOUBLE_EQ(m_poster.MoveAtAverageCost(2, QStringLiteral("G1"), QStringLiteral("K1"), 2, 0),
-                     6);
+    EXPECT_DOUBLE_EQ(
+        m_poster.MoveAtAverageCost(2, QStringLiteral("G1"), QStringLiteral("K1"), 2, 0), 6);
     const Stock s = stock(QStringLiteral("G1"), QStringLiteral("K1"));
     EXPECT_DOUBLE_EQ(s.quantity, -2);
     EXPECT_DOUBLE_EQ(s.costPrice, 3);
@@ -62,8 +62,9 @@ TEST_F(PosterTest, AverageCostRoundsToAmountDecimalsTiesToEven) {
     }
     // The in direction returns the same positive amount.
     Login().SumDeci = 2;
-    EXPECT_DOUBLE_EQ(m_poster.MoveAtAverageCost(1, QStringLiteral("G1"), QStringLiteral("K1"), 7, 0),
-                     R(7 * 17.0 / 7, 2));
+    EXPECT_DOUBLE_EQ(
+        m_poster.MoveAtAverageCost(1, QStringLiteral("G1"), QStringLiteral("K1"), 7, 0),
+        R(7 * 17.0 / 7, 2));
 }
 
 TEST_F(PosterTest, MoveAtCostThatEmptiesStockAveragesPricesUnrounded) {
@@ -163,14 +164,14 @@ TEST_F(PosterTest, LedgerRowsFillOneSideAndAreDeletedByLine) {
 TEST_F(PosterTest, FundDetailDeletesEveryRowOfTheNumberButNeverByAnEmptyNumber) {
     const QDate d(2026, 1, 5);
     m_poster.FundDetail(1, QStringLiteral("FK260105001"), d, QStringLiteral("付款"),
-                        QStringLiteral("现金"), QStringLiteral("P1"), QStringLiteral("华东五金"),
-                        0, 100, QStringLiteral("进货付款"));
+                        QStringLiteral("现金"), QStringLiteral("P1"), QStringLiteral("华东五金"), 0,
+                        100, QStringLiteral("进货付款"));
     m_poster.FundDetail(1, QStringLiteral("FK260105001"), d, {}, QStringLiteral("工行"), {}, {}, 0,
                         50, QStringLiteral("进货付款"));
     m_poster.FundDetail(1, QString(), d, {}, QStringLiteral("现金"), {}, {}, 7, 0,
                         QStringLiteral("余额调整"));
-    m_poster.FundDetail(1, QStringLiteral("SK260105001"), d, {}, QStringLiteral("现金"), {}, {},
-                        30, 0, QStringLiteral("销售收款"));
+    m_poster.FundDetail(1, QStringLiteral("SK260105001"), d, {}, QStringLiteral("现金"), {}, {}, 30,
+                        0, QStringLiteral("销售收款"));
     EXPECT_EQ(count(QStringLiteral("FundGetPayDlt")), 4);
 
     m_poster.FundDetail(2, QString(), {}, {}, {}, {}, {}, 0, 0, {});
@@ -179,9 +180,9 @@ TEST_F(PosterTest, FundDetailDeletesEveryRowOfTheNumberButNeverByAnEmptyNumber) 
 
     m_poster.FundDetail(2, QStringLiteral("FK260105001"), {}, {}, {}, {}, {}, 0, 0, {});
     EXPECT_EQ(count(QStringLiteral("FundGetPayDlt")), 2);
-    EXPECT_EQ(scalar(QStringLiteral("select count(*) from FundGetPayDlt where FundBillNo = ''"))
-                  .toInt(),
-              1);
+    EXPECT_EQ(
+        scalar(QStringLiteral("select count(*) from FundGetPayDlt where FundBillNo = ''")).toInt(),
+        1);
 }
 
 TEST_F(PosterTest, AccountBalanceAddsSubtractsAndIgnoresUnknownAccounts) {

@@ -126,8 +126,7 @@ TEST_F(SalesBillTest, ReceivedZeroWithAnAccountWritesNoMoney) {
     ASSERT_TRUE(bill.save());
     EXPECT_EQ(count(QStringLiteral("GoodsGet")), 0);
     EXPECT_EQ(count(QStringLiteral("FundGetPayDlt")), 0);
-    EXPECT_EQ(row(QStringLiteral("select AccountNo from GoodsOut")).value(0).toString(),
-              QString());
+    EXPECT_EQ(row(QStringLiteral("select AccountNo from GoodsOut")).value(0).toString(), QString());
     EXPECT_DOUBLE_EQ(balance(QStringLiteral("现金")), 1000);
 }
 
@@ -145,7 +144,10 @@ TEST_F(SalesBillTest, StockChecksAddUpLinesOfOneGoods) {
          false,
          QStringLiteral("G1 库存数量不足!\n库存为:10,少了2")},
         {"no stock row", {{QStringLiteral("G2"), 1}}, false, QStringLiteral("G2 没有库存数量!")},
-        {"zero quantity", {{QStringLiteral("G1"), 0}}, false, QStringLiteral("G1数量为零,不能存盘!")},
+        {"zero quantity",
+         {{QStringLiteral("G1"), 0}},
+         false,
+         QStringLiteral("G1数量为零,不能存盘!")},
         {"negative stock allowed", {{QStringLiteral("G2"), 3}}, true, {}},
     };
     for (const Case& c : cases) {
@@ -194,7 +196,8 @@ TEST_F(SalesBillTest, EditKeepsSavedCostPricesAndCostsNewLinesAtAverage) {
 TEST_F(SalesBillTest, EditReCostsALineFromItsRoundedCostPrice) {
     // Stock worth 10 for 3 units: 2 units cost R(20 / 3) = 6.67 and record the cost price
     // R(6.67 / 2) = 3.34, so an unchanged edit re-costs them as R(2 × 3.34) = 6.68.
-    conn().exec(QStringLiteral("update GoodsStock set Quantity = 3, CostSum = 10, CostPrice = 3.33"));
+    conn().exec(
+        QStringLiteral("update GoodsStock set Quantity = 3, CostSum = 10, CostPrice = 3.33"));
     SalesBill bill;
     startSale(bill);
     addLine(bill, QStringLiteral("G1"), 2, 5);
@@ -226,8 +229,9 @@ TEST_F(SalesBillTest, DeletePutsGoodsBackAtTheirCost) {
 }
 
 TEST_F(SalesBillTest, OrderLinesFollowDeliveries) {
-    conn().exec(QStringLiteral("insert into DetailOutOrder (BillNo, GoodsId, Quantity) values "
-                               "('XD260101001', 'G1', 8)"));
+    conn().exec(
+        QStringLiteral("insert into DetailOutOrder (BillNo, GoodsId, Quantity) values "
+                       "('XD260101001', 'G1', 8)"));
     SalesBill bill;
     startSale(bill);
     addLine(bill, QStringLiteral("G1"), 3, 5);

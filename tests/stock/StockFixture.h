@@ -6,8 +6,8 @@
 #include "platform/ui/MessageService.h"
 #include "support/ProgramDir.h"
 
-#include <QSqlQuery>
 #include <gtest/gtest.h>
+#include <QSqlQuery>
 #include <memory>
 
 struct StockFixtureAccess {
