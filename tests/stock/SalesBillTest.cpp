@@ -118,6 +118,19 @@ TEST_F(SalesBillTest, ReceiptAtOnceAndItsEdits) {
               QStringLiteral("SK260106001"));
 }
 
+TEST_F(SalesBillTest, ReceiptNumbersShareTheReceiptWindowsSequence) {
+    conn().exec(
+        QStringLiteral("insert into GoodsGet (FundBillNo, PayType) values "
+                       "('SK260105001', '预收款'), ('SK260104007', '应收款')"));
+    SalesBill bill;
+    startSale(bill);
+    bill.header.pay = 5;
+    addLine(bill, QStringLiteral("G1"), 1, 5);
+    ASSERT_TRUE(bill.save());
+    EXPECT_EQ(row(QStringLiteral("select FundBillNo from GoodsOut")).value(0).toString(),
+              QStringLiteral("SK260105002"));
+}
+
 TEST_F(SalesBillTest, ReceivedZeroWithAnAccountWritesNoMoney) {
     SalesBill bill;
     startSale(bill);
