@@ -48,3 +48,727 @@ create table Monstat (
     MoveCostSum  real
 );
 create unique index Monstat_Month on Monstat (Years, Months);
+
+-- ---------------------------------------------------------------------------------------------
+-- Master tables the stock and money postings read.
+
+-- Goods items.
+create table Goods (
+    AutoId        integer primary key autoincrement,
+    Id            text(15) collate nocase not null,
+    Id1           text(16) collate nocase,
+    Name          text(100),
+    Unit          text(10),
+    SortCode      text(20) collate nocase,
+    SortName      text(50),
+    InPrice       real default 0,
+    BatchPrice    real default 0,
+    SinglePrice   real default 0,
+    SalePrice1    real default 0,
+    SalePrice2    real default 0,
+    AvePrice      real default 0,
+    LastInPrice   real default 0,
+    LastSalePrice real default 0,
+    MaxQuantity   real default 0,
+    MinQuantity   real default 0,
+    Factory       text(30),
+    Package       text(50),
+    Positions     text(50),
+    Supplier      text(8) collate nocase,
+    SupplierName  text(100),
+    LimitDay      integer default 0,
+    Barcode       text(20) collate nocase,
+    IsStop        integer default 0,
+    py            text(50) collate nocase,
+    wbh           text(50) collate nocase,
+    wb            text(50) collate nocase,
+    Remarks       text(200),
+    IsSelect      integer default 0
+);
+create unique index Goods_Id on Goods (Id);
+
+-- Suppliers.
+create table Supplier (
+    AutoId    integer primary key autoincrement,
+    Id        text(15) collate nocase not null,
+    Name      text(100),
+    Contact   text(16),
+    SortCode  text(20) collate nocase,
+    SortName  text(50),
+    Tel       text(30),
+    Addr      text(100),
+    PostCode  text(6),
+    Fax       text(16),
+    ItlAdd    text(30),
+    TaxNo     text(20),
+    BankNo    text(20),
+    Bank      text(30),
+    FirstOwe  real default 0,
+    Balance   real default 0,
+    FirstDate text,
+    Remarks   text,
+    py        text(50) collate nocase,
+    wb        text(50) collate nocase,
+    wbh       text(50) collate nocase,
+    IsStop    integer default 0,
+    Email     text(30)
+);
+create unique index Supplier_Id on Supplier (Id);
+
+-- Clients.
+create table Client (
+    AutoId    integer primary key autoincrement,
+    Id        text(15) collate nocase not null,
+    Name      text(100),
+    Contact   text(16),
+    SortCode  text(20) collate nocase,
+    SortName  text(50),
+    Tel       text(30),
+    Addr      text(100),
+    PostCode  text(6),
+    Fax       text(16),
+    ItlAdd    text(30),
+    TaxNo     text(20),
+    BankNo    text(20),
+    Bank      text(30),
+    FirstOwe  real default 0,
+    Balance   real default 0,
+    FirstDate text,
+    Remarks   text,
+    py        text(50) collate nocase,
+    wb        text(50) collate nocase,
+    wbh       text(50) collate nocase,
+    IsStop    integer default 0,
+    Email     text(30),
+    BeliveSum real default 0
+);
+create unique index Client_Id on Client (Id);
+
+-- Storages.
+create table Storage (
+    AutoId  integer primary key autoincrement,
+    Id      text(6) collate nocase not null,
+    Name    text(50),
+    Remarks text(200),
+    IsStop  integer default 0
+);
+create unique index Storage_Id on Storage (Id);
+
+-- Cash and bank accounts with their current and opening balances.
+create table AccountSet (
+    Id         text(30) collate nocase not null primary key,
+    BalanceSum real default 0,
+    FirstSum   real default 0
+);
+
+-- Opening balance entered per account.
+create table FirstAccount (
+    Id         text(30) collate nocase not null primary key,
+    BalanceSum real default 0
+);
+
+-- ---------------------------------------------------------------------------------------------
+-- Stock balances and ledgers.
+
+-- Stock per goods item and storage; the opening columns are part of Quantity and CostSum.
+create table GoodsStock (
+    Id         integer primary key autoincrement,
+    GoodsId    text(15) collate nocase not null,
+    StorageNo  text(6) collate nocase not null,
+    Quantity   real default 0,
+    CostPrice  real default 0,
+    CostSum    real default 0,
+    FirstQty   real default 0,
+    FirstPrice real default 0,
+    FirstSum   real default 0
+);
+create unique index GoodsStock_Goods on GoodsStock (GoodsId, StorageNo);
+
+-- Stock ledger: one row per bill line and storage movement.
+create table GsInOutDlt (
+    Id         integer primary key autoincrement,
+    Dates      text,
+    BillNo     text(11) collate nocase,
+    OpType     text(10),
+    GoodsId    text(15) collate nocase,
+    StorageNo  text(6) collate nocase,
+    InQty      real default 0,
+    InPrice    real default 0,
+    InCostSum  real default 0,
+    InSum      real default 0,
+    OutQty     real default 0,
+    OutPrice   real default 0,
+    OutCostSum real default 0,
+    OutSum     real default 0,
+    Brief      text(200),
+    ItemIndex  integer default 0
+);
+create index GsInOutDlt_Bill on GsInOutDlt (BillNo, GoodsId, StorageNo, ItemIndex);
+create index GsInOutDlt_Goods on GsInOutDlt (GoodsId, StorageNo, Dates);
+create index GsInOutDlt_Dates on GsInOutDlt (Dates);
+
+-- Money journal: one row per movement on a cash or bank account.
+create table FundGetPayDlt (
+    Id         integer primary key autoincrement,
+    Dates      text,
+    AccountNo  text(30) collate nocase,
+    Brief      text(100),
+    OriginalNo text(15) collate nocase,
+    FundBillNo text(11) collate nocase,
+    Name       text(100),
+    GetSum     real default 0,
+    PaySum     real default 0,
+    Optype     text(10)
+);
+create index FundGetPayDlt_Bill on FundGetPayDlt (FundBillNo);
+create index FundGetPayDlt_Account on FundGetPayDlt (AccountNo, Dates);
+create index FundGetPayDlt_Dates on FundGetPayDlt (Dates);
+
+-- Number prefix of each bill kind, by master table; read only.
+create table BillType (
+    BillCode text(20) collate nocase not null,
+    BillType text(2)
+);
+
+-- ---------------------------------------------------------------------------------------------
+-- Stock bills: a master table keyed by BillNo and a line table per kind.
+
+-- Purchase bills.
+create table GoodsIn (
+    BillNo      text(11) collate nocase not null primary key,
+    Dates       text,
+    Supplier    text(15) collate nocase,
+    Operationer text(15) collate nocase,
+    Operator    text(30),
+    OriginalNo  text(15) collate nocase,
+    FormType    text(10),
+    AZhe        real default 0,
+    DecSum      real default 0,
+    TotalSum    real default 0,
+    PaySum      real default 0,
+    AccountNo   text(30) collate nocase,
+    FundBillNo  text(11) collate nocase,
+    IfPay       integer default 0,
+    Remarks     text(200),
+    Confirms    integer default 0
+);
+create index GoodsIn_Dates on GoodsIn (Dates);
+create index GoodsIn_Supplier on GoodsIn (Supplier);
+
+create table DetailGsIn (
+    Id        integer primary key autoincrement,
+    BillNo    text(11) collate nocase,
+    GoodsId   text(15) collate nocase,
+    StorageNo text(6) collate nocase,
+    Quantity  real default 0,
+    Price     real default 0,
+    Rebate    real default 0,
+    TaxRate   real default 0,
+    TaxSums   real default 0,
+    Sums      real default 0,
+    CostPrice real default 0,
+    CostSum   real default 0,
+    OrderNo   text(11) collate nocase,
+    BackQty   real default 0,
+    BackSum   real default 0,
+    BCostsum  real default 0,
+    ReMarks   text(200),
+    ItemIndex integer default 0
+);
+create index DetailGsIn_Bill on DetailGsIn (BillNo);
+create index DetailGsIn_Goods on DetailGsIn (GoodsId);
+
+-- Last purchase price and rebate per supplier and goods item.
+create table SupplierPrice (
+    GoodsId  text(15) collate nocase not null,
+    Supplier text(15) collate nocase not null,
+    Price    real default 0,
+    Rebate   real default 0
+);
+create unique index SupplierPrice_Key on SupplierPrice (GoodsId, Supplier);
+
+-- Sales bills.
+create table GoodsOut (
+    BillNo      text(11) collate nocase not null primary key,
+    Dates       text,
+    Client      text(15) collate nocase,
+    Operationer text(15) collate nocase,
+    Operator    text(30),
+    OriginalNo  text(15) collate nocase,
+    limitDay    integer default 0,
+    PaySum      real default 0,
+    IfPay       integer default 0,
+    FundBillNo  text(11) collate nocase,
+    AccountNo   text(30) collate nocase,
+    FormType    text(10),
+    DeliAddr    text(200),
+    DecSum      real default 0,
+    TotalSum    real default 0,
+    AZhe        real default 0,
+    Remarks     text(200),
+    Confirms    integer default 0
+);
+create index GoodsOut_Dates on GoodsOut (Dates);
+create index GoodsOut_Client on GoodsOut (Client);
+
+create table DetailGsO (
+    Id        integer primary key autoincrement,
+    BillNo    text(11) collate nocase,
+    GoodsId   text(15) collate nocase,
+    StorageNo text(6) collate nocase,
+    Quantity  real default 0,
+    Price     real default 0,
+    Rebate    real default 0,
+    TaxRate   real default 0,
+    TaxSums   real default 0,
+    Sums      real default 0,
+    CostPrice real default 0,
+    CostSum   real default 0,
+    OrderNo   text(11) collate nocase,
+    BackQty   real default 0,
+    BackSum   real default 0,
+    BCostSum  real default 0,
+    ReMarks   text(200),
+    ItemIndex integer default 0
+);
+create index DetailGsO_Bill on DetailGsO (BillNo);
+create index DetailGsO_Goods on DetailGsO (GoodsId);
+
+-- Last sales price and rebate per client and goods item.
+create table ClientPrice (
+    GoodsId text(15) collate nocase not null,
+    Client  text(15) collate nocase not null,
+    Price   real default 0,
+    Rebate  real default 0
+);
+create unique index ClientPrice_Key on ClientPrice (GoodsId, Client);
+
+-- Purchase returns.
+create table GoodsInT (
+    BillNo      text(11) collate nocase not null primary key,
+    Dates       text,
+    Supplier    text(15) collate nocase,
+    Operationer text(15) collate nocase,
+    Operator    text(30),
+    OriginalNo  text(15) collate nocase,
+    RefundType  integer default 0,
+    BillInno    text(11) collate nocase,
+    FundBillNo  text(11) collate nocase,
+    AccountNo   text(30) collate nocase,
+    TotalSum    real default 0,
+    Remarks     text(200),
+    Confirms    integer default 0
+);
+create index GoodsInT_Dates on GoodsInT (Dates);
+
+create table DetailGsInT (
+    Id        integer primary key autoincrement,
+    BillNo    text(11) collate nocase,
+    GoodsId   text(15) collate nocase,
+    StorageNo text(15) collate nocase,
+    Quantity  real default 0,
+    Price     real default 0,
+    Rebate    real default 0,
+    TaxRate   real default 0,
+    TaxSums   real default 0,
+    Sums      real default 0,
+    CostPrice real default 0,
+    CostSum   real default 0,
+    OldBillNo text(11) collate nocase,
+    ReMarks   text(200),
+    ItemIndex integer default 0
+);
+create index DetailGsInT_Bill on DetailGsInT (BillNo);
+create index DetailGsInT_Old on DetailGsInT (OldBillNo);
+
+-- Sales returns.
+create table GoodsOutT (
+    BillNo      text(11) collate nocase not null primary key,
+    Dates       text,
+    Client      text(15) collate nocase,
+    Operationer text(15) collate nocase,
+    Operator    text(30),
+    OriginalNo  text(15) collate nocase,
+    RefundType  integer default 0,
+    BillOutNo   text(11) collate nocase,
+    FundBillNo  text(11) collate nocase,
+    AccountNo   text(30) collate nocase,
+    TotalSum    real default 0,
+    Remarks     text(200),
+    Confirms    integer default 0
+);
+create index GoodsOutT_Dates on GoodsOutT (Dates);
+
+create table DetailGsOutT (
+    Id        integer primary key autoincrement,
+    BillNo    text(11) collate nocase,
+    GoodsId   text(15) collate nocase,
+    StorageNo text(6) collate nocase,
+    Quantity  real default 0,
+    Price     real default 0,
+    Rebate    real default 0,
+    TaxRate   real default 0,
+    TaxSums   real default 0,
+    Sums      real default 0,
+    CostPrice real default 0,
+    CostSum   real default 0,
+    OldBillNo text(11) collate nocase,
+    ReMarks   text(200),
+    ItemIndex integer default 0
+);
+create index DetailGsOutT_Bill on DetailGsOutT (BillNo);
+create index DetailGsOutT_Old on DetailGsOutT (OldBillNo);
+
+-- Other goods in.
+create table GoodsOtherIn (
+    BillNo     text(11) collate nocase not null primary key,
+    Dates      text,
+    TypeIn     text(8),
+    OriginalNo text(15) collate nocase,
+    Remarks    text(200),
+    Clerk      text(15) collate nocase,
+    Operator   text(30),
+    TotalSum   real default 0,
+    Confirms   integer default 0
+);
+create index GoodsOtherIn_Dates on GoodsOtherIn (Dates);
+
+create table DetailOtherIn (
+    Id        integer primary key autoincrement,
+    BillNo    text(11) collate nocase,
+    GoodsId   text(15) collate nocase,
+    StorageNo text(15) collate nocase,
+    Quantity  real default 0,
+    Price     real default 0,
+    Sums      real default 0,
+    CostPrice real default 0,
+    CostSum   real default 0,
+    ReMarks   text(200),
+    ItemIndex integer default 0
+);
+create index DetailOtherIn_Bill on DetailOtherIn (BillNo);
+
+-- Other goods out.
+create table GoodsOtherOut (
+    BillNo     text(11) collate nocase not null primary key,
+    Dates      text,
+    TypeOut    text(8),
+    OriginalNo text(15) collate nocase,
+    Remarks    text(200),
+    Clerk      text(15) collate nocase,
+    Operator   text(30),
+    TotalSum   real default 0,
+    Confirms   integer default 0
+);
+create index GoodsOtherOut_Dates on GoodsOtherOut (Dates);
+
+create table DetailOtherOut (
+    Id        integer primary key autoincrement,
+    BillNo    text(11) collate nocase,
+    GoodsId   text(15) collate nocase,
+    StorageNo text(15) collate nocase,
+    Quantity  real default 0,
+    Price     real default 0,
+    Sums      real default 0,
+    CostPrice real default 0,
+    CostSum   real default 0,
+    ReMarks   text(200),
+    ItemIndex integer default 0
+);
+create index DetailOtherOut_Bill on DetailOtherOut (BillNo);
+
+-- Cost re-pricing; the storage is kept on the lines.
+create table GoodsChgPrice (
+    BillNo   text(11) collate nocase not null primary key,
+    Dates    text,
+    Operator text(30),
+    Remarks  text(200),
+    TotalSum real default 0,
+    Confirms integer default 0
+);
+create index GoodsChgPrice_Dates on GoodsChgPrice (Dates);
+
+create table DetailChgPrice (
+    Id        integer primary key autoincrement,
+    BillNo    text(11) collate nocase,
+    GoodsId   text(15) collate nocase,
+    StorageNo text(15) collate nocase,
+    Quantity  real default 0,
+    Price     real default 0,
+    Sums      real default 0,
+    CostPrice real default 0,
+    ReMarks   text(200),
+    ItemIndex integer default 0
+);
+create index DetailChgPrice_Bill on DetailChgPrice (BillNo);
+
+-- Transfers: both storages are kept on the lines.
+create table GoodsMove (
+    BillNo   text(11) collate nocase not null primary key,
+    Dates    text,
+    Operator text(30),
+    Clerk    text(15) collate nocase,
+    TotalSum real default 0,
+    Remarks  text(200),
+    Confirms integer default 0
+);
+create index GoodsMove_Dates on GoodsMove (Dates);
+
+create table DetailGsM (
+    Id         integer primary key autoincrement,
+    BillNo     text(11) collate nocase,
+    GoodsId    text(15) collate nocase,
+    StorageNo1 text(6) collate nocase,
+    StorageNo2 text(6) collate nocase,
+    Quantity   real default 0,
+    Price      real default 0,
+    Sums       real default 0,
+    CostPrice  real default 0,
+    CostSum    real default 0,
+    ReMarks    text(200),
+    ItemIndex  integer default 0
+);
+create index DetailGsM_Bill on DetailGsM (BillNo);
+
+-- Stock-takes.
+create table GoodsCheck (
+    BillNo   text(11) collate nocase not null primary key,
+    Dates    text,
+    Operator text(30),
+    Clerk    text(15) collate nocase,
+    TotalSum real default 0,
+    Remarks  text(200),
+    Confirms integer default 0
+);
+create index GoodsCheck_Dates on GoodsCheck (Dates);
+
+create table DetailGsC (
+    Id        integer primary key autoincrement,
+    BillNo    text(11) collate nocase,
+    GoodsId   text(15) collate nocase,
+    StorageNo text(15) collate nocase,
+    Quantity1 real default 0,
+    Quantity2 real default 0,
+    Quantity  real default 0,
+    Price     real default 0,
+    Sums      real default 0,
+    ReMarks   text(200),
+    ItemIndex integer default 0
+);
+create index DetailGsC_Bill on DetailGsC (BillNo);
+
+-- Opening stock entries.
+create table FirstStock (
+    Id        integer primary key autoincrement,
+    GoodsId   text(15) collate nocase,
+    StorageNo text(6) collate nocase,
+    Quantity  real default 0,
+    Price     real default 0,
+    Sums      real default 0,
+    Remark    text(200)
+);
+create index FirstStock_Goods on FirstStock (GoodsId, StorageNo);
+
+-- Purchase orders: only read, and their received quantities kept, by the purchase bill.
+create table GoodsInOrder (
+    BillNo      text(11) collate nocase not null primary key,
+    Dates       text,
+    Supplier    text(15) collate nocase,
+    Operationer text(15) collate nocase,
+    Operator    text(30),
+    GiveDate    text,
+    PaySum      real default 0,
+    AccountNo   text(30) collate nocase,
+    FundBillNo  text(11) collate nocase,
+    Remarks     text(200),
+    Confirms    integer default 0
+);
+
+create table DetailInOrder (
+    Id         integer primary key autoincrement,
+    BillNo     text(11) collate nocase,
+    GoodsId    text(15) collate nocase,
+    Quantity   real default 0,
+    BeQuantity real default 0,
+    Price      real default 0,
+    Rebate     real default 0,
+    TaxRate    real default 0,
+    TaxSums    real default 0,
+    Sums       real default 0,
+    Remarks    text(200)
+);
+create index DetailInOrder_Bill on DetailInOrder (BillNo, GoodsId);
+
+-- Sales orders: likewise for the sales bill.
+create table GoodsOutOrder (
+    BillNo      text(11) collate nocase not null primary key,
+    Dates       text,
+    Client      text(15) collate nocase,
+    Operationer text(15) collate nocase,
+    Operator    text(30),
+    GiveDate    text,
+    PaySum      real default 0,
+    AccountNo   text(30) collate nocase,
+    FundBillNo  text(11) collate nocase,
+    Remarks     text(200),
+    Confirms    integer default 0
+);
+
+create table DetailOutOrder (
+    Id         integer primary key autoincrement,
+    BillNo     text(11) collate nocase,
+    GoodsId    text(15) collate nocase,
+    Quantity   real default 0,
+    BeQuantity real default 0,
+    Price      real default 0,
+    Rebate     real default 0,
+    TaxRate    real default 0,
+    TaxSums    real default 0,
+    Sums       real default 0,
+    Remarks    text(200)
+);
+create index DetailOutOrder_Bill on DetailOutOrder (BillNo, GoodsId);
+
+-- ---------------------------------------------------------------------------------------------
+-- Money bills.
+
+-- Receipts from clients.
+create table GoodsGet (
+    FundBillNo text(11) collate nocase not null primary key,
+    Dates      text,
+    Client     text(15) collate nocase,
+    PayType    text(6),
+    PaySum     real default 0,
+    AccountNo  text(30) collate nocase,
+    Clerk      text(15) collate nocase,
+    Operator   text(30),
+    OriginalNo text(15) collate nocase,
+    Remarks    text(200),
+    Confirms   integer default 0
+);
+create index GoodsGet_Dates on GoodsGet (Dates);
+create index GoodsGet_Client on GoodsGet (Client);
+
+create table DetailGet (
+    Id         integer primary key autoincrement,
+    FundBillNo text(11) collate nocase,
+    BillNo     text(11) collate nocase,
+    ThisPay    real default 0,
+    ThisDecSum real default 0,
+    Settle     integer default 0
+);
+create index DetailGet_Fund on DetailGet (FundBillNo);
+create index DetailGet_Bill on DetailGet (BillNo);
+
+-- Payments to suppliers.
+create table GoodsPay (
+    FundBillNo text(11) collate nocase not null primary key,
+    Dates      text,
+    Supplier   text(15) collate nocase,
+    PayType    text(6),
+    PaySum     real default 0,
+    AccountNo  text(30) collate nocase,
+    Clerk      text(15) collate nocase,
+    Operator   text(30),
+    OriginalNo text(15) collate nocase,
+    Remarks    text(200),
+    Confirms   integer default 0
+);
+create index GoodsPay_Dates on GoodsPay (Dates);
+create index GoodsPay_Supplier on GoodsPay (Supplier);
+
+create table DetailPay (
+    Id         integer primary key autoincrement,
+    FundBillNo text(11) collate nocase,
+    BillNo     text(11) collate nocase,
+    ThisPay    real default 0,
+    ThisDecSum real default 0,
+    Settle     integer default 0,
+    ItemIndex  integer default 0
+);
+create index DetailPay_Fund on DetailPay (FundBillNo);
+create index DetailPay_Bill on DetailPay (BillNo);
+
+-- Fee bills.
+create table GoodsFare (
+    FundBillNo text(11) collate nocase not null primary key,
+    Dates      text,
+    FareSum    real default 0,
+    Clerk      text(15) collate nocase,
+    OriginalNo text(15) collate nocase,
+    Operator   text(30),
+    Confirms   integer default 0,
+    Remarks    text(200),
+    AccountNo  text(30) collate nocase
+);
+create index GoodsFare_Dates on GoodsFare (Dates);
+
+create table DetailFare (
+    Id         integer primary key autoincrement,
+    FundBillNo text(11) collate nocase,
+    FareId     text(100) collate nocase,
+    ItemSum    real default 0,
+    Brief      text(200)
+);
+create index DetailFare_Fund on DetailFare (FundBillNo);
+
+-- Other income bills.
+create table GoodsInCome (
+    FundBillNo text(11) collate nocase not null primary key,
+    Dates      text,
+    FareSum    real default 0,
+    Clerk      text(15) collate nocase,
+    OriginalNo text(15) collate nocase,
+    Operator   text(30),
+    Confirms   integer default 0,
+    Remarks    text(200),
+    AccountNo  text(30) collate nocase
+);
+create index GoodsInCome_Dates on GoodsInCome (Dates);
+
+create table DetailInCome (
+    Id         integer primary key autoincrement,
+    FundBillNo text(11) collate nocase,
+    FareId     text(100) collate nocase,
+    ItemSum    real default 0,
+    Brief      text(200)
+);
+create index DetailInCome_Fund on DetailInCome (FundBillNo);
+
+-- Other expense bills.
+create table GoodsOutCome (
+    FundBillNo text(11) collate nocase not null primary key,
+    Dates      text,
+    FareSum    real default 0,
+    Clerk      text(15) collate nocase,
+    OriginalNo text(15) collate nocase,
+    Operator   text(30),
+    Confirms   integer default 0,
+    Remarks    text(200),
+    AccountNo  text(30) collate nocase
+);
+create index GoodsOutCome_Dates on GoodsOutCome (Dates);
+
+create table DetailOutCome (
+    Id         integer primary key autoincrement,
+    FundBillNo text(11) collate nocase,
+    FareId     text(100) collate nocase,
+    ItemSum    real default 0,
+    Brief      text(200)
+);
+create index DetailOutCome_Fund on DetailOutCome (FundBillNo);
+
+-- Bank deposits and withdrawals between two accounts.
+create table GoodsBank (
+    FundBillNo text(11) collate nocase not null primary key,
+    Dates      text,
+    Sums       real default 0,
+    AccountNo1 text(30) collate nocase,
+    AccountNo2 text(30) collate nocase,
+    Clerk      text(15) collate nocase,
+    OriginalNo text(11) collate nocase,
+    Operator   text(30),
+    Remarks    text(200),
+    Confirms   integer default 0
+);
+create index GoodsBank_Dates on GoodsBank (Dates);

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+namespace bench {
+
+// What a synthetic account set holds.
+struct SetSize {
+    int ledgerRows = 10000;  // stock-ledger rows to reach with a year of bills
+    int goods = 500;
+    int storages = 4;
+    int suppliers = 40;
+    int clients = 200;
+    int linesPerBill = 5;
+};
+
+// A size scaled from the number of ledger rows.
+SetSize sizeFor(int ledgerRows);
+
+// Makes <dir>/Data/<code>/GoodsManage.mdb and SysData.mdb from the templates in templateDir and
+// fills the business database with goods, storages, partners, two accounts and a year (2025) of
+// purchase and sales bills whose stock, ledger, money journal and balances agree. Returns the
+// set's folder; throws db::DbError on failure.
+QString generateAccountSet(const QString& templateDir, const QString& dir, const QString& code,
+                           const SetSize& size, unsigned seed = 2025);
+
+}  // namespace bench

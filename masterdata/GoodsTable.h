@@ -1,0 +1,30 @@
+#pragma once
+
+#include "platform/db/Connection.h"
+
+#include <QString>
+#include <optional>
+
+// The prices and names of a goods item that bills read, and the last prices they write.
+struct GoodsPrices {
+    QString name;
+    QString unit;
+    double inPrice = 0;      // purchase reference price
+    double singlePrice = 0;  // retail reference price
+    double lastInPrice = 0;
+    double lastSalePrice = 0;
+};
+
+class GoodsTable {
+public:
+    explicit GoodsTable(const db::Connection& conn) : m_conn(conn) {}
+
+    std::optional<GoodsPrices> prices(const QString& goodsId) const;
+    // LastInPrice, 0 when the goods item is missing or has none.
+    double lastInPrice(const QString& goodsId) const;
+    void setLastInPrice(const QString& goodsId, double price) const;
+    void setLastSalePrice(const QString& goodsId, double price) const;
+
+private:
+    const db::Connection& m_conn;
+};

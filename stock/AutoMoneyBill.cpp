@@ -1,0 +1,82 @@
+#include "stock/AutoMoneyBill.h"
+
+#include "app/base/LoginContext.h"
+#include "platform/text/DateText.h"
+#include "stock/BillNumber.h"
+#include "stock/PostingValues.h"
+
+namespace stock {
+
+AutoMoneyBill AutoMoneyBill::payment(const db::Connection& conn) {
+    return AutoMoneyBill(
+        conn, {QStringLiteral("GoodsPay"), QStringLiteral("DetailPay"), QStringLiteral("Supplier"),
+               QStringLiteral("FK"), QStringLiteral("应付款"), QStringLiteral("进货单"), true});
+}
+
+AutoMoneyBill AutoMoneyBill::receipt(const db::Connection& conn) {
+    return AutoMoneyBill(
+        conn, {QStringLiteral("GoodsGet"), QStringLiteral("DetailGet"), QStringLiteral("Client"),
+               QStringLiteral("SK"), QStringLiteral("应收款"), QStringLiteral("销售单"), false});
+}
+
+QString AutoMoneyBill::keep(const QString& number, const QString& stockBillNo,
+                            const Values& v) const {
+    if (!number.isEmpty()) {
+        if (v.amount != 0)
+            update(number, v);
+        else
+            remove(number);
+        return number;
+    }
+    return v.amount != 0 ? create(stockBillNo, v) : QString();
+}
+
+QString AutoMoneyBill::create(const QString& stockBillNo, const Values& v) const {
+    const QString number = nextBillNo(m_conn, m_names.master, QStringLiteral("FundBillNo"),
+                                      m_names.prefix, Login().SysDate);
+    m_conn.exec(QStringLiteral("insert into %1 (FundBillNo, Dates, %2, PayType, PaySum, "
+                               "AccountNo, Clerk, Operator, Remarks) "
+                               "values (?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                    .arg(m_names.master, m_names.partnerColumn),
+                {number, text::dateText(v.date), nonNull(v.partner), m_names.payType,
+                 currency(v.amount), nonNull(v.account), nonNull(v.clerk), nonNull(Login().UseName),
+                 QString(m_names.remarksPrefix + stockBillNo)});
+    if (m_names.lineIndex)
+        m_conn.exec(QStringLiteral("insert into %1 (FundBillNo, BillNo, ThisPay, Settle, "
+                                   "ItemIndex) values (?, ?, ?, 0, 1)")
+                        .arg(m_names.detail),
+                    {number, stockBillNo, currency(v.amount)});
+    else
+        m_conn.exec(QStringLiteral("insert into %1 (FundBillNo, BillNo, ThisPay, Settle) "
+                                   "values (?, ?, ?, 0)")
+                        .arg(m_names.detail),
+                    {number, stockBillNo, currency(v.amount)});
+    return number;
+}
+
+void AutoMoneyBill::update(const QString& number, const Values& v) const {
+    m_conn.exec(QStringLiteral("update %1 set Dates = ?, %2 = ?, PaySum = ?, Operator = ?, "
+                               "AccountNo = ?, Clerk = ? where FundBillNo = ?")
+                    .arg(m_names.master, m_names.partnerColumn),
+                {text::dateText(v.date), nonNull(v.partner), currency(v.amount),
+                 nonNull(Login().UseName), nonNull(v.account), nonNull(v.clerk), number});
+    m_conn.exec(
+        QStringLiteral("update %1 set ThisPay = ? where FundBillNo = ?").arg(m_names.detail),
+        {currency(v.amount), number});
+}
+
+void AutoMoneyBill::remove(const QString& number) const {
+    m_conn.exec(QStringLiteral("delete from %1 where FundBillNo = ?").arg(m_names.master),
+                {number});
+    m_conn.exec(QStringLiteral("delete from %1 where FundBillNo = ?").arg(m_names.detail),
+                {number});
+}
+
+bool AutoMoneyBill::settles(const QString& stockBillNo) const {
+    return m_conn
+        .scalar(QStringLiteral("select 1 from %1 where BillNo = ? limit 1").arg(m_names.detail),
+                {stockBillNo})
+        .isValid();
+}
+
+}  // namespace stock

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/db/Connection.h"
+
+#include <QDate>
+#include <QString>
+
+namespace stock {
+
+// The payment (GoodsPay, "FK") a purchase bill makes, or the receipt (GoodsGet, "SK") a sales
+// bill makes, when money changes hands at once: a money bill of type 应付款 / 应收款 with one
+// line that settles the stock bill itself.
+class AutoMoneyBill {
+public:
+    static AutoMoneyBill payment(const db::Connection& conn);
+    static AutoMoneyBill receipt(const db::Connection& conn);
+
+    struct Values {
+        QDate date;       // the stock bill's date
+        QString partner;  // supplier or client code
+        double amount = 0;
+        QString account;
+        QString clerk;  // employee code
+    };
+
+    // Brings the money bill of a stock bill in line with the amount: the existing one (number)
+    // is rewritten, or deleted when nothing is paid; without one, a new one is numbered and
+    // written when something is paid. Returns the number the stock bill keeps for its journal
+    // rows: the existing one even when it was deleted, else the new one or empty.
+    QString keep(const QString& number, const QString& stockBillNo, const Values& v) const;
+    // True when any money bill line settles the stock bill.
+    bool settles(const QString& stockBillNo) const;
+
+private:
+    QString create(const QString& stockBillNo, const Values& v) const;
+    void update(const QString& number, const Values& v) const;
+    void remove(const QString& number) const;
+
+    struct Names {
+        QString master, detail, partnerColumn, prefix, payType, remarksPrefix;
+        bool lineIndex;  // the payment line carries ItemIndex 1
+    };
+    AutoMoneyBill(const db::Connection& conn, Names names)
+        : m_conn(conn), m_names(std::move(names)) {}
+
+    const db::Connection& m_conn;
+    Names m_names;
+};
+
+}  // namespace stock

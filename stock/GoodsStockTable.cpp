@@ -1,0 +1,45 @@
+#include "stock/GoodsStockTable.h"
+
+#include "stock/PostingValues.h"
+
+#include <QSqlQuery>
+
+namespace stock {
+
+GoodsStockTable::GoodsStockTable(const db::Connection& conn, const QString& table)
+    : m_conn(conn), m_table(table) {}
+
+std::optional<StockRow> GoodsStockTable::find(const QString& goodsId,
+                                              const QString& storageNo) const {
+    QSqlQuery q = m_conn.exec(QStringLiteral("select Id, Quantity, CostPrice, CostSum from ") +
+                                  m_table + QStringLiteral(" where GoodsId = ? and StorageNo = ?"),
+                              {goodsId, storageNo});
+    if (!q.next())
+        return std::nullopt;
+    return StockRow{q.value(0).toLongLong(), q.value(1).toDouble(), q.value(2).toDouble(),
+                    q.value(3).toDouble()};
+}
+
+void GoodsStockTable::insert(const QString& goodsId, const QString& storageNo, double quantity,
+                             double costPrice, double costSum) const {
+    m_conn.exec(QStringLiteral("insert into ") + m_table +
+                    QStringLiteral(" (GoodsId, StorageNo, Quantity, CostPrice, CostSum) "
+                                   "values (?, ?, ?, ?, ?)"),
+                {goodsId, storageNo, currency(quantity), stored(costPrice), stored(costSum)});
+}
+
+void GoodsStockTable::add(qint64 id, double quantity, std::optional<double> costPrice,
+                          double costSum) const {
+    if (costPrice)
+        m_conn.exec(QStringLiteral("update ") + m_table +
+                        QStringLiteral(" set Quantity = R(Quantity + ?, 4), CostPrice = ?, "
+                                       "CostSum = CostSum + ? where Id = ?"),
+                    {stored(quantity), stored(*costPrice), stored(costSum), id});
+    else
+        m_conn.exec(QStringLiteral("update ") + m_table +
+                        QStringLiteral(" set Quantity = R(Quantity + ?, 4), "
+                                       "CostSum = CostSum + ? where Id = ?"),
+                    {stored(quantity), stored(costSum), id});
+}
+
+}  // namespace stock

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/db/Connection.h"
+
+#include <QString>
+#include <optional>
+
+namespace stock {
+
+// One stock balance row: quantity and moving-average cost of a goods item in a storage.
+struct StockRow {
+    qint64 id = 0;
+    double quantity = 0;
+    double costPrice = 0;
+    double costSum = 0;
+};
+
+// The SQL of the stock balance table (GoodsStock, or the table the poster is given). Quantity is a
+// currency column, so what is written into it is rounded to 4 decimals.
+class GoodsStockTable {
+public:
+    // The table name must be a checked one (Connection::checkedTable) or a literal.
+    GoodsStockTable(const db::Connection& conn, const QString& table);
+
+    std::optional<StockRow> find(const QString& goodsId, const QString& storageNo) const;
+    void insert(const QString& goodsId, const QString& storageNo, double quantity, double costPrice,
+                double costSum) const;
+    // Quantity += quantity, CostSum += costSum; the cost price is set when given.
+    void add(qint64 id, double quantity, std::optional<double> costPrice, double costSum) const;
+
+private:
+    const db::Connection& m_conn;
+    QString m_table;
+};
+
+}  // namespace stock

@@ -1,0 +1,98 @@
+#include "stock/PurchaseBill.h"
+
+#include "app/base/LoginContext.h"
+#include "masterdata/GoodsTable.h"
+#include "platform/text/Round.h"
+#include "stock/GoodsStockTable.h"
+#include "stock/OrderLines.h"
+#include "stock/PriceMemory.h"
+
+namespace stock {
+
+namespace {
+const QString kStock = QStringLiteral("GoodsStock");
+
+TradeBill::Side purchaseSide() {
+    return {QStringLiteral("Supplier"),
+            QStringLiteral("请输入供应商和仓库,否则不能保存!"),
+            QStringLiteral("数量或单价为零,不能存盘!"),
+            true,
+            +1,
+            false,
+            true,
+            QStringLiteral("进货付款给【"),
+            QStringLiteral("】单号:"),
+            QStringLiteral("进货付款"),
+            QStringLiteral("单据已经开始付款,请先到付款单删除!"),
+            true};
+}
+}  // namespace
+
+PurchaseBill::PurchaseBill()
+    : TradeBill(*billKindByMaster(QStringLiteral("GoodsIn")), purchaseSide()) {
+    ClearHeader();
+}
+
+void PurchaseBill::ClearHeader() {
+    header = PurchaseHeader();
+    header.date = Login().SysDate;
+}
+
+void PurchaseBill::PostLine(int index) {
+    const LoginContext& ctx = Login();
+    const QString goods = lineText("GoodsId");
+    const double quantity = lineNumber("Quantity");
+    const double price = lineNumber("Price");
+    const double sums = lineNumber("Sums");
+    memory().remember(goods, header.partnerCode, price, lineNumber("Rebate"));
+    GoodsTable(conn()).setLastInPrice(goods, price);
+    OrderLines::purchase(conn()).receive(lineText("OrderNo"), goods, quantity);
+    setLine("StorageNo", header.storageCode);
+    setLine("CostPrice", price);
+    setLine("CostSum", sums);
+    setLine("ItemIndex", index);
+
+    // The line's amount, tax included, is its cost.
+    const GoodsStockTable stockTable(conn(), kStock);
+    if (const auto row = stockTable.find(goods, header.storageCode)) {
+        const double n = row->quantity + quantity;
+        // A purchase that empties the stock exactly takes the mean of the two prices.
+        const double costPrice = !sameAt(n, 0, 4) ? R((row->costSum + sums) / n, ctx.PriceDeci)
+                                                  : (price + row->costPrice) / 2;
+        stockTable.add(row->id, quantity, costPrice, sums);
+    } else {
+        stockTable.insert(goods, header.storageCode, quantity, R(sums / quantity, ctx.PriceDeci),
+                          sums);
+    }
+    poster().InOutDetail(TQMExportStock::OpIn, kind().ledgerText, header.date, CurrentBillNo(),
+                         goods, header.storageCode, quantity, R(sums / quantity, ctx.PriceDeci),
+                         sums,
+                         QStringLiteral("从【") + header.partnerName + QStringLiteral("】进货【") +
+                             lineText("GoodsName") + QStringLiteral("】仓库:") + header.storageName,
+                         index, sums);
+}
+
+void PurchaseBill::reverseLine(const QSqlRecord& line) {
+    const QString goods = line.value(QStringLiteral("GoodsId")).toString();
+    const QString storage = line.value(QStringLiteral("StorageNo")).toString();
+    const double quantity = line.value(QStringLiteral("Quantity")).toDouble();
+    const double sums = line.value(QStringLiteral("Sums")).toDouble();
+    OrderLines::purchase(conn()).receive(line.value(QStringLiteral("OrderNo")).toString(), goods,
+                                         -quantity);
+    const GoodsStockTable stockTable(conn(), kStock);
+    if (const auto row = stockTable.find(goods, storage)) {
+        const double rest = row->quantity - quantity;
+        const double costPrice = !sameAt(rest, 0, 4)
+                                     ? R((row->costSum - sums) / rest, Login().PriceDeci)
+                                     : row->costPrice;
+        stockTable.add(row->id, -quantity, costPrice, -sums);
+    } else {
+        // The row the line once raised is gone: keep stock and ledger in step all the same.
+        stockTable.insert(goods, storage, -quantity, line.value(QStringLiteral("Price")).toDouble(),
+                          -sums);
+    }
+    poster().DeleteInOutDetail(CurrentBillNo(), goods, storage,
+                               line.value(QStringLiteral("ItemIndex")).toInt());
+}
+
+}  // namespace stock

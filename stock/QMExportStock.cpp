@@ -1,0 +1,125 @@
+#include "stock/QMExportStock.h"
+
+#include "app/base/LoginContext.h"
+#include "masterdata/GoodsTable.h"
+#include "platform/text/DateText.h"
+#include "platform/text/Round.h"
+#include "stock/GoodsStockTable.h"
+#include "stock/PostingValues.h"
+
+#include <QSqlQuery>
+
+using stock::currency;
+using stock::nonNull;
+using stock::stored;
+
+const db::Connection& TQMExportStock::conn() const {
+    if (!m_conn)
+        throw db::DbError(QStringLiteral("数据库未连接"));
+    return *m_conn;
+}
+
+QString TQMExportStock::stockTable() {
+    if (m_checkedTable.isEmpty())
+        m_checkedTable = conn().checkedTable(m_table);
+    return m_checkedTable;
+}
+
+double TQMExportStock::MoveAtAverageCost(int opType, const QString& goodsId,
+                                         const QString& storageNo, double quantity,
+                                         double /*amount*/) {
+    const stock::GoodsStockTable table(conn(), stockTable());
+    const int sumDeci = Login().SumDeci;
+    const double sign = opType == OpIn ? 1 : -1;
+    const std::optional<stock::StockRow> row = table.find(goodsId, storageNo);
+    if (!row) {
+        // No stock yet: value the movement at the goods item's last purchase price.
+        const double price = GoodsTable(conn()).lastInPrice(goodsId);
+        const double cost = R(quantity * price, sumDeci);
+        table.insert(goodsId, storageNo, sign * quantity, price, sign * cost);
+        return cost;
+    }
+    const double cost = row->quantity != 0 ? R(quantity * row->costSum / row->quantity, sumDeci)
+                                           : R(quantity * row->costPrice, sumDeci);
+    table.add(row->id, sign * quantity, std::nullopt, sign * cost);
+    return cost;
+}
+
+void TQMExportStock::MoveAtCost(int opType, const QString& goodsId, const QString& storageNo,
+                                double quantity, double amount) {
+    const stock::GoodsStockTable table(conn(), stockTable());
+    const LoginContext& ctx = Login();
+    const double sign = opType == OpIn ? 1 : -1;
+    const std::optional<stock::StockRow> row = table.find(goodsId, storageNo);
+    if (!row) {
+        if (quantity == 0)
+            throw db::DbError(QStringLiteral("数量为零,无法计算成本价"));
+        const double price = R(amount / quantity, ctx.PriceDeci);
+        const double sum = R(amount, ctx.SumDeci);
+        table.insert(goodsId, storageNo, sign * quantity, price, sign * sum);
+        return;
+    }
+    const double n = row->quantity + sign * quantity;
+    double price;
+    if (!sameAt(n, 0, 4)) {
+        price = R((row->costSum + sign * amount) / n, ctx.PriceDeci);
+    } else {
+        // The movement empties the stock exactly: halfway between the movement's unit price
+        // (at the amount decimals) and the old cost price, unrounded.
+        if (quantity == 0)
+            throw db::DbError(QStringLiteral("数量为零,无法计算成本价"));
+        price = (R(amount / quantity, ctx.SumDeci) + row->costPrice) / 2;
+    }
+    table.add(row->id, sign * quantity, price, sign * amount);
+}
+
+void TQMExportStock::InOutDetail(int opType, const QString& opTypeText, const QDate& dates,
+                                 const QString& billNo, const QString& goodsId,
+                                 const QString& storageNo, double quantity, double price,
+                                 double costSum, const QString& brief, int itemIndex, double sum) {
+    const QString columns =
+        opType == OpIn ? QStringLiteral(
+                             "(Dates,BillNo,OpType,GoodsId,StorageNo,InQty,InPrice,InCostSum,"
+                             "Brief,ItemIndex,InSum)")
+                       : QStringLiteral(
+                             "(Dates,BillNo,OpType,GoodsId,StorageNo,OutQty,OutPrice,OutCostSum,"
+                             "Brief,ItemIndex,OutSum)");
+    conn().exec(QStringLiteral("insert into GsInOutDlt") + columns +
+                    QStringLiteral(" values (?,?,?,?,?,?,?,?,?,?,?)"),
+                {text::dateText(dates), nonNull(billNo), nonNull(opTypeText), nonNull(goodsId),
+                 nonNull(storageNo), stored(quantity), stored(price), stored(costSum),
+                 nonNull(brief), itemIndex, stored(sum)});
+}
+
+void TQMExportStock::DeleteInOutDetail(const QString& billNo, const QString& goodsId,
+                                       const QString& storageNo, int itemIndex) {
+    conn().exec(QStringLiteral("delete from GsInOutDlt where BillNo = ? and GoodsId = ? and "
+                               "StorageNo = ? and ItemIndex = ?"),
+                {billNo, goodsId, storageNo, itemIndex});
+}
+
+void TQMExportStock::FundDetail(int opType, const QString& fundBillNo, const QDate& dates,
+                                const QString& brief, const QString& accountNo,
+                                const QString& originalNo, const QString& name, double getSum,
+                                double paySum, const QString& opTypeText) {
+    if (opType == OpIn) {
+        conn().exec(QStringLiteral("insert into FundGetPayDlt(Dates,AccountNo,Brief,OriginalNo,"
+                                   "FundBillNo,Name,GetSum,PaySum,Optype) "
+                                   "values (?,?,?,?,?,?,?,?,?)"),
+                    {text::dateText(dates), nonNull(accountNo), nonNull(brief), nonNull(originalNo),
+                     nonNull(fundBillNo), nonNull(name), currency(getSum), currency(paySum),
+                     nonNull(opTypeText)});
+        return;
+    }
+    // Rows written without a money-bill number must never be swept away together.
+    if (fundBillNo.trimmed().isEmpty())
+        return;
+    conn().exec(QStringLiteral("delete from FundGetPayDlt where FundBillNo = ?"), {fundBillNo});
+}
+
+void TQMExportStock::AccountBalance(int opType, const QString& accountId, double sum) {
+    const double signedSum = opType == OpIn ? sum : -sum;
+    conn().exec(QStringLiteral("update AccountSet set BalanceSum = R(BalanceSum + ?, 4) "
+                               "where Id = ?"),
+                {stored(signedSum), accountId});
+}

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "platform/data/DataSet.h"
+#include "stock/BillKinds.h"
+#include "stock/QMExportStock.h"
+
+#include <QDate>
+#include <QSqlRecord>
+#include <QString>
+#include <QVariantMap>
+
+namespace db {
+class Connection;
+}
+
+namespace stock {
+
+enum class BillState { Browse = 0, Add = 1, Edit = 2 };
+
+// The logic of a stock-bill window: the bill on screen (header fields in the kind, lines here),
+// its number, and the save and delete that run the kind's hooks inside one transaction on the
+// business connection. The bill window only fills fields and calls these commands.
+class StockBill {
+public:
+    explicit StockBill(const BillKind& kind);
+    virtual ~StockBill();
+    StockBill(const StockBill&) = delete;
+    StockBill& operator=(const StockBill&) = delete;
+
+    static QString newBillText() { return QStringLiteral("新单"); }
+
+    const BillKind& kind() const { return m_kind; }
+    BillState state() const { return m_state; }
+    // The number on screen: "新单" while a new bill is entered, empty when no bill is shown.
+    const QString& billNo() const { return m_billNo; }
+    // The number of the bill being saved or shown.
+    const QString& CurrentBillNo() const { return m_currentBillNo; }
+    // The lines: every column of the line table plus GoodsName and Unit.
+    data::DataSet& lines() { return m_lines; }
+    const data::DataSet& lines() const { return m_lines; }
+    TQMExportStock& poster() { return m_poster; }
+    const db::Connection& conn() const;
+
+    // Commands. Each shows its own message when it refuses or fails and returns false.
+    // New bill: saves the bill being entered first (a failed save stops), then state add.
+    bool newBill();
+    // Shows a saved bill in browse state; false when there is no such bill.
+    bool showBill(const QString& billNo);
+    // Edit: right, edit guard, state edit.
+    bool beginEdit();
+    bool save();
+    bool remove();
+    // Leaves add or edit state without saving: an empty bill in browse state.
+    void cancel();
+
+    // Puts a goods item into the current line (appending one when there is none): Quantity 1,
+    // empty remark, name and unit from Goods; then the kind's defaults.
+    void putGoods(const QString& goodsId);
+
+    // Totals of the lines.
+    double quantityTotal() const;
+    double amountTotal() const;
+
+protected:
+    // Hooks, called in the order the save and delete give.
+    virtual bool ValidateBill() = 0;
+    // Writes the kind's master columns into master and makes the master-level postings; in
+    // edit state it first reverses the postings of the stored lines.
+    virtual void SaveMaster(QVariantMap& master) = 0;
+    // Posts the current line of lines(); BillNo is set; index is its 1-based position.
+    virtual void PostLine(int index) = 0;
+    virtual void UnpostMaster() {}
+    // Reverses one stored line of the bill being deleted.
+    virtual void UnpostLine(const QSqlRecord& line) = 0;
+    virtual bool CanDelete() = 0;
+    // Fills the header from the master row.
+    virtual void ShowBill(const QSqlRecord& master) = 0;
+    // Empties the header (new bill, cancel, after a delete).
+    virtual void ClearHeader() = 0;
+    // Default price, rebate, tax rate of the current line after a goods item was put in.
+    virtual void AfterGoodsChosen() {}
+
+    // The checks every kind begins its validation with: start date, closed month.
+    bool FirstValidations(const QDate& billDate) const;
+    // The stored lines of CurrentBillNo, in stored order.
+    QList<QSqlRecord> storedLines() const;
+    // The stored master row of the number on screen (empty record when there is none).
+    QSqlRecord storedMaster() const;
+    // Sum of the stored quantities of a goods item in a storage in this bill (0 unless editing).
+    double storedQuantity(const QString& goodsId, const QString& storageNo) const;
+    // Quantity total per goods item in the lines, in order of first appearance.
+    QList<QPair<QString, double>> quantitiesByGoods() const;
+
+    QString lineText(const char* field) const { return m_lines.text(QString::fromLatin1(field)); }
+    double lineNumber(const char* field) const {
+        return m_lines.number(QString::fromLatin1(field));
+    }
+    void setLine(const char* field, const QVariant& v) {
+        m_lines.setValue(QString::fromLatin1(field), v);
+    }
+
+private:
+    void setupLines();
+    void loadLines(const QString& billNo);
+    void writeMaster(const QVariantMap& master, const QString& number, bool insert);
+    void writeLine(const QString& number, const QStringList& targetColumns);
+
+    const BillKind& m_kind;
+    BillState m_state = BillState::Browse;
+    QString m_billNo;
+    QString m_currentBillNo;
+    data::DataSet m_lines;
+    TQMExportStock m_poster;
+};
+
+}  // namespace stock

@@ -1,0 +1,179 @@
+#include "stock/TradeBill.h"
+
+#include "app/base/Function.h"
+#include "app/base/LoginContext.h"
+#include "masterdata/GoodsTable.h"
+#include "platform/text/DateText.h"
+#include "platform/text/Round.h"
+#include "stock/AutoMoneyBill.h"
+#include "stock/GoodsStockTable.h"
+#include "stock/LineAmounts.h"
+#include "stock/PriceMemory.h"
+#include "stock/StockChecks.h"
+
+#include <QSqlQuery>
+
+namespace stock {
+
+TradeBill::TradeBill(const BillKind& kind, Side side) : StockBill(kind), m_side(std::move(side)) {}
+
+PriceMemory TradeBill::memory() const {
+    return m_side.supplierPrices ? PriceMemory::suppliers(conn()) : PriceMemory::clients(conn());
+}
+
+void TradeBill::ShowBill(const QSqlRecord& m) {
+    TradeHeader& h = tradeHeader();
+    h.date = QDate::fromString(m.value(QStringLiteral("Dates")).toString(), Qt::ISODate);
+    h.originalNo = m.value(QStringLiteral("OriginalNo")).toString();
+    h.partnerCode = m.value(m_side.partnerTable).toString();
+    h.operationerCode = m.value(QStringLiteral("Operationer")).toString();
+    h.account = m.value(QStringLiteral("AccountNo")).toString();
+    h.pay = m.value(QStringLiteral("PaySum")).toDouble();
+    h.formType = m.value(QStringLiteral("FormType")).toString();
+    h.discount = m.value(QStringLiteral("AZhe")).toDouble();
+    h.decSum = m.value(QStringLiteral("DecSum")).toDouble();
+    // The master holds no storage: the lines carry it.
+    h.storageCode =
+        lines().isEmpty() ? QString() : lines().valueAt(0, QStringLiteral("StorageNo")).toString();
+    h.partnerName =
+        conn()
+            .scalar(QStringLiteral("select Name from %1 where Id = ?").arg(m_side.partnerTable),
+                    {h.partnerCode})
+            .toString();
+    h.storageName =
+        conn()
+            .scalar(QStringLiteral("select Name from Storage where Id = ?"), {h.storageCode})
+            .toString();
+    showExtra(m);
+}
+
+void TradeBill::AfterGoodsChosen() {
+    const QString goods = lineText("GoodsId");
+    const int priceDeci = Login().PriceDeci;
+    if (const auto last = memory().find(goods, tradeHeader().partnerCode)) {
+        setLine("Price", R(last->price, priceDeci));
+        setLine("Rebate", last->rebate);
+    } else {
+        const auto g = GoodsTable(conn()).prices(goods);
+        const double reference = !g ? 0.0 : m_side.supplierPrices ? g->inPrice : g->singlePrice;
+        setLine("Price", R(reference, priceDeci));
+        setLine("Rebate", 0.0);
+    }
+    setLine("TaxRate", Login().TaxRate);
+    if (tradeHeader().discount > 0)
+        setLine("Rebate", tradeHeader().discount / 100);
+    setLine("CostPrice", 0.0);
+    computeLine(lines());
+}
+
+bool TradeBill::ValidateBill() {
+    const TradeHeader& h = tradeHeader();
+    if (!FirstValidations(h.date))
+        return false;
+    if (h.partnerCode.isEmpty() || h.storageCode.isEmpty()) {
+        ShowInfo(m_side.headerMissing);
+        return false;
+    }
+    if (lines().isEmpty()) {
+        ShowInfo(QStringLiteral("请输入业务明细数据,否则不能保存!"));
+        return false;
+    }
+    const auto totals = quantitiesByGoods();
+    QStringList checked;
+    for (int row = 0; row < lines().recordCount(); ++row) {
+        const QString goods = lines().valueAt(row, QStringLiteral("GoodsId")).toString();
+        if (lines().valueAt(row, QStringLiteral("Quantity")).toDouble() == 0 ||
+            (m_side.priceMustBeNonZero &&
+             lines().valueAt(row, QStringLiteral("Price")).toDouble() == 0)) {
+            stockError(goods + m_side.zeroLine);
+            return false;
+        }
+        if (Login().IfExcess || checked.contains(goods, Qt::CaseInsensitive))
+            continue;
+        checked << goods;
+        // All lines of a goods item count together, against the stock as it will be once the
+        // bill's stored lines are taken back.
+        const double quantity = std::find_if(totals.begin(), totals.end(), [&](const auto& p) {
+                                    return p.first.compare(goods, Qt::CaseInsensitive) == 0;
+                                })->second;
+        const auto stockRow =
+            GoodsStockTable(conn(), QStringLiteral("GoodsStock")).find(goods, h.storageCode);
+        const double stockQty = stockRow ? stockRow->quantity : 0;
+        const double after =
+            stockQty + m_side.direction * (quantity - storedQuantity(goods, h.storageCode));
+        const bool noRow = !stockRow && state() == BillState::Add;
+        if (noRow && (m_side.noStockRowRefuses || R(after, 4) < 0)) {
+            stockError(goods + QStringLiteral(" 没有库存数量!"));
+            return false;
+        }
+        if (R(after, 4) < 0) {
+            stockError(shortText(goods, stockQty, -after));
+            return false;
+        }
+    }
+    return true;
+}
+
+void TradeBill::SaveMaster(QVariantMap& master) {
+    const TradeHeader& h = tradeHeader();
+    const AutoMoneyBill money =
+        m_side.payment ? AutoMoneyBill::payment(conn()) : AutoMoneyBill::receipt(conn());
+    // A payment takes money out of the account, a receipt brings it in.
+    const int take = m_side.payment ? TQMExportStock::OpOut : TQMExportStock::OpIn;
+    const int giveBack = m_side.payment ? TQMExportStock::OpIn : TQMExportStock::OpOut;
+    const bool paying = h.pay != 0;
+    QString fundNo;
+    if (state() == BillState::Edit) {
+        QSqlQuery q = conn().exec(
+            QStringLiteral("select FundBillNo, AccountNo, PaySum from %1 where BillNo = ?")
+                .arg(kind().masterTable),
+            {CurrentBillNo()});
+        if (q.next() && !q.value(0).toString().isEmpty()) {
+            fundNo = q.value(0).toString();
+            const QString oldAccount = q.value(1).toString();
+            if (!oldAccount.isEmpty())
+                poster().AccountBalance(giveBack, oldAccount, q.value(2).toDouble());
+        }
+    }
+    fundNo = money.keep(fundNo, CurrentBillNo(),
+                        {h.date, h.partnerCode, h.pay, h.account, h.operationerCode});
+
+    master[m_side.partnerTable] = h.partnerCode;
+    master[QStringLiteral("Dates")] = text::dateText(h.date);
+    master[QStringLiteral("OriginalNo")] = h.originalNo;
+    master[QStringLiteral("Operator")] = Login().UseName;
+    master[QStringLiteral("Operationer")] = h.operationerCode;
+    master[QStringLiteral("FormType")] = h.formType;
+    master[QStringLiteral("AZhe")] = h.discount;
+    master[QStringLiteral("DecSum")] = h.decSum;
+    master[QStringLiteral("TotalSum")] = amountTotal();
+    master[QStringLiteral("PaySum")] = paying ? h.pay : 0.0;
+    master[QStringLiteral("AccountNo")] = paying ? h.account : QString();
+    master[QStringLiteral("FundBillNo")] = paying ? fundNo : QString();
+    saveExtra(master);
+
+    if (paying && !h.account.isEmpty())
+        poster().AccountBalance(take, h.account, h.pay);
+    if (state() == BillState::Edit)
+        for (const QSqlRecord& line : storedLines())
+            reverseLine(line);
+    if (!fundNo.isEmpty())
+        poster().FundDetail(TQMExportStock::OpOut, fundNo, {}, {}, {}, {}, {}, 0, 0, {});
+    if (paying && !h.account.isEmpty())
+        poster().FundDetail(TQMExportStock::OpIn, fundNo, h.date,
+                            m_side.briefBefore + h.partnerName + m_side.briefAfter + fundNo,
+                            h.account, h.originalNo, h.partnerName, m_side.payment ? 0 : h.pay,
+                            m_side.payment ? h.pay : 0, m_side.journalText);
+}
+
+bool TradeBill::CanDelete() {
+    const AutoMoneyBill money =
+        m_side.payment ? AutoMoneyBill::payment(conn()) : AutoMoneyBill::receipt(conn());
+    if (money.settles(billNo())) {
+        ShowInfo(m_side.settledMessage);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace stock

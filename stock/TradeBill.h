@@ -1,0 +1,77 @@
+#pragma once
+
+#include "stock/PriceMemory.h"
+#include "stock/StockBill.h"
+
+#include <QDate>
+
+namespace stock {
+
+// Header fields the purchase and the sales bill share: a partner, a storage and the money that
+// changes hands at once.
+struct TradeHeader {
+    QDate date;
+    QString partnerCode;  // supplier or client code
+    QString partnerName;  // the text shown, written into ledger and journal briefs
+    QString storageCode;
+    QString storageName;
+    QString operationerCode;  // 业务员
+    QString originalNo;       // 票号 / 发票号
+    QString formType;         // 开票类型
+    double discount = 0;      // 整单折扣 in percent
+    double decSum = 0;        // 优惠金额
+    double pay = 0;           // paid or received at once
+    QString account;          // the cash or bank account it moved through
+};
+
+// A stock bill with a partner and a money bill made at once: the purchase and the sales bill.
+// What differs between the two sides is data (Side) and the per-line postings.
+class TradeBill : public StockBill {
+public:
+    // What tells the two sides apart.
+    struct Side {
+        QString partnerTable;     // Supplier / Client; also the master's partner column
+        QString headerMissing;    // message when partner or storage is missing
+        QString zeroLine;         // message after the goods code for a zero line
+        bool priceMustBeNonZero;  // the purchase refuses a zero price too
+        int direction;            // +1 goods come in, -1 they go out
+        bool noStockRowRefuses;   // a new bill refuses goods without a stock row
+        bool payment;             // a payment (FK) or a receipt (SK)
+        QString briefBefore;      // journal brief: before + name + after + number
+        QString briefAfter;
+        QString journalText;     // 进货付款 / 销售收款
+        QString settledMessage;  // delete refused while money bills settle the bill
+        bool supplierPrices;     // price memory of suppliers or of clients
+    };
+
+    // Pays or receives the whole bill: the lines' total less the discount amount.
+    void payAll() {
+        TradeHeader& h = tradeHeader();
+        h.pay = amountTotal() - h.decSum;
+    }
+
+protected:
+    TradeBill(const BillKind& kind, Side side);
+
+    virtual TradeHeader& tradeHeader() = 0;
+    // The kind's own master columns and header fields.
+    virtual void saveExtra(QVariantMap& master) { Q_UNUSED(master); }
+    virtual void showExtra(const QSqlRecord& master) { Q_UNUSED(master); }
+    // Takes one stored line's postings back.
+    virtual void reverseLine(const QSqlRecord& line) = 0;
+
+    bool ValidateBill() override;
+    void SaveMaster(QVariantMap& master) override;
+    void UnpostLine(const QSqlRecord& line) override { reverseLine(line); }
+    bool CanDelete() override;
+    void ShowBill(const QSqlRecord& master) override;
+    void AfterGoodsChosen() override;
+
+    // The partner's price memory (SupplierPrice or ClientPrice).
+    PriceMemory memory() const;
+
+private:
+    Side m_side;
+};
+
+}  // namespace stock

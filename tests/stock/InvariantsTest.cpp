@@ -1,0 +1,205 @@
+#include "BillHelpers.h"
+
+#include <random>
+
+namespace {
+
+using namespace stock;
+
+// Sequences of saves, edits and deletes of purchase and sales bills, with and without money
+// changing hands at once, checked against the books' invariants after every step.
+class InvariantsTest : public StockFixture {
+protected:
+    void SetUp() override {
+        StockFixture::SetUp();
+        // Opening stock that the ledger does not hold.
+        conn().exec(QStringLiteral(
+            "insert into GoodsStock (GoodsId, StorageNo, Quantity, CostPrice, CostSum, FirstQty, "
+            "FirstPrice, FirstSum) values ('G1', 'K1', 20, 2.5, 50, 20, 2.5, 50), "
+            "('G2', 'K2', 7, 1.1, 7.7, 7, 1.1, 7.7)"));
+    }
+
+    static void expectBooksBalance(const std::string& step) {
+        QSqlQuery q = conn().exec(
+            QStringLiteral("select s.GoodsId, s.StorageNo, s.Quantity, s.CostSum, "
+                           "s.FirstQty + coalesce(sum(l.InQty - l.OutQty), 0), "
+                           "s.FirstSum + coalesce(sum(l.InCostSum - l.OutCostSum), 0) "
+                           "from GoodsStock s left join GsInOutDlt l "
+                           "on l.GoodsId = s.GoodsId and l.StorageNo = s.StorageNo group by s.Id"));
+        while (q.next()) {
+            const std::string where = step + " " + q.value(0).toString().toStdString() + "/" +
+                                      q.value(1).toString().toStdString();
+            EXPECT_EQ(R(q.value(2).toDouble(), 4), R(q.value(4).toDouble(), 4)) << where;
+            EXPECT_EQ(R(q.value(3).toDouble(), 4), R(q.value(5).toDouble(), 4)) << where;
+        }
+        // Ledger rows of a goods item and storage without a stock row would be lost money.
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from GsInOutDlt l where not exists "
+                                        "(select 1 from GoodsStock s where s.GoodsId = "
+                                        "l.GoodsId and s.StorageNo = l.StorageNo)"))
+                      .toInt(),
+                  0)
+            << step;
+        QSqlQuery a = conn().exec(QStringLiteral(
+            "select a.Id, a.BalanceSum, a.FirstSum + coalesce(sum(j.GetSum - j.PaySum), 0) "
+            "from AccountSet a left join FundGetPayDlt j on j.AccountNo = a.Id group by a.Id"));
+        while (a.next())
+            EXPECT_EQ(R(a.value(1).toDouble(), 4), R(a.value(2).toDouble(), 4))
+                << step << " " << a.value(0).toString().toStdString();
+    }
+
+    // What the payment or receipt window does when it deletes the money bill of a stock bill.
+    static void deleteMoneyBill(bool purchase, const QString& stockBillNo) {
+        const QString master = purchase ? QStringLiteral("GoodsIn") : QStringLiteral("GoodsOut");
+        const QString money = purchase ? QStringLiteral("GoodsPay") : QStringLiteral("GoodsGet");
+        const QString lines = purchase ? QStringLiteral("DetailPay") : QStringLiteral("DetailGet");
+        QSqlQuery q = conn().exec(
+            QStringLiteral("select FundBillNo, AccountNo, PaySum from %1 where BillNo = ?")
+                .arg(master),
+            {stockBillNo});
+        if (!q.next() || q.value(0).toString().isEmpty())
+            return;
+        const QString number = q.value(0).toString();
+        TQMExportStock poster;
+        poster.setConnection(&conn());
+        poster.FundDetail(2, number, {}, {}, {}, {}, {}, 0, 0, {});
+        if (!q.value(1).toString().isEmpty())
+            poster.AccountBalance(purchase ? 1 : 2, q.value(1).toString(), q.value(2).toDouble());
+        conn().exec(QStringLiteral("update %1 set PaySum = 0, FundBillNo = '' where "
+                                   "FundBillNo = ?")
+                        .arg(master),
+                    {number});
+        conn().exec(QStringLiteral("delete from %1 where FundBillNo = ?").arg(money), {number});
+        conn().exec(QStringLiteral("delete from %1 where FundBillNo = ?").arg(lines), {number});
+    }
+};
+
+TEST_F(InvariantsTest, RandomSavesEditsAndDeletesKeepTheBooks) {
+    Login().IfExcess = true;  // sales may run the stock negative; the books must still agree
+    std::mt19937 rng(20260105);
+    auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+    const QStringList goods = {QStringLiteral("G1"), QStringLiteral("G2"), QStringLiteral("G3")};
+    const QStringList storages = {QStringLiteral("K1"), QStringLiteral("K2")};
+    const QStringList accounts = {QString(), QStringLiteral("现金"), QStringLiteral("工行")};
+    QStringList purchases, sales;
+
+    auto fill = [&](StockBill& bill) {
+        bill.lines().clearRows();
+        const int n = 1 + pick(4);
+        for (int i = 0; i < n; ++i)
+            addLine(bill, goods[pick(3)], 1 + pick(9) + pick(4) * 0.25, 0.5 + pick(400) / 37.0);
+    };
+    for (int step = 0; step < 80; ++step) {
+        Login().SysDate = QDate(2026, 1, 5).addDays(step / 10);
+        const bool purchase = pick(2) == 0;
+        QStringList& saved = purchase ? purchases : sales;
+        std::unique_ptr<StockBill> bill;
+        std::unique_ptr<PurchaseBill> pb;
+        std::unique_ptr<SalesBill> sb;
+        auto header = [&](double pay, const QString& account, const QString& storage) {
+            if (purchase) {
+                pb->header.pay = pay;
+                pb->header.account = account;
+                pb->header.storageCode = storage;
+            } else {
+                sb->header.pay = pay;
+                sb->header.account = account;
+                sb->header.storageCode = storage;
+            }
+        };
+        if (purchase)
+            pb = std::make_unique<PurchaseBill>();
+        else
+            sb = std::make_unique<SalesBill>();
+        StockBill& b = purchase ? static_cast<StockBill&>(*pb) : *sb;
+        const int action = saved.isEmpty() ? 0 : pick(3);
+        const double pay = pick(2) ? 0 : 1 + pick(300);
+        const QString account = accounts[pick(3)];
+        std::string what;
+        if (action == 0) {
+            what = "new";
+            if (purchase)
+                startPurchase(*pb, storages[pick(2)]);
+            else
+                startSale(*sb, storages[pick(2)]);
+            header(pay, account, purchase ? pb->header.storageCode : sb->header.storageCode);
+            fill(b);
+            ASSERT_TRUE(b.save()) << m_messages.lastText().toStdString();
+            saved << b.billNo();
+        } else if (action == 1) {
+            what = "edit";
+            ASSERT_TRUE(b.showBill(saved[pick(saved.size())]));
+            ASSERT_TRUE(b.beginEdit());
+            header(pay, account, storages[pick(2)]);
+            if (pick(2))
+                fill(b);
+            else
+                setLineValue(b, 0, QStringLiteral("Quantity"), 1 + pick(5));
+            ASSERT_TRUE(b.save()) << m_messages.lastText().toStdString();
+        } else {
+            what = "delete";
+            const QString number = saved.takeAt(pick(saved.size()));
+            ASSERT_TRUE(b.showBill(number));
+            m_messages.answer(ui::okText());
+            if (!b.remove()) {
+                // Paid at once: the money bill goes first, in its own window.
+                deleteMoneyBill(purchase, number);
+                expectBooksBalance("money bill of " + number.toStdString());
+                ASSERT_TRUE(b.showBill(number));
+                m_messages.answer(ui::okText());
+                ASSERT_TRUE(b.remove()) << m_messages.lastText().toStdString();
+            }
+        }
+        (void)bill;
+        expectBooksBalance(std::to_string(step) + " " + what);
+        if (HasFailure())
+            return;
+    }
+    EXPECT_GT(count(QStringLiteral("GsInOutDlt")), 20);
+    EXPECT_GT(count(QStringLiteral("FundGetPayDlt")), 0);
+}
+
+TEST_F(InvariantsTest, UnchangedPurchaseEditKeepsQuantitiesAmountsAndBalances) {
+    // Two purchases and a sale of the same goods, one purchase paid at once; the older purchase
+    // is edited without a change.
+    PurchaseBill first;
+    startPurchase(first);
+    first.header.pay = 77.7;
+    first.header.account = QStringLiteral("工行");
+    addLine(first, QStringLiteral("G1"), 7, 3.33);
+    addLine(first, QStringLiteral("G3"), 11, 0.47);
+    addLine(first, QStringLiteral("G1"), 2.5, 3.1);
+    ASSERT_TRUE(first.save());
+    PurchaseBill second;
+    startPurchase(second);
+    addLine(second, QStringLiteral("G1"), 3, 4.01);
+    ASSERT_TRUE(second.save());
+    SalesBill sale;
+    startSale(sale);
+    addLine(sale, QStringLiteral("G1"), 9, 6);
+    ASSERT_TRUE(sale.save());
+
+    auto books = [] {
+        auto m = dumpBooks(false);
+        // Cost prices are re-derived from the figures; quantities and amounts must not move.
+        QSqlQuery q = conn().exec(QStringLiteral(
+            "select GoodsId, StorageNo, Quantity, CostSum from GoodsStock order by GoodsId"));
+        QStringList stockRows;
+        while (q.next())
+            stockRows << q.value(0).toString() + q.value(1).toString() +
+                             text::fixed(q.value(2).toDouble(), 4) +
+                             text::fixed(q.value(3).toDouble(), 4);
+        m[QStringLiteral("GoodsStock")] = stockRows;
+        // The last prices follow the line saved last, which the edit changes.
+        m.remove(QStringLiteral("SupplierPrice"));
+        m.remove(QStringLiteral("Goods"));
+        return m;
+    };
+    const auto before = books();
+    ASSERT_TRUE(first.showBill(first.billNo()));
+    ASSERT_TRUE(first.beginEdit());
+    ASSERT_TRUE(first.save());
+    expectSameBooks(books(), before, "unchanged edit");
+    expectBooksBalance("after edit");
+}
+
+}  // namespace

@@ -1,0 +1,425 @@
+#include "BillHelpers.h"
+#include "stock/BillNumber.h"
+
+namespace {
+
+using namespace stock;
+
+class PurchaseBillTest : public StockFixture {
+protected:
+    QSqlRecord row(const QString& sql, const QVariantList& values = {}) {
+        QSqlQuery q = conn().exec(sql, values);
+        return q.next() ? q.record() : QSqlRecord();
+    }
+    double balance(const QString& account) {
+        return number(QStringLiteral("select BalanceSum from AccountSet where Id = ?"), {account});
+    }
+    bool confirmDelete(StockBill& bill) {
+        m_messages.answer(ui::okText());
+        return bill.remove();
+    }
+};
+
+TEST_F(PurchaseBillTest, FirstPurchasePostsStockLedgerPriceMemoryAndNumber) {
+    PurchaseBill bill;
+    startPurchase(bill);
+    bill.header.date = QDate(2026, 1, 3);  // the number follows the business date 2026-01-05
+    bill.header.originalNo = QStringLiteral("P-1");
+    addLine(bill, QStringLiteral("G1"), 10, 3.51);
+    ASSERT_TRUE(bill.save()) << m_messages.lastText().toStdString();
+
+    EXPECT_EQ(bill.billNo(), QStringLiteral("JH260105001"));
+    EXPECT_EQ(bill.state(), BillState::Browse);
+    const Stock s = stock(QStringLiteral("G1"), QStringLiteral("K1"));
+    EXPECT_DOUBLE_EQ(s.quantity, 10);
+    EXPECT_DOUBLE_EQ(s.costPrice, 3.51);
+    EXPECT_DOUBLE_EQ(s.costSum, 35.1);
+
+    QSqlRecord l = row(QStringLiteral("select * from GsInOutDlt"));
+    EXPECT_EQ(l.value(QStringLiteral("OpType")).toString(), QStringLiteral("进货入仓"));
+    EXPECT_EQ(l.value(QStringLiteral("Dates")).toString(), QStringLiteral("2026-01-03"));
+    EXPECT_DOUBLE_EQ(l.value(QStringLiteral("InQty")).toDouble(), 10);
+    EXPECT_DOUBLE_EQ(l.value(QStringLiteral("InPrice")).toDouble(), 3.51);
+    EXPECT_DOUBLE_EQ(l.value(QStringLiteral("InCostSum")).toDouble(), 35.1);
+    EXPECT_DOUBLE_EQ(l.value(QStringLiteral("InSum")).toDouble(), 35.1);
+    EXPECT_EQ(l.value(QStringLiteral("ItemIndex")).toInt(), 1);
+    EXPECT_EQ(l.value(QStringLiteral("Brief")).toString(),
+              QStringLiteral("从【华东五金】进货【螺丝】仓库:一号库"));
+
+    QSqlRecord d = row(QStringLiteral("select * from DetailGsIn"));
+    EXPECT_EQ(d.value(QStringLiteral("BillNo")).toString(), QStringLiteral("JH260105001"));
+    EXPECT_EQ(d.value(QStringLiteral("StorageNo")).toString(), QStringLiteral("K1"));
+    EXPECT_DOUBLE_EQ(d.value(QStringLiteral("CostPrice")).toDouble(), 3.51);
+    EXPECT_DOUBLE_EQ(d.value(QStringLiteral("CostSum")).toDouble(), 35.1);
+    EXPECT_TRUE(d.value(QStringLiteral("ReMarks")).isNull());  // empty remark: the default
+
+    QSqlRecord m = row(QStringLiteral("select * from GoodsIn"));
+    EXPECT_EQ(m.value(QStringLiteral("Supplier")).toString(), QStringLiteral("S1"));
+    EXPECT_EQ(m.value(QStringLiteral("Operator")).toString(), QStringLiteral("系统管理员"));
+    EXPECT_EQ(m.value(QStringLiteral("OriginalNo")).toString(), QStringLiteral("P-1"));
+    EXPECT_DOUBLE_EQ(m.value(QStringLiteral("TotalSum")).toDouble(), 35.1);
+    EXPECT_DOUBLE_EQ(m.value(QStringLiteral("PaySum")).toDouble(), 0);
+    EXPECT_EQ(m.value(QStringLiteral("FundBillNo")).toString(), QString());
+    EXPECT_EQ(m.value(QStringLiteral("Confirms")).toInt(), 0);
+
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("select LastInPrice from Goods where Id = 'G1'")), 3.51);
+    EXPECT_DOUBLE_EQ(
+        number(QStringLiteral("select Price from SupplierPrice where GoodsId = 'G1' and "
+                              "Supplier = 'S1'")),
+        3.51);
+    EXPECT_EQ(count(QStringLiteral("FundGetPayDlt")), 0);
+    EXPECT_EQ(count(QStringLiteral("GoodsPay")), 0);
+
+    // The next purchase re-averages: 5 units for 20.
+    PurchaseBill second;
+    startPurchase(second);
+    addLine(second, QStringLiteral("G1"), 5, 4);
+    ASSERT_TRUE(second.save());
+    EXPECT_EQ(second.billNo(), QStringLiteral("JH260105002"));
+    const Stock t = stock(QStringLiteral("G1"), QStringLiteral("K1"));
+    EXPECT_DOUBLE_EQ(t.quantity, 15);
+    EXPECT_DOUBLE_EQ(t.costPrice, 3.67);
+    EXPECT_DOUBLE_EQ(t.costSum, 55.1);
+}
+
+TEST_F(PurchaseBillTest, NegativePurchaseThatEmptiesStockAveragesThePrices) {
+    setStock(QStringLiteral("G1"), QStringLiteral("K1"), 4, 2.5, 10);
+    PurchaseBill bill;
+    startPurchase(bill);
+    addLine(bill, QStringLiteral("G1"), -4, 3);
+    ASSERT_TRUE(bill.save()) << m_messages.lastText().toStdString();
+    const Stock s = stock(QStringLiteral("G1"), QStringLiteral("K1"));
+    EXPECT_DOUBLE_EQ(s.quantity, 0);
+    EXPECT_DOUBLE_EQ(s.costPrice, 2.75);
+    EXPECT_DOUBLE_EQ(s.costSum, -2);
+}
+
+TEST_F(PurchaseBillTest, DefaultsOfANewLineComeFromTheSupplierMemoryThenTheGoods) {
+    Login().TaxRate = 0.17;
+    conn().exec(
+        QStringLiteral("insert into SupplierPrice (GoodsId, Supplier, Price, Rebate) "
+                       "values ('G2', 'S1', 1.456, 0.9)"));
+    PurchaseBill bill;
+    startPurchase(bill);
+    bill.lines().append();
+    bill.putGoods(QStringLiteral("G1"));
+    EXPECT_DOUBLE_EQ(bill.lines().number(QStringLiteral("Price")), 3);  // InPrice
+    EXPECT_DOUBLE_EQ(bill.lines().number(QStringLiteral("Rebate")), 0);
+    EXPECT_DOUBLE_EQ(bill.lines().number(QStringLiteral("TaxRate")), 0.17);
+    EXPECT_DOUBLE_EQ(bill.lines().number(QStringLiteral("Quantity")), 1);
+    EXPECT_DOUBLE_EQ(bill.lines().number(QStringLiteral("Sums")), 3.51);
+    EXPECT_EQ(bill.lines().text(QStringLiteral("GoodsName")), QStringLiteral("螺丝"));
+    bill.lines().post();
+
+    bill.header.discount = 95;
+    bill.lines().append();
+    bill.putGoods(QStringLiteral("G2"));
+    EXPECT_DOUBLE_EQ(bill.lines().number(QStringLiteral("Price")), 1.46);   // price decimals
+    EXPECT_DOUBLE_EQ(bill.lines().number(QStringLiteral("Rebate")), 0.95);  // the discount wins
+}
+
+TEST_F(PurchaseBillTest, PaymentAtOnceMakesAPaymentBillAndEditingToZeroUndoesIt) {
+    conn().exec(
+        QStringLiteral("insert into GoodsPay (FundBillNo, PayType) values "
+                       "('FK260105001', '预付款')"));  // from the payment window
+    PurchaseBill bill;
+    startPurchase(bill);
+    bill.header.pay = 100;
+    bill.header.account = QStringLiteral("现金");
+    bill.header.originalNo = QStringLiteral("P-9");
+    addLine(bill, QStringLiteral("G1"), 10, 30);
+    ASSERT_TRUE(bill.save());
+
+    QSqlRecord p = row(QStringLiteral("select * from GoodsPay where FundBillNo = 'FK260105002'"));
+    ASSERT_FALSE(p.isEmpty()) << "the payment numbers share one sequence";
+    EXPECT_EQ(p.value(QStringLiteral("PayType")).toString(), QStringLiteral("应付款"));
+    EXPECT_EQ(p.value(QStringLiteral("Remarks")).toString(), QStringLiteral("进货单JH260105001"));
+    EXPECT_EQ(p.value(QStringLiteral("Supplier")).toString(), QStringLiteral("S1"));
+    EXPECT_DOUBLE_EQ(p.value(QStringLiteral("PaySum")).toDouble(), 100);
+    QSqlRecord dp = row(QStringLiteral("select * from DetailPay"));
+    EXPECT_EQ(dp.value(QStringLiteral("BillNo")).toString(), QStringLiteral("JH260105001"));
+    EXPECT_EQ(dp.value(QStringLiteral("ItemIndex")).toInt(), 1);
+    EXPECT_DOUBLE_EQ(dp.value(QStringLiteral("ThisPay")).toDouble(), 100);
+    EXPECT_DOUBLE_EQ(balance(QStringLiteral("现金")), 900);
+    QSqlRecord j = row(QStringLiteral("select * from FundGetPayDlt"));
+    EXPECT_EQ(j.value(QStringLiteral("Optype")).toString(), QStringLiteral("进货付款"));
+    EXPECT_EQ(j.value(QStringLiteral("Brief")).toString(),
+              QStringLiteral("进货付款给【华东五金】单号:FK260105002"));
+    EXPECT_EQ(j.value(QStringLiteral("OriginalNo")).toString(), QStringLiteral("P-9"));
+    EXPECT_DOUBLE_EQ(j.value(QStringLiteral("PaySum")).toDouble(), 100);
+    QSqlRecord m = row(QStringLiteral("select * from GoodsIn"));
+    EXPECT_EQ(m.value(QStringLiteral("FundBillNo")).toString(), QStringLiteral("FK260105002"));
+    EXPECT_EQ(m.value(QStringLiteral("AccountNo")).toString(), QStringLiteral("现金"));
+
+    // A bill paid at once cannot be deleted before its payment.
+    EXPECT_FALSE(bill.remove());
+    EXPECT_EQ(m_messages.lastText(), QStringLiteral("单据已经开始付款,请先到付款单删除!"));
+    EXPECT_EQ(bill.billNo(), QStringLiteral("JH260105001"));
+
+    // Another amount from another account keeps the payment number.
+    ASSERT_TRUE(bill.beginEdit());
+    bill.header.pay = 60;
+    bill.header.account = QStringLiteral("工行");
+    ASSERT_TRUE(bill.save());
+    EXPECT_DOUBLE_EQ(balance(QStringLiteral("现金")), 1000);
+    EXPECT_DOUBLE_EQ(balance(QStringLiteral("工行")), 4940);
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("select PaySum from GoodsPay where FundBillNo = "
+                                           "'FK260105002'")),
+                     60);
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("select ThisPay from DetailPay")), 60);
+    EXPECT_EQ(count(QStringLiteral("FundGetPayDlt")), 1);
+
+    ASSERT_TRUE(bill.beginEdit());
+    bill.header.pay = 0;
+    ASSERT_TRUE(bill.save());
+    EXPECT_EQ(count(QStringLiteral("GoodsPay")), 1);  // only the payment window's
+    EXPECT_EQ(count(QStringLiteral("DetailPay")), 0);
+    EXPECT_EQ(count(QStringLiteral("FundGetPayDlt")), 0);
+    EXPECT_DOUBLE_EQ(balance(QStringLiteral("工行")), 5000);
+    m = row(QStringLiteral("select * from GoodsIn"));
+    EXPECT_DOUBLE_EQ(m.value(QStringLiteral("PaySum")).toDouble(), 0);
+    EXPECT_EQ(m.value(QStringLiteral("AccountNo")).toString(), QString());
+    EXPECT_EQ(m.value(QStringLiteral("FundBillNo")).toString(), QString());
+    EXPECT_TRUE(confirmDelete(bill));
+}
+
+TEST_F(PurchaseBillTest, PaymentWithoutAccountWritesNoJournalRow) {
+    PurchaseBill bill;
+    startPurchase(bill);
+    bill.header.pay = 50;
+    addLine(bill, QStringLiteral("G1"), 2, 30);
+    ASSERT_TRUE(bill.save());
+    EXPECT_EQ(count(QStringLiteral("GoodsPay")), 1);
+    EXPECT_EQ(count(QStringLiteral("FundGetPayDlt")), 0);
+    EXPECT_DOUBLE_EQ(balance(QStringLiteral("现金")), 1000);
+}
+
+TEST_F(PurchaseBillTest, ValidationRefusalsWriteNothing) {
+    struct Case {
+        const char* name;
+        std::function<void(PurchaseBill&)> arrange;
+        QString message;
+    };
+    const QList<Case> cases = {
+        {"before start", [](PurchaseBill& b) { b.header.date = QDate(2025, 12, 31); },
+         QStringLiteral("录单日期小于建帐日期,请重新输入!")},
+        {"closed month",
+         [](PurchaseBill&) {
+             conn().exec(QStringLiteral("insert into Monstat (Years, Months) values (2026, 1)"));
+         },
+         QStringLiteral("此月数据已经月结,请将录单日期修改正确!")},
+        {"no supplier", [](PurchaseBill& b) { b.header.partnerCode.clear(); },
+         QStringLiteral("请输入供应商和仓库,否则不能保存!")},
+        {"no storage", [](PurchaseBill& b) { b.header.storageCode.clear(); },
+         QStringLiteral("请输入供应商和仓库,否则不能保存!")},
+        {"no lines", [](PurchaseBill& b) { b.lines().clearRows(); },
+         QStringLiteral("请输入业务明细数据,否则不能保存!")},
+        {"zero price", [](PurchaseBill& b) { setLineValue(b, 0, QStringLiteral("Price"), 0); },
+         QStringLiteral("G1数量或单价为零,不能存盘!")},
+        {"zero quantity",
+         [](PurchaseBill& b) { setLineValue(b, 0, QStringLiteral("Quantity"), 0); },
+         QStringLiteral("G1数量或单价为零,不能存盘!")},
+        {"negative without stock",
+         [](PurchaseBill& b) { setLineValue(b, 0, QStringLiteral("Quantity"), -1); },
+         QStringLiteral("G1 没有库存数量!")},
+        {"negative beyond stock",
+         [](PurchaseBill& b) {
+             setStock(QStringLiteral("G1"), QStringLiteral("K1"), 3, 1, 3);
+             setLineValue(b, 0, QStringLiteral("Quantity"), -5);
+         },
+         QStringLiteral("G1 库存数量不足!\n库存为:3,少了2")},
+        {"lines of one goods add up",
+         [](PurchaseBill& b) {
+             setStock(QStringLiteral("G1"), QStringLiteral("K1"), 3, 1, 3);
+             setLineValue(b, 0, QStringLiteral("Quantity"), -2);
+             addLine(b, QStringLiteral("G1"), -2, 1);
+         },
+         QStringLiteral("G1 库存数量不足!\n库存为:3,少了1")},
+    };
+    for (const Case& c : cases) {
+        conn().exec(QStringLiteral("delete from Monstat"));
+        conn().exec(QStringLiteral("delete from GoodsStock"));
+        m_messages.clear();
+        PurchaseBill bill;
+        startPurchase(bill);
+        addLine(bill, QStringLiteral("G1"), 1, 2);
+        c.arrange(bill);
+        const auto before = dumpBooks(true);
+        EXPECT_FALSE(bill.save()) << c.name;
+        EXPECT_EQ(m_messages.lastText(), c.message) << c.name;
+        expectSameBooks(dumpBooks(true), before, c.name);
+        EXPECT_EQ(bill.state(), BillState::Add) << c.name;
+        EXPECT_EQ(bill.billNo(), PurchaseBill::newBillText()) << c.name;
+    }
+    // Allowed negative stock: the same line passes.
+    conn().exec(QStringLiteral("delete from GoodsStock"));
+    Login().IfExcess = true;
+    PurchaseBill bill;
+    startPurchase(bill);
+    addLine(bill, QStringLiteral("G1"), -5, 2);
+    EXPECT_TRUE(bill.save());
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).quantity, -5);
+}
+
+TEST_F(PurchaseBillTest, EditStockCheckCountsTheStoredLinesOfTheBill) {
+    PurchaseBill bill;
+    startPurchase(bill);
+    addLine(bill, QStringLiteral("G1"), 10, 2);
+    ASSERT_TRUE(bill.save());
+    // 4 of the 10 are sold; lowering the purchase to 3 would leave -1.
+    SalesBill sale;
+    startSale(sale);
+    addLine(sale, QStringLiteral("G1"), 7, 5);
+    ASSERT_TRUE(sale.save());
+    ASSERT_TRUE(bill.beginEdit());
+    setLineValue(bill, 0, QStringLiteral("Quantity"), 2);
+    EXPECT_FALSE(bill.save());
+    EXPECT_EQ(m_messages.lastText(), QStringLiteral("G1 库存数量不足!\n库存为:3,少了5"));
+    setLineValue(bill, 0, QStringLiteral("Quantity"), 7);
+    EXPECT_TRUE(bill.save());
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).quantity, 0);
+}
+
+TEST_F(PurchaseBillTest, EditAndDeleteGuards) {
+    PurchaseBill bill;
+    EXPECT_FALSE(bill.beginEdit());
+    EXPECT_EQ(m_messages.lastText(), QStringLiteral("请先查找单据,再修改!"));
+    EXPECT_FALSE(bill.remove());
+    EXPECT_EQ(m_messages.lastText(), QStringLiteral("单据不存在!"));
+    startPurchase(bill);
+    EXPECT_FALSE(bill.beginEdit());
+    EXPECT_EQ(m_messages.lastText(), QStringLiteral("请先查找单据,再修改!"));
+
+    addLine(bill, QStringLiteral("G1"), 1, 2);
+    ASSERT_TRUE(bill.save());
+    conn().exec(QStringLiteral("update GoodsIn set Confirms = 1"));
+    EXPECT_FALSE(bill.beginEdit());
+    EXPECT_EQ(m_messages.lastText(), QStringLiteral("单据已经月结,不能修改!"));
+    EXPECT_EQ(bill.state(), BillState::Browse);
+
+    // The closed month is reported after the confirmation question.
+    m_messages.clear();
+    EXPECT_FALSE(confirmDelete(bill));
+    ASSERT_EQ(m_messages.texts(), QStringList({QStringLiteral("是否确定删除此单据？"),
+                                               QStringLiteral("单据已经月结,不能删除!")}));
+    EXPECT_EQ(m_messages.requests().first().defaultButton, 1);  // Cancel is the default
+
+    conn().exec(QStringLiteral("update GoodsIn set Confirms = 0"));
+    EXPECT_FALSE(bill.remove());  // Cancel (the default) keeps the bill
+    EXPECT_EQ(count(QStringLiteral("GoodsIn")), 1);
+}
+
+TEST_F(PurchaseBillTest, DeleteReversesStockAndLedger) {
+    setStock(QStringLiteral("G1"), QStringLiteral("K1"), 5, 2, 10);
+    PurchaseBill bill;
+    startPurchase(bill);
+    addLine(bill, QStringLiteral("G1"), 10, 3.5);
+    addLine(bill, QStringLiteral("G2"), 4, 1.25);
+    ASSERT_TRUE(bill.save());
+    ASSERT_TRUE(confirmDelete(bill));
+    EXPECT_EQ(bill.billNo(), QString());
+    EXPECT_TRUE(bill.lines().isEmpty());
+    EXPECT_EQ(count(QStringLiteral("GoodsIn")), 0);
+    EXPECT_EQ(count(QStringLiteral("DetailGsIn")), 0);
+    EXPECT_EQ(count(QStringLiteral("GsInOutDlt")), 0);
+    Stock s = stock(QStringLiteral("G1"), QStringLiteral("K1"));
+    EXPECT_DOUBLE_EQ(s.quantity, 5);
+    EXPECT_DOUBLE_EQ(s.costSum, 10);
+    EXPECT_DOUBLE_EQ(s.costPrice, 2);
+    s = stock(QStringLiteral("G2"), QStringLiteral("K1"));
+    EXPECT_DOUBLE_EQ(s.quantity, 0);  // emptied: the price it had stays
+    EXPECT_DOUBLE_EQ(s.costSum, 0);
+    EXPECT_DOUBLE_EQ(s.costPrice, 1.25);
+}
+
+TEST_F(PurchaseBillTest, FailedSaveLeavesTablesAndScreenAsTheyWere) {
+    PurchaseBill first;
+    startPurchase(first);
+    first.header.pay = 10;
+    first.header.account = QStringLiteral("现金");
+    addLine(first, QStringLiteral("G1"), 3, 2);
+    ASSERT_TRUE(first.save());
+    conn().execScript(QStringLiteral(
+        "create trigger FailSecondLine before insert on GsInOutDlt when new.ItemIndex = 2 "
+        "begin select raise(abort, 'disk full'); end;"));
+
+    for (const bool editing : {false, true}) {
+        PurchaseBill bill;
+        if (editing) {
+            ASSERT_TRUE(bill.showBill(first.billNo()));
+            ASSERT_TRUE(bill.beginEdit());
+            bill.header.pay = 25;
+        } else {
+            startPurchase(bill);
+            bill.header.pay = 40;
+            bill.header.account = QStringLiteral("工行");
+            addLine(bill, QStringLiteral("G1"), 1, 2);
+        }
+        addLine(bill, QStringLiteral("G2"), 5, 1);
+        const auto before = dumpBooks(true);
+        bill.lines().first();
+        const QVariant costPrice = bill.lines().value(QStringLiteral("CostPrice"));
+        m_messages.clear();
+        EXPECT_FALSE(bill.save());
+        EXPECT_EQ(m_messages.lastText(), QStringLiteral("存盘失败！"));
+        expectSameBooks(dumpBooks(true), before, editing ? "edit" : "add");
+        EXPECT_EQ(bill.state(), editing ? BillState::Edit : BillState::Add);
+        EXPECT_EQ(bill.billNo(), editing ? first.billNo() : PurchaseBill::newBillText());
+        bill.lines().first();
+        EXPECT_EQ(bill.lines().value(QStringLiteral("CostPrice")), costPrice);
+        EXPECT_EQ(bill.lines().value(QStringLiteral("ItemIndex")).isNull(), !editing);
+    }
+}
+
+TEST_F(PurchaseBillTest, FailedDeleteReportsAndKeepsBillAndScreen) {
+    PurchaseBill bill;
+    startPurchase(bill);
+    addLine(bill, QStringLiteral("G1"), 3, 2);
+    ASSERT_TRUE(bill.save());
+    conn().execScript(
+        QStringLiteral("create trigger KeepLedger before delete on GsInOutDlt "
+                       "begin select raise(abort, 'locked'); end;"));
+    const auto before = dumpBooks(true);
+    EXPECT_FALSE(confirmDelete(bill));
+    EXPECT_EQ(m_messages.lastText(), QStringLiteral("删除失败！"));
+    expectSameBooks(dumpBooks(true), before, "failed");
+    EXPECT_EQ(bill.billNo(), QStringLiteral("JH260105001"));
+    EXPECT_EQ(bill.lines().recordCount(), 1);
+    EXPECT_EQ(bill.state(), BillState::Browse);
+}
+
+TEST_F(PurchaseBillTest, TheThousandthBillOfADayIsRefused) {
+    conn().exec(QStringLiteral("insert into GoodsIn (BillNo) values ('JH260105999')"));
+    PurchaseBill bill;
+    startPurchase(bill);
+    addLine(bill, QStringLiteral("G1"), 3, 2);
+    const auto before = dumpBooks(true);
+    EXPECT_FALSE(bill.save());
+    EXPECT_EQ(m_messages.lastText(), stock::billNumberFullText());
+    expectSameBooks(dumpBooks(true), before, "failed");
+    EXPECT_EQ(bill.state(), BillState::Add);
+    // A payment number that runs out refuses the bill too.
+    conn().exec(QStringLiteral("delete from GoodsIn"));
+    conn().exec(QStringLiteral("insert into GoodsPay (FundBillNo) values ('FK260105999')"));
+    bill.header.pay = 5;
+    EXPECT_FALSE(bill.save());
+    EXPECT_EQ(m_messages.lastText(), stock::billNumberFullText());
+    EXPECT_EQ(count(QStringLiteral("GoodsIn")), 0);
+}
+
+TEST_F(PurchaseBillTest, NewBillSavesTheOneBeingEnteredFirst) {
+    PurchaseBill bill;
+    startPurchase(bill);
+    addLine(bill, QStringLiteral("G1"), 3, 2);
+    EXPECT_TRUE(bill.newBill());
+    EXPECT_EQ(count(QStringLiteral("GoodsIn")), 1);
+    EXPECT_EQ(bill.billNo(), PurchaseBill::newBillText());
+    EXPECT_TRUE(bill.header.partnerCode.isEmpty());
+    // A refused save stops the new bill.
+    addLine(bill, QStringLiteral("G1"), 3, 2);
+    EXPECT_FALSE(bill.newBill());
+    EXPECT_EQ(m_messages.lastText(), QStringLiteral("请输入供应商和仓库,否则不能保存!"));
+    EXPECT_EQ(bill.lines().recordCount(), 1);
+}
+
+}  // namespace
