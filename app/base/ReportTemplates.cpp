@@ -23,7 +23,9 @@ ReportTemplates::ReportTemplates(const db::Connection& conn, QString reportDir)
         m_dir += u'/';
 }
 
-QString ReportTemplates::DefaultReportDir() { return AppPath(QStringLiteral("Report/")); }
+QString ReportTemplates::DefaultReportDir() {
+    return AppPath(QStringLiteral("Report/"));
+}
 
 QString ReportTemplates::FileOf(const QString& reportCode) const {
     CheckName(reportCode);
@@ -54,8 +56,9 @@ ReportTemplateRow ReportTemplates::Add(const QString& reportClass, const QString
     row.ReportClass = reportClass;
     row.ReportName = name;
     row.OrderId =
-        m_conn.scalar(QStringLiteral("select count(*) from Reportbill where ReportClass = ?"),
-                      {reportClass})
+        m_conn
+            .scalar(QStringLiteral("select count(*) from Reportbill where ReportClass = ?"),
+                    {reportClass})
             .toInt() +
         1;
     // One more than the largest number the class's codes carry, skipping any code in use.
@@ -73,9 +76,10 @@ ReportTemplateRow ReportTemplates::Add(const QString& reportClass, const QString
     }
     do {
         row.ReportCode = reportClass + QString::number(++next);
-    } while (m_conn.scalar(QStringLiteral("select count(*) from Reportbill "
-                                          "where ReportCode = ? or ReportClass = ?"),
-                           {row.ReportCode, row.ReportCode})
+    } while (m_conn
+                 .scalar(QStringLiteral("select count(*) from Reportbill "
+                                        "where ReportCode = ? or ReportClass = ?"),
+                         {row.ReportCode, row.ReportCode})
                  .toInt() > 0);
     m_conn.exec(QStringLiteral("insert into Reportbill (OrderId, ReportName, ReportClass, "
                                "ReportCode) values (?, ?, ?, ?)"),

@@ -81,8 +81,7 @@ TFrmReport::TFrmReport(QWidget* parent) : QDialog(parent) {
             [this](const QModelIndex& cur) {
                 if (m_cancelling)
                     return;
-                if (cur.isValid() && cur.row() != m_rows.currentRow() &&
-                    !m_rows.moveTo(cur.row()))
+                if (cur.isValid() && cur.row() != m_rows.currentRow() && !m_rows.moveTo(cur.row()))
                     m_grid->setCurrentIndex(m_model->index(m_rows.currentRow(), 1));
             });
 
@@ -175,7 +174,9 @@ bool TFrmReport::StoreRow(data::DataSet& rows) {
     return true;
 }
 
-void TFrmReport::CommitEditor() { static_cast<TemplateGrid*>(m_grid)->commitEditor(); }
+void TFrmReport::CommitEditor() {
+    static_cast<TemplateGrid*>(m_grid)->commitEditor();
+}
 
 void TFrmReport::FocusName() {
     const QModelIndex idx = m_model->index(m_rows.currentRow(), 1);
@@ -280,17 +281,17 @@ void TFrmReport::BtDesignClick() {
 bool TFrmReport::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_grid && event->type() == QEvent::KeyPress) {
         switch (static_cast<QKeyEvent*>(event)->key()) {
-        case Qt::Key_F9:
-            BtPreviewClick();
-            return true;
-        case Qt::Key_F10:
-            BtPrintClick();
-            return true;
-        case Qt::Key_Escape:
-            reject();
-            return true;
-        default:
-            break;
+            case Qt::Key_F9:
+                BtPreviewClick();
+                return true;
+            case Qt::Key_F10:
+                BtPrintClick();
+                return true;
+            case Qt::Key_Escape:
+                reject();
+                return true;
+            default:
+                break;
         }
     }
     return QDialog::eventFilter(watched, event);

@@ -15,12 +15,18 @@ namespace {
 
 using Args = QList<Value>;
 
-QLocale chinese() { return QLocale(QLocale::Chinese, QLocale::China); }
+QLocale chinese() {
+    return QLocale(QLocale::Chinese, QLocale::China);
+}
 
 // Texts; an empty field counts as an empty text.
-bool isText(const Value& v) { return v.isString() || v.isNull(); }
+bool isText(const Value& v) {
+    return v.isString() || v.isNull();
+}
 
-QDateTime parseDateTimeArg(const Value& v) { return text::parseDateTime(v.toText()); }
+QDateTime parseDateTimeArg(const Value& v) {
+    return text::parseDateTime(v.toText());
+}
 
 QTime parseTimeArg(const QString& s) {
     const QString t = s.trimmed();
@@ -33,7 +39,9 @@ QTime parseTimeArg(const QString& s) {
     return dt.isValid() ? dt.time() : QTime();
 }
 
-QString longTime(const QTime& t) { return t.toString(QStringLiteral("HH:mm:ss")); }
+QString longTime(const QTime& t) {
+    return t.toString(QStringLiteral("HH:mm:ss"));
+}
 
 // Date and time format texts in the old notation: yyyy, yy, m..mmmm, d..dddd, h, hh, n, nn,
 // s, ss, z, zzz, "/" the date separator, quoted literal parts; "m" right after an hour means
@@ -59,46 +67,46 @@ bool formatDateTime(const QDateTime& dt, const QString& fmt, QString* out) {
             ++n;
         auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
         switch (lc.unicode()) {
-        case 'y':
-            r += n <= 2 ? two(dt.date().year() % 100) : QString::number(dt.date().year());
-            break;
-        case 'm':
-            if (afterHour && n <= 2)
-                r += n == 2 ? two(dt.time().minute()) : QString::number(dt.time().minute());
-            else if (n >= 4)
-                r += loc.monthName(dt.date().month(), QLocale::LongFormat);
-            else if (n == 3)
-                r += loc.monthName(dt.date().month(), QLocale::ShortFormat);
-            else
-                r += n == 2 ? two(dt.date().month()) : QString::number(dt.date().month());
-            break;
-        case 'd':
-            if (n >= 4)
-                r += loc.dayName(dt.date().dayOfWeek(), QLocale::LongFormat);
-            else if (n == 3)
-                r += loc.dayName(dt.date().dayOfWeek(), QLocale::ShortFormat);
-            else
-                r += n == 2 ? two(dt.date().day()) : QString::number(dt.date().day());
-            break;
-        case 'h':
-            r += n >= 2 ? two(dt.time().hour()) : QString::number(dt.time().hour());
-            break;
-        case 'n':
-            r += n >= 2 ? two(dt.time().minute()) : QString::number(dt.time().minute());
-            break;
-        case 's':
-            r += n >= 2 ? two(dt.time().second()) : QString::number(dt.time().second());
-            break;
-        case 'z':
-            r += n >= 3 ? QStringLiteral("%1").arg(dt.time().msec(), 3, 10, QLatin1Char('0'))
-                        : QString::number(dt.time().msec());
-            break;
-        case '/':
-            r += QString(n, u'-');
-            break;
-        default:
-            r += fmt.mid(i, n);
-            break;
+            case 'y':
+                r += n <= 2 ? two(dt.date().year() % 100) : QString::number(dt.date().year());
+                break;
+            case 'm':
+                if (afterHour && n <= 2)
+                    r += n == 2 ? two(dt.time().minute()) : QString::number(dt.time().minute());
+                else if (n >= 4)
+                    r += loc.monthName(dt.date().month(), QLocale::LongFormat);
+                else if (n == 3)
+                    r += loc.monthName(dt.date().month(), QLocale::ShortFormat);
+                else
+                    r += n == 2 ? two(dt.date().month()) : QString::number(dt.date().month());
+                break;
+            case 'd':
+                if (n >= 4)
+                    r += loc.dayName(dt.date().dayOfWeek(), QLocale::LongFormat);
+                else if (n == 3)
+                    r += loc.dayName(dt.date().dayOfWeek(), QLocale::ShortFormat);
+                else
+                    r += n == 2 ? two(dt.date().day()) : QString::number(dt.date().day());
+                break;
+            case 'h':
+                r += n >= 2 ? two(dt.time().hour()) : QString::number(dt.time().hour());
+                break;
+            case 'n':
+                r += n >= 2 ? two(dt.time().minute()) : QString::number(dt.time().minute());
+                break;
+            case 's':
+                r += n >= 2 ? two(dt.time().second()) : QString::number(dt.time().second());
+                break;
+            case 'z':
+                r += n >= 3 ? QStringLiteral("%1").arg(dt.time().msec(), 3, 10, QLatin1Char('0'))
+                            : QString::number(dt.time().msec());
+                break;
+            case '/':
+                r += QString(n, u'-');
+                break;
+            default:
+                r += fmt.mid(i, n);
+                break;
         }
         if (lc == u'h')
             afterHour = true;
@@ -227,27 +235,50 @@ public:
     }
 };
 
-class TQREvLongDateFunction final : public print::ReportFunction {
+// Functions of one date text: the text parsed as a date with an optional time.
+class DateTextFunction : public print::ReportFunction {
 public:
     Value calculate(const Args& a, const EvalContext&) const override {
         if (a.size() != 1 || !isText(a[0]))
             return Value::error();
-        const QDateTime dt = parseDateTimeArg(a[0]);
+        return ofDate(parseDateTimeArg(a[0]));
+    }
+
+protected:
+    virtual Value ofDate(const QDateTime& dt) const = 0;
+};
+
+// Padding to a length in bytes (a Chinese character counts 2).
+class PadFunction : public print::ReportFunction {
+public:
+    PadFunction(QChar with, bool left) : m_with(with), m_left(left) {}
+    Value calculate(const Args& a, const EvalContext&) const override {
+        if (a.size() != 2 || !a[1].isInteger() || !acceptsSource(a[0]))
+            return Value::error();
+        return Value::string(padded(padSource(a[0]), a[1].toInteger(), m_with, m_left));
+    }
+
+protected:
+    virtual bool acceptsSource(const Value&) const { return true; }
+
+private:
+    QChar m_with;
+    bool m_left;
+};
+
+class TQREvLongDateFunction final : public DateTextFunction {
+protected:
+    Value ofDate(const QDateTime& dt) const override {
         if (!dt.isValid())
             return Value::string(QStringLiteral("    年  月  日"));
         return Value::string(dt.date().toString(QStringLiteral("yyyy年MM月dd日")));
     }
 };
 
-class TQREvLongDate1Function final : public print::ReportFunction {
-public:
-    Value calculate(const Args& a, const EvalContext&) const override {
-        if (a.size() != 1 || !isText(a[0]))
-            return Value::error();
-        const QDateTime dt = parseDateTimeArg(a[0]);
-        if (!dt.isValid())
-            return Value::string(QString(10, u' '));
-        return Value::string(text::dateText(dt.date()));
+class TQREvLongDate1Function final : public DateTextFunction {
+protected:
+    Value ofDate(const QDateTime& dt) const override {
+        return Value::string(dt.isValid() ? text::dateText(dt.date()) : QString(10, u' '));
     }
 };
 
@@ -319,57 +350,45 @@ public:
         if (!dt.isValid())
             return Value::error();
         // The day stays as it is, so a day beyond the new month's end runs on into the next.
-        const QDate base = fromDayNumber(
-            dayNumber(dt.date().day(), dt.date().month(), dt.date().year()));
+        const QDate base =
+            fromDayNumber(dayNumber(dt.date().day(), dt.date().month(), dt.date().year()));
         const qint64 k = base.month() + a[2].toInteger() - 1;
         const qint64 year = base.year() + a[3].toInteger() + (k >= 0 ? k / 12 : -((11 - k) / 12));
         const int month = static_cast<int>(((k % 12) + 12) % 12) + 1;
         if (year < 1900 || year > 2079)
             return Value::error();
-        const qint64 n = dayNumber(dt.date().day(), month, static_cast<int>(year)) +
-                         a[1].toInteger();
+        const qint64 n =
+            dayNumber(dt.date().day(), month, static_cast<int>(year)) + a[1].toInteger();
         if (n < 0 || n > 65535)  // outside 1900-01-01 .. 2079-06-06
             return Value::error();
         return Value::string(text::dateText(fromDayNumber(n)));
     }
 };
 
-class TQREvExtractDayFunction final : public print::ReportFunction {
-public:
-    Value calculate(const Args& a, const EvalContext&) const override {
-        if (a.size() != 1 || !isText(a[0]))
-            return Value::error();
-        const QDateTime dt = parseDateTimeArg(a[0]);
+class TQREvExtractDayFunction final : public DateTextFunction {
+protected:
+    Value ofDate(const QDateTime& dt) const override {
         return dt.isValid() ? Value::integer(dt.date().day()) : Value::error();
     }
 };
 
-class TQREvExtractMonthFunction final : public print::ReportFunction {
-public:
-    Value calculate(const Args& a, const EvalContext&) const override {
-        if (a.size() != 1 || !isText(a[0]))
-            return Value::error();
-        const QDateTime dt = parseDateTimeArg(a[0]);
+class TQREvExtractMonthFunction final : public DateTextFunction {
+protected:
+    Value ofDate(const QDateTime& dt) const override {
         return dt.isValid() ? Value::integer(dt.date().month()) : Value::error();
     }
 };
 
-class TQREvExtractYearFunction final : public print::ReportFunction {
-public:
-    Value calculate(const Args& a, const EvalContext&) const override {
-        if (a.size() != 1 || !isText(a[0]))
-            return Value::error();
-        const QDateTime dt = parseDateTimeArg(a[0]);
+class TQREvExtractYearFunction final : public DateTextFunction {
+protected:
+    Value ofDate(const QDateTime& dt) const override {
         return dt.isValid() ? Value::integer(dt.date().year()) : Value::error();
     }
 };
 
-class TQREvDayOfWeekFunction final : public print::ReportFunction {
-public:
-    Value calculate(const Args& a, const EvalContext&) const override {
-        if (a.size() != 1 || !isText(a[0]))
-            return Value::error();
-        const QDateTime dt = parseDateTimeArg(a[0]);
+class TQREvDayOfWeekFunction final : public DateTextFunction {
+protected:
+    Value ofDate(const QDateTime& dt) const override {
         // Sunday is 1.
         return dt.isValid() ? Value::integer(dt.date().dayOfWeek() % 7 + 1) : Value::error();
     }
@@ -406,8 +425,8 @@ public:
             return Value::error();
         // Whole days are dropped: the sum of seconds taken modulo one day.
         const qint64 day = 24 * 3600;
-        qint64 secs = t.hour() * 3600LL + t.minute() * 60LL + t.second() +
-                      a[1].toInteger() * 3600 + a[2].toInteger() * 60 + a[3].toInteger();
+        qint64 secs = t.hour() * 3600LL + t.minute() * 60LL + t.second() + a[1].toInteger() * 3600 +
+                      a[2].toInteger() * 60 + a[3].toInteger();
         secs = ((secs % day) + day) % day;
         const QTime r(static_cast<int>(secs / 3600), static_cast<int>(secs / 60 % 60),
                       static_cast<int>(secs % 60), t.msec());
@@ -460,7 +479,8 @@ public:
     Value calculate(const Args& a, const EvalContext&) const override {
         if (a.size() != 1 || !a[0].isInteger())
             return Value::error();
-        return Value::string(QString(QChar::fromLatin1(static_cast<char>(a[0].toInteger() & 0xFF))));
+        return Value::string(
+            QString(QChar::fromLatin1(static_cast<char>(a[0].toInteger() & 0xFF))));
     }
 };
 
@@ -475,31 +495,23 @@ public:
     }
 };
 
-class TQREvPadLeftFunction final : public print::ReportFunction {
+class TQREvPadLeftFunction final : public PadFunction {
 public:
-    Value calculate(const Args& a, const EvalContext&) const override {
-        if (a.size() != 2 || !a[1].isInteger())
-            return Value::error();
-        return Value::string(padded(padSource(a[0]), a[1].toInteger(), u' ', true));
-    }
+    TQREvPadLeftFunction() : PadFunction(u' ', true) {}
 };
 
-class TQREvPadRightFunction final : public print::ReportFunction {
+class TQREvPadRightFunction final : public PadFunction {
 public:
-    Value calculate(const Args& a, const EvalContext&) const override {
-        if (a.size() != 2 || !a[1].isInteger())
-            return Value::error();
-        return Value::string(padded(padSource(a[0]), a[1].toInteger(), u' ', false));
-    }
+    TQREvPadRightFunction() : PadFunction(u' ', false) {}
 };
 
-class TQREvPadLeftZeroFunction final : public print::ReportFunction {
+class TQREvPadLeftZeroFunction final : public PadFunction {
 public:
-    Value calculate(const Args& a, const EvalContext&) const override {
-        if (a.size() != 2 || !a[1].isInteger() || !(isText(a[0]) || a[0].isInteger()))
-            return Value::error();
-        return Value::string(padded(padSource(a[0]), a[1].toInteger(), u'0', true));
-    }
+    TQREvPadLeftZeroFunction() : PadFunction(u'0', true) {}
+
+protected:
+    // A text or an integer; a floating-point value is refused.
+    bool acceptsSource(const Value& v) const override { return isText(v) || v.isInteger(); }
 };
 
 class TQREvInsertStrFunction final : public print::ReportFunction {
@@ -574,7 +586,8 @@ void RegisterReportFunctions(print::FunctionLibrary& library) {
          u"LongDate(<F>)|格式化日期为: yyyy年mm月dd日"},
         {std::make_shared<TQREvLongDate1Function>(), u"LongDate1", u"1S",
          u"LongDate1(<F>)|格式化日期为: yyyy-mm-dd"},
-        {std::make_shared<TQREvCurrencyFunction>(), u"CURRENCY", u"7", u"CURRENCY|取当前缺省货币符号"},
+        {std::make_shared<TQREvCurrencyFunction>(), u"CURRENCY", u"7",
+         u"CURRENCY|取当前缺省货币符号"},
         {std::make_shared<TQREvStrToIntFunction>(), u"STRTOINT", u"7S",
          u"STRTOINT(<X>)|将字符串转换成整数"},
         {std::make_shared<TQREvStrToNumFunction>(), u"STRTONUM", u"7S",
@@ -599,7 +612,8 @@ void RegisterReportFunctions(print::FunctionLibrary& library) {
          u"MONTHSTRING(<M>)|取数字<M>(1..12)的月份名"},
         {std::make_shared<TQREvCalcTimeFunction>(), u"CALCTIME", u"1SNNN",
          u"CALCTIME( T, H, M, S )|时间< T > 增加 H 小时, M 分钟 , S 秒"},
-        {std::make_shared<TQREvTrimFunction>(), u"TRIM", u"7S", u"TRIM(<S>)|去除字符串< S >的前后空格"},
+        {std::make_shared<TQREvTrimFunction>(), u"TRIM", u"7S",
+         u"TRIM(<S>)|去除字符串< S >的前后空格"},
         {std::make_shared<TQREvStrLenFunction>(), u"STRLEN", u"7S",
          u"STRLEN(<S>)|返回< S >的字符长度"},
         {std::make_shared<TQREvStretchStrFunction>(), u"STRETCHSTR", u"7SN",

@@ -8,8 +8,8 @@ struct Expression::Node {
     enum class Type { Literal, Field, Call, Unary, Binary };
     Type type = Type::Literal;
     Value literal;
-    QString dataset;  // Field
-    QString name;     // Field name, function name or operator
+    QString dataset;      // Field
+    QString name;         // Field name, function name or operator
     bool parens = false;  // Call written with parentheses
     std::vector<std::shared_ptr<const Node>> kids;
 };
@@ -19,8 +19,12 @@ namespace {
 using NodePtr = std::shared_ptr<const Expression::Node>;
 using Node = Expression::Node;
 
-bool isIdentStart(QChar c) { return c.isLetter() || c == u'_'; }
-bool isIdentChar(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
+bool isIdentStart(QChar c) {
+    return c.isLetter() || c == u'_';
+}
+bool isIdentChar(QChar c) {
+    return c.isLetterOrNumber() || c == u'_';
+}
 
 class Parser {
 public:
@@ -202,7 +206,8 @@ private:
         const QString first = identifier();
         if (!quoted && (!first.compare(QStringLiteral("TRUE"), Qt::CaseInsensitive) ||
                         !first.compare(QStringLiteral("FALSE"), Qt::CaseInsensitive))) {
-            n->literal = Value::boolean(!first.compare(QStringLiteral("TRUE"), Qt::CaseInsensitive));
+            n->literal =
+                Value::boolean(!first.compare(QStringLiteral("TRUE"), Qt::CaseInsensitive));
             return n;
         }
         skipBlanks();
@@ -293,86 +298,85 @@ Value arithmetic(const QString& op, const Value& a, const Value& b) {
 
 Value eval(const Node& n, const EvalContext& ctx, const FunctionLibrary& lib) {
     switch (n.type) {
-    case Node::Type::Literal:
-        return n.literal;
-    case Node::Type::Field: {
-        Value v;
-        if (ctx.field(n.dataset, n.name, &v))
-            return v;
-        if (n.dataset.isEmpty()) {
-            if (const FunctionEntry* f = lib.find(n.name)) {
-                Node call;
-                call.type = Node::Type::Call;
-                call.name = f->name;
-                return eval(call, ctx, lib);
+        case Node::Type::Literal:
+            return n.literal;
+        case Node::Type::Field: {
+            Value v;
+            if (ctx.field(n.dataset, n.name, &v))
+                return v;
+            if (n.dataset.isEmpty()) {
+                if (const FunctionEntry* f = lib.find(n.name)) {
+                    Node call;
+                    call.type = Node::Type::Call;
+                    call.name = f->name;
+                    return eval(call, ctx, lib);
+                }
             }
+            return Value::error(QStringLiteral("没有字段 ") +
+                                (n.dataset.isEmpty() ? n.name : n.dataset + u'.' + n.name));
         }
-        return Value::error(QStringLiteral("没有字段 ") +
-                            (n.dataset.isEmpty() ? n.name : n.dataset + u'.' + n.name));
-    }
-    case Node::Type::Unary: {
-        const Value v = eval(*n.kids[0], ctx, lib);
-        if (v.isError())
-            return v;
-        if (n.name == u"NOT")
-            return Value::boolean(!v.toBool());
-        if (v.isInteger())
-            return Value::integer(-v.toInteger());
-        if (v.isFloat() || v.isNull())
-            return Value::number(-v.toDouble());
-        return Value::error(QStringLiteral("运算的数据不是数字"));
-    }
-    case Node::Type::Binary: {
-        const Value a = eval(*n.kids[0], ctx, lib);
-        if (a.isError())
-            return a;
-        if (n.name == u"AND" && !a.toBool())
-            return Value::boolean(false);
-        if (n.name == u"OR" && a.toBool())
-            return Value::boolean(true);
-        const Value b = eval(*n.kids[1], ctx, lib);
-        if (b.isError())
-            return b;
-        if (n.name == u"AND" || n.name == u"OR")
-            return Value::boolean(b.toBool());
-        if (n.name == u"+" || n.name == u"-" || n.name == u"*" || n.name == u"/")
-            return arithmetic(n.name, a, b);
-        return compare(n.name, a, b);
-    }
-    case Node::Type::Call: {
-        const FunctionEntry* f = lib.find(n.name);
-        if (!f)
-            return Value::error(QStringLiteral("没有函数 ") + n.name);
-        if (f->aggregate) {
-            if (!f->name.compare(QStringLiteral("COUNT"), Qt::CaseInsensitive)) {
-                if (!n.kids.empty())
+        case Node::Type::Unary: {
+            const Value v = eval(*n.kids[0], ctx, lib);
+            if (v.isError())
+                return v;
+            if (n.name == u"NOT")
+                return Value::boolean(!v.toBool());
+            if (v.isInteger())
+                return Value::integer(-v.toInteger());
+            if (v.isFloat() || v.isNull())
+                return Value::number(-v.toDouble());
+            return Value::error(QStringLiteral("运算的数据不是数字"));
+        }
+        case Node::Type::Binary: {
+            const Value a = eval(*n.kids[0], ctx, lib);
+            if (a.isError())
+                return a;
+            if (n.name == u"AND" && !a.toBool())
+                return Value::boolean(false);
+            if (n.name == u"OR" && a.toBool())
+                return Value::boolean(true);
+            const Value b = eval(*n.kids[1], ctx, lib);
+            if (b.isError())
+                return b;
+            if (n.name == u"AND" || n.name == u"OR")
+                return Value::boolean(b.toBool());
+            if (n.name == u"+" || n.name == u"-" || n.name == u"*" || n.name == u"/")
+                return arithmetic(n.name, a, b);
+            return compare(n.name, a, b);
+        }
+        case Node::Type::Call: {
+            const FunctionEntry* f = lib.find(n.name);
+            if (!f)
+                return Value::error(QStringLiteral("没有函数 ") + n.name);
+            if (f->aggregate) {
+                if (!f->name.compare(QStringLiteral("COUNT"), Qt::CaseInsensitive)) {
+                    if (!n.kids.empty())
+                        return Value::error();
+                    qint64 count = 0;
+                    ctx.forEachRow([&](const EvalContext&) { ++count; });
+                    return Value::integer(count);
+                }
+                if (n.kids.size() != 1)
                     return Value::error();
-                qint64 count = 0;
-                ctx.forEachRow([&](const EvalContext&) { ++count; });
-                return Value::integer(count);
+                Value total = Value::integer(0);
+                ctx.forEachRow([&](const EvalContext& row) {
+                    if (total.isError())
+                        return;
+                    const Value v = eval(*n.kids[0], row, lib);
+                    if (v.isError())
+                        total = v;
+                    else if (!v.isNull())
+                        total = arithmetic(QStringLiteral("+"), total,
+                                           v.isNumber() ? v : Value::number(v.toDouble()));
+                });
+                return total;
             }
-            if (n.kids.size() != 1)
-                return Value::error();
-            Value total = Value::integer(0);
-            ctx.forEachRow([&](const EvalContext& row) {
-                if (total.isError())
-                    return;
-                const Value v = eval(*n.kids[0], row, lib);
-                if (v.isError())
-                    total = v;
-                else if (!v.isNull())
-                    total = arithmetic(QStringLiteral("+"), total, v.isNumber()
-                                                                       ? v
-                                                                       : Value::number(v.toDouble()));
-            });
-            return total;
+            QList<Value> args;
+            args.reserve(static_cast<qsizetype>(n.kids.size()));
+            for (const auto& k : n.kids)
+                args.push_back(eval(*k, ctx, lib));
+            return f->function->calculate(args, ctx);
         }
-        QList<Value> args;
-        args.reserve(static_cast<qsizetype>(n.kids.size()));
-        for (const auto& k : n.kids)
-            args.push_back(eval(*k, ctx, lib));
-        return f->function->calculate(args, ctx);
-    }
     }
     return Value::error();
 }

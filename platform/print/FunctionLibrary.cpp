@@ -34,14 +34,18 @@ int FunctionEntry::group() const {
     return arguments.isEmpty() || !arguments[0].isDigit() ? 0 : arguments[0].digitValue();
 }
 
-QString FunctionEntry::usage() const { return description.section(u'|', 0, 0); }
+QString FunctionEntry::usage() const {
+    return description.section(u'|', 0, 0);
+}
 
-QString FunctionEntry::help() const { return description.section(u'|', 1); }
+QString FunctionEntry::help() const {
+    return description.section(u'|', 1);
+}
 
 FunctionLibrary::FunctionLibrary() {
     // The aggregates are evaluated by the evaluator over the rows; these entries list them.
-    const auto notDirect = makeFunction(
-        [](const QList<Value>&, const EvalContext&) { return Value::error(); });
+    const auto notDirect =
+        makeFunction([](const QList<Value>&, const EvalContext&) { return Value::error(); });
     registerIfAbsent(notDirect, QStringLiteral("SUM"), QStringLiteral("SUM(<X>)|明细各行<X>的合计"),
                      vendor, QStringLiteral("3N"));
     registerIfAbsent(notDirect, QStringLiteral("COUNT"), QStringLiteral("COUNT|明细的行数"), vendor,
@@ -56,8 +60,9 @@ FunctionLibrary::FunctionLibrary() {
                              return a[0];
                          return a[0].toBool() ? a[1] : a[2];
                      }),
-                     QStringLiteral("IF"), QStringLiteral("IF(<条件>,<值1>,<值2>)|条件成立取<值1>,否则取<值2>"),
-                     vendor, QStringLiteral("7SSS"));
+                     QStringLiteral("IF"),
+                     QStringLiteral("IF(<条件>,<值1>,<值2>)|条件成立取<值1>,否则取<值2>"), vendor,
+                     QStringLiteral("7SSS"));
     registerIfAbsent(makeFunction([](const QList<Value>& a, const EvalContext&) {
                          if (a.size() != 1 || a[0].isError())
                              return Value::error();
@@ -65,14 +70,15 @@ FunctionLibrary::FunctionLibrary() {
                      }),
                      QStringLiteral("STR"), QStringLiteral("STR(<X>)|将<X>转换成字符串"), vendor,
                      QStringLiteral("7N"));
-    registerIfAbsent(makeFunction([](const QList<Value>& a, const EvalContext&) {
-                         if (a.size() != 2 || !a[0].isString() || !(a[1].isNumber() || a[1].isNull()))
-                             return Value::error();
-                         return Value::string(text::formatFloat(a[0].toText(), a[1].toDouble()));
-                     }),
-                     QStringLiteral("FORMATNUMERIC"),
-                     QStringLiteral("FORMATNUMERIC(<F>,<X>)|用格式<F>(如 #,##0.00)格式化数字<X>"), vendor,
-                     QStringLiteral("7SN"));
+    registerIfAbsent(
+        makeFunction([](const QList<Value>& a, const EvalContext&) {
+            if (a.size() != 2 || !a[0].isString() || !(a[1].isNumber() || a[1].isNull()))
+                return Value::error();
+            return Value::string(text::formatFloat(a[0].toText(), a[1].toDouble()));
+        }),
+        QStringLiteral("FORMATNUMERIC"),
+        QStringLiteral("FORMATNUMERIC(<F>,<X>)|用格式<F>(如 #,##0.00)格式化数字<X>"), vendor,
+        QStringLiteral("7SN"));
     registerIfAbsent(makeFunction([](const QList<Value>& a, const EvalContext&) {
                          if (!a.isEmpty())
                              return Value::error();
@@ -80,14 +86,13 @@ FunctionLibrary::FunctionLibrary() {
                      }),
                      QStringLiteral("DATE"), QStringLiteral("DATE|当前日期"), vendor,
                      QStringLiteral("1"));
-    registerIfAbsent(makeFunction([](const QList<Value>& a, const EvalContext&) {
-                         if (!a.isEmpty())
-                             return Value::error();
-                         return Value::string(
-                             QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
-                     }),
-                     QStringLiteral("TIME"), QStringLiteral("TIME|当前时间"), vendor,
-                     QStringLiteral("1"));
+    registerIfAbsent(
+        makeFunction([](const QList<Value>& a, const EvalContext&) {
+            if (!a.isEmpty())
+                return Value::error();
+            return Value::string(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
+        }),
+        QStringLiteral("TIME"), QStringLiteral("TIME|当前时间"), vendor, QStringLiteral("1"));
 }
 
 FunctionLibrary& FunctionLibrary::standard() {
@@ -120,16 +125,16 @@ const FunctionEntry* FunctionLibrary::find(const QString& name) const {
 
 QString FunctionLibrary::groupName(int group) {
     switch (group) {
-    case 1:
-        return QStringLiteral("日期 & 时间");
-    case 2:
-        return QStringLiteral("数学函数");
-    case 3:
-        return QStringLiteral("统计函数");
-    case 7:
-        return QStringLiteral("格式化函数");
-    default:
-        return QStringLiteral("其他函数");
+        case 1:
+            return QStringLiteral("日期 & 时间");
+        case 2:
+            return QStringLiteral("数学函数");
+        case 3:
+            return QStringLiteral("统计函数");
+        case 7:
+            return QStringLiteral("格式化函数");
+        default:
+            return QStringLiteral("其他函数");
     }
 }
 

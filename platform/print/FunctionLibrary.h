@@ -39,7 +39,7 @@ struct FunctionEntry {
     QString name;
     QString description;  // "Name(<args>)|help text"
     QString vendor;
-    QString arguments;    // first character: group; then one letter per parameter (N, S)
+    QString arguments;  // first character: group; then one letter per parameter (N, S)
     std::shared_ptr<const ReportFunction> function;
     bool aggregate = false;  // evaluated over the rows by the evaluator itself (SUM, COUNT)
 

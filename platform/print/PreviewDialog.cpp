@@ -59,8 +59,7 @@ PreviewDialog::PreviewDialog(const Report& report, QWidget* parent)
     connect(m_first, &QPushButton::clicked, this, [this] { showPage(0); });
     connect(m_prior, &QPushButton::clicked, this, [this] { showPage(m_page - 1); });
     connect(m_next, &QPushButton::clicked, this, [this] { showPage(m_page + 1); });
-    connect(m_last, &QPushButton::clicked, this,
-            [this] { showPage(m_report.pageCount() - 1); });
+    connect(m_last, &QPushButton::clicked, this, [this] { showPage(m_report.pageCount() - 1); });
     connect(m_zoomBox, &QComboBox::currentIndexChanged, this,
             [this](int) { setZoom(m_zoomBox->currentData().toDouble()); });
     connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
@@ -94,20 +93,20 @@ void PreviewDialog::render() {
 
 void PreviewDialog::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
-    case Qt::Key_PageDown:
-        showPage(m_page + 1);
-        return;
-    case Qt::Key_PageUp:
-        showPage(m_page - 1);
-        return;
-    case Qt::Key_Home:
-        showPage(0);
-        return;
-    case Qt::Key_End:
-        showPage(m_report.pageCount() - 1);
-        return;
-    default:
-        QDialog::keyPressEvent(event);
+        case Qt::Key_PageDown:
+            showPage(m_page + 1);
+            return;
+        case Qt::Key_PageUp:
+            showPage(m_page - 1);
+            return;
+        case Qt::Key_Home:
+            showPage(0);
+            return;
+        case Qt::Key_End:
+            showPage(m_report.pageCount() - 1);
+            return;
+        default:
+            QDialog::keyPressEvent(event);
     }
 }
 

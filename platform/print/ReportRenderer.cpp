@@ -294,45 +294,45 @@ void Report::paintItem(QPainter& p, const ReportItem& item, BandType band, const
     p.setFont(reportFont(item.font));
 
     switch (item.kind) {
-    case ItemKind::Line: {
-        const QRectF d = dev(rect);
-        p.drawLine(d.topLeft(), d.bottomRight());
-        return;
-    }
-    case ItemKind::Text:
-    case ItemKind::Field:
-        drawText(rect, itemText(item, row, page), item.align);
-        drawFrame(rect);
-        return;
-    case ItemKind::Columns: {
-        const data::DataSet* ds = datasetOf(item);
-        if (!ds || (band != BandType::Header && band != BandType::Lines))
+        case ItemKind::Line: {
+            const QRectF d = dev(rect);
+            p.drawLine(d.topLeft(), d.bottomRight());
             return;
-        int dataRow = row;
-        if (ds != m_main || dataRow < 0)
-            dataRow = ds->currentRow();
-        for (const Column& c : columnsOf(item)) {
-            const QRectF cell(rect.x() + c.x - item.rect.x(), rect.y(), c.width, rect.height());
-            const data::Field& f = ds->field(c.field);
-            if (band == BandType::Header) {
-                drawText(cell, f.title(), item.align);
-            } else if (dataRow >= 0) {
-                const QVariant v = ds->valueAt(dataRow, c.field);
-                QString s;
-                if (isNumeric(f) && f.displayFormat.isEmpty() && !item.format.isEmpty() &&
-                    !v.isNull())
-                    s = text::formatFloat(item.format, v.toDouble());
-                else
-                    s = data::DataSetModel::displayText(f, v);
-                Qt::Alignment a = item.align;
-                if (isNumeric(f))
-                    a = (a & ~Qt::AlignHorizontal_Mask) | Qt::AlignRight;
-                drawText(cell, s, a);
-            }
-            drawFrame(cell);
         }
-        return;
-    }
+        case ItemKind::Text:
+        case ItemKind::Field:
+            drawText(rect, itemText(item, row, page), item.align);
+            drawFrame(rect);
+            return;
+        case ItemKind::Columns: {
+            const data::DataSet* ds = datasetOf(item);
+            if (!ds || (band != BandType::Header && band != BandType::Lines))
+                return;
+            int dataRow = row;
+            if (ds != m_main || dataRow < 0)
+                dataRow = ds->currentRow();
+            for (const Column& c : columnsOf(item)) {
+                const QRectF cell(rect.x() + c.x - item.rect.x(), rect.y(), c.width, rect.height());
+                const data::Field& f = ds->field(c.field);
+                if (band == BandType::Header) {
+                    drawText(cell, f.title(), item.align);
+                } else if (dataRow >= 0) {
+                    const QVariant v = ds->valueAt(dataRow, c.field);
+                    QString s;
+                    if (isNumeric(f) && f.displayFormat.isEmpty() && !item.format.isEmpty() &&
+                        !v.isNull())
+                        s = text::formatFloat(item.format, v.toDouble());
+                    else
+                        s = data::DataSetModel::displayText(f, v);
+                    Qt::Alignment a = item.align;
+                    if (isNumeric(f))
+                        a = (a & ~Qt::AlignHorizontal_Mask) | Qt::AlignRight;
+                    drawText(cell, s, a);
+                }
+                drawFrame(cell);
+            }
+            return;
+        }
     }
 }
 

@@ -69,8 +69,8 @@ private:
     };
 
     void layout();
-    void paintItem(QPainter& p, const ReportItem& item, BandType band, const QRectF& rect,
-                   int row, const PageState& page, double sx, double sy) const;
+    void paintItem(QPainter& p, const ReportItem& item, BandType band, const QRectF& rect, int row,
+                   const PageState& page, double sx, double sy) const;
     const QList<Column>& columnsOf(const ReportItem& item) const;
     const data::DataSet* datasetOf(const ReportItem& item) const;
     QString itemText(const ReportItem& item, int row, const PageState& page) const;

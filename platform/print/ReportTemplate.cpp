@@ -17,8 +17,8 @@ struct Names {
     const char16_t* caption;
 };
 constexpr Names bandNames[] = {
-    {BandType::Title, "title", u"标题"},     {BandType::Header, "header", u"页眉"},
-    {BandType::Lines, "lines", u"明细"},     {BandType::Summary, "summary", u"汇总"},
+    {BandType::Title, "title", u"标题"},   {BandType::Header, "header", u"页眉"},
+    {BandType::Lines, "lines", u"明细"},   {BandType::Summary, "summary", u"汇总"},
     {BandType::Footer, "footer", u"页脚"},
 };
 
@@ -222,10 +222,9 @@ bool ReportTemplate::fromJson(const QJsonObject& o, ReportTemplate* out, QString
             }
             if (!kindKnown)
                 return fail(QStringLiteral("未知的项目类型: ") + kind);
-            it.rect = QRectF(io.value(QStringLiteral("x")).toDouble(),
-                             io.value(QStringLiteral("y")).toDouble(),
-                             io.value(QStringLiteral("w")).toDouble(),
-                             io.value(QStringLiteral("h")).toDouble());
+            it.rect = QRectF(
+                io.value(QStringLiteral("x")).toDouble(), io.value(QStringLiteral("y")).toDouble(),
+                io.value(QStringLiteral("w")).toDouble(), io.value(QStringLiteral("h")).toDouble());
             it.text = io.value(QStringLiteral("text")).toString();
             it.font = parseFont(io.value(QStringLiteral("font")).toObject());
             it.align = parseAlign(io.value(QStringLiteral("align")).toString(),

@@ -28,12 +28,12 @@ enum class ItemKind {
 
 struct ReportItem {
     ItemKind kind = ItemKind::Text;
-    QRectF rect;           // within the band
-    QString text;          // Text: the text; Field: the expression
+    QRectF rect;   // within the band
+    QString text;  // Text: the text; Field: the expression
     FontSpec font;
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
-    QString format;        // number format ("0.00", "#,##0.00") for numeric values
-    QString frame;         // sides with a line: any of "l", "t", "r", "b"
+    QString format;  // number format ("0.00", "#,##0.00") for numeric values
+    QString frame;   // sides with a line: any of "l", "t", "r", "b"
     bool wordWrap = false;
     double lineWidth = 0.2;  // mm, for frames and lines
     // Columns only: the dataset (empty: the band's, then the report's), and the fields to show
@@ -57,7 +57,7 @@ struct ReportBand {
 };
 
 struct PageSpec {
-    double width = 210;   // mm, portrait A4
+    double width = 210;  // mm, portrait A4
     double height = 297;
     double left = 10;
     double top = 10;

@@ -58,7 +58,7 @@ TemplateEditor::TemplateEditor(QString path, ReportTemplate reportTemplate,
       m_sources(sources),
       m_library(library) {
     setWindowTitle(QStringLiteral("报表设计 - ") + QFileInfo(m_path).fileName());
-    resize(1200, 760);
+    resize(1280, 760);
     buildUi();
     rebuildTree();
     if (!m_template.bands.isEmpty())
@@ -172,9 +172,8 @@ void TemplateEditor::buildUi() {
     auto* functionRow = new QHBoxLayout;
     m_functionPick = new QComboBox;
     for (const FunctionEntry& e : m_library.entries())
-        m_functionPick->addItem(FunctionLibrary::groupName(e.group()) + QStringLiteral(": ") +
-                                    e.usage(),
-                                e.name);
+        m_functionPick->addItem(
+            FunctionLibrary::groupName(e.group()) + QStringLiteral(": ") + e.usage(), e.name);
     for (int i = 0; i < m_functionPick->count(); ++i)
         m_functionPick->setItemData(i, m_library.entries()[i].help(), Qt::ToolTipRole);
     auto* insertFunction = new QPushButton(QStringLiteral("插入函数"));
@@ -271,7 +270,7 @@ void TemplateEditor::buildUi() {
     split->addWidget(m_tree);
     split->addWidget(propsScroll);
     split->addWidget(previewScroll);
-    split->setSizes({220, 430, 550});
+    split->setSizes({220, 560, 500});
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(bar);
@@ -307,7 +306,8 @@ void TemplateEditor::rebuildTree() {
     for (int b = 0; b < m_template.bands.size(); ++b) {
         const ReportBand& band = m_template.bands[b];
         auto* top = new QTreeWidgetItem(
-            m_tree, {QStringLiteral("%1 (%2 毫米)").arg(bandTypeCaption(band.type)).arg(band.height)});
+            m_tree,
+            {QStringLiteral("%1 (%2 毫米)").arg(bandTypeCaption(band.type)).arg(band.height)});
         top->setData(0, Qt::UserRole, b);
         top->setData(0, Qt::UserRole + 1, -1);
         if (b == m_band && m_item < 0)
@@ -365,20 +365,20 @@ int TemplateEditor::addItem(ItemKind kind) {
     item.kind = kind;
     const double width = m_template.page.contentRect().width();
     switch (kind) {
-    case ItemKind::Text:
-        item.text = QStringLiteral("文本");
-        item.rect = QRectF(0, 0, 40, std::min(band.height, 6.0));
-        break;
-    case ItemKind::Field:
-        item.rect = QRectF(0, 0, 40, std::min(band.height, 6.0));
-        break;
-    case ItemKind::Line:
-        item.rect = QRectF(0, band.height, width, 0);
-        break;
-    case ItemKind::Columns:
-        item.rect = QRectF(0, 0, width, band.height);
-        item.frame = QStringLiteral("ltrb");
-        break;
+        case ItemKind::Text:
+            item.text = QStringLiteral("文本");
+            item.rect = QRectF(0, 0, 40, std::min(band.height, 6.0));
+            break;
+        case ItemKind::Field:
+            item.rect = QRectF(0, 0, 40, std::min(band.height, 6.0));
+            break;
+        case ItemKind::Line:
+            item.rect = QRectF(0, band.height, width, 0);
+            break;
+        case ItemKind::Columns:
+            item.rect = QRectF(0, 0, width, band.height);
+            item.frame = QStringLiteral("ltrb");
+            break;
     }
     band.items.push_back(item);
     const int index = static_cast<int>(band.items.size()) - 1;
@@ -468,8 +468,8 @@ void TemplateEditor::storeProperties() {
             ReportItem& it = band.items[m_item];
             it.kind = static_cast<ItemKind>(m_kind->currentData().toInt());
             it.text = m_text->text();
-            it.rect = QRectF(m_geometry[0]->value(), m_geometry[1]->value(),
-                             m_geometry[2]->value(), m_geometry[3]->value());
+            it.rect = QRectF(m_geometry[0]->value(), m_geometry[1]->value(), m_geometry[2]->value(),
+                             m_geometry[3]->value());
             it.font.family = m_fontFamily->currentText();
             it.font.size = m_fontSize->value();
             it.font.bold = m_bold->isChecked();

@@ -36,8 +36,8 @@ public:
     // Editing, as the tool bar does it.
     void selectBand(int band);
     void selectItem(int band, int item);
-    int addBand(BandType type);      // returns its index
-    int addItem(ItemKind kind);      // to the selected band; returns its index or -1
+    int addBand(BandType type);  // returns its index
+    int addItem(ItemKind kind);  // to the selected band; returns its index or -1
     void removeSelected();
     // The preview of the first page as last rendered.
     QImage previewImage() const { return m_preview; }

@@ -84,8 +84,8 @@ TEST(Expression, AggregatesRunOverTheRows) {
 }
 
 TEST(TextTemplate, ExpressionsInBrackets) {
-    const MapContext ctx({{QStringLiteral("Bill.No"), QStringLiteral("XS001")},
-                          {QStringLiteral("Bill.Sum"), 99.5}});
+    const MapContext ctx(
+        {{QStringLiteral("Bill.No"), QStringLiteral("XS001")}, {QStringLiteral("Bill.Sum"), 99.5}});
     struct Case {
         const char* text;
         const char* want;

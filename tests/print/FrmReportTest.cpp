@@ -9,26 +9,17 @@
 #include "platform/ui/MessageService.h"
 #include "support/ProgramDir.h"
 
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
-#include <gtest/gtest.h>
 
 namespace {
-
-QString Squeezed(const QString& s) {
-    QString out;
-    for (QChar c : s) {
-        if (!c.isSpace())
-            out += c;
-    }
-    return out;
-}
 
 void Shot(QWidget* w, const QString& name) {
     if (qEnvironmentVariableIsSet("JXC_SHOTS"))
@@ -44,17 +35,18 @@ protected:
         DMSystem().SysConn().exec(
             QStringLiteral("insert into AcctInfo (AcctName, CorpName, ReportTitle) values "
                            "('其他', '别家', '别家报表'), (?, ?, ?)"),
-            {QStringLiteral("测试"), QStringLiteral("栖木商贸"), QStringLiteral("栖木商贸有限公司")});
+            {QStringLiteral("测试"), QStringLiteral("栖木商贸"),
+             QStringLiteral("栖木商贸有限公司")});
         frm = std::make_unique<TFrmReport>();
         frm->ReportClass = QStringLiteral("GoodsIn");
         // The columns of the purchase bill's header print query.
-        frm->MasterSql = {QStringLiteral("select ? as 单号, ? as 录单日期, ? as 供应商, "
-                                         "? as 业务员, '' as 票号, 200.0 as 付款额, "
-                                         "'001' as 付款帐号, 15.5 as 总数量, 1234.56 as 总金额, "
-                                         "? as 操作员"),
-                          {QStringLiteral("JH260305001"), QStringLiteral("2026-03-05"),
-                           QStringLiteral("东方五金"), QStringLiteral("张三"),
-                           QStringLiteral("系统管理员")}};
+        frm->MasterSql = {
+            QStringLiteral("select ? as 单号, ? as 录单日期, ? as 供应商, "
+                           "? as 业务员, '' as 票号, 200.0 as 付款额, "
+                           "'001' as 付款帐号, 15.5 as 总数量, 1234.56 as 总金额, "
+                           "? as 操作员"),
+            {QStringLiteral("JH260305001"), QStringLiteral("2026-03-05"),
+             QStringLiteral("东方五金"), QStringLiteral("张三"), QStringLiteral("系统管理员")}};
         frm->DetailSql = {QStringLiteral("select 'G001' as 商品编码, '螺丝' as \"商品 名称\", "
                                          "10.0 as 数量, 1000.0 as 金额 union all "
                                          "select 'G002', '螺母', 5.5, 234.56"),
@@ -130,10 +122,10 @@ TEST_F(FrmReportTest, F9PreviewsAndF10PrintsTheFirstTemplate) {
     EXPECT_EQ(pageText, QStringLiteral("第 1 页 / 共 1 页"));
 
     const QString text = Squeezed(PrintToPdf([&] { Key(Qt::Key_F10); }));
-    for (const char* want :
-         {"栖木商贸有限公司", "进货入仓单", "单号:JH260305001", "日期:2026-03-05", "供应商:东方五金",
-          "商品名称", "螺母", "234.56", "金额大写:仟佰拾￥万壹仟贰佰叁拾肆元伍角陆分",
-          "总金额:1,234.56", "操作员:系统管理员", "第1页/共1页"})
+    for (const char* want : {"栖木商贸有限公司", "进货入仓单", "单号:JH260305001",
+                             "日期:2026-03-05", "供应商:东方五金", "商品名称", "螺母", "234.56",
+                             "金额大写:仟佰拾￥万壹仟贰佰叁拾肆元伍角陆分", "总金额:1,234.56",
+                             "操作员:系统管理员", "第1页/共1页"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(want))) << want << "\n" << text.toStdString();
     EXPECT_FALSE(text.contains(print::errorMark()));
     EXPECT_TRUE(messages.requests().isEmpty());

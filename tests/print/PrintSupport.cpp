@@ -1,15 +1,16 @@
 #include "PrintSupport.h"
 
+#include "components/controls/KZReportFunctions.h"
+
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <gtest/gtest.h>
 
 QString PdfText(const QString& pdfPath) {
     QProcess p;
-    p.start(QStringLiteral("pdftotext"),
-            {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdfPath,
-             QStringLiteral("-")});
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"),
+                                          QStringLiteral("UTF-8"), pdfPath, QStringLiteral("-")});
     if (!p.waitForFinished(30000) || p.exitCode() != 0) {
         ADD_FAILURE() << "pdftotext failed on " << pdfPath.toStdString() << ": "
                       << p.readAllStandardError().toStdString();
@@ -65,4 +66,22 @@ void CopyShippedTemplates(const QString& programDir) {
         ASSERT_TRUE(QFile::copy(from.filePath(f), to + f));
         QFile(to + f).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     }
+}
+
+QString Squeezed(const QString& s) {
+    QString out;
+    for (QChar c : s) {
+        if (!c.isSpace())
+            out += c;
+    }
+    return out;
+}
+
+const print::FunctionLibrary& ReportLibrary() {
+    static const print::FunctionLibrary lib = [] {
+        print::FunctionLibrary l;
+        RegisterReportFunctions(l);
+        return l;
+    }();
+    return lib;
 }

@@ -32,5 +32,11 @@ private:
     std::optional<print::PageState> m_page;
 };
 
+// The text without blanks: pdftotext spaces the characters of a line as it sees fit.
+QString Squeezed(const QString& s);
+
+// A function library holding the report functions.
+const print::FunctionLibrary& ReportLibrary();
+
 // Copies the shipped report templates into dir/Report/.
 void CopyShippedTemplates(const QString& programDir);

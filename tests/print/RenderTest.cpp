@@ -1,23 +1,13 @@
 #include "PrintSupport.h"
-#include "components/controls/KZReportFunctions.h"
 #include "platform/print/ReportRenderer.h"
 
+#include <gtest/gtest.h>
 #include <QJsonDocument>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 using namespace print;
 
 namespace {
-
-const FunctionLibrary& Library() {
-    static const FunctionLibrary lib = [] {
-        FunctionLibrary l;
-        RegisterReportFunctions(l);
-        return l;
-    }();
-    return lib;
-}
 
 ReportItem Text(double x, double y, double w, const QString& text,
                 Qt::Alignment align = Qt::AlignLeft) {
@@ -82,16 +72,6 @@ struct BillData {
     }
 };
 
-// Without blanks: pdftotext spaces the characters of a line as it sees fit.
-QString Squeezed(const QString& s) {
-    QString out;
-    for (QChar c : s) {
-        if (!c.isSpace())
-            out += c;
-    }
-    return out;
-}
-
 QStringList Pages(const QString& pdfText) {
     QStringList pages = pdfText.split(u'\f');
     if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
@@ -138,7 +118,8 @@ TEST(ReportTemplate, JsonRoundTripAndRefusals) {
     };
     for (const Bad& b : bad) {
         ReportTemplate r;
-        EXPECT_FALSE(ReportTemplate::fromJson(QJsonDocument::fromJson(b.json).object(), &r, &error));
+        EXPECT_FALSE(
+            ReportTemplate::fromJson(QJsonDocument::fromJson(b.json).object(), &r, &error));
         EXPECT_EQ(error, QString::fromUtf8(b.reason));
     }
     QFile garbage(dir.filePath(QStringLiteral("x.rmf")));
@@ -151,19 +132,20 @@ TEST(ReportTemplate, JsonRoundTripAndRefusals) {
 
 TEST(Report, BillToPdfReadsBack) {
     BillData data(3);
-    const Report report(BillTemplate(), data.sources, Library());
+    const Report report(BillTemplate(), data.sources, ReportLibrary());
     ASSERT_EQ(report.pageCount(), 1);
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("bill.pdf"));
     QString error;
     ASSERT_TRUE(report.writePdf(pdf, &error)) << error.toStdString();
     const QString text = PdfText(pdf);
-    for (const char* want : {"栖木商贸有限公司", "单号: JH260305001", "日期: 2026年03月05日",
-                             "商品编码", "商品 名称", "螺丝1", "螺丝3", "1000.50", "2.00",
-                             "合计金额: 1,002.50", "大写: 仟 佰 拾￥万壹仟零佰零拾贰元伍角零分",
-                             "第1页 共1页"}) {
+    for (const char* want :
+         {"栖木商贸有限公司", "单号: JH260305001", "日期: 2026年03月05日", "商品编码", "商品 名称",
+          "螺丝1", "螺丝3", "1000.50", "2.00", "合计金额: 1,002.50",
+          "大写: 仟 佰 拾￥万壹仟零佰零拾贰元伍角零分", "第1页 共1页"}) {
         EXPECT_TRUE(Squeezed(text).contains(Squeezed(QString::fromUtf8(want))))
-            << want << "\n" << text.toStdString();
+            << want << "\n"
+            << text.toStdString();
     }
     EXPECT_FALSE(text.contains(errorMark()));
 }
@@ -172,7 +154,7 @@ TEST(Report, LinesFlowOverPagesWithHeadersAndPageNumbers) {
     // A5 height: 210 - 20 margin = 190 mm; title 14, header 7, footer 6 leave 163 mm on the
     // first page (20 lines of 8 mm) and 177 mm after (22 lines).
     BillData data(45);
-    const Report report(BillTemplate(210), data.sources, Library());
+    const Report report(BillTemplate(210), data.sources, ReportLibrary());
     ASSERT_EQ(report.pageCount(), 3);
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("long.pdf"));
@@ -201,7 +183,7 @@ TEST(Report, ChosenColumnsAndEmptyData) {
                                   QStringLiteral("没有的列")};
     t.bands[2].items[0].fields = t.bands[1].items[0].fields;
     {
-        const Report report(t, data.sources, Library());
+        const Report report(t, data.sources, ReportLibrary());
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("cols.pdf"));
         ASSERT_TRUE(report.writePdf(pdf));
@@ -215,7 +197,7 @@ TEST(Report, ChosenColumnsAndEmptyData) {
     BillData empty(0);
     DataSources noTitle;
     noTitle.add(QStringLiteral("Rprintdlt"), empty.lines.get());
-    const Report report(BillTemplate(), noTitle, Library());
+    const Report report(BillTemplate(), noTitle, ReportLibrary());
     EXPECT_EQ(report.pageCount(), 1);
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("empty.pdf"));
@@ -227,7 +209,7 @@ TEST(Report, ChosenColumnsAndEmptyData) {
 
 TEST(Report, WritePdfToAnUnwritablePlaceFails) {
     BillData data(1);
-    const Report report(BillTemplate(), data.sources, Library());
+    const Report report(BillTemplate(), data.sources, ReportLibrary());
     QString error;
     EXPECT_FALSE(report.writePdf(QStringLiteral("/nonexistent-dir/x.pdf"), &error));
     EXPECT_TRUE(error.contains(QStringLiteral("/nonexistent-dir/x.pdf")));
@@ -235,7 +217,7 @@ TEST(Report, WritePdfToAnUnwritablePlaceFails) {
 
 TEST(Report, PageImagesHaveInk) {
     BillData data(5);
-    const Report report(BillTemplate(), data.sources, Library());
+    const Report report(BillTemplate(), data.sources, ReportLibrary());
     const QImage img = report.pageImage(0, 72);
     EXPECT_EQ(img.width(), qRound(210 / 25.4 * 72));
     int dark = 0;

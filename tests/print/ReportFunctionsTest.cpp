@@ -10,17 +10,8 @@ using print::Value;
 
 namespace {
 
-const FunctionLibrary& Library() {
-    static const FunctionLibrary lib = [] {
-        FunctionLibrary l;
-        RegisterReportFunctions(l);
-        return l;
-    }();
-    return lib;
-}
-
 Value Eval(const QString& text, const print::EvalContext& ctx = MapContext()) {
-    return Expression::parse(text).evaluate(ctx, Library());
+    return Expression::parse(text).evaluate(ctx, ReportLibrary());
 }
 
 struct Case {
@@ -47,7 +38,7 @@ TEST(ReportFunctions, CapitalAmount) {
         {"RMBDX(0)", ""},
         {"RMBDX(0.0)", ""},
         {"RMBDX(0.001)", " 仟 佰 拾 万 仟 佰 拾 元￥角零分"},
-        {"RMBDX(0.125)", " 仟 佰 拾 万 仟 佰 拾￥元壹角叁分"},  // ties away from zero
+        {"RMBDX(0.125)", " 仟 佰 拾 万 仟 佰 拾￥元壹角叁分"},   // ties away from zero
         {"RMBDX(1.005)", " 仟 佰 拾 万 仟 佰￥拾壹元零角壹分"},  // on the decimal form
         {"RMBDX(99999999.99)", "玖仟玖佰玖拾玖万玖仟玖佰玖拾玖元玖角玖分"},
         {"RMBDX(100000000)", ""},
@@ -61,12 +52,18 @@ TEST(ReportFunctions, CapitalAmount) {
 
 TEST(ReportFunctions, RoundingTiesToEven) {
     const Case cases[] = {
-        {"ROUND(2.5, 0)", "2"},          {"ROUND(3.5, 0)", "4"},
-        {"ROUND(126.12, 1)", "126.1"},   {"ROUND(126.12, -1)", "130"},
-        {"ROUND(2.675, 2)", "2.68"},     {"ROUND(-2.5, 0)", "-2"},
-        {"ROUND(125.0, -1)", "120"},     {"ROUND(125, -1)", nullptr},
-        {"ROUND(2.5, 0.5)", nullptr},    {"ROUND(2.5)", nullptr},
-        {"ABS(-3)", "3"},                {"ABS(-2.5)", "2.5"},
+        {"ROUND(2.5, 0)", "2"},
+        {"ROUND(3.5, 0)", "4"},
+        {"ROUND(126.12, 1)", "126.1"},
+        {"ROUND(126.12, -1)", "130"},
+        {"ROUND(2.675, 2)", "2.68"},
+        {"ROUND(-2.5, 0)", "-2"},
+        {"ROUND(125.0, -1)", "120"},
+        {"ROUND(125, -1)", nullptr},
+        {"ROUND(2.5, 0.5)", nullptr},
+        {"ROUND(2.5)", nullptr},
+        {"ABS(-3)", "3"},
+        {"ABS(-2.5)", "2.5"},
         {"ABS('x')", nullptr},
     };
     Check(std::begin(cases), std::end(cases));
@@ -158,7 +155,8 @@ TEST(ReportFunctions, TextsAndNumbers) {
     };
     Check(std::begin(cases), std::end(cases));
     EXPECT_TRUE(Eval(QStringLiteral("RMB('1')")).isError());
-    EXPECT_EQ(Eval(QStringLiteral("RMB('1')")).errorText(), QStringLiteral("数据类型必须为整数或浮点数"));
+    EXPECT_EQ(Eval(QStringLiteral("RMB('1')")).errorText(),
+              QStringLiteral("数据类型必须为整数或浮点数"));
 }
 
 TEST(ReportFunctions, PageNumbers) {
@@ -184,8 +182,9 @@ TEST(ReportFunctions, PageNumbers) {
 
 TEST(ReportFunctions, RegisteredInOrderWithoutReplacingEarlierOnes) {
     FunctionLibrary lib;
-    const auto mine = print::makeFunction(
-        [](const QList<Value>&, const print::EvalContext&) { return Value::string(QStringLiteral("mine")); });
+    const auto mine = print::makeFunction([](const QList<Value>&, const print::EvalContext&) {
+        return Value::string(QStringLiteral("mine"));
+    });
     ASSERT_TRUE(RegisterIfAbsent(lib, mine, QStringLiteral("Abs"), QStringLiteral("Abs|x"),
                                  QStringLiteral("other"), QStringLiteral("2N")));
     const int before = static_cast<int>(lib.entries().size());
