@@ -44,16 +44,16 @@ QPageLayout pageLayout(const PageSpec& page) {
 
 }  // namespace
 
-QFont reportFont(const FontSpec& spec) {
+QFont reportFont(const FontSpec& wanted) {
     static const QSet<QString> installed = [] {
         const QStringList families = QFontDatabase::families();
         return QSet<QString>(families.begin(), families.end());
     }();
-    QFont f(installed.contains(spec.family) ? spec.family : QStringLiteral("WenQuanYi Micro Hei"));
-    f.setPointSizeF(spec.size > 0 ? spec.size : 10);
-    f.setBold(spec.bold);
-    f.setItalic(spec.italic);
-    f.setUnderline(spec.underline);
+    QFont f(installed.contains(wanted.family) ? wanted.family : QStringLiteral("WenQuanYi Micro Hei"));
+    f.setPointSizeF(wanted.size > 0 ? wanted.size : 10);
+    f.setBold(wanted.bold);
+    f.setItalic(wanted.italic);
+    f.setUnderline(wanted.underline);
     return f;
 }
 

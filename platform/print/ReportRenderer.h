@@ -86,6 +86,6 @@ private:
 };
 
 // The font a template names, with the old Chinese font names mapped to an installed font.
-QFont reportFont(const FontSpec& spec);
+QFont reportFont(const FontSpec& wanted);
 
 }  // namespace print
