@@ -49,7 +49,8 @@ QFont reportFont(const FontSpec& wanted) {
         const QStringList families = QFontDatabase::families();
         return QSet<QString>(families.begin(), families.end());
     }();
-    QFont f(installed.contains(wanted.family) ? wanted.family : QStringLiteral("WenQuanYi Micro Hei"));
+    QFont f(installed.contains(wanted.family) ? wanted.family
+                                              : QStringLiteral("WenQuanYi Micro Hei"));
     f.setPointSizeF(wanted.size > 0 ? wanted.size : 10);
     f.setBold(wanted.bold);
     f.setItalic(wanted.italic);
