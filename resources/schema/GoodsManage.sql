@@ -772,3 +772,14 @@ create table GoodsBank (
     Confirms   integer default 0
 );
 create index GoodsBank_Dates on GoodsBank (Dates);
+
+-- Print templates of the bill kinds: file Report/<ReportCode>.rmf, started from the class's
+-- Report/<ReportClass>.rmf. A code names one file, so it is unique.
+create table Reportbill (
+    OrderId     integer,
+    ReportName  text(50),
+    ReportClass text(30) collate nocase,
+    ReportCode  text(40) collate nocase
+);
+create index Reportbill_Class on Reportbill (ReportClass, OrderId);
+create unique index Reportbill_Code on Reportbill (ReportCode);

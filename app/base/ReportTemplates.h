@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/db/Connection.h"
+
+#include <QList>
+#include <QString>
+
+// One print template of a bill kind (a row of Reportbill). Its file is ReportCode + ".rmf" in
+// the report folder; the class's starting template is ReportClass + ".rmf".
+struct ReportTemplateRow {
+    int OrderId = 0;
+    QString ReportName;
+    QString ReportClass;
+    QString ReportCode;
+};
+
+// The templates of the bill kinds: listing, adding, renaming and deleting them, and the files
+// they print with. Errors of the database throw db::DbError.
+class ReportTemplates {
+public:
+    ReportTemplates(const db::Connection& conn, QString reportDir);
+
+    // The program's report folder: AppDir() + "Report/".
+    static QString DefaultReportDir();
+
+    const QString& ReportDir() const { return m_dir; }
+    QString FileOf(const QString& reportCode) const;
+    QString ClassFile(const QString& reportClass) const;
+
+    // The class's templates by OrderId.
+    QList<ReportTemplateRow> List(const QString& reportClass) const;
+
+    // A new last template of the class: OrderId is the count + 1, ReportCode the class followed
+    // by a number no template uses yet (so that two rows never share one file).
+    ReportTemplateRow Add(const QString& reportClass, const QString& name);
+    void Rename(const QString& reportClass, const QString& reportCode, const QString& name);
+
+    enum class DeleteResult { Deleted, FirstTemplate, NotFound };
+    // Deletes the row and its file and renumbers the class 1..n (codes stay). The first template
+    // of a class is kept. The file stays when another template or a class still uses its name.
+    DeleteResult Delete(const QString& reportClass, const QString& reportCode);
+
+    // The file a template prints with: its own, or the class's starting template while the
+    // template was never designed.
+    QString PrintFile(const ReportTemplateRow& row) const;
+    // Before the designer opens: copies the class's starting template to the template's own file
+    // when it has none. Returns the template's file.
+    QString PrepareDesign(const ReportTemplateRow& row) const;
+
+private:
+    int OrderOf(const QString& reportClass, const QString& reportCode) const;
+    bool FileUsedElsewhere(const QString& reportCode) const;
+
+    const db::Connection& m_conn;
+    QString m_dir;
+};

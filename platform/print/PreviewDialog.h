@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QDialog>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+
+namespace print {
+
+class Report;
+
+// The preview window: one page at a time, zoom, print and PDF export.
+class PreviewDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit PreviewDialog(const Report& report, QWidget* parent = nullptr);
+
+    int currentPage() const { return m_page; }
+    void showPage(int page);
+    // 1.0 shows the page at 96 dots per inch.
+    void setZoom(double zoom);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void render();
+
+    const Report& m_report;
+    int m_page = 0;
+    double m_zoom = 1.0;
+    QLabel* m_image;
+    QLabel* m_pageLabel;
+    QScrollArea* m_scroll;
+    QComboBox* m_zoomBox;
+    QPushButton* m_first;
+    QPushButton* m_prior;
+    QPushButton* m_next;
+    QPushButton* m_last;
+};
+
+// Shows the preview modally (through the dialog runner).
+void previewReport(const Report& report, QWidget* parent = nullptr);
+// The printer dialog (through the dialog runner), then printing; true when printed.
+bool printReport(const Report& report, QWidget* parent = nullptr);
+// Asks for a file name (through the dialog runner) and writes the PDF; true when written.
+bool exportReportPdf(const Report& report, QWidget* parent = nullptr);
+
+}  // namespace print

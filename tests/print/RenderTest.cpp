@@ -1,0 +1,231 @@
+#include "PrintSupport.h"
+#include "platform/print/ReportRenderer.h"
+
+#include <gtest/gtest.h>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+
+using namespace print;
+
+namespace {
+
+ReportItem Text(double x, double y, double w, const QString& text,
+                Qt::Alignment align = Qt::AlignLeft) {
+    ReportItem it;
+    it.rect = QRectF(x, y, w, 6);
+    it.text = text;
+    it.align = align | Qt::AlignVCenter;
+    return it;
+}
+
+ReportItem Columns(double w, double h) {
+    ReportItem it;
+    it.kind = ItemKind::Columns;
+    it.rect = QRectF(0, 0, w, h);
+    it.frame = QStringLiteral("ltrb");
+    it.format = QStringLiteral("0.00");
+    return it;
+}
+
+// A bill: company and number in the title, the lines as columns, totals and pages.
+ReportTemplate BillTemplate(double pageHeight = 297) {
+    ReportTemplate t;
+    t.title = QStringLiteral("进货单");
+    t.dataset = QStringLiteral("Rprintdlt");
+    t.page.height = pageHeight;
+    t.bands = {
+        {BandType::Title,
+         14,
+         {Text(0, 0, 190, QStringLiteral("[RTitle.CorpName]"), Qt::AlignHCenter),
+          Text(0, 7, 95, QStringLiteral("单号: [RPrintmst.单号]")),
+          Text(95, 7, 95, QStringLiteral("日期: [LongDate(RPrintmst.录单日期)]"))}},
+        {BandType::Header, 7, {Columns(190, 7)}},
+        {BandType::Lines, 8, {Columns(190, 8)}},
+        {BandType::Summary,
+         14,
+         {Text(0, 0, 190, QStringLiteral("合计金额: [FORMATNUMERIC('#,##0.00', SUM(金额))]")),
+          Text(0, 7, 190, QStringLiteral("大写: [RMBDX(SUM(金额))]"))}},
+        {BandType::Footer,
+         6,
+         {Text(0, 0, 190, QStringLiteral("第[PAGENUM]页 共[PAGECOUNT]页"), Qt::AlignHCenter)}},
+    };
+    return t;
+}
+
+struct BillData {
+    std::unique_ptr<data::DataSet> lines, master, title;
+    DataSources sources;
+    explicit BillData(int lineCount) {
+        QList<QVariantList> rows;
+        for (int i = 1; i <= lineCount; ++i)
+            rows.push_back({QStringLiteral("G%1").arg(i, 3, 10, QLatin1Char('0')),
+                            QStringLiteral("螺丝%1").arg(i), 2.0, i == 1 ? 1000.5 : 1.0});
+        lines = MakeDataSet({QStringLiteral("商品编码"), QStringLiteral("商品 名称"),
+                             QStringLiteral("数量"), QStringLiteral("金额")},
+                            rows);
+        master = MakeDataSet({QStringLiteral("单号"), QStringLiteral("录单日期")},
+                             {{QStringLiteral("JH260305001"), QStringLiteral("2026-03-05")}});
+        title = MakeDataSet({QStringLiteral("CorpName")}, {{QStringLiteral("栖木商贸有限公司")}});
+        sources.add(QStringLiteral("Rprintdlt"), lines.get());
+        sources.add(QStringLiteral("RPrintmst"), master.get());
+        sources.add(QStringLiteral("RTitle"), title.get());
+    }
+};
+
+QStringList Pages(const QString& pdfText) {
+    QStringList pages = pdfText.split(u'\f');
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    return pages;
+}
+
+}  // namespace
+
+TEST(ReportTemplate, JsonRoundTripAndRefusals) {
+    ReportTemplate t = BillTemplate();
+    t.bands[0].items[0].font = {QStringLiteral("黑体"), 15, true, true, true};
+    t.bands[0].items[1].wordWrap = true;
+    t.bands[1].items[0].fields = {QStringLiteral("商品编码"), QStringLiteral("商品 名称")};
+    t.bands[2].items[0].dataset = QStringLiteral("Rprintdlt");
+    ReportItem line;
+    line.kind = ItemKind::Line;
+    line.rect = QRectF(0, 13, 190, 0);
+    line.lineWidth = 0.5;
+    t.bands[0].items.push_back(line);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Bill.rmf"));
+    QString error;
+    ASSERT_TRUE(t.save(path, &error)) << error.toStdString();
+    ReportTemplate back;
+    ASSERT_TRUE(back.load(path, &error)) << error.toStdString();
+    EXPECT_EQ(QJsonDocument(back.toJson()).toJson(), QJsonDocument(t.toJson()).toJson());
+    EXPECT_EQ(back.bands[0].items[0].align, Qt::AlignHCenter | Qt::AlignVCenter);
+    EXPECT_TRUE(back.bands[0].items[0].font.underline);
+
+    struct Bad {
+        const char* json;
+        const char* reason;
+    };
+    const Bad bad[] = {
+        {R"({"format":"other"})", "不是报表模板文件"},
+        {R"({"format":"jxc-report","bands":[{"type":"middle"}]})", "未知的区域类型: middle"},
+        {R"({"format":"jxc-report","bands":[{"type":"lines","height":0}]})", "区域高度必须大于零"},
+        {R"({"format":"jxc-report","bands":[{"type":"lines","items":[{"kind":"chart"}]}]})",
+         "未知的项目类型: chart"},
+        {R"({"format":"jxc-report","page":{"width":100,"height":100,"margins":[60,0,60,0]}})",
+         "页面尺寸不正确"},
+    };
+    for (const Bad& b : bad) {
+        ReportTemplate r;
+        EXPECT_FALSE(
+            ReportTemplate::fromJson(QJsonDocument::fromJson(b.json).object(), &r, &error));
+        EXPECT_EQ(error, QString::fromUtf8(b.reason));
+    }
+    QFile garbage(dir.filePath(QStringLiteral("x.rmf")));
+    ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+    garbage.write("not json");
+    garbage.close();
+    EXPECT_FALSE(back.load(garbage.fileName(), &error));
+    EXPECT_FALSE(back.load(dir.filePath(QStringLiteral("missing.rmf")), &error));
+}
+
+TEST(Report, BillToPdfReadsBack) {
+    BillData data(3);
+    const Report report(BillTemplate(), data.sources, ReportLibrary());
+    ASSERT_EQ(report.pageCount(), 1);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("bill.pdf"));
+    QString error;
+    ASSERT_TRUE(report.writePdf(pdf, &error)) << error.toStdString();
+    const QString text = PdfText(pdf);
+    for (const char* want :
+         {"栖木商贸有限公司", "单号: JH260305001", "日期: 2026年03月05日", "商品编码", "商品 名称",
+          "螺丝1", "螺丝3", "1000.50", "2.00", "合计金额: 1,002.50",
+          "大写: 仟 佰 拾￥万壹仟零佰零拾贰元伍角零分", "第1页 共1页"}) {
+        EXPECT_TRUE(Squeezed(text).contains(Squeezed(QString::fromUtf8(want))))
+            << want << "\n"
+            << text.toStdString();
+    }
+    EXPECT_FALSE(text.contains(errorMark()));
+}
+
+TEST(Report, LinesFlowOverPagesWithHeadersAndPageNumbers) {
+    // A5 height: 210 - 20 margin = 190 mm; title 14, header 7, footer 6 leave 163 mm on the
+    // first page (20 lines of 8 mm) and 177 mm after (22 lines).
+    BillData data(45);
+    const Report report(BillTemplate(210), data.sources, ReportLibrary());
+    ASSERT_EQ(report.pageCount(), 3);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("long.pdf"));
+    ASSERT_TRUE(report.writePdf(pdf));
+    const QStringList pages = Pages(PdfText(pdf));
+    ASSERT_EQ(pages.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(pages[i].contains(QStringLiteral("商品编码"))) << "header on page " << i + 1;
+        EXPECT_TRUE(Squeezed(pages[i]).contains(QStringLiteral("第%1页共3页").arg(i + 1)));
+    }
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("栖木商贸有限公司")));
+    EXPECT_FALSE(pages[1].contains(QStringLiteral("栖木商贸有限公司")));
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("G020")));
+    EXPECT_FALSE(pages[0].contains(QStringLiteral("G021")));
+    EXPECT_TRUE(pages[1].contains(QStringLiteral("G021")));
+    EXPECT_TRUE(pages[1].contains(QStringLiteral("G041")));
+    EXPECT_TRUE(pages[2].contains(QStringLiteral("G045")));
+    EXPECT_TRUE(Squeezed(pages[2]).contains(QStringLiteral("合计金额:1,044.50")));
+    EXPECT_FALSE(pages[1].contains(QStringLiteral("合计金额")));
+}
+
+TEST(Report, ChosenColumnsAndEmptyData) {
+    BillData data(2);
+    ReportTemplate t = BillTemplate();
+    t.bands[1].items[0].fields = {QStringLiteral("商品 名称"), QStringLiteral("金额"),
+                                  QStringLiteral("没有的列")};
+    t.bands[2].items[0].fields = t.bands[1].items[0].fields;
+    {
+        const Report report(t, data.sources, ReportLibrary());
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("cols.pdf"));
+        ASSERT_TRUE(report.writePdf(pdf));
+        const QString text = PdfText(pdf);
+        EXPECT_TRUE(Squeezed(text).contains(QStringLiteral("商品名称")));
+        EXPECT_TRUE(text.contains(QStringLiteral("螺丝2")));
+        EXPECT_FALSE(text.contains(QStringLiteral("商品编码")));
+        EXPECT_FALSE(text.contains(QStringLiteral("G001")));
+    }
+    // No lines: one page with title, headers and summary; a missing dataset prints an error mark.
+    BillData empty(0);
+    DataSources noTitle;
+    noTitle.add(QStringLiteral("Rprintdlt"), empty.lines.get());
+    const Report report(BillTemplate(), noTitle, ReportLibrary());
+    EXPECT_EQ(report.pageCount(), 1);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("empty.pdf"));
+    ASSERT_TRUE(report.writePdf(pdf));
+    const QString text = PdfText(pdf);
+    EXPECT_TRUE(Squeezed(text).contains(QStringLiteral("合计金额:0.00")));
+    EXPECT_TRUE(text.contains(errorMark()));
+}
+
+TEST(Report, WritePdfToAnUnwritablePlaceFails) {
+    BillData data(1);
+    const Report report(BillTemplate(), data.sources, ReportLibrary());
+    QString error;
+    EXPECT_FALSE(report.writePdf(QStringLiteral("/nonexistent-dir/x.pdf"), &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("/nonexistent-dir/x.pdf")));
+}
+
+TEST(Report, PageImagesHaveInk) {
+    BillData data(5);
+    const Report report(BillTemplate(), data.sources, ReportLibrary());
+    const QImage img = report.pageImage(0, 72);
+    EXPECT_EQ(img.width(), qRound(210 / 25.4 * 72));
+    int dark = 0;
+    for (int y = 0; y < img.height(); y += 2)
+        for (int x = 0; x < img.width(); x += 2)
+            dark += qGray(img.pixel(x, y)) < 128;
+    EXPECT_GT(dark, 200);
+    EXPECT_FALSE(report.pageImage(5, 72).isNull());  // out of range: a blank page
+    if (qEnvironmentVariableIsSet("JXC_SHOTS"))
+        img.save(qEnvironmentVariable("JXC_SHOTS") + QStringLiteral("/bill-page.png"));
+}
