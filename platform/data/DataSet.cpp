@@ -333,25 +333,31 @@ bool DataSet::post() {
 }
 
 void DataSet::cancel() {
-    if (m_state == DataSetState::Insert) {
-        const int row = m_current;
+    if (!isEditing())
+        return;
+    // The data set is back in browse before anyone hears of the change, so a listener that
+    // moves or posts cannot post the row being cancelled.
+    const DataSetState was = m_state;
+    const int row = m_current;
+    if (was == DataSetState::Insert) {
         m_rows.erase(m_rows.begin() + row);
         m_current = std::min(row, recordCount() - 1);
-        if (!controlsDisabled()) {
-            Q_EMIT rowRemoved(row);
-            Q_EMIT currentChanged(m_current);
-        }
-    } else if (m_state == DataSetState::Edit) {
-        m_rows[m_current].values = m_backup;
-        if (!controlsDisabled())
-            for (int c = 0; c < fieldCount(); ++c)
-                Q_EMIT valueChanged(m_current, c);
     } else {
-        return;
+        m_rows[m_current].values = m_backup;
     }
     m_backup.clear();
     m_modified = false;
-    setState(DataSetState::Browse);
+    m_state = DataSetState::Browse;
+    if (!controlsDisabled()) {
+        if (was == DataSetState::Insert) {
+            Q_EMIT rowRemoved(row);
+            Q_EMIT currentChanged(m_current);
+        } else {
+            for (int c = 0; c < fieldCount(); ++c)
+                Q_EMIT valueChanged(m_current, c);
+        }
+        Q_EMIT stateChanged(m_state);
+    }
     Q_EMIT afterCancel();
 }
 

@@ -165,3 +165,21 @@ TEST(DataSet, SortKeepsTheCurrentRow) {
     EXPECT_TRUE(ds.valueAt(3, QStringLiteral("Price")).isNull());  // empty values sort first
     EXPECT_FALSE(ds.sort(QStringLiteral("Missing")));
 }
+
+TEST(DataSet, ListenersOfACancelSeeTheBrowseState) {
+    data::DataSet ds;
+    fill(ds);
+    int posted = 0;
+    QObject::connect(&ds, &data::DataSet::afterPost, [&] { ++posted; });
+    QObject::connect(&ds, &data::DataSet::rowRemoved, [&](int) {
+        EXPECT_EQ(ds.state(), data::DataSetState::Browse);
+        ds.moveTo(0);  // a grid following the removal
+    });
+    ds.last();
+    ds.append();
+    ds.setValue(QStringLiteral("Code"), QStringLiteral("X"));
+    ds.cancel();
+    EXPECT_EQ(posted, 0);
+    EXPECT_EQ(ds.recordCount(), 3);
+    EXPECT_FALSE(ds.locate(QStringLiteral("Code"), {QStringLiteral("X")}));
+}
