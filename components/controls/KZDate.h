@@ -95,6 +95,7 @@ public:
     bool Rebuilt() const { return m_rebuilt; }
     bool KeepPage = false;
     bool MonthSet() const { return m_monthSet; }
+    void SetMonthSet(bool set) { m_monthSet = set; }
     int Cell() const { return m_cell; }
     void SetCell(int k);
     int TodayCell() const { return m_todayCell; }

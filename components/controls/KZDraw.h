@@ -59,5 +59,8 @@ private:
     qintptr m_value;
 };
 
+// A pop-up's top-left corner moved up and left so that the pop-up stays on the screen of ref.
+QPoint KeepOnScreen(QPoint topLeft, const QSize& size, const QWidget* ref);
+
 // Sends the notification to every control of the control's parent.
 void BroadcastToSiblings(QWidget* control, int message, qintptr value);
