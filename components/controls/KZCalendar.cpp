@@ -715,8 +715,10 @@ void TKZCustomCalendar::mouseReleaseEvent(QMouseEvent* e) {
             } else if (m_options & coCancelIfOut) {
                 SelectCell(m_pressCell, true);
             } else {
-                if (m_pressCell >= 1)
+                if (m_pressCell >= 1) {
                     m_date.SetCell(m_pressCell);
+                    SelectCell(m_pressCell, true);
+                }
                 DoAccept();
             }
             break;
