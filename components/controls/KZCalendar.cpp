@@ -13,9 +13,6 @@
 #include <QPainter>
 
 namespace {
-constexpr int kEnterMessage = 0x467;
-constexpr int kLeaveMessage = 0x468;
-constexpr int kEnableMessage = 0x466;
 
 // A rectangle from left, top and exclusive right, bottom.
 QRect ltrb(int l, int t, int r, int b) {
@@ -24,10 +21,6 @@ QRect ltrb(int l, int t, int r, int b) {
 
 QFont calendarFont() {
     return QFont(QStringLiteral("Times New Roman"), 9);
-}
-
-QColor infoBk() {
-    return QApplication::palette().color(QPalette::ToolTipBase);
 }
 
 }  // namespace
@@ -85,7 +78,7 @@ TKZCalendarColors::TKZCalendarColors(TKZCustomCalendar* owner)
       m_titles(QApplication::palette().color(QPalette::WindowText)),
       m_weekEnd(128, 0, 0),
       m_inactive(QApplication::palette().color(QPalette::Midlight)),
-      m_inactiveWeekEnd(infoBk()),
+      m_inactiveWeekEnd(InfoBkColor()),
       m_select(QApplication::palette().color(QPalette::Highlight)) {}
 
 void TKZCalendarColors::changed() {
@@ -732,7 +725,7 @@ void TKZCustomCalendar::enterEvent(QEnterEvent* e) {
     TKzTransControl::enterEvent(e);
     DoMouseEnter();
     if (isEnabled())
-        BroadcastToSiblings(this, kEnterMessage, 0);
+        BroadcastToSiblings(this, kKZMouseEnter, 0);
 }
 
 void TKZCustomCalendar::leaveEvent(QEvent* e) {
@@ -742,14 +735,14 @@ void TKZCustomCalendar::leaveEvent(QEvent* e) {
         m_hoverArea = aNone;
     update();
     DoMouseLeave();
-    BroadcastToSiblings(this, kLeaveMessage, 0);
+    BroadcastToSiblings(this, kKZMouseLeave, 0);
 }
 
 void TKZCustomCalendar::changeEvent(QEvent* e) {
     TKzTransControl::changeEvent(e);
     if (e->type() == QEvent::EnabledChange) {
         update();
-        BroadcastToSiblings(this, kEnableMessage, isEnabled() ? 1 : 0);
+        BroadcastToSiblings(this, kKZEnableChanged, isEnabled() ? 1 : 0);
     }
 }
 

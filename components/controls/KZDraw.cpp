@@ -81,3 +81,7 @@ QPoint KeepOnScreen(QPoint topLeft, const QSize& size, const QWidget* ref) {
         topLeft.setX(s.right() + 1 - size.width());
     return topLeft;
 }
+
+QColor InfoBkColor() {
+    return QApplication::palette().color(QPalette::ToolTipBase);
+}

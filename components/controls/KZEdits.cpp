@@ -17,8 +17,6 @@
 #include <QToolTip>
 
 namespace {
-constexpr int kEnterMessage = 0x467;
-constexpr int kLeaveMessage = 0x468;
 
 TKzIMEPadHooks g_imeHooks;
 SelectByInputTypeHook g_selectHook;
@@ -36,10 +34,6 @@ struct SharedImePad {
     }
 };
 SharedImePad g_ime;
-
-QColor infoBk() {
-    return QApplication::palette().color(QPalette::ToolTipBase);
-}
 
 // Moves a widget to a new parent, keeping its window flags (the pads are pop-up windows).
 void reparent(QWidget* w, QWidget* parent) {
@@ -172,7 +166,7 @@ void TKZCustomEdit::showBase(const QColor& c) {
 
 void TKZCustomEdit::setColor(const QColor& c) {
     showBase(c);
-    if (c != infoBk())
+    if (c != InfoBkColor())
         m_savedColor = c;
 }
 
@@ -274,9 +268,9 @@ void TKZCustomEdit::keyReleaseEvent(QKeyEvent* e) {
 void TKZCustomEdit::focusInEvent(QFocusEvent* e) {
     QLineEdit::focusInEvent(e);
     UpdateEditRect();
-    if (Color() != infoBk())
+    if (Color() != InfoBkColor())
         m_savedColor = Color();
-    showBase(infoBk());
+    showBase(InfoBkColor());
     selectAll();
     update();
 }
@@ -418,7 +412,7 @@ void TKZCustomLinkEdit::enterEvent(QEnterEvent* e) {
     TKZCustomEdit::enterEvent(e);
     if (!m_mouseInside && isEnabled()) {
         m_mouseInside = true;
-        BroadcastToSiblings(this, kEnterMessage, 0);
+        BroadcastToSiblings(this, kKZMouseEnter, 0);
     }
 }
 
@@ -426,7 +420,7 @@ void TKZCustomLinkEdit::leaveEvent(QEvent* e) {
     TKZCustomEdit::leaveEvent(e);
     if (m_mouseInside && isEnabled()) {
         m_mouseInside = false;
-        BroadcastToSiblings(this, kLeaveMessage, 0);
+        BroadcastToSiblings(this, kKZMouseLeave, 0);
     }
 }
 
