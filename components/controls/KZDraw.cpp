@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QBitmap>
 #include <QPainter>
+#include <QScreen>
 #include <QWidget>
 
 void DrawButtonFace(QPainter& p, const QRect& r, bool down) {
@@ -67,4 +68,20 @@ void BroadcastToSiblings(QWidget* control, int message, qintptr value) {
         KZNotifyEvent e(message, control, value);
         QCoreApplication::sendEvent(w, &e);
     }
+}
+
+QPoint KeepOnScreen(QPoint topLeft, const QSize& size, const QWidget* ref) {
+    const QScreen* screen = ref ? ref->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return topLeft;
+    const QRect s = screen->geometry();
+    if (topLeft.y() + size.height() > s.bottom() + 1)
+        topLeft.setY(s.bottom() + 1 - size.height());
+    if (topLeft.x() + size.width() > s.right() + 1)
+        topLeft.setX(s.right() + 1 - size.width());
+    return topLeft;
+}
+
+QColor InfoBkColor() {
+    return QApplication::palette().color(QPalette::ToolTipBase);
 }

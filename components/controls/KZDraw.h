@@ -59,5 +59,16 @@ private:
     qintptr m_value;
 };
 
+// A pop-up's top-left corner moved up and left so that the pop-up stays on the screen of ref.
+QPoint KeepOnScreen(QPoint topLeft, const QSize& size, const QWidget* ref);
+
+// The notifications the controls send: enabled state changed, mouse entered, mouse left.
+constexpr int kKZEnableChanged = 0x466;
+constexpr int kKZMouseEnter = 0x467;
+constexpr int kKZMouseLeave = 0x468;
+
+// The tooltip background (clInfoBk) that focused fields take.
+QColor InfoBkColor();
+
 // Sends the notification to every control of the control's parent.
 void BroadcastToSiblings(QWidget* control, int message, qintptr value);
