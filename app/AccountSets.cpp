@@ -1,9 +1,9 @@
 #include "app/AccountSets.h"
 
+#include "app/LoginLogic.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Transaction.h"
 #include "platform/text/DateText.h"
-#include "platform/text/PasswordHash.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,7 +23,9 @@ AccountSetCatalog::AccountSetCatalog(QString exeDir, QString serverPath)
       m_serverPath(withSlash(std::move(serverPath))),
       m_conn(m_serverPath + QStringLiteral("AcctSet.mdb")) {}
 
-bool AccountSetCatalog::open(QString* error) { return m_conn.open(error); }
+bool AccountSetCatalog::open(QString* error) {
+    return m_conn.open(error);
+}
 
 bool AccountSetCatalog::isNetworkPath() const {
     return m_serverPath.startsWith(QStringLiteral("\\\\"));
@@ -32,8 +34,8 @@ bool AccountSetCatalog::isNetworkPath() const {
 QList<AccountSetRow> AccountSetCatalog::list() const {
     if (!m_conn.isOpen())
         return {};
-    QSqlQuery q = m_conn.exec(
-        QStringLiteral("select AcctCode, AcctName, Dates from AcctSet order by rowid"));
+    QSqlQuery q =
+        m_conn.exec(QStringLiteral("select AcctCode, AcctName, Dates from AcctSet order by rowid"));
     QList<AccountSetRow> rows;
     while (q.next())
         rows.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString()});
@@ -57,8 +59,7 @@ AccountSetCatalog::Created AccountSetCatalog::create(const NewAccountSet& set, Q
     const QString code = set.code.trimmed();
     if (!isSafeCode(code))
         return Created::BadCode;
-    if (m_conn.scalar(QStringLiteral("select 1 from AcctSet where AcctCode = ?"), {code})
-            .isValid())
+    if (m_conn.scalar(QStringLiteral("select 1 from AcctSet where AcctCode = ?"), {code}).isValid())
         return Created::Duplicate;
 
     const QString dataRoot = m_serverPath + QStringLiteral("Data");
@@ -79,8 +80,9 @@ AccountSetCatalog::Created AccountSetCatalog::create(const NewAccountSet& set, Q
         const QString name = QString::fromLatin1(f);
         if (!QFile::copy(m_exeDir + name, dir + u'/' + name))
             return fail(QStringLiteral("无法复制 ") + m_exeDir + name);
-        QFile(dir + u'/' + name).setPermissions(QFile::ReadOwner | QFile::WriteOwner |
-                                                 QFile::ReadGroup | QFile::ReadOther);
+        QFile(dir + u'/' + name)
+            .setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                            QFile::ReadOther);
     }
     try {
         const QString name = set.name.trimmed();
@@ -93,12 +95,12 @@ AccountSetCatalog::Created AccountSetCatalog::create(const NewAccountSet& set, Q
                 return fail(err);
             db::Transaction t(sys);
             sys.exec(QStringLiteral("delete from AcctInfo where AcctName = ?"), {name});
-            sys.exec(QStringLiteral(
-                         "insert into AcctInfo (AcctName, CorpName, Tel, Addr, QuantDeci, "
-                         "PriceDeci, SumDeci, IfExcess, IfBackup, IfAlert, IfTaxPrice, "
-                         "ReportTitle, BillLen, IsStart, StartDate) "
-                         "values (?, ?, ?, ?, 2, 2, 2, 1, 1, 1, 0, ?, 80, 1, ?)"),
-                     {name, corp, set.tel.trimmed(), set.addr.trimmed(), corp, start});
+            sys.exec(
+                QStringLiteral("insert into AcctInfo (AcctName, CorpName, Tel, Addr, QuantDeci, "
+                               "PriceDeci, SumDeci, IfExcess, IfBackup, IfAlert, IfTaxPrice, "
+                               "ReportTitle, BillLen, IsStart, StartDate) "
+                               "values (?, ?, ?, ?, 2, 2, 2, 1, 1, 1, 0, ?, 80, 1, ?)"),
+                {name, corp, set.tel.trimmed(), set.addr.trimmed(), corp, start});
             t.commit();
         }
         db::Transaction t(m_conn);
@@ -122,22 +124,13 @@ std::unique_ptr<db::Connection> AccountSetCatalog::openSetSystem(const QString& 
 }
 
 QStringList AccountSetCatalog::userCodes(const QString& code) const {
-    QStringList codes;
-    if (auto sys = openSetSystem(code)) {
-        QSqlQuery q = sys->exec(QStringLiteral("select UseCode from SystemUser order by rowid"));
-        while (q.next())
-            codes << q.value(0).toString();
-    }
-    return codes;
+    auto sys = openSetSystem(code);
+    return sys ? login::UserCodes(*sys) : QStringList();
 }
 
 QString AccountSetCatalog::userName(const QString& code, const QString& userCode) const {
     auto sys = openSetSystem(code);
-    if (!sys)
-        return {};
-    return sys->scalar(QStringLiteral("select UseName from SystemUser where UseCode = ?"),
-                       {userCode})
-        .toString();
+    return sys ? login::UserName(*sys, userCode) : QString();
 }
 
 bool AccountSetCatalog::isSuperUser(const QString& code, const QString& userCode,
@@ -145,18 +138,12 @@ bool AccountSetCatalog::isSuperUser(const QString& code, const QString& userCode
     auto sys = openSetSystem(code);
     if (!sys)
         return false;
-    QSqlQuery q = sys->exec(
-        QStringLiteral("select Duty, Passwords from SystemUser where UseCode = ?"),
-        {userCode.trimmed()});
-    if (!q.next())
-        return false;
-    return q.value(0).toString() == QStringLiteral("超级用户") &&
-           text::verifyPassword(q.value(1).toString(), password.trimmed());
+    const auto user = login::CheckPassword(*sys, userCode, password);
+    return user && user->duty == QStringLiteral("超级用户");
 }
 
 AccountSetCatalog::Removed AccountSetCatalog::remove(const QString& rawCode,
-                                                     const QString& openDataPath,
-                                                     QString* error) {
+                                                     const QString& openDataPath, QString* error) {
     const QString code = rawCode.trimmed();
     if (!isSafeCode(code))
         return Removed::BadCode;
@@ -167,8 +154,8 @@ AccountSetCatalog::Removed AccountSetCatalog::remove(const QString& rawCode,
     if (QFileInfo::exists(dir)) {
         // Only the set's own folder, directly under Data/, is removed.
         const QString parent = QFileInfo(QFileInfo(dir).canonicalFilePath()).absolutePath();
-        const QString dataRoot = QFileInfo(m_serverPath + QStringLiteral("Data"))
-                                     .canonicalFilePath();
+        const QString dataRoot =
+            QFileInfo(m_serverPath + QStringLiteral("Data")).canonicalFilePath();
         if (parent != dataRoot || !QDir(dir).removeRecursively() || QFileInfo::exists(dir)) {
             if (error)
                 *error = QStringLiteral("无法删除目录 ") + dir;

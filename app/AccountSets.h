@@ -49,13 +49,11 @@ public:
     // The users of a set and the super-user check that guards its deletion.
     QStringList userCodes(const QString& code) const;
     QString userName(const QString& code, const QString& userCode) const;
-    bool isSuperUser(const QString& code, const QString& userCode,
-                     const QString& password) const;
+    bool isSuperUser(const QString& code, const QString& userCode, const QString& password) const;
 
     // Removes the set's folder and then its catalogue row. openDataPath is the folder of the
     // set the program works in (refused).
-    Removed remove(const QString& code, const QString& openDataPath = {},
-                   QString* error = nullptr);
+    Removed remove(const QString& code, const QString& openDataPath = {}, QString* error = nullptr);
 
 private:
     std::unique_ptr<db::Connection> openSetSystem(const QString& code) const;

@@ -123,10 +123,9 @@ bool Restore(const QString& exeDir, const QString& dataPath, const QString& back
     };
     if (!IsBusinessDatabase(staged, current, error) || !isFree(current, error))
         return fail();
-    const QString kept =
-        BackupFolder(exeDir) + QStringLiteral("BckBeforeRestore") +
-        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")) +
-        QStringLiteral(".QMB");
+    const QString kept = BackupFolder(exeDir) + QStringLiteral("BckBeforeRestore") +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")) +
+                         QStringLiteral(".QMB");
     if (!copyReplacing(current, kept, error))
         return fail();
     if (keptCopy)

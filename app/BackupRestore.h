@@ -11,8 +11,12 @@ namespace backup {
 QString BackupFolder(const QString& exeDir);
 // "Bck" + yyyyMMdd + ".QMB"
 QString ProposedName(const QDate& day);
-inline QString Filter() { return QStringLiteral("Bck file (*.QMB)"); }
-inline QString RestoreFilter() { return QStringLiteral("QMBck file (*.QMB)"); }
+inline QString Filter() {
+    return QStringLiteral("Bck file (*.QMB)");
+}
+inline QString RestoreFilter() {
+    return QStringLiteral("QMBck file (*.QMB)");
+}
 
 // Copies the business database to target, replacing an existing file only once the copy is
 // complete.

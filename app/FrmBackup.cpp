@@ -42,9 +42,14 @@ void BackupData() {
         return;
     DMData().Close();
     switch (backupToChosenFile(nullptr)) {
-        case Outcome::Done: ShowInfo(QStringLiteral("备份成功！")); break;
-        case Outcome::Failed: ShowInfo(QStringLiteral("备份不成功！")); break;
-        case Outcome::Cancelled: break;
+        case Outcome::Done:
+            ShowInfo(QStringLiteral("备份成功！"));
+            break;
+        case Outcome::Failed:
+            ShowInfo(QStringLiteral("备份不成功！"));
+            break;
+        case Outcome::Cancelled:
+            break;
     }
     reopenBusiness();
 }
@@ -99,14 +104,9 @@ TFrmBackupExit::TFrmBackupExit(QWidget* parent) : TFrmBaseD(parent) {
                             box);
     boxLayout->addWidget(note);
     layout->addWidget(box);
-    auto* buttons = new QHBoxLayout;
-    BtBackup = new QPushButton(QStringLiteral("备份退出"), this);
-    BtBackup->setObjectName(QStringLiteral("BtBackup"));
-    BtExit = new QPushButton(QStringLiteral("直接退出"), this);
-    BtExit->setObjectName(QStringLiteral("BtExit"));
-    buttons->addWidget(BtBackup);
-    buttons->addWidget(BtExit);
-    layout->addLayout(buttons);
+    BtBackup = MakeButton(QStringLiteral("BtBackup"), QStringLiteral("备份退出"), this);
+    BtExit = MakeButton(QStringLiteral("BtExit"), QStringLiteral("直接退出"), this);
+    AddButtonRow(layout, {BtBackup, BtExit});
     connect(BtBackup, &QPushButton::clicked, this, &TFrmBackupExit::backupAndLeave);
     connect(BtExit, &QPushButton::clicked, this, &QDialog::reject);
 }

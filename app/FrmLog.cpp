@@ -1,5 +1,6 @@
 #include "app/FrmLog.h"
 
+#include "app/LoginLogic.h"
 #include "app/SystemLogView.h"
 #include "app/base/ColumnLayout.h"
 #include "app/base/DataModules.h"
@@ -27,17 +28,11 @@ TFrmLog::TFrmLog(QWidget* parent) : TFrmBaseD(parent) {
     auto* filter = new QWidget(this);
     SetBackground(filter, colors::paleBlue());
     auto* row = new QHBoxLayout(filter);
-    auto date = [this](const char* name) {
-        auto* d = new QDateEdit(this);
-        d->setObjectName(QString::fromLatin1(name));
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        d->setCalendarPopup(true);
-        return d;
-    };
-    Date1 = date("Date1");
-    Date2 = date("Date2");
+    Date1 = MakeDateEdit(QStringLiteral("Date1"), this);
+    Date2 = MakeDateEdit(QStringLiteral("Date2"), this);
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setMinimumWidth(120);
     CmbName = new QComboBox(this);
     CmbName->setObjectName(QStringLiteral("CmbName"));
     CmbName->setMinimumWidth(100);
@@ -49,16 +44,11 @@ TFrmLog::TFrmLog(QWidget* parent) : TFrmBaseD(parent) {
     row->addWidget(Edit1);
     row->addWidget(new QLabel(QStringLiteral("用户名："), this));
     row->addWidget(CmbName);
-    BitBtn2 = new QPushButton(QStringLiteral("查询"), this);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    BitBtn3 = new QPushButton(QStringLiteral("清理日志"), this);
-    BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
-    BitBtn1 = new QPushButton(QStringLiteral("退出"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    for (QPushButton* b : {BitBtn2, BitBtn3, BitBtn1}) {
-        b->setAutoDefault(false);
+    BitBtn2 = MakeButton(QStringLiteral("BitBtn2"), QStringLiteral("查询"), this);
+    BitBtn3 = MakeButton(QStringLiteral("BitBtn3"), QStringLiteral("清理日志"), this);
+    BitBtn1 = MakeButton(QStringLiteral("BitBtn1"), QStringLiteral("退出"), this);
+    for (QPushButton* b : {BitBtn2, BitBtn3, BitBtn1})
         row->addWidget(b);
-    }
     layout->addWidget(filter);
     m_model = new data::DataSetModel(&Rows, this);
     m_model->setReadOnly(true);
@@ -68,8 +58,9 @@ TFrmLog::TFrmLog(QWidget* parent) : TFrmBaseD(parent) {
     DBGridEh1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGridEh1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGridEh1->verticalHeader()->setDefaultSectionSize(22);
-    DBGridEh1->setStyleSheet(QStringLiteral("QHeaderView::section { background: rgb(242, 228, "
-                                            "185); }"));
+    DBGridEh1->setStyleSheet(
+        QStringLiteral("QHeaderView::section { background: rgb(242, 228, "
+                       "185); }"));
     layout->addWidget(DBGridEh1, 1);
     connect(BitBtn2, &QPushButton::clicked, this, &TFrmLog::query);
     connect(BitBtn3, &QPushButton::clicked, this, &TFrmLog::purge);
@@ -82,7 +73,7 @@ void TFrmLog::InitForm() {
     setWindowTitle(QStringLiteral("操作日志"));
     resetRange();
     CmbName->clear();
-    CmbName->addItems(logview::UserNames(DMSystem().SysConn()));
+    CmbName->addItems(login::UserNames(DMSystem().SysConn()));
     CmbName->setCurrentIndex(-1);
     load({}, {});
 }
@@ -105,14 +96,15 @@ void TFrmLog::load(const QString& module, const QString& user) {
                 layouts.visibleColumns(layouts.moduleTable(QStringLiteral("FrmLog"))));
 }
 
-void TFrmLog::query() { load(Edit1->text(), CmbName->currentText()); }
+void TFrmLog::query() {
+    load(Edit1->text(), CmbName->currentText());
+}
 
 void TFrmLog::purge() {
-    const QString range = text::dateText(Date1->date()) + QStringLiteral(" 到 ") +
-                          text::dateText(Date2->date());
+    const QString range =
+        text::dateText(Date1->date()) + QStringLiteral(" 到 ") + text::dateText(Date2->date());
     if (!ui::askYesNo(QStringLiteral("提示！"),
-                      QStringLiteral("是否确定清理 ") + range + QStringLiteral(" 的日志？"),
-                      false))
+                      QStringLiteral("是否确定清理 ") + range + QStringLiteral(" 的日志？"), false))
         return;
     try {
         logview::Purge(DMSystem().SysConn(), Date1->date(), Date2->date());

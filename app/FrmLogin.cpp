@@ -26,22 +26,11 @@ std::function<void()>& programExit() {
     return f;
 }
 
-bool isEnter(QEvent* e) {
-    if (e->type() != QEvent::KeyPress)
-        return false;
-    const int k = static_cast<QKeyEvent*>(e)->key();
-    return k == Qt::Key_Return || k == Qt::Key_Enter;
-}
-
-QPushButton* button(const QString& name, const QString& text, QWidget* parent) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
 }  // namespace
 
-void SetProgramExit(std::function<void()> exit) { programExit() = std::move(exit); }
+void SetProgramExit(std::function<void()> exit) {
+    programExit() = std::move(exit);
+}
 
 // ---- login ----
 
@@ -66,19 +55,17 @@ TFrmLogin::TFrmLogin(QWidget* parent) : TFrmBaseD(parent) {
     EditPassword->setObjectName(QStringLiteral("EditPassword"));
     EditPassword->setEchoMode(QLineEdit::Password);
     for (QWidget* w : {static_cast<QWidget*>(CmbId), static_cast<QWidget*>(EditName),
-                       static_cast<QWidget*>(EditPassword)})
+                       static_cast<QWidget*>(EditPassword)}) {
         w->installEventFilter(this);
+        w->setMinimumWidth(160);
+    }
     form->addRow(QStringLiteral("用户编码："), CmbId);
     form->addRow(QStringLiteral("用户名称："), EditName);
     form->addRow(QStringLiteral("用户密码:"), EditPassword);
     layout->addLayout(form);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    BitBtn1 = button(QStringLiteral("BitBtn1"), QStringLiteral("确定"), this);
-    BitBtn2 = button(QStringLiteral("BitBtn2"), QStringLiteral("取消"), this);
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
-    layout->addLayout(buttons);
+    BitBtn1 = MakeButton(QStringLiteral("BitBtn1"), QStringLiteral("确定"), this);
+    BitBtn2 = MakeButton(QStringLiteral("BitBtn2"), QStringLiteral("取消"), this);
+    AddButtonRow(layout, {BitBtn1, BitBtn2});
     outer->addLayout(layout);
     connect(CmbId, &QComboBox::currentTextChanged, this, [this](const QString& code) {
         EditName->setText(login::UserName(DMSystem().SysConn(), code));
@@ -99,7 +86,7 @@ void TFrmLogin::InitForm() {
 }
 
 bool TFrmLogin::eventFilter(QObject* o, QEvent* e) {
-    if (isEnter(e)) {
+    if (IsEnterKey(e)) {
         if (o == EditPassword)
             BitBtn1->setFocus();
         else
@@ -142,14 +129,10 @@ TFrmSysDate::TFrmSysDate(QWidget* parent) : TFrmBaseD(parent) {
     SetBackground(this, Qt::white);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("请确认业务日期："), this));
-    DTPDate = new QDateEdit(this);
-    DTPDate->setObjectName(QStringLiteral("DTPDate"));
-    DTPDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    DTPDate->setCalendarPopup(true);
-    DTPDate->setDate(QDate::currentDate());
+    DTPDate = MakeDateEdit(QStringLiteral("DTPDate"), this);
     DTPDate->installEventFilter(this);
     layout->addWidget(DTPDate);
-    BitBtn1 = button(QStringLiteral("BitBtn1"), QStringLiteral("确认"), this);
+    BitBtn1 = MakeButton(QStringLiteral("BitBtn1"), QStringLiteral("确认"), this);
     layout->addWidget(BitBtn1, 0, Qt::AlignRight);
     connect(BitBtn1, &QPushButton::clicked, this, &TFrmSysDate::confirm);
 }
@@ -162,14 +145,16 @@ void TFrmSysDate::InitForm() {
 }
 
 bool TFrmSysDate::eventFilter(QObject* o, QEvent* e) {
-    if (o == DTPDate && isEnter(e)) {
+    if (o == DTPDate && IsEnterKey(e)) {
         BitBtn1->setFocus();
         return true;
     }
     return TFrmBaseD::eventFilter(o, e);
 }
 
-void TFrmSysDate::confirm() { done(QDialog::Accepted); }
+void TFrmSysDate::confirm() {
+    done(QDialog::Accepted);
+}
 
 void TFrmSysDate::done(int r) {
     // However the dialog is left, the date must lie in the books.
@@ -207,8 +192,8 @@ TFrmKeyPassword::TFrmKeyPassword(QWidget* parent) : QDialog(parent) {
     row->addWidget(EditPass);
     layout->addLayout(row);
     auto* buttons = new QHBoxLayout;
-    BtOK = button(QStringLiteral("BtOK"), QStringLiteral("重新进入"), this);
-    BtExit = button(QStringLiteral("BtExit"), QStringLiteral("退出系统"), this);
+    BtOK = MakeButton(QStringLiteral("BtOK"), QStringLiteral("重新进入"), this);
+    BtExit = MakeButton(QStringLiteral("BtExit"), QStringLiteral("退出系统"), this);
     buttons->addWidget(BtOK);
     buttons->addWidget(BtExit);
     layout->addLayout(buttons);

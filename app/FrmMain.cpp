@@ -60,7 +60,9 @@ MenuItem report(const char* caption, const char* handler, const char* module) {
     return item(caption, handler, {}, module, "RBrow");
 }
 
-QString iniPath() { return Login().ExeDir + QStringLiteral("ConSQL.ini"); }
+QString iniPath() {
+    return Login().ExeDir + QStringLiteral("ConSQL.ini");
+}
 }  // namespace
 
 QStringList InstalledInputMethods() {
@@ -88,23 +90,29 @@ TFrmMain::TFrmMain(IAccountSetChooser* chooser, QWidget* parent)
     for (int i = 0; i < 3; ++i) {
         StatusPanel[i] = new QLabel(this);
         StatusPanel[i]->setAlignment(Qt::AlignCenter);
-        StatusPanel[i]->setFixedWidth(widths[i]);
+        StatusPanel[i]->setMinimumWidth(widths[i]);
         StatusPanel[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        statusBar()->addWidget(StatusPanel[i]);
+        // The last panel takes the rest of the bar.
+        if (i < 2)
+            StatusPanel[i]->setFixedWidth(widths[i]);
+        statusBar()->addWidget(StatusPanel[i], i == 2 ? 1 : 0);
     }
     StatusPanel[0]->setText(kTitle);
     buildMenus();
     SetProgramExit([this] { endProgram(); });
 }
 
-TFrmMain::~TFrmMain() { SetProgramExit([] { QApplication::exit(0); }); }
+TFrmMain::~TFrmMain() {
+    SetProgramExit([] { QApplication::exit(0); });
+}
 
 void TFrmMain::buildMenus() {
     QMenuBar* bar = menuBar();
     auto system = QList<MenuItem>{
-        item("重新登录", "NChangeAccount", [this] { NChangeAccountClick(); }, "SysLogin", "Rrun"),
-        item("更换口令", "NChangePassword", modal<TFrmChangePassword>(this),
-             "FrmChangePassword", "Rrun"),
+        item(
+            "重新登录", "NChangeAccount", [this] { NChangeAccountClick(); }, "SysLogin", "Rrun"),
+        item("更换口令", "NChangePassword", modal<TFrmChangePassword>(this), "FrmChangePassword",
+             "Rrun"),
         item("操作员及权限", "NOperatorRight", modal<TFrmRightSet>(this), "FrmRightSet", "Rrun"),
         item("帐套参数", "NParameter", {}, "FrmParameter", "Rrun"),
         item("打印设置", "NPrint",
@@ -115,8 +123,10 @@ void TFrmMain::buildMenus() {
              }),
         item("系统日志", "NLog", modal<TFrmLog>(this), "FrmLog", "Rrun"),
         item("优化系统", "N23", [] { CompactData(); }),
-        item("数据备份", "NBackup", [] { BackupData(); }, "SysBackup", "Rrun"),
-        item("数据恢复", "NRestore", [] { RestoreData(); }, "SysRestore", "Rrun"),
+        item(
+            "数据备份", "NBackup", [] { BackupData(); }, "SysBackup", "Rrun"),
+        item(
+            "数据恢复", "NRestore", [] { RestoreData(); }, "SysRestore", "Rrun"),
         item("数据清理", "NClearData", {}, "FrmClearData", "Rrun"),
         item("数据升级", "Nupdata", {}, "SysRestore", "Rrun"),
         item("月结", "NMonStat", {}, "FrmMonthStat", "Rrun"),
@@ -152,8 +162,7 @@ void TFrmMain::buildMenus() {
 
     QMenu* books = bar->addMenu(QStringLiteral("【查帐】"));
     addMenu(books, QStringLiteral("单据查询"),
-            {report("业务单据", "N48", "frmQryBill"),
-             report("财务单据", "N49", "FrmQryFundBill")});
+            {report("业务单据", "N48", "frmQryBill"), report("财务单据", "N49", "FrmQryFundBill")});
     addMenu(books, QStringLiteral("销售报表"),
             {report("商品销售排行榜", "NOutGoodsList", "FrmOutGoodsList"),
              report("客户销售排行榜", "NOutClientList", "FrmOutClientList"),
@@ -176,8 +185,7 @@ void TFrmMain::buildMenus() {
              report("进货退货查询", "NQryInBack", "FrmInBack")});
     addMenu(books, QStringLiteral("库存报表"),
             {report("实时库存明细", "NQryStockQuick", "FrmStock"),
-             item("实时库存汇总(商品)", "N34"),
-             report("实时库存金额(仓库)", "N35", "FrmStockCang"),
+             item("实时库存汇总(商品)", "N34"), report("实时库存金额(仓库)", "N35", "FrmStockCang"),
              report("进销存明细帐", "NQryStockDlt", "FrmStockDlt"),
              report("进销存汇总帐", "NQryStockTotal", "FrmStockTotal"),
              report("商品调拨查询", "NQryMoveGoods", "FrmMoveGoods"),
@@ -280,8 +288,7 @@ bool TFrmMain::CheckMonthOpen() {
     return false;
 }
 
-QWidget* TFrmMain::ShowChildForm(const QMetaObject& cls,
-                                 const std::function<QWidget*()>& make) {
+QWidget* TFrmMain::ShowChildForm(const QMetaObject& cls, const std::function<QWidget*()>& make) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     for (QMdiSubWindow* sub : MdiArea->subWindowList()) {
         QWidget* w = sub->widget();
@@ -314,7 +321,8 @@ void TFrmMain::showEvent(QShowEvent* e) {
         return;
     m_started = true;
     // The login sequence runs once the window is on screen and the event loop turns.
-    QMetaObject::invokeMethod(this, [this] { InitForm(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { InitForm(); }, Qt::QueuedConnection);
 }
 
 void TFrmMain::endProgram() {
@@ -341,8 +349,8 @@ bool TFrmMain::InitForm() {
         return true;
     }
     showStatus(false);
-    ctx.CurrImeName = text::IniFile(iniPath()).value(QStringLiteral("LOCATE"),
-                                                     QStringLiteral("CurrImeName"));
+    ctx.CurrImeName =
+        text::IniFile(iniPath()).value(QStringLiteral("LOCATE"), QStringLiteral("CurrImeName"));
     SetInputMethods(InstalledInputMethods());
     return true;
 }
@@ -472,4 +480,6 @@ Taboutform::Taboutform(QWidget* parent) : QDialog(parent) {
     adjustSize();
 }
 
-void Taboutform::mousePressEvent(QMouseEvent*) { accept(); }
+void Taboutform::mousePressEvent(QMouseEvent*) {
+    accept();
+}

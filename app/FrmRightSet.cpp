@@ -26,20 +26,6 @@
 namespace {
 const QString kSuper = QStringLiteral("超级用户");
 
-QPushButton* button(const QString& name, const QString& text, QWidget* parent) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
-
-bool isEnter(QEvent* e) {
-    if (e->type() != QEvent::KeyPress)
-        return false;
-    const int k = static_cast<QKeyEvent*>(e)->key();
-    return k == Qt::Key_Return || k == Qt::Key_Enter;
-}
-
 QTableView* readOnlyGrid(QWidget* parent, data::DataSetModel* model) {
     auto* view = new QTableView(parent);
     view->setObjectName(QStringLiteral("DBGrid1"));
@@ -49,12 +35,15 @@ QTableView* readOnlyGrid(QWidget* parent, data::DataSetModel* model) {
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->verticalHeader()->setDefaultSectionSize(22);
-    view->setStyleSheet(QStringLiteral("QHeaderView::section { background: rgb(242, 228, 185); "
-                                       "}"));
+    view->setStyleSheet(
+        QStringLiteral("QHeaderView::section { background: rgb(242, 228, 185); "
+                       "}"));
     return view;
 }
 
-const db::Connection& sys() { return DMSystem().SysConn(); }
+const db::Connection& sys() {
+    return DMSystem().SysConn();
+}
 }  // namespace
 
 // ---- operator list ----
@@ -64,11 +53,11 @@ TFrmRightSet::TFrmRightSet(QWidget* parent) : TFrmBaseD(parent) {
     setWindowTitle(QStringLiteral("权限设置"));
     auto* layout = new QVBoxLayout(this);
     auto* bar = new QHBoxLayout;
-    BtAdd = button(QStringLiteral("BtAdd"), QStringLiteral("新增(&A)"), this);
-    BtEdit = button(QStringLiteral("BtEdit"), QStringLiteral("修改(&M)"), this);
-    BtDelete = button(QStringLiteral("BtDelete"), QStringLiteral("删除(&D)"), this);
-    BtRight = button(QStringLiteral("BtRight"), QStringLiteral("授权(&R)"), this);
-    BtExit = button(QStringLiteral("BtExit"), QStringLiteral("退出(&E)"), this);
+    BtAdd = MakeButton(QStringLiteral("BtAdd"), QStringLiteral("新增(&A)"), this);
+    BtEdit = MakeButton(QStringLiteral("BtEdit"), QStringLiteral("修改(&M)"), this);
+    BtDelete = MakeButton(QStringLiteral("BtDelete"), QStringLiteral("删除(&D)"), this);
+    BtRight = MakeButton(QStringLiteral("BtRight"), QStringLiteral("授权(&R)"), this);
+    BtExit = MakeButton(QStringLiteral("BtExit"), QStringLiteral("退出(&E)"), this);
     for (QPushButton* b : {BtAdd, BtEdit, BtDelete, BtRight, BtExit})
         bar->addWidget(b);
     bar->addStretch();
@@ -188,13 +177,9 @@ TFrmUseradd::TFrmUseradd(const std::optional<UserRow>& user, QWidget* parent)
     form->addRow(QStringLiteral("密 码："), Editpassword);
     form->addRow(QStringLiteral("密码确认："), EditPassword1);
     layout->addLayout(form);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    BtOK = button(QStringLiteral("BtOK"), QStringLiteral("确定"), this);
-    BtCancel = button(QStringLiteral("BtCancel"), QStringLiteral("取消"), this);
-    buttons->addWidget(BtOK);
-    buttons->addWidget(BtCancel);
-    layout->addLayout(buttons);
+    BtOK = MakeButton(QStringLiteral("BtOK"), QStringLiteral("确定"), this);
+    BtCancel = MakeButton(QStringLiteral("BtCancel"), QStringLiteral("取消"), this);
+    AddButtonRow(layout, {BtOK, BtCancel});
     connect(BtOK, &QPushButton::clicked, this, &TFrmUseradd::confirm);
     connect(BtCancel, &QPushButton::clicked, this, &QDialog::reject);
     if (m_user) {
@@ -202,14 +187,14 @@ TFrmUseradd::TFrmUseradd(const std::optional<UserRow>& user, QWidget* parent)
         Editname->setText(m_user->name);
         ComboBox1->setCurrentText(m_user->duty);
         ComboBox1->setEnabled(m_user->duty != kSuper);
-        EditCode->setEnabled(m_user->code.compare(QStringLiteral("Admin"),
-                                                  Qt::CaseInsensitive) != 0);
+        EditCode->setEnabled(m_user->code.compare(QStringLiteral("Admin"), Qt::CaseInsensitive) !=
+                             0);
     }
     EditCode->setFocus();
 }
 
 bool TFrmUseradd::eventFilter(QObject* o, QEvent* e) {
-    if (isEnter(e)) {
+    if (IsEnterKey(e)) {
         focusNextChild();
         return true;
     }
@@ -225,12 +210,11 @@ void TFrmUseradd::confirm() {
         return;
     users::Saved r;
     try {
-        r = m_user ? users::Edit(sys(), m_user->code, EditCode->text(), Editname->text(),
-                                 ComboBox1->currentText(), Editpassword->text(),
-                                 EditPassword1->text())
-                   : users::Add(sys(), EditCode->text(), Editname->text(),
-                                ComboBox1->currentText(), Editpassword->text(),
-                                EditPassword1->text());
+        r = m_user
+                ? users::Edit(sys(), m_user->code, EditCode->text(), Editname->text(),
+                              ComboBox1->currentText(), Editpassword->text(), EditPassword1->text())
+                : users::Add(sys(), EditCode->text(), Editname->text(), ComboBox1->currentText(),
+                             Editpassword->text(), EditPassword1->text());
     } catch (const db::DbError& e) {
         ui::error(QString(), e.message());
         return;
@@ -297,11 +281,11 @@ TFrmRightSetEdit::TFrmRightSetEdit(const UserRow& user, QWidget* parent)
     layout->addWidget(
         new QLabel(QStringLiteral("说明:修改权限请点击表格项(有权√无权ㄨ空置⊙)"), this));
     auto* buttons = new QHBoxLayout;
-    BtSave = button(QStringLiteral("BtSave"), QStringLiteral("保存(&S)"), this);
+    BtSave = MakeButton(QStringLiteral("BtSave"), QStringLiteral("保存(&S)"), this);
     BtSave->setDefault(true);
-    BtExit = button(QStringLiteral("BtExit"), QStringLiteral("退出(&E)"), this);
-    BtAll = button(QStringLiteral("BtAll"), QStringLiteral("全选(&A)"), this);
-    BtClear = button(QStringLiteral("BtClear"), QStringLiteral("全清(&C)"), this);
+    BtExit = MakeButton(QStringLiteral("BtExit"), QStringLiteral("退出(&E)"), this);
+    BtAll = MakeButton(QStringLiteral("BtAll"), QStringLiteral("全选(&A)"), this);
+    BtClear = MakeButton(QStringLiteral("BtClear"), QStringLiteral("全清(&C)"), this);
     buttons->addWidget(BtAll);
     buttons->addWidget(BtClear);
     buttons->addStretch();
@@ -420,13 +404,9 @@ TFrmChangePassword::TFrmChangePassword(QWidget* parent) : TFrmBaseD(parent) {
     form->addRow(QStringLiteral("新密码:"), EditNew);
     form->addRow(QStringLiteral("确认密码:"), EditNew1);
     layout->addLayout(form);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    BtOK = button(QStringLiteral("BtOK"), QStringLiteral("确定"), this);
-    BtCancel = button(QStringLiteral("BtCancel"), QStringLiteral("取消"), this);
-    buttons->addWidget(BtOK);
-    buttons->addWidget(BtCancel);
-    layout->addLayout(buttons);
+    BtOK = MakeButton(QStringLiteral("BtOK"), QStringLiteral("确定"), this);
+    BtCancel = MakeButton(QStringLiteral("BtCancel"), QStringLiteral("取消"), this);
+    AddButtonRow(layout, {BtOK, BtCancel});
     connect(BtOK, &QPushButton::clicked, this, &TFrmChangePassword::confirm);
     connect(BtCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -438,7 +418,7 @@ void TFrmChangePassword::InitForm() {
 }
 
 bool TFrmChangePassword::eventFilter(QObject* o, QEvent* e) {
-    if (isEnter(e)) {
+    if (IsEnterKey(e)) {
         focusNextChild();
         return true;
     }
@@ -449,8 +429,7 @@ void TFrmChangePassword::confirm() {
     const QString code = Login().UseCode;
     users::PasswordChanged r;
     try {
-        r = users::ChangePassword(sys(), code, EditOld->text(), EditNew->text(),
-                                  EditNew1->text());
+        r = users::ChangePassword(sys(), code, EditOld->text(), EditNew->text(), EditNew1->text());
     } catch (const db::DbError& e) {
         ui::error(QString(), e.message());
         return;

@@ -20,22 +20,6 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-namespace {
-bool isEnter(QEvent* e) {
-    if (e->type() != QEvent::KeyPress)
-        return false;
-    const int k = static_cast<QKeyEvent*>(e)->key();
-    return k == Qt::Key_Return || k == Qt::Key_Enter;
-}
-
-QPushButton* button(const QString& name, const QString& text, QWidget* parent) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
-}  // namespace
-
 // ---- chooser ----
 
 TFrmSetAccount::TFrmSetAccount(AccountSetCatalog& catalog, QWidget* parent)
@@ -59,10 +43,10 @@ TFrmSetAccount::TFrmSetAccount(AccountSetCatalog& catalog, QWidget* parent)
     DBGrid1->installEventFilter(this);
     layout->addWidget(DBGrid1, 1);
     auto* buttons = new QVBoxLayout;
-    BtConfirm = button(QStringLiteral("BtConfirm"), QStringLiteral("确定"), this);
-    BtCancel = button(QStringLiteral("BtCancel"), QStringLiteral("取消"), this);
-    BtNew = button(QStringLiteral("BtNew"), QStringLiteral("新建"), this);
-    BtDelete = button(QStringLiteral("BtDelete"), QStringLiteral("删除"), this);
+    BtConfirm = MakeButton(QStringLiteral("BtConfirm"), QStringLiteral("确定"), this);
+    BtCancel = MakeButton(QStringLiteral("BtCancel"), QStringLiteral("取消"), this);
+    BtNew = MakeButton(QStringLiteral("BtNew"), QStringLiteral("新建"), this);
+    BtDelete = MakeButton(QStringLiteral("BtDelete"), QStringLiteral("删除"), this);
     for (QPushButton* b : {BtConfirm, BtCancel, BtNew, BtDelete})
         buttons->addWidget(b);
     buttons->addStretch();
@@ -99,7 +83,7 @@ void TFrmSetAccount::reload() {
 }
 
 bool TFrmSetAccount::eventFilter(QObject* o, QEvent* e) {
-    if (o == DBGrid1 && isEnter(e)) {
+    if (o == DBGrid1 && IsEnterKey(e)) {
         choose();
         return true;
     }
@@ -143,7 +127,8 @@ void TFrmSetAccount::deleteSet() {
     }
     QString err;
     switch (m_catalog.remove(code, Login().DataPath, &err)) {
-        case AccountSetCatalog::Removed::Ok: break;
+        case AccountSetCatalog::Removed::Ok:
+            break;
         case AccountSetCatalog::Removed::InUse:
             ShowInfo(QStringLiteral("此帐套正在使用,不能删除!"));
             return;
@@ -169,6 +154,7 @@ TFrmNewAccount::TFrmNewAccount(AccountSetCatalog& catalog, QWidget* parent)
         auto* e = new QLineEdit(this);
         e->setObjectName(QString::fromLatin1(name));
         e->setMaxLength(maxLength);
+        e->setMinimumWidth(240);
         e->installEventFilter(this);
         return e;
     };
@@ -183,23 +169,16 @@ TFrmNewAccount::TFrmNewAccount(AccountSetCatalog& catalog, QWidget* parent)
     EditCorp->setText(QStringLiteral("XX贸易有限公司"));
     EditTel = edit("EditTel", 50);
     EditAddr = edit("EditAddr", 100);
-    DTPDate = new QDateEdit(this);
-    DTPDate->setObjectName(QStringLiteral("DTPDate"));
-    DTPDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    DTPDate->setCalendarPopup(true);
+    DTPDate = MakeDateEdit(QStringLiteral("DTPDate"), this);
     DTPDate->installEventFilter(this);
     parForm->addRow(QStringLiteral("公司名称:"), EditCorp);
     parForm->addRow(QStringLiteral("公司电话:"), EditTel);
     parForm->addRow(QStringLiteral("公司地址:"), EditAddr);
     parForm->addRow(QStringLiteral("建帐日期:"), DTPDate);
     layout->addWidget(parBox);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    BitBtn1 = button(QStringLiteral("BitBtn1"), QStringLiteral("确定"), this);
-    BitBtn2 = button(QStringLiteral("BitBtn2"), QStringLiteral("取消"), this);
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
-    layout->addLayout(buttons);
+    BitBtn1 = MakeButton(QStringLiteral("BitBtn1"), QStringLiteral("确定"), this);
+    BitBtn2 = MakeButton(QStringLiteral("BitBtn2"), QStringLiteral("取消"), this);
+    AddButtonRow(layout, {BitBtn1, BitBtn2});
     connect(BitBtn1, &QPushButton::clicked, this, &TFrmNewAccount::confirm);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -212,7 +191,7 @@ void TFrmNewAccount::InitForm() {
 }
 
 bool TFrmNewAccount::eventFilter(QObject* o, QEvent* e) {
-    if (isEnter(e)) {
+    if (IsEnterKey(e)) {
         focusNextChild();
         return true;
     }
@@ -260,17 +239,14 @@ TFrmAcctLogin::TFrmAcctLogin(AccountSetCatalog& catalog, QString setCode, QWidge
     EditPassword = new QLineEdit(this);
     EditPassword->setObjectName(QStringLiteral("EditPassword"));
     EditPassword->setEchoMode(QLineEdit::Password);
+    CmbId->setMinimumWidth(160);
     form->addRow(QStringLiteral("用户编码："), CmbId);
     form->addRow(QStringLiteral("用户名称："), EditName);
     form->addRow(QStringLiteral("用户密码:"), EditPassword);
     layout->addLayout(form);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    BitBtn1 = button(QStringLiteral("BitBtn1"), QStringLiteral("确定"), this);
-    BitBtn2 = button(QStringLiteral("BitBtn2"), QStringLiteral("取消"), this);
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
-    layout->addLayout(buttons);
+    BitBtn1 = MakeButton(QStringLiteral("BitBtn1"), QStringLiteral("确定"), this);
+    BitBtn2 = MakeButton(QStringLiteral("BitBtn2"), QStringLiteral("取消"), this);
+    AddButtonRow(layout, {BitBtn1, BitBtn2});
     connect(CmbId, &QComboBox::currentTextChanged, this,
             [this](const QString& code) { EditName->setText(m_catalog.userName(m_code, code)); });
     connect(BitBtn1, &QPushButton::clicked, this, &TFrmAcctLogin::confirm);

@@ -11,12 +11,23 @@
 
 namespace login {
 
-QStringList UserCodes(const db::Connection& sys) {
-    QStringList codes;
-    QSqlQuery q = sys.exec(QStringLiteral("select UseCode from SystemUser order by rowid"));
+namespace {
+QStringList userColumn(const db::Connection& sys, const QString& column) {
+    QStringList values;
+    QSqlQuery q = sys.exec(QStringLiteral("select ") + column +
+                           QStringLiteral(" from SystemUser order by rowid"));
     while (q.next())
-        codes << q.value(0).toString();
-    return codes;
+        values << q.value(0).toString();
+    return values;
+}
+}  // namespace
+
+QStringList UserCodes(const db::Connection& sys) {
+    return userColumn(sys, QStringLiteral("UseCode"));
+}
+
+QStringList UserNames(const db::Connection& sys) {
+    return userColumn(sys, QStringLiteral("UseName"));
 }
 
 QString UserName(const db::Connection& sys, const QString& code) {
@@ -52,11 +63,11 @@ bool BusinessDateAllowed(const db::Connection& sys, const QDate& date) {
 namespace loginseq {
 
 QStringList CostPriceLayouts() {
-    return {QStringLiteral("DetailGsC"),    QStringLiteral("DetailOtherIn"),
+    return {QStringLiteral("DetailGsC"),      QStringLiteral("DetailOtherIn"),
             QStringLiteral("DetailOtherOut"), QStringLiteral("QryCheckGoods"),
-            QStringLiteral("QryOtherIn"),   QStringLiteral("QryOtherOut"),
-            QStringLiteral("QryStock"),     QStringLiteral("QryStockCang"),
-            QStringLiteral("QryStockTotal"), QStringLiteral("QryStockZong")};
+            QStringLiteral("QryOtherIn"),     QStringLiteral("QryOtherOut"),
+            QStringLiteral("QryStock"),       QStringLiteral("QryStockCang"),
+            QStringLiteral("QryStockTotal"),  QStringLiteral("QryStockZong")};
 }
 
 void Enter(const QString& userCode) {
@@ -104,8 +115,8 @@ void ApplyCostPriceRight() {
 void LoadAccountParameters() {
     LoginContext& ctx = Login();
     const db::Connection& sys = DMSystem().SysConn();
-    QSqlQuery q = sys.exec(QStringLiteral("select * from AcctInfo where AcctName = ?"),
-                           {ctx.AcctName});
+    QSqlQuery q =
+        sys.exec(QStringLiteral("select * from AcctInfo where AcctName = ?"), {ctx.AcctName});
     if (!q.next()) {
         sys.exec(QStringLiteral("insert into AcctInfo (AcctName, CorpName, QuantDeci, PriceDeci, "
                                 "SumDeci, IfExcess, IfBackup, IfAlert, IfTaxPrice, ReportTitle, "
@@ -160,7 +171,9 @@ QString MainCaption() {
     return Login().CorpName + QStringLiteral("     帐套名称：") + Login().AcctName;
 }
 
-QString StatusUser() { return QStringLiteral("当前用户：") + Login().UseName; }
+QString StatusUser() {
+    return QStringLiteral("当前用户：") + Login().UseName;
+}
 
 QString StatusAccount(bool relogin) {
     const QDate d = Login().SysDate;

@@ -19,6 +19,7 @@ struct UserRow {
 namespace login {
 
 QStringList UserCodes(const db::Connection& sys);
+QStringList UserNames(const db::Connection& sys);
 QString UserName(const db::Connection& sys, const QString& code);
 // The user whose code and password (both trimmed) match; the password exactly, case included.
 std::optional<UserRow> CheckPassword(const db::Connection& sys, const QString& code,

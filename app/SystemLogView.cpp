@@ -31,12 +31,4 @@ int Purge(const db::Connection& sys, const QDate& from, const QDate& to) {
                        where.values());
 }
 
-QStringList UserNames(const db::Connection& sys) {
-    QStringList names;
-    QSqlQuery q = sys.exec(QStringLiteral("select UseName from SystemUser order by rowid"));
-    while (q.next())
-        names << q.value(0).toString();
-    return names;
-}
-
 }  // namespace logview

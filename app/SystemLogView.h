@@ -21,7 +21,5 @@ void Query(data::DataSet& rows, const db::Connection& sys, const QDate& from, co
            const QString& moduleText = {}, const QString& userName = {});
 // Deletes the rows of the range; returns how many.
 int Purge(const db::Connection& sys, const QDate& from, const QDate& to);
-// The operators' names the user filter offers.
-QStringList UserNames(const db::Connection& sys);
 
 }  // namespace logview

@@ -202,11 +202,11 @@ void RightsEditor::save() const {
     db::Transaction t(m_sys);
     m_sys.exec(QStringLiteral("delete from UserModule where UseCode = ?"), {m_user});
     for (const Row& r : m_rows)
-        m_sys.exec(QStringLiteral("insert into UserModule (UseCode, ModuleId, ModuleName, RBrow, "
-                                  "RAdd, REdit, RDelete, RPrint, RRun, Sortmst, SortDlt) "
-                                  "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                   {m_user, r.moduleId, r.moduleName, r.rights[RBrow], r.rights[RAdd],
-                    r.rights[REdit], r.rights[RDelete], r.rights[RPrint], r.rights[RRun],
-                    r.sortMst, r.sortDlt});
+        m_sys.exec(
+            QStringLiteral("insert into UserModule (UseCode, ModuleId, ModuleName, RBrow, "
+                           "RAdd, REdit, RDelete, RPrint, RRun, Sortmst, SortDlt) "
+                           "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {m_user, r.moduleId, r.moduleName, r.rights[RBrow], r.rights[RAdd], r.rights[REdit],
+             r.rights[RDelete], r.rights[RPrint], r.rights[RRun], r.sortMst, r.sortDlt});
     t.commit();
 }

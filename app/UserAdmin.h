@@ -20,8 +20,8 @@ QStringList Duties();  // 操作员, 管理员, 超级用户
 QList<UserRow> List(const db::Connection& sys);
 std::optional<UserRow> Find(const db::Connection& sys, const QString& code);
 // A new operator with a copy of the template rights (user "000000"), in one transaction.
-Saved Add(const db::Connection& sys, const QString& code, const QString& name,
-          const QString& duty, const QString& password, const QString& confirm);
+Saved Add(const db::Connection& sys, const QString& code, const QString& name, const QString& duty,
+          const QString& password, const QString& confirm);
 // Changes an operator; both password fields empty keep the stored password. A new code takes
 // the operator's rights rows along.
 Saved Edit(const db::Connection& sys, const QString& oldCode, const QString& code,
@@ -48,8 +48,8 @@ public:
         QString sortDlt;
     };
 
-    static const QString& Granted();       // "√"
-    static const QString& Denied();        // "ㄨ"
+    static const QString& Granted();        // "√"
+    static const QString& Denied();         // "ㄨ"
     static const QString& NotApplicable();  // "⊙"
     // The groups of the tree under "所有模块", each with its sub-groups.
     static QList<QPair<QString, QStringList>> Tree();

@@ -14,7 +14,9 @@ const QString kColumns = QStringLiteral(
 
 ColumnLayouts::ColumnLayouts(const db::Connection& sys) : m_sys(sys) {}
 
-ColumnLayouts Layouts() { return ColumnLayouts(DMSystem().SysConn()); }
+ColumnLayouts Layouts() {
+    return ColumnLayouts(DMSystem().SysConn());
+}
 
 QString EnterModule(const QString& moduleCode) {
     const QString name = Layouts().moduleName(moduleCode);
@@ -62,8 +64,8 @@ QString ColumnLayouts::keyColumn(const QString& tableCode) const {
 }
 
 QList<LayoutColumn> ColumnLayouts::load(const QString& where, const QString& tableCode) const {
-    QSqlQuery q = m_sys.exec(kColumns + where + QStringLiteral(" order by TableOrder, Id"),
-                             {tableCode});
+    QSqlQuery q =
+        m_sys.exec(kColumns + where + QStringLiteral(" order by TableOrder, Id"), {tableCode});
     QList<LayoutColumn> rows;
     while (q.next()) {
         LayoutColumn c;

@@ -1,8 +1,6 @@
 #include "app/forms/FrmBaseCond.h"
 
-#include <QAbstractButton>
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -26,17 +24,9 @@ TFrmBaseCond::TFrmBaseCond(QWidget* parent) : TFrmBaseD(parent) {
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     Panel1->setLineWidth(2);
     layout->addWidget(Panel1, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    BtConfirm = new QPushButton(QStringLiteral("确定"), this);
-    BtConfirm->setObjectName(QStringLiteral("BtConfirm"));
-    BtCancel = new QPushButton(QStringLiteral("取消"), this);
-    BtCancel->setObjectName(QStringLiteral("BtCancel"));
-    for (QPushButton* b : {BtConfirm, BtCancel}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
-    layout->addLayout(buttons);
+    BtConfirm = MakeButton(QStringLiteral("BtConfirm"), QStringLiteral("确定"), this);
+    BtCancel = MakeButton(QStringLiteral("BtCancel"), QStringLiteral("取消"), this);
+    AddButtonRow(layout, {BtConfirm, BtCancel});
     connect(BtConfirm, &QPushButton::clicked, this, &QDialog::accept);
     connect(BtCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -51,13 +41,9 @@ void TFrmBaseCond::InitForm() {
 }
 
 bool TFrmBaseCond::enterMovesOn(QKeyEvent* e) {
-    if (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter)
+    // Runs after FormKeyDown, which has pressed a focused button already.
+    if (!IsEnterKey(e))
         return false;
-    QWidget* focus = focusWidget();
-    if (auto* b = qobject_cast<QAbstractButton*>(focus)) {
-        b->click();  // Enter on a focused button presses it
-        return true;
-    }
     focusNextChild();
     return true;
 }

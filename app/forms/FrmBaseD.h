@@ -30,3 +30,15 @@ QColor skyBlue();   // wait boxes
 
 // Paints a widget's background in a colour.
 void SetBackground(QWidget* w, const QColor& c);
+
+class QBoxLayout;
+class QPushButton;
+// A named button that never becomes the dialog's default button.
+QPushButton* MakeButton(const QString& name, const QString& text, QWidget* parent);
+// Adds a row of buttons, right-aligned, to a layout.
+void AddButtonRow(QBoxLayout* layout, const QList<QPushButton*>& buttons);
+class QDateEdit;
+// A named date picker showing yyyy-MM-dd with a drop-down calendar, set to today.
+QDateEdit* MakeDateEdit(const QString& name, QWidget* parent);
+// True for a key press of Enter or Return.
+bool IsEnterKey(const QEvent* e);

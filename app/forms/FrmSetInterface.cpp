@@ -4,7 +4,6 @@
 #include "platform/ui/DialogRunner.h"
 #include "platform/ui/MessageService.h"
 
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTableWidget>
@@ -30,14 +29,11 @@ TFrmSetInterface::TFrmSetInterface(const QString& tableCode, QWidget* parent)
     DBGrid1->verticalHeader()->setDefaultSectionSize(22);
     layout->addWidget(DBGrid1, 1);
     m_bottom = new QWidget(this);
-    auto* buttons = new QHBoxLayout(m_bottom);
-    buttons->addStretch();
-    BtOK = new QPushButton(QStringLiteral("确定"), m_bottom);
-    BtOK->setObjectName(QStringLiteral("BtOK"));
-    BtCancel = new QPushButton(QStringLiteral("取消"), m_bottom);
-    BtCancel->setObjectName(QStringLiteral("BtCancel"));
-    buttons->addWidget(BtOK);
-    buttons->addWidget(BtCancel);
+    auto* buttons = new QVBoxLayout(m_bottom);
+    buttons->setContentsMargins(4, 4, 4, 4);
+    BtOK = MakeButton(QStringLiteral("BtOK"), QStringLiteral("确定"), m_bottom);
+    BtCancel = MakeButton(QStringLiteral("BtCancel"), QStringLiteral("取消"), m_bottom);
+    AddButtonRow(buttons, {BtOK, BtCancel});
     layout->addWidget(m_bottom);
     connect(BtOK, &QPushButton::clicked, this, &TFrmSetInterface::confirm);
     connect(BtCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -49,8 +45,9 @@ void TFrmSetInterface::InitForm() {
     setWindowTitle(QStringLiteral("界面设置"));
     SetBackground(this, colors::cream());
     SetBackground(m_bottom, colors::cream());
-    DBGrid1->setStyleSheet(QStringLiteral("QHeaderView::section { background: rgb(220, 232, "
-                                          "251); }"));
+    DBGrid1->setStyleSheet(
+        QStringLiteral("QHeaderView::section { background: rgb(220, 232, "
+                       "251); }"));
     m_rows = m_table.isEmpty() ? QList<LayoutColumn>() : Layouts().dialogColumns(m_table);
     DBGrid1->setRowCount(static_cast<int>(m_rows.size()));
     for (int r = 0; r < m_rows.size(); ++r) {

@@ -138,8 +138,7 @@ void TKZCustomButton::mouseReleaseEvent(QMouseEvent* e) {
         update();
         return;
     }
-    if (m_mainPressed && isVisible() && isEnabled() &&
-        rect().contains(e->position().toPoint())) {
+    if (m_mainPressed && isVisible() && isEnabled() && rect().contains(e->position().toPoint())) {
         m_mainPressed = false;
         Q_EMIT clicked();
     }
@@ -189,8 +188,8 @@ void TKZCustomButton::paintEvent(QPaintEvent*) {
     if (hasDrop) {
         // A small down arrow in the middle of the drop-down part.
         const QPoint c = dropRect().center();
-        const QPolygon arrow({QPoint(c.x() - 2, c.y() - 1), QPoint(c.x() + 2, c.y() - 1),
-                              QPoint(c.x(), c.y() + 1)});
+        const QPolygon arrow(
+            {QPoint(c.x() - 2, c.y() - 1), QPoint(c.x() + 2, c.y() - 1), QPoint(c.x(), c.y() + 1)});
         p.setPen(Qt::NoPen);
         if (!isEnabled()) {
             p.setBrush(pal.color(QPalette::Light));
@@ -306,11 +305,16 @@ bool TKZPanel::onSplitterEdge(const QPoint& p) const {
         return false;
     const int grip = lineWidth() == 0 ? 3 : lineWidth() + 2;
     switch (m_align) {
-        case KZAlign::Top: return p.y() >= height() - grip;
-        case KZAlign::Bottom: return p.y() < grip;
-        case KZAlign::Left: return p.x() >= width() - grip;
-        case KZAlign::Right: return p.x() < grip;
-        case KZAlign::None: return false;
+        case KZAlign::Top:
+            return p.y() >= height() - grip;
+        case KZAlign::Bottom:
+            return p.y() < grip;
+        case KZAlign::Left:
+            return p.x() >= width() - grip;
+        case KZAlign::Right:
+            return p.x() < grip;
+        case KZAlign::None:
+            return false;
     }
     return false;
 }
@@ -336,11 +340,20 @@ void TKZPanel::paintEvent(QPaintEvent* e) {
         lp.setPen(palette().color(QPalette::Dark));
         const QRect r = rect().adjusted(0, 0, -1, -1);
         switch (m_align) {
-            case KZAlign::Top: lp.drawLine(r.bottomLeft(), r.bottomRight()); break;
-            case KZAlign::Bottom: lp.drawLine(r.topLeft(), r.topRight()); break;
-            case KZAlign::Left: lp.drawLine(r.topRight(), r.bottomRight()); break;
-            case KZAlign::Right: lp.drawLine(r.topLeft(), r.bottomLeft()); break;
-            case KZAlign::None: break;
+            case KZAlign::Top:
+                lp.drawLine(r.bottomLeft(), r.bottomRight());
+                break;
+            case KZAlign::Bottom:
+                lp.drawLine(r.topLeft(), r.topRight());
+                break;
+            case KZAlign::Left:
+                lp.drawLine(r.topRight(), r.bottomRight());
+                break;
+            case KZAlign::Right:
+                lp.drawLine(r.topLeft(), r.bottomLeft());
+                break;
+            case KZAlign::None:
+                break;
         }
     }
 }
@@ -368,11 +381,20 @@ void TKZPanel::mouseMoveEvent(QMouseEvent* e) {
     }
     const QPoint d = e->globalPosition().toPoint() - m_dragStart;
     switch (m_align) {
-        case KZAlign::Top: setFixedHeight(std::max(1, m_sizeAtStart.height() + d.y())); break;
-        case KZAlign::Bottom: setFixedHeight(std::max(1, m_sizeAtStart.height() - d.y())); break;
-        case KZAlign::Left: setFixedWidth(std::max(1, m_sizeAtStart.width() + d.x())); break;
-        case KZAlign::Right: setFixedWidth(std::max(1, m_sizeAtStart.width() - d.x())); break;
-        case KZAlign::None: break;
+        case KZAlign::Top:
+            setFixedHeight(std::max(1, m_sizeAtStart.height() + d.y()));
+            break;
+        case KZAlign::Bottom:
+            setFixedHeight(std::max(1, m_sizeAtStart.height() - d.y()));
+            break;
+        case KZAlign::Left:
+            setFixedWidth(std::max(1, m_sizeAtStart.width() + d.x()));
+            break;
+        case KZAlign::Right:
+            setFixedWidth(std::max(1, m_sizeAtStart.width() - d.x()));
+            break;
+        case KZAlign::None:
+            break;
     }
     if (parentWidget())
         parentWidget()->updateGeometry();
@@ -394,9 +416,14 @@ void TKZCheckBox::keyPressEvent(QKeyEvent* e) {
     switch (e->key()) {
         case Qt::Key_Down:
         case Qt::Key_Return:
-        case Qt::Key_Enter: focusNextChild(); return;
-        case Qt::Key_Up: focusPreviousChild(); return;
-        default: break;
+        case Qt::Key_Enter:
+            focusNextChild();
+            return;
+        case Qt::Key_Up:
+            focusPreviousChild();
+            return;
+        default:
+            break;
     }
     const bool keypadPlus = e->key() == Qt::Key_Plus && (e->modifiers() & Qt::KeypadModifier);
     if ((keypadPlus || e->key() == Qt::Key_Control) && isEnabled()) {
@@ -437,8 +464,9 @@ public:
             cb.rect = QRect(0, 0, 13, 13);
             cb.rect.moveCenter(cell.center());
             const int st = m_box->state(row);
-            cb.state = (st == 0 ? QStyle::State_Off
-                                : st == 1 ? QStyle::State_On : QStyle::State_NoChange);
+            cb.state = (st == 0   ? QStyle::State_Off
+                        : st == 1 ? QStyle::State_On
+                                  : QStyle::State_NoChange);
             if (enabled)
                 cb.state |= QStyle::State_Enabled;
             m_box->style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &cb, p, m_box);
@@ -544,9 +572,15 @@ void TKZListBox::toggle(int row) {
     if (!validItem(row) || !isEnabled() || !itemEnabled(row))
         return;
     switch (state(row)) {
-        case 0: setState(row, m_allowGrayed ? 2 : 1); break;
-        case 1: setState(row, 0); break;
-        default: setState(row, 1); break;
+        case 0:
+            setState(row, m_allowGrayed ? 2 : 1);
+            break;
+        case 1:
+            setState(row, 0);
+            break;
+        default:
+            setState(row, 1);
+            break;
     }
     Q_EMIT clickCheck();
 }
@@ -626,8 +660,8 @@ void TKZLabel::paintEvent(QPaintEvent*) {
     if (autoFillBackground())
         p.fillRect(rect(), palette().color(backgroundRole()));
     const QString t = text();
-    const int flags = static_cast<int>(alignment() & Qt::AlignHorizontal_Mask) |
-                      Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextExpandTabs;
+    const int flags = static_cast<int>(alignment() & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter |
+                      Qt::TextSingleLine | Qt::TextExpandTabs;
     const QRect r = contentsRect();
     const QPalette pal = palette();
     const QPoint d(m_shadowDepth, m_shadowDepth);
@@ -644,9 +678,12 @@ void TKZLabel::paintEvent(QPaintEvent*) {
             drawAt(d, pal.color(QPalette::Light));
             drawAt(-d, pal.color(QPalette::Dark));
             break;
-        case tsShadow: drawAt(d, m_shadowColor); break;
+        case tsShadow:
+            drawAt(d, m_shadowColor);
+            break;
         case tsNone:
-        case tsFrame: break;
+        case tsFrame:
+            break;
     }
     const QColor fg = isEnabled() ? pal.color(QPalette::WindowText)
                                   : pal.color(QPalette::Disabled, QPalette::WindowText);
@@ -707,9 +744,14 @@ void TKZGroupBox::keyPressEvent(QKeyEvent* e) {
     switch (e->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
-        case Qt::Key_Right: focusNextChild(); return;
-        case Qt::Key_Left: focusPreviousChild(); return;
-        default: QGroupBox::keyPressEvent(e);
+        case Qt::Key_Right:
+            focusNextChild();
+            return;
+        case Qt::Key_Left:
+            focusPreviousChild();
+            return;
+        default:
+            QGroupBox::keyPressEvent(e);
     }
 }
 

@@ -59,8 +59,8 @@ public:
     QSize sizeHint() const override;
 
 Q_SIGNALS:
-    void clicked();          // OnClick: released after pressing the main part
-    void popupRequested();   // the drop-down part (or an sbsButtonMenu button) was pressed
+    void clicked();         // OnClick: released after pressing the main part
+    void popupRequested();  // the drop-down part (or an sbsButtonMenu button) was pressed
 
 protected:
     void paintEvent(QPaintEvent* e) override;

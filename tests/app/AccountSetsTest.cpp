@@ -16,11 +16,16 @@ protected:
     AccountSetsTest() : catalog(dir.path(), dir.path()) { EXPECT_TRUE(catalog.open()); }
 
     NewAccountSet set(const QString& code) {
-        return {code, QStringLiteral("新公司"), QStringLiteral(" 新公司贸易 "),
-                QStringLiteral("123"), QStringLiteral("北京"), QDate(2026, 2, 1)};
+        return {code,
+                QStringLiteral("新公司"),
+                QStringLiteral(" 新公司贸易 "),
+                QStringLiteral("123"),
+                QStringLiteral("北京"),
+                QDate(2026, 2, 1)};
     }
     QStringList dataEntries() const {
-        return QDir(dir.file(QStringLiteral("Data"))).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
+        return QDir(dir.file(QStringLiteral("Data")))
+            .entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
     }
 
     ProgramDir dir;
@@ -74,8 +79,7 @@ TEST_F(AccountSetsTest, RefusesCodesThatAreNoPlainFolderName) {
           QStringLiteral("x'y"), QString(31, u'1')}) {
         EXPECT_EQ(catalog.create(set(code)), AccountSetCatalog::Created::BadCode)
             << code.toStdString();
-        EXPECT_EQ(catalog.remove(code), AccountSetCatalog::Removed::BadCode)
-            << code.toStdString();
+        EXPECT_EQ(catalog.remove(code), AccountSetCatalog::Removed::BadCode) << code.toStdString();
     }
     EXPECT_TRUE(dataEntries().isEmpty());
     EXPECT_TRUE(catalog.list().isEmpty());
@@ -101,13 +105,14 @@ TEST_F(AccountSetsTest, AnExistingFolderOrAMissingTemplateLeavesNothingBehind) {
 TEST_F(AccountSetsTest, OnlyASuperUserOfTheSetItselfPassesTheCheck) {
     ASSERT_EQ(catalog.create(set(QStringLiteral("003"))), AccountSetCatalog::Created::Ok);
     auto sys = dir.open(QStringLiteral("Data/003/SysData.mdb"));
-    sys->exec(QStringLiteral("insert into SystemUser (UseCode, UseName, Duty, Passwords) "
-                             "values ('op', '操作员甲', '操作员', '')"));
+    sys->exec(
+        QStringLiteral("insert into SystemUser (UseCode, UseName, Duty, Passwords) "
+                       "values ('op', '操作员甲', '操作员', '')"));
     EXPECT_EQ(catalog.userCodes(QStringLiteral("003")),
               (QStringList{QStringLiteral("Admin"), QStringLiteral("op")}));
     EXPECT_TRUE(catalog.isSuperUser(QStringLiteral("003"), QStringLiteral("Admin"), {}));
-    EXPECT_FALSE(catalog.isSuperUser(QStringLiteral("003"), QStringLiteral("Admin"),
-                                     QStringLiteral("x")));
+    EXPECT_FALSE(
+        catalog.isSuperUser(QStringLiteral("003"), QStringLiteral("Admin"), QStringLiteral("x")));
     EXPECT_FALSE(catalog.isSuperUser(QStringLiteral("003"), QStringLiteral("op"), {}));
     EXPECT_FALSE(catalog.isSuperUser(QStringLiteral("004"), QStringLiteral("Admin"), {}));
 }

@@ -6,8 +6,8 @@
 #include "platform/ui/MessageService.h"
 #include "support/ProgramDir.h"
 
-#include <QSqlQuery>
 #include <gtest/gtest.h>
+#include <QSqlQuery>
 
 // A program folder with one account set "001" open as start-up leaves it, and scripted message
 // boxes and dialogs.

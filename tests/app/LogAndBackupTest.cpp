@@ -20,15 +20,16 @@ protected:
     void SetUp() override {
         AppTest::SetUp();
         const char* rows[][3] = {
-            {"张三", "商品资料", "2026-03-01 00:00:00"}, {"李四", "进货入库", "2026-03-10 08:00:00"},
-            {"张三", "进货入库", "2026-03-10 23:59:59"}, {"张三", "系统", "2026-03-11 00:00:00"},
+            {"张三", "商品资料", "2026-03-01 00:00:00"},
+            {"李四", "进货入库", "2026-03-10 08:00:00"},
+            {"张三", "进货入库", "2026-03-10 23:59:59"},
+            {"张三", "系统", "2026-03-11 00:00:00"},
             {"李四", "100%_模块", "2026-02-28 23:59:59"},
         };
         for (const auto& r : rows)
             sys().exec(QStringLiteral("insert into SystemLog (UseCode, ModuleCode, IntoTime, "
                                       "Type) values (?, ?, ?, '进入')"),
-                       {QString::fromUtf8(r[0]), QString::fromUtf8(r[1]),
-                        QString::fromUtf8(r[2])});
+                       {QString::fromUtf8(r[0]), QString::fromUtf8(r[1]), QString::fromUtf8(r[2])});
     }
     int rows(const QDate& from, const QDate& to, const QString& module = {},
              const QString& user = {}) {
@@ -43,9 +44,9 @@ TEST_F(LogViewTest, FiltersByRangeModuleAndUser) {
     EXPECT_EQ(rows(d10, d10), 2);  // the whole day, to its last second
     EXPECT_EQ(rows(QDate(2026, 3, 1), QDate(2026, 3, 31)), 4);
     EXPECT_EQ(rows(QDate(2026, 2, 1), QDate(2026, 3, 31), QStringLiteral("进货")), 2);
-    EXPECT_EQ(rows(QDate(2026, 2, 1), QDate(2026, 3, 31), QStringLiteral("进货"),
-                   QStringLiteral("张三")),
-              1);
+    EXPECT_EQ(
+        rows(QDate(2026, 2, 1), QDate(2026, 3, 31), QStringLiteral("进货"), QStringLiteral("张三")),
+        1);
     EXPECT_EQ(rows(QDate(2026, 2, 1), QDate(2026, 3, 31), QStringLiteral("%")), 1);
     EXPECT_EQ(rows(QDate(2026, 2, 1), QDate(2026, 3, 31), QStringLiteral("'")), 0);
     data::DataSet ds;
@@ -90,8 +91,7 @@ TEST_F(LogViewTest, WindowIsReadOnlyAndAsksBeforePurging) {
 class BackupTest : public AppTest {
 protected:
     void addRow(int month) {
-        biz().exec(QStringLiteral("insert into Monstat (Years, Months) values (2026, ?)"),
-                   {month});
+        biz().exec(QStringLiteral("insert into Monstat (Years, Months) values (2026, ?)"), {month});
     }
     int monthRows() { return count(biz(), QStringLiteral("select count(*) from Monstat")); }
 };
@@ -130,9 +130,9 @@ TEST_F(BackupTest, RestoreRefusesWhatIsNoBusinessDatabase) {
     f.write("not a database");
     f.close();
     DMData().Close();
-    for (const QString& foreign :
-         QStringList{text, setDir + QStringLiteral("/SysData.mdb"), dir.file(QStringLiteral("AcctSet.mdb")),
-          dir.file(QStringLiteral("Backup/missing.QMB"))}) {
+    for (const QString& foreign : QStringList{text, setDir + QStringLiteral("/SysData.mdb"),
+                                              dir.file(QStringLiteral("AcctSet.mdb")),
+                                              dir.file(QStringLiteral("Backup/missing.QMB"))}) {
         EXPECT_FALSE(backup::Restore(dir.path(), Login().DataPath, foreign))
             << foreign.toStdString();
     }

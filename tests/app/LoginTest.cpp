@@ -28,14 +28,14 @@ TEST_F(LoginTest, PasswordsMatchExactly) {
         bool ok;
     };
     const Case cases[] = {
-        {"001", "Secret", true},   {"001", " Secret ", true},  // typed blanks are trimmed
-        {"001", "secret", false},  {"001", "", false},         {"Admin", "", true},
-        {"Admin", "x", false},     {"002", "", true},          // a null password is none
-        {"admin", "", true},       {"999", "", false},
+        {"001", "Secret", true},  {"001", " Secret ", true},  // typed blanks are trimmed
+        {"001", "secret", false}, {"001", "", false},        {"Admin", "", true},
+        {"Admin", "x", false},    {"002", "", true},  // a null password is none
+        {"admin", "", true},      {"999", "", false},
     };
     for (const Case& c : cases) {
-        const auto u = login::CheckPassword(sys(), QString::fromUtf8(c.code),
-                                            QString::fromUtf8(c.password));
+        const auto u =
+            login::CheckPassword(sys(), QString::fromUtf8(c.code), QString::fromUtf8(c.password));
         EXPECT_EQ(u.has_value(), c.ok) << c.code << " / " << c.password;
     }
     EXPECT_EQ(login::CheckPassword(sys(), QStringLiteral("001"), QStringLiteral("Secret"))->name,
@@ -76,7 +76,8 @@ TEST_F(LoginTest, BusinessDateMayNotLieBeforeTheStartMonth) {
     };
     for (const Case& c : {Case{QDate(2026, 3, 1), true}, Case{QDate(2026, 2, 28), false},
                           Case{QDate(2027, 1, 1), true}, Case{QDate(2025, 12, 31), false}})
-        EXPECT_EQ(login::BusinessDateAllowed(sys(), c.date), c.ok) << c.date.toString().toStdString();
+        EXPECT_EQ(login::BusinessDateAllowed(sys(), c.date), c.ok)
+            << c.date.toString().toStdString();
 
     // The dialog keeps refusing, also when left with Esc, until the date is in the books.
     dialogs.onNext([](QDialog* d) {

@@ -33,18 +33,19 @@ void scriptLogin(ui::ScriptedDialogs& dialogs, const QString& code, const QStrin
 
 // Adds layout rows for two of the cost-price layouts.
 void addCostLayouts(const db::Connection& sys) {
-    sys.execScript(QStringLiteral(
-        "insert into TableStructure (TableCode, ColumnsCode, ColumnsName) values "
-        "('DetailGsC', 'Price', '单价'), ('DetailGsC', 'Sums', '金额'), "
-        "('DetailGsC', 'Quantity', '数量'), ('QryStock', 'CostPrice', '成本价'), "
-        "('QryStock', 'CostSum', '成本金额'), ('QryStock', 'Sums', '金额'), "
-        "('QryStock', 'GoodsId', '商品编码'), ('GoodsIn', 'Price', '单价')"));
+    sys.execScript(
+        QStringLiteral("insert into TableStructure (TableCode, ColumnsCode, ColumnsName) values "
+                       "('DetailGsC', 'Price', '单价'), ('DetailGsC', 'Sums', '金额'), "
+                       "('DetailGsC', 'Quantity', '数量'), ('QryStock', 'CostPrice', '成本价'), "
+                       "('QryStock', 'CostSum', '成本金额'), ('QryStock', 'Sums', '金额'), "
+                       "('QryStock', 'GoodsId', '商品编码'), ('GoodsIn', 'Price', '单价')"));
 }
 
 int hiddenCount(const db::Connection& sys) {
-    return sys.scalar(QStringLiteral("select count(*) from TableStructure where IsVisible = 0 "
-                                     "and isshow = 0 and TableCode in ('DetailGsC', 'QryStock', "
-                                     "'GoodsIn')"))
+    return sys
+        .scalar(QStringLiteral("select count(*) from TableStructure where IsVisible = 0 "
+                               "and isshow = 0 and TableCode in ('DetailGsC', 'QryStock', "
+                               "'GoodsIn')"))
         .toInt();
 }
 
@@ -81,8 +82,9 @@ protected:
                    {user, module});
     }
     int logRows(const QString& type) {
-        return count(sys(), QStringLiteral("select count(*) from SystemLog where UseCode = ? and "
-                                           "ModuleCode = '系统' and Type = ?"),
+        return count(sys(),
+                     QStringLiteral("select count(*) from SystemLog where UseCode = ? and "
+                                    "ModuleCode = '系统' and Type = ?"),
                      {Login().UseName, type});
     }
 
@@ -107,8 +109,9 @@ TEST_F(MainWindowTest, LoginSequenceWritesTheDefaultParametersAndTheLogRow) {
     EXPECT_EQ(ctx.StartDate, QDate(2026, 4, 3));
     EXPECT_TRUE(ctx.IfBackup);
     EXPECT_EQ(ctx.BillLen, 80);
-    EXPECT_EQ(count(sys(), QStringLiteral("select count(*) from AcctInfo where AcctName = ? and "
-                                          "ReportTitle = '例子公司之一' and IsStart = 0"),
+    EXPECT_EQ(count(sys(),
+                    QStringLiteral("select count(*) from AcctInfo where AcctName = ? and "
+                                   "ReportTitle = '例子公司之一' and IsStart = 0"),
                     {ctx.AcctName}),
               1);
     EXPECT_EQ(main->windowTitle(), QStringLiteral("栖木进销存管理系统6.0     帐套名称：测试帐套"));
@@ -147,8 +150,9 @@ TEST_F(MainWindowTest, ParametersAndMonthFlagsComeFromTheSet) {
 
 TEST_F(MainWindowTest, CostPriceRightShowsOrHidesTheCostColumnsForEverybody) {
     addCostLayouts(sys());
-    sys().exec(QStringLiteral("insert into SystemUser (UseCode, UseName, Duty, Passwords) "
-                              "values ('op', '操作员甲', '操作员', '')"));
+    sys().exec(
+        QStringLiteral("insert into SystemUser (UseCode, UseName, Duty, Passwords) "
+                       "values ('op', '操作员甲', '操作员', '')"));
     denyRight(QStringLiteral("op"), QStringLiteral("SysCostPrice"), QStringLiteral("RRun"));
 
     scriptLogin(dialogs, QStringLiteral("op"), {}, QDate(2026, 3, 1));
@@ -175,12 +179,18 @@ TEST_F(MainWindowTest, CancelledLoginEndsTheProgramWithoutWriting) {
 }
 
 TEST_F(MainWindowTest, TheMenuHoldsEveryItem) {
-    const QStringList enabled = {QStringLiteral("NChangeAccount"), QStringLiteral("NChangePassword"),
-                                 QStringLiteral("NOperatorRight"), QStringLiteral("NPrint"),
-                                 QStringLiteral("NLog"),           QStringLiteral("N23"),
-                                 QStringLiteral("NBackup"),        QStringLiteral("NRestore"),
-                                 QStringLiteral("NExit"),          QStringLiteral("N38"),
-                                 QStringLiteral("MenuItemContents"), QStringLiteral("MenuItemAbout")};
+    const QStringList enabled = {QStringLiteral("NChangeAccount"),
+                                 QStringLiteral("NChangePassword"),
+                                 QStringLiteral("NOperatorRight"),
+                                 QStringLiteral("NPrint"),
+                                 QStringLiteral("NLog"),
+                                 QStringLiteral("N23"),
+                                 QStringLiteral("NBackup"),
+                                 QStringLiteral("NRestore"),
+                                 QStringLiteral("NExit"),
+                                 QStringLiteral("N38"),
+                                 QStringLiteral("MenuItemContents"),
+                                 QStringLiteral("MenuItemAbout")};
     int total = 0;
     for (const MenuItem& item : main->Items()) {
         QAction* a = main->Action(item.handler);
@@ -290,8 +300,9 @@ TEST_F(MainWindowTest, ReloginSwitchesSetsAndACancelledOneKeepsTheOldSet) {
     chooser.name = QStringLiteral("二号");
     chooser.dataPath = dir.addAccountSet(chooser.code, chooser.name);
     auto other = dir.open(QStringLiteral("Data/002/SysData.mdb"));
-    other->exec(QStringLiteral("insert into SystemUser (UseCode, UseName, Duty, Passwords) "
-                               "values ('b', '二号用户', '操作员', '')"));
+    other->exec(
+        QStringLiteral("insert into SystemUser (UseCode, UseName, Duty, Passwords) "
+                       "values ('b', '二号用户', '操作员', '')"));
     other.reset();
 
     dialogs.onNext([](QDialog* d) { child<QPushButton>(d, "BitBtn2")->click(); });

@@ -88,10 +88,10 @@ TEST_F(UserAdminTest, EditingKeepsAnUntypedPasswordAndMovesTheRights) {
     EXPECT_TRUE(text::verifyPassword(u->password, QStringLiteral("Pw")));
     EXPECT_EQ(rightsRows(QStringLiteral("001")), 0);
     EXPECT_EQ(rightsRows(QStringLiteral("101")), templateRows());
-    EXPECT_EQ(users::Edit(sys(), QStringLiteral("101"), QStringLiteral("101"),
-                          QStringLiteral("张三丰"), QStringLiteral("管理员"), QStringLiteral("N"),
-                          QStringLiteral("N")),
-              users::Saved::Ok);
+    EXPECT_EQ(
+        users::Edit(sys(), QStringLiteral("101"), QStringLiteral("101"), QStringLiteral("张三丰"),
+                    QStringLiteral("管理员"), QStringLiteral("N"), QStringLiteral("N")),
+        users::Saved::Ok);
     EXPECT_TRUE(login::CheckPassword(sys(), QStringLiteral("101"), QStringLiteral("N")));
 }
 
@@ -208,9 +208,9 @@ TEST_F(UserAdminTest, PasswordChangeChecksTheOldOneAndTrimsTheNewOne) {
     EXPECT_EQ(users::ChangePassword(sys(), admin, QStringLiteral("x"), QStringLiteral("a"),
                                     QStringLiteral("a")),
               PasswordChanged::WrongOld);
-    EXPECT_EQ(users::ChangePassword(sys(), admin, {}, QStringLiteral(" New "),
-                                    QStringLiteral(" New ")),
-              PasswordChanged::Ok);
+    EXPECT_EQ(
+        users::ChangePassword(sys(), admin, {}, QStringLiteral(" New "), QStringLiteral(" New ")),
+        PasswordChanged::Ok);
     EXPECT_TRUE(login::CheckPassword(sys(), admin, QStringLiteral("New")));
     EXPECT_FALSE(login::CheckPassword(sys(), admin, QStringLiteral("new")));
     EXPECT_EQ(users::ChangePassword(sys(), admin, QStringLiteral("new"), QStringLiteral("b"),

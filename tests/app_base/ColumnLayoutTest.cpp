@@ -4,8 +4,8 @@
 #include "platform/db/DbError.h"
 #include "support/ProgramDir.h"
 
-#include <QSqlQuery>
 #include <gtest/gtest.h>
+#include <QSqlQuery>
 
 namespace {
 
@@ -80,13 +80,13 @@ TEST_F(ColumnLayoutTest, AColumnFindsItsOwnRowBeforeALongerCode) {
 TEST_F(ColumnLayoutTest, SavingTheGridStoresWidthsAndScreenOrder) {
     const ColumnLayouts l = Layouts();
     // The user dragged Name to the front and widened Id.
-    l.saveGrid(QStringLiteral("TestLines"),
-               {{QStringLiteral("Name"), 150}, {QStringLiteral("Id1"), 70},
-                {QStringLiteral("Id"), 95}});
+    l.saveGrid(
+        QStringLiteral("TestLines"),
+        {{QStringLiteral("Name"), 150}, {QStringLiteral("Id1"), 70}, {QStringLiteral("Id"), 95}});
     const QList<LayoutColumn> rows = l.allColumns(QStringLiteral("TestLines"));
-    EXPECT_EQ(codes(rows), (QStringList{QStringLiteral("Name"), QStringLiteral("Id1"),
-                                        QStringLiteral("Id"), QStringLiteral("Cost"),
-                                        QStringLiteral("Memo")}));
+    EXPECT_EQ(codes(rows),
+              (QStringList{QStringLiteral("Name"), QStringLiteral("Id1"), QStringLiteral("Id"),
+                           QStringLiteral("Cost"), QStringLiteral("Memo")}));
     EXPECT_EQ(rows[0].width, 150);
     EXPECT_EQ(rows[2].width, 95);
     EXPECT_EQ(rows[1].width, 70);
@@ -107,9 +107,10 @@ TEST_F(ColumnLayoutTest, DialogRowsAreWrittenTogether) {
     EXPECT_EQ(visible[0].caption, QStringLiteral("说明"));
 
     // A failing row leaves every row as it was.
-    sys().exec(QStringLiteral("create trigger refuse before update of ColumnsName on "
-                              "TableStructure when new.ColumnsName = 'x' begin "
-                              "select raise(abort, 'refused'); end"));
+    sys().exec(
+        QStringLiteral("create trigger refuse before update of ColumnsName on "
+                       "TableStructure when new.ColumnsName = 'x' begin "
+                       "select raise(abort, 'refused'); end"));
     rows[0].visible = true;
     rows[3].caption = QStringLiteral("x");
     EXPECT_THROW(l.saveDialogColumns(rows), db::DbError);

@@ -10,6 +10,7 @@
 #include "platform/ui/MessageService.h"
 #include "support/ProgramDir.h"
 
+#include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -21,7 +22,6 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QVBoxLayout>
-#include <gtest/gtest.h>
 
 namespace {
 
