@@ -205,6 +205,7 @@ void TFrmKeyPassword::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     Label2->setText(QStringLiteral("本系统只能由") + Login().UseName +
                     QStringLiteral("或管理员解除锁定。"));
+    adjustSize();
 }
 
 void TFrmKeyPassword::keyPressEvent(QKeyEvent* e) {

@@ -466,7 +466,7 @@ void TFrmMain::closeEvent(QCloseEvent* e) {
 Taboutform::Taboutform(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("aboutform"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    SetBackground(this, QColor(241, 167, 63));
+    SetBackground(this, Qt::white);
     auto* layout = new QVBoxLayout(this);
     auto* picture = new QLabel(this);
     picture->setPixmap(QPixmap(QStringLiteral(":/pictures/splash.png"))
@@ -474,7 +474,7 @@ Taboutform::Taboutform(QWidget* parent) : QDialog(parent) {
     layout->addWidget(picture);
     for (const QString& t : {QStringLiteral("更新日期:2005-11-30"), Login().CorpName}) {
         auto* l = new QLabel(t, this);
-        l->setStyleSheet(QStringLiteral("color: white;"));
+        l->setStyleSheet(QStringLiteral("color: white; background: rgb(241, 167, 63);"));
         layout->addWidget(l);
     }
     adjustSize();

@@ -75,6 +75,16 @@ TEST(FormBases, EscClosesAndEachShowingInitialises) {
     EXPECT_EQ(d.inits, 2);
 }
 
+TEST(FormBases, F1WithoutTheHelpFileReportsItAndTheWindowStays) {
+    ProgramDir dir;  // no Havrel.chm in the program folder
+    ui::ScriptedMessages messages;
+    Cond d;
+    d.show();
+    QTest::keyClick(d.first, Qt::Key_F1);
+    EXPECT_TRUE(messages.lastText().contains(QStringLiteral("Havrel.chm")));
+    EXPECT_TRUE(d.isVisible());
+}
+
 class Library : public TFrmDlgBase {
 public:
     QStringList calls;
