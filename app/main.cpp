@@ -1,4 +1,5 @@
-#include "app/FirstAccountSetChooser.h"
+#include "app/FrmMain.h"
+#include "app/FrmSetAccount.h"
 #include "app/Startup.h"
 
 #include <QApplication>
@@ -7,10 +8,13 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setFont(QFont(QStringLiteral("WenQuanYi Micro Hei"), 9));
-    FirstAccountSetChooser chooser;
+    AccountSetChooser chooser;
     StartupOptions options;
     options.exeDir = QApplication::applicationDirPath();
     options.chooser = &chooser;
+    options.makeMainWindow = [&chooser]() -> std::unique_ptr<QWidget> {
+        return std::make_unique<TFrmMain>(&chooser);
+    };
     Startup startup(options);
     if (startup.run() != StartupResult::Ready || !startup.mainWindow())
         return 0;

@@ -35,7 +35,7 @@ create table SystemUser (
 
 -- Rights per user and module: "√" granted, "ㄨ" denied, "⊙" not applicable; no row grants all.
 create table UserModule (
-    Id         integer,
+    Id         integer primary key autoincrement,
     UseCode    text(20) collate nocase,
     ModuleId   text(50) collate nocase,
     ModuleName text(50),
@@ -60,3 +60,37 @@ create table SystemLog (
     Type       text(8)
 );
 create index SystemLog_Time on SystemLog (IntoTime);
+
+-- Module registry: one row per window or guarded action; ModuleName is the window's caption and
+-- the module name of its log rows.
+create table SystemModule (
+    ModuleCode text(50) collate nocase not null primary key,
+    ModuleName text(50)
+);
+
+-- The tables a window shows: the master and detail tables of a bill window, the one table of a
+-- list, tree or picker (IsMaster 0). OrderNo keeps a picker's last search mode.
+create table ModuleTable (
+    ModuleCode text(50) collate nocase not null,
+    TableCode  text(50) collate nocase not null,
+    IsMaster   integer not null default 0,
+    OrderNo    integer not null default 0
+);
+create index ModuleTable_Module on ModuleTable (ModuleCode);
+
+-- Column layouts: per layout (TableCode) the grid columns with caption, width, order, visibility,
+-- key flag, whether the layout dialog offers the row (isshow) and the condition builder's input
+-- kind ("Edit", "ComboBox", "SpeedEdit" or empty).
+create table TableStructure (
+    Id            integer primary key autoincrement,
+    TableCode     text(50) collate nocase not null,
+    ColumnsCode   text(50) collate nocase not null,
+    ColumnsName   text(50),
+    ColumnsLength integer not null default 80,
+    TableOrder    integer not null default 0,
+    IsVisible     integer not null default 1,
+    IsKey         integer not null default 0,
+    isshow        integer not null default 1,
+    ColumnsType   text(20) not null default ''
+);
+create index TableStructure_Table on TableStructure (TableCode, TableOrder);

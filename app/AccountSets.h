@@ -1,0 +1,64 @@
+#pragma once
+
+#include "platform/db/Connection.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+struct AccountSetRow {
+    QString code;
+    QString name;
+    QString dates;
+};
+
+struct NewAccountSet {
+    QString code;
+    QString name;
+    QString corp;
+    QString tel;
+    QString addr;
+    QDate start;
+};
+
+// The account-set catalogue (AcctSet.mdb in the catalogue folder) and the sets' folders
+// Data/<code> with their two databases. A code is a plain folder name; nothing outside Data/
+// is ever created or removed.
+class AccountSetCatalog {
+public:
+    enum class Created { Ok, BadCode, Duplicate, Failed };
+    enum class Removed { Ok, BadCode, InUse, Failed };
+
+    // exeDir holds the template databases; serverPath the catalogue and Data/.
+    AccountSetCatalog(QString exeDir, QString serverPath);
+
+    bool open(QString* error = nullptr);
+    void close() { m_conn.close(); }
+    // A catalogue on a network path offers no creation or deletion.
+    bool isNetworkPath() const;
+
+    QList<AccountSetRow> list() const;
+    // Letters, digits, "-" and "_", at most 30 characters.
+    static bool isSafeCode(const QString& code);
+    QString setDir(const QString& code) const;
+
+    // Makes Data/<code> from the templates, writes the set's parameters and then its catalogue
+    // row; on any failure nothing of it is left behind.
+    Created create(const NewAccountSet& set, QString* error = nullptr);
+
+    // The users of a set and the super-user check that guards its deletion.
+    QStringList userCodes(const QString& code) const;
+    QString userName(const QString& code, const QString& userCode) const;
+    bool isSuperUser(const QString& code, const QString& userCode, const QString& password) const;
+
+    // Removes the set's folder and then its catalogue row. openDataPath is the folder of the
+    // set the program works in (refused).
+    Removed remove(const QString& code, const QString& openDataPath = {}, QString* error = nullptr);
+
+private:
+    std::unique_ptr<db::Connection> openSetSystem(const QString& code) const;
+
+    QString m_exeDir;
+    QString m_serverPath;
+    db::Connection m_conn;
+};

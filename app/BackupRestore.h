@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+// Backup, restore and compaction of an account set's business database (GoodsManage.mdb in its
+// data folder). The caller closes the business connection first and reopens it afterwards.
+namespace backup {
+
+// ExeDir/Backup/, created when missing.
+QString BackupFolder(const QString& exeDir);
+// "Bck" + yyyyMMdd + ".QMB"
+QString ProposedName(const QDate& day);
+inline QString Filter() {
+    return QStringLiteral("Bck file (*.QMB)");
+}
+inline QString RestoreFilter() {
+    return QStringLiteral("QMBck file (*.QMB)");
+}
+
+// Copies the business database to target, replacing an existing file only once the copy is
+// complete.
+bool Backup(const QString& dataPath, const QString& target, QString* error = nullptr);
+
+// True when the file is a business database of this system: an intact SQLite file holding every
+// table of the reference database (the set's own business database).
+bool IsBusinessDatabase(const QString& file, const QString& reference, QString* error = nullptr);
+
+// Replaces the business database by the backup file after checking it; the database replaced is
+// first kept as ExeDir/Backup/BckBeforeRestore<yyyyMMddHHmmss>.QMB (keptCopy receives it).
+bool Restore(const QString& exeDir, const QString& dataPath, const QString& backupFile,
+             QString* keptCopy = nullptr, QString* error = nullptr);
+
+// Rewrites the business database compactly through the scratch file DBtmp.mdb of the data
+// folder; a scratch file left by an earlier failure is removed first.
+bool CompactDb(const QString& dataPath, QString* error = nullptr);
+
+}  // namespace backup

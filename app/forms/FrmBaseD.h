@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QDialog>
+
+// Opens AppPath("Havrel.chm") with the desktop's default program; a missing file is reported.
+void OpenHelpFile();
+
+// Base of the business windows and dialogs: InitForm runs each time the window is shown, Esc
+// closes it, F1 opens the help file.
+class TFrmBaseD : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFrmBaseD(QWidget* parent = nullptr);
+
+protected:
+    virtual void InitForm() {}
+    void showEvent(QShowEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    // Esc and F1; true when the key was handled.
+    bool FormKeyDown(QKeyEvent* e);
+};
+
+// The system's colours.
+namespace colors {
+QColor cream();     // dialogs: RGB(255, 242, 222)
+QColor paleBlue();  // list and bill panels: RGB(220, 232, 251)
+QColor tan();       // tool bars and fixed grid cells: RGB(242, 228, 185)
+QColor skyBlue();   // wait boxes
+}  // namespace colors
+
+// Paints a widget's background in a colour.
+void SetBackground(QWidget* w, const QColor& c);
+
+class QBoxLayout;
+class QPushButton;
+// A named button that never becomes the dialog's default button.
+QPushButton* MakeButton(const QString& name, const QString& text, QWidget* parent);
+// Adds a row of buttons, right-aligned, to a layout.
+void AddButtonRow(QBoxLayout* layout, const QList<QPushButton*>& buttons);
+class QDateEdit;
+// A named date picker showing yyyy-MM-dd with a drop-down calendar, set to today.
+QDateEdit* MakeDateEdit(const QString& name, QWidget* parent);
+// True for a key press of Enter or Return.
+bool IsEnterKey(const QEvent* e);
