@@ -42,6 +42,18 @@ void DrawTransparent(QPainter& p, int x, int y, const QColor& transparent, const
     StretchDrawTransparent(p, QRect(x, y, width, height), transparent, bitmap, source);
 }
 
+void DrawFrameEdges(QPainter& p, const QRect& r, TFrameStyle edges, const QColor& color) {
+    p.setPen(color);
+    if (edges & fsTop)
+        p.drawLine(r.topLeft(), r.topRight());
+    if (edges & fsBottom)
+        p.drawLine(r.bottomLeft(), r.bottomRight());
+    if (edges & fsLeft)
+        p.drawLine(r.topLeft(), r.bottomLeft());
+    if (edges & fsRight)
+        p.drawLine(r.topRight(), r.bottomRight());
+}
+
 void DrawTextIn(QPainter& p, const QString& text, int flags, const QRect& r) {
     p.drawText(r, flags, text);
 }

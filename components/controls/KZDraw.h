@@ -11,6 +11,14 @@ class QWidget;
 
 // Drawing and text-metric helpers of the component library.
 
+// The edges a framed control draws as one-pixel lines.
+enum TFrameEdge { fsTop = 0x1, fsBottom = 0x2, fsLeft = 0x4, fsRight = 0x8 };
+Q_DECLARE_FLAGS(TFrameStyle, TFrameEdge)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TFrameStyle)
+
+// Draws the chosen edges of the rectangle in the colour.
+void DrawFrameEdges(QPainter& p, const QRect& r, TFrameStyle edges, const QColor& color);
+
 // Colour values with a meaning of their own for the transparent drawing.
 inline const QColor clNone = QColor::fromRgba(0x1FFFFFFF);     // no transparency
 inline const QColor clDefault = QColor::fromRgba(0x20000000);  // the bitmap's bottom-left pixel

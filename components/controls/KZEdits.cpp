@@ -293,16 +293,7 @@ void TKZCustomEdit::focusOutEvent(QFocusEvent* e) {
 void TKZCustomEdit::PaintFrame(QPainter& p) const {
     if (m_borderStyle == TBorderStyle::bsSingle)
         return;
-    const int l = 0, t = 0, r = width(), b = height();
-    p.setPen(m_lineColor);
-    if (m_frameStyle & fsTop)
-        p.drawLine(l, t, r - 1, t);
-    if (m_frameStyle & fsBottom)
-        p.drawLine(l, b - 1, r - 1, b - 1);
-    if (m_frameStyle & fsLeft)
-        p.drawLine(l, t, l, b - 1);
-    if (m_frameStyle & fsRight)
-        p.drawLine(r - 1, t, r - 1, b - 1);
+    DrawFrameEdges(p, rect(), m_frameStyle, m_lineColor);
 }
 
 void TKZCustomEdit::paintEvent(QPaintEvent* e) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "components/controls/KZDraw.h"
+
 #include "components/controls/KZCalendar.h"
 
 #include <QFlags>
@@ -17,9 +19,6 @@ class TKZCustomLinkEdit;
 // that chooses the number pad, the drop-down calendar or a look-up).
 
 // Edges on which a frame line is drawn.
-enum TFrameEdge { fsTop = 0x1, fsBottom = 0x2, fsLeft = 0x4, fsRight = 0x8 };
-Q_DECLARE_FLAGS(TFrameStyle, TFrameEdge)
-Q_DECLARE_OPERATORS_FOR_FLAGS(TFrameStyle)
 
 enum TEditDataType { edtText, edtNumber, edtDate, edtPickList, edtFind };
 

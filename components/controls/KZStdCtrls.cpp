@@ -38,17 +38,6 @@ QPixmap glyphMask(const QPixmap& glyph, const QColor& color) {
     return QPixmap::fromImage(out);
 }
 
-void drawFrameEdges(QPainter& p, const QRect& r, KZFrameStyle f, const QColor& c) {
-    p.setPen(c);
-    if (f & fsTop)
-        p.drawLine(r.topLeft(), r.topRight());
-    if (f & fsBottom)
-        p.drawLine(r.bottomLeft(), r.bottomRight());
-    if (f & fsLeft)
-        p.drawLine(r.topLeft(), r.bottomLeft());
-    if (f & fsRight)
-        p.drawLine(r.topRight(), r.bottomRight());
-}
 
 }  // namespace
 
@@ -650,7 +639,7 @@ void TKZLabel::setShadowDepth(int d) {
     update();
 }
 
-void TKZLabel::setFrameStyle(KZFrameStyle f) {
+void TKZLabel::setFrameStyle(TFrameStyle f) {
     m_frame = f;
     update();
 }
@@ -688,7 +677,7 @@ void TKZLabel::paintEvent(QPaintEvent*) {
     const QColor fg = isEnabled() ? pal.color(QPalette::WindowText)
                                   : pal.color(QPalette::Disabled, QPalette::WindowText);
     drawAt(QPoint(0, 0), fg);
-    drawFrameEdges(p, rect().adjusted(0, 0, -1, -1), m_frame, fg);
+    DrawFrameEdges(p, rect().adjusted(0, 0, -1, -1), m_frame, fg);
 }
 
 void TKZLabel::enterEvent(QEnterEvent* e) {

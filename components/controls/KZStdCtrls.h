@@ -1,5 +1,7 @@
 #pragma once
 
+#include "components/controls/KZDraw.h"
+
 #include <QCheckBox>
 #include <QFrame>
 #include <QGroupBox>
@@ -15,8 +17,6 @@
 // check-list box, label, bitmap button, group box and pop-up menu.
 
 // Edges a framed control draws one-pixel lines on.
-enum KZFrameEdge { fsTop = 1, fsBottom = 2, fsLeft = 4, fsRight = 8 };
-using KZFrameStyle = int;  // an OR of KZFrameEdge
 
 // Where a control is docked in its parent; a splitter panel drags the edge opposite it.
 enum class KZAlign { None, Top, Bottom, Left, Right };
@@ -213,8 +213,8 @@ public:
     void setShadowDepth(int d);
     bool linkControl() const { return m_link; }
     void setLinkControl(bool on) { m_link = on; }
-    KZFrameStyle frameStyle() const { return m_frame; }
-    void setFrameStyle(KZFrameStyle f);
+    TFrameStyle frameStyle() const { return m_frame; }
+    void setFrameStyle(TFrameStyle f);
 
 Q_SIGNALS:
     void clicked();
@@ -231,7 +231,7 @@ private:
     QColor m_shadowColor;
     int m_shadowDepth = 1;
     bool m_link = false;
-    KZFrameStyle m_frame = 0;
+    TFrameStyle m_frame;
     KZCaptionHook m_hook;
 };
 
