@@ -38,7 +38,6 @@ QPixmap glyphMask(const QPixmap& glyph, const QColor& color) {
     return QPixmap::fromImage(out);
 }
 
-
 }  // namespace
 
 QString KZCaptionHook::sync(const QString& caption) {
