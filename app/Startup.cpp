@@ -78,7 +78,8 @@ StartupResult Startup::run() {
         m_impl->splash.reset();
         return StartupResult::NoSettings;
     }
-    ctx.ServerPath = repairServerPath(iniPath, exeDir);
+    const QString path = repairServerPath(iniPath, exeDir);
+    ctx.ServerPath = path.startsWith(QStringLiteral("\\\\")) ? path : exeDir;
     // The program formats every date as yyyy-MM-dd itself; the desktop's setting is left alone.
 
     if (m_impl->splash)

@@ -1,6 +1,9 @@
 #include "app/FrmMain.h"
 #include "app/FrmSetAccount.h"
 #include "app/Startup.h"
+#include "app/base/DataModules.h"
+#include "components/controls/KZImeLookup.h"
+#include "components/controls/KZReportFunctions.h"
 
 #include <QApplication>
 #include <QFont>
@@ -8,6 +11,8 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setFont(QFont(QStringLiteral("WenQuanYi Micro Hei"), 9));
+    RegisterReportFunctions();
+    SetImeLookupSources({[] { return &DMSystem().SysConn(); }, [] { return &DMData().Conn(); }});
     AccountSetChooser chooser;
     StartupOptions options;
     options.exeDir = QApplication::applicationDirPath();

@@ -1,5 +1,7 @@
 #include "components/controls/KZEdits.h"
 
+#include "components/controls/KzIMEPad.h"
+
 #include "components/controls/KZDraw.h"
 #include "components/controls/KZGlyphs.h"
 #include "components/controls/KZIME.h"
@@ -18,22 +20,12 @@
 
 namespace {
 
-TKzIMEPadHooks g_imeHooks;
 SelectByInputTypeHook g_selectHook;
 
 // The shared pads: made on first need, rebound to the field that opens them.
 QPointer<TKZNumPad> g_numPad;
 QPointer<TKZDatePad> g_datePad;
-struct SharedImePad {
-    TKzIMEPad* pad = nullptr;
-    QPointer<QWidget> widget;  // tells whether the pad still exists
-    bool alive() const { return pad && widget; }
-    void adopt(TKzIMEPad* p) {
-        pad = p;
-        widget = p && g_imeHooks.widget ? g_imeHooks.widget(p) : nullptr;
-    }
-};
-SharedImePad g_ime;
+QPointer<TKzIMEPad> g_imePad;
 
 // Moves a widget to a new parent, keeping its window flags (the pads are pop-up windows).
 void reparent(QWidget* w, QWidget* parent) {
@@ -41,10 +33,6 @@ void reparent(QWidget* w, QWidget* parent) {
         w->setParent(parent, w->windowFlags());
 }
 }  // namespace
-
-void SetKzIMEPadHooks(TKzIMEPadHooks hooks) {
-    g_imeHooks = std::move(hooks);
-}
 
 void SetSelectByInputTypeHook(SelectByInputTypeHook hook) {
     g_selectHook = std::move(hook);
@@ -134,7 +122,7 @@ TKZCustomEdit::TKZCustomEdit(QWidget* parent) : QLineEdit(parent) {
 TKZCustomEdit::~TKZCustomEdit() = default;
 
 TKzIMEPad* TKZCustomEdit::SharedImePad() {
-    return g_ime.alive() ? g_ime.pad : nullptr;
+    return g_imePad.data();
 }
 
 void TKZCustomEdit::setFrameStyle(TFrameStyle s) {
@@ -252,17 +240,13 @@ void TKZCustomEdit::keyReleaseEvent(QKeyEvent* e) {
     if (OnImeTextChange) {
         OnImeTextChange(this, text(), pad);
         if (pad != SharedImePad())
-            g_ime.adopt(pad);  // the handler made or replaced the pad
+            g_imePad = pad;  // the handler made or replaced the pad
     }
-    if (!g_ime.alive() && g_imeHooks.create)
-        g_ime.adopt(g_imeHooks.create(this));
-    if (!g_ime.alive())
-        return;
-    reparent(g_ime.widget, this);
-    if (g_imeHooks.bind)
-        g_imeHooks.bind(g_ime.pad, this);
-    if (g_imeHooks.popup)
-        g_imeHooks.popup(g_ime.pad, 0, height());
+    if (!g_imePad)
+        g_imePad = new TKzIMEPad(this);
+    reparent(g_imePad, this);
+    g_imePad->EditControl = this;
+    g_imePad->Popup(0, height());
 }
 
 void TKZCustomEdit::focusInEvent(QFocusEvent* e) {
@@ -278,16 +262,16 @@ void TKZCustomEdit::focusInEvent(QFocusEvent* e) {
 void TKZCustomEdit::focusOutEvent(QFocusEvent* e) {
     QLineEdit::focusOutEvent(e);
     showBase(m_savedColor);
-    if (!g_ime.alive())
+    if (!g_imePad)
         return;
     // The candidate pad itself taking the focus keeps it.
-    QWidget* pad = g_ime.widget;
+    QWidget* pad = g_imePad;
     QWidget* now = QApplication::focusWidget();
     if (QApplication::activePopupWidget() == pad || (now && (now == pad || pad->isAncestorOf(now))))
         return;
     pad->hide();
     pad->deleteLater();
-    g_ime = {};
+    g_imePad = nullptr;
 }
 
 void TKZCustomEdit::PaintFrame(QPainter& p) const {

@@ -18,22 +18,10 @@ class TKZCustomLinkEdit;
 // events), TKZCustomLinkEdit (a glyph button and the pad protocol) and TKZEdit (the data type
 // that chooses the number pad, the drop-down calendar or a look-up).
 
-// Edges on which a frame line is drawn.
-
 enum TEditDataType { edtText, edtNumber, edtDate, edtPickList, edtFind };
 
 // The hint of the glyph button and of the hot-key notice.
 inline const QString kPadHint = QStringLiteral(" [+键]: 弹出对话框选择 ");
-
-// How the framed edits reach the candidate pad, which lives in its own unit: start-up fills these
-// in; while `create` is unset, typing drives no pad.
-struct TKzIMEPadHooks {
-    std::function<TKzIMEPad*(QWidget* owner)> create;
-    std::function<QWidget*(TKzIMEPad*)> widget;             // the pad as a widget
-    std::function<void(TKzIMEPad*, QLineEdit* edit)> bind;  // EditControl := edit
-    std::function<void(TKzIMEPad*, int x, int y)> popup;    // TKzIMEPad::Popup
-};
-void SetKzIMEPadHooks(TKzIMEPadHooks hooks);
 
 // The pick-list window's choice by input type (result field, input type) -> value; empty when
 // nothing was taken. The pick-list window registers it; unset, the find button does nothing.

@@ -60,6 +60,7 @@ TEST(Startup, ChoosesOpensDataModulesAndShowsTheMainWindow) {
     EXPECT_TRUE(msgs.requests().isEmpty());
     EXPECT_EQ(QApplication::applicationName(), QStringLiteral("栖木进销存管理系统6.0"));
     EXPECT_EQ(Login().ExeDir, dir.path());
+    EXPECT_EQ(Login().ServerPath, dir.path());
     EXPECT_TRUE(DMSystem().SysConn().isOpen());
     EXPECT_TRUE(DMData().Conn().isOpen());
     ASSERT_NE(s.mainWindow(), nullptr);

@@ -1,5 +1,6 @@
 #include "components/controls/KZDraw.h"
 #include "components/controls/KZEdits.h"
+#include "components/controls/KzIMEPad.h"
 #include "platform/ui/DialogRunner.h"
 
 #include <gtest/gtest.h>
@@ -30,19 +31,6 @@ protected:
     QLineEdit* after = nullptr;
 };
 
-// A stand-in for the candidate pad: the edits only hand its pointer back to the hooks.
-class FakeImePad : public QWidget {
-public:
-    using QWidget::QWidget;
-    QLineEdit* edit = nullptr;
-    QPoint poppedAt{-1, -1};
-};
-TKzIMEPad* asPad(FakeImePad* f) {
-    return reinterpret_cast<TKzIMEPad*>(f);
-}
-FakeImePad* asFake(TKzIMEPad* p) {
-    return reinterpret_cast<FakeImePad*>(p);
-}
 }  // namespace
 
 TEST_F(Fields, TypedCharactersAreFiltered) {
@@ -201,40 +189,33 @@ TEST_F(Fields, FindButtonUsesTheLookUps) {
 }
 
 TEST_F(Fields, TypingDrivesTheCandidatePad) {
-    std::vector<FakeImePad*> made;
-    SetKzIMEPadHooks({
-        [&](QWidget* owner) {
-            made.push_back(new FakeImePad(owner, Qt::Tool));
-            return asPad(made.back());
-        },
-        [](TKzIMEPad* p) -> QWidget* { return asFake(p); },
-        [](TKzIMEPad* p, QLineEdit* edit) { asFake(p)->edit = edit; },
-        [](TKzIMEPad* p, int x, int y) { asFake(p)->poppedAt = QPoint(x, y); },
-    });
     QStringList texts;
     std::vector<TKzIMEPad*> padsSeen;
     field->OnImeTextChange = [&](TKZCustomEdit*, const QString& text, TKzIMEPad*& pad) {
         texts << text;
         padsSeen.push_back(pad);
+        if (pad)
+            pad->Items = {QStringLiteral("中国"), QStringLiteral("中国银行")};
     };
     QTest::keyClicks(field, QStringLiteral("zg"));  // off: nothing
     EXPECT_TRUE(texts.isEmpty());
+    EXPECT_EQ(TKZCustomEdit::SharedImePad(), nullptr);
     field->clear();
     field->ImePadVisible = true;
     QTest::keyClicks(field, QStringLiteral("zg"));
     EXPECT_EQ(texts, (QStringList{QStringLiteral("z"), QStringLiteral("zg")}));
-    ASSERT_EQ(made.size(), 1u);  // made on the first key, reused after
-    EXPECT_EQ(padsSeen, (std::vector<TKzIMEPad*>{nullptr, asPad(made[0])}));
-    EXPECT_EQ(made[0]->parentWidget(), field);
-    EXPECT_EQ(made[0]->edit, field);
-    EXPECT_EQ(made[0]->poppedAt, QPoint(0, field->height()));
-    EXPECT_EQ(TKZCustomEdit::SharedImePad(), asPad(made[0]));
+    TKzIMEPad* pad = TKZCustomEdit::SharedImePad();
+    ASSERT_NE(pad, nullptr);  // made on the first key, reused after
+    EXPECT_EQ(padsSeen, (std::vector<TKzIMEPad*>{nullptr, pad}));
+    EXPECT_EQ(pad->parentWidget(), field);
+    EXPECT_EQ(pad->EditControl, field);
+    EXPECT_TRUE(pad->isVisible());
+    EXPECT_EQ(pad->pos(), field->mapToGlobal(QPoint(0, field->height())));
     focus(after);  // leaving the field ends the pad
     EXPECT_EQ(TKZCustomEdit::SharedImePad(), nullptr);
     QApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(field->findChildren<FakeImePad*>().size(), 0);
-    SetKzIMEPadHooks({});
+    EXPECT_EQ(field->findChildren<TKzIMEPad*>().size(), 0);
 }
 
 TEST_F(Fields, OwnFrameOnTheChosenEdges) {
