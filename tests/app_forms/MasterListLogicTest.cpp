@@ -12,9 +12,6 @@ protected:
     void SetUp() override {
         dir.addAccountSet(QStringLiteral("001"), QStringLiteral("测试"));
         conn = dir.open(QStringLiteral("Data/001/GoodsManage.mdb"));
-        conn->execScript(
-            QStringLiteral("create table if not exists Storage (Id text, Name text);"
-                           "delete from Storage;"));
         for (int i = 1; i <= 5; ++i)
             conn->exec(QStringLiteral("insert into Storage (Id, Name) values (?, ?)"),
                        {QStringLiteral("K%1").arg(i), QStringLiteral("仓库%1").arg(i)});

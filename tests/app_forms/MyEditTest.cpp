@@ -12,7 +12,6 @@ protected:
         dir.addAccountSet(QStringLiteral("001"), QStringLiteral("测试"));
         conn = dir.open(QStringLiteral("Data/001/GoodsManage.mdb"));
         conn->execScript(QStringLiteral(
-            "create table if not exists Supplier (Id text, Name text);"
             "insert into Supplier (Id, Name) values ('S01', '华联'), ('S02', '同名'),"
             "('S03', '同名');"));
         edit = new TMyEdit(&window);

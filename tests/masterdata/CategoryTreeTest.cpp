@@ -10,10 +10,6 @@ protected:
     void SetUp() override {
         dir.addAccountSet(QStringLiteral("001"), QStringLiteral("测试"));
         conn = dir.open(QStringLiteral("Data/001/GoodsManage.mdb"));
-        for (const char* t : {"Goods", "Client", "Supplier"})
-            conn->execScript(QStringLiteral("create table if not exists %1 (Id text, SortCode "
-                                            "text, SortName text)")
-                                 .arg(QString::fromLatin1(t)));
     }
     QString add(CategoryTree& tree, const QString& parent, const QString& name) {
         QString key;
