@@ -1,5 +1,7 @@
 #include "components/controls/KZImeLookup.h"
 
+#include "components/controls/KZUtils.h"
+
 #include "platform/data/DataSet.h"
 #include "platform/db/Connection.h"
 
@@ -42,16 +44,8 @@ bool ImeLookup::IsLookupKey(const QString& key) {
 }
 
 QString ImeLookup::SearchColumn(int inputMode, const QString& key) {
-    switch (inputMode) {
-        case 0:
-            return QStringLiteral("Py");
-        case 1:
-            return QStringLiteral("WB");
-        case 2:
-            return QStringLiteral("WBH");
-        default:
-            return key.mid(1).left(60);
-    }
+    const QString column = InputModeColumn(inputMode);
+    return column.isEmpty() ? key.mid(1).left(60) : column;
 }
 
 void ImeLookup::Find(data::DataSet& out, const QString& key, int inputMode, const QString& typed) {
