@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QCursor>
 #include <QFrame>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -229,6 +230,9 @@ void TMDIBaseData::done(int result) {
         }
     }
     TFrmBaseD::done(result);
+    // A dialog closing itself does not close the MDI frame around it.
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        frame->close();
 }
 
 bool TMDIBaseData::allowed(const QString& right) {

@@ -8,7 +8,10 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QFrame>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
@@ -271,9 +274,11 @@ TEST_F(ListBaseTest, PrintsTheFilteredListThroughItsTemplate) {
     EXPECT_EQ(rows->field(1).name, QStringLiteral("仓库 名称"));
     EXPECT_NE(frm->PrintData()->Find(QStringLiteral("RTitle")), nullptr);
 
-    // The drop-down previews the same print.
-    ASSERT_TRUE(frm->OpenPrintMenu());
+    // The button's arrow opens the drop-down, which previews the same print.
+    QTest::mouseClick(frm->BtPrint, Qt::LeftButton, {},
+                      QPoint(frm->BtPrint->width() - 3, frm->BtPrint->height() / 2));
     EXPECT_TRUE(frm->PopupMenu2->isVisible());
+    EXPECT_EQ(dialogs.shown().size(), 2);  // the search and the printer dialog only
     int pages = 0;
     dialogs.onNext([&](QDialog* d) {
         auto* preview = qobject_cast<print::PreviewDialog*>(d);
@@ -377,4 +382,30 @@ TEST_F(ListBaseTest, LayoutCommandsSaveAndRebuildTheColumns) {
     EXPECT_EQ(frm->DBGrid1->columns()->item(1)->fieldName(), QStringLiteral("Name"));
     EXPECT_EQ(frm->DBGrid1->columns()->item(1)->width(), 200);
     EXPECT_EQ(dialogs.pending(), 0);
+}
+
+TEST_F(ListBaseTest, ClosesAsAnMdiChildWithOneExitRow) {
+    QMdiArea area;
+    area.resize(800, 600);
+    area.show();
+    auto openChild = [&] {
+        QPointer<StorageList> w = new StorageList;
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        QMdiSubWindow* sub = area.addSubWindow(w);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->show();
+        return w;
+    };
+    QPointer<StorageList> w = openChild();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("仓库资料"));
+    QTest::mouseClick(w->BtExit, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.isNull() && area.subWindowList().isEmpty(); }));
+    EXPECT_EQ(LogRows(QStringLiteral("退出")), 1);
+
+    // Closed through its frame.
+    w = openChild();
+    area.subWindowList().value(0)->close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.isNull() && area.subWindowList().isEmpty(); }));
+    EXPECT_EQ(LogRows(QStringLiteral("进入")), 2);
+    EXPECT_EQ(LogRows(QStringLiteral("退出")), 2);
 }
