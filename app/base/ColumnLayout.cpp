@@ -63,9 +63,9 @@ QString ColumnLayouts::keyColumn(const QString& tableCode) const {
         .toString();
 }
 
-QList<LayoutColumn> ColumnLayouts::load(const QString& where, const QString& tableCode) const {
-    QSqlQuery q =
-        m_sys.exec(kColumns + where + QStringLiteral(" order by TableOrder, Id"), {tableCode});
+QList<LayoutColumn> ColumnLayouts::load(const QString& where, const QString& tableCode,
+                                        const QString& order) const {
+    QSqlQuery q = m_sys.exec(kColumns + where + QStringLiteral(" order by ") + order, {tableCode});
     QList<LayoutColumn> rows;
     while (q.next()) {
         LayoutColumn c;
@@ -93,6 +93,10 @@ QList<LayoutColumn> ColumnLayouts::allColumns(const QString& tableCode) const {
 
 QList<LayoutColumn> ColumnLayouts::dialogColumns(const QString& tableCode) const {
     return load(QStringLiteral(" and isshow = 1"), tableCode);
+}
+
+QList<LayoutColumn> ColumnLayouts::conditionColumns(const QString& tableCode) const {
+    return load(QStringLiteral(" and ColumnsType <> ''"), tableCode, QStringLiteral("Id"));
 }
 
 int ColumnLayouts::findColumn(const QList<LayoutColumn>& rows, const QString& field) {

@@ -41,6 +41,8 @@ public:
     QList<LayoutColumn> allColumns(const QString& tableCode) const;
     // The rows the layout dialog offers (isshow) in display order.
     QList<LayoutColumn> dialogColumns(const QString& tableCode) const;
+    // The rows the search dialog offers (those with an input kind), in Id order.
+    QList<LayoutColumn> conditionColumns(const QString& tableCode) const;
 
     // Saves the grid as it is on screen: for each column in display order (field, width) the
     // row of that field gets the width and the position 1, 2, ...; other rows keep their order.
@@ -55,7 +57,8 @@ public:
     static int findColumn(const QList<LayoutColumn>& rows, const QString& field);
 
 private:
-    QList<LayoutColumn> load(const QString& sql, const QString& tableCode) const;
+    QList<LayoutColumn> load(const QString& where, const QString& tableCode,
+                             const QString& order = QStringLiteral("TableOrder, Id")) const;
     const db::Connection& m_sys;
 };
 

@@ -4,6 +4,8 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Transaction.h"
 
+#include <QSqlQuery>
+
 namespace MasterList {
 
 namespace {
@@ -33,6 +35,17 @@ QString printQuery(const db::Connection& conn, const QString& table, const QList
 QString listQuery(const db::Connection& conn, const QString& table, const db::Condition& filter) {
     return QStringLiteral("select * from ") + conn.checkedTable(table) + filter.whereClause() +
            QStringLiteral(" order by Id");
+}
+
+QStringList names(const db::Connection& conn, const QString& table) {
+    const QString t = conn.checkedTable(table);
+    QSqlQuery q =
+        conn.exec(QStringLiteral("select ") + conn.checkedColumn(t, QStringLiteral("Name")) +
+                  QStringLiteral(" from ") + t + QStringLiteral(" order by Id"));
+    QStringList out;
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
 }
 
 bool deleteCurrent(const db::Connection& conn, data::DataSet& list, const QString& table,

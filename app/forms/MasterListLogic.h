@@ -5,6 +5,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
 namespace db {
 class Connection;
@@ -29,6 +30,9 @@ QString printQuery(const db::Connection& conn, const QString& table, const QList
 
 // "select * from <table> <filter> order by Id".
 QString listQuery(const db::Connection& conn, const QString& table, const db::Condition& filter);
+
+// The names of a master table in Id order (the choices of a search item on a name).
+QStringList names(const db::Connection& conn, const QString& table);
 
 // Deletes the current row of the list (by its key column) in one transaction, reloads the list
 // with its query and moves to the row that followed the deleted one (the new last row when the
