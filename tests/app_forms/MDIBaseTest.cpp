@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QBoxLayout>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -407,5 +408,37 @@ TEST_F(BillBaseTest, HelpWithoutTheHelpFileReportsIt) {
     ASSERT_EQ(messages.requests().size(), 2);
     EXPECT_TRUE(messages.lastText().contains(QStringLiteral("Havrel.chm")));
     EXPECT_TRUE(w.isVisible());
+    w.close();
+}
+
+// With JXC_SCREENSHOT_DIR set the picture of a bill in the add state is saved there.
+TEST_F(BillBaseTest, AddStatePictureWithTheFooterSum) {
+    TestBill w;
+    w.resize(720, 420);
+    show(&w);
+    QTest::mouseClick(w.BtAdd, Qt::LeftButton);
+    w.EditMemo->setText(QStringLiteral("三月进货"));
+    const struct {
+        const char* id;
+        const char* name;
+        double qty;
+    } lines[] = {{"SP0001", "圆珠笔", 12}, {"SP0002", "笔记本", 3.5}, {"SP0003", "订书机", 2}};
+    for (const auto& l : lines) {
+        w.Lines.append();
+        w.Lines.setValue(QStringLiteral("GoodsId"), QString::fromLatin1(l.id));
+        w.Lines.setValue(QStringLiteral("GoodsName"), QString::fromUtf8(l.name));
+        w.Lines.setValue(QStringLiteral("Quantity"), l.qty);
+        w.Lines.post();
+    }
+    w.LbTotal->setText(QStringLiteral("数量合计: ") +
+                       QString::number(w.DBSumList1->sumOf(QStringLiteral("Quantity"))));
+    QApplication::processEvents();
+    EXPECT_EQ(w.DBGrid1->footerText(2), QStringLiteral("17.5"));
+    const QImage img = w.grab().toImage();
+    ASSERT_FALSE(img.isNull());
+    const QString shots = qEnvironmentVariable("JXC_SCREENSHOT_DIR");
+    if (!shots.isEmpty())
+        img.save(QDir(shots).filePath(QStringLiteral("bill-base.png")));
+    messages.answer(0);
     w.close();
 }
