@@ -40,6 +40,8 @@ bool BillStateModel::right(const char* name) const {
 void BillStateModel::setButtons(std::initializer_list<std::pair<Button, bool>> states) {
     for (const auto& [b, on] : states)
         m_enabled[b] = on;
+    if (onStateChanged)
+        onStateChanged();
 }
 
 void BillStateModel::setState(State s) {
@@ -60,8 +62,6 @@ void BillStateModel::setBrowseButtons() {
                 {BtNext, true},
                 {BtFirst, true},
                 {BtLast, true}});
-    if (onStateChanged)
-        onStateChanged();
 }
 
 void BillStateModel::setAddButtons() {
@@ -100,7 +100,10 @@ bool BillStateModel::setEditButtons() {
 bool BillStateModel::add() {
     if (!right("RAdd"))
         return false;
-    setAddButtons();
+    if (addButtonsStep)
+        addButtonsStep();
+    else
+        setAddButtons();
     setState(Add);
     return true;
 }
@@ -108,7 +111,7 @@ bool BillStateModel::add() {
 bool BillStateModel::edit() {
     if (!right("REdit"))
         return false;
-    if (!setEditButtons())
+    if (!(editButtonsStep ? editButtonsStep() : setEditButtons()))
         return false;
     setState(Edit);
     return true;
@@ -120,8 +123,14 @@ void BillStateModel::save() {
 }
 
 void BillStateModel::cancel() {
-    setState(Browse);
-    setBrowseButtons();
+    if (cancelEditStep)
+        cancelEditStep();
+    else
+        cancelEdit();
+    if (browseButtonsStep)
+        browseButtonsStep();
+    else
+        setBrowseButtons();
 }
 
 bool BillStateModel::checkDelete() {

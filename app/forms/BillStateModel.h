@@ -43,6 +43,13 @@ public:
     std::function<void()> onAddButtons;    // header and footer editable, lines grid editable
     std::function<void()> onStateChanged;  // the window refreshes its buttons and caption
 
+    // The steps the commands take, in their order. A window whose steps can be overridden points
+    // these at its own; those call the model's step of the same name. Unset: the model's step.
+    std::function<void()> addButtonsStep;     // setAddButtons
+    std::function<bool()> editButtonsStep;    // setEditButtons
+    std::function<void()> cancelEditStep;     // cancelEdit
+    std::function<void()> browseButtonsStep;  // setBrowseButtons
+
     // Commands; each returns false when its right was refused or a hook stopped it.
     bool add();
     bool edit();
@@ -53,6 +60,7 @@ public:
     bool navigate(Nav nav);
 
     void setState(State s);
+    void cancelEdit() { setState(Browse); }
     void setBrowseButtons();
     void setAddButtons();
     bool setEditButtons();
