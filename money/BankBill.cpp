@@ -1,0 +1,150 @@
+#include "money/BankBill.h"
+
+#include "app/base/DataModules.h"
+#include "app/base/Function.h"
+#include "app/base/LoginContext.h"
+#include "platform/text/DateText.h"
+#include "platform/text/Round.h"
+#include "platform/ui/MessageService.h"
+#include "stock/BillNumber.h"
+#include "stock/PostingValues.h"
+
+namespace money {
+
+using stock::nonNull;
+
+namespace {
+const QString& bankText() {
+    static const QString t = QStringLiteral("银行存取款");
+    return t;
+}
+}  // namespace
+
+BankBill::BankBill() : MoneyBill(QStringLiteral("FrmOtherBank"), QStringLiteral("GoodsBank")) {
+    clearHeader();
+}
+
+void BankBill::clearHeader() {
+    header = BankHeader();
+    header.date = Login().SysDate;
+}
+
+bool BankBill::newBill() {
+    if (entering() && !save())
+        return false;
+    if (!checkRight(QStringLiteral("RAdd")))
+        return false;
+    setState(BillState::Add);
+    setBillNo(newBillText());
+    clearHeader();
+    return true;
+}
+
+void BankBill::cancel() {
+    setState(BillState::Browse);
+    setBillNo({});
+    clearHeader();
+}
+
+bool BankBill::save() {
+    if (!entering())
+        return false;
+    const BankHeader& h = header;
+    const QDate today = Login().SysDate;
+    if (h.date.year() != today.year() || h.date.month() != today.month()) {
+        ShowInfo(QStringLiteral("超出业务日期范围,不能保存!"));
+        return false;
+    }
+    if (!DMData().IsMonthOpen(h.date)) {
+        ShowInfo(QStringLiteral("此月数据已经月结,请将录单日期修改正确!"));
+        return false;
+    }
+    if (R(h.amount, 4) == 0 || h.accountOut.isEmpty() || h.accountIn.isEmpty()) {
+        ShowInfo(QStringLiteral("请输入转入、转出帐号及金额，否则不能保存!"));
+        return false;
+    }
+    if (!checkAccount(h.accountOut) || !checkAccount(h.accountIn))
+        return false;
+    const double amount = R(h.amount, 4);
+    QString number;
+    const bool saved = inTransaction(
+        [&] {
+            // The prefix is the bank bill's own, whatever the bill-type table says.
+            number = stock::nextBillNo(conn(), masterTable(), QStringLiteral("FundBillNo"),
+                                       QStringLiteral("YH"), today);
+            conn().exec(QStringLiteral("insert into GoodsBank (FundBillNo, Dates, Sums, "
+                                       "AccountNo1, AccountNo2, Clerk, OriginalNo, Operator, "
+                                       "Remarks) values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                        {number, text::dateText(h.date), amount, h.accountOut, h.accountIn,
+                         nonNull(h.clerkCode), nonNull(h.originalNo), nonNull(Login().UseCode),
+                         nonNull(h.remarks)});
+            poster().AccountBalance(TQMExportStock::OpOut, h.accountOut, amount);
+            poster().AccountBalance(TQMExportStock::OpIn, h.accountIn, amount);
+            poster().FundDetail(TQMExportStock::OpIn, number, h.date, h.remarks, h.accountOut,
+                                h.originalNo, h.clerkName, 0, amount, bankText());
+            poster().FundDetail(TQMExportStock::OpIn, number, h.date, h.remarks, h.accountIn,
+                                h.originalNo, h.clerkName, amount, 0, bankText());
+        },
+        saveFailedText());
+    if (!saved)
+        return false;
+    showBill(number);
+    return true;
+}
+
+bool BankBill::showBill(const QString& number) {
+    const QSqlRecord m = storedMaster(number);
+    if (m.isEmpty())
+        return false;
+    setState(BillState::Browse);
+    setBillNo(m.value(QStringLiteral("FundBillNo")).toString());
+    BankHeader h;
+    h.date = text::parseDate(m.value(QStringLiteral("Dates")).toString());
+    h.amount = m.value(QStringLiteral("Sums")).toDouble();
+    h.accountOut = m.value(QStringLiteral("AccountNo1")).toString();
+    h.accountIn = m.value(QStringLiteral("AccountNo2")).toString();
+    h.clerkCode = m.value(QStringLiteral("Clerk")).toString();
+    h.clerkName = nameOf(conn(), QStringLiteral("Operationer"), h.clerkCode);
+    h.originalNo = m.value(QStringLiteral("OriginalNo")).toString();
+    h.remarks = m.value(QStringLiteral("Remarks")).toString();
+    header = h;
+    return true;
+}
+
+bool BankBill::remove() {
+    if (!checkRight(QStringLiteral("RDelete")))
+        return false;
+    if (billNo().isEmpty()) {
+        ShowInfo(noBillText());
+        return false;
+    }
+    if (!ui::askOkCancel(QStringLiteral("提示！"), askDeleteText(), false))
+        return false;
+    const QSqlRecord m = storedMaster(billNo());
+    if (m.isEmpty()) {
+        ShowInfo(noBillText());
+        return false;
+    }
+    if (m.value(QStringLiteral("Confirms")).toBool()) {
+        ShowInfo(QStringLiteral("单据已经月结,不能删除!"));
+        return false;
+    }
+    // The saved row, not the screen, says what to take back.
+    const double amount = m.value(QStringLiteral("Sums")).toDouble();
+    const bool done = inTransaction(
+        [&] {
+            poster().AccountBalance(TQMExportStock::OpIn,
+                                    m.value(QStringLiteral("AccountNo1")).toString(), amount);
+            poster().AccountBalance(TQMExportStock::OpOut,
+                                    m.value(QStringLiteral("AccountNo2")).toString(), amount);
+            conn().exec(QStringLiteral("delete from GoodsBank where FundBillNo = ?"), {billNo()});
+            poster().FundDetail(TQMExportStock::OpOut, billNo(), {}, {}, {}, {}, {}, 0, 0, {});
+        },
+        deleteFailedText());
+    if (!done)
+        return false;
+    cancel();
+    return true;
+}
+
+}  // namespace money

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "money/MoneyBill.h"
+
+namespace money {
+
+struct BankHeader {
+    QDate date;
+    double amount = 0;
+    QString accountOut;  // 转出帐户
+    QString accountIn;   // 转入帐户
+    QString clerkCode;
+    QString clerkName;  // as shown; written into the journal rows
+    QString originalNo;
+    QString remarks;  // also the brief of both journal rows
+};
+
+// The logic of the bank deposit and withdrawal dialog: a bill is entered and saved, or shown and
+// deleted; never edited. Both balances and both journal rows change in one transaction.
+class BankBill : public MoneyBill {
+public:
+    BankBill();
+
+    BankHeader header;
+    // True while a new bill is being entered.
+    bool entering() const { return state() == BillState::Add; }
+
+    bool newBill();  // saves a bill being entered first
+    bool save();
+    bool showBill(const QString& number);
+    bool remove();
+    void cancel();
+
+private:
+    void clearHeader();
+};
+
+}  // namespace money

@@ -1,0 +1,600 @@
+#include "money/FundBill.h"
+
+#include "app/base/Function.h"
+#include "app/base/LoginContext.h"
+#include "platform/text/DateText.h"
+#include "platform/text/Round.h"
+#include "platform/ui/MessageService.h"
+#include "stock/PostingValues.h"
+
+#include <QSqlQuery>
+
+namespace money {
+
+using stock::currency;
+using stock::nonNull;
+
+const FundSide& receiptSide() {
+    static const FundSide side{
+        QStringLiteral("FrmFundGet"),
+        QStringLiteral("GoodsGet"),
+        QStringLiteral("DetailGet"),
+        QStringLiteral("Client"),
+        QStringLiteral("GoodsOut"),
+        QStringLiteral("DetailGsO"),
+        QStringLiteral("GoodsOutOrder"),
+        QStringLiteral("期初欠收"),
+        {QStringLiteral("应收款"), QStringLiteral("预收款"), QStringLiteral("预收转应收")},
+        {QStringLiteral("退货"), QStringLiteral("退货冲应收")},
+        true,
+        true,
+        false,
+        QStringLiteral("销售收款"),
+        QStringLiteral("从【"),
+        QStringLiteral("】收款 单号:"),
+        QStringLiteral("请输入客户编码和收款金额,不能保存!"),
+        QStringLiteral("请点击'选择应收销售单据'对单付款,否则不能保存!"),
+        QStringLiteral("收款总金额和对单收款明细金额累计不相等,请重新分配!"),
+        QStringLiteral("请先选择客户!"),
+        QStringLiteral("此单为销售单直接收款,不能修改!"),
+        QStringLiteral("此单为订货单直接预收款,不能修改!")};
+    return side;
+}
+
+const FundSide& paymentSide() {
+    static const FundSide side{
+        QStringLiteral("FrmFundPay"),
+        QStringLiteral("GoodsPay"),
+        QStringLiteral("DetailPay"),
+        QStringLiteral("Supplier"),
+        QStringLiteral("GoodsIn"),
+        QStringLiteral("DetailGsIn"),
+        QStringLiteral("GoodsInOrder"),
+        QStringLiteral("期初欠付"),
+        {QStringLiteral("应付款"), QStringLiteral("预付款"), QStringLiteral("预付转应付")},
+        {QStringLiteral("退货"), QStringLiteral("退货冲应付")},
+        false,
+        false,
+        true,
+        QStringLiteral("进货付款"),
+        QStringLiteral("付款给【"),
+        QStringLiteral("】单号:"),
+        QStringLiteral("请输入供应商和付款金额,否则不能保存!"),
+        QStringLiteral("请点击'选择应付进货单'对单付款,否则不能保存!"),
+        QStringLiteral("总金额和对单付款明细金额累计不相等,请重新分配!"),
+        QStringLiteral("请先选择供应商!"),
+        QStringLiteral("此单为进货单直接付款,不能修改!"),
+        QStringLiteral("此单为订货单直接预付款,不能修改!")};
+    return side;
+}
+
+namespace {
+data::Field money(const char* name) {
+    return data::Field(QString::fromLatin1(name), {}, QMetaType::Double);
+}
+data::Field text(const char* name) {
+    return data::Field(QString::fromLatin1(name));
+}
+data::Field flag(const char* name) {
+    return data::Field(QString::fromLatin1(name), {}, QMetaType::Bool);
+}
+bool sameAmount(double a, double b) {
+    return R(a, 4) == R(b, 4);
+}
+}  // namespace
+
+FundBill::FundBill(const FundSide& side)
+    : MoneyBill(side.moduleCode, side.masterTable), m_side(side) {
+    m_lines.setFields({text("BillNo"), text("Dates"), money("TotalSum"), money("BackSum"),
+                       money("BePay"), money("DecSum"), money("NotPay"), money("ThisDecSum"),
+                       money("ThisPay"), text("FundBillNo"), flag("Settle")});
+    m_lines.open();
+    m_openBills.setFields({flag("IsSettle"), text("BillNo"), text("Dates"), money("TotalSum"),
+                           money("BackSum"), money("BePay"), money("NotPay"), money("DecSum")});
+    m_openBills.open();
+    clearHeader();
+}
+
+SettlementTotals FundBill::totals() const {
+    SettlementTotals t;
+    for (int r = 0; r < m_lines.recordCount(); ++r) {
+        t.total += m_lines.valueAt(r, QStringLiteral("TotalSum")).toDouble();
+        t.back += m_lines.valueAt(r, QStringLiteral("BackSum")).toDouble();
+        t.bePay += m_lines.valueAt(r, QStringLiteral("BePay")).toDouble();
+        t.notPay += m_lines.valueAt(r, QStringLiteral("NotPay")).toDouble();
+        t.thisPay += m_lines.valueAt(r, QStringLiteral("ThisPay")).toDouble();
+    }
+    return t;
+}
+
+void FundBill::clearHeader() {
+    header = FundHeader();
+    header.date = Login().SysDate;
+}
+
+bool FundBill::newBill() {
+    if (state() != BillState::Browse && !save())
+        return false;
+    if (!checkRight(QStringLiteral("RAdd")))
+        return false;
+    setState(BillState::Add);
+    setBillNo(newBillText());
+    m_lines.clearRows();
+    clearHeader();
+    return true;
+}
+
+void FundBill::cancel() {
+    setState(BillState::Browse);
+    setBillNo({});
+    m_lines.clearRows();
+    clearHeader();
+}
+
+bool FundBill::madeByReturn(const QSqlRecord& master) const {
+    return m_side.returnTypes.contains(master.value(QStringLiteral("PayType")).toString());
+}
+
+QString FundBill::partnerName(const QString& code) const {
+    return nameOf(conn(), m_side.partnerTable, code);
+}
+
+double FundBill::prepaidBalance(const QString& code) const {
+    return conn()
+        .scalar(QStringLiteral("select Balance from %1 where Id = ?").arg(m_side.partnerTable),
+                {code})
+        .toDouble();
+}
+
+bool FundBill::showBill(const QString& number) {
+    const QSqlRecord m = storedMaster(number);
+    // Bills made by return bills are kept by their returns alone.
+    if (m.isEmpty() || madeByReturn(m))
+        return false;
+    setState(BillState::Browse);
+    setBillNo(m.value(QStringLiteral("FundBillNo")).toString());
+    FundHeader h;
+    h.date = text::parseDate(m.value(QStringLiteral("Dates")).toString());
+    h.partnerCode = m.value(m_side.partnerTable).toString();
+    h.partnerName = partnerName(h.partnerCode);
+    const int kind = m_side.typeTexts.indexOf(m.value(QStringLiteral("PayType")).toString());
+    h.kind = kind < 0 ? ApplyAdvance : kind;
+    h.amount = m.value(QStringLiteral("PaySum")).toDouble();
+    h.originalNo = m.value(QStringLiteral("OriginalNo")).toString();
+    h.remarks = m.value(QStringLiteral("Remarks")).toString();
+    if (h.kind != ApplyAdvance)
+        h.account = m.value(QStringLiteral("AccountNo")).toString();
+    h.clerkCode = m.value(QStringLiteral("Clerk")).toString();
+    h.clerkName = nameOf(conn(), QStringLiteral("Operationer"), h.clerkCode);
+    header = h;
+    loadLines(billNo(), h.partnerCode);
+    return true;
+}
+
+void FundBill::loadLines(const QString& number, const QString& partner) {
+    m_lines.disableControls();
+    m_lines.clearRows();
+    QSqlQuery q = conn().exec(QStringLiteral("select BillNo, ThisPay, ThisDecSum from %1 where "
+                                             "FundBillNo = ? order by Id")
+                                  .arg(m_side.detailTable),
+                              {number});
+    while (q.next()) {
+        const QString bill = q.value(0).toString();
+        QString dates;
+        double total = 0, back = 0, dec = 0;
+        if (bill.compare(m_side.openingDebt, Qt::CaseInsensitive) == 0) {
+            QSqlQuery o = conn().exec(QStringLiteral("select FirstOwe, FirstDate from %1 where "
+                                                     "Id = ?")
+                                          .arg(m_side.partnerTable),
+                                      {partner});
+            if (o.next()) {
+                total = o.value(0).toDouble();
+                dates = o.value(1).toString();
+            }
+        } else {
+            QSqlQuery b = conn().exec(
+                QStringLiteral("select a.Dates, %1, a.DecSum, sum(b.Sums), sum(b.BackSum) "
+                               "from %2 a join %3 b on a.BillNo = b.BillNo where a.BillNo = ? "
+                               "group by a.BillNo")
+                    .arg(m_side.dueDates ? QStringLiteral("a.limitDay") : QStringLiteral("0"),
+                         m_side.stockMaster, m_side.stockDetail),
+                {bill});
+            if (b.next()) {
+                dates = text::dateText(
+                    text::parseDate(b.value(0).toString()).addDays(b.value(1).toInt()));
+                dec = b.value(2).toDouble();
+                total = b.value(3).toDouble();
+                back = b.value(4).toDouble();
+            }
+        }
+        // Earlier bills of the same partner, by number.
+        const double bePay =
+            conn()
+                .scalar(QStringLiteral("select coalesce(sum(b.ThisPay), 0) from %1 a join %2 b "
+                                       "on a.FundBillNo = b.FundBillNo where b.BillNo = ? and "
+                                       "a.%3 = ? and a.FundBillNo < ?")
+                            .arg(m_side.masterTable, m_side.detailTable, m_side.partnerTable),
+                        {bill, partner, number})
+                .toDouble();
+        m_lines.append();
+        m_lines.setValue(QStringLiteral("BillNo"), bill);
+        m_lines.setValue(QStringLiteral("Dates"), dates);
+        m_lines.setValue(QStringLiteral("TotalSum"), total);
+        m_lines.setValue(QStringLiteral("BackSum"), back);
+        m_lines.setValue(QStringLiteral("DecSum"), dec);
+        m_lines.setValue(QStringLiteral("BePay"), bePay);
+        m_lines.setValue(QStringLiteral("NotPay"), total - back - bePay);
+        m_lines.setValue(QStringLiteral("ThisPay"), q.value(1).toDouble());
+        m_lines.setValue(QStringLiteral("ThisDecSum"), q.value(2).toDouble());
+        m_lines.setValue(QStringLiteral("FundBillNo"), number);
+        m_lines.setValue(QStringLiteral("Settle"), false);
+        m_lines.post();
+    }
+    m_lines.first();
+    m_lines.enableControls();
+}
+
+bool FundBill::beginEdit() {
+    if (!checkRight(QStringLiteral("REdit")))
+        return false;
+    if (billNo().isEmpty() || billNo() == newBillText()) {
+        ShowInfo(QStringLiteral("请先查找单据,再修改!"));
+        return false;
+    }
+    const QSqlRecord m = storedMaster(billNo());
+    if (m.isEmpty()) {
+        ShowInfo(noBillText());
+        return false;
+    }
+    if (m.value(QStringLiteral("Confirms")).toBool()) {
+        ShowInfo(QStringLiteral("单据已经月结,不能修改!"));
+        return false;
+    }
+    const int kind = m_side.typeTexts.indexOf(m.value(QStringLiteral("PayType")).toString());
+    auto linked = [&](const QString& table) {
+        return conn()
+            .scalar(QStringLiteral("select 1 from %1 where FundBillNo = ?").arg(table), {billNo()})
+            .isValid();
+    };
+    if (kind == Settle && linked(m_side.stockMaster)) {
+        ShowInfo(m_side.stockOwnedText);
+        return false;
+    }
+    if (kind == Advance && linked(m_side.orderTable)) {
+        ShowInfo(m_side.orderOwnedText);
+        return false;
+    }
+    setState(BillState::Edit);
+    return true;
+}
+
+void FundBill::setPartner(const QString& code) {
+    if (code.compare(header.partnerCode, Qt::CaseInsensitive) != 0 && header.kind != Advance)
+        m_lines.clearRows();
+    header.partnerCode = code;
+    header.partnerName = partnerName(code);
+}
+
+void FundBill::setKind(int kind) {
+    header.kind = kind;
+    if (kind == Advance)
+        m_lines.clearRows();
+    if (kind == ApplyAdvance)
+        header.account.clear();
+}
+
+bool FundBill::chooseBills() {
+    if (state() == BillState::Browse)
+        return false;
+    if (header.partnerCode.isEmpty()) {
+        ShowInfo(m_side.noPartnerText);
+        return false;
+    }
+    const QString& code = header.partnerCode;
+    const int deci = Login().SumDeci;
+    m_openBills.disableControls();
+    m_openBills.clearRows();
+    auto add = [&](const QString& bill, const QString& dates, double total, double back,
+                   double bePay, double notPay, double dec) {
+        m_openBills.append();
+        m_openBills.setValue(QStringLiteral("IsSettle"), false);
+        m_openBills.setValue(QStringLiteral("BillNo"), bill);
+        m_openBills.setValue(QStringLiteral("Dates"), dates);
+        m_openBills.setValue(QStringLiteral("TotalSum"), total);
+        m_openBills.setValue(QStringLiteral("BackSum"), back);
+        m_openBills.setValue(QStringLiteral("BePay"), bePay);
+        m_openBills.setValue(QStringLiteral("NotPay"), notPay);
+        m_openBills.setValue(QStringLiteral("DecSum"), dec);
+        m_openBills.post();
+    };
+    const double firstOwe =
+        conn()
+            .scalar(QStringLiteral("select FirstOwe from %1 where Id = ?").arg(m_side.partnerTable),
+                    {code})
+            .toDouble();
+    const double firstPaid =
+        conn()
+            .scalar(QStringLiteral("select coalesce(sum(b.ThisPay), 0) from %1 a join %2 b on "
+                                   "a.FundBillNo = b.FundBillNo where b.BillNo = ? and a.%3 = ?")
+                        .arg(m_side.masterTable, m_side.detailTable, m_side.partnerTable),
+                    {m_side.openingDebt, code})
+            .toDouble();
+    if (R(firstOwe, deci) != R(firstPaid, deci))
+        add(m_side.openingDebt, text::dateText(Login().SysDate), firstOwe, 0, firstPaid,
+            firstOwe - firstPaid, 0);
+    // Every money-bill line against a bill counts, the offsets of its returns too.
+    QSqlQuery q = conn().exec(
+        QStringLiteral("select a.BillNo, a.Dates, %1, a.DecSum, sum(b.Sums), sum(b.BackSum), "
+                       "(select coalesce(sum(d.ThisPay), 0) from %2 d where d.BillNo = a.BillNo) "
+                       "from %3 a join %4 b on a.BillNo = b.BillNo where a.%5 = ? "
+                       "group by a.BillNo order by a.Dates, a.BillNo")
+            .arg(m_side.dueDates ? QStringLiteral("a.limitDay") : QStringLiteral("0"),
+                 m_side.detailTable, m_side.stockMaster, m_side.stockDetail, m_side.partnerTable),
+        {code});
+    while (q.next()) {
+        const double dec = q.value(3).toDouble();
+        const double sums = q.value(4).toDouble();
+        const double back = q.value(5).toDouble();
+        const double paid = q.value(6).toDouble();
+        if (R(sums - dec, deci) == R(paid, deci))
+            continue;
+        add(q.value(0).toString(),
+            text::dateText(text::parseDate(q.value(1).toString()).addDays(q.value(2).toInt())),
+            sums, back, paid - back, sums - dec - paid, dec);
+    }
+    m_openBills.first();
+    m_openBills.enableControls();
+    return true;
+}
+
+void FundBill::takeChosenBills() {
+    if (m_openBills.isEditing())
+        m_openBills.post();
+    m_lines.disableControls();
+    for (int r = 0; r < m_openBills.recordCount(); ++r) {
+        if (!m_openBills.valueAt(r, QStringLiteral("IsSettle")).toBool())
+            continue;
+        const QString bill = m_openBills.valueAt(r, QStringLiteral("BillNo")).toString();
+        if (m_lines.findRow(QStringLiteral("BillNo"), {bill}) >= 0)
+            continue;
+        m_lines.append();
+        for (const char* f :
+             {"BillNo", "Dates", "TotalSum", "BackSum", "BePay", "NotPay", "DecSum"})
+            m_lines.setValue(QString::fromLatin1(f),
+                             m_openBills.valueAt(r, QString::fromLatin1(f)));
+        m_lines.setValue(QStringLiteral("ThisDecSum"), 0.0);
+        m_lines.setValue(QStringLiteral("ThisPay"), 0.0);
+        m_lines.setValue(QStringLiteral("Settle"), false);
+        m_lines.post();
+    }
+    m_lines.first();
+    m_lines.enableControls();
+}
+
+void FundBill::payAll() {
+    if (m_lines.isEditing())
+        m_lines.post();
+    m_lines.disableControls();
+    double open = 0;
+    for (int r = 0; r < m_lines.recordCount(); ++r) {
+        m_lines.moveTo(r);
+        open += m_lines.number(QStringLiteral("NotPay"));
+        m_lines.setValue(QStringLiteral("ThisPay"), m_lines.value(QStringLiteral("NotPay")));
+        m_lines.post();
+    }
+    m_lines.enableControls();
+    header.amount = open;
+}
+
+void FundBill::allocateRest(int row) {
+    if (header.amount == 0 || !m_lines.moveTo(row))
+        return;
+    if (m_lines.isEditing())
+        m_lines.post();
+    const double rest = header.amount - totals().thisPay;
+    const double notPay = m_lines.number(QStringLiteral("NotPay"));
+    const double current = m_lines.number(QStringLiteral("ThisPay"));
+    const double base = m_side.addRest ? current : 0;
+    m_lines.setValue(QStringLiteral("ThisPay"), rest > notPay ? notPay : base + rest);
+    m_lines.post();
+}
+
+void FundBill::confirmThisPay(int row) {
+    if (!m_lines.moveTo(row))
+        return;
+    const double most =
+        m_lines.number(QStringLiteral("NotPay")) - m_lines.number(QStringLiteral("ThisDecSum"));
+    if (m_lines.number(QStringLiteral("ThisPay")) > most)
+        m_lines.setValue(QStringLiteral("ThisPay"), most);
+    if (m_lines.isEditing())
+        m_lines.post();
+}
+
+bool FundBill::save() {
+    if (state() == BillState::Browse)
+        return false;
+    if (m_lines.isEditing())
+        m_lines.post();
+    const FundHeader& h = header;
+    if (!checkBillDate(h.date))
+        return false;
+    const bool knownPartner =
+        !h.partnerCode.isEmpty() &&
+        conn()
+            .scalar(QStringLiteral("select 1 from %1 where Id = ?").arg(m_side.partnerTable),
+                    {h.partnerCode})
+            .isValid();
+    if (!knownPartner || R(h.amount, 4) == 0) {
+        ShowInfo(m_side.missingText);
+        return false;
+    }
+    if (h.kind != Advance) {
+        if (m_lines.isEmpty()) {
+            ShowInfo(m_side.noLinesText);
+            return false;
+        }
+        if (!sameAmount(h.amount, totals().thisPay)) {
+            ShowInfo(m_side.unequalText);
+            return false;
+        }
+    }
+    if (h.kind != ApplyAdvance && !checkAccount(h.account))
+        return false;
+    const bool adding = state() == BillState::Add;
+    QString number = billNo();
+    const bool saved = inTransaction(
+        [&] {
+            if (adding) {
+                number = nextNumber();
+            } else {
+                const QSqlRecord old = storedMaster(number);
+                if (old.isEmpty())
+                    throw db::DbError(noBillText());
+                reverseBill(old, false);
+            }
+            writeBill(number);
+        },
+        saveFailedText());
+    if (!saved)
+        return false;
+    showBill(number);
+    return true;
+}
+
+void FundBill::writeBill(const QString& number) {
+    const FundHeader& h = header;
+    const double amount = R(h.amount, 4);
+    if (h.kind == Advance)
+        changePartnerBalance(h.partnerCode, amount);
+    else if (h.kind == ApplyAdvance)
+        changePartnerBalance(h.partnerCode, -amount);
+    const QString account = h.kind == ApplyAdvance ? QString() : h.account;
+    conn().exec(QStringLiteral("insert into %1 (FundBillNo, Dates, %2, PayType, PaySum, Operator, "
+                               "OriginalNo, Remarks, AccountNo, Clerk) "
+                               "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                    .arg(m_side.masterTable, m_side.partnerTable),
+                {number, text::dateText(h.date), h.partnerCode, m_side.typeTexts.value(h.kind),
+                 amount, nonNull(Login().UseName), nonNull(h.originalNo), nonNull(h.remarks),
+                 nonNull(account), nonNull(h.clerkCode)});
+    poster().FundDetail(TQMExportStock::OpOut, number, {}, {}, {}, {}, {}, 0, 0, {});
+    if (!account.isEmpty()) {
+        const QString name = partnerName(h.partnerCode);
+        poster().AccountBalance(m_side.receipt ? TQMExportStock::OpIn : TQMExportStock::OpOut,
+                                account, amount);
+        poster().FundDetail(TQMExportStock::OpIn, number, h.date,
+                            m_side.briefBefore + name + m_side.briefAfter + number, account,
+                            h.originalNo, name, m_side.receipt ? amount : 0,
+                            m_side.receipt ? 0 : amount, m_side.journalText);
+    }
+    if (h.kind == Advance)
+        return;
+    for (int r = 0; r < m_lines.recordCount(); ++r)
+        conn().exec(QStringLiteral("insert into %1 (FundBillNo, BillNo, ThisPay, ThisDecSum) "
+                                   "values (?, ?, ?, ?)")
+                        .arg(m_side.detailTable),
+                    {number, nonNull(m_lines.valueAt(r, QStringLiteral("BillNo")).toString()),
+                     currency(m_lines.valueAt(r, QStringLiteral("ThisPay")).toDouble()),
+                     currency(m_lines.valueAt(r, QStringLiteral("ThisDecSum")).toDouble())});
+    changeDiscounts(number, +1);
+}
+
+void FundBill::reverseBill(const QSqlRecord& master, bool unlink) {
+    const QString number = master.value(QStringLiteral("FundBillNo")).toString();
+    const int kind = m_side.typeTexts.indexOf(master.value(QStringLiteral("PayType")).toString());
+    const double amount = master.value(QStringLiteral("PaySum")).toDouble();
+    const QString account = master.value(QStringLiteral("AccountNo")).toString();
+    const QString partner = master.value(m_side.partnerTable).toString();
+    if (kind == Advance)
+        changePartnerBalance(partner, -amount);
+    else if (kind == ApplyAdvance)
+        changePartnerBalance(partner, amount);
+    if (unlink && kind == Settle)
+        conn().exec(QStringLiteral("update %1 set PaySum = 0, FundBillNo = '' where "
+                                   "FundBillNo = ?")
+                        .arg(m_side.stockMaster),
+                    {number});
+    if (unlink && kind == Advance)
+        conn().exec(QStringLiteral("update %1 set AccountNo = '', PaySum = 0, FundBillNo = '' "
+                                   "where FundBillNo = ?")
+                        .arg(m_side.orderTable),
+                    {number});
+    changeDiscounts(number, -1);
+    conn().exec(QStringLiteral("delete from %1 where FundBillNo = ?").arg(m_side.detailTable),
+                {number});
+    conn().exec(QStringLiteral("delete from %1 where FundBillNo = ?").arg(m_side.masterTable),
+                {number});
+    poster().FundDetail(TQMExportStock::OpOut, number, {}, {}, {}, {}, {}, 0, 0, {});
+    if (kind != ApplyAdvance && !account.isEmpty())
+        poster().AccountBalance(m_side.receipt ? TQMExportStock::OpOut : TQMExportStock::OpIn,
+                                account, amount);
+}
+
+void FundBill::changePartnerBalance(const QString& code, double delta) const {
+    conn().exec(QStringLiteral("update %1 set Balance = R(coalesce(Balance, 0) + ?, 4) "
+                               "where Id = ?")
+                    .arg(m_side.partnerTable),
+                {stock::stored(delta), code});
+}
+
+// A settlement discount is carried into the settled bill's own discount while the line exists.
+void FundBill::changeDiscounts(const QString& number, int sign) const {
+    QSqlQuery q = conn().exec(QStringLiteral("select BillNo, ThisDecSum from %1 where "
+                                             "FundBillNo = ? and ThisDecSum <> 0 and BillNo <> ?")
+                                  .arg(m_side.detailTable),
+                              {number, m_side.openingDebt});
+    while (q.next())
+        conn().exec(QStringLiteral("update %1 set DecSum = R(coalesce(DecSum, 0) + ?, 4) "
+                                   "where BillNo = ?")
+                        .arg(m_side.stockMaster),
+                    {stock::stored(sign * q.value(1).toDouble()), q.value(0).toString()});
+}
+
+bool FundBill::remove() {
+    if (!checkRight(QStringLiteral("RDelete")))
+        return false;
+    if (noBillShown())
+        return false;
+    if (!ui::askOkCancel(QStringLiteral("提示！"), askDeleteText(), false))
+        return false;
+    const QSqlRecord m = storedMaster(billNo());
+    if (m.isEmpty() || madeByReturn(m)) {
+        ShowInfo(noBillText());
+        return false;
+    }
+    if (m.value(QStringLiteral("Confirms")).toBool()) {
+        ShowInfo(QStringLiteral("单据已经月结,不能删除!"));
+        return false;
+    }
+    if (!inTransaction([&] { reverseBill(m, true); }, deleteFailedText()))
+        return false;
+    cancel();
+    return true;
+}
+
+QString FundBill::neighbour(const QString& aggregate, const QString& condition,
+                            const QString& from) const {
+    QVariantList values = {m_side.returnTypes.value(0), m_side.returnTypes.value(1)};
+    if (!condition.isEmpty())
+        values << from;
+    return conn()
+        .scalar(QStringLiteral("select %1(FundBillNo) from %2 where coalesce(PayType, '') "
+                               "not in (?, ?) %3")
+                    .arg(aggregate, m_side.masterTable, condition),
+                values)
+        .toString();
+}
+
+QString FundBill::firstNo() const {
+    return neighbour(QStringLiteral("min"), {}, {});
+}
+QString FundBill::lastNo() const {
+    return neighbour(QStringLiteral("max"), {}, {});
+}
+QString FundBill::nextNo(const QString& from) const {
+    return neighbour(QStringLiteral("min"), QStringLiteral("and FundBillNo > ?"), from);
+}
+QString FundBill::priorNo(const QString& from) const {
+    return neighbour(QStringLiteral("max"), QStringLiteral("and FundBillNo < ?"), from);
+}
+
+}  // namespace money

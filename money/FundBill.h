@@ -1,0 +1,119 @@
+#pragma once
+
+#include "money/MoneyBill.h"
+#include "platform/data/DataSet.h"
+
+#include <QStringList>
+
+namespace money {
+
+// The kind of a receipt or payment: the index of its type in the drop-down.
+enum PayKind { Settle = 0, Advance = 1, ApplyAdvance = 2 };
+
+// What tells the receipt (client, sales bills) from the payment (supplier, purchase bills).
+struct FundSide {
+    QString moduleCode;       // FrmFundGet
+    QString masterTable;      // GoodsGet
+    QString detailTable;      // DetailGet
+    QString partnerTable;     // Client: also the master's partner column
+    QString stockMaster;      // GoodsOut: the bills settled
+    QString stockDetail;      // DetailGsO
+    QString orderTable;       // GoodsOutOrder: advances taken on orders
+    QString openingDebt;      // 期初欠收
+    QStringList typeTexts;    // by kind: 应收款, 预收款, 预收转应收
+    QStringList returnTypes;  // made by return bills; never shown nor changed here
+    bool receipt;             // money comes in
+    bool dueDates;            // open bills are dated by their due date (date + limitday)
+    bool addRest;             // allocating the rest adds it to a line instead of replacing
+    QString journalText;
+    QString briefBefore, briefAfter;  // journal brief: before + partner name + after + number
+    QString missingText, noLinesText, unequalText, noPartnerText;
+    QString stockOwnedText, orderOwnedText;
+};
+
+const FundSide& receiptSide();
+const FundSide& paymentSide();
+
+struct FundHeader {
+    QDate date;
+    QString partnerCode;
+    QString partnerName;  // as shown; filled from the partner table when a bill is shown
+    int kind = Settle;
+    double amount = 0;
+    QString originalNo;  // 票号
+    QString remarks;
+    QString account;
+    QString clerkCode;
+    QString clerkName;
+};
+
+struct SettlementTotals {
+    double total = 0, back = 0, bePay = 0, notPay = 0, thisPay = 0;
+};
+
+// The logic of the receipt and payment windows: the header, the settlement lines (kept here, per
+// window, in place of a shared work table), the open-bill chooser's list, and the save, edit
+// and delete that post partner balances, accounts and the money journal in one transaction.
+class FundBill : public MoneyBill {
+public:
+    explicit FundBill(const FundSide& side);
+
+    const FundSide& side() const { return m_side; }
+    FundHeader header;
+    // Settlement lines: BillNo, Dates, TotalSum, BackSum, BePay, DecSum, NotPay, ThisDecSum,
+    // ThisPay, FundBillNo, Settle. Only ThisPay, ThisDecSum and Settle are the user's.
+    data::DataSet& lines() { return m_lines; }
+    // The chooser's list: IsSettle, BillNo, Dates, TotalSum, BackSum, BePay, NotPay, DecSum.
+    data::DataSet& openBills() { return m_openBills; }
+    SettlementTotals totals() const;
+
+    // Commands; each shows its own message when it refuses and returns false.
+    bool newBill();  // saves a bill being entered first
+    bool showBill(const QString& number);
+    bool beginEdit();
+    bool save();
+    bool remove();
+    void cancel();
+
+    // Header changes that drop lines: a new partner (unless an advance), an advance.
+    void setPartner(const QString& code);
+    void setKind(int kind);
+    // The partner's prepaid balance.
+    double prepaidBalance(const QString& code) const;
+
+    // Fills openBills() with the partner's open bills (add and edit state only).
+    bool chooseBills();
+    // Copies the ticked open bills that are not yet lines into the lines.
+    void takeChosenBills();
+    // The amount becomes all that is open and every line is settled in full.
+    void payAll();
+    // Puts the unallocated rest of the amount into a line.
+    void allocateRest(int row);
+    // A line's ThisPay is cut to what is open less this discount.
+    void confirmThisPay(int row);
+
+    // Navigation over the saved bills in number order, skipping those made by return bills;
+    // empty when there is none.
+    QString firstNo() const;
+    QString lastNo() const;
+    QString nextNo(const QString& from) const;
+    QString priorNo(const QString& from) const;
+
+private:
+    void clearHeader();
+    void writeBill(const QString& number);
+    void reverseBill(const QSqlRecord& master, bool unlink);
+    void changePartnerBalance(const QString& code, double delta) const;
+    void changeDiscounts(const QString& number, int sign) const;
+    void loadLines(const QString& number, const QString& partner);
+    QString neighbour(const QString& aggregate, const QString& condition,
+                      const QString& from) const;
+    bool madeByReturn(const QSqlRecord& master) const;
+    QString partnerName(const QString& code) const;
+
+    const FundSide& m_side;
+    data::DataSet m_lines;
+    data::DataSet m_openBills;
+};
+
+}  // namespace money

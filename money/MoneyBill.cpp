@@ -1,0 +1,107 @@
+#include "money/MoneyBill.h"
+
+#include "app/base/DataModules.h"
+#include "app/base/Function.h"
+#include "app/base/LoginContext.h"
+#include "platform/db/Transaction.h"
+#include "stock/BillNumber.h"
+#include "stock/Refusal.h"
+
+#include <QSqlQuery>
+
+namespace money {
+
+QString saveFailedText() {
+    return QStringLiteral("存盘失败！");
+}
+QString deleteFailedText() {
+    return QStringLiteral("删除失败！");
+}
+QString askDeleteText() {
+    return QStringLiteral("是否确定删除此单据？");
+}
+QString noBillText() {
+    return QStringLiteral("单据不存在!");
+}
+
+QString nameOf(const db::Connection& conn, const QString& table, const QString& code) {
+    if (code.isEmpty() || !conn.hasTable(table))
+        return {};
+    return conn
+        .scalar(QStringLiteral("select Name from %1 where Id = ?").arg(conn.checkedTable(table)),
+                {code})
+        .toString();
+}
+
+MoneyBill::MoneyBill(QString moduleCode, QString masterTable)
+    : m_moduleCode(std::move(moduleCode)), m_masterTable(std::move(masterTable)) {
+    m_poster.setConnection(&DMData().Conn());
+    m_poster.setTableName(QStringLiteral("GoodsStock"));
+}
+
+MoneyBill::~MoneyBill() = default;
+
+const db::Connection& MoneyBill::conn() const {
+    return DMData().Conn();
+}
+
+bool MoneyBill::checkRight(const QString& right) const {
+    return DMSystem().CheckRight(m_moduleCode, right, true);
+}
+
+bool MoneyBill::checkBillDate(const QDate& date) {
+    const QDate start = Login().StartDate;
+    if (start.isValid() && date < start) {
+        ShowInfo(QStringLiteral("录单日期小于建帐日期,请重新输入!"));
+        return false;
+    }
+    if (!DMData().IsMonthOpen(date)) {
+        ShowInfo(QStringLiteral("此月数据已经月结,请将录单日期修改正确!"));
+        return false;
+    }
+    return true;
+}
+
+bool MoneyBill::noBillShown() const {
+    if (!m_billNo.isEmpty() && m_billNo != newBillText())
+        return false;
+    ShowInfo(noBillText());
+    return true;
+}
+
+QSqlRecord MoneyBill::storedMaster(const QString& number) const {
+    QSqlQuery q = conn().exec(
+        QStringLiteral("select * from %1 where FundBillNo = ?").arg(m_masterTable), {number});
+    return q.next() ? q.record() : QSqlRecord();
+}
+
+QString MoneyBill::nextNumber() const {
+    return stock::nextBillNo(conn(), m_masterTable, QStringLiteral("FundBillNo"),
+                             stock::billPrefix(conn(), m_masterTable), Login().SysDate);
+}
+
+bool MoneyBill::inTransaction(const std::function<void()>& writes,
+                              const QString& failureText) const {
+    try {
+        db::Transaction tx(conn());
+        writes();
+        tx.commit();
+    } catch (const stock::Refusal& r) {
+        ShowInfo(r.message());
+        return false;
+    } catch (const std::exception&) {
+        ShowInfo(failureText);
+        return false;
+    }
+    return true;
+}
+
+bool MoneyBill::checkAccount(const QString& account) const {
+    if (account.isEmpty() ||
+        conn().scalar(QStringLiteral("select 1 from AccountSet where Id = ?"), {account}).isValid())
+        return true;
+    ShowInfo(QStringLiteral("帐户 %1 不存在,请重新选择!").arg(account));
+    return false;
+}
+
+}  // namespace money

@@ -1,0 +1,272 @@
+#include "money/OtherBill.h"
+
+#include "app/base/Function.h"
+#include "app/base/LoginContext.h"
+#include "platform/text/DateText.h"
+#include "platform/text/Round.h"
+#include "platform/ui/MessageService.h"
+#include "stock/PostingValues.h"
+
+#include <QSqlQuery>
+
+namespace money {
+
+using stock::currency;
+using stock::nonNull;
+
+const OtherKind& fareKind() {
+    static const OtherKind kind{QStringLiteral("FrmOtherFare"),
+                                QStringLiteral("GoodsFare"),
+                                QStringLiteral("DetailFare"),
+                                QString(),
+                                false,
+                                QStringLiteral("费用支出"),
+                                QStringLiteral("请输入费用总额,否则不能保存!")};
+    return kind;
+}
+
+const OtherKind& inComeKind() {
+    static const OtherKind kind{QStringLiteral("FrmOtherInCome"),
+                                QStringLiteral("GoodsInCome"),
+                                QStringLiteral("DetailInCome"),
+                                QStringLiteral("收入"),
+                                true,
+                                QStringLiteral("其他收入"),
+                                QStringLiteral("请输入收入总额,否则不能保存!")};
+    return kind;
+}
+
+const OtherKind& outComeKind() {
+    static const OtherKind kind{QStringLiteral("FrmOtherOutCome"),
+                                QStringLiteral("GoodsOutCome"),
+                                QStringLiteral("DetailOutCome"),
+                                QStringLiteral("支出"),
+                                false,
+                                QStringLiteral("其他支出"),
+                                QStringLiteral("请输入支出总额,否则不能保存!")};
+    return kind;
+}
+
+OtherBill::OtherBill(const OtherKind& kind)
+    : MoneyBill(kind.moduleCode, kind.masterTable), m_kind(kind) {
+    m_lines.setFields({data::Field(QStringLiteral("FareId")),
+                       data::Field(QStringLiteral("ItemSum"), {}, QMetaType::Double),
+                       data::Field(QStringLiteral("Brief"))});
+    m_lines.open();
+    clearHeader();
+}
+
+double OtherBill::linesTotal() const {
+    double total = 0;
+    for (int r = 0; r < m_lines.recordCount(); ++r)
+        total += m_lines.valueAt(r, QStringLiteral("ItemSum")).toDouble();
+    return total;
+}
+
+void OtherBill::clearHeader() {
+    header = OtherHeader();
+    header.date = Login().SysDate;
+}
+
+bool OtherBill::newBill() {
+    if (state() != BillState::Browse && !m_lines.isEmpty() && !save())
+        return false;
+    if (!checkRight(QStringLiteral("RAdd")))
+        return false;
+    setState(BillState::Add);
+    setBillNo(newBillText());
+    m_lines.clearRows();
+    clearHeader();
+    return true;
+}
+
+void OtherBill::cancel() {
+    setState(BillState::Browse);
+    setBillNo({});
+    m_lines.clearRows();
+    clearHeader();
+}
+
+bool OtherBill::showBill(const QString& number) {
+    const QSqlRecord m = storedMaster(number);
+    if (m.isEmpty())
+        return false;
+    setState(BillState::Browse);
+    setBillNo(m.value(QStringLiteral("FundBillNo")).toString());
+    OtherHeader h;
+    h.date = text::parseDate(m.value(QStringLiteral("Dates")).toString());
+    h.total = m.value(QStringLiteral("FareSum")).toDouble();
+    h.clerkCode = m.value(QStringLiteral("Clerk")).toString();
+    h.clerkName = nameOf(conn(), QStringLiteral("Operationer"), h.clerkCode);
+    h.originalNo = m.value(QStringLiteral("OriginalNo")).toString();
+    h.remarks = m.value(QStringLiteral("Remarks")).toString();
+    h.account = m.value(QStringLiteral("AccountNo")).toString();
+    header = h;
+    m_lines.load(conn(),
+                 QStringLiteral("select FareId, ItemSum, Brief from %1 where FundBillNo = ? "
+                                "order by Id")
+                     .arg(m_kind.detailTable),
+                 {billNo()});
+    return true;
+}
+
+bool OtherBill::beginEdit() {
+    if (!checkRight(QStringLiteral("REdit")))
+        return false;
+    if (billNo().isEmpty() || billNo() == newBillText()) {
+        ShowInfo(QStringLiteral("请先查找单据,再修改!"));
+        return false;
+    }
+    const QSqlRecord m = storedMaster(billNo());
+    if (m.isEmpty()) {
+        ShowInfo(noBillText());
+        return false;
+    }
+    if (m.value(QStringLiteral("Confirms")).toBool()) {
+        ShowInfo(QStringLiteral("单据已经月结,不能修改!"));
+        return false;
+    }
+    setState(BillState::Edit);
+    return true;
+}
+
+// A line without an item is dropped, as the grid does when the focus leaves it.
+void OtherBill::dropEmptyLines() {
+    if (m_lines.isEditing())
+        m_lines.post();
+    for (int r = m_lines.recordCount() - 1; r >= 0; --r)
+        if (m_lines.valueAt(r, QStringLiteral("FareId")).toString().trimmed().isEmpty() &&
+            m_lines.moveTo(r))
+            m_lines.remove();
+}
+
+bool OtherBill::save() {
+    if (state() == BillState::Browse)
+        return false;
+    dropEmptyLines();
+    if (!checkBillDate(header.date))
+        return false;
+    if (R(header.total, 4) == 0) {
+        ShowInfo(m_kind.zeroTotalText);
+        return false;
+    }
+    if (m_lines.isEmpty()) {
+        ShowInfo(QStringLiteral("请输入业务明细数据,否则不能保存!"));
+        return false;
+    }
+    if (R(header.total, 4) != R(linesTotal(), 4)) {
+        ShowInfo(QStringLiteral("总金额和累计金额不等!"));
+        return false;
+    }
+    if (!checkAccount(header.account))
+        return false;
+    const bool adding = state() == BillState::Add;
+    QString number = billNo();
+    const bool saved = inTransaction(
+        [&] {
+            if (adding) {
+                number = nextNumber();
+            } else {
+                const QSqlRecord old = storedMaster(number);
+                if (old.isEmpty())
+                    throw db::DbError(noBillText());
+                reverseAccount(old);
+            }
+            writeBill(number, adding);
+        },
+        saveFailedText());
+    if (!saved)
+        return false;
+    showBill(number);
+    return true;
+}
+
+void OtherBill::writeBill(const QString& number, bool insert) {
+    const OtherHeader& h = header;
+    const double total = R(h.total, 4);
+    const QVariantList values = {text::dateText(h.date),   total,
+                                 nonNull(h.clerkCode),     nonNull(h.originalNo),
+                                 nonNull(Login().UseName), nonNull(h.remarks),
+                                 nonNull(h.account),       number};
+    if (insert)
+        conn().exec(QStringLiteral("insert into %1 (Dates, FareSum, Clerk, OriginalNo, Operator, "
+                                   "Remarks, AccountNo, FundBillNo) "
+                                   "values (?, ?, ?, ?, ?, ?, ?, ?)")
+                        .arg(m_kind.masterTable),
+                    values);
+    else
+        conn().exec(QStringLiteral("update %1 set Dates = ?, FareSum = ?, Clerk = ?, "
+                                   "OriginalNo = ?, Operator = ?, Remarks = ?, AccountNo = ? "
+                                   "where FundBillNo = ?")
+                        .arg(m_kind.masterTable),
+                    values);
+    conn().exec(QStringLiteral("delete from %1 where FundBillNo = ?").arg(m_kind.detailTable),
+                {number});
+    for (int r = 0; r < m_lines.recordCount(); ++r)
+        conn().exec(QStringLiteral("insert into %1 (FundBillNo, FareId, ItemSum, Brief) "
+                                   "values (?, ?, ?, ?)")
+                        .arg(m_kind.detailTable),
+                    {number, m_lines.valueAt(r, QStringLiteral("FareId")).toString(),
+                     currency(m_lines.valueAt(r, QStringLiteral("ItemSum")).toDouble()),
+                     nonNull(m_lines.valueAt(r, QStringLiteral("Brief")).toString())});
+    poster().FundDetail(TQMExportStock::OpOut, number, {}, {}, {}, {}, {}, 0, 0, {});
+    if (h.account.isEmpty())
+        return;
+    poster().AccountBalance(m_kind.income ? TQMExportStock::OpIn : TQMExportStock::OpOut, h.account,
+                            total);
+    for (int r = 0; r < m_lines.recordCount(); ++r) {
+        const double sum = m_lines.valueAt(r, QStringLiteral("ItemSum")).toDouble();
+        poster().FundDetail(TQMExportStock::OpIn, number, h.date,
+                            m_lines.valueAt(r, QStringLiteral("FareId")).toString() +
+                                QStringLiteral(":") +
+                                m_lines.valueAt(r, QStringLiteral("Brief")).toString(),
+                            h.account, h.originalNo, h.clerkName, m_kind.income ? sum : 0,
+                            m_kind.income ? 0 : sum, m_kind.journalText);
+    }
+}
+
+// Takes the saved bill's effect off its saved account and removes its journal rows.
+void OtherBill::reverseAccount(const QSqlRecord& master) {
+    const QString account = master.value(QStringLiteral("AccountNo")).toString();
+    if (!account.isEmpty())
+        poster().AccountBalance(m_kind.income ? TQMExportStock::OpOut : TQMExportStock::OpIn,
+                                account, master.value(QStringLiteral("FareSum")).toDouble());
+    poster().FundDetail(TQMExportStock::OpOut,
+                        master.value(QStringLiteral("FundBillNo")).toString(), {}, {}, {}, {}, {},
+                        0, 0, {});
+}
+
+bool OtherBill::remove() {
+    if (!checkRight(QStringLiteral("RDelete")))
+        return false;
+    if (noBillShown())
+        return false;
+    if (!ui::askOkCancel(QStringLiteral("提示！"), askDeleteText(), false))
+        return false;
+    const QSqlRecord m = storedMaster(billNo());
+    if (m.isEmpty()) {
+        ShowInfo(noBillText());
+        return false;
+    }
+    if (m.value(QStringLiteral("Confirms")).toBool()) {
+        ShowInfo(QStringLiteral("单据已经月结,不能删除!"));
+        return false;
+    }
+    const bool done = inTransaction(
+        [&] {
+            conn().exec(
+                QStringLiteral("delete from %1 where FundBillNo = ?").arg(m_kind.detailTable),
+                {billNo()});
+            reverseAccount(m);
+            conn().exec(
+                QStringLiteral("delete from %1 where FundBillNo = ?").arg(m_kind.masterTable),
+                {billNo()});
+        },
+        deleteFailedText());
+    if (!done)
+        return false;
+    cancel();
+    return true;
+}
+
+}  // namespace money

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "money/MoneyBill.h"
+#include "platform/data/DataSet.h"
+
+namespace money {
+
+// What tells the fee, other-income and other-expense bills apart.
+struct OtherKind {
+    QString moduleCode;   // FrmOtherFare
+    QString masterTable;  // GoodsFare
+    QString detailTable;  // DetailFare
+    QString itemFilter;   // OtherType.Type the item picker offers; empty for fee items
+    bool income;          // the account receives the money
+    QString journalText;  // 费用支出
+    QString zeroTotalText;
+};
+
+const OtherKind& fareKind();
+const OtherKind& inComeKind();
+const OtherKind& outComeKind();
+
+struct OtherHeader {
+    QDate date;
+    double total = 0;
+    QString clerkCode;
+    QString clerkName;  // as shown; written into the journal rows
+    QString originalNo;
+    QString remarks;
+    QString account;  // may be empty: then no journal rows and no balance change
+};
+
+// The logic of the fee, other-income and other-expense windows: a total, lines of items that
+// must add up to it, and the account and journal postings, saved in one transaction.
+class OtherBill : public MoneyBill {
+public:
+    explicit OtherBill(const OtherKind& kind);
+
+    const OtherKind& kind() const { return m_kind; }
+    OtherHeader header;
+    // Lines: FareId (item code), ItemSum, Brief.
+    data::DataSet& lines() { return m_lines; }
+    double linesTotal() const;
+
+    bool newBill();  // saves a bill being entered first when it has lines
+    bool showBill(const QString& number);
+    bool beginEdit();
+    bool save();
+    bool remove();
+    void cancel();
+
+private:
+    void clearHeader();
+    void dropEmptyLines();
+    void writeBill(const QString& number, bool insert);
+    void reverseAccount(const QSqlRecord& master);
+
+    const OtherKind& m_kind;
+    data::DataSet m_lines;
+};
+
+}  // namespace money
