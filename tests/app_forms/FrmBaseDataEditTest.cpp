@@ -1,5 +1,5 @@
 // An edit dialog built on the base the way the master-data dialogs are, over the Storage table,
-// driven with keys and buttons.
+// driven with keys and buttons. With JXC_SCREENSHOT_DIR set the dialog's picture is saved there.
 #include "app/base/DataModules.h"
 #include "app/base/Function.h"
 #include "app/base/LoginContext.h"
@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QDir>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -268,6 +269,9 @@ TEST_F(EditDialogTest, KeysMoveThroughTheFieldsAndTheLookIsTheDialogs) {
     EXPECT_EQ(d.BtCancelExit->toolTip(), QStringLiteral("取消操作并退出"));
     EXPECT_EQ(d.name->property("imeName").toString(), QStringLiteral("fcitx"));
     EXPECT_EQ(d.remarks->property("imeName").toString(), QStringLiteral("fcitx"));
+    const QString shots = qEnvironmentVariable("JXC_SCREENSHOT_DIR");
+    if (!shots.isEmpty())
+        d.grab().save(QDir(shots).filePath(QStringLiteral("edit-dialog.png")));
 
     d.code->setFocus();
     QTest::keyClick(d.code, Qt::Key_Return);
