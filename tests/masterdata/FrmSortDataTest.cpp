@@ -55,15 +55,21 @@ protected:
         ASSERT_NE(item, nullptr) << key.toStdString();
         w.TreeView1->setCurrentItem(item);
     }
-    // The next name dialog: checks the preset name, then confirms with a new one.
-    void nameDialogAnswers(const QString& preset, const QString& name) {
-        dialogs.onNext([preset, name](QDialog* d) {
+    // The next name dialog: checks the preset name, then confirms a new one with 确定 or with
+    // Enter in the name.
+    void nameDialogAnswers(const QString& preset, const QString& name, bool enter = false) {
+        dialogs.onNext([preset, name, enter](QDialog* d) {
             auto* edit = qobject_cast<TFrmSortSetEdit*>(d);
             ASSERT_NE(edit, nullptr);
             EXPECT_EQ(edit->windowTitle(), QStringLiteral("分类名称"));
+            EXPECT_EQ(edit->palette().color(QPalette::Window), QColor(204, 236, 255));
             EXPECT_EQ(edit->Edit1->text(), preset);
+            EXPECT_EQ(edit->focusWidget(), edit->Edit1);
             edit->Edit1->setText(name);
-            edit->BtOK->click();
+            if (enter)
+                QTest::keyClick(edit->Edit1, Qt::Key_Return);
+            else
+                edit->BtOK->click();
         });
     }
     QStringList gridNames(TFrmSortData& w) {
@@ -136,7 +142,7 @@ TEST_F(SortWindowTest, AddPutsANewCategoryUnderTheSelectedNode) {
     EXPECT_EQ(gridNames(w).last(), QStringLiteral("饮料"));
 
     select(w, QStringLiteral("00010101"));
-    nameDialogAnswers(QString(), QStringLiteral("咸味"));
+    nameDialogAnswers(QString(), QStringLiteral("咸味"), true);
     w.BtAdd->click();
     EXPECT_EQ(nameOf(QStringLiteral("0001010101")), QStringLiteral("咸味"));
     EXPECT_NE(w.ItemOfKey(QStringLiteral("0001010101")), nullptr);
