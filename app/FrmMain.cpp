@@ -10,6 +10,7 @@
 #include "app/base/Function.h"
 #include "app/base/LoginContext.h"
 #include "app/forms/FrmBaseD.h"
+#include "masterdata/FrmSortData.h"
 #include "platform/db/DbError.h"
 #include "platform/text/IniFile.h"
 #include "platform/ui/DialogRunner.h"
@@ -146,10 +147,12 @@ void TFrmMain::buildMenus() {
             {item("商品资料", "NGoodsSet"), item("客户资料", "NClientSet"),
              item("供应商资料", "NSupplierSet"), item("部门资料", "NDepartmentData"),
              item("员工资料", "NOperationerSet"), item("仓库资料", "NStorageSet"),
-             item("商品类别", "NGoodsSort"), item("客户类别", "NClientSort"),
-             item("供应商类别", "NSupplierSort"), payMode, item("费用类型", "NFareSet"),
-             item("其他收支类型", "NOtherTypeSet"), item("摘要设置", "N37"),
-             item("期初库存", "NFirstStock"), item("期初现金银行", "NAccountSet")});
+             item("商品类别", "NGoodsSort", modal<TFrmGoodsSort>(this)),
+             item("客户类别", "NClientSort", modal<TFrmClientSort>(this)),
+             item("供应商类别", "NSupplierSort", modal<TFrmSupplierSort>(this)), payMode,
+             item("费用类型", "NFareSet"), item("其他收支类型", "NOtherTypeSet"),
+             item("摘要设置", "N37"), item("期初库存", "NFirstStock"),
+             item("期初现金银行", "NAccountSet")});
     addMenu(nullptr, QStringLiteral("【进销存】"),
             {bill("进货入库", "Nin"), bill("进货退货", "NInT"), bill("销售出库", "NOut"),
              bill("销售退货", "NOutT"), bill("调拨单", "NMove"), bill("盘点单", "NCheck"),

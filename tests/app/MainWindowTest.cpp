@@ -188,6 +188,9 @@ TEST_F(MainWindowTest, TheMenuHoldsEveryItem) {
                                  QStringLiteral("NBackup"),
                                  QStringLiteral("NRestore"),
                                  QStringLiteral("NExit"),
+                                 QStringLiteral("NGoodsSort"),
+                                 QStringLiteral("NClientSort"),
+                                 QStringLiteral("NSupplierSort"),
                                  QStringLiteral("N38"),
                                  QStringLiteral("MenuItemContents"),
                                  QStringLiteral("MenuItemAbout")};
@@ -225,6 +228,15 @@ TEST_F(MainWindowTest, AMenuItemChecksItsRightFirst) {
     EXPECT_TRUE(main->Click(QStringLiteral("NOperatorRight")));
     ASSERT_EQ(dialogs.shown().size(), 3);
     EXPECT_EQ(dialogs.shown().last(), QStringLiteral("权限设置"));
+
+    // The category trees check no right.
+    denyRight(QStringLiteral("Admin"), QStringLiteral("FrmGoodsSort"), QStringLiteral("RRun"));
+    EXPECT_TRUE(main->Click(QStringLiteral("NGoodsSort")));
+    EXPECT_TRUE(main->Click(QStringLiteral("NClientSort")));
+    EXPECT_TRUE(main->Click(QStringLiteral("NSupplierSort")));
+    EXPECT_EQ(dialogs.shown().mid(3),
+              (QStringList{QStringLiteral("商品分类"), QStringLiteral("客户分类"),
+                           QStringLiteral("供应商分类")}));
 }
 
 class Child : public QWidget {

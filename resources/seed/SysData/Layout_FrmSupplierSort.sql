@@ -1,0 +1,6 @@
+-- 供应商分类 (供应商类别): the category tree and the grid of a node's sub-categories.
+insert into ModuleTable (ModuleCode, TableCode, IsMaster) values ('FrmSupplierSort', 'SupplierSort', 0);
+insert into TableStructure (TableCode, ColumnsCode, ColumnsName, ColumnsLength, TableOrder,
+                            IsVisible, IsKey, isshow, ColumnsType) values
+    ('SupplierSort', 'sKey', '分类编码', 100, 0, 0, 1, 0, ''),
+    ('SupplierSort', 'SortName', '分类名称', 228, 1, 1, 0, 1, '');
