@@ -783,3 +783,97 @@ create table Reportbill (
 );
 create index Reportbill_Class on Reportbill (ReportClass, OrderId);
 create unique index Reportbill_Code on Reportbill (ReportCode);
+
+-- ---------------------------------------------------------------------------------------------
+-- Master tables of staff, money-bill texts, currencies, and the monthly debt and account tables
+-- that renames and deletes of partners and accounts look at.
+
+-- Departments, identified by their name (at most 6 GBK bytes).
+create table Department (
+    Id      text(6) collate nocase not null primary key,
+    Remarks text(200)
+);
+
+-- Employees; bills name them in Operationer or Clerk.
+create table Operationer (
+    AutoId       integer primary key autoincrement,
+    Id           text(15) collate nocase not null,
+    Name         text(10),
+    Sax          text(2),
+    Department   text(20) collate nocase,
+    Yearmonth    text(6),
+    Tel          text(25),
+    Htel         text(13),
+    Posi         text(20),
+    Addr         text(200),
+    CardId       text(20),
+    Type         text(20),
+    InDate       text,
+    ContractDate text,
+    IsStop       integer default 0
+);
+create unique index Operationer_Id on Operationer (Id);
+
+-- Fee items of the fee bills. The text is the entry; an edit may repeat another entry's text,
+-- so rows are told apart by AutoId.
+create table Fare (
+    AutoId integer primary key autoincrement,
+    Id     text(100) collate nocase,
+    Type   text(4)
+);
+create index Fare_Id on Fare (Id);
+
+-- Preset summary texts of bill lines.
+create table BriefSet (
+    AutoId integer primary key autoincrement,
+    Id     text(200) collate nocase not null
+);
+create index BriefSet_Id on BriefSet (Id);
+
+-- Other income ("收入") and expense ("支出") items.
+create table OtherType (
+    AutoId integer primary key autoincrement,
+    Id     text(100) collate nocase not null,
+    Type   text(4)
+);
+create index OtherType_Id on OtherType (Id, Type);
+
+-- Currencies and their exchange rates.
+create table MoneySort (
+    Id     text(10) collate nocase not null primary key,
+    ExRate real default 0
+);
+
+-- Payment modes; kept and cleared with the other master tables.
+create table PayMode (
+    Id text(20) collate nocase not null primary key
+);
+
+-- Debt of every client and every supplier per closed month (one of Client, Supplier is set).
+create table MonAccount (
+    ID        integer primary key autoincrement,
+    Years     integer,
+    Months    integer,
+    Dates     text,
+    Client    text(15) collate nocase default '',
+    Supplier  text(15) collate nocase default '',
+    firNotpay real default 0,
+    TotalPay  real default 0,
+    BePay     real default 0,
+    NotPay    real default 0
+);
+create index MonAccount_Client on MonAccount (Client, Years, Months);
+create index MonAccount_Supplier on MonAccount (Supplier, Years, Months);
+
+-- Closing balance of every cash and bank account per closed month.
+create table MonBalance (
+    ID        integer primary key autoincrement,
+    Years     integer,
+    Months    integer,
+    AccountNo text(30) collate nocase,
+    FirstSum  real default 0,
+    GetSum    real default 0,
+    PaySum    real default 0,
+    LastSum   real default 0
+);
+create index MonBalance_Account on MonBalance (AccountNo, Years, Months);
