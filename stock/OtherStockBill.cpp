@@ -43,14 +43,7 @@ void OtherStockBill::ClearHeader() {
 }
 
 void OtherStockBill::recomputeLine() {
-    data::DataSet& l = lines();
-    if (l.currentRow() < 0)
-        return;
-    l.edit();
-    if (l.value(QStringLiteral("Quantity")).isNull())
-        setLine("Quantity", 0.0);
-    if (!l.value(QStringLiteral("Price")).isNull())
-        setLine("Sums", R(lineNumber("Quantity") * lineNumber("Price"), Login().SumDeci));
+    computePlainLine(false);
 }
 
 void OtherStockBill::AfterGoodsChosen() {

@@ -24,15 +24,7 @@ void RepricingBill::ClearHeader() {
 }
 
 void RepricingBill::recomputeLine() {
-    data::DataSet& l = lines();
-    if (l.currentRow() < 0)
-        return;
-    l.edit();
-    if (l.value(QStringLiteral("Quantity")).isNull())
-        setLine("Quantity", 0.0);
-    if (l.value(QStringLiteral("Price")).isNull())
-        setLine("Price", 0.0);
-    setLine("Sums", R(lineNumber("Quantity") * lineNumber("Price"), Login().SumDeci));
+    computePlainLine(true);
 }
 
 void RepricingBill::AfterGoodsChosen() {

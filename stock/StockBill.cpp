@@ -424,6 +424,18 @@ QString StockBill::storageName(const QString& code) const {
         .toString();
 }
 
+void StockBill::computePlainLine(bool emptyPriceIsZero) {
+    if (m_lines.currentRow() < 0)
+        return;
+    m_lines.edit();
+    if (m_lines.value(QStringLiteral("Quantity")).isNull())
+        setLine("Quantity", 0.0);
+    if (emptyPriceIsZero && m_lines.value(QStringLiteral("Price")).isNull())
+        setLine("Price", 0.0);
+    if (!m_lines.value(QStringLiteral("Price")).isNull())
+        setLine("Sums", R(lineNumber("Quantity") * lineNumber("Price"), Login().SumDeci));
+}
+
 void StockBill::recomputeLine() {
     computeLine(m_lines);
 }

@@ -107,6 +107,9 @@ protected:
     // into) their storage must not take its stock below zero. Error box.
     bool checkRemoval(const char* storageColumn, int direction) const;
     QString storageName(const QString& code) const;
+    // The amount of a line without rebate or tax: Sums := R(Quantity × Price, SumDeci), an empty
+    // quantity (and, when asked, an empty price) first becoming 0.
+    void computePlainLine(bool emptyPriceIsZero);
     // The stored lines of CurrentBillNo, in stored order.
     QList<QSqlRecord> storedLines() const;
     // The stored master row of the number on screen (empty record when there is none).

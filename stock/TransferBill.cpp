@@ -25,14 +25,7 @@ void TransferBill::ClearHeader() {
 }
 
 void TransferBill::recomputeLine() {
-    data::DataSet& l = lines();
-    if (l.currentRow() < 0)
-        return;
-    l.edit();
-    if (l.value(QStringLiteral("Quantity")).isNull())
-        setLine("Quantity", 0.0);
-    if (!l.value(QStringLiteral("Price")).isNull())
-        setLine("Sums", R(lineNumber("Quantity") * lineNumber("Price"), Login().SumDeci));
+    computePlainLine(false);
 }
 
 void TransferBill::AfterGoodsChosen() {
