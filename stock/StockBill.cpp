@@ -5,10 +5,15 @@
 #include "app/base/LoginContext.h"
 #include "masterdata/GoodsTable.h"
 #include "platform/db/Transaction.h"
+#include "platform/text/NumberFormat.h"
+#include "platform/text/Round.h"
 #include "platform/ui/MessageService.h"
 #include "stock/BillNumber.h"
+#include "stock/GoodsStockTable.h"
+#include "stock/LineAmounts.h"
 #include "stock/PostingValues.h"
 #include "stock/Refusal.h"
+#include "stock/StockChecks.h"
 
 #include <QSqlQuery>
 
@@ -114,6 +119,8 @@ bool StockBill::showBill(const QString& billNo) {
 }
 
 bool StockBill::beginEdit() {
+    if (isFinal())
+        return false;
     if (!DMSystem().CheckRight(m_kind.moduleCode, QStringLiteral("REdit"), true))
         return false;
     if (m_billNo.isEmpty() || m_billNo == newBillText()) {
@@ -234,6 +241,8 @@ void StockBill::writeLine(const QString& number, const QStringList& targetColumn
 }
 
 bool StockBill::remove() {
+    if (isFinal())
+        return false;
     if (!DMSystem().CheckRight(m_kind.moduleCode, QStringLiteral("RDelete"), true))
         return false;
     if (m_billNo.isEmpty() || m_billNo == newBillText()) {
@@ -328,15 +337,107 @@ QSqlRecord StockBill::storedMaster() const {
     return q.next() ? q.record() : QSqlRecord();
 }
 
-double StockBill::storedQuantity(const QString& goodsId, const QString& storageNo) const {
+double StockBill::storedQuantity(const QString& goodsId, const QString& storageNo,
+                                 const char* storageColumn) const {
     if (m_state != BillState::Edit)
         return 0;
     return conn()
-        .scalar(QStringLiteral("select coalesce(sum(Quantity), 0) from %1 where BillNo = ? and "
-                               "GoodsId = ? and StorageNo = ?")
-                    .arg(m_kind.detailTable),
-                {m_billNo, goodsId, storageNo})
+        .scalar(
+            QStringLiteral("select coalesce(sum(Quantity), 0) from %1 where BillNo = ? and "
+                           "GoodsId = ? and %2 = ?")
+                .arg(m_kind.detailTable,
+                     conn().checkedColumn(m_kind.detailTable, QString::fromLatin1(storageColumn))),
+            {m_billNo, goodsId, storageNo})
         .toDouble();
+}
+
+bool StockBill::checkLines(const QString& zeroLine, bool priceMustBeNonZero,
+                           const QList<StockSide>& sides) const {
+    const auto totals = quantitiesByGoods();
+    const GoodsStockTable stockTable(conn(), QStringLiteral("GoodsStock"));
+    QStringList checked;
+    for (int row = 0; row < m_lines.recordCount(); ++row) {
+        const QString goods = m_lines.valueAt(row, QStringLiteral("GoodsId")).toString();
+        if (m_lines.valueAt(row, QStringLiteral("Quantity")).toDouble() == 0 ||
+            (priceMustBeNonZero && m_lines.valueAt(row, QStringLiteral("Price")).toDouble() == 0)) {
+            stockError(goods + zeroLine);
+            return false;
+        }
+        if (Login().IfExcess || checked.contains(goods, Qt::CaseInsensitive))
+            continue;
+        checked << goods;
+        const double quantity = std::find_if(totals.begin(), totals.end(), [&](const auto& p) {
+                                    return p.first.compare(goods, Qt::CaseInsensitive) == 0;
+                                })->second;
+        for (const StockSide& side : sides) {
+            const auto stockRow = stockTable.find(goods, side.storageNo);
+            const double stockQty = stockRow ? stockRow->quantity : 0;
+            const double after =
+                stockQty + side.direction * (quantity - storedQuantity(goods, side.storageNo,
+                                                                       side.storageColumn));
+            const bool noRow = !stockRow && m_state == BillState::Add;
+            if (noRow && (side.noStockRowRefuses || R(after, 4) < 0)) {
+                stockError(goods + QStringLiteral(" 没有库存数量!"));
+                return false;
+            }
+            if (R(after, 4) < 0) {
+                stockError(shortText(goods, stockQty, -after));
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool StockBill::checkRemoval(const char* storageColumn, int direction) const {
+    if (Login().IfExcess)
+        return true;
+    const QString column =
+        conn().checkedColumn(m_kind.detailTable, QString::fromLatin1(storageColumn));
+    QSqlQuery q = conn().exec(QStringLiteral("select GoodsId, %2, sum(Quantity) from %1 where "
+                                             "BillNo = ? group by GoodsId, %2 order by min(Id)")
+                                  .arg(m_kind.detailTable, column),
+                              {m_billNo});
+    const GoodsStockTable stockTable(conn(), QStringLiteral("GoodsStock"));
+    while (q.next()) {
+        const QString goods = q.value(0).toString();
+        const double taken = direction * q.value(2).toDouble();
+        const auto stockRow = stockTable.find(goods, q.value(1).toString());
+        const double stockQty = stockRow ? stockRow->quantity : 0;
+        if (!stockRow && R(taken, 4) > 0) {
+            stockError(goods + QStringLiteral(" 没有库存数量,不能删除!!"));
+            return false;
+        }
+        if (R(stockQty - taken, 4) < 0) {
+            stockError(goods + QStringLiteral(" 库存数量不足,不能删除!\n库存为:") +
+                       text::shortest(R(stockQty, 4)) + QStringLiteral(",少了") +
+                       text::shortest(R(taken - stockQty, 4)));
+            return false;
+        }
+    }
+    return true;
+}
+
+QString StockBill::storageName(const QString& code) const {
+    return conn()
+        .scalar(QStringLiteral("select Name from Storage where Id = ?"), {code})
+        .toString();
+}
+
+void StockBill::computePlainLine(bool emptyPriceIsZero) {
+    if (m_lines.currentRow() < 0)
+        return;
+    m_lines.edit();
+    if (m_lines.value(QStringLiteral("Quantity")).isNull())
+        setLine("Quantity", 0.0);
+    if (emptyPriceIsZero && m_lines.value(QStringLiteral("Price")).isNull())
+        setLine("Price", 0.0);
+    if (!m_lines.value(QStringLiteral("Price")).isNull())
+        setLine("Sums", R(lineNumber("Quantity") * lineNumber("Price"), Login().SumDeci));
+}
+
+void StockBill::recomputeLine() {
+    computeLine(m_lines);
 }
 
 QList<QPair<QString, double>> StockBill::quantitiesByGoods() const {

@@ -57,6 +57,10 @@ public:
     // empty remark, name and unit from Goods; then the kind's defaults.
     void putGoods(const QString& goodsId);
 
+    // Recomputes the current line's amount after its quantity or price changed (the trade bills'
+    // rebate and tax rules; kinds without them override it).
+    virtual void recomputeLine();
+
     // Totals of the lines.
     double quantityTotal() const;
     double amountTotal() const;
@@ -80,14 +84,39 @@ protected:
     // Default price, rebate, tax rate of the current line after a goods item was put in.
     virtual void AfterGoodsChosen() {}
 
+    // A kind whose saved bills are final (stock-take, cost re-pricing): its window offers no edit
+    // and no delete, and the commands refuse them.
+    virtual bool isFinal() const { return false; }
+
     // The checks every kind begins its validation with: start date, closed month.
     bool FirstValidations(const QDate& billDate) const;
+
+    // One storage a bill's lines move stock in or out of.
+    struct StockSide {
+        QString storageNo;
+        const char* storageColumn;  // the line column that keeps it
+        int direction;              // +1 the lines' quantities come in, -1 they go out
+        bool noStockRowRefuses;     // a new bill refuses goods without a stock row
+    };
+    // The line tests of a moving kind: a zero quantity (or price) refuses the line; unless
+    // negative stock is allowed, the lines of a goods item, counted together, must not take a
+    // side's stock below zero once the bill's stored lines are taken back. Error boxes.
+    bool checkLines(const QString& zeroLine, bool priceMustBeNonZero,
+                    const QList<StockSide>& sides) const;
+    // Before deleting: unless negative stock is allowed, taking the stored lines back out of (or
+    // into) their storage must not take its stock below zero. Error box.
+    bool checkRemoval(const char* storageColumn, int direction) const;
+    QString storageName(const QString& code) const;
+    // The amount of a line without rebate or tax: Sums := R(Quantity × Price, SumDeci), an empty
+    // quantity (and, when asked, an empty price) first becoming 0.
+    void computePlainLine(bool emptyPriceIsZero);
     // The stored lines of CurrentBillNo, in stored order.
     QList<QSqlRecord> storedLines() const;
     // The stored master row of the number on screen (empty record when there is none).
     QSqlRecord storedMaster() const;
     // Sum of the stored quantities of a goods item in a storage in this bill (0 unless editing).
-    double storedQuantity(const QString& goodsId, const QString& storageNo) const;
+    double storedQuantity(const QString& goodsId, const QString& storageNo,
+                          const char* storageColumn = "StorageNo") const;
     // Quantity total per goods item in the lines, in order of first appearance.
     QList<QPair<QString, double>> quantitiesByGoods() const;
 

@@ -6,10 +6,8 @@
 #include "platform/text/DateText.h"
 #include "platform/text/Round.h"
 #include "stock/AutoMoneyBill.h"
-#include "stock/GoodsStockTable.h"
 #include "stock/LineAmounts.h"
 #include "stock/PriceMemory.h"
-#include "stock/StockChecks.h"
 
 #include <QSqlQuery>
 
@@ -40,10 +38,7 @@ void TradeBill::ShowBill(const QSqlRecord& m) {
             .scalar(QStringLiteral("select Name from %1 where Id = ?").arg(m_side.partnerTable),
                     {h.partnerCode})
             .toString();
-    h.storageName =
-        conn()
-            .scalar(QStringLiteral("select Name from Storage where Id = ?"), {h.storageCode})
-            .toString();
+    h.storageName = storageName(h.storageCode);
     showExtra(m);
 }
 
@@ -78,40 +73,8 @@ bool TradeBill::ValidateBill() {
         ShowInfo(QStringLiteral("请输入业务明细数据,否则不能保存!"));
         return false;
     }
-    const auto totals = quantitiesByGoods();
-    QStringList checked;
-    for (int row = 0; row < lines().recordCount(); ++row) {
-        const QString goods = lines().valueAt(row, QStringLiteral("GoodsId")).toString();
-        if (lines().valueAt(row, QStringLiteral("Quantity")).toDouble() == 0 ||
-            (m_side.priceMustBeNonZero &&
-             lines().valueAt(row, QStringLiteral("Price")).toDouble() == 0)) {
-            stockError(goods + m_side.zeroLine);
-            return false;
-        }
-        if (Login().IfExcess || checked.contains(goods, Qt::CaseInsensitive))
-            continue;
-        checked << goods;
-        // All lines of a goods item count together, against the stock as it will be once the
-        // bill's stored lines are taken back.
-        const double quantity = std::find_if(totals.begin(), totals.end(), [&](const auto& p) {
-                                    return p.first.compare(goods, Qt::CaseInsensitive) == 0;
-                                })->second;
-        const auto stockRow =
-            GoodsStockTable(conn(), QStringLiteral("GoodsStock")).find(goods, h.storageCode);
-        const double stockQty = stockRow ? stockRow->quantity : 0;
-        const double after =
-            stockQty + m_side.direction * (quantity - storedQuantity(goods, h.storageCode));
-        const bool noRow = !stockRow && state() == BillState::Add;
-        if (noRow && (m_side.noStockRowRefuses || R(after, 4) < 0)) {
-            stockError(goods + QStringLiteral(" 没有库存数量!"));
-            return false;
-        }
-        if (R(after, 4) < 0) {
-            stockError(shortText(goods, stockQty, -after));
-            return false;
-        }
-    }
-    return true;
+    return checkLines(m_side.zeroLine, m_side.priceMustBeNonZero,
+                      {{h.storageCode, "StorageNo", m_side.direction, m_side.noStockRowRefuses}});
 }
 
 void TradeBill::SaveMaster(QVariantMap& master) {

@@ -17,7 +17,7 @@ inline void addLine(stock::StockBill& bill, const QString& goods, double quantit
     bill.putGoods(goods);
     l.setValue(QStringLiteral("Quantity"), quantity);
     l.setValue(QStringLiteral("Price"), price);
-    stock::computeLine(l);
+    bill.recomputeLine();
     l.post();
 }
 
@@ -25,7 +25,7 @@ inline void setLineValue(stock::StockBill& bill, int row, const QString& field, 
     data::DataSet& l = bill.lines();
     l.moveTo(row);
     l.setValue(field, value);
-    stock::computeLine(l);
+    bill.recomputeLine();
     l.post();
 }
 
@@ -47,6 +47,15 @@ inline void startSale(stock::SalesBill& bill, const QString& storage = QStringLi
     bill.header.storageCode = storage;
     bill.header.storageName =
         storage == QStringLiteral("K1") ? QStringLiteral("一号库") : QStringLiteral("二号库");
+}
+
+// A stock row that is also the opening stock, so that the books' invariants hold from the start.
+inline void setOpeningStock(const QString& goods, const QString& storage, double quantity,
+                            double costPrice, double costSum) {
+    StockFixtureAccess::conn().exec(
+        QStringLiteral("insert into GoodsStock (GoodsId, StorageNo, Quantity, CostPrice, CostSum, "
+                       "FirstQty, FirstPrice, FirstSum) values (?, ?, ?, ?, ?, ?, ?, ?)"),
+        {goods, storage, quantity, costPrice, costSum, quantity, costPrice, costSum});
 }
 
 // Every row of a table as text, numbers at 4 decimals, the Id column left out when asked;
@@ -74,14 +83,19 @@ inline QStringList dumpTable(const QString& table, bool withIds) {
 }
 
 inline QStringList bookTables() {
-    return {QStringLiteral("GoodsIn"),       QStringLiteral("DetailGsIn"),
-            QStringLiteral("GoodsOut"),      QStringLiteral("DetailGsO"),
-            QStringLiteral("GoodsStock"),    QStringLiteral("GsInOutDlt"),
-            QStringLiteral("FundGetPayDlt"), QStringLiteral("AccountSet"),
-            QStringLiteral("GoodsPay"),      QStringLiteral("DetailPay"),
-            QStringLiteral("GoodsGet"),      QStringLiteral("DetailGet"),
-            QStringLiteral("SupplierPrice"), QStringLiteral("ClientPrice"),
-            QStringLiteral("Goods")};
+    return {QStringLiteral("GoodsIn"),        QStringLiteral("DetailGsIn"),
+            QStringLiteral("GoodsOut"),       QStringLiteral("DetailGsO"),
+            QStringLiteral("GoodsStock"),     QStringLiteral("GsInOutDlt"),
+            QStringLiteral("FundGetPayDlt"),  QStringLiteral("AccountSet"),
+            QStringLiteral("GoodsPay"),       QStringLiteral("DetailPay"),
+            QStringLiteral("GoodsGet"),       QStringLiteral("DetailGet"),
+            QStringLiteral("SupplierPrice"),  QStringLiteral("ClientPrice"),
+            QStringLiteral("Goods"),          QStringLiteral("GoodsOtherIn"),
+            QStringLiteral("DetailOtherIn"),  QStringLiteral("GoodsOtherOut"),
+            QStringLiteral("DetailOtherOut"), QStringLiteral("GoodsMove"),
+            QStringLiteral("DetailGsM"),      QStringLiteral("GoodsCheck"),
+            QStringLiteral("DetailGsC"),      QStringLiteral("GoodsChgPrice"),
+            QStringLiteral("DetailChgPrice")};
 }
 
 inline QMap<QString, QStringList> dumpBooks(bool withIds) {
@@ -102,4 +116,35 @@ inline void expectSameBooks(const QMap<QString, QStringList>& actual,
                       << a.join(QStringLiteral("\n          ")).toStdString() << "\n  before: "
                       << it.value().join(QStringLiteral("\n          ")).toStdString();
     }
+}
+
+// The books' invariants: every stock row is its opening plus its ledger (quantity and cost), no
+// ledger row lacks its stock row, and every account is its opening plus its journal.
+inline void expectBooksBalance(const std::string& step) {
+    const db::Connection& conn = StockFixtureAccess::conn();
+    QSqlQuery q = conn.exec(
+        QStringLiteral("select s.GoodsId, s.StorageNo, s.Quantity, s.CostSum, "
+                       "s.FirstQty + coalesce(sum(l.InQty - l.OutQty), 0), "
+                       "s.FirstSum + coalesce(sum(l.InCostSum - l.OutCostSum), 0) "
+                       "from GoodsStock s left join GsInOutDlt l "
+                       "on l.GoodsId = s.GoodsId and l.StorageNo = s.StorageNo group by s.Id"));
+    while (q.next()) {
+        const std::string where = step + " " + q.value(0).toString().toStdString() + "/" +
+                                  q.value(1).toString().toStdString();
+        EXPECT_EQ(R(q.value(2).toDouble(), 4), R(q.value(4).toDouble(), 4)) << where;
+        EXPECT_EQ(R(q.value(3).toDouble(), 4), R(q.value(5).toDouble(), 4)) << where;
+    }
+    // Ledger rows of a goods item and storage without a stock row would be lost money.
+    EXPECT_EQ(conn.scalar(QStringLiteral("select count(*) from GsInOutDlt l where not exists "
+                                         "(select 1 from GoodsStock s where s.GoodsId = "
+                                         "l.GoodsId and s.StorageNo = l.StorageNo)"))
+                  .toInt(),
+              0)
+        << step;
+    QSqlQuery a = conn.exec(QStringLiteral(
+        "select a.Id, a.BalanceSum, a.FirstSum + coalesce(sum(j.GetSum - j.PaySum), 0) "
+        "from AccountSet a left join FundGetPayDlt j on j.AccountNo = a.Id group by a.Id"));
+    while (a.next())
+        EXPECT_EQ(R(a.value(1).toDouble(), 4), R(a.value(2).toDouble(), 4))
+            << step << " " << a.value(0).toString().toStdString();
 }

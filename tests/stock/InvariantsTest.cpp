@@ -19,34 +19,6 @@ protected:
             "('G2', 'K2', 7, 1.1, 7.7, 7, 1.1, 7.7)"));
     }
 
-    static void expectBooksBalance(const std::string& step) {
-        QSqlQuery q = conn().exec(
-            QStringLiteral("select s.GoodsId, s.StorageNo, s.Quantity, s.CostSum, "
-                           "s.FirstQty + coalesce(sum(l.InQty - l.OutQty), 0), "
-                           "s.FirstSum + coalesce(sum(l.InCostSum - l.OutCostSum), 0) "
-                           "from GoodsStock s left join GsInOutDlt l "
-                           "on l.GoodsId = s.GoodsId and l.StorageNo = s.StorageNo group by s.Id"));
-        while (q.next()) {
-            const std::string where = step + " " + q.value(0).toString().toStdString() + "/" +
-                                      q.value(1).toString().toStdString();
-            EXPECT_EQ(R(q.value(2).toDouble(), 4), R(q.value(4).toDouble(), 4)) << where;
-            EXPECT_EQ(R(q.value(3).toDouble(), 4), R(q.value(5).toDouble(), 4)) << where;
-        }
-        // Ledger rows of a goods item and storage without a stock row would be lost money.
-        EXPECT_EQ(scalar(QStringLiteral("select count(*) from GsInOutDlt l where not exists "
-                                        "(select 1 from GoodsStock s where s.GoodsId = "
-                                        "l.GoodsId and s.StorageNo = l.StorageNo)"))
-                      .toInt(),
-                  0)
-            << step;
-        QSqlQuery a = conn().exec(QStringLiteral(
-            "select a.Id, a.BalanceSum, a.FirstSum + coalesce(sum(j.GetSum - j.PaySum), 0) "
-            "from AccountSet a left join FundGetPayDlt j on j.AccountNo = a.Id group by a.Id"));
-        while (a.next())
-            EXPECT_EQ(R(a.value(1).toDouble(), 4), R(a.value(2).toDouble(), 4))
-                << step << " " << a.value(0).toString().toStdString();
-    }
-
     // What the payment or receipt window does when it deletes the money bill of a stock bill.
     static void deleteMoneyBill(bool purchase, const QString& stockBillNo) {
         const QString master = purchase ? QStringLiteral("GoodsIn") : QStringLiteral("GoodsOut");

@@ -1,0 +1,141 @@
+#include "stock/OtherStockBill.h"
+
+#include "app/base/Function.h"
+#include "app/base/LoginContext.h"
+#include "masterdata/GoodsTable.h"
+#include "platform/text/DateText.h"
+#include "platform/text/Round.h"
+#include "stock/GoodsStockTable.h"
+
+namespace stock {
+
+OtherStockBill::OtherStockBill(const BillKind& kind, int direction, QStringList types,
+                               QString typeColumn, QString briefHead)
+    : StockBill(kind),
+      m_direction(direction),
+      m_types(std::move(types)),
+      m_typeColumn(std::move(typeColumn)),
+      m_briefHead(std::move(briefHead)) {
+    ClearHeader();
+}
+
+OtherInBill::OtherInBill()
+    : OtherStockBill(*billKindByMaster(QStringLiteral("GoodsOtherIn")), +1,
+                     {QStringLiteral("报溢"), QStringLiteral("借入"), QStringLiteral("借出还入"),
+                      QStringLiteral("退料"), QStringLiteral("受赠"), QStringLiteral("其他入仓")},
+                     QStringLiteral("TypeIn"), QStringLiteral("入库【")) {}
+
+OtherOutBill::OtherOutBill()
+    : OtherStockBill(*billKindByMaster(QStringLiteral("GoodsOtherOut")), -1,
+                     {QStringLiteral("报损"), QStringLiteral("借出"), QStringLiteral("借入还出"),
+                      QStringLiteral("领料"), QStringLiteral("赠送"), QStringLiteral("委外销售"),
+                      QStringLiteral("其他出仓")},
+                     QStringLiteral("TypeOut"), QStringLiteral("出货【")) {}
+
+int OtherStockBill::op() const {
+    return m_direction > 0 ? TQMExportStock::OpIn : TQMExportStock::OpOut;
+}
+
+void OtherStockBill::ClearHeader() {
+    header = OtherHeader();
+    header.date = Login().SysDate;
+    header.type = m_types.value(0);
+}
+
+void OtherStockBill::recomputeLine() {
+    computePlainLine(false);
+}
+
+void OtherStockBill::AfterGoodsChosen() {
+    const QString goods = lineText("GoodsId");
+    // The storage's cost price as it stands, else the goods item's purchase reference price.
+    const auto row =
+        GoodsStockTable(conn(), QStringLiteral("GoodsStock")).find(goods, header.storageCode);
+    const auto g = GoodsTable(conn()).prices(goods);
+    setLine("Price", row ? row->costPrice : g ? g->inPrice : 0.0);
+    setLine("CostPrice", 0.0);
+    recomputeLine();
+}
+
+bool OtherStockBill::ValidateBill() {
+    if (!FirstValidations(header.date))
+        return false;
+    if (header.storageCode.isEmpty()) {
+        ShowInfo(QStringLiteral("请输入仓库,否则不能保存!"));
+        return false;
+    }
+    if (lines().isEmpty()) {
+        ShowInfo(QStringLiteral("请输入业务明细数据,否则不能保存!"));
+        return false;
+    }
+    return checkLines(QStringLiteral("数量为零,不能存盘!"), false,
+                      {{header.storageCode, "StorageNo", m_direction, m_direction < 0}});
+}
+
+void OtherStockBill::SaveMaster(QVariantMap& master) {
+    master[m_typeColumn] = header.type;
+    master[QStringLiteral("Dates")] = text::dateText(header.date);
+    master[QStringLiteral("OriginalNo")] = header.originalNo;
+    master[QStringLiteral("Operator")] = Login().UseName;
+    master[QStringLiteral("Remarks")] = header.remarks;
+    master[QStringLiteral("Clerk")] = header.clerkCode;
+    master[QStringLiteral("TotalSum")] = amountTotal();
+    if (state() == BillState::Edit)
+        for (const QSqlRecord& line : storedLines())
+            reverseLine(line);
+}
+
+void OtherStockBill::PostLine(int index) {
+    const LoginContext& ctx = Login();
+    const QString goods = lineText("GoodsId");
+    const double quantity = lineNumber("Quantity");
+    setLine("StorageNo", header.storageCode);
+    setLine("ItemIndex", index);
+    double costSum;
+    const double savedCostPrice = lineNumber("CostPrice");
+    if (state() == BillState::Edit && savedCostPrice != 0) {
+        // A line saved before keeps the cost price it first got.
+        costSum = R(quantity * savedCostPrice, ctx.SumDeci);
+        poster().MoveAtCost(op(), goods, header.storageCode, quantity, costSum);
+    } else {
+        costSum = poster().MoveAtAverageCost(op(), goods, header.storageCode, quantity,
+                                             lineNumber("Sums"));
+        setLine("CostPrice", R(costSum / quantity, ctx.PriceDeci));
+    }
+    setLine("CostSum", costSum);
+    const QString gap = m_direction > 0 ? QStringLiteral(" ") : QString();
+    poster().InOutDetail(op(), kind().ledgerText, header.date, CurrentBillNo(), goods,
+                         header.storageCode, quantity, R(costSum / quantity, ctx.PriceDeci),
+                         costSum,
+                         m_briefHead + lineText("GoodsName") + QStringLiteral("】") + gap +
+                             QStringLiteral("仓库:") + header.storageName,
+                         index, lineNumber("Sums"));
+}
+
+void OtherStockBill::reverseLine(const QSqlRecord& line) {
+    const QString goods = line.value(QStringLiteral("GoodsId")).toString();
+    const QString storage = line.value(QStringLiteral("StorageNo")).toString();
+    const int back = m_direction > 0 ? TQMExportStock::OpOut : TQMExportStock::OpIn;
+    poster().MoveAtCost(back, goods, storage, line.value(QStringLiteral("Quantity")).toDouble(),
+                        line.value(QStringLiteral("CostSum")).toDouble());
+    poster().DeleteInOutDetail(CurrentBillNo(), goods, storage,
+                               line.value(QStringLiteral("ItemIndex")).toInt());
+}
+
+bool OtherStockBill::CanDelete() {
+    // Deleting goods-in takes them back out: the storage must still hold them.
+    return m_direction < 0 || checkRemoval("StorageNo", m_direction);
+}
+
+void OtherStockBill::ShowBill(const QSqlRecord& m) {
+    header.date = QDate::fromString(m.value(QStringLiteral("Dates")).toString(), Qt::ISODate);
+    header.type = m.value(m_typeColumn).toString();
+    header.originalNo = m.value(QStringLiteral("OriginalNo")).toString();
+    header.remarks = m.value(QStringLiteral("Remarks")).toString();
+    header.clerkCode = m.value(QStringLiteral("Clerk")).toString();
+    header.storageCode =
+        lines().isEmpty() ? QString() : lines().valueAt(0, QStringLiteral("StorageNo")).toString();
+    header.storageName = storageName(header.storageCode);
+}
+
+}  // namespace stock

@@ -1,0 +1,118 @@
+#include "stock/RepricingBill.h"
+
+#include "app/base/Function.h"
+#include "app/base/LoginContext.h"
+#include "platform/text/DateText.h"
+#include "platform/text/NumberFormat.h"
+#include "platform/text/Round.h"
+#include "stock/GoodsStockTable.h"
+#include "stock/StockChecks.h"
+
+namespace stock {
+
+namespace {
+const QString kStock = QStringLiteral("GoodsStock");
+}
+
+RepricingBill::RepricingBill() : StockBill(*billKindByMaster(QStringLiteral("GoodsChgPrice"))) {
+    ClearHeader();
+}
+
+void RepricingBill::ClearHeader() {
+    header = RepricingHeader();
+    header.date = Login().SysDate;
+}
+
+void RepricingBill::recomputeLine() {
+    computePlainLine(true);
+}
+
+void RepricingBill::AfterGoodsChosen() {
+    // A new line starts as the whole stock at its present cost.
+    const auto row = GoodsStockTable(conn(), kStock).find(lineText("GoodsId"), header.storageCode);
+    setLine("Price", row ? R(row->costPrice, Login().PriceDeci) : 0.0);
+    setLine("Quantity", row ? row->quantity : 0.0);
+    setLine("CostPrice", 0.0);
+    recomputeLine();
+}
+
+double RepricingBill::stockQuantity(const QString& goodsId) const {
+    return conn()
+        .scalar(QStringLiteral("select coalesce(sum(Quantity), 0) from GoodsStock where "
+                               "GoodsId = ? and StorageNo = ?"),
+                {goodsId, header.storageCode})
+        .toDouble();
+}
+
+bool RepricingBill::ValidateBill() {
+    if (!FirstValidations(header.date))
+        return false;
+    if (lines().isEmpty() || header.storageCode.isEmpty()) {
+        ShowInfo(QStringLiteral("输入数据不完整,不能保存!"));
+        return false;
+    }
+    // Whatever the negative-stock setting: only goods in stock can be re-priced.
+    for (int row = 0; row < lines().recordCount(); ++row) {
+        const QString goods = lines().valueAt(row, QStringLiteral("GoodsId")).toString();
+        const double quantity = lines().valueAt(row, QStringLiteral("Quantity")).toDouble();
+        const double stockQty = R(stockQuantity(goods), 4);
+        if (!(stockQty > 0)) {
+            stockError(goods + QStringLiteral(" 库存数量不足,不能调价!"));
+            return false;
+        }
+        if (stockQty < R(quantity, 4)) {
+            stockError(goods + QStringLiteral(" 库存数量不足!\n库存为:") +
+                       text::shortest(stockQty));
+            return false;
+        }
+    }
+    return true;
+}
+
+void RepricingBill::SaveMaster(QVariantMap& master) {
+    master[QStringLiteral("Dates")] = text::dateText(header.date);
+    master[QStringLiteral("Operator")] = Login().UseName;
+    master[QStringLiteral("Remarks")] = header.remarks;
+    master[QStringLiteral("TotalSum")] = amountTotal();
+}
+
+void RepricingBill::PostLine(int index) {
+    const QString goods = lineText("GoodsId");
+    const QString& storage = header.storageCode;
+    const double quantity = lineNumber("Quantity");
+    const double price = lineNumber("Price");
+    const double sums = lineNumber("Sums");
+    setLine("StorageNo", storage);
+    setLine("ItemIndex", index);
+    const GoodsStockTable stockTable(conn(), kStock);
+    const auto row = stockTable.find(goods, storage);
+    if (!row)
+        throw db::DbError(QStringLiteral("没有库存: %1").arg(goods));
+    double change;
+    if (sameAt(quantity, row->quantity, 4)) {
+        change = sums - row->costSum;
+        stockTable.add(row->id, 0, price, change);
+    } else {
+        const double part = R(row->costPrice * quantity, Login().SumDeci);
+        change = sums - part;
+        stockTable.add(row->id, 0,
+                       R((row->costSum - quantity * row->costPrice + sums) / row->quantity, 2),
+                       change);
+    }
+    setLine("CostPrice", row->costPrice);
+    poster().InOutDetail(TQMExportStock::OpIn, kind().ledgerText, header.date, CurrentBillNo(),
+                         goods, storage, 0, 0, change,
+                         QStringLiteral("调整【") + lineText("GoodsName") +
+                             QStringLiteral("】 仓库:") + header.storageName,
+                         index, sums);
+}
+
+void RepricingBill::ShowBill(const QSqlRecord& m) {
+    header.date = QDate::fromString(m.value(QStringLiteral("Dates")).toString(), Qt::ISODate);
+    header.remarks = m.value(QStringLiteral("Remarks")).toString();
+    header.storageCode =
+        lines().isEmpty() ? QString() : lines().valueAt(0, QStringLiteral("StorageNo")).toString();
+    header.storageName = storageName(header.storageCode);
+}
+
+}  // namespace stock

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "stock/StockBill.h"
+
+#include <QDate>
+
+namespace stock {
+
+// Header of a cost re-pricing bill (调价单).
+struct RepricingHeader {
+    QDate date;
+    QString storageCode;
+    QString storageName;
+    QString remarks;
+};
+
+// Changes the unit cost of goods held in one storage without moving any quantity: a line that
+// covers the whole stock sets its cost price outright, one that covers part of it replaces that
+// part's value and averages the row. Each line writes a ledger row 成本调价 with quantity 0 and
+// the change of the stock value as its cost. A saved re-pricing is final.
+class RepricingBill : public StockBill {
+public:
+    RepricingBill();
+
+    RepricingHeader header;
+
+    // Sums := R(Quantity × Price, SumDeci).
+    void recomputeLine() override;
+
+protected:
+    bool isFinal() const override { return true; }
+    bool ValidateBill() override;
+    void SaveMaster(QVariantMap& master) override;
+    void PostLine(int index) override;
+    void UnpostLine(const QSqlRecord&) override {}
+    bool CanDelete() override { return true; }
+    void ShowBill(const QSqlRecord& master) override;
+    void ClearHeader() override;
+    void AfterGoodsChosen() override;
+
+private:
+    double stockQuantity(const QString& goodsId) const;
+};
+
+}  // namespace stock

@@ -1,0 +1,176 @@
+#include "stock/TransferBill.h"
+
+#include "app/base/Function.h"
+#include "app/base/LoginContext.h"
+#include "masterdata/GoodsTable.h"
+#include "platform/text/DateText.h"
+#include "platform/text/Round.h"
+#include "stock/GoodsStockTable.h"
+
+namespace stock {
+
+namespace {
+const QString kStock = QStringLiteral("GoodsStock");
+const QString kOutText = QStringLiteral("调拨出仓");
+const QString kInText = QStringLiteral("调拨入仓");
+}  // namespace
+
+TransferBill::TransferBill() : StockBill(*billKindByMaster(QStringLiteral("GoodsMove"))) {
+    ClearHeader();
+}
+
+void TransferBill::ClearHeader() {
+    header = TransferHeader();
+    header.date = Login().SysDate;
+}
+
+void TransferBill::recomputeLine() {
+    computePlainLine(false);
+}
+
+void TransferBill::AfterGoodsChosen() {
+    const QString goods = lineText("GoodsId");
+    const int priceDeci = Login().PriceDeci;
+    if (const auto row = GoodsStockTable(conn(), kStock).find(goods, header.outStorageCode)) {
+        setLine("Price", R(row->costPrice, priceDeci));
+    } else {
+        const auto g = GoodsTable(conn()).prices(goods);
+        setLine("Price", R(g ? g->inPrice : 0.0, priceDeci));
+    }
+    setLine("CostPrice", 0.0);
+    recomputeLine();
+}
+
+bool TransferBill::ValidateBill() {
+    if (!FirstValidations(header.date))
+        return false;
+    if (header.outStorageCode.isEmpty() || header.inStorageCode.isEmpty()) {
+        ShowInfo(QStringLiteral("请输入调出仓和调入仓,否则不能保存!"));
+        return false;
+    }
+    if (lines().isEmpty()) {
+        ShowInfo(QStringLiteral("请输入业务明细数据,否则不能保存!"));
+        return false;
+    }
+    return checkLines(QStringLiteral("数量为零,不能存盘!"), false,
+                      {{header.outStorageCode, "StorageNo1", -1, true},
+                       {header.inStorageCode, "StorageNo2", +1, false}});
+}
+
+void TransferBill::SaveMaster(QVariantMap& master) {
+    master[QStringLiteral("Dates")] = text::dateText(header.date);
+    master[QStringLiteral("Operator")] = Login().UseName;
+    master[QStringLiteral("Clerk")] = header.clerkCode;
+    master[QStringLiteral("TotalSum")] = amountTotal();
+    if (state() == BillState::Edit)
+        for (const QSqlRecord& line : storedLines())
+            reverseLine(line);
+}
+
+void TransferBill::PostLine(int index) {
+    const LoginContext& ctx = Login();
+    const QString goods = lineText("GoodsId");
+    const QString& from = header.outStorageCode;
+    const QString& to = header.inStorageCode;
+    const double quantity = lineNumber("Quantity");
+    const double price = lineNumber("Price");
+    const double sums = lineNumber("Sums");
+    setLine("StorageNo1", from);
+    setLine("StorageNo2", to);
+    setLine("ItemIndex", index);
+    const GoodsStockTable stockTable(conn(), kStock);
+
+    // Out at the out storage's cost price, which stays as it is.
+    double outPrice;
+    double costSum;
+    if (const auto row = stockTable.find(goods, from)) {
+        outPrice = row->costPrice;
+        costSum = R(outPrice * quantity, ctx.SumDeci);
+        stockTable.add(row->id, -quantity, outPrice, -costSum);
+    } else {
+        outPrice = price;
+        costSum = sums;
+        stockTable.insert(goods, from, -quantity, price, -sums);
+    }
+    setLine("CostPrice", outPrice);
+    setLine("CostSum", costSum);
+
+    // In at the line amount.
+    double inPrice;
+    if (const auto row = stockTable.find(goods, to)) {
+        const double n = row->quantity + quantity;
+        // A transfer that empties the stock exactly takes the mean of the two prices.
+        inPrice = !sameAt(n, 0, 4) ? R((sums + row->costSum) / n, ctx.PriceDeci)
+                                   : (price + row->costPrice) / 2;
+        stockTable.add(row->id, quantity, inPrice, sums);
+    } else {
+        inPrice = price;
+        stockTable.insert(goods, to, quantity, price, sums);
+    }
+
+    const QString name = lineText("GoodsName");
+    poster().InOutDetail(
+        TQMExportStock::OpOut, kOutText, header.date, CurrentBillNo(), goods, from, quantity,
+        outPrice, costSum,
+        QStringLiteral("出库【") + name + QStringLiteral("】 仓库:") + header.outStorageName, index,
+        sums);
+    poster().InOutDetail(
+        TQMExportStock::OpIn, kInText, header.date, CurrentBillNo(), goods, to, quantity, inPrice,
+        sums, QStringLiteral("入库【") + name + QStringLiteral("】 仓库:") + header.inStorageName,
+        index, sums);
+}
+
+void TransferBill::reverseLine(const QSqlRecord& line) {
+    const int priceDeci = Login().PriceDeci;
+    auto value = [&](const char* field) { return line.value(QString::fromLatin1(field)); };
+    const QString goods = value("GoodsId").toString();
+    const QString from = value("StorageNo1").toString();
+    const QString to = value("StorageNo2").toString();
+    const double quantity = value("Quantity").toDouble();
+    const double price = value("Price").toDouble();
+    const double sums = value("Sums").toDouble();
+    const double costPrice = value("CostPrice").toDouble();
+    const double costSum = value("CostSum").toDouble();
+    const GoodsStockTable stockTable(conn(), kStock);
+
+    // Back into the out storage at the line's cost.
+    if (const auto row = stockTable.find(goods, from)) {
+        const double n = row->quantity + quantity;
+        const double p = !sameAt(n, 0, 4) ? R((costSum + row->costSum) / n, priceDeci)
+                                          : (row->costPrice + price) / 2;
+        stockTable.add(row->id, quantity, p, costSum);
+    } else {
+        // The row the line once took from is gone: keep stock and ledger in step all the same.
+        stockTable.insert(goods, from, quantity, costPrice, costSum);
+    }
+    // Out of the in storage at the line amount.
+    if (const auto row = stockTable.find(goods, to)) {
+        const double n = row->quantity - quantity;
+        const double p = !sameAt(n, 0, 4) ? R((row->costSum - sums) / n, priceDeci)
+                                          : (row->costPrice + costPrice) / 2;
+        stockTable.add(row->id, -quantity, p, -sums);
+    } else {
+        stockTable.insert(goods, to, -quantity, price, -sums);
+    }
+    const int index = value("ItemIndex").toInt();
+    poster().DeleteInOutDetail(CurrentBillNo(), goods, from, index);
+    poster().DeleteInOutDetail(CurrentBillNo(), goods, to, index);
+}
+
+bool TransferBill::CanDelete() {
+    // Deleting takes the goods back out of the in storage: it must still hold them.
+    return checkRemoval("StorageNo2", +1);
+}
+
+void TransferBill::ShowBill(const QSqlRecord& m) {
+    header.date = QDate::fromString(m.value(QStringLiteral("Dates")).toString(), Qt::ISODate);
+    header.clerkCode = m.value(QStringLiteral("Clerk")).toString();
+    if (!lines().isEmpty()) {
+        header.outStorageCode = lines().valueAt(0, QStringLiteral("StorageNo1")).toString();
+        header.inStorageCode = lines().valueAt(0, QStringLiteral("StorageNo2")).toString();
+    }
+    header.outStorageName = storageName(header.outStorageCode);
+    header.inStorageName = storageName(header.inStorageCode);
+}
+
+}  // namespace stock

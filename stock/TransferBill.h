@@ -1,0 +1,45 @@
+#pragma once
+
+#include "stock/StockBill.h"
+
+#include <QDate>
+
+namespace stock {
+
+// Header of a transfer bill (调拨单).
+struct TransferHeader {
+    QDate date;
+    QString outStorageCode;  // 调出仓
+    QString outStorageName;
+    QString inStorageCode;  // 调入仓
+    QString inStorageName;
+    QString clerkCode;  // 经办人
+};
+
+// Goods moved from one storage to another: they leave the out storage at its cost price and
+// enter the in storage at the line amount, which re-averages the in storage's cost. Each line
+// writes two ledger rows, 调拨出仓 and 调拨入仓.
+class TransferBill : public StockBill {
+public:
+    TransferBill();
+
+    TransferHeader header;
+
+    // Sums := R(Quantity × Price, SumDeci).
+    void recomputeLine() override;
+
+protected:
+    bool ValidateBill() override;
+    void SaveMaster(QVariantMap& master) override;
+    void PostLine(int index) override;
+    void UnpostLine(const QSqlRecord& line) override { reverseLine(line); }
+    bool CanDelete() override;
+    void ShowBill(const QSqlRecord& master) override;
+    void ClearHeader() override;
+    void AfterGoodsChosen() override;
+
+private:
+    void reverseLine(const QSqlRecord& line);
+};
+
+}  // namespace stock

@@ -1,0 +1,208 @@
+#include "BillHelpers.h"
+#include "stock/RepricingBill.h"
+#include "stock/StockTakeBill.h"
+
+#include <functional>
+
+namespace {
+
+using namespace stock;
+
+// The stock-take and the cost re-pricing: bills that are final once saved.
+class FinalBillsTest : public StockFixture {
+protected:
+    void SetUp() override {
+        StockFixture::SetUp();
+        setOpeningStock(QStringLiteral("G1"), QStringLiteral("K1"), 10, 2.5, 25);
+    }
+    static QSqlRecord row(const QString& sql) {
+        QSqlQuery q = conn().exec(sql);
+        return q.next() ? q.record() : QSqlRecord();
+    }
+    template <class Bill>
+    static void start(Bill& bill, const QString& storage = QStringLiteral("K1")) {
+        ASSERT_TRUE(bill.newBill());
+        bill.header.storageCode = storage;
+        bill.header.storageName =
+            storage == QStringLiteral("K1") ? QStringLiteral("一号库") : QStringLiteral("二号库");
+    }
+    static void countLine(StockTakeBill& bill, const QString& goods, double counted) {
+        bill.lines().append();
+        ASSERT_TRUE(bill.putCountedGoods(goods));
+        bill.lines().setValue(QStringLiteral("Quantity2"), counted);
+        bill.recomputeLine();
+        bill.lines().post();
+    }
+};
+
+TEST_F(FinalBillsTest, StockTakeMovesTheDifferenceAtTheStorageAverage) {
+    StockTakeBill bill;
+    start(bill);
+    countLine(bill, QStringLiteral("G1"), 8);
+    data::DataSet& l = bill.lines();
+    EXPECT_DOUBLE_EQ(l.number(QStringLiteral("Quantity1")), 10);
+    EXPECT_DOUBLE_EQ(l.number(QStringLiteral("Quantity")), -2);
+    EXPECT_DOUBLE_EQ(l.number(QStringLiteral("Price")), 2.5);
+    EXPECT_DOUBLE_EQ(l.number(QStringLiteral("Sums")), -5);
+    countLine(bill, QStringLiteral("G1"), 10);  // counted as booked: stored, not posted
+    ASSERT_TRUE(bill.save()) << m_messages.lastText().toStdString();
+    EXPECT_EQ(bill.billNo(), QStringLiteral("PD260105001"));
+    EXPECT_EQ(count(QStringLiteral("DetailGsC")), 2);
+    EXPECT_EQ(count(QStringLiteral("GsInOutDlt")), 1);
+    const Stock s = stock(QStringLiteral("G1"), QStringLiteral("K1"));
+    EXPECT_DOUBLE_EQ(s.quantity, 8);
+    EXPECT_DOUBLE_EQ(s.costSum, 20);
+    const QSqlRecord g = row(QStringLiteral("select * from GsInOutDlt"));
+    EXPECT_EQ(g.value(QStringLiteral("OpType")).toString(), QStringLiteral("调整库存"));
+    EXPECT_DOUBLE_EQ(g.value(QStringLiteral("InQty")).toDouble(), -2);
+    EXPECT_DOUBLE_EQ(g.value(QStringLiteral("InPrice")).toDouble(), 2.5);
+    EXPECT_DOUBLE_EQ(g.value(QStringLiteral("InCostSum")).toDouble(), -5);
+    EXPECT_DOUBLE_EQ(g.value(QStringLiteral("InSum")).toDouble(), -5);
+    EXPECT_EQ(g.value(QStringLiteral("Brief")).toString(),
+              QStringLiteral("调整【螺丝】 仓库:一号库"));
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("select TotalSum from GoodsCheck")), -5);
+    expectBooksBalance("counted");
+
+    // Final: neither edited nor deleted.
+    EXPECT_FALSE(bill.beginEdit());
+    EXPECT_FALSE(bill.remove());
+    EXPECT_EQ(count(QStringLiteral("GoodsCheck")), 1);
+}
+
+TEST_F(FinalBillsTest, StockTakeLedgerCarriesTheStockChangeNotTheCountsValuation) {
+    // No stock row: book quantity 0 and price 0, so the count is valued at 0, but the stock
+    // takes the goods in at their last purchase price. The ledger's cost follows the stock.
+    StockTakeBill bill;
+    start(bill, QStringLiteral("K2"));
+    countLine(bill, QStringLiteral("G1"), 4);
+    EXPECT_DOUBLE_EQ(bill.lines().number(QStringLiteral("Price")), 0);
+    EXPECT_DOUBLE_EQ(bill.lines().number(QStringLiteral("Sums")), 0);
+    ASSERT_TRUE(bill.save());
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K2")).costSum, 10);
+    const QSqlRecord g = row(QStringLiteral("select * from GsInOutDlt"));
+    EXPECT_DOUBLE_EQ(g.value(QStringLiteral("InCostSum")).toDouble(), 10);
+    EXPECT_DOUBLE_EQ(g.value(QStringLiteral("InSum")).toDouble(), 0);
+    EXPECT_DOUBLE_EQ(g.value(QStringLiteral("InPrice")).toDouble(), 0);
+    expectBooksBalance("no stock row");
+}
+
+TEST_F(FinalBillsTest, StockTakeRefusals) {
+    StockTakeBill bill;
+    ASSERT_TRUE(bill.newBill());
+    bill.lines().append();
+    EXPECT_FALSE(bill.putCountedGoods(QStringLiteral("G1")));
+    EXPECT_EQ(m_messages.lastText(), QStringLiteral("请先输入仓库编码!"));
+    bill.lines().cancel();
+    EXPECT_FALSE(bill.save());
+    EXPECT_EQ(m_messages.lastText(), QStringLiteral("请输入盘点仓,否则不能保存!"));
+    bill.header.storageCode = QStringLiteral("K1");
+    EXPECT_FALSE(bill.save());
+    EXPECT_EQ(m_messages.lastText(), QStringLiteral("请输入业务明细数据,否则不能保存!"));
+    EXPECT_EQ(count(QStringLiteral("GoodsCheck")), 0);
+}
+
+TEST_F(FinalBillsTest, RepricingTheWholeStockOrPartOfIt) {
+    conn().exec(
+        QStringLiteral("update GoodsStock set CostPrice = 5, CostSum = 50, FirstPrice = "
+                       "5, FirstSum = 50"));
+    RepricingBill bill;
+    start(bill);
+    bill.lines().append();
+    bill.putGoods(QStringLiteral("G1"));
+    EXPECT_DOUBLE_EQ(bill.lines().number(QStringLiteral("Quantity")), 10);  // the whole stock
+    EXPECT_DOUBLE_EQ(bill.lines().number(QStringLiteral("Price")), 5);
+    bill.lines().setValue(QStringLiteral("Price"), 6.0);
+    bill.recomputeLine();
+    bill.lines().post();
+    ASSERT_TRUE(bill.save()) << m_messages.lastText().toStdString();
+    EXPECT_EQ(bill.billNo(), QStringLiteral("TJ260105001"));
+    Stock s = stock(QStringLiteral("G1"), QStringLiteral("K1"));
+    EXPECT_DOUBLE_EQ(s.quantity, 10);
+    EXPECT_DOUBLE_EQ(s.costPrice, 6);
+    EXPECT_DOUBLE_EQ(s.costSum, 60);
+    QSqlRecord g = row(QStringLiteral("select * from GsInOutDlt"));
+    EXPECT_EQ(g.value(QStringLiteral("OpType")).toString(), QStringLiteral("成本调价"));
+    EXPECT_DOUBLE_EQ(g.value(QStringLiteral("InQty")).toDouble(), 0);
+    EXPECT_DOUBLE_EQ(g.value(QStringLiteral("InPrice")).toDouble(), 0);
+    EXPECT_DOUBLE_EQ(g.value(QStringLiteral("InCostSum")).toDouble(), 10);
+    EXPECT_DOUBLE_EQ(g.value(QStringLiteral("InSum")).toDouble(), 60);
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("select CostPrice from DetailChgPrice")), 5);
+    expectBooksBalance("whole");
+    EXPECT_FALSE(bill.beginEdit());
+    EXPECT_FALSE(bill.remove());
+
+    // Two lines of one goods item: each meets the row as the one before left it.
+    conn().exec(QStringLiteral("delete from GsInOutDlt"));
+    conn().exec(QStringLiteral("update GoodsStock set CostPrice = 5, CostSum = 50"));
+    RepricingBill part;
+    start(part);
+    addLine(part, QStringLiteral("G1"), 2, 6);
+    addLine(part, QStringLiteral("G1"), 10, 5);
+    ASSERT_TRUE(part.save()) << m_messages.lastText().toStdString();
+    QSqlQuery q =
+        conn().exec(QStringLiteral("select InCostSum, InSum from GsInOutDlt order by ItemIndex"));
+    ASSERT_TRUE(q.next());
+    EXPECT_DOUBLE_EQ(q.value(0).toDouble(), 2);  // 12 − R(5 × 2)
+    EXPECT_DOUBLE_EQ(q.value(1).toDouble(), 12);
+    ASSERT_TRUE(q.next());
+    EXPECT_DOUBLE_EQ(q.value(0).toDouble(), -2);  // 50 − 52
+    s = stock(QStringLiteral("G1"), QStringLiteral("K1"));
+    EXPECT_DOUBLE_EQ(s.costPrice, 5);
+    EXPECT_DOUBLE_EQ(s.costSum, 50);
+    QSqlQuery d =
+        conn().exec(QStringLiteral("select CostPrice from DetailChgPrice where BillNo = ? order "
+                                   "by ItemIndex"),
+                    {part.billNo()});
+    ASSERT_TRUE(d.next());
+    EXPECT_DOUBLE_EQ(d.value(0).toDouble(), 5);
+    ASSERT_TRUE(d.next());
+    EXPECT_DOUBLE_EQ(d.value(0).toDouble(), 5.2);  // R(52 ÷ 10, 2) after the first line
+    expectBooksBalance("part");
+}
+
+TEST_F(FinalBillsTest, RepricingRefusals) {
+    struct Case {
+        const char* name;
+        std::function<void(RepricingBill&)> arrange;
+        QString message;
+    };
+    const QList<Case> cases = {
+        {"no storage", [](RepricingBill& b) { b.header.storageCode.clear(); },
+         QStringLiteral("输入数据不完整,不能保存!")},
+        {"no lines", [](RepricingBill& b) { b.lines().clearRows(); },
+         QStringLiteral("输入数据不完整,不能保存!")},
+        {"no stock", [](RepricingBill& b) { addLine(b, QStringLiteral("G2"), 1, 1); },
+         QStringLiteral("G2 库存数量不足,不能调价!")},
+        {"negative stock",
+         [](RepricingBill& b) {
+             setStock(QStringLiteral("G2"), QStringLiteral("K1"), -1, 1, -1);
+             addLine(b, QStringLiteral("G2"), 1, 1);
+         },
+         QStringLiteral("G2 库存数量不足,不能调价!")},
+        {"above stock",
+         [](RepricingBill& b) { setLineValue(b, 0, QStringLiteral("Quantity"), 11); },
+         QStringLiteral("G1 库存数量不足!\n库存为:10")},
+    };
+    Login().IfExcess = true;  // the tests hold whatever the negative-stock setting
+    for (const Case& c : cases) {
+        conn().exec(QStringLiteral("delete from GoodsStock where GoodsId = 'G2'"));
+        m_messages.clear();
+        RepricingBill bill;
+        start(bill);
+        addLine(bill, QStringLiteral("G1"), 4, 3);
+        c.arrange(bill);
+        const auto before = dumpBooks(true);
+        EXPECT_FALSE(bill.save()) << c.name;
+        EXPECT_EQ(m_messages.lastText(), c.message) << c.name;
+        expectSameBooks(dumpBooks(true), before, c.name);
+    }
+    // A new line of goods without stock starts at nothing.
+    RepricingBill bill;
+    start(bill, QStringLiteral("K2"));
+    bill.lines().append();
+    bill.putGoods(QStringLiteral("G1"));
+    EXPECT_DOUBLE_EQ(bill.lines().number(QStringLiteral("Quantity")), 0);
+    EXPECT_DOUBLE_EQ(bill.lines().number(QStringLiteral("Price")), 0);
+}
+
+}  // namespace

@@ -1,0 +1,269 @@
+#include "BillHelpers.h"
+#include "stock/TransferBill.h"
+
+#include <functional>
+
+namespace {
+
+using namespace stock;
+
+class TransferBillTest : public StockFixture {
+protected:
+    static void start(TransferBill& bill, const QString& from = QStringLiteral("K1"),
+                      const QString& to = QStringLiteral("K2")) {
+        ASSERT_TRUE(bill.newBill());
+        auto name = [](const QString& code) {
+            return code == QStringLiteral("K1") ? QStringLiteral("一号库")
+                                                : QStringLiteral("二号库");
+        };
+        bill.header.outStorageCode = from;
+        bill.header.outStorageName = name(from);
+        bill.header.inStorageCode = to;
+        bill.header.inStorageName = name(to);
+    }
+    struct Ledger {
+        double qty, price, cost, sum;
+        QString brief;
+    };
+    static Ledger ledger(const QString& opType) {
+        QSqlQuery q = conn().exec(
+            QStringLiteral("select InQty + OutQty, InPrice + OutPrice, InCostSum + OutCostSum, "
+                           "InSum + OutSum, Brief from GsInOutDlt where OpType = ?"),
+            {opType});
+        if (!q.next())
+            return {};
+        return {q.value(0).toDouble(), q.value(1).toDouble(), q.value(2).toDouble(),
+                q.value(3).toDouble(), q.value(4).toString()};
+    }
+};
+
+TEST_F(TransferBillTest, GoodsLeaveAtCostPriceAndEnterAtTheLineAmount) {
+    setOpeningStock(QStringLiteral("G1"), QStringLiteral("K1"), 30, 2.5, 75);
+    setOpeningStock(QStringLiteral("G1"), QStringLiteral("K2"), 10, 3, 30);
+    TransferBill bill;
+    start(bill);
+    bill.header.clerkCode = QStringLiteral("E1");
+    bill.lines().append();
+    bill.putGoods(QStringLiteral("G1"));
+    EXPECT_DOUBLE_EQ(bill.lines().number(QStringLiteral("Price")), 2.5);
+    bill.lines().setValue(QStringLiteral("Quantity"), 10.0);
+    bill.lines().setValue(QStringLiteral("Price"), 2.8);
+    bill.recomputeLine();
+    bill.lines().post();
+    ASSERT_TRUE(bill.save()) << m_messages.lastText().toStdString();
+    EXPECT_EQ(bill.billNo(), QStringLiteral("DB260105001"));
+
+    const Stock out = stock(QStringLiteral("G1"), QStringLiteral("K1"));
+    EXPECT_DOUBLE_EQ(out.quantity, 20);
+    EXPECT_DOUBLE_EQ(out.costPrice, 2.5);
+    EXPECT_DOUBLE_EQ(out.costSum, 50);
+    const Stock in = stock(QStringLiteral("G1"), QStringLiteral("K2"));
+    EXPECT_DOUBLE_EQ(in.quantity, 20);
+    EXPECT_DOUBLE_EQ(in.costPrice, 2.9);
+    EXPECT_DOUBLE_EQ(in.costSum, 58);
+    QSqlQuery d = conn().exec(QStringLiteral(
+        "select StorageNo1, StorageNo2, Sums, CostPrice, CostSum, ItemIndex from DetailGsM"));
+    ASSERT_TRUE(d.next());
+    EXPECT_EQ(d.value(0).toString(), QStringLiteral("K1"));
+    EXPECT_EQ(d.value(1).toString(), QStringLiteral("K2"));
+    EXPECT_DOUBLE_EQ(d.value(2).toDouble(), 28);
+    EXPECT_DOUBLE_EQ(d.value(3).toDouble(), 2.5);
+    EXPECT_DOUBLE_EQ(d.value(4).toDouble(), 25);
+    EXPECT_EQ(d.value(5).toInt(), 1);
+    const Ledger o = ledger(QStringLiteral("调拨出仓"));
+    EXPECT_DOUBLE_EQ(o.qty, 10);
+    EXPECT_DOUBLE_EQ(o.price, 2.5);
+    EXPECT_DOUBLE_EQ(o.cost, 25);
+    EXPECT_DOUBLE_EQ(o.sum, 28);
+    EXPECT_EQ(o.brief, QStringLiteral("出库【螺丝】 仓库:一号库"));
+    const Ledger i = ledger(QStringLiteral("调拨入仓"));
+    EXPECT_DOUBLE_EQ(i.qty, 10);
+    EXPECT_DOUBLE_EQ(i.price, 2.9);
+    EXPECT_DOUBLE_EQ(i.cost, 28);
+    EXPECT_DOUBLE_EQ(i.sum, 28);
+    EXPECT_EQ(i.brief, QStringLiteral("入库【螺丝】 仓库:二号库"));
+    EXPECT_EQ(scalar(QStringLiteral("select Clerk from GoodsMove")).toString(),
+              QStringLiteral("E1"));
+    expectBooksBalance("saved");
+
+    TransferBill shown;
+    ASSERT_TRUE(shown.showBill(bill.billNo()));
+    EXPECT_EQ(shown.header.outStorageCode, QStringLiteral("K1"));
+    EXPECT_EQ(shown.header.inStorageName, QStringLiteral("二号库"));
+
+    // Deleting restores both storages and removes both ledger rows.
+    m_messages.answer(ui::okText());
+    ASSERT_TRUE(shown.remove()) << m_messages.lastText().toStdString();
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).costSum, 75);
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).quantity, 30);
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K2")).costSum, 30);
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K2")).costPrice, 3);
+    EXPECT_EQ(count(QStringLiteral("GsInOutDlt")), 0);
+}
+
+TEST_F(TransferBillTest, DefaultPriceAndNegativeStockWithoutAnOutRow) {
+    setOpeningStock(QStringLiteral("G1"), QStringLiteral("K1"), 3, 2.345, 7.04);
+    TransferBill bill;
+    start(bill);
+    bill.lines().append();
+    bill.putGoods(QStringLiteral("G1"));
+    EXPECT_DOUBLE_EQ(bill.lines().number(QStringLiteral("Price")), 2.34);  // R(cost price)
+    EXPECT_DOUBLE_EQ(bill.lines().number(QStringLiteral("CostPrice")), 0);
+    bill.lines().cancel();
+
+    Login().IfExcess = true;
+    start(bill, QStringLiteral("K2"), QStringLiteral("K1"));
+    addLine(bill, QStringLiteral("G2"), 4, 1.5);
+    ASSERT_TRUE(bill.save()) << m_messages.lastText().toStdString();
+    const Stock out = stock(QStringLiteral("G2"), QStringLiteral("K2"));
+    EXPECT_DOUBLE_EQ(out.quantity, -4);
+    EXPECT_DOUBLE_EQ(out.costPrice, 1.5);
+    EXPECT_DOUBLE_EQ(out.costSum, -6);
+    const Stock in = stock(QStringLiteral("G2"), QStringLiteral("K1"));
+    EXPECT_DOUBLE_EQ(in.quantity, 4);
+    EXPECT_DOUBLE_EQ(in.costSum, 6);
+    expectBooksBalance("negative");
+}
+
+TEST_F(TransferBillTest, OneStorageOnBothSidesKeepsTheQuantityAndShiftsTheCost) {
+    setOpeningStock(QStringLiteral("G1"), QStringLiteral("K1"), 10, 2, 20);
+    TransferBill bill;
+    start(bill, QStringLiteral("K1"), QStringLiteral("K1"));
+    addLine(bill, QStringLiteral("G1"), 4, 3);
+    ASSERT_TRUE(bill.save()) << m_messages.lastText().toStdString();
+    const Stock s = stock(QStringLiteral("G1"), QStringLiteral("K1"));
+    EXPECT_DOUBLE_EQ(s.quantity, 10);
+    EXPECT_DOUBLE_EQ(s.costSum, 24);  // + Sums 12 − CostSum 8
+    EXPECT_EQ(count(QStringLiteral("GsInOutDlt")), 2);
+    expectBooksBalance("same storage");
+    m_messages.answer(ui::okText());
+    ASSERT_TRUE(bill.remove()) << m_messages.lastText().toStdString();
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).costSum, 20);
+    EXPECT_EQ(count(QStringLiteral("GsInOutDlt")), 0);
+    expectBooksBalance("deleted");
+}
+
+TEST_F(TransferBillTest, ValidationRefusalsWriteNothing) {
+    struct Case {
+        const char* name;
+        std::function<void(TransferBill&)> arrange;
+        QString message;
+    };
+    const QList<Case> cases = {
+        {"closed month",
+         [](TransferBill&) {
+             conn().exec(QStringLiteral("insert into Monstat (Years, Months) values (2026, 1)"));
+         },
+         QStringLiteral("此月数据已经月结,请将录单日期修改正确!")},
+        {"no out storage", [](TransferBill& b) { b.header.outStorageCode.clear(); },
+         QStringLiteral("请输入调出仓和调入仓,否则不能保存!")},
+        {"no in storage", [](TransferBill& b) { b.header.inStorageCode.clear(); },
+         QStringLiteral("请输入调出仓和调入仓,否则不能保存!")},
+        {"no lines", [](TransferBill& b) { b.lines().clearRows(); },
+         QStringLiteral("请输入业务明细数据,否则不能保存!")},
+        {"zero quantity",
+         [](TransferBill& b) { setLineValue(b, 0, QStringLiteral("Quantity"), 0); },
+         QStringLiteral("G1数量为零,不能存盘!")},
+        {"out storage without stock", [](TransferBill&) {}, QStringLiteral("G1 没有库存数量!")},
+        {"out storage short",
+         [](TransferBill& b) {
+             setStock(QStringLiteral("G1"), QStringLiteral("K1"), 3, 1, 3);
+             setLineValue(b, 0, QStringLiteral("Quantity"), 5);
+         },
+         QStringLiteral("G1 库存数量不足!\n库存为:3,少了2")},
+        {"back from an in storage without stock",
+         [](TransferBill& b) {
+             setStock(QStringLiteral("G1"), QStringLiteral("K1"), 3, 1, 3);
+             setLineValue(b, 0, QStringLiteral("Quantity"), -2);
+         },
+         QStringLiteral("G1 没有库存数量!")},
+        {"back from an in storage short",
+         [](TransferBill& b) {
+             setStock(QStringLiteral("G1"), QStringLiteral("K1"), 3, 1, 3);
+             setStock(QStringLiteral("G1"), QStringLiteral("K2"), 1, 1, 1);
+             setLineValue(b, 0, QStringLiteral("Quantity"), -2);
+         },
+         QStringLiteral("G1 库存数量不足!\n库存为:1,少了1")},
+    };
+    for (const Case& c : cases) {
+        conn().exec(QStringLiteral("delete from Monstat"));
+        conn().exec(QStringLiteral("delete from GoodsStock"));
+        m_messages.clear();
+        TransferBill bill;
+        start(bill);
+        addLine(bill, QStringLiteral("G1"), 1, 2);
+        c.arrange(bill);
+        const auto before = dumpBooks(true);
+        EXPECT_FALSE(bill.save()) << c.name;
+        EXPECT_EQ(m_messages.lastText(), c.message) << c.name;
+        expectSameBooks(dumpBooks(true), before, c.name);
+        EXPECT_EQ(bill.state(), BillState::Add) << c.name;
+    }
+}
+
+TEST_F(TransferBillTest, EditReversesAndDeleteNeedsTheGoodsInTheInStorage) {
+    setOpeningStock(QStringLiteral("G1"), QStringLiteral("K1"), 10, 2, 20);
+    TransferBill bill;
+    start(bill);
+    addLine(bill, QStringLiteral("G1"), 6, 2.5);
+    ASSERT_TRUE(bill.save());
+    // Editing may use what the stored line took: 10 in stock once it is taken back.
+    ASSERT_TRUE(bill.beginEdit());
+    setLineValue(bill, 0, QStringLiteral("Quantity"), 10);
+    ASSERT_TRUE(bill.save()) << m_messages.lastText().toStdString();
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).quantity, 0);
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K2")).quantity, 10);
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K2")).costSum, 25);
+    EXPECT_EQ(count(QStringLiteral("GsInOutDlt")), 2);
+    expectBooksBalance("edited");
+
+    // Part of what came in has gone on; the transfer can no longer be taken back.
+    TransferBill onward;
+    start(onward, QStringLiteral("K2"), QStringLiteral("K1"));
+    addLine(onward, QStringLiteral("G1"), 7, 2.5);
+    ASSERT_TRUE(onward.save());
+    const auto before = dumpBooks(true);
+    EXPECT_FALSE(bill.remove());
+    EXPECT_EQ(m_messages.lastText(), QStringLiteral("G1 库存数量不足,不能删除!\n库存为:3,少了7"));
+    expectSameBooks(dumpBooks(true), before, "refused delete");
+    m_messages.answer(ui::okText());
+    ASSERT_TRUE(onward.remove());
+    m_messages.answer(ui::okText());
+    ASSERT_TRUE(bill.remove()) << m_messages.lastText().toStdString();
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).quantity, 10);
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).costSum, 20);
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K2")).quantity, 0);
+    expectBooksBalance("deleted");
+}
+
+TEST_F(TransferBillTest, FailedSaveLeavesTablesAndScreenAsTheyWere) {
+    setOpeningStock(QStringLiteral("G1"), QStringLiteral("K1"), 10, 2, 20);
+    setOpeningStock(QStringLiteral("G2"), QStringLiteral("K1"), 10, 1, 10);
+    TransferBill first;
+    start(first);
+    addLine(first, QStringLiteral("G1"), 3, 2);
+    ASSERT_TRUE(first.save());
+    // The in side of the second line fails.
+    conn().execScript(QStringLiteral(
+        "create trigger FailSecondLine before insert on GsInOutDlt when new.ItemIndex = 2 "
+        "and new.InQty <> 0 begin select raise(abort, 'disk full'); end;"));
+    for (const bool editing : {false, true}) {
+        TransferBill bill;
+        if (editing) {
+            ASSERT_TRUE(bill.showBill(first.billNo()));
+            ASSERT_TRUE(bill.beginEdit());
+        } else {
+            start(bill);
+            addLine(bill, QStringLiteral("G1"), 1, 2);
+        }
+        addLine(bill, QStringLiteral("G2"), 5, 1);
+        const auto before = dumpBooks(true);
+        m_messages.clear();
+        EXPECT_FALSE(bill.save());
+        EXPECT_EQ(m_messages.lastText(), QStringLiteral("存盘失败！"));
+        expectSameBooks(dumpBooks(true), before, editing ? "edit" : "add");
+        EXPECT_EQ(bill.state(), editing ? BillState::Edit : BillState::Add);
+    }
+}
+
+}  // namespace
