@@ -2,8 +2,10 @@
 #include "app/FrmSetAccount.h"
 #include "app/Startup.h"
 #include "app/base/DataModules.h"
+#include "app/forms/FrmFindData.h"
 #include "components/controls/KZImeLookup.h"
 #include "components/controls/KZReportFunctions.h"
+#include "masterdata/FrmSortData.h"
 
 #include <QApplication>
 #include <QFont>
@@ -12,6 +14,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setFont(QFont(QStringLiteral("WenQuanYi Micro Hei"), 9));
     RegisterReportFunctions();
+    CategoryPicker() = PickCategory;
     SetImeLookupSources({[] { return &DMSystem().SysConn(); }, [] { return &DMData().Conn(); }});
     AccountSetChooser chooser;
     StartupOptions options;

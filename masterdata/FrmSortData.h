@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/forms/FrmBaseD.h"
+#include "app/forms/FrmFindData.h"
 #include "masterdata/CategoryTree.h"
 #include "platform/data/DataSet.h"
 
@@ -108,11 +109,6 @@ public:
     explicit TFrmSupplierSort(QWidget* parent = nullptr);
 };
 
-// A category chosen in the tree window of a master table ("Goods", "Client" or "Supplier").
-struct CategoryChoice {
-    QString key;
-    QString name;
-};
 // Opens that table's category tree to choose a node; empty when nothing was chosen or the table
 // has no categories.
 CategoryChoice PickCategory(const QString& tableCode);

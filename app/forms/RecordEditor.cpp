@@ -32,8 +32,8 @@ bool RecordEditor::save() {
         for (const QString& c : m_conn.columns(table)) {
             if (m_rows.fieldIndex(c) < 0)
                 continue;
-            // An auto-numbered key is the database's to give.
-            if (m_mode == AddMode && c.compare(QStringLiteral("AutoId"), Qt::CaseInsensitive) == 0)
+            // An auto-numbered key is the database's to give and never changes.
+            if (c.compare(QStringLiteral("AutoId"), Qt::CaseInsensitive) == 0)
                 continue;
             columns << c;
             values << m_rows.value(c);
@@ -44,6 +44,9 @@ bool RecordEditor::save() {
                             QStringList(columns.size(), QStringLiteral("?")).join(u',') +
                             QStringLiteral(")"),
                         values);
+            if (m_rows.fieldIndex(QStringLiteral("AutoId")) >= 0)
+                m_rows.setValue(QStringLiteral("AutoId"),
+                                m_conn.scalar(QStringLiteral("select last_insert_rowid()")));
         } else {
             QStringList sets;
             for (const QString& c : columns)

@@ -34,8 +34,15 @@ TEST_F(EditorFixture, AddWritesTheRowAndPostsIt) {
     list.setValue(QStringLiteral("Name"), QStringLiteral("O'Brien 库"));
     ASSERT_TRUE(ed.save());
     EXPECT_EQ(list.state(), data::DataSetState::Browse);
+    EXPECT_EQ(list.value(QStringLiteral("AutoId")).toInt(), 2);  // the database's number
     EXPECT_EQ(conn->scalar(QStringLiteral("select Name from Depot where Id = 'K2'")).toString(),
               QStringLiteral("O'Brien 库"));
+    // Editing the new row afterwards updates it by its key; the number is left alone.
+    ed.begin(RecordEditor::EditMode);
+    list.setValue(QStringLiteral("Name"), QStringLiteral("二号库"));
+    ASSERT_TRUE(ed.save());
+    EXPECT_EQ(
+        conn->scalar(QStringLiteral("select AutoId from Depot where Name = '二号库'")).toInt(), 2);
     EXPECT_TRUE(msgs.requests().isEmpty());
 }
 
