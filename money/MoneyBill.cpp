@@ -50,16 +50,7 @@ bool MoneyBill::checkRight(const QString& right) const {
 }
 
 bool MoneyBill::checkBillDate(const QDate& date) {
-    const QDate start = Login().StartDate;
-    if (start.isValid() && date < start) {
-        ShowInfo(QStringLiteral("录单日期小于建帐日期,请重新输入!"));
-        return false;
-    }
-    if (!DMData().IsMonthOpen(date)) {
-        ShowInfo(QStringLiteral("此月数据已经月结,请将录单日期修改正确!"));
-        return false;
-    }
-    return true;
+    return CheckBillDate(date);
 }
 
 bool MoneyBill::noBillShown() const {

@@ -309,16 +309,7 @@ double StockBill::amountTotal() const {
 }
 
 bool StockBill::FirstValidations(const QDate& billDate) const {
-    const QDate start = Login().StartDate;
-    if (start.isValid() && billDate < start) {
-        ShowInfo(QStringLiteral("录单日期小于建帐日期,请重新输入!"));
-        return false;
-    }
-    if (!DMData().IsMonthOpen(billDate)) {
-        ShowInfo(QStringLiteral("此月数据已经月结,请将录单日期修改正确!"));
-        return false;
-    }
-    return true;
+    return CheckBillDate(billDate);
 }
 
 QList<QSqlRecord> StockBill::storedLines() const {

@@ -134,3 +134,16 @@ bool TDMData::IsMonthOpen(const QDate& date) {
                         {date.year(), date.month()})
                 .isValid();
 }
+
+bool CheckBillDate(const QDate& date) {
+    const QDate start = Login().StartDate;
+    if (start.isValid() && date < start) {
+        ShowInfo(QStringLiteral("录单日期小于建帐日期,请重新输入!"));
+        return false;
+    }
+    if (!DMData().IsMonthOpen(date)) {
+        ShowInfo(QStringLiteral("此月数据已经月结,请将录单日期修改正确!"));
+        return false;
+    }
+    return true;
+}

@@ -54,5 +54,8 @@ private:
 // The data modules of the running program (set by start-up).
 TDMSystem& DMSystem();
 TDMData& DMData();
+// A bill date lies in the books: not before the start date of the account set and not in a
+// closed month. A refusal shows its message.
+bool CheckBillDate(const QDate& date);
 // The refusal text of a right, or empty for a right without one.
 QString RightRefusal(const QString& right);
