@@ -112,23 +112,9 @@ bool BankBill::showBill(const QString& number) {
 }
 
 bool BankBill::remove() {
-    if (!checkRight(QStringLiteral("RDelete")))
+    const QSqlRecord m = deletableMaster();
+    if (m.isEmpty())
         return false;
-    if (billNo().isEmpty()) {
-        ShowInfo(noBillText());
-        return false;
-    }
-    if (!ui::askOkCancel(QStringLiteral("提示！"), askDeleteText(), false))
-        return false;
-    const QSqlRecord m = storedMaster(billNo());
-    if (m.isEmpty()) {
-        ShowInfo(noBillText());
-        return false;
-    }
-    if (m.value(QStringLiteral("Confirms")).toBool()) {
-        ShowInfo(QStringLiteral("单据已经月结,不能删除!"));
-        return false;
-    }
     // The saved row, not the screen, says what to take back.
     const double amount = m.value(QStringLiteral("Sums")).toDouble();
     const bool done = inTransaction(

@@ -550,21 +550,9 @@ void FundBill::changeDiscounts(const QString& number, int sign) const {
 }
 
 bool FundBill::remove() {
-    if (!checkRight(QStringLiteral("RDelete")))
+    const QSqlRecord m = deletableMaster([this](const QSqlRecord& r) { return madeByReturn(r); });
+    if (m.isEmpty())
         return false;
-    if (noBillShown())
-        return false;
-    if (!ui::askOkCancel(QStringLiteral("提示！"), askDeleteText(), false))
-        return false;
-    const QSqlRecord m = storedMaster(billNo());
-    if (m.isEmpty() || madeByReturn(m)) {
-        ShowInfo(noBillText());
-        return false;
-    }
-    if (m.value(QStringLiteral("Confirms")).toBool()) {
-        ShowInfo(QStringLiteral("单据已经月结,不能删除!"));
-        return false;
-    }
     if (!inTransaction([&] { reverseBill(m, true); }, deleteFailedText()))
         return false;
     cancel();

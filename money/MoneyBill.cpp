@@ -4,6 +4,7 @@
 #include "app/base/Function.h"
 #include "app/base/LoginContext.h"
 #include "platform/db/Transaction.h"
+#include "platform/ui/MessageService.h"
 #include "stock/BillNumber.h"
 #include "stock/Refusal.h"
 
@@ -58,6 +59,23 @@ bool MoneyBill::noBillShown() const {
         return false;
     ShowInfo(noBillText());
     return true;
+}
+
+QSqlRecord MoneyBill::deletableMaster(const std::function<bool(const QSqlRecord&)>& hidden) {
+    if (!checkRight(QStringLiteral("RDelete")) || noBillShown())
+        return {};
+    if (!ui::askOkCancel(QStringLiteral("提示！"), askDeleteText(), false))
+        return {};
+    const QSqlRecord m = storedMaster(billNo());
+    if (m.isEmpty() || (hidden && hidden(m))) {
+        ShowInfo(noBillText());
+        return {};
+    }
+    if (m.value(QStringLiteral("Confirms")).toBool()) {
+        ShowInfo(QStringLiteral("单据已经月结,不能删除!"));
+        return {};
+    }
+    return m;
 }
 
 QSqlRecord MoneyBill::storedMaster(const QString& number) const {

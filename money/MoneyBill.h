@@ -43,6 +43,10 @@ protected:
     static bool checkBillDate(const QDate& date);
     // True when no bill is on screen: shows "单据不存在!".
     bool noBillShown() const;
+    // The delete command's checks: the right, a bill on screen, the question, the saved row (not
+    // one the window may not show) and its month. The saved row, or an empty record when refused
+    // (the refusal has shown its message).
+    QSqlRecord deletableMaster(const std::function<bool(const QSqlRecord&)>& hidden = {});
     // The saved master row of a number (empty record when there is none).
     QSqlRecord storedMaster(const QString& number) const;
     // The next number of the master table for the business date.

@@ -237,21 +237,9 @@ void OtherBill::reverseAccount(const QSqlRecord& master) {
 }
 
 bool OtherBill::remove() {
-    if (!checkRight(QStringLiteral("RDelete")))
+    const QSqlRecord m = deletableMaster();
+    if (m.isEmpty())
         return false;
-    if (noBillShown())
-        return false;
-    if (!ui::askOkCancel(QStringLiteral("提示！"), askDeleteText(), false))
-        return false;
-    const QSqlRecord m = storedMaster(billNo());
-    if (m.isEmpty()) {
-        ShowInfo(noBillText());
-        return false;
-    }
-    if (m.value(QStringLiteral("Confirms")).toBool()) {
-        ShowInfo(QStringLiteral("单据已经月结,不能删除!"));
-        return false;
-    }
     const bool done = inTransaction(
         [&] {
             conn().exec(
