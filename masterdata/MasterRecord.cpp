@@ -76,11 +76,15 @@ bool MasterRecord::save() {
 bool MasterRecord::saveAndAdd(bool autoCode, bool copy) {
     if (!save())
         return false;
+    beginNext(autoCode, copy);
+    return true;
+}
+
+void MasterRecord::beginNext(bool autoCode, bool copy) {
     begin(RecordEditor::AddMode, autoCode);
     startNext(copy);
     if (copy)
         copyLast();
-    return true;
 }
 
 void MasterRecord::copyLast() {

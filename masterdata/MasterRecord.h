@@ -50,6 +50,9 @@ public:
     // 保存增加: the save, then a new row; with copyLast it starts with the fields of the row
     // saved last (never its code).
     bool saveAndAdd(bool autoCode = false, bool copyLast = false);
+    // The new row after a save: begin in add mode, then with copyLast the fields of the row
+    // saved last.
+    void beginNext(bool autoCode, bool copyLast);
     // Leaving the code box: false when another row has the code; the message is shown, and the
     // code is emptied (adding) or put back to the old code (editing).
     bool checkCode();

@@ -79,13 +79,19 @@ protected:
     virtual void AfterPost() {}
     // Called after each new row was started: with AutoCode proposes the next code of the table.
     virtual void ProposeCode();
+    // Starts a row in the editor (1 add, 2 edit) before the controls show it; a dialog whose
+    // record rules start rows themselves (defaults, copies) replaces it.
+    virtual void StartRow(int mode);
+    // The editor of DSEdit, made when the dialog is shown.
+    RecordEditor& Editor() { return *m_editor; }
+    // Writes the bound controls into the current row.
+    void StoreControls();
 
     // The business connection the dialog writes through.
     virtual const db::Connection& Conn() const;
 
 private:
     void begin(int mode);
-    void storeControls();
     void saveAdd();
     void saveExit();
     void navigate(void (data::DataSet::*step)());
