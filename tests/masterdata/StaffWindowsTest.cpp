@@ -86,6 +86,7 @@ TEST_F(StaffWindows, EmployeeDialogPicksADepartmentCopiesTheLastAndRenamesIntoBi
         d.EditType->setCurrentText(QStringLiteral("管理人员"));
         d.EditInDate->setText(QStringLiteral("2025-01-02"));
         d.ChkCopy->setChecked(true);
+        Shot(&d, QStringLiteral("employee-dialog"));
         d.BtSaveAdd->click();
         // The next row takes every field of the one saved, but not its code.
         EXPECT_EQ(d.EditCode->text(), QStringLiteral("0005"));
