@@ -10,7 +10,12 @@
 #include "app/base/Function.h"
 #include "app/base/LoginContext.h"
 #include "app/forms/FrmBaseD.h"
+#include "masterdata/FrmAccountData.h"
+#include "masterdata/FrmCodeListData.h"
+#include "masterdata/FrmDepartmentData.h"
+#include "masterdata/FrmOperationerData.h"
 #include "masterdata/FrmSortData.h"
+#include "masterdata/FrmStorageData.h"
 #include "platform/db/DbError.h"
 #include "platform/text/IniFile.h"
 #include "platform/ui/DialogRunner.h"
@@ -38,6 +43,12 @@ std::function<void()> modal(QWidget* owner) {
         T dlg(owner);
         ui::DialogRunner::instance().exec(&dlg);
     };
+}
+
+// An MDI child of the menu: opened once, brought to the front when already open.
+template <class T>
+std::function<void()> child(TFrmMain* main) {
+    return [main] { main->ShowChildForm<T>(); };
 }
 
 MenuItem item(const char* caption, const char* handler, std::function<void()> action = {},
@@ -143,16 +154,20 @@ void TFrmMain::buildMenus() {
 
     auto payMode = item("支付方式", "NPayModeSet");
     payMode.visible = false;
-    addMenu(nullptr, QStringLiteral("【资料】"),
-            {item("商品资料", "NGoodsSet"), item("客户资料", "NClientSet"),
-             item("供应商资料", "NSupplierSet"), item("部门资料", "NDepartmentData"),
-             item("员工资料", "NOperationerSet"), item("仓库资料", "NStorageSet"),
-             item("商品类别", "NGoodsSort", modal<TFrmGoodsSort>(this)),
-             item("客户类别", "NClientSort", modal<TFrmClientSort>(this)),
-             item("供应商类别", "NSupplierSort", modal<TFrmSupplierSort>(this)), payMode,
-             item("费用类型", "NFareSet"), item("其他收支类型", "NOtherTypeSet"),
-             item("摘要设置", "N37"), item("期初库存", "NFirstStock"),
-             item("期初现金银行", "NAccountSet")});
+    addMenu(
+        nullptr, QStringLiteral("【资料】"),
+        {item("商品资料", "NGoodsSet"), item("客户资料", "NClientSet"),
+         item("供应商资料", "NSupplierSet"),
+         item("部门资料", "NDepartmentData", child<TFrmDepartmentData>(this)),
+         item("员工资料", "NOperationerSet", child<TFrmOperationerData>(this)),
+         item("仓库资料", "NStorageSet", child<TFrmStorageData>(this)),
+         item("商品类别", "NGoodsSort", modal<TFrmGoodsSort>(this)),
+         item("客户类别", "NClientSort", modal<TFrmClientSort>(this)),
+         item("供应商类别", "NSupplierSort", modal<TFrmSupplierSort>(this)), payMode,
+         item("费用类型", "NFareSet", child<TFrmFareData>(this)),
+         item("其他收支类型", "NOtherTypeSet", child<TFrmOtherTypeData>(this)),
+         item("摘要设置", "N37", child<TFrmBriefSetData>(this)), item("期初库存", "NFirstStock"),
+         item("期初现金银行", "NAccountSet", child<TFrmAccountData>(this))});
     addMenu(nullptr, QStringLiteral("【进销存】"),
             {bill("进货入库", "Nin"), bill("进货退货", "NInT"), bill("销售出库", "NOut"),
              bill("销售退货", "NOutT"), bill("调拨单", "NMove"), bill("盘点单", "NCheck"),

@@ -1,6 +1,7 @@
 #include "app/FrmMain.h"
 #include "app/LoginLogic.h"
 #include "app/base/AccountSetChooser.h"
+#include "masterdata/FrmStorageData.h"
 #include "platform/text/IniFile.h"
 #include "tests/app/AppFixture.h"
 
@@ -191,6 +192,13 @@ TEST_F(MainWindowTest, TheMenuHoldsEveryItem) {
                                  QStringLiteral("NGoodsSort"),
                                  QStringLiteral("NClientSort"),
                                  QStringLiteral("NSupplierSort"),
+                                 QStringLiteral("NDepartmentData"),
+                                 QStringLiteral("NOperationerSet"),
+                                 QStringLiteral("NStorageSet"),
+                                 QStringLiteral("NFareSet"),
+                                 QStringLiteral("NOtherTypeSet"),
+                                 QStringLiteral("N37"),
+                                 QStringLiteral("NAccountSet"),
                                  QStringLiteral("N38"),
                                  QStringLiteral("MenuItemContents"),
                                  QStringLiteral("MenuItemAbout")};
@@ -284,6 +292,21 @@ TEST_F(MainWindowTest, ClosedMonthRefusesBillItemsAndChildrenOpenOnce) {
     EXPECT_EQ(main->MdiArea->subWindowList().size(), 2);
     EXPECT_EQ(main->ShowChildForm<Child>(), first);
     first->close();
+}
+
+TEST_F(MainWindowTest, MasterDataListsOpenOncePerClass) {
+    scriptLogin(dialogs, QStringLiteral("Admin"), {}, QDate(2026, 3, 1));
+    ASSERT_TRUE(main->InitForm());
+    main->show();
+    EXPECT_TRUE(main->Click(QStringLiteral("NStorageSet")));
+    EXPECT_TRUE(main->Click(QStringLiteral("NDepartmentData")));
+    EXPECT_TRUE(main->Click(QStringLiteral("NStorageSet")));
+    const QList<QMdiSubWindow*> subs = main->MdiArea->subWindowList();
+    ASSERT_EQ(subs.size(), 2);
+    EXPECT_NE(qobject_cast<TFrmStorageData*>(subs[0]->widget()), nullptr);
+    EXPECT_EQ(main->MdiArea->activeSubWindow(), subs[0]);
+    for (QMdiSubWindow* sub : subs)
+        sub->close();
 }
 
 TEST_F(MainWindowTest, ExitAsksLogsAndOffersTheBackup) {
