@@ -114,7 +114,7 @@ void TFrmBaseDataEdit::ShowRow() {
     }
 }
 
-void TFrmBaseDataEdit::storeControls() {
+void TFrmBaseDataEdit::StoreControls() {
     for (const auto& [w, field] : m_bound) {
         if (auto* e = qobject_cast<QLineEdit*>(w))
             DSEdit->setValue(field, e->text());
@@ -161,11 +161,15 @@ void TFrmBaseDataEdit::showEvent(QShowEvent* e) {
 
 void TFrmBaseDataEdit::begin(int mode) {
     EditMode = mode;
+    BeginRow(mode);
+    ShowRow();
+    updateNavigator();
+}
+
+void TFrmBaseDataEdit::BeginRow(int mode) {
     m_editor->begin(mode == 1 ? RecordEditor::AddMode : RecordEditor::EditMode);
     if (mode == 1)
         ProposeCode();
-    ShowRow();
-    updateNavigator();
 }
 
 void TFrmBaseDataEdit::ProposeCode() {
@@ -176,15 +180,24 @@ void TFrmBaseDataEdit::ProposeCode() {
 }
 
 bool TFrmBaseDataEdit::Save() {
-    storeControls();
+    StoreControls();
     return m_editor->save();
 }
 
-void TFrmBaseDataEdit::saveAdd() {
+bool TFrmBaseDataEdit::SaveAndAdd() {
     // Only a saved row makes room for the next one; a refused row stays for correction.
     if (!Save())
+        return false;
+    BeginRow(1);
+    return true;
+}
+
+void TFrmBaseDataEdit::saveAdd() {
+    if (!SaveAndAdd())
         return;
-    begin(1);
+    EditMode = 1;
+    ShowRow();
+    updateNavigator();
 }
 
 void TFrmBaseDataEdit::saveExit() {

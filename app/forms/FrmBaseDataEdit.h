@@ -83,9 +83,19 @@ protected:
     // The business connection the dialog writes through.
     virtual const db::Connection& Conn() const;
 
+    // The editor the rows are saved through; made each time the dialog is shown, before the
+    // first row begins.
+    RecordEditor& Editor() const { return *m_editor; }
+    // Writes the bound controls into the row.
+    void StoreControls();
+    // Starts a row in the editor (1 add, 2 edit the current row); adding, ProposeCode follows.
+    // A dialog with its own record rules starts rows through them.
+    virtual void BeginRow(int mode);
+    // 保存增加: the save, then a new row; false keeps the refused row for correction.
+    virtual bool SaveAndAdd();
+
 private:
     void begin(int mode);
-    void storeControls();
     void saveAdd();
     void saveExit();
     void navigate(void (data::DataSet::*step)());
