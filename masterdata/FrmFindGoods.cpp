@@ -23,9 +23,14 @@ TFrmFindGoods::TFrmFindGoods(QWidget* parent) : TFrmFindCode(parent) {
     resize(720, 420);
     TbCaption->setToolTip(QStringLiteral("查找方式切换,快捷键F6"));
     const QList<GoodsSearch::Mode>& modes = GoodsSearch::modes();
-    for (int i = 0; i < modes.size(); ++i)
+    int widest = 0;
+    for (int i = 0; i < modes.size(); ++i) {
+        widest = std::max(widest, TbCaption->fontMetrics().horizontalAdvance(modes[i].caption));
         if (!modes[i].menuItem.isEmpty())
             PopupMenu1->addAction(modes[i].menuItem, this, [this, i] { SetMode(i); });
+    }
+    // Room for every mode's caption and the menu arrow.
+    TbCaption->setMinimumWidth(widest + 24);
 
     BtSort = MakeButton(QStringLiteral("BtSort"), QStringLiteral("选择类别(&S)"), ToolBar1);
     static_cast<QHBoxLayout*>(ToolBar1->layout())->addWidget(BtSort);
