@@ -13,6 +13,7 @@
 #include "masterdata/FrmAccountData.h"
 #include "masterdata/FrmCodeListData.h"
 #include "masterdata/FrmDepartmentData.h"
+#include "masterdata/FrmGoodsData.h"
 #include "masterdata/FrmOperationerData.h"
 #include "masterdata/FrmSortData.h"
 #include "masterdata/FrmStorageData.h"
@@ -156,7 +157,7 @@ void TFrmMain::buildMenus() {
     payMode.visible = false;
     addMenu(
         nullptr, QStringLiteral("【资料】"),
-        {item("商品资料", "NGoodsSet"), item("客户资料", "NClientSet"),
+        {item("商品资料", "NGoodsSet", child<TFrmGoodsData>(this)), item("客户资料", "NClientSet"),
          item("供应商资料", "NSupplierSet"),
          item("部门资料", "NDepartmentData", child<TFrmDepartmentData>(this)),
          item("员工资料", "NOperationerSet", child<TFrmOperationerData>(this)),

@@ -43,7 +43,7 @@ QString MasterEditBase::OldCode() const {
     return m_record ? m_record->oldCode() : QString();
 }
 
-void MasterEditBase::StartRow(int mode) {
+void MasterEditBase::BeginRow(int mode) {
     // The record takes over the editor's hooks once the editor exists (the dialog is shown).
     if (!m_record)
         m_record = MakeRecord(Editor());

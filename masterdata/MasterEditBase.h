@@ -43,7 +43,7 @@ protected:
 
     // Fields made from the boxes before the record checks and saves the row (number texts).
     virtual void PrepareRow() {}
-    void StartRow(int mode) override;
+    void BeginRow(int mode) override;
     bool Save() override;
 
 private:

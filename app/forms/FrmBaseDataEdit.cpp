@@ -161,12 +161,12 @@ void TFrmBaseDataEdit::showEvent(QShowEvent* e) {
 
 void TFrmBaseDataEdit::begin(int mode) {
     EditMode = mode;
-    StartRow(mode);
+    BeginRow(mode);
     ShowRow();
     updateNavigator();
 }
 
-void TFrmBaseDataEdit::StartRow(int mode) {
+void TFrmBaseDataEdit::BeginRow(int mode) {
     m_editor->begin(mode == 1 ? RecordEditor::AddMode : RecordEditor::EditMode);
     if (mode == 1)
         ProposeCode();
@@ -184,11 +184,20 @@ bool TFrmBaseDataEdit::Save() {
     return m_editor->save();
 }
 
-void TFrmBaseDataEdit::saveAdd() {
+bool TFrmBaseDataEdit::SaveAndAdd() {
     // Only a saved row makes room for the next one; a refused row stays for correction.
     if (!Save())
+        return false;
+    BeginRow(1);
+    return true;
+}
+
+void TFrmBaseDataEdit::saveAdd() {
+    if (!SaveAndAdd())
         return;
-    begin(1);
+    EditMode = 1;
+    ShowRow();
+    updateNavigator();
 }
 
 void TFrmBaseDataEdit::saveExit() {

@@ -79,16 +79,19 @@ protected:
     virtual void AfterPost() {}
     // Called after each new row was started: with AutoCode proposes the next code of the table.
     virtual void ProposeCode();
-    // Starts a row in the editor (1 add, 2 edit) before the controls show it; a dialog whose
-    // record rules start rows themselves (defaults, copies) replaces it.
-    virtual void StartRow(int mode);
-    // The editor of DSEdit, made when the dialog is shown.
-    RecordEditor& Editor() { return *m_editor; }
-    // Writes the bound controls into the current row.
-    void StoreControls();
-
     // The business connection the dialog writes through.
     virtual const db::Connection& Conn() const;
+
+    // The editor the rows are saved through; made each time the dialog is shown, before the
+    // first row begins.
+    RecordEditor& Editor() const { return *m_editor; }
+    // Writes the bound controls into the row.
+    void StoreControls();
+    // Starts a row in the editor (1 add, 2 edit the current row); adding, ProposeCode follows.
+    // A dialog with its own record rules starts rows through them.
+    virtual void BeginRow(int mode);
+    // 保存增加: the save, then a new row; false keeps the refused row for correction.
+    virtual bool SaveAndAdd();
 
 private:
     void begin(int mode);

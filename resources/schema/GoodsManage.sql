@@ -877,3 +877,9 @@ create table MonBalance (
     LastSum   real default 0
 );
 create index MonBalance_Account on MonBalance (AccountNo, Years, Months);
+
+-- The goods the pickers offer: one row per goods item, stopped items marked by IsStop.
+create view QueryGoods as
+    select Id, Id1, Name, Unit, SortCode, Factory, Package, Positions, SortName, Supplier,
+           py as PY, wb as WB, wbh as WBH, coalesce(IsStop, 0) as IsStop
+    from Goods;

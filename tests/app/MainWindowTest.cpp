@@ -192,6 +192,7 @@ TEST_F(MainWindowTest, TheMenuHoldsEveryItem) {
                                  QStringLiteral("NGoodsSort"),
                                  QStringLiteral("NClientSort"),
                                  QStringLiteral("NSupplierSort"),
+                                 QStringLiteral("NGoodsSet"),
                                  QStringLiteral("NDepartmentData"),
                                  QStringLiteral("NOperationerSet"),
                                  QStringLiteral("NStorageSet"),

@@ -1,0 +1,98 @@
+#include "masterdata/GoodsSearch.h"
+
+#include "platform/db/Connection.h"
+
+namespace GoodsSearch {
+
+namespace {
+const QString kPickerModule = QStringLiteral("FrmFindGoods");
+const QString kColumns = QStringLiteral(
+    "Id,Id1,Name,Unit,SortCode,Factory,Package,Positions,SortName,Supplier,PY,WB,WBH");
+}  // namespace
+
+db::Condition listCondition(const QString& text, const QString& categoryKey) {
+    db::Condition c = db::Condition::contains(QStringLiteral("Id"), text);
+    c.orWith(db::Condition::contains(QStringLiteral("Id1"), text));
+    c.orWith(db::Condition::contains(QStringLiteral("Name"), text));
+    if (!categoryKey.isEmpty())
+        c.orWith(db::Condition::startsWith(QStringLiteral("SortCode"), categoryKey));
+    return c;
+}
+
+const QList<Mode>& modes() {
+    static const QList<Mode> all = {
+        {QStringLiteral("按编码或名称"), QStringLiteral("按编码或名称"), QStringLiteral("Id")},
+        {QStringLiteral("按类别查找"), QStringLiteral("按类别查找"), QStringLiteral("SortName")},
+        {QStringLiteral("按产地查找"), QStringLiteral("按产地查找"), QStringLiteral("Factory")},
+        {QStringLiteral("按货位查找"), QString(), QStringLiteral("Positions")},
+        {QStringLiteral("按简码查找"), QStringLiteral("按简码查找"), QStringLiteral("Id1")},
+        {QStringLiteral("按供方查找"), QStringLiteral("按供应商查找"), QStringLiteral("Supplier")},
+    };
+    return all;
+}
+
+namespace {
+int known(int number) {
+    return number < 0 || number >= modes().size() ? 0 : number;
+}
+}  // namespace
+
+const Mode& mode(int number) {
+    return modes()[known(number)];
+}
+
+db::Condition modeCondition(int number, const QString& text) {
+    using db::Condition;
+    switch (known(number)) {
+        case 1:
+            return Condition::contains(QStringLiteral("SortName"), text);
+        case 2:
+            return Condition::contains(QStringLiteral("Factory"), text);
+        case 3:
+            return Condition::startsWith(QStringLiteral("Positions"), text);
+        case 4:
+            return Condition::startsWith(QStringLiteral("Id1"), text);
+        case 5:
+            return Condition::startsWith(QStringLiteral("Supplier"), text);
+        default: {
+            Condition c = Condition::startsWith(QStringLiteral("Id"), text);
+            for (const char16_t* column : {u"Name", u"PY", u"WB", u"WBH"})
+                c.orWith(Condition::contains(QString::fromUtf16(column), text));
+            return Condition(u'(' + c.sql() + u')', c.values());
+        }
+    }
+}
+
+Query candidates(int number, const QString& text, const QString& categoryKey) {
+    db::Condition where(QStringLiteral("coalesce(IsStop, 0) = 0"));
+    if (!categoryKey.isEmpty())
+        where.andWith(db::Condition::startsWith(QStringLiteral("SortCode"), categoryKey));
+    if (!text.isEmpty())
+        where.andWith(modeCondition(number, text));
+    return {QStringLiteral("select ") + kColumns + QStringLiteral(" from QueryGoods") +
+                where.whereClause() + QStringLiteral(" group by ") + kColumns +
+                QStringLiteral(" order by ") + mode(number).column +
+                QStringLiteral(" limit %1").arg(kMaxCandidates),
+            where.values()};
+}
+
+int storedMode(const db::Connection& sys) {
+    const int n = sys.scalar(QStringLiteral("select OrderNo from ModuleTable where ModuleCode = ?"),
+                             {kPickerModule})
+                      .toInt();
+    return known(n);
+}
+
+void storeMode(const db::Connection& sys, int number) {
+    sys.exec(QStringLiteral("update ModuleTable set OrderNo = ? where ModuleCode = ?"),
+             {number, kPickerModule});
+}
+
+QString stockSql() {
+    return QStringLiteral(
+        "select a.GoodsId, b.Name as StorageName, sum(a.Quantity) as Quantity "
+        "from GoodsStock a, Storage b where a.StorageNo = b.Id and a.GoodsId = ? "
+        "group by a.GoodsId, b.Name");
+}
+
+}  // namespace GoodsSearch
