@@ -4,6 +4,7 @@
 #include "app/base/LoginContext.h"
 #include "app/base/NextCode.h"
 #include "app/forms/RecordEditor.h"
+#include "platform/data/DataSetModel.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -33,6 +34,13 @@ std::optional<QString> ProposedCode(const db::Connection& conn, const QString& t
 }
 
 namespace {
+QString displayText(const data::DataSet& rows, const QString& field, const QVariant& v) {
+    const int i = rows.fieldIndex(field);
+    if (i < 0 || rows.field(i).displayFormat.isEmpty())
+        return v.toString();
+    return data::DataSetModel::displayText(rows.field(i), v);
+}
+
 QToolButton* navButton(const char* name, const QString& arrow, const QString& hint,
                        QWidget* parent) {
     auto* b = new QToolButton(parent);
@@ -104,7 +112,7 @@ void TFrmBaseDataEdit::ShowRow() {
     for (const auto& [w, field] : m_bound) {
         const QVariant v = DSEdit->value(field);
         if (auto* e = qobject_cast<QLineEdit*>(w))
-            e->setText(v.toString());
+            e->setText(displayText(*DSEdit, field, v));
         else if (auto* c = qobject_cast<QComboBox*>(w))
             c->setCurrentText(v.toString());
         else if (auto* m = qobject_cast<QPlainTextEdit*>(w))
@@ -114,7 +122,7 @@ void TFrmBaseDataEdit::ShowRow() {
     }
 }
 
-void TFrmBaseDataEdit::storeControls() {
+void TFrmBaseDataEdit::StoreControls() {
     for (const auto& [w, field] : m_bound) {
         if (auto* e = qobject_cast<QLineEdit*>(w))
             DSEdit->setValue(field, e->text());
@@ -156,16 +164,21 @@ void TFrmBaseDataEdit::showEvent(QShowEvent* e) {
     m_editor = std::make_unique<RecordEditor>(Conn(), *DSEdit, m_table, m_key);
     m_editor->validate = [this] { return Validate(); };
     m_editor->afterPost = [this] { AfterPost(); };
+    EditorCreated();
     begin(EditMode);
 }
 
 void TFrmBaseDataEdit::begin(int mode) {
     EditMode = mode;
+    BeginRow(mode);
+    ShowRow();
+    updateNavigator();
+}
+
+void TFrmBaseDataEdit::BeginRow(int mode) {
     m_editor->begin(mode == 1 ? RecordEditor::AddMode : RecordEditor::EditMode);
     if (mode == 1)
         ProposeCode();
-    ShowRow();
-    updateNavigator();
 }
 
 void TFrmBaseDataEdit::ProposeCode() {
@@ -176,15 +189,24 @@ void TFrmBaseDataEdit::ProposeCode() {
 }
 
 bool TFrmBaseDataEdit::Save() {
-    storeControls();
+    StoreControls();
     return m_editor->save();
+}
+
+bool TFrmBaseDataEdit::SaveAndAdd() {
+    if (!Save())
+        return false;
+    BeginRow(1);
+    return true;
 }
 
 void TFrmBaseDataEdit::saveAdd() {
     // Only a saved row makes room for the next one; a refused row stays for correction.
-    if (!Save())
+    if (!SaveAndAdd())
         return;
-    begin(1);
+    EditMode = 1;
+    ShowRow();
+    updateNavigator();
 }
 
 void TFrmBaseDataEdit::saveExit() {

@@ -57,7 +57,8 @@ public:
     QString OldKey() const;
 
     // Binds a control on Panel1 to a field of DSEdit: line edits, combo boxes, plain-text edits
-    // and check boxes show the current row and are written back before each save.
+    // and check boxes show the current row and are written back before each save. A line edit
+    // shows a number in its field's display format.
     void Bind(QWidget* control, const QString& field);
     // Shows the current row of DSEdit in the bound controls.
     void ShowRow();
@@ -83,9 +84,20 @@ protected:
     // The business connection the dialog writes through.
     virtual const db::Connection& Conn() const;
 
+    // The rows' editor; made when the dialog is shown.
+    RecordEditor& Editor() const { return *m_editor; }
+    // The editor was made, no row started yet: dialogs whose record rules take over the
+    // editor's hooks attach them here.
+    virtual void EditorCreated() {}
+    // Starts a new row (EditMode 1, with its proposed code) or puts the current row in edit.
+    virtual void BeginRow(int mode);
+    // 保存增加: the save, then a new row; false when the save was refused.
+    virtual bool SaveAndAdd();
+    // Writes the bound controls into the row.
+    void StoreControls();
+
 private:
     void begin(int mode);
-    void storeControls();
     void saveAdd();
     void saveExit();
     void navigate(void (data::DataSet::*step)());
