@@ -15,6 +15,7 @@
 #include "masterdata/FrmDepartmentData.h"
 #include "masterdata/FrmGoodsData.h"
 #include "masterdata/FrmOperationerData.h"
+#include "masterdata/FrmPartnerData.h"
 #include "masterdata/FrmSortData.h"
 #include "masterdata/FrmStorageData.h"
 #include "platform/db/DbError.h"
@@ -157,8 +158,9 @@ void TFrmMain::buildMenus() {
     payMode.visible = false;
     addMenu(
         nullptr, QStringLiteral("【资料】"),
-        {item("商品资料", "NGoodsSet", child<TFrmGoodsData>(this)), item("客户资料", "NClientSet"),
-         item("供应商资料", "NSupplierSet"),
+        {item("商品资料", "NGoodsSet", child<TFrmGoodsData>(this)),
+         item("客户资料", "NClientSet", child<TFrmClientData>(this)),
+         item("供应商资料", "NSupplierSet", child<TFrmSupplierData>(this)),
          item("部门资料", "NDepartmentData", child<TFrmDepartmentData>(this)),
          item("员工资料", "NOperationerSet", child<TFrmOperationerData>(this)),
          item("仓库资料", "NStorageSet", child<TFrmStorageData>(this)),

@@ -1,11 +1,7 @@
 #include "app/FrmMain.h"
 #include "app/FrmSetAccount.h"
+#include "app/ServiceHooks.h"
 #include "app/Startup.h"
-#include "app/base/DataModules.h"
-#include "app/forms/FrmFindData.h"
-#include "components/controls/KZImeLookup.h"
-#include "components/controls/KZReportFunctions.h"
-#include "masterdata/FrmSortData.h"
 
 #include <QApplication>
 #include <QFont>
@@ -13,9 +9,7 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setFont(QFont(QStringLiteral("WenQuanYi Micro Hei"), 9));
-    RegisterReportFunctions();
-    CategoryPicker() = PickCategory;
-    SetImeLookupSources({[] { return &DMSystem().SysConn(); }, [] { return &DMData().Conn(); }});
+    InstallServiceHooks();
     AccountSetChooser chooser;
     StartupOptions options;
     options.exeDir = QApplication::applicationDirPath();

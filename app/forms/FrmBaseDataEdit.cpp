@@ -4,6 +4,7 @@
 #include "app/base/LoginContext.h"
 #include "app/base/NextCode.h"
 #include "app/forms/RecordEditor.h"
+#include "platform/data/DataSetModel.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -33,6 +34,13 @@ std::optional<QString> ProposedCode(const db::Connection& conn, const QString& t
 }
 
 namespace {
+QString displayText(const data::DataSet& rows, const QString& field, const QVariant& v) {
+    const int i = rows.fieldIndex(field);
+    if (i < 0 || rows.field(i).displayFormat.isEmpty())
+        return v.toString();
+    return data::DataSetModel::displayText(rows.field(i), v);
+}
+
 QToolButton* navButton(const char* name, const QString& arrow, const QString& hint,
                        QWidget* parent) {
     auto* b = new QToolButton(parent);
@@ -104,7 +112,7 @@ void TFrmBaseDataEdit::ShowRow() {
     for (const auto& [w, field] : m_bound) {
         const QVariant v = DSEdit->value(field);
         if (auto* e = qobject_cast<QLineEdit*>(w))
-            e->setText(v.toString());
+            e->setText(displayText(*DSEdit, field, v));
         else if (auto* c = qobject_cast<QComboBox*>(w))
             c->setCurrentText(v.toString());
         else if (auto* m = qobject_cast<QPlainTextEdit*>(w))
@@ -156,6 +164,7 @@ void TFrmBaseDataEdit::showEvent(QShowEvent* e) {
     m_editor = std::make_unique<RecordEditor>(Conn(), *DSEdit, m_table, m_key);
     m_editor->validate = [this] { return Validate(); };
     m_editor->afterPost = [this] { AfterPost(); };
+    EditorCreated();
     begin(EditMode);
 }
 

@@ -57,7 +57,8 @@ public:
     QString OldKey() const;
 
     // Binds a control on Panel1 to a field of DSEdit: line edits, combo boxes, plain-text edits
-    // and check boxes show the current row and are written back before each save.
+    // and check boxes show the current row and are written back before each save. A line edit
+    // shows a number in its field's display format.
     void Bind(QWidget* control, const QString& field);
     // Shows the current row of DSEdit in the bound controls.
     void ShowRow();
@@ -82,16 +83,17 @@ protected:
     // The business connection the dialog writes through.
     virtual const db::Connection& Conn() const;
 
-    // The editor the rows are saved through; made each time the dialog is shown, before the
-    // first row begins.
+    // The rows' editor; made when the dialog is shown.
     RecordEditor& Editor() const { return *m_editor; }
+    // The editor was made, no row started yet: dialogs whose record rules take over the
+    // editor's hooks attach them here.
+    virtual void EditorCreated() {}
+    // Starts a new row (EditMode 1, with its proposed code) or puts the current row in edit.
+    virtual void BeginRow(int mode);
+    // 保存增加: the save, then a new row; false when the save was refused.
+    virtual bool SaveAndAdd();
     // Writes the bound controls into the row.
     void StoreControls();
-    // Starts a row in the editor (1 add, 2 edit the current row); adding, ProposeCode follows.
-    // A dialog with its own record rules starts rows through them.
-    virtual void BeginRow(int mode);
-    // 保存增加: the save, then a new row; false keeps the refused row for correction.
-    virtual bool SaveAndAdd();
 
 private:
     void begin(int mode);

@@ -193,6 +193,8 @@ TEST_F(MainWindowTest, TheMenuHoldsEveryItem) {
                                  QStringLiteral("NClientSort"),
                                  QStringLiteral("NSupplierSort"),
                                  QStringLiteral("NGoodsSet"),
+                                 QStringLiteral("NClientSet"),
+                                 QStringLiteral("NSupplierSet"),
                                  QStringLiteral("NDepartmentData"),
                                  QStringLiteral("NOperationerSet"),
                                  QStringLiteral("NStorageSet"),

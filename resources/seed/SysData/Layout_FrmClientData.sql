@@ -1,0 +1,25 @@
+-- 客户资料: the client list; the condition builder offers code, name, category,
+-- contact and telephone.
+insert into ModuleTable (ModuleCode, TableCode, IsMaster) values ('FrmClientData', 'Client', 0);
+insert into TableStructure (TableCode, ColumnsCode, ColumnsName, ColumnsLength, TableOrder,
+                            IsVisible, IsKey, isshow, ColumnsType) values
+    ('Client', 'Id', '客户编码', 80, 1, 1, 1, 1, 'Edit'),
+    ('Client', 'Name', '客户名称', 160, 2, 1, 0, 1, 'ComboBox'),
+    ('Client', 'SortName', '类别', 80, 3, 1, 0, 1, ''),
+    ('Client', 'SortCode', '所属类别', 80, 4, 0, 0, 1, 'SpeedEdit'),
+    ('Client', 'Contact', '联系人', 70, 5, 1, 0, 1, 'Edit'),
+    ('Client', 'Tel', '电话', 100, 6, 1, 0, 1, 'Edit'),
+    ('Client', 'Addr', '地址', 160, 7, 1, 0, 1, ''),
+    ('Client', 'PostCode', '邮编', 60, 8, 1, 0, 1, ''),
+    ('Client', 'Fax', '传真', 90, 9, 1, 0, 1, ''),
+    ('Client', 'Email', 'EMail', 120, 10, 1, 0, 1, ''),
+    ('Client', 'ItlAdd', '网址', 120, 11, 1, 0, 1, ''),
+    ('Client', 'TaxNo', '税号', 110, 12, 1, 0, 1, ''),
+    ('Client', 'Bank', '开户行', 120, 13, 1, 0, 1, ''),
+    ('Client', 'BankNo', '银行帐号', 120, 14, 1, 0, 1, ''),
+    ('Client', 'FirstOwe', '期初欠收', 80, 15, 1, 0, 1, ''),
+    ('Client', 'BeliveSum', '信誉额度', 80, 16, 1, 0, 1, ''),
+    ('Client', 'Balance', '预收余额', 80, 17, 1, 0, 1, ''),
+    ('Client', 'IsStop', '停用', 40, 18, 1, 0, 1, ''),
+    ('Client', 'Remarks', '备注', 150, 19, 1, 0, 1, ''),
+    ('Client', 'FirstDate', '建档日期', 80, 20, 0, 0, 1, '');
