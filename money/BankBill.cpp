@@ -32,17 +32,10 @@ void BankBill::clearHeader() {
 bool BankBill::newBill() {
     if (entering() && !save())
         return false;
-    if (!checkRight(QStringLiteral("RAdd")))
-        return false;
-    setState(BillState::Add);
-    setBillNo(newBillText());
-    clearHeader();
-    return true;
+    return enterNewBill();
 }
 
-void BankBill::cancel() {
-    setState(BillState::Browse);
-    setBillNo({});
+void BankBill::clearBill() {
     clearHeader();
 }
 

@@ -29,9 +29,9 @@ public:
     bool save();
     bool showBill(const QString& number);
     bool remove();
-    void cancel();
 
 private:
+    void clearBill() override;
     void clearHeader();
 };
 

@@ -115,18 +115,10 @@ void FundBill::clearHeader() {
 bool FundBill::newBill() {
     if (state() != BillState::Browse && !save())
         return false;
-    if (!checkRight(QStringLiteral("RAdd")))
-        return false;
-    setState(BillState::Add);
-    setBillNo(newBillText());
-    m_lines.clearRows();
-    clearHeader();
-    return true;
+    return enterNewBill();
 }
 
-void FundBill::cancel() {
-    setState(BillState::Browse);
-    setBillNo({});
+void FundBill::clearBill() {
     m_lines.clearRows();
     clearHeader();
 }

@@ -73,7 +73,6 @@ public:
     bool beginEdit();
     bool save();
     bool remove();
-    void cancel();
 
     // Header changes that drop lines: a new partner (unless an advance), an advance.
     void setPartner(const QString& code);
@@ -100,6 +99,7 @@ public:
     QString priorNo(const QString& from) const;
 
 private:
+    void clearBill() override;
     void clearHeader();
     void writeBill(const QString& number);
     void reverseBill(const QSqlRecord& master, bool unlink);

@@ -61,6 +61,21 @@ bool MoneyBill::noBillShown() const {
     return true;
 }
 
+void MoneyBill::cancel() {
+    setState(BillState::Browse);
+    setBillNo({});
+    clearBill();
+}
+
+bool MoneyBill::enterNewBill() {
+    if (!checkRight(QStringLiteral("RAdd")))
+        return false;
+    setState(BillState::Add);
+    setBillNo(newBillText());
+    clearBill();
+    return true;
+}
+
 QSqlRecord MoneyBill::deletableMaster(const std::function<bool(const QSqlRecord&)>& hidden) {
     if (!checkRight(QStringLiteral("RDelete")) || noBillShown())
         return {};

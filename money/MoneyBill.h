@@ -34,8 +34,14 @@ public:
     const QString& masterTable() const { return m_masterTable; }
     const db::Connection& conn() const;
     TQMExportStock& poster() { return m_poster; }
+    // Back to browse with no bill shown.
+    void cancel();
 
 protected:
+    // Clears what the window shows of a bill: its header and lines.
+    virtual void clearBill() = 0;
+    // The add right, then a new bill ("新单") in add state.
+    bool enterNewBill();
     void setState(BillState s) { m_state = s; }
     void setBillNo(const QString& n) { m_billNo = n; }
     bool checkRight(const QString& right) const;

@@ -71,18 +71,10 @@ void OtherBill::clearHeader() {
 bool OtherBill::newBill() {
     if (state() != BillState::Browse && !m_lines.isEmpty() && !save())
         return false;
-    if (!checkRight(QStringLiteral("RAdd")))
-        return false;
-    setState(BillState::Add);
-    setBillNo(newBillText());
-    m_lines.clearRows();
-    clearHeader();
-    return true;
+    return enterNewBill();
 }
 
-void OtherBill::cancel() {
-    setState(BillState::Browse);
-    setBillNo({});
+void OtherBill::clearBill() {
     m_lines.clearRows();
     clearHeader();
 }

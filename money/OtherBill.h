@@ -47,9 +47,9 @@ public:
     bool beginEdit();
     bool save();
     bool remove();
-    void cancel();
 
 private:
+    void clearBill() override;
     void clearHeader();
     void dropEmptyLines();
     void writeBill(const QString& number, bool insert);
