@@ -11,6 +11,7 @@
 #include "support/ProgramDir.h"
 
 #include <gtest/gtest.h>
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -95,10 +96,17 @@ protected:
         frm->show();
         QApplication::setActiveWindow(frm.get());
     }
-    // A button's Alt shortcut: the button is clicked a moment after the key.
+    // A button's Alt shortcut: the button shows itself pressed and clicks a moment after the
+    // key; wait until that click is done however busy the machine is.
     void AltKey(Qt::Key key) {
         QTest::keyClick(frm.get(), key, Qt::AltModifier);
-        QTest::qWait(150);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [this] {
+                const auto buttons = frm->findChildren<QAbstractButton*>();
+                return std::none_of(buttons.begin(), buttons.end(),
+                                    [](const QAbstractButton* b) { return b->isDown(); });
+            },
+            5000));
     }
     const db::Connection& sys() { return DMSystem().SysConn(); }
     const db::Connection& biz() { return DMData().Conn(); }
