@@ -76,21 +76,36 @@ bool MoneyBill::enterNewBill() {
     return true;
 }
 
-QSqlRecord MoneyBill::deletableMaster(const std::function<bool(const QSqlRecord&)>& hidden) {
-    if (!checkRight(QStringLiteral("RDelete")) || noBillShown())
-        return {};
-    if (!ui::askOkCancel(QStringLiteral("提示！"), askDeleteText(), false))
-        return {};
+QSqlRecord MoneyBill::openMaster(const QString& closedText,
+                                 const std::function<bool(const QSqlRecord&)>& hidden) const {
     const QSqlRecord m = storedMaster(billNo());
     if (m.isEmpty() || (hidden && hidden(m))) {
         ShowInfo(noBillText());
         return {};
     }
     if (m.value(QStringLiteral("Confirms")).toBool()) {
-        ShowInfo(QStringLiteral("单据已经月结,不能删除!"));
+        ShowInfo(closedText);
         return {};
     }
     return m;
+}
+
+QSqlRecord MoneyBill::deletableMaster(const std::function<bool(const QSqlRecord&)>& hidden) {
+    if (!checkRight(QStringLiteral("RDelete")) || noBillShown())
+        return {};
+    if (!ui::askOkCancel(QStringLiteral("提示！"), askDeleteText(), false))
+        return {};
+    return openMaster(QStringLiteral("单据已经月结,不能删除!"), hidden);
+}
+
+QSqlRecord MoneyBill::editableMaster() {
+    if (!checkRight(QStringLiteral("REdit")))
+        return {};
+    if (billNo().isEmpty() || billNo() == newBillText()) {
+        ShowInfo(QStringLiteral("请先查找单据,再修改!"));
+        return {};
+    }
+    return openMaster(QStringLiteral("单据已经月结,不能修改!"), {});
 }
 
 QSqlRecord MoneyBill::storedMaster(const QString& number) const {

@@ -53,6 +53,8 @@ protected:
     // one the window may not show) and its month. The saved row, or an empty record when refused
     // (the refusal has shown its message).
     QSqlRecord deletableMaster(const std::function<bool(const QSqlRecord&)>& hidden = {});
+    // The edit command's checks: the right, a saved bill on screen, its saved row and its month.
+    QSqlRecord editableMaster();
     // The saved master row of a number (empty record when there is none).
     QSqlRecord storedMaster(const QString& number) const;
     // The next number of the master table for the business date.
@@ -64,6 +66,11 @@ protected:
     bool checkAccount(const QString& account) const;
 
 private:
+    // The saved row of the bill on screen unless it is missing, hidden or in a closed month
+    // (closedText is then shown).
+    QSqlRecord openMaster(const QString& closedText,
+                          const std::function<bool(const QSqlRecord&)>& hidden) const;
+
     QString m_moduleCode;
     QString m_masterTable;
     BillState m_state = BillState::Browse;

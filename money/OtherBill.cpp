@@ -103,21 +103,9 @@ bool OtherBill::showBill(const QString& number) {
 }
 
 bool OtherBill::beginEdit() {
-    if (!checkRight(QStringLiteral("REdit")))
+    const QSqlRecord m = editableMaster();
+    if (m.isEmpty())
         return false;
-    if (billNo().isEmpty() || billNo() == newBillText()) {
-        ShowInfo(QStringLiteral("请先查找单据,再修改!"));
-        return false;
-    }
-    const QSqlRecord m = storedMaster(billNo());
-    if (m.isEmpty()) {
-        ShowInfo(noBillText());
-        return false;
-    }
-    if (m.value(QStringLiteral("Confirms")).toBool()) {
-        ShowInfo(QStringLiteral("单据已经月结,不能修改!"));
-        return false;
-    }
     setState(BillState::Edit);
     return true;
 }
