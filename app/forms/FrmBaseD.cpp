@@ -9,6 +9,7 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QUrl>
 
@@ -73,6 +74,12 @@ bool IsEnterKey(const QEvent* e) {
 TFrmBaseD::TFrmBaseD(QWidget* parent) : QDialog(parent) {
     setFont(QFont(QStringLiteral("WenQuanYi Micro Hei"), 9));
     setSizeGripEnabled(false);
+}
+
+void TFrmBaseD::done(int result) {
+    QDialog::done(result);
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        frame->close();
 }
 
 void TFrmBaseD::showEvent(QShowEvent* e) {

@@ -12,6 +12,9 @@ class TFrmBaseD : public QDialog {
 public:
     explicit TFrmBaseD(QWidget* parent = nullptr);
 
+    // Also closes the MDI frame around the window: a dialog finishing by itself would leave it.
+    void done(int result) override;
+
 protected:
     virtual void InitForm() {}
     void showEvent(QShowEvent* e) override;

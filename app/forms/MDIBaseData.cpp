@@ -16,7 +16,6 @@
 #include <QCheckBox>
 #include <QCursor>
 #include <QFrame>
-#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -230,9 +229,6 @@ void TMDIBaseData::done(int result) {
         }
     }
     TFrmBaseD::done(result);
-    // A dialog closing itself does not close the MDI frame around it.
-    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        frame->close();
 }
 
 bool TMDIBaseData::allowed(const QString& right) {
