@@ -1,22 +1,37 @@
 #include "app/forms/FrmBaseD.h"
 
+#include "app/base/LoginContext.h"
 #include "components/controls/KZUtils.h"
 #include "platform/ui/MessageService.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QBoxLayout>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextEdit>
 #include <QUrl>
 
 void OpenHelpFile() {
     const QString file = AppPath(QStringLiteral("Havrel.chm"));
     if (!QFileInfo(file).isFile() || !QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
         ui::error(QString(), QStringLiteral("无法打开帮助文件 ") + file);
+}
+
+void SetImeNames(QWidget* root) {
+    const QString name = Login().CurrImeName;
+    for (QWidget* w : root->findChildren<QWidget*>())
+        if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) ||
+            qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w) ||
+            qobject_cast<QAbstractItemView*>(w))
+            w->setProperty("imeName", name);
 }
 
 namespace colors {

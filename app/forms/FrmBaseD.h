@@ -23,6 +23,11 @@ protected:
     bool FormKeyDown(QKeyEvent* e);
 };
 
+// Sets the input-method name of every edit, combo box, text box and grid under root to the
+// login context's. The name is kept as the property "imeName"; the desktop has no per-field
+// input method, so it changes nothing else.
+void SetImeNames(QWidget* root);
+
 // The system's colours.
 namespace colors {
 QColor cream();     // dialogs: RGB(255, 242, 222)

@@ -137,14 +137,9 @@ void TFrmBaseDataEdit::StoreControls() {
 
 void TFrmBaseDataEdit::InitForm() {
     TFrmBaseD::InitForm();
-    // Kept for the edits; the desktop's input method follows the user, not the field.
-    for (QWidget* w : findChildren<QWidget*>()) {
-        if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) ||
-            qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w) ||
-            qobject_cast<QAbstractItemView*>(w))
-            w->setProperty("imeName", Login().CurrImeName);
+    SetImeNames(this);
+    for (QWidget* w : findChildren<QWidget*>())
         w->installEventFilter(this);
-    }
     SetBackground(this, colors::cream());
     SetBackground(Panel1, colors::cream());
 }

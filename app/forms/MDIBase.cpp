@@ -22,14 +22,6 @@
 #include <QToolBar>
 #include <QToolButton>
 
-void SetImeNames(QWidget* root) {
-    const QString name = Login().CurrImeName;
-    for (QWidget* w : root->findChildren<QWidget*>())
-        if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) ||
-            qobject_cast<QAbstractItemView*>(w))
-            w->setProperty("imeName", name);
-}
-
 namespace {
 
 // A tool button whose drop-down arrow asks first whether the menu may open.

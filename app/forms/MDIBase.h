@@ -12,11 +12,6 @@ class QToolButton;
 class TKZDBSumList;
 class TKZFooterGrid;
 
-// Sets the input-method name of every edit, combo box and grid under root to the login
-// context's. The name is kept as the property "imeName"; the desktop has no per-field input
-// method, so it changes nothing else.
-void SetImeNames(QWidget* root);
-
 // Base of every bill window: header, lines and footer panels, the toolbar and navigation buttons
 // bound to the browse/add/edit states of BillStateModel, the right checked by each command, the
 // unsaved-data question on closing and the entry and exit rows of the system log. It saves,
