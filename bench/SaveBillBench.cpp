@@ -2,8 +2,8 @@
 // 1 million ledger rows, beside a baseline that writes the same rows with plain statements in
 // one transaction. The sets are made once under $JXC_BENCH_SETS (default: bench-sets beside the
 // build folder) and copied to a scratch folder per run.
-#include "app/base/DataModules.h"
-#include "app/base/LoginContext.h"
+#include "base/DataModules.h"
+#include "base/LoginContext.h"
 #include "gen/AccountSetGenerator.h"
 #include "platform/db/Transaction.h"
 #include "platform/text/DateText.h"

@@ -1,6 +1,6 @@
 #include "masterdata/AccountRecord.h"
 
-#include "app/base/Function.h"
+#include "base/Function.h"
 #include "platform/data/DataSet.h"
 #include "platform/db/Transaction.h"
 

@@ -1,7 +1,7 @@
 #include "masterdata/FrmAccountData.h"
 
-#include "app/base/DataModules.h"
-#include "app/base/LoginContext.h"
+#include "base/DataModules.h"
+#include "base/LoginContext.h"
 #include "masterdata/AccountRecord.h"
 #include "platform/data/DataSet.h"
 #include "platform/ui/MessageService.h"

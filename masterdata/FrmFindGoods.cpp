@@ -1,8 +1,8 @@
 #include "masterdata/FrmFindGoods.h"
 
-#include "app/base/DataModules.h"
-#include "app/base/Function.h"
-#include "app/forms/MDIBaseData.h"
+#include "base/DataModules.h"
+#include "base/Function.h"
+#include "forms/MDIBaseData.h"
 #include "components/data/KZDBGrid.h"
 #include "masterdata/FrmShowStock.h"
 #include "masterdata/FrmSortData.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/forms/FrmFindCode.h"
+#include "forms/FrmFindCode.h"
 
 class QAction;
 

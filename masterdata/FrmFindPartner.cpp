@@ -1,7 +1,7 @@
 #include "masterdata/FrmFindPartner.h"
 
-#include "app/base/DataModules.h"
-#include "app/base/Function.h"
+#include "base/DataModules.h"
+#include "base/Function.h"
 #include "components/data/KZDBGrid.h"
 #include "masterdata/FrmPartnerDataEdit.h"
 #include "masterdata/FrmSortData.h"

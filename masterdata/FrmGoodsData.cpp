@@ -1,8 +1,8 @@
 #include "masterdata/FrmGoodsData.h"
 
-#include "app/base/DataModules.h"
-#include "app/base/Function.h"
-#include "app/base/LoginContext.h"
+#include "base/DataModules.h"
+#include "base/Function.h"
+#include "base/LoginContext.h"
 #include "masterdata/FrmGoodsDataEdit.h"
 #include "masterdata/FrmSortData.h"
 #include "masterdata/GoodsRecord.h"

@@ -1,7 +1,7 @@
 #include "masterdata/FrmGoodsDataEdit.h"
 
-#include "app/base/Function.h"
-#include "app/base/LoginContext.h"
+#include "base/Function.h"
+#include "base/LoginContext.h"
 #include "masterdata/FrmSortData.h"
 #include "masterdata/GoodsRecord.h"
 #include "platform/data/DataSet.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/forms/FrmBaseDataEdit.h"
+#include "forms/FrmBaseDataEdit.h"
 #include "masterdata/MasterRecord.h"
 
 #include <functional>

@@ -1,6 +1,6 @@
 #include "masterdata/FrmOperationerData.h"
 
-#include "app/base/DataModules.h"
+#include "base/DataModules.h"
 #include "masterdata/FrmDepartmentData.h"
 #include "masterdata/OperationerRecord.h"
 #include "platform/data/DataSet.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/forms/MDIBaseData.h"
+#include "forms/MDIBaseData.h"
 #include "masterdata/MasterEditBase.h"
 #include "masterdata/MasterPicker.h"
 

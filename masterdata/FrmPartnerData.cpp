@@ -1,7 +1,7 @@
 #include "masterdata/FrmPartnerData.h"
 
-#include "app/base/DataModules.h"
-#include "app/base/LoginContext.h"
+#include "base/DataModules.h"
+#include "base/LoginContext.h"
 #include "masterdata/FrmPartnerDataEdit.h"
 #include "masterdata/FrmSortData.h"
 #include "masterdata/PartnerSearch.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/forms/FrmBaseD.h"
-#include "app/forms/FrmBaseDataEdit.h"
+#include "forms/FrmBaseD.h"
+#include "forms/FrmBaseDataEdit.h"
 #include "masterdata/PartnerRecord.h"
 
 #include <memory>

@@ -1,8 +1,8 @@
 #include "masterdata/FrmShowStock.h"
 
-#include "app/base/DataModules.h"
-#include "app/base/Function.h"
-#include "app/forms/MDIBaseData.h"
+#include "base/DataModules.h"
+#include "base/Function.h"
+#include "forms/MDIBaseData.h"
 #include "components/data/KZDBGrid.h"
 #include "masterdata/GoodsSearch.h"
 #include "platform/ui/DialogRunner.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/forms/FrmBaseD.h"
+#include "forms/FrmBaseD.h"
 #include "platform/data/DataSet.h"
 
 #include <initializer_list>

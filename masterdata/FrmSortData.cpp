@@ -1,9 +1,9 @@
 #include "masterdata/FrmSortData.h"
 
-#include "app/base/ColumnLayout.h"
-#include "app/base/DataModules.h"
-#include "app/base/Function.h"
-#include "app/forms/LayoutGrid.h"
+#include "base/ColumnLayout.h"
+#include "base/DataModules.h"
+#include "base/Function.h"
+#include "forms/LayoutGrid.h"
 #include "platform/data/DataSetModel.h"
 #include "platform/ui/DialogRunner.h"
 #include "platform/ui/MessageService.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/forms/FrmBaseD.h"
-#include "app/forms/FrmFindData.h"
+#include "forms/FrmBaseD.h"
+#include "forms/FrmFindData.h"
 #include "masterdata/CategoryTree.h"
 #include "platform/data/DataSet.h"
 

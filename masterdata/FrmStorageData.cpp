@@ -1,6 +1,6 @@
 #include "masterdata/FrmStorageData.h"
 
-#include "app/base/DataModules.h"
+#include "base/DataModules.h"
 #include "masterdata/StorageRecord.h"
 
 #include <QCheckBox>

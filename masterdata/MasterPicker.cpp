@@ -1,7 +1,7 @@
 #include "masterdata/MasterPicker.h"
 
-#include "app/base/DataModules.h"
-#include "app/base/Function.h"
+#include "base/DataModules.h"
+#include "base/Function.h"
 #include "components/data/KZDBGrid.h"
 #include "platform/db/Condition.h"
 #include "platform/db/Connection.h"

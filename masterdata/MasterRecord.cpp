@@ -1,7 +1,7 @@
 #include "masterdata/MasterRecord.h"
 
-#include "app/base/Function.h"
-#include "app/base/NextCode.h"
+#include "base/Function.h"
+#include "base/NextCode.h"
 #include "platform/data/DataSet.h"
 #include "platform/db/Connection.h"
 #include "platform/text/Round.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/forms/RecordEditor.h"
+#include "forms/RecordEditor.h"
 
 #include <QList>
 #include <QString>

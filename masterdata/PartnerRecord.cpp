@@ -1,6 +1,6 @@
 #include "masterdata/PartnerRecord.h"
 
-#include "app/base/LoginContext.h"
+#include "base/LoginContext.h"
 #include "platform/text/DateText.h"
 #include "platform/text/Gbk.h"
 

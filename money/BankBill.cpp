@@ -1,8 +1,8 @@
 #include "money/BankBill.h"
 
-#include "app/base/DataModules.h"
-#include "app/base/Function.h"
-#include "app/base/LoginContext.h"
+#include "base/DataModules.h"
+#include "base/Function.h"
+#include "base/LoginContext.h"
 #include "platform/text/DateText.h"
 #include "platform/text/Round.h"
 #include "platform/ui/MessageService.h"

@@ -1,8 +1,8 @@
 #include "money/MoneyBill.h"
 
-#include "app/base/DataModules.h"
-#include "app/base/Function.h"
-#include "app/base/LoginContext.h"
+#include "base/DataModules.h"
+#include "base/Function.h"
+#include "base/LoginContext.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/MessageService.h"
 #include "stock/BillNumber.h"

@@ -1,6 +1,6 @@
 #include "stock/AutoMoneyBill.h"
 
-#include "app/base/LoginContext.h"
+#include "base/LoginContext.h"
 #include "platform/text/DateText.h"
 #include "stock/BillNumber.h"
 #include "stock/PostingValues.h"

@@ -1,6 +1,6 @@
 #include "stock/LineAmounts.h"
 
-#include "app/base/LoginContext.h"
+#include "base/LoginContext.h"
 #include "platform/data/DataSet.h"
 #include "platform/text/Round.h"
 

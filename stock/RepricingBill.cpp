@@ -1,7 +1,7 @@
 #include "stock/RepricingBill.h"
 
-#include "app/base/Function.h"
-#include "app/base/LoginContext.h"
+#include "base/Function.h"
+#include "base/LoginContext.h"
 #include "platform/text/DateText.h"
 #include "platform/text/NumberFormat.h"
 #include "platform/text/Round.h"

@@ -1,6 +1,6 @@
 #include "stock/SalesBill.h"
 
-#include "app/base/LoginContext.h"
+#include "base/LoginContext.h"
 #include "masterdata/GoodsTable.h"
 #include "platform/text/Round.h"
 #include "stock/OrderLines.h"

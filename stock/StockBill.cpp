@@ -1,8 +1,8 @@
 #include "stock/StockBill.h"
 
-#include "app/base/DataModules.h"
-#include "app/base/Function.h"
-#include "app/base/LoginContext.h"
+#include "base/DataModules.h"
+#include "base/Function.h"
+#include "base/LoginContext.h"
 #include "masterdata/GoodsTable.h"
 #include "platform/db/Transaction.h"
 #include "platform/text/NumberFormat.h"

@@ -1,6 +1,6 @@
 // The category tree windows driven through their buttons, with the name dialog and the
 // questions answered by script. With JXC_SCREENSHOT_DIR set the window's picture is saved there.
-#include "app/base/DataModules.h"
+#include "base/DataModules.h"
 #include "masterdata/FrmSortData.h"
 #include "platform/data/DataSetModel.h"
 #include "platform/ui/DialogRunner.h"

@@ -1,8 +1,8 @@
 // The goods list, its edit dialog, the goods picker and the stock view, built offscreen on an
 // account set made from the templates and driven with keys, clicks and scripted answers. With
 // JXC_SHOTS set the windows' pictures are saved there.
-#include "app/base/DataModules.h"
-#include "app/base/LoginContext.h"
+#include "base/DataModules.h"
+#include "base/LoginContext.h"
 #include "components/data/KZDBGrid.h"
 #include "masterdata/FrmFindGoods.h"
 #include "masterdata/FrmGoodsData.h"

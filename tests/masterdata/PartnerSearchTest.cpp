@@ -1,5 +1,5 @@
 #include "MasterFixture.h"
-#include "app/base/DataModules.h"
+#include "base/DataModules.h"
 #include "masterdata/PartnerSearch.h"
 
 #include <QSqlQuery>

@@ -1,8 +1,8 @@
 // The supplier and client lists, edit dialogs, pickers and remarks dialogs driven with keys and
 // buttons on a real account set; modal windows are answered by script. With JXC_SHOTS set the
 // windows' pictures are saved there.
-#include "app/base/DataModules.h"
-#include "app/base/LoginContext.h"
+#include "base/DataModules.h"
+#include "base/LoginContext.h"
 #include "components/data/KZDBGrid.h"
 #include "masterdata/FrmFindPartner.h"
 #include "masterdata/FrmPartnerData.h"

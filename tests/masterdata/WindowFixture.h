@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/base/DataModules.h"
-#include "app/base/LoginContext.h"
+#include "base/DataModules.h"
+#include "base/LoginContext.h"
 #include "components/data/KZDBGrid.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/DialogRunner.h"

@@ -2,7 +2,7 @@
 
 #include "stock/BillHelpers.h"
 
-#include "app/base/DataModules.h"
+#include "base/DataModules.h"
 #include "money/BankBill.h"
 #include "money/FundBill.h"
 #include "money/OtherBill.h"

@@ -1,6 +1,6 @@
 #include "PrintSupport.h"
-#include "app/base/ReportPrint.h"
-#include "app/base/ReportTemplates.h"
+#include "base/ReportPrint.h"
+#include "base/ReportTemplates.h"
 #include "platform/print/ReportTemplate.h"
 #include "support/ProgramDir.h"
 

@@ -1,7 +1,7 @@
 #include "support/ProgramDir.h"
 
-#include "app/base/DataModules.h"
-#include "app/base/LoginContext.h"
+#include "base/DataModules.h"
+#include "base/LoginContext.h"
 #include "components/controls/KZUtils.h"
 
 #include <gtest/gtest.h>

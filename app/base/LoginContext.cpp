@@ -1,6 +1,0 @@
-#include "app/base/LoginContext.h"
-
-LoginContext& Login() {
-    static LoginContext ctx;
-    return ctx;
-}

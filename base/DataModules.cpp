@@ -1,0 +1,149 @@
+#include "base/DataModules.h"
+
+#include "base/Function.h"
+#include "base/LoginContext.h"
+#include "platform/text/DateText.h"
+#include "platform/text/IniFile.h"
+#include "platform/ui/MessageService.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+const QString kConnectFailed = QStringLiteral("连接失败,请重新设置数据连接！");
+
+QString withSlash(QString p) {
+    if (!p.isEmpty() && !p.endsWith(u'/') && !p.endsWith(u'\\'))
+        p += u'/';
+    return p;
+}
+}  // namespace
+
+// Allocated once and never destroyed: the connection registry of the SQL layer may be gone
+// before static destructors run. The exit sequence closes both modules.
+TDMSystem& DMSystem() {
+    static auto* m = new TDMSystem;
+    return *m;
+}
+
+TDMData& DMData() {
+    static auto* m = new TDMData;
+    return *m;
+}
+
+bool TDMSystem::DataModuleCreate(const QString& exeDir, const QString& dataPath) {
+    const QString iniPath = withSlash(exeDir) + QStringLiteral("ConSQL.ini");
+    if (!QFileInfo(iniPath).isFile()) {
+        ShowInfo(QStringLiteral("系统无法找到配置文件！"));
+        return false;
+    }
+    const text::IniFile ini(iniPath);
+    const QString server = withSlash(ini.value(QStringLiteral("Server"), QStringLiteral("Path")));
+    m_dbPassword = ini.value(QStringLiteral("Database"), QStringLiteral("Password"));
+    if (!Reopen(dataPath)) {
+        ui::error(QString(), kConnectFailed);
+        return false;
+    }
+    m_acct.setPath(server + QStringLiteral("AcctSet.mdb"));
+    QString err;
+    if (!m_acct.open(&err)) {
+        ui::error(QString(), err);
+        return false;
+    }
+    return true;
+}
+
+bool TDMSystem::Reopen(const QString& dataPath, QString* error) {
+    m_sys.setPath(withSlash(dataPath) + QStringLiteral("SysData.mdb"));
+    return m_sys.open(error);
+}
+
+void TDMSystem::Close() {
+    m_sys.close();
+    m_acct.close();
+}
+
+QString RightRefusal(const QString& right) {
+    static const QList<QPair<QString, QString>> words = {
+        {QStringLiteral("RBrow"), QStringLiteral("查询")},
+        {QStringLiteral("RAdd"), QStringLiteral("新增")},
+        {QStringLiteral("REdit"), QStringLiteral("修改")},
+        {QStringLiteral("RDelete"), QStringLiteral("删除")},
+        {QStringLiteral("RRun"), QStringLiteral("运行")},
+        {QStringLiteral("RPrint"), QStringLiteral("打印")},
+    };
+    for (const auto& [name, word] : words)
+        if (name.compare(right, Qt::CaseInsensitive) == 0)
+            return QStringLiteral("对不起,你没有") + word + QStringLiteral("权限!");
+    return {};
+}
+
+bool TDMSystem::CheckRight(const QString& moduleId, const QString& right, bool show) {
+    bool granted = true;
+    QSqlQuery q =
+        m_sys.exec(QStringLiteral("select * from UserModule where UseCode = ? and ModuleId = ?"),
+                   {Login().UseCode, moduleId});
+    if (q.next()) {
+        const QSqlRecord rec = q.record();
+        for (int i = 0; i < rec.count(); ++i) {
+            if (rec.fieldName(i).compare(right.trimmed(), Qt::CaseInsensitive) == 0) {
+                granted = q.value(i).toString() != QStringLiteral("ㄨ");
+                break;
+            }
+        }
+    }
+    if (!granted && show) {
+        const QString msg = RightRefusal(right.trimmed());
+        if (!msg.isEmpty())
+            ui::information(QString(), msg);
+    }
+    return granted;
+}
+
+void TDMSystem::WriteLog(const QString& moduleName, const QString& type) {
+    m_sys.exec(
+        QStringLiteral("insert into SystemLog (UseCode, ModuleCode, IntoTime, Type) "
+                       "values (?, ?, ?, ?)"),
+        {Login().UseName, moduleName, text::dateTimeText(QDateTime::currentDateTime()), type});
+}
+
+bool TDMData::DataModuleCreate(const QString& dataPath) {
+    QString err;
+    if (!Reopen(dataPath, &err)) {
+        ui::error(QString(), kConnectFailed);
+        return false;
+    }
+    return true;
+}
+
+bool TDMData::Reopen(const QString& dataPath, QString* error) {
+    m_conn.setPath(withSlash(dataPath) + QStringLiteral("GoodsManage.mdb"));
+    return m_conn.open(error);
+}
+
+void TDMData::Close() {
+    m_conn.close();
+}
+
+bool TDMData::IsMonthOpen(const QDate& date) {
+    return !m_conn
+                .scalar(QStringLiteral("select 1 from Monstat where Years = ? and Months = ?"),
+                        {date.year(), date.month()})
+                .isValid();
+}
+
+bool CheckBillDate(const QDate& date) {
+    const QDate start = Login().StartDate;
+    if (start.isValid() && date < start) {
+        ShowInfo(QStringLiteral("录单日期小于建帐日期,请重新输入!"));
+        return false;
+    }
+    if (!DMData().IsMonthOpen(date)) {
+        ShowInfo(QStringLiteral("此月数据已经月结,请将录单日期修改正确!"));
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,6 @@
+#include "base/LoginContext.h"
+
+LoginContext& Login() {
+    static LoginContext ctx;
+    return ctx;
+}

@@ -1,0 +1,154 @@
+#include "base/ReportTemplates.h"
+
+#include "components/controls/KZUtils.h"
+#include "platform/db/Transaction.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+namespace {
+
+// Classes and codes become file names: only plain names are accepted.
+void CheckName(const QString& name) {
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_]+$"));
+    if (!plain.match(name).hasMatch())
+        throw db::DbError(QStringLiteral("报表类别或编码不正确: ") + name);
+}
+
+}  // namespace
+
+ReportTemplates::ReportTemplates(const db::Connection& conn, QString reportDir)
+    : m_conn(conn), m_dir(std::move(reportDir)) {
+    if (!m_dir.isEmpty() && !m_dir.endsWith(u'/'))
+        m_dir += u'/';
+}
+
+QString ReportTemplates::DefaultReportDir() {
+    return AppPath(QStringLiteral("Report/"));
+}
+
+QString ReportTemplates::FileOf(const QString& reportCode) const {
+    CheckName(reportCode);
+    return m_dir + reportCode + QStringLiteral(".rmf");
+}
+
+QString ReportTemplates::ClassFile(const QString& reportClass) const {
+    CheckName(reportClass);
+    return m_dir + reportClass + QStringLiteral(".rmf");
+}
+
+QList<ReportTemplateRow> ReportTemplates::List(const QString& reportClass) const {
+    QList<ReportTemplateRow> rows;
+    QSqlQuery q = m_conn.exec(QStringLiteral("select OrderId, ReportName, ReportClass, ReportCode "
+                                             "from Reportbill where ReportClass = ? "
+                                             "order by OrderId, ReportCode"),
+                              {reportClass});
+    while (q.next())
+        rows.push_back({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(),
+                        q.value(3).toString()});
+    return rows;
+}
+
+ReportTemplateRow ReportTemplates::Add(const QString& reportClass, const QString& name) {
+    CheckName(reportClass);
+    db::Transaction tr(m_conn);
+    ReportTemplateRow row;
+    row.ReportClass = reportClass;
+    row.ReportName = name;
+    row.OrderId =
+        m_conn
+            .scalar(QStringLiteral("select count(*) from Reportbill where ReportClass = ?"),
+                    {reportClass})
+            .toInt() +
+        1;
+    // One more than the largest number the class's codes carry, skipping any code in use.
+    int next = 0;
+    QSqlQuery q = m_conn.exec(
+        QStringLiteral("select ReportCode from Reportbill where ReportClass = ?"), {reportClass});
+    while (q.next()) {
+        const QString code = q.value(0).toString();
+        if (code.startsWith(reportClass, Qt::CaseInsensitive)) {
+            bool ok = false;
+            const int n = code.mid(reportClass.size()).toInt(&ok);
+            if (ok)
+                next = std::max(next, n);
+        }
+    }
+    do {
+        row.ReportCode = reportClass + QString::number(++next);
+    } while (m_conn
+                 .scalar(QStringLiteral("select count(*) from Reportbill "
+                                        "where ReportCode = ? or ReportClass = ?"),
+                         {row.ReportCode, row.ReportCode})
+                 .toInt() > 0);
+    m_conn.exec(QStringLiteral("insert into Reportbill (OrderId, ReportName, ReportClass, "
+                               "ReportCode) values (?, ?, ?, ?)"),
+                {row.OrderId, row.ReportName, row.ReportClass, row.ReportCode});
+    tr.commit();
+    return row;
+}
+
+void ReportTemplates::Rename(const QString& reportClass, const QString& reportCode,
+                             const QString& name) {
+    m_conn.exec(QStringLiteral("update Reportbill set ReportName = ? "
+                               "where ReportClass = ? and ReportCode = ?"),
+                {name, reportClass, reportCode});
+}
+
+int ReportTemplates::OrderOf(const QString& reportClass, const QString& reportCode) const {
+    const QVariant v = m_conn.scalar(
+        QStringLiteral("select OrderId from Reportbill where ReportClass = ? and ReportCode = ?"),
+        {reportClass, reportCode});
+    return v.isValid() ? v.toInt() : -1;
+}
+
+bool ReportTemplates::FileUsedElsewhere(const QString& reportCode) const {
+    return m_conn
+               .scalar(QStringLiteral("select count(*) from Reportbill "
+                                      "where ReportCode = ? or ReportClass = ?"),
+                       {reportCode, reportCode})
+               .toInt() > 0;
+}
+
+ReportTemplates::DeleteResult ReportTemplates::Delete(const QString& reportClass,
+                                                      const QString& reportCode) {
+    const int order = OrderOf(reportClass, reportCode);
+    if (order < 0)
+        return DeleteResult::NotFound;
+    if (order == 1)
+        return DeleteResult::FirstTemplate;
+    {
+        db::Transaction tr(m_conn);
+        m_conn.exec(
+            QStringLiteral("delete from Reportbill where ReportClass = ? and ReportCode = ?"),
+            {reportClass, reportCode});
+        const QList<ReportTemplateRow> rest = List(reportClass);
+        for (int i = 0; i < rest.size(); ++i) {
+            m_conn.exec(QStringLiteral("update Reportbill set OrderId = ? "
+                                       "where ReportClass = ? and ReportCode = ?"),
+                        {i + 1, reportClass, rest[i].ReportCode});
+        }
+        tr.commit();
+    }
+    // The row is gone; its file goes unless another template or a class still names it.
+    if (!FileUsedElsewhere(reportCode))
+        QFile::remove(FileOf(reportCode));
+    return DeleteResult::Deleted;
+}
+
+QString ReportTemplates::PrintFile(const ReportTemplateRow& row) const {
+    const QString own = FileOf(row.ReportCode);
+    return QFile::exists(own) ? own : ClassFile(row.ReportClass);
+}
+
+QString ReportTemplates::PrepareDesign(const ReportTemplateRow& row) const {
+    const QString own = FileOf(row.ReportCode);
+    const QString start = ClassFile(row.ReportClass);
+    if (!QFile::exists(own) && QFile::exists(start)) {
+        if (!QFile::copy(start, own))
+            throw db::DbError(QStringLiteral("无法复制报表文件 ") + start);
+        QFile(own).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                  QFile::ReadOther);
+    }
+    return own;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "base/ColumnLayout.h"
+#include "forms/FrmBaseD.h"
+
+class QTableWidget;
+class QPushButton;
+
+// The layout dialog: caption, visibility, width and order of the columns a layout offers.
+class TFrmSetInterface : public TFrmBaseD {
+    Q_OBJECT
+public:
+    explicit TFrmSetInterface(const QString& tableCode, QWidget* parent = nullptr);
+
+    QTableWidget* DBGrid1;
+    QPushButton* BtOK;
+    QPushButton* BtCancel;
+
+    // The rows as edited so far.
+    QList<LayoutColumn> editedRows() const;
+
+protected:
+    void InitForm() override;
+
+private:
+    void confirm();
+    QString m_table;
+    QList<LayoutColumn> m_rows;
+    QWidget* m_bottom;
+};
+
+// The layout of the module's single (or detail) table; true when confirmed and written.
+bool ShowSetInterface(const QString& moduleCode);
+// The layout named directly.
+bool ShowSetInterfaceT(const QString& tableCode);

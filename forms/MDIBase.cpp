@@ -1,0 +1,324 @@
+#include "forms/MDIBase.h"
+
+#include "base/ColumnLayout.h"
+#include "base/DataModules.h"
+#include "base/Function.h"
+#include "base/LoginContext.h"
+#include "components/data/KZFooterGrid.h"
+#include "platform/text/DateText.h"
+
+#include <QAbstractItemView>
+#include <QBoxLayout>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateTime>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionToolButton>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+// A tool button whose drop-down arrow asks first whether the menu may open.
+class DropDownButton : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+    std::function<bool()> mayOpenMenu;
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override {
+        if (menu() && popupMode() == MenuButtonPopup && e->button() == Qt::LeftButton &&
+            mayOpenMenu) {
+            QStyleOptionToolButton opt;
+            initStyleOption(&opt);
+            const QRect arrow = style()->subControlRect(QStyle::CC_ToolButton, &opt,
+                                                        QStyle::SC_ToolButtonMenu, this);
+            if (arrow.contains(e->position().toPoint()) && !mayOpenMenu()) {
+                e->accept();
+                return;
+            }
+        }
+        QToolButton::mousePressEvent(e);
+    }
+};
+
+QToolButton* makeToolButton(QToolButton* b, const char* name, const QString& text,
+                            const QString& hint) {
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(text);
+    b->setToolTip(hint);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    b->setAutoRaise(true);
+    b->setFocusPolicy(Qt::TabFocus);
+    return b;
+}
+
+QFrame* makePanel(const char* name, QWidget* parent) {
+    auto* p = new QFrame(parent);
+    p->setObjectName(QString::fromLatin1(name));
+    p->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    return p;
+}
+
+}  // namespace
+
+TMDIBase::TMDIBase(const QString& moduleCode, QWidget* parent)
+    : TFrmBaseD(parent), m_model(moduleCode) {
+    setObjectName(moduleCode);
+    setSizeGripEnabled(false);
+    resize(760, 520);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    // Navigation.
+    Panel5 = makePanel("Panel5", this);
+    auto* nav = new QHBoxLayout(Panel5);
+    nav->setContentsMargins(4, 2, 4, 2);
+    BtHelp = makeToolButton(new QToolButton(Panel5), "BtHelp", QStringLiteral("帮助(&H)"),
+                            QStringLiteral("显示当前帮助,快捷键[Alt+H]"));
+    BtInterface = makeToolButton(new QToolButton(Panel5), "BtInterface", QStringLiteral("界面"),
+                                 QStringLiteral("修改表格列宽度和名称"));
+    BtFirst = makeToolButton(new QToolButton(Panel5), "BtFirst", QStringLiteral("首单"),
+                             QStringLiteral("查看第一张单"));
+    BtPrior = makeToolButton(new QToolButton(Panel5), "BtPrior", QStringLiteral("前单"),
+                             QStringLiteral("查看前一张单"));
+    BtNext = makeToolButton(new QToolButton(Panel5), "BtNext", QStringLiteral("后单"),
+                            QStringLiteral("查看后一张单"));
+    BtLast = makeToolButton(new QToolButton(Panel5), "BtLast", QStringLiteral("末单"),
+                            QStringLiteral("查看最后一张单"));
+    BtFind = makeToolButton(new QToolButton(Panel5), "BtFind", QStringLiteral("查单(&F)"),
+                            QStringLiteral("查找单据,快捷键[Alt+F]"));
+    for (QToolButton* b : {BtHelp, BtInterface})
+        nav->addWidget(b);
+    nav->addStretch();
+    for (QToolButton* b : {BtFirst, BtPrior, BtNext, BtLast, BtFind})
+        nav->addWidget(b);
+    layout->addWidget(Panel5);
+
+    // Header: derived windows place their fields under the caption.
+    Panel1 = makePanel("Panel1", this);
+    auto* header = new QVBoxLayout(Panel1);
+    LbCaption = new QLabel(Panel1);
+    LbCaption->setObjectName(QStringLiteral("LbCaption"));
+    LbCaption->setAlignment(Qt::AlignCenter);
+    QFont captionFont(QStringLiteral("WenQuanYi Micro Hei"));
+    captionFont.setPixelSize(20);
+    captionFont.setBold(true);
+    LbCaption->setFont(captionFont);
+    header->addWidget(LbCaption);
+    layout->addWidget(Panel1);
+
+    // Lines.
+    Panel3 = makePanel("Panel3", this);
+    auto* lines = new QVBoxLayout(Panel3);
+    lines->setContentsMargins(0, 0, 0, 0);
+    DBGrid1 = new TKZFooterGrid(Panel3);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBSumList1 = DBGrid1->sumList();
+    DBSumList1->setObjectName(QStringLiteral("DBSumList1"));
+    lines->addWidget(DBGrid1);
+    layout->addWidget(Panel3, 1);
+
+    Panel4 = makePanel("Panel4", this);
+    new QHBoxLayout(Panel4);
+    layout->addWidget(Panel4);
+
+    // Toolbar and state.
+    PanelBt = makePanel("PanelBt", this);
+    auto* bottom = new QHBoxLayout(PanelBt);
+    bottom->setContentsMargins(2, 2, 2, 2);
+    ToolBar1 = new QToolBar(PanelBt);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar2 = new QToolBar(PanelBt);
+    ToolBar2->setObjectName(QStringLiteral("ToolBar2"));
+    BtAdd = makeToolButton(new QToolButton(ToolBar1), "BtAdd", QStringLiteral("新增(&A)"),
+                           QStringLiteral("保存并增加新单,,快捷键[Alt+A]"));
+    BtEdit = makeToolButton(new QToolButton(ToolBar1), "BtEdit", QStringLiteral("修改(&M)"),
+                            QStringLiteral("修改显示的单据,快捷键[Alt+M]"));
+    BtSave = makeToolButton(new QToolButton(ToolBar1), "BtSave", QStringLiteral("保存(&S)"),
+                            QStringLiteral("保存新增或修改,快捷键[Alt+S]"));
+    BtClose = makeToolButton(new QToolButton(ToolBar1), "BtClose", QStringLiteral("取消(&C)"),
+                             QStringLiteral("取消前面操作,清除数据,快捷键[Alt+C]"));
+    BtDelete = makeToolButton(new QToolButton(ToolBar1), "BtDelete", QStringLiteral("删除(&D)"),
+                              QStringLiteral("删除显示的单据,快捷键[Alt+D]"));
+    auto* print = new DropDownButton(ToolBar1);
+    BtPrint = makeToolButton(print, "BtPrint", QStringLiteral("打印(&P)"),
+                             QStringLiteral("打印当前单据,快捷键[Alt+P]"));
+    BtExit = makeToolButton(new QToolButton(ToolBar1), "BtExit", QStringLiteral("关闭(&E)"),
+                            QStringLiteral("关闭本窗口,快捷键[Alt+E]"));
+    for (QToolButton* b : {BtAdd, BtEdit, BtSave, BtClose, BtDelete, BtPrint, BtExit})
+        ToolBar1->addWidget(b);
+    PopupMenu2 = new QMenu(BtPrint);
+    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
+    NPreview = PopupMenu2->addAction(QStringLiteral("报表预览"));
+    NDesign = PopupMenu2->addAction(QStringLiteral("报表修改"));
+    BtPrint->setMenu(PopupMenu2);
+    BtPrint->setPopupMode(QToolButton::MenuButtonPopup);
+    print->mayOpenMenu = [this] { return m_model.checkPrint(); };
+    LbState = new QLabel(ToolBar2);
+    LbState->setObjectName(QStringLiteral("LbState"));
+    ToolBar2->addWidget(LbState);
+    bottom->addWidget(ToolBar1);
+    bottom->addStretch();
+    bottom->addWidget(ToolBar2);
+    layout->addWidget(PanelBt);
+
+    // The model runs the commands; the hooks it calls are this window's overridable ones.
+    m_model.beforeEdit = [this] { return BeforeEdit(); };
+    m_model.saveBill = [this] { SaveBill(); };
+    m_model.onAddButtons = [this] {
+        Panel1->setEnabled(true);
+        Panel4->setEnabled(true);
+        DBGrid1->setReadOnly(false);
+    };
+    m_model.onStateChanged = [this] { refreshButtons(); };
+    m_model.addButtonsStep = [this] { SetAddButtons(); };
+    m_model.editButtonsStep = [this] { return SetEditButtons(); };
+    m_model.cancelEditStep = [this] { CancelEdit(); };
+    m_model.browseButtonsStep = [this] { SetBrowseButtons(); };
+
+    connect(BtAdd, &QToolButton::clicked, this, [this] { BtAddClick(); });
+    connect(BtEdit, &QToolButton::clicked, this, [this] { BtEditClick(); });
+    connect(BtSave, &QToolButton::clicked, this, [this] { BtSaveClick(); });
+    connect(BtClose, &QToolButton::clicked, this, [this] { BtCloseClick(); });
+    connect(BtDelete, &QToolButton::clicked, this, [this] { BtDeleteClick(); });
+    connect(BtPrint, &QToolButton::clicked, this, [this] { BtPrintClick(); });
+    connect(BtFind, &QToolButton::clicked, this, [this] { BtFindClick(); });
+    connect(BtFirst, &QToolButton::clicked, this, [this] { BtFirstClick(); });
+    connect(BtPrior, &QToolButton::clicked, this, [this] { BtPriorClick(); });
+    connect(BtNext, &QToolButton::clicked, this, [this] { BtNextClick(); });
+    connect(BtLast, &QToolButton::clicked, this, [this] { BtLastClick(); });
+    connect(BtExit, &QToolButton::clicked, this, [this] { CloseWindow(); });
+    connect(BtHelp, &QToolButton::clicked, this, [] { OpenHelpFile(); });
+    connect(BtInterface, &QToolButton::clicked, this, [this] { BtInterfaceClick(); });
+    connect(NPreview, &QAction::triggered, this, [this] { PreviewClick(); });
+    connect(NDesign, &QAction::triggered, this, [this] { DesignClick(); });
+    refreshButtons();
+}
+
+void TMDIBase::InitForm() {
+    TFrmBaseD::InitForm();
+    SetState(BillStateModel::Browse);
+    for (QFrame* p : {Panel1, Panel4, Panel5})
+        SetBackground(p, colors::paleBlue());
+    SetBackground(PanelBt, colors::tan());
+    DBGrid1->setFixedColor(colors::tan());
+    SetImeNames(this);
+    m_moduleName = EnterModule(ModuleCode());
+    if (!m_moduleName.isEmpty())
+        setWindowTitle(m_moduleName);
+    m_entryTime = text::dateTimeText(QDateTime::currentDateTime());
+    DMSystem().WriteLog(m_moduleName, QStringLiteral("进入"));
+    m_logged = true;
+}
+
+void TMDIBase::SetState(int s) {
+    m_model.setState(static_cast<BillStateModel::State>(
+        s == BillStateModel::Add || s == BillStateModel::Edit ? s : BillStateModel::Browse));
+}
+
+void TMDIBase::refreshButtons() {
+    using B = BillStateModel;
+    const std::pair<QToolButton*, B::Button> bound[] = {
+        {BtAdd, B::BtAdd},       {BtEdit, B::BtEdit},   {BtSave, B::BtSave}, {BtClose, B::BtClose},
+        {BtDelete, B::BtDelete}, {BtPrint, B::BtPrint}, {BtFind, B::BtFind}, {BtPrior, B::BtPrior},
+        {BtNext, B::BtNext},     {BtFirst, B::BtFirst}, {BtLast, B::BtLast}};
+    for (const auto& [button, id] : bound)
+        button->setEnabled(m_model.enabled(id));
+    LbState->setText(m_model.stateCaption());
+}
+
+void TMDIBase::SetBrowseButtons() {
+    m_model.setBrowseButtons();
+}
+
+void TMDIBase::CancelEdit() {
+    m_model.cancelEdit();
+}
+
+bool TMDIBase::SetEditButtons() {
+    return m_model.setEditButtons();
+}
+
+void TMDIBase::SetAddButtons() {
+    m_model.setAddButtons();
+}
+
+bool TMDIBase::BtAddClick() {
+    return m_model.add();
+}
+
+bool TMDIBase::BtEditClick() {
+    return m_model.edit();
+}
+
+void TMDIBase::BtSaveClick() {
+    m_model.save();
+}
+
+void TMDIBase::BtCloseClick() {
+    m_model.cancel();
+}
+
+bool TMDIBase::BtDeleteClick() {
+    return m_model.checkDelete();
+}
+
+bool TMDIBase::BtPrintClick() {
+    return m_model.checkPrint();
+}
+
+bool TMDIBase::navigate(BillStateModel::Nav nav) {
+    return m_model.navigate(nav);
+}
+
+bool TMDIBase::BtFindClick() {
+    return navigate(BillStateModel::Nav::Find);
+}
+
+bool TMDIBase::BtFirstClick() {
+    return navigate(BillStateModel::Nav::First);
+}
+
+bool TMDIBase::BtPriorClick() {
+    return navigate(BillStateModel::Nav::Prior);
+}
+
+bool TMDIBase::BtNextClick() {
+    return navigate(BillStateModel::Nav::Next);
+}
+
+bool TMDIBase::BtLastClick() {
+    return navigate(BillStateModel::Nav::Last);
+}
+
+bool TMDIBase::CloseWindow() {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        return sub->close();
+    return close();
+}
+
+void TMDIBase::reject() {
+    // Esc closes through the closing rules, also inside an MDI sub-window.
+    CloseWindow();
+}
+
+void TMDIBase::closeEvent(QCloseEvent* e) {
+    if (m_model.hasUnsavedWork() && !AskExitUnsaved()) {
+        e->ignore();
+        return;
+    }
+    DBSumList1->setActive(false);
+    // The row carries the name this window entered with, whichever window entered last.
+    if (m_logged) {
+        DMSystem().WriteLog(m_moduleName, QStringLiteral("退出"));
+        m_logged = false;
+    }
+    e->accept();
+}

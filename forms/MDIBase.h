@@ -1,0 +1,110 @@
+#pragma once
+
+#include "forms/BillStateModel.h"
+#include "forms/FrmBaseD.h"
+
+class QAction;
+class QFrame;
+class QLabel;
+class QMenu;
+class QToolBar;
+class QToolButton;
+class TKZDBSumList;
+class TKZFooterGrid;
+
+// Base of every bill window: header, lines and footer panels, the toolbar and navigation buttons
+// bound to the browse/add/edit states of BillStateModel, the right checked by each command, the
+// unsaved-data question on closing and the entry and exit rows of the system log. It saves,
+// numbers, posts and deletes nothing itself: derived bases override the hooks. Used as an MDI
+// child; it also works as a stand-alone window.
+class TMDIBase : public TFrmBaseD {
+    Q_OBJECT
+public:
+    // moduleCode is the window's name, the module of every right check.
+    explicit TMDIBase(const QString& moduleCode, QWidget* parent = nullptr);
+
+    int BillState() const { return m_model.state(); }
+    const QString& ModuleCode() const { return m_model.moduleCode(); }
+    // The name written into the system log (the registered module name, empty when none).
+    const QString& ModuleName() const { return m_moduleName; }
+    const QString& EntryTime() const { return m_entryTime; }
+    void SetState(int s);
+    // Closes the window, or the MDI sub-window holding it; the closing rules apply.
+    bool CloseWindow();
+
+    QFrame* Panel5;  // navigation
+    QFrame* Panel1;  // header
+    QLabel* LbCaption;
+    QFrame* Panel3;  // lines
+    TKZFooterGrid* DBGrid1;
+    TKZDBSumList* DBSumList1;
+    QFrame* Panel4;  // footer
+    QFrame* PanelBt;
+    QToolBar* ToolBar1;
+    QToolBar* ToolBar2;
+    QLabel* LbState;
+
+    QToolButton* BtAdd;
+    QToolButton* BtEdit;
+    QToolButton* BtSave;
+    QToolButton* BtClose;
+    QToolButton* BtDelete;
+    QToolButton* BtPrint;
+    QToolButton* BtExit;
+    QToolButton* BtHelp;
+    QToolButton* BtInterface;
+    QToolButton* BtFirst;
+    QToolButton* BtPrior;
+    QToolButton* BtNext;
+    QToolButton* BtLast;
+    QToolButton* BtFind;
+    // Drop-down of 打印; derived bases that print their own way detach it from the button.
+    QMenu* PopupMenu2;
+    QAction* NPreview;  // 报表预览
+    QAction* NDesign;   // 报表修改
+
+protected:
+    void InitForm() override;
+    // The hooks, in their order. The base versions go through the one state table.
+    virtual void SetBrowseButtons();
+    // False refuses the edit silently.
+    virtual bool BeforeEdit() { return true; }
+    virtual void SaveBill() {}
+    virtual void CancelEdit();
+    virtual void UnpostMaster() {}
+    // Runs BeforeEdit first; false when it refused.
+    virtual bool SetEditButtons();
+    virtual void SetAddButtons();
+
+    // The commands. Those with a right return false when it was refused; derived bases call
+    // them first and then do their own part.
+    virtual bool BtAddClick();
+    virtual bool BtEditClick();
+    virtual void BtSaveClick();
+    virtual void BtCloseClick();
+    virtual bool BtDeleteClick();
+    virtual bool BtPrintClick();
+    virtual bool BtFindClick();
+    virtual bool BtFirstClick();
+    virtual bool BtPriorClick();
+    virtual bool BtNextClick();
+    virtual bool BtLastClick();
+    // Derived bases attach the layout dialog here.
+    virtual void BtInterfaceClick() {}
+    virtual void PreviewClick() {}
+    virtual void DesignClick() {}
+
+    BillStateModel& Model() { return m_model; }
+
+    void reject() override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void refreshButtons();
+    bool navigate(BillStateModel::Nav nav);
+
+    BillStateModel m_model;
+    QString m_moduleName;
+    QString m_entryTime;
+    bool m_logged = false;  // an entry row waits for its exit row
+};

@@ -1,0 +1,420 @@
+#include "forms/MDIBaseData.h"
+
+#include "base/DataModules.h"
+#include "base/Function.h"
+#include "base/LoginContext.h"
+#include "forms/FrmFindData.h"
+#include "forms/FrmSetInterface.h"
+#include "forms/MasterListLogic.h"
+#include "components/data/KZDBGrid.h"
+#include "components/data/KZExcelExport.h"
+#include "platform/print/PreviewDialog.h"
+#include "platform/print/TemplateEditor.h"
+#include "platform/ui/MessageService.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QCursor>
+#include <QFrame>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QStyleOptionToolButton>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+// The print button: a click prints, its arrow opens the drop-down through the window (which
+// checks the right first) instead of opening the menu directly.
+class DropDownButton : public QToolButton {
+public:
+    std::function<void()> onArrow;
+
+    explicit DropDownButton(QWidget* parent) : QToolButton(parent) {
+        setPopupMode(QToolButton::MenuButtonPopup);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override {
+        QStyleOptionToolButton opt;
+        initStyleOption(&opt);
+        const QRect arrow =
+            style()->subControlRect(QStyle::CC_ToolButton, &opt, QStyle::SC_ToolButtonMenu, this);
+        if (e->button() == Qt::LeftButton && arrow.contains(e->position().toPoint()) && onArrow) {
+            onArrow();
+            return;
+        }
+        QToolButton::mousePressEvent(e);
+    }
+};
+
+QFrame* MakePanel(const QString& name, QWidget* parent) {
+    auto* p = new QFrame(parent);
+    p->setObjectName(name);
+    SetBackground(p, colors::paleBlue());
+    return p;
+}
+
+}  // namespace
+
+void ApplyGridLayout(TKZDBGrid* grid, const QList<LayoutColumn>& rows) {
+    TKZDBGridColumns* cols = grid->columns();
+    cols->beginUpdate();
+    cols->clear();
+    for (const LayoutColumn& row : rows)
+        cols->add()->setFieldName(row.code);
+    for (int i = 0; i < cols->count(); ++i) {
+        TKZColumn* c = cols->item(i);
+        const LayoutColumn& source = rows[ColumnLayouts::findColumn(rows, c->fieldName())];
+        c->title()->setCaption(source.caption);
+        c->title()->setAlignment(Qt::AlignCenter);
+        c->setWidth(source.width);
+    }
+    cols->endUpdate();
+}
+
+QList<QPair<QString, int>> GridColumns(const TKZDBGrid* grid) {
+    QList<QPair<QString, int>> out;
+    const TKZDBGridColumns* cols = grid->columns();
+    if (cols->isDefaultState())
+        return out;
+    for (int i = 0; i < cols->count(); ++i) {
+        const TKZColumn* c = cols->item(i);
+        if (c->visible())
+            out.append({c->fieldName(), c->width()});
+    }
+    return out;
+}
+
+TMDIBaseData::TMDIBaseData(const QString& moduleCode, QWidget* parent)
+    : TFrmBaseD(parent), m_moduleCode(moduleCode) {
+    setObjectName(moduleCode);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    Panel1 = MakePanel(QStringLiteral("Panel1"), this);
+    layout->addWidget(Panel1);
+
+    Panel2 = MakePanel(QStringLiteral("Panel2"), this);
+    auto* title = new QHBoxLayout(Panel2);
+    title->setContentsMargins(4, 2, 4, 2);
+    title->addStretch();
+    BtHelp = MakeButton(QStringLiteral("BtHelp"), QStringLiteral("帮助"), Panel2);
+    BtHelp->setToolTip(QStringLiteral("当前帮助"));
+    title->addWidget(BtHelp);
+    layout->addWidget(Panel2);
+
+    DBGrid1 = new TKZDBGrid(this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setReadOnly(true);
+    DBGrid1->setFixedColor(colors::tan());
+    DBGrid1->setDataSource(&m_data);
+    layout->addWidget(DBGrid1, 1);
+
+    Panel3 = MakePanel(QStringLiteral("Panel3"), this);
+    auto* bottom = new QHBoxLayout(Panel3);
+    bottom->setContentsMargins(6, 2, 6, 2);
+    ChkAdd = new QCheckBox(QStringLiteral("新增时编码自动增加"), Panel3);
+    ChkAdd->setObjectName(QStringLiteral("ChkAdd"));
+    bottom->addWidget(ChkAdd);
+    bottom->addStretch();
+    layout->addWidget(Panel3);
+
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // The tool bar's style paints over its palette; the sheet gives it the colour.
+    ToolBar1->setStyleSheet(
+        QStringLiteral("QToolBar { background: %1; border: none; }").arg(colors::tan().name()));
+    SetBackground(ToolBar1, colors::tan());
+    layout->addWidget(ToolBar1);
+
+    BtAdd = addToolButton(QStringLiteral("BtAdd"), QStringLiteral("新增(&A)"),
+                          QStringLiteral("新增记录,快捷键[Alt+A]"));
+    BtEdit = addToolButton(QStringLiteral("BtEdit"), QStringLiteral("修改(&M)"),
+                           QStringLiteral("修改当前记录,快捷键[Alt+M]"));
+    BtDelete = addToolButton(QStringLiteral("BtDelete"), QStringLiteral("删除(&D)"),
+                             QStringLiteral("删除当前记录,快捷键[Alt+D]"));
+    BtFind = addToolButton(QStringLiteral("BtFind"), QStringLiteral("查找(&F)"),
+                           QStringLiteral("查找符合条件的记录,快捷键[Alt+F]"));
+    auto* print = new DropDownButton(ToolBar1);
+    print->onArrow = [this] { OpenPrintMenu(); };
+    BtPrint = print;
+    BtPrint->setObjectName(QStringLiteral("BtPrint"));
+    BtPrint->setText(QStringLiteral("打印(&P)"));
+    BtPrint->setToolTip(QStringLiteral("打印当前资料,快捷键[Alt+P]"));
+    ToolBar1->addWidget(BtPrint);
+    BtInterface = addToolButton(QStringLiteral("BtInterface"), QStringLiteral("界面(&I)"),
+                                QStringLiteral("调整表格大小及显示控制,快捷键[Alt+I]"));
+    BtExit = addToolButton(QStringLiteral("BtExit"), QStringLiteral("关闭(E)"),
+                           QStringLiteral("退出本窗口,快捷键[Alt+E]"));
+    BtExit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_E));
+
+    PopupMenu2 = new QMenu(this);
+    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
+    PopupMenu2->addAction(QStringLiteral("报表预览"), this, &TMDIBaseData::PreviewClick);
+    PopupMenu2->addAction(QStringLiteral("报表设计"), this, &TMDIBaseData::DesignClick);
+    PopupMenu2->addAction(QStringLiteral("导出Excel"), this, &TMDIBaseData::ExcelClick);
+    // The menu only draws the arrow; the arrow opens it through OpenPrintMenu.
+    BtPrint->setMenu(PopupMenu2);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    PopupMenu1->addAction(QStringLiteral("保存界面"), this, &TMDIBaseData::SaveLayoutClick);
+    PopupMenu1->addAction(QStringLiteral("显示控制"), this, &TMDIBaseData::ShowControlClick);
+
+    connect(BtAdd, &QToolButton::clicked, this, &TMDIBaseData::BtAddClick);
+    connect(BtEdit, &QToolButton::clicked, this, &TMDIBaseData::BtEditClick);
+    connect(BtDelete, &QToolButton::clicked, this, &TMDIBaseData::BtDeleteClick);
+    connect(BtFind, &QToolButton::clicked, this, &TMDIBaseData::BtFindClick);
+    connect(BtPrint, &QToolButton::clicked, this, &TMDIBaseData::BtPrintClick);
+    connect(BtInterface, &QToolButton::released, this, &TMDIBaseData::BtInterfaceClick);
+    connect(BtExit, &QToolButton::clicked, this, &QDialog::reject);
+    connect(BtHelp, &QPushButton::clicked, this, &OpenHelpFile);
+    // The grid keeps its keys but Esc, which closes the window.
+    DBGrid1->onKeyDown = [this](int& key, Qt::KeyboardModifiers) {
+        if (key == Qt::Key_Escape) {
+            key = 0;
+            reject();
+        }
+    };
+    connect(DBGrid1, &TKZDBGrid::dblClick, BtEdit, &QToolButton::click);
+    connect(DBGrid1, &TKZDBGrid::titleClick, this, &TMDIBaseData::TitleClick);
+    resize(640, 420);
+}
+
+TMDIBaseData::~TMDIBaseData() = default;
+
+QToolButton* TMDIBaseData::addToolButton(const QString& name, const QString& text,
+                                         const QString& hint) {
+    auto* b = new QToolButton(ToolBar1);
+    b->setObjectName(name);
+    b->setText(text);
+    b->setToolTip(hint);
+    ToolBar1->addWidget(b);
+    return b;
+}
+
+void TMDIBaseData::InitForm() {
+    TFrmBaseD::InitForm();
+    try {
+        m_moduleName = EnterModule(m_moduleCode);
+        if (!m_moduleName.isEmpty())
+            setWindowTitle(m_moduleName);
+        if (!m_entered) {
+            DMSystem().WriteLog(m_moduleName, QStringLiteral("进入"));
+            m_entered = true;
+        }
+        const ColumnLayouts layouts = Layouts();
+        m_tableCode = layouts.moduleTable(m_moduleCode);
+        if (m_tableCode.isEmpty())
+            return;  // not registered: the window stays open without data
+        m_keyColumn = layouts.keyColumn(m_tableCode);
+        RebuildColumns();
+    } catch (const db::DbError& e) {
+        ShowInfo(e.message());
+    }
+}
+
+void TMDIBaseData::done(int result) {
+    if (m_entered) {
+        m_entered = false;
+        m_data.close();
+        try {
+            DMSystem().WriteLog(m_moduleName, QStringLiteral("退出"));
+        } catch (const db::DbError&) {
+            // The log row is lost; closing goes on.
+        }
+    }
+    TFrmBaseD::done(result);
+}
+
+bool TMDIBaseData::allowed(const QString& right) {
+    return DMSystem().CheckRight(m_moduleCode, right, true);
+}
+
+bool TMDIBaseData::OpenData(const QString& sql, const QVariantList& values, bool firstThousand) {
+    try {
+        m_data.load(DMData().Conn(), sql, values);
+    } catch (const db::DbError& e) {
+        ShowInfo(e.message());
+        return false;
+    }
+    m_data.first();
+    m_sql = sql;
+    m_values = values;
+    m_firstThousand = firstThousand;
+    clearSortMarks();
+    return true;
+}
+
+void TMDIBaseData::RebuildColumns() {
+    m_sortField.clear();
+    ApplyGridLayout(DBGrid1, Layouts().visibleColumns(m_tableCode));
+}
+
+// ---- commands
+
+void TMDIBaseData::BtAddClick() {
+    if (allowed(QStringLiteral("RAdd")))
+        AddRecord();
+}
+
+void TMDIBaseData::BtEditClick() {
+    if (allowed(QStringLiteral("REdit")))
+        EditRecord();
+}
+
+void TMDIBaseData::BtDeleteClick() {
+    if (!allowed(QStringLiteral("RDelete")) || !CanDelete())
+        return;
+    if (!ui::askOkCancel(QStringLiteral("询问"), QStringLiteral("是否删除此记录？")))
+        return;
+    const QString key = m_keyColumn.isEmpty() ? QStringLiteral("Id") : m_keyColumn;
+    bool deleted = false;
+    try {
+        deleted =
+            MasterList::deleteCurrent(DMData().Conn(), m_data, m_tableCode, key, m_sql, m_values);
+    } catch (const db::DbError&) {
+        deleted = false;
+    }
+    if (!deleted) {
+        ShowInfo(QStringLiteral("删除出错！"));
+        return;
+    }
+    clearSortMarks();  // the list was read again
+}
+
+void TMDIBaseData::BtFindClick() {
+    if (!allowed(QStringLiteral("RBrow")))
+        return;
+    const std::optional<db::Condition> condition = FindData(m_tableCode, this);
+    if (!condition)
+        return;  // cancelled: rows and filter stay
+    QString sql;
+    try {
+        sql = MasterList::listQuery(DMData().Conn(), m_tableCode, *condition);
+    } catch (const db::DbError& e) {
+        ShowInfo(e.message());
+        return;
+    }
+    if (OpenData(sql, condition->values()))
+        m_filter = *condition;
+}
+
+bool TMDIBaseData::preparePrint() {
+    m_print.reset();
+    try {
+        QList<MasterList::Column> columns;
+        for (const LayoutColumn& c : Layouts().visibleColumns(m_tableCode))
+            columns.append({c.code, c.caption});
+        const QString sql = MasterList::printQuery(DMData().Conn(), m_tableCode, columns, m_filter,
+                                                   m_firstThousand);
+        if (sql.isEmpty()) {
+            ShowInfo(QStringLiteral("没有要打印的列！"));
+            return false;
+        }
+        auto printData = std::make_unique<ReportPrintData>();
+        printData->Add(QStringLiteral("RPrint"), DMData().Conn(), {sql, m_filter.values()});
+        printData->AddTitle(DMSystem().SysConn(), Login().AcctName);
+        m_print = std::move(printData);
+    } catch (const db::DbError& e) {
+        ShowInfo(e.message());
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<print::Report> TMDIBaseData::makeReport() {
+    if (!m_print)
+        return nullptr;
+    QString error;
+    auto report =
+        MakeReport(AppPath(QStringLiteral("Report/") + ReportFile), m_print->Sources(), &error);
+    if (!report)
+        ShowInfo(error);
+    return report;
+}
+
+void TMDIBaseData::BtPrintClick() {
+    if (!allowed(QStringLiteral("RPrint")) || !preparePrint())
+        return;
+    if (auto report = makeReport())
+        print::printReport(*report, this);
+}
+
+bool TMDIBaseData::OpenPrintMenu() {
+    if (!allowed(QStringLiteral("RPrint")) || !preparePrint())
+        return false;
+    PopupMenu2->popup(BtPrint->mapToGlobal(BtPrint->rect().bottomLeft()));
+    return true;
+}
+
+void TMDIBaseData::PreviewClick() {
+    if (auto report = makeReport())
+        print::previewReport(*report, this);
+}
+
+void TMDIBaseData::DesignClick() {
+    if (!m_print)
+        return;
+    EnsureReportFunctions();
+    print::designTemplate(AppPath(QStringLiteral("Report/") + ReportFile), m_print->Sources(),
+                          this);
+}
+
+void TMDIBaseData::ExcelClick() {
+    TKZExcelExport excel;
+    excel.Export(DBGrid1);
+}
+
+void TMDIBaseData::BtInterfaceClick() {
+    PopupMenu1->popup(QCursor::pos());
+}
+
+void TMDIBaseData::SaveLayoutClick() {
+    try {
+        Layouts().saveGrid(m_tableCode, GridColumns(DBGrid1));
+    } catch (const db::DbError& e) {
+        ShowInfo(e.message());
+    }
+}
+
+void TMDIBaseData::ShowControlClick() {
+    if (ShowSetInterface(m_moduleCode))
+        RebuildColumns();
+}
+
+void TMDIBaseData::TitleClick(TKZColumn* column) {
+    if (!column || m_data.isEmpty())
+        return;
+    const QString field = column->fieldName();
+    if (field.compare(m_sortField, Qt::CaseInsensitive) != 0) {
+        clearSortMarks();
+        m_sortField = field;
+    }
+    const QString caption = column->title()->caption();
+    const bool ascending = MasterList::nextSortAscending(caption);
+    if (!m_data.sort(field, ascending ? Qt::AscendingOrder : Qt::DescendingOrder))
+        return;
+    column->title()->setCaption(MasterList::markedCaption(caption, ascending));
+    DBGrid1->layoutChanged();
+}
+
+void TMDIBaseData::clearSortMarks() {
+    if (m_sortField.isEmpty())
+        return;
+    TKZDBGridColumns* cols = DBGrid1->columns();
+    for (int i = 0; i < cols->count(); ++i) {
+        TKZColumn* c = cols->item(i);
+        if (c->fieldName().compare(m_sortField, Qt::CaseInsensitive) != 0)
+            continue;
+        const QString caption = c->title()->caption();
+        if (MasterList::plainCaption(caption) != caption.trimmed())
+            c->title()->setCaption(MasterList::plainCaption(caption));
+    }
+    m_sortField.clear();
+    DBGrid1->layoutChanged();
+}

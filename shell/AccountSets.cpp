@@ -1,0 +1,173 @@
+#include "shell/AccountSets.h"
+
+#include "shell/LoginLogic.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Transaction.h"
+#include "platform/text/DateText.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlQuery>
+
+namespace {
+QString withSlash(QString p) {
+    if (!p.isEmpty() && !p.endsWith(u'/') && !p.endsWith(u'\\'))
+        p += u'/';
+    return p;
+}
+}  // namespace
+
+AccountSetCatalog::AccountSetCatalog(QString exeDir, QString serverPath)
+    : m_exeDir(withSlash(std::move(exeDir))),
+      m_serverPath(withSlash(std::move(serverPath))),
+      m_conn(m_serverPath + QStringLiteral("AcctSet.mdb")) {}
+
+bool AccountSetCatalog::open(QString* error) {
+    return m_conn.open(error);
+}
+
+bool AccountSetCatalog::isNetworkPath() const {
+    return m_serverPath.startsWith(QStringLiteral("\\\\"));
+}
+
+QList<AccountSetRow> AccountSetCatalog::list() const {
+    if (!m_conn.isOpen())
+        return {};
+    QSqlQuery q =
+        m_conn.exec(QStringLiteral("select AcctCode, AcctName, Dates from AcctSet order by rowid"));
+    QList<AccountSetRow> rows;
+    while (q.next())
+        rows.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString()});
+    return rows;
+}
+
+bool AccountSetCatalog::isSafeCode(const QString& code) {
+    if (code.isEmpty() || code.size() > 30)
+        return false;
+    for (QChar c : code)
+        if (!c.isLetterOrNumber() && c != u'-' && c != u'_')
+            return false;
+    return true;
+}
+
+QString AccountSetCatalog::setDir(const QString& code) const {
+    return m_serverPath + QStringLiteral("Data/") + code;
+}
+
+AccountSetCatalog::Created AccountSetCatalog::create(const NewAccountSet& set, QString* error) {
+    const QString code = set.code.trimmed();
+    if (!isSafeCode(code))
+        return Created::BadCode;
+    if (m_conn.scalar(QStringLiteral("select 1 from AcctSet where AcctCode = ?"), {code}).isValid())
+        return Created::Duplicate;
+
+    const QString dataRoot = m_serverPath + QStringLiteral("Data");
+    const QString dir = setDir(code);
+    // One level only: Data/ must exist, and a folder left from elsewhere is not taken over.
+    if (!QFileInfo(dataRoot).isDir() || QFileInfo::exists(dir) || !QDir(dataRoot).mkdir(code)) {
+        if (error)
+            *error = QStringLiteral("无法创建目录 ") + dir;
+        return Created::Failed;
+    }
+    auto fail = [&](const QString& why) {
+        if (error)
+            *error = why;
+        QDir(dir).removeRecursively();
+        return Created::Failed;
+    };
+    for (const char* f : {"GoodsManage.mdb", "SysData.mdb"}) {
+        const QString name = QString::fromLatin1(f);
+        if (!QFile::copy(m_exeDir + name, dir + u'/' + name))
+            return fail(QStringLiteral("无法复制 ") + m_exeDir + name);
+        QFile(dir + u'/' + name)
+            .setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                            QFile::ReadOther);
+    }
+    try {
+        const QString name = set.name.trimmed();
+        const QString corp = set.corp.trimmed();
+        const QString start = text::dateText(set.start);
+        {
+            db::Connection sys(dir + QStringLiteral("/SysData.mdb"));
+            QString err;
+            if (!sys.open(&err))
+                return fail(err);
+            db::Transaction t(sys);
+            sys.exec(QStringLiteral("delete from AcctInfo where AcctName = ?"), {name});
+            sys.exec(
+                QStringLiteral("insert into AcctInfo (AcctName, CorpName, Tel, Addr, QuantDeci, "
+                               "PriceDeci, SumDeci, IfExcess, IfBackup, IfAlert, IfTaxPrice, "
+                               "ReportTitle, BillLen, IsStart, StartDate) "
+                               "values (?, ?, ?, ?, 2, 2, 2, 1, 1, 1, 0, ?, 80, 1, ?)"),
+                {name, corp, set.tel.trimmed(), set.addr.trimmed(), corp, start});
+            t.commit();
+        }
+        db::Transaction t(m_conn);
+        m_conn.exec(QStringLiteral("insert into AcctSet (AcctCode, AcctName, Dates, IsShow, "
+                                   "IsUse) values (?, ?, ?, 0, 0)"),
+                    {code, name, start});
+        t.commit();
+    } catch (const db::DbError& e) {
+        return fail(e.message());
+    }
+    return Created::Ok;
+}
+
+std::unique_ptr<db::Connection> AccountSetCatalog::openSetSystem(const QString& code) const {
+    if (!isSafeCode(code))
+        return nullptr;
+    auto c = std::make_unique<db::Connection>(setDir(code) + QStringLiteral("/SysData.mdb"));
+    if (!c->open())
+        return nullptr;
+    return c;
+}
+
+QStringList AccountSetCatalog::userCodes(const QString& code) const {
+    auto sys = openSetSystem(code);
+    return sys ? login::UserCodes(*sys) : QStringList();
+}
+
+QString AccountSetCatalog::userName(const QString& code, const QString& userCode) const {
+    auto sys = openSetSystem(code);
+    return sys ? login::UserName(*sys, userCode) : QString();
+}
+
+bool AccountSetCatalog::isSuperUser(const QString& code, const QString& userCode,
+                                    const QString& password) const {
+    auto sys = openSetSystem(code);
+    if (!sys)
+        return false;
+    const auto user = login::CheckPassword(*sys, userCode, password);
+    return user && user->duty == QStringLiteral("超级用户");
+}
+
+AccountSetCatalog::Removed AccountSetCatalog::remove(const QString& rawCode,
+                                                     const QString& openDataPath, QString* error) {
+    const QString code = rawCode.trimmed();
+    if (!isSafeCode(code))
+        return Removed::BadCode;
+    const QString dir = setDir(code);
+    if (!openDataPath.isEmpty() &&
+        QFileInfo(openDataPath).absoluteFilePath() == QFileInfo(dir).absoluteFilePath())
+        return Removed::InUse;
+    if (QFileInfo::exists(dir)) {
+        // Only the set's own folder, directly under Data/, is removed.
+        const QString parent = QFileInfo(QFileInfo(dir).canonicalFilePath()).absolutePath();
+        const QString dataRoot =
+            QFileInfo(m_serverPath + QStringLiteral("Data")).canonicalFilePath();
+        if (parent != dataRoot || !QDir(dir).removeRecursively() || QFileInfo::exists(dir)) {
+            if (error)
+                *error = QStringLiteral("无法删除目录 ") + dir;
+            return Removed::Failed;
+        }
+    }
+    try {
+        m_conn.exec(QStringLiteral("delete from AcctSet where AcctCode = ?"), {code});
+    } catch (const db::DbError& e) {
+        if (error)
+            *error = e.message();
+        return Removed::Failed;
+    }
+    return Removed::Ok;
+}

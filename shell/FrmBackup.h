@@ -1,0 +1,21 @@
+#pragma once
+
+#include "forms/FrmBaseD.h"
+
+class QPushButton;
+
+// Offered when the program ends and the set asks for a backup on exit.
+class TFrmBackupExit : public TFrmBaseD {
+    Q_OBJECT
+public:
+    explicit TFrmBackupExit(QWidget* parent = nullptr);
+    QPushButton* BtBackup;
+    QPushButton* BtExit;
+
+    void backupAndLeave();
+};
+
+// The menu commands: each closes the business connection, works on the file and reopens it.
+void BackupData();
+void RestoreData();
+void CompactData();

@@ -1,0 +1,243 @@
+#include "shell/FrmLogin.h"
+
+#include "shell/LoginLogic.h"
+#include "base/DataModules.h"
+#include "base/Function.h"
+#include "base/LoginContext.h"
+#include "platform/text/PasswordHash.h"
+#include "platform/ui/DialogRunner.h"
+#include "platform/ui/MessageService.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+std::function<void()>& programExit() {
+    static std::function<void()> f = [] { QApplication::exit(0); };
+    return f;
+}
+
+}  // namespace
+
+void SetProgramExit(std::function<void()> exit) {
+    programExit() = std::move(exit);
+}
+
+// ---- login ----
+
+TFrmLogin::TFrmLogin(QWidget* parent) : TFrmBaseD(parent) {
+    setObjectName(QStringLiteral("FrmLogin"));
+    setWindowTitle(QStringLiteral("用户登陆"));
+    SetBackground(this, colors::cream());
+    auto* outer = new QHBoxLayout(this);
+    auto* picture = new QLabel(this);
+    picture->setObjectName(QStringLiteral("Image1"));
+    picture->setPixmap(QPixmap(QStringLiteral(":/pictures/splash.png"))
+                           .scaledToWidth(120, Qt::SmoothTransformation));
+    outer->addWidget(picture);
+    auto* layout = new QVBoxLayout;
+    auto* form = new QFormLayout;
+    CmbId = new QComboBox(this);
+    CmbId->setObjectName(QStringLiteral("CmbId"));
+    EditName = new QLineEdit(this);
+    EditName->setObjectName(QStringLiteral("EditName"));
+    EditName->setReadOnly(true);
+    EditPassword = new QLineEdit(this);
+    EditPassword->setObjectName(QStringLiteral("EditPassword"));
+    EditPassword->setEchoMode(QLineEdit::Password);
+    for (QWidget* w : {static_cast<QWidget*>(CmbId), static_cast<QWidget*>(EditName),
+                       static_cast<QWidget*>(EditPassword)}) {
+        w->installEventFilter(this);
+        w->setMinimumWidth(160);
+    }
+    form->addRow(QStringLiteral("用户编码："), CmbId);
+    form->addRow(QStringLiteral("用户名称："), EditName);
+    form->addRow(QStringLiteral("用户密码:"), EditPassword);
+    layout->addLayout(form);
+    BitBtn1 = MakeButton(QStringLiteral("BitBtn1"), QStringLiteral("确定"), this);
+    BitBtn2 = MakeButton(QStringLiteral("BitBtn2"), QStringLiteral("取消"), this);
+    AddButtonRow(layout, {BitBtn1, BitBtn2});
+    outer->addLayout(layout);
+    connect(CmbId, &QComboBox::currentTextChanged, this, [this](const QString& code) {
+        EditName->setText(login::UserName(DMSystem().SysConn(), code));
+    });
+    connect(BitBtn1, &QPushButton::clicked, this, &TFrmLogin::confirm);
+    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TFrmLogin::InitForm() {
+    TFrmBaseD::InitForm();
+    setWindowTitle(QStringLiteral("用户登陆"));
+    CmbId->clear();
+    CmbId->addItems(login::UserCodes(DMSystem().SysConn()));
+    CmbId->setCurrentIndex(-1);
+    EditName->clear();
+    EditPassword->clear();
+    CmbId->setFocus();
+}
+
+bool TFrmLogin::eventFilter(QObject* o, QEvent* e) {
+    if (IsEnterKey(e)) {
+        if (o == EditPassword)
+            BitBtn1->setFocus();
+        else
+            focusNextChild();
+        return true;
+    }
+    return TFrmBaseD::eventFilter(o, e);
+}
+
+void TFrmLogin::confirm() {
+    if (CmbId->currentText().trimmed().isEmpty())
+        return;
+    const auto user =
+        login::CheckPassword(DMSystem().SysConn(), CmbId->currentText(), EditPassword->text());
+    if (!user) {
+        ui::information(QString(), QStringLiteral("输入错误，请重新输入!"));
+        EditPassword->setFocus();
+        return;
+    }
+    LoginContext& ctx = Login();
+    Result = user->code;
+    ctx.UseCode = user->code;
+    ctx.UseName = user->name;
+    ctx.UserPassword = user->password;
+    accept();
+}
+
+QString LoginUser() {
+    TFrmLogin dlg;
+    if (ui::DialogRunner::instance().exec(&dlg) != QDialog::Accepted)
+        return {};
+    return dlg.Result;
+}
+
+// ---- business date ----
+
+TFrmSysDate::TFrmSysDate(QWidget* parent) : TFrmBaseD(parent) {
+    setObjectName(QStringLiteral("FrmSysDate"));
+    setWindowTitle(QStringLiteral("业务日期"));
+    SetBackground(this, Qt::white);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("请确认业务日期："), this));
+    DTPDate = MakeDateEdit(QStringLiteral("DTPDate"), this);
+    DTPDate->installEventFilter(this);
+    layout->addWidget(DTPDate);
+    BitBtn1 = MakeButton(QStringLiteral("BitBtn1"), QStringLiteral("确认"), this);
+    layout->addWidget(BitBtn1, 0, Qt::AlignRight);
+    connect(BitBtn1, &QPushButton::clicked, this, &TFrmSysDate::confirm);
+}
+
+void TFrmSysDate::InitForm() {
+    TFrmBaseD::InitForm();
+    setWindowTitle(QStringLiteral("业务日期"));
+    DTPDate->setDate(QDate::currentDate());
+    DTPDate->setFocus();
+}
+
+bool TFrmSysDate::eventFilter(QObject* o, QEvent* e) {
+    if (o == DTPDate && IsEnterKey(e)) {
+        BitBtn1->setFocus();
+        return true;
+    }
+    return TFrmBaseD::eventFilter(o, e);
+}
+
+void TFrmSysDate::confirm() {
+    done(QDialog::Accepted);
+}
+
+void TFrmSysDate::done(int r) {
+    // However the dialog is left, the date must lie in the books.
+    Login().SysDate = DTPDate->date();
+    if (!login::BusinessDateAllowed(DMSystem().SysConn(), DTPDate->date())) {
+        ShowInfo(QStringLiteral("业务日期不能小于开帐日期!"));
+        DTPDate->setFocus();
+        return;
+    }
+    TFrmBaseD::done(r);
+}
+
+void ConfirmBusinessDate() {
+    TFrmSysDate dlg;
+    ui::DialogRunner::instance().exec(&dlg);
+    Login().SysDate = dlg.DTPDate->date();
+}
+
+// ---- screen lock ----
+
+TFrmKeyPassword::TFrmKeyPassword(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("FrmKeyPassword"));
+    setWindowTitle(QStringLiteral("请输入密码"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("本系统正在使用中，且已被锁定。"), this));
+    Label2 = new QLabel(this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    layout->addWidget(Label2);
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("密码:"), this));
+    EditPass = new QLineEdit(this);
+    EditPass->setObjectName(QStringLiteral("EditPass"));
+    EditPass->setEchoMode(QLineEdit::Password);
+    row->addWidget(EditPass);
+    layout->addLayout(row);
+    auto* buttons = new QHBoxLayout;
+    BtOK = MakeButton(QStringLiteral("BtOK"), QStringLiteral("重新进入"), this);
+    BtExit = MakeButton(QStringLiteral("BtExit"), QStringLiteral("退出系统"), this);
+    buttons->addWidget(BtOK);
+    buttons->addWidget(BtExit);
+    layout->addLayout(buttons);
+    connect(BtOK, &QPushButton::clicked, this, &TFrmKeyPassword::unlock);
+    connect(BtExit, &QPushButton::clicked, this, &TFrmKeyPassword::exitProgram);
+}
+
+void TFrmKeyPassword::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    Label2->setText(QStringLiteral("本系统只能由") + Login().UseName +
+                    QStringLiteral("或管理员解除锁定。"));
+    adjustSize();
+}
+
+void TFrmKeyPassword::keyPressEvent(QKeyEvent* e) {
+    // Esc does not lift the lock.
+    if (e->key() == Qt::Key_Escape)
+        return;
+    QDialog::keyPressEvent(e);
+}
+
+void TFrmKeyPassword::closeEvent(QCloseEvent* e) {
+    if (!m_leaving)
+        e->ignore();
+}
+
+void TFrmKeyPassword::unlock() {
+    if (text::verifyPassword(Login().UserPassword, EditPass->text().trimmed())) {
+        m_leaving = true;
+        accept();
+        return;
+    }
+    ShowInfo(QStringLiteral("密码不对，请重新输入！"));
+    EditPass->clear();
+    EditPass->setFocus();
+}
+
+void TFrmKeyPassword::exitProgram() {
+    m_leaving = true;
+    reject();
+    programExit()();
+}
+
+void LockScreen() {
+    TFrmKeyPassword dlg;
+    ui::DialogRunner::instance().exec(&dlg);
+}

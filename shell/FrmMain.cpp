@@ -1,0 +1,506 @@
+#include "shell/FrmMain.h"
+
+#include "shell/FrmBackup.h"
+#include "shell/FrmLog.h"
+#include "shell/FrmLogin.h"
+#include "shell/FrmRightSet.h"
+#include "shell/LoginLogic.h"
+#include "base/AccountSetChooser.h"
+#include "base/DataModules.h"
+#include "base/Function.h"
+#include "base/LoginContext.h"
+#include "forms/FrmBaseD.h"
+#include "masterdata/FrmAccountData.h"
+#include "masterdata/FrmCodeListData.h"
+#include "masterdata/FrmDepartmentData.h"
+#include "masterdata/FrmGoodsData.h"
+#include "masterdata/FrmOperationerData.h"
+#include "masterdata/FrmPartnerData.h"
+#include "masterdata/FrmSortData.h"
+#include "masterdata/FrmStorageData.h"
+#include "platform/db/DbError.h"
+#include "platform/text/IniFile.h"
+#include "platform/ui/DialogRunner.h"
+#include "platform/ui/MessageService.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPageSetupDialog>
+#include <QPrinter>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+namespace {
+const QString kTitle = QStringLiteral("栖木进销存管理系统6.0");
+
+// A modal dialog of the menu: created with the main window as owner, shown, released.
+template <class T>
+std::function<void()> modal(QWidget* owner) {
+    return [owner] {
+        T dlg(owner);
+        ui::DialogRunner::instance().exec(&dlg);
+    };
+}
+
+// An MDI child of the menu: opened once, brought to the front when already open.
+template <class T>
+std::function<void()> child(TFrmMain* main) {
+    return [main] { main->ShowChildForm<T>(); };
+}
+
+MenuItem item(const char* caption, const char* handler, std::function<void()> action = {},
+              const char* module = "", const char* right = "") {
+    MenuItem m;
+    m.caption = QString::fromUtf8(caption);
+    m.handler = QString::fromLatin1(handler);
+    m.action = std::move(action);
+    m.module = QString::fromLatin1(module);
+    m.right = QString::fromLatin1(right);
+    return m;
+}
+
+MenuItem bill(const char* caption, const char* handler) {
+    MenuItem m = item(caption, handler);
+    m.monthGuard = true;
+    return m;
+}
+
+MenuItem report(const char* caption, const char* handler, const char* module) {
+    return item(caption, handler, {}, module, "RBrow");
+}
+
+QString iniPath() {
+    return Login().ExeDir + QStringLiteral("ConSQL.ini");
+}
+}  // namespace
+
+QStringList InstalledInputMethods() {
+    QStringList names;
+    for (const char* var : {"QT_IM_MODULE", "GTK_IM_MODULE", "XMODIFIERS"}) {
+        QString v = qEnvironmentVariable(var).trimmed();
+        if (v.startsWith(QStringLiteral("@im=")))
+            v = v.mid(4);
+        if (!v.isEmpty() && !names.contains(v))
+            names << v;
+    }
+    return names;
+}
+
+TFrmMain::TFrmMain(IAccountSetChooser* chooser, QWidget* parent)
+    : QMainWindow(parent), m_chooser(chooser), m_end([] { QApplication::exit(0); }) {
+    setObjectName(QStringLiteral("FrmMain"));
+    setWindowTitle(kTitle);
+    setFont(QFont(QStringLiteral("WenQuanYi Micro Hei"), 9));
+    MdiArea = new QMdiArea(this);
+    MdiArea->setObjectName(QStringLiteral("MdiArea"));
+    MdiArea->setBackground(QColor(128, 128, 128));
+    setCentralWidget(MdiArea);
+    const int widths[] = {250, 250, 180};
+    for (int i = 0; i < 3; ++i) {
+        StatusPanel[i] = new QLabel(this);
+        StatusPanel[i]->setAlignment(Qt::AlignCenter);
+        StatusPanel[i]->setMinimumWidth(widths[i]);
+        StatusPanel[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        // The last panel takes the rest of the bar.
+        if (i < 2)
+            StatusPanel[i]->setFixedWidth(widths[i]);
+        statusBar()->addWidget(StatusPanel[i], i == 2 ? 1 : 0);
+    }
+    StatusPanel[0]->setText(kTitle);
+    buildMenus();
+    SetProgramExit([this] { endProgram(); });
+}
+
+TFrmMain::~TFrmMain() {
+    SetProgramExit([] { QApplication::exit(0); });
+}
+
+void TFrmMain::buildMenus() {
+    QMenuBar* bar = menuBar();
+    auto system = QList<MenuItem>{
+        item(
+            "重新登录", "NChangeAccount", [this] { NChangeAccountClick(); }, "SysLogin", "Rrun"),
+        item("更换口令", "NChangePassword", modal<TFrmChangePassword>(this), "FrmChangePassword",
+             "Rrun"),
+        item("操作员及权限", "NOperatorRight", modal<TFrmRightSet>(this), "FrmRightSet", "Rrun"),
+        item("帐套参数", "NParameter", {}, "FrmParameter", "Rrun"),
+        item("打印设置", "NPrint",
+             [this] {
+                 QPrinter printer;
+                 QPageSetupDialog dlg(&printer, this);
+                 ui::DialogRunner::instance().exec(&dlg);
+             }),
+        item("系统日志", "NLog", modal<TFrmLog>(this), "FrmLog", "Rrun"),
+        item("优化系统", "N23", [] { CompactData(); }),
+        item(
+            "数据备份", "NBackup", [] { BackupData(); }, "SysBackup", "Rrun"),
+        item(
+            "数据恢复", "NRestore", [] { RestoreData(); }, "SysRestore", "Rrun"),
+        item("数据清理", "NClearData", {}, "FrmClearData", "Rrun"),
+        item("数据升级", "Nupdata", {}, "SysRestore", "Rrun"),
+        item("月结", "NMonStat", {}, "FrmMonthStat", "Rrun"),
+        item("反月结", "NMonstatT", {}, "FrmMonthStatRe", "Rrun"),
+        item("年结", "NYearStat", {}, "FrmYearStat", "Rrun"),
+    };
+    QMenu* sys = addMenu(nullptr, QStringLiteral("【系统 】"), system);
+    sys->addSeparator();
+    NSelectIme = sys->addMenu(QStringLiteral("打开输入法"));
+    NSelectIme->setObjectName(QStringLiteral("NSelectIme"));
+    sys->addSeparator();
+    addMenu(sys, {}, {item("退出", "NExit", [this] { close(); })});
+
+    auto payMode = item("支付方式", "NPayModeSet");
+    payMode.visible = false;
+    addMenu(
+        nullptr, QStringLiteral("【资料】"),
+        {item("商品资料", "NGoodsSet", child<TFrmGoodsData>(this)),
+         item("客户资料", "NClientSet", child<TFrmClientData>(this)),
+         item("供应商资料", "NSupplierSet", child<TFrmSupplierData>(this)),
+         item("部门资料", "NDepartmentData", child<TFrmDepartmentData>(this)),
+         item("员工资料", "NOperationerSet", child<TFrmOperationerData>(this)),
+         item("仓库资料", "NStorageSet", child<TFrmStorageData>(this)),
+         item("商品类别", "NGoodsSort", modal<TFrmGoodsSort>(this)),
+         item("客户类别", "NClientSort", modal<TFrmClientSort>(this)),
+         item("供应商类别", "NSupplierSort", modal<TFrmSupplierSort>(this)), payMode,
+         item("费用类型", "NFareSet", child<TFrmFareData>(this)),
+         item("其他收支类型", "NOtherTypeSet", child<TFrmOtherTypeData>(this)),
+         item("摘要设置", "N37", child<TFrmBriefSetData>(this)), item("期初库存", "NFirstStock"),
+         item("期初现金银行", "NAccountSet", child<TFrmAccountData>(this))});
+    addMenu(nullptr, QStringLiteral("【进销存】"),
+            {bill("进货入库", "Nin"), bill("进货退货", "NInT"), bill("销售出库", "NOut"),
+             bill("销售退货", "NOutT"), bill("调拨单", "NMove"), bill("盘点单", "NCheck"),
+             bill("其他入库", "NOtherIn"), bill("其他出库", "NOtherOut"),
+             bill("库存调价单(成本)", "NChgPrice")});
+    addMenu(nullptr, QStringLiteral("【财务】"),
+            {bill("收款单", "NFundGet"), bill("付款单", "NFundPay"), bill("费用单", "NFundFare"),
+             bill("其他收入", "NFundOtherIn"), bill("其他支出", "NFundOtherOut"),
+             bill("银行存取款", "NFundBank")});
+
+    QMenu* books = bar->addMenu(QStringLiteral("【查帐】"));
+    addMenu(books, QStringLiteral("单据查询"),
+            {report("业务单据", "N48", "frmQryBill"), report("财务单据", "N49", "FrmQryFundBill")});
+    addMenu(books, QStringLiteral("销售报表"),
+            {report("商品销售排行榜", "NOutGoodsList", "FrmOutGoodsList"),
+             report("客户销售排行榜", "NOutClientList", "FrmOutClientList"),
+             report("业务员销售排行榜", "NOutOperationerList", "FrmOutOperationerList"),
+             report("客户销售明细", "NQryOutClientDlt", "FrmOutClientDlt"),
+             report("客户销售汇总", "NQryOutClient", "FrmOutClient"),
+             report("商品销售明细", "NQryOutGoodsDlt", "FrmOutGoodsDlt"),
+             report("商品销售汇总", "NQryOutGoods", "FrmOutGoods"),
+             report("销售毛利明细", "N45", "FrmOutGainDlt"),
+             report("商品销售毛利", "NQryOutGain", "FrmOutGain"),
+             report("客户销售毛利", "NOutClientGain", "FrmOutClientGain"),
+             report("销售退货查询", "NQryOutBack", "FrmOutBack")});
+    addMenu(books, QStringLiteral("进货报表"),
+            {report("供应商进货明细", "NQryInSupplierDlt", "FrmInSupplierDlt"),
+             report("供应商进货汇总", "NQryInSupplier", "FrmInSupplier"),
+             report("商品进货明细", "NQryInGoodsDlt", "FrmInGoodsDlt"),
+             report("商品进货汇总", "NQryInGoods", "FrmInGoods"),
+             report("业务员进货明细", "NQryInOperationerDlt", "FrmInOperationerDlt"),
+             report("业务员进货汇总", "NQryInOperationer", "FrmInOperationer"),
+             report("进货退货查询", "NQryInBack", "FrmInBack")});
+    addMenu(books, QStringLiteral("库存报表"),
+            {report("实时库存明细", "NQryStockQuick", "FrmStock"),
+             item("实时库存汇总(商品)", "N34"), report("实时库存金额(仓库)", "N35", "FrmStockCang"),
+             report("进销存明细帐", "NQryStockDlt", "FrmStockDlt"),
+             report("进销存汇总帐", "NQryStockTotal", "FrmStockTotal"),
+             report("商品调拨查询", "NQryMoveGoods", "FrmMoveGoods"),
+             report("其他出库查询", "NQryOtherOutGoods", "FrmOtherOutGoods"),
+             report("其他入库查询", "NQryOtherInGoods", "FrmOtherInGoods"),
+             report("盘点盈亏查询", "N36", "FrmcheckGoods")});
+    addMenu(books, QStringLiteral("现金银行"),
+            {report("现金银行日记帐", "NOtherBank", "frmBankDlt"),
+             report("现金银行余额", "N39", "FrmOtherAccount")});
+    addMenu(books, QStringLiteral("应收帐"),
+            {report("客户应收款汇总", "NQryGetTotal", "FrmGet"),
+             report("客户应收款(对单)", "N5", "FrmGetNot")});
+    addMenu(books, QStringLiteral("应付帐"),
+            {report("供应商应付款汇总", "NQryPayTotal", "FrmPay"),
+             report("供应商应付款(对单)", "N32", "FrmPayNot")});
+    addMenu(books, QStringLiteral("流水帐"),
+            {report("客户流水账", "N20", "FrmClientAcct"),
+             report("供应商流水帐", "N21", "FrmSupplierAcct"),
+             report("销售收款明细", "NQryGetDlt", "FrmGetDlt"),
+             report("进货付款明细", "NQryPayDlt", "FrmPayDlt"),
+             report("费用日记帐", "NOtherFare", "FrmFareDlt"),
+             report("其他收支帐", "NOtherInCome", "FrmInComeDlt"),
+             report("银行存取款", "NOtherBankDlt", "FrmOtherBankDlt")});
+    addMenu(books, QStringLiteral("统计报表"),
+            {report("经营状况分析(时间段)", "N57", "FrmMonGainstat1"),
+             report("月经营状况分析", "N50", "FrmMonGainstat"),
+             report("资产负债分析(时间段)", "N58", "FrmMonAcctStat1"),
+             report("月资产负债统计", "N53", "FrmMonAcctStat"),
+             report("月商品销售报表", "N46", "FrmMonsaleStat"),
+             report("月业务金额统计", "NQryMonStat", "FrmMonstat")});
+
+    addMenu(nullptr, QStringLiteral("【辅助】"),
+            {item("物价调整", "NChangePrice", {}, "FrmChangePrice", "Rrun"),
+             report("库存报警", "NStockAlert", "FrmStockAlert")});
+    auto help = item("帮助主题", "MenuItemContents", [] { OpenHelpFile(); });
+    help.shortcut = QKeySequence(Qt::Key_F1);
+    addMenu(nullptr, QStringLiteral("【帮助】"),
+            {item("系统挂起", "N38", [] { LockScreen(); }), help, item("快捷导航", "N24"),
+             item("关于本软件...", "MenuItemAbout", [this] {
+                 Taboutform box(this);
+                 ui::DialogRunner::instance().exec(&box);
+             })});
+}
+
+QMenu* TFrmMain::addMenu(QMenu* parent, const QString& title, const QList<MenuItem>& items) {
+    QMenu* menu = parent;
+    if (!title.isEmpty())
+        menu = parent ? parent->addMenu(title) : menuBar()->addMenu(title);
+    for (const MenuItem& m : items) {
+        m_items << m;
+        QAction* a = menu->addAction(m.caption);
+        a->setObjectName(m.handler);
+        a->setVisible(m.visible);
+        a->setEnabled(static_cast<bool>(m.action));
+        if (!m.shortcut.isEmpty())
+            a->setShortcut(m.shortcut);
+        const QString handler = m.handler;
+        connect(a, &QAction::triggered, this, [this, handler] {
+            for (const MenuItem& it : std::as_const(m_items))
+                if (it.handler == handler) {
+                    RunItem(it);
+                    return;
+                }
+        });
+    }
+    return menu;
+}
+
+QAction* TFrmMain::Action(const QString& handler) const {
+    return findChild<QAction*>(handler);
+}
+
+bool TFrmMain::Click(const QString& handler) {
+    QAction* a = Action(handler);
+    if (!a || !a->isEnabled())
+        return false;
+    a->trigger();
+    return true;
+}
+
+bool TFrmMain::RunItem(const MenuItem& item) {
+    if (!item.module.isEmpty() && !DMSystem().CheckRight(item.module, item.right, true))
+        return false;
+    if (item.monthGuard && !CheckMonthOpen())
+        return false;
+    if (item.action) {
+        try {
+            item.action();
+        } catch (const db::DbError& e) {
+            ui::error(QString(), e.message());
+        }
+    }
+    return true;
+}
+
+bool TFrmMain::CheckMonthOpen() {
+    if (Login().MonthOpen)
+        return true;
+    ShowInfo(loginseq::MonthClosedMessage(Login().SysDate));
+    return false;
+}
+
+QWidget* TFrmMain::ShowChildForm(const QMetaObject& cls, const std::function<QWidget*()>& make) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    for (QMdiSubWindow* sub : MdiArea->subWindowList()) {
+        QWidget* w = sub->widget();
+        if (w && w->metaObject()->inherits(&cls)) {
+            sub->show();
+            w->show();
+            MdiArea->setActiveSubWindow(sub);
+            QApplication::restoreOverrideCursor();
+            return w;
+        }
+    }
+    QWidget* w = make();
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    QMdiSubWindow* sub = MdiArea->addSubWindow(w);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->adjustSize();
+    if (!(sub->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized))) {
+        const QSize client = MdiArea->viewport()->size();
+        sub->move((client.width() - sub->width()) / 2, (client.height() - sub->height()) / 4);
+    }
+    sub->show();
+    MdiArea->setActiveSubWindow(sub);
+    QApplication::restoreOverrideCursor();
+    return w;
+}
+
+void TFrmMain::showEvent(QShowEvent* e) {
+    QMainWindow::showEvent(e);
+    if (m_started)
+        return;
+    m_started = true;
+    // The login sequence runs once the window is on screen and the event loop turns.
+    QMetaObject::invokeMethod(
+        this, [this] { InitForm(); }, Qt::QueuedConnection);
+}
+
+void TFrmMain::endProgram() {
+    m_ending = true;
+    m_end();
+}
+
+bool TFrmMain::InitForm() {
+    m_started = true;
+    const QString code = LoginUser();
+    if (code.isEmpty()) {
+        endProgram();
+        return false;
+    }
+    LoginContext& ctx = Login();
+    ConfirmBusinessDate();
+    try {
+        loginseq::Enter(code);
+        setWindowTitle(loginseq::MainCaption());
+        // The navigation window opens here once it is part of the program.
+        m_userModules = loginseq::LoadUserModules();
+    } catch (const db::DbError& e) {
+        ui::error(QString(), e.message());
+        return true;
+    }
+    showStatus(false);
+    ctx.CurrImeName =
+        text::IniFile(iniPath()).value(QStringLiteral("LOCATE"), QStringLiteral("CurrImeName"));
+    SetInputMethods(InstalledInputMethods());
+    return true;
+}
+
+void TFrmMain::showStatus(bool relogin) {
+    StatusPanel[1]->setText(loginseq::StatusUser());
+    StatusPanel[2]->setText(loginseq::StatusAccount(relogin));
+}
+
+void TFrmMain::SetInputMethods(const QStringList& names) {
+    NSelectIme->clear();
+    for (const QString& name : names) {
+        QAction* a = NSelectIme->addAction(QString(name).replace(u'&', QStringLiteral("&&")));
+        a->setData(name);
+        a->setCheckable(true);
+        a->setChecked(name == Login().CurrImeName);
+        connect(a, &QAction::triggered, this, [this, a] { ImeMenuClick(a); });
+    }
+}
+
+void TFrmMain::ImeMenuClick(QAction* item) {
+    // The click has already flipped the item's check.
+    if (item->isChecked()) {
+        for (QAction* other : NSelectIme->actions())
+            if (other != item)
+                other->setChecked(false);
+        Login().CurrImeName = item->data().toString();
+    } else {
+        Login().CurrImeName.clear();
+    }
+    text::IniFile ini(iniPath());
+    ini.setValue(QStringLiteral("LOCATE"), QStringLiteral("CurrImeName"), Login().CurrImeName);
+    if (!ini.save())
+        ui::error(QString(), QStringLiteral("无法写入配置文件: ") + iniPath());
+}
+
+void TFrmMain::NChangeAccountClick() {
+    if (!m_chooser)
+        return;
+    LoginContext& ctx = Login();
+    const QString oldName = ctx.AcctName, oldCode = ctx.AcctCode, oldPath = ctx.DataPath;
+    if (!m_chooser->ChooseAccountSet())
+        return;
+    auto connectTo = [](const QString& path) {
+        QString err;
+        if (DMData().Reopen(path, &err) && DMSystem().Reopen(path, &err))
+            return true;
+        ui::error(QString(), err);
+        return false;
+    };
+    auto backToPrevious = [&] {
+        ctx.AcctName = oldName;
+        ctx.AcctCode = oldCode;
+        ctx.DataPath = oldPath;
+        connectTo(oldPath);
+    };
+    if (!connectTo(ctx.DataPath)) {
+        backToPrevious();
+        return;
+    }
+    const QString code = LoginUser();
+    if (code.isEmpty()) {
+        // Nobody logged in to the new set: the user stays where he was.
+        backToPrevious();
+        return;
+    }
+    try {
+        loginseq::Enter(code);
+        m_userModules = loginseq::LoadUserModules();
+    } catch (const db::DbError& e) {
+        ui::error(QString(), e.message());
+        return;
+    }
+    setWindowTitle(loginseq::MainCaption());
+    showStatus(true);
+}
+
+void TFrmMain::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Escape) {
+        activateWindow();
+        return;
+    }
+    QMainWindow::keyPressEvent(e);
+}
+
+void TFrmMain::closeEvent(QCloseEvent* e) {
+    LoginContext& ctx = Login();
+    if (m_ending || ctx.UseCode.isEmpty()) {
+        e->accept();
+        return;
+    }
+    if (!ui::askYesNo(QStringLiteral("提示！"), QStringLiteral("确定退出栖木进销存管理系统？"),
+                      true)) {
+        e->ignore();
+        return;
+    }
+    try {
+        DMSystem().WriteLog(QStringLiteral("系统"), QStringLiteral("退出"));
+    } catch (const db::DbError& e2) {
+        ui::error(QString(), e2.message());
+    }
+    DMData().Close();
+    if (ctx.IfBackup) {
+        TFrmBackupExit dlg(this);
+        ui::DialogRunner::instance().exec(&dlg);
+    }
+    DMSystem().Close();
+    m_ending = true;
+    e->accept();
+    m_end();
+}
+
+Taboutform::Taboutform(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("aboutform"));
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    SetBackground(this, Qt::white);
+    auto* layout = new QVBoxLayout(this);
+    auto* picture = new QLabel(this);
+    picture->setPixmap(QPixmap(QStringLiteral(":/pictures/splash.png"))
+                           .scaledToWidth(360, Qt::SmoothTransformation));
+    layout->addWidget(picture);
+    for (const QString& t : {QStringLiteral("更新日期:2005-11-30"), Login().CorpName}) {
+        auto* l = new QLabel(t, this);
+        l->setStyleSheet(QStringLiteral("color: white; background: rgb(241, 167, 63);"));
+        layout->addWidget(l);
+    }
+    adjustSize();
+}
+
+void Taboutform::mousePressEvent(QMouseEvent*) {
+    accept();
+}

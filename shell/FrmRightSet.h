@@ -1,0 +1,120 @@
+#pragma once
+
+#include "shell/UserAdmin.h"
+#include "forms/FrmBaseD.h"
+#include "platform/data/DataSet.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+class QTreeWidget;
+namespace data {
+class DataSetModel;
+}
+
+// The operator list with add, edit, delete and grant.
+class TFrmRightSet : public TFrmBaseD {
+    Q_OBJECT
+public:
+    explicit TFrmRightSet(QWidget* parent = nullptr);
+
+    QTableView* DBGrid1;
+    QPushButton* BtAdd;
+    QPushButton* BtEdit;
+    QPushButton* BtDelete;
+    QPushButton* BtRight;
+    QPushButton* BtExit;
+    data::DataSet Users;
+
+    void reload(const QString& locateCode = {});
+    QString currentCode() const;
+    void addUser();
+    void editUser();
+    void deleteUser();
+    void grantRights();
+
+protected:
+    void InitForm() override;
+
+private:
+    data::DataSetModel* m_model;
+};
+
+// Adds or changes one operator.
+class TFrmUseradd : public QDialog {
+    Q_OBJECT
+public:
+    // Edit mode when user is given: the fields are filled from it, the password stays empty.
+    explicit TFrmUseradd(const std::optional<UserRow>& user, QWidget* parent = nullptr);
+
+    QLineEdit* EditCode;
+    QLineEdit* Editname;
+    QComboBox* ComboBox1;
+    QLineEdit* Editpassword;
+    QLineEdit* EditPassword1;
+    QPushButton* BtOK;
+    QPushButton* BtCancel;
+    QString SavedCode;  // empty unless the dialog saved
+
+    void confirm();
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    std::optional<UserRow> m_user;
+};
+
+// The rights of one operator.
+class TFrmRightSetEdit : public TFrmBaseD {
+    Q_OBJECT
+public:
+    TFrmRightSetEdit(const UserRow& user, QWidget* parent = nullptr);
+
+    QTreeWidget* Tvtemp;
+    QTableView* DBGrid1;
+    QLabel* LbUser;
+    QPushButton* BtSave;
+    QPushButton* BtExit;
+    QPushButton* BtAll;
+    QPushButton* BtClear;
+    RightsEditor Editor;
+    data::DataSet Shown;
+
+    // Shows the rows of a tree node (group empty: the root).
+    void showNode(const QString& group, const QString& subgroup);
+    // A click on a cell of the shown rows.
+    void clickCell(int row, const QString& field);
+    void save();
+
+protected:
+    void InitForm() override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    void refill();
+    data::DataSetModel* m_model;
+    QList<int> m_shownRows;
+    UserRow m_user;
+};
+
+// Changes the logged-in operator's own password.
+class TFrmChangePassword : public TFrmBaseD {
+    Q_OBJECT
+public:
+    explicit TFrmChangePassword(QWidget* parent = nullptr);
+
+    QLineEdit* EditOld;
+    QLineEdit* EditNew;
+    QLineEdit* EditNew1;
+    QPushButton* BtOK;
+    QPushButton* BtCancel;
+
+    void confirm();
+
+protected:
+    void InitForm() override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+};

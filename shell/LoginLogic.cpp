@@ -1,0 +1,189 @@
+#include "shell/LoginLogic.h"
+
+#include "base/DataModules.h"
+#include "base/LoginContext.h"
+#include "platform/db/Transaction.h"
+#include "platform/text/DateText.h"
+#include "platform/text/PasswordHash.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace login {
+
+namespace {
+QStringList userColumn(const db::Connection& sys, const QString& column) {
+    QStringList values;
+    QSqlQuery q = sys.exec(QStringLiteral("select ") + column +
+                           QStringLiteral(" from SystemUser order by rowid"));
+    while (q.next())
+        values << q.value(0).toString();
+    return values;
+}
+}  // namespace
+
+QStringList UserCodes(const db::Connection& sys) {
+    return userColumn(sys, QStringLiteral("UseCode"));
+}
+
+QStringList UserNames(const db::Connection& sys) {
+    return userColumn(sys, QStringLiteral("UseName"));
+}
+
+QString UserName(const db::Connection& sys, const QString& code) {
+    return sys.scalar(QStringLiteral("select UseName from SystemUser where UseCode = ?"), {code})
+        .toString();
+}
+
+std::optional<UserRow> CheckPassword(const db::Connection& sys, const QString& code,
+                                     const QString& password) {
+    QSqlQuery q = sys.exec(QStringLiteral("select UseCode, UseName, Duty, Passwords from "
+                                          "SystemUser where UseCode = ?"),
+                           {code.trimmed()});
+    if (!q.next())
+        return std::nullopt;
+    UserRow u{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+              q.value(3).toString()};
+    if (!text::verifyPassword(u.password, password.trimmed()))
+        return std::nullopt;
+    return u;
+}
+
+bool BusinessDateAllowed(const db::Connection& sys, const QDate& date) {
+    const QDate start = text::parseDate(
+        sys.scalar(QStringLiteral("select StartDate from AcctInfo order by rowid")).toString());
+    if (!start.isValid())
+        return true;
+    return date.year() > start.year() ||
+           (date.year() == start.year() && date.month() >= start.month());
+}
+
+}  // namespace login
+
+namespace loginseq {
+
+QStringList CostPriceLayouts() {
+    return {QStringLiteral("DetailGsC"),      QStringLiteral("DetailOtherIn"),
+            QStringLiteral("DetailOtherOut"), QStringLiteral("QryCheckGoods"),
+            QStringLiteral("QryOtherIn"),     QStringLiteral("QryOtherOut"),
+            QStringLiteral("QryStock"),       QStringLiteral("QryStockCang"),
+            QStringLiteral("QryStockTotal"),  QStringLiteral("QryStockZong")};
+}
+
+void Enter(const QString& userCode) {
+    LoginContext& ctx = Login();
+    ctx.UseCode = userCode;
+    ReadMonthFlags();
+    WriteLoginLog();
+    ApplyCostPriceRight();
+    ctx.UseName = login::UserName(DMSystem().SysConn(), userCode);
+    LoadAccountParameters();
+}
+
+void ReadMonthFlags() {
+    LoginContext& ctx = Login();
+    ctx.MonthOpen = DMData().IsMonthOpen(ctx.SysDate);
+    ctx.AnyMonthClosed =
+        DMData().Conn().scalar(QStringLiteral("select 1 from Monstat limit 1")).isValid();
+}
+
+void WriteLoginLog() {
+    Login().LoginTime = QDateTime::currentDateTime();
+    DMSystem().WriteLog(QStringLiteral("系统"), QStringLiteral("进入"));
+}
+
+void ApplyCostPriceRight() {
+    const bool granted =
+        DMSystem().CheckRight(QStringLiteral("SysCostPrice"), QStringLiteral("RRun"), false);
+    const db::Connection& sys = DMSystem().SysConn();
+    const QStringList tables = CostPriceLayouts();
+    db::Transaction t(sys);
+    for (int i = 0; i < tables.size(); ++i) {
+        // The first six layouts show prices and amounts, the last four stock costs.
+        const QStringList columns =
+            i < 6 ? QStringList{QStringLiteral("Price"), QStringLiteral("Sums")}
+                  : QStringList{QStringLiteral("CostPrice"), QStringLiteral("CostSum"),
+                                QStringLiteral("Sums")};
+        for (const QString& c : columns)
+            sys.exec(QStringLiteral("update TableStructure set IsVisible = ?, isshow = ? "
+                                    "where TableCode = ? and ColumnsCode = ?"),
+                     {granted ? 1 : 0, granted ? 1 : 0, tables[i], c});
+    }
+    t.commit();
+}
+
+void LoadAccountParameters() {
+    LoginContext& ctx = Login();
+    const db::Connection& sys = DMSystem().SysConn();
+    QSqlQuery q =
+        sys.exec(QStringLiteral("select * from AcctInfo where AcctName = ?"), {ctx.AcctName});
+    if (!q.next()) {
+        sys.exec(QStringLiteral("insert into AcctInfo (AcctName, CorpName, QuantDeci, PriceDeci, "
+                                "SumDeci, IfExcess, IfBackup, IfAlert, IfTaxPrice, ReportTitle, "
+                                "BillLen, IsStart, StartDate) "
+                                "values (?, ?, 2, 2, 2, 1, 1, 1, 0, ?, 80, 0, ?)"),
+                 {ctx.AcctName, QStringLiteral("XX商贸公司"), QStringLiteral("例子公司之一"),
+                  text::dateText(ctx.SysDate)});
+        ctx.CorpName = QStringLiteral("栖木进销存管理系统6.0");
+        ctx.TaxRate = 0;
+        ctx.QuantDeci = ctx.PriceDeci = ctx.SumDeci = 2;
+        ctx.IfExcess = ctx.IfBackup = ctx.IfAlert = true;
+        ctx.IfTaxPrice = false;
+        ctx.ReportTitle = QStringLiteral("XX商贸公司");
+        ctx.BillLen = 80;
+        ctx.IsStart = false;
+        ctx.StartDate = ctx.SysDate;
+        return;
+    }
+    const QSqlRecord r = q.record();
+    auto v = [&](const char* name) { return q.value(r.indexOf(QString::fromLatin1(name))); };
+    ctx.CorpName = v("CorpName").toString();
+    ctx.ReportTitle = v("ReportTitle").toString();
+    ctx.QuantDeci = v("QuantDeci").toInt();
+    ctx.PriceDeci = v("PriceDeci").toInt();
+    ctx.SumDeci = v("SumDeci").toInt();
+    ctx.IfExcess = v("IfExcess").toBool();
+    ctx.IfBackup = v("IfBackup").toBool();
+    ctx.IfAlert = v("IfAlert").toBool();
+    ctx.IfTaxPrice = v("IfTaxPrice").toBool();
+    ctx.BillLen = v("BillLen").toInt();
+    ctx.IsStart = v("IsStart").toBool();
+    ctx.StartDate = text::parseDate(v("StartDate").toString());
+    ctx.TaxRate = static_cast<double>(v("TaxRate").toLongLong()) / 100.0;
+}
+
+QList<QStringList> LoadUserModules() {
+    QList<QStringList> rows;
+    QSqlQuery q = DMSystem().SysConn().exec(
+        QStringLiteral("select ModuleId, ModuleName, RBrow, RAdd, REdit, RDelete, RPrint, RRun "
+                       "from UserModule where UseCode = ? order by ModuleId"),
+        {Login().UseCode});
+    while (q.next()) {
+        QStringList row;
+        for (int i = 0; i < 8; ++i)
+            row << q.value(i).toString();
+        rows << row;
+    }
+    return rows;
+}
+
+QString MainCaption() {
+    return Login().CorpName + QStringLiteral("     帐套名称：") + Login().AcctName;
+}
+
+QString StatusUser() {
+    return QStringLiteral("当前用户：") + Login().UseName;
+}
+
+QString StatusAccount(bool relogin) {
+    const QDate d = Login().SysDate;
+    return QStringLiteral("帐套名称: ") + Login().AcctName +
+           (relogin ? QStringLiteral("           业务日期:") : QStringLiteral("  业务日期:")) +
+           QStringLiteral("%1年%2月%3日 ").arg(d.year()).arg(d.month()).arg(d.day());
+}
+
+QString MonthClosedMessage(const QDate& date) {
+    return QStringLiteral("%1年%2月已经月结,不能再录入数据!").arg(date.year()).arg(date.month());
+}
+
+}  // namespace loginseq

@@ -1,0 +1,22 @@
+#include "shell/ServiceHooks.h"
+
+#include "base/DataModules.h"
+#include "forms/FrmFindData.h"
+#include "components/controls/KZImeLookup.h"
+#include "components/controls/KZReportFunctions.h"
+#include "masterdata/FrmFindPartner.h"
+#include "masterdata/FrmGoodsDataEdit.h"
+#include "masterdata/FrmSortData.h"
+#include "platform/ui/DialogRunner.h"
+
+void InstallServiceHooks() {
+    RegisterReportFunctions();
+    CategoryPicker() = PickCategory;
+    SupplierPicker() = [](const QString& code) -> LookUp {
+        TFrmFindSupplier picker;
+        picker.SelectedId = code;
+        ui::DialogRunner::instance().exec(&picker);
+        return {picker.SelectedId, picker.SelectedName};
+    };
+    SetImeLookupSources({[] { return &DMSystem().SysConn(); }, [] { return &DMData().Conn(); }});
+}

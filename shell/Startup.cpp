@@ -1,0 +1,103 @@
+#include "shell/Startup.h"
+
+#include "shell/FrmStartup.h"
+#include "base/AccountSetChooser.h"
+#include "base/DataModules.h"
+#include "base/Function.h"
+#include "base/LoginContext.h"
+#include "platform/text/IniFile.h"
+#include "platform/ui/MessageService.h"
+#include "platform/ui/SingleInstance.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QThread>
+#include <QWidget>
+
+struct Startup::Impl {
+    std::unique_ptr<ui::SingleInstance> instance;
+    std::unique_ptr<TFrmStartup> splash;
+};
+
+Startup::Startup(StartupOptions options)
+    : m_options(std::move(options)), m_impl(std::make_unique<Impl>()) {}
+
+Startup::~Startup() = default;
+
+QString Startup::repairServerPath(const QString& iniPath, const QString& exeDir) {
+    text::IniFile ini(iniPath);
+    const QString path = ini.value(QStringLiteral("Server"), QStringLiteral("Path"));
+    // A network path is left alone; any other value that differs, even in letter case, is
+    // replaced by the program folder.
+    if (!path.startsWith(QStringLiteral("\\\\")) && path != exeDir) {
+        ini.setValue(QStringLiteral("Server"), QStringLiteral("Path"), exeDir);
+        if (!ini.save())
+            ui::error(QString(), QStringLiteral("无法写入配置文件: ") + iniPath);
+    }
+    return path;
+}
+
+StartupResult Startup::run() {
+    QApplication::setApplicationName(QStringLiteral("栖木进销存管理系统6.0"));
+    if (m_options.showSplash) {
+        m_impl->splash = std::make_unique<TFrmStartup>();
+        m_impl->splash->show();
+        m_impl->splash->repaint();
+        QApplication::processEvents();
+    }
+    if (m_options.splashMs > 0) {
+        // The splash stays on screen; nothing else happens meanwhile.
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < m_options.splashMs) {
+            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
+            QThread::msleep(20);
+        }
+    }
+
+    m_impl->instance = std::make_unique<ui::SingleInstance>(
+        m_options.lockPath.isEmpty() ? ui::SingleInstance::defaultLockPath() : m_options.lockPath);
+    if (!m_impl->instance->tryAcquire()) {
+        ui::error(QStringLiteral("错误"), QStringLiteral("该程序已经运行 ！"));
+        m_impl->splash.reset();
+        return StartupResult::AlreadyRunning;
+    }
+
+    QString exeDir = QDir::cleanPath(m_options.exeDir);
+    if (!exeDir.endsWith(u'/'))
+        exeDir += u'/';
+    LoginContext& ctx = Login();
+    ctx.ExeDir = exeDir;
+    SetAppDir(exeDir);
+
+    const QString iniPath = exeDir + QStringLiteral("ConSQL.ini");
+    if (!QFileInfo(iniPath).isFile()) {
+        ShowInfo(QStringLiteral("系统无法找到配置文件！"));
+        m_impl->splash.reset();
+        return StartupResult::NoSettings;
+    }
+    const QString path = repairServerPath(iniPath, exeDir);
+    ctx.ServerPath = path.startsWith(QStringLiteral("\\\\")) ? path : exeDir;
+    // The program formats every date as yyyy-MM-dd itself; the desktop's setting is left alone.
+
+    if (m_impl->splash)
+        m_impl->splash->hide();
+    if (!m_options.chooser || !m_options.chooser->ChooseAccountSet()) {
+        m_impl->splash.reset();
+        return StartupResult::ChooserCancelled;
+    }
+    m_impl->splash.reset();
+
+    if (!DMSystem().DataModuleCreate(exeDir, ctx.DataPath))
+        return StartupResult::ConnectFailed;
+    if (!DMData().DataModuleCreate(ctx.DataPath))
+        return StartupResult::ConnectFailed;
+    if (m_options.makeMainWindow) {
+        m_main = m_options.makeMainWindow();
+        if (m_main)
+            m_main->showMaximized();
+    }
+    return StartupResult::Ready;
+}

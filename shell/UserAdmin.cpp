@@ -1,0 +1,212 @@
+#include "shell/UserAdmin.h"
+
+#include "platform/db/Transaction.h"
+#include "platform/text/PasswordHash.h"
+
+#include <QSqlQuery>
+
+namespace users {
+
+namespace {
+const QString kSuper = QStringLiteral("超级用户");
+
+bool exists(const db::Connection& sys, const QString& code) {
+    return sys.scalar(QStringLiteral("select 1 from SystemUser where UseCode = ?"), {code})
+        .isValid();
+}
+
+Saved validate(const QString& code, const QString& name, const QString& duty,
+               const QString& password, const QString& confirm) {
+    if (code.isEmpty() || name.isEmpty() || duty.isEmpty())
+        return Saved::Incomplete;
+    if (password != confirm)
+        return Saved::Mismatch;
+    return Saved::Ok;
+}
+}  // namespace
+
+QStringList Duties() {
+    return {QStringLiteral("操作员"), QStringLiteral("管理员"), kSuper};
+}
+
+QList<UserRow> List(const db::Connection& sys) {
+    QList<UserRow> rows;
+    QSqlQuery q = sys.exec(QStringLiteral(
+        "select UseCode, UseName, Duty, Passwords from SystemUser order by UseCode"));
+    while (q.next())
+        rows.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                     q.value(3).toString()});
+    return rows;
+}
+
+std::optional<UserRow> Find(const db::Connection& sys, const QString& code) {
+    for (const UserRow& u : List(sys))
+        if (u.code.compare(code, Qt::CaseInsensitive) == 0)
+            return u;
+    return std::nullopt;
+}
+
+Saved Add(const db::Connection& sys, const QString& rawCode, const QString& rawName,
+          const QString& duty, const QString& password, const QString& confirm) {
+    const QString code = rawCode.trimmed();
+    const QString name = rawName.trimmed();
+    const Saved v = validate(code, name, duty, password.trimmed(), confirm.trimmed());
+    if (v != Saved::Ok)
+        return v;
+    if (exists(sys, code))
+        return Saved::Duplicate;
+    db::Transaction t(sys);
+    sys.exec(QStringLiteral("insert into SystemUser (UseCode, UseName, Duty, Passwords) "
+                            "values (?, ?, ?, ?)"),
+             {code, name, duty, text::hashPassword(password.trimmed())});
+    sys.exec(QStringLiteral("insert into UserModule (UseCode, ModuleId, ModuleName, RAdd, REdit, "
+                            "RDelete, RBrow, RPrint, RRun, Sortmst, SortDlt) "
+                            "select ?, ModuleId, ModuleName, RAdd, REdit, RDelete, RBrow, "
+                            "RPrint, RRun, Sortmst, SortDlt from UserModule "
+                            "where UseCode = '000000' order by Id"),
+             {code});
+    t.commit();
+    return Saved::Ok;
+}
+
+Saved Edit(const db::Connection& sys, const QString& oldCode, const QString& rawCode,
+           const QString& rawName, const QString& duty, const QString& password,
+           const QString& confirm) {
+    const QString code = rawCode.trimmed();
+    const QString name = rawName.trimmed();
+    const Saved v = validate(code, name, duty, password.trimmed(), confirm.trimmed());
+    if (v != Saved::Ok)
+        return v;
+    if (code.compare(oldCode, Qt::CaseInsensitive) != 0 && exists(sys, code))
+        return Saved::Duplicate;
+    db::Transaction t(sys);
+    if (password.trimmed().isEmpty())
+        sys.exec(QStringLiteral("update SystemUser set UseCode = ?, UseName = ?, Duty = ? "
+                                "where UseCode = ?"),
+                 {code, name, duty, oldCode});
+    else
+        sys.exec(QStringLiteral("update SystemUser set UseCode = ?, UseName = ?, Duty = ?, "
+                                "Passwords = ? where UseCode = ?"),
+                 {code, name, duty, text::hashPassword(password.trimmed()), oldCode});
+    sys.exec(QStringLiteral("update UserModule set UseCode = ? where UseCode = ?"),
+             {code, oldCode});
+    t.commit();
+    return Saved::Ok;
+}
+
+Deleted Remove(const db::Connection& sys, const QString& code) {
+    const std::optional<UserRow> u = Find(sys, code);
+    if (u && u->duty == kSuper &&
+        sys.scalar(QStringLiteral("select count(*) from SystemUser where Duty = ?"), {kSuper})
+                .toInt() == 1)
+        return Deleted::LastSuperUser;
+    db::Transaction t(sys);
+    sys.exec(QStringLiteral("delete from UserModule where UseCode = ?"), {code});
+    sys.exec(QStringLiteral("delete from SystemUser where UseCode = ?"), {code});
+    t.commit();
+    return Deleted::Ok;
+}
+
+PasswordChanged ChangePassword(const db::Connection& sys, const QString& code,
+                               const QString& oldPassword, const QString& newPassword,
+                               const QString& confirm) {
+    if (newPassword != confirm)
+        return PasswordChanged::Mismatch;
+    if (!login::CheckPassword(sys, code, oldPassword))
+        return PasswordChanged::WrongOld;
+    sys.exec(QStringLiteral("update SystemUser set Passwords = ? where UseCode = ?"),
+             {text::hashPassword(newPassword.trimmed()), code});
+    return PasswordChanged::Ok;
+}
+
+}  // namespace users
+
+const QString& RightsEditor::Granted() {
+    static const QString s = QStringLiteral("√");
+    return s;
+}
+const QString& RightsEditor::Denied() {
+    static const QString s = QStringLiteral("ㄨ");
+    return s;
+}
+const QString& RightsEditor::NotApplicable() {
+    static const QString s = QStringLiteral("⊙");
+    return s;
+}
+
+QList<QPair<QString, QStringList>> RightsEditor::Tree() {
+    return {
+        {QStringLiteral("基础资料"), {}},
+        {QStringLiteral("进销存"),
+         {QStringLiteral("销售管理"), QStringLiteral("进货管理"), QStringLiteral("库存管理")}},
+        {QStringLiteral("财务"), {}},
+        {QStringLiteral("查帐"),
+         {QStringLiteral("单据查询"), QStringLiteral("销售报表"), QStringLiteral("进货报表"),
+          QStringLiteral("库存报表"), QStringLiteral("应收款"), QStringLiteral("应付款"),
+          QStringLiteral("流水帐"), QStringLiteral("月统计分析")}},
+        {QStringLiteral("辅助"), {}},
+        {QStringLiteral("系统"), {}},
+    };
+}
+
+RightsEditor::RightsEditor(const db::Connection& sys, QString userCode)
+    : m_sys(sys), m_user(std::move(userCode)) {}
+
+void RightsEditor::load() {
+    m_rows.clear();
+    QSqlQuery q = m_sys.exec(
+        QStringLiteral("select ModuleId, ModuleName, RBrow, RAdd, REdit, RDelete, RPrint, RRun, "
+                       "Sortmst, SortDlt from UserModule where UseCode = ? order by Id"),
+        {m_user});
+    while (q.next()) {
+        Row r;
+        r.moduleId = q.value(0).toString();
+        r.moduleName = q.value(1).toString();
+        for (int i = 0; i < RightCount; ++i)
+            r.rights[i] = q.value(2 + i).toString();
+        r.sortMst = q.value(8).toString();
+        r.sortDlt = q.value(9).toString();
+        m_rows << r;
+    }
+}
+
+QList<int> RightsEditor::nodeRows(const QString& group, const QString& subgroup) const {
+    QList<int> out;
+    for (int i = 0; i < m_rows.size(); ++i) {
+        const Row& r = m_rows[i];
+        if (group.isEmpty() ||
+            (r.sortMst == group && (subgroup.isEmpty() || r.sortDlt == subgroup)))
+            out << i;
+    }
+    return out;
+}
+
+void RightsEditor::toggle(int row, int right) {
+    if (row < 0 || row >= m_rows.size() || right < 0 || right >= RightCount)
+        return;
+    QString& v = m_rows[row].rights[right];
+    if (v == Granted())
+        v = Denied();
+    else if (v == Denied())
+        v = Granted();
+}
+
+void RightsEditor::setAll(bool grant) {
+    for (Row& r : m_rows)
+        for (QString& v : r.rights)
+            if (v != NotApplicable())
+                v = grant ? Granted() : Denied();
+}
+
+void RightsEditor::save() const {
+    db::Transaction t(m_sys);
+    m_sys.exec(QStringLiteral("delete from UserModule where UseCode = ?"), {m_user});
+    for (const Row& r : m_rows)
+        m_sys.exec(
+            QStringLiteral("insert into UserModule (UseCode, ModuleId, ModuleName, RBrow, "
+                           "RAdd, REdit, RDelete, RPrint, RRun, Sortmst, SortDlt) "
+                           "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {m_user, r.moduleId, r.moduleName, r.rights[RBrow], r.rights[RAdd], r.rights[REdit],
+             r.rights[RDelete], r.rights[RPrint], r.rights[RRun], r.sortMst, r.sortDlt});
+    t.commit();
+}

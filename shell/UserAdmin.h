@@ -1,0 +1,73 @@
+#pragma once
+
+#include "shell/LoginLogic.h"
+#include "platform/db/Connection.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+// Operators of the account set and their passwords (SystemUser), with the rights rows that
+// follow them (UserModule).
+namespace users {
+
+enum class Saved { Ok, Incomplete, Mismatch, Duplicate };
+enum class Deleted { Ok, LastSuperUser };
+enum class PasswordChanged { Ok, Mismatch, WrongOld };
+
+QStringList Duties();  // 操作员, 管理员, 超级用户
+QList<UserRow> List(const db::Connection& sys);
+std::optional<UserRow> Find(const db::Connection& sys, const QString& code);
+// A new operator with a copy of the template rights (user "000000"), in one transaction.
+Saved Add(const db::Connection& sys, const QString& code, const QString& name, const QString& duty,
+          const QString& password, const QString& confirm);
+// Changes an operator; both password fields empty keep the stored password. A new code takes
+// the operator's rights rows along.
+Saved Edit(const db::Connection& sys, const QString& oldCode, const QString& code,
+           const QString& name, const QString& duty, const QString& password,
+           const QString& confirm);
+// Deletes an operator and his rights; the last super user stays.
+Deleted Remove(const db::Connection& sys, const QString& code);
+PasswordChanged ChangePassword(const db::Connection& sys, const QString& code,
+                               const QString& oldPassword, const QString& newPassword,
+                               const QString& confirm);
+
+}  // namespace users
+
+// The rights of one operator as the rights editor changes them: all rows in memory, shown by
+// tree node, written back in one transaction.
+class RightsEditor {
+public:
+    enum Right { RBrow, RAdd, REdit, RDelete, RPrint, RRun, RightCount };
+    struct Row {
+        QString moduleId;
+        QString moduleName;
+        QString rights[RightCount];
+        QString sortMst;
+        QString sortDlt;
+    };
+
+    static const QString& Granted();        // "√"
+    static const QString& Denied();         // "ㄨ"
+    static const QString& NotApplicable();  // "⊙"
+    // The groups of the tree under "所有模块", each with its sub-groups.
+    static QList<QPair<QString, QStringList>> Tree();
+
+    RightsEditor(const db::Connection& sys, QString userCode);
+    void load();
+    const QList<Row>& rows() const { return m_rows; }
+    // Indexes of the rows a node shows: empty group for the root; a group; a group and its
+    // sub-group.
+    QList<int> nodeRows(const QString& group = {}, const QString& subgroup = {}) const;
+    // "√" <-> "ㄨ"; any other mark stays.
+    void toggle(int row, int right);
+    // Every right that is not "⊙", in every row: granted or denied.
+    void setAll(bool grant);
+    void save() const;
+
+private:
+    const db::Connection& m_sys;
+    QString m_user;
+    QList<Row> m_rows;
+};

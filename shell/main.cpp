@@ -1,0 +1,24 @@
+#include "shell/FrmMain.h"
+#include "shell/FrmSetAccount.h"
+#include "shell/ServiceHooks.h"
+#include "shell/Startup.h"
+
+#include <QApplication>
+#include <QFont>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setFont(QFont(QStringLiteral("WenQuanYi Micro Hei"), 9));
+    InstallServiceHooks();
+    AccountSetChooser chooser;
+    StartupOptions options;
+    options.exeDir = QApplication::applicationDirPath();
+    options.chooser = &chooser;
+    options.makeMainWindow = [&chooser]() -> std::unique_ptr<QWidget> {
+        return std::make_unique<TFrmMain>(&chooser);
+    };
+    Startup startup(options);
+    if (startup.run() != StartupResult::Ready || !startup.mainWindow())
+        return 0;
+    return QApplication::exec();
+}

@@ -1,0 +1,144 @@
+#include "base/DataModules.h"
+#include "base/LoginContext.h"
+#include "platform/text/PasswordHash.h"
+#include "platform/ui/MessageService.h"
+#include "support/ProgramDir.h"
+
+#include <gtest/gtest.h>
+#include <QFile>
+#include <QSqlQuery>
+
+namespace {
+class DataModulesFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir.addAccountSet(QStringLiteral("001"), QStringLiteral("测试公司"));
+        dir.useAccountSet(QStringLiteral("001"), QStringLiteral("测试公司"));
+        Login().UseCode = QStringLiteral("U1");
+    }
+    void TearDown() override {
+        DMSystem().Close();
+        DMData().Close();
+    }
+    void setRight(const QString& module, const QString& column, const QVariant& mark) {
+        db::Connection& c = DMSystem().SysConn();
+        if (!c.scalar(QStringLiteral("select 1 from UserModule where UseCode='U1' and ModuleId=?"),
+                      {module})
+                 .isValid())
+            c.exec(QStringLiteral("insert into UserModule (UseCode, ModuleId) values ('U1', ?)"),
+                   {module});
+        c.exec(QStringLiteral("update UserModule set ") +
+                   c.checkedColumn(QStringLiteral("UserModule"), column) +
+                   QStringLiteral(" = ? where UseCode='U1' and ModuleId=?"),
+               {mark, module});
+    }
+    ProgramDir dir;
+};
+}  // namespace
+
+TEST_F(DataModulesFixture, CheckRightOnlyTheExactDenyMarkRefuses) {
+    setRight(QStringLiteral("FrmA"), QStringLiteral("RAdd"), QStringLiteral("ㄨ"));
+    setRight(QStringLiteral("FrmA"), QStringLiteral("REdit"), QStringLiteral("ㄨ "));
+    setRight(QStringLiteral("FrmA"), QStringLiteral("RDelete"), QStringLiteral(""));
+    setRight(QStringLiteral("FrmA"), QStringLiteral("RBrow"), QStringLiteral("√"));
+    setRight(QStringLiteral("FrmA"), QStringLiteral("RPrint"), QStringLiteral("⊙"));
+    setRight(QStringLiteral("FrmA"), QStringLiteral("RRun"), QVariant());
+    struct Case {
+        const char* module;
+        const char* right;
+        bool want;
+    };
+    const Case cases[] = {
+        {"FrmA", "RAdd", false},  {"FrmA", "radd", false},   {"FRMA", "RADD", false},
+        {"FrmA", "REdit", true},  {"FrmA", "RDelete", true}, {"FrmA", "RBrow", true},
+        {"FrmA", "RPrint", true}, {"FrmA", "RRun", true},    {"FrmNoRow", "RAdd", true},
+    };
+    ui::ScriptedMessages msgs;
+    for (const Case& c : cases)
+        EXPECT_EQ(
+            DMSystem().CheckRight(QString::fromUtf8(c.module), QString::fromUtf8(c.right), false),
+            c.want)
+            << c.module << " " << c.right;
+    EXPECT_TRUE(msgs.requests().isEmpty());  // never a message without show
+}
+
+TEST_F(DataModulesFixture, CheckRightShowsTheRefusalOfEachRight) {
+    const QStringList rights = {QStringLiteral("RBrow"), QStringLiteral("RAdd"),
+                                QStringLiteral("REdit"), QStringLiteral("RDelete"),
+                                QStringLiteral("RRun"),  QStringLiteral("RPrint")};
+    for (const QString& r : rights)
+        setRight(QStringLiteral("FrmB"), r, QStringLiteral("ㄨ"));
+    ui::ScriptedMessages msgs;
+    for (const QString& r : rights)
+        EXPECT_FALSE(DMSystem().CheckRight(QStringLiteral("FrmB"), r.toLower(), true));
+    EXPECT_EQ(
+        msgs.texts(),
+        (QStringList{
+            QStringLiteral("对不起,你没有查询权限!"), QStringLiteral("对不起,你没有新增权限!"),
+            QStringLiteral("对不起,你没有修改权限!"), QStringLiteral("对不起,你没有删除权限!"),
+            QStringLiteral("对不起,你没有运行权限!"), QStringLiteral("对不起,你没有打印权限!")}));
+    // Another user has no rows: everything granted.
+    Login().UseCode = QStringLiteral("U2");
+    EXPECT_TRUE(DMSystem().CheckRight(QStringLiteral("FrmB"), QStringLiteral("RAdd"), true));
+}
+
+TEST_F(DataModulesFixture, IsMonthOpenFollowsMonstat) {
+    EXPECT_TRUE(DMData().IsMonthOpen(QDate(2026, 3, 15)));
+    DMData().Conn().exec(QStringLiteral("insert into Monstat (Years, Months) values (2026, 3)"));
+    EXPECT_FALSE(DMData().IsMonthOpen(QDate(2026, 3, 1)));
+    EXPECT_FALSE(DMData().IsMonthOpen(QDate(2026, 3, 31)));
+    EXPECT_TRUE(DMData().IsMonthOpen(QDate(2026, 4, 1)));
+    EXPECT_TRUE(DMData().IsMonthOpen(QDate(2025, 3, 1)));
+}
+
+TEST_F(DataModulesFixture, LogRowsHoldTheUserName) {
+    Login().UseName = QStringLiteral("张三");
+    DMSystem().WriteLog(QStringLiteral("系统"), QStringLiteral("进入"));
+    QSqlQuery q = DMSystem().SysConn().exec(
+        QStringLiteral("select UseCode, ModuleCode, IntoTime, OutTime, Type from SystemLog"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), QStringLiteral("张三"));
+    EXPECT_EQ(q.value(1).toString(), QStringLiteral("系统"));
+    EXPECT_EQ(q.value(2).toString().size(), 19);
+    EXPECT_TRUE(q.value(3).isNull());
+    EXPECT_EQ(q.value(4).toString(), QStringLiteral("进入"));
+}
+
+TEST(DataModules, MissingDatabaseOrSettingsIsReported) {
+    ProgramDir dir;
+    ui::ScriptedMessages msgs;
+    EXPECT_FALSE(DMData().DataModuleCreate(dir.path() + QStringLiteral("Data/none")));
+    EXPECT_EQ(msgs.lastText(), QStringLiteral("连接失败,请重新设置数据连接！"));
+    EXPECT_FALSE(DMSystem().DataModuleCreate(dir.path(), dir.path() + QStringLiteral("Data/none")));
+    EXPECT_EQ(msgs.lastText(), QStringLiteral("连接失败,请重新设置数据连接！"));
+    QFile::remove(dir.file(QStringLiteral("ConSQL.ini")));
+    EXPECT_FALSE(DMSystem().DataModuleCreate(dir.path(), dir.path()));
+    EXPECT_EQ(msgs.lastText(), QStringLiteral("系统无法找到配置文件！"));
+}
+
+TEST(Templates, HoldEveryTableTheyShould) {
+    ProgramDir dir;
+    struct Case {
+        const char* file;
+        QStringList tables;
+    };
+    const Case cases[] = {
+        {"AcctSet.mdb", {QStringLiteral("AcctSet")}},
+        {"SysData.mdb",
+         {QStringLiteral("AcctInfo"), QStringLiteral("SystemUser"), QStringLiteral("UserModule"),
+          QStringLiteral("SystemLog")}},
+        {"GoodsManage.mdb", {QStringLiteral("Monstat")}},
+    };
+    for (const Case& c : cases) {
+        auto conn = dir.open(QString::fromUtf8(c.file));
+        for (const QString& t : c.tables)
+            EXPECT_TRUE(conn->hasTable(t)) << c.file << " " << t.toStdString();
+    }
+    auto sys = dir.open(QStringLiteral("SysData.mdb"));
+    QSqlQuery q =
+        sys->exec(QStringLiteral("select Duty, Passwords from SystemUser where UseCode = 'admin'"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), QStringLiteral("超级用户"));
+    EXPECT_TRUE(q.value(1).toString().startsWith(QStringLiteral("$argon2id$")));
+    EXPECT_TRUE(text::verifyPassword(q.value(1).toString(), QString()));
+}

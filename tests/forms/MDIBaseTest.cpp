@@ -1,0 +1,444 @@
+#include "base/DataModules.h"
+#include "base/LoginContext.h"
+#include "forms/MDIBase.h"
+#include "components/data/KZDBSumList.h"
+#include "components/data/KZFooterGrid.h"
+#include "platform/ui/DialogRunner.h"
+#include "platform/ui/MessageService.h"
+#include "support/ProgramDir.h"
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QBoxLayout>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPointer>
+#include <QStyle>
+#include <QStyleOptionToolButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+// A small bill window on the base: a header field, lines with a quantity, hooks that record
+// their calls. It saves by returning to browse, as the derived bases do.
+class TestBill : public TMDIBase {
+public:
+    explicit TestBill(const QString& code = QStringLiteral("FrmBillIn")) : TMDIBase(code) {
+        auto* header = static_cast<QVBoxLayout*>(Panel1->layout());
+        EditMemo = new QLineEdit(Panel1);
+        EditMemo->setObjectName(QStringLiteral("EditMemo"));
+        header->addWidget(EditMemo);
+        LbTotal = new QLabel(Panel4);
+        Panel4->layout()->addWidget(LbTotal);
+        Lines.setFields({{QStringLiteral("GoodsId"), QStringLiteral("商品编码")},
+                         {QStringLiteral("GoodsName"), QStringLiteral("商品名称")},
+                         {QStringLiteral("Quantity"), QStringLiteral("数量"), QMetaType::Double}});
+        Lines.open();
+        DBGrid1->setDataSource(&Lines);
+        DBGrid1->setFooterSum(QStringLiteral("Quantity"));
+        LbCaption->setText(QStringLiteral("进货单"));
+    }
+    QLineEdit* EditMemo;
+    QLabel* LbTotal;
+    data::DataSet Lines;
+    QStringList calls;
+    bool locked = false;
+
+protected:
+    void SetBrowseButtons() override {
+        calls << QStringLiteral("SetBrowseButtons");
+        TMDIBase::SetBrowseButtons();
+        Panel1->setEnabled(false);
+        DBGrid1->setReadOnly(true);
+    }
+    bool BeforeEdit() override {
+        calls << QStringLiteral("BeforeEdit");
+        return !locked;
+    }
+    void SaveBill() override {
+        calls << QStringLiteral("SaveBill");
+        SetState(0);
+        SetBrowseButtons();
+    }
+    void CancelEdit() override {
+        calls << QStringLiteral("CancelEdit");
+        TMDIBase::CancelEdit();
+        EditMemo->clear();
+    }
+    bool SetEditButtons() override {
+        calls << QStringLiteral("SetEditButtons");
+        return TMDIBase::SetEditButtons();
+    }
+    void SetAddButtons() override {
+        calls << QStringLiteral("SetAddButtons");
+        TMDIBase::SetAddButtons();
+    }
+    void PreviewClick() override { calls << QStringLiteral("Preview"); }
+};
+
+// The enabled toolbar and navigation buttons in the state table's order, as 0/1.
+std::string enabledButtons(const TMDIBase& w) {
+    std::string s;
+    for (const QToolButton* b : {w.BtAdd, w.BtEdit, w.BtSave, w.BtClose, w.BtDelete, w.BtPrint,
+                                 w.BtFind, w.BtPrior, w.BtNext, w.BtFirst, w.BtLast})
+        s += b->isEnabled() ? '1' : '0';
+    return s;
+}
+
+// Alt and the button's letter; the button shows itself pressed for a moment, then clicks.
+void pressMnemonic(QToolButton* b, Qt::Key key) {
+    QTest::keyClick(b->window(), key, Qt::AltModifier);
+    EXPECT_TRUE(b->isDown());
+    EXPECT_TRUE(QTest::qWaitFor([b] { return !b->isDown(); }, 2000));
+}
+
+// Where the drop-down arrow of a tool button lies.
+QPoint arrowOf(QToolButton* b) {
+    QStyleOptionToolButton opt;
+    opt.initFrom(b);
+    opt.subControls = QStyle::SC_ToolButton | QStyle::SC_ToolButtonMenu;
+    opt.features = QStyleOptionToolButton::MenuButtonPopup | QStyleOptionToolButton::HasMenu;
+    return b->style()
+        ->subControlRect(QStyle::CC_ToolButton, &opt, QStyle::SC_ToolButtonMenu, b)
+        .center();
+}
+
+class BillBaseTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir.addAccountSet(QStringLiteral("001"), QStringLiteral("测试"));
+        dir.useAccountSet(QStringLiteral("001"), QStringLiteral("测试"));
+    }
+    void TearDown() override {
+        DMData().Close();
+        DMSystem().Close();
+    }
+    // Refuses rights of a module to the logged-in user.
+    void refuse(const QString& module, const QStringList& rights) {
+        QString sql = QStringLiteral("insert into UserModule (UseCode, ModuleId");
+        QString marks;
+        QVariantList values{Login().UseCode, module};
+        for (const QString& r : rights) {
+            sql += u", " + r;
+            marks += QStringLiteral(", ?");
+            values << QStringLiteral("ㄨ");
+        }
+        DMSystem().SysConn().exec(sql + QStringLiteral(") values (?, ?") + marks + u')', values);
+    }
+    // The system log as "user|module|type" rows.
+    QStringList logRows() {
+        QStringList rows;
+        QSqlQuery q = DMSystem().SysConn().exec(
+            QStringLiteral("select UseCode, ModuleCode, Type, IntoTime from SystemLog "
+                           "order by LogId"));
+        while (q.next()) {
+            rows << q.value(0).toString() + u'|' + q.value(1).toString() + u'|' +
+                        q.value(2).toString();
+            EXPECT_EQ(q.value(3).toString().size(), 19);  // yyyy-MM-dd HH:mm:ss
+        }
+        return rows;
+    }
+    void show(QWidget* w) {
+        w->show();
+        QApplication::setActiveWindow(w);
+        QApplication::processEvents();
+    }
+
+    ProgramDir dir;
+    ui::ScriptedMessages messages;
+    ui::ScriptedDialogs dialogs;
+};
+
+}  // namespace
+
+TEST_F(BillBaseTest, OpensInBrowseWithItsNameColoursAndInputMethod) {
+    Login().CurrImeName = QStringLiteral("fcitx");
+    TestBill w;
+    show(&w);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("进货入库"));
+    EXPECT_EQ(Login().CurrentModuleName, QStringLiteral("进货入库"));
+    EXPECT_EQ(w.BillState(), 0);
+    EXPECT_EQ(w.LbState->text(), QStringLiteral("    状态:浏览"));
+    // Saving and cancelling start disabled.
+    EXPECT_EQ(enabledButtons(w), "11001111111");
+    EXPECT_EQ(w.Panel1->palette().color(QPalette::Window), QColor(220, 232, 251));
+    EXPECT_EQ(w.Panel5->palette().color(QPalette::Window), QColor(220, 232, 251));
+    EXPECT_EQ(w.PanelBt->palette().color(QPalette::Window), QColor(242, 228, 185));
+    EXPECT_EQ(w.DBGrid1->fixedColor(), QColor(242, 228, 185));
+    EXPECT_EQ(w.EditMemo->property("imeName").toString(), QStringLiteral("fcitx"));
+    EXPECT_EQ(w.DBGrid1->property("imeName").toString(), QStringLiteral("fcitx"));
+    EXPECT_EQ(w.BtSave->toolTip(), QStringLiteral("保存新增或修改,快捷键[Alt+S]"));
+    EXPECT_EQ(QDateTime::fromString(w.EntryTime(), QStringLiteral("yyyy-MM-dd HH:mm:ss")).isValid(),
+              true);
+
+    // A module without a registry row keeps its caption and logs an empty name.
+    TestBill unregistered(QStringLiteral("FrmNoSuchBill"));
+    unregistered.setWindowTitle(QStringLiteral("自定义"));
+    show(&unregistered);
+    EXPECT_EQ(unregistered.windowTitle(), QStringLiteral("自定义"));
+    EXPECT_TRUE(Login().CurrentModuleName.isEmpty());
+    unregistered.close();
+    w.close();
+}
+
+TEST_F(BillBaseTest, ButtonsAndKeysDriveTheStatesThroughTheHooks) {
+    TestBill w;
+    show(&w);
+    w.calls.clear();
+
+    // 新增 by its mnemonic: header, footer and lines open for entry.
+    pressMnemonic(w.BtAdd, Qt::Key_A);
+    EXPECT_EQ(w.calls, QStringList{QStringLiteral("SetAddButtons")});
+    EXPECT_EQ(w.BillState(), 1);
+    EXPECT_EQ(w.LbState->text(), QStringLiteral("    状态:增加"));
+    EXPECT_EQ(enabledButtons(w), "10110000000");
+    EXPECT_TRUE(w.Panel1->isEnabled());
+    EXPECT_TRUE(w.Panel4->isEnabled());
+    EXPECT_FALSE(w.DBGrid1->readOnly());
+    QTest::keyClicks(w.EditMemo, QStringLiteral("first"));
+    w.Lines.append();
+    w.Lines.setValue(QStringLiteral("Quantity"), 2.5);
+    w.Lines.post();
+    w.Lines.append();
+    w.Lines.setValue(QStringLiteral("Quantity"), 4);
+    w.Lines.post();
+    EXPECT_DOUBLE_EQ(w.DBSumList1->sumOf(QStringLiteral("Quantity")), 6.5);
+
+    // 保存 runs the save hook; this bill returns to browse.
+    w.calls.clear();
+    QTest::mouseClick(w.BtSave, Qt::LeftButton);
+    EXPECT_EQ(w.calls,
+              (QStringList{QStringLiteral("SaveBill"), QStringLiteral("SetBrowseButtons")}));
+    EXPECT_EQ(w.BillState(), 0);
+    EXPECT_EQ(enabledButtons(w), "11011111111");
+    EXPECT_FALSE(w.Panel1->isEnabled());
+
+    // 修改: the edit guard first; first and last stay on while prior and next go off.
+    w.calls.clear();
+    QTest::mouseClick(w.BtEdit, Qt::LeftButton);
+    EXPECT_EQ(w.calls,
+              (QStringList{QStringLiteral("SetEditButtons"), QStringLiteral("BeforeEdit")}));
+    EXPECT_EQ(w.LbState->text(), QStringLiteral("    状态:修改"));
+    EXPECT_EQ(enabledButtons(w), "11110000011");
+
+    // 取消: cancel, then the browse buttons.
+    w.calls.clear();
+    pressMnemonic(w.BtClose, Qt::Key_C);
+    EXPECT_EQ(w.calls,
+              (QStringList{QStringLiteral("CancelEdit"), QStringLiteral("SetBrowseButtons")}));
+    EXPECT_EQ(w.LbState->text(), QStringLiteral("    状态:浏览"));
+    EXPECT_TRUE(w.EditMemo->text().isEmpty());
+
+    // Moving between bills turns printing on again after an add.
+    QTest::mouseClick(w.BtAdd, Qt::LeftButton);
+    EXPECT_FALSE(w.BtPrint->isEnabled());
+    QTest::mouseClick(w.BtClose, Qt::LeftButton);
+    w.BtPrint->setEnabled(false);
+    QTest::mouseClick(w.BtNext, Qt::LeftButton);
+    EXPECT_TRUE(w.BtPrint->isEnabled());
+    EXPECT_TRUE(messages.requests().isEmpty());
+    w.close();
+}
+
+TEST_F(BillBaseTest, RefusedRightsLeaveStateAndButtons) {
+    refuse(QStringLiteral("FrmBillIn"),
+           {QStringLiteral("RAdd"), QStringLiteral("REdit"), QStringLiteral("RBrow"),
+            QStringLiteral("RDelete"), QStringLiteral("RPrint")});
+    TestBill w;
+    show(&w);
+    const std::string before = enabledButtons(w);
+    struct Case {
+        QToolButton* button;
+        const char* message;
+    };
+    const Case cases[] = {
+        {w.BtAdd, "对不起,你没有新增权限!"},    {w.BtEdit, "对不起,你没有修改权限!"},
+        {w.BtDelete, "对不起,你没有删除权限!"}, {w.BtPrint, "对不起,你没有打印权限!"},
+        {w.BtFind, "对不起,你没有查询权限!"},   {w.BtFirst, "对不起,你没有查询权限!"},
+        {w.BtPrior, "对不起,你没有查询权限!"},  {w.BtNext, "对不起,你没有查询权限!"},
+        {w.BtLast, "对不起,你没有查询权限!"},
+    };
+    for (const Case& c : cases) {
+        messages.clear();
+        w.calls.clear();
+        QTest::mouseClick(c.button, Qt::LeftButton);
+        EXPECT_EQ(messages.texts(), QStringList{QString::fromUtf8(c.message)})
+            << c.button->objectName().toStdString();
+        EXPECT_EQ(w.BillState(), 0);
+        EXPECT_EQ(w.LbState->text(), QStringLiteral("    状态:浏览"));
+        EXPECT_EQ(enabledButtons(w), before);
+        EXPECT_TRUE(w.calls.isEmpty());
+    }
+
+    // The print drop-down stays shut.
+    messages.clear();
+    QTest::mousePress(w.BtPrint, Qt::LeftButton, {}, arrowOf(w.BtPrint));
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("对不起,你没有打印权限!")});
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    QTest::mouseRelease(w.BtPrint, Qt::LeftButton, {}, arrowOf(w.BtPrint));
+    w.close();
+}
+
+TEST_F(BillBaseTest, PrintDropDownOffersPreviewAndDesign) {
+    TestBill w;
+    show(&w);
+    QStringList items;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        for (QAction* a : menu->actions())
+            items << a->text();
+        menu->close();
+    });
+    QTest::mousePress(w.BtPrint, Qt::LeftButton, {}, arrowOf(w.BtPrint));
+    EXPECT_EQ(items, (QStringList{QStringLiteral("报表预览"), QStringLiteral("报表修改")}));
+    EXPECT_TRUE(messages.requests().isEmpty());
+    w.NPreview->trigger();
+    EXPECT_EQ(w.calls.last(), QStringLiteral("Preview"));
+    w.close();
+}
+
+TEST_F(BillBaseTest, AnEditRefusedByTheBillKindStaysInBrowse) {
+    TestBill w;
+    show(&w);
+    w.locked = true;
+    QTest::mouseClick(w.BtEdit, Qt::LeftButton);
+    EXPECT_TRUE(w.calls.contains(QStringLiteral("BeforeEdit")));
+    EXPECT_EQ(w.BillState(), 0);
+    EXPECT_FALSE(w.BtSave->isEnabled());
+    EXPECT_EQ(w.LbState->text(), QStringLiteral("    状态:浏览"));
+    EXPECT_TRUE(messages.requests().isEmpty());  // a silent refusal
+    w.close();
+}
+
+TEST_F(BillBaseTest, ClosingWithUnsavedWorkAsksAndNoKeepsTheEntries) {
+    TestBill w;
+    show(&w);
+    QTest::mouseClick(w.BtAdd, Qt::LeftButton);
+    QTest::keyClicks(w.EditMemo, QStringLiteral("draft"));
+    w.Lines.append();
+    w.Lines.setValue(QStringLiteral("Quantity"), 3);
+    w.Lines.post();
+
+    // 关闭, Esc and the close box all ask; No keeps everything.
+    messages.answer(1);
+    QTest::mouseClick(w.BtExit, Qt::LeftButton);
+    messages.answer(1);
+    QTest::keyClick(w.EditMemo, Qt::Key_Escape);
+    messages.answer(1);
+    w.close();
+    EXPECT_EQ(messages.texts(), QStringList(3, QStringLiteral("数据未存盘，是否退出？")));
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.BillState(), 1);
+    EXPECT_EQ(w.EditMemo->text(), QStringLiteral("draft"));
+    EXPECT_EQ(w.Lines.recordCount(), 1);
+    EXPECT_TRUE(w.DBSumList1->active());
+    EXPECT_EQ(logRows(), QStringList{QStringLiteral("系统管理员|进货入库|进入")});
+
+    messages.answer(0);  // Yes
+    QTest::keyClick(w.EditMemo, Qt::Key_Escape);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_FALSE(w.DBSumList1->active());
+    EXPECT_EQ(logRows(), (QStringList{QStringLiteral("系统管理员|进货入库|进入"),
+                                      QStringLiteral("系统管理员|进货入库|退出")}));
+
+    // In browse nothing is asked.
+    messages.clear();
+    show(&w);
+    QTest::mouseClick(w.BtExit, Qt::LeftButton);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(messages.requests().isEmpty());
+    EXPECT_EQ(logRows().size(), 4);
+}
+
+TEST_F(BillBaseTest, MdiChildrenLogTheirOwnNamesAndCloseThroughTheirSubWindows) {
+    QMdiArea area;
+    area.resize(1000, 700);
+    QPointer<TestBill> in = new TestBill(QStringLiteral("FrmBillIn"));
+    QPointer<TestBill> out = new TestBill(QStringLiteral("FrmBillOut"));
+    QList<QPointer<QMdiSubWindow>> subs;
+    for (TestBill* w : {in.data(), out.data()}) {
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        QMdiSubWindow* sub = area.addSubWindow(w);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        subs << sub;
+    }
+    show(&area);
+    for (QMdiSubWindow* sub : subs)
+        sub->show();
+    EXPECT_EQ(in->windowTitle(), QStringLiteral("进货入库"));
+    EXPECT_EQ(out->windowTitle(), QStringLiteral("销售出库"));
+    EXPECT_EQ(Login().CurrentModuleName, QStringLiteral("销售出库"));
+
+    // The purchase bill opened first and closed first still logs its own name.
+    area.setActiveSubWindow(subs[0]);
+    QTest::mouseClick(in->BtAdd, Qt::LeftButton);
+    messages.answer(1);
+    QTest::keyClick(in->EditMemo, Qt::Key_Escape);
+    EXPECT_FALSE(subs[0].isNull());
+    EXPECT_TRUE(subs[0]->isVisible());
+    messages.answer(0);
+    subs[0]->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(in.isNull());
+    EXPECT_TRUE(subs[0].isNull());
+
+    QTest::keyClick(out->EditMemo, Qt::Key_Escape);  // browse: closes at once
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(out.isNull());
+    EXPECT_TRUE(subs[1].isNull());
+    EXPECT_TRUE(area.subWindowList().isEmpty());
+    EXPECT_EQ(logRows(), (QStringList{QStringLiteral("系统管理员|进货入库|进入"),
+                                      QStringLiteral("系统管理员|销售出库|进入"),
+                                      QStringLiteral("系统管理员|进货入库|退出"),
+                                      QStringLiteral("系统管理员|销售出库|退出")}));
+}
+
+TEST_F(BillBaseTest, HelpWithoutTheHelpFileReportsIt) {
+    TestBill w;
+    show(&w);
+    QTest::mouseClick(w.BtHelp, Qt::LeftButton);
+    QTest::keyClick(w.EditMemo, Qt::Key_F1);
+    ASSERT_EQ(messages.requests().size(), 2);
+    EXPECT_TRUE(messages.lastText().contains(QStringLiteral("Havrel.chm")));
+    EXPECT_TRUE(w.isVisible());
+    w.close();
+}
+
+// With JXC_SCREENSHOT_DIR set the picture of a bill in the add state is saved there.
+TEST_F(BillBaseTest, AddStatePictureWithTheFooterSum) {
+    TestBill w;
+    w.resize(720, 420);
+    show(&w);
+    QTest::mouseClick(w.BtAdd, Qt::LeftButton);
+    w.EditMemo->setText(QStringLiteral("三月进货"));
+    const struct {
+        const char* id;
+        const char* name;
+        double qty;
+    } lines[] = {{"SP0001", "圆珠笔", 12}, {"SP0002", "笔记本", 3.5}, {"SP0003", "订书机", 2}};
+    for (const auto& l : lines) {
+        w.Lines.append();
+        w.Lines.setValue(QStringLiteral("GoodsId"), QString::fromLatin1(l.id));
+        w.Lines.setValue(QStringLiteral("GoodsName"), QString::fromUtf8(l.name));
+        w.Lines.setValue(QStringLiteral("Quantity"), l.qty);
+        w.Lines.post();
+    }
+    w.LbTotal->setText(QStringLiteral("数量合计: ") +
+                       QString::number(w.DBSumList1->sumOf(QStringLiteral("Quantity"))));
+    QApplication::processEvents();
+    EXPECT_EQ(w.DBGrid1->footerText(2), QStringLiteral("17.5"));
+    const QImage img = w.grab().toImage();
+    ASSERT_FALSE(img.isNull());
+    const QString shots = qEnvironmentVariable("JXC_SCREENSHOT_DIR");
+    if (!shots.isEmpty())
+        img.save(QDir(shots).filePath(QStringLiteral("bill-base.png")));
+    messages.answer(0);
+    w.close();
+}

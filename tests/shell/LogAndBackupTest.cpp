@@ -1,0 +1,195 @@
+#include "shell/BackupRestore.h"
+#include "shell/FrmBackup.h"
+#include "shell/FrmLog.h"
+#include "shell/SystemLogView.h"
+#include "platform/data/DataSet.h"
+#include "platform/text/DateText.h"
+#include "tests/shell/AppFixture.h"
+
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTableView>
+
+namespace {
+
+class LogViewTest : public AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        const char* rows[][3] = {
+            {"张三", "商品资料", "2026-03-01 00:00:00"},
+            {"李四", "进货入库", "2026-03-10 08:00:00"},
+            {"张三", "进货入库", "2026-03-10 23:59:59"},
+            {"张三", "系统", "2026-03-11 00:00:00"},
+            {"李四", "100%_模块", "2026-02-28 23:59:59"},
+        };
+        for (const auto& r : rows)
+            sys().exec(QStringLiteral("insert into SystemLog (UseCode, ModuleCode, IntoTime, "
+                                      "Type) values (?, ?, ?, '进入')"),
+                       {QString::fromUtf8(r[0]), QString::fromUtf8(r[1]), QString::fromUtf8(r[2])});
+    }
+    int rows(const QDate& from, const QDate& to, const QString& module = {},
+             const QString& user = {}) {
+        data::DataSet ds;
+        logview::Query(ds, sys(), from, to, module, user);
+        return ds.recordCount();
+    }
+};
+
+TEST_F(LogViewTest, FiltersByRangeModuleAndUser) {
+    const QDate d10(2026, 3, 10);
+    EXPECT_EQ(rows(d10, d10), 2);  // the whole day, to its last second
+    EXPECT_EQ(rows(QDate(2026, 3, 1), QDate(2026, 3, 31)), 4);
+    EXPECT_EQ(rows(QDate(2026, 2, 1), QDate(2026, 3, 31), QStringLiteral("进货")), 2);
+    EXPECT_EQ(
+        rows(QDate(2026, 2, 1), QDate(2026, 3, 31), QStringLiteral("进货"), QStringLiteral("张三")),
+        1);
+    EXPECT_EQ(rows(QDate(2026, 2, 1), QDate(2026, 3, 31), QStringLiteral("%")), 1);
+    EXPECT_EQ(rows(QDate(2026, 2, 1), QDate(2026, 3, 31), QStringLiteral("'")), 0);
+    data::DataSet ds;
+    logview::Query(ds, sys(), QDate(2026, 2, 1), QDate(2026, 3, 31));
+    ds.first();
+    EXPECT_EQ(ds.text(QStringLiteral("ModuleCode")), QStringLiteral("100%_模块"));  // oldest first
+}
+
+TEST_F(LogViewTest, PurgeRemovesOnlyTheRange) {
+    EXPECT_EQ(logview::Purge(sys(), QDate(2026, 3, 10), QDate(2026, 3, 10)), 2);
+    EXPECT_EQ(count(sys(), QStringLiteral("select count(*) from SystemLog")), 3);
+}
+
+TEST_F(LogViewTest, WindowIsReadOnlyAndAsksBeforePurging) {
+    DMSystem().WriteLog(QStringLiteral("系统"), QStringLiteral("进入"));  // today
+    TFrmLog w;
+    w.show();
+    EXPECT_EQ(w.Date1->date(), text::monthStart(QDate::currentDate()));
+    EXPECT_EQ(w.Date2->date(), QDate::currentDate());
+    EXPECT_EQ(w.Rows.recordCount(), 1);
+    EXPECT_EQ(w.DBGridEh1->editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_FALSE(w.DBGridEh1->model()->flags(w.DBGridEh1->model()->index(0, 0)) &
+                 Qt::ItemIsEditable);
+    EXPECT_EQ(w.DBGridEh1->model()->headerData(0, Qt::Horizontal).toString(),
+              QStringLiteral("操作员"));
+
+    w.Date1->setDate(QDate(2026, 3, 1));
+    w.Date2->setDate(QDate(2026, 3, 10));
+    w.Edit1->setText(QStringLiteral("进货"));
+    w.query();
+    EXPECT_EQ(w.Rows.recordCount(), 2);
+
+    messages.answer(1);  // No: nothing is purged
+    w.purge();
+    EXPECT_EQ(count(sys(), QStringLiteral("select count(*) from SystemLog")), 6);
+    messages.answer(0);
+    w.purge();
+    EXPECT_EQ(count(sys(), QStringLiteral("select count(*) from SystemLog")), 3);
+    EXPECT_EQ(w.Date1->date(), text::monthStart(QDate::currentDate()));
+}
+
+class BackupTest : public AppTest {
+protected:
+    void addRow(int month) {
+        biz().exec(QStringLiteral("insert into Monstat (Years, Months) values (2026, ?)"), {month});
+    }
+    int monthRows() { return count(biz(), QStringLiteral("select count(*) from Monstat")); }
+};
+
+TEST_F(BackupTest, BackupAndRestoreRoundTrip) {
+    addRow(1);
+    const QString file = backup::BackupFolder(dir.path()) + backup::ProposedName(QDate(2026, 3, 1));
+    EXPECT_TRUE(file.endsWith(QStringLiteral("Backup/Bck20260301.QMB")));
+    DMData().Close();
+    ASSERT_TRUE(backup::Backup(Login().DataPath, file));
+    ASSERT_TRUE(DMData().Reopen(Login().DataPath));
+    addRow(2);
+    addRow(3);
+    ASSERT_EQ(monthRows(), 3);
+
+    DMData().Close();
+    QString kept;
+    QString err;
+    ASSERT_TRUE(backup::Restore(dir.path(), Login().DataPath, file, &kept, &err))
+        << err.toStdString();
+    ASSERT_TRUE(DMData().Reopen(Login().DataPath));
+    EXPECT_EQ(monthRows(), 1);
+    // The database that was replaced is kept, with every row.
+    db::Connection before(kept);
+    ASSERT_TRUE(before.open());
+    EXPECT_EQ(before.scalar(QStringLiteral("select count(*) from Monstat")).toInt(), 3);
+    EXPECT_FALSE(QFileInfo::exists(setDir + QStringLiteral("/Restore.tmp")));
+}
+
+TEST_F(BackupTest, RestoreRefusesWhatIsNoBusinessDatabase) {
+    addRow(1);
+    const QString text = dir.file(QStringLiteral("Backup/text.QMB"));
+    QDir().mkpath(dir.file(QStringLiteral("Backup")));
+    QFile f(text);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not a database");
+    f.close();
+    DMData().Close();
+    for (const QString& foreign : QStringList{text, setDir + QStringLiteral("/SysData.mdb"),
+                                              dir.file(QStringLiteral("AcctSet.mdb")),
+                                              dir.file(QStringLiteral("Backup/missing.QMB"))}) {
+        EXPECT_FALSE(backup::Restore(dir.path(), Login().DataPath, foreign))
+            << foreign.toStdString();
+    }
+    ASSERT_TRUE(DMData().Reopen(Login().DataPath));
+    EXPECT_EQ(monthRows(), 1);
+}
+
+TEST_F(BackupTest, MenuCommandsReportAndReopenTheConnection) {
+    addRow(1);
+    messages.answer(0);
+    dialogs.nextFile(dir.file(QStringLiteral("Backup/menu.QMB")));
+    BackupData();
+    EXPECT_EQ(messages.lastText(), QStringLiteral("备份成功！"));
+    EXPECT_TRUE(DMData().Conn().isOpen());
+
+    messages.answer(0);  // the file dialog is cancelled: nothing, connection open
+    BackupData();
+    EXPECT_TRUE(DMData().Conn().isOpen());
+
+    addRow(2);
+    messages.answer(0);
+    dialogs.nextFile(dir.file(QStringLiteral("Backup/menu.QMB")));
+    RestoreData();
+    EXPECT_EQ(messages.lastText(), QStringLiteral("恢复成功！"));
+    EXPECT_EQ(monthRows(), 1);
+
+    messages.answer(0);
+    dialogs.nextFile(setDir + QStringLiteral("/SysData.mdb"));
+    RestoreData();
+    EXPECT_TRUE(messages.lastText().startsWith(QStringLiteral("恢复不成功！")));
+    EXPECT_EQ(monthRows(), 1);
+}
+
+TEST_F(BackupTest, CompactionKeepsTheDataAndIgnoresALeftoverScratchFile) {
+    addRow(1);
+    QFile leftover(setDir + QStringLiteral("/DBtmp.mdb"));
+    ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+    leftover.write("old");
+    leftover.close();
+    CompactData();
+    EXPECT_EQ(messages.lastText(), QStringLiteral("数据整理成功！"));
+    EXPECT_TRUE(DMData().Conn().isOpen());
+    EXPECT_EQ(monthRows(), 1);
+    EXPECT_FALSE(QFileInfo::exists(setDir + QStringLiteral("/DBtmp.mdb")));
+}
+
+TEST_F(BackupTest, ADatabaseHeldElsewhereIsNeitherRestoredNorCompacted) {
+    const QString file = backup::BackupFolder(dir.path()) + QStringLiteral("held.QMB");
+    DMData().Close();
+    ASSERT_TRUE(backup::Backup(Login().DataPath, file));
+    db::Connection holder(setDir + QStringLiteral("/GoodsManage.mdb"));
+    ASSERT_TRUE(holder.open());
+    holder.exec(QStringLiteral("begin exclusive"));
+    EXPECT_FALSE(backup::Restore(dir.path(), Login().DataPath, file));
+    EXPECT_FALSE(backup::CompactDb(Login().DataPath));
+    holder.exec(QStringLiteral("rollback"));
+    EXPECT_TRUE(backup::CompactDb(Login().DataPath));
+}
+
+}  // namespace

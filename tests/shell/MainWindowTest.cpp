@@ -1,0 +1,386 @@
+#include "shell/FrmMain.h"
+#include "shell/LoginLogic.h"
+#include "base/AccountSetChooser.h"
+#include "masterdata/FrmStorageData.h"
+#include "platform/text/IniFile.h"
+#include "tests/shell/AppFixture.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPushButton>
+
+namespace {
+
+// Scripts the login dialog for a user and the business-date dialog for a date.
+void scriptLogin(ui::ScriptedDialogs& dialogs, const QString& code, const QString& password,
+                 const QDate& date = {}) {
+    dialogs.onNext([=](QDialog* d) {
+        child<QComboBox>(d, "CmbId")->setCurrentText(code);
+        child<QLineEdit>(d, "EditPassword")->setText(password);
+        child<QPushButton>(d, "BitBtn1")->click();
+    });
+    if (date.isValid())
+        dialogs.onNext([=](QDialog* d) {
+            child<QDateEdit>(d, "DTPDate")->setDate(date);
+            child<QPushButton>(d, "BitBtn1")->click();
+        });
+}
+
+// Adds layout rows for two of the cost-price layouts.
+void addCostLayouts(const db::Connection& sys) {
+    sys.execScript(
+        QStringLiteral("insert into TableStructure (TableCode, ColumnsCode, ColumnsName) values "
+                       "('DetailGsC', 'Price', '单价'), ('DetailGsC', 'Sums', '金额'), "
+                       "('DetailGsC', 'Quantity', '数量'), ('QryStock', 'CostPrice', '成本价'), "
+                       "('QryStock', 'CostSum', '成本金额'), ('QryStock', 'Sums', '金额'), "
+                       "('QryStock', 'GoodsId', '商品编码'), ('GoodsIn', 'Price', '单价')"));
+}
+
+int hiddenCount(const db::Connection& sys) {
+    return sys
+        .scalar(QStringLiteral("select count(*) from TableStructure where IsVisible = 0 "
+                               "and isshow = 0 and TableCode in ('DetailGsC', 'QryStock', "
+                               "'GoodsIn')"))
+        .toInt();
+}
+
+class FixedChooser : public IAccountSetChooser {
+public:
+    QString code, name, dataPath;
+    bool ChooseAccountSet() override {
+        if (code.isEmpty())
+            return false;
+        Login().AcctCode = code;
+        Login().AcctName = name;
+        Login().DataPath = dataPath;
+        return true;
+    }
+};
+
+class MainWindowTest : public AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        Login().UseCode.clear();
+        Login().UseName.clear();
+        main = std::make_unique<TFrmMain>(&chooser);
+        main->SetProgramEnd([this] { ++ended; });
+        main->resize(1000, 700);
+    }
+    void TearDown() override {
+        main.reset();
+        AppTest::TearDown();
+    }
+    void denyRight(const QString& user, const QString& module, const QString& right) {
+        sys().exec(QStringLiteral("insert into UserModule (UseCode, ModuleId, ") + right +
+                       QStringLiteral(") values (?, ?, 'ㄨ')"),
+                   {user, module});
+    }
+    int logRows(const QString& type) {
+        return count(sys(),
+                     QStringLiteral("select count(*) from SystemLog where UseCode = ? and "
+                                    "ModuleCode = '系统' and Type = ?"),
+                     {Login().UseName, type});
+    }
+
+    FixedChooser chooser;
+    std::unique_ptr<TFrmMain> main;
+    int ended = 0;
+};
+
+TEST_F(MainWindowTest, LoginSequenceWritesTheDefaultParametersAndTheLogRow) {
+    scriptLogin(dialogs, QStringLiteral("Admin"), {}, QDate(2026, 4, 3));
+    ASSERT_TRUE(main->InitForm());
+    const LoginContext& ctx = Login();
+    EXPECT_EQ(ctx.UseCode, QStringLiteral("Admin"));
+    EXPECT_EQ(ctx.UseName, QStringLiteral("系统管理员"));
+    EXPECT_EQ(ctx.SysDate, QDate(2026, 4, 3));
+    EXPECT_TRUE(ctx.MonthOpen);
+    EXPECT_FALSE(ctx.AnyMonthClosed);
+    EXPECT_EQ(logRows(QStringLiteral("进入")), 1);
+    // No parameter row yet: the default row is written, the context holds the defaults.
+    EXPECT_EQ(ctx.CorpName, QStringLiteral("栖木进销存管理系统6.0"));
+    EXPECT_EQ(ctx.ReportTitle, QStringLiteral("XX商贸公司"));
+    EXPECT_EQ(ctx.StartDate, QDate(2026, 4, 3));
+    EXPECT_TRUE(ctx.IfBackup);
+    EXPECT_EQ(ctx.BillLen, 80);
+    EXPECT_EQ(count(sys(),
+                    QStringLiteral("select count(*) from AcctInfo where AcctName = ? and "
+                                   "ReportTitle = '例子公司之一' and IsStart = 0"),
+                    {ctx.AcctName}),
+              1);
+    EXPECT_EQ(main->windowTitle(), QStringLiteral("栖木进销存管理系统6.0     帐套名称：测试帐套"));
+    EXPECT_EQ(main->StatusPanel[0]->text(), QStringLiteral("栖木进销存管理系统6.0"));
+    EXPECT_EQ(main->StatusPanel[1]->text(), QStringLiteral("当前用户：系统管理员"));
+    EXPECT_EQ(main->StatusPanel[2]->text(),
+              QStringLiteral("帐套名称: 测试帐套  业务日期:2026年4月3日 "));
+
+    // The next login reads the row that was written.
+    scriptLogin(dialogs, QStringLiteral("Admin"), {}, QDate(2026, 4, 3));
+    TFrmMain again(&chooser);
+    again.SetProgramEnd([] {});
+    ASSERT_TRUE(again.InitForm());
+    EXPECT_EQ(Login().CorpName, QStringLiteral("XX商贸公司"));
+    EXPECT_EQ(Login().ReportTitle, QStringLiteral("例子公司之一"));
+    EXPECT_FALSE(Login().IsStart);
+}
+
+TEST_F(MainWindowTest, ParametersAndMonthFlagsComeFromTheSet) {
+    sys().exec(QStringLiteral("insert into AcctInfo (AcctName, CorpName, ReportTitle, QuantDeci, "
+                              "PriceDeci, SumDeci, TaxRate, IfBackup, StartDate) values "
+                              "(?, '甲公司', '甲公司报表', 3, 4, 1, 17, 0, '2026-01-01')"),
+               {Login().AcctName});
+    biz().exec(QStringLiteral("insert into Monstat (Years, Months) values (2026, 1)"));
+    scriptLogin(dialogs, QStringLiteral("Admin"), {}, QDate(2026, 1, 20));
+    ASSERT_TRUE(main->InitForm());
+    EXPECT_FALSE(Login().MonthOpen);
+    EXPECT_TRUE(Login().AnyMonthClosed);
+    EXPECT_EQ(Login().CorpName, QStringLiteral("甲公司"));
+    EXPECT_EQ(Login().QuantDeci, 3);
+    EXPECT_EQ(Login().PriceDeci, 4);
+    EXPECT_EQ(Login().SumDeci, 1);
+    EXPECT_DOUBLE_EQ(Login().TaxRate, 0.17);
+    EXPECT_FALSE(Login().IfBackup);
+}
+
+TEST_F(MainWindowTest, CostPriceRightShowsOrHidesTheCostColumnsForEverybody) {
+    addCostLayouts(sys());
+    sys().exec(
+        QStringLiteral("insert into SystemUser (UseCode, UseName, Duty, Passwords) "
+                       "values ('op', '操作员甲', '操作员', '')"));
+    denyRight(QStringLiteral("op"), QStringLiteral("SysCostPrice"), QStringLiteral("RRun"));
+
+    scriptLogin(dialogs, QStringLiteral("op"), {}, QDate(2026, 3, 1));
+    ASSERT_TRUE(main->InitForm());
+    EXPECT_EQ(hiddenCount(sys()), 5);  // Price, Sums; CostPrice, CostSum, Sums
+    EXPECT_EQ(count(sys(), QStringLiteral("select count(*) from TableStructure where "
+                                          "ColumnsCode in ('Quantity', 'GoodsId') and "
+                                          "IsVisible = 1")),
+              2);
+
+    Login().UseCode = QStringLiteral("Admin");
+    loginseq::ApplyCostPriceRight();
+    EXPECT_EQ(hiddenCount(sys()), 0);
+}
+
+TEST_F(MainWindowTest, CancelledLoginEndsTheProgramWithoutWriting) {
+    dialogs.onNext([](QDialog* d) { child<QPushButton>(d, "BitBtn2")->click(); });
+    EXPECT_FALSE(main->InitForm());
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(count(sys(), QStringLiteral("select count(*) from SystemLog")), 0);
+    EXPECT_EQ(count(sys(), QStringLiteral("select count(*) from AcctInfo")), 0);
+    main->close();  // nobody logged in: no question
+    EXPECT_TRUE(messages.requests().isEmpty());
+}
+
+TEST_F(MainWindowTest, TheMenuHoldsEveryItem) {
+    const QStringList enabled = {QStringLiteral("NChangeAccount"),
+                                 QStringLiteral("NChangePassword"),
+                                 QStringLiteral("NOperatorRight"),
+                                 QStringLiteral("NPrint"),
+                                 QStringLiteral("NLog"),
+                                 QStringLiteral("N23"),
+                                 QStringLiteral("NBackup"),
+                                 QStringLiteral("NRestore"),
+                                 QStringLiteral("NExit"),
+                                 QStringLiteral("NGoodsSort"),
+                                 QStringLiteral("NClientSort"),
+                                 QStringLiteral("NSupplierSort"),
+                                 QStringLiteral("NGoodsSet"),
+                                 QStringLiteral("NClientSet"),
+                                 QStringLiteral("NSupplierSet"),
+                                 QStringLiteral("NDepartmentData"),
+                                 QStringLiteral("NOperationerSet"),
+                                 QStringLiteral("NStorageSet"),
+                                 QStringLiteral("NFareSet"),
+                                 QStringLiteral("NOtherTypeSet"),
+                                 QStringLiteral("N37"),
+                                 QStringLiteral("NAccountSet"),
+                                 QStringLiteral("N38"),
+                                 QStringLiteral("MenuItemContents"),
+                                 QStringLiteral("MenuItemAbout")};
+    int total = 0;
+    for (const MenuItem& item : main->Items()) {
+        QAction* a = main->Action(item.handler);
+        ASSERT_NE(a, nullptr) << item.handler.toStdString();
+        EXPECT_EQ(a->text(), item.caption);
+        EXPECT_EQ(a->isEnabled(), enabled.contains(item.handler)) << item.handler.toStdString();
+        ++total;
+    }
+    // 14 system items and 退出, 15 master-data items, 15 bills, 48 reports, 2 auxiliary, 4 help.
+    EXPECT_EQ(total, 14 + 1 + 15 + 15 + 48 + 2 + 4);
+    EXPECT_FALSE(main->Action(QStringLiteral("NPayModeSet"))->isVisible());
+    EXPECT_EQ(main->Action(QStringLiteral("MenuItemContents"))->shortcut(),
+              QKeySequence(Qt::Key_F1));
+    QStringList titles;
+    for (QAction* a : main->menuBar()->actions())
+        titles << a->text();
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("【系统 】"), QStringLiteral("【资料】"),
+                                   QStringLiteral("【进销存】"), QStringLiteral("【财务】"),
+                                   QStringLiteral("【查帐】"), QStringLiteral("【辅助】"),
+                                   QStringLiteral("【帮助】")}));
+}
+
+TEST_F(MainWindowTest, AMenuItemChecksItsRightFirst) {
+    scriptLogin(dialogs, QStringLiteral("Admin"), {}, QDate(2026, 3, 1));
+    ASSERT_TRUE(main->InitForm());
+    denyRight(QStringLiteral("Admin"), QStringLiteral("FrmLog"), QStringLiteral("RRun"));
+    EXPECT_TRUE(main->Click(QStringLiteral("NLog")));
+    EXPECT_EQ(messages.lastText(), QStringLiteral("对不起,你没有运行权限!"));
+    EXPECT_EQ(dialogs.shown().size(), 2);  // login and business date only
+
+    // Granted: the dialog opens.
+    EXPECT_TRUE(main->Click(QStringLiteral("NOperatorRight")));
+    ASSERT_EQ(dialogs.shown().size(), 3);
+    EXPECT_EQ(dialogs.shown().last(), QStringLiteral("权限设置"));
+
+    // The category trees check no right.
+    denyRight(QStringLiteral("Admin"), QStringLiteral("FrmGoodsSort"), QStringLiteral("RRun"));
+    EXPECT_TRUE(main->Click(QStringLiteral("NGoodsSort")));
+    EXPECT_TRUE(main->Click(QStringLiteral("NClientSort")));
+    EXPECT_TRUE(main->Click(QStringLiteral("NSupplierSort")));
+    EXPECT_EQ(dialogs.shown().mid(3),
+              (QStringList{QStringLiteral("商品分类"), QStringLiteral("客户分类"),
+                           QStringLiteral("供应商分类")}));
+}
+
+class Child : public QWidget {
+    Q_OBJECT
+public:
+    Child() { resize(300, 200); }
+};
+
+class WideChild : public Child {
+    Q_OBJECT
+public:
+    WideChild() { resize(3000, 200); }
+};
+
+TEST_F(MainWindowTest, ClosedMonthRefusesBillItemsAndChildrenOpenOnce) {
+    Login().SysDate = QDate(2026, 3, 15);
+    Login().MonthOpen = false;
+    int opened = 0;
+    MenuItem billItem;
+    billItem.handler = QStringLiteral("Nin");
+    billItem.monthGuard = true;
+    billItem.action = [&] { ++opened; };
+    EXPECT_FALSE(main->RunItem(billItem));
+    EXPECT_EQ(messages.lastText(), QStringLiteral("2026年3月已经月结,不能再录入数据!"));
+    EXPECT_EQ(opened, 0);
+    MenuItem listItem = billItem;
+    listItem.monthGuard = false;
+    EXPECT_TRUE(main->RunItem(listItem));
+    EXPECT_EQ(opened, 1);
+    Login().MonthOpen = true;
+    EXPECT_TRUE(main->RunItem(billItem));
+    EXPECT_EQ(opened, 2);
+
+    main->show();
+    QWidget* first = main->ShowChildForm<Child>();
+    QWidget* again = main->ShowChildForm<Child>();
+    EXPECT_EQ(first, again);
+    EXPECT_EQ(main->MdiArea->subWindowList().size(), 1);
+    QMdiSubWindow* sub = main->MdiArea->subWindowList().first();
+    const QSize client = main->MdiArea->viewport()->size();
+    EXPECT_EQ(sub->x(), (client.width() - sub->width()) / 2);
+    EXPECT_EQ(sub->y(), (client.height() - sub->height()) / 4);
+    // A subclass counts as the class itself.
+    main->ShowChildForm<WideChild>();
+    EXPECT_EQ(main->MdiArea->subWindowList().size(), 2);
+    EXPECT_EQ(main->ShowChildForm<Child>(), first);
+    first->close();
+}
+
+TEST_F(MainWindowTest, MasterDataListsOpenOncePerClass) {
+    scriptLogin(dialogs, QStringLiteral("Admin"), {}, QDate(2026, 3, 1));
+    ASSERT_TRUE(main->InitForm());
+    main->show();
+    EXPECT_TRUE(main->Click(QStringLiteral("NStorageSet")));
+    EXPECT_TRUE(main->Click(QStringLiteral("NDepartmentData")));
+    EXPECT_TRUE(main->Click(QStringLiteral("NStorageSet")));
+    const QList<QMdiSubWindow*> subs = main->MdiArea->subWindowList();
+    ASSERT_EQ(subs.size(), 2);
+    EXPECT_NE(qobject_cast<TFrmStorageData*>(subs[0]->widget()), nullptr);
+    EXPECT_EQ(main->MdiArea->activeSubWindow(), subs[0]);
+    for (QMdiSubWindow* sub : subs)
+        sub->close();
+}
+
+TEST_F(MainWindowTest, ExitAsksLogsAndOffersTheBackup) {
+    scriptLogin(dialogs, QStringLiteral("Admin"), {}, QDate(2026, 3, 1));
+    ASSERT_TRUE(main->InitForm());
+    messages.answer(1);  // No
+    main->close();
+    EXPECT_EQ(messages.lastText(), QStringLiteral("确定退出栖木进销存管理系统？"));
+    EXPECT_EQ(logRows(QStringLiteral("退出")), 0);
+    EXPECT_EQ(ended, 0);
+
+    messages.answer(0);  // Yes; the default row asks for the backup
+    dialogs.onNext([](QDialog* d) { child<QPushButton>(d, "BtExit")->click(); });
+    main->close();
+    EXPECT_EQ(dialogs.shown().last(), QStringLiteral("备份数据"));
+    EXPECT_EQ(ended, 1);
+    ASSERT_TRUE(DMSystem().Reopen(Login().DataPath));
+    EXPECT_EQ(logRows(QStringLiteral("退出")), 1);
+}
+
+TEST_F(MainWindowTest, ReloginSwitchesSetsAndACancelledOneKeepsTheOldSet) {
+    scriptLogin(dialogs, QStringLiteral("Admin"), {}, QDate(2026, 3, 1));
+    ASSERT_TRUE(main->InitForm());
+    const QString firstPath = Login().DataPath;
+    chooser.code = QStringLiteral("002");
+    chooser.name = QStringLiteral("二号");
+    chooser.dataPath = dir.addAccountSet(chooser.code, chooser.name);
+    auto other = dir.open(QStringLiteral("Data/002/SysData.mdb"));
+    other->exec(
+        QStringLiteral("insert into SystemUser (UseCode, UseName, Duty, Passwords) "
+                       "values ('b', '二号用户', '操作员', '')"));
+    other.reset();
+
+    dialogs.onNext([](QDialog* d) { child<QPushButton>(d, "BitBtn2")->click(); });
+    main->Click(QStringLiteral("NChangeAccount"));
+    EXPECT_EQ(Login().AcctCode, QStringLiteral("001"));
+    EXPECT_EQ(Login().DataPath, firstPath);
+    EXPECT_EQ(DMSystem().SysConn().path(), firstPath + QStringLiteral("/SysData.mdb"));
+    EXPECT_EQ(Login().UseCode, QStringLiteral("Admin"));
+
+    scriptLogin(dialogs, QStringLiteral("b"), {});
+    main->Click(QStringLiteral("NChangeAccount"));
+    EXPECT_EQ(Login().AcctCode, QStringLiteral("002"));
+    EXPECT_EQ(Login().UseName, QStringLiteral("二号用户"));
+    EXPECT_EQ(Login().SysDate, QDate(2026, 3, 1));  // no new business date
+    EXPECT_EQ(DMData().Conn().path(), chooser.dataPath + QStringLiteral("/GoodsManage.mdb"));
+    EXPECT_EQ(logRows(QStringLiteral("进入")), 1);
+    EXPECT_EQ(main->StatusPanel[2]->text(),
+              QStringLiteral("帐套名称: 二号           业务日期:2026年3月1日 "));
+}
+
+TEST_F(MainWindowTest, InputMethodMenuStoresTheChoice) {
+    Login().CurrImeName = QStringLiteral("fcitx");
+    main->SetInputMethods({QStringLiteral("ibus"), QStringLiteral("fcitx")});
+    QList<QAction*> items = main->NSelectIme->actions();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_FALSE(items[0]->isChecked());
+    EXPECT_TRUE(items[1]->isChecked());
+    items[0]->trigger();
+    EXPECT_EQ(Login().CurrImeName, QStringLiteral("ibus"));
+    EXPECT_FALSE(items[1]->isChecked());
+    EXPECT_EQ(text::IniFile(dir.file(QStringLiteral("ConSQL.ini")))
+                  .value(QStringLiteral("LOCATE"), QStringLiteral("CurrImeName")),
+              QStringLiteral("ibus"));
+    items[0]->trigger();  // unchecking stores an empty name
+    EXPECT_TRUE(Login().CurrImeName.isEmpty());
+    EXPECT_TRUE(text::IniFile(dir.file(QStringLiteral("ConSQL.ini")))
+                    .value(QStringLiteral("LOCATE"), QStringLiteral("CurrImeName"))
+                    .isEmpty());
+}
+
+}  // namespace
+
+#include "MainWindowTest.moc"

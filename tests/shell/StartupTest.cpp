@@ -1,0 +1,159 @@
+#include "shell/Startup.h"
+#include "base/AccountSetChooser.h"
+#include "base/DataModules.h"
+#include "base/LoginContext.h"
+#include "platform/text/IniFile.h"
+#include "platform/ui/MessageService.h"
+#include "platform/ui/SingleInstance.h"
+#include "support/ProgramDir.h"
+
+#include <gtest/gtest.h>
+#include <QWidget>
+
+namespace {
+// Chooses the given set, or cancels when the code is empty; counts its calls.
+class ScriptedChooser : public IAccountSetChooser {
+public:
+    explicit ScriptedChooser(QString code, QString dataRoot)
+        : m_code(std::move(code)), m_root(std::move(dataRoot)) {}
+    bool ChooseAccountSet() override {
+        ++calls;
+        if (m_code.isEmpty())
+            return false;
+        Login().AcctCode = m_code;
+        Login().AcctName = QStringLiteral("测试公司");
+        Login().DataPath = m_root + QStringLiteral("Data/") + m_code;
+        return true;
+    }
+    int calls = 0;
+
+private:
+    QString m_code;
+    QString m_root;
+};
+
+StartupOptions options(const ProgramDir& dir, IAccountSetChooser* chooser) {
+    StartupOptions o;
+    o.exeDir = dir.path();
+    o.lockPath = dir.file(QStringLiteral("jxc.lock"));
+    o.splashMs = 0;
+    o.chooser = chooser;
+    return o;
+}
+
+QString iniPath(const ProgramDir& dir) {
+    return text::IniFile(dir.file(QStringLiteral("ConSQL.ini")))
+        .value(QStringLiteral("Server"), QStringLiteral("Path"));
+}
+}  // namespace
+
+TEST(Startup, ChoosesOpensDataModulesAndShowsTheMainWindow) {
+    ProgramDir dir;
+    dir.addAccountSet(QStringLiteral("001"), QStringLiteral("测试公司"));
+    ScriptedChooser chooser(QStringLiteral("001"), dir.path());
+    StartupOptions o = options(dir, &chooser);
+    o.showSplash = true;
+    o.makeMainWindow = [] { return std::make_unique<QWidget>(); };
+    ui::ScriptedMessages msgs;
+    Startup s(o);
+    ASSERT_EQ(s.run(), StartupResult::Ready);
+    EXPECT_TRUE(msgs.requests().isEmpty());
+    EXPECT_EQ(QApplication::applicationName(), QStringLiteral("栖木进销存管理系统6.0"));
+    EXPECT_EQ(Login().ExeDir, dir.path());
+    EXPECT_EQ(Login().ServerPath, dir.path());
+    EXPECT_TRUE(DMSystem().SysConn().isOpen());
+    EXPECT_TRUE(DMData().Conn().isOpen());
+    ASSERT_NE(s.mainWindow(), nullptr);
+    EXPECT_TRUE(s.mainWindow()->isVisible());
+    DMSystem().Close();
+    DMData().Close();
+}
+
+TEST(Startup, MissingSettingsFileStopsBeforeTheChooser) {
+    ProgramDir dir(false);
+    ScriptedChooser chooser(QStringLiteral("001"), dir.path());
+    ui::ScriptedMessages msgs;
+    Startup s(options(dir, &chooser));
+    EXPECT_EQ(s.run(), StartupResult::NoSettings);
+    EXPECT_EQ(msgs.texts(), QStringList{QStringLiteral("系统无法找到配置文件！")});
+    EXPECT_EQ(msgs.requests()[0].caption, QStringLiteral("信息"));
+    EXPECT_EQ(chooser.calls, 0);
+    EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("ConSQL.ini"))));
+}
+
+TEST(Startup, SecondInstanceIsRefused) {
+    ProgramDir dir;
+    ui::SingleInstance running(dir.file(QStringLiteral("jxc.lock")));
+    ASSERT_TRUE(running.tryAcquire());
+    ScriptedChooser chooser(QStringLiteral("001"), dir.path());
+    ui::ScriptedMessages msgs;
+    const QString before = dir.readIni();
+    Startup s(options(dir, &chooser));
+    EXPECT_EQ(s.run(), StartupResult::AlreadyRunning);
+    ASSERT_EQ(msgs.requests().size(), 1);
+    EXPECT_EQ(msgs.requests()[0].text, QStringLiteral("该程序已经运行 ！"));
+    EXPECT_EQ(msgs.requests()[0].caption, QStringLiteral("错误"));
+    EXPECT_EQ(msgs.requests()[0].icon, ui::MsgIcon::Error);
+    EXPECT_EQ(chooser.calls, 0);
+    EXPECT_EQ(dir.readIni(), before);  // nothing written
+}
+
+TEST(Startup, CancelledChooserEndsWithoutDataModules) {
+    ProgramDir dir;
+    dir.writeIni(QStringLiteral("[Server]\r\nPath=/elsewhere/\r\n"));
+    ScriptedChooser chooser(QString(), dir.path());
+    ui::ScriptedMessages msgs;
+    DMSystem().Close();
+    DMData().Close();
+    Startup s(options(dir, &chooser));
+    EXPECT_EQ(s.run(), StartupResult::ChooserCancelled);
+    EXPECT_EQ(chooser.calls, 1);
+    EXPECT_FALSE(DMSystem().SysConn().isOpen());
+    EXPECT_EQ(iniPath(dir), dir.path());  // the path was already repaired
+}
+
+TEST(Startup, ConnectFailureIsReported) {
+    ProgramDir dir;
+    ScriptedChooser chooser(QStringLiteral("missing"), dir.path());
+    ui::ScriptedMessages msgs;
+    Startup s(options(dir, &chooser));
+    EXPECT_EQ(s.run(), StartupResult::ConnectFailed);
+    EXPECT_EQ(msgs.lastText(), QStringLiteral("连接失败,请重新设置数据连接！"));
+}
+
+TEST(Startup, SettingsPathRepair) {
+    struct Case {
+        const char* name;
+        QString content;  // "%1" stands for the program folder
+        QString want;     // the Path afterwards
+        bool untouched;
+    };
+    const Case cases[] = {
+        {"missing key", QStringLiteral("[Server]\r\n"), QStringLiteral("%1"), false},
+        {"missing section", QStringLiteral("[LOCATE]\r\nCurrImeName=\r\n"), QStringLiteral("%1"),
+         false},
+        {"empty", QStringLiteral("[Server]\r\nPath=\r\n"), QStringLiteral("%1"), false},
+        {"other folder", QStringLiteral("[Server]\r\nPath=/old/place/\r\n"), QStringLiteral("%1"),
+         false},
+        {"same", QStringLiteral("[Server]\r\nPath=%1\r\n"), QStringLiteral("%1"), true},
+        {"network", QStringLiteral("[Server]\r\nPath=\\\\server\\share\\\r\n"),
+         QStringLiteral("\\\\server\\share\\"), true},
+    };
+    for (const Case& c : cases) {
+        ProgramDir dir;
+        dir.writeIni(QString(c.content).replace(QStringLiteral("%1"), dir.path()));
+        const QString before = dir.readIni();
+        Startup::repairServerPath(dir.file(QStringLiteral("ConSQL.ini")), dir.path());
+        EXPECT_EQ(iniPath(dir), QString(c.want).replace(QStringLiteral("%1"), dir.path()))
+            << c.name;
+        if (c.untouched) {
+            EXPECT_EQ(dir.readIni(), before) << c.name;
+        }
+    }
+    // A case-only difference is a difference.
+    ProgramDir dir;
+    const QString upper = dir.path().toUpper();
+    dir.writeIni(QStringLiteral("[Server]\r\nPath=") + upper + QStringLiteral("\r\n"));
+    EXPECT_EQ(Startup::repairServerPath(dir.file(QStringLiteral("ConSQL.ini")), dir.path()), upper);
+    EXPECT_EQ(iniPath(dir), dir.path());
+}
