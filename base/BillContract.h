@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QString>
+
+#include <utility>
+
+// The one contract of every bill, stock or money: the logic keeps the bill and runs the commands,
+// a window drives any bill through this interface and shows what each command returns.
+namespace bill {
+
+// The states of every bill.
+enum class State { Browse = 0, Add = 1, Edit = 2 };
+
+enum class Nav { First, Prior, Next, Last };
+
+// What a command did: done, refused with the system's message, or failed with its cause. The
+// logic shows neither; the window does. (Questions a command must ask on its way, such as a
+// stock or price warning, go through the message service, which tests script.)
+struct Outcome {
+    enum class Kind { Done, Refused, Failed };
+    Kind kind = Kind::Done;
+    QString message;  // the system's own text, e.g. "单据不存在!" or "存盘失败！"
+    QString cause;    // Failed: the cause in plain words (the SQL goes to the log, not here)
+    QString caption;  // the message box's caption
+
+    static Outcome done() { return {}; }
+    static Outcome refused(QString message, QString caption = QStringLiteral("提示")) {
+        return {Kind::Refused, std::move(message), {}, std::move(caption)};
+    }
+    static Outcome failed(QString message, QString cause,
+                          QString caption = QStringLiteral("错误")) {
+        return {Kind::Failed, std::move(message), std::move(cause), std::move(caption)};
+    }
+    bool ok() const { return kind == Kind::Done; }
+    explicit operator bool() const { return ok(); }
+};
+
+// Every bill logic implements this. Rights (the module's add, edit, delete, browse and print) and
+// the closed-month guard are checked by the logic behind these commands, in one place, so a
+// window and a test see the same refusals.
+class BillLogic {
+public:
+    virtual ~BillLogic() = default;
+
+    // The module registry code: the rights row and the column layouts.
+    virtual QString moduleCode() const = 0;
+    virtual State state() const = 0;
+    // "新单" while a new bill is entered, the saved number while one is shown, empty when none.
+    virtual QString billNo() const = 0;
+
+    // A new bill in add state (a bill being entered is saved first; a failed save stops).
+    virtual Outcome newBill() = 0;
+    // A saved bill in browse state.
+    virtual Outcome showBill(const QString& number) = 0;
+    virtual Outcome beginEdit() = 0;
+    // Validates, numbers, writes and posts in one transaction; on refusal or failure nothing
+    // changes on disk and the bill stays on screen as it was.
+    virtual Outcome save() = 0;
+    // Deletes the bill on screen (the window has asked the user); one transaction.
+    virtual Outcome remove() = 0;
+    // Leaves add or edit state without saving.
+    virtual void cancel() = 0;
+    // First, prior, next, last saved bill in number order; refused when there is none.
+    virtual Outcome navigate(Nav nav) = 0;
+};
+
+}  // namespace bill
