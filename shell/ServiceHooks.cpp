@@ -2,6 +2,7 @@
 
 #include "base/DataModules.h"
 #include "forms/FrmFindData.h"
+#include "forms/GridSettingsSave.h"
 #include "components/controls/KZImeLookup.h"
 #include "components/controls/KZReportFunctions.h"
 #include "masterdata/FrmFindPartner.h"
@@ -11,6 +12,7 @@
 
 void InstallServiceHooks() {
     RegisterReportFunctions();
+    InstallGridSettingsSave();
     CategoryPicker() = PickCategory;
     SupplierPicker() = [](const QString& code) -> LookUp {
         TFrmFindSupplier picker;

@@ -4,6 +4,7 @@
 #include "components/controls/KzIMEPad.h"
 #include "components/data/KZDBGridInplaceEdit.h"
 #include "components/data/KZDBGridParts.h"
+#include "components/data/KZGridTools.h"
 #include "platform/data/DataSetModel.h"
 #include "platform/text/DateText.h"
 #include "platform/text/NumberFormat.h"
@@ -23,12 +24,12 @@ bool isNumberType(QMetaType::Type t) {
 }  // namespace
 
 std::function<void(TKZCustomDBGrid*, TKZColumn*)>& TKZCustomDBGrid::datePickerHandler() {
-    static std::function<void(TKZCustomDBGrid*, TKZColumn*)> h;
+    static std::function<void(TKZCustomDBGrid*, TKZColumn*)> h = DefaultGridDatePicker;
     return h;
 }
 
 std::function<void(TKZCustomDBGrid*)>& TKZCustomDBGrid::lookupHandler() {
-    static std::function<void(TKZCustomDBGrid*)> h;
+    static std::function<void(TKZCustomDBGrid*)> h = DefaultGridLookup;
     return h;
 }
 
@@ -58,6 +59,7 @@ TKZCustomDBGrid::TKZCustomDBGrid(QWidget* parent) : TKZCustomGrid(parent) {
     });
     connect(verticalScrollBar(), &QScrollBar::valueChanged, m_frozen->verticalScrollBar(),
             &QScrollBar::setValue);
+    setupTitleTools();
     setOptions(m_options);
     layoutChanged();
 }
