@@ -4,6 +4,7 @@
 #include "components/controls/KZMsgDlg.h"
 #include "components/controls/KZStdCtrls.h"
 #include "components/data/KZDBGrid.h"
+#include "components/data/KZDBGridParts.h"
 #include "components/data/KZDBTrans.h"
 #include "components/data/KZExcelExport.h"
 #include "components/data/KZFooterGrid.h"
@@ -35,6 +36,7 @@ TFrmTranOut::TFrmTranOut(TKZCustomDBGrid* grid, QWidget* parent)
     fileRow->addWidget(new TKZLabel(QStringLiteral("导出文件名："), this));
     EdtFileName = new TKZEdit(this);
     EdtFileName->setObjectName(QStringLiteral("EdtFileName"));
+    EdtFileName->Button().setGlyph(kzpix::glyph(QStringLiteral("KZBUTTONBMP")));
     EdtFileName->Button().setVisible(true);
     EdtFileName->Button().Cursor = Qt::PointingHandCursor;
     EdtFileName->Button().Hint = QStringLiteral("请点击此按钮选定或设定数据...");

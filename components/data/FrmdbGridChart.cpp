@@ -264,19 +264,23 @@ void TFrmdbGridChart::draw(const QString& kind, const QList<Series>& series) {
         chart->removeAxis(a);
     if (series.isEmpty())
         return;
-    const QStringList labels = series.first().labels;
+    // The chart draws its texts as rich text: escaped, "<" in a name stays a "<".
+    QStringList labels;
+    for (const QString& l : series.first().labels)
+        labels << l.toHtmlEscaped();
     if (kind == u"饼形") {
         const int n = static_cast<int>(series.size());
         for (int i = 0; i < n; ++i) {
             auto* pie = new QPieSeries;
-            pie->setName(series[i].title);
+            pie->setName(series[i].title.toHtmlEscaped());
             double total = 0;
             for (const double v : series[i].values)
                 total += std::abs(v);
             for (int k = 0; k < series[i].values.size(); ++k) {
                 const double v = std::abs(series[i].values[k]);
                 const double pct = total > 0 ? v * 100.0 / total : 0;
-                pie->append(series[i].labels.value(k) + QStringLiteral(" %1%").arg(pct, 0, 'f', 1),
+                pie->append(series[i].labels.value(k).toHtmlEscaped() +
+                                QStringLiteral(" %1%").arg(pct, 0, 'f', 1),
                             v);
             }
             pie->setPieSize(0.8 / n);
@@ -298,10 +302,11 @@ void TFrmdbGridChart::draw(const QString& kind, const QList<Series>& series) {
             hi = std::max(hi, v);
         }
     axisY->setRange(lo, hi > lo ? hi * 1.1 : lo + 1);
+    axisY->applyNiceNumbers();
     if (kind == u"柱形") {
         auto* bars = new QBarSeries;
         for (const Series& s : series) {
-            auto* set = new QBarSet(s.title);
+            auto* set = new QBarSet(s.title.toHtmlEscaped());
             for (const double v : s.values)
                 set->append(v);
             bars->append(set);
@@ -313,7 +318,7 @@ void TFrmdbGridChart::draw(const QString& kind, const QList<Series>& series) {
     }
     for (const Series& s : series) {
         auto* line = new QLineSeries;
-        line->setName(s.title);
+        line->setName(s.title.toHtmlEscaped());
         for (int k = 0; k < s.values.size(); ++k)
             line->append(k, s.values[k]);
         chart->addSeries(line);

@@ -481,9 +481,6 @@ TEST(GridChart, WayTwoTakesTheLastTheCurrentRowOrTheSum) {
         EXPECT_EQ(w.ds.currentRow(), 1);
     }
     EXPECT_EQ(chart.drawnKind(), S(u"饼形"));
-    chart.resize(640, 440);
-    if (qEnvironmentVariableIsSet("JXC_SHOTS"))
-        chart.grab().save(qEnvironmentVariable("JXC_SHOTS") + S(u"/grid-chart.png"));
 
     // Sum over no rows gives zeros.
     w.ds.clearRows();
