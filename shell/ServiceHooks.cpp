@@ -1,10 +1,10 @@
 #include "shell/ServiceHooks.h"
 
 #include "base/DataModules.h"
-#include "forms/FrmFindData.h"
-#include "forms/GridSettingsSave.h"
 #include "components/controls/KZImeLookup.h"
 #include "components/controls/KZReportFunctions.h"
+#include "forms/FrmFindData.h"
+#include "forms/GridSettingsSave.h"
 #include "masterdata/FrmFindPartner.h"
 #include "masterdata/FrmGoodsDataEdit.h"
 #include "masterdata/FrmSortData.h"

@@ -3,8 +3,8 @@
 #include <QAbstractItemView>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QStyledItemDelegate>
 #include <QStylePainter>
+#include <QStyledItemDelegate>
 
 namespace {
 QColor infoBk() {
@@ -32,9 +32,9 @@ public:
         }
         p->setPen(selected ? option.palette.color(QPalette::HighlightedText)
                            : option.palette.color(QPalette::Text));
-        p->drawText(QRect(x + 6, option.rect.top(), option.rect.width() - x - 6,
-                          option.rect.height()),
-                    Qt::AlignVCenter | Qt::TextSingleLine, index.data().toString());
+        p->drawText(
+            QRect(x + 6, option.rect.top(), option.rect.width() - x - 6, option.rect.height()),
+            Qt::AlignVCenter | Qt::TextSingleLine, index.data().toString());
     }
 
 private:

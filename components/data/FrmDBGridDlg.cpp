@@ -37,8 +37,9 @@ TKZListBox* makeList(QWidget* parent, const QString& name) {
     l->setObjectName(name);
     l->setListBoxStyle(TKZListBox::lbsCheckBox | TKZListBox::lbsBitmap);
     l->setImageList({listPicture(false), QIcon(), QIcon(), listPicture(true)});
-    l->setToolTip(QStringLiteral(
-        "通过此功能，您可以设定那些数据显示，那些数据不显示.并可以设定输入时光标只在您选定的列上来回跳动。"));
+    l->setToolTip(
+        QStringLiteral("通过此功能，您可以设定那些数据显示，那些数据不显示."
+                       "并可以设定输入时光标只在您选定的列上来回跳动。"));
     return l;
 }
 }  // namespace

@@ -27,8 +27,7 @@ const char16_t* const kItems[] = {u"Word     OFFICE的Word格式", u"Excel    OF
                                   u"DBF      文件数据库格式"};
 }
 
-TFrmTranOut::TFrmTranOut(TKZCustomDBGrid* grid, QWidget* parent)
-    : QDialog(parent), m_grid(grid) {
+TFrmTranOut::TFrmTranOut(TKZCustomDBGrid* grid, QWidget* parent) : QDialog(parent), m_grid(grid) {
     setObjectName(QStringLiteral("FrmTranOut"));
     setWindowTitle(QStringLiteral("数据导出窗口"));
     auto* root = new QVBoxLayout(this);
@@ -179,8 +178,8 @@ bool ExportGridToWord(const QString& title, const QString& footer, TKZCustomDBGr
         QStringList cells;
         for (const int c : cols) {
             const data::Field* f = grid->columns()->item(c)->field();
-            const QVariant v = f && !f->isLookup() ? ds->valueAt(r, ds->fieldIndex(f->name))
-                                                   : QVariant();
+            const QVariant v =
+                f && !f->isLookup() ? ds->valueAt(r, ds->fieldIndex(f->name)) : QVariant();
             if (f && f->type == QMetaType::Bool && !f->isLookup())
                 cells << (v.toBool() ? QStringLiteral("是") : QStringLiteral("否"));
             else

@@ -92,10 +92,10 @@ TFrmdbGridChart::TFrmdbGridChart(TKZCustomDBGrid* grid, QWidget* parent)
     cbxGType = makeCombo(g2, QStringLiteral("cbxGType"), kinds(), QStringLiteral("饼形"));
     l2->addWidget(cbxGType, 2, 1);
     l2->addWidget(new TKZLabel(QStringLiteral("数据："), g2), 3, 0);
-    cbxData = makeCombo(g2, QStringLiteral("cbxData"),
-                        {QStringLiteral("最后一行"), QStringLiteral("当前行"),
-                         QStringLiteral("合计")},
-                        QStringLiteral("最后一行"));
+    cbxData =
+        makeCombo(g2, QStringLiteral("cbxData"),
+                  {QStringLiteral("最后一行"), QStringLiteral("当前行"), QStringLiteral("合计")},
+                  QStringLiteral("最后一行"));
     l2->addWidget(cbxData, 3, 1);
     BtnOK2 = new TKZBitBtn(QStringLiteral("确定"), g2);
     BtnOK2->setObjectName(QStringLiteral("BtnOK2"));
@@ -341,9 +341,8 @@ void TFrmdbGridChart::printChart() {
 bool TFrmdbGridChart::saveChart(const QString& path) {
     QString file = path;
     if (file.isEmpty())
-        file = ui::DialogRunner::instance().saveFileName(this, QStringLiteral("保存图片"),
-                                                         QString(),
-                                                         QStringLiteral("PNG 图片 (*.png)"));
+        file = ui::DialogRunner::instance().saveFileName(
+            this, QStringLiteral("保存图片"), QString(), QStringLiteral("PNG 图片 (*.png)"));
     if (file.isEmpty())
         return false;
     if (QFileInfo(file).suffix().isEmpty())

@@ -129,8 +129,8 @@ QStringList TKZDataSetToHTML::htmlLines(TKZCustomDBGrid* grid) const {
         QString text = grid->columns()->item(c)->title()->caption();
         if (OnFormatCell)
             OnFormatCell(1, n, fieldName(c), attrs, text);
-        lines << QStringLiteral("<th") + textFormat + u' ' + attrs + QStringLiteral(" >") + office::htmlEscaped(text) +
-                     QStringLiteral("</th>");
+        lines << QStringLiteral("<th") + textFormat + u' ' + attrs + QStringLiteral(" >") +
+                     office::htmlEscaped(text) + QStringLiteral("</th>");
         ++n;
     }
     lines << QStringLiteral("</tr>");
@@ -143,8 +143,8 @@ QStringList TKZDataSetToHTML::htmlLines(TKZCustomDBGrid* grid) const {
             if (OnFormatCell)
                 OnFormatCell(r + 2, n, fieldName(c), attrs, text);
             lines << QStringLiteral("<td nowrap") + (isText(c) ? textFormat : QString()) + u' ' +
-                         attrs + QStringLiteral(" >") +
-                         office::htmlEscaped(text) + QStringLiteral("</td>");
+                         attrs + QStringLiteral(" >") + office::htmlEscaped(text) +
+                         QStringLiteral("</td>");
             ++n;
         }
         lines << QStringLiteral("</tr>");
@@ -301,9 +301,9 @@ int TKZDatasetToPrinter::Print(QPagedPaintDevice* device) {
     for (int r = 0; r < ds->recordCount(); ++r) {
         int x = left;
         for (const auto& c : cols) {
-            p.drawText(x, y + fm.ascent(),
-                       data::DataSetModel::displayText(ds->field(c.first),
-                                                       ds->valueAt(r, c.first)));
+            p.drawText(
+                x, y + fm.ascent(),
+                data::DataSetModel::displayText(ds->field(c.first), ds->valueAt(r, c.first)));
             x += c.second;
         }
         y += lineH;

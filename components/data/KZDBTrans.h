@@ -53,9 +53,9 @@ public:
 class TKZDataSetToHTML : public QObject {
     Q_OBJECT
 public:
-    using FormatCellEvent = std::function<void(int cellRow, int cellColumn,
-                                               const QString& fieldName, QString& customAttrs,
-                                               QString& cellData)>;
+    using FormatCellEvent =
+        std::function<void(int cellRow, int cellColumn, const QString& fieldName,
+                           QString& customAttrs, QString& cellData)>;
     explicit TKZDataSetToHTML(QObject* parent = nullptr) : QObject(parent) {}
 
     QPointer<data::DataSet> DataSet;  // not used by the grid export

@@ -76,8 +76,7 @@ public:
                const QModelIndex& index) const override {
         const QRect r = option.rect;
         const bool current = index.row() == m_grid->selectedIndex() &&
-                             (m_grid->hasFocus() ||
-                              (m_grid->options() & dvgAlwaysShowSelection));
+                             (m_grid->hasFocus() || (m_grid->options() & dvgAlwaysShowSelection));
         p->fillRect(r, current ? m_grid->palette().color(QPalette::Highlight) : m_grid->color());
         const data::DataSet* ds = m_grid->dataSource();
         const TVColumn& c = m_grid->columns()[index.row()];
@@ -86,8 +85,7 @@ public:
             KZCellDelegate::drawCheckBox(p, r, ds->value(fi).toBool());
             return;
         }
-        p->setPen(current ? m_grid->palette().color(QPalette::HighlightedText)
-                          : QColor(Qt::black));
+        p->setPen(current ? m_grid->palette().color(QPalette::HighlightedText) : QColor(Qt::black));
         p->drawText(r.adjusted(2, 0, -2, 0), int(c.Alignment | Qt::AlignVCenter),
                     m_grid->cellText(index.row()));
     }
@@ -113,8 +111,7 @@ TKZCustomDBVGrid::TKZCustomDBVGrid(QWidget* parent) : TKZCustomGrid(parent) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_editor = new TDBVGridInplaceEdit(this);
-    connect(verticalHeader(), &QHeaderView::sectionMoved, this,
-            &TKZCustomDBVGrid::rowSectionMoved);
+    connect(verticalHeader(), &QHeaderView::sectionMoved, this, &TKZCustomDBVGrid::rowSectionMoved);
     connect(verticalHeader(), &QHeaderView::sectionClicked, this,
             [this](int logical) { Q_EMIT titleClick(logical); });
     setOptions(m_options);
@@ -267,8 +264,7 @@ bool TKZCustomDBVGrid::canEditModify() const {
 
 void TKZCustomDBVGrid::sync() {
     if (columnCount() > 0 && m_row < columnCount())
-        selectionModel()->setCurrentIndex(m_model->index(m_row, 0),
-                                          QItemSelectionModel::NoUpdate);
+        selectionModel()->setCurrentIndex(m_model->index(m_row, 0), QItemSelectionModel::NoUpdate);
     m_model->refresh();
     viewport()->update();
     if (m_editor->isVisible()) {
@@ -610,8 +606,7 @@ void TKZCustomDBVGrid::rowSectionMoved(int, int oldVisual, int newVisual) {
     h->blockSignals(true);
     h->moveSection(newVisual, oldVisual);
     h->blockSignals(false);
-    if (oldVisual < 0 || newVisual < 0 || oldVisual >= columnCount() ||
-        newVisual >= columnCount())
+    if (oldVisual < 0 || newVisual < 0 || oldVisual >= columnCount() || newVisual >= columnCount())
         return;
     const QString current = m_columns.value(m_row).FieldName;
     m_columns.move(oldVisual, newVisual);

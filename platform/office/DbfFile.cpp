@@ -3,12 +3,12 @@
 #include "platform/text/DateText.h"
 #include "platform/text/Gbk.h"
 
+#include <shapefil.h>
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <cmath>
-#include <shapefil.h>
 
 namespace office {
 
@@ -53,7 +53,6 @@ QByteArray fieldName(const QString& name, QSet<QByteArray>& taken) {
 QString numberText(double v, int decimals) {
     return QString::number(v, 'f', decimals);
 }
-
 
 }  // namespace
 
@@ -115,8 +114,9 @@ bool writeDbf(const QString& path, DbfTable table, QString* error) {
         for (int f = 0; f < table.fields.size() && ok; ++f) {
             const DbfField& fd = table.fields[f];
             const QVariant v = row.value(f);
-            if (v.isNull() || !v.isValid() || (v.typeId() == QMetaType::QString &&
-                                               v.toString().isEmpty() && fd.type != DbfField::Text)) {
+            if (v.isNull() || !v.isValid() ||
+                (v.typeId() == QMetaType::QString && v.toString().isEmpty() &&
+                 fd.type != DbfField::Text)) {
                 ok = DBFWriteNULLAttribute(h, r, f);
                 continue;
             }
@@ -140,8 +140,8 @@ bool writeDbf(const QString& path, DbfTable table, QString* error) {
                     break;
                 }
                 case DbfField::Date: {
-                    QDate d = v.typeId() == QMetaType::QDate ? v.toDate()
-                                                             : text::parseDate(v.toString());
+                    QDate d =
+                        v.typeId() == QMetaType::QDate ? v.toDate() : text::parseDate(v.toString());
                     if (!d.isValid() && v.typeId() == QMetaType::QDateTime)
                         d = v.toDateTime().date();
                     QByteArray ymd = d.toString(QStringLiteral("yyyyMMdd")).toLatin1();
@@ -188,7 +188,9 @@ bool readDbf(const QString& path, DbfTable* out, QString* error) {
         if (!f.open(QIODevice::ReadOnly))
             return fail(QStringLiteral("不能打开"));
         const QByteArray head = f.read(32);
-        const auto u8 = [&](int i) { return static_cast<quint32>(static_cast<unsigned char>(head[i])); };
+        const auto u8 = [&](int i) {
+            return static_cast<quint32>(static_cast<unsigned char>(head[i]));
+        };
         const quint32 records = u8(4) | (u8(5) << 8) | (u8(6) << 16) | (u8(7) << 24);
         const quint32 headerLen = u8(8) | (u8(9) << 8);
         const quint32 recordLen = u8(10) | (u8(11) << 8);
@@ -244,10 +246,9 @@ bool readDbf(const QString& path, DbfTable* out, QString* error) {
                 }
                 case DbfField::Logical: {
                     const char c = bytes.isEmpty() ? '?' : bytes[0];
-                    row << ((c == 'T' || c == 't' || c == 'Y' || c == 'y')
-                                ? QVariant(true)
-                                : (c == 'F' || c == 'f' || c == 'N' || c == 'n') ? QVariant(false)
-                                                                                 : QVariant());
+                    row << ((c == 'T' || c == 't' || c == 'Y' || c == 'y')   ? QVariant(true)
+                            : (c == 'F' || c == 'f' || c == 'N' || c == 'n') ? QVariant(false)
+                                                                             : QVariant());
                     break;
                 }
                 case DbfField::Text:

@@ -56,7 +56,8 @@ QString htmlEscaped(const QString& text) {
 }
 
 QString htmlCharsetMeta() {
-    return QStringLiteral("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">");
+    return QStringLiteral(
+        "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">");
 }
 
 QByteArray RtfDocument::escaped(const QString& text) {
@@ -81,8 +82,9 @@ QByteArray RtfDocument::escaped(const QString& text) {
 }
 
 QByteArray RtfDocument::toRtf() const {
-    QByteArray out = "{\\rtf1\\ansi\\ansicpg936\\deff0\\uc1"
-                     "{\\fonttbl{\\f0\\fnil\\fcharset134 SimSun;}}\\f0\\fs21\r\n";
+    QByteArray out =
+        "{\\rtf1\\ansi\\ansicpg936\\deff0\\uc1"
+        "{\\fonttbl{\\f0\\fnil\\fcharset134 SimSun;}}\\f0\\fs21\r\n";
     if (!m_title.isEmpty())
         out += "\\pard\\qc\\b\\fs32 " + escaped(m_title) + "\\b0\\fs21\\par\r\n";
     const int n = static_cast<int>(m_header.size());

@@ -1,5 +1,7 @@
 // The data grid's title menu, settings dialog, column moving, exports (read back by other
 // programs), chart and date picker.
+#include "components/controls/KZEdits.h"
+#include "components/controls/KZStdCtrls.h"
 #include "components/data/FrmDBGridDlg.h"
 #include "components/data/FrmTranOut.h"
 #include "components/data/FrmdbGridChart.h"
@@ -7,8 +9,6 @@
 #include "components/data/KZDBGridInplaceEdit.h"
 #include "components/data/KZDBTrans.h"
 #include "components/data/KZExcelExport.h"
-#include "components/controls/KZStdCtrls.h"
-#include "components/controls/KZEdits.h"
 #include "platform/office/TextTables.h"
 #include "platform/ui/DialogRunner.h"
 #include "platform/ui/MessageService.h"
@@ -212,8 +212,9 @@ TEST(GridTitleMenu, DraggingATitleMovesTheColumnAndTheCurrentCellFollows) {
     GridWindow w;
     w.grid->setSelectedIndex(3);
     QList<QPair<int, int>> moves;
-    QObject::connect(w.grid, &TKZCustomDBGrid::columnMoved,
-                     [&](int from, int to) { moves.append({from, to}); });
+    QObject::connect(w.grid, &TKZCustomDBGrid::columnMoved, [&](int from, int to) {
+        moves.append({from, to});
+    });
     // The header reports a drag of the fourth column to the front.
     w.grid->horizontalHeader()->moveSection(3, 0);
     EXPECT_EQ(w.captions().mid(0, 4),
@@ -324,7 +325,7 @@ TEST(GridExports, DbaseTableReadsBackInDbfdumpWithGbkText) {
     records = records.mid(records.size() - 3);
     auto words = [](const QString& line) { return line.split(u' ', Qt::SkipEmptyParts); };
     EXPECT_EQ(words(records[0]), (QStringList{S(u"A01"), S(u"铅笔"), S(u"10.0000"), S(u"25.5000"),
-                                             S(u"20240301"), S(u"T"), S(u"=SUM(A1:A2)")}))
+                                              S(u"20240301"), S(u"T"), S(u"=SUM(A1:A2)")}))
         << why;
     EXPECT_EQ(words(records[1]).value(1), S(u"橡皮<擦>&\"'")) << why;
     EXPECT_EQ(words(records[2]).mid(0, 4),
@@ -376,7 +377,7 @@ TEST(GridExports, WordDocumentHoldsATableOfCaptionsAndRows) {
     f.close();
     QFile::remove(written);
     EXPECT_TRUE(rtf.startsWith("{\\rtf1"));
-    EXPECT_EQ(rtf.count("\\row"), 4);  // captions and three rows
+    EXPECT_EQ(rtf.count("\\row"), 4);               // captions and three rows
     EXPECT_EQ(rtf.count("\\cell"), 4 * 7 + 4 * 7);  // \cellx per column and \cell per cell
     // 是/否 for Boolean values; Chinese as Unicode escapes.
     EXPECT_TRUE(rtf.contains(office::RtfDocument::escaped(S(u"是"))));
@@ -441,8 +442,7 @@ TEST(GridChart, WayOneDrawsASeriesPerCheckedColumnLabelledByTheXColumn) {
     EXPECT_EQ(chart.drawnKind(), S(u"线形"));
     EXPECT_EQ(chart.drawn()[0].title, S(u"数量"));
     EXPECT_EQ(chart.drawn()[1].title, S(u"金额"));
-    EXPECT_EQ(chart.drawn()[0].labels,
-              (QStringList{S(u"铅笔"), S(u"橡皮<擦>&\"'"), S(u"笔记本")}));
+    EXPECT_EQ(chart.drawn()[0].labels, (QStringList{S(u"铅笔"), S(u"橡皮<擦>&\"'"), S(u"笔记本")}));
     EXPECT_EQ(chart.drawn()[1].values, (QList<double>{25.5, 4.5, 30.0}));
     EXPECT_EQ(chart.dbchart->chart()->series().size(), 2);
 

@@ -179,8 +179,9 @@ TEST(KZDBVGrid, DraggingATitleMovesTheFieldRow) {
     VGridWindow w;
     w.grid->setSelectedField(S(u"Sums"));
     QList<QPair<int, int>> moves;
-    QObject::connect(w.grid, &TKZCustomDBVGrid::columnMoved,
-                     [&](int a, int b) { moves.append({a, b}); });
+    QObject::connect(w.grid, &TKZCustomDBVGrid::columnMoved, [&](int a, int b) {
+        moves.append({a, b});
+    });
     w.grid->verticalHeader()->moveSection(3, 0);
     EXPECT_EQ(w.titles().mid(0, 2), (QStringList{S(u"金额"), S(u"商品_编号")}));
     EXPECT_EQ(w.grid->selectedIndex(), 0);

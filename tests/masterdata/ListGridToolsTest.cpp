@@ -2,11 +2,11 @@
 // column, a drag moves one, 保存设置 stores both and the next opening shows them; the list
 // exports and charts.
 #include "WindowFixture.h"
+#include "components/controls/KZEdits.h"
+#include "components/controls/KZStdCtrls.h"
 #include "components/data/FrmDBGridDlg.h"
 #include "components/data/FrmTranOut.h"
 #include "components/data/FrmdbGridChart.h"
-#include "components/controls/KZStdCtrls.h"
-#include "components/controls/KZEdits.h"
 #include "forms/GridSettingsSave.h"
 #include "masterdata/FrmGoodsData.h"
 #include "platform/text/Gbk.h"
@@ -94,13 +94,19 @@ TEST_F(ListGridTools, HiddenAndMovedColumnsAreSavedAndComeBackAtTheNextOpening) 
     EXPECT_EQ(grid()->columns()->item(0)->width(), 222);
     EXPECT_EQ(column(list->Data(), QStringLiteral("Name")), QStringLiteral("铅笔,钢笔<特>,笔记本"));
     // The layout dialog's rows agree: the short code is hidden, the name first.
-    EXPECT_EQ(DMSystem().SysConn().scalar(QStringLiteral(
-                  "select IsVisible from TableStructure where TableCode = 'Goods' and "
-                  "ColumnsCode = 'Id1'")).toInt(),
+    EXPECT_EQ(DMSystem()
+                  .SysConn()
+                  .scalar(QStringLiteral(
+                      "select IsVisible from TableStructure where TableCode = 'Goods' and "
+                      "ColumnsCode = 'Id1'"))
+                  .toInt(),
               0);
-    EXPECT_EQ(DMSystem().SysConn().scalar(QStringLiteral(
-                  "select TableOrder from TableStructure where TableCode = 'Goods' and "
-                  "ColumnsCode = 'Name'")).toInt(),
+    EXPECT_EQ(DMSystem()
+                  .SysConn()
+                  .scalar(QStringLiteral(
+                      "select TableOrder from TableStructure where TableCode = 'Goods' and "
+                      "ColumnsCode = 'Name'"))
+                  .toInt(),
               1);
 }
 

@@ -89,7 +89,8 @@ TEST(DbfFile, RefusesMissingBrokenAndLyingFilesWithTheFileName) {
     EXPECT_TRUE(error.contains(QStringLiteral("lying.dbf")));
 
     // Nothing to write, or nowhere to write it.
-    EXPECT_FALSE(office::writeDbf(dir.filePath(QStringLiteral("e.dbf")), office::DbfTable{}, &error));
+    EXPECT_FALSE(
+        office::writeDbf(dir.filePath(QStringLiteral("e.dbf")), office::DbfTable{}, &error));
     EXPECT_FALSE(office::writeDbf(QStringLiteral("/nonexistent/x.dbf"), one, &error));
     EXPECT_TRUE(error.contains(QStringLiteral("/nonexistent/x.dbf")));
 }

@@ -5,9 +5,9 @@
 // for dBase tables, iconv for GBK text.
 #include <QByteArray>
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStringList>
-#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -73,15 +73,16 @@ inline QList<QStringList> parseCsv(const QString& text) {
 // The first sheet (or the HTML table) as CSV rows through LibreOffice; empty when it failed.
 inline QList<QStringList> libreOfficeRows(const QString& path) {
     QTemporaryDir work;
-    const QString profile = QUrl::fromLocalFile(work.filePath(QStringLiteral("profile"))).toString();
+    const QString profile =
+        QUrl::fromLocalFile(work.filePath(QStringLiteral("profile"))).toString();
     QStringList args = {QStringLiteral("--headless"), QStringLiteral("--norestore"),
                         QStringLiteral("-env:UserInstallation=") + profile};
     if (path.endsWith(QStringLiteral(".html"), Qt::CaseInsensitive) ||
         path.endsWith(QStringLiteral(".htm"), Qt::CaseInsensitive))
         args << QStringLiteral("--infilter=HTML (StarCalc)");
     args << QStringLiteral("--convert-to")
-         << QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76")
-         << QStringLiteral("--outdir") << work.path() << path;
+         << QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76") << QStringLiteral("--outdir")
+         << work.path() << path;
     if (run(QStringLiteral("soffice"), args, 180000).isNull())
         return {};
     const QString base = QFileInfo(path).completeBaseName();
@@ -93,15 +94,16 @@ inline QList<QStringList> libreOfficeRows(const QString& path) {
 
 // A GBK file as UTF-8 text through iconv; null when iconv refused it.
 inline QString gbkFileText(const QString& path) {
-    const QByteArray out = run(QStringLiteral("iconv"),
-                               {QStringLiteral("-f"), QStringLiteral("GBK"), QStringLiteral("-t"),
-                                QStringLiteral("UTF-8"), path});
+    const QByteArray out =
+        run(QStringLiteral("iconv"), {QStringLiteral("-f"), QStringLiteral("GBK"),
+                                      QStringLiteral("-t"), QStringLiteral("UTF-8"), path});
     return out.isNull() ? QString() : QString::fromUtf8(out);
 }
 
 // dbfdump's listing of a .dbf file (header and records), its GBK text made UTF-8 by iconv.
 inline QString dbfdumpText(const QString& path) {
-    const QByteArray raw = run(QStringLiteral("dbfdump"), {QStringLiteral("-h"), QStringLiteral("-r"), path});
+    const QByteArray raw =
+        run(QStringLiteral("dbfdump"), {QStringLiteral("-h"), QStringLiteral("-r"), path});
     if (raw.isNull())
         return {};
     QTemporaryDir work;
