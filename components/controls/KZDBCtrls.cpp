@@ -36,33 +36,8 @@ bool KZFieldLink::writeText(const QString& text) const {
     if (!f || !canEdit())
         return false;
     QVariant v;
-    const QString t = text.trimmed();
-    if (t.isEmpty()) {
-        v = QVariant();
-    } else {
-        switch (f->type) {
-            case QMetaType::Double:
-            case QMetaType::Float:
-            case QMetaType::Int:
-            case QMetaType::LongLong: {
-                double d = 0;
-                if (!text::parseNumber(t, &d))
-                    return false;
-                v = d;
-                break;
-            }
-            case QMetaType::QDate: {
-                const QDate d = text::parseDate(t);
-                if (!d.isValid())
-                    return false;
-                v = text::dateText(d);
-                break;
-            }
-            default:
-                v = text;
-                break;
-        }
-    }
+    if (!data::DataSetModel::valueFromText(*f, text, &v))
+        return false;
     if (m_ds->value(f->name) == v)
         return true;
     if (!m_ds->isEditing())
@@ -313,22 +288,4 @@ bool KZEditLabel::eventFilter(QObject* watched, QEvent* e) {
         }
     }
     return QObject::eventFilter(watched, e);
-}
-
-tKZDBLabelEdit::tKZDBLabelEdit(QWidget* parent) : TKZDBEDIT(parent) {
-    m_label = new KZEditLabel(this);
-}
-
-void tKZDBLabelEdit::setLabelCaption(const QString& caption) {
-    m_caption = caption;
-    m_label->setCaption(caption);
-}
-
-TKZDBLabelComboBox::TKZDBLabelComboBox(QWidget* parent) : TKZDBComboBox(parent) {
-    m_label = new KZEditLabel(this);
-}
-
-void TKZDBLabelComboBox::setLabelCaption(const QString& caption) {
-    m_caption = caption;
-    m_label->setCaption(caption);
 }

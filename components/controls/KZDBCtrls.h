@@ -119,32 +119,36 @@ private:
     QPointer<QLabel> m_label;
 };
 
-class tKZDBLabelEdit : public TKZDBEDIT {
-    Q_OBJECT
+// What the two labelled controls add: the label, its caption and its colour.
+class KZLabelledControl {
 public:
-    explicit tKZDBLabelEdit(QWidget* parent = nullptr);
     QLabel* EditLabel() const { return m_label->label(); }
     QString LabelCaption() const { return m_caption; }
-    void setLabelCaption(const QString& caption);
+    void setLabelCaption(const QString& caption) {
+        m_caption = caption;
+        m_label->setCaption(caption);
+    }
     QColor LabelColor() const { return m_label->color(); }
     void setLabelColor(const QColor& c) { m_label->setColor(c); }
+
+protected:
+    explicit KZLabelledControl(QWidget* control) : m_label(new KZEditLabel(control)) {}
 
 private:
     KZEditLabel* m_label;
     QString m_caption;
 };
 
-class TKZDBLabelComboBox : public TKZDBComboBox {
+class tKZDBLabelEdit : public TKZDBEDIT, public KZLabelledControl {
     Q_OBJECT
 public:
-    explicit TKZDBLabelComboBox(QWidget* parent = nullptr);
-    QLabel* EditLabel() const { return m_label->label(); }
-    QString LabelCaption() const { return m_caption; }
-    void setLabelCaption(const QString& caption);
-    QColor LabelColor() const { return m_label->color(); }
-    void setLabelColor(const QColor& c) { m_label->setColor(c); }
+    explicit tKZDBLabelEdit(QWidget* parent = nullptr)
+        : TKZDBEDIT(parent), KZLabelledControl(this) {}
+};
 
-private:
-    KZEditLabel* m_label;
-    QString m_caption;
+class TKZDBLabelComboBox : public TKZDBComboBox, public KZLabelledControl {
+    Q_OBJECT
+public:
+    explicit TKZDBLabelComboBox(QWidget* parent = nullptr)
+        : TKZDBComboBox(parent), KZLabelledControl(this) {}
 };

@@ -599,28 +599,11 @@ bool TKZCustomDBGrid::updateData() {
     const data::Field& f = m_ds->field(fi);
     if (f.type == QMetaType::Bool)
         return true;
-    const QString t = m_editor->text();
     QVariant v;
-    if (t.trimmed().isEmpty()) {
-        v = QVariant();
-    } else if (isNumberType(f.type)) {
-        double d = 0;
-        if (!text::parseNumber(t, &d)) {
-            ShowMsg(TDefaultIcons::icWarning, QStringLiteral("提示"),
-                    u"'" + t + u"' 不是有效的数值");
-            return false;
-        }
-        v = d;
-    } else if (f.type == QMetaType::QDate) {
-        const QDate d = text::parseDate(t);
-        if (!d.isValid()) {
-            ShowMsg(TDefaultIcons::icWarning, QStringLiteral("提示"),
-                    u"'" + t + u"' 不是有效的日期");
-            return false;
-        }
-        v = text::dateText(d);
-    } else {
-        v = t;
+    QString error;
+    if (!data::DataSetModel::valueFromText(f, m_editor->text(), &v, &error)) {
+        ShowMsg(TDefaultIcons::icWarning, QStringLiteral("提示"), error);
+        return false;
     }
     m_ds->setValue(fi, v);
     m_editor->setModified(false);

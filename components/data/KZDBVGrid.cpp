@@ -320,26 +320,11 @@ bool TKZCustomDBVGrid::updateData() {
     const data::Field* f = selectedField();
     if (!f || f->type == QMetaType::Bool)
         return true;
-    const QString t = m_editor->text();
     QVariant v;
-    if (t.trimmed().isEmpty()) {
-        v = QVariant();
-    } else if (isNumber(f->type)) {
-        double d = 0;
-        if (!text::parseNumber(t, &d)) {
-            ui::warning(QStringLiteral("提示"), u"'" + t + u"' 不是有效的数值");
-            return false;
-        }
-        v = d;
-    } else if (f->type == QMetaType::QDate) {
-        const QDate d = text::parseDate(t);
-        if (!d.isValid()) {
-            ui::warning(QStringLiteral("提示"), u"'" + t + u"' 不是有效的日期");
-            return false;
-        }
-        v = text::dateText(d);
-    } else {
-        v = t;
+    QString error;
+    if (!data::DataSetModel::valueFromText(*f, m_editor->text(), &v, &error)) {
+        ui::warning(QStringLiteral("提示"), error);
+        return false;
     }
     m_ds->setValue(f->name, v);
     m_editor->setModified(false);
@@ -621,13 +606,7 @@ void TKZCustomDBVGrid::rowSectionMoved(int, int oldVisual, int newVisual) {
 // ---- editor
 
 TDBVGridInplaceEdit::TDBVGridInplaceEdit(TKZCustomDBVGrid* grid) : TKZInplaceEdit(grid) {
-    QPalette p = palette();
-    p.setColor(QPalette::Base, TKZCustomGrid::infoBk());
-    setPalette(p);
-    m_button = new QToolButton(this);
-    m_button->setFocusPolicy(Qt::NoFocus);
-    m_button->setCursor(Qt::ArrowCursor);
-    m_button->hide();
+    m_button = makeCellButton();
     connect(m_button, &QToolButton::clicked, this, [this] {
         if (m_style == esEllipsis)
             vgrid()->editButtonClick();

@@ -5,6 +5,7 @@
 #include <functional>
 
 class QProxyStyle;
+class QToolButton;
 
 enum TSWGridOption {
     goFixedVertLine = 0x1,
@@ -110,6 +111,9 @@ public:
 protected:
     bool event(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    // The editor of a data grid: tooltip-coloured, with a hidden cell button at the right that
+    // never takes the focus.
+    QToolButton* makeCellButton();
     // Whether the key goes to the grid before the editor handles it.
     bool passesToGrid(QKeyEvent* e) const;
 

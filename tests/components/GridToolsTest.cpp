@@ -51,14 +51,7 @@ struct GridWindow {
         ds.setValue(S(u"GoodsName"), S(u"橡皮<擦>&\"'"));
         ds.post();
         ds.first();
-        auto* lay = new QVBoxLayout(&window);
-        grid = new TKZDBGrid(&window);
-        lay->addWidget(grid);
-        grid->setDataSource(&ds);
-        window.resize(640, 260);
-        window.show();
-        QApplication::setActiveWindow(&window);
-        grid->setFocus();
+        grid = gridfixture::placeGrid<TKZDBGrid>(window, ds, {640, 260});
         TKZExcelExport::opener() = [this](const QString& path) { opened << path; };
     }
     ~GridWindow() { TKZExcelExport::opener() = savedOpener; }

@@ -26,14 +26,7 @@ struct VGridWindow {
 
     VGridWindow() {
         fillLines(ds);
-        auto* lay = new QVBoxLayout(&window);
-        grid = new TKZDBVGrid(&window);
-        lay->addWidget(grid);
-        grid->setDataSource(&ds);
-        window.resize(320, 320);
-        window.show();
-        QApplication::setActiveWindow(&window);
-        grid->setFocus();
+        grid = gridfixture::placeGrid<TKZDBVGrid>(window, ds, {320, 320});
     }
     QStringList titles() const {
         QStringList out;
