@@ -9,6 +9,7 @@
 #include "components/data/KZDBGridInplaceEdit.h"
 #include "components/data/KZDBTrans.h"
 #include "components/data/KZExcelExport.h"
+#include "components/data/KZFooterGrid.h"
 #include "platform/office/TextTables.h"
 #include "platform/ui/DialogRunner.h"
 #include "platform/ui/MessageService.h"
@@ -525,4 +526,27 @@ TEST(GridDatePicker, CellButtonOfADateColumnWritesThePickedDate) {
     w.grid->setSelectedIndex(6);
     w.grid->editButtonClick();
     EXPECT_TRUE(w.grid->inplaceEditor()->listVisible());
+}
+
+TEST(GridTitleMenu, TheFooterGridOfBillsAndReportsHasTheMenuToo) {
+    QWidget window;
+    data::DataSet ds;
+    fillLines(ds);
+    auto* grid = gridfixture::placeGrid<TKZFooterGrid>(window, ds, {640, 260});
+    QHeaderView* h = grid->horizontalHeader();
+    const QPoint p(h->sectionViewportPosition(2) + 5, h->height() / 2);
+    QTest::mousePress(h->viewport(), Qt::RightButton, {}, p);
+    QTest::mouseRelease(h->viewport(), Qt::RightButton, {}, p);
+    EXPECT_TRUE(grid->titleMenu()->isVisible());
+    EXPECT_EQ(grid->titleMenu()->actions().size(), 11);
+    grid->titleMenu()->hide();
+    // Without a window that saves, 保存设置 goes to the registered handler.
+    int saved = 0;
+    TKZCustomDBGrid::saveSettingsHandler() = [&](TKZCustomDBGrid* g) {
+        EXPECT_EQ(g, grid);
+        ++saved;
+    };
+    grid->titleMenuCommand(5);
+    TKZCustomDBGrid::saveSettingsHandler() = nullptr;
+    EXPECT_EQ(saved, 1);
 }
