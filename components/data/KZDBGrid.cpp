@@ -137,6 +137,7 @@ void TKZCustomDBGrid::setOptions(TKZDBGridOptions o) {
     setGridOptions(g);
     m_titleHeader->setSectionResizeMode((o & dgColumnResize) ? QHeaderView::Interactive
                                                              : QHeaderView::Fixed);
+    m_titleHeader->setSectionsMovable(o & dgColumnResize);
     layoutChanged();
     if ((o & dgAlwaysShowEditor) && hasFocus())
         showEditor();
@@ -553,20 +554,12 @@ void TKZCustomDBGrid::showEditor() {
         return;
     m_editor->updateContents();
     positionEditor();
-    m_editor->show();
-    m_editor->raise();
-    m_editor->setFocus();
-    m_editor->selectAll();
+    m_editor->showInCell();
 }
 
 void TKZCustomDBGrid::hideEditor() {
-    if (!m_editor || !m_editor->isVisible())
-        return;
-    const bool hadFocus = m_editor->hasFocus();
-    m_editor->closeUp(false);
-    m_editor->hide();
-    if (hadFocus)
-        setFocus();
+    if (m_editor)
+        m_editor->hideFromCell();
 }
 
 void TKZCustomDBGrid::positionEditor() {

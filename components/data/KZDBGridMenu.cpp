@@ -22,7 +22,6 @@ void TKZCustomDBGrid::setupTitleTools() {
     m_titleMenu = new QMenu(this);
     m_titleMenu->setObjectName(QStringLiteral("TitleMenu"));
     m_titleMenu->setSeparatorsCollapsible(false);
-    horizontalHeader()->setSectionsMovable(true);
     connect(horizontalHeader(), &QHeaderView::sectionMoved, this,
             &TKZCustomDBGrid::titleSectionMoved);
 }

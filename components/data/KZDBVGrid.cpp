@@ -291,20 +291,12 @@ void TKZCustomDBVGrid::showEditor() {
         return;
     m_editor->updateContents();
     positionEditor();
-    m_editor->show();
-    m_editor->raise();
-    m_editor->setFocus();
-    m_editor->selectAll();
+    m_editor->showInCell();
 }
 
 void TKZCustomDBVGrid::hideEditor() {
-    if (!m_editor || !m_editor->isVisible())
-        return;
-    const bool focused = m_editor->hasFocus();
-    m_editor->closeUp(false);
-    m_editor->hide();
-    if (focused)
-        setFocus();
+    if (m_editor)
+        m_editor->hideFromCell();
 }
 
 void TKZCustomDBVGrid::positionEditor() {

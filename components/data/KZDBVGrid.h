@@ -164,7 +164,7 @@ public:
     EditStyle editStyle() const { return m_style; }
     void updateContents() override;
     void dropDown();
-    void closeUp(bool accept);
+    void closeUp(bool accept) override;
     bool listVisible() const;
     TPopupListbox* pickList() const { return m_list; }
     bool isBooleanCell() const;

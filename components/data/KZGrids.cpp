@@ -133,6 +133,23 @@ TKZInplaceEdit::TKZInplaceEdit(TKZCustomGrid* grid) : QLineEdit(grid->viewport()
     hide();
 }
 
+void TKZInplaceEdit::showInCell() {
+    show();
+    raise();
+    setFocus();
+    selectAll();
+}
+
+void TKZInplaceEdit::hideFromCell() {
+    if (!isVisible())
+        return;
+    const bool focused = hasFocus();
+    closeUp(false);
+    hide();
+    if (focused)
+        m_grid->setFocus();
+}
+
 QToolButton* TKZInplaceEdit::makeCellButton() {
     QPalette p = palette();
     p.setColor(QPalette::Base, TKZCustomGrid::infoBk());

@@ -107,6 +107,12 @@ public:
     virtual void boundsChanged() {}
     // Loads the current cell's text.
     virtual void updateContents() {}
+    // Closes a drop-down list, taking its choice when accept is set.
+    virtual void closeUp(bool) {}
+    // Shows the editor over its cell, focused, its text selected.
+    void showInCell();
+    // Hides it (closing its list); the grid takes the focus back when the editor had it.
+    void hideFromCell();
 
 protected:
     bool event(QEvent* e) override;
