@@ -126,6 +126,21 @@ void ColumnLayouts::saveGrid(const QString& tableCode,
     t.commit();
 }
 
+void ColumnLayouts::saveGridState(const QString& tableCode,
+                                  const QList<GridColumnState>& columns) const {
+    const QList<LayoutColumn> rows = allColumns(tableCode);
+    db::Transaction t(m_sys);
+    for (int i = 0; i < columns.size(); ++i) {
+        const int r = findColumn(rows, columns[i].code);
+        if (r < 0)
+            continue;
+        m_sys.exec(QStringLiteral("update TableStructure set ColumnsLength = ?, TableOrder = ?, "
+                                  "IsVisible = ? where Id = ?"),
+                   {columns[i].width, i + 1, columns[i].visible ? 1 : 0, rows[r].id});
+    }
+    t.commit();
+}
+
 void ColumnLayouts::saveDialogColumns(const QList<LayoutColumn>& rows) const {
     db::Transaction t(m_sys);
     for (const LayoutColumn& c : rows)

@@ -48,6 +48,15 @@ public:
     // row of that field gets the width and the position 1, 2, ...; other rows keep their order.
     // One transaction.
     void saveGrid(const QString& tableCode, const QList<QPair<QString, int>>& displayed) const;
+    // Saves a grid's columns in their order, shown and hidden ones: each column's row gets its
+    // position 1, 2, ..., its width and its visibility; rows of no grid column keep theirs.
+    // One transaction.
+    struct GridColumnState {
+        QString code;
+        int width = 0;
+        bool visible = true;
+    };
+    void saveGridState(const QString& tableCode, const QList<GridColumnState>& columns) const;
     // Writes caption, visibility, width and order of the dialog's rows (by Id) in one
     // transaction.
     void saveDialogColumns(const QList<LayoutColumn>& rows) const;

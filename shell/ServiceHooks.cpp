@@ -4,6 +4,7 @@
 #include "components/controls/KZImeLookup.h"
 #include "components/controls/KZReportFunctions.h"
 #include "forms/FrmFindData.h"
+#include "forms/GridSettingsSave.h"
 #include "masterdata/FrmFindPartner.h"
 #include "masterdata/FrmGoodsDataEdit.h"
 #include "masterdata/FrmSortData.h"
@@ -11,6 +12,7 @@
 
 void InstallServiceHooks() {
     RegisterReportFunctions();
+    InstallGridSettingsSave();
     CategoryPicker() = PickCategory;
     SupplierPicker() = [](const QString& code) -> LookUp {
         TFrmFindSupplier picker;

@@ -4,6 +4,7 @@
 #include "components/controls/KzIMEPad.h"
 #include "components/data/KZDBGridInplaceEdit.h"
 #include "components/data/KZDBGridParts.h"
+#include "components/data/KZGridTools.h"
 #include "platform/data/DataSetModel.h"
 #include "platform/text/DateText.h"
 #include "platform/text/NumberFormat.h"
@@ -23,12 +24,12 @@ bool isNumberType(QMetaType::Type t) {
 }  // namespace
 
 std::function<void(TKZCustomDBGrid*, TKZColumn*)>& TKZCustomDBGrid::datePickerHandler() {
-    static std::function<void(TKZCustomDBGrid*, TKZColumn*)> h;
+    static std::function<void(TKZCustomDBGrid*, TKZColumn*)> h = DefaultGridDatePicker;
     return h;
 }
 
 std::function<void(TKZCustomDBGrid*)>& TKZCustomDBGrid::lookupHandler() {
-    static std::function<void(TKZCustomDBGrid*)> h;
+    static std::function<void(TKZCustomDBGrid*)> h = DefaultGridLookup;
     return h;
 }
 
@@ -58,6 +59,7 @@ TKZCustomDBGrid::TKZCustomDBGrid(QWidget* parent) : TKZCustomGrid(parent) {
     });
     connect(verticalScrollBar(), &QScrollBar::valueChanged, m_frozen->verticalScrollBar(),
             &QScrollBar::setValue);
+    setupTitleTools();
     setOptions(m_options);
     layoutChanged();
 }
@@ -135,6 +137,7 @@ void TKZCustomDBGrid::setOptions(TKZDBGridOptions o) {
     setGridOptions(g);
     m_titleHeader->setSectionResizeMode((o & dgColumnResize) ? QHeaderView::Interactive
                                                              : QHeaderView::Fixed);
+    m_titleHeader->setSectionsMovable(o & dgColumnResize);
     layoutChanged();
     if ((o & dgAlwaysShowEditor) && hasFocus())
         showEditor();
@@ -551,20 +554,12 @@ void TKZCustomDBGrid::showEditor() {
         return;
     m_editor->updateContents();
     positionEditor();
-    m_editor->show();
-    m_editor->raise();
-    m_editor->setFocus();
-    m_editor->selectAll();
+    m_editor->showInCell();
 }
 
 void TKZCustomDBGrid::hideEditor() {
-    if (!m_editor || !m_editor->isVisible())
-        return;
-    const bool hadFocus = m_editor->hasFocus();
-    m_editor->closeUp(false);
-    m_editor->hide();
-    if (hadFocus)
-        setFocus();
+    if (m_editor)
+        m_editor->hideFromCell();
 }
 
 void TKZCustomDBGrid::positionEditor() {
@@ -597,28 +592,11 @@ bool TKZCustomDBGrid::updateData() {
     const data::Field& f = m_ds->field(fi);
     if (f.type == QMetaType::Bool)
         return true;
-    const QString t = m_editor->text();
     QVariant v;
-    if (t.trimmed().isEmpty()) {
-        v = QVariant();
-    } else if (isNumberType(f.type)) {
-        double d = 0;
-        if (!text::parseNumber(t, &d)) {
-            ShowMsg(TDefaultIcons::icWarning, QStringLiteral("提示"),
-                    u"'" + t + u"' 不是有效的数值");
-            return false;
-        }
-        v = d;
-    } else if (f.type == QMetaType::QDate) {
-        const QDate d = text::parseDate(t);
-        if (!d.isValid()) {
-            ShowMsg(TDefaultIcons::icWarning, QStringLiteral("提示"),
-                    u"'" + t + u"' 不是有效的日期");
-            return false;
-        }
-        v = text::dateText(d);
-    } else {
-        v = t;
+    QString error;
+    if (!data::DataSetModel::valueFromText(f, m_editor->text(), &v, &error)) {
+        ShowMsg(TDefaultIcons::icWarning, QStringLiteral("提示"), error);
+        return false;
     }
     m_ds->setValue(fi, v);
     m_editor->setModified(false);

@@ -17,6 +17,7 @@ class KZTitleHeader;
 class KZIndicatorHeader;
 class KZCellDelegate;
 class KZFrozenView;
+class QMenu;
 
 enum TKZDBGridOption {
     dgEditing = 0x1,
@@ -139,6 +140,20 @@ public:
     static std::function<void(TKZCustomDBGrid*, TKZColumn*)>& datePickerHandler();
     static std::function<void(TKZCustomDBGrid*)>& lookupHandler();
 
+    // The title menu: a right press and release on the title row opens it.
+    QMenu* titleMenu() const { return m_titleMenu; }
+    void titleRightPressed() { m_titleRightPress = true; }
+    // True (once) when the right button went down on the title row.
+    bool takeTitleRightPress();
+    void showTitleMenu(const QPoint& globalPos);
+    // Runs the title menu's command of that tag (0..9).
+    void titleMenuCommand(int tag);
+    // What "保存设置" does when no window took saveTitleClick: the window that owns the grid
+    // stores its layout; registered by the window bases.
+    static std::function<void(TKZCustomDBGrid*)>& saveSettingsHandler();
+    // A column dragged on the title row to another place: the column moves in the collection.
+    void titleSectionMoved(int logical, int oldVisual, int newVisual);
+
     // Internal parts.
     KZGridModel* gridModel() const { return m_model; }
     KZFrozenView* frozenView() const { return m_frozen; }
@@ -158,6 +173,8 @@ Q_SIGNALS:
     void dblClick();
     // After the layout (widths, scrolling) changed.
     void layoutDone();
+    // After the user dragged a column to another place (collection indexes).
+    void columnMoved(int fromIndex, int toIndex);
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
@@ -184,6 +201,7 @@ private:
     bool canModifyData() const;
     void sectionResized(int logical, int oldSize, int newSize);
     void rebuildTitleTree();
+    void setupTitleTools();
 
     QPointer<data::DataSet> m_ds;
     TKZDBGridColumns* m_columns = nullptr;
@@ -213,6 +231,8 @@ private:
     Qt::KeyboardModifiers m_modifiers;
     QString m_colExitError;
     int m_pressedIndicator = -1;
+    QMenu* m_titleMenu = nullptr;
+    bool m_titleRightPress = false;
 };
 
 class TKZDBGrid : public TKZCustomDBGrid {

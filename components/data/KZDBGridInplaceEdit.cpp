@@ -48,13 +48,7 @@ void TPopupListbox::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 TKZDBGridInplaceEdit::TKZDBGridInplaceEdit(TKZCustomDBGrid* grid) : TKZInplaceEdit(grid) {
-    QPalette p = palette();
-    p.setColor(QPalette::Base, TKZCustomGrid::infoBk());
-    setPalette(p);
-    m_button = new QToolButton(this);
-    m_button->setFocusPolicy(Qt::NoFocus);
-    m_button->setCursor(Qt::ArrowCursor);
-    m_button->hide();
+    m_button = makeCellButton();
     connect(m_button, &QToolButton::pressed, this, &TKZDBGridInplaceEdit::buttonPressed);
     connect(m_button, &QToolButton::clicked, this, [this] {
         if (m_style == esEllipsis)

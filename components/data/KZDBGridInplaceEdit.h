@@ -39,7 +39,7 @@ public:
     void updateContents() override;
     void boundsChanged() override;
     void dropDown();
-    void closeUp(bool accept);
+    void closeUp(bool accept) override;
     bool listVisible() const { return m_listVisible; }
     TPopupListbox* pickList() const { return m_list; }
     QToolButton* button() const { return m_button; }

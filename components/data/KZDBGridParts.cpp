@@ -143,7 +143,17 @@ QSize KZTitleHeader::sizeHint() const {
 
 void KZTitleHeader::mousePressEvent(QMouseEvent* e) {
     m_grid->setFocus();
+    if (e->button() == Qt::RightButton)
+        m_grid->titleRightPressed();
     QHeaderView::mousePressEvent(e);
+}
+
+void KZTitleHeader::mouseReleaseEvent(QMouseEvent* e) {
+    if (e->button() == Qt::RightButton && m_grid->takeTitleRightPress()) {
+        m_grid->showTitleMenu(e->globalPosition().toPoint());
+        return;
+    }
+    QHeaderView::mouseReleaseEvent(e);
 }
 
 void KZTitleHeader::paintSection(QPainter* p, const QRect& rect, int logical) const {

@@ -40,6 +40,7 @@ public:
 protected:
     void paintSection(QPainter* p, const QRect& rect, int logical) const override;
     void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
 
 private:
     TKZCustomDBGrid* m_grid;

@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QProxyStyle>
+#include <QToolButton>
 
 namespace {
 // Draws every grid line in the grid's LineColor.
@@ -130,6 +131,34 @@ TKZInplaceEdit::TKZInplaceEdit(TKZCustomGrid* grid) : QLineEdit(grid->viewport()
     setFrame(false);
     setFocusPolicy(Qt::StrongFocus);
     hide();
+}
+
+void TKZInplaceEdit::showInCell() {
+    show();
+    raise();
+    setFocus();
+    selectAll();
+}
+
+void TKZInplaceEdit::hideFromCell() {
+    if (!isVisible())
+        return;
+    const bool focused = hasFocus();
+    closeUp(false);
+    hide();
+    if (focused)
+        m_grid->setFocus();
+}
+
+QToolButton* TKZInplaceEdit::makeCellButton() {
+    QPalette p = palette();
+    p.setColor(QPalette::Base, TKZCustomGrid::infoBk());
+    setPalette(p);
+    auto* b = new QToolButton(this);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setCursor(Qt::ArrowCursor);
+    b->hide();
+    return b;
 }
 
 bool TKZInplaceEdit::event(QEvent* e) {

@@ -5,6 +5,7 @@
 #include <functional>
 
 class QProxyStyle;
+class QToolButton;
 
 enum TSWGridOption {
     goFixedVertLine = 0x1,
@@ -106,10 +107,19 @@ public:
     virtual void boundsChanged() {}
     // Loads the current cell's text.
     virtual void updateContents() {}
+    // Closes a drop-down list, taking its choice when accept is set.
+    virtual void closeUp(bool) {}
+    // Shows the editor over its cell, focused, its text selected.
+    void showInCell();
+    // Hides it (closing its list); the grid takes the focus back when the editor had it.
+    void hideFromCell();
 
 protected:
     bool event(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    // The editor of a data grid: tooltip-coloured, with a hidden cell button at the right that
+    // never takes the focus.
+    QToolButton* makeCellButton();
     // Whether the key goes to the grid before the editor handles it.
     bool passesToGrid(QKeyEvent* e) const;
 

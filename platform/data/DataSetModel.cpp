@@ -1,5 +1,6 @@
 #include "platform/data/DataSetModel.h"
 
+#include "platform/text/DateText.h"
 #include "platform/text/NumberFormat.h"
 
 namespace data {
@@ -50,6 +51,42 @@ int DataSetModel::rowCount(const QModelIndex& parent) const {
 
 int DataSetModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(m_columns.size());
+}
+
+bool DataSetModel::valueFromText(const Field& field, const QString& text, QVariant* value,
+                                 QString* error) {
+    if (text.trimmed().isEmpty()) {
+        *value = QVariant();
+        return true;
+    }
+    switch (field.type) {
+        case QMetaType::Double:
+        case QMetaType::Float:
+        case QMetaType::Int:
+        case QMetaType::LongLong: {
+            double d = 0;
+            if (!text::parseNumber(text, &d)) {
+                if (error)
+                    *error = u"'" + text + u"' 不是有效的数值";
+                return false;
+            }
+            *value = d;
+            return true;
+        }
+        case QMetaType::QDate: {
+            const QDate d = text::parseDate(text);
+            if (!d.isValid()) {
+                if (error)
+                    *error = u"'" + text + u"' 不是有效的日期";
+                return false;
+            }
+            *value = text::dateText(d);
+            return true;
+        }
+        default:
+            *value = text;
+            return true;
+    }
 }
 
 QString DataSetModel::displayText(const Field& field, const QVariant& value) {

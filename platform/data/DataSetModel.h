@@ -31,6 +31,10 @@ public:
 
     // The text a cell shows (display format applied).
     static QString displayText(const Field& field, const QVariant& value);
+    // The value a typed text gives a field: empty text null, numbers and dates checked. False
+    // (with the message for the user in *error) when the text is no value of the field's kind.
+    static bool valueFromText(const Field& field, const QString& text, QVariant* value,
+                              QString* error = nullptr);
 
 private:
     QPointer<DataSet> m_ds;

@@ -3,6 +3,10 @@
 // Bill lines shared by the footer grid, export and screenshot tests.
 #include "platform/data/DataSet.h"
 
+#include <QApplication>
+#include <QVBoxLayout>
+#include <QWidget>
+
 namespace gridfixture {
 inline QString S(const char16_t* s) {
     return QString::fromUtf16(s);
@@ -28,6 +32,20 @@ inline void fillLines(data::DataSet& ds) {
         ds.post();
     }
     ds.first();
+}
+
+// A grid of the given class over ds, laid into window, shown, active and focused.
+template <class Grid>
+Grid* placeGrid(QWidget& window, data::DataSet& ds, QSize size) {
+    auto* lay = new QVBoxLayout(&window);
+    auto* grid = new Grid(&window);
+    lay->addWidget(grid);
+    grid->setDataSource(&ds);
+    window.resize(size);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    grid->setFocus();
+    return grid;
 }
 
 }  // namespace gridfixture

@@ -3,6 +3,7 @@
 #include "components/data/KZDBGridInplaceEdit.h"
 #include "components/data/KZDBGridParts.h"
 #include "platform/ui/MessageService.h"
+#include "tests/components/GridFixture.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -51,14 +52,7 @@ struct GridWindow {
             ds.post();
         }
         ds.first();
-        auto* lay = new QVBoxLayout(&window);
-        grid = new TKZDBGrid(&window);
-        lay->addWidget(grid);
-        grid->setDataSource(&ds);
-        window.resize(640, 320);
-        window.show();
-        QApplication::setActiveWindow(&window);
-        grid->setFocus();
+        grid = gridfixture::placeGrid<TKZDBGrid>(window, ds, {640, 320});
         ui::MessageService::setInstance(&messages);
     }
     ~GridWindow() { ui::MessageService::setInstance(nullptr); }

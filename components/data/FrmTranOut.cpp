@@ -1,0 +1,225 @@
+#include "components/data/FrmTranOut.h"
+
+#include "components/controls/KZEdits.h"
+#include "components/controls/KZMsgDlg.h"
+#include "components/controls/KZStdCtrls.h"
+#include "components/data/KZDBGrid.h"
+#include "components/data/KZDBGridParts.h"
+#include "components/data/KZDBTrans.h"
+#include "components/data/KZExcelExport.h"
+#include "components/data/KZFooterGrid.h"
+#include "platform/office/TextTables.h"
+#include "platform/ui/DialogRunner.h"
+#include "platform/ui/MessageService.h"
+
+#include <QBoxLayout>
+#include <QButtonGroup>
+#include <QDateTime>
+#include <QDir>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QRadioButton>
+
+namespace {
+const char16_t* const kItems[] = {u"Word     OFFICE的Word格式", u"Excel    OFFICE的Excel格式",
+                                  u"Txt      本文格式", u"Html     网页格式",
+                                  u"DBF      文件数据库格式"};
+}
+
+TFrmTranOut::TFrmTranOut(TKZCustomDBGrid* grid, QWidget* parent) : QDialog(parent), m_grid(grid) {
+    setObjectName(QStringLiteral("FrmTranOut"));
+    setWindowTitle(QStringLiteral("数据导出窗口"));
+    auto* root = new QVBoxLayout(this);
+    auto* fileRow = new QHBoxLayout;
+    fileRow->addWidget(new TKZLabel(QStringLiteral("导出文件名："), this));
+    EdtFileName = new TKZEdit(this);
+    EdtFileName->setObjectName(QStringLiteral("EdtFileName"));
+    EdtFileName->Button().setGlyph(kzpix::glyph(QStringLiteral("KZBUTTONBMP")));
+    EdtFileName->Button().setVisible(true);
+    EdtFileName->Button().Cursor = Qt::PointingHandCursor;
+    EdtFileName->Button().Hint = QStringLiteral("请点击此按钮选定或设定数据...");
+    EdtFileName->OnButtonClick = [this] { chooseFile(); };
+    fileRow->addWidget(EdtFileName, 1);
+    root->addLayout(fileRow);
+
+    RGPSelect = new QGroupBox(QStringLiteral("导出格式"), this);
+    RGPSelect->setObjectName(QStringLiteral("RGPSelect"));
+    RGPButtons = new QButtonGroup(this);
+    auto* grid2 = new QGridLayout(RGPSelect);
+    for (int i = 0; i < 5; ++i) {
+        auto* b = new QRadioButton(QString::fromUtf16(kItems[i]), RGPSelect);
+        b->setObjectName(QStringLiteral("RGPSelect%1").arg(i));
+        RGPButtons->addButton(b, i);
+        grid2->addWidget(b, i / 2, i % 2);
+    }
+    root->addWidget(RGPSelect);
+    connect(RGPButtons, &QButtonGroup::idClicked, this, &TFrmTranOut::applyChoiceRule);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    BtnOK = new TKZBitBtn(QStringLiteral("确定"), this);
+    BtnOK->setObjectName(QStringLiteral("BtnOK"));
+    BtnCancel = new TKZBitBtn(QStringLiteral("取消"), this);
+    BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
+    buttons->addWidget(BtnOK);
+    buttons->addWidget(BtnCancel);
+    root->addLayout(buttons);
+    connect(BtnOK, &QPushButton::clicked, this, &TFrmTranOut::BtnOKClick);
+    connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    Html = new TKZDataSetToHTML(this);
+    Text = new TKZDatasetToText(this);
+    Printer = new TKZDatasetToPrinter(this);
+    dbf = new TKZDataSetToDBF(this);
+    applyChoiceRule();
+    resize(440, 200);
+}
+
+TFrmTranOut::Format TFrmTranOut::chosen() const {
+    return static_cast<Format>(RGPButtons->checkedId());
+}
+
+void TFrmTranOut::choose(Format f) {
+    if (QAbstractButton* b = RGPButtons->button(f))
+        b->setChecked(true);
+    applyChoiceRule();
+}
+
+void TFrmTranOut::applyChoiceRule() {
+    const Format f = chosen();
+    if (f == fmtWord || f == fmtExcel)
+        EdtFileName->setEnabled(false);
+    else if (f != fmtNone)
+        EdtFileName->setEnabled(true);
+}
+
+void TFrmTranOut::chooseFile() {
+    const QString path = ui::DialogRunner::instance().saveFileName(
+        this, QStringLiteral("导出文件名"), EdtFileName->text(), QString());
+    if (!path.isEmpty())
+        EdtFileName->setText(path);
+}
+
+void TFrmTranOut::BtnOKClick() {
+    const Format f = chosen();
+    const QString file = EdtFileName->text().trimmed();
+    switch (f) {
+        case fmtWord:
+            ExportGridToWord(QString(), QString(), m_grid, &m_written);
+            break;
+        case fmtExcel:
+            ExportGridToExcel(QString(), QString(), m_grid, &m_written);
+            break;
+        case fmtTxt:
+        case fmtHtml:
+        case fmtDbf:
+            if (file.isEmpty()) {
+                ShowMsg(TDefaultIcons::icNone, QString(), QStringLiteral("文件名不能为空"));
+                return;
+            }
+            try {
+                if (f == fmtTxt) {
+                    m_written = Text->ExportGridToText(m_grid, file);
+                } else if (f == fmtHtml) {
+                    Html->ExportGridToHTML(m_grid, file);
+                    m_written = file;
+                } else {
+                    dbf->DataSet = m_grid ? m_grid->dataSource() : nullptr;
+                    dbf->ExportDataSetToDBF(file);
+                    m_written = file;
+                }
+            } catch (const TKZDBToTextError& e) {
+                // The window stays open for another try.
+                ui::error(QStringLiteral("错误"), e.message());
+                return;
+            }
+            break;
+        case fmtNone:
+            break;
+    }
+    reject();
+}
+
+void ShowTranOut(TKZCustomDBGrid* grid) {
+    TFrmTranOut w(grid, grid ? grid->window() : nullptr);
+    ui::DialogRunner::instance().exec(&w);
+}
+
+bool ExportGridToExcel(const QString&, const QString&, TKZCustomDBGrid* grid, QString* written) {
+    // The workbook carries the grid's columns and rows; the old title and closing-text rows
+    // were never filled by any caller.
+    TKZExcelExport excel;
+    if (auto* footer = qobject_cast<TKZFooterGrid*>(grid))
+        excel.Export(footer);
+    else if (auto* plain = qobject_cast<TKZDBGrid*>(grid))
+        excel.Export(plain);
+    else
+        return false;
+    if (written)
+        *written = excel.writtenFile();
+    return !excel.writtenFile().isEmpty();
+}
+
+bool ExportGridToWord(const QString& title, const QString& footer, TKZCustomDBGrid* grid,
+                      QString* written) {
+    data::DataSet* ds = grid ? grid->dataSource() : nullptr;
+    if (!ds || !ds->isActive())
+        return false;
+    office::RtfDocument doc;
+    doc.setTitle(title);
+    doc.setFooter(footer);
+    const QList<int> cols = gridexport::visibleColumns(grid);
+    QStringList captions;
+    for (const int c : cols)
+        captions << grid->columns()->item(c)->title()->caption();
+    doc.setHeader(captions);
+    for (int r = 0; r < ds->recordCount(); ++r) {
+        QStringList cells;
+        for (const int c : cols) {
+            const data::Field* f = grid->columns()->item(c)->field();
+            const QVariant v =
+                f && !f->isLookup() ? ds->valueAt(r, ds->fieldIndex(f->name)) : QVariant();
+            if (f && f->type == QMetaType::Bool && !f->isLookup())
+                cells << (v.toBool() ? QStringLiteral("是") : QStringLiteral("否"));
+            else
+                cells << grid->cellText(r, c);
+        }
+        doc.addRow(cells);
+    }
+    const QString path = QDir::temp().filePath(
+        QStringLiteral("导出数据_") +
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmsszzz")) +
+        QStringLiteral(".rtf"));
+    QString error;
+    if (!doc.save(path, &error)) {
+        ui::error(QStringLiteral("错误"), error);
+        return false;
+    }
+    if (written)
+        *written = path;
+    if (TKZExcelExport::opener())
+        TKZExcelExport::opener()(path);
+    return true;
+}
+
+QString ExcelColumnName(int number) {
+    if (number < 1 || number > 156)
+        return {};
+    if (number <= 26)
+        return QString(QChar(u'A' + number - 1));
+    const int block = (number - 27) / 26;
+    const int pos = (number - 27) % 26;
+    return QString(QChar(u'A' + block)) + QChar(u'A' + pos);
+}
+
+int CountTextLines(const QString& text) {
+    if (text.isEmpty())
+        return 0;
+    QString t = text;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    int n = static_cast<int>(t.count(u'\n'));
+    if (!t.endsWith(u'\n'))
+        ++n;
+    return n;
+}

@@ -1,0 +1,118 @@
+#include "platform/office/TextTables.h"
+
+#include "platform/text/Gbk.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace office {
+
+QString quoted(const QString& value) {
+    QString out = QStringLiteral("\"");
+    for (const QChar c : value) {
+        if (c == u'"')
+            out += u'"';
+        out += c;
+    }
+    return out + u'"';
+}
+
+QString delimitedLine(const QStringList& values, QChar delimiter) {
+    QStringList q;
+    q.reserve(values.size());
+    for (const QString& v : values)
+        q << quoted(v);
+    return q.join(delimiter);
+}
+
+bool writeBytes(const QString& path, const QByteArray& bytes, QString* error) {
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
+        if (error)
+            *error = QStringLiteral("不能写入文件：") + path;
+        return false;
+    }
+    return true;
+}
+
+bool writeGbkLines(const QString& path, const QStringList& lines, QString* error) {
+    QByteArray bytes;
+    for (const QString& l : lines)
+        bytes += text::toGbk(l) + "\r\n";
+    return writeBytes(path, bytes, error);
+}
+
+bool writeUtf8Lines(const QString& path, const QStringList& lines, QString* error) {
+    QByteArray bytes;
+    for (const QString& l : lines)
+        bytes += l.toUtf8() + "\r\n";
+    return writeBytes(path, bytes, error);
+}
+
+QString htmlEscaped(const QString& text) {
+    if (text.isEmpty())
+        return QStringLiteral("&nbsp;");
+    return text.toHtmlEscaped().replace(u'\'', QStringLiteral("&#39;"));
+}
+
+QString htmlCharsetMeta() {
+    return QStringLiteral(
+        "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">");
+}
+
+QByteArray RtfDocument::escaped(const QString& text) {
+    QByteArray out;
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if (c == u'\\' || c == u'{' || c == u'}') {
+            out += '\\';
+            out += static_cast<char>(u);
+        } else if (c == u'\n') {
+            out += "\\line ";
+        } else if (c == u'\r' || c == u'\t') {
+            out += ' ';
+        } else if (u < 0x80) {
+            out += static_cast<char>(u);
+        } else {
+            // \uN takes a signed 16-bit number; "?" is what a reader without Unicode shows.
+            out += "\\u" + QByteArray::number(static_cast<short>(u)) + '?';
+        }
+    }
+    return out;
+}
+
+QByteArray RtfDocument::toRtf() const {
+    QByteArray out =
+        "{\\rtf1\\ansi\\ansicpg936\\deff0\\uc1"
+        "{\\fonttbl{\\f0\\fnil\\fcharset134 SimSun;}}\\f0\\fs21\r\n";
+    if (!m_title.isEmpty())
+        out += "\\pard\\qc\\b\\fs32 " + escaped(m_title) + "\\b0\\fs21\\par\r\n";
+    const int n = static_cast<int>(m_header.size());
+    auto row = [&](const QStringList& cells, bool bold) {
+        QByteArray r = "\\trowd\\trgaph60";
+        for (int i = 1; i <= n; ++i)
+            r += "\\clbrdrt\\brdrs\\clbrdrl\\brdrs\\clbrdrb\\brdrs\\clbrdrr\\brdrs\\cellx" +
+                 QByteArray::number(i * 1600);
+        r += "\r\n\\pard\\intbl";
+        for (int i = 0; i < n; ++i)
+            r += (bold ? " {\\b " : " {") + escaped(cells.value(i)) + "}\\cell";
+        r += "\\row\r\n";
+        return r;
+    };
+    if (n > 0) {
+        out += row(m_header, true);
+        for (const QStringList& cells : m_rows)
+            out += row(cells, false);
+    }
+    out += "\\pard\\par\r\n";
+    if (!m_footer.isEmpty())
+        out += "\\pard " + escaped(m_footer) + "\\par\r\n";
+    out += "}\r\n";
+    return out;
+}
+
+bool RtfDocument::save(const QString& path, QString* error) const {
+    return writeBytes(path, toRtf(), error);
+}
+
+}  // namespace office

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Writers of a table of texts: delimited text in GBK, an HTML page and a Word (RTF) document.
+namespace office {
+
+// A value between double quotes, each quote inside doubled: "" for an empty value.
+QString quoted(const QString& value);
+// The quoted values joined by the delimiter.
+QString delimitedLine(const QStringList& values, QChar delimiter);
+// Writes the lines in GBK, each ended by CR LF; false with *error set when the file cannot be
+// written.
+bool writeGbkLines(const QString& path, const QStringList& lines, QString* error = nullptr);
+// Writes bytes as they are.
+bool writeBytes(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+
+// Text made safe for an HTML page: & < > " ' escaped; an empty text becomes &nbsp;.
+QString htmlEscaped(const QString& text);
+// Writes the lines in UTF-8, each ended by CR LF.
+bool writeUtf8Lines(const QString& path, const QStringList& lines, QString* error = nullptr);
+// The meta line that declares the page's character set.
+QString htmlCharsetMeta();
+
+// A Word document of one table: an optional title paragraph, a row of captions, the rows, an
+// optional closing paragraph. Any character is written as an RTF escape, so Chinese survives
+// whatever the reader's code page.
+class RtfDocument {
+public:
+    void setTitle(const QString& t) { m_title = t; }
+    void setFooter(const QString& t) { m_footer = t; }
+    void setHeader(const QStringList& captions) { m_header = captions; }
+    void addRow(const QStringList& cells) { m_rows << cells; }
+    int rowCount() const { return static_cast<int>(m_rows.size()); }
+    QByteArray toRtf() const;
+    bool save(const QString& path, QString* error = nullptr) const;
+
+    static QByteArray escaped(const QString& text);
+
+private:
+    QString m_title;
+    QString m_footer;
+    QStringList m_header;
+    QList<QStringList> m_rows;
+};
+
+}  // namespace office

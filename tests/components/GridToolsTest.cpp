@@ -1,0 +1,552 @@
+// The data grid's title menu, settings dialog, column moving, exports (read back by other
+// programs), chart and date picker.
+#include "components/controls/KZEdits.h"
+#include "components/controls/KZStdCtrls.h"
+#include "components/data/FrmDBGridDlg.h"
+#include "components/data/FrmTranOut.h"
+#include "components/data/FrmdbGridChart.h"
+#include "components/data/KZDBGrid.h"
+#include "components/data/KZDBGridInplaceEdit.h"
+#include "components/data/KZDBTrans.h"
+#include "components/data/KZExcelExport.h"
+#include "components/data/KZFooterGrid.h"
+#include "platform/office/TextTables.h"
+#include "platform/ui/DialogRunner.h"
+#include "platform/ui/MessageService.h"
+#include "support/ReadBack.h"
+#include "tests/components/GridFixture.h"
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QFile>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPdfWriter>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+using gridfixture::fillLines;
+using gridfixture::S;
+
+// A grid over the three bill lines; the second line's name holds HTML-special characters.
+struct GridWindow {
+    QWidget window;
+    data::DataSet ds;
+    TKZDBGrid* grid;
+    ui::ScriptedMessages messages;
+    ui::ScriptedDialogs dialogs;
+    std::function<void(const QString&)> savedOpener = TKZExcelExport::opener();
+    QStringList opened;
+
+    GridWindow() {
+        fillLines(ds);
+        ds.moveTo(1);
+        ds.setValue(S(u"GoodsName"), S(u"橡皮<擦>&\"'"));
+        ds.post();
+        ds.first();
+        grid = gridfixture::placeGrid<TKZDBGrid>(window, ds, {640, 260});
+        TKZExcelExport::opener() = [this](const QString& path) { opened << path; };
+    }
+    ~GridWindow() { TKZExcelExport::opener() = savedOpener; }
+
+    QPoint titlePoint(int col) const {
+        QHeaderView* h = grid->horizontalHeader();
+        return QPoint(h->sectionViewportPosition(col) + 5, h->height() / 2);
+    }
+    void rightClickTitle(int col) {
+        QHeaderView* h = grid->horizontalHeader();
+        QTest::mousePress(h->viewport(), Qt::RightButton, {}, titlePoint(col));
+        QTest::mouseRelease(h->viewport(), Qt::RightButton, {}, titlePoint(col));
+    }
+    QAction* menuItem(const QString& caption) const {
+        for (QAction* a : grid->titleMenu()->actions())
+            if (a->text() == caption)
+                return a;
+        return nullptr;
+    }
+    QStringList captions() const {
+        QStringList out;
+        for (int i = 0; i < grid->columns()->count(); ++i)
+            out << grid->columns()->item(i)->title()->caption();
+        return out;
+    }
+    // Runs the export window on the next dialog: format, file name, 确定.
+    void exportAs(TFrmTranOut::Format format, const QString& file, QString* written) {
+        dialogs.onNext([=](QDialog* d) {
+            auto* w = dynamic_cast<TFrmTranOut*>(d);
+            ASSERT_NE(w, nullptr);
+            w->choose(format);
+            w->EdtFileName->setText(file);
+            w->BtnOK->click();
+            *written = w->writtenFile();
+        });
+        rightClickTitle(0);
+        menuItem(S(u"数据输出"))->trigger();
+    }
+};
+
+QString fileText(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+}  // namespace
+
+TEST(GridTitleMenu, RightPressAndReleaseOnTheTitleRowOpenTheMenuOfGridCommands) {
+    GridWindow w;
+    w.rightClickTitle(1);
+    QMenu* menu = w.grid->titleMenu();
+    ASSERT_TRUE(menu->isVisible());
+    QStringList items;
+    for (QAction* a : menu->actions())
+        items << (a->isSeparator() ? S(u"-") : a->text());
+    EXPECT_EQ(items, (QStringList{S(u"输入及显示控制"), S(u"数据转入转出"), S(u"数据定位"),
+                                  S(u"全部选定"), S(u"清除所选"), S(u"-"), S(u"保存设置"),
+                                  S(u"恢复设置"), S(u"-"), S(u"数据输出"), S(u"数据图表")}));
+    menu->hide();
+
+    // Select all marks every row and keeps the current one; clear drops the marks.
+    w.ds.moveTo(1);
+    w.menuItem(S(u"全部选定"))->trigger();
+    EXPECT_EQ(w.grid->selectedCount(), 3);
+    EXPECT_EQ(w.ds.currentRow(), 1);
+    w.menuItem(S(u"清除所选"))->trigger();
+    EXPECT_EQ(w.grid->selectedCount(), 0);
+    // 数据定位 opens the find edit over the current column.
+    w.menuItem(S(u"数据定位"))->trigger();
+    ASSERT_NE(w.grid->findEdit(), nullptr);
+    EXPECT_TRUE(w.grid->findEdit()->isVisible());
+    w.grid->findEdit()->finish();
+
+    // 保存设置 goes to the owner; 恢复设置 does nothing.
+    int saves = 0;
+    QObject::connect(w.grid, &TKZCustomDBGrid::saveTitleClick, [&] { ++saves; });
+    w.menuItem(S(u"保存设置"))->trigger();
+    w.menuItem(S(u"恢复设置"))->trigger();
+    EXPECT_EQ(saves, 1);
+
+    // A right click on a data row opens nothing.
+    const QRect cell = w.grid->visualRect(w.grid->model()->index(1, 1));
+    QTest::mouseClick(w.grid->viewport(), Qt::RightButton, {}, cell.center());
+    EXPECT_FALSE(menu->isVisible());
+}
+
+TEST(GridTitleMenu, SettingsDialogHidesColumnsAndSetsTabStopsByPosition) {
+    GridWindow w;
+    // Two columns share a caption: only the first item shows visibility on opening.
+    w.grid->columns()->item(6)->title()->setCaption(S(u"数量"));
+    w.grid->columns()->item(6)->setVisible(false);
+    w.dialogs.onNext([](QDialog* d) {
+        auto* dlg = dynamic_cast<TFrmDBGridDlg*>(d);
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(dlg->windowTitle(), S(u"数据编辑框参数设定"));
+        ASSERT_EQ(dlg->LbxColumns->count(), 7);
+        EXPECT_TRUE(dlg->LbxColumns->checked(2));
+        EXPECT_FALSE(dlg->LbxColumns->checked(6));
+        for (int i = 0; i < 7; ++i)
+            EXPECT_FALSE(dlg->LbxTabStop->checked(i));
+        dlg->LbxColumns->setChecked(1, false);  // hide the name
+        dlg->LbxColumns->setChecked(6, true);   // show the remark again
+        dlg->LbxTabStop->setChecked(2, true);
+        dlg->LbxTabStop->setChecked(3, true);
+        dlg->BtnOk->click();
+    });
+    w.rightClickTitle(0);
+    w.menuItem(S(u"输入及显示控制"))->trigger();
+    TKZDBGridColumns* cols = w.grid->columns();
+    EXPECT_FALSE(cols->item(1)->visible());
+    EXPECT_TRUE(cols->item(6)->visible());
+    EXPECT_TRUE(w.grid->isColumnHidden(1));
+    QList<bool> stops;
+    for (int i = 0; i < cols->count(); ++i)
+        stops << cols->item(i)->tabStop();
+    EXPECT_EQ(stops, (QList<bool>{false, false, true, true, false, false, false}));
+
+    // Cancel changes nothing; none of the tab list checked makes every column a stop.
+    w.dialogs.onNext([](QDialog* d) {
+        auto* dlg = dynamic_cast<TFrmDBGridDlg*>(d);
+        dlg->uncheckAll();
+        dlg->BtnCancel->click();
+    });
+    EXPECT_FALSE(ShowDBGridDlg(w.grid, 1));
+    EXPECT_TRUE(cols->item(0)->visible());
+    w.dialogs.onNext([](QDialog* d) {
+        auto* dlg = dynamic_cast<TFrmDBGridDlg*>(d);
+        dlg->uncheckAll();
+        dlg->BtnOk->click();
+    });
+    EXPECT_TRUE(ShowDBGridDlg(w.grid, 0));
+    for (int i = 0; i < cols->count(); ++i) {
+        EXPECT_FALSE(cols->item(i)->visible()) << i;
+        EXPECT_TRUE(cols->item(i)->tabStop()) << i;
+    }
+    // 设为默认值 checks the first item of each caption (the second "数量" stays unchecked);
+    // 全部选定 checks every item.
+    w.dialogs.onNext([](QDialog* d) {
+        auto* dlg = dynamic_cast<TFrmDBGridDlg*>(d);
+        dlg->checkDefault();
+        for (int i = 0; i < dlg->LbxColumns->count(); ++i)
+            EXPECT_EQ(dlg->LbxColumns->checked(i), i != 6) << i;
+        dlg->checkAll();
+        EXPECT_TRUE(dlg->LbxColumns->checked(6));
+        dlg->BtnOk->click();
+    });
+    EXPECT_TRUE(ShowDBGridDlg(w.grid, 0));
+    EXPECT_TRUE(cols->item(3)->visible());
+}
+
+TEST(GridTitleMenu, DraggingATitleMovesTheColumnAndTheCurrentCellFollows) {
+    GridWindow w;
+    w.grid->setSelectedIndex(3);
+    QList<QPair<int, int>> moves;
+    QObject::connect(w.grid, &TKZCustomDBGrid::columnMoved, [&](int from, int to) {
+        moves.append({from, to});
+    });
+    // The header reports a drag of the fourth column to the front.
+    w.grid->horizontalHeader()->moveSection(3, 0);
+    EXPECT_EQ(w.captions().mid(0, 4),
+              (QStringList{S(u"金额"), S(u"商品_编号"), S(u"商品_名称"), S(u"数量")}));
+    EXPECT_EQ(moves, (QList<QPair<int, int>>{{3, 0}}));
+    EXPECT_EQ(w.grid->selectedIndex(), 0);
+    EXPECT_EQ(w.grid->horizontalHeader()->visualIndex(0), 0);
+    EXPECT_EQ(w.grid->cellText(0, 0), S(u"25.50"));
+    // A grid without column resizing keeps its order.
+    w.grid->setOptions(w.grid->options() & ~TKZDBGridOptions(dgColumnResize));
+    w.grid->horizontalHeader()->moveSection(1, 0);
+    EXPECT_EQ(w.captions().first(), S(u"金额"));
+}
+
+TEST(GridExports, TextFileIsGbkWithCrLfQuotedValuesAndASideFileOnlyForBinaries) {
+    QTemporaryDir dir;
+    GridWindow w;
+    w.grid->columns()->item(1)->setVisible(false);  // hidden columns are left out
+    QString written;
+    w.exportAs(TFrmTranOut::fmtTxt, dir.filePath(QStringLiteral("lines")), &written);
+    ASSERT_EQ(written, dir.filePath(QStringLiteral("lines.txt")));
+    QFile raw(written);
+    ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+    const QByteArray bytes = raw.readAll();
+    EXPECT_EQ(bytes.count("\r\n"), 3);
+    EXPECT_EQ(bytes.count('\n'), 3);
+    const QString text = readback::gbkFileText(written);
+    ASSERT_FALSE(text.isNull()) << "iconv could not read the file as GBK";
+    const QStringList lines = text.split(S(u"\r\n"));
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines[0], S(u"\"A01\"\t\"10\"\t\"25.5\"\t\"2024-03-01\"\t\"True\"\t\"=SUM(A1:A2)\""));
+    EXPECT_EQ(lines[2], S(u"\"B01\"\t\"2\"\t\"30\"\t\"\"\t\"False\"\t\"\""));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("lines.mem"))));
+
+    // Quotes are doubled; binary values go to the side file with their sizes in the text.
+    data::DataSet bin;
+    bin.setFields({{S(u"Name")}, {S(u"Pic"), {}, QMetaType::QByteArray}});
+    bin.open();
+    bin.append();
+    bin.setValue(0, S(u"\""));
+    bin.setValue(1, QByteArray("abc"));
+    bin.post();
+    TKZDBGrid g;
+    g.setDataSource(&bin);
+    TKZDatasetToText t;
+    EXPECT_EQ(t.ExportGridToText(&g, dir.filePath(QStringLiteral("bin.dat"))),
+              dir.filePath(QStringLiteral("bin.dat")));
+    EXPECT_EQ(readback::gbkFileText(dir.filePath(QStringLiteral("bin.dat"))),
+              S(u"\"\"\"\"\t\"3\"\r\n"));
+    QFile side(dir.filePath(QStringLiteral("bin.mem")));
+    ASSERT_TRUE(side.open(QIODevice::ReadOnly));
+    EXPECT_EQ(side.readAll(), QByteArray("abc"));
+    EXPECT_THROW(t.ExportGridToText(nullptr, dir.filePath(QStringLiteral("x"))), TKZDBToTextError);
+}
+
+TEST(GridExports, HtmlPageReadsBackInLibreOfficeWithItsTextsIntact) {
+    QTemporaryDir dir;
+    GridWindow w;
+    QString written;
+    w.exportAs(TFrmTranOut::fmtHtml, dir.filePath(QStringLiteral("lines.html")), &written);
+    ASSERT_EQ(written, dir.filePath(QStringLiteral("lines.html")));
+    const QString page = fileText(written);
+    EXPECT_TRUE(page.contains(S(u"charset=utf-8")));
+    EXPECT_TRUE(page.contains(S(u"橡皮&lt;擦&gt;&amp;&quot;&#39;")));
+    EXPECT_TRUE(page.contains(S(u"rows = \"3\"")));
+    const QList<QStringList> rows = readback::libreOfficeRows(written);
+    ASSERT_EQ(rows.size(), 4) << "LibreOffice could not read the page";
+    EXPECT_EQ(rows[0].mid(0, 7), (QStringList{S(u"商品_编号"), S(u"商品_名称"), S(u"数量"),
+                                              S(u"金额"), S(u"日期"), S(u"已付"), S(u"备注")}));
+    EXPECT_EQ(rows[1].mid(0, 7), (QStringList{S(u"A01"), S(u"铅笔"), S(u"10"), S(u"25.5"),
+                                              S(u"2024-03-01"), S(u"True"), S(u"=SUM(A1:A2)")}));
+    EXPECT_EQ(rows[2].value(1), S(u"橡皮<擦>&\"'"));
+    EXPECT_EQ(rows[3].value(0), S(u"B01"));
+    EXPECT_EQ(rows[3].value(4).trimmed(), QString());
+}
+
+TEST(GridExports, WorkbookReadsBackInLibreOfficeWithTypedValues) {
+    GridWindow w;
+    QString written;
+    w.exportAs(TFrmTranOut::fmtExcel, QString(), &written);
+    ASSERT_FALSE(written.isEmpty());
+    EXPECT_EQ(w.opened, QStringList{written});
+    const QList<QStringList> rows = readback::libreOfficeRows(written);
+    QFile::remove(written);
+    ASSERT_EQ(rows.size(), 4) << "LibreOffice could not read the workbook";
+    EXPECT_EQ(rows[0].value(1), S(u"商品_名称"));
+    EXPECT_EQ(rows[1].mid(0, 7), (QStringList{S(u"A01"), S(u"铅笔"), S(u"10"), S(u"25.5"),
+                                              S(u"2024-03-01"), S(u"TRUE"), S(u"=SUM(A1:A2)")}));
+    EXPECT_EQ(rows[2].value(1), S(u"橡皮<擦>&\"'"));
+}
+
+TEST(GridExports, DbaseTableReadsBackInDbfdumpWithGbkText) {
+    QTemporaryDir dir;
+    GridWindow w;
+    QString written;
+    w.exportAs(TFrmTranOut::fmtDbf, dir.filePath(QStringLiteral("lines.dbf")), &written);
+    ASSERT_EQ(written, dir.filePath(QStringLiteral("lines.dbf")));
+    const QString dump = readback::dbfdumpText(written);
+    ASSERT_FALSE(dump.isEmpty()) << "dbfdump could not read the table";
+    const std::string why = dump.toStdString();
+    // Field kinds as dbfdump reports them, then one line per record.
+    for (const char16_t* field :
+         {u"Type=C/String, Title=`GOODSNAME'", u"Type=N/Double, Title=`SUMS', Width=20, Decimals=4",
+          u"Type=D/Double, Title=`DATES'", u"Type=L/Double, Title=`PAID'"})
+        EXPECT_TRUE(dump.contains(QString::fromUtf16(field))) << why;
+    QStringList records = dump.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_GE(records.size(), 3) << why;
+    records = records.mid(records.size() - 3);
+    auto words = [](const QString& line) { return line.split(u' ', Qt::SkipEmptyParts); };
+    EXPECT_EQ(words(records[0]), (QStringList{S(u"A01"), S(u"铅笔"), S(u"10.0000"), S(u"25.5000"),
+                                              S(u"20240301"), S(u"T"), S(u"=SUM(A1:A2)")}))
+        << why;
+    EXPECT_EQ(words(records[1]).value(1), S(u"橡皮<擦>&\"'")) << why;
+    EXPECT_EQ(words(records[2]).mid(0, 4),
+              (QStringList{S(u"B01"), S(u"笔记本"), S(u"2.0000"), S(u"30.0000")}))
+        << why;
+}
+
+TEST(GridExports, WindowNeedsAFileNameForFilesAndGreysItForOfficeFormats) {
+    GridWindow w;
+    TFrmTranOut win(w.grid);
+    EXPECT_EQ(win.windowTitle(), S(u"数据导出窗口"));
+    EXPECT_EQ(win.chosen(), TFrmTranOut::fmtNone);
+    EXPECT_TRUE(win.EdtFileName->isEnabled());
+    win.choose(TFrmTranOut::fmtWord);
+    EXPECT_FALSE(win.EdtFileName->isEnabled());
+    win.choose(TFrmTranOut::fmtHtml);
+    EXPECT_TRUE(win.EdtFileName->isEnabled());
+    win.choose(TFrmTranOut::fmtExcel);
+    EXPECT_FALSE(win.EdtFileName->isEnabled());
+    win.choose(TFrmTranOut::fmtDbf);
+    EXPECT_TRUE(win.EdtFileName->isEnabled());
+
+    // The button of the file name asks for a file.
+    w.dialogs.nextFile(S(u"/tmp/选定.dbf"));
+    win.chooseFile();
+    EXPECT_EQ(win.EdtFileName->text(), S(u"/tmp/选定.dbf"));
+
+    win.show();
+    win.EdtFileName->clear();
+    win.BtnOK->click();
+    EXPECT_EQ(w.messages.lastText(), S(u"文件名不能为空"));
+    EXPECT_TRUE(win.isVisible());
+    // A file that cannot be written is reported and the window stays.
+    win.EdtFileName->setText(S(u"/nonexistent/dir/x.dbf"));
+    win.BtnOK->click();
+    EXPECT_TRUE(win.isVisible());
+    EXPECT_EQ(w.messages.requests().last().caption, S(u"错误"));
+}
+
+TEST(GridExports, WordDocumentHoldsATableOfCaptionsAndRows) {
+    GridWindow w;
+    QString written;
+    w.exportAs(TFrmTranOut::fmtWord, QString(), &written);
+    ASSERT_FALSE(written.isEmpty());
+    EXPECT_EQ(w.opened, QStringList{written});
+    QFile f(written);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray rtf = f.readAll();
+    f.close();
+    QFile::remove(written);
+    EXPECT_TRUE(rtf.startsWith("{\\rtf1"));
+    EXPECT_EQ(rtf.count("\\row"), 4);               // captions and three rows
+    EXPECT_EQ(rtf.count("\\cell"), 4 * 7 + 4 * 7);  // \cellx per column and \cell per cell
+    // 是/否 for Boolean values; Chinese as Unicode escapes.
+    EXPECT_TRUE(rtf.contains(office::RtfDocument::escaped(S(u"是"))));
+    EXPECT_TRUE(rtf.contains(office::RtfDocument::escaped(S(u"否"))));
+    EXPECT_TRUE(rtf.contains("\\u-27451?\\u31508?"));  // 铅笔
+    EXPECT_EQ(ExcelColumnName(26), S(u"Z"));
+    EXPECT_EQ(ExcelColumnName(27), S(u"AA"));
+    EXPECT_EQ(ExcelColumnName(52), S(u"AZ"));
+    EXPECT_EQ(ExcelColumnName(53), S(u"BA"));
+    EXPECT_EQ(ExcelColumnName(156), S(u"EZ"));
+    EXPECT_EQ(ExcelColumnName(157), QString());
+    EXPECT_EQ(CountTextLines(S(u"a\r\nb\nc")), 3);
+    EXPECT_EQ(CountTextLines(QString()), 0);
+}
+
+TEST(GridExports, PrinterLaysTheRowsOutOnPages) {
+    QTemporaryDir dir;
+    data::DataSet ds;
+    ds.setFields({{S(u"No"), S(u"序号"), QMetaType::Int}, {S(u"Name"), S(u"名称")}});
+    ds.open();
+    for (int i = 0; i < 200; ++i) {
+        ds.append();
+        ds.setValue(0, i);
+        ds.setValue(1, S(u"第%1行").arg(i));
+        ds.post();
+    }
+    QPdfWriter pdf(dir.filePath(QStringLiteral("p.pdf")));
+    TKZDatasetToPrinter p;
+    p.DataSet = &ds;
+    p.Title = S(u"商品清单");
+    p.Footer = {S(u"第一页脚")};
+    EXPECT_GT(p.Print(&pdf), 1);
+    data::DataSet empty;
+    p.DataSet = &empty;
+    EXPECT_EQ(p.Print(&pdf), 0);
+}
+
+TEST(GridChart, WayOneDrawsASeriesPerCheckedColumnLabelledByTheXColumn) {
+    GridWindow w;
+    TFrmdbGridChart chart(w.grid);
+    chart.show();
+    EXPECT_EQ(chart.windowTitle(), S(u"图形分析表"));
+    ASSERT_EQ(chart.lbx1X->count(), 7);
+    ASSERT_EQ(chart.lbx1Y->count(), 2);  // the numeric columns
+    EXPECT_EQ(chart.lbxCurr->count(), 2);
+    EXPECT_EQ(chart.cbxGType1->currentText(), S(u"柱形"));
+    EXPECT_EQ(chart.cbxGType->currentText(), S(u"饼形"));
+
+    chart.BtnOK1->click();
+    EXPECT_EQ(w.messages.lastText(), S(u"请设置X坐标字段"));
+    chart.lbx1X->setCurrentRow(1);
+    chart.BtnOK1->click();
+    EXPECT_EQ(w.messages.lastText(), S(u"请设置Y坐标字段"));
+    EXPECT_TRUE(chart.onResultPage());
+
+    chart.BtnBack->click();
+    chart.lbx1Y->setChecked(0, true);
+    chart.lbx1Y->setChecked(1, true);
+    chart.cbxGType1->setCurrentText(S(u"线形"));
+    chart.BtnOK1->click();
+    ASSERT_EQ(chart.drawn().size(), 2);
+    EXPECT_EQ(chart.drawnKind(), S(u"线形"));
+    EXPECT_EQ(chart.drawn()[0].title, S(u"数量"));
+    EXPECT_EQ(chart.drawn()[1].title, S(u"金额"));
+    EXPECT_EQ(chart.drawn()[0].labels, (QStringList{S(u"铅笔"), S(u"橡皮<擦>&\"'"), S(u"笔记本")}));
+    EXPECT_EQ(chart.drawn()[1].values, (QList<double>{25.5, 4.5, 30.0}));
+    EXPECT_EQ(chart.dbchart->chart()->series().size(), 2);
+
+    chart.BtnBack->click();
+    chart.cbxGType1->setCurrentText(S(u"柱形"));
+    chart.BtnOK1->click();
+    EXPECT_EQ(chart.dbchart->chart()->series().size(), 1);  // one bar series, a set per column
+    QTemporaryDir dir;
+    EXPECT_TRUE(chart.saveChart(dir.filePath(QStringLiteral("chart"))));
+    EXPECT_FALSE(QImage(dir.filePath(QStringLiteral("chart.png"))).isNull());
+}
+
+TEST(GridChart, WayTwoTakesTheLastTheCurrentRowOrTheSum) {
+    GridWindow w;
+    TFrmdbGridChart chart(w.grid);
+    chart.show();
+    chart.BtnOK2->click();
+    EXPECT_EQ(w.messages.lastText(), S(u"请选择比较字段"));
+    // Highlighted but not checked: an empty series.
+    chart.lbxCurr->item(0)->setSelected(true);
+    chart.BtnOK2->click();
+    ASSERT_EQ(chart.drawn().size(), 1);
+    EXPECT_TRUE(chart.drawn()[0].values.isEmpty());
+
+    chart.BtnBack->click();
+    chart.lbxCurr->setChecked(0, true);
+    chart.lbxCurr->setChecked(1, true);
+    const QList<QPair<QString, QList<double>>> cases = {
+        {S(u"最后一行"), {2.0, 30.0}}, {S(u"当前行"), {3.0, 4.5}}, {S(u"合计"), {15.0, 60.0}}};
+    w.ds.moveTo(1);
+    for (const auto& [how, values] : cases) {
+        chart.cbxData->setCurrentText(how);
+        chart.BtnOK2->click();
+        EXPECT_EQ(chart.drawn()[0].values, values) << how.toStdString();
+        EXPECT_EQ(chart.drawn()[0].labels, (QStringList{S(u"数量"), S(u"金额")}));
+        EXPECT_EQ(w.ds.currentRow(), 1);
+    }
+    EXPECT_EQ(chart.drawnKind(), S(u"饼形"));
+
+    // Sum over no rows gives zeros.
+    w.ds.clearRows();
+    chart.cbxData->setCurrentText(S(u"合计"));
+    chart.BtnOK2->click();
+    EXPECT_EQ(chart.drawn()[0].values, (QList<double>{0.0, 0.0}));
+}
+
+TEST(GridChart, TitleMenuOpensTheChartOfTheGrid) {
+    GridWindow w;
+    w.dialogs.onNext([](QDialog* d) {
+        auto* c = dynamic_cast<TFrmdbGridChart*>(d);
+        ASSERT_NE(c, nullptr);
+        c->show();
+        c->lbx1X->setCurrentRow(0);
+        c->lbx1Y->setChecked(1, true);
+        c->BtnOK1->click();
+        EXPECT_EQ(c->drawn().size(), 1);
+        c->BtnExit->click();
+    });
+    w.rightClickTitle(0);
+    w.menuItem(S(u"数据图表"))->trigger();
+    EXPECT_EQ(w.dialogs.shown(), QStringList{S(u"图形分析表")});
+}
+
+TEST(GridDatePicker, CellButtonOfADateColumnWritesThePickedDate) {
+    GridWindow w;
+    w.grid->columns()->item(4)->setButtonStyle(cbsEllipsis);
+    w.grid->setSelectedIndex(4);
+    w.dialogs.onNext([](QDialog* d) {
+        auto* p = dynamic_cast<TFrmSetQueryDate*>(d);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->windowTitle(), S(u"选择日期"));
+        p->show();
+        EXPECT_EQ(p->MonthCalendar->selectedDate(), QDate::currentDate());
+        p->MonthCalendar->setSelectedDate(QDate(2025, 6, 30));
+        QTest::keyClick(p, Qt::Key_Return);
+    });
+    w.grid->editButtonClick();
+    EXPECT_EQ(w.ds.value(S(u"Dates")).toString(), S(u"2025-06-30"));
+    EXPECT_TRUE(w.ds.isEditing());
+    // Escape closes without a change.
+    w.ds.post();
+    w.dialogs.onNext([](QDialog* d) { QTest::keyClick(d, Qt::Key_Escape); });
+    w.grid->editButtonClick();
+    EXPECT_EQ(w.ds.value(S(u"Dates")).toString(), S(u"2025-06-30"));
+    // A column with a pick list drops its list down.
+    w.grid->columns()->item(6)->setPickList({S(u"甲"), S(u"乙")});
+    w.grid->setSelectedIndex(6);
+    w.grid->editButtonClick();
+    EXPECT_TRUE(w.grid->inplaceEditor()->listVisible());
+}
+
+TEST(GridTitleMenu, TheFooterGridOfBillsAndReportsHasTheMenuToo) {
+    QWidget window;
+    data::DataSet ds;
+    fillLines(ds);
+    auto* grid = gridfixture::placeGrid<TKZFooterGrid>(window, ds, {640, 260});
+    QHeaderView* h = grid->horizontalHeader();
+    const QPoint p(h->sectionViewportPosition(2) + 5, h->height() / 2);
+    QTest::mousePress(h->viewport(), Qt::RightButton, {}, p);
+    QTest::mouseRelease(h->viewport(), Qt::RightButton, {}, p);
+    EXPECT_TRUE(grid->titleMenu()->isVisible());
+    EXPECT_EQ(grid->titleMenu()->actions().size(), 11);
+    grid->titleMenu()->hide();
+    // Without a window that saves, 保存设置 goes to the registered handler.
+    int saved = 0;
+    TKZCustomDBGrid::saveSettingsHandler() = [&](TKZCustomDBGrid* g) {
+        EXPECT_EQ(g, grid);
+        ++saved;
+    };
+    grid->titleMenuCommand(5);
+    TKZCustomDBGrid::saveSettingsHandler() = nullptr;
+    EXPECT_EQ(saved, 1);
+}
