@@ -7,6 +7,7 @@
 #include "components/data/KZExcelExport.h"
 #include "forms/FrmFindData.h"
 #include "forms/FrmSetInterface.h"
+#include "forms/GridSettingsSave.h"
 #include "forms/MasterListLogic.h"
 #include "platform/print/PreviewDialog.h"
 #include "platform/print/TemplateEditor.h"
@@ -72,19 +73,6 @@ void ApplyGridLayout(TKZDBGrid* grid, const QList<LayoutColumn>& rows) {
         c->setWidth(source.width);
     }
     cols->endUpdate();
-}
-
-QList<QPair<QString, int>> GridColumns(const TKZDBGrid* grid) {
-    QList<QPair<QString, int>> out;
-    const TKZDBGridColumns* cols = grid->columns();
-    if (cols->isDefaultState())
-        return out;
-    for (int i = 0; i < cols->count(); ++i) {
-        const TKZColumn* c = cols->item(i);
-        if (c->visible())
-            out.append({c->fieldName(), c->width()});
-    }
-    return out;
 }
 
 TMDIBaseData::TMDIBaseData(const QString& moduleCode, QWidget* parent)
@@ -375,11 +363,8 @@ void TMDIBaseData::BtInterfaceClick() {
 }
 
 void TMDIBaseData::SaveLayoutClick() {
-    try {
-        Layouts().saveGrid(m_tableCode, GridColumns(DBGrid1));
-    } catch (const db::DbError& e) {
-        ShowInfo(e.message());
-    }
+    // Order, widths and hidden columns, as the grid's own 保存设置 stores them.
+    SaveGridSettings(DBGrid1, m_tableCode);
 }
 
 void TMDIBaseData::ShowControlClick() {

@@ -24,8 +24,6 @@ class TKZDBGrid;
 // row (a row naming no field gives a column without data), caption and width from the row
 // found by ColumnLayouts::findColumn, titles centred. Existing columns are removed first.
 void ApplyGridLayout(TKZDBGrid* grid, const QList<LayoutColumn>& rows);
-// The grid's shown columns in screen order with their widths, as a layout save stores them.
-QList<QPair<QString, int>> GridColumns(const TKZDBGrid* grid);
 
 // Base of the master-data lists: one business table in a read-only grid built from the
 // window's column layout, with add, edit, delete, search, print, Excel export, the layout
