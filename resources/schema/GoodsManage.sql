@@ -884,6 +884,15 @@ create view QueryGoods as
            py as PY, wb as WB, wbh as WBH, coalesce(IsStop, 0) as IsStop
     from Goods;
 
+-- Balance adjustments of cash and bank accounts: Sums is the new balance less the old.
+create table DltAccount (
+    Id        integer primary key autoincrement,
+    AccountId text(30) collate nocase,
+    Sums      real default 0,
+    Dates     text
+);
+create index DltAccount_Account on DltAccount (AccountId, Dates);
+
 -- =============================================================================================
 -- Saved queries of the reports and bill printing (views). Plain views only; the ones with
 -- parameters are registered in code. Columns are named as the reports and print templates read
@@ -967,6 +976,20 @@ create view QueryPayAcct as
     select m.Supplier, m.Dates, m.FundBillNo, m.PayType, 0.0, 0.0, coalesce(m.PaySum, 0)
     from GoodsPay m
     where m.PayType not in ('预付转应付', '退货冲应付');
+
+-- The stock ledger with the goods and storage names, in ledger order by Id.
+create view QueryInOutDlt as
+    select l.Id, l.Dates, l.BillNo, l.OpType, l.GoodsId, g.Name as GoodsName, g.Unit,
+           g.SortCode, l.StorageNo, s.Name as StorageName, l.InQty, l.InPrice, l.InCostSum,
+           l.InSum, l.OutQty, l.OutPrice, l.OutCostSum, l.OutSum, l.Brief, l.ItemIndex
+    from GsInOutDlt l
+    left join Goods g on g.Id = l.GoodsId
+    left join Storage s on s.Id = l.StorageNo;
+
+-- Current balance of every cash and bank account.
+create view StkGetPayTotal3 as
+    select Id, coalesce(BalanceSum, 0) as BalanceSum, coalesce(FirstSum, 0) as FirstSum
+    from AccountSet;
 
 -- The debt views look up one partner's returns.
 create index GoodsOutT_Client on GoodsOutT (Client);
