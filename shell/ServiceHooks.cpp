@@ -1,16 +1,18 @@
 #include "shell/ServiceHooks.h"
 
 #include "base/DataModules.h"
-#include "forms/FrmFindData.h"
 #include "components/controls/KZImeLookup.h"
 #include "components/controls/KZReportFunctions.h"
+#include "forms/FrmFindData.h"
 #include "masterdata/FrmFindPartner.h"
 #include "masterdata/FrmGoodsDataEdit.h"
 #include "masterdata/FrmSortData.h"
 #include "platform/ui/DialogRunner.h"
+#include "reports/ReportQueries.h"
 
 void InstallServiceHooks() {
     RegisterReportFunctions();
+    reports::registerReportQueries();
     CategoryPicker() = PickCategory;
     SupplierPicker() = [](const QString& code) -> LookUp {
         TFrmFindSupplier picker;

@@ -1,0 +1,125 @@
+#include "reports/FrmBankDlt.h"
+
+#include "base/BillViewers.h"
+#include "base/DataModules.h"
+#include "base/Function.h"
+#include "base/LoginContext.h"
+#include "components/data/KZFooterGrid.h"
+#include "masterdata/FrmAccountData.h"
+#include "platform/ui/DialogRunner.h"
+
+#include <QBoxLayout>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolBar>
+#include <QToolButton>
+
+TFrmBankDlt::TFrmBankDlt(QWidget* parent)
+    : TMDIBaseQuery(QStringLiteral("frmBankDlt"), parent), m_book(DMData().Conn(), Data()) {
+    reports::BankDayBook::setupFields(Data());
+    SetToolButtonVisible(BtFind, false);
+    BtLook = new QToolButton(ToolBar1);
+    BtLook->setObjectName(QStringLiteral("BtLook"));
+    BtLook->setText(QStringLiteral("查看单据"));
+    ToolBar1->insertWidget(ToolBar1->actions().at(2), BtLook);
+    DBGridEh1->setToolTip(QStringLiteral("双击查看单据"));
+
+    auto* bar = static_cast<QHBoxLayout*>(Panel1->layout());
+    int at = 0;
+    const auto put = [&](QWidget* w) { bar->insertWidget(at++, w); };
+    put(new QLabel(QStringLiteral("日期从："), Panel1));
+    DateFrom = MakeDateEdit(QStringLiteral("DateFrom"), Panel1);
+    put(DateFrom);
+    put(new QLabel(QStringLiteral("到"), Panel1));
+    DateTo = MakeDateEdit(QStringLiteral("DateTo"), Panel1);
+    put(DateTo);
+    put(new QLabel(QStringLiteral("帐户:"), Panel1));
+    EditAccount = new QLineEdit(Panel1);
+    EditAccount->setObjectName(QStringLiteral("EditAccount"));
+    EditAccount->setMaxLength(20);
+    put(EditAccount);
+    SpeedButton1 = MakeButton(QStringLiteral("SpeedButton1"), QStringLiteral("…"), Panel1);
+    SpeedButton1->setFixedWidth(24);
+    put(SpeedButton1);
+    BitBtn1 = MakeButton(QStringLiteral("BitBtn1"), QStringLiteral("查询确定"), Panel1);
+    put(BitBtn1);
+    BtClear = MakeButton(QStringLiteral("BtClear"), QStringLiteral("清理数据"), Panel1);
+    put(BtClear);
+
+    connect(BitBtn1, &QPushButton::clicked, this, &TMDIBaseQuery::Find);
+    connect(BtClear, &QPushButton::clicked, this, &TFrmBankDlt::BtClearClick);
+    connect(BtLook, &QToolButton::clicked, this, &TFrmBankDlt::BtLookClick);
+    connect(DBGridEh1, &TKZFooterGrid::dblClick, this, &TFrmBankDlt::BtLookClick);
+    connect(SpeedButton1, &QPushButton::clicked, this, &TFrmBankDlt::SpeedButton1Click);
+    resize(900, 480);
+}
+
+void TFrmBankDlt::resetPeriod() {
+    const QDate today = Login().SysDate;
+    DateFrom->setDate(QDate(today.year(), today.month(), 1));
+    DateTo->setDate(today);
+}
+
+void TFrmBankDlt::InitForm() {
+    TMDIBaseQuery::InitForm();
+    resetPeriod();
+    SetFieldFormat(QStringLiteral("GetSum"), Login().SumDeci);
+    SetFieldFormat(QStringLiteral("PaySum"), Login().SumDeci);
+    SetFieldFormat(QStringLiteral("Balance"), Login().SumDeci);
+}
+
+void TFrmBankDlt::AddFooters() {
+    DBGridEh1->setFooterSum(QStringLiteral("GetSum"));
+    DBGridEh1->setFooterSum(QStringLiteral("PaySum"));
+}
+
+void TFrmBankDlt::FindClick() {
+    if (EditAccount->text().isEmpty()) {
+        ShowInfo(QStringLiteral("请先选择现金银行帐户!"));
+        return;
+    }
+    fill();
+}
+
+void TFrmBankDlt::ShowAccount(const QString& account, const QDate& from, const QDate& to) {
+    DateFrom->setDate(from);
+    DateTo->setDate(to);
+    EditAccount->setText(account);
+    fill();
+}
+
+void TFrmBankDlt::fill() {
+    SetPeriodCaption(PeriodText(DateFrom->date(), DateTo->date()));
+    try {
+        m_book.Fill(EditAccount->text(), DateFrom->date(), DateTo->date());
+    } catch (const db::DbError&) {
+        ShowInfo(QStringLiteral("统计失败,请重新统计！"));
+    }
+    DBGridEh1->sumList()->recalc();
+}
+
+void TFrmBankDlt::BtClearClick() {
+    TMDIBaseQuery::BtClearClick();
+    resetPeriod();
+    EditAccount->clear();
+    Data().open();
+}
+
+void TFrmBankDlt::BtLookClick() {
+    if (Data().isEmpty())
+        return;
+    const QString number = Data().text(QStringLiteral("FundBillNo"));
+    if (reports::BankDayBook::OpensBill(number, Data().text(QStringLiteral("Brief"))))
+        bill::viewBill(number);
+}
+
+void TFrmBankDlt::SpeedButton1Click() {
+    TFrmFindAccount picker(this);
+    picker.SelectedId = EditAccount->text();
+    ui::DialogRunner::instance().exec(&picker);
+    if (!picker.SelectedId.isEmpty())
+        EditAccount->setText(picker.SelectedId);
+    EditAccount->setFocus();
+}

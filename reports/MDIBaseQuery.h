@@ -1,0 +1,106 @@
+#pragma once
+
+#include "forms/FrmBaseD.h"
+#include "platform/data/DataSet.h"
+#include "platform/db/Condition.h"
+
+#include <QString>
+#include <memory>
+
+class QFrame;
+class QLabel;
+class QMenu;
+class QToolBar;
+class QToolButton;
+class TKZColumn;
+class TKZFooterGrid;
+
+namespace reports {
+class GridReport;
+}
+
+// Base of every query and report window: the rows in a footer grid whose columns come from the
+// window's column layout, sum footers by the footer rule, printing and preview of the grid with a
+// page header and footer, Excel export, saving and editing the layout, sorting by a title click
+// and the system-log rows. A report adds its condition, its SQL and its drill-down.
+class TMDIBaseQuery : public TFrmBaseD {
+    Q_OBJECT
+public:
+    explicit TMDIBaseQuery(const QString& moduleCode, QWidget* parent = nullptr);
+    ~TMDIBaseQuery() override;
+
+    QToolBar* ToolBar1;
+    QToolButton* BtExit;
+    QToolButton* BtFind;
+    QToolButton* BtPrint;
+    QToolButton* BtInterface;
+    QToolButton* BtHelp;
+    QFrame* Panel1;  // caption band; reports with their own conditions place them here
+    QLabel* LbCaption;
+    QFrame* Panel2;
+    TKZFooterGrid* DBGridEh1;
+    QMenu* PopupMenu1;  // 界面保存, 界面控制
+    QMenu* PopupMenu2;  // 打印报表, 打印预览, 导出Excel
+
+    const QString& ModuleCode() const { return m_moduleCode; }
+    const QString& ReportName() const { return m_reportName; }
+    const QString& TableCode() const { return m_tableCode; }
+    const QString& SortField() const { return m_sortField; }
+    data::DataSet& Data() { return m_data; }
+
+    // The condition the report runs with: a where fragment with bound values.
+    db::Condition ConditionText;
+    QString PeriodCaption;
+    void SetPeriodCaption(const QString& caption);
+    // "日期: 从" + first + " 到 " + last, dates as yyyy-MM-dd.
+    static QString PeriodText(const QDate& from, const QDate& to);
+
+    // Replaces the rows by the query's while the wait window shows. A failing query shows its
+    // message and keeps the previous rows; returns whether the rows were read.
+    bool RunQuery(const QString& sql, const QVariantList& values = {});
+
+    // 查询: the query step, then the report's own query.
+    void Find();
+    // The query step of 查询: the browse right; the condition emptied. False when refused.
+    bool BtFindClick();
+    // The clear step: the caption back to "日期:" and the rows closed.
+    void BtClearClick();
+    void BtPrintClick();
+    void N1Click();  // 打印报表
+    void N4Click();  // 打印预览
+    void N7Click();  // 导出Excel
+    void N2Click();  // 界面保存
+    void N3Click();  // 界面控制
+    void TitleClick(TKZColumn* column);
+    // Shows or hides a button of the tool bar.
+    void SetToolButtonVisible(QToolButton* button, bool visible);
+    // The grid as the printout shows it.
+    std::unique_ptr<reports::GridReport> MakePrintReport();
+
+protected:
+    void InitForm() override;
+    void done(int result) override;
+    // The grid's columns again from the layout, with the footer rule.
+    void RebuildColumns();
+    // Reports that show their own rows switch the title sort off.
+    bool SortOnTitleClick = true;
+    // The concrete query of 查询, after the query step granted it.
+    virtual void FindClick() {}
+    // Footers of the report's own, after the layout's columns and the footer rule.
+    virtual void AddFooters() {}
+    // A display format on a field of the rows.
+    void SetFieldFormat(const QString& field, int decimals);
+
+private:
+    QToolButton* addToolButton(const QString& name, const QString& text, const QString& hint);
+    bool allowed(const QString& right);
+    void clearSortMarks();
+
+    QString m_moduleCode;
+    QString m_reportName;
+    QString m_tableCode;
+    QString m_sortField;
+    data::DataSet m_data;
+    bool m_entered = false;
+    bool m_initialised = false;
+};
