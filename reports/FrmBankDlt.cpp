@@ -26,9 +26,7 @@ TFrmBankDlt::TFrmBankDlt(QWidget* parent)
     ToolBar1->insertWidget(ToolBar1->actions().at(2), BtLook);
     DBGridEh1->setToolTip(QStringLiteral("双击查看单据"));
 
-    auto* bar = static_cast<QHBoxLayout*>(Panel1->layout());
-    int at = 0;
-    const auto put = [&](QWidget* w) { bar->insertWidget(at++, w); };
+    const auto put = [this](QWidget* w) { ConditionBar->addWidget(w); };
     put(new QLabel(QStringLiteral("日期从："), Panel1));
     DateFrom = MakeDateEdit(QStringLiteral("DateFrom"), Panel1);
     put(DateFrom);
@@ -47,6 +45,7 @@ TFrmBankDlt::TFrmBankDlt(QWidget* parent)
     put(BitBtn1);
     BtClear = MakeButton(QStringLiteral("BtClear"), QStringLiteral("清理数据"), Panel1);
     put(BtClear);
+    ConditionBar->addStretch();
 
     connect(BitBtn1, &QPushButton::clicked, this, &TMDIBaseQuery::Find);
     connect(BtClear, &QPushButton::clicked, this, &TFrmBankDlt::BtClearClick);

@@ -31,9 +31,7 @@ TFrmStockDlt::TFrmStockDlt(QWidget* parent)
     DBGridEh1->setFooterVisible(false);
     DBGridEh1->setToolTip(QStringLiteral("双击查看单据"));
 
-    auto* bar = static_cast<QHBoxLayout*>(Panel1->layout());
-    int at = 0;
-    const auto put = [&](QWidget* w) { bar->insertWidget(at++, w); };
+    const auto put = [this](QWidget* w) { ConditionBar->addWidget(w); };
     put(new QLabel(QStringLiteral("日期从："), Panel1));
     DateFrom = MakeDateEdit(QStringLiteral("DateFrom"), Panel1);
     put(DateFrom);
@@ -58,6 +56,7 @@ TFrmStockDlt::TFrmStockDlt(QWidget* parent)
     put(BitBtn1);
     BtClear = MakeButton(QStringLiteral("BtClear"), QStringLiteral("清理数据"), Panel1);
     put(BtClear);
+    ConditionBar->addStretch();
     for (QWidget* w : {static_cast<QWidget*>(DateFrom), static_cast<QWidget*>(DateTo),
                        static_cast<QWidget*>(EditGoods), static_cast<QWidget*>(EditStorage)})
         w->installEventFilter(this);

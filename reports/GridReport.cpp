@@ -94,7 +94,10 @@ GridReport::GridReport(const TKZFooterGrid* grid, const GridPrintHead& head) {
     for (int i = 0; i < m_columns; ++i) {
         const TKZColumn* c = cols->item(shown[i].index);
         const double w = shown[i].width * scale;
-        header.items.append(textItem({x, y, w, 6}, c->title()->caption(), 9, true, Qt::AlignHCenter,
+        // Titles of several levels ("入库_数量") print on one line.
+        QString title = c->title()->caption();
+        title.replace(u'_', u' ');
+        header.items.append(textItem({x, y, w, 6}, title, 9, true, Qt::AlignHCenter,
                                      QStringLiteral("ltrb")));
         print::ReportItem cell;
         cell.kind = print::ItemKind::Field;

@@ -68,12 +68,13 @@ TMDIBaseQuery::TMDIBaseQuery(const QString& moduleCode, QWidget* parent)
                            QStringLiteral("显示当前帮助,快捷键[Alt+H]"));
 
     Panel1 = MakePanel(QStringLiteral("Panel1"), this);
-    auto* top = new QHBoxLayout(Panel1);
+    auto* top = new QVBoxLayout(Panel1);
     top->setContentsMargins(6, 3, 6, 3);
+    ConditionBar = new QHBoxLayout;
+    top->addLayout(ConditionBar);
     LbCaption = new QLabel(QStringLiteral("日期："), Panel1);
     LbCaption->setObjectName(QStringLiteral("LbCaption"));
     top->addWidget(LbCaption);
-    top->addStretch();
     layout->addWidget(Panel1);
 
     DBGridEh1 = new TKZFooterGrid(this);

@@ -8,6 +8,7 @@
 #include <memory>
 
 class QFrame;
+class QHBoxLayout;
 class QLabel;
 class QMenu;
 class QToolBar;
@@ -35,7 +36,8 @@ public:
     QToolButton* BtPrint;
     QToolButton* BtInterface;
     QToolButton* BtHelp;
-    QFrame* Panel1;  // caption band; reports with their own conditions place them here
+    QFrame* Panel1;             // caption band: the conditions bar, then the caption
+    QHBoxLayout* ConditionBar;  // reports with their own conditions place them here
     QLabel* LbCaption;
     QFrame* Panel2;
     TKZFooterGrid* DBGridEh1;

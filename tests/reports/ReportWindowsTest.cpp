@@ -195,6 +195,9 @@ TEST_F(ReportWindowsTest, DayBookRowsFootersPrintExportAndDrillDown) {
     const auto report = w.MakePrintReport();
     EXPECT_EQ(report->columnCount(), cols->count());
     EXPECT_EQ(report->report().pageCount(), 1);
+    if (qEnvironmentVariableIsSet("JXC_SHOTS"))
+        report->report().pageImage(0, 80).save(qEnvironmentVariable("JXC_SHOTS") +
+                                               QStringLiteral("/bank-day-book-page.png"));
     const QString pdf = out.filePath(QStringLiteral("daybook.pdf"));
     ASSERT_TRUE(report->report().writePdf(pdf));
     QFile f(pdf);

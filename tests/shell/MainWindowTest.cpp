@@ -1,8 +1,8 @@
-#include "shell/FrmMain.h"
-#include "shell/LoginLogic.h"
 #include "base/AccountSetChooser.h"
 #include "masterdata/FrmStorageData.h"
 #include "platform/text/IniFile.h"
+#include "shell/FrmMain.h"
+#include "shell/LoginLogic.h"
 #include "tests/shell/AppFixture.h"
 
 #include <QAction>
@@ -203,6 +203,8 @@ TEST_F(MainWindowTest, TheMenuHoldsEveryItem) {
                                  QStringLiteral("N37"),
                                  QStringLiteral("NAccountSet"),
                                  QStringLiteral("N38"),
+                                 QStringLiteral("NQryStockDlt"),
+                                 QStringLiteral("NOtherBank"),
                                  QStringLiteral("MenuItemContents"),
                                  QStringLiteral("MenuItemAbout")};
     int total = 0;
@@ -225,6 +227,31 @@ TEST_F(MainWindowTest, TheMenuHoldsEveryItem) {
                                    QStringLiteral("【进销存】"), QStringLiteral("【财务】"),
                                    QStringLiteral("【查帐】"), QStringLiteral("【辅助】"),
                                    QStringLiteral("【帮助】")}));
+}
+
+TEST_F(MainWindowTest, ReportItemsCheckTheBrowseRightAndOpenOneWindow) {
+    scriptLogin(dialogs, QStringLiteral("Admin"), {}, QDate(2026, 3, 10));
+    ASSERT_TRUE(main->InitForm());
+    main->show();
+    const auto children = [this](const char* name) {
+        int n = 0;
+        for (QMdiSubWindow* sub : main->MdiArea->subWindowList())
+            n += sub->widget() && sub->widget()->objectName() == QString::fromLatin1(name);
+        return n;
+    };
+    EXPECT_TRUE(main->Click(QStringLiteral("NQryStockDlt")));
+    EXPECT_TRUE(main->Click(QStringLiteral("NQryStockDlt")));
+    EXPECT_EQ(children("FrmStockDlt"), 1);
+    auto* ledger = main->MdiArea->activeSubWindow()->widget();
+    EXPECT_EQ(ledger->windowTitle(), QStringLiteral("进销存明细帐"));
+    EXPECT_EQ(child<QDateEdit>(ledger, "DateFrom")->date(), QDate(2026, 3, 1));
+
+    denyRight(QStringLiteral("Admin"), QStringLiteral("frmBankDlt"), QStringLiteral("RBrow"));
+    EXPECT_TRUE(main->Click(QStringLiteral("NOtherBank")));
+    EXPECT_EQ(messages.lastText(), QStringLiteral("对不起,你没有查询权限!"));
+    EXPECT_EQ(children("frmBankDlt"), 0);
+    // The other reports wait for their own windows.
+    EXPECT_FALSE(main->Action(QStringLiteral("NQryOutClientDlt"))->isEnabled());
 }
 
 TEST_F(MainWindowTest, AMenuItemChecksItsRightFirst) {
