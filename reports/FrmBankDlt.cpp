@@ -8,49 +8,28 @@
 #include "masterdata/FrmAccountData.h"
 #include "platform/ui/DialogRunner.h"
 
-#include <QBoxLayout>
 #include <QDateEdit>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QToolBar>
 #include <QToolButton>
 
 TFrmBankDlt::TFrmBankDlt(QWidget* parent)
     : TMDIBaseQuery(QStringLiteral("frmBankDlt"), parent), m_book(DMData().Conn(), Data()) {
     reports::BankDayBook::setupFields(Data());
     SetToolButtonVisible(BtFind, false);
-    BtLook = new QToolButton(ToolBar1);
-    BtLook->setObjectName(QStringLiteral("BtLook"));
-    BtLook->setText(QStringLiteral("查看单据"));
-    ToolBar1->insertWidget(ToolBar1->actions().at(2), BtLook);
+    BtLook = AddLookButton(QStringLiteral("查看单据"), [this] { BtLookClick(); });
     DBGridEh1->setToolTip(QStringLiteral("双击查看单据"));
-
-    const auto put = [this](QWidget* w) { ConditionBar->addWidget(w); };
-    put(new QLabel(QStringLiteral("日期从："), Panel1));
-    DateFrom = MakeDateEdit(QStringLiteral("DateFrom"), Panel1);
-    put(DateFrom);
-    put(new QLabel(QStringLiteral("到"), Panel1));
-    DateTo = MakeDateEdit(QStringLiteral("DateTo"), Panel1);
-    put(DateTo);
-    put(new QLabel(QStringLiteral("帐户:"), Panel1));
-    EditAccount = new QLineEdit(Panel1);
-    EditAccount->setObjectName(QStringLiteral("EditAccount"));
+    DateFrom = AddDateEdit(QStringLiteral("日期从："), QStringLiteral("DateFrom"));
+    DateTo = AddDateEdit(QStringLiteral("到"), QStringLiteral("DateTo"));
+    EditAccount = AddPickEdit(QStringLiteral("帐户:"), QStringLiteral("EditAccount"),
+                              QStringLiteral("SpeedButton1"), &SpeedButton1);
     EditAccount->setMaxLength(20);
-    put(EditAccount);
-    SpeedButton1 = MakeButton(QStringLiteral("SpeedButton1"), QStringLiteral("…"), Panel1);
-    SpeedButton1->setFixedWidth(24);
-    put(SpeedButton1);
-    BitBtn1 = MakeButton(QStringLiteral("BitBtn1"), QStringLiteral("查询确定"), Panel1);
-    put(BitBtn1);
-    BtClear = MakeButton(QStringLiteral("BtClear"), QStringLiteral("清理数据"), Panel1);
-    put(BtClear);
+    BitBtn1 = AddBarButton(QStringLiteral("BitBtn1"), QStringLiteral("查询确定"));
+    BtClear = AddBarButton(QStringLiteral("BtClear"), QStringLiteral("清理数据"));
     ConditionBar->addStretch();
 
     connect(BitBtn1, &QPushButton::clicked, this, &TMDIBaseQuery::Find);
     connect(BtClear, &QPushButton::clicked, this, &TFrmBankDlt::BtClearClick);
-    connect(BtLook, &QToolButton::clicked, this, &TFrmBankDlt::BtLookClick);
-    connect(DBGridEh1, &TKZFooterGrid::dblClick, this, &TFrmBankDlt::BtLookClick);
     connect(SpeedButton1, &QPushButton::clicked, this, &TFrmBankDlt::SpeedButton1Click);
     resize(900, 480);
 }

@@ -9,13 +9,10 @@
 #include "masterdata/FrmStorageData.h"
 #include "platform/ui/DialogRunner.h"
 
-#include <QBoxLayout>
 #include <QDateEdit>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QToolBar>
 #include <QToolButton>
 
 TFrmStockDlt::TFrmStockDlt(QWidget* parent)
@@ -24,38 +21,17 @@ TFrmStockDlt::TFrmStockDlt(QWidget* parent)
     SortOnTitleClick = false;
     SetToolButtonVisible(BtFind, false);
     LbCaption->setVisible(false);
-    BtLook = new QToolButton(ToolBar1);
-    BtLook->setObjectName(QStringLiteral("BtLook"));
-    BtLook->setText(QStringLiteral("查看单据"));
-    ToolBar1->insertWidget(ToolBar1->actions().at(2), BtLook);
+    BtLook = AddLookButton(QStringLiteral("查看单据"), [this] { BtLookClick(); });
     DBGridEh1->setFooterVisible(false);
     DBGridEh1->setToolTip(QStringLiteral("双击查看单据"));
-
-    const auto put = [this](QWidget* w) { ConditionBar->addWidget(w); };
-    put(new QLabel(QStringLiteral("日期从："), Panel1));
-    DateFrom = MakeDateEdit(QStringLiteral("DateFrom"), Panel1);
-    put(DateFrom);
-    put(new QLabel(QStringLiteral("到"), Panel1));
-    DateTo = MakeDateEdit(QStringLiteral("DateTo"), Panel1);
-    put(DateTo);
-    put(new QLabel(QStringLiteral("商  品:"), Panel1));
-    EditGoods = new QLineEdit(Panel1);
-    EditGoods->setObjectName(QStringLiteral("EditGoods"));
-    put(EditGoods);
-    SpeedButton2 = MakeButton(QStringLiteral("SpeedButton2"), QStringLiteral("…"), Panel1);
-    SpeedButton2->setFixedWidth(24);
-    put(SpeedButton2);
-    put(new QLabel(QStringLiteral("仓  库:"), Panel1));
-    EditStorage = new QLineEdit(Panel1);
-    EditStorage->setObjectName(QStringLiteral("EditStorage"));
-    put(EditStorage);
-    SpeedButton3 = MakeButton(QStringLiteral("SpeedButton3"), QStringLiteral("…"), Panel1);
-    SpeedButton3->setFixedWidth(24);
-    put(SpeedButton3);
-    BitBtn1 = MakeButton(QStringLiteral("BitBtn1"), QStringLiteral("查询确定"), Panel1);
-    put(BitBtn1);
-    BtClear = MakeButton(QStringLiteral("BtClear"), QStringLiteral("清理数据"), Panel1);
-    put(BtClear);
+    DateFrom = AddDateEdit(QStringLiteral("日期从："), QStringLiteral("DateFrom"));
+    DateTo = AddDateEdit(QStringLiteral("到"), QStringLiteral("DateTo"));
+    EditGoods = AddPickEdit(QStringLiteral("商  品:"), QStringLiteral("EditGoods"),
+                            QStringLiteral("SpeedButton2"), &SpeedButton2);
+    EditStorage = AddPickEdit(QStringLiteral("仓  库:"), QStringLiteral("EditStorage"),
+                              QStringLiteral("SpeedButton3"), &SpeedButton3);
+    BitBtn1 = AddBarButton(QStringLiteral("BitBtn1"), QStringLiteral("查询确定"));
+    BtClear = AddBarButton(QStringLiteral("BtClear"), QStringLiteral("清理数据"));
     ConditionBar->addStretch();
     for (QWidget* w : {static_cast<QWidget*>(DateFrom), static_cast<QWidget*>(DateTo),
                        static_cast<QWidget*>(EditGoods), static_cast<QWidget*>(EditStorage)})
@@ -63,8 +39,6 @@ TFrmStockDlt::TFrmStockDlt(QWidget* parent)
 
     connect(BitBtn1, &QPushButton::clicked, this, &TMDIBaseQuery::Find);
     connect(BtClear, &QPushButton::clicked, this, &TFrmStockDlt::BtClearClick);
-    connect(BtLook, &QToolButton::clicked, this, &TFrmStockDlt::BtLookClick);
-    connect(DBGridEh1, &TKZFooterGrid::dblClick, this, &TFrmStockDlt::BtLookClick);
     connect(SpeedButton2, &QPushButton::clicked, this, &TFrmStockDlt::SpeedButton2Click);
     connect(SpeedButton3, &QPushButton::clicked, this, &TFrmStockDlt::SpeedButton3Click);
     resize(900, 480);

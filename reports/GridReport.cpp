@@ -97,8 +97,8 @@ GridReport::GridReport(const TKZFooterGrid* grid, const GridPrintHead& head) {
         // Titles of several levels ("入库_数量") print on one line.
         QString title = c->title()->caption();
         title.replace(u'_', u' ');
-        header.items.append(textItem({x, y, w, 6}, title, 9, true, Qt::AlignHCenter,
-                                     QStringLiteral("ltrb")));
+        header.items.append(
+            textItem({x, y, w, 6}, title, 9, true, Qt::AlignHCenter, QStringLiteral("ltrb")));
         print::ReportItem cell;
         cell.kind = print::ItemKind::Field;
         cell.rect = {x, 0, w, lines.height};

@@ -8,7 +8,7 @@
 #include "components/data/KZFooterGrid.h"
 #include "forms/FrmSetInterface.h"
 #include "forms/FrmShowMess.h"
-#include "forms/MasterListLogic.h"
+#include "forms/TitleSort.h"
 #include "platform/print/PreviewDialog.h"
 #include "platform/ui/MessageService.h"
 #include "reports/GridReport.h"
@@ -16,10 +16,13 @@
 #include <QAction>
 #include <QBoxLayout>
 #include <QCursor>
+#include <QDateEdit>
 #include <QDateTime>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -127,6 +130,41 @@ QToolButton* TMDIBaseQuery::addToolButton(const QString& name, const QString& te
     return b;
 }
 
+QDateEdit* TMDIBaseQuery::AddDateEdit(const QString& label, const QString& name) {
+    ConditionBar->addWidget(new QLabel(label, Panel1));
+    QDateEdit* d = MakeDateEdit(name, Panel1);
+    ConditionBar->addWidget(d);
+    return d;
+}
+
+QLineEdit* TMDIBaseQuery::AddPickEdit(const QString& label, const QString& name,
+                                      const QString& buttonName, QPushButton** button) {
+    ConditionBar->addWidget(new QLabel(label, Panel1));
+    auto* edit = new QLineEdit(Panel1);
+    edit->setObjectName(name);
+    ConditionBar->addWidget(edit);
+    *button = MakeButton(buttonName, QStringLiteral("…"), Panel1);
+    (*button)->setFixedWidth(24);
+    ConditionBar->addWidget(*button);
+    return edit;
+}
+
+QPushButton* TMDIBaseQuery::AddBarButton(const QString& name, const QString& text) {
+    QPushButton* b = MakeButton(name, text, Panel1);
+    ConditionBar->addWidget(b);
+    return b;
+}
+
+QToolButton* TMDIBaseQuery::AddLookButton(const QString& text, const std::function<void()>& look) {
+    auto* b = new QToolButton(ToolBar1);
+    b->setObjectName(QStringLiteral("BtLook"));
+    b->setText(text);
+    ToolBar1->insertWidget(ToolBar1->actions().at(2), b);
+    connect(b, &QToolButton::clicked, this, look);
+    connect(DBGridEh1, &TKZFooterGrid::dblClick, this, look);
+    return b;
+}
+
 void TMDIBaseQuery::SetToolButtonVisible(QToolButton* button, bool visible) {
     for (QAction* a : ToolBar1->actions())
         if (ToolBar1->widgetForAction(a) == button)
@@ -177,7 +215,7 @@ void TMDIBaseQuery::done(int result) {
 }
 
 void TMDIBaseQuery::RebuildColumns() {
-    m_sortField.clear();
+    m_sort.clear(DBGridEh1);
     const QList<LayoutColumn> rows =
         m_tableCode.isEmpty() ? QList<LayoutColumn>{} : Layouts().visibleColumns(m_tableCode);
     DBGridEh1->setEnabled(false);
@@ -223,7 +261,7 @@ bool TMDIBaseQuery::RunQuery(const QString& sql, const QVariantList& values) {
     }
     wait.close();
     m_data.first();
-    clearSortMarks();
+    m_sort.clear(DBGridEh1);
     DBGridEh1->sumList()->recalc();
     return true;
 }
@@ -298,31 +336,6 @@ void TMDIBaseQuery::N3Click() {
 }
 
 void TMDIBaseQuery::TitleClick(TKZColumn* column) {
-    if (!SortOnTitleClick || !column || m_data.isEmpty())
-        return;
-    const QString field = column->fieldName();
-    if (field != m_sortField) {
-        clearSortMarks();
-        m_sortField = field;
-    }
-    const QString caption = column->title()->caption();
-    const bool ascending = MasterList::nextSortAscending(caption);
-    if (!m_data.sort(field, ascending ? Qt::AscendingOrder : Qt::DescendingOrder))
-        return;
-    column->title()->setCaption(MasterList::markedCaption(caption, ascending));
-    DBGridEh1->layoutChanged();
-}
-
-void TMDIBaseQuery::clearSortMarks() {
-    if (m_sortField.isEmpty())
-        return;
-    TKZDBGridColumns* cols = DBGridEh1->columns();
-    for (int i = 0; i < cols->count(); ++i) {
-        TKZColumn* c = cols->item(i);
-        if (c->fieldName() != m_sortField)
-            continue;
-        c->title()->setCaption(MasterList::plainCaption(c->title()->caption()));
-    }
-    m_sortField.clear();
-    DBGridEh1->layoutChanged();
+    if (SortOnTitleClick)
+        m_sort.click(DBGridEh1, m_data, column);
 }

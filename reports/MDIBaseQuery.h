@@ -1,13 +1,18 @@
 #pragma once
 
 #include "forms/FrmBaseD.h"
+#include "forms/TitleSort.h"
 #include "platform/data/DataSet.h"
 #include "platform/db/Condition.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 
+class QDateEdit;
 class QFrame;
+class QLineEdit;
+class QPushButton;
 class QHBoxLayout;
 class QLabel;
 class QMenu;
@@ -47,7 +52,7 @@ public:
     const QString& ModuleCode() const { return m_moduleCode; }
     const QString& ReportName() const { return m_reportName; }
     const QString& TableCode() const { return m_tableCode; }
-    const QString& SortField() const { return m_sortField; }
+    const QString& SortField() const { return m_sort.field(); }
     data::DataSet& Data() { return m_data; }
 
     // The condition the report runs with: a where fragment with bound values.
@@ -90,18 +95,25 @@ protected:
     virtual void FindClick() {}
     // Footers of the report's own, after the layout's columns and the footer rule.
     virtual void AddFooters() {}
+    // Pieces of the conditions bar, added left to right: a labelled date picker, a labelled
+    // edit with its picker button, a button; and the tool button that opens what the current
+    // row stands for (also the grid's double-click).
+    QDateEdit* AddDateEdit(const QString& label, const QString& name);
+    QLineEdit* AddPickEdit(const QString& label, const QString& name, const QString& buttonName,
+                           QPushButton** button);
+    QPushButton* AddBarButton(const QString& name, const QString& text);
+    QToolButton* AddLookButton(const QString& text, const std::function<void()>& look);
     // A display format on a field of the rows.
     void SetFieldFormat(const QString& field, int decimals);
 
 private:
     QToolButton* addToolButton(const QString& name, const QString& text, const QString& hint);
     bool allowed(const QString& right);
-    void clearSortMarks();
 
     QString m_moduleCode;
     QString m_reportName;
     QString m_tableCode;
-    QString m_sortField;
+    TitleSort m_sort;
     data::DataSet m_data;
     bool m_entered = false;
     bool m_initialised = false;
