@@ -9,6 +9,7 @@
 #include "platform/ui/DialogRunner.h"
 #include "reports/FrmBankDlt.h"
 #include "reports/FrmStockDlt.h"
+#include "reports/FrmTradeCond.h"
 #include "reports/GridReport.h"
 #include "reports/ReportQueries.h"
 
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -280,6 +282,43 @@ TEST_F(ReportWindowsTest, EntryAndExitLogRowsCarryTheReportName) {
     };
     EXPECT_EQ(rows("进入"), 1);
     EXPECT_EQ(rows("退出"), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ReportWindowsTest, TradeConditionDialogBuildsABoundCondition) {
+    TFrmOutCondDlt d;
+    d.show();
+    EXPECT_EQ(d.DateFrom->date(), QDate(2026, 1, 1));
+    EXPECT_EQ(d.DateTo->date(), QDate(2026, 1, 20));
+    EXPECT_TRUE(d.Radio1->isChecked());
+    // Picked, then one more letter typed: only the typed text counts.
+    dialogs.onNext([](QDialog* p) {
+        auto* picker = dynamic_cast<TFrmFindCode*>(p);
+        ASSERT_NE(picker, nullptr);
+        picker->SelectedId = QStringLiteral("C1");
+        picker->SelectedName = QStringLiteral("利民商店");
+        p->accept();
+    });
+    QTest::mouseClick(d.SpeedButton1, Qt::LeftButton);
+    EXPECT_EQ(d.EditPartner->text(), QStringLiteral("利民商店"));
+    EXPECT_EQ(d.EditPartner->toolTip(), QStringLiteral("C1"));
+    QTest::keyClicks(d.EditPartner, QStringLiteral("x"));
+    EXPECT_TRUE(d.EditPartner->toolTip().isEmpty());
+    d.EditGoods->setText(QStringLiteral("G1"));
+    QTest::mouseClick(d.Radio2, Qt::LeftButton);
+    EXPECT_TRUE(d.EditGoods->text().isEmpty());
+    QTest::keyClicks(d.EditBillNo, QStringLiteral("XS%"));
+    QTest::mouseClick(d.BtConfirm, Qt::LeftButton);
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    // Every value is bound; the text holds only placeholders.
+    EXPECT_EQ(d.WhereClause.sql().count(u'?'), 5);
+    EXPECT_FALSE(d.WhereClause.sql().contains(QStringLiteral("XS")));
+    EXPECT_EQ(d.WhereClause.values(),
+              (QVariantList{QStringLiteral("2026-01-01"), QStringLiteral("2026-01-20"),
+                            QStringLiteral("%XS\\%%"), QString(), QStringLiteral("利民商店x")}));
 }
 
 }  // namespace
