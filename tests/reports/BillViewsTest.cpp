@@ -86,7 +86,7 @@ TEST_F(BillViewsTest, PurchaseLinesCarryTheirBillGoodsAndPartner) {
     EXPECT_EQ(r[0][QStringLiteral("Unit")].toString(), QStringLiteral("个"));
     EXPECT_EQ(r[0][QStringLiteral("StorageName")].toString(), QStringLiteral("一号库"));
     EXPECT_EQ(r[0][QStringLiteral("OperationerName")].toString(), QStringLiteral("王五"));
-    EXPECT_EQ(r[0][QStringLiteral("Remarks")].toString(), QStringLiteral("首批"));
+    EXPECT_EQ(r[0][QStringLiteral("BillRemarks")].toString(), QStringLiteral("首批"));
     EXPECT_DOUBLE_EQ(r[0][QStringLiteral("BackSum")].toDouble(), 6);
     EXPECT_EQ(r[1][QStringLiteral("StorageName")].toString(), QStringLiteral("二号库"));
     // A bill without employee still lists its line.

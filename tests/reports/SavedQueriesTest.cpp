@@ -1,4 +1,5 @@
 #include "stock/StockFixture.h"
+#include "tests/reports/PlanCheck.h"
 
 #include "platform/db/SavedQueries.h"
 #include "platform/text/Round.h"
@@ -226,20 +227,8 @@ TEST_F(SavedQueriesTest, PlansUseIndexesWhereARangeIsGiven) {
                        QStringLiteral("select * from FundGetPayDlt where AccountNo = "
                                       ":AccountPara and Dates >= :StartDate and Dates <= "
                                       ":EndDate order by Dates, Id")});
-    const QRegularExpression fullScan(QStringLiteral(
-        "^SCAN (GsInOutDlt|FundGetPayDlt|GoodsIn|DetailGsIn|GoodsOut|DetailGsO|GoodsInT|"
-        "DetailGsInT|GoodsOutT|DetailGsOutT|GoodsGet|DetailGet|GoodsPay|DetailPay)\\b"));
-    for (const auto& [what, sql] : statements) {
-        QSqlQuery q = conn().exec(QStringLiteral("explain query plan ") + sql, all);
-        QStringList plan;
-        while (q.next())
-            plan << q.value(3).toString();
-        ASSERT_FALSE(plan.isEmpty()) << what.toStdString();
-        for (const QString& step : plan)
-            EXPECT_FALSE(fullScan.match(step).hasMatch())
-                << what.toStdString() << ": " << step.toStdString() << "\n"
-                << plan.join(u'\n').toStdString();
-    }
+    for (const auto& [what, sql] : statements)
+        EXPECT_EQ(FullScansOfBigTables(conn(), sql, all), QStringList()) << what.toStdString();
 }
 
 }  // namespace
