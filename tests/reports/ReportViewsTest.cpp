@@ -199,3 +199,47 @@ TEST_F(ReportViewsTest, PeriodAndPartnerReadsUseIndexes) {
 }
 
 }  // namespace
+
+namespace {
+
+// The layout of a report that shows a view names only columns of that view.
+TEST_F(ReportViewsTest, ReportLayoutsNameColumnsOfTheirViews) {
+    const QList<QPair<const char*, const char*>> reports = {
+        {"FrmOutClientDlt", "QueryOutDlt"},
+        {"FrmOutGoodsDlt", "QueryOutDlt"},
+        {"FrmInSupplierDlt", "QueryInDlt"},
+        {"FrmInGoodsDlt", "QueryInDlt"},
+        {"FrmInOperationerDlt", "QueryInDlt"},
+        {"FrmOutBack", "QueryOutBack"},
+        {"FrmInBack", "Queryinback"},
+        {"FrmStock", "Querystock"},
+        {"FrmMoveGoods", "QueryMove"},
+        {"FrmOtherOutGoods", "QueryOtherOut"},
+        {"FrmOtherInGoods", "QueryOtherIn"},
+        {"FrmcheckGoods", "Querycheck"},
+        {"FrmClientAcct", "QueryClientAcct"},
+        {"FrmSupplierAcct", "QuerySupplierAcct"},
+        {"FrmGetDlt", "QueryGet"},
+        {"FrmPayDlt", "QueryPay"},
+        {"FrmFareDlt", "QueryFare"},
+        {"FrmInComeDlt", "QueryIncome"},
+        {"FrmOtherBankDlt", "QueryBank"},
+        {"FrmOtherAccount", "StkGetPayTotal3"}};
+    const db::Connection& sys = DMSystem().SysConn();
+    for (const auto& [module, view] : reports) {
+        const QStringList columns = conn().columns(QString::fromLatin1(view));
+        QSqlQuery q = sys.exec(QStringLiteral("select s.ColumnsCode from ModuleTable m join "
+                                              "TableStructure s on s.TableCode = m.TableCode "
+                                              "where m.ModuleCode = ?"),
+                               {QString::fromLatin1(module)});
+        int n = 0;
+        while (q.next()) {
+            ++n;
+            EXPECT_TRUE(columns.contains(q.value(0).toString(), Qt::CaseInsensitive))
+                << module << ": " << q.value(0).toString().toStdString();
+        }
+        EXPECT_GT(n, 0) << module;
+    }
+}
+
+}  // namespace
