@@ -32,10 +32,12 @@ void scriptLogin(ui::ScriptedDialogs& dialogs, const QString& code, const QStrin
         });
 }
 
-// Adds layout rows for two of the cost-price layouts.
+// Puts these layout rows in place of the template's for two of the cost-price layouts.
 void addCostLayouts(const db::Connection& sys) {
     sys.execScript(
-        QStringLiteral("insert into TableStructure (TableCode, ColumnsCode, ColumnsName) values "
+        QStringLiteral("delete from TableStructure where TableCode in ('DetailGsC', 'QryStock', "
+                       "'GoodsIn');"
+                       "insert into TableStructure (TableCode, ColumnsCode, ColumnsName) values "
                        "('DetailGsC', 'Price', '单价'), ('DetailGsC', 'Sums', '金额'), "
                        "('DetailGsC', 'Quantity', '数量'), ('QryStock', 'CostPrice', '成本价'), "
                        "('QryStock', 'CostSum', '成本金额'), ('QryStock', 'Sums', '金额'), "
@@ -161,7 +163,8 @@ TEST_F(MainWindowTest, CostPriceRightShowsOrHidesTheCostColumnsForEverybody) {
     EXPECT_EQ(hiddenCount(sys()), 5);  // Price, Sums; CostPrice, CostSum, Sums
     EXPECT_EQ(count(sys(), QStringLiteral("select count(*) from TableStructure where "
                                           "ColumnsCode in ('Quantity', 'GoodsId') and "
-                                          "IsVisible = 1")),
+                                          "IsVisible = 1 and TableCode in ('DetailGsC', "
+                                          "'QryStock', 'GoodsIn')")),
               2);
 
     Login().UseCode = QStringLiteral("Admin");
