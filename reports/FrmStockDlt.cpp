@@ -70,12 +70,17 @@ void TFrmStockDlt::FindClick() {
     }
     SetPeriodCaption(PeriodText(DateFrom->date(), DateTo->date()));
     const QString storage = EditStorage->text().isEmpty() ? QString() : EditStorage->toolTip();
-    try {
-        m_ledger.Find(EditGoods->text(), EditGoods->toolTip(), storage, DateFrom->date(),
-                      DateTo->date());
-    } catch (const db::DbError& e) {
-        ShowInfo(e.message());
-    }
+    QString error;
+    WithWaitWindow([&] {
+        try {
+            m_ledger.Find(EditGoods->text(), EditGoods->toolTip(), storage, DateFrom->date(),
+                          DateTo->date());
+        } catch (const db::DbError& e) {
+            error = e.message();
+        }
+    });
+    if (!error.isEmpty())
+        ShowInfo(error);
 }
 
 void TFrmStockDlt::BtClearClick() {

@@ -249,17 +249,27 @@ bool TMDIBaseQuery::allowed(const QString& right) {
     return DMSystem().CheckRight(m_moduleCode, right, true);
 }
 
-bool TMDIBaseQuery::RunQuery(const QString& sql, const QVariantList& values) {
+void TMDIBaseQuery::WithWaitWindow(const std::function<void()>& step) {
     TFrmShowMess wait(this);
     ShowNow(&wait);
-    try {
-        m_data.load(DMData().Conn(), sql, values);
-    } catch (const db::DbError& e) {
-        wait.close();
-        ShowInfo(e.message());
+    step();
+}
+
+bool TMDIBaseQuery::RunQuery(const QString& sql, const QVariantList& values) {
+    bool read = false;
+    QString error;
+    WithWaitWindow([&] {
+        try {
+            m_data.load(DMData().Conn(), sql, values);
+            read = true;
+        } catch (const db::DbError& e) {
+            error = e.message();
+        }
+    });
+    if (!read) {
+        ShowInfo(error);
         return false;
     }
-    wait.close();
     m_data.first();
     m_sort.clear(DBGridEh1);
     DBGridEh1->sumList()->recalc();

@@ -65,6 +65,8 @@ public:
     // Replaces the rows by the query's while the wait window shows. A failing query shows its
     // message and keeps the previous rows; returns whether the rows were read.
     bool RunQuery(const QString& sql, const QVariantList& values = {});
+    // Runs a longer step of a report while the wait window shows.
+    void WithWaitWindow(const std::function<void()>& step);
 
     // 查询: the query step, then the report's own query.
     void Find();

@@ -5,6 +5,7 @@
 #include "components/data/KZExcelExport.h"
 #include "components/data/KZFooterGrid.h"
 #include "forms/FrmFindCode.h"
+#include "platform/db/SavedQueries.h"
 #include "platform/office/XlsxReader.h"
 #include "platform/ui/DialogRunner.h"
 #include "reports/FrmBankDlt.h"
@@ -319,6 +320,51 @@ TEST_F(ReportWindowsTest, TradeConditionDialogBuildsABoundCondition) {
     EXPECT_EQ(d.WhereClause.values(),
               (QVariantList{QStringLiteral("2026-01-01"), QStringLiteral("2026-01-20"),
                             QStringLiteral("%XS\\%%"), QString(), QStringLiteral("利民商店x")}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ReportWindowsTest, BaseColumnsFootersAndQueries) {
+    conn().execScript(QStringLiteral(
+        "insert into GoodsOut (BillNo, Dates, Client) values ('XS260105001', '2026-01-05', 'C1');"
+        "insert into DetailGsO (BillNo, GoodsId, StorageNo, Quantity, Price, Sums) values "
+        "('XS260105001', 'G1', 'K1', 2, 5, 10), ('XS260105001', 'G2', 'K1', 3, 2, 6);"));
+    TMDIBaseQuery w(QStringLiteral("FrmOutClient"));
+    w.show();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("客户销售汇总"));
+    EXPECT_EQ(captions(w.DBGridEh1).first(), QStringLiteral("客户编码"));
+    ASSERT_TRUE(w.RunQuery(QStringLiteral("select Client, ClientName, sum(Quantity) as Quantity, "
+                                          "sum(Sums) as sums, sum(TaxSums) as TaxSums, "
+                                          "sum(BackQty) as BackQty, sum(BackSum) as BackSum from "
+                                          "QueryOutDlt where Dates >= ? group by Client, "
+                                          "ClientName"),
+                           {QStringLiteral("2026-01-01")}));
+    ASSERT_EQ(w.Data().recordCount(), 1);
+    // Footers by the rule ("Quantity", "sums", ...) and "合计:" under the first column.
+    EXPECT_EQ(w.DBGridEh1->footerText(0), QStringLiteral("合计:"));
+    EXPECT_EQ(w.DBGridEh1->footerKind(1), TKZFooterGrid::fvNone);
+    EXPECT_EQ(w.DBGridEh1->footerKind(2), TKZFooterGrid::fvSum);
+    EXPECT_EQ(w.DBGridEh1->footerKind(3), TKZFooterGrid::fvSum);
+    EXPECT_DOUBLE_EQ(w.DBGridEh1->sumList()->sumOf(QStringLiteral("sums")), 16);
+    // A failing query says why and keeps the rows.
+    EXPECT_FALSE(w.RunQuery(QStringLiteral("select nosuch from QueryOutDlt")));
+    EXPECT_FALSE(m_messages.lastText().isEmpty());
+    EXPECT_EQ(w.Data().recordCount(), 1);
+}
+
+TEST_F(ReportWindowsTest, DayBookFailureKeepsTheRowsAndSaysSo) {
+    TFrmBankDlt w;
+    w.show();
+    w.EditAccount->setText(QStringLiteral("现金"));
+    w.BitBtn1->click();
+    ASSERT_EQ(w.Data().recordCount(), 6);
+    db::SavedQueries::add(QStringLiteral("StkGetPayTotal1"), QStringLiteral("select nosuch"));
+    w.BitBtn1->click();
+    reports::registerReportQueries();
+    EXPECT_EQ(m_messages.lastText(), QStringLiteral("统计失败,请重新统计！"));
+    EXPECT_EQ(w.Data().recordCount(), 6);
 }
 
 }  // namespace
