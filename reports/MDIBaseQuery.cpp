@@ -249,6 +249,14 @@ bool TMDIBaseQuery::allowed(const QString& right) {
     return DMSystem().CheckRight(m_moduleCode, right, true);
 }
 
+bool TMDIBaseQuery::QueryWithCondition(const db::Condition& condition, const QDate& from,
+                                       const QDate& to, const QString& prefix,
+                                       const QString& suffix) {
+    ConditionText = condition;
+    SetPeriodCaption(PeriodText(from, to));
+    return RunQuery(prefix + condition.sql() + suffix, condition.values());
+}
+
 void TMDIBaseQuery::WithWaitWindow(const std::function<void()>& step) {
     TFrmShowMess wait(this);
     ShowNow(&wait);

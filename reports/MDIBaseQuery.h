@@ -65,6 +65,10 @@ public:
     // Replaces the rows by the query's while the wait window shows. A failing query shows its
     // message and keeps the previous rows; returns whether the rows were read.
     bool RunQuery(const QString& sql, const QVariantList& values = {});
+    // What a report's opener hands it after the condition dialog: the condition, the period
+    // caption, and the SQL around the condition (prefix + condition + suffix), run at once.
+    bool QueryWithCondition(const db::Condition& condition, const QDate& from, const QDate& to,
+                            const QString& prefix, const QString& suffix);
     // Runs a longer step of a report while the wait window shows.
     void WithWaitWindow(const std::function<void()>& step);
 

@@ -12,6 +12,7 @@
 #include "reports/FrmStockDlt.h"
 #include "reports/FrmTradeCond.h"
 #include "reports/GridReport.h"
+#include "reports/ReportOpeners.h"
 #include "reports/ReportQueries.h"
 
 #include <QApplication>
@@ -365,6 +366,47 @@ TEST_F(ReportWindowsTest, DayBookFailureKeepsTheRowsAndSaysSo) {
     reports::registerReportQueries();
     EXPECT_EQ(m_messages.lastText(), QStringLiteral("统计失败,请重新统计！"));
     EXPECT_EQ(w.Data().recordCount(), 6);
+}
+
+}  // namespace
+
+namespace {
+
+// The menu's way to a report with a condition dialog: cancelled, nothing opens; confirmed, the
+// report shows the rows of the condition with its period caption.
+TEST_F(ReportWindowsTest, ConditionThenReportWithItsQuery) {
+    conn().execScript(QStringLiteral(
+        "insert into GoodsOut (BillNo, Dates, Client) values ('XS260105001', '2026-01-05', 'C1'),"
+        "('XS251231001', '2025-12-31', 'C1');"
+        "insert into DetailGsO (BillNo, GoodsId, StorageNo, Quantity, Sums) values "
+        "('XS260105001', 'G1', 'K1', 2, 10), ('XS251231001', 'G1', 'K1', 9, 45);"));
+    std::unique_ptr<TMDIBaseQuery> report;
+    const std::function<TMDIBaseQuery*()> show = [&report] {
+        if (!report) {
+            report = std::make_unique<TMDIBaseQuery>(QStringLiteral("FrmOutClientDlt"));
+            report->show();
+        }
+        return report.get();
+    };
+    const QString prefix = QStringLiteral("select * from QueryOutDlt where ");
+    const QString suffix = QStringLiteral(" order by Dates");
+    dialogs.onNext([](QDialog* d) { d->reject(); });
+    EXPECT_FALSE((reports::OpenConditionReport<TFrmOutCondDlt, TMDIBaseQuery>(nullptr, show, prefix,
+                                                                              suffix)));
+    EXPECT_EQ(report, nullptr);
+
+    dialogs.onNext([](QDialog* d) {
+        auto* c = dynamic_cast<TFrmOutCondDlt*>(d);
+        ASSERT_NE(c, nullptr);
+        QTest::keyClicks(c->EditPartner, QStringLiteral("C1"));
+        QTest::mouseClick(c->BtConfirm, Qt::LeftButton);
+    });
+    EXPECT_TRUE((reports::OpenConditionReport<TFrmOutCondDlt, TMDIBaseQuery>(nullptr, show, prefix,
+                                                                             suffix)));
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(report->Data().recordCount(), 1);
+    EXPECT_EQ(report->LbCaption->text(), QStringLiteral("日期: 从2026-01-01 到 2026-01-20"));
+    EXPECT_EQ(report->ConditionText.values().size(), 4);
 }
 
 }  // namespace
