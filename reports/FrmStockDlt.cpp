@@ -83,6 +83,29 @@ void TFrmStockDlt::FindClick() {
         ShowInfo(error);
 }
 
+void TFrmStockDlt::ShowGoods(const QString& code, const QString& name, const QString& storage,
+                             const QString& storageName, const QDate& from, const QDate& to) {
+    DateFrom->setDate(from);
+    DateTo->setDate(to);
+    EditGoods->setText(name);
+    EditGoods->setToolTip(code);
+    EditStorage->setText(storageName);
+    EditStorage->setToolTip(storage);
+    SetPeriodCaption(PeriodText(from, to));
+    QString error;
+    WithWaitWindow([&] {
+        try {
+            Data().clearRows();
+            m_ledger.RunLedgerBalances(m_ledger.AddLedgerBlock(code, name, storage, from, to));
+            Data().first();
+        } catch (const db::DbError& e) {
+            error = e.message();
+        }
+    });
+    if (!error.isEmpty())
+        ShowInfo(error);
+}
+
 void TFrmStockDlt::BtClearClick() {
     TMDIBaseQuery::BtClearClick();
     resetPeriod();

@@ -24,8 +24,12 @@ public:
     QPushButton* BtClear;  // 清理数据
     QToolButton* BtLook;   // 查看单据
 
-    // The ledger on this window's rows, also filled by the stock reports for one of their rows.
+    // The ledger on this window's rows.
     reports::StockLedger& Ledger() { return m_ledger; }
+    // The ledger of one goods item (and storage, when given) for a period, as the stock reports
+    // open it for one of their rows: the window's rows replaced by that one block.
+    void ShowGoods(const QString& code, const QString& name, const QString& storage,
+                   const QString& storageName, const QDate& from, const QDate& to);
 
     void BtClearClick();
     void BtLookClick();

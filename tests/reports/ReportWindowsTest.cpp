@@ -137,6 +137,17 @@ TEST_F(ReportWindowsTest, StockLedgerFromThePanelToTheBill) {
     w.close();
 }
 
+TEST_F(ReportWindowsTest, LedgerOfOneRowOfAnotherReport) {
+    TFrmStockDlt w;
+    w.show();
+    w.ShowGoods(QStringLiteral("G1"), QStringLiteral("螺丝"), QStringLiteral("K1"),
+                QStringLiteral("一号库"), QDate(2026, 1, 3), QDate(2026, 1, 31));
+    ASSERT_EQ(w.Data().recordCount(), 4);  // title, opening, the sale, closing
+    EXPECT_DOUBLE_EQ(w.Data().valueAt(1, QStringLiteral("StkQty")).toDouble(), 12);
+    EXPECT_EQ(w.EditStorage->toolTip(), QStringLiteral("K1"));
+    EXPECT_EQ(w.PeriodCaption, QStringLiteral("日期: 从2026-01-03 到 2026-01-31"));
+}
+
 TEST_F(ReportWindowsTest, TwoLedgerWindowsKeepTheirOwnRows) {
     TFrmStockDlt a, b;
     a.show();
