@@ -40,8 +40,7 @@ void TFrmBankDlt::resetPeriod() {
     DateTo->setDate(today);
 }
 
-void TFrmBankDlt::InitForm() {
-    TMDIBaseQuery::InitForm();
+void TFrmBankDlt::InitReport() {
     resetPeriod();
     SetFieldFormat(QStringLiteral("GetSum"), Login().SumDeci);
     SetFieldFormat(QStringLiteral("PaySum"), Login().SumDeci);

@@ -22,7 +22,8 @@ public:
     QPushButton* BtClear;  // 清理数据
     QToolButton* BtLook;   // 查看单据
 
-    // Fills the day book of an account for a period (the balances windows open it so).
+    // Fills the day book of an account for a period (the balances windows open it so, after
+    // showing the window).
     void ShowAccount(const QString& account, const QDate& from, const QDate& to);
 
     void BtClearClick();
@@ -30,7 +31,7 @@ public:
     void SpeedButton1Click();
 
 protected:
-    void InitForm() override;
+    void InitReport() override;
     void FindClick() override;
     void AddFooters() override;
 

@@ -50,8 +50,7 @@ void TFrmStockDlt::resetPeriod() {
     DateTo->setDate(Login().SysDate);
 }
 
-void TFrmStockDlt::InitForm() {
-    TMDIBaseQuery::InitForm();
+void TFrmStockDlt::InitReport() {
     resetPeriod();
     SetPeriodCaption(PeriodText(DateFrom->date(), DateTo->date()));
     SetFieldFormat(QStringLiteral("InQty"), Login().QuantDeci);

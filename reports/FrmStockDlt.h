@@ -27,7 +27,7 @@ public:
     // The ledger on this window's rows.
     reports::StockLedger& Ledger() { return m_ledger; }
     // The ledger of one goods item (and storage, when given) for a period, as the stock reports
-    // open it for one of their rows: the window's rows replaced by that one block.
+    // open it for one of their rows (after showing the window): its rows replaced by that block.
     void ShowGoods(const QString& code, const QString& name, const QString& storage,
                    const QString& storageName, const QDate& from, const QDate& to);
 
@@ -37,7 +37,7 @@ public:
     void SpeedButton3Click();
 
 protected:
-    void InitForm() override;
+    void InitReport() override;
     void FindClick() override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 

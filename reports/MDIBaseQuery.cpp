@@ -199,6 +199,7 @@ void TMDIBaseQuery::InitForm() {
     }
     if (!PeriodCaption.isEmpty())
         LbCaption->setText(PeriodCaption);
+    InitReport();
 }
 
 void TMDIBaseQuery::done(int result) {

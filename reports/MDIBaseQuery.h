@@ -91,7 +91,10 @@ public:
     std::unique_ptr<reports::GridReport> MakePrintReport();
 
 protected:
+    // Runs once, at the first show: the caption, the log row and the columns, then InitReport.
     void InitForm() override;
+    // A report's own start: display formats, default conditions, the focus.
+    virtual void InitReport() {}
     void done(int result) override;
     // The grid's columns again from the layout, with the footer rule.
     void RebuildColumns();
