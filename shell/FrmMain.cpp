@@ -17,6 +17,8 @@
 #include "platform/text/IniFile.h"
 #include "platform/ui/DialogRunner.h"
 #include "platform/ui/MessageService.h"
+#include "reports/FrmBankDlt.h"
+#include "reports/FrmStockDlt.h"
 #include "shell/FrmBackup.h"
 #include "shell/FrmLog.h"
 #include "shell/FrmLogin.h"
@@ -204,17 +206,18 @@ void TFrmMain::buildMenus() {
              report("业务员进货明细", "NQryInOperationerDlt", "FrmInOperationerDlt"),
              report("业务员进货汇总", "NQryInOperationer", "FrmInOperationer"),
              report("进货退货查询", "NQryInBack", "FrmInBack")});
-    addMenu(books, QStringLiteral("库存报表"),
-            {report("实时库存明细", "NQryStockQuick", "FrmStock"),
-             item("实时库存汇总(商品)", "N34"), report("实时库存金额(仓库)", "N35", "FrmStockCang"),
-             report("进销存明细帐", "NQryStockDlt", "FrmStockDlt"),
-             report("进销存汇总帐", "NQryStockTotal", "FrmStockTotal"),
-             report("商品调拨查询", "NQryMoveGoods", "FrmMoveGoods"),
-             report("其他出库查询", "NQryOtherOutGoods", "FrmOtherOutGoods"),
-             report("其他入库查询", "NQryOtherInGoods", "FrmOtherInGoods"),
-             report("盘点盈亏查询", "N36", "FrmcheckGoods")});
+    addMenu(
+        books, QStringLiteral("库存报表"),
+        {report("实时库存明细", "NQryStockQuick", "FrmStock"), item("实时库存汇总(商品)", "N34"),
+         report("实时库存金额(仓库)", "N35", "FrmStockCang"),
+         item("进销存明细帐", "NQryStockDlt", child<TFrmStockDlt>(this), "FrmStockDlt", "RBrow"),
+         report("进销存汇总帐", "NQryStockTotal", "FrmStockTotal"),
+         report("商品调拨查询", "NQryMoveGoods", "FrmMoveGoods"),
+         report("其他出库查询", "NQryOtherOutGoods", "FrmOtherOutGoods"),
+         report("其他入库查询", "NQryOtherInGoods", "FrmOtherInGoods"),
+         report("盘点盈亏查询", "N36", "FrmcheckGoods")});
     addMenu(books, QStringLiteral("现金银行"),
-            {report("现金银行日记帐", "NOtherBank", "frmBankDlt"),
+            {item("现金银行日记帐", "NOtherBank", child<TFrmBankDlt>(this), "frmBankDlt", "RBrow"),
              report("现金银行余额", "N39", "FrmOtherAccount")});
     addMenu(books, QStringLiteral("应收帐"),
             {report("客户应收款汇总", "NQryGetTotal", "FrmGet"),

@@ -9,10 +9,12 @@
 #include "masterdata/FrmGoodsDataEdit.h"
 #include "masterdata/FrmSortData.h"
 #include "platform/ui/DialogRunner.h"
+#include "reports/ReportQueries.h"
 
 void InstallServiceHooks() {
     RegisterReportFunctions();
     InstallGridSettingsSave();
+    reports::registerReportQueries();
     CategoryPicker() = PickCategory;
     SupplierPicker() = [](const QString& code) -> LookUp {
         TFrmFindSupplier picker;

@@ -883,3 +883,405 @@ create view QueryGoods as
     select Id, Id1, Name, Unit, SortCode, Factory, Package, Positions, SortName, Supplier,
            py as PY, wb as WB, wbh as WBH, coalesce(IsStop, 0) as IsStop
     from Goods;
+
+-- Balance adjustments of cash and bank accounts: Sums is the new balance less the old.
+create table DltAccount (
+    Id        integer primary key autoincrement,
+    AccountId text(30) collate nocase,
+    Sums      real default 0,
+    Dates     text
+);
+create index DltAccount_Account on DltAccount (AccountId, Dates);
+
+-- =============================================================================================
+-- Saved queries of the reports and bill printing (views). Plain views only; the ones with
+-- parameters are registered in code. Columns are named as the reports and print templates read
+-- them.
+
+-- Purchase bill lines with their bill, goods, supplier, storage and employee. Remarks is the
+-- line's (bill printing reads the line columns by name), BillRemarks the bill's.
+create view QueryInDlt as
+    select a.Dates, a.BillNo, a.Supplier, p.Name as SupplierName, p.Contact, p.Tel, p.Addr,
+           p.Fax, a.Operationer, o.Name as OperationerName, a.Operator, a.OriginalNo,
+           a.FormType, a.AccountNo, a.FundBillNo, a.IfPay, a.PaySum, a.DecSum, a.TotalSum,
+           a.AZhe, a.Remarks as BillRemarks, a.Confirms, d.Id as LineId, d.ItemIndex,
+           d.GoodsId, g.Name as GoodsName, g.Id1, g.Unit, g.SortCode, g.SortName, g.Barcode,
+           g.Factory, g.Package, g.Positions, d.StorageNo, s.Name as StorageName, d.Quantity,
+           d.Price, d.Rebate, d.TaxRate, d.TaxSums, d.Sums, d.CostPrice, d.CostSum, d.OrderNo,
+           d.BackQty, d.BackSum, d.BCostsum as BCostSum, d.ReMarks as Remarks
+    from GoodsIn a
+    join DetailGsIn d on d.BillNo = a.BillNo
+    left join Goods g on g.Id = d.GoodsId
+    left join Supplier p on p.Id = a.Supplier
+    left join Storage s on s.Id = d.StorageNo
+    left join Operationer o on o.Id = a.Operationer;
+
+-- Sales bill lines likewise; AvePrice is the line's unit cost.
+create view QueryOutDlt as
+    select a.Dates, a.BillNo, a.Client, p.Name as ClientName, p.Contact, p.Tel, p.Addr, p.Fax,
+           a.Operationer, o.Name as OperationerName, a.Operator, a.OriginalNo, a.FormType,
+           a.DeliAddr, a.limitDay, a.AccountNo, a.FundBillNo, a.IfPay, a.PaySum, a.DecSum,
+           a.TotalSum, a.AZhe, a.Remarks as BillRemarks, a.Confirms, d.Id as LineId, d.ItemIndex,
+           d.GoodsId,
+           g.Name as GoodsName, g.Id1, g.Unit, g.SortCode, g.SortName, g.Barcode, g.Factory,
+           g.Package, g.Positions, d.StorageNo, s.Name as StorageName, d.Quantity, d.Price,
+           d.Rebate, d.TaxRate, d.TaxSums, d.Sums, d.CostPrice, d.CostSum,
+           d.CostPrice as AvePrice, d.OrderNo, d.BackQty, d.BackSum, d.BCostSum,
+           d.ReMarks as Remarks
+    from GoodsOut a
+    join DetailGsO d on d.BillNo = a.BillNo
+    left join Goods g on g.Id = d.GoodsId
+    left join Client p on p.Id = a.Client
+    left join Storage s on s.Id = d.StorageNo
+    left join Operationer o on o.Id = a.Operationer;
+
+-- What clients owe, one row per movement of the debt: the opening debt (FirstOwe, once per
+-- client), each sales bill (TotalSum: its lines less its discount), each sales return (minus
+-- its total) and each receipt (PaySum; a direct refund is a negative receipt). Receipts that
+-- only move an advance onto bills, or offset a return already counted, change no debt.
+-- TotalSum - PaySum summed over a client's rows is what the client still owes.
+create view QueryGetAcct as
+    select Id as Client, coalesce(FirstDate, '') as Dates, '' as BillNo,
+           '期初欠收' as Brief, coalesce(FirstOwe, 0) as FirstOwe, 0.0 as TotalSum,
+           0.0 as PaySum
+    from Client
+    union all
+    select a.Client, a.Dates, a.BillNo, '销售', 0.0,
+           coalesce((select sum(d.Sums) from DetailGsO d where d.BillNo = a.BillNo), 0)
+               - coalesce(a.DecSum, 0),
+           0.0
+    from GoodsOut a
+    union all
+    select a.Client, a.Dates, a.BillNo, '销售退货', 0.0, -coalesce(a.TotalSum, 0), 0.0
+    from GoodsOutT a
+    union all
+    select m.Client, m.Dates, m.FundBillNo, m.PayType, 0.0, 0.0, coalesce(m.PaySum, 0)
+    from GoodsGet m
+    where m.PayType not in ('预收转应收', '退货冲应收');
+
+-- What is owed to suppliers, built as QueryGetAcct.
+create view QueryPayAcct as
+    select Id as Supplier, coalesce(FirstDate, '') as Dates, '' as BillNo,
+           '期初欠付' as Brief, coalesce(FirstOwe, 0) as FirstOwe, 0.0 as TotalSum,
+           0.0 as PaySum
+    from Supplier
+    union all
+    select a.Supplier, a.Dates, a.BillNo, '进货', 0.0,
+           coalesce((select sum(d.Sums) from DetailGsIn d where d.BillNo = a.BillNo), 0)
+               - coalesce(a.DecSum, 0),
+           0.0
+    from GoodsIn a
+    union all
+    select a.Supplier, a.Dates, a.BillNo, '进货退货', 0.0, -coalesce(a.TotalSum, 0), 0.0
+    from GoodsInT a
+    union all
+    select m.Supplier, m.Dates, m.FundBillNo, m.PayType, 0.0, 0.0, coalesce(m.PaySum, 0)
+    from GoodsPay m
+    where m.PayType not in ('预付转应付', '退货冲应付');
+
+-- The stock ledger with the goods and storage names, in ledger order by Id.
+create view QueryInOutDlt as
+    select l.Id, l.Dates, l.BillNo, l.OpType, l.GoodsId, g.Name as GoodsName, g.Unit,
+           g.SortCode, l.StorageNo, s.Name as StorageName, l.InQty, l.InPrice, l.InCostSum,
+           l.InSum, l.OutQty, l.OutPrice, l.OutCostSum, l.OutSum, l.Brief, l.ItemIndex
+    from GsInOutDlt l
+    left join Goods g on g.Id = l.GoodsId
+    left join Storage s on s.Id = l.StorageNo;
+
+-- Current balance of every cash and bank account.
+create view StkGetPayTotal3 as
+    select Id, coalesce(BalanceSum, 0) as BalanceSum, coalesce(FirstSum, 0) as FirstSum
+    from AccountSet;
+
+-- Purchase return lines.
+create view Queryinback as
+    select a.Dates, a.Supplier, p.Name as SupplierName, a.Operationer, o.Name as OperationerName,
+           a.Operator, a.OriginalNo, a.RefundType, a.BillInno, a.FundBillNo, a.AccountNo,
+           a.TotalSum, a.Remarks as BillRemarks, d.*, g.Name as GoodsName, g.Unit, g.SortCode,
+           g.Barcode, s.Name as StorageName
+    from GoodsInT a
+    join DetailGsInT d on d.BillNo = a.BillNo
+    left join Goods g on g.Id = d.GoodsId
+    left join Supplier p on p.Id = a.Supplier
+    left join Storage s on s.Id = d.StorageNo
+    left join Operationer o on o.Id = a.Operationer;
+
+-- Sales return lines.
+create view QueryOutBack as
+    select a.Dates, a.Client, p.Name as ClientName, a.Operationer, o.Name as OperationerName,
+           a.Operator, a.OriginalNo, a.RefundType, a.BillOutNo, a.FundBillNo, a.AccountNo,
+           a.TotalSum, a.Remarks as BillRemarks, d.*, g.Name as GoodsName, g.Unit, g.SortCode,
+           g.Barcode, s.Name as StorageName
+    from GoodsOutT a
+    join DetailGsOutT d on d.BillNo = a.BillNo
+    left join Goods g on g.Id = d.GoodsId
+    left join Client p on p.Id = a.Client
+    left join Storage s on s.Id = d.StorageNo
+    left join Operationer o on o.Id = a.Operationer;
+
+-- Sales lines with their cost (CostSum) and the cost of what came back (BCostSum).
+create view QueryOutGain as
+    select * from QueryOutDlt;
+
+-- Transfer lines with both storages' names.
+create view QueryMove as
+    select a.Dates, a.Operator, a.Clerk, o.Name as ClerkName, a.TotalSum,
+           a.Remarks as BillRemarks, d.*, g.Name as GoodsName, g.Unit, g.SortCode, g.Barcode,
+           s1.Name as StorageName1, s2.Name as StorageName2
+    from GoodsMove a
+    join DetailGsM d on d.BillNo = a.BillNo
+    left join Goods g on g.Id = d.GoodsId
+    left join Storage s1 on s1.Id = d.StorageNo1
+    left join Storage s2 on s2.Id = d.StorageNo2
+    left join Operationer o on o.Id = a.Clerk;
+
+-- Other goods-in lines.
+create view QueryOtherIn as
+    select a.Dates, a.TypeIn, a.OriginalNo, a.Operator, a.Clerk, o.Name as ClerkName,
+           a.TotalSum, a.Remarks as BillRemarks, d.*, g.Name as GoodsName, g.Unit, g.SortCode,
+           g.Barcode, s.Name as StorageName
+    from GoodsOtherIn a
+    join DetailOtherIn d on d.BillNo = a.BillNo
+    left join Goods g on g.Id = d.GoodsId
+    left join Storage s on s.Id = d.StorageNo
+    left join Operationer o on o.Id = a.Clerk;
+
+-- Other goods-out lines.
+create view QueryOtherOut as
+    select a.Dates, a.TypeOut, a.OriginalNo, a.Operator, a.Clerk, o.Name as ClerkName,
+           a.TotalSum, a.Remarks as BillRemarks, d.*, g.Name as GoodsName, g.Unit, g.SortCode,
+           g.Barcode, s.Name as StorageName
+    from GoodsOtherOut a
+    join DetailOtherOut d on d.BillNo = a.BillNo
+    left join Goods g on g.Id = d.GoodsId
+    left join Storage s on s.Id = d.StorageNo
+    left join Operationer o on o.Id = a.Clerk;
+
+-- Stock-take lines: Quantity1 the book quantity, Quantity2 the counted one.
+create view Querycheck as
+    select a.Dates, a.Operator, a.Clerk, o.Name as ClerkName, a.TotalSum,
+           a.Remarks as BillRemarks, d.*, g.Name as GoodsName, g.Unit, g.SortCode, g.Barcode,
+           s.Name as StorageName
+    from GoodsCheck a
+    join DetailGsC d on d.BillNo = a.BillNo
+    left join Goods g on g.Id = d.GoodsId
+    left join Storage s on s.Id = d.StorageNo
+    left join Operationer o on o.Id = a.Clerk;
+
+-- Cost re-pricing lines.
+create view QueryChgPrice as
+    select a.Dates, a.Operator, a.TotalSum, a.Remarks as BillRemarks, d.*,
+           g.Name as GoodsName, g.Unit, g.SortCode, g.Barcode, s.Name as StorageName
+    from GoodsChgPrice a
+    join DetailChgPrice d on d.BillNo = a.BillNo
+    left join Goods g on g.Id = d.GoodsId
+    left join Storage s on s.Id = d.StorageNo;
+
+-- Purchase and sales order lines.
+create view QueryInOrder as
+    select a.Dates, a.Supplier, p.Name as SupplierName, a.Operationer,
+           o.Name as OperationerName, a.Operator, a.GiveDate, a.PaySum, a.AccountNo,
+           a.Remarks as BillRemarks, d.*, g.Name as GoodsName, g.Unit, g.SortCode, g.Barcode
+    from GoodsInOrder a
+    join DetailInOrder d on d.BillNo = a.BillNo
+    left join Goods g on g.Id = d.GoodsId
+    left join Supplier p on p.Id = a.Supplier
+    left join Operationer o on o.Id = a.Operationer;
+
+create view QueryOutOrder as
+    select a.Dates, a.Client, p.Name as ClientName, a.Operationer,
+           o.Name as OperationerName, a.Operator, a.GiveDate, a.PaySum, a.AccountNo,
+           a.Remarks as BillRemarks, d.*, g.Name as GoodsName, g.Unit, g.SortCode, g.Barcode
+    from GoodsOutOrder a
+    join DetailOutOrder d on d.BillNo = a.BillNo
+    left join Goods g on g.Id = d.GoodsId
+    left join Client p on p.Id = a.Client
+    left join Operationer o on o.Id = a.Operationer;
+
+-- Stock on hand per goods item and storage with the goods' prices.
+create view Querystock as
+    select k.GoodsId, g.Name as GoodsName, g.Unit, g.SortCode, g.Package, g.Positions,
+           g.Factory, g.Supplier, k.StorageNo, s.Name as StorageName, k.Quantity, k.CostPrice,
+           k.CostSum, g.InPrice, g.LastInPrice, g.BatchPrice, g.SinglePrice, g.SalePrice1,
+           g.SalePrice2
+    from GoodsStock k
+    left join Goods g on g.Id = k.GoodsId
+    left join Storage s on s.Id = k.StorageNo;
+
+-- Opening stock entries with the goods and storage names (written through FirstStock).
+create view QueryFirstStock as
+    select f.Id, f.GoodsId, g.Name as GoodsName, g.Unit, g.SortCode, f.StorageNo,
+           s.Name as StorageName, f.Quantity, f.Price, f.Sums, f.Remark
+    from FirstStock f
+    left join Goods g on g.Id = f.GoodsId
+    left join Storage s on s.Id = f.StorageNo;
+
+-- Sales bills with what is still owed on each: TotalSum the lines less the discount, BackSum
+-- what returns offset against the bill, PaySum what receipts settled; Dates is the due date. A
+-- client's opening debt is the row "期初欠收".
+create view QueryGetNot as
+    select a.BillNo, date(a.Dates, '+' || coalesce(a.limitDay, 0) || ' days') as Dates,
+           a.Dates as BillDate, a.Client, p.Name, p.SortCode,
+           coalesce((select sum(d.Sums) from DetailGsO d where d.BillNo = a.BillNo), 0)
+               - coalesce(a.DecSum, 0) as TotalSum,
+           coalesce((select sum(l.ThisPay) from DetailGet l join GoodsGet m
+                         on m.FundBillNo = l.FundBillNo
+                     where l.BillNo = a.BillNo and m.PayType = '退货冲应收'), 0) as BackSum,
+           coalesce((select sum(l.ThisPay) from DetailGet l join GoodsGet m
+                         on m.FundBillNo = l.FundBillNo
+                     where l.BillNo = a.BillNo and m.PayType <> '退货冲应收'), 0) as PaySum
+    from GoodsOut a
+    left join Client p on p.Id = a.Client
+    union all
+    select '期初欠收', coalesce(p.FirstDate, ''), coalesce(p.FirstDate, ''), p.Id, p.Name,
+           p.SortCode, coalesce(p.FirstOwe, 0), 0.0,
+           coalesce((select sum(l.ThisPay) from DetailGet l join GoodsGet m
+                         on m.FundBillNo = l.FundBillNo
+                     where l.BillNo = '期初欠收' and m.Client = p.Id), 0)
+    from Client p
+    where coalesce(p.FirstOwe, 0) <> 0;
+
+-- Purchase bills likewise; the opening row is "期初欠付".
+create view QueryPayNot as
+    select a.BillNo, a.Dates, a.Dates as BillDate, a.Supplier, p.Name, p.SortCode,
+           coalesce((select sum(d.Sums) from DetailGsIn d where d.BillNo = a.BillNo), 0)
+               - coalesce(a.DecSum, 0) as TotalSum,
+           coalesce((select sum(l.ThisPay) from DetailPay l join GoodsPay m
+                         on m.FundBillNo = l.FundBillNo
+                     where l.BillNo = a.BillNo and m.PayType = '退货冲应付'), 0) as BackSum,
+           coalesce((select sum(l.ThisPay) from DetailPay l join GoodsPay m
+                         on m.FundBillNo = l.FundBillNo
+                     where l.BillNo = a.BillNo and m.PayType <> '退货冲应付'), 0) as PaySum
+    from GoodsIn a
+    left join Supplier p on p.Id = a.Supplier
+    union all
+    select '期初欠付', coalesce(p.FirstDate, ''), coalesce(p.FirstDate, ''), p.Id, p.Name,
+           p.SortCode, coalesce(p.FirstOwe, 0), 0.0,
+           coalesce((select sum(l.ThisPay) from DetailPay l join GoodsPay m
+                         on m.FundBillNo = l.FundBillNo
+                     where l.BillNo = '期初欠付' and m.Supplier = p.Id), 0)
+    from Supplier p
+    where coalesce(p.FirstOwe, 0) <> 0;
+
+-- The movements of a client's account: sales raise it (GetSum), returns and receipts lower it
+-- (PaySum; a cash refund is a negative receipt). Moving an advance onto bills, or offsetting a
+-- return already counted, is no movement.
+create view QueryGetAcctDlt as
+    select a.Client, a.Dates, a.OriginalNo, '销售' as Brief,
+           coalesce((select sum(d.Sums) from DetailGsO d where d.BillNo = a.BillNo), 0)
+               - coalesce(a.DecSum, 0) as GetSum,
+           0.0 as PaySum, a.BillNo as FundBillNo
+    from GoodsOut a
+    union all
+    select a.Client, a.Dates, a.OriginalNo, '销售退货', 0.0, coalesce(a.TotalSum, 0), a.BillNo
+    from GoodsOutT a
+    union all
+    select m.Client, m.Dates, m.OriginalNo, m.PayType, 0.0, coalesce(m.PaySum, 0), m.FundBillNo
+    from GoodsGet m
+    where m.PayType not in ('预收转应收', '退货冲应收');
+
+create view QueryPayAcctDlt as
+    select a.Supplier, a.Dates, a.OriginalNo, '进货' as Brief,
+           coalesce((select sum(d.Sums) from DetailGsIn d where d.BillNo = a.BillNo), 0)
+               - coalesce(a.DecSum, 0) as GetSum,
+           0.0 as PaySum, a.BillNo as FundBillNo
+    from GoodsIn a
+    union all
+    select a.Supplier, a.Dates, a.OriginalNo, '进货退货', 0.0, coalesce(a.TotalSum, 0), a.BillNo
+    from GoodsInT a
+    union all
+    select m.Supplier, m.Dates, m.OriginalNo, m.PayType, 0.0, coalesce(m.PaySum, 0),
+           m.FundBillNo
+    from GoodsPay m
+    where m.PayType not in ('预付转应付', '退货冲应付');
+
+-- Every document of a client or supplier: bills, returns and money bills with their amounts.
+create view QueryClientAcct as
+    select a.Dates, a.BillNo, a.Client, p.Name as ClientName, '销售' as Optype,
+           coalesce((select sum(d.Sums) from DetailGsO d where d.BillNo = a.BillNo), 0)
+               - coalesce(a.DecSum, 0) as TotalSum
+    from GoodsOut a
+    left join Client p on p.Id = a.Client
+    union all
+    select a.Dates, a.BillNo, a.Client, p.Name, '销售退货', coalesce(a.TotalSum, 0)
+    from GoodsOutT a
+    left join Client p on p.Id = a.Client
+    union all
+    select m.Dates, m.FundBillNo, m.Client, p.Name, m.PayType, coalesce(m.PaySum, 0)
+    from GoodsGet m
+    left join Client p on p.Id = m.Client;
+
+create view QuerySupplierAcct as
+    select a.Dates, a.BillNo, a.Supplier, p.Name as SupplierName, '进货' as Optype,
+           coalesce((select sum(d.Sums) from DetailGsIn d where d.BillNo = a.BillNo), 0)
+               - coalesce(a.DecSum, 0) as TotalSum
+    from GoodsIn a
+    left join Supplier p on p.Id = a.Supplier
+    union all
+    select a.Dates, a.BillNo, a.Supplier, p.Name, '进货退货', coalesce(a.TotalSum, 0)
+    from GoodsInT a
+    left join Supplier p on p.Id = a.Supplier
+    union all
+    select m.Dates, m.FundBillNo, m.Supplier, p.Name, m.PayType, coalesce(m.PaySum, 0)
+    from GoodsPay m
+    left join Supplier p on p.Id = m.Supplier;
+
+-- Receipt and payment lines: one row per settled bill, or the whole amount of a bill without
+-- lines (an advance).
+create view QueryGet as
+    select m.Dates, m.FundBillNo, m.Client, p.Name, m.PayType,
+           coalesce(l.ThisPay, m.PaySum, 0) as PaySum, l.BillNo, m.AccountNo, m.Clerk,
+           m.Operator, m.OriginalNo, m.Remarks
+    from GoodsGet m
+    left join DetailGet l on l.FundBillNo = m.FundBillNo
+    left join Client p on p.Id = m.Client;
+
+create view QueryPay as
+    select m.Dates, m.FundBillNo, m.Supplier, p.Name, m.PayType,
+           coalesce(l.ThisPay, m.PaySum, 0) as PaySum, l.BillNo, m.AccountNo, m.Clerk,
+           m.Operator, m.OriginalNo, m.Remarks
+    from GoodsPay m
+    left join DetailPay l on l.FundBillNo = m.FundBillNo
+    left join Supplier p on p.Id = m.Supplier;
+
+-- Fee, other income and other expense lines with the clerk's name.
+create view QueryFare as
+    select m.Dates, m.FundBillNo, l.FareId, l.ItemSum, l.Brief, m.Clerk, o.Name as ClerkName,
+           m.Operator, m.AccountNo, m.OriginalNo, m.Remarks
+    from GoodsFare m
+    join DetailFare l on l.FundBillNo = m.FundBillNo
+    left join Operationer o on o.Id = m.Clerk;
+
+create view QueryOutcome as
+    select m.Dates, m.FundBillNo, l.FareId, l.ItemSum, l.Brief, m.Clerk, o.Name as ClerkName,
+           m.Operator, m.AccountNo, m.OriginalNo, m.Remarks
+    from GoodsOutCome m
+    join DetailOutCome l on l.FundBillNo = m.FundBillNo
+    left join Operationer o on o.Id = m.Clerk;
+
+-- Income lines (Itemsum) and expense lines (Itemsumz) side by side.
+create view QueryIncome as
+    select m.Dates, m.FundBillNo, l.FareId, l.ItemSum as Itemsum, 0.0 as Itemsumz, l.Brief,
+           m.Clerk, o.Name as ClerkName, m.Operator, m.AccountNo, m.OriginalNo, m.Remarks
+    from GoodsInCome m
+    join DetailInCome l on l.FundBillNo = m.FundBillNo
+    left join Operationer o on o.Id = m.Clerk
+    union all
+    select m.Dates, m.FundBillNo, l.FareId, 0.0, l.ItemSum, l.Brief, m.Clerk, o.Name,
+           m.Operator, m.AccountNo, m.OriginalNo, m.Remarks
+    from GoodsOutCome m
+    join DetailOutCome l on l.FundBillNo = m.FundBillNo
+    left join Operationer o on o.Id = m.Clerk;
+
+-- Bank deposits and withdrawals with the clerk's name.
+create view QueryBank as
+    select b.FundBillNo, b.Dates, b.Sums, b.AccountNo1, b.AccountNo2, b.OriginalNo, b.Clerk,
+           o.Name as ClerkName, b.Remarks, b.Operator
+    from GoodsBank b
+    left join Operationer o on o.Id = b.Clerk;
+
+-- The debt views look up one partner's returns; the order views read a period.
+create index GoodsOutT_Client on GoodsOutT (Client);
+create index GoodsInT_Supplier on GoodsInT (Supplier);
+create index GoodsInOrder_Dates on GoodsInOrder (Dates);
+create index GoodsOutOrder_Dates on GoodsOutOrder (Dates);

@@ -32,10 +32,12 @@ void scriptLogin(ui::ScriptedDialogs& dialogs, const QString& code, const QStrin
         });
 }
 
-// Adds layout rows for two of the cost-price layouts.
+// Puts these layout rows in place of the template's for two of the cost-price layouts.
 void addCostLayouts(const db::Connection& sys) {
     sys.execScript(
-        QStringLiteral("insert into TableStructure (TableCode, ColumnsCode, ColumnsName) values "
+        QStringLiteral("delete from TableStructure where TableCode in ('DetailGsC', 'QryStock', "
+                       "'GoodsIn');"
+                       "insert into TableStructure (TableCode, ColumnsCode, ColumnsName) values "
                        "('DetailGsC', 'Price', '单价'), ('DetailGsC', 'Sums', '金额'), "
                        "('DetailGsC', 'Quantity', '数量'), ('QryStock', 'CostPrice', '成本价'), "
                        "('QryStock', 'CostSum', '成本金额'), ('QryStock', 'Sums', '金额'), "
@@ -161,7 +163,8 @@ TEST_F(MainWindowTest, CostPriceRightShowsOrHidesTheCostColumnsForEverybody) {
     EXPECT_EQ(hiddenCount(sys()), 5);  // Price, Sums; CostPrice, CostSum, Sums
     EXPECT_EQ(count(sys(), QStringLiteral("select count(*) from TableStructure where "
                                           "ColumnsCode in ('Quantity', 'GoodsId') and "
-                                          "IsVisible = 1")),
+                                          "IsVisible = 1 and TableCode in ('DetailGsC', "
+                                          "'QryStock', 'GoodsIn')")),
               2);
 
     Login().UseCode = QStringLiteral("Admin");
@@ -203,6 +206,8 @@ TEST_F(MainWindowTest, TheMenuHoldsEveryItem) {
                                  QStringLiteral("N37"),
                                  QStringLiteral("NAccountSet"),
                                  QStringLiteral("N38"),
+                                 QStringLiteral("NQryStockDlt"),
+                                 QStringLiteral("NOtherBank"),
                                  QStringLiteral("MenuItemContents"),
                                  QStringLiteral("MenuItemAbout")};
     int total = 0;
@@ -225,6 +230,31 @@ TEST_F(MainWindowTest, TheMenuHoldsEveryItem) {
                                    QStringLiteral("【进销存】"), QStringLiteral("【财务】"),
                                    QStringLiteral("【查帐】"), QStringLiteral("【辅助】"),
                                    QStringLiteral("【帮助】")}));
+}
+
+TEST_F(MainWindowTest, ReportItemsCheckTheBrowseRightAndOpenOneWindow) {
+    scriptLogin(dialogs, QStringLiteral("Admin"), {}, QDate(2026, 3, 10));
+    ASSERT_TRUE(main->InitForm());
+    main->show();
+    const auto children = [this](const char* name) {
+        int n = 0;
+        for (QMdiSubWindow* sub : main->MdiArea->subWindowList())
+            n += sub->widget() && sub->widget()->objectName() == QString::fromLatin1(name);
+        return n;
+    };
+    EXPECT_TRUE(main->Click(QStringLiteral("NQryStockDlt")));
+    EXPECT_TRUE(main->Click(QStringLiteral("NQryStockDlt")));
+    EXPECT_EQ(children("FrmStockDlt"), 1);
+    auto* ledger = main->MdiArea->activeSubWindow()->widget();
+    EXPECT_EQ(ledger->windowTitle(), QStringLiteral("进销存明细帐"));
+    EXPECT_EQ(child<QDateEdit>(ledger, "DateFrom")->date(), QDate(2026, 3, 1));
+
+    denyRight(QStringLiteral("Admin"), QStringLiteral("frmBankDlt"), QStringLiteral("RBrow"));
+    EXPECT_TRUE(main->Click(QStringLiteral("NOtherBank")));
+    EXPECT_EQ(messages.lastText(), QStringLiteral("对不起,你没有查询权限!"));
+    EXPECT_EQ(children("frmBankDlt"), 0);
+    // The other reports wait for their own windows.
+    EXPECT_FALSE(main->Action(QStringLiteral("NQryOutClientDlt"))->isEnabled());
 }
 
 TEST_F(MainWindowTest, AMenuItemChecksItsRightFirst) {

@@ -1,0 +1,360 @@
+#include "reports/MDIBaseQuery.h"
+
+#include "base/ColumnLayout.h"
+#include "base/DataModules.h"
+#include "base/Function.h"
+#include "base/LoginContext.h"
+#include "components/data/KZExcelExport.h"
+#include "components/data/KZFooterGrid.h"
+#include "forms/FrmSetInterface.h"
+#include "forms/FrmShowMess.h"
+#include "forms/TitleSort.h"
+#include "platform/print/PreviewDialog.h"
+#include "platform/ui/MessageService.h"
+#include "reports/GridReport.h"
+
+#include <QAction>
+#include <QBoxLayout>
+#include <QCursor>
+#include <QDateEdit>
+#include <QDateTime>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+QFrame* MakePanel(const QString& name, QWidget* parent) {
+    auto* p = new QFrame(parent);
+    p->setObjectName(name);
+    SetBackground(p, colors::paleBlue());
+    return p;
+}
+
+// Fields whose columns get a sum footer (compared with case).
+bool SumsByRule(const QString& field) {
+    static const QStringList fields = {QStringLiteral("Quantity"), QStringLiteral("BeQuantity"),
+                                       QStringLiteral("sums"),     QStringLiteral("Sums"),
+                                       QStringLiteral("TaxSums"),  QStringLiteral("BackSum"),
+                                       QStringLiteral("BackQty")};
+    return fields.contains(field);
+}
+
+}  // namespace
+
+TMDIBaseQuery::TMDIBaseQuery(const QString& moduleCode, QWidget* parent)
+    : TFrmBaseD(parent), m_moduleCode(moduleCode) {
+    setObjectName(moduleCode);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    ToolBar1->setStyleSheet(
+        QStringLiteral("QToolBar { background: %1; border: none; }").arg(colors::tan().name()));
+    layout->addWidget(ToolBar1);
+    BtExit = addToolButton(QStringLiteral("BtExit"), QStringLiteral("关闭(&E)"),
+                           QStringLiteral("关闭本窗口,快捷键[Alt+E]"));
+    BtFind = addToolButton(QStringLiteral("BtFind"), QStringLiteral(" 查询(&F)"),
+                           QStringLiteral("按条件进行查询,,快捷键[Alt+F]"));
+    BtPrint = addToolButton(QStringLiteral("BtPrint"), QStringLiteral("打印(&P)"),
+                            QStringLiteral("打印表格数据,快捷键[Alt+P]"));
+    BtInterface = addToolButton(QStringLiteral("BtInterface"), QStringLiteral("界面(&I)"),
+                                QStringLiteral("界面显示控制及保存,,快捷键[Alt+I]"));
+    BtHelp = addToolButton(QStringLiteral("BtHelp"), QStringLiteral("帮助(&H)"),
+                           QStringLiteral("显示当前帮助,快捷键[Alt+H]"));
+
+    Panel1 = MakePanel(QStringLiteral("Panel1"), this);
+    auto* top = new QVBoxLayout(Panel1);
+    top->setContentsMargins(6, 3, 6, 3);
+    ConditionBar = new QHBoxLayout;
+    top->addLayout(ConditionBar);
+    LbCaption = new QLabel(QStringLiteral("日期："), Panel1);
+    LbCaption->setObjectName(QStringLiteral("LbCaption"));
+    top->addWidget(LbCaption);
+    layout->addWidget(Panel1);
+
+    DBGridEh1 = new TKZFooterGrid(this);
+    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
+    DBGridEh1->setReadOnly(true);
+    DBGridEh1->setFixedColor(colors::tan());
+    DBGridEh1->setDataSource(&m_data);
+    DBGridEh1->sumList()->setDataSet(&m_data);
+    layout->addWidget(DBGridEh1, 1);
+
+    Panel2 = MakePanel(QStringLiteral("Panel2"), this);
+    Panel2->setFixedHeight(8);
+    layout->addWidget(Panel2);
+
+    PopupMenu2 = new QMenu(this);
+    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
+    PopupMenu2->addAction(QStringLiteral("打印报表"), this, &TMDIBaseQuery::N1Click);
+    PopupMenu2->addAction(QStringLiteral("打印预览"), this, &TMDIBaseQuery::N4Click);
+    PopupMenu2->addAction(QStringLiteral("导出Excel"), this, &TMDIBaseQuery::N7Click);
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    PopupMenu1->addAction(QStringLiteral("界面保存"), this, &TMDIBaseQuery::N2Click);
+    PopupMenu1->addAction(QStringLiteral("界面控制"), this, &TMDIBaseQuery::N3Click);
+
+    connect(BtExit, &QToolButton::clicked, this, &QDialog::reject);
+    connect(BtFind, &QToolButton::clicked, this, &TMDIBaseQuery::Find);
+    connect(BtPrint, &QToolButton::clicked, this, &TMDIBaseQuery::BtPrintClick);
+    connect(BtInterface, &QToolButton::clicked, this,
+            [this] { PopupMenu1->popup(QCursor::pos()); });
+    connect(BtHelp, &QToolButton::clicked, this, &OpenHelpFile);
+    connect(DBGridEh1, &TKZFooterGrid::titleClick, this, &TMDIBaseQuery::TitleClick);
+    DBGridEh1->onKeyDown = [this](int& key, Qt::KeyboardModifiers) {
+        if (key == Qt::Key_Escape) {
+            key = 0;
+            reject();
+        }
+    };
+    resize(760, 480);
+}
+
+TMDIBaseQuery::~TMDIBaseQuery() = default;
+
+QToolButton* TMDIBaseQuery::addToolButton(const QString& name, const QString& text,
+                                          const QString& hint) {
+    auto* b = new QToolButton(ToolBar1);
+    b->setObjectName(name);
+    b->setText(text);
+    b->setToolTip(hint);
+    ToolBar1->addWidget(b);
+    return b;
+}
+
+QDateEdit* TMDIBaseQuery::AddDateEdit(const QString& label, const QString& name) {
+    ConditionBar->addWidget(new QLabel(label, Panel1));
+    QDateEdit* d = MakeDateEdit(name, Panel1);
+    ConditionBar->addWidget(d);
+    return d;
+}
+
+QLineEdit* TMDIBaseQuery::AddPickEdit(const QString& label, const QString& name,
+                                      const QString& buttonName, QPushButton** button) {
+    ConditionBar->addWidget(new QLabel(label, Panel1));
+    auto* edit = new QLineEdit(Panel1);
+    edit->setObjectName(name);
+    ConditionBar->addWidget(edit);
+    *button = MakeButton(buttonName, QStringLiteral("…"), Panel1);
+    (*button)->setFixedWidth(24);
+    ConditionBar->addWidget(*button);
+    return edit;
+}
+
+QPushButton* TMDIBaseQuery::AddBarButton(const QString& name, const QString& text) {
+    QPushButton* b = MakeButton(name, text, Panel1);
+    ConditionBar->addWidget(b);
+    return b;
+}
+
+QToolButton* TMDIBaseQuery::AddLookButton(const QString& text, const std::function<void()>& look) {
+    auto* b = new QToolButton(ToolBar1);
+    b->setObjectName(QStringLiteral("BtLook"));
+    b->setText(text);
+    ToolBar1->insertWidget(ToolBar1->actions().at(2), b);
+    connect(b, &QToolButton::clicked, this, look);
+    connect(DBGridEh1, &TKZFooterGrid::dblClick, this, look);
+    return b;
+}
+
+void TMDIBaseQuery::SetToolButtonVisible(QToolButton* button, bool visible) {
+    for (QAction* a : ToolBar1->actions())
+        if (ToolBar1->widgetForAction(a) == button)
+            a->setVisible(visible);
+}
+
+QString TMDIBaseQuery::PeriodText(const QDate& from, const QDate& to) {
+    return QStringLiteral("日期: 从") + from.toString(QStringLiteral("yyyy-MM-dd")) +
+           QStringLiteral(" 到 ") + to.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+void TMDIBaseQuery::SetPeriodCaption(const QString& caption) {
+    PeriodCaption = caption;
+    LbCaption->setText(caption);
+}
+
+void TMDIBaseQuery::InitForm() {
+    TFrmBaseD::InitForm();
+    if (m_initialised)
+        return;  // once, at the first show
+    m_initialised = true;
+    try {
+        m_reportName = EnterModule(m_moduleCode);
+        if (!m_reportName.isEmpty())
+            setWindowTitle(m_reportName);
+        DMSystem().WriteLog(m_reportName, QStringLiteral("进入"));
+        m_entered = true;
+        m_tableCode = Layouts().moduleTable(m_moduleCode);
+        RebuildColumns();
+    } catch (const db::DbError& e) {
+        ShowInfo(e.message());
+    }
+    if (!PeriodCaption.isEmpty())
+        LbCaption->setText(PeriodCaption);
+    InitReport();
+}
+
+void TMDIBaseQuery::done(int result) {
+    if (m_entered) {
+        m_entered = false;
+        try {
+            DMSystem().WriteLog(m_reportName, QStringLiteral("退出"));
+        } catch (const db::DbError&) {
+            // The log row is lost; closing goes on.
+        }
+    }
+    m_data.close();
+    TFrmBaseD::done(result);
+}
+
+void TMDIBaseQuery::RebuildColumns() {
+    m_sort.clear(DBGridEh1);
+    const QList<LayoutColumn> rows =
+        m_tableCode.isEmpty() ? QList<LayoutColumn>{} : Layouts().visibleColumns(m_tableCode);
+    DBGridEh1->setEnabled(false);
+    DBGridEh1->clearFooters();
+    TKZDBGridColumns* cols = DBGridEh1->columns();
+    cols->beginUpdate();
+    cols->clear();
+    for (const LayoutColumn& row : rows) {
+        TKZColumn* c = cols->add();
+        c->setFieldName(row.code);
+        c->title()->setCaption(row.caption);
+        c->title()->setAlignment(Qt::AlignCenter);
+        c->setWidth(row.width);
+    }
+    cols->endUpdate();
+    for (const LayoutColumn& row : rows)
+        if (SumsByRule(row.code))
+            DBGridEh1->setFooterSum(row.code);
+    if (!rows.isEmpty())
+        DBGridEh1->setFooterText(0, QStringLiteral("合计:"));
+    AddFooters();
+    DBGridEh1->setEnabled(true);
+}
+
+void TMDIBaseQuery::SetFieldFormat(const QString& field, int decimals) {
+    if (data::Field* f = m_data.findField(field))
+        f->displayFormat = DecimalDisplayFormat(decimals);
+}
+
+bool TMDIBaseQuery::allowed(const QString& right) {
+    return DMSystem().CheckRight(m_moduleCode, right, true);
+}
+
+bool TMDIBaseQuery::QueryWithCondition(const db::Condition& condition, const QDate& from,
+                                       const QDate& to, const QString& prefix,
+                                       const QString& suffix) {
+    ConditionText = condition;
+    SetPeriodCaption(PeriodText(from, to));
+    return RunQuery(prefix + condition.sql() + suffix, condition.values());
+}
+
+void TMDIBaseQuery::WithWaitWindow(const std::function<void()>& step) {
+    TFrmShowMess wait(this);
+    ShowNow(&wait);
+    step();
+}
+
+bool TMDIBaseQuery::RunQuery(const QString& sql, const QVariantList& values) {
+    bool read = false;
+    QString error;
+    WithWaitWindow([&] {
+        try {
+            m_data.load(DMData().Conn(), sql, values);
+            read = true;
+        } catch (const db::DbError& e) {
+            error = e.message();
+        }
+    });
+    if (!read) {
+        ShowInfo(error);
+        return false;
+    }
+    m_data.first();
+    m_sort.clear(DBGridEh1);
+    DBGridEh1->sumList()->recalc();
+    return true;
+}
+
+void TMDIBaseQuery::Find() {
+    if (BtFindClick())
+        FindClick();
+}
+
+bool TMDIBaseQuery::BtFindClick() {
+    if (!allowed(QStringLiteral("RBrow")))
+        return false;
+    ConditionText = {};
+    return true;
+}
+
+void TMDIBaseQuery::BtClearClick() {
+    LbCaption->setText(QStringLiteral("日期:"));
+    m_data.close();
+    DBGridEh1->sumList()->recalc();
+}
+
+void TMDIBaseQuery::BtPrintClick() {
+    if (allowed(QStringLiteral("Rprint")))
+        PopupMenu2->popup(BtPrint->mapToGlobal(BtPrint->rect().bottomLeft()));
+}
+
+std::unique_ptr<reports::GridReport> TMDIBaseQuery::MakePrintReport() {
+    const QString now =
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return std::make_unique<reports::GridReport>(
+        DBGridEh1, reports::GridPrintHead{Login().ReportTitle, m_reportName, PeriodCaption,
+                                          QStringLiteral("操作员:") + Login().UseName +
+                                              QStringLiteral("  打印时间:") + now});
+}
+
+void TMDIBaseQuery::N1Click() {
+    const auto report = MakePrintReport();
+    print::printReport(report->report(), this);
+}
+
+void TMDIBaseQuery::N4Click() {
+    const auto report = MakePrintReport();
+    print::previewReport(report->report(), this);
+}
+
+void TMDIBaseQuery::N7Click() {
+    if (!allowed(QStringLiteral("Rprint")))
+        return;
+    TKZExcelExport excel;
+    excel.Export(DBGridEh1);
+}
+
+void TMDIBaseQuery::N2Click() {
+    if (m_tableCode.isEmpty())
+        return;
+    QList<QPair<QString, int>> shown;
+    const TKZDBGridColumns* cols = DBGridEh1->columns();
+    for (int i = 0; i < cols->count(); ++i)
+        if (cols->item(i)->visible())
+            shown.append({cols->item(i)->fieldName(), cols->item(i)->width()});
+    try {
+        Layouts().saveGrid(m_tableCode, shown);
+    } catch (const db::DbError& e) {
+        ShowInfo(e.message());
+    }
+}
+
+void TMDIBaseQuery::N3Click() {
+    if (ShowSetInterface(m_moduleCode))
+        RebuildColumns();
+}
+
+void TMDIBaseQuery::TitleClick(TKZColumn* column) {
+    if (SortOnTitleClick)
+        m_sort.click(DBGridEh1, m_data, column);
+}

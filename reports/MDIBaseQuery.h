@@ -1,0 +1,129 @@
+#pragma once
+
+#include "forms/FrmBaseD.h"
+#include "forms/TitleSort.h"
+#include "platform/data/DataSet.h"
+#include "platform/db/Condition.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QDateEdit;
+class QFrame;
+class QLineEdit;
+class QPushButton;
+class QHBoxLayout;
+class QLabel;
+class QMenu;
+class QToolBar;
+class QToolButton;
+class TKZColumn;
+class TKZFooterGrid;
+
+namespace reports {
+class GridReport;
+}
+
+// Base of every query and report window: the rows in a footer grid whose columns come from the
+// window's column layout, sum footers by the footer rule, printing and preview of the grid with a
+// page header and footer, Excel export, saving and editing the layout, sorting by a title click
+// and the system-log rows. A report adds its condition, its SQL and its drill-down.
+class TMDIBaseQuery : public TFrmBaseD {
+    Q_OBJECT
+public:
+    explicit TMDIBaseQuery(const QString& moduleCode, QWidget* parent = nullptr);
+    ~TMDIBaseQuery() override;
+
+    QToolBar* ToolBar1;
+    QToolButton* BtExit;
+    QToolButton* BtFind;
+    QToolButton* BtPrint;
+    QToolButton* BtInterface;
+    QToolButton* BtHelp;
+    QFrame* Panel1;             // caption band: the conditions bar, then the caption
+    QHBoxLayout* ConditionBar;  // reports with their own conditions place them here
+    QLabel* LbCaption;
+    QFrame* Panel2;
+    TKZFooterGrid* DBGridEh1;
+    QMenu* PopupMenu1;  // 界面保存, 界面控制
+    QMenu* PopupMenu2;  // 打印报表, 打印预览, 导出Excel
+
+    const QString& ModuleCode() const { return m_moduleCode; }
+    const QString& ReportName() const { return m_reportName; }
+    const QString& TableCode() const { return m_tableCode; }
+    const QString& SortField() const { return m_sort.field(); }
+    data::DataSet& Data() { return m_data; }
+
+    // The condition the report runs with: a where fragment with bound values.
+    db::Condition ConditionText;
+    QString PeriodCaption;
+    void SetPeriodCaption(const QString& caption);
+    // "日期: 从" + first + " 到 " + last, dates as yyyy-MM-dd.
+    static QString PeriodText(const QDate& from, const QDate& to);
+
+    // Replaces the rows by the query's while the wait window shows. A failing query shows its
+    // message and keeps the previous rows; returns whether the rows were read.
+    bool RunQuery(const QString& sql, const QVariantList& values = {});
+    // What a report's opener hands it after the condition dialog: the condition, the period
+    // caption, and the SQL around the condition (prefix + condition + suffix), run at once.
+    bool QueryWithCondition(const db::Condition& condition, const QDate& from, const QDate& to,
+                            const QString& prefix, const QString& suffix);
+    // Runs a longer step of a report while the wait window shows.
+    void WithWaitWindow(const std::function<void()>& step);
+
+    // 查询: the query step, then the report's own query.
+    void Find();
+    // The query step of 查询: the browse right; the condition emptied. False when refused.
+    bool BtFindClick();
+    // The clear step: the caption back to "日期:" and the rows closed.
+    void BtClearClick();
+    void BtPrintClick();
+    void N1Click();  // 打印报表
+    void N4Click();  // 打印预览
+    void N7Click();  // 导出Excel
+    void N2Click();  // 界面保存
+    void N3Click();  // 界面控制
+    void TitleClick(TKZColumn* column);
+    // Shows or hides a button of the tool bar.
+    void SetToolButtonVisible(QToolButton* button, bool visible);
+    // The grid as the printout shows it.
+    std::unique_ptr<reports::GridReport> MakePrintReport();
+
+protected:
+    // Runs once, at the first show: the caption, the log row and the columns, then InitReport.
+    void InitForm() override;
+    // A report's own start: display formats, default conditions, the focus.
+    virtual void InitReport() {}
+    void done(int result) override;
+    // The grid's columns again from the layout, with the footer rule.
+    void RebuildColumns();
+    // Reports that show their own rows switch the title sort off.
+    bool SortOnTitleClick = true;
+    // The concrete query of 查询, after the query step granted it.
+    virtual void FindClick() {}
+    // Footers of the report's own, after the layout's columns and the footer rule.
+    virtual void AddFooters() {}
+    // Pieces of the conditions bar, added left to right: a labelled date picker, a labelled
+    // edit with its picker button, a button; and the tool button that opens what the current
+    // row stands for (also the grid's double-click).
+    QDateEdit* AddDateEdit(const QString& label, const QString& name);
+    QLineEdit* AddPickEdit(const QString& label, const QString& name, const QString& buttonName,
+                           QPushButton** button);
+    QPushButton* AddBarButton(const QString& name, const QString& text);
+    QToolButton* AddLookButton(const QString& text, const std::function<void()>& look);
+    // A display format on a field of the rows.
+    void SetFieldFormat(const QString& field, int decimals);
+
+private:
+    QToolButton* addToolButton(const QString& name, const QString& text, const QString& hint);
+    bool allowed(const QString& right);
+
+    QString m_moduleCode;
+    QString m_reportName;
+    QString m_tableCode;
+    TitleSort m_sort;
+    data::DataSet m_data;
+    bool m_entered = false;
+    bool m_initialised = false;
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/db/Condition.h"
+
+#include <QDate>
+#include <QString>
+
+namespace reports {
+
+// An edit of a condition dialog: what it shows, and the code a picker put in its hint (empty
+// once the user typed in it).
+struct PickedValue {
+    QString text;
+    QString hint;
+};
+
+// What the sales and purchase condition dialogs hold.
+struct TradeConditionInput {
+    QDate from, to;
+    QString billNo;       // a fragment of the number
+    PickedValue partner;  // client or supplier
+    PickedValue goods;    // a goods item, or with goodsByCategory a category (key in the hint)
+    bool goodsByCategory = false;
+    PickedValue employee;
+    PickedValue storage;
+};
+
+// The condition of the report dialogs, every value bound: the period (both ends included), then,
+// for each edit that is not empty, its part. A picked value matches by its code; a typed one
+// matches a code equal to it, and in the purchase form also a name equal to it. A category
+// matches its goods and those of every category below it.
+db::Condition SalesCondition(const TradeConditionInput& in);
+db::Condition PurchaseCondition(const TradeConditionInput& in);
+
+}  // namespace reports

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "platform/db/Connection.h"
+
+#include <QRegularExpression>
+#include <QSet>
+#include <QSqlQuery>
+#include <QStringList>
+
+// The steps of a statement's query plan that read a whole big table (a ledger, a bill or a
+// bill-line table). The plan names tables by their aliases, so the aliases are taken from the
+// statement and the views it reads.
+inline QStringList FullScansOfBigTables(const db::Connection& conn, const QString& sql,
+                                        const QVariantMap& values = {}) {
+    static const QRegularExpression big(
+        QStringLiteral(
+            "^(GsInOutDlt|FundGetPayDlt|Goods(In|Out|InT|OutT|Get|Pay|Move|Check|OtherIn|OtherOut|"
+            "Fare|InCome|OutCome|Bank|ChgPrice|InOrder|OutOrder)|Detail\\w+)$"),
+        QRegularExpression::CaseInsensitiveOption);
+    // The statement and every view it reads, views of views included.
+    QString text = sql;
+    QSet<QString> seen;
+    for (bool more = true; more;) {
+        more = false;
+        QSqlQuery v =
+            conn.exec(QStringLiteral("select name, sql from sqlite_master where "
+                                     "type = 'view'"));
+        while (v.next()) {
+            const QString name = v.value(0).toString();
+            if (seen.contains(name.toLower()))
+                continue;
+            if (text.contains(QRegularExpression(u"\\b" + name + u"\\b",
+                                                 QRegularExpression::CaseInsensitiveOption))) {
+                seen.insert(name.toLower());
+                text += u'\n' + v.value(1).toString();
+                more = true;
+            }
+        }
+    }
+    QSet<QString> bigNames;
+    static const QRegularExpression source(
+        QStringLiteral("\\b(?:from|join)\\s+(\\w+)(?:\\s+(?:as\\s+)?(\\w+))?"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QSet<QString> keywords = {
+        QStringLiteral("on"),    QStringLiteral("where"), QStringLiteral("left"),
+        QStringLiteral("join"),  QStringLiteral("inner"), QStringLiteral("group"),
+        QStringLiteral("order"), QStringLiteral("union"), QStringLiteral("indexed")};
+    for (auto it = source.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        if (!big.match(m.captured(1)).hasMatch())
+            continue;
+        bigNames.insert(m.captured(1).toLower());
+        if (!m.captured(2).isEmpty() && !keywords.contains(m.captured(2).toLower()))
+            bigNames.insert(m.captured(2).toLower());
+    }
+    QSqlQuery q = conn.exec(QStringLiteral("explain query plan ") + sql, values);
+    QStringList plan, scans;
+    static const QRegularExpression scan(QStringLiteral("^SCAN (\\w+)"));
+    while (q.next()) {
+        const QString step = q.value(3).toString();
+        plan << step;
+        const auto m = scan.match(step);
+        if (m.hasMatch() && bigNames.contains(m.captured(1).toLower()))
+            scans << step;
+    }
+    if (!scans.isEmpty())
+        scans << QStringLiteral("plan:\n") + plan.join(u'\n');
+    return scans;
+}

@@ -1,0 +1,423 @@
+#include "stock/StockFixture.h"
+
+#include "base/BillViewers.h"
+#include "base/DataModules.h"
+#include "components/data/KZExcelExport.h"
+#include "components/data/KZFooterGrid.h"
+#include "forms/FrmFindCode.h"
+#include "platform/db/SavedQueries.h"
+#include "platform/office/XlsxReader.h"
+#include "platform/ui/DialogRunner.h"
+#include "reports/FrmBankDlt.h"
+#include "reports/FrmStockDlt.h"
+#include "reports/FrmTradeCond.h"
+#include "reports/GridReport.h"
+#include "reports/ReportOpeners.h"
+#include "reports/ReportQueries.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+// The two first reports on a small account set: G1 bought and sold in January, 现金 with a
+// receipt, a payment, a refund made by a return and a fee.
+class ReportWindowsTest : public StockFixture {
+protected:
+    void SetUp() override {
+        StockFixture::SetUp();
+        reports::registerReportQueries();
+        Login().UseName = QStringLiteral("张三");
+        Login().ReportTitle = QStringLiteral("利民商贸");
+        Login().SysDate = QDate(2026, 1, 20);
+        setStock(QStringLiteral("G1"), QStringLiteral("K1"), 8, 3, 24);
+        conn().execScript(QStringLiteral(
+            "insert into GsInOutDlt (Dates, BillNo, OpType, GoodsId, StorageNo, InQty, "
+            "InCostSum, OutQty, OutCostSum) values "
+            "('2026-01-02', 'JH260102001', '进货入仓', 'G1', 'K1', 10, 30, 0, 0),"
+            "('2026-01-03', 'XS260103001', '销售出仓', 'G1', 'K1', 0, 0, 4, 12);"
+            "update AccountSet set BalanceSum = 1240 where Id = '现金';"
+            "insert into FundGetPayDlt (Dates, AccountNo, Brief, FundBillNo, GetSum, PaySum) "
+            "values ('2026-01-02', '现金', '收款', 'SK260102001', 500, 0),"
+            "('2026-01-03', '现金', '付款', 'FK260103001', 0, 200),"
+            "('2026-01-04', '现金', '退货退款', 'SK260104001', -50, 0),"
+            "('2026-01-05', '现金', '运费', 'FY260105001', 0, 10);"));
+        bill::clearViewers();
+        for (const char* prefix : {"JH", "XS", "SK", "FK", "FY"})
+            bill::registerViewer(QString::fromLatin1(prefix), [this](const QString& number) {
+                opened << number;
+                return true;
+            });
+    }
+    void TearDown() override {
+        bill::clearViewers();
+        StockFixture::TearDown();
+    }
+    template <class T>
+    static T* child(QWidget* w, const char* name) {
+        T* c = w->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(c, nullptr) << name;
+        return c;
+    }
+    static QStringList captions(const TKZFooterGrid* grid) {
+        QStringList out;
+        for (int i = 0; i < grid->columns()->count(); ++i)
+            out << grid->columns()->item(i)->title()->caption();
+        return out;
+    }
+    static int rowOf(data::DataSet& rows, const QString& field, const QString& value) {
+        for (int r = 0; r < rows.recordCount(); ++r)
+            if (rows.valueAt(r, field).toString() == value)
+                return r;
+        return -1;
+    }
+    static void Shot(QWidget* w, const QString& name) {
+        if (qEnvironmentVariableIsSet("JXC_SHOTS"))
+            w->grab().save(qEnvironmentVariable("JXC_SHOTS") + u'/' + name +
+                           QStringLiteral(".png"));
+    }
+
+    ui::ScriptedDialogs dialogs;
+    QStringList opened;
+};
+
+TEST_F(ReportWindowsTest, StockLedgerFromThePanelToTheBill) {
+    TFrmStockDlt w;
+    w.show();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("进销存明细帐"));
+    EXPECT_EQ(w.DateFrom->date(), QDate(2026, 1, 1));
+    EXPECT_EQ(w.DateTo->date(), QDate(2026, 1, 20));
+    EXPECT_FALSE(w.BtFind->isVisibleTo(&w));
+    EXPECT_FALSE(w.DBGridEh1->footerVisible());
+    EXPECT_EQ(captions(w.DBGridEh1).first(), QStringLiteral("业务类型"));
+
+    // Without goods: the message, nothing else.
+    QTest::mouseClick(w.BitBtn1, Qt::LeftButton);
+    EXPECT_EQ(m_messages.lastText(), QStringLiteral("请选择商品!"));
+    EXPECT_TRUE(w.Data().isEmpty());
+
+    w.EditGoods->setFocus();
+    QTest::keyClicks(w.EditGoods, QStringLiteral("G1"));
+    QTest::keyClick(w.EditGoods, Qt::Key_Return);  // on to the storage
+    EXPECT_TRUE(w.EditStorage->hasFocus() || !QApplication::focusWidget());
+    QTest::mouseClick(w.BitBtn1, Qt::LeftButton);
+    ASSERT_EQ(w.Data().recordCount(), 5);
+    EXPECT_EQ(w.PeriodCaption, QStringLiteral("日期: 从2026-01-01 到 2026-01-20"));
+    const int sale = rowOf(w.Data(), QStringLiteral("BillNo"), QStringLiteral("XS260103001"));
+    ASSERT_GE(sale, 0);
+    EXPECT_DOUBLE_EQ(w.Data().valueAt(sale, QStringLiteral("StkQty")).toDouble(), 8);
+    const int outSum =
+        w.DBGridEh1->columns()->indexOf(w.DBGridEh1->columnByFieldName(QStringLiteral("OutSum")));
+    EXPECT_EQ(w.DBGridEh1->cellText(sale, outSum), QStringLiteral("12.00"));
+    Shot(&w, QStringLiteral("stock-ledger"));
+
+    // A movement opens its bill; the title row opens nothing.
+    w.Data().moveTo(sale);
+    QTest::mouseClick(w.BtLook, Qt::LeftButton);
+    w.Data().moveTo(0);
+    w.BtLookClick();
+    EXPECT_EQ(opened, QStringList{QStringLiteral("XS260103001")});
+
+    // A title click does not sort the ledger.
+    w.TitleClick(w.DBGridEh1->columns()->item(1));
+    EXPECT_EQ(w.Data().valueAt(sale, QStringLiteral("BillNo")).toString(),
+              QStringLiteral("XS260103001"));
+
+    QTest::mouseClick(w.BtClear, Qt::LeftButton);
+    EXPECT_TRUE(w.Data().isEmpty());
+    EXPECT_TRUE(w.EditGoods->text().isEmpty());
+    w.close();
+}
+
+TEST_F(ReportWindowsTest, LedgerOfOneRowOfAnotherReport) {
+    TFrmStockDlt w;
+    w.show();
+    w.ShowGoods(QStringLiteral("G1"), QStringLiteral("螺丝"), QStringLiteral("K1"),
+                QStringLiteral("一号库"), QDate(2026, 1, 3), QDate(2026, 1, 31));
+    ASSERT_EQ(w.Data().recordCount(), 4);  // title, opening, the sale, closing
+    EXPECT_DOUBLE_EQ(w.Data().valueAt(1, QStringLiteral("StkQty")).toDouble(), 12);
+    EXPECT_EQ(w.EditStorage->toolTip(), QStringLiteral("K1"));
+    EXPECT_EQ(w.PeriodCaption, QStringLiteral("日期: 从2026-01-03 到 2026-01-31"));
+}
+
+TEST_F(ReportWindowsTest, TwoLedgerWindowsKeepTheirOwnRows) {
+    TFrmStockDlt a, b;
+    a.show();
+    b.show();
+    a.EditGoods->setText(QStringLiteral("G1"));
+    a.BitBtn1->click();
+    b.EditGoods->setText(QStringLiteral("G2"));
+    b.BitBtn1->click();
+    EXPECT_EQ(a.Data().recordCount(), 5);
+    EXPECT_TRUE(b.Data().isEmpty());
+}
+
+TEST_F(ReportWindowsTest, DayBookRowsFootersPrintExportAndDrillDown) {
+    TFrmBankDlt w;
+    w.show();
+    QTest::mouseClick(w.BitBtn1, Qt::LeftButton);
+    EXPECT_EQ(m_messages.lastText(), QStringLiteral("请先选择现金银行帐户!"));
+
+    // The picker fills the account.
+    dialogs.onNext([](QDialog* d) {
+        auto* picker = dynamic_cast<TFrmFindCode*>(d);
+        ASSERT_NE(picker, nullptr);
+        picker->SelectedId = QStringLiteral("现金");
+        d->accept();
+    });
+    QTest::mouseClick(w.SpeedButton1, Qt::LeftButton);
+    EXPECT_EQ(w.EditAccount->text(), QStringLiteral("现金"));
+    QTest::mouseClick(w.BitBtn1, Qt::LeftButton);
+    data::DataSet& rows = w.Data();
+    ASSERT_EQ(rows.recordCount(), 6);
+    const QList<double> balances = {1000, 1500, 1300, 1250, 1240, 1240};
+    for (int r = 0; r < rows.recordCount(); ++r)
+        EXPECT_DOUBLE_EQ(rows.valueAt(r, QStringLiteral("Balance")).toDouble(), balances[r]) << r;
+    EXPECT_EQ(w.LbCaption->text(), QStringLiteral("日期: 从2026-01-01 到 2026-01-20"));
+    // Footers: the movements only.
+    const TKZDBGridColumns* cols = w.DBGridEh1->columns();
+    int getCol = -1, payCol = -1;
+    for (int i = 0; i < cols->count(); ++i) {
+        if (cols->item(i)->fieldName() == u"GetSum")
+            getCol = i;
+        if (cols->item(i)->fieldName() == u"PaySum")
+            payCol = i;
+    }
+    ASSERT_GE(getCol, 0);
+    EXPECT_EQ(w.DBGridEh1->footerText(getCol), QStringLiteral("450.00"));
+    EXPECT_EQ(w.DBGridEh1->footerText(payCol), QStringLiteral("210.00"));
+    EXPECT_EQ(w.DBGridEh1->footerText(0), QStringLiteral("合计:"));
+    Shot(&w, QStringLiteral("bank-day-book"));
+
+    // Receipts, payments and fees open; a refund made by a return and the opening row do not.
+    for (int r = 0; r < rows.recordCount(); ++r) {
+        rows.moveTo(r);
+        w.BtLookClick();
+    }
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("SK260102001"), QStringLiteral("FK260103001"),
+                                   QStringLiteral("FY260105001")}));
+
+    // Printed: header, the grid's rows and footers, on an A4 page, to a PDF.
+    QTemporaryDir out;
+    const auto report = w.MakePrintReport();
+    EXPECT_EQ(report->columnCount(), cols->count());
+    EXPECT_EQ(report->report().pageCount(), 1);
+    if (qEnvironmentVariableIsSet("JXC_SHOTS"))
+        report->report().pageImage(0, 80).save(qEnvironmentVariable("JXC_SHOTS") +
+                                               QStringLiteral("/bank-day-book-page.png"));
+    const QString pdf = out.filePath(QStringLiteral("daybook.pdf"));
+    ASSERT_TRUE(report->report().writePdf(pdf));
+    QFile f(pdf);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.read(4).startsWith("%PDF"));
+
+    // Exported to Excel and read back: titles, then one row per grid row.
+    QString written;
+    auto saved = TKZExcelExport::opener();
+    TKZExcelExport::opener() = [&written](const QString& path) { written = path; };
+    w.N7Click();
+    TKZExcelExport::opener() = saved;
+    ASSERT_FALSE(written.isEmpty());
+    office::XlsxReader reader;
+    ASSERT_TRUE(reader.open(written));
+    const office::XlsxSheet sheet = reader.sheet(0);
+    EXPECT_EQ(sheet.rowCount, 7);
+    EXPECT_EQ(sheet.cell(0, 0).text, QStringLiteral("日期"));
+    int balanceCol = -1;
+    for (int c = 0; c < sheet.columnCount; ++c)
+        if (sheet.cell(0, c).text == u"余额")
+            balanceCol = c;
+    ASSERT_GE(balanceCol, 0);
+    EXPECT_DOUBLE_EQ(sheet.cell(2, balanceCol).number, 1500);
+    QFile::remove(written);
+}
+
+TEST_F(ReportWindowsTest, DayBookTitleClickSortsAndMarks) {
+    TFrmBankDlt w;
+    w.show();
+    w.EditAccount->setText(QStringLiteral("现金"));
+    w.BitBtn1->click();
+    TKZColumn* balance = w.DBGridEh1->columnByFieldName(QStringLiteral("Balance"));
+    TKZColumn* dates = w.DBGridEh1->columnByFieldName(QStringLiteral("Dates"));
+    ASSERT_NE(balance, nullptr);
+    w.TitleClick(balance);
+    EXPECT_EQ(balance->title()->caption(), QStringLiteral("余额▲"));
+    EXPECT_DOUBLE_EQ(w.Data().valueAt(0, QStringLiteral("Balance")).toDouble(), 1000);
+    w.TitleClick(balance);
+    EXPECT_EQ(balance->title()->caption(), QStringLiteral("余额▼"));
+    EXPECT_DOUBLE_EQ(w.Data().valueAt(0, QStringLiteral("Balance")).toDouble(), 1500);
+    w.TitleClick(dates);
+    EXPECT_EQ(balance->title()->caption(), QStringLiteral("余额"));
+    EXPECT_EQ(dates->title()->caption(), QStringLiteral("日期▲"));
+}
+
+TEST_F(ReportWindowsTest, RefusedRightsStopQueryAndExport) {
+    DMSystem().SysConn().execScript(
+        QStringLiteral("insert into UserModule (UseCode, ModuleId, RBrow, RPrint) values "
+                       "('U1', 'frmBankDlt', 'ㄨ', 'ㄨ')"));
+    Login().UseCode = QStringLiteral("U1");
+    TFrmBankDlt w;
+    w.show();
+    w.EditAccount->setText(QStringLiteral("现金"));
+    w.BitBtn1->click();
+    EXPECT_EQ(m_messages.lastText(), QStringLiteral("对不起,你没有查询权限!"));
+    EXPECT_TRUE(w.Data().isEmpty());
+    QString written;
+    auto saved = TKZExcelExport::opener();
+    TKZExcelExport::opener() = [&written](const QString& path) { written = path; };
+    w.N7Click();
+    TKZExcelExport::opener() = saved;
+    EXPECT_TRUE(written.isEmpty());
+    EXPECT_EQ(m_messages.lastText(), QStringLiteral("对不起,你没有打印权限!"));
+}
+
+TEST_F(ReportWindowsTest, EntryAndExitLogRowsCarryTheReportName) {
+    {
+        TFrmStockDlt w;
+        w.show();
+        w.close();
+    }
+    const auto rows = [](const char* type) {
+        return DMSystem()
+            .SysConn()
+            .scalar(QStringLiteral("select count(*) from SystemLog where ModuleCode = "
+                                   "'进销存明细帐' and Type = ?"),
+                    {QString::fromUtf8(type)})
+            .toInt();
+    };
+    EXPECT_EQ(rows("进入"), 1);
+    EXPECT_EQ(rows("退出"), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ReportWindowsTest, TradeConditionDialogBuildsABoundCondition) {
+    TFrmOutCondDlt d;
+    d.show();
+    EXPECT_EQ(d.DateFrom->date(), QDate(2026, 1, 1));
+    EXPECT_EQ(d.DateTo->date(), QDate(2026, 1, 20));
+    EXPECT_TRUE(d.Radio1->isChecked());
+    // Picked, then one more letter typed: only the typed text counts.
+    dialogs.onNext([](QDialog* p) {
+        auto* picker = dynamic_cast<TFrmFindCode*>(p);
+        ASSERT_NE(picker, nullptr);
+        picker->SelectedId = QStringLiteral("C1");
+        picker->SelectedName = QStringLiteral("利民商店");
+        p->accept();
+    });
+    QTest::mouseClick(d.SpeedButton1, Qt::LeftButton);
+    EXPECT_EQ(d.EditPartner->text(), QStringLiteral("利民商店"));
+    EXPECT_EQ(d.EditPartner->toolTip(), QStringLiteral("C1"));
+    QTest::keyClicks(d.EditPartner, QStringLiteral("x"));
+    EXPECT_TRUE(d.EditPartner->toolTip().isEmpty());
+    d.EditGoods->setText(QStringLiteral("G1"));
+    QTest::mouseClick(d.Radio2, Qt::LeftButton);
+    EXPECT_TRUE(d.EditGoods->text().isEmpty());
+    QTest::keyClicks(d.EditBillNo, QStringLiteral("XS%"));
+    QTest::mouseClick(d.BtConfirm, Qt::LeftButton);
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    // Every value is bound; the text holds only placeholders.
+    EXPECT_EQ(d.WhereClause.sql().count(u'?'), 5);
+    EXPECT_FALSE(d.WhereClause.sql().contains(QStringLiteral("XS")));
+    EXPECT_EQ(d.WhereClause.values(),
+              (QVariantList{QStringLiteral("2026-01-01"), QStringLiteral("2026-01-20"),
+                            QStringLiteral("%XS\\%%"), QString(), QStringLiteral("利民商店x")}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ReportWindowsTest, BaseColumnsFootersAndQueries) {
+    conn().execScript(QStringLiteral(
+        "insert into GoodsOut (BillNo, Dates, Client) values ('XS260105001', '2026-01-05', 'C1');"
+        "insert into DetailGsO (BillNo, GoodsId, StorageNo, Quantity, Price, Sums) values "
+        "('XS260105001', 'G1', 'K1', 2, 5, 10), ('XS260105001', 'G2', 'K1', 3, 2, 6);"));
+    TMDIBaseQuery w(QStringLiteral("FrmOutClient"));
+    w.show();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("客户销售汇总"));
+    EXPECT_EQ(captions(w.DBGridEh1).first(), QStringLiteral("客户编码"));
+    ASSERT_TRUE(w.RunQuery(QStringLiteral("select Client, ClientName, sum(Quantity) as Quantity, "
+                                          "sum(Sums) as sums, sum(TaxSums) as TaxSums, "
+                                          "sum(BackQty) as BackQty, sum(BackSum) as BackSum from "
+                                          "QueryOutDlt where Dates >= ? group by Client, "
+                                          "ClientName"),
+                           {QStringLiteral("2026-01-01")}));
+    ASSERT_EQ(w.Data().recordCount(), 1);
+    // Footers by the rule ("Quantity", "sums", ...) and "合计:" under the first column.
+    EXPECT_EQ(w.DBGridEh1->footerText(0), QStringLiteral("合计:"));
+    EXPECT_EQ(w.DBGridEh1->footerKind(1), TKZFooterGrid::fvNone);
+    EXPECT_EQ(w.DBGridEh1->footerKind(2), TKZFooterGrid::fvSum);
+    EXPECT_EQ(w.DBGridEh1->footerKind(3), TKZFooterGrid::fvSum);
+    EXPECT_DOUBLE_EQ(w.DBGridEh1->sumList()->sumOf(QStringLiteral("sums")), 16);
+    // A failing query says why and keeps the rows.
+    EXPECT_FALSE(w.RunQuery(QStringLiteral("select nosuch from QueryOutDlt")));
+    EXPECT_FALSE(m_messages.lastText().isEmpty());
+    EXPECT_EQ(w.Data().recordCount(), 1);
+}
+
+TEST_F(ReportWindowsTest, DayBookFailureKeepsTheRowsAndSaysSo) {
+    TFrmBankDlt w;
+    w.show();
+    w.EditAccount->setText(QStringLiteral("现金"));
+    w.BitBtn1->click();
+    ASSERT_EQ(w.Data().recordCount(), 6);
+    db::SavedQueries::add(QStringLiteral("StkGetPayTotal1"), QStringLiteral("select nosuch"));
+    w.BitBtn1->click();
+    reports::registerReportQueries();
+    EXPECT_EQ(m_messages.lastText(), QStringLiteral("统计失败,请重新统计！"));
+    EXPECT_EQ(w.Data().recordCount(), 6);
+}
+
+}  // namespace
+
+namespace {
+
+// The menu's way to a report with a condition dialog: cancelled, nothing opens; confirmed, the
+// report shows the rows of the condition with its period caption.
+TEST_F(ReportWindowsTest, ConditionThenReportWithItsQuery) {
+    conn().execScript(QStringLiteral(
+        "insert into GoodsOut (BillNo, Dates, Client) values ('XS260105001', '2026-01-05', 'C1'),"
+        "('XS251231001', '2025-12-31', 'C1');"
+        "insert into DetailGsO (BillNo, GoodsId, StorageNo, Quantity, Sums) values "
+        "('XS260105001', 'G1', 'K1', 2, 10), ('XS251231001', 'G1', 'K1', 9, 45);"));
+    std::unique_ptr<TMDIBaseQuery> report;
+    const std::function<TMDIBaseQuery*()> show = [&report] {
+        if (!report) {
+            report = std::make_unique<TMDIBaseQuery>(QStringLiteral("FrmOutClientDlt"));
+            report->show();
+        }
+        return report.get();
+    };
+    const QString prefix = QStringLiteral("select * from QueryOutDlt where ");
+    const QString suffix = QStringLiteral(" order by Dates");
+    dialogs.onNext([](QDialog* d) { d->reject(); });
+    EXPECT_FALSE((reports::OpenConditionReport<TFrmOutCondDlt, TMDIBaseQuery>(nullptr, show, prefix,
+                                                                              suffix)));
+    EXPECT_EQ(report, nullptr);
+
+    dialogs.onNext([](QDialog* d) {
+        auto* c = dynamic_cast<TFrmOutCondDlt*>(d);
+        ASSERT_NE(c, nullptr);
+        QTest::keyClicks(c->EditPartner, QStringLiteral("C1"));
+        QTest::mouseClick(c->BtConfirm, Qt::LeftButton);
+    });
+    EXPECT_TRUE((reports::OpenConditionReport<TFrmOutCondDlt, TMDIBaseQuery>(nullptr, show, prefix,
+                                                                             suffix)));
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(report->Data().recordCount(), 1);
+    EXPECT_EQ(report->LbCaption->text(), QStringLiteral("日期: 从2026-01-01 到 2026-01-20"));
+    EXPECT_EQ(report->ConditionText.values().size(), 4);
+}
+
+}  // namespace
