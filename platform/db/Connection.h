@@ -43,6 +43,9 @@ public:
     QSqlQuery execSaved(const QString& name, const QVariantMap& values = {}) const;
 
     bool inTransaction() const;
+    // How long a statement waits for another connection's lock before it fails.
+    static constexpr int kBusyTimeoutMs = 5000;
+    void setBusyTimeout(int ms) const;
 
     // Schema look-ups, used to check identifiers that come from data before they reach SQL.
     bool hasTable(const QString& table) const;

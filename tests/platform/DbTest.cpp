@@ -4,9 +4,12 @@
 #include "platform/db/Transaction.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <chrono>
+#include <thread>
 
 namespace {
 // A fresh database file with one table.
@@ -100,6 +103,75 @@ TEST_F(DbFixture, TransactionRollsBackUnlessCommitted) {
     } catch (const db::DbError&) {
     }
     EXPECT_EQ(count(), 2);
+}
+
+namespace {
+// A second program reading the same file: holds a read transaction until released.
+class Reader {
+public:
+    explicit Reader(const QString& path) {
+        sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_exec(m_db, "begin; select count(*) from Goods;", nullptr, nullptr, nullptr);
+        // The select alone takes no lock once finished; keep a statement stepping.
+        sqlite3_prepare_v2(m_db, "select * from sqlite_master", -1, &m_stmt, nullptr);
+        sqlite3_step(m_stmt);
+    }
+    void release() {
+        if (m_stmt)
+            sqlite3_finalize(m_stmt);
+        m_stmt = nullptr;
+        sqlite3_exec(m_db, "commit", nullptr, nullptr, nullptr);
+    }
+    ~Reader() {
+        release();
+        sqlite3_close(m_db);
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+void saveOne(const db::Connection& conn, const QString& code) {
+    db::Transaction t(conn);
+    conn.exec(QStringLiteral("insert into Goods (Code) values (?)"), {code});
+    t.commit();
+}
+}  // namespace
+
+TEST_F(DbFixture, FailedCommitRollsBackAndLeavesTheConnectionClean) {
+    conn.setBusyTimeout(50);
+    {
+        Reader reader(path);
+        try {
+            saveOne(conn, QStringLiteral("a"));
+            FAIL() << "a commit blocked by a reader reported success";
+        } catch (const db::DbError& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("数据未能保存")));
+            EXPECT_FALSE(e.message().contains(QStringLiteral("insert")));
+        }
+        EXPECT_FALSE(conn.inTransaction());
+        EXPECT_EQ(count(), 0);
+    }
+    // The next save is a real transaction of its own and survives closing the file.
+    saveOne(conn, QStringLiteral("b"));
+    EXPECT_FALSE(conn.inTransaction());
+    conn.close();
+    ASSERT_TRUE(conn.open());
+    EXPECT_EQ(count(), 1);
+    EXPECT_EQ(conn.scalar(QStringLiteral("select Code from Goods")).toString(),
+              QStringLiteral("b"));
+}
+
+TEST_F(DbFixture, AShortReaderDoesNotFailASave) {
+    auto reader = std::make_unique<Reader>(path);
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        reader->release();
+    });
+    EXPECT_NO_THROW(saveOne(conn, QStringLiteral("a")));
+    release.join();
+    EXPECT_EQ(count(), 1);
 }
 
 TEST_F(DbFixture, SqlFunctions) {
