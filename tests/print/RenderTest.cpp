@@ -115,6 +115,17 @@ TEST(ReportTemplate, JsonRoundTripAndRefusals) {
          "未知的项目类型: chart"},
         {R"({"format":"jxc-report","page":{"width":100,"height":100,"margins":[60,0,60,0]}})",
          "页面尺寸不正确"},
+        {R"({"format":"jxc-report","page":{"width":100000,"height":100000}})",
+         "页面尺寸不正确(宽和高须在20至2000毫米之间)"},
+        {R"({"format":"jxc-report","page":{"width":210,"height":1e300}})",
+         "页面尺寸不正确(宽和高须在20至2000毫米之间)"},
+        {R"({"format":"jxc-report","page":{"width":210,"height":297,"margins":[-5,0,0,0]}})",
+         "页面尺寸不正确"},
+        {R"({"format":"jxc-report","bands":[{"type":"lines","height":1e9}]})", "区域高度超出页面"},
+        {R"({"format":"jxc-report","bands":[{"type":"lines","items":[{"kind":"text","w":1e12}]}]})",
+         "报表项目的位置、大小或字号超出范围"},
+        {R"({"format":"jxc-report","bands":[{"type":"lines","items":[{"kind":"text","font":{"size":5000}}]}]})",
+         "报表项目的位置、大小或字号超出范围"},
     };
     for (const Bad& b : bad) {
         ReportTemplate r;
