@@ -143,10 +143,27 @@ QSqlQuery Connection::run(QSqlQuery& q, const QString& sql) {
     return std::move(q);
 }
 
+namespace {
+// A text with half a UTF-16 pair would be stored changed (as U+FFFD): refused instead.
+void checkText(const QVariant& v) {
+    if (v.typeId() != QMetaType::QString)
+        return;
+    const QString s = v.toString();
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate())
+            ++i;
+        else if (s[i].isSurrogate())
+            throw DbError(QStringLiteral("文本中含有无效的字符(不成对的代理项),请删除后重新输入"));
+    }
+}
+}  // namespace
+
 QSqlQuery Connection::exec(const QString& sql, const QVariantList& values) const {
     QSqlQuery q = prepare(sql);
-    for (const QVariant& v : values)
+    for (const QVariant& v : values) {
+        checkText(v);
         q.addBindValue(v);
+    }
     return run(q, sql);
 }
 
@@ -154,8 +171,10 @@ QSqlQuery Connection::exec(const QString& sql, const QVariantMap& values) const 
     QSqlQuery q = prepare(sql);
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
         const QString key = it.key().startsWith(u':') ? it.key() : u':' + it.key();
-        if (sql.contains(key))
+        if (sql.contains(key)) {
+            checkText(it.value());
             q.bindValue(key, it.value());
+        }
     }
     return run(q, sql);
 }

@@ -174,6 +174,21 @@ TEST_F(DbFixture, AShortReaderDoesNotFailASave) {
     EXPECT_EQ(count(), 1);
 }
 
+TEST_F(DbFixture, TextWithHalfASurrogatePairIsRefusedNotChanged) {
+    const QString lone = QStringLiteral("A") + QChar(0xD800) + QStringLiteral("B");
+    const QString reversed = QString(QChar(0xDC00)) + QChar(0xD800);
+    for (const QString& bad : {lone, reversed, QString(QChar(0xDFFF))})
+        EXPECT_THROW(conn.exec(QStringLiteral("insert into Goods (Code) values (?)"), {bad}),
+                     db::DbError);
+    EXPECT_THROW(conn.exec(QStringLiteral("insert into Goods (Code) values (:c)"),
+                           QVariantMap{{QStringLiteral("c"), lone}}),
+                 db::DbError);
+    EXPECT_EQ(count(), 0);
+    const QString pair = QStringLiteral("😀𠀀");  // whole pairs are fine
+    conn.exec(QStringLiteral("insert into Goods (Code) values (?)"), {pair});
+    EXPECT_EQ(conn.scalar(QStringLiteral("select Code from Goods")).toString(), pair);
+}
+
 TEST_F(DbFixture, SqlFunctions) {
     struct Case {
         const char* sql;
