@@ -154,6 +154,28 @@ bool XlsxReader::open(const QString& path) {
         m_error = QStringLiteral("无法打开文件 ") + path;
         return false;
     }
+    return read(z);
+}
+
+bool XlsxReader::openData(const QByteArray& bytes) {
+    m_sheets.clear();
+    m_error.clear();
+    zip_error_t ze;
+    zip_error_init(&ze);
+    zip_source_t* src = zip_source_buffer_create(bytes.constData(),
+                                                 static_cast<zip_uint64_t>(bytes.size()), 0, &ze);
+    zip_t* z = src ? zip_open_from_source(src, ZIP_RDONLY, &ze) : nullptr;
+    zip_error_fini(&ze);
+    if (!z) {
+        if (src)
+            zip_source_free(src);
+        m_error = QStringLiteral("不是xlsx文件");
+        return false;
+    }
+    return read(z);
+}
+
+bool XlsxReader::read(zip_t* z) {
     bool ok = false;
     QList<QPair<QString, QString>> sheets;  // name, relationship id
     QXmlStreamReader wb(readEntry(z, QStringLiteral("xl/workbook.xml"), &ok));
