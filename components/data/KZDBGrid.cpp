@@ -608,6 +608,11 @@ bool TKZCustomDBGrid::updateData() {
                     u"'" + t + u"' 不是有效的数值");
             return false;
         }
+        if (!text::isBookNumber(d)) {
+            ShowMsg(TDefaultIcons::icWarning, QStringLiteral("提示"),
+                    u"'" + t + u"' 超出范围(绝对值不能超过1000000000000)");
+            return false;
+        }
         v = d;
     } else if (f.type == QMetaType::QDate) {
         const QDate d = text::parseDate(t);

@@ -58,6 +58,29 @@ TEST_F(DbFixture, ErrorsThrowWithTheDatabaseText) {
     }
 }
 
+TEST_F(DbFixture, ErrorMessagesSayTheCauseNotTheStatement) {
+    struct Case {
+        const char* sql;
+        const char* plain;
+    };
+    conn.exec(QStringLiteral("insert into Goods (Code) values ('a')"));
+    const Case cases[] = {
+        {"select Secret from Goods where Code = 'x'", "数据库操作失败: no such column: Secret"},
+        {"insert into Goods (Code) values ('A')", "数据不符合要求(重复或缺少必填内容)"},
+    };
+    for (const Case& c : cases) {
+        try {
+            conn.exec(QString::fromUtf8(c.sql));
+            ADD_FAILURE() << c.sql;
+        } catch (const db::DbError& e) {
+            EXPECT_TRUE(e.message().startsWith(QString::fromUtf8(c.plain)))
+                << e.message().toStdString();
+            EXPECT_FALSE(e.message().contains(QStringLiteral("where Code"))) << c.sql;
+            EXPECT_FALSE(e.message().contains(QStringLiteral("values ("))) << c.sql;
+        }
+    }
+}
+
 TEST_F(DbFixture, OpenRefusesMissingAndForeignFiles) {
     db::Connection missing(dir.path() + QStringLiteral("/none.db"));
     QString err;

@@ -240,3 +240,14 @@ TEST(Report, PageImagesHaveInk) {
     if (qEnvironmentVariableIsSet("JXC_SHOTS"))
         img.save(qEnvironmentVariable("JXC_SHOTS") + QStringLiteral("/bill-page.png"));
 }
+
+TEST(Report, AnImageOfTheLargestPageAtTheLargestZoomStaysBounded) {
+    BillData data(1);
+    ReportTemplate t = BillTemplate();
+    t.page.width = t.page.height = 2000;  // the largest page a template may have
+    const Report report(t, data.sources, ReportLibrary());
+    const QImage img = report.pageImage(0, 96 * 2);
+    ASSERT_FALSE(img.isNull());
+    EXPECT_LE(qint64(img.width()) * img.height(), qint64(50e6));
+    EXPECT_EQ(img.width(), img.height());
+}

@@ -2,6 +2,7 @@
 #include "base/DataModules.h"
 #include "base/LoginContext.h"
 #include "platform/db/DbError.h"
+#include "platform/text/ImeDictionary.h"
 #include "platform/text/IniFile.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/SingleInstance.h"
@@ -220,4 +221,30 @@ TEST(Startup, AnExceptionOfAStepIsShownNotThrown) {
     EXPECT_TRUE(msgs.lastText().contains(QStringLiteral("数据库操作失败: x")));
     EXPECT_FALSE(RunGuarded([] { throw std::runtime_error("boom"); }));
     EXPECT_TRUE(msgs.lastText().contains(QStringLiteral("boom")));
+}
+
+TEST(Startup, AMissingOrDamagedImeDictionaryIsSaidAndStartUpGoesOn) {
+    for (const bool damaged : {false, true}) {
+        ProgramDir dir;
+        dir.addAccountSet(QStringLiteral("001"), QStringLiteral("测试公司"));
+        const QString ime = dir.file(QStringLiteral("Ime.DCT"));
+        QFile::remove(ime);
+        if (damaged) {
+            QFile f(ime);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(3000, '\x7f'));
+        }
+        text::ImeDictionary::clearCache();
+        ScriptedChooser chooser(QStringLiteral("001"), dir.path());
+        ui::ScriptedMessages msgs;
+        Startup s(options(dir, &chooser));
+        EXPECT_EQ(s.run(), StartupResult::Ready);
+        ASSERT_EQ(msgs.requests().size(), 1) << damaged;
+        EXPECT_TRUE(msgs.requests()[0].text.contains(QStringLiteral("Ime.DCT")));
+        EXPECT_TRUE(msgs.requests()[0].text.contains(damaged ? QStringLiteral("已损坏")
+                                                             : QStringLiteral("找不到")));
+        DMSystem().Close();
+        DMData().Close();
+        text::ImeDictionary::clearCache();
+    }
 }
