@@ -39,19 +39,23 @@ bool saveOneBill(std::mt19937& rng, int serial) {
     auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
     Login().SysDate = QDate(2026, 1, 5).addDays(serial / 300);  // day sequences stay short
     const QStringList goods = {QStringLiteral("G1"), QStringLiteral("G2"), QStringLiteral("G3")};
+    const double pay = pick(3) == 0 ? 1 + pick(20) : 0;
+    auto payIn = [&](stock::TradeHeader& h) {
+        h.pay = pay;
+        if (pay > 0)
+            h.account = QStringLiteral("现金");
+    };
     std::unique_ptr<stock::TradeBill> bill;
     if (pick(2)) {
         auto p = std::make_unique<stock::PurchaseBill>();
         startPurchase(*p);
+        payIn(p->header);
         bill = std::move(p);
     } else {
         auto s = std::make_unique<stock::SalesBill>();
         startSale(*s);
+        payIn(s->header);
         bill = std::move(s);
-    }
-    if (pick(3) == 0) {
-        bill->header.pay = 1 + pick(20);
-        bill->header.account = QStringLiteral("现金");
     }
     const int lines = 1 + pick(4);
     for (int i = 0; i < lines; ++i)
@@ -187,6 +191,8 @@ TEST(KillTest, BooksStayWholeWhenASaveIsKilledAtAnyMoment) {
         EXPECT_GE(count, lastCount + static_cast<int>(out.count("saved"))) << when;
         lastCount = count;
     }
+    std::printf("%d kills, %d bills saved in all, %lld ms\n", done, lastCount,
+                static_cast<long long>(clock.elapsed()));
     EXPECT_GE(done, std::min(kills, 10));
     EXPECT_GT(lastCount, 0) << "no bill was saved at all";
 }
