@@ -35,7 +35,7 @@ QString plainError(const QSqlError& e) {
     switch (code) {
         case SQLITE_BUSY:
         case SQLITE_LOCKED:
-            kind = QStringLiteral("数据库正被其他程序使用,请稍后再试");
+            kind = Connection::kBusyText;
             break;
         case SQLITE_CONSTRAINT:
             kind = QStringLiteral("数据不符合要求(重复或缺少必填内容)");

@@ -23,10 +23,15 @@ QStringList tablesOf(const Connection& c) {
 QString databaseProblem(const QString& file, const QStringList& tables, CheckDepth depth) {
     if (!QFileInfo(file).isFile())
         return QStringLiteral("文件不存在");
+    // A file another program holds locked is not damaged: say which it is.
+    auto unreadable = [](const QString& why) {
+        return why.contains(Connection::kBusyText) ? Connection::kBusyText
+                                                   : QStringLiteral("不是数据库文件或文件已损坏");
+    };
     Connection c(file);
     QString err;
     if (!c.open(&err))
-        return QStringLiteral("不是数据库文件或文件已损坏");
+        return unreadable(err);
     try {
         const QString check =
             c.scalar(depth == CheckDepth::Full ? QStringLiteral("pragma integrity_check")
@@ -47,8 +52,8 @@ QString databaseProblem(const QString& file, const QStringList& tables, CheckDep
                                       : missing.join(u',');
             return QStringLiteral("不是本系统的数据文件(缺少数据表 ") + shown + u')';
         }
-    } catch (const DbError&) {
-        return QStringLiteral("不是数据库文件或文件已损坏");
+    } catch (const DbError& e) {
+        return unreadable(e.message());
     }
     return {};
 }

@@ -1,5 +1,6 @@
 #include "platform/db/Condition.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DatabaseCheck.h"
 #include "platform/db/SavedQueries.h"
 #include "platform/db/Transaction.h"
 
@@ -210,6 +211,25 @@ TEST_F(DbFixture, TextWithHalfASurrogatePairIsRefusedNotChanged) {
     const QString pair = QStringLiteral("😀𠀀");  // whole pairs are fine
     conn.exec(QStringLiteral("insert into Goods (Code) values (?)"), {pair});
     EXPECT_EQ(conn.scalar(QStringLiteral("select Code from Goods")).toString(), pair);
+}
+
+TEST_F(DbFixture, ADatabaseCheckTellsDamagedForeignAndBusyFilesApart) {
+    EXPECT_TRUE(db::databaseProblem(path, {QStringLiteral("goods")}).isEmpty());
+    EXPECT_TRUE(db::databaseProblem(path, {QStringLiteral("Bills")}, db::CheckDepth::Full)
+                    .contains(QStringLiteral("缺少数据表 Bills")));
+    EXPECT_EQ(db::databaseProblem(dir.path() + QStringLiteral("/none.db"), {}),
+              QStringLiteral("文件不存在"));
+    const QString text = dir.path() + QStringLiteral("/text.db");
+    QFile f(text);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(4096, 'x'));
+    f.close();
+    EXPECT_EQ(db::databaseProblem(text, {}), QStringLiteral("不是数据库文件或文件已损坏"));
+    // Held by another program for longer than the wait: busy, not damaged.
+    conn.exec(QStringLiteral("begin exclusive"));
+    conn.exec(QStringLiteral("insert into Goods (Code) values ('a')"));
+    EXPECT_EQ(db::databaseProblem(path, {}), db::Connection::kBusyText);
+    conn.exec(QStringLiteral("rollback"));
 }
 
 TEST_F(DbFixture, SqlFunctions) {
