@@ -19,10 +19,17 @@ bool RunGuarded(const std::function<void()>& step) {
         cause = QStringLiteral("未知错误");
     }
     qWarning().noquote() << "Unhandled exception:" << cause;
-    try {
-        ui::error(QString(), QStringLiteral("操作未能完成。\n") + cause);
-    } catch (...) {
-        // Showing the message failed too; the log has it.
+    // One message at a time: a failure repeated by the events of the message box itself (a
+    // paint, say) is only logged.
+    static bool showing = false;
+    if (!showing) {
+        showing = true;
+        try {
+            ui::error(QString(), QStringLiteral("操作未能完成。\n") + cause);
+        } catch (...) {
+            // Showing the message failed too; the log has it.
+        }
+        showing = false;
     }
     return false;
 }
