@@ -2,6 +2,7 @@
 
 #include "base/Function.h"
 #include "base/LoginContext.h"
+#include "platform/db/DatabaseCheck.h"
 #include "platform/text/DateText.h"
 #include "platform/text/IniFile.h"
 #include "platform/ui/MessageService.h"
@@ -20,7 +21,42 @@ QString withSlash(QString p) {
         p += u'/';
     return p;
 }
+
+// The tables a database of the named kind must hold: those of the template beside the program,
+// or the few every version has when the template cannot be read.
+QStringList requiredTables(const QString& name) {
+    if (name == u"AcctSet.mdb")
+        return {QStringLiteral("AcctSet")};
+    QStringList tables = db::tableNames(Login().ExeDir + name);
+    if (tables.isEmpty())
+        tables = name == u"SysData.mdb"
+                     ? QStringList{QStringLiteral("SystemUser"), QStringLiteral("UserModule"),
+                                   QStringLiteral("AcctInfo"), QStringLiteral("SystemLog")}
+                     : QStringList{QStringLiteral("Goods"), QStringLiteral("GoodsStock"),
+                                   QStringLiteral("Monstat")};
+    return tables;
+}
 }  // namespace
+
+bool OpenSystemDatabase(db::Connection& conn, const QString& file, QString* error, bool* unusable) {
+    if (unusable)
+        *unusable = false;
+    if (QFileInfo(file).isFile()) {
+        const QString problem =
+            db::databaseProblem(file, requiredTables(QFileInfo(file).fileName()));
+        if (!problem.isEmpty()) {
+            conn.close();
+            if (error)
+                *error = QStringLiteral("数据文件不能使用: ") + QDir::toNativeSeparators(file) +
+                         QStringLiteral("\n") + problem;
+            if (unusable)
+                *unusable = true;
+            return false;
+        }
+    }
+    conn.setPath(file);
+    return conn.open(error);
+}
 
 // Allocated once and never destroyed: the connection registry of the SQL layer may be gone
 // before static destructors run. The exit sequence closes both modules.
@@ -43,13 +79,14 @@ bool TDMSystem::DataModuleCreate(const QString& exeDir, const QString& dataPath)
     const text::IniFile ini(iniPath);
     const QString server = withSlash(ini.value(QStringLiteral("Server"), QStringLiteral("Path")));
     m_dbPassword = ini.value(QStringLiteral("Database"), QStringLiteral("Password"));
-    if (!Reopen(dataPath)) {
-        ui::error(QString(), kConnectFailed);
+    QString err;
+    bool unusable = false;
+    if (!OpenSystemDatabase(m_sys, withSlash(dataPath) + QStringLiteral("SysData.mdb"), &err,
+                            &unusable)) {
+        ui::error(QString(), unusable ? err : kConnectFailed);
         return false;
     }
-    m_acct.setPath(server + QStringLiteral("AcctSet.mdb"));
-    QString err;
-    if (!m_acct.open(&err)) {
+    if (!OpenSystemDatabase(m_acct, server + QStringLiteral("AcctSet.mdb"), &err)) {
         ui::error(QString(), err);
         return false;
     }
@@ -57,8 +94,7 @@ bool TDMSystem::DataModuleCreate(const QString& exeDir, const QString& dataPath)
 }
 
 bool TDMSystem::Reopen(const QString& dataPath, QString* error) {
-    m_sys.setPath(withSlash(dataPath) + QStringLiteral("SysData.mdb"));
-    return m_sys.open(error);
+    return OpenSystemDatabase(m_sys, withSlash(dataPath) + QStringLiteral("SysData.mdb"), error);
 }
 
 void TDMSystem::Close() {
@@ -112,16 +148,18 @@ void TDMSystem::WriteLog(const QString& moduleName, const QString& type) {
 
 bool TDMData::DataModuleCreate(const QString& dataPath) {
     QString err;
-    if (!Reopen(dataPath, &err)) {
-        ui::error(QString(), kConnectFailed);
+    bool unusable = false;
+    if (!OpenSystemDatabase(m_conn, withSlash(dataPath) + QStringLiteral("GoodsManage.mdb"), &err,
+                            &unusable)) {
+        ui::error(QString(), unusable ? err : kConnectFailed);
         return false;
     }
     return true;
 }
 
 bool TDMData::Reopen(const QString& dataPath, QString* error) {
-    m_conn.setPath(withSlash(dataPath) + QStringLiteral("GoodsManage.mdb"));
-    return m_conn.open(error);
+    return OpenSystemDatabase(m_conn, withSlash(dataPath) + QStringLiteral("GoodsManage.mdb"),
+                              error);
 }
 
 void TDMData::Close() {

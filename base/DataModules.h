@@ -51,6 +51,12 @@ private:
     db::Connection m_conn;
 };
 
+// Opens one of the system's databases (AcctSet.mdb, SysData.mdb or GoodsManage.mdb, told by the
+// file name) after checking it is intact and holds the tables it needs. On failure error names
+// the file and the problem; unusable tells a damaged or foreign file from a missing one.
+bool OpenSystemDatabase(db::Connection& conn, const QString& file, QString* error = nullptr,
+                        bool* unusable = nullptr);
+
 // The data modules of the running program (set by start-up).
 TDMSystem& DMSystem();
 TDMData& DMData();

@@ -9,9 +9,13 @@
 namespace {
 
 // Classes and codes become file names: only plain names are accepted.
-void CheckName(const QString& name) {
+bool IsPlainName(const QString& name) {
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_]+$"));
-    if (!plain.match(name).hasMatch())
+    return plain.match(name).hasMatch();
+}
+
+void CheckName(const QString& name) {
+    if (!IsPlainName(name))
         throw db::DbError(QStringLiteral("报表类别或编码不正确: ") + name);
 }
 
@@ -130,8 +134,9 @@ ReportTemplates::DeleteResult ReportTemplates::Delete(const QString& reportClass
         }
         tr.commit();
     }
-    // The row is gone; its file goes unless another template or a class still names it.
-    if (!FileUsedElsewhere(reportCode))
+    // The row is gone; its file goes unless another template or a class still names it. A
+    // code that is no plain name (stored by older data) never had a file of ours.
+    if (IsPlainName(reportCode) && !FileUsedElsewhere(reportCode))
         QFile::remove(FileOf(reportCode));
     return DeleteResult::Deleted;
 }

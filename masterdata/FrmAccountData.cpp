@@ -2,11 +2,11 @@
 
 #include "base/DataModules.h"
 #include "base/LoginContext.h"
+#include "components/controls/KZNumberInput.h"
 #include "masterdata/AccountRecord.h"
 #include "platform/data/DataSet.h"
 #include "platform/ui/MessageService.h"
 
-#include <QDoubleValidator>
 #include <QLineEdit>
 #include <QLocale>
 #include <QToolButton>
@@ -17,11 +17,7 @@ TFrmAccountDataEdit::TFrmAccountDataEdit(QWidget* parent)
     AddCode(QStringLiteral("帐户名称:"));
     EditBalance = AddLine(QStringLiteral("金额:"), QStringLiteral("EditBalance"),
                           QStringLiteral("BalanceSum"));
-    auto* amount = new QDoubleValidator(EditBalance);
-    amount->setDecimals(4);
-    amount->setNotation(QDoubleValidator::StandardNotation);
-    amount->setLocale(QLocale::c());
-    EditBalance->setValidator(amount);
+    SetNumberInput(EditBalance);
     CodeFixedOnEdit = true;  // bills name the account by its name
     resize(340, 170);
 }
@@ -32,7 +28,7 @@ std::unique_ptr<MasterRecord> TFrmAccountDataEdit::MakeRecord(RecordEditor& edit
 
 void TFrmAccountDataEdit::PrepareRow() {
     const QString t = EditBalance->text().trimmed();
-    DSEdit->setValue(QStringLiteral("BalanceSum"), t.isEmpty() ? QVariant() : t.toDouble());
+    DSEdit->setValue(QStringLiteral("BalanceSum"), NumberFieldValue(t));
 }
 
 TFrmAccountData::TFrmAccountData(QWidget* parent)

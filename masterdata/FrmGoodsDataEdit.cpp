@@ -2,13 +2,13 @@
 
 #include "base/Function.h"
 #include "base/LoginContext.h"
+#include "components/controls/KZNumberInput.h"
 #include "masterdata/FrmSortData.h"
 #include "masterdata/GoodsRecord.h"
 #include "platform/data/DataSet.h"
 #include "platform/text/NumberFormat.h"
 
 #include <QCheckBox>
-#include <QDoubleValidator>
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -110,11 +110,7 @@ TFrmGoodsDataEdit::TFrmGoodsDataEdit(QWidget* parent)
     auto* otherGrid = new QGridLayout(others);
     auto number = [this](const QString& column, QWidget* box) {
         auto* e = MakeEdit(QStringLiteral("Edit") + column, box);
-        auto* v = new QDoubleValidator(-1e12, 1e12, 4, e);
-        v->setNotation(QDoubleValidator::StandardNotation);
-        v->setLocale(QLocale::c());
-        e->setValidator(v);
-        e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        SetNumberInput(e);
         m_numbers.append({e, column});
         return e;
     };
@@ -225,7 +221,7 @@ void TFrmGoodsDataEdit::storeFields() {
     StoreControls();
     for (const auto& [edit, column] : m_numbers) {
         const QString t = edit->text().trimmed();
-        DSEdit->setValue(column, t.isEmpty() ? QVariant() : QVariant(QLocale::c().toDouble(t)));
+        DSEdit->setValue(column, NumberFieldValue(t));
     }
     record().category = {EditSort->toolTip(), EditSort->text()};
     record().supplier = {EditSupplier->toolTip(), EditSupplier->text()};

@@ -2,13 +2,13 @@
 
 #include "base/Function.h"
 #include "base/LoginContext.h"
+#include "components/controls/KZNumberInput.h"
 #include "masterdata/FrmSortData.h"
 #include "masterdata/PartnerSearch.h"
 #include "platform/text/NumberFormat.h"
 #include "platform/ui/DialogRunner.h"
 
 #include <QCheckBox>
-#include <QDoubleValidator>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -136,11 +136,7 @@ TFrmPartnerDataEdit::TFrmPartnerDataEdit(Kind kind, QWidget* parent)
     for (QLineEdit* amount : {EditFirstOwe, EditBeliveSum}) {
         if (!amount)
             continue;
-        auto* v = new QDoubleValidator(-1e12, 1e12, 4, amount);
-        v->setNotation(QDoubleValidator::StandardNotation);
-        v->setLocale(QLocale::c());
-        amount->setValidator(v);
-        amount->setAlignment(Qt::AlignRight);
+        SetNumberInput(amount);
     }
     ChkStop = new QCheckBox(QStringLiteral("停用"), other);
     ChkStop->setObjectName(QStringLiteral("ChkStop"));

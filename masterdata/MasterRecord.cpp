@@ -4,6 +4,7 @@
 #include "base/NextCode.h"
 #include "platform/data/DataSet.h"
 #include "platform/db/Connection.h"
+#include "platform/text/NumberFormat.h"
 #include "platform/text/Round.h"
 
 #include <QSqlQuery>
@@ -54,8 +55,30 @@ QVariant MasterRecord::proposedCode() const {
     return NextCode(codes);
 }
 
+bool MasterRecord::numbersInRange() const {
+    // Every number column of the record and every real value the row holds: NaN, infinity or a
+    // value beyond the limit would poison every sum it reaches.
+    for (int i = 0; i < m_rows.fieldCount(); ++i) {
+        const QString name = m_rows.field(i).name;
+        const QVariant v = m_rows.value(name);
+        const bool numberColumn = zeroColumns().contains(name, Qt::CaseInsensitive);
+        if (!numberColumn && v.typeId() != QMetaType::Double)
+            continue;
+        if (v.isNull() || v.toString().trimmed().isEmpty())
+            continue;
+        bool ok = false;
+        const double d = v.toDouble(&ok);
+        if (!ok || !text::isBookNumber(d))
+            return refuse(QStringLiteral(
+                "输入的数值不正确或超出范围！\n数值的绝对值不能超过1000000000000。"));
+    }
+    return true;
+}
+
 bool MasterRecord::save() {
     prepare();
+    if (!numbersInRange())
+        return false;
     fillZeros(zeroColumns());
     if (!m_editor.save())
         return false;

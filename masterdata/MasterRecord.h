@@ -103,6 +103,8 @@ protected:
     bool refuseDuplicate(const QString& message, bool keepCode = false);
     // Sets every listed column of the row that holds nothing to 0, amounts to four decimals.
     void fillZeros(const QStringList& columns);
+    // Refuses (with its message) a number that is not finite or beyond text::kNumberLimit.
+    bool numbersInRange() const;
     // The search codes of the name into py, wbh and wb.
     void makeSearchCodes();
     QString text(const QString& column) const;

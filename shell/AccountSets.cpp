@@ -1,5 +1,6 @@
 #include "shell/AccountSets.h"
 
+#include "base/DataModules.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Transaction.h"
 #include "platform/text/DateText.h"
@@ -24,7 +25,7 @@ AccountSetCatalog::AccountSetCatalog(QString exeDir, QString serverPath)
       m_conn(m_serverPath + QStringLiteral("AcctSet.mdb")) {}
 
 bool AccountSetCatalog::open(QString* error) {
-    return m_conn.open(error);
+    return OpenSystemDatabase(m_conn, m_serverPath + QStringLiteral("AcctSet.mdb"), error);
 }
 
 bool AccountSetCatalog::isNetworkPath() const {
@@ -51,7 +52,21 @@ bool AccountSetCatalog::isSafeCode(const QString& code) {
     return true;
 }
 
+bool AccountSetCatalog::isSetFolder(const QString& dataPath) {
+    QString p = QDir::fromNativeSeparators(dataPath);
+    while (p.endsWith(u'/'))
+        p.chop(1);
+    const QStringList parts = p.split(u'/');
+    if (parts.contains(QStringLiteral("..")) || parts.contains(QStringLiteral(".")))
+        return false;
+    return parts.size() >= 2 && parts[parts.size() - 2] == u"Data" && isSafeCode(parts.last());
+}
+
 QString AccountSetCatalog::setDir(const QString& code) const {
+    // A code read from the catalogue is checked like a typed one: no path is made of anything
+    // but a plain folder name.
+    if (!isSafeCode(code))
+        return {};
     return m_serverPath + QStringLiteral("Data/") + code;
 }
 
@@ -117,8 +132,8 @@ AccountSetCatalog::Created AccountSetCatalog::create(const NewAccountSet& set, Q
 std::unique_ptr<db::Connection> AccountSetCatalog::openSetSystem(const QString& code) const {
     if (!isSafeCode(code))
         return nullptr;
-    auto c = std::make_unique<db::Connection>(setDir(code) + QStringLiteral("/SysData.mdb"));
-    if (!c->open())
+    auto c = std::make_unique<db::Connection>();
+    if (!OpenSystemDatabase(*c, setDir(code) + QStringLiteral("/SysData.mdb")))
         return nullptr;
     return c;
 }

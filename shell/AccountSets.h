@@ -40,6 +40,9 @@ public:
     QList<AccountSetRow> list() const;
     // Letters, digits, "-" and "_", at most 30 characters.
     static bool isSafeCode(const QString& code);
+    // A set's folder: <catalogue folder>/Data/<safe code>, no "." or ".." anywhere in the path.
+    static bool isSetFolder(const QString& dataPath);
+    // Empty for a code that is not safe.
     QString setDir(const QString& code) const;
 
     // Makes Data/<code> from the templates, writes the set's parameters and then its catalogue

@@ -1,14 +1,17 @@
 #include "shell/BackupRestore.h"
 
+#include "shell/AccountSets.h"
+
 #include "platform/db/Connection.h"
+#include "platform/db/DatabaseCheck.h"
 #include "platform/db/DbError.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
 #include <QSqlQuery>
+#include <functional>
 
 namespace backup {
 
@@ -16,6 +19,10 @@ namespace {
 
 QString businessFile(const QString& dataPath) {
     return QDir(dataPath).filePath(QStringLiteral("GoodsManage.mdb"));
+}
+
+QString badFolder(const QString& dataPath) {
+    return QStringLiteral("帐套目录不正确: ") + dataPath;
 }
 
 bool setError(QString* error, const QString& text) {
@@ -26,13 +33,22 @@ bool setError(QString* error, const QString& text) {
 
 // Copies from to to through a temporary file beside the target, so that a failed copy never
 // leaves a half-written target.
-bool copyReplacing(const QString& from, const QString& to, QString* error) {
+// check, when given, looks at the copy before it replaces the target and returns its problem.
+bool copyReplacing(const QString& from, const QString& to, QString* error,
+                   const std::function<QString(const QString&)>& check = {}) {
     const QString tmp = to + QStringLiteral(".part");
     QFile::remove(tmp);
     if (!QFile::copy(from, tmp))
         return setError(error, QStringLiteral("无法复制 ") + from);
     QFile(tmp).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
                               QFile::ReadOther);
+    if (check) {
+        const QString problem = check(tmp);
+        if (!problem.isEmpty()) {
+            QFile::remove(tmp);
+            return setError(error, problem);
+        }
+    }
     if (QFileInfo::exists(to) && !QFile::remove(to)) {
         QFile::remove(tmp);
         return setError(error, QStringLiteral("无法替换 ") + to);
@@ -42,15 +58,6 @@ bool copyReplacing(const QString& from, const QString& to, QString* error) {
         return setError(error, QStringLiteral("无法写入 ") + to);
     }
     return true;
-}
-
-QSet<QString> tablesOf(const db::Connection& c) {
-    QSet<QString> names;
-    QSqlQuery q = c.exec(QStringLiteral(
-        "select lower(name) from sqlite_master where type = 'table' and name not like 'sqlite_%'"));
-    while (q.next())
-        names.insert(q.value(0).toString());
-    return names;
 }
 
 // Opens the file and takes an exclusive lock for a moment: fails while another program holds it.
@@ -81,36 +88,30 @@ QString ProposedName(const QDate& day) {
 }
 
 bool Backup(const QString& dataPath, const QString& target, QString* error) {
+    if (!AccountSetCatalog::isSetFolder(dataPath))
+        return setError(error, badFolder(dataPath));
     if (target.isEmpty())
         return setError(error, QStringLiteral("没有选择文件"));
-    return copyReplacing(businessFile(dataPath), target, error);
+    // The copy is checked in full before it takes the target's place: a damaged database found
+    // only at restore would be no backup at all.
+    return copyReplacing(businessFile(dataPath), target, error, [](const QString& copy) {
+        const QString problem = db::databaseProblem(copy, {}, db::CheckDepth::Full);
+        return problem.isEmpty() ? QString()
+                                 : QStringLiteral("数据文件有问题,备份未完成: ") + problem;
+    });
 }
 
 bool IsBusinessDatabase(const QString& file, const QString& reference, QString* error) {
-    if (!QFileInfo(file).isFile())
-        return setError(error, QStringLiteral("文件不存在: ") + file);
-    try {
-        db::Connection candidate(file);
-        if (!candidate.open(error))
-            return false;
-        if (candidate.scalar(QStringLiteral("pragma quick_check")).toString() !=
-            QStringLiteral("ok"))
-            return setError(error, QStringLiteral("文件已损坏: ") + file);
-        db::Connection ref(reference);
-        if (!ref.open(error))
-            return false;
-        const QSet<QString> have = tablesOf(candidate);
-        for (const QString& t : tablesOf(ref))
-            if (!have.contains(t))
-                return setError(error, QStringLiteral("不是本系统的业务数据文件: ") + file);
-    } catch (const db::DbError& e) {
-        return setError(error, e.message());
-    }
+    const QString problem = db::databaseProblem(file, db::tableNames(reference));
+    if (!problem.isEmpty())
+        return setError(error, problem + QStringLiteral(": ") + file);
     return true;
 }
 
 bool Restore(const QString& exeDir, const QString& dataPath, const QString& backupFile,
              QString* keptCopy, QString* error) {
+    if (!AccountSetCatalog::isSetFolder(dataPath))
+        return setError(error, badFolder(dataPath));
     const QString current = businessFile(dataPath);
     // A copy of the chosen file is checked and put in place, so the file cannot change between
     // the check and the replacement.
@@ -144,6 +145,8 @@ bool Restore(const QString& exeDir, const QString& dataPath, const QString& back
 }
 
 bool CompactDb(const QString& dataPath, QString* error) {
+    if (!AccountSetCatalog::isSetFolder(dataPath))
+        return setError(error, badFolder(dataPath));
     const QString current = businessFile(dataPath);
     const QString scratch = QDir(dataPath).filePath(QStringLiteral("DBtmp.mdb"));
     if (QFileInfo::exists(scratch) && !QFile::remove(scratch))

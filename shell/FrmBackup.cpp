@@ -25,14 +25,19 @@ void reopenBusiness() {
 
 // Asks for the backup file and copies the business database to it. Empty: cancelled.
 enum class Outcome { Cancelled, Done, Failed };
-Outcome backupToChosenFile(QWidget* parent) {
+Outcome backupToChosenFile(QWidget* parent, QString* error) {
     const QString folder = backup::BackupFolder(Login().ExeDir);
     const QString file = ui::DialogRunner::instance().saveFileName(
         parent, QStringLiteral("备份数据"), folder + backup::ProposedName(QDate::currentDate()),
         backup::Filter());
     if (file.isEmpty())
         return Outcome::Cancelled;
-    return backup::Backup(Login().DataPath, file) ? Outcome::Done : Outcome::Failed;
+    return backup::Backup(Login().DataPath, file, error) ? Outcome::Done : Outcome::Failed;
+}
+
+QString failedText(const QString& error) {
+    return error.isEmpty() ? QStringLiteral("备份不成功！")
+                           : QStringLiteral("备份不成功！\n") + error;
 }
 
 }  // namespace
@@ -41,12 +46,13 @@ void BackupData() {
     if (!ui::askOkCancel(QStringLiteral("提示！"), QStringLiteral("是否确定备份数据？"), false))
         return;
     DMData().Close();
-    switch (backupToChosenFile(nullptr)) {
+    QString err;
+    switch (backupToChosenFile(nullptr, &err)) {
         case Outcome::Done:
             ShowInfo(QStringLiteral("备份成功！"));
             break;
         case Outcome::Failed:
-            ShowInfo(QStringLiteral("备份不成功！"));
+            ShowInfo(failedText(err));
             break;
         case Outcome::Cancelled:
             break;
@@ -112,7 +118,8 @@ TFrmBackupExit::TFrmBackupExit(QWidget* parent) : TFrmBaseD(parent) {
 }
 
 void TFrmBackupExit::backupAndLeave() {
-    if (backupToChosenFile(this) == Outcome::Failed)
-        ShowInfo(QStringLiteral("备份不成功！"));
+    QString err;
+    if (backupToChosenFile(this, &err) == Outcome::Failed)
+        ShowInfo(failedText(err));
     accept();
 }

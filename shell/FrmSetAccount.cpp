@@ -97,6 +97,11 @@ void TFrmSetAccount::choose() {
         BtCancel->setFocus();
         return;
     }
+    if (!AccountSetCatalog::isSafeCode(m_rows[r].code)) {
+        ui::error(QString(), QStringLiteral("帐套编码不正确,不能打开此帐套: ") + m_rows[r].code +
+                                 QStringLiteral("\n帐套编码只能由字母、数字、\"-\"和\"_\"组成。"));
+        return;
+    }
     LoginContext& ctx = Login();
     ctx.AcctName = m_rows[r].name;
     ctx.AcctCode = m_rows[r].code;
@@ -284,8 +289,12 @@ bool AccountSetChooser::ChooseAccountSet() {
         server += u'/';
     ctx.ServerPath = server;
     AccountSetCatalog catalog(ctx.ExeDir, server);
-    if (!catalog.open()) {
-        ShowInfo(QStringLiteral("连接失败,请重新设置数据连接"));
+    QString err;
+    if (!catalog.open(&err)) {
+        // A damaged or foreign catalogue is named; a missing one keeps the usual message.
+        ShowInfo(QFileInfo::exists(server + QStringLiteral("AcctSet.mdb"))
+                     ? err
+                     : QStringLiteral("连接失败,请重新设置数据连接"));
         return false;
     }
     TFrmSetAccount dlg(catalog);

@@ -4,6 +4,7 @@
 #include "base/DataModules.h"
 #include "base/Function.h"
 #include "base/LoginContext.h"
+#include "platform/text/ImeDictionary.h"
 #include "platform/text/IniFile.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/SingleInstance.h"
@@ -59,10 +60,19 @@ StartupResult Startup::run() {
 
     m_impl->instance = std::make_unique<ui::SingleInstance>(
         m_options.lockPath.isEmpty() ? ui::SingleInstance::defaultLockPath() : m_options.lockPath);
-    if (!m_impl->instance->tryAcquire()) {
-        ui::error(QStringLiteral("错误"), QStringLiteral("该程序已经运行 ！"));
-        m_impl->splash.reset();
-        return StartupResult::AlreadyRunning;
+    switch (m_impl->instance->acquire()) {
+        case ui::SingleInstance::Outcome::Acquired:
+            break;
+        case ui::SingleInstance::Outcome::AlreadyRunning:
+            ui::error(QStringLiteral("错误"), QStringLiteral("该程序已经运行 ！"));
+            m_impl->splash.reset();
+            return StartupResult::AlreadyRunning;
+        case ui::SingleInstance::Outcome::CannotCreate:
+            ui::error(QStringLiteral("错误"),
+                      QStringLiteral("无法创建锁文件 %1,\n请检查该目录是否存在并可写。")
+                          .arg(QDir::toNativeSeparators(m_impl->instance->path())));
+            m_impl->splash.reset();
+            return StartupResult::LockFailed;
     }
 
     QString exeDir = QDir::cleanPath(m_options.exeDir);
@@ -79,6 +89,13 @@ StartupResult Startup::run() {
         return StartupResult::NoSettings;
     }
     const QString path = repairServerPath(iniPath, exeDir);
+    // Without the dictionary the search codes of new names stay empty: say so once.
+    const QString imePath = exeDir + QStringLiteral("Ime.DCT");
+    const QString imeError = text::ImeDictionary::forFile(imePath).error();
+    if (!imeError.isEmpty())
+        ui::information(QString(), imeError + QStringLiteral(": ") +
+                                       QDir::toNativeSeparators(imePath) +
+                                       QStringLiteral("\n新资料的检索码将为空。"));
     ctx.ServerPath = path.startsWith(QStringLiteral("\\\\")) ? path : exeDir;
     // The program formats every date as yyyy-MM-dd itself; the desktop's setting is left alone.
 

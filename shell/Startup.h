@@ -22,6 +22,7 @@ struct StartupOptions {
 enum class StartupResult {
     Ready,             // data modules open, main window shown: enter the event loop
     AlreadyRunning,    // "该程序已经运行 ！"
+    LockFailed,        // the single-instance lock file could not be made
     NoSettings,        // "系统无法找到配置文件！"
     ChooserCancelled,  // the user left the account-set chooser
     ConnectFailed,     // a data module could not open its database

@@ -1,3 +1,4 @@
+#include "shell/Application.h"
 #include "shell/FrmMain.h"
 #include "shell/FrmSetAccount.h"
 #include "shell/ServiceHooks.h"
@@ -7,7 +8,7 @@
 #include <QFont>
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    TApplication app(argc, argv);
     QApplication::setFont(QFont(QStringLiteral("WenQuanYi Micro Hei"), 9));
     InstallServiceHooks();
     AccountSetChooser chooser;
@@ -18,7 +19,10 @@ int main(int argc, char** argv) {
         return std::make_unique<TFrmMain>(&chooser);
     };
     Startup startup(options);
-    if (startup.run() != StartupResult::Ready || !startup.mainWindow())
+    StartupResult result = StartupResult::ConnectFailed;
+    if (!RunGuarded([&] { result = startup.run(); }))
+        return 1;
+    if (result != StartupResult::Ready || !startup.mainWindow())
         return 0;
     return QApplication::exec();
 }

@@ -70,6 +70,11 @@ bool DataSetModel::valueFromText(const Field& field, const QString& text, QVaria
                     *error = u"'" + text + u"' 不是有效的数值";
                 return false;
             }
+            if (!text::isBookNumber(d)) {
+                if (error)
+                    *error = u"'" + text + u"' 超出范围(绝对值不能超过1000000000000)";
+                return false;
+            }
             *value = d;
             return true;
         }

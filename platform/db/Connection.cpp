@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 #include <QAtomicInt>
+#include <QDebug>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDriver>
@@ -24,6 +25,45 @@ QString errorText(const QSqlError& e) {
     if (t.isEmpty())
         t = e.text();
     return t;
+}
+
+// What the user reads: the kind of failure in plain words and SQLite's short cause. The
+// statement itself goes to the log only.
+QString plainError(const QSqlError& e) {
+    const int code = e.nativeErrorCode().toInt() & 0xff;  // primary result code
+    QString kind;
+    switch (code) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            kind = Connection::kBusyText;
+            break;
+        case SQLITE_CONSTRAINT:
+            kind = QStringLiteral("数据不符合要求(重复或缺少必填内容)");
+            break;
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+            kind = QStringLiteral("数据库文件已损坏或不是本系统的数据文件");
+            break;
+        case SQLITE_FULL:
+            kind = QStringLiteral("磁盘空间不足");
+            break;
+        case SQLITE_READONLY:
+        case SQLITE_CANTOPEN:
+        case SQLITE_IOERR:
+        case SQLITE_PERM:
+            kind = QStringLiteral("无法读写数据库文件");
+            break;
+        default:
+            kind = QStringLiteral("数据库操作失败");
+            break;
+    }
+    const QString cause = errorText(e);
+    return cause.isEmpty() ? kind : kind + QStringLiteral(": ") + cause;
+}
+
+DbError failure(const QSqlError& e, const QString& sql) {
+    qWarning().noquote() << "SQL failed:" << errorText(e) << "|" << sql;
+    return DbError(plainError(e));
 }
 }  // namespace
 
@@ -51,7 +91,8 @@ bool Connection::open(QString* error) {
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         db.setDatabaseName(m_path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=3000"));
+        // A short reader on another connection makes a write wait instead of failing.
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
         if (!db.open())
             return fail(errorText(db.lastError()));
         registerSqlFunctions(db);
@@ -92,20 +133,37 @@ QSqlQuery Connection::prepare(const QString& sql) const {
     QSqlQuery q(database());
     q.setForwardOnly(true);
     if (!q.prepare(sql))
-        throw DbError(errorText(q.lastError()) + QStringLiteral("\n") + sql);
+        throw failure(q.lastError(), sql);
     return q;
 }
 
 QSqlQuery Connection::run(QSqlQuery& q, const QString& sql) {
     if (!q.exec())
-        throw DbError(errorText(q.lastError()) + QStringLiteral("\n") + sql);
+        throw failure(q.lastError(), sql);
     return std::move(q);
 }
 
+namespace {
+// A text with half a UTF-16 pair would be stored changed (as U+FFFD): refused instead.
+void checkText(const QVariant& v) {
+    if (v.typeId() != QMetaType::QString)
+        return;
+    const QString s = v.toString();
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate())
+            ++i;
+        else if (s[i].isSurrogate())
+            throw DbError(QStringLiteral("文本中含有无效的字符(不成对的代理项),请删除后重新输入"));
+    }
+}
+}  // namespace
+
 QSqlQuery Connection::exec(const QString& sql, const QVariantList& values) const {
     QSqlQuery q = prepare(sql);
-    for (const QVariant& v : values)
+    for (const QVariant& v : values) {
+        checkText(v);
         q.addBindValue(v);
+    }
     return run(q, sql);
 }
 
@@ -113,8 +171,10 @@ QSqlQuery Connection::exec(const QString& sql, const QVariantMap& values) const 
     QSqlQuery q = prepare(sql);
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
         const QString key = it.key().startsWith(u':') ? it.key() : u':' + it.key();
-        if (sql.contains(key))
+        if (sql.contains(key)) {
+            checkText(it.value());
             q.bindValue(key, it.value());
+        }
     }
     return run(q, sql);
 }
@@ -140,7 +200,8 @@ void Connection::execScript(const QString& script) const {
     if (sqlite3_exec(handle, utf8.constData(), nullptr, nullptr, &err) != SQLITE_OK) {
         const QString msg = QString::fromUtf8(err ? err : "sqlite3_exec failed");
         sqlite3_free(err);
-        throw DbError(msg);
+        qWarning().noquote() << "SQL script failed:" << msg;
+        throw DbError(QStringLiteral("数据库操作失败: ") + msg);
     }
 }
 
@@ -154,6 +215,13 @@ bool Connection::inTransaction() const {
     QVariant h = database().driver()->handle();
     auto* handle = *static_cast<sqlite3* const*>(h.constData());
     return sqlite3_get_autocommit(handle) == 0;
+}
+
+void Connection::setBusyTimeout(int ms) const {
+    if (!isOpen())
+        return;
+    QVariant h = database().driver()->handle();
+    sqlite3_busy_timeout(*static_cast<sqlite3* const*>(h.constData()), ms);
 }
 
 bool Connection::hasTable(const QString& table) const {

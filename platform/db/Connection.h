@@ -43,6 +43,11 @@ public:
     QSqlQuery execSaved(const QString& name, const QVariantMap& values = {}) const;
 
     bool inTransaction() const;
+    // How long a statement waits for another connection's lock before it fails.
+    static constexpr int kBusyTimeoutMs = 5000;
+    // The plain words of a failure because another connection holds the file.
+    static inline const QString kBusyText = QStringLiteral("数据库正被其他程序使用,请稍后再试");
+    void setBusyTimeout(int ms) const;
 
     // Schema look-ups, used to check identifiers that come from data before they reach SQL.
     bool hasTable(const QString& table) const;

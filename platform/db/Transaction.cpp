@@ -27,11 +27,23 @@ Transaction::~Transaction() {
 void Transaction::commit() {
     if (!m_active)
         return;
+    try {
+        if (m_savepoint.isEmpty())
+            m_conn.exec(QStringLiteral("commit"));
+        else
+            m_conn.exec(QStringLiteral("release ") + m_savepoint);
+    } catch (const DbError& e) {
+        // A COMMIT that fails (another connection still reading) leaves SQLite's transaction
+        // open; every later save would only nest a savepoint in it and be lost. Undo it here
+        // so the connection is clean, and say that nothing was saved.
+        try {
+            rollback();
+        } catch (const DbError&) {
+        }
+        m_active = false;
+        throw DbError(QStringLiteral("数据未能保存,所做的修改已撤消。\n") + e.message());
+    }
     m_active = false;
-    if (m_savepoint.isEmpty())
-        m_conn.exec(QStringLiteral("commit"));
-    else
-        m_conn.exec(QStringLiteral("release ") + m_savepoint);
 }
 
 void Transaction::rollback() {
@@ -41,7 +53,7 @@ void Transaction::rollback() {
     if (m_savepoint.isEmpty()) {
         if (m_conn.inTransaction())
             m_conn.exec(QStringLiteral("rollback"));
-    } else {
+    } else if (m_conn.inTransaction()) {
         m_conn.exec(QStringLiteral("rollback to ") + m_savepoint);
         m_conn.exec(QStringLiteral("release ") + m_savepoint);
     }

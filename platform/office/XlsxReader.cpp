@@ -4,10 +4,19 @@
 #include <QDate>
 #include <QHash>
 #include <QXmlStreamReader>
+#include <cmath>
 
 namespace office {
 
 namespace {
+// Bounds of what a file may ask for: Excel's own sheet size, and a cap on each part's
+// uncompressed size so that a small hostile file cannot exhaust memory.
+constexpr int kMaxRows = 1048576;
+constexpr int kMaxColumns = 16384;
+constexpr qsizetype kMaxEntryBytes = 128 * 1024 * 1024;
+constexpr double kMaxSerial = 2958465;  // 9999-12-31
+
+// An entry's bytes; false when it is missing, unreadable or larger than the cap.
 QByteArray readEntry(zip_t* z, const QString& name, bool* ok) {
     *ok = false;
     zip_file_t* f = zip_fopen(z, name.toUtf8().constData(), 0);
@@ -16,8 +25,13 @@ QByteArray readEntry(zip_t* z, const QString& name, bool* ok) {
     QByteArray out;
     char buf[8192];
     zip_int64_t n;
-    while ((n = zip_fread(f, buf, sizeof buf)) > 0)
+    while ((n = zip_fread(f, buf, sizeof buf)) > 0) {
+        if (out.size() + n > kMaxEntryBytes) {
+            zip_fclose(f);
+            return {};
+        }
         out.append(buf, static_cast<qsizetype>(n));
+    }
     zip_fclose(f);
     *ok = n >= 0;
     return out;
@@ -37,6 +51,7 @@ bool isDateFormat(int id, const QString& code) {
     return plain.contains(u'y') || plain.contains(u'd');
 }
 
+// A date serial as text; the caller checks the range (0 to kMaxSerial).
 QString serialText(double serial) {
     const auto days = static_cast<qint64>(serial);
     const QString day = QDate(1899, 12, 30).addDays(days).toString(QStringLiteral("yyyy-MM-dd"));
@@ -59,11 +74,17 @@ XlsxSheet readSheet(const QByteArray& xml, const QStringList& shared,
         if (t == QXmlStreamReader::StartElement) {
             const auto a = x.attributes();
             if (x.name() == u"col") {
-                for (int c = a.value(QStringLiteral("min")).toInt();
-                     c <= a.value(QStringLiteral("max")).toInt(); ++c)
-                    sheet.columnWidths.insert(c - 1, a.value(QStringLiteral("width")).toDouble());
+                const int lo = std::max(1, a.value(QStringLiteral("min")).toInt());
+                const int hi = std::min(kMaxColumns, a.value(QStringLiteral("max")).toInt());
+                bool ok = false;
+                const double width = a.value(QStringLiteral("width")).toDouble(&ok);
+                if (ok && std::isfinite(width))
+                    for (int c = lo; c <= hi; ++c)
+                        sheet.columnWidths.insert(c - 1, width);
             } else if (x.name() == u"c") {
-                parseCellRef(a.value(QStringLiteral("r")).toString(), &row, &col);
+                // A cell whose address is not a cell of a sheet is skipped.
+                if (!parseCellRef(a.value(QStringLiteral("r")).toString(), &row, &col))
+                    row = -1;
                 type = a.value(QStringLiteral("t")).toString();
                 style = a.value(QStringLiteral("s")).toInt();
                 cell = XlsxCell();
@@ -72,8 +93,11 @@ XlsxSheet readSheet(const QByteArray& xml, const QStringList& shared,
                 cell.text = x.readElementText();
             } else if (x.name() == u"v" && cell.kind != XlsxCell::Formula) {
                 const QString v = x.readElementText();
+                bool numeric = false;
+                const double number = v.toDouble(&numeric);
+                numeric = numeric && std::isfinite(number);
                 cell.text = v;
-                cell.number = v.toDouble();
+                cell.number = numeric ? number : 0;
                 if (type == u"s") {
                     cell.kind = XlsxCell::Text;
                     cell.text = shared.value(v.toInt());
@@ -81,7 +105,9 @@ XlsxSheet readSheet(const QByteArray& xml, const QStringList& shared,
                     cell.kind = XlsxCell::Boolean;
                 } else if (type == u"str") {
                     cell.kind = XlsxCell::Text;
-                } else if (dateStyle.value(style)) {
+                } else if (!numeric) {
+                    cell.kind = XlsxCell::Text;  // not a number: kept as it stands
+                } else if (dateStyle.value(style) && number >= 0 && number <= kMaxSerial) {
                     cell.kind = XlsxCell::Date;
                     cell.text = serialText(cell.number);
                 } else {
@@ -92,7 +118,7 @@ XlsxSheet readSheet(const QByteArray& xml, const QStringList& shared,
                 cell.text += x.readElementText();
             }
         } else if (t == QXmlStreamReader::EndElement && x.name() == u"c" &&
-                   cell.kind != XlsxCell::Empty) {
+                   cell.kind != XlsxCell::Empty && row >= 0) {
             sheet.cells.insert({row, col}, cell);
             sheet.rowCount = std::max(sheet.rowCount, row + 1);
             sheet.columnCount = std::max(sheet.columnCount, col + 1);
@@ -105,13 +131,14 @@ XlsxSheet readSheet(const QByteArray& xml, const QStringList& shared,
 bool parseCellRef(const QString& ref, int* row, int* col) {
     int c = 0;
     int i = 0;
-    while (i < ref.size() && ref[i].isLetter()) {
+    // At most three letters (XFD is the last column): no overflow, no foreign letters.
+    while (i < ref.size() && i < 4 && ref[i].toUpper() >= u'A' && ref[i].toUpper() <= u'Z') {
         c = c * 26 + (ref[i].toUpper().unicode() - u'A' + 1);
         ++i;
     }
     bool ok = false;
     const int r = ref.mid(i).toInt(&ok);
-    if (i == 0 || !ok || r < 1)
+    if (i == 0 || !ok || r < 1 || r > kMaxRows || c > kMaxColumns)
         return false;
     *row = r - 1;
     *col = c - 1;
@@ -127,6 +154,28 @@ bool XlsxReader::open(const QString& path) {
         m_error = QStringLiteral("无法打开文件 ") + path;
         return false;
     }
+    return read(z);
+}
+
+bool XlsxReader::openData(const QByteArray& bytes) {
+    m_sheets.clear();
+    m_error.clear();
+    zip_error_t ze;
+    zip_error_init(&ze);
+    zip_source_t* src = zip_source_buffer_create(bytes.constData(),
+                                                 static_cast<zip_uint64_t>(bytes.size()), 0, &ze);
+    zip_t* z = src ? zip_open_from_source(src, ZIP_RDONLY, &ze) : nullptr;
+    zip_error_fini(&ze);
+    if (!z) {
+        if (src)
+            zip_source_free(src);
+        m_error = QStringLiteral("不是xlsx文件");
+        return false;
+    }
+    return read(z);
+}
+
+bool XlsxReader::read(zip_t* z) {
     bool ok = false;
     QList<QPair<QString, QString>> sheets;  // name, relationship id
     QXmlStreamReader wb(readEntry(z, QStringLiteral("xl/workbook.xml"), &ok));

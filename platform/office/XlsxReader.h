@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QMap>
 #include <QPair>
 #include <QString>
 #include <QStringList>
+
+struct zip;
 
 namespace office {
 
@@ -28,12 +31,16 @@ struct XlsxSheet {
 class XlsxReader {
 public:
     bool open(const QString& path);
+    // The same from the bytes of such a file.
+    bool openData(const QByteArray& bytes);
     QStringList sheetNames() const;
     XlsxSheet sheet(int index) const { return m_sheets.value(index); }
     int sheetCount() const { return static_cast<int>(m_sheets.size()); }
     QString error() const { return m_error; }
 
 private:
+    bool read(zip* z);  // closes z
+
     QList<XlsxSheet> m_sheets;
     QString m_error;
 };

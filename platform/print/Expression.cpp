@@ -1,12 +1,14 @@
 #include "platform/print/Expression.h"
 
 #include <cmath>
+#include <limits>
 
 namespace print {
 
 struct Expression::Node {
     enum class Type { Literal, Field, Call, Unary, Binary };
     Type type = Type::Literal;
+    int height = 1;  // levels below and including this node
     Value literal;
     QString dataset;      // Field
     QString name;         // Field name, function name or operator
@@ -18,6 +20,12 @@ namespace {
 
 using NodePtr = std::shared_ptr<const Expression::Node>;
 using Node = Expression::Node;
+
+// Parsing, evaluating and freeing recurse once per level; a template from outside must not be
+// able to exhaust the stack.
+constexpr int kMaxDepth = 200;
+const QString kTooDeep = QStringLiteral("表达式嵌套太深(最多200层)");
+const QString kOverflow = QStringLiteral("整数运算超出范围");
 
 bool isIdentStart(QChar c) {
     return c.isLetter() || c == u'_';
@@ -31,6 +39,10 @@ public:
     explicit Parser(const QString& text) : m_s(text) {}
 
     NodePtr parseAll() {
+        if (m_s.size() > 100000) {
+            fail(QStringLiteral("表达式太长"));
+            return std::make_shared<Node>();
+        }
         NodePtr n = parseOr();
         skipBlanks();
         if (m_pos < m_s.size())
@@ -61,14 +73,36 @@ private:
         }
         return false;
     }
-    static NodePtr binary(const QString& op, NodePtr a, NodePtr b) {
+    // Counts the nesting of the recursive rules; past the limit the parse fails.
+    struct Level {
+        explicit Level(Parser& p) : m_p(p) {
+            if (++m_p.m_depth > kMaxDepth)
+                m_p.fail(kTooDeep);
+        }
+        ~Level() { --m_p.m_depth; }
+        bool tooDeep() const { return m_p.m_depth > kMaxDepth; }
+        Parser& m_p;
+    };
+    NodePtr withKids(std::shared_ptr<Node> n, std::vector<NodePtr> kids) {
+        for (const NodePtr& k : kids)
+            n->height = std::max(n->height, k->height + 1);
+        n->kids = std::move(kids);
+        if (n->height > kMaxDepth) {
+            fail(kTooDeep);
+            return std::make_shared<Node>();  // frees the chain while it is still shallow
+        }
+        return n;
+    }
+    NodePtr binary(const QString& op, NodePtr a, NodePtr b) {
         auto n = std::make_shared<Node>();
         n->type = Node::Type::Binary;
         n->name = op;
-        n->kids = {std::move(a), std::move(b)};
-        return n;
+        return withKids(std::move(n), {std::move(a), std::move(b)});
     }
     NodePtr parseOr() {
+        Level level(*this);
+        if (level.tooDeep())
+            return std::make_shared<Node>();
         NodePtr n = parseAnd();
         while (take(QStringLiteral("OR")))
             n = binary(QStringLiteral("OR"), n, parseAnd());
@@ -82,11 +116,13 @@ private:
     }
     NodePtr parseNot() {
         if (take(QStringLiteral("NOT"))) {
+            Level level(*this);
+            if (level.tooDeep())
+                return std::make_shared<Node>();
             auto n = std::make_shared<Node>();
             n->type = Node::Type::Unary;
             n->name = QStringLiteral("NOT");
-            n->kids = {parseNot()};
-            return n;
+            return withKids(std::move(n), {parseNot()});
         }
         return parseCompare();
     }
@@ -123,14 +159,20 @@ private:
     }
     NodePtr parseUnary() {
         if (take(QStringLiteral("-"))) {
+            Level level(*this);
+            if (level.tooDeep())
+                return std::make_shared<Node>();
             auto n = std::make_shared<Node>();
             n->type = Node::Type::Unary;
             n->name = QStringLiteral("-");
-            n->kids = {parseUnary()};
-            return n;
+            return withKids(std::move(n), {parseUnary()});
         }
-        if (take(QStringLiteral("+")))
+        if (take(QStringLiteral("+"))) {
+            Level level(*this);
+            if (level.tooDeep())
+                return std::make_shared<Node>();
             return parseUnary();
+        }
         return parsePrimary();
     }
     QString identifier() {
@@ -195,7 +237,14 @@ private:
                 ++m_pos;
             }
             const QString num = m_s.mid(start, m_pos - start);
-            n->literal = dot ? Value::number(num.toDouble()) : Value::integer(num.toLongLong());
+            bool ok = false;
+            if (dot) {
+                n->literal = Value::number(num.toDouble(&ok));
+            } else {
+                n->literal = Value::integer(num.toLongLong(&ok));
+            }
+            if (!ok)
+                fail(QStringLiteral("数字超出范围: ") + num);
             return n;
         }
         if (!isIdentStart(c) && c != u'"') {
@@ -225,14 +274,15 @@ private:
             n->type = Node::Type::Call;
             n->name = first;
             n->parens = true;
+            std::vector<NodePtr> args;
             if (!take(QStringLiteral(")"))) {
                 do {
-                    n->kids.push_back(parseOr());
-                } while (take(QStringLiteral(",")));
+                    args.push_back(parseOr());
+                } while (take(QStringLiteral(",")) && m_error.isEmpty());
                 if (!take(QStringLiteral(")")))
                     fail(QStringLiteral("缺少右括号"));
             }
-            return n;
+            return withKids(std::move(n), std::move(args));
         }
         // A bare name: a field when the context has one, else a function without arguments.
         n->type = Node::Type::Field;
@@ -242,6 +292,7 @@ private:
 
     const QString& m_s;
     int m_pos = 0;
+    int m_depth = 0;
     QString m_error;
 };
 
@@ -273,27 +324,33 @@ Value arithmetic(const QString& op, const Value& a, const Value& b) {
         return Value::string(a.toText() + b.toText());
     if (!numeric)
         return Value::error(QStringLiteral("运算的数据不是数字"));
+    auto real = [](double r) {
+        return std::isfinite(r) ? Value::number(r) : Value::error(QStringLiteral("数值超出范围"));
+    };
     if (op == u"/") {
         if (b.toDouble() == 0)
             return Value::error(QStringLiteral("除数为零"));
-        return Value::number(a.toDouble() / b.toDouble());
+        return real(a.toDouble() / b.toDouble());
     }
     if (!a.isFloat() && !b.isFloat()) {
+        // Exact, or an error: never a wrapped result.
         const qint64 x = a.toInteger();
         const qint64 y = b.toInteger();
-        if (op == u"+")
-            return Value::integer(x + y);
-        if (op == u"-")
-            return Value::integer(x - y);
-        return Value::integer(x * y);
+        qint64 r = 0;
+        const bool overflow = op == u"+"   ? __builtin_add_overflow(x, y, &r)
+                              : op == u"-" ? __builtin_sub_overflow(x, y, &r)
+                                           : __builtin_mul_overflow(x, y, &r);
+        if (overflow)
+            return Value::error(kOverflow);
+        return Value::integer(r);
     }
     const double x = a.toDouble();
     const double y = b.toDouble();
     if (op == u"+")
-        return Value::number(x + y);
+        return real(x + y);
     if (op == u"-")
-        return Value::number(x - y);
-    return Value::number(x * y);
+        return real(x - y);
+    return real(x * y);
 }
 
 Value eval(const Node& n, const EvalContext& ctx, const FunctionLibrary& lib) {
@@ -321,8 +378,11 @@ Value eval(const Node& n, const EvalContext& ctx, const FunctionLibrary& lib) {
                 return v;
             if (n.name == u"NOT")
                 return Value::boolean(!v.toBool());
-            if (v.isInteger())
+            if (v.isInteger()) {
+                if (v.toInteger() == std::numeric_limits<qint64>::min())
+                    return Value::error(kOverflow);
                 return Value::integer(-v.toInteger());
+            }
             if (v.isFloat() || v.isNull())
                 return Value::number(-v.toDouble());
             return Value::error(QStringLiteral("运算的数据不是数字"));

@@ -11,6 +11,7 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QSet>
+#include <cmath>
 
 namespace print {
 
@@ -357,6 +358,13 @@ void Report::paintPage(QPainter& painter, int page, double dpiX, double dpiY) co
 }
 
 QImage Report::pageImage(int page, double dpi) const {
+    // A page image never takes more than about 200 MB, whatever the page and the zoom: a larger
+    // one is drawn at a lower resolution.
+    constexpr double kMaxPixels = 50e6;
+    const double pixels =
+        m_template.page.width * m_template.page.height * (dpi / mmPerInch) * (dpi / mmPerInch);
+    if (!(pixels <= kMaxPixels))
+        dpi = pixels > 0 ? dpi * std::sqrt(kMaxPixels / pixels) : 72;
     const QSize size(qRound(m_template.page.width * dpi / mmPerInch),
                      qRound(m_template.page.height * dpi / mmPerInch));
     QImage img(size, QImage::Format_RGB32);

@@ -10,6 +10,11 @@ namespace print {
 namespace {
 
 const QString formatTag = QStringLiteral("jxc-report");
+// Bounds of a template read from a file.
+constexpr double kMaxPageMm = 2000;  // wider than any printer's roll
+constexpr qsizetype kMaxBands = 1000;
+constexpr qsizetype kMaxItems = 10000;
+constexpr qint64 kMaxFileBytes = 16 * 1024 * 1024;
 
 struct Names {
     BandType band;
@@ -190,10 +195,19 @@ bool ReportTemplate::fromJson(const QJsonObject& o, ReportTemplate* out, QString
         t.page.right = margins[2].toDouble();
         t.page.bottom = margins[3].toDouble();
     }
-    if (t.page.width < 20 || t.page.height < 20 || t.page.contentRect().width() <= 0 ||
-        t.page.contentRect().height() <= 0)
+    // Bounded, so that a page image or a layout can never ask for more than a printer could do.
+    auto within = [](double v, double lo, double hi) { return v >= lo && v <= hi; };
+    if (!within(t.page.width, 20, kMaxPageMm) || !within(t.page.height, 20, kMaxPageMm))
+        return fail(QStringLiteral("页面尺寸不正确(宽和高须在20至%1毫米之间)").arg(kMaxPageMm));
+    for (double m : {t.page.left, t.page.top, t.page.right, t.page.bottom})
+        if (!within(m, 0, kMaxPageMm))
+            return fail(QStringLiteral("页面尺寸不正确"));
+    if (t.page.contentRect().width() <= 0 || t.page.contentRect().height() <= 0)
         return fail(QStringLiteral("页面尺寸不正确"));
-    for (const QJsonValue& bv : o.value(QStringLiteral("bands")).toArray()) {
+    const QJsonArray bands = o.value(QStringLiteral("bands")).toArray();
+    if (bands.size() > kMaxBands)
+        return fail(QStringLiteral("报表区域太多"));
+    for (const QJsonValue& bv : bands) {
         const QJsonObject bo = bv.toObject();
         ReportBand b;
         const QString type = bo.value(QStringLiteral("type")).toString();
@@ -209,7 +223,12 @@ bool ReportTemplate::fromJson(const QJsonObject& o, ReportTemplate* out, QString
         b.height = bo.value(QStringLiteral("height")).toDouble(8);
         if (b.height <= 0)
             return fail(QStringLiteral("区域高度必须大于零"));
-        for (const QJsonValue& iv : bo.value(QStringLiteral("items")).toArray()) {
+        if (!within(b.height, 0, kMaxPageMm))
+            return fail(QStringLiteral("区域高度超出页面"));
+        const QJsonArray items = bo.value(QStringLiteral("items")).toArray();
+        if (items.size() > kMaxItems)
+            return fail(QStringLiteral("报表项目太多"));
+        for (const QJsonValue& iv : items) {
             const QJsonObject io = iv.toObject();
             ReportItem it;
             const QString kind = io.value(QStringLiteral("kind")).toString();
@@ -233,6 +252,12 @@ bool ReportTemplate::fromJson(const QJsonObject& o, ReportTemplate* out, QString
             it.frame = io.value(QStringLiteral("frame")).toString();
             it.wordWrap = io.value(QStringLiteral("wordWrap")).toBool();
             it.lineWidth = io.value(QStringLiteral("lineWidth")).toDouble(0.2);
+            const QRectF& r = it.rect;
+            if (!within(r.x(), -kMaxPageMm, kMaxPageMm) ||
+                !within(r.y(), -kMaxPageMm, kMaxPageMm) || !within(r.width(), 0, kMaxPageMm) ||
+                !within(r.height(), 0, kMaxPageMm) || !within(it.lineWidth, 0, 20) ||
+                !within(it.font.size, 1, 200))
+                return fail(QStringLiteral("报表项目的位置、大小或字号超出范围"));
             it.dataset = io.value(QStringLiteral("dataset")).toString();
             for (const QJsonValue& f : io.value(QStringLiteral("fields")).toArray())
                 it.fields.push_back(f.toString());
@@ -251,6 +276,11 @@ bool ReportTemplate::load(const QString& path, QString* error) {
             *error = QStringLiteral("无法打开报表文件 ") + path;
         return false;
     }
+    if (f.size() > kMaxFileBytes) {
+        if (error)
+            *error = QStringLiteral("报表文件太大: ") + path;
+        return false;
+    }
     QJsonParseError pe;
     const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &pe);
     if (pe.error != QJsonParseError::NoError || !doc.isObject()) {
@@ -258,7 +288,12 @@ bool ReportTemplate::load(const QString& path, QString* error) {
             *error = QStringLiteral("报表文件格式错误: ") + path;
         return false;
     }
-    return fromJson(doc.object(), this, error);
+    if (!fromJson(doc.object(), this, error)) {
+        if (error)
+            *error = QStringLiteral("报表文件 ") + path + QStringLiteral(": ") + *error;
+        return false;
+    }
+    return true;
 }
 
 bool ReportTemplate::save(const QString& path, QString* error) const {

@@ -2,6 +2,9 @@
 
 #include "platform/text/NumberFormat.h"
 
+#include <cmath>
+#include <limits>
+
 namespace print {
 
 Value Value::integer(qint64 v) {
@@ -66,6 +69,13 @@ qint64 Value::toInteger() const {
         case Kind::Boolean:
             return m_int;
         case Kind::Float:
+            // Out of range (or NaN) the conversion is undefined: clamp instead.
+            if (std::isnan(m_float))
+                return 0;
+            if (m_float <= -9.2e18)
+                return std::numeric_limits<qint64>::min();
+            if (m_float >= 9.2e18)
+                return std::numeric_limits<qint64>::max();
             return static_cast<qint64>(m_float);
         case Kind::String:
             return m_text.trimmed().toLongLong();

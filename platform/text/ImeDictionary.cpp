@@ -48,9 +48,26 @@ void ImeDictionary::clearCache() {
 
 void ImeDictionary::load(const QString& path) {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!f.exists()) {
+        m_error = QStringLiteral("找不到输入码字典文件");
         return;
-    const QByteArray all = f.readAll();
+    }
+    // The real dictionary is under 1 MB; anything far larger is not one.
+    constexpr qint64 kMaxBytes = 64 * 1024 * 1024;
+    if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxBytes) {
+        m_error = QStringLiteral("无法读取输入码字典文件");
+        return;
+    }
+    read(f.readAll());
+}
+
+ImeDictionary ImeDictionary::fromBytes(const QByteArray& bytes) {
+    ImeDictionary d;
+    d.read(bytes);
+    return d;
+}
+
+void ImeDictionary::read(const QByteArray& all) {
     for (QByteArray line : all.split('\n')) {
         if (line.endsWith('\r'))
             line.chop(1);
@@ -58,10 +75,12 @@ void ImeDictionary::load(const QString& path) {
             continue;
         const QString ch = fromGbk(line.left(2));
         const auto ucs = ch.toUcs4();
-        if (ucs.size() != 1 || m_codes.contains(ucs[0]))
+        if (ucs.size() != 1 || ucs[0] < 0x80 || m_codes.contains(ucs[0]))
             continue;  // the first line of a character counts
         m_codes.insert(ucs[0], ImeCodes{letterAt(line, 6), letterAt(line, 12), letterAt(line, 36)});
     }
+    if (m_codes.isEmpty())
+        m_error = QStringLiteral("输入码字典文件已损坏(没有可用的汉字)");
 }
 
 NameCodes ImeDictionary::codes(const QString& name) const {

@@ -1,8 +1,11 @@
 #include "platform/text/IniFile.h"
 
+#include "platform/text/Gbk.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 namespace text {
 
@@ -25,10 +28,31 @@ IniFile::IniFile(QString path) : m_path(std::move(path)) {
     QFile f(m_path);
     if (!f.open(QIODevice::ReadOnly))
         return;
-    QByteArray data = f.readAll();
-    if (data.startsWith("\xEF\xBB\xBF"))
+    constexpr qint64 kMaxBytes = 4 * 1024 * 1024;
+    if (f.size() > kMaxBytes) {
+        m_unreadable = true;
+        return;
+    }
+    parse(f.readAll());
+}
+
+IniFile IniFile::fromBytes(const QByteArray& bytes) {
+    IniFile ini{QString()};
+    ini.parse(bytes);
+    return ini;
+}
+
+void IniFile::parse(QByteArray data) {
+    if (data.startsWith("\xEF\xBB\xBF")) {
         data.remove(0, 3);
-    QString s = QString::fromUtf8(data);
+        m_bom = true;
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString s = utf8.decode(data);
+    if (utf8.hasError() && !m_bom) {
+        s = fromGbk(data);
+        m_gbk = true;
+    }
     s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     m_lines = s.split(u'\n');
     if (!m_lines.isEmpty() && m_lines.last().isEmpty())
@@ -134,11 +158,18 @@ QStringList IniFile::keys(const QString& section) const {
 }
 
 bool IniFile::save() const {
+    if (m_unreadable || m_path.isEmpty())
+        return false;
     QSaveFile f(m_path);
     if (!f.open(QIODevice::WriteOnly))
         return false;
+    const QString text = m_lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+    // Kept in GBK unless a new value cannot be written in it.
+    const QByteArray gbk = m_gbk ? toGbk(text) : QByteArray();
     const QByteArray data =
-        (m_lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
+        m_gbk && fromGbk(gbk) == text
+            ? gbk
+            : (m_bom ? QByteArray("\xEF\xBB\xBF") : QByteArray()) + text.toUtf8();
     if (f.write(data) != data.size())
         return false;
     return f.commit();

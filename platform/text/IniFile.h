@@ -5,11 +5,16 @@
 
 namespace text {
 
-// A plain INI file (UTF-8). Section and key names match without regard to case, as they did on
-// the old platform; their spelling, the order of lines and comments are kept when writing.
+// A plain INI file, UTF-8 or, when the bytes are not UTF-8, GBK (as files of the old platform
+// are); it is written back in the encoding it was read in. Section and key names match without
+// regard to case, as they did on the old platform; their spelling, the order of lines and
+// comments are kept when writing.
 class IniFile {
 public:
     explicit IniFile(QString path);
+    // The settings of the bytes of such a file (no path: save() fails).
+    static IniFile fromBytes(const QByteArray& bytes);
+    bool isGbk() const { return m_gbk; }
 
     bool exists() const;
     // A missing key reads as the default.
@@ -29,8 +34,13 @@ private:
     int sectionEnd(int sectionLine) const;
     int keyLine(const QString& section, const QString& key) const;
 
+    void parse(QByteArray data);
+
     QString m_path;
     QStringList m_lines;
+    bool m_gbk = false;
+    bool m_bom = false;
+    bool m_unreadable = false;  // too large to be a settings file: never overwritten
 };
 
 }  // namespace text

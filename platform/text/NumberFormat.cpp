@@ -2,6 +2,8 @@
 
 #include "platform/text/Round.h"
 
+#include <cmath>
+
 namespace text {
 
 QString fixed(double value, int decimals) {
@@ -71,9 +73,15 @@ bool parseNumber(const QString& text, double* out) {
         return false;
     bool ok = false;
     const double v = t.toDouble(&ok);
-    if (ok && out)
+    if (!ok || !std::isfinite(v))
+        return false;
+    if (out)
         *out = v;
-    return ok;
+    return true;
+}
+
+bool isBookNumber(double v) {
+    return std::isfinite(v) && std::fabs(v) <= kNumberLimit;
 }
 
 }  // namespace text

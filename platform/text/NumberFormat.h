@@ -14,7 +14,14 @@ QString fixed(double value, int decimals);
 // Shortest decimal text with up to 15 significant digits ("12.5", "3", "0.1").
 QString shortest(double value);
 
-// Reads a number typed by the user; thousands separators and blanks are ignored.
+// Reads a number typed by the user; thousands separators and blanks are ignored. NaN and
+// infinity (also a too long number) are no numbers.
 bool parseNumber(const QString& text, double* out);
+
+// The largest magnitude of a quantity, price or amount the books take: fifteen significant
+// digits leave room for the four decimals of a currency column.
+inline constexpr double kNumberLimit = 1e12;
+// Finite and within the limit.
+bool isBookNumber(double v);
 
 }  // namespace text

@@ -17,12 +17,15 @@ QString SingleInstance::defaultLockPath() {
     return dir + QStringLiteral("/jxc.lock");
 }
 
-bool SingleInstance::tryAcquire() {
+SingleInstance::Outcome SingleInstance::acquire() {
     if (m_lock && m_lock->isLocked())
-        return true;
+        return Outcome::Acquired;
     m_lock = std::make_unique<QLockFile>(m_path);
     m_lock->setStaleLockTime(0);
-    return m_lock->tryLock(0);
+    if (m_lock->tryLock(0))
+        return Outcome::Acquired;
+    return m_lock->error() == QLockFile::LockFailedError ? Outcome::AlreadyRunning
+                                                         : Outcome::CannotCreate;
 }
 
 }  // namespace ui

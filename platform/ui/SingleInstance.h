@@ -13,8 +13,12 @@ class SingleInstance {
 public:
     explicit SingleInstance(QString lockPath = defaultLockPath());
     ~SingleInstance();
-    // True when this process now holds the lock; false when another instance runs.
-    bool tryAcquire();
+    enum class Outcome { Acquired, AlreadyRunning, CannotCreate };
+    // Takes the lock; tells another running instance from a lock file that cannot be made.
+    Outcome acquire();
+    // True when this process now holds the lock.
+    bool tryAcquire() { return acquire() == Outcome::Acquired; }
+    const QString& path() const { return m_path; }
     static QString defaultLockPath();
 
 private:

@@ -282,6 +282,33 @@ TEST(DBGrid, RefusedColumnExitKeepsTheCellAndShowsTheReason) {
     EXPECT_EQ(w.ds.currentRow(), 0);
 }
 
+TEST(DBGrid, ANumberCellTakesOnlyFiniteNumbersWithinTheLimit) {
+    GridWindow w;
+    w.grid->setSelectedIndex(3);
+    const struct {
+        const char* typed;
+        const char* message;
+    } cases[] = {
+        {"nan", "'nan' 不是有效的数值"},
+        {"inf", "'inf' 不是有效的数值"},
+        {"99999999999999999", "'99999999999999999' 超出范围(绝对值不能超过1000000000000)"},
+    };
+    for (const auto& c : cases) {
+        w.key(Qt::Key_F2);
+        w.grid->inplaceEditor()->selectAll();
+        QTest::keyClicks(w.grid->inplaceEditor(), QString::fromLatin1(c.typed));
+        w.key(Qt::Key_Tab);
+        EXPECT_EQ(w.messages.lastText(), QString::fromUtf8(c.message));
+        EXPECT_EQ(w.ds.valueAt(0, S(u"Qty")).toDouble(), 10.0);
+        w.key(Qt::Key_Escape);
+    }
+    w.key(Qt::Key_F2);
+    w.grid->inplaceEditor()->selectAll();
+    QTest::keyClicks(w.grid->inplaceEditor(), QStringLiteral("1000000000000"));
+    w.key(Qt::Key_Tab);
+    EXPECT_EQ(w.ds.valueAt(0, S(u"Qty")).toDouble(), 1e12);
+}
+
 TEST(DBGrid, IndicatorClickMarksWithoutMoving) {
     GridWindow w;
     QWidget* ind = w.grid->verticalHeader()->viewport();

@@ -1,6 +1,8 @@
 #include "MasterFixture.h"
 #include "masterdata/AccountRecord.h"
 
+#include <limits>
+
 namespace {
 class AccountFixture : public MasterFixture {
 protected:
@@ -118,4 +120,26 @@ TEST_F(AccountFixture, RemoveTakesBothRows) {
     EXPECT_FALSE(AccountRecord::remove(*conn, QStringLiteral("工行")));
     EXPECT_EQ(msgs.lastText(), QStringLiteral("删除出错！"));
     EXPECT_EQ(count(QStringLiteral("select count(*) from AccountSet")), 1);
+}
+
+TEST_F(AccountFixture, AnOpeningAmountThatIsNoFiniteNumberInRangeIsRefused) {
+    AccountRecord a(*conn, rows, editor);
+    const QVariant bad[] = {std::numeric_limits<double>::infinity(),
+                            std::numeric_limits<double>::quiet_NaN(),
+                            1e308,
+                            -2e12,
+                            QString(309, u'9'),
+                            QStringLiteral("abc")};
+    for (const QVariant& amount : bad) {
+        a.begin(RecordEditor::AddMode);
+        set(QStringLiteral("Id"), QStringLiteral("现金"));
+        set(QStringLiteral("BalanceSum"), amount);
+        EXPECT_FALSE(a.save()) << amount.toString().left(20).toStdString();
+        EXPECT_TRUE(msgs.lastText().startsWith(QStringLiteral("输入的数值不正确或超出范围")));
+        editor.cancel();
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from AccountSet")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from FirstAccount")), 0);
+    create(a, QStringLiteral("现金"), 1e12);  // the limit itself is taken
+    EXPECT_EQ(balance(QStringLiteral("现金")), 1e12);
 }

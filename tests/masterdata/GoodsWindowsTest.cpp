@@ -10,6 +10,7 @@
 #include "masterdata/FrmShowStock.h"
 #include "masterdata/FrmSortData.h"
 #include "masterdata/GoodsSearch.h"
+#include "platform/text/NumberFormat.h"
 #include "platform/ui/DialogRunner.h"
 #include "platform/ui/MessageService.h"
 #include "support/ProgramDir.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -470,4 +472,33 @@ TEST_F(GoodsWindows, NavigatorShowsEachRowsLookUps) {
     });
     list->BtEdit->click();
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+}
+
+TEST_F(GoodsWindows, APriceFieldTakesNoNumberTheBooksCannotHold) {
+    OpenList();
+    WithNextDialog([this](TFrmGoodsDataEdit& d) {
+        d.EditName->setText(QStringLiteral("铅笔刀"));
+        // Pasted: refused as a whole; typed: the digits beyond the limit are not taken.
+        QApplication::clipboard()->setText(QString(309, u'9'));
+        d.EditInPrice->selectAll();
+        d.EditInPrice->paste();
+        EXPECT_EQ(d.EditInPrice->text(), QStringLiteral("0.00"));
+        d.EditInPrice->clear();
+        QTest::keyClicks(d.EditInPrice, QString(20, u'9'));
+        EXPECT_EQ(d.EditInPrice->text(), QString(12, u'9'));
+        d.EditSalePrice1->clear();
+        QTest::keyClicks(d.EditSalePrice1, QStringLiteral("nan"));
+        EXPECT_TRUE(d.EditSalePrice1->text().isEmpty());
+        d.EditSalePrice1->clear();
+        // A text that got past the field (set by code) is refused by the record's rule.
+        d.EditBatchPrice->setText(QString(309, u'9'));
+        d.BtSaveExit->click();
+        EXPECT_TRUE(messages.lastText().startsWith(QStringLiteral("输入的数值不正确或超出范围")))
+            << messages.texts().join(u'|').toStdString();
+        d.reject();
+    });
+    list->BtAdd->click();
+    EXPECT_EQ(
+        biz().scalar(QStringLiteral("select count(*) from Goods where Name = '铅笔刀'")).toInt(),
+        0);
 }

@@ -1,12 +1,16 @@
 #include "platform/db/Condition.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DatabaseCheck.h"
 #include "platform/db/SavedQueries.h"
 #include "platform/db/Transaction.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <chrono>
+#include <thread>
 
 namespace {
 // A fresh database file with one table.
@@ -55,6 +59,29 @@ TEST_F(DbFixture, ErrorsThrowWithTheDatabaseText) {
     }
 }
 
+TEST_F(DbFixture, ErrorMessagesSayTheCauseNotTheStatement) {
+    struct Case {
+        const char* sql;
+        const char* plain;
+    };
+    conn.exec(QStringLiteral("insert into Goods (Code) values ('a')"));
+    const Case cases[] = {
+        {"select Secret from Goods where Code = 'x'", "数据库操作失败: no such column: Secret"},
+        {"insert into Goods (Code) values ('A')", "数据不符合要求(重复或缺少必填内容)"},
+    };
+    for (const Case& c : cases) {
+        try {
+            conn.exec(QString::fromUtf8(c.sql));
+            ADD_FAILURE() << c.sql;
+        } catch (const db::DbError& e) {
+            EXPECT_TRUE(e.message().startsWith(QString::fromUtf8(c.plain)))
+                << e.message().toStdString();
+            EXPECT_FALSE(e.message().contains(QStringLiteral("where Code"))) << c.sql;
+            EXPECT_FALSE(e.message().contains(QStringLiteral("values ("))) << c.sql;
+        }
+    }
+}
+
 TEST_F(DbFixture, OpenRefusesMissingAndForeignFiles) {
     db::Connection missing(dir.path() + QStringLiteral("/none.db"));
     QString err;
@@ -100,6 +127,109 @@ TEST_F(DbFixture, TransactionRollsBackUnlessCommitted) {
     } catch (const db::DbError&) {
     }
     EXPECT_EQ(count(), 2);
+}
+
+namespace {
+// A second program reading the same file: holds a read transaction until released.
+class Reader {
+public:
+    explicit Reader(const QString& path) {
+        sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_exec(m_db, "begin; select count(*) from Goods;", nullptr, nullptr, nullptr);
+        // The select alone takes no lock once finished; keep a statement stepping.
+        sqlite3_prepare_v2(m_db, "select * from sqlite_master", -1, &m_stmt, nullptr);
+        sqlite3_step(m_stmt);
+    }
+    void release() {
+        if (m_stmt)
+            sqlite3_finalize(m_stmt);
+        m_stmt = nullptr;
+        sqlite3_exec(m_db, "commit", nullptr, nullptr, nullptr);
+    }
+    ~Reader() {
+        release();
+        sqlite3_close(m_db);
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+void saveOne(const db::Connection& conn, const QString& code) {
+    db::Transaction t(conn);
+    conn.exec(QStringLiteral("insert into Goods (Code) values (?)"), {code});
+    t.commit();
+}
+}  // namespace
+
+TEST_F(DbFixture, FailedCommitRollsBackAndLeavesTheConnectionClean) {
+    conn.setBusyTimeout(50);
+    {
+        Reader reader(path);
+        try {
+            saveOne(conn, QStringLiteral("a"));
+            FAIL() << "a commit blocked by a reader reported success";
+        } catch (const db::DbError& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("数据未能保存")));
+            EXPECT_FALSE(e.message().contains(QStringLiteral("insert")));
+        }
+        EXPECT_FALSE(conn.inTransaction());
+        EXPECT_EQ(count(), 0);
+    }
+    // The next save is a real transaction of its own and survives closing the file.
+    saveOne(conn, QStringLiteral("b"));
+    EXPECT_FALSE(conn.inTransaction());
+    conn.close();
+    ASSERT_TRUE(conn.open());
+    EXPECT_EQ(count(), 1);
+    EXPECT_EQ(conn.scalar(QStringLiteral("select Code from Goods")).toString(),
+              QStringLiteral("b"));
+}
+
+TEST_F(DbFixture, AShortReaderDoesNotFailASave) {
+    auto reader = std::make_unique<Reader>(path);
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        reader->release();
+    });
+    EXPECT_NO_THROW(saveOne(conn, QStringLiteral("a")));
+    release.join();
+    EXPECT_EQ(count(), 1);
+}
+
+TEST_F(DbFixture, TextWithHalfASurrogatePairIsRefusedNotChanged) {
+    const QString lone = QStringLiteral("A") + QChar(0xD800) + QStringLiteral("B");
+    const QString reversed = QString(QChar(0xDC00)) + QChar(0xD800);
+    for (const QString& bad : {lone, reversed, QString(QChar(0xDFFF))})
+        EXPECT_THROW(conn.exec(QStringLiteral("insert into Goods (Code) values (?)"), {bad}),
+                     db::DbError);
+    EXPECT_THROW(conn.exec(QStringLiteral("insert into Goods (Code) values (:c)"),
+                           QVariantMap{{QStringLiteral("c"), lone}}),
+                 db::DbError);
+    EXPECT_EQ(count(), 0);
+    const QString pair = QStringLiteral("😀𠀀");  // whole pairs are fine
+    conn.exec(QStringLiteral("insert into Goods (Code) values (?)"), {pair});
+    EXPECT_EQ(conn.scalar(QStringLiteral("select Code from Goods")).toString(), pair);
+}
+
+TEST_F(DbFixture, ADatabaseCheckTellsDamagedForeignAndBusyFilesApart) {
+    EXPECT_TRUE(db::databaseProblem(path, {QStringLiteral("goods")}).isEmpty());
+    EXPECT_TRUE(db::databaseProblem(path, {QStringLiteral("Bills")}, db::CheckDepth::Full)
+                    .contains(QStringLiteral("缺少数据表 Bills")));
+    EXPECT_EQ(db::databaseProblem(dir.path() + QStringLiteral("/none.db"), {}),
+              QStringLiteral("文件不存在"));
+    const QString text = dir.path() + QStringLiteral("/text.db");
+    QFile f(text);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(4096, 'x'));
+    f.close();
+    EXPECT_EQ(db::databaseProblem(text, {}), QStringLiteral("不是数据库文件或文件已损坏"));
+    // Held by another program for longer than the wait: busy, not damaged.
+    conn.exec(QStringLiteral("begin exclusive"));
+    conn.exec(QStringLiteral("insert into Goods (Code) values ('a')"));
+    EXPECT_EQ(db::databaseProblem(path, {}), db::Connection::kBusyText);
+    conn.exec(QStringLiteral("rollback"));
 }
 
 TEST_F(DbFixture, SqlFunctions) {

@@ -1,5 +1,6 @@
 #include "platform/text/DateText.h"
 #include "platform/text/Gbk.h"
+#include "platform/text/ImeDictionary.h"
 #include "platform/text/IniFile.h"
 #include "platform/text/NumberFormat.h"
 #include "platform/text/PasswordHash.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cmath>
 
 TEST(Round, TiesToEvenOnTheDecimalForm) {
     struct Case {
@@ -60,6 +62,12 @@ TEST(NumberFormat, FormatsLikeTheDisplayFormats) {
     EXPECT_TRUE(text::parseNumber(QStringLiteral(" 1,234.5 "), &v));
     EXPECT_DOUBLE_EQ(v, 1234.5);
     EXPECT_FALSE(text::parseNumber(QStringLiteral("12a"), &v));
+    for (const char* notANumber : {"nan", "inf", "-inf", "1e999"})
+        EXPECT_FALSE(text::parseNumber(QString::fromLatin1(notANumber), &v)) << notANumber;
+    EXPECT_FALSE(text::parseNumber(QString(309, u'9'), &v));
+    EXPECT_TRUE(text::isBookNumber(-1e12));
+    EXPECT_FALSE(text::isBookNumber(1.0000001e12));
+    EXPECT_FALSE(text::isBookNumber(std::nan("")));
 }
 
 TEST(DateText, OneFormEverywhere) {
@@ -107,6 +115,57 @@ TEST(IniFile, ReadsAnyCaseAndKeepsSpellingWhenWriting) {
     EXPECT_TRUE(content.contains(QStringLiteral("[LOCATE]\r\nCurrImeName=\r\n")));
     EXPECT_EQ(text::IniFile(path).keys(QStringLiteral("server")),
               (QStringList{QStringLiteral("Path"), QStringLiteral("Added")}));
+}
+
+TEST(IniFile, AGbkFileKeepsItsChineseValuesAndItsEncoding) {
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/ConSQL.ini");
+    const QString original =
+        QStringLiteral("[Server]\r\nPath=D:\\旧目录\\\r\n[Corp]\r\nName=栖木商贸\r\n");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text::toGbk(original));
+    }
+    text::IniFile ini(path);
+    EXPECT_TRUE(ini.isGbk());
+    EXPECT_EQ(ini.value(QStringLiteral("Corp"), QStringLiteral("Name")),
+              QStringLiteral("栖木商贸"));
+    EXPECT_EQ(ini.value(QStringLiteral("Server"), QStringLiteral("Path")),
+              QStringLiteral("D:\\旧目录\\"));
+    ini.setValue(QStringLiteral("Server"), QStringLiteral("Path"), QStringLiteral("/程序/"));
+    ASSERT_TRUE(ini.save());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_EQ(text::fromGbk(bytes),
+              QStringLiteral("[Server]\r\nPath=/程序/\r\n[Corp]\r\nName=栖木商贸\r\n"));
+    EXPECT_TRUE(text::IniFile(path).isGbk());
+    // A UTF-8 file stays UTF-8.
+    text::IniFile utf(text::IniFile::fromBytes(original.toUtf8()));
+    EXPECT_FALSE(utf.isGbk());
+    EXPECT_EQ(utf.value(QStringLiteral("Corp"), QStringLiteral("Name")),
+              QStringLiteral("栖木商贸"));
+}
+
+TEST(ImeDictionary, AMissingOrDamagedFileSaysSo) {
+    QTemporaryDir dir;
+    text::ImeDictionary::clearCache();
+    EXPECT_TRUE(text::ImeDictionary::forFile(dir.path() + QStringLiteral("/none.DCT"))
+                    .error()
+                    .contains(QStringLiteral("找不到")));
+    const QString junk = dir.path() + QStringLiteral("/Ime.DCT");
+    {
+        QFile f(junk);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(5000, '\x01'));
+    }
+    EXPECT_TRUE(text::ImeDictionary::forFile(junk).error().contains(QStringLiteral("已损坏")));
+    const auto good = text::ImeDictionary::fromBytes(
+        text::toGbk(QStringLiteral("中    k     k                       z\r\n")));
+    EXPECT_TRUE(good.error().isEmpty());
+    EXPECT_EQ(good.codes(QStringLiteral("中")).py, QStringLiteral("z"));
+    text::ImeDictionary::clearCache();
 }
 
 TEST(PasswordHash, ExactComparisonAndNoPlainText) {

@@ -56,6 +56,51 @@ TEST(Expression, ErrorsBecomeErrorValuesNotExceptions) {
     EXPECT_TRUE(Expression::parse(QStringLiteral("RPrint.\"商品 名称\"")).isValid());
 }
 
+TEST(Expression, DeepNestingIsRefusedWithAMessage) {
+    for (const QString& deep :
+         QStringList{QString(6016, u'(') + u'1' + QString(6016, u')'), QString(50000, u'-') + u'1',
+                     QStringLiteral("NOT ").repeated(5000) + QStringLiteral("TRUE"),
+                     QStringLiteral("1").append(QStringLiteral("+1").repeated(20000)),
+                     QStringLiteral("ABS(").repeated(3000) + u'1' + QString(3000, u')')}) {
+        const Expression e = Expression::parse(deep);
+        EXPECT_FALSE(e.isValid()) << deep.left(20).toStdString();
+        EXPECT_TRUE(e.error().contains(QStringLiteral("嵌套太深"))) << e.error().toStdString();
+        EXPECT_TRUE(Eval(deep).isError());
+    }
+    // Ordinary nesting stays well inside the limit.
+    EXPECT_EQ(Eval(QString(50, u'(') + u'7' + QString(50, u')')).toInteger(), 7);
+}
+
+TEST(Expression, IntegerArithmeticIsExactOrAnError) {
+    struct Case {
+        const char* expr;
+        const char* text;  // empty: an error
+    };
+    const Case cases[] = {
+        {"3000000000 * 4000000000", ""},
+        {"9223372036854775807 + 1", ""},
+        {"-9223372036854775807 - 2", ""},
+        {"3037000499 * 3037000499", "9223372030926249001"},
+        {"9223372036854775807 - 1", "9223372036854775806"},
+        {"1e308", ""},  // no exponent in the language: a parse error, not a silent value
+        {"1.0 * 10.0", "10"},
+    };
+    for (const Case& c : cases) {
+        const Value v = Eval(QString::fromUtf8(c.expr));
+        if (*c.text) {
+            EXPECT_EQ(v.toText(), QString::fromUtf8(c.text)) << c.expr;
+        } else {
+            EXPECT_TRUE(v.isError()) << c.expr << " gave " << v.toText().toStdString();
+        }
+    }
+    const Expression huge = Expression::parse(QStringLiteral("99999999999999999999"));
+    EXPECT_FALSE(huge.isValid());
+    EXPECT_TRUE(huge.error().contains(QStringLiteral("超出范围")));
+    // A real product too large for a double is an error, never inf.
+    const QString big = QStringLiteral("1") + QString(300, u'0') + QStringLiteral(".0");
+    EXPECT_TRUE(Eval(big + u'*' + big).isError());
+}
+
 TEST(Expression, FieldsIncludingQuotedCaptionsAndBareNames) {
     const MapContext ctx({{QStringLiteral("RPrintmst.单号"), QStringLiteral("JH260301001")},
                           {QStringLiteral("RPrint.商品 名称"), QStringLiteral("螺丝")},

@@ -115,6 +115,17 @@ TEST(ReportTemplate, JsonRoundTripAndRefusals) {
          "未知的项目类型: chart"},
         {R"({"format":"jxc-report","page":{"width":100,"height":100,"margins":[60,0,60,0]}})",
          "页面尺寸不正确"},
+        {R"({"format":"jxc-report","page":{"width":100000,"height":100000}})",
+         "页面尺寸不正确(宽和高须在20至2000毫米之间)"},
+        {R"({"format":"jxc-report","page":{"width":210,"height":1e300}})",
+         "页面尺寸不正确(宽和高须在20至2000毫米之间)"},
+        {R"({"format":"jxc-report","page":{"width":210,"height":297,"margins":[-5,0,0,0]}})",
+         "页面尺寸不正确"},
+        {R"({"format":"jxc-report","bands":[{"type":"lines","height":1e9}]})", "区域高度超出页面"},
+        {R"({"format":"jxc-report","bands":[{"type":"lines","items":[{"kind":"text","w":1e12}]}]})",
+         "报表项目的位置、大小或字号超出范围"},
+        {R"({"format":"jxc-report","bands":[{"type":"lines","items":[{"kind":"text","font":{"size":5000}}]}]})",
+         "报表项目的位置、大小或字号超出范围"},
     };
     for (const Bad& b : bad) {
         ReportTemplate r;
@@ -228,4 +239,15 @@ TEST(Report, PageImagesHaveInk) {
     EXPECT_FALSE(report.pageImage(5, 72).isNull());  // out of range: a blank page
     if (qEnvironmentVariableIsSet("JXC_SHOTS"))
         img.save(qEnvironmentVariable("JXC_SHOTS") + QStringLiteral("/bill-page.png"));
+}
+
+TEST(Report, AnImageOfTheLargestPageAtTheLargestZoomStaysBounded) {
+    BillData data(1);
+    ReportTemplate t = BillTemplate();
+    t.page.width = t.page.height = 2000;  // the largest page a template may have
+    const Report report(t, data.sources, ReportLibrary());
+    const QImage img = report.pageImage(0, 96 * 2);
+    ASSERT_FALSE(img.isNull());
+    EXPECT_LE(qint64(img.width()) * img.height(), qint64(50e6));
+    EXPECT_EQ(img.width(), img.height());
 }

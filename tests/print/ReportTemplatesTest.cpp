@@ -164,6 +164,21 @@ TEST_F(ReportTemplatesTest, DeleteNeverRemovesAnotherTemplatesFile) {
                  db::DbError);
 }
 
+TEST_F(ReportTemplatesTest, ARowWithAnUnsafeCodeIsDeletedWithoutTouchingAnyFile) {
+    Write(Report(QStringLiteral("x.rmf")), "{}");
+    conn->exec(
+        QStringLiteral("insert into Reportbill (OrderId, ReportName, ReportClass, "
+                       "ReportCode) values (2, 'bad', 'GoodsIn', '../Report/x')"));
+    ReportTemplates::DeleteResult r{};
+    EXPECT_NO_THROW(
+        r = templates->Delete(QStringLiteral("GoodsIn"), QStringLiteral("../Report/x")));
+    EXPECT_EQ(r, ReportTemplates::DeleteResult::Deleted);
+    EXPECT_FALSE(conn->scalar(QStringLiteral("select 1 from Reportbill where ReportCode = ?"),
+                              {QStringLiteral("../Report/x")})
+                     .isValid());
+    EXPECT_TRUE(QFile::exists(Report(QStringLiteral("x.rmf"))));
+}
+
 TEST_F(ReportTemplatesTest, NamesThatAreNoPlainFileNamesAreRefused) {
     EXPECT_THROW(templates->Add(QStringLiteral("../Data"), QStringLiteral("x")), db::DbError);
     EXPECT_THROW(templates->FileOf(QStringLiteral("a/b")), db::DbError);

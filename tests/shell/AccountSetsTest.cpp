@@ -201,3 +201,62 @@ TEST_F(AccountSetsTest, LeavingTheChooserChoosesNothing) {
 }
 
 }  // namespace
+
+namespace {
+// A catalogue row whose code leads out of Data/ (as a foreign or edited AcctSet.mdb may hold).
+TEST_F(AccountSetsTest, ACatalogueCodeThatIsNoPlainFolderNameIsNeverUsedAsAPath) {
+    QDir(dir.path()).mkpath(QStringLiteral("outside"));
+    dir.addAccountSet(QStringLiteral("001"), QStringLiteral("正常"));
+    auto cat = dir.open(QStringLiteral("AcctSet.mdb"));
+    for (const char* code : {"../outside", "Data/../outside", "/tmp", "a/b", ".."})
+        cat->exec(QStringLiteral("insert into AcctSet (AcctCode, AcctName, Dates) values (?, ?, "
+                                 "'2026-01-01')"),
+                  {QString::fromUtf8(code), QString::fromUtf8(code)});
+    EXPECT_TRUE(catalog.setDir(QStringLiteral("../outside")).isEmpty());
+    EXPECT_TRUE(catalog.userCodes(QStringLiteral("../outside")).isEmpty());
+
+    Login() = LoginContext();
+    TFrmSetAccount chooser(catalog);
+    chooser.show();
+    ASSERT_EQ(chooser.DBGrid1->rowCount(), 6);
+    for (int r = 1; r < 6; ++r) {
+        chooser.DBGrid1->setCurrentCell(r, 0);
+        chooser.choose();
+        EXPECT_NE(chooser.result(), QDialog::Accepted) << r;
+        EXPECT_TRUE(messages.lastText().startsWith(QStringLiteral("帐套编码不正确")));
+        EXPECT_TRUE(Login().DataPath.isEmpty());
+    }
+    chooser.DBGrid1->setCurrentCell(0, 0);
+    chooser.choose();
+    EXPECT_EQ(chooser.result(), QDialog::Accepted);
+    EXPECT_EQ(Login().DataPath, dir.file(QStringLiteral("Data/001")));
+
+    // A folder made of stored data is checked again where files are written.
+    for (const QString& bad :
+         {dir.file(QStringLiteral("Data/../outside")), dir.file(QStringLiteral("outside")),
+          dir.file(QStringLiteral("Data/./001"))})
+        EXPECT_FALSE(AccountSetCatalog::isSetFolder(bad)) << bad.toStdString();
+    EXPECT_TRUE(AccountSetCatalog::isSetFolder(dir.file(QStringLiteral("Data/001/"))));
+}
+
+TEST_F(AccountSetsTest, ADamagedOrForeignCatalogueIsNamedInAMessage) {
+    catalog.close();
+    Login() = LoginContext();
+    Login().ExeDir = dir.path();
+    const QString file = dir.file(QStringLiteral("AcctSet.mdb"));
+    // Foreign: a SQLite file without the catalogue's table.
+    QFile::remove(file);
+    QFile::copy(dir.file(QStringLiteral("SysData.mdb")), file);
+    AccountSetChooser chooser;
+    EXPECT_FALSE(chooser.ChooseAccountSet());
+    EXPECT_TRUE(messages.lastText().contains(QStringLiteral("AcctSet.mdb")));
+    EXPECT_TRUE(messages.lastText().contains(QStringLiteral("缺少数据表 AcctSet")));
+    // Not a database at all.
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(QByteArray(8192, 'x'));
+    f.close();
+    EXPECT_FALSE(chooser.ChooseAccountSet());
+    EXPECT_TRUE(messages.lastText().contains(QStringLiteral("不是数据库文件或文件已损坏")));
+}
+}  // namespace

@@ -166,6 +166,43 @@ TEST_F(BackupTest, MenuCommandsReportAndReopenTheConnection) {
     EXPECT_EQ(monthRows(), 1);
 }
 
+TEST_F(BackupTest, ADamagedDatabaseIsReportedNotBackedUp) {
+    addRow(1);
+    DMData().Close();
+    DamageDatabase(setDir + QStringLiteral("/GoodsManage.mdb"));
+    ASSERT_TRUE(DMData().Reopen(Login().DataPath) == false);  // start-up would refuse it too
+    const QString target = dir.file(QStringLiteral("Backup/damaged.QMB"));
+    messages.answer(0);
+    dialogs.nextFile(target);
+    BackupData();
+    const QStringList texts = messages.texts();
+    const auto failed = std::find_if(texts.begin(), texts.end(), [](const QString& t) {
+        return t.startsWith(QStringLiteral("备份不成功！"));
+    });
+    ASSERT_NE(failed, texts.end()) << texts.join(u'|').toStdString();
+    EXPECT_TRUE(failed->contains(QStringLiteral("文件已损坏")));
+    EXPECT_FALSE(texts.contains(QStringLiteral("备份成功！")));
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral(".part")));
+}
+
+TEST_F(BackupTest, AFolderOutsideDataIsNeverBackedUpRestoredOrCompacted) {
+    DMData().Close();
+    const QString outside = dir.file(QStringLiteral("Data/../outside"));
+    QDir().mkpath(outside);
+    QFile::copy(setDir + QStringLiteral("/GoodsManage.mdb"),
+                outside + QStringLiteral("/GoodsManage.mdb"));
+    const QString file = backup::BackupFolder(dir.path()) + QStringLiteral("out.QMB");
+    QString err;
+    EXPECT_FALSE(backup::Backup(outside, file, &err));
+    EXPECT_TRUE(err.startsWith(QStringLiteral("帐套目录不正确")));
+    EXPECT_FALSE(QFileInfo::exists(file));
+    ASSERT_TRUE(backup::Backup(Login().DataPath, file));
+    EXPECT_FALSE(backup::Restore(dir.path(), outside, file));
+    EXPECT_FALSE(backup::CompactDb(outside));
+    EXPECT_FALSE(QFileInfo::exists(outside + QStringLiteral("/DBtmp.mdb")));
+}
+
 TEST_F(BackupTest, CompactionKeepsTheDataAndIgnoresALeftoverScratchFile) {
     addRow(1);
     QFile leftover(setDir + QStringLiteral("/DBtmp.mdb"));

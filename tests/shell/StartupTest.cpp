@@ -1,9 +1,12 @@
 #include "base/AccountSetChooser.h"
 #include "base/DataModules.h"
 #include "base/LoginContext.h"
+#include "platform/db/DbError.h"
+#include "platform/text/ImeDictionary.h"
 #include "platform/text/IniFile.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/SingleInstance.h"
+#include "shell/Application.h"
 #include "shell/Startup.h"
 #include "support/ProgramDir.h"
 
@@ -156,4 +159,92 @@ TEST(Startup, SettingsPathRepair) {
     dir.writeIni(QStringLiteral("[Server]\r\nPath=") + upper + QStringLiteral("\r\n"));
     EXPECT_EQ(Startup::repairServerPath(dir.file(QStringLiteral("ConSQL.ini")), dir.path()), upper);
     EXPECT_EQ(iniPath(dir), dir.path());
+}
+
+TEST(Startup, ADamagedOrForeignDatabaseIsNamedAndNothingThrows) {
+    struct Case {
+        const char* file;
+        bool foreign;  // else damaged
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"SysData.mdb", false, "文件已损坏"},
+        {"GoodsManage.mdb", false, "文件已损坏"},
+        {"SysData.mdb", true, "不是本系统的数据文件"},
+        {"GoodsManage.mdb", true, "不是本系统的数据文件"},
+    };
+    for (const Case& c : cases) {
+        ProgramDir dir;
+        const QString set = dir.addAccountSet(QStringLiteral("001"), QStringLiteral("测试公司"));
+        const QString file = set + u'/' + QString::fromLatin1(c.file);
+        if (c.foreign) {
+            QFile::remove(file);
+            QFile::copy(dir.file(QStringLiteral("AcctSet.mdb")), file);
+        } else {
+            DamageDatabase(file);
+        }
+        ScriptedChooser chooser(QStringLiteral("001"), dir.path());
+        ui::ScriptedMessages msgs;
+        DMSystem().Close();
+        DMData().Close();
+        Startup s(options(dir, &chooser));
+        StartupResult r = StartupResult::Ready;
+        EXPECT_NO_THROW(r = s.run()) << c.file;
+        EXPECT_EQ(r, StartupResult::ConnectFailed) << c.file;
+        EXPECT_TRUE(msgs.lastText().contains(QString::fromLatin1(c.file)))
+            << msgs.lastText().toStdString();
+        EXPECT_TRUE(msgs.lastText().contains(QString::fromUtf8(c.problem)))
+            << msgs.lastText().toStdString();
+        DMSystem().Close();
+        DMData().Close();
+    }
+}
+
+TEST(Startup, ALockFileThatCannotBeMadeIsNotAnotherInstance) {
+    ProgramDir dir;
+    ScriptedChooser chooser(QStringLiteral("001"), dir.path());
+    ui::ScriptedMessages msgs;
+    StartupOptions o = options(dir, &chooser);
+    o.lockPath = dir.file(QStringLiteral("no/such/folder/jxc.lock"));
+    Startup s(o);
+    EXPECT_EQ(s.run(), StartupResult::LockFailed);
+    ASSERT_EQ(msgs.requests().size(), 1);
+    EXPECT_TRUE(msgs.requests()[0].text.startsWith(QStringLiteral("无法创建锁文件")));
+    EXPECT_EQ(chooser.calls, 0);
+}
+
+TEST(Startup, AnExceptionOfAStepIsShownNotThrown) {
+    ui::ScriptedMessages msgs;
+    EXPECT_TRUE(RunGuarded([] {}));
+    EXPECT_TRUE(msgs.requests().isEmpty());
+    EXPECT_FALSE(RunGuarded([] { throw db::DbError(QStringLiteral("数据库操作失败: x")); }));
+    EXPECT_TRUE(msgs.lastText().contains(QStringLiteral("数据库操作失败: x")));
+    EXPECT_FALSE(RunGuarded([] { throw std::runtime_error("boom"); }));
+    EXPECT_TRUE(msgs.lastText().contains(QStringLiteral("boom")));
+}
+
+TEST(Startup, AMissingOrDamagedImeDictionaryIsSaidAndStartUpGoesOn) {
+    for (const bool damaged : {false, true}) {
+        ProgramDir dir;
+        dir.addAccountSet(QStringLiteral("001"), QStringLiteral("测试公司"));
+        const QString ime = dir.file(QStringLiteral("Ime.DCT"));
+        QFile::remove(ime);
+        if (damaged) {
+            QFile f(ime);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(3000, '\x7f'));
+        }
+        text::ImeDictionary::clearCache();
+        ScriptedChooser chooser(QStringLiteral("001"), dir.path());
+        ui::ScriptedMessages msgs;
+        Startup s(options(dir, &chooser));
+        EXPECT_EQ(s.run(), StartupResult::Ready);
+        ASSERT_EQ(msgs.requests().size(), 1) << damaged;
+        EXPECT_TRUE(msgs.requests()[0].text.contains(QStringLiteral("Ime.DCT")));
+        EXPECT_TRUE(msgs.requests()[0].text.contains(damaged ? QStringLiteral("已损坏")
+                                                             : QStringLiteral("找不到")));
+        DMSystem().Close();
+        DMData().Close();
+        text::ImeDictionary::clearCache();
+    }
 }

@@ -76,3 +76,19 @@ void ProgramDir::useAccountSet(const QString& code, const QString& name) const {
     ASSERT_TRUE(DMSystem().DataModuleCreate(path(), ctx.DataPath));
     ASSERT_TRUE(DMData().DataModuleCreate(ctx.DataPath));
 }
+
+void DamageDatabase(const QString& file) {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    const QByteArray header = f.read(100);
+    ASSERT_EQ(header.size(), 100);
+    int pageSize = (static_cast<uchar>(header[16]) << 8) | static_cast<uchar>(header[17]);
+    if (pageSize == 1)
+        pageSize = 65536;
+    const qint64 pages = f.size() / pageSize;
+    ASSERT_GT(pages, 3);
+    for (qint64 p = 1; p < std::min<qint64>(pages, 8); ++p) {
+        f.seek(p * pageSize);
+        f.write(QByteArray(pageSize, '\xA5'));
+    }
+}

@@ -31,3 +31,7 @@ public:
 private:
     QTemporaryDir m_dir;
 };
+
+// Overwrites the pages after the schema page of a SQLite file: it still opens, but its integrity
+// check fails.
+void DamageDatabase(const QString& file);

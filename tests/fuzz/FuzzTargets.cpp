@@ -1,0 +1,73 @@
+#include "FuzzTargets.h"
+
+#include "platform/office/XlsxReader.h"
+#include "platform/print/Expression.h"
+#include "platform/print/ReportTemplate.h"
+#include "platform/text/ImeDictionary.h"
+#include "platform/text/IniFile.h"
+
+#include <QByteArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace fuzz {
+
+namespace {
+QByteArray bytes(const uint8_t* data, size_t size) {
+    return QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+}
+
+// Every name is a field with the same small value, and there are three rows to sum over.
+class AnyField : public print::EvalContext {
+public:
+    bool field(const QString&, const QString& name, print::Value* out) const override {
+        *out = name.size() % 2 ? print::Value::integer(7) : print::Value::string(name);
+        return name.size() % 3 != 0;
+    }
+    void forEachRow(const std::function<void(const print::EvalContext&)>& fn) const override {
+        for (int i = 0; i < 3; ++i)
+            fn(*this);
+    }
+};
+}  // namespace
+
+void settingsIni(const uint8_t* data, size_t size) {
+    text::IniFile ini = text::IniFile::fromBytes(bytes(data, size));
+    for (const QString& s : ini.sections())
+        for (const QString& k : ini.keys(s))
+            (void)ini.value(s, k);
+    ini.setValue(QStringLiteral("Server"), QStringLiteral("Path"), QStringLiteral("/程序/"));
+    (void)ini.value(QStringLiteral("server"), QStringLiteral("path"));
+}
+
+void imeDictionary(const uint8_t* data, size_t size) {
+    const text::ImeDictionary d = text::ImeDictionary::fromBytes(bytes(data, size));
+    (void)d.codes(QStringLiteral("栖木商贸有限公司ABC"));
+}
+
+void reportTemplate(const uint8_t* data, size_t size) {
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes(data, size));
+    print::ReportTemplate t;
+    QString error;
+    if (doc.isObject() && print::ReportTemplate::fromJson(doc.object(), &t, &error))
+        (void)QJsonDocument(t.toJson()).toJson();
+}
+
+void expression(const uint8_t* data, size_t size) {
+    const QString text = QString::fromUtf8(bytes(data, size));
+    const AnyField ctx;
+    (void)print::Expression::parse(text).evaluate(ctx).toText();
+    (void)print::TextTemplate::parse(text).evaluate(ctx);
+}
+
+void xlsx(const uint8_t* data, size_t size) {
+    office::XlsxReader r;
+    if (!r.openData(bytes(data, size)))
+        return;
+    for (int i = 0; i < r.sheetCount(); ++i) {
+        const office::XlsxSheet s = r.sheet(i);
+        (void)s.cell(s.rowCount - 1, s.columnCount - 1);
+    }
+}
+
+}  // namespace fuzz
