@@ -188,3 +188,42 @@ TEST_F(BillInputTest, NavigationPagesThroughTheSavedBillsOfTheKind) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BillInputTest, TextsLongerThanTheirColumnAreRefused) {
+    struct Case {
+        const char* name;
+        std::function<void(stock::PurchaseBill&)> arrange;
+        QString message;
+    };
+    const QList<Case> cases = {
+        {"10,000-character line remark",
+         [](stock::PurchaseBill& b) {
+             b.lines().first();
+             b.lines().setValue(QStringLiteral("ReMarks"), QString(10000, u'备'));
+             b.lines().post();
+         },
+         QStringLiteral("备注过长,最多200个字符,不能保存!")},
+        {"voucher number", [](stock::PurchaseBill& b) { b.header.originalNo = QString(16, u'9'); },
+         QStringLiteral("票号过长,最多15个字符,不能保存!")},
+    };
+    for (const Case& c : cases) {
+        stock::PurchaseBill bill;
+        startPurchase(bill);
+        addLine(bill, QStringLiteral("G1"), 2, 3);
+        c.arrange(bill);
+        const auto before = dumpBooks(true);
+        EXPECT_EQ(refusal(bill.save()), c.message) << c.name;
+        expectSameBooks(dumpBooks(true), before, c.name);
+        EXPECT_EQ(bill.state(), bill::State::Add) << c.name;
+    }
+    // At the limit it is saved.
+    stock::PurchaseBill bill;
+    startPurchase(bill);
+    bill.header.originalNo = QString(15, u'9');
+    addLine(bill, QStringLiteral("G1"), 2, 3);
+    EXPECT_TRUE(isDone(bill.save()));
+}
+
+}  // namespace
