@@ -333,6 +333,13 @@ Outcome StockBill::putPickedGoods(const QStringList& goodsIds) {
     return Outcome::done();
 }
 
+QString StockBill::stockMenuText(const QString& storageNo) const {
+    const auto row =
+        GoodsStockTable(conn(), QStringLiteral("GoodsStock")).find(lineText("GoodsId"), storageNo);
+    return QStringLiteral("库存数量:") +
+           text::shortest(row ? R(row->quantity, Login().QuantDeci) : 0.0);
+}
+
 Outcome StockBill::appendLine() {
     if (m_lines.currentRow() >= 0 && lineText("GoodsId").trimmed().isEmpty())
         return Outcome::refused(QStringLiteral("请先输入商品!"));
