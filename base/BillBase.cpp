@@ -31,21 +31,6 @@ QString askDeleteText() {
     return QStringLiteral("是否确定删除此单据？");
 }
 
-void showOutcome(const Outcome& outcome) {
-    if (outcome.ok() || outcome.message.isEmpty())
-        return;
-    if (outcome.kind == Outcome::Kind::Failed) {
-        ui::error(outcome.caption, outcome.cause.isEmpty()
-                                       ? outcome.message
-                                       : outcome.message + u'\n' + outcome.cause);
-        return;
-    }
-    if (outcome.errorBox)
-        ui::error(outcome.caption, outcome.message);
-    else
-        ui::information(outcome.caption, outcome.message);
-}
-
 namespace {
 QString columnCaption(const QString& column) {
     static const QList<QPair<QString, QString>> captions = {

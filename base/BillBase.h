@@ -21,10 +21,6 @@ QString saveFailedText();
 QString deleteFailedText();
 QString askDeleteText();
 
-// Shows what a command did: nothing when done or declined, the refusal in an information box
-// (an error box when it asks for one), a failure with its cause on a second line.
-void showOutcome(const Outcome& outcome);
-
 // Throws bill::Refusal when a text is longer than its column of table holds (text(n) in the
 // schema). columns and values pair up; values that are not texts are skipped.
 void checkTextLengths(const db::Connection& conn, const QString& table, const QStringList& columns,

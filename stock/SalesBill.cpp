@@ -3,10 +3,8 @@
 #include "base/LoginContext.h"
 #include "masterdata/GoodsTable.h"
 #include "platform/text/Round.h"
-#include "stock/GoodsStockTable.h"
 #include "stock/OrderLines.h"
 #include "stock/PriceMemory.h"
-#include "stock/StockChecks.h"
 
 namespace stock {
 
@@ -75,52 +73,6 @@ void SalesBill::PostLine(int index) {
         QStringLiteral("销货【") + lineText("GoodsName") + QStringLiteral("】给【") +
             header.partnerName + QStringLiteral("】仓库:") + header.storageName,
         index, lineNumber("Sums"));
-}
-
-Outcome SalesBill::stockWarning() const {
-    const QString goods = lineText("GoodsId");
-    if (goods.isEmpty() || header.storageCode.isEmpty())
-        return Outcome::done();
-    const bool excess = Login().IfExcess;
-    auto warn = [excess](const QString& text) {
-        return excess ? Outcome::refused(text) : Outcome::refusedError(text);
-    };
-    const auto row =
-        GoodsStockTable(conn(), QStringLiteral("GoodsStock")).find(goods, header.storageCode);
-    const double quantity = lineNumber("Quantity");
-    const bool editing = state() == bill::State::Edit;
-    if (!row && !editing)
-        return warn(goods +
-                    (excess ? QStringLiteral(" 库存数量为零!") : QStringLiteral(" 没有库存数量!")));
-    const double stockQty = row ? row->quantity : 0;
-    // In an edit the line's own saved quantity is still out of stock.
-    const bool sameLine =
-        editing && lineText("SavedGoodsId").compare(goods, Qt::CaseInsensitive) == 0;
-    const double saved = sameLine ? lineNumber("SavedQuantity") : 0;
-    if (R(quantity - stockQty - saved, 4) > 0)
-        return warn(shortText(goods, stockQty, quantity - stockQty - saved));
-    return Outcome::done();
-}
-
-Outcome SalesBill::priceWarning() const {
-    const QString goods = lineText("GoodsId");
-    const auto row =
-        GoodsStockTable(conn(), QStringLiteral("GoodsStock")).find(goods, header.storageCode);
-    if (!row)
-        return Outcome::done();
-    const double price = lineNumber("Price");
-    if (price < row->costPrice)
-        return Outcome::refused(QStringLiteral("注意:销售价低于成本价!"));
-    const auto g = GoodsTable(conn()).prices(goods);
-    if (!g)
-        return Outcome::done();
-    if (g->lastInPrice > 0) {
-        if (price < g->lastInPrice)
-            return Outcome::refused(QStringLiteral("注意:销售价低于上次进货价!"));
-    } else if (g->inPrice > 0 && price < g->inPrice) {
-        return Outcome::refused(QStringLiteral("注意:销售价低于进货参考价!"));
-    }
-    return Outcome::done();
 }
 
 void SalesBill::reverseLine(const QSqlRecord& line) {

@@ -18,15 +18,6 @@ public:
 
     SalesHeader header;
 
-    // Warnings the window shows as the user goes; they never block and change nothing. Done when
-    // there is nothing to say, else the message to show (an error box when negative stock is
-    // not allowed).
-    // After the quantity of the current line: its stock in the bill's storage.
-    Outcome stockWarning() const;
-    // After a typed price: below the cost price, else below the last purchase price, else below
-    // the purchase reference price.
-    Outcome priceWarning() const;
-
 protected:
     TradeHeader& tradeHeader() override { return header; }
     void saveExtra(QVariantMap& master) override;

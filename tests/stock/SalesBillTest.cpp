@@ -290,88 +290,15 @@ namespace {
 
 using namespace stock;
 
-class SalesWarningsTest : public StockFixture {
-protected:
-    void SetUp() override {
-        StockFixture::SetUp();
-        setOpeningStock(QStringLiteral("G1"), QStringLiteral("K1"), 10, 2.5, 25);
-    }
-    static void putLine(SalesBill& bill, const QString& goods, double quantity, double price) {
-        data::DataSet& l = bill.lines();
-        if (l.isEditing())
-            l.post();
-        l.append();
-        bill.putGoods(goods);
-        l.setValue(QStringLiteral("Quantity"), quantity);
-        l.setValue(QStringLiteral("Price"), price);
-        bill.recomputeLine();
-    }
-};
-
-TEST_F(SalesWarningsTest, StockWarningAfterTheQuantityNeverBlocks) {
+TEST_F(SalesBillTest, TheStockPopUpShowsTheStockOfTheLinesGoods) {
+    Login().QuantDeci = 1;
+    conn().exec(QStringLiteral("update GoodsStock set Quantity = 10.26"));
     SalesBill bill;
     startSale(bill);
-    putLine(bill, QStringLiteral("G1"), 4, 5);
-    EXPECT_TRUE(isDone(bill.stockWarning()));
-    EXPECT_EQ(bill.stockMenuText(QStringLiteral("K1")), QStringLiteral("库存数量:10"));
-    bill.lines().setValue(QStringLiteral("Quantity"), 12.0);
-    bill::Outcome w = bill.stockWarning();
-    EXPECT_EQ(refusal(w), QStringLiteral("G1 库存数量不足!\n库存为:10,少了2"));
-    EXPECT_TRUE(w.errorBox);
-    putLine(bill, QStringLiteral("G2"), 1, 5);
-    EXPECT_EQ(bill.stockMenuText(QStringLiteral("K1")), QStringLiteral("库存数量:0"));
-    EXPECT_EQ(refusal(bill.stockWarning()), QStringLiteral("G2 没有库存数量!"));
-    // Negative stock allowed: the same facts as information.
-    Login().IfExcess = true;
-    w = bill.stockWarning();
-    EXPECT_EQ(refusal(w), QStringLiteral("G2 库存数量为零!"));
-    EXPECT_FALSE(w.errorBox);
-    bill.lines().remove();
-    bill.lines().first();
-    bill.lines().setValue(QStringLiteral("Quantity"), 8.0);
-    bill.lines().post();
-    ASSERT_TRUE(isDone(bill.save()));
-
-    // Editing: the line's own saved 8 count as available.
-    Login().IfExcess = false;
-    ASSERT_TRUE(isDone(bill.beginEdit()));
-    bill.lines().first();
-    bill.lines().setValue(QStringLiteral("Quantity"), 10.0);
-    EXPECT_TRUE(isDone(bill.stockWarning()));
-    bill.lines().setValue(QStringLiteral("Quantity"), 11.0);
-    EXPECT_EQ(refusal(bill.stockWarning()), QStringLiteral("G1 库存数量不足!\n库存为:2,少了1"));
-}
-
-TEST_F(SalesWarningsTest, PriceWarningsNameTheFirstPriceUndercut) {
-    struct Case {
-        const char* name;
-        double lastIn, inPrice, price;
-        QString warning;  // empty: none
-    };
-    const QList<Case> cases = {
-        {"below cost, also below last purchase", 4, 3, 2.4,
-         QStringLiteral("注意:销售价低于成本价!")},
-        {"below last purchase", 4, 3, 3, QStringLiteral("注意:销售价低于上次进货价!")},
-        {"last purchase decides over the reference", 2.6, 9, 3, {}},
-        {"no last purchase: below the reference", 0, 3, 2.8,
-         QStringLiteral("注意:销售价低于进货参考价!")},
-        {"above everything", 4, 3, 5, {}},
-    };
-    for (const Case& c : cases) {
-        conn().exec(QStringLiteral("update Goods set LastInPrice = ?, InPrice = ? where Id = 'G1'"),
-                    {c.lastIn, c.inPrice});
-        SalesBill bill;
-        startSale(bill);
-        putLine(bill, QStringLiteral("G1"), 1, c.price);
-        const bill::Outcome w = bill.priceWarning();
-        EXPECT_EQ(w.ok() ? QString() : w.message, c.warning) << c.name;
-        EXPECT_DOUBLE_EQ(bill.lines().number(QStringLiteral("Price")), c.price) << c.name;
-    }
-    // Goods without stock in the storage get no warning.
-    SalesBill bill;
-    startSale(bill);
-    putLine(bill, QStringLiteral("G2"), 1, 0.01);
-    EXPECT_TRUE(isDone(bill.priceWarning()));
+    bill.lines().append();
+    bill.putGoods(QStringLiteral("G1"));
+    EXPECT_EQ(bill.stockMenuText(QStringLiteral("K1")), QStringLiteral("库存数量:10.3"));
+    EXPECT_EQ(bill.stockMenuText(QStringLiteral("K2")), QStringLiteral("库存数量:0"));
 }
 
 }  // namespace
