@@ -1,10 +1,5 @@
 #include "shell/FrmMain.h"
 
-#include "shell/FrmBackup.h"
-#include "shell/FrmLog.h"
-#include "shell/FrmLogin.h"
-#include "shell/FrmRightSet.h"
-#include "shell/LoginLogic.h"
 #include "base/AccountSetChooser.h"
 #include "base/DataModules.h"
 #include "base/Function.h"
@@ -22,6 +17,11 @@
 #include "platform/text/IniFile.h"
 #include "platform/ui/DialogRunner.h"
 #include "platform/ui/MessageService.h"
+#include "shell/FrmBackup.h"
+#include "shell/FrmLog.h"
+#include "shell/FrmLogin.h"
+#include "shell/FrmRightSet.h"
+#include "shell/LoginLogic.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,8 +1,8 @@
-#include "shell/FrmMain.h"
-#include "shell/LoginLogic.h"
 #include "base/AccountSetChooser.h"
 #include "masterdata/FrmStorageData.h"
 #include "platform/text/IniFile.h"
+#include "shell/FrmMain.h"
+#include "shell/LoginLogic.h"
 #include "tests/shell/AppFixture.h"
 
 #include <QAction>
