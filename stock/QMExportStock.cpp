@@ -39,8 +39,11 @@ double TQMExportStock::MoveAtAverageCost(int opType, const QString& goodsId,
         table.insert(goodsId, storageNo, sign * quantity, price, sign * cost);
         return cost;
     }
-    const double cost = row->quantity != 0 ? R(quantity * row->costSum / row->quantity, sumDeci)
-                                           : R(quantity * row->costPrice, sumDeci);
+    // Negative stock is valued at its cost price: an average over a quantity at or below zero
+    // would divide by a quantity near zero.
+    const double cost = R(row->quantity, 4) > 0
+                            ? R(quantity * row->costSum / row->quantity, sumDeci)
+                            : R(quantity * row->costPrice, sumDeci);
     table.add(row->id, sign * quantity, std::nullopt, sign * cost);
     return cost;
 }
@@ -77,7 +80,11 @@ void TQMExportStock::MoveAtCost(int opType, const QString& goodsId, const QStrin
         return;
     }
     double price;
-    if (!sameAt(n, 0, 4)) {
+    if (R(n, 4) < 0) {
+        // Negative stock keeps the cost price it had; its value waits for the movement that
+        // brings it above zero.
+        price = row->costPrice;
+    } else if (!sameAt(n, 0, 4)) {
         price = R((row->costSum + sign * amount) / n, ctx.PriceDeci);
     } else if (keepPriceWhenEmptied) {
         price = row->costPrice;

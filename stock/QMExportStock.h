@@ -28,13 +28,15 @@ public:
     }
     const QString& tableName() const { return m_table; }
 
-    // Moves a quantity in or out at the current average cost; returns that cost amount (the
-    // same positive value for both directions). The amount argument is not used.
+    // Moves a quantity in or out at the current average cost (at the cost price when the stock is
+    // at or below zero); returns that cost amount (the same positive value for both directions).
+    // The amount argument is not used.
     double MoveAtAverageCost(int opType, const QString& goodsId, const QString& storageNo,
                              double quantity, double amount);
     // Moves a quantity and an amount in or out, re-computing the moving average. A movement that
     // empties the stock exactly sets the cost price halfway between the old one and
-    // emptyingPrice (the movement's unit amount when not given), or keeps the old one when asked.
+    // emptyingPrice (the movement's unit amount when not given), or keeps the old one when asked;
+    // one that leaves the stock below zero keeps the cost price.
     // A movement that brings a quantity of zero or below above zero values the resulting stock at
     // the movement's unit cost and writes the difference as a ledger row of the current line
     // that moves no quantity (see setLedgerLine), so that the average never divides by a

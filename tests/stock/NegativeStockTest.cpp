@@ -75,9 +75,17 @@ TEST_F(NegativeStockTest, AlternatingSalesAndPurchasesKeepTheCostAtThePurchasePr
 
 TEST_F(NegativeStockTest, DeletingOrEditingThePurchaseTakesItsRevaluationBack) {
     sell(10);
+    // Quantity and value of the stock and the ledger; the cost price of negative stock is the
+    // last one it had, not re-averaged.
     auto stockAndLedger = [] {
+        QStringList stockRows;
+        QSqlQuery q = conn().exec(QStringLiteral(
+            "select GoodsId, StorageNo, round(Quantity, 4), round(CostSum, 4) from GoodsStock"));
+        while (q.next())
+            stockRows << q.value(0).toString() + u'|' + q.value(1).toString() + u'|' +
+                             q.value(2).toString() + u'|' + q.value(3).toString();
         return QMap<QString, QStringList>{
-            {QStringLiteral("GoodsStock"), dumpTable(QStringLiteral("GoodsStock"), false)},
+            {QStringLiteral("GoodsStock"), stockRows},
             {QStringLiteral("GsInOutDlt"), dumpTable(QStringLiteral("GsInOutDlt"), false)}};
     };
     const auto before = stockAndLedger();
@@ -106,6 +114,7 @@ TEST_F(NegativeStockTest, DeletingOrEditingThePurchaseTakesItsRevaluationBack) {
     ASSERT_TRUE(isDone(bill.remove()));
     // The price memories keep the purchase; stock and ledger are as before it.
     expectSameBooks(stockAndLedger(), before, "deleted");
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).costPrice, 3);
     expectBooksBalance("deleted");
 }
 
@@ -134,6 +143,32 @@ TEST_F(NegativeStockTest, OtherMovementsInFollowTheSameRule) {
     EXPECT_GT(s.costPrice, 0);
     EXPECT_LT(s.costPrice, 5);
     expectBooksBalance("sale deleted");
+}
+
+TEST_F(NegativeStockTest, NegativeStockIsValuedAtItsCostPriceAndNothingDividesByIt) {
+    // A negative stock whose value does not match its quantity (what reversals at saved costs
+    // leave): a sale leaves at the cost price, not at 10 × 10 / −0.25 = −400.
+    setOpeningStock(QStringLiteral("G1"), QStringLiteral("K1"), -0.25, 3, 10);
+    SalesBill sale;
+    startSale(sale);
+    addLine(sale, QStringLiteral("G1"), 10, 5);
+    ASSERT_TRUE(isDone(sale.save()));
+    EXPECT_DOUBLE_EQ(sale.lines().valueAt(0, QStringLiteral("CostSum")).toDouble(), 30);
+    expectBooksBalance("sale from negative stock");
+
+    // A purchase taken back past zero leaves the cost price as it was.
+    const QString number = buy(12, 2);  // −10.25 + 12 = 1.75, valued at 2 a unit
+    sell(1.5);                          // 0.25 left
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).costPrice, 2);
+    PurchaseBill bill;
+    ASSERT_TRUE(isDone(bill.showBill(number)));
+    m_messages.answer(ui::okText());
+    ASSERT_TRUE(isDone(bill.remove()));
+    const Stock s = stock(QStringLiteral("G1"), QStringLiteral("K1"));
+    EXPECT_DOUBLE_EQ(s.quantity, -11.75);
+    EXPECT_DOUBLE_EQ(s.costPrice, 2);
+    expectBooksBalance("purchase deleted");
+    expectCostsBounded("purchase deleted", 100);
 }
 
 TEST_F(NegativeStockTest, RandomRunsAroundZeroStayBounded) {
