@@ -2,6 +2,7 @@
 // after each kill the books must be whole: an intact file, every bill with its lines, stock =
 // opening + ledger, account balances = opening + journal.
 #include "BillHelpers.h"
+#include "support/BillOutcome.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -35,7 +36,7 @@ void useSet(const QString& root) {
 
 // The one place that saves a bill through the bill logic (adapt it when that API changes):
 // a purchase or a sale of one to four lines, now and then paid at once in cash.
-bool saveOneBill(std::mt19937& rng, int serial) {
+bill::Outcome saveOneBill(std::mt19937& rng, int serial) {
     auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
     Login().SysDate = QDate(2026, 1, 5).addDays(serial / 300);  // day sequences stay short
     const QStringList goods = {QStringLiteral("G1"), QStringLiteral("G2"), QStringLiteral("G3")};
@@ -125,7 +126,7 @@ TEST(KillChild, SavesBillsUntilKilled) {
     std::puts("ready");
     std::fflush(stdout);
     for (;;) {
-        ASSERT_TRUE(saveOneBill(rng, serial++)) << messages.lastText().toStdString();
+        ASSERT_TRUE(isDone(saveOneBill(rng, serial++)));
         std::puts("saved");
         std::fflush(stdout);
     }
