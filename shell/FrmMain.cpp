@@ -6,6 +6,7 @@
 #include "shell/FrmRightSet.h"
 #include "shell/LoginLogic.h"
 #include "base/AccountSetChooser.h"
+#include "base/BillViewers.h"
 #include "base/DataModules.h"
 #include "base/Function.h"
 #include "base/LoginContext.h"
@@ -18,6 +19,8 @@
 #include "masterdata/FrmPartnerData.h"
 #include "masterdata/FrmSortData.h"
 #include "masterdata/FrmStorageData.h"
+#include "stock/FrmBillIn.h"
+#include "stock/FrmBillOut.h"
 #include "platform/db/DbError.h"
 #include "platform/text/IniFile.h"
 #include "platform/ui/DialogRunner.h"
@@ -64,8 +67,8 @@ MenuItem item(const char* caption, const char* handler, std::function<void()> ac
     return m;
 }
 
-MenuItem bill(const char* caption, const char* handler) {
-    MenuItem m = item(caption, handler);
+MenuItem bill(const char* caption, const char* handler, std::function<void()> action = {}) {
+    MenuItem m = item(caption, handler, std::move(action));
     m.monthGuard = true;
     return m;
 }
@@ -114,9 +117,17 @@ TFrmMain::TFrmMain(IAccountSetChooser* chooser, QWidget* parent)
     StatusPanel[0]->setText(kTitle);
     buildMenus();
     SetProgramExit([this] { endProgram(); });
+    // Reports and money bills open the stock bills they name through these.
+    bill::registerViewer(QStringLiteral("JH"), [this](const QString& no) {
+        return ShowChildForm<TFrmBillIn>()->ViewBill(no);
+    });
+    bill::registerViewer(QStringLiteral("XS"), [this](const QString& no) {
+        return ShowChildForm<TFrmBillOut>()->ViewBill(no);
+    });
 }
 
 TFrmMain::~TFrmMain() {
+    bill::clearViewers();
     SetProgramExit([] { QApplication::exit(0); });
 }
 
@@ -172,7 +183,7 @@ void TFrmMain::buildMenus() {
          item("摘要设置", "N37", child<TFrmBriefSetData>(this)), item("期初库存", "NFirstStock"),
          item("期初现金银行", "NAccountSet", child<TFrmAccountData>(this))});
     addMenu(nullptr, QStringLiteral("【进销存】"),
-            {bill("进货入库", "Nin"), bill("进货退货", "NInT"), bill("销售出库", "NOut"),
+            {bill("进货入库", "Nin", child<TFrmBillIn>(this)), bill("进货退货", "NInT"), bill("销售出库", "NOut", child<TFrmBillOut>(this)),
              bill("销售退货", "NOutT"), bill("调拨单", "NMove"), bill("盘点单", "NCheck"),
              bill("其他入库", "NOtherIn"), bill("其他出库", "NOtherOut"),
              bill("库存调价单(成本)", "NChgPrice")});

@@ -2,6 +2,8 @@
 
 #include "platform/text/Round.h"
 
+#include <cmath>
+
 namespace text {
 
 QString fixed(double value, int decimals) {
@@ -71,6 +73,8 @@ bool parseNumber(const QString& text, double* out) {
         return false;
     bool ok = false;
     const double v = t.toDouble(&ok);
+    // NaN and infinity are no numbers a user means.
+    ok = ok && std::isfinite(v);
     if (ok && out)
         *out = v;
     return ok;
