@@ -1,10 +1,5 @@
 #include "shell/FrmMain.h"
 
-#include "shell/FrmBackup.h"
-#include "shell/FrmLog.h"
-#include "shell/FrmLogin.h"
-#include "shell/FrmRightSet.h"
-#include "shell/LoginLogic.h"
 #include "base/AccountSetChooser.h"
 #include "base/BillViewers.h"
 #include "base/DataModules.h"
@@ -19,12 +14,17 @@
 #include "masterdata/FrmPartnerData.h"
 #include "masterdata/FrmSortData.h"
 #include "masterdata/FrmStorageData.h"
-#include "stock/FrmBillIn.h"
-#include "stock/FrmBillOut.h"
 #include "platform/db/DbError.h"
 #include "platform/text/IniFile.h"
 #include "platform/ui/DialogRunner.h"
 #include "platform/ui/MessageService.h"
+#include "shell/FrmBackup.h"
+#include "shell/FrmLog.h"
+#include "shell/FrmLogin.h"
+#include "shell/FrmRightSet.h"
+#include "shell/LoginLogic.h"
+#include "stock/FrmBillIn.h"
+#include "stock/FrmBillOut.h"
 
 #include <QAction>
 #include <QApplication>
@@ -67,7 +67,7 @@ MenuItem item(const char* caption, const char* handler, std::function<void()> ac
     return m;
 }
 
-MenuItem bill(const char* caption, const char* handler, std::function<void()> action = {}) {
+MenuItem billItem(const char* caption, const char* handler, std::function<void()> action = {}) {
     MenuItem m = item(caption, handler, std::move(action));
     m.monthGuard = true;
     return m;
@@ -183,14 +183,15 @@ void TFrmMain::buildMenus() {
          item("摘要设置", "N37", child<TFrmBriefSetData>(this)), item("期初库存", "NFirstStock"),
          item("期初现金银行", "NAccountSet", child<TFrmAccountData>(this))});
     addMenu(nullptr, QStringLiteral("【进销存】"),
-            {bill("进货入库", "Nin", child<TFrmBillIn>(this)), bill("进货退货", "NInT"), bill("销售出库", "NOut", child<TFrmBillOut>(this)),
-             bill("销售退货", "NOutT"), bill("调拨单", "NMove"), bill("盘点单", "NCheck"),
-             bill("其他入库", "NOtherIn"), bill("其他出库", "NOtherOut"),
-             bill("库存调价单(成本)", "NChgPrice")});
+            {billItem("进货入库", "Nin", child<TFrmBillIn>(this)), billItem("进货退货", "NInT"),
+             billItem("销售出库", "NOut", child<TFrmBillOut>(this)), billItem("销售退货", "NOutT"),
+             billItem("调拨单", "NMove"), billItem("盘点单", "NCheck"),
+             billItem("其他入库", "NOtherIn"), billItem("其他出库", "NOtherOut"),
+             billItem("库存调价单(成本)", "NChgPrice")});
     addMenu(nullptr, QStringLiteral("【财务】"),
-            {bill("收款单", "NFundGet"), bill("付款单", "NFundPay"), bill("费用单", "NFundFare"),
-             bill("其他收入", "NFundOtherIn"), bill("其他支出", "NFundOtherOut"),
-             bill("银行存取款", "NFundBank")});
+            {billItem("收款单", "NFundGet"), billItem("付款单", "NFundPay"),
+             billItem("费用单", "NFundFare"), billItem("其他收入", "NFundOtherIn"),
+             billItem("其他支出", "NFundOtherOut"), billItem("银行存取款", "NFundBank")});
 
     QMenu* books = bar->addMenu(QStringLiteral("【查帐】"));
     addMenu(books, QStringLiteral("单据查询"),

@@ -29,8 +29,11 @@ TFrmTradeBill::Texts purchaseTexts() {
 
 }  // namespace
 
-TFrmBillIn::TFrmBillIn(QWidget* parent)
-    : TFrmTradeBill(m_purchase, m_purchase.header, purchaseTexts(), parent) {
+TFrmBillIn::TFrmBillIn(QWidget* parent) : TFrmBillIn(new stock::PurchaseBill, parent) {}
+
+TFrmBillIn::TFrmBillIn(stock::PurchaseBill* bill, QWidget* parent)
+    : TFrmTradeBill(std::unique_ptr<stock::TradeBill>(bill), bill->header, purchaseTexts(), parent),
+      m_purchase(*bill) {
     setObjectName(QStringLiteral("FrmBillIn"));
     connect(BtProc, &QPushButton::clicked, this, &TFrmBillIn::PayProcClick);
     connect(BtData, &QPushButton::clicked, this, &TFrmBillIn::SupplierClick);

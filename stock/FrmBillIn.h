@@ -3,15 +3,8 @@
 #include "stock/FrmTradeBill.h"
 #include "stock/PurchaseBill.h"
 
-namespace detail {
-// Keeps the bill alive before the window that shows it is built.
-struct PurchaseBillHolder {
-    stock::PurchaseBill m_purchase;
-};
-}  // namespace detail
-
 // 进货入仓单: the purchase bill window.
-class TFrmBillIn : private detail::PurchaseBillHolder, public TFrmTradeBill {
+class TFrmBillIn : public TFrmTradeBill {
     Q_OBJECT
 public:
     explicit TFrmBillIn(QWidget* parent = nullptr);
@@ -24,4 +17,9 @@ public:
 
 protected:
     PrintQuery HeaderPrintSql() const override;
+
+private:
+    TFrmBillIn(stock::PurchaseBill* bill, QWidget* parent);
+
+    stock::PurchaseBill& m_purchase;
 };

@@ -46,8 +46,11 @@ TFrmTradeBill::Texts salesTexts() {
 
 }  // namespace
 
-TFrmBillOut::TFrmBillOut(QWidget* parent)
-    : TFrmTradeBill(m_sales, m_sales.header, salesTexts(), parent) {
+TFrmBillOut::TFrmBillOut(QWidget* parent) : TFrmBillOut(new stock::SalesBill, parent) {}
+
+TFrmBillOut::TFrmBillOut(stock::SalesBill* bill, QWidget* parent)
+    : TFrmTradeBill(std::unique_ptr<stock::TradeBill>(bill), bill->header, salesTexts(), parent),
+      m_sales(*bill) {
     setObjectName(QStringLiteral("FrmBillOut"));
     EditLimitDay = new QLineEdit(Panel1);
     EditLimitDay->setObjectName(QStringLiteral("EditLimitDay"));

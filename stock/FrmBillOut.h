@@ -3,15 +3,8 @@
 #include "stock/FrmTradeBill.h"
 #include "stock/SalesBill.h"
 
-namespace detail {
-// Keeps the bill alive before the window that shows it is built.
-struct SalesBillHolder {
-    stock::SalesBill m_sales;
-};
-}  // namespace detail
-
 // 销售出仓单: the sales bill window, with the stock and price warnings while lines are typed.
-class TFrmBillOut : private detail::SalesBillHolder, public TFrmTradeBill {
+class TFrmBillOut : public TFrmTradeBill {
     Q_OBJECT
 public:
     explicit TFrmBillOut(QWidget* parent = nullptr);
@@ -34,4 +27,9 @@ protected:
     void LineFieldLeft(const QString& field) override;
     void PartnerLeft() override;
     bool HeaderNumbersValid() override;
+
+private:
+    TFrmBillOut(stock::SalesBill* bill, QWidget* parent);
+
+    stock::SalesBill& m_sales;
 };

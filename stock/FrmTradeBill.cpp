@@ -48,9 +48,9 @@ QString numberText(double v, int decimals) {
 
 }  // namespace
 
-TFrmTradeBill::TFrmTradeBill(stock::TradeBill& bill, stock::TradeHeader& header, Texts texts,
-                             QWidget* parent)
-    : TMDIBaseBill(bill.kind(), bill, parent), m_header(header), m_texts(std::move(texts)) {
+TFrmTradeBill::TFrmTradeBill(std::unique_ptr<stock::TradeBill> bill, stock::TradeHeader& header,
+                             Texts texts, QWidget* parent)
+    : TMDIBaseBill(std::move(bill), parent), m_header(header), m_texts(std::move(texts)) {
     QWidget* p1 = Panel1;
     DateTime = new QDateEdit(p1);
     DateTime->setObjectName(QStringLiteral("DateTime"));

@@ -31,8 +31,8 @@ public:
         QString balanceColumn;  // Supplier / Client
     };
 
-    TFrmTradeBill(stock::TradeBill& bill, stock::TradeHeader& header, Texts texts,
-                  QWidget* parent = nullptr);
+    TFrmTradeBill(std::unique_ptr<stock::TradeBill> bill, stock::TradeHeader& header,
+                  Texts texts, QWidget* parent = nullptr);
 
     QDateEdit* DateTime;
     TMyEdit* EditPartner;

@@ -60,8 +60,13 @@ QLineEdit* readOnlyTotal(const char* name, const QString& caption, QBoxLayout* i
 
 }  // namespace
 
-TMDIBaseBill::TMDIBaseBill(const stock::BillKind& kind, stock::StockBill& bill, QWidget* parent)
-    : TMDIBase(kind.moduleCode, parent), m_kind(kind), m_bill(bill), m_logic(bill) {
+TMDIBaseBill::TMDIBaseBill(std::unique_ptr<stock::StockBill> bill, QWidget* parent)
+    : TMDIBase(bill->kind().moduleCode, parent),
+      m_owned(std::move(bill)),
+      m_kind(m_owned->kind()),
+      m_bill(*m_owned),
+      m_logic(*m_owned) {
+    const stock::BillKind& kind = m_kind;
     SetLogic(&m_logic);
     resize(860, 560);
     MasterTable = kind.masterTable;

@@ -5,6 +5,8 @@
 #include "stock/BillKinds.h"
 #include "stock/StockBillLogic.h"
 
+#include <memory>
+
 class QAction;
 class QGridLayout;
 class QLineEdit;
@@ -21,7 +23,8 @@ class StockBill;
 class TMDIBaseBill : public TMDIBase {
     Q_OBJECT
 public:
-    TMDIBaseBill(const stock::BillKind& kind, stock::StockBill& bill, QWidget* parent = nullptr);
+    // The window owns the bill it shows.
+    explicit TMDIBaseBill(std::unique_ptr<stock::StockBill> bill, QWidget* parent = nullptr);
     ~TMDIBaseBill() override;
 
     const stock::BillKind& Kind() const { return m_kind; }
@@ -103,6 +106,7 @@ private:
     void clearLineGoods();
     void setEditable(bool on);
 
+    std::unique_ptr<stock::StockBill> m_owned;
     const stock::BillKind& m_kind;
     stock::StockBill& m_bill;
     stock::StockBillLogic m_logic;
