@@ -79,7 +79,8 @@ Query candidates(int number, const QString& text, const QString& categoryKey) {
 Query candidatesWithStock(int number, const QString& text, const QString& categoryKey,
                           const QString& storageNo) {
     Query q = candidates(number, text, categoryKey);
-    QString stock = QStringLiteral("select sum(s.Quantity) from GoodsStock s where s.GoodsId = g.Id");
+    QString stock =
+        QStringLiteral("select sum(s.Quantity) from GoodsStock s where s.GoodsId = g.Id");
     QVariantList values;
     if (!storageNo.isEmpty()) {
         stock += QStringLiteral(" and s.StorageNo = ?");

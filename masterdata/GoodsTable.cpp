@@ -24,8 +24,8 @@ QString GoodsTable::findByCodeOrBarcode(const QString& text) const {
 
 QStringList GoodsTable::findByName(const QString& name) const {
     QStringList ids;
-    QSqlQuery q = m_conn.exec(QStringLiteral("select Id from Goods where Name = ? order by Id"),
-                              {name});
+    QSqlQuery q =
+        m_conn.exec(QStringLiteral("select Id from Goods where Name = ? order by Id"), {name});
     while (q.next())
         ids << q.value(0).toString();
     return ids;

@@ -46,9 +46,10 @@ void TFrmAboutPrice::InitForm() {
     const db::Connection& conn = DMData().Conn();
     Prices.clearRows();
     Prices.open();
-    QSqlQuery q = conn.exec(QStringLiteral("select SinglePrice, SalePrice1, SalePrice2, BatchPrice, "
-                                           "LastInPrice, LastSalePrice from Goods where Id = ?"),
-                            {m_goods});
+    QSqlQuery q =
+        conn.exec(QStringLiteral("select SinglePrice, SalePrice1, SalePrice2, BatchPrice, "
+                                 "LastInPrice, LastSalePrice from Goods where Id = ?"),
+                  {m_goods});
     const bool found = q.next();
     const QStringList titles{QStringLiteral("零售参考价"),   QStringLiteral("销售参考价1"),
                              QStringLiteral("销售参考价2"),  QStringLiteral("批发参考价"),

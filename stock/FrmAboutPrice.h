@@ -16,7 +16,7 @@ public:
     TFrmAboutPrice(QString goodsId, Mode mode, QString partner, QWidget* parent = nullptr);
 
     TKZDBGrid* DBGrid1;
-    data::DataSet Prices;  // Title, Price (empty when there is none)
+    data::DataSet Prices;   // Title, Price (empty when there is none)
     QPushButton* BtOk;      // 选中(&O)
     QPushButton* BtCancel;  // 取消(&C)
     std::optional<double> Chosen;

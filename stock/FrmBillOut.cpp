@@ -141,8 +141,8 @@ void TFrmBillOut::LineFieldLeft(const QString& field) {
         return;
     const db::Connection& conn = DMData().Conn();
     if (field.compare(u"Price", Qt::CaseInsensitive) == 0) {
-        const QString w = stock::salesPriceWarning(conn, goods, storage,
-                                                   lines.number(QStringLiteral("Price")));
+        const QString w =
+            stock::salesPriceWarning(conn, goods, storage, lines.number(QStringLiteral("Price")));
         if (!w.isEmpty())
             ui::information(QApplication::applicationName(), w);
     } else if (field.compare(u"Quantity", Qt::CaseInsensitive) == 0) {
@@ -198,8 +198,9 @@ void TFrmBillOut::OrderClick() {
         return;
     data::DataSet& lines = m_sales.lines();
     QSqlQuery q = DMData().Conn().exec(
-        QStringLiteral("select GoodsId, Quantity - BeQuantity, Price, TaxRate, Rebate, Remarks "
-                       "from DetailOutOrder where BillNo = ? and BeQuantity < Quantity order by Id"),
+        QStringLiteral(
+            "select GoodsId, Quantity - BeQuantity, Price, TaxRate, Rebate, Remarks "
+            "from DetailOutOrder where BillNo = ? and BeQuantity < Quantity order by Id"),
         {order});
     while (q.next()) {
         if (lines.recordCount() >= BillLen() && !lines.text(QStringLiteral("GoodsId")).isEmpty()) {

@@ -115,26 +115,42 @@ void TFrmBillProc::InitForm() {
 namespace {
 
 TFrmBillProc::Side paySide() {
-    return {QStringLiteral("付款过程"),     QStringLiteral("进货单号"),
-            QStringLiteral("供应商名称"),   QStringLiteral("本单应付"),
-            QStringLiteral("本单已付"),     QStringLiteral("本单未付"),
-            QStringLiteral("付款日期"),     QStringLiteral("付款单号"),
-            QStringLiteral("付款帐户"),     QStringLiteral("付款金额"),
-            QStringLiteral("GoodsIn"),      QStringLiteral("DetailGsIn"),
-            QStringLiteral("Supplier"),     QStringLiteral("Supplier"),
-            QStringLiteral("GoodsPay"),     QStringLiteral("DetailPay"),
+    return {QStringLiteral("付款过程"),
+            QStringLiteral("进货单号"),
+            QStringLiteral("供应商名称"),
+            QStringLiteral("本单应付"),
+            QStringLiteral("本单已付"),
+            QStringLiteral("本单未付"),
+            QStringLiteral("付款日期"),
+            QStringLiteral("付款单号"),
+            QStringLiteral("付款帐户"),
+            QStringLiteral("付款金额"),
+            QStringLiteral("GoodsIn"),
+            QStringLiteral("DetailGsIn"),
+            QStringLiteral("Supplier"),
+            QStringLiteral("Supplier"),
+            QStringLiteral("GoodsPay"),
+            QStringLiteral("DetailPay"),
             true};
 }
 
 TFrmBillProc::Side getSide() {
-    return {QStringLiteral("收款过程"),     QStringLiteral("销售单号"),
-            QStringLiteral("客户名称"),     QStringLiteral("本单应收"),
-            QStringLiteral("本单已收"),     QStringLiteral("本单未收"),
-            QStringLiteral("收款日期"),     QStringLiteral("收款单号"),
-            QStringLiteral("收款帐户"),     QStringLiteral("收款金额"),
-            QStringLiteral("GoodsOut"),     QStringLiteral("DetailGsO"),
-            QStringLiteral("Client"),       QStringLiteral("Client"),
-            QStringLiteral("GoodsGet"),     QStringLiteral("DetailGet"),
+    return {QStringLiteral("收款过程"),
+            QStringLiteral("销售单号"),
+            QStringLiteral("客户名称"),
+            QStringLiteral("本单应收"),
+            QStringLiteral("本单已收"),
+            QStringLiteral("本单未收"),
+            QStringLiteral("收款日期"),
+            QStringLiteral("收款单号"),
+            QStringLiteral("收款帐户"),
+            QStringLiteral("收款金额"),
+            QStringLiteral("GoodsOut"),
+            QStringLiteral("DetailGsO"),
+            QStringLiteral("Client"),
+            QStringLiteral("Client"),
+            QStringLiteral("GoodsGet"),
+            QStringLiteral("DetailGet"),
             false};
 }
 

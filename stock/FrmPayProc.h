@@ -13,13 +13,13 @@ class TFrmBillProc : public TFrmBaseD {
     Q_OBJECT
 public:
     struct Side {
-        QString caption;      // 付款过程 / 收款过程
-        QString noLabel;      // 进货单号 / 销售单号
-        QString partnerLabel; // 供应商名称 / 客户名称
-        QString totalLabel;   // 本单应付 / 本单应收
-        QString doneLabel;    // 本单已付 / 本单已收
-        QString openLabel;    // 本单未付 / 本单未收
-        QString dateCaption;  // 付款日期 / 收款日期
+        QString caption;       // 付款过程 / 收款过程
+        QString noLabel;       // 进货单号 / 销售单号
+        QString partnerLabel;  // 供应商名称 / 客户名称
+        QString totalLabel;    // 本单应付 / 本单应收
+        QString doneLabel;     // 本单已付 / 本单已收
+        QString openLabel;     // 本单未付 / 本单未收
+        QString dateCaption;   // 付款日期 / 收款日期
         QString noCaption;
         QString accountCaption;
         QString sumCaption;

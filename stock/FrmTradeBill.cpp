@@ -64,8 +64,8 @@ TFrmTradeBill::TFrmTradeBill(std::unique_ptr<stock::TradeBill> bill, stock::Trad
     CmbPiao = new QComboBox(p1);
     CmbPiao->setObjectName(QStringLiteral("CmbPiao"));
     CmbPiao->setEditable(true);
-    CmbPiao->addItems({QString(), QStringLiteral("发票"), QStringLiteral("收据"),
-                       QStringLiteral("增值税发票")});
+    CmbPiao->addItems(
+        {QString(), QStringLiteral("发票"), QStringLiteral("收据"), QStringLiteral("增值税发票")});
     CmbPiao->lineEdit()->setMaxLength(10);
     EditZhe = plainEdit("EditZhe", p1);
     EditZhe->setToolTip(QStringLiteral("请输入整单折扣"));
@@ -132,7 +132,7 @@ TFrmTradeBill::TFrmTradeBill(std::unique_ptr<stock::TradeBill> bill, stock::Trad
         nav->insertWidget(2, b);
     }
 
-    m_order = {EditPartner, EditStorage, EditOperationer, DateTime,   EditOriginal,
+    m_order = {EditPartner, EditStorage, EditOperationer, DateTime,    EditOriginal,
                CmbPiao,     EditZhe,     EditPay,         EditAccount, EditDecSum};
     for (QWidget* w : m_order)
         w->installEventFilter(this);
@@ -148,7 +148,8 @@ double TFrmTradeBill::NumberOf(const QLineEdit* e) {
 bool TFrmTradeBill::numberFieldValid(QLineEdit* e) {
     const QString t = e->text().trimmed();
     double v = 0;
-    if (t.isEmpty() || (text::parseNumber(t, &v) && std::isfinite(v) && std::fabs(v) <= kMaxNumber)) {
+    if (t.isEmpty() ||
+        (text::parseNumber(t, &v) && std::isfinite(v) && std::fabs(v) <= kMaxNumber)) {
         e->setProperty(kLastValid, e->text());
         return true;
     }
@@ -336,8 +337,8 @@ bool TFrmTradeBill::eventFilter(QObject* o, QEvent* e) {
         const auto* ke = static_cast<QKeyEvent*>(e);
         const int key = ke->key();
         auto* field = qobject_cast<QLineEdit*>(w);
-        const bool picks = w == EditPartner || w == EditStorage || w == EditOperationer ||
-                           w == EditAccount;
+        const bool picks =
+            w == EditPartner || w == EditStorage || w == EditOperationer || w == EditAccount;
         if (picks && (key == Qt::Key_F5 || key == Qt::Key_Plus)) {
             PickHeader(field);
             return true;

@@ -20,7 +20,7 @@ public:
         QString originalLabel;  // 票  号: / 发票号:
         QString payLabel;       // 付款金额: / 收款金额:
         QString payHint;
-        QString allPay;         // 全付(&K) / 全收(&K)
+        QString allPay;  // 全付(&K) / 全收(&K)
         QString allPayHint;
         QString accountLabel;   // 付款帐户: / 收款帐户:
         QString procButton;     // 查看付款(&L) / 查看收款(&L)
@@ -31,8 +31,8 @@ public:
         QString balanceColumn;  // Supplier / Client
     };
 
-    TFrmTradeBill(std::unique_ptr<stock::TradeBill> bill, stock::TradeHeader& header,
-                  Texts texts, QWidget* parent = nullptr);
+    TFrmTradeBill(std::unique_ptr<stock::TradeBill> bill, stock::TradeHeader& header, Texts texts,
+                  QWidget* parent = nullptr);
 
     QDateEdit* DateTime;
     TMyEdit* EditPartner;

@@ -129,8 +129,8 @@ TMDIBaseBill::TMDIBaseBill(std::unique_ptr<stock::StockBill> bill, QWidget* pare
         }
         RefreshTotals();
     });
-    for (auto signal : {&data::DataSet::rowsReset, &data::DataSet::afterDelete,
-                        &data::DataSet::afterPost})
+    for (auto signal :
+         {&data::DataSet::rowsReset, &data::DataSet::afterDelete, &data::DataSet::afterPost})
         connect(&lines, signal, this, [this] { RefreshTotals(); });
 }
 
@@ -155,6 +155,16 @@ void TMDIBaseBill::InitForm() {
     const QString key = layouts.keyColumn(MasterTable);
     if (!key.isEmpty())
         KeyColumn = key;
+    // Quantities, prices and amounts each with their decimals.
+    const LoginContext& ctx = Login();
+    data::DataSet& lines = m_bill.lines();
+    const std::pair<const char16_t*, int> formats[] = {{u"Quantity", ctx.QuantDeci},
+                                                       {u"Price", ctx.PriceDeci},
+                                                       {u"Sums", ctx.SumDeci},
+                                                       {u"TaxSums", ctx.SumDeci}};
+    for (const auto& [name, decimals] : formats)
+        if (data::Field* f = lines.findField(QString::fromUtf16(name)))
+            f->displayFormat = DecimalDisplayFormat(decimals);
     buildColumns();
     SetBrowseButtons();
     ShowLogicBill();
@@ -180,6 +190,8 @@ void TMDIBaseBill::buildColumns() {
             if (row.code.compare(QString::fromUtf16(fixed), Qt::CaseInsensitive) == 0)
                 c->setReadOnly(true);
     }
+    for (const char16_t* sum : {u"Quantity", u"Sums", u"TaxSums"})
+        DBGrid1->setFooterSum(QString::fromUtf16(sum));
 }
 
 int TMDIBaseBill::ColumnOf(const QString& field) const {
@@ -355,8 +367,8 @@ void TMDIBaseBill::DeleteLine(bool ask) {
     data::DataSet& lines = m_bill.lines();
     if (DBGrid1->readOnly() || lines.isEmpty())
         return;
-    if (ask && !ui::askOkCancel(QStringLiteral("提示！"), QStringLiteral("是否确定删除此记录？"),
-                                false))
+    if (ask &&
+        !ui::askOkCancel(QStringLiteral("提示！"), QStringLiteral("是否确定删除此记录？"), false))
         return;
     DBGrid1->hideEditor();
     if (lines.isEditing())
@@ -433,8 +445,8 @@ void TMDIBaseBill::enterKey() {
     const bool goodsColumn = field.compare(kGoodsId, Qt::CaseInsensitive) == 0 ||
                              field.compare(kGoodsName, Qt::CaseInsensitive) == 0;
     if (goodsColumn) {
-        const bool typed = DBGrid1->inplaceEditor()->isVisible() &&
-                           DBGrid1->inplaceEditor()->isModified();
+        const bool typed =
+            DBGrid1->inplaceEditor()->isVisible() && DBGrid1->inplaceEditor()->isModified();
         if (typed) {
             if (!takeTypedGoods())
                 return;

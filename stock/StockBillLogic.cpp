@@ -77,7 +77,8 @@ bill::Outcome StockBillLogic::navigate(bill::Nav nav) {
     if (!DMSystem().CheckRight(moduleCode(), QStringLiteral("RBrow"), true))
         return bill::Outcome::refused({});
     const QString table = m_bill.kind().masterTable;
-    const QString current = m_bill.billNo() == StockBill::newBillText() ? QString() : m_bill.billNo();
+    const QString current =
+        m_bill.billNo() == StockBill::newBillText() ? QString() : m_bill.billNo();
     QString sql;
     QVariantList values;
     switch (nav) {

@@ -27,9 +27,9 @@ class BillWindowTest : public StockFixture {
 protected:
     void SetUp() override {
         StockFixture::SetUp();
-        conn().execScript(QStringLiteral(
-            "update Goods set Barcode = '6901234567892' where Id = 'G3';"
-            "insert into Operationer (Id, Name) values ('E1', '张三');"));
+        conn().execScript(
+            QStringLiteral("update Goods set Barcode = '6901234567892' where Id = 'G3';"
+                           "insert into Operationer (Id, Name) values ('E1', '张三');"));
     }
     template <class D>
     void next(std::function<void(D&)> steps) {
@@ -47,6 +47,8 @@ protected:
     }
     // Alt and the letter: the tool button clicks after showing itself pressed.
     static void alt(QWidget* w, Qt::Key key) {
+        // A scripted dialog shown before leaves no active window behind.
+        QApplication::setActiveWindow(w->window());
         QTest::keyClick(w, key, Qt::AltModifier);
         QTest::qWait(300);
         QApplication::processEvents();
@@ -73,7 +75,8 @@ protected:
     }
     static void shot(QWidget* w, const QString& name) {
         if (qEnvironmentVariableIsSet("JXC_SHOTS"))
-            w->grab().save(qEnvironmentVariable("JXC_SHOTS") + u'/' + name + QStringLiteral(".png"));
+            w->grab().save(qEnvironmentVariable("JXC_SHOTS") + u'/' + name +
+                           QStringLiteral(".png"));
     }
     // The picker ticks the rows of these codes and adds them with F2.
     void pickWithF2(const QStringList& codes) {
@@ -142,5 +145,99 @@ TEST_F(BillWindowTest, PurchaseEnteredByKeysThroughThePicker) {
     EXPECT_EQ(w.EditNo->text(), QStringLiteral("JH260105001"));
     EXPECT_EQ(count(QStringLiteral("DetailGsIn")), 3);
     EXPECT_DOUBLE_EQ(stock(QStringLiteral("G2"), QStringLiteral("K1")).quantity, 10);
-    EXPECT_EQ(scalar(QStringLiteral("select Supplier from GoodsIn")).toString(), QStringLiteral("S1"));
+    EXPECT_EQ(scalar(QStringLiteral("select Supplier from GoodsIn")).toString(),
+              QStringLiteral("S1"));
+}
+
+namespace {
+
+// Saves a purchase through the logic, as an earlier session of the window would have.
+void savePurchase(const QString& goods, double quantity, double price) {
+    stock::PurchaseBill b;
+    ASSERT_TRUE(b.newBill());
+    b.header.partnerCode = QStringLiteral("S1");
+    b.header.partnerName = QStringLiteral("华东五金");
+    b.header.storageCode = QStringLiteral("K1");
+    b.header.storageName = QStringLiteral("一号库");
+    b.lines().append();
+    b.putGoods(goods);
+    b.lines().setValue(QStringLiteral("Quantity"), quantity);
+    b.lines().setValue(QStringLiteral("Price"), price);
+    b.recomputeLine();
+    b.lines().post();
+    ASSERT_TRUE(b.save());
+}
+
+}  // namespace
+
+TEST_F(BillWindowTest, PurchaseFoundPagedEditedAndDeleted) {
+    savePurchase(QStringLiteral("G1"), 2, 3);
+    savePurchase(QStringLiteral("G2"), 5, 1.2);
+    savePurchase(QStringLiteral("G3"), 1, 0.5);
+    TFrmBillIn w;
+    show(&w);
+
+    // The finder lists this month's bills, newest first; a number narrows them.
+    QStringList listed;
+    next<TFrmFindBill>([&listed](TFrmFindBill& f) {
+        for (int r = 0; r < f.Bills.recordCount(); ++r)
+            listed << f.Bills.valueAt(r, QStringLiteral("BillNo")).toString();
+        QTest::keyClicks(f.EditBillNo, QStringLiteral("002"));
+        QTest::mouseClick(f.BtQuery, Qt::LeftButton);
+        ASSERT_EQ(f.Bills.recordCount(), 1);
+        QTest::keyClick(f.DBGrid1, Qt::Key_Return);
+    });
+    alt(&w, Qt::Key_F);
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("JH260105003"), QStringLiteral("JH260105002"),
+                                   QStringLiteral("JH260105001")}));
+    EXPECT_EQ(w.EditNo->text(), QStringLiteral("JH260105002"));
+    EXPECT_EQ(lineValues(w.Purchase(), QStringLiteral("GoodsId")), QStringLiteral("G2"));
+    EXPECT_EQ(w.EditPartner->text(), QStringLiteral("华东五金"));
+    EXPECT_EQ(w.EditStorage->text(), QStringLiteral("一号库"));
+    EXPECT_TRUE(w.BtPrint->isEnabled());
+
+    // First, prior, next, last; past the end the window says so and stays.
+    struct Step {
+        QToolButton* button;
+        const char* number;
+        const char* message;
+    };
+    const Step steps[] = {{w.BtFirst, "JH260105001", nullptr},
+                          {w.BtPrior, "JH260105001", "已经是第一张单据!"},
+                          {w.BtNext, "JH260105002", nullptr},
+                          {w.BtLast, "JH260105003", nullptr},
+                          {w.BtNext, "JH260105003", "已经是最后一张单据!"},
+                          {w.BtPrior, "JH260105002", nullptr}};
+    for (const Step& s : steps) {
+        m_messages.clear();
+        QTest::mouseClick(s.button, Qt::LeftButton);
+        EXPECT_EQ(w.EditNo->text(), QString::fromLatin1(s.number)) << s.number;
+        EXPECT_EQ(m_messages.texts(),
+                  s.message ? QStringList{QString::fromUtf8(s.message)} : QStringList());
+    }
+
+    // Edit the quantity of the shown bill by keys and save under the same number.
+    m_messages.clear();
+    alt(&w, Qt::Key_M);
+    ASSERT_EQ(w.BillState(), 2) << m_messages.texts().join(u'|').toStdString();
+    w.DBGrid1->setFocus();
+    w.DBGrid1->setSelectedIndex(w.DBGrid1->columnByFieldName(QStringLiteral("Quantity"))->index());
+    cell(w.DBGrid1, QStringLiteral("7"));
+    alt(&w, Qt::Key_S);
+    EXPECT_EQ(w.BillState(), 0);
+    EXPECT_EQ(w.EditNo->text(), QStringLiteral("JH260105002"));
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("select Quantity from DetailGsIn where BillNo = "
+                                           "'JH260105002'")),
+                     7);
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G2"), QStringLiteral("K1")).quantity, 7);
+
+    // Delete after the question; the window is left empty.
+    m_messages.clear();
+    m_messages.answer(0);
+    alt(&w, Qt::Key_D);
+    EXPECT_EQ(m_messages.texts(), QStringList{QStringLiteral("是否确定删除此单据？")});
+    EXPECT_EQ(count(QStringLiteral("GoodsIn")), 2);
+    EXPECT_FALSE(stock(QStringLiteral("G2"), QStringLiteral("K1")).quantity > 0);
+    EXPECT_TRUE(w.EditNo->text().isEmpty());
+    EXPECT_EQ(w.Purchase().lines().recordCount(), 0);
 }
