@@ -460,7 +460,7 @@ void TMDIBaseBill::enterKey() {
         }
         return;
     }
-    if (!DBGrid1->updateData() || !DBGrid1->doColExit())
+    if (!DBGrid1->updateData())
         return;
     int next = -1;
     for (int i = c ? c->index() + 1 : 0; i < DBGrid1->columns()->count(); ++i)
@@ -472,6 +472,9 @@ void TMDIBaseBill::enterKey() {
         DBGrid1->setSelectedIndex(next);
         return;
     }
+    // Moving to the next cell runs the column exit; finishing the line runs it here.
+    if (!DBGrid1->doColExit())
+        return;
     // The line is finished.
     if (!lineHasGoods()) {
         FocusGoodsCell();

@@ -64,8 +64,18 @@ protected:
     // Types into the current grid cell and presses Enter.
     static void cell(TKZCustomDBGrid* grid, const QString& text) {
         grid->setFocus();
-        QTest::keyClicks(grid->editorShown() ? static_cast<QWidget*>(grid->inplaceEditor()) : grid,
-                         text);
+        bool ascii = true;
+        for (QChar c : text)
+            ascii = ascii && c.unicode() < 128;
+        if (ascii) {
+            QTest::keyClicks(
+                grid->editorShown() ? static_cast<QWidget*>(grid->inplaceEditor()) : grid, text);
+        } else {
+            // Text no key press makes, as an input method would put it.
+            grid->showEditor();
+            grid->inplaceEditor()->setText(text);
+            grid->inplaceEditor()->setModified(true);
+        }
         QWidget* target = grid->editorShown() ? static_cast<QWidget*>(grid->inplaceEditor()) : grid;
         QTest::keyClick(target, Qt::Key_Return);
     }
@@ -240,4 +250,209 @@ TEST_F(BillWindowTest, PurchaseFoundPagedEditedAndDeleted) {
     EXPECT_FALSE(stock(QStringLiteral("G2"), QStringLiteral("K1")).quantity > 0);
     EXPECT_TRUE(w.EditNo->text().isEmpty());
     EXPECT_EQ(w.Purchase().lines().recordCount(), 0);
+}
+
+TEST_F(BillWindowTest, BadLineInputIsRefusedAndChangesNothing) {
+    TFrmBillIn w;
+    show(&w);
+    alt(&w, Qt::Key_A);
+    enter(w.EditPartner, QStringLiteral("S1"));
+    enter(w.EditStorage, QStringLiteral("K1"));
+    w.DBGrid1->setFocus();
+
+    // A code that matches nothing opens the picker with it; cancelled, the line has no goods.
+    QString preset;
+    int candidates = -1;
+    next<TFrmFindGoodsA>([&](TFrmFindGoodsA& p) {
+        preset = p.Edit1->text();
+        candidates = p.ADOQuery1.recordCount();
+        p.BtCancel->click();
+    });
+    QTest::keyClick(w.DBGrid1, Qt::Key_Return);  // a first line
+    cell(w.DBGrid1, QStringLiteral("NOSUCH"));
+    EXPECT_EQ(preset, QStringLiteral("NOSUCH"));
+    EXPECT_EQ(candidates, 0);
+    EXPECT_TRUE(w.Purchase().lines().text(QStringLiteral("GoodsId")).isEmpty());
+    EXPECT_EQ(column(w.DBGrid1), QStringLiteral("GoodsId"));
+
+    cell(w.DBGrid1, QStringLiteral("G1"));
+    ASSERT_EQ(column(w.DBGrid1), QStringLiteral("Quantity"));
+    const QString tooLong(10000, u'备');
+    struct Case {
+        const char* field;
+        QString typed;
+        QString message;
+    };
+    const QList<Case> cases = {
+        {"Quantity", QStringLiteral("abc"), QStringLiteral("'abc' 不是有效的数值")},
+        {"Quantity", QStringLiteral("nan"), QStringLiteral("'nan' 不是有效的数值")},
+        {"Price", QStringLiteral("inf"), QStringLiteral("'inf' 不是有效的数值")},
+        {"Price", QStringLiteral("1e300"), QStringLiteral("数值超出范围!")},
+        {"ReMarks", tooLong, QStringLiteral("备注不能超过200个字符!")},
+    };
+    for (const Case& c : cases) {
+        const QString field = QString::fromLatin1(c.field);
+        const QVariant before = w.Purchase().lines().value(field);
+        w.DBGrid1->setSelectedIndex(w.DBGrid1->columnByFieldName(field)->index());
+        m_messages.clear();
+        cell(w.DBGrid1, c.typed);
+        EXPECT_EQ(m_messages.texts(), QStringList{c.message}) << c.field;
+        EXPECT_EQ(w.Purchase().lines().value(field), before) << c.field;
+        EXPECT_EQ(w.EditSums->text(), QStringLiteral("3.00")) << c.field;
+        // Leave the refused cell as it was.
+        QTest::keyClick(w.DBGrid1->editorShown() ? static_cast<QWidget*>(w.DBGrid1->inplaceEditor())
+                                                 : w.DBGrid1,
+                        Qt::Key_Escape);
+    }
+
+    // A payment that is no number stops the save before anything is written.
+    w.EditPay->setText(QStringLiteral("12abc"));
+    m_messages.clear();
+    alt(&w, Qt::Key_S);
+    EXPECT_EQ(m_messages.texts(), QStringList{QStringLiteral("'12abc' 不是有效的数值")});
+    EXPECT_EQ(w.BillState(), 1);
+    EXPECT_EQ(count(QStringLiteral("GoodsIn")), 0);
+}
+
+TEST_F(BillWindowTest, BillLengthClosedMonthAndFailedSaveKeepTheBillOnScreen) {
+    Login().BillLen = 2;
+    TFrmBillIn w;
+    show(&w);
+    alt(&w, Qt::Key_A);
+    enter(w.EditPartner, QStringLiteral("S1"));
+    enter(w.EditStorage, QStringLiteral("K1"));
+    w.DBGrid1->setFocus();
+
+    // Three ticked goods on a bill of two lines: two lines and a message.
+    pickWithF2({QStringLiteral("G1"), QStringLiteral("G2"), QStringLiteral("G3")});
+    QTest::keyClick(w.DBGrid1, Qt::Key_F5);
+    EXPECT_EQ(lineValues(w.Purchase(), QStringLiteral("GoodsId")), QStringLiteral("G1,G2"));
+    EXPECT_EQ(m_messages.texts(), QStringList{QStringLiteral("单据明细不能超过2行!")});
+    m_messages.clear();
+    QTest::keyClick(w.DBGrid1, Qt::Key_F4);
+    QTest::keyClick(w.DBGrid1, Qt::Key_Down);
+    EXPECT_EQ(w.Purchase().lines().recordCount(), 2);
+    EXPECT_EQ(m_messages.texts(), QStringList{QStringLiteral("单据明细不能超过2行!")});
+
+    // A closed month, then a save the database refuses: the bill stays as it was.
+    struct Case {
+        const char* name;
+        QString setup;
+        QString undo;
+        QString message;
+    };
+    const QList<Case> cases = {
+        {"closed month", QStringLiteral("insert into Monstat (Years, Months) values (2026, 1)"),
+         QStringLiteral("delete from Monstat"),
+         QStringLiteral("此月数据已经月结,请将录单日期修改正确!")},
+        {"failed save",
+         QStringLiteral("create trigger FailLine before insert on DetailGsIn "
+                        "when new.GoodsId = 'G2' begin select raise(abort, 'no'); end"),
+         QStringLiteral("drop trigger FailLine"), QStringLiteral("存盘失败！")},
+    };
+    for (const Case& c : cases) {
+        conn().exec(c.setup);
+        m_messages.clear();
+        alt(&w, Qt::Key_S);
+        EXPECT_EQ(m_messages.lastText(), c.message) << c.name;
+        EXPECT_EQ(w.BillState(), 1) << c.name;
+        EXPECT_EQ(w.EditNo->text(), QStringLiteral("新单")) << c.name;
+        EXPECT_EQ(lineValues(w.Purchase(), QStringLiteral("GoodsId")), QStringLiteral("G1,G2"));
+        EXPECT_EQ(lineValues(w.Purchase(), QStringLiteral("Sums")), QStringLiteral("3,1.2"));
+        EXPECT_EQ(count(QStringLiteral("GoodsIn")), 0) << c.name;
+        EXPECT_EQ(count(QStringLiteral("GoodsStock")), 0) << c.name;
+        conn().exec(c.undo);
+    }
+    alt(&w, Qt::Key_S);
+    EXPECT_EQ(w.EditNo->text(), QStringLiteral("JH260105001"));
+}
+
+TEST_F(BillWindowTest, QuotesPercentAndUnderscoreSearchLiterally) {
+    savePurchase(QStringLiteral("G1"), 2, 3);
+    conn().exec(
+        QStringLiteral("insert into Goods (Id, Name, Unit) values ('G_1', '百分%''号', '个')"));
+    TFrmBillIn w;
+    show(&w);
+    for (const QString& text :
+         {QStringLiteral("'"), QStringLiteral("%"), QStringLiteral("_"), QStringLiteral("\"")}) {
+        int bills = -1, goods = -1;
+        next<TFrmFindBill>([&](TFrmFindBill& f) {
+            for (QLineEdit* e : {f.EditBillNo, f.EditGoods, f.EditPartner}) {
+                e->setText(text);
+                QTest::mouseClick(f.BtQuery, Qt::LeftButton);
+                bills = std::max(bills, f.Bills.recordCount());
+                e->clear();
+            }
+            f.BtCancel->click();
+        });
+        alt(&w, Qt::Key_F);
+        alt(&w, Qt::Key_A);
+        w.DBGrid1->setFocus();
+        next<TFrmFindGoodsA>([&](TFrmFindGoodsA& p) {
+            goods = p.ADOQuery1.recordCount();
+            p.BtCancel->click();
+        });
+        QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+        cell(w.DBGrid1, text);
+        EXPECT_EQ(bills, 0) << text.toStdString();
+        // Only the goods whose name holds the very character match it; no code begins with _.
+        EXPECT_EQ(goods, text == QStringLiteral("'") || text == QStringLiteral("%") ? 1 : 0)
+            << text.toStdString();
+        EXPECT_TRUE(m_messages.texts().filter(QStringLiteral("SQL")).isEmpty());
+        alt(&w, Qt::Key_C);
+    }
+}
+
+TEST_F(BillWindowTest, SaleWarnsOfStockAndPriceAndSaves) {
+    setStock(QStringLiteral("G1"), QStringLiteral("K1"), 10, 3, 30);
+    setStock(QStringLiteral("G2"), QStringLiteral("K1"), 8, 1, 8);
+    TFrmBillOut w;
+    show(&w);
+    EXPECT_EQ(w.LbCaption->text(), QStringLiteral("销售出仓单"));
+    alt(&w, Qt::Key_A);
+    enter(w.EditPartner, QStringLiteral("C1"));
+    EXPECT_EQ(w.EditDeliAddr->text(), QStringLiteral("北京路1号"));
+    enter(w.EditStorage, QStringLiteral("K1"));
+    w.DBGrid1->setFocus();
+    pickWithF2({QStringLiteral("G1"), QStringLiteral("G2")});
+    QTest::keyClick(w.DBGrid1, Qt::Key_F5);
+    // The retail price of goods never sold to this client.
+    EXPECT_EQ(lineValues(w.Sales(), QStringLiteral("Price")), QStringLiteral("5,2"));
+
+    // More than the stock: the save's own message, as an error box, while typing.
+    w.Sales().lines().moveTo(0);
+    w.DBGrid1->setSelectedIndex(w.DBGrid1->columnByFieldName(QStringLiteral("Quantity"))->index());
+    m_messages.clear();
+    cell(w.DBGrid1, QStringLiteral("12"));
+    ASSERT_EQ(m_messages.requests().size(), 1) << m_messages.texts().join(u'|').toStdString();
+    EXPECT_EQ(m_messages.lastText(), QStringLiteral("G1 库存数量不足!\n库存为:10,少了2"));
+    EXPECT_EQ(m_messages.requests().last().icon, ui::MsgIcon::Error);
+    m_messages.clear();
+    alt(&w, Qt::Key_S);
+    EXPECT_EQ(m_messages.lastText(), QStringLiteral("G1 库存数量不足!\n库存为:10,少了2"));
+    EXPECT_EQ(w.BillState(), 1);
+
+    // A price below the stock cost warns and stays.
+    w.DBGrid1->setSelectedIndex(w.DBGrid1->columnByFieldName(QStringLiteral("Quantity"))->index());
+    cell(w.DBGrid1, QStringLiteral("4"));
+    w.DBGrid1->setSelectedIndex(w.DBGrid1->columnByFieldName(QStringLiteral("Price"))->index());
+    m_messages.clear();
+    cell(w.DBGrid1, QStringLiteral("2.5"));
+    EXPECT_EQ(m_messages.texts(), QStringList{QStringLiteral("注意:销售价低于成本价!")});
+    EXPECT_EQ(lineValues(w.Sales(), QStringLiteral("Sums")), QStringLiteral("10,2"));
+    shot(&w, QStringLiteral("bill-out"));
+
+    // Receive everything at once into the cash account.
+    QTest::mouseClick(w.BtAllPay, Qt::LeftButton);
+    EXPECT_EQ(w.EditPay->text(), QStringLiteral("12.00"));
+    w.EditAccount->setText(QStringLiteral("现金"));
+    m_messages.clear();
+    alt(&w, Qt::Key_S);
+    EXPECT_EQ(m_messages.texts(), QStringList());
+    EXPECT_EQ(w.EditNo->text(), QStringLiteral("XS260105001"));
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).quantity, 6);
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("select BalanceSum from AccountSet where Id = '现金'")),
+                     1012);
+    EXPECT_EQ(scalar(QStringLiteral("select DeliAddr from GoodsOut")).toString(),
+              QStringLiteral("北京路1号"));
 }
