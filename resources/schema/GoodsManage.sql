@@ -883,3 +883,114 @@ create view QueryGoods as
     select Id, Id1, Name, Unit, SortCode, Factory, Package, Positions, SortName, Supplier,
            py as PY, wb as WB, wbh as WBH, coalesce(IsStop, 0) as IsStop
     from Goods;
+
+-- Balance adjustments of cash and bank accounts: Sums is the new balance less the old.
+create table DltAccount (
+    Id        integer primary key autoincrement,
+    AccountId text(30) collate nocase,
+    Sums      real default 0,
+    Dates     text
+);
+create index DltAccount_Account on DltAccount (AccountId, Dates);
+
+-- =============================================================================================
+-- Saved queries of the reports and bill printing (views). Plain views only; the ones with
+-- parameters are registered in code. Columns are named as the reports and print templates read
+-- them.
+
+-- Purchase bill lines with their bill, goods, supplier, storage and employee.
+create view QueryInDlt as
+    select a.Dates, a.BillNo, a.Supplier, p.Name as SupplierName, p.Contact, p.Tel, p.Addr,
+           p.Fax, a.Operationer, o.Name as OperationerName, a.Operator, a.OriginalNo,
+           a.FormType, a.AccountNo, a.FundBillNo, a.IfPay, a.PaySum, a.DecSum, a.TotalSum,
+           a.AZhe, a.Remarks, a.Confirms, d.Id as LineId, d.ItemIndex, d.GoodsId,
+           g.Name as GoodsName, g.Id1, g.Unit, g.SortCode, g.SortName, g.Barcode, g.Factory,
+           g.Package, g.Positions, d.StorageNo, s.Name as StorageName, d.Quantity, d.Price,
+           d.Rebate, d.TaxRate, d.TaxSums, d.Sums, d.CostPrice, d.CostSum, d.OrderNo,
+           d.BackQty, d.BackSum, d.BCostsum as BCostSum, d.ReMarks as ItemRemarks
+    from GoodsIn a
+    join DetailGsIn d on d.BillNo = a.BillNo
+    left join Goods g on g.Id = d.GoodsId
+    left join Supplier p on p.Id = a.Supplier
+    left join Storage s on s.Id = d.StorageNo
+    left join Operationer o on o.Id = a.Operationer;
+
+-- Sales bill lines likewise; AvePrice is the line's unit cost.
+create view QueryOutDlt as
+    select a.Dates, a.BillNo, a.Client, p.Name as ClientName, p.Contact, p.Tel, p.Addr, p.Fax,
+           a.Operationer, o.Name as OperationerName, a.Operator, a.OriginalNo, a.FormType,
+           a.DeliAddr, a.limitDay, a.AccountNo, a.FundBillNo, a.IfPay, a.PaySum, a.DecSum,
+           a.TotalSum, a.AZhe, a.Remarks, a.Confirms, d.Id as LineId, d.ItemIndex, d.GoodsId,
+           g.Name as GoodsName, g.Id1, g.Unit, g.SortCode, g.SortName, g.Barcode, g.Factory,
+           g.Package, g.Positions, d.StorageNo, s.Name as StorageName, d.Quantity, d.Price,
+           d.Rebate, d.TaxRate, d.TaxSums, d.Sums, d.CostPrice, d.CostSum,
+           d.CostPrice as AvePrice, d.OrderNo, d.BackQty, d.BackSum, d.BCostSum,
+           d.ReMarks as ItemRemarks
+    from GoodsOut a
+    join DetailGsO d on d.BillNo = a.BillNo
+    left join Goods g on g.Id = d.GoodsId
+    left join Client p on p.Id = a.Client
+    left join Storage s on s.Id = d.StorageNo
+    left join Operationer o on o.Id = a.Operationer;
+
+-- What clients owe, one row per movement of the debt: the opening debt (FirstOwe, once per
+-- client), each sales bill (TotalSum: its lines less its discount), each sales return (minus
+-- its total) and each receipt (PaySum; a direct refund is a negative receipt). Receipts that
+-- only move an advance onto bills, or offset a return already counted, change no debt.
+-- TotalSum - PaySum summed over a client's rows is what the client still owes.
+create view QueryGetAcct as
+    select Id as Client, coalesce(FirstDate, '') as Dates, '' as BillNo,
+           '期初欠收' as Brief, coalesce(FirstOwe, 0) as FirstOwe, 0.0 as TotalSum,
+           0.0 as PaySum
+    from Client
+    union all
+    select a.Client, a.Dates, a.BillNo, '销售', 0.0,
+           coalesce((select sum(d.Sums) from DetailGsO d where d.BillNo = a.BillNo), 0)
+               - coalesce(a.DecSum, 0),
+           0.0
+    from GoodsOut a
+    union all
+    select a.Client, a.Dates, a.BillNo, '销售退货', 0.0, -coalesce(a.TotalSum, 0), 0.0
+    from GoodsOutT a
+    union all
+    select m.Client, m.Dates, m.FundBillNo, m.PayType, 0.0, 0.0, coalesce(m.PaySum, 0)
+    from GoodsGet m
+    where m.PayType not in ('预收转应收', '退货冲应收');
+
+-- What is owed to suppliers, built as QueryGetAcct.
+create view QueryPayAcct as
+    select Id as Supplier, coalesce(FirstDate, '') as Dates, '' as BillNo,
+           '期初欠付' as Brief, coalesce(FirstOwe, 0) as FirstOwe, 0.0 as TotalSum,
+           0.0 as PaySum
+    from Supplier
+    union all
+    select a.Supplier, a.Dates, a.BillNo, '进货', 0.0,
+           coalesce((select sum(d.Sums) from DetailGsIn d where d.BillNo = a.BillNo), 0)
+               - coalesce(a.DecSum, 0),
+           0.0
+    from GoodsIn a
+    union all
+    select a.Supplier, a.Dates, a.BillNo, '进货退货', 0.0, -coalesce(a.TotalSum, 0), 0.0
+    from GoodsInT a
+    union all
+    select m.Supplier, m.Dates, m.FundBillNo, m.PayType, 0.0, 0.0, coalesce(m.PaySum, 0)
+    from GoodsPay m
+    where m.PayType not in ('预付转应付', '退货冲应付');
+
+-- The stock ledger with the goods and storage names, in ledger order by Id.
+create view QueryInOutDlt as
+    select l.Id, l.Dates, l.BillNo, l.OpType, l.GoodsId, g.Name as GoodsName, g.Unit,
+           g.SortCode, l.StorageNo, s.Name as StorageName, l.InQty, l.InPrice, l.InCostSum,
+           l.InSum, l.OutQty, l.OutPrice, l.OutCostSum, l.OutSum, l.Brief, l.ItemIndex
+    from GsInOutDlt l
+    left join Goods g on g.Id = l.GoodsId
+    left join Storage s on s.Id = l.StorageNo;
+
+-- Current balance of every cash and bank account.
+create view StkGetPayTotal3 as
+    select Id, coalesce(BalanceSum, 0) as BalanceSum, coalesce(FirstSum, 0) as FirstSum
+    from AccountSet;
+
+-- The debt views look up one partner's returns.
+create index GoodsOutT_Client on GoodsOutT (Client);
+create index GoodsInT_Supplier on GoodsInT (Supplier);

@@ -1,0 +1,75 @@
+#include "reports/BankDayBook.h"
+
+#include "platform/text/DateText.h"
+#include "platform/text/Round.h"
+
+#include <QSqlQuery>
+
+namespace reports {
+
+BankDayBook::BankDayBook(const db::Connection& conn, data::DataSet& rows)
+    : m_conn(conn), m_rows(rows) {}
+
+void BankDayBook::setupFields(data::DataSet& rows) {
+    rows.close();
+    rows.setFields({data::Field(QStringLiteral("Dates")), data::Field(QStringLiteral("OriginalNo")),
+                    data::Field(QStringLiteral("Brief")),
+                    data::Field(QStringLiteral("GetSum"), {}, QMetaType::Double),
+                    data::Field(QStringLiteral("PaySum"), {}, QMetaType::Double),
+                    data::Field(QStringLiteral("Balance"), {}, QMetaType::Double),
+                    data::Field(QStringLiteral("FundBillNo"))});
+    rows.open();
+}
+
+void BankDayBook::Fill(const QString& account, const QDate& from, const QDate& to) {
+    const QString d1 = text::dateText(from);
+    const QString d2 = text::dateText(to);
+    // Everything is read before the rows change, so a failure leaves them as they were.
+    QSqlQuery totals = m_conn.execSaved(QStringLiteral("StkGetPayTotal1"),
+                                        {{QStringLiteral("StartDate"), d1},
+                                         {QStringLiteral("EndDate"), d2},
+                                         {QStringLiteral("AccountPara"), account}});
+    double firstSum = 0, lastSum = 0;
+    if (totals.next()) {
+        firstSum = R(totals.value(QStringLiteral("FirstSum")).toDouble(), 4);
+        lastSum = R(totals.value(QStringLiteral("LastSum")).toDouble(), 4);
+    }
+    QSqlQuery q = m_conn.exec(
+        QStringLiteral("select Dates, OriginalNo, Brief, GetSum, PaySum, FundBillNo from "
+                       "FundGetPayDlt where AccountNo = ? and Dates >= ? and Dates <= ? "
+                       "order by Dates, Id"),
+        {account, d1, d2});
+    QList<QVariantList> moves;
+    while (q.next())
+        moves.append({q.value(0), q.value(1), q.value(2), q.value(3), q.value(4), q.value(5)});
+
+    m_rows.disableControls();
+    m_rows.clearRows();
+    const auto add = [this](const QVariantList& v, double balance) {
+        m_rows.append();
+        static const char* names[] = {"Dates",  "OriginalNo", "Brief",
+                                      "GetSum", "PaySum",     "FundBillNo"};
+        for (int i = 0; i < v.size(); ++i)
+            m_rows.setValue(QString::fromLatin1(names[i]), v[i]);
+        m_rows.setValue(QStringLiteral("Balance"), balance);
+        m_rows.post();
+    };
+    add({d1}, firstSum);
+    double balance = firstSum;
+    for (const QVariantList& m : moves) {
+        balance = R(balance + m[3].toDouble() - m[4].toDouble(), 4);
+        add(m, balance);
+    }
+    add({d2}, lastSum);
+    m_rows.enableControls();
+    m_rows.first();
+}
+
+bool BankDayBook::OpensBill(const QString& fundBillNo, const QString& brief) {
+    const QString prefix = fundBillNo.left(2).toUpper();
+    if (prefix == u"SK" || prefix == u"FK")
+        return !brief.contains(QStringLiteral("退货"));
+    return prefix == u"FY" || prefix == u"QS" || prefix == u"QZ";
+}
+
+}  // namespace reports

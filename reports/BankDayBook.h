@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/data/DataSet.h"
+#include "platform/db/Connection.h"
+
+#include <QDate>
+#include <QString>
+
+namespace reports {
+
+// The cash and bank day book of one account over a period, in the window's own rows: an
+// opening row with the balance before the first day, every journal row of the period by date
+// and entry order with the running balance, and a closing row with the balance after the last
+// day.
+class BankDayBook {
+public:
+    BankDayBook(const db::Connection& conn, data::DataSet& rows);
+
+    static void setupFields(data::DataSet& rows);
+
+    // Replaces the rows. A failing query throws db::DbError and leaves the rows as they were.
+    void Fill(const QString& account, const QDate& from, const QDate& to);
+
+    // Whether a row's bill opens from the day book: receipts and payments (not those a return
+    // made), fees, other income and expenses.
+    static bool OpensBill(const QString& fundBillNo, const QString& brief);
+
+private:
+    const db::Connection& m_conn;
+    data::DataSet& m_rows;
+};
+
+}  // namespace reports

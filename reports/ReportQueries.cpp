@@ -1,0 +1,143 @@
+#include "reports/ReportQueries.h"
+
+#include "platform/db/SavedQueries.h"
+
+namespace reports {
+
+namespace {
+
+// Stock of one goods item (and storage) now, less the ledger rows from StartDate and after
+// EndDate. %1 narrows GoodsStock, %2 the ledger.
+QString stockOfOneGoods(const QString& stockWhere, const QString& ledgerWhere) {
+    return QStringLiteral(
+               "select c.q - coalesce(m.fromStart, 0) as FirstQty, "
+               "c.s - coalesce(m.fromStartSum, 0) as FirstSum, "
+               "c.q - coalesce(m.afterEnd, 0) as StkQty, "
+               "c.s - coalesce(m.afterEndSum, 0) as StkSum "
+               "from (select coalesce(sum(Quantity), 0) as q, coalesce(sum(CostSum), 0) as s "
+               "from GoodsStock where %1) c, "
+               "(select sum(coalesce(InQty, 0) - coalesce(OutQty, 0)) as fromStart, "
+               "sum(coalesce(InCostSum, 0) - coalesce(OutCostSum, 0)) as fromStartSum, "
+               "sum(iif(Dates > :EndDate, coalesce(InQty, 0) - coalesce(OutQty, 0), 0)) "
+               "as afterEnd, "
+               "sum(iif(Dates > :EndDate, coalesce(InCostSum, 0) - coalesce(OutCostSum, 0), 0)) "
+               "as afterEndSum "
+               "from GsInOutDlt where %2 and Dates >= :StartDate) m")
+        .arg(stockWhere, ledgerWhere);
+}
+
+// Per goods item over all storages or one (%1 narrows GoodsStock, %2 the ledger). The ledger
+// is read by date: grouping would otherwise walk the goods index over the whole ledger.
+QString stockTotal(const QString& stockWhere, const QString& ledgerWhere) {
+    return QStringLiteral(
+               "with cur as (select GoodsId, sum(Quantity) as q, sum(CostSum) as s "
+               "from GoodsStock where %1 group by GoodsId), "
+               "mv as (select GoodsId, "
+               "sum(iif(Dates <= :EndDate, coalesce(InQty, 0), 0)) as InQty, "
+               "sum(iif(Dates <= :EndDate, coalesce(InCostSum, 0), 0)) as InSum, "
+               "sum(iif(Dates <= :EndDate, coalesce(OutQty, 0), 0)) as OutQty, "
+               "sum(iif(Dates <= :EndDate, coalesce(OutCostSum, 0), 0)) as OutSum, "
+               "sum(coalesce(InQty, 0) - coalesce(OutQty, 0)) as laterQty, "
+               "sum(coalesce(InCostSum, 0) - coalesce(OutCostSum, 0)) as laterSum "
+               "from GsInOutDlt indexed by GsInOutDlt_Dates where Dates >= :StartDate and %2 "
+               "group by GoodsId), "
+               "k as (select GoodsId from cur union select GoodsId from mv), "
+               "f as (select k.GoodsId, coalesce(cur.q, 0) - coalesce(mv.laterQty, 0) as FirstQty, "
+               "coalesce(cur.s, 0) - coalesce(mv.laterSum, 0) as FirstSum, "
+               "coalesce(mv.InQty, 0) as InQty, coalesce(mv.InSum, 0) as InSum, "
+               "coalesce(mv.OutQty, 0) as OutQty, coalesce(mv.OutSum, 0) as OutSum "
+               "from k left join cur on cur.GoodsId = k.GoodsId "
+               "left join mv on mv.GoodsId = k.GoodsId) "
+               "select f.GoodsId, g.Name as GoodsName, g.SortCode, g.Unit, f.FirstQty, f.FirstSum, "
+               "f.InQty, f.InSum, f.OutQty, f.OutSum, f.FirstQty + f.InQty - f.OutQty as StkQty, "
+               "f.FirstSum + f.InSum - f.OutSum as StkSum "
+               "from f left join Goods g on g.Id = f.GoodsId order by f.GoodsId")
+        .arg(stockWhere, ledgerWhere);
+}
+
+// One account's balance before StartDate, its movements up to EndDate and its balance then.
+// %1 is the first day as SQL, %2 the last.
+QString accountPeriod(const QString& first, const QString& last) {
+    return QStringLiteral(
+               "select c.b - coalesce(m.later, 0) as FirstSum, coalesce(m.GetSum, 0) as GetSum, "
+               "coalesce(m.PaySum, 0) as PaySum, "
+               "c.b - coalesce(m.later, 0) + coalesce(m.GetSum, 0) - coalesce(m.PaySum, 0) "
+               "as LastSum "
+               "from (select coalesce(sum(BalanceSum), 0) as b from AccountSet "
+               "where Id = :AccountPara) c, "
+               "(select sum(coalesce(GetSum, 0) - coalesce(PaySum, 0)) as later, "
+               "sum(iif(Dates <= %2, coalesce(GetSum, 0), 0)) as GetSum, "
+               "sum(iif(Dates <= %2, coalesce(PaySum, 0), 0)) as PaySum "
+               "from FundGetPayDlt where AccountNo = :AccountPara and Dates >= %1) m")
+        .arg(first, last);
+}
+
+QString monthStart(const QString& year, const QString& month) {
+    // Not through arg(): its place markers would take the format's %04 and %02.
+    return QStringLiteral("printf('%04d-%02d-01', ") + year + QStringLiteral(", ") + month +
+           QStringLiteral(")");
+}
+
+}  // namespace
+
+void registerReportQueries() {
+    using db::SavedQueries;
+    SavedQueries::add(QStringLiteral("QueryStock1"),
+                      stockOfOneGoods(QStringLiteral("GoodsId = :GoodsPara and StorageNo = "
+                                                     ":StoragePara"),
+                                      QStringLiteral("GoodsId = :GoodsPara and StorageNo = "
+                                                     ":StoragePara")));
+    SavedQueries::add(QStringLiteral("QueryStock2"),
+                      stockOfOneGoods(QStringLiteral("GoodsId = :GoodsPara"),
+                                      QStringLiteral("GoodsId = :GoodsPara")));
+    SavedQueries::add(QStringLiteral("StkStockTotal"),
+                      stockTotal(QStringLiteral("1"), QStringLiteral("1")));
+    SavedQueries::add(QStringLiteral("StkStockTotal1"),
+                      stockTotal(QStringLiteral("StorageNo = :StoragePara"),
+                                 QStringLiteral("StorageNo = :StoragePara")));
+    SavedQueries::add(
+        QStringLiteral("StkGetPayTotal"),
+        QStringLiteral(
+            "select a.Id as AccountNo, a.Id, coalesce(a.BalanceSum, 0) - coalesce(m.later, 0) "
+            "as FirstSum, coalesce(m.GetSum, 0) as GetSum, coalesce(m.PaySum, 0) as PaySum, "
+            "coalesce(a.BalanceSum, 0) - coalesce(m.later, 0) + coalesce(m.GetSum, 0) "
+            "- coalesce(m.PaySum, 0) as LastSum "
+            "from AccountSet a left join (select AccountNo, "
+            "sum(coalesce(GetSum, 0) - coalesce(PaySum, 0)) as later, "
+            "sum(iif(Dates <= :EndDate, coalesce(GetSum, 0), 0)) as GetSum, "
+            "sum(iif(Dates <= :EndDate, coalesce(PaySum, 0), 0)) as PaySum "
+            "from FundGetPayDlt indexed by FundGetPayDlt_Dates where Dates >= :StartDate "
+            "group by AccountNo) m "
+            "on m.AccountNo = a.Id order by a.Id"));
+    SavedQueries::add(QStringLiteral("StkGetPayTotal1"),
+                      accountPeriod(QStringLiteral(":StartDate"), QStringLiteral(":EndDate")));
+    // A month's last day is the day before the next month's first.
+    SavedQueries::add(
+        QStringLiteral("StkGetPayTotal2"),
+        accountPeriod(
+            monthStart(QStringLiteral(":YearPara"), QStringLiteral(":MonthPara")),
+            QStringLiteral("date(%1, '+1 month', '-1 day')")
+                .arg(monthStart(QStringLiteral(":YearPara"), QStringLiteral(":MonthPara")))));
+    SavedQueries::add(
+        QStringLiteral("StkPrdStock"),
+        QStringLiteral(
+            "select s.GoodsId, s.StorageNo, s.Quantity - coalesce(m.q, 0) as StkQty, "
+            "s.CostSum - coalesce(m.s, 0) as StkSum "
+            "from GoodsStock s left join (select GoodsId, StorageNo, "
+            "sum(coalesce(InQty, 0) - coalesce(OutQty, 0)) as q, "
+            "sum(coalesce(InCostSum, 0) - coalesce(OutCostSum, 0)) as s "
+            "from GsInOutDlt indexed by GsInOutDlt_Dates where Dates >= date(%1, '+1 month') "
+            "group by GoodsId, StorageNo) m "
+            "on m.GoodsId = s.GoodsId and m.StorageNo = s.StorageNo "
+            "order by s.GoodsId, s.StorageNo")
+            .arg(monthStart(QStringLiteral(":cYear"), QStringLiteral(":cMonth"))));
+}
+
+QStringList reportQueryNames() {
+    return {QStringLiteral("QueryStock1"),     QStringLiteral("QueryStock2"),
+            QStringLiteral("StkStockTotal"),   QStringLiteral("StkStockTotal1"),
+            QStringLiteral("StkGetPayTotal"),  QStringLiteral("StkGetPayTotal1"),
+            QStringLiteral("StkGetPayTotal2"), QStringLiteral("StkPrdStock")};
+}
+
+}  // namespace reports

@@ -1,0 +1,152 @@
+#include "stock/StockFixture.h"
+
+#include "platform/db/SavedQueries.h"
+#include "platform/text/Round.h"
+#include "reports/BankDayBook.h"
+#include "reports/ReportQueries.h"
+#include "reports/StockLedger.h"
+
+namespace {
+
+class ReportLogicTest : public StockFixture {
+protected:
+    void SetUp() override {
+        StockFixture::SetUp();
+        reports::registerReportQueries();
+    }
+
+    // The rows as "OpType|BillNo|StkQty|StkSum" lines.
+    static QStringList ledger(const data::DataSet& rows) {
+        QStringList out;
+        for (int r = 0; r < rows.recordCount(); ++r)
+            out << QStringLiteral("%1|%2|%3|%4")
+                       .arg(rows.valueAt(r, QStringLiteral("OpType")).toString(),
+                            rows.valueAt(r, QStringLiteral("BillNo")).toString(),
+                            rows.valueAt(r, QStringLiteral("StkQty")).toString(),
+                            rows.valueAt(r, QStringLiteral("StkSum")).toString());
+        return out;
+    }
+    static void move(const char* date, const char* bill, const char* goods, const char* storage,
+                     double inQty, double inSum, double outQty, double outSum) {
+        conn().exec(QStringLiteral("insert into GsInOutDlt (Dates, BillNo, OpType, GoodsId, "
+                                   "StorageNo, InQty, InCostSum, OutQty, OutCostSum) values "
+                                   "(?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                    {QString::fromLatin1(date), QString::fromLatin1(bill),
+                     inQty ? QStringLiteral("进货入仓") : QStringLiteral("销售出仓"),
+                     QString::fromLatin1(goods), QString::fromLatin1(storage), inQty, inSum, outQty,
+                     outSum});
+    }
+    static QDate day(int d) { return QDate(2026, 1, d); }
+};
+
+TEST_F(ReportLogicTest, LedgerBlocksWithRunningBalances) {
+    // G1: 2 at the opening in K1, bought 10 for 30 and sold 4 for 12 in January (one of each in
+    // K2); G2 has stock but no movement; G3 has nothing.
+    setStock(QStringLiteral("G1"), QStringLiteral("K1"), 8, 3, 24);
+    setStock(QStringLiteral("G1"), QStringLiteral("K2"), 1, 3, 3);
+    setStock(QStringLiteral("G2"), QStringLiteral("K1"), 5, 1, 5);
+    move("2026-01-02", "JH260102001", "G1", "K1", 10, 30, 0, 0);
+    move("2026-01-03", "XS260103001", "G1", "K1", 0, 0, 4, 12);
+    move("2026-01-03", "JH260103001", "G1", "K2", 1, 3, 0, 0);
+    data::DataSet rows;
+    reports::StockLedger::setupFields(rows);
+    reports::StockLedger ledgerOf(conn(), rows);
+
+    EXPECT_EQ(ledgerOf.Find(QStringLiteral("螺丝"), {}, QStringLiteral("K1"), day(1), day(31)), 1);
+    EXPECT_EQ(ledger(rows),
+              (QStringList{QStringLiteral("螺丝 /G1|||"), QStringLiteral("期初结存||2|6"),
+                           QStringLiteral("进货入仓|JH260102001|12|36"),
+                           QStringLiteral("销售出仓|XS260103001|8|24"),
+                           QStringLiteral("期末结存||8|24")}));
+    // All storages: the K2 purchase lands between, by date and entry order.
+    EXPECT_EQ(ledgerOf.Find(QStringLiteral("G1"), {}, {}, day(3), day(31)), 1);
+    EXPECT_EQ(ledger(rows),
+              (QStringList{QStringLiteral("螺丝 /G1|||"), QStringLiteral("期初结存||12|36"),
+                           QStringLiteral("销售出仓|XS260103001|8|24"),
+                           QStringLiteral("进货入仓|JH260103001|9|27"),
+                           QStringLiteral("期末结存||9|27")}));
+    // Stock without movement: title, opening and closing alike; nothing at all: no block.
+    EXPECT_EQ(ledgerOf.Find(QStringLiteral("G2"), {}, {}, day(1), day(31)), 1);
+    EXPECT_EQ(ledger(rows),
+              (QStringList{QStringLiteral("螺母 /G2|||"), QStringLiteral("期初结存||5|5"),
+                           QStringLiteral("期末结存||5|5")}));
+    EXPECT_EQ(ledgerOf.Find(QStringLiteral("G3"), {}, {}, day(1), day(31)), 0);
+    EXPECT_TRUE(rows.isEmpty());
+    // The typed text one code, the picked hint another: two blocks in code order, each from
+    // its own opening.
+    EXPECT_EQ(ledgerOf.Find(QStringLiteral("G2"), QStringLiteral("G1"), QStringLiteral("K1"),
+                            day(1), day(31)),
+              2);
+    const QStringList both = ledger(rows);
+    ASSERT_EQ(both.size(), 8);
+    EXPECT_EQ(both[0], QStringLiteral("螺丝 /G1|||"));
+    EXPECT_EQ(both[5], QStringLiteral("螺母 /G2|||"));
+    EXPECT_EQ(both[6], QStringLiteral("期初结存||5|5"));
+}
+
+TEST_F(ReportLogicTest, LedgerClosingRowKeepsTheSavedFigures) {
+    // The ledger says 10 in, but the stock row holds 9: the closing row shows the query's 9.
+    setStock(QStringLiteral("G1"), QStringLiteral("K1"), 9, 3, 27);
+    move("2026-01-02", "JH260102001", "G1", "K1", 10, 30, 0, 0);
+    data::DataSet rows;
+    reports::StockLedger::setupFields(rows);
+    reports::StockLedger ledgerOf(conn(), rows);
+    ledgerOf.Find(QStringLiteral("G1"), {}, {}, day(2), day(31));
+    EXPECT_EQ(ledger(rows).mid(1), (QStringList{QStringLiteral("期初结存||-1|-3"),
+                                                QStringLiteral("进货入仓|JH260102001|9|27"),
+                                                QStringLiteral("期末结存||9|27")}));
+}
+
+TEST_F(ReportLogicTest, DayBookWithRunningBalance) {
+    conn().execScript(QStringLiteral(
+        "update AccountSet set BalanceSum = 1400 where Id = '现金';"
+        "insert into FundGetPayDlt (Dates, AccountNo, Brief, FundBillNo, GetSum, PaySum) values "
+        "('2026-01-02', '现金', '收款', 'SK260102001', 500, 0),"
+        "('2026-01-02', '现金', '付款', 'FK260102001', 0, 200),"
+        "('2026-01-03', '工行', '存款', 'YH260103001', 0, 50),"
+        "('2026-02-01', '现金', '收款', 'SK260201001', 100, 0);"));
+    data::DataSet rows;
+    reports::BankDayBook::setupFields(rows);
+    reports::BankDayBook book(conn(), rows);
+    book.Fill(QStringLiteral("现金"), day(1), day(31));
+    ASSERT_EQ(rows.recordCount(), 4);
+    const QList<double> balances = {1000, 1500, 1300, 1300};
+    for (int r = 0; r < 4; ++r)
+        EXPECT_DOUBLE_EQ(rows.valueAt(r, QStringLiteral("Balance")).toDouble(), balances[r]) << r;
+    EXPECT_EQ(rows.valueAt(0, QStringLiteral("Dates")).toString(), QStringLiteral("2026-01-01"));
+    EXPECT_EQ(rows.valueAt(3, QStringLiteral("Dates")).toString(), QStringLiteral("2026-01-31"));
+    EXPECT_EQ(rows.valueAt(2, QStringLiteral("FundBillNo")).toString(),
+              QStringLiteral("FK260102001"));
+    // No movement: opening and closing only; a period turned round is not refused.
+    book.Fill(QStringLiteral("现金"), day(20), day(10));
+    ASSERT_EQ(rows.recordCount(), 2);
+    EXPECT_DOUBLE_EQ(rows.valueAt(0, QStringLiteral("Balance")).toDouble(), 1300);
+    // A failure leaves the rows as they were.
+    db::SavedQueries::add(QStringLiteral("StkGetPayTotal1"), QStringLiteral("select nosuch"));
+    EXPECT_THROW(book.Fill(QStringLiteral("现金"), day(1), day(31)), db::DbError);
+    EXPECT_EQ(rows.recordCount(), 2);
+    reports::registerReportQueries();
+}
+
+TEST_F(ReportLogicTest, WhichRowsOpenABill) {
+    struct Case {
+        const char* number;
+        const char* brief;
+        bool money, stock;
+    };
+    for (const Case& c :
+         {Case{"SK260102001", "收款", true, false}, Case{"SK260102002", "退货退款", false, false},
+          Case{"fk260102001", "付款", true, false}, Case{"FY260102001", "", true, false},
+          Case{"QS260102001", "", true, false}, Case{"QZ260102001", "", true, false},
+          Case{"YH260102001", "", false, false}, Case{"", "", false, false},
+          Case{"xs260102001", "", false, true}, Case{"TJ260102001", "", false, true},
+          Case{"PD260102001", "", false, true}}) {
+        EXPECT_EQ(reports::BankDayBook::OpensBill(QString::fromLatin1(c.number),
+                                                  QString::fromUtf8(c.brief)),
+                  c.money)
+            << c.number;
+        EXPECT_EQ(reports::IsStockBillNo(QString::fromLatin1(c.number)), c.stock) << c.number;
+    }
+}
+
+}  // namespace
