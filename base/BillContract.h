@@ -19,9 +19,10 @@ enum class Nav { First, Prior, Next, Last };
 struct Outcome {
     enum class Kind { Done, Refused, Failed };
     Kind kind = Kind::Done;
-    QString message;  // the system's own text, e.g. "单据不存在!" or "存盘失败！"
-    QString cause;    // Failed: the cause in plain words (the SQL goes to the log, not here)
-    QString caption;  // the message box's caption
+    QString message;        // the system's own text, e.g. "单据不存在!" or "存盘失败！"
+    QString cause;          // Failed: the cause in plain words (the SQL goes to the log, not here)
+    QString caption;        // the message box's caption
+    bool errorBox = false;  // shown with the error icon instead of the information box
 
     static Outcome done() { return {}; }
     static Outcome refused(QString message, QString caption = QStringLiteral("提示")) {
@@ -31,6 +32,14 @@ struct Outcome {
                           QString caption = QStringLiteral("错误")) {
         return {Kind::Failed, std::move(message), std::move(cause), std::move(caption)};
     }
+    // A refusal the system shows as an error box (the stock and line checks).
+    static Outcome refusedError(QString message) {
+        Outcome o = refused(std::move(message), QString());
+        o.errorBox = true;
+        return o;
+    }
+    // The user answered No to the command's own question: nothing to show.
+    static Outcome declined() { return refused(QString()); }
     bool ok() const { return kind == Kind::Done; }
     explicit operator bool() const { return ok(); }
 };
@@ -56,7 +65,8 @@ public:
     // Validates, numbers, writes and posts in one transaction; on refusal or failure nothing
     // changes on disk and the bill stays on screen as it was.
     virtual Outcome save() = 0;
-    // Deletes the bill on screen (the window has asked the user); one transaction.
+    // Deletes the bill on screen in one transaction. After its first checks it asks
+    // "是否确定删除此单据？" through the message service; No gives declined().
     virtual Outcome remove() = 0;
     // Leaves add or edit state without saving.
     virtual void cancel() = 0;

@@ -135,15 +135,19 @@ bool TDMData::IsMonthOpen(const QDate& date) {
                 .isValid();
 }
 
-bool CheckBillDate(const QDate& date) {
+QString BillDateRefusal(const QDate& date) {
     const QDate start = Login().StartDate;
-    if (start.isValid() && date < start) {
-        ShowInfo(QStringLiteral("录单日期小于建帐日期,请重新输入!"));
-        return false;
-    }
-    if (!DMData().IsMonthOpen(date)) {
-        ShowInfo(QStringLiteral("此月数据已经月结,请将录单日期修改正确!"));
-        return false;
-    }
-    return true;
+    if (start.isValid() && date < start)
+        return QStringLiteral("录单日期小于建帐日期,请重新输入!");
+    if (!DMData().IsMonthOpen(date))
+        return QStringLiteral("此月数据已经月结,请将录单日期修改正确!");
+    return {};
+}
+
+bool CheckBillDate(const QDate& date) {
+    const QString refusal = BillDateRefusal(date);
+    if (refusal.isEmpty())
+        return true;
+    ShowInfo(refusal);
+    return false;
 }

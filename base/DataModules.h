@@ -57,5 +57,7 @@ TDMData& DMData();
 // A bill date lies in the books: not before the start date of the account set and not in a
 // closed month. A refusal shows its message.
 bool CheckBillDate(const QDate& date);
+// The refusal text of CheckBillDate, or empty when the date lies in the books.
+QString BillDateRefusal(const QDate& date);
 // The refusal text of a right, or empty for a right without one.
 QString RightRefusal(const QString& right);

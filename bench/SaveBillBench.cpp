@@ -127,8 +127,8 @@ void saveBills(benchmark::State& state, const QString& partner, unsigned seed) {
         bill.header.account = QStringLiteral("现金");
         fill(bill, lines);
         state.ResumeTiming();
-        if (!bill.save())
-            state.SkipWithError("save failed");
+        if (const bill::Outcome saved = bill.save(); !saved)
+            state.SkipWithError(saved.message.toStdString().c_str());
     }
     state.counters["lines/s"] = benchmark::Counter(
         static_cast<double>(state.range(1)) * state.iterations(), benchmark::Counter::kIsRate);

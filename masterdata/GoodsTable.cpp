@@ -44,3 +44,20 @@ void GoodsTable::setLastSalePrice(const QString& goodsId, double price) const {
     m_conn.exec(QStringLiteral("update Goods set LastSalePrice = ? where Id = ?"),
                 {price, goodsId});
 }
+
+QString GoodsTable::findByCodeOrBarcode(const QString& text) const {
+    return m_conn
+        .scalar(QStringLiteral("select Id from Goods where Id = ? or Barcode = ? "
+                               "order by Id = ? desc, Id limit 1"),
+                {text, text, text})
+        .toString();
+}
+
+QStringList GoodsTable::findByName(const QString& name) const {
+    QStringList out;
+    QSqlQuery q =
+        m_conn.exec(QStringLiteral("select Id from Goods where Name = ? order by Id"), {name});
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}

@@ -29,6 +29,11 @@ public:
     QStringList findByName(const QString& name) const;
     void setLastInPrice(const QString& goodsId, double price) const;
     void setLastSalePrice(const QString& goodsId, double price) const;
+    // The goods item whose code, else whose barcode, is the text (codes ignore case); empty when
+    // none. The text is a value, never a pattern.
+    QString findByCodeOrBarcode(const QString& text) const;
+    // The codes of the goods items named exactly so.
+    QStringList findByName(const QString& name) const;
 
 private:
     const db::Connection& m_conn;

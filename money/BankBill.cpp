@@ -1,17 +1,15 @@
 #include "money/BankBill.h"
 
+#include "base/BillNumber.h"
+#include "base/BillValues.h"
 #include "base/DataModules.h"
-#include "base/Function.h"
 #include "base/LoginContext.h"
 #include "platform/text/DateText.h"
 #include "platform/text/Round.h"
-#include "platform/ui/MessageService.h"
-#include "stock/BillNumber.h"
-#include "stock/PostingValues.h"
 
 namespace money {
 
-using stock::nonNull;
+using bill::nonNull;
 
 namespace {
 const QString& bankText() {
@@ -29,42 +27,37 @@ void BankBill::clearHeader() {
     header.date = Login().SysDate;
 }
 
-bool BankBill::newBill() {
-    if (entering() && !save())
-        return false;
-    return enterNewBill();
-}
-
 void BankBill::clearBill() {
     clearHeader();
 }
 
-bool BankBill::save() {
+Outcome BankBill::beginEdit() {
+    return Outcome::refused(QStringLiteral("银行存取款单不能修改,请删除后重新录入!"));
+}
+
+Outcome BankBill::save() {
     if (!entering())
-        return false;
+        return Outcome::declined();
     const BankHeader& h = header;
     const QDate today = Login().SysDate;
-    if (h.date.year() != today.year() || h.date.month() != today.month()) {
-        ShowInfo(QStringLiteral("超出业务日期范围,不能保存!"));
-        return false;
-    }
-    if (!DMData().IsMonthOpen(h.date)) {
-        ShowInfo(QStringLiteral("此月数据已经月结,请将录单日期修改正确!"));
-        return false;
-    }
-    if (R(h.amount, 4) == 0 || h.accountOut.isEmpty() || h.accountIn.isEmpty()) {
-        ShowInfo(QStringLiteral("请输入转入、转出帐号及金额，否则不能保存!"));
-        return false;
-    }
-    if (!checkAccount(h.accountOut) || !checkAccount(h.accountIn))
-        return false;
+    if (h.date.year() != today.year() || h.date.month() != today.month())
+        return Outcome::refused(QStringLiteral("超出业务日期范围,不能保存!"));
+    if (!DMData().IsMonthOpen(h.date))
+        return Outcome::refused(QStringLiteral("此月数据已经月结,请将录单日期修改正确!"));
+    if (Outcome o = checkValue(h.amount, QStringLiteral("金额")); !o)
+        return o;
+    if (R(h.amount, 4) == 0 || h.accountOut.isEmpty() || h.accountIn.isEmpty())
+        return Outcome::refused(QStringLiteral("请输入转入、转出帐号及金额，否则不能保存!"));
+    if (Outcome o = checkAccount(h.accountOut); !o)
+        return o;
+    if (Outcome o = checkAccount(h.accountIn); !o)
+        return o;
     const double amount = R(h.amount, 4);
     QString number;
-    const bool saved = inTransaction(
+    const Outcome saved = inTransaction(
         [&] {
             // The prefix is the bank bill's own, whatever the bill-type table says.
-            number = stock::nextBillNo(conn(), masterTable(), QStringLiteral("FundBillNo"),
-                                       QStringLiteral("YH"), today);
+            number = nextNumber(QStringLiteral("YH"));
             conn().exec(QStringLiteral("insert into GoodsBank (FundBillNo, Dates, Sums, "
                                        "AccountNo1, AccountNo2, Clerk, OriginalNo, Operator, "
                                        "Remarks) values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
@@ -80,16 +73,16 @@ bool BankBill::save() {
         },
         saveFailedText());
     if (!saved)
-        return false;
+        return saved;
     showBill(number);
-    return true;
+    return Outcome::done();
 }
 
-bool BankBill::showBill(const QString& number) {
+Outcome BankBill::showBill(const QString& number) {
     const QSqlRecord m = storedMaster(number);
     if (m.isEmpty())
-        return false;
-    setState(BillState::Browse);
+        return Outcome::refused(noBillText());
+    setState(bill::State::Browse);
     setBillNo(m.value(QStringLiteral("FundBillNo")).toString());
     BankHeader h;
     h.date = text::parseDate(m.value(QStringLiteral("Dates")).toString());
@@ -101,29 +94,18 @@ bool BankBill::showBill(const QString& number) {
     h.originalNo = m.value(QStringLiteral("OriginalNo")).toString();
     h.remarks = m.value(QStringLiteral("Remarks")).toString();
     header = h;
-    return true;
+    return Outcome::done();
 }
 
-bool BankBill::remove() {
-    const QSqlRecord m = deletableMaster();
-    if (m.isEmpty())
-        return false;
+void BankBill::deleteWrites(const QSqlRecord& m) {
     // The saved row, not the screen, says what to take back.
     const double amount = m.value(QStringLiteral("Sums")).toDouble();
-    const bool done = inTransaction(
-        [&] {
-            poster().AccountBalance(TQMExportStock::OpIn,
-                                    m.value(QStringLiteral("AccountNo1")).toString(), amount);
-            poster().AccountBalance(TQMExportStock::OpOut,
-                                    m.value(QStringLiteral("AccountNo2")).toString(), amount);
-            conn().exec(QStringLiteral("delete from GoodsBank where FundBillNo = ?"), {billNo()});
-            poster().FundDetail(TQMExportStock::OpOut, billNo(), {}, {}, {}, {}, {}, 0, 0, {});
-        },
-        deleteFailedText());
-    if (!done)
-        return false;
-    cancel();
-    return true;
+    poster().AccountBalance(TQMExportStock::OpIn, m.value(QStringLiteral("AccountNo1")).toString(),
+                            amount);
+    poster().AccountBalance(TQMExportStock::OpOut, m.value(QStringLiteral("AccountNo2")).toString(),
+                            amount);
+    conn().exec(QStringLiteral("delete from GoodsBank where FundBillNo = ?"), {billNo()});
+    poster().FundDetail(TQMExportStock::OpOut, billNo(), {}, {}, {}, {}, {}, 0, 0, {});
 }
 
 }  // namespace money

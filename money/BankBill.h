@@ -23,15 +23,16 @@ public:
 
     BankHeader header;
     // True while a new bill is being entered.
-    bool entering() const { return state() == BillState::Add; }
+    bool entering() const { return state() == bill::State::Add; }
 
-    bool newBill();  // saves a bill being entered first
-    bool save();
-    bool showBill(const QString& number);
-    bool remove();
+    Outcome save() override;
+    Outcome showBill(const QString& number) override;
+    // A bank bill is never edited: it is deleted and entered again.
+    Outcome beginEdit() override;
 
 private:
     void clearBill() override;
+    void deleteWrites(const QSqlRecord& master) override;
     void clearHeader();
 };
 

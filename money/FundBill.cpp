@@ -1,18 +1,17 @@
 #include "money/FundBill.h"
 
+#include "base/BillValues.h"
 #include "base/Function.h"
 #include "base/LoginContext.h"
 #include "platform/text/DateText.h"
 #include "platform/text/Round.h"
-#include "platform/ui/MessageService.h"
-#include "stock/PostingValues.h"
 
 #include <QSqlQuery>
 
 namespace money {
 
-using stock::currency;
-using stock::nonNull;
+using bill::currency;
+using bill::nonNull;
 
 const FundSide& receiptSide() {
     static const FundSide side{
@@ -112,12 +111,6 @@ void FundBill::clearHeader() {
     header.date = Login().SysDate;
 }
 
-bool FundBill::newBill() {
-    if (state() != BillState::Browse && !save())
-        return false;
-    return enterNewBill();
-}
-
 void FundBill::clearBill() {
     m_lines.clearRows();
     clearHeader();
@@ -138,12 +131,11 @@ double FundBill::prepaidBalance(const QString& code) const {
         .toDouble();
 }
 
-bool FundBill::showBill(const QString& number) {
+Outcome FundBill::showBill(const QString& number) {
     const QSqlRecord m = storedMaster(number);
-    // Bills made by return bills are kept by their returns alone.
     if (m.isEmpty() || madeByReturn(m))
-        return false;
-    setState(BillState::Browse);
+        return Outcome::refused(noBillText());
+    setState(bill::State::Browse);
     setBillNo(m.value(QStringLiteral("FundBillNo")).toString());
     FundHeader h;
     h.date = text::parseDate(m.value(QStringLiteral("Dates")).toString());
@@ -160,7 +152,7 @@ bool FundBill::showBill(const QString& number) {
     h.clerkName = nameOf(conn(), QStringLiteral("Operationer"), h.clerkCode);
     header = h;
     loadLines(billNo(), h.partnerCode);
-    return true;
+    return Outcome::done();
 }
 
 void FundBill::loadLines(const QString& number, const QString& partner) {
@@ -226,26 +218,18 @@ void FundBill::loadLines(const QString& number, const QString& partner) {
     m_lines.enableControls();
 }
 
-bool FundBill::beginEdit() {
-    const QSqlRecord m = editableMaster();
-    if (m.isEmpty())
-        return false;
+Outcome FundBill::editRefusal(const QSqlRecord& m) {
     const int kind = m_side.typeTexts.indexOf(m.value(QStringLiteral("PayType")).toString());
     auto linked = [&](const QString& table) {
         return conn()
             .scalar(QStringLiteral("select 1 from %1 where FundBillNo = ?").arg(table), {billNo()})
             .isValid();
     };
-    if (kind == Settle && linked(m_side.stockMaster)) {
-        ShowInfo(m_side.stockOwnedText);
-        return false;
-    }
-    if (kind == Advance && linked(m_side.orderTable)) {
-        ShowInfo(m_side.orderOwnedText);
-        return false;
-    }
-    setState(BillState::Edit);
-    return true;
+    if (kind == Settle && linked(m_side.stockMaster))
+        return Outcome::refused(m_side.stockOwnedText);
+    if (kind == Advance && linked(m_side.orderTable))
+        return Outcome::refused(m_side.orderOwnedText);
+    return Outcome::done();
 }
 
 void FundBill::setPartner(const QString& code) {
@@ -263,13 +247,11 @@ void FundBill::setKind(int kind) {
         header.account.clear();
 }
 
-bool FundBill::chooseBills() {
-    if (state() == BillState::Browse)
-        return false;
-    if (header.partnerCode.isEmpty()) {
-        ShowInfo(m_side.noPartnerText);
-        return false;
-    }
+Outcome FundBill::chooseBills() {
+    if (state() == bill::State::Browse)
+        return Outcome::declined();
+    if (header.partnerCode.isEmpty())
+        return Outcome::refused(m_side.noPartnerText);
     const QString& code = header.partnerCode;
     const int deci = Login().SumDeci;
     m_openBills.disableControls();
@@ -324,7 +306,7 @@ bool FundBill::chooseBills() {
     }
     m_openBills.first();
     m_openBills.enableControls();
-    return true;
+    return Outcome::done();
 }
 
 void FundBill::takeChosenBills() {
@@ -390,39 +372,45 @@ void FundBill::confirmThisPay(int row) {
         m_lines.post();
 }
 
-bool FundBill::save() {
-    if (state() == BillState::Browse)
-        return false;
+Outcome FundBill::save() {
+    if (state() == bill::State::Browse)
+        return Outcome::declined();
     if (m_lines.isEditing())
         m_lines.post();
     const FundHeader& h = header;
-    if (!checkBillDate(h.date))
-        return false;
+    if (Outcome o = checkBillDate(h.date); !o)
+        return o;
+    if (Outcome o = checkValue(h.amount, QStringLiteral("金额")); !o)
+        return o;
+    for (int r = 0; r < m_lines.recordCount(); ++r)
+        for (const char* f : {"ThisPay", "ThisDecSum"})
+            if (Outcome o =
+                    checkValue(m_lines.valueAt(r, QString::fromLatin1(f)).toDouble(),
+                               QStringLiteral("第%1行 %2")
+                                   .arg(r + 1)
+                                   .arg(m_lines.valueAt(r, QStringLiteral("BillNo")).toString()));
+                !o)
+                return o;
     const bool knownPartner =
         !h.partnerCode.isEmpty() &&
         conn()
             .scalar(QStringLiteral("select 1 from %1 where Id = ?").arg(m_side.partnerTable),
                     {h.partnerCode})
             .isValid();
-    if (!knownPartner || R(h.amount, 4) == 0) {
-        ShowInfo(m_side.missingText);
-        return false;
-    }
+    if (!knownPartner || R(h.amount, 4) == 0)
+        return Outcome::refused(m_side.missingText);
     if (h.kind != Advance) {
-        if (m_lines.isEmpty()) {
-            ShowInfo(m_side.noLinesText);
-            return false;
-        }
-        if (!sameAmount(h.amount, totals().thisPay)) {
-            ShowInfo(m_side.unequalText);
-            return false;
-        }
+        if (m_lines.isEmpty())
+            return Outcome::refused(m_side.noLinesText);
+        if (!sameAmount(h.amount, totals().thisPay))
+            return Outcome::refused(m_side.unequalText);
     }
-    if (h.kind != ApplyAdvance && !checkAccount(h.account))
-        return false;
-    const bool adding = state() == BillState::Add;
+    if (h.kind != ApplyAdvance)
+        if (Outcome o = checkAccount(h.account); !o)
+            return o;
+    const bool adding = state() == bill::State::Add;
     QString number = billNo();
-    const bool saved = inTransaction(
+    const Outcome saved = inTransaction(
         [&] {
             if (adding) {
                 number = nextNumber();
@@ -436,9 +424,9 @@ bool FundBill::save() {
         },
         saveFailedText());
     if (!saved)
-        return false;
+        return saved;
     showBill(number);
-    return true;
+    return Outcome::done();
 }
 
 void FundBill::writeBill(const QString& number) {
@@ -513,7 +501,7 @@ void FundBill::changePartnerBalance(const QString& code, double delta) const {
     conn().exec(QStringLiteral("update %1 set Balance = R(coalesce(Balance, 0) + ?, 4) "
                                "where Id = ?")
                     .arg(m_side.partnerTable),
-                {stock::stored(delta), code});
+                {bill::stored(delta), code});
 }
 
 // A settlement discount is carried into the settled bill's own discount while the line exists.
@@ -526,43 +514,15 @@ void FundBill::changeDiscounts(const QString& number, int sign) const {
         conn().exec(QStringLiteral("update %1 set DecSum = R(coalesce(DecSum, 0) + ?, 4) "
                                    "where BillNo = ?")
                         .arg(m_side.stockMaster),
-                    {stock::stored(sign * q.value(1).toDouble()), q.value(0).toString()});
+                    {bill::stored(sign * q.value(1).toDouble()), q.value(0).toString()});
 }
 
-bool FundBill::remove() {
-    const QSqlRecord m = deletableMaster([this](const QSqlRecord& r) { return madeByReturn(r); });
-    if (m.isEmpty())
-        return false;
-    if (!inTransaction([&] { reverseBill(m, true); }, deleteFailedText()))
-        return false;
-    cancel();
-    return true;
+QString FundBill::navigationCondition() const {
+    return QStringLiteral(" and coalesce(PayType, '') not in (?, ?)");
 }
 
-QString FundBill::neighbour(const QString& aggregate, const QString& condition,
-                            const QString& from) const {
-    QVariantList values = {m_side.returnTypes.value(0), m_side.returnTypes.value(1)};
-    if (!condition.isEmpty())
-        values << from;
-    return conn()
-        .scalar(QStringLiteral("select %1(FundBillNo) from %2 where coalesce(PayType, '') "
-                               "not in (?, ?) %3")
-                    .arg(aggregate, m_side.masterTable, condition),
-                values)
-        .toString();
-}
-
-QString FundBill::firstNo() const {
-    return neighbour(QStringLiteral("min"), {}, {});
-}
-QString FundBill::lastNo() const {
-    return neighbour(QStringLiteral("max"), {}, {});
-}
-QString FundBill::nextNo(const QString& from) const {
-    return neighbour(QStringLiteral("min"), QStringLiteral("and FundBillNo > ?"), from);
-}
-QString FundBill::priorNo(const QString& from) const {
-    return neighbour(QStringLiteral("max"), QStringLiteral("and FundBillNo < ?"), from);
+QVariantList FundBill::navigationValues() const {
+    return {m_side.returnTypes.value(0), m_side.returnTypes.value(1)};
 }
 
 }  // namespace money

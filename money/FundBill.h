@@ -67,12 +67,9 @@ public:
     data::DataSet& openBills() { return m_openBills; }
     SettlementTotals totals() const;
 
-    // Commands; each shows its own message when it refuses and returns false.
-    bool newBill();  // saves a bill being entered first
-    bool showBill(const QString& number);
-    bool beginEdit();
-    bool save();
-    bool remove();
+    // Commands (the rest come from bill::BillBase).
+    Outcome showBill(const QString& number) override;
+    Outcome save() override;
 
     // Header changes that drop lines: a new partner (unless an advance), an advance.
     void setPartner(const QString& code);
@@ -81,7 +78,7 @@ public:
     double prepaidBalance(const QString& code) const;
 
     // Fills openBills() with the partner's open bills (add and edit state only).
-    bool chooseBills();
+    Outcome chooseBills();
     // Copies the ticked open bills that are not yet lines into the lines.
     void takeChosenBills();
     // The amount becomes all that is open and every line is settled in full.
@@ -91,23 +88,21 @@ public:
     // A line's ThisPay is cut to what is open less this discount.
     void confirmThisPay(int row);
 
-    // Navigation over the saved bills in number order, skipping those made by return bills;
-    // empty when there is none.
-    QString firstNo() const;
-    QString lastNo() const;
-    QString nextNo(const QString& from) const;
-    QString priorNo(const QString& from) const;
-
 private:
     void clearBill() override;
+    // Bills made by return bills are kept by their returns alone: neither shown, navigated to,
+    // edited nor deleted here.
+    bool hiddenBill(const QSqlRecord& master) const override { return madeByReturn(master); }
+    QString navigationCondition() const override;
+    QVariantList navigationValues() const override;
+    Outcome editRefusal(const QSqlRecord& master) override;
+    void deleteWrites(const QSqlRecord& master) override { reverseBill(master, true); }
     void clearHeader();
     void writeBill(const QString& number);
     void reverseBill(const QSqlRecord& master, bool unlink);
     void changePartnerBalance(const QString& code, double delta) const;
     void changeDiscounts(const QString& number, int sign) const;
     void loadLines(const QString& number, const QString& partner);
-    QString neighbour(const QString& aggregate, const QString& condition,
-                      const QString& from) const;
     bool madeByReturn(const QSqlRecord& master) const;
     QString partnerName(const QString& code) const;
 

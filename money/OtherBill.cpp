@@ -1,18 +1,16 @@
 #include "money/OtherBill.h"
 
-#include "base/Function.h"
+#include "base/BillValues.h"
 #include "base/LoginContext.h"
 #include "platform/text/DateText.h"
 #include "platform/text/Round.h"
-#include "platform/ui/MessageService.h"
-#include "stock/PostingValues.h"
 
 #include <QSqlQuery>
 
 namespace money {
 
-using stock::currency;
-using stock::nonNull;
+using bill::currency;
+using bill::nonNull;
 
 const OtherKind& fareKind() {
     static const OtherKind kind{QStringLiteral("FrmOtherFare"),
@@ -68,22 +66,16 @@ void OtherBill::clearHeader() {
     header.date = Login().SysDate;
 }
 
-bool OtherBill::newBill() {
-    if (state() != BillState::Browse && !m_lines.isEmpty() && !save())
-        return false;
-    return enterNewBill();
-}
-
 void OtherBill::clearBill() {
     m_lines.clearRows();
     clearHeader();
 }
 
-bool OtherBill::showBill(const QString& number) {
+Outcome OtherBill::showBill(const QString& number) {
     const QSqlRecord m = storedMaster(number);
     if (m.isEmpty())
-        return false;
-    setState(BillState::Browse);
+        return Outcome::refused(noBillText());
+    setState(bill::State::Browse);
     setBillNo(m.value(QStringLiteral("FundBillNo")).toString());
     OtherHeader h;
     h.date = text::parseDate(m.value(QStringLiteral("Dates")).toString());
@@ -99,15 +91,7 @@ bool OtherBill::showBill(const QString& number) {
                                 "order by Id")
                      .arg(m_kind.detailTable),
                  {billNo()});
-    return true;
-}
-
-bool OtherBill::beginEdit() {
-    const QSqlRecord m = editableMaster();
-    if (m.isEmpty())
-        return false;
-    setState(BillState::Edit);
-    return true;
+    return Outcome::done();
 }
 
 // A line without an item is dropped, as the grid does when the focus leaves it.
@@ -120,29 +104,30 @@ void OtherBill::dropEmptyLines() {
             m_lines.remove();
 }
 
-bool OtherBill::save() {
-    if (state() == BillState::Browse)
-        return false;
+Outcome OtherBill::save() {
+    if (state() == bill::State::Browse)
+        return Outcome::declined();
     dropEmptyLines();
-    if (!checkBillDate(header.date))
-        return false;
-    if (R(header.total, 4) == 0) {
-        ShowInfo(m_kind.zeroTotalText);
-        return false;
-    }
-    if (m_lines.isEmpty()) {
-        ShowInfo(QStringLiteral("请输入业务明细数据,否则不能保存!"));
-        return false;
-    }
-    if (R(header.total, 4) != R(linesTotal(), 4)) {
-        ShowInfo(QStringLiteral("总金额和累计金额不等!"));
-        return false;
-    }
-    if (!checkAccount(header.account))
-        return false;
-    const bool adding = state() == BillState::Add;
+    if (Outcome o = checkBillDate(header.date); !o)
+        return o;
+    if (Outcome o = checkValue(header.total, QStringLiteral("总金额")); !o)
+        return o;
+    for (int r = 0; r < m_lines.recordCount(); ++r)
+        if (Outcome o = checkValue(m_lines.valueAt(r, QStringLiteral("ItemSum")).toDouble(),
+                                   QStringLiteral("第%1行 金额").arg(r + 1));
+            !o)
+            return o;
+    if (R(header.total, 4) == 0)
+        return Outcome::refused(m_kind.zeroTotalText);
+    if (m_lines.isEmpty())
+        return Outcome::refused(QStringLiteral("请输入业务明细数据,否则不能保存!"));
+    if (R(header.total, 4) != R(linesTotal(), 4))
+        return Outcome::refused(QStringLiteral("总金额和累计金额不等!"));
+    if (Outcome o = checkAccount(header.account); !o)
+        return o;
+    const bool adding = state() == bill::State::Add;
     QString number = billNo();
-    const bool saved = inTransaction(
+    const Outcome saved = inTransaction(
         [&] {
             if (adding) {
                 number = nextNumber();
@@ -156,9 +141,9 @@ bool OtherBill::save() {
         },
         saveFailedText());
     if (!saved)
-        return false;
+        return saved;
     showBill(number);
-    return true;
+    return Outcome::done();
 }
 
 void OtherBill::writeBill(const QString& number, bool insert) {
@@ -216,25 +201,12 @@ void OtherBill::reverseAccount(const QSqlRecord& master) {
                         0, 0, {});
 }
 
-bool OtherBill::remove() {
-    const QSqlRecord m = deletableMaster();
-    if (m.isEmpty())
-        return false;
-    const bool done = inTransaction(
-        [&] {
-            conn().exec(
-                QStringLiteral("delete from %1 where FundBillNo = ?").arg(m_kind.detailTable),
+void OtherBill::deleteWrites(const QSqlRecord& m) {
+    conn().exec(QStringLiteral("delete from %1 where FundBillNo = ?").arg(m_kind.detailTable),
                 {billNo()});
-            reverseAccount(m);
-            conn().exec(
-                QStringLiteral("delete from %1 where FundBillNo = ?").arg(m_kind.masterTable),
+    reverseAccount(m);
+    conn().exec(QStringLiteral("delete from %1 where FundBillNo = ?").arg(m_kind.masterTable),
                 {billNo()});
-        },
-        deleteFailedText());
-    if (!done)
-        return false;
-    cancel();
-    return true;
 }
 
 }  // namespace money

@@ -42,14 +42,14 @@ public:
     data::DataSet& lines() { return m_lines; }
     double linesTotal() const;
 
-    bool newBill();  // saves a bill being entered first when it has lines
-    bool showBill(const QString& number);
-    bool beginEdit();
-    bool save();
-    bool remove();
+    Outcome showBill(const QString& number) override;
+    Outcome save() override;
 
 private:
     void clearBill() override;
+    // A new bill saves the one being entered first when it has lines.
+    bool hasEntry() const override { return !m_lines.isEmpty(); }
+    void deleteWrites(const QSqlRecord& master) override;
     void clearHeader();
     void dropEmptyLines();
     void writeBill(const QString& number, bool insert);

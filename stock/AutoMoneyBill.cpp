@@ -1,11 +1,16 @@
 #include "stock/AutoMoneyBill.h"
 
+#include "base/BillNumber.h"
+#include "base/BillValues.h"
 #include "base/LoginContext.h"
 #include "platform/text/DateText.h"
-#include "stock/BillNumber.h"
-#include "stock/PostingValues.h"
 
 namespace stock {
+
+using bill::currency;
+using bill::nextBillNo;
+using bill::nonNull;
+using bill::stored;
 
 AutoMoneyBill AutoMoneyBill::payment(const db::Connection& conn) {
     return AutoMoneyBill(

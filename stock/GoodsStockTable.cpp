@@ -1,10 +1,14 @@
 #include "stock/GoodsStockTable.h"
 
-#include "stock/PostingValues.h"
+#include "base/BillValues.h"
 
 #include <QSqlQuery>
 
 namespace stock {
+
+using bill::currency;
+using bill::nonNull;
+using bill::stored;
 
 GoodsStockTable::GoodsStockTable(const db::Connection& conn, const QString& table)
     : m_conn(conn), m_table(table) {}

@@ -1,8 +1,12 @@
 #include "stock/OrderLines.h"
 
-#include "stock/PostingValues.h"
+#include "base/BillValues.h"
 
 namespace stock {
+
+using bill::currency;
+using bill::nonNull;
+using bill::stored;
 
 void OrderLines::receive(const QString& orderNo, const QString& goodsId, double quantity) const {
     if (orderNo.trimmed().isEmpty())

@@ -1,6 +1,5 @@
 #include "stock/OtherStockBill.h"
 
-#include "base/Function.h"
 #include "base/LoginContext.h"
 #include "masterdata/GoodsTable.h"
 #include "platform/text/DateText.h"
@@ -57,17 +56,13 @@ void OtherStockBill::AfterGoodsChosen() {
     recomputeLine();
 }
 
-bool OtherStockBill::ValidateBill() {
-    if (!FirstValidations(header.date))
-        return false;
-    if (header.storageCode.isEmpty()) {
-        ShowInfo(QStringLiteral("请输入仓库,否则不能保存!"));
-        return false;
-    }
-    if (lines().isEmpty()) {
-        ShowInfo(QStringLiteral("请输入业务明细数据,否则不能保存!"));
-        return false;
-    }
+Outcome OtherStockBill::ValidateBill() {
+    if (Outcome o = FirstValidations(header.date); !o)
+        return o;
+    if (header.storageCode.isEmpty())
+        return Outcome::refused(QStringLiteral("请输入仓库,否则不能保存!"));
+    if (lines().isEmpty())
+        return Outcome::refused(QStringLiteral("请输入业务明细数据,否则不能保存!"));
     return checkLines(QStringLiteral("数量为零,不能存盘!"), false,
                       {{header.storageCode, "StorageNo", m_direction, m_direction < 0}});
 }
@@ -80,9 +75,8 @@ void OtherStockBill::SaveMaster(QVariantMap& master) {
     master[QStringLiteral("Remarks")] = header.remarks;
     master[QStringLiteral("Clerk")] = header.clerkCode;
     master[QStringLiteral("TotalSum")] = amountTotal();
-    if (state() == BillState::Edit)
-        for (const QSqlRecord& line : storedLines())
-            reverseLine(line);
+    if (state() == bill::State::Edit)
+        reverseStoredLines([this](const QSqlRecord& line) { reverseLine(line); });
 }
 
 void OtherStockBill::PostLine(int index) {
@@ -92,10 +86,9 @@ void OtherStockBill::PostLine(int index) {
     setLine("StorageNo", header.storageCode);
     setLine("ItemIndex", index);
     double costSum;
-    const double savedCostPrice = lineNumber("CostPrice");
-    if (state() == BillState::Edit && savedCostPrice != 0) {
-        // A line saved before keeps the cost price it first got.
-        costSum = R(quantity * savedCostPrice, ctx.SumDeci);
+    if (const std::optional<double> kept = keptCostSum()) {
+        // A line saved before keeps the cost amount it first got (scaled by a new quantity).
+        costSum = *kept;
         poster().MoveAtCost(op(), goods, header.storageCode, quantity, costSum);
     } else {
         costSum = poster().MoveAtAverageCost(op(), goods, header.storageCode, quantity,
@@ -116,15 +109,15 @@ void OtherStockBill::reverseLine(const QSqlRecord& line) {
     const QString goods = line.value(QStringLiteral("GoodsId")).toString();
     const QString storage = line.value(QStringLiteral("StorageNo")).toString();
     const int back = m_direction > 0 ? TQMExportStock::OpOut : TQMExportStock::OpIn;
-    poster().MoveAtCost(back, goods, storage, line.value(QStringLiteral("Quantity")).toDouble(),
-                        line.value(QStringLiteral("CostSum")).toDouble());
     poster().DeleteInOutDetail(CurrentBillNo(), goods, storage,
                                line.value(QStringLiteral("ItemIndex")).toInt());
+    poster().MoveAtCost(back, goods, storage, line.value(QStringLiteral("Quantity")).toDouble(),
+                        line.value(QStringLiteral("CostSum")).toDouble());
 }
 
-bool OtherStockBill::CanDelete() {
+Outcome OtherStockBill::CanDelete() {
     // Deleting goods-in takes them back out: the storage must still hold them.
-    return m_direction < 0 || checkRemoval("StorageNo", m_direction);
+    return m_direction < 0 ? Outcome::done() : checkRemoval("StorageNo", m_direction);
 }
 
 void OtherStockBill::ShowBill(const QSqlRecord& m) {

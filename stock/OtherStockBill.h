@@ -35,11 +35,12 @@ protected:
     OtherStockBill(const BillKind& kind, int direction, QStringList types, QString typeColumn,
                    QString briefHead);
 
-    bool ValidateBill() override;
+    Outcome ValidateBill() override;
     void SaveMaster(QVariantMap& master) override;
     void PostLine(int index) override;
     void UnpostLine(const QSqlRecord& line) override { reverseLine(line); }
-    bool CanDelete() override;
+    Outcome CanDelete() override;
+    QDate billDate() const override { return header.date; }
     void ShowBill(const QSqlRecord& master) override;
     void ClearHeader() override;
     void AfterGoodsChosen() override;

@@ -3,15 +3,12 @@
 #include "base/LoginContext.h"
 #include "masterdata/GoodsTable.h"
 #include "platform/text/Round.h"
-#include "stock/GoodsStockTable.h"
 #include "stock/OrderLines.h"
 #include "stock/PriceMemory.h"
 
 namespace stock {
 
 namespace {
-const QString kStock = QStringLiteral("GoodsStock");
-
 TradeBill::Side purchaseSide() {
     return {QStringLiteral("Supplier"),
             QStringLiteral("请输入供应商和仓库,否则不能保存!"),
@@ -52,18 +49,9 @@ void PurchaseBill::PostLine(int index) {
     setLine("CostSum", sums);
     setLine("ItemIndex", index);
 
-    // The line's amount, tax included, is its cost.
-    const GoodsStockTable stockTable(conn(), kStock);
-    if (const auto row = stockTable.find(goods, header.storageCode)) {
-        const double n = row->quantity + quantity;
-        // A purchase that empties the stock exactly takes the mean of the two prices.
-        const double costPrice = !sameAt(n, 0, 4) ? R((row->costSum + sums) / n, ctx.PriceDeci)
-                                                  : (price + row->costPrice) / 2;
-        stockTable.add(row->id, quantity, costPrice, sums);
-    } else {
-        stockTable.insert(goods, header.storageCode, quantity, R(sums / quantity, ctx.PriceDeci),
-                          sums);
-    }
+    // The line's amount, tax included, is its cost; a purchase that empties the stock exactly
+    // takes the mean of the line price and the old cost price.
+    poster().MoveAtCost(TQMExportStock::OpIn, goods, header.storageCode, quantity, sums, price);
     poster().InOutDetail(TQMExportStock::OpIn, kind().ledgerText, header.date, CurrentBillNo(),
                          goods, header.storageCode, quantity, R(sums / quantity, ctx.PriceDeci),
                          sums,
@@ -79,20 +67,10 @@ void PurchaseBill::reverseLine(const QSqlRecord& line) {
     const double sums = line.value(QStringLiteral("Sums")).toDouble();
     OrderLines::purchase(conn()).receive(line.value(QStringLiteral("OrderNo")).toString(), goods,
                                          -quantity);
-    const GoodsStockTable stockTable(conn(), kStock);
-    if (const auto row = stockTable.find(goods, storage)) {
-        const double rest = row->quantity - quantity;
-        const double costPrice = !sameAt(rest, 0, 4)
-                                     ? R((row->costSum - sums) / rest, Login().PriceDeci)
-                                     : row->costPrice;
-        stockTable.add(row->id, -quantity, costPrice, -sums);
-    } else {
-        // The row the line once raised is gone: keep stock and ledger in step all the same.
-        stockTable.insert(goods, storage, -quantity, line.value(QStringLiteral("Price")).toDouble(),
-                          -sums);
-    }
     poster().DeleteInOutDetail(CurrentBillNo(), goods, storage,
                                line.value(QStringLiteral("ItemIndex")).toInt());
+    // Taking the whole stock back out keeps the cost price it had.
+    poster().MoveAtCost(TQMExportStock::OpOut, goods, storage, quantity, sums, std::nullopt, true);
 }
 
 }  // namespace stock

@@ -1,17 +1,17 @@
 #include "stock/QMExportStock.h"
 
+#include "base/BillValues.h"
 #include "base/LoginContext.h"
 #include "masterdata/GoodsTable.h"
 #include "platform/text/DateText.h"
 #include "platform/text/Round.h"
 #include "stock/GoodsStockTable.h"
-#include "stock/PostingValues.h"
 
 #include <QSqlQuery>
 
-using stock::currency;
-using stock::nonNull;
-using stock::stored;
+using bill::currency;
+using bill::nonNull;
+using bill::stored;
 
 const db::Connection& TQMExportStock::conn() const {
     if (!m_conn)
@@ -46,7 +46,8 @@ double TQMExportStock::MoveAtAverageCost(int opType, const QString& goodsId,
 }
 
 void TQMExportStock::MoveAtCost(int opType, const QString& goodsId, const QString& storageNo,
-                                double quantity, double amount) {
+                                double quantity, double amount, std::optional<double> emptyingPrice,
+                                bool keepPriceWhenEmptied) {
     const stock::GoodsStockTable table(conn(), stockTable());
     const LoginContext& ctx = Login();
     const double sign = opType == OpIn ? 1 : -1;
@@ -60,15 +61,34 @@ void TQMExportStock::MoveAtCost(int opType, const QString& goodsId, const QStrin
         return;
     }
     const double n = row->quantity + sign * quantity;
+    if (R(row->quantity, 4) <= 0 && R(n, 4) > 0) {
+        // Out of negative stock: the stock left is worth what this movement paid a unit; what
+        // the old value differs by becomes a value row of its own.
+        const double unit = amount / quantity;
+        const double value = R(n * unit, ctx.SumDeci);
+        double change = value - (row->costSum + sign * amount);
+        if (R(change, 4) == 0)
+            change = 0;
+        table.add(row->id, sign * quantity, R(unit, ctx.PriceDeci), sign * amount + change);
+        if (change != 0)
+            InOutDetail(OpIn, revaluationText(), m_ledgerDate, m_ledgerBillNo, goodsId, storageNo,
+                        0, 0, change, QStringLiteral("负库存转正,按本次入库单位成本计价"),
+                        m_ledgerItem, 0);
+        return;
+    }
     double price;
     if (!sameAt(n, 0, 4)) {
         price = R((row->costSum + sign * amount) / n, ctx.PriceDeci);
+    } else if (keepPriceWhenEmptied) {
+        price = row->costPrice;
     } else {
         // The movement empties the stock exactly: halfway between the movement's unit price
-        // (at the amount decimals) and the old cost price, unrounded.
+        // (at the amount decimals, unless the caller names it) and the old cost price, unrounded.
         if (quantity == 0)
             throw db::DbError(QStringLiteral("数量为零,无法计算成本价"));
-        price = (R(amount / quantity, ctx.SumDeci) + row->costPrice) / 2;
+        price =
+            (emptyingPrice ? *emptyingPrice : R(amount / quantity, ctx.SumDeci)) + row->costPrice;
+        price /= 2;
     }
     table.add(row->id, sign * quantity, price, sign * amount);
 }
@@ -93,6 +113,18 @@ void TQMExportStock::InOutDetail(int opType, const QString& opTypeText, const QD
 
 void TQMExportStock::DeleteInOutDetail(const QString& billNo, const QString& goodsId,
                                        const QString& storageNo, int itemIndex) {
+    const double revalued =
+        conn()
+            .scalar(QStringLiteral("select coalesce(sum(InCostSum), 0) from GsInOutDlt where "
+                                   "BillNo = ? and GoodsId = ? and StorageNo = ? and "
+                                   "ItemIndex = ? and OpType = ? and coalesce(InQty, 0) = 0"),
+                    {billNo, goodsId, storageNo, itemIndex, revaluationText()})
+            .toDouble();
+    if (revalued != 0) {
+        const stock::GoodsStockTable table(conn(), stockTable());
+        if (const auto row = table.find(goodsId, storageNo))
+            table.add(row->id, 0, std::nullopt, -revalued);
+    }
     conn().exec(QStringLiteral("delete from GsInOutDlt where BillNo = ? and GoodsId = ? and "
                                "StorageNo = ? and ItemIndex = ?"),
                 {billNo, goodsId, storageNo, itemIndex});

@@ -1,12 +1,10 @@
 #include "stock/RepricingBill.h"
 
-#include "base/Function.h"
 #include "base/LoginContext.h"
 #include "platform/text/DateText.h"
 #include "platform/text/NumberFormat.h"
 #include "platform/text/Round.h"
 #include "stock/GoodsStockTable.h"
-#include "stock/StockChecks.h"
 
 namespace stock {
 
@@ -44,29 +42,23 @@ double RepricingBill::stockQuantity(const QString& goodsId) const {
         .toDouble();
 }
 
-bool RepricingBill::ValidateBill() {
-    if (!FirstValidations(header.date))
-        return false;
-    if (lines().isEmpty() || header.storageCode.isEmpty()) {
-        ShowInfo(QStringLiteral("输入数据不完整,不能保存!"));
-        return false;
-    }
+Outcome RepricingBill::ValidateBill() {
+    if (Outcome o = FirstValidations(header.date); !o)
+        return o;
+    if (lines().isEmpty() || header.storageCode.isEmpty())
+        return Outcome::refused(QStringLiteral("输入数据不完整,不能保存!"));
     // Whatever the negative-stock setting: only goods in stock can be re-priced.
     for (int row = 0; row < lines().recordCount(); ++row) {
         const QString goods = lines().valueAt(row, QStringLiteral("GoodsId")).toString();
         const double quantity = lines().valueAt(row, QStringLiteral("Quantity")).toDouble();
         const double stockQty = R(stockQuantity(goods), 4);
-        if (!(stockQty > 0)) {
-            stockError(goods + QStringLiteral(" 库存数量不足,不能调价!"));
-            return false;
-        }
-        if (stockQty < R(quantity, 4)) {
-            stockError(goods + QStringLiteral(" 库存数量不足!\n库存为:") +
-                       text::shortest(stockQty));
-            return false;
-        }
+        if (!(stockQty > 0))
+            return Outcome::refusedError(goods + QStringLiteral(" 库存数量不足,不能调价!"));
+        if (stockQty < R(quantity, 4))
+            return Outcome::refusedError(goods + QStringLiteral(" 库存数量不足!\n库存为:") +
+                                         text::shortest(stockQty));
     }
-    return true;
+    return Outcome::done();
 }
 
 void RepricingBill::SaveMaster(QVariantMap& master) {

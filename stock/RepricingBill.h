@@ -29,11 +29,12 @@ public:
 
 protected:
     bool isFinal() const override { return true; }
-    bool ValidateBill() override;
+    Outcome ValidateBill() override;
     void SaveMaster(QVariantMap& master) override;
     void PostLine(int index) override;
     void UnpostLine(const QSqlRecord&) override {}
-    bool CanDelete() override { return true; }
+    Outcome CanDelete() override { return Outcome::done(); }
+    QDate billDate() const override { return header.date; }
     void ShowBill(const QSqlRecord& master) override;
     void ClearHeader() override;
     void AfterGoodsChosen() override;

@@ -56,10 +56,10 @@ void SalesBill::PostLine(int index) {
     setLine("ItemIndex", index);
 
     double costSum;
-    const double savedCostPrice = lineNumber("CostPrice");
-    if (state() == BillState::Edit && savedCostPrice != 0) {
-        // A line saved before keeps the cost price it first got.
-        costSum = R(quantity * savedCostPrice, ctx.SumDeci);
+    if (const std::optional<double> kept = keptCostSum()) {
+        // A line saved before keeps the cost amount it first got (scaled by a new quantity), so
+        // that saving an unchanged bill changes no figure.
+        costSum = *kept;
         poster().MoveAtCost(TQMExportStock::OpOut, goods, header.storageCode, quantity, costSum);
     } else {
         costSum = poster().MoveAtAverageCost(TQMExportStock::OpOut, goods, header.storageCode,
@@ -81,10 +81,10 @@ void SalesBill::reverseLine(const QSqlRecord& line) {
     const double quantity = line.value(QStringLiteral("Quantity")).toDouble();
     OrderLines::sales(conn()).receive(line.value(QStringLiteral("OrderNo")).toString(), goods,
                                       -quantity);
-    poster().MoveAtCost(TQMExportStock::OpIn, goods, storage, quantity,
-                        line.value(QStringLiteral("CostSum")).toDouble());
     poster().DeleteInOutDetail(CurrentBillNo(), goods, storage,
                                line.value(QStringLiteral("ItemIndex")).toInt());
+    poster().MoveAtCost(TQMExportStock::OpIn, goods, storage, quantity,
+                        line.value(QStringLiteral("CostSum")).toDouble());
 }
 
 }  // namespace stock

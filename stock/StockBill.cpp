@@ -1,5 +1,6 @@
 #include "stock/StockBill.h"
 
+#include "base/BillValues.h"
 #include "base/DataModules.h"
 #include "base/Function.h"
 #include "base/LoginContext.h"
@@ -7,12 +8,8 @@
 #include "platform/db/Transaction.h"
 #include "platform/text/NumberFormat.h"
 #include "platform/text/Round.h"
-#include "platform/ui/MessageService.h"
-#include "stock/BillNumber.h"
 #include "stock/GoodsStockTable.h"
 #include "stock/LineAmounts.h"
-#include "stock/PostingValues.h"
-#include "stock/Refusal.h"
 #include "stock/StockChecks.h"
 
 #include <QSqlQuery>
@@ -56,7 +53,8 @@ void restore(data::DataSet& ds, const Snapshot& s) {
 }
 }  // namespace
 
-StockBill::StockBill(const BillKind& kind) : m_kind(kind) {
+StockBill::StockBill(const BillKind& kind)
+    : bill::BillBase(kind.moduleCode, kind.masterTable, QStringLiteral("BillNo")), m_kind(kind) {
     m_poster.setConnection(&DMData().Conn());
     m_poster.setTableName(QStringLiteral("GoodsStock"));
     setupLines();
@@ -64,133 +62,166 @@ StockBill::StockBill(const BillKind& kind) : m_kind(kind) {
 
 StockBill::~StockBill() = default;
 
-const db::Connection& StockBill::conn() const {
-    return DMData().Conn();
-}
-
 void StockBill::setupLines() {
     QList<data::Field> fields;
     QSqlQuery q = conn().exec(QStringLiteral("select name, type from pragma_table_info(?)"),
                               {m_kind.detailTable});
     while (q.next())
         fields << data::Field(q.value(0).toString(), {}, fieldType(q.value(1).toString()));
-    fields << data::Field(QStringLiteral("GoodsName")) << data::Field(QStringLiteral("Unit"));
+    // The saved quantity of a line, so that an edit keeps the cost the line was saved with.
+    fields << data::Field(QStringLiteral("GoodsName")) << data::Field(QStringLiteral("Unit"))
+           << data::Field(QStringLiteral("SavedGoodsId"))
+           << data::Field(QStringLiteral("SavedQuantity"), {}, QMetaType::Double);
     m_lines.setFields(fields);
     m_lines.open();
 }
 
 void StockBill::loadLines(const QString& billNo) {
     m_lines.load(conn(),
-                 QStringLiteral("select a.*, b.Name as GoodsName, b.Unit from %1 a "
+                 QStringLiteral("select a.*, b.Name as GoodsName, b.Unit, a.GoodsId as "
+                                "SavedGoodsId, a.Quantity as SavedQuantity from %1 a "
                                 "left join Goods b on a.GoodsId = b.Id where a.BillNo = ? "
                                 "order by a.Id")
                      .arg(m_kind.detailTable),
                  {billNo});
 }
 
-bool StockBill::newBill() {
-    if (m_state != BillState::Browse && !m_lines.isEmpty() && !save())
-        return false;
-    if (!DMSystem().CheckRight(m_kind.moduleCode, QStringLiteral("RAdd"), true))
-        return false;
-    m_state = BillState::Add;
-    m_billNo = newBillText();
+void StockBill::clearBill() {
     m_currentBillNo.clear();
     m_lines.clearRows();
     m_lines.open();
     ClearHeader();
-    return true;
 }
 
-bool StockBill::showBill(const QString& billNo) {
-    m_billNo = billNo;
-    const QSqlRecord master = storedMaster();
-    if (master.isEmpty()) {
-        cancel();
-        return false;
-    }
-    m_state = BillState::Browse;
-    m_billNo = master.value(QStringLiteral("BillNo")).toString();
-    m_currentBillNo = m_billNo;
-    loadLines(m_billNo);
+Outcome StockBill::showBill(const QString& number) {
+    const QSqlRecord master = storedMaster(number);
+    if (master.isEmpty())
+        return Outcome::refused(bill::noBillText());
+    setState(bill::State::Browse);
+    setBillNo(master.value(QStringLiteral("BillNo")).toString());
+    m_currentBillNo = billNo();
+    loadLines(m_currentBillNo);
     ClearHeader();
     ShowBill(master);
-    return true;
+    return Outcome::done();
 }
 
-bool StockBill::beginEdit() {
-    if (isFinal())
-        return false;
-    if (!DMSystem().CheckRight(m_kind.moduleCode, QStringLiteral("REdit"), true))
-        return false;
-    if (m_billNo.isEmpty() || m_billNo == newBillText()) {
-        ShowInfo(QStringLiteral("请先查找单据,再修改!"));
-        return false;
+namespace {
+QString fieldCaption(const QString& field) {
+    static const QList<QPair<QString, QString>> captions = {
+        {QStringLiteral("Quantity"), QStringLiteral("数量")},
+        {QStringLiteral("Price"), QStringLiteral("单价")},
+        {QStringLiteral("Sums"), QStringLiteral("金额")},
+        {QStringLiteral("Rebate"), QStringLiteral("折扣")},
+        {QStringLiteral("TaxRate"), QStringLiteral("税率")},
+        {QStringLiteral("TaxSums"), QStringLiteral("税额")},
+        {QStringLiteral("CostPrice"), QStringLiteral("成本价")},
+        {QStringLiteral("CostSum"), QStringLiteral("成本金额")},
+        {QStringLiteral("Quantity1"), QStringLiteral("帐面数量")},
+        {QStringLiteral("Quantity2"), QStringLiteral("实盘数量")},
+    };
+    for (const auto& [name, caption] : captions)
+        if (name.compare(field, Qt::CaseInsensitive) == 0)
+            return caption;
+    return field;
+}
+}  // namespace
+
+Outcome StockBill::checkNumbers() const {
+    for (const auto& [caption, value] : headerNumbers())
+        if (Outcome o = checkValue(value, caption); !o)
+            return o;
+    for (int c = 0; c < m_lines.fieldCount(); ++c) {
+        if (m_lines.field(c).type != QMetaType::Double)
+            continue;
+        for (int r = 0; r < m_lines.recordCount(); ++r) {
+            const QVariant v = m_lines.valueAt(r, c);
+            if (v.isNull())
+                continue;
+            const QString what = QStringLiteral("第%1行 %2 %3")
+                                     .arg(r + 1)
+                                     .arg(m_lines.valueAt(r, QStringLiteral("GoodsId")).toString(),
+                                          fieldCaption(m_lines.field(c).name));
+            if (Outcome o = checkValue(v.toDouble(), what); !o)
+                return o;
+        }
     }
-    if (storedMaster().value(QStringLiteral("Confirms")).toBool()) {
-        ShowInfo(QStringLiteral("单据已经月结,不能修改!"));
-        return false;
-    }
-    m_state = BillState::Edit;
-    return true;
+    return Outcome::done();
 }
 
-void StockBill::cancel() {
-    m_state = BillState::Browse;
-    m_billNo.clear();
-    m_currentBillNo.clear();
-    m_lines.clearRows();
-    m_lines.open();
-    ClearHeader();
+int StockBill::billLength() {
+    return Login().BillLen;
 }
 
-bool StockBill::save() {
-    if (m_state == BillState::Browse)
-        return false;
+namespace {
+QString billFullText(int length) {
+    return QStringLiteral("单据明细最多%1行,不能再增加!").arg(length);
+}
+}  // namespace
+
+Outcome StockBill::save() {
+    if (state() == bill::State::Browse)
+        return Outcome::declined();
     if (m_lines.isEditing())
         m_lines.post();
-    if (!ValidateBill())
-        return false;
+    if (Outcome o = checkNumbers(); !o)
+        return o;
+    if (billLength() > 0 && m_lines.recordCount() > billLength())
+        return Outcome::refused(billFullText(billLength()));
+    if (Outcome o = ValidateBill(); !o)
+        return o;
     const Snapshot before = snapshot(m_lines);
     const QString oldCurrent = m_currentBillNo;
-    try {
-        db::Transaction tx(conn());
-        const bool adding = m_state == BillState::Add;
-        m_currentBillNo = adding
-                              ? nextBillNo(conn(), m_kind.masterTable, QStringLiteral("BillNo"),
-                                           billPrefix(conn(), m_kind.masterTable), Login().SysDate)
-                              : m_billNo;
-        QVariantMap master;
-        SaveMaster(master);
-        writeMaster(master, m_currentBillNo, adding);
-        conn().exec(QStringLiteral("delete from %1 where BillNo = ?").arg(m_kind.detailTable),
-                    {m_currentBillNo});
-        QStringList target;
-        for (const QString& c : conn().columns(m_kind.detailTable))
-            if (c.compare(u"Id", Qt::CaseInsensitive) != 0 && m_lines.fieldIndex(c) >= 0)
-                target << c;
-        for (int row = 0; row < m_lines.recordCount(); ++row) {
-            m_lines.moveTo(row);
-            m_lines.edit();
-            setLine("BillNo", m_currentBillNo);
-            PostLine(row + 1);
-            writeLine(m_currentBillNo, target);
-            m_lines.post();
-        }
-        tx.commit();
-    } catch (const Refusal& r) {
+    const bool adding = state() == bill::State::Add;
+    const Outcome saved = inTransaction(
+        [&] {
+            m_currentBillNo = adding ? nextNumber() : billNo();
+            QVariantMap master;
+            SaveMaster(master);
+            writeMaster(master, m_currentBillNo, adding);
+            conn().exec(QStringLiteral("delete from %1 where BillNo = ?").arg(m_kind.detailTable),
+                        {m_currentBillNo});
+            QStringList target;
+            for (const QString& c : conn().columns(m_kind.detailTable))
+                if (c.compare(u"Id", Qt::CaseInsensitive) != 0 && m_lines.fieldIndex(c) >= 0)
+                    target << c;
+            for (int row = 0; row < m_lines.recordCount(); ++row) {
+                m_lines.moveTo(row);
+                m_lines.edit();
+                setLine("BillNo", m_currentBillNo);
+                setPosterLine(row + 1);
+                PostLine(row + 1);
+                writeLine(m_currentBillNo, target);
+                m_lines.post();
+            }
+        },
+        bill::saveFailedText());
+    if (!saved) {
         restore(m_lines, before);
         m_currentBillNo = oldCurrent;
-        ShowInfo(r.message());
-        return false;
-    } catch (const std::exception&) {
-        restore(m_lines, before);
-        m_currentBillNo = oldCurrent;
-        ShowInfo(QStringLiteral("存盘失败！"));
-        return false;
+        return saved;
     }
     showBill(m_currentBillNo);
-    return true;
+    return Outcome::done();
+}
+
+void StockBill::setPosterLine(int itemIndex) {
+    m_poster.setLedgerLine(billDate(), m_currentBillNo, itemIndex);
+}
+
+std::optional<double> StockBill::keptCostSum() const {
+    if (state() != bill::State::Edit || lineNumber("CostPrice") == 0 ||
+        m_lines.value(QStringLiteral("SavedQuantity")).isNull() ||
+        lineText("SavedGoodsId").compare(lineText("GoodsId"), Qt::CaseInsensitive) != 0)
+        return std::nullopt;
+    const double savedQuantity = lineNumber("SavedQuantity");
+    const double savedCost = lineNumber("CostSum");
+    const double quantity = lineNumber("Quantity");
+    if (sameAt(quantity, savedQuantity, 4))
+        return savedCost;
+    if (savedQuantity == 0)
+        return std::nullopt;
+    return R(savedCost * quantity / savedQuantity, Login().SumDeci);
 }
 
 void StockBill::writeMaster(const QVariantMap& master, const QString& number, bool insert) {
@@ -199,7 +230,7 @@ void StockBill::writeMaster(const QVariantMap& master, const QString& number, bo
     for (auto it = master.cbegin(); it != master.cend(); ++it) {
         columns << conn().checkedColumn(m_kind.masterTable, it.key());
         values << (it.value().typeId() == QMetaType::QString
-                       ? QVariant(nonNull(it.value().toString()))
+                       ? QVariant(bill::nonNull(it.value().toString()))
                        : it.value());
     }
     if (insert) {
@@ -232,7 +263,7 @@ void StockBill::writeLine(const QString& number, const QStringList& targetColumn
         if (v.isNull() || v.toString().isEmpty())
             continue;
         columns << c;
-        values << v;
+        values << (v.typeId() == QMetaType::Double ? bill::stored(v.toDouble()) : v);
     }
     conn().exec(QStringLiteral("insert into %1 (%2) values (%3)")
                     .arg(m_kind.detailTable, columns.join(u','),
@@ -240,43 +271,75 @@ void StockBill::writeLine(const QString& number, const QStringList& targetColumn
                 values);
 }
 
-bool StockBill::remove() {
-    if (isFinal())
-        return false;
-    if (!DMSystem().CheckRight(m_kind.moduleCode, QStringLiteral("RDelete"), true))
-        return false;
-    if (m_billNo.isEmpty() || m_billNo == newBillText()) {
-        ShowInfo(QStringLiteral("单据不存在!"));
-        return false;
+void StockBill::deleteWrites(const QSqlRecord&) {
+    m_currentBillNo = billNo();
+    UnpostMaster();
+    reverseStoredLines([this](const QSqlRecord& line) { UnpostLine(line); });
+    conn().exec(QStringLiteral("delete from %1 where BillNo = ?").arg(m_kind.masterTable),
+                {billNo()});
+    conn().exec(QStringLiteral("delete from %1 where BillNo = ?").arg(m_kind.detailTable),
+                {billNo()});
+}
+
+void StockBill::reverseStoredLines(const std::function<void(const QSqlRecord&)>& reverse) {
+    for (const QSqlRecord& line : storedLines()) {
+        m_poster.setLedgerLine(billDate(), m_currentBillNo,
+                               line.value(QStringLiteral("ItemIndex")).toInt());
+        reverse(line);
     }
-    if (!CanDelete())
-        return false;
-    if (!ui::askOkCancel(QStringLiteral("提示！"), QStringLiteral("是否确定删除此单据？"), false))
-        return false;
-    if (storedMaster().value(QStringLiteral("Confirms")).toBool()) {
-        ShowInfo(QStringLiteral("单据已经月结,不能删除!"));
-        return false;
+}
+
+Outcome StockBill::enterGoodsCode(const QString& text) {
+    const QString typed = text.trimmed();
+    if (typed.isEmpty())
+        return Outcome::done();
+    const QString goods = GoodsTable(conn()).findByCodeOrBarcode(typed);
+    if (goods.isEmpty())
+        return Outcome::refused(QStringLiteral("没有编码或条码为 %1 的商品!").arg(typed));
+    putGoods(goods);
+    return Outcome::done();
+}
+
+Outcome StockBill::enterGoodsName(const QString& text) {
+    const QString typed = text.trimmed();
+    if (typed.isEmpty())
+        return Outcome::done();
+    const QStringList goods = GoodsTable(conn()).findByName(typed);
+    if (goods.isEmpty())
+        return Outcome::refused(QStringLiteral("没有名称为 %1 的商品!").arg(typed));
+    if (goods.size() > 1)
+        return Outcome::refused(
+            QStringLiteral("名称为 %1 的商品有%2个,请选择!").arg(typed).arg(goods.size()));
+    putGoods(goods.first());
+    return Outcome::done();
+}
+
+Outcome StockBill::putPickedGoods(const QStringList& goodsIds) {
+    for (const QString& goods : goodsIds) {
+        const bool currentHasGoods =
+            m_lines.currentRow() >= 0 && !lineText("GoodsId").trimmed().isEmpty();
+        if (currentHasGoods) {
+            if (billLength() > 0 && m_lines.recordCount() >= billLength())
+                return Outcome::refused(billFullText(billLength()));
+            if (m_lines.isEditing())
+                m_lines.post();
+            m_lines.append();
+        }
+        putGoods(goods);
+        m_lines.post();
     }
-    m_currentBillNo = m_billNo;
-    try {
-        db::Transaction tx(conn());
-        UnpostMaster();
-        for (const QSqlRecord& line : storedLines())
-            UnpostLine(line);
-        conn().exec(QStringLiteral("delete from %1 where BillNo = ?").arg(m_kind.masterTable),
-                    {m_billNo});
-        conn().exec(QStringLiteral("delete from %1 where BillNo = ?").arg(m_kind.detailTable),
-                    {m_billNo});
-        tx.commit();
-    } catch (const Refusal& r) {
-        ShowInfo(r.message());
-        return false;
-    } catch (const std::exception&) {
-        ShowInfo(QStringLiteral("删除失败！"));
-        return false;
-    }
-    cancel();
-    return true;
+    return Outcome::done();
+}
+
+Outcome StockBill::appendLine() {
+    if (m_lines.currentRow() >= 0 && lineText("GoodsId").trimmed().isEmpty())
+        return Outcome::refused(QStringLiteral("请先输入商品!"));
+    if (billLength() > 0 && m_lines.recordCount() >= billLength())
+        return Outcome::refused(billFullText(billLength()));
+    if (m_lines.isEditing())
+        m_lines.post();
+    m_lines.append();
+    return Outcome::done();
 }
 
 void StockBill::putGoods(const QString& goodsId) {
@@ -308,10 +371,6 @@ double StockBill::amountTotal() const {
     return total;
 }
 
-bool StockBill::FirstValidations(const QDate& billDate) const {
-    return CheckBillDate(billDate);
-}
-
 QList<QSqlRecord> StockBill::storedLines() const {
     QList<QSqlRecord> out;
     QSqlQuery q = conn().exec(
@@ -322,15 +381,9 @@ QList<QSqlRecord> StockBill::storedLines() const {
     return out;
 }
 
-QSqlRecord StockBill::storedMaster() const {
-    QSqlQuery q = conn().exec(
-        QStringLiteral("select * from %1 where BillNo = ?").arg(m_kind.masterTable), {m_billNo});
-    return q.next() ? q.record() : QSqlRecord();
-}
-
 double StockBill::storedQuantity(const QString& goodsId, const QString& storageNo,
                                  const char* storageColumn) const {
-    if (m_state != BillState::Edit)
+    if (state() != bill::State::Edit)
         return 0;
     return conn()
         .scalar(
@@ -338,12 +391,12 @@ double StockBill::storedQuantity(const QString& goodsId, const QString& storageN
                            "GoodsId = ? and %2 = ?")
                 .arg(m_kind.detailTable,
                      conn().checkedColumn(m_kind.detailTable, QString::fromLatin1(storageColumn))),
-            {m_billNo, goodsId, storageNo})
+            {billNo(), goodsId, storageNo})
         .toDouble();
 }
 
-bool StockBill::checkLines(const QString& zeroLine, bool priceMustBeNonZero,
-                           const QList<StockSide>& sides) const {
+Outcome StockBill::checkLines(const QString& zeroLine, bool priceMustBeNonZero,
+                              const QList<StockSide>& sides) const {
     const auto totals = quantitiesByGoods();
     const GoodsStockTable stockTable(conn(), QStringLiteral("GoodsStock"));
     QStringList checked;
@@ -351,8 +404,7 @@ bool StockBill::checkLines(const QString& zeroLine, bool priceMustBeNonZero,
         const QString goods = m_lines.valueAt(row, QStringLiteral("GoodsId")).toString();
         if (m_lines.valueAt(row, QStringLiteral("Quantity")).toDouble() == 0 ||
             (priceMustBeNonZero && m_lines.valueAt(row, QStringLiteral("Price")).toDouble() == 0)) {
-            stockError(goods + zeroLine);
-            return false;
+            return Outcome::refusedError(goods + zeroLine);
         }
         if (Login().IfExcess || checked.contains(goods, Qt::CaseInsensitive))
             continue;
@@ -366,47 +418,40 @@ bool StockBill::checkLines(const QString& zeroLine, bool priceMustBeNonZero,
             const double after =
                 stockQty + side.direction * (quantity - storedQuantity(goods, side.storageNo,
                                                                        side.storageColumn));
-            const bool noRow = !stockRow && m_state == BillState::Add;
-            if (noRow && (side.noStockRowRefuses || R(after, 4) < 0)) {
-                stockError(goods + QStringLiteral(" 没有库存数量!"));
-                return false;
-            }
-            if (R(after, 4) < 0) {
-                stockError(shortText(goods, stockQty, -after));
-                return false;
-            }
+            const bool noRow = !stockRow && state() == bill::State::Add;
+            if (noRow && (side.noStockRowRefuses || R(after, 4) < 0))
+                return Outcome::refusedError(goods + QStringLiteral(" 没有库存数量!"));
+            if (R(after, 4) < 0)
+                return Outcome::refusedError(shortText(goods, stockQty, -after));
         }
     }
-    return true;
+    return Outcome::done();
 }
 
-bool StockBill::checkRemoval(const char* storageColumn, int direction) const {
+Outcome StockBill::checkRemoval(const char* storageColumn, int direction) const {
     if (Login().IfExcess)
-        return true;
+        return Outcome::done();
     const QString column =
         conn().checkedColumn(m_kind.detailTable, QString::fromLatin1(storageColumn));
     QSqlQuery q = conn().exec(QStringLiteral("select GoodsId, %2, sum(Quantity) from %1 where "
                                              "BillNo = ? group by GoodsId, %2 order by min(Id)")
                                   .arg(m_kind.detailTable, column),
-                              {m_billNo});
+                              {billNo()});
     const GoodsStockTable stockTable(conn(), QStringLiteral("GoodsStock"));
     while (q.next()) {
         const QString goods = q.value(0).toString();
         const double taken = direction * q.value(2).toDouble();
         const auto stockRow = stockTable.find(goods, q.value(1).toString());
         const double stockQty = stockRow ? stockRow->quantity : 0;
-        if (!stockRow && R(taken, 4) > 0) {
-            stockError(goods + QStringLiteral(" 没有库存数量,不能删除!!"));
-            return false;
-        }
-        if (R(stockQty - taken, 4) < 0) {
-            stockError(goods + QStringLiteral(" 库存数量不足,不能删除!\n库存为:") +
-                       text::shortest(R(stockQty, 4)) + QStringLiteral(",少了") +
-                       text::shortest(R(taken - stockQty, 4)));
-            return false;
-        }
+        if (!stockRow && R(taken, 4) > 0)
+            return Outcome::refusedError(goods + QStringLiteral(" 没有库存数量,不能删除!!"));
+        if (R(stockQty - taken, 4) < 0)
+            return Outcome::refusedError(goods +
+                                         QStringLiteral(" 库存数量不足,不能删除!\n库存为:") +
+                                         text::shortest(R(stockQty, 4)) + QStringLiteral(",少了") +
+                                         text::shortest(R(taken - stockQty, 4)));
     }
-    return true;
+    return Outcome::done();
 }
 
 QString StockBill::storageName(const QString& code) const {

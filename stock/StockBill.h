@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/BillBase.h"
 #include "platform/data/DataSet.h"
 #include "stock/BillKinds.h"
 #include "stock/QMExportStock.h"
@@ -8,6 +9,8 @@
 #include <QSqlRecord>
 #include <QString>
 #include <QVariantMap>
+#include <functional>
+#include <optional>
 
 namespace db {
 class Connection;
@@ -15,47 +18,49 @@ class Connection;
 
 namespace stock {
 
-enum class BillState { Browse = 0, Add = 1, Edit = 2 };
+using bill::Outcome;
 
 // The logic of a stock-bill window: the bill on screen (header fields in the kind, lines here),
 // its number, and the save and delete that run the kind's hooks inside one transaction on the
 // business connection. The bill window only fills fields and calls these commands.
-class StockBill {
+class StockBill : public bill::BillBase {
 public:
     explicit StockBill(const BillKind& kind);
-    virtual ~StockBill();
-    StockBill(const StockBill&) = delete;
-    StockBill& operator=(const StockBill&) = delete;
+    ~StockBill() override;
 
-    static QString newBillText() { return QStringLiteral("新单"); }
+    static QString newBillText() { return bill::newBillText(); }
 
     const BillKind& kind() const { return m_kind; }
-    BillState state() const { return m_state; }
-    // The number on screen: "新单" while a new bill is entered, empty when no bill is shown.
-    const QString& billNo() const { return m_billNo; }
     // The number of the bill being saved or shown.
     const QString& CurrentBillNo() const { return m_currentBillNo; }
     // The lines: every column of the line table plus GoodsName and Unit.
     data::DataSet& lines() { return m_lines; }
     const data::DataSet& lines() const { return m_lines; }
     TQMExportStock& poster() { return m_poster; }
-    const db::Connection& conn() const;
 
-    // Commands. Each shows its own message when it refuses or fails and returns false.
-    // New bill: saves the bill being entered first (a failed save stops), then state add.
-    bool newBill();
-    // Shows a saved bill in browse state; false when there is no such bill.
-    bool showBill(const QString& billNo);
-    // Edit: right, edit guard, state edit.
-    bool beginEdit();
-    bool save();
-    bool remove();
-    // Leaves add or edit state without saving: an empty bill in browse state.
-    void cancel();
+    // Commands (the rest come from bill::BillBase).
+    Outcome showBill(const QString& number) override;
+    // Checks every number, the bill length and the kind's rules, then numbers, writes and posts
+    // in one transaction; on refusal or failure the tables and the screen stay as they were.
+    Outcome save() override;
 
     // Puts a goods item into the current line (appending one when there is none): Quantity 1,
     // empty remark, name and unit from Goods; then the kind's defaults.
     void putGoods(const QString& goodsId);
+    // A goods code or barcode typed into the line: the goods item it names goes into the line;
+    // refused (the line unchanged) when it names none. An empty text changes nothing.
+    Outcome enterGoodsCode(const QString& text);
+    // A goods name typed into the line: the one goods item of that exact name goes into the line;
+    // refused when there is none or several (the window then offers the picker).
+    Outcome enterGoodsName(const QString& text);
+    // The goods ticked in the picker ("加入单据"): the first into the current line when it has
+    // no goods item, every other into a new line, as long as the bill length allows.
+    Outcome putPickedGoods(const QStringList& goodsIds);
+    // A new empty line after the last; refused while the current line has no goods item or
+    // the bill has its most lines (BillLen).
+    Outcome appendLine();
+    // The most lines a bill may have (the account's BillLen; 0: no limit).
+    static int billLength();
 
     // Recomputes the current line's amount after its quantity or price changed (the trade bills'
     // rebate and tax rules; kinds without them override it).
@@ -67,7 +72,7 @@ public:
 
 protected:
     // Hooks, called in the order the save and delete give.
-    virtual bool ValidateBill() = 0;
+    virtual Outcome ValidateBill() = 0;
     // Writes the kind's master columns into master and makes the master-level postings; in
     // edit state it first reverses the postings of the stored lines.
     virtual void SaveMaster(QVariantMap& master) = 0;
@@ -76,20 +81,21 @@ protected:
     virtual void UnpostMaster() {}
     // Reverses one stored line of the bill being deleted.
     virtual void UnpostLine(const QSqlRecord& line) = 0;
-    virtual bool CanDelete() = 0;
+    // Refuses a delete before the question is asked.
+    virtual Outcome CanDelete() = 0;
     // Fills the header from the master row.
     virtual void ShowBill(const QSqlRecord& master) = 0;
     // Empties the header (new bill, cancel, after a delete).
     virtual void ClearHeader() = 0;
     // Default price, rebate, tax rate of the current line after a goods item was put in.
     virtual void AfterGoodsChosen() {}
-
-    // A kind whose saved bills are final (stock-take, cost re-pricing): its window offers no edit
-    // and no delete, and the commands refuse them.
-    virtual bool isFinal() const { return false; }
+    // The date on the bill's header (the ledger rows the poster writes on its own carry it).
+    virtual QDate billDate() const = 0;
+    // The header's numbers that reach the books, with their captions.
+    virtual QList<QPair<QString, double>> headerNumbers() const { return {}; }
 
     // The checks every kind begins its validation with: start date, closed month.
-    bool FirstValidations(const QDate& billDate) const;
+    Outcome FirstValidations(const QDate& billDate) const { return checkBillDate(billDate); }
 
     // One storage a bill's lines move stock in or out of.
     struct StockSide {
@@ -101,24 +107,29 @@ protected:
     // The line tests of a moving kind: a zero quantity (or price) refuses the line; unless
     // negative stock is allowed, the lines of a goods item, counted together, must not take a
     // side's stock below zero once the bill's stored lines are taken back. Error boxes.
-    bool checkLines(const QString& zeroLine, bool priceMustBeNonZero,
-                    const QList<StockSide>& sides) const;
+    Outcome checkLines(const QString& zeroLine, bool priceMustBeNonZero,
+                       const QList<StockSide>& sides) const;
     // Before deleting: unless negative stock is allowed, taking the stored lines back out of (or
     // into) their storage must not take its stock below zero. Error box.
-    bool checkRemoval(const char* storageColumn, int direction) const;
+    Outcome checkRemoval(const char* storageColumn, int direction) const;
     QString storageName(const QString& code) const;
     // The amount of a line without rebate or tax: Sums := R(Quantity × Price, SumDeci), an empty
     // quantity (and, when asked, an empty price) first becoming 0.
     void computePlainLine(bool emptyPriceIsZero);
     // The stored lines of CurrentBillNo, in stored order.
     QList<QSqlRecord> storedLines() const;
-    // The stored master row of the number on screen (empty record when there is none).
-    QSqlRecord storedMaster() const;
+    // Runs reverse on every stored line, the poster pointed at that line.
+    void reverseStoredLines(const std::function<void(const QSqlRecord&)>& reverse);
     // Sum of the stored quantities of a goods item in a storage in this bill (0 unless editing).
     double storedQuantity(const QString& goodsId, const QString& storageNo,
                           const char* storageColumn = "StorageNo") const;
     // Quantity total per goods item in the lines, in order of first appearance.
     QList<QPair<QString, double>> quantitiesByGoods() const;
+    // Editing a saved line whose goods item stayed: the cost amount it was saved with, scaled by
+    // quantity when the quantity changed; nothing for a new line.
+    std::optional<double> keptCostSum() const;
+    // The poster writes its own ledger rows (the negative-stock revaluation) for this line.
+    void setPosterLine(int itemIndex);
 
     QString lineText(const char* field) const { return m_lines.text(QString::fromLatin1(field)); }
     double lineNumber(const char* field) const {
@@ -129,14 +140,17 @@ protected:
     }
 
 private:
+    void clearBill() override;
+    bool hasEntry() const override { return !m_lines.isEmpty(); }
+    Outcome deleteRefusal() override { return CanDelete(); }
+    void deleteWrites(const QSqlRecord& master) override;
+    Outcome checkNumbers() const;
     void setupLines();
     void loadLines(const QString& billNo);
     void writeMaster(const QVariantMap& master, const QString& number, bool insert);
     void writeLine(const QString& number, const QStringList& targetColumns);
 
     const BillKind& m_kind;
-    BillState m_state = BillState::Browse;
-    QString m_billNo;
     QString m_currentBillNo;
     data::DataSet m_lines;
     TQMExportStock m_poster;

@@ -2,13 +2,8 @@
 
 #include "platform/text/NumberFormat.h"
 #include "platform/text/Round.h"
-#include "platform/ui/MessageService.h"
 
 namespace stock {
-
-void stockError(const QString& text) {
-    ui::error(QString(), text);
-}
 
 QString shortText(const QString& goodsId, double stockQuantity, double shortfall) {
     return goodsId + QStringLiteral(" 库存数量不足!\n库存为:") +

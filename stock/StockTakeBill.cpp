@@ -1,6 +1,5 @@
 #include "stock/StockTakeBill.h"
 
-#include "base/Function.h"
 #include "base/LoginContext.h"
 #include "platform/text/DateText.h"
 #include "platform/text/Round.h"
@@ -17,13 +16,11 @@ void StockTakeBill::ClearHeader() {
     header.date = Login().SysDate;
 }
 
-bool StockTakeBill::putCountedGoods(const QString& goodsId) {
-    if (header.storageCode.isEmpty()) {
-        ShowInfo(QStringLiteral("请先输入仓库编码!"));
-        return false;
-    }
+Outcome StockTakeBill::putCountedGoods(const QString& goodsId) {
+    if (header.storageCode.isEmpty())
+        return Outcome::refused(QStringLiteral("请先输入仓库编码!"));
     putGoods(goodsId);
-    return true;
+    return Outcome::done();
 }
 
 void StockTakeBill::AfterGoodsChosen() {
@@ -49,19 +46,15 @@ void StockTakeBill::recomputeLine() {
         setLine("Sums", lineNumber("Quantity") * lineNumber("Price"));
 }
 
-bool StockTakeBill::ValidateBill() {
-    if (!FirstValidations(header.date))
-        return false;
-    if (header.storageCode.isEmpty()) {
-        ShowInfo(QStringLiteral("请输入盘点仓,否则不能保存!"));
-        return false;
-    }
-    if (lines().isEmpty()) {
-        ShowInfo(QStringLiteral("请输入业务明细数据,否则不能保存!"));
-        return false;
-    }
+Outcome StockTakeBill::ValidateBill() {
+    if (Outcome o = FirstValidations(header.date); !o)
+        return o;
+    if (header.storageCode.isEmpty())
+        return Outcome::refused(QStringLiteral("请输入盘点仓,否则不能保存!"));
+    if (lines().isEmpty())
+        return Outcome::refused(QStringLiteral("请输入业务明细数据,否则不能保存!"));
     // A stock-take sets the stock: no line or stock test.
-    return true;
+    return Outcome::done();
 }
 
 void StockTakeBill::SaveMaster(QVariantMap& master) {

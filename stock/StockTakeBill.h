@@ -25,17 +25,18 @@ public:
     StockTakeHeader header;
 
     // Puts a goods item into the current line; refuses ("请先输入仓库编码!") without a storage.
-    bool putCountedGoods(const QString& goodsId);
+    Outcome putCountedGoods(const QString& goodsId);
     // Quantity := Quantity2 − Quantity1; Sums := Quantity × Price, not rounded.
     void recomputeLine() override;
 
 protected:
     bool isFinal() const override { return true; }
-    bool ValidateBill() override;
+    Outcome ValidateBill() override;
     void SaveMaster(QVariantMap& master) override;
     void PostLine(int index) override;
     void UnpostLine(const QSqlRecord&) override {}
-    bool CanDelete() override { return true; }
+    Outcome CanDelete() override { return Outcome::done(); }
+    QDate billDate() const override { return header.date; }
     void ShowBill(const QSqlRecord& master) override;
     void ClearHeader() override;
     void AfterGoodsChosen() override;

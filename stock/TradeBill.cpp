@@ -1,6 +1,5 @@
 #include "stock/TradeBill.h"
 
-#include "base/Function.h"
 #include "base/LoginContext.h"
 #include "masterdata/GoodsTable.h"
 #include "platform/text/DateText.h"
@@ -61,18 +60,25 @@ void TradeBill::AfterGoodsChosen() {
     computeLine(lines());
 }
 
-bool TradeBill::ValidateBill() {
+QDate TradeBill::billDate() const {
+    return tradeHeader().date;
+}
+
+QList<QPair<QString, double>> TradeBill::headerNumbers() const {
     const TradeHeader& h = tradeHeader();
-    if (!FirstValidations(h.date))
-        return false;
-    if (h.partnerCode.isEmpty() || h.storageCode.isEmpty()) {
-        ShowInfo(m_side.headerMissing);
-        return false;
-    }
-    if (lines().isEmpty()) {
-        ShowInfo(QStringLiteral("请输入业务明细数据,否则不能保存!"));
-        return false;
-    }
+    return {{QStringLiteral("整单折扣"), h.discount},
+            {QStringLiteral("优惠金额"), h.decSum},
+            {m_side.payment ? QStringLiteral("付款金额") : QStringLiteral("收款金额"), h.pay}};
+}
+
+Outcome TradeBill::ValidateBill() {
+    const TradeHeader& h = tradeHeader();
+    if (Outcome o = FirstValidations(h.date); !o)
+        return o;
+    if (h.partnerCode.isEmpty() || h.storageCode.isEmpty())
+        return Outcome::refused(m_side.headerMissing);
+    if (lines().isEmpty())
+        return Outcome::refused(QStringLiteral("请输入业务明细数据,否则不能保存!"));
     return checkLines(m_side.zeroLine, m_side.priceMustBeNonZero,
                       {{h.storageCode, "StorageNo", m_side.direction, m_side.noStockRowRefuses}});
 }
@@ -86,7 +92,7 @@ void TradeBill::SaveMaster(QVariantMap& master) {
     const int giveBack = m_side.payment ? TQMExportStock::OpIn : TQMExportStock::OpOut;
     const bool paying = h.pay != 0;
     QString fundNo;
-    if (state() == BillState::Edit) {
+    if (state() == bill::State::Edit) {
         QSqlQuery q = conn().exec(
             QStringLiteral("select FundBillNo, AccountNo, PaySum from %1 where BillNo = ?")
                 .arg(kind().masterTable),
@@ -117,9 +123,8 @@ void TradeBill::SaveMaster(QVariantMap& master) {
 
     if (paying && !h.account.isEmpty())
         poster().AccountBalance(take, h.account, h.pay);
-    if (state() == BillState::Edit)
-        for (const QSqlRecord& line : storedLines())
-            reverseLine(line);
+    if (state() == bill::State::Edit)
+        reverseStoredLines([this](const QSqlRecord& line) { reverseLine(line); });
     if (!fundNo.isEmpty())
         poster().FundDetail(TQMExportStock::OpOut, fundNo, {}, {}, {}, {}, {}, 0, 0, {});
     if (paying && !h.account.isEmpty())
@@ -129,14 +134,12 @@ void TradeBill::SaveMaster(QVariantMap& master) {
                             m_side.payment ? h.pay : 0, m_side.journalText);
 }
 
-bool TradeBill::CanDelete() {
+Outcome TradeBill::CanDelete() {
     const AutoMoneyBill money =
         m_side.payment ? AutoMoneyBill::payment(conn()) : AutoMoneyBill::receipt(conn());
-    if (money.settles(billNo())) {
-        ShowInfo(m_side.settledMessage);
-        return false;
-    }
-    return true;
+    if (money.settles(billNo()))
+        return Outcome::refused(m_side.settledMessage);
+    return Outcome::done();
 }
 
 }  // namespace stock

@@ -54,16 +54,19 @@ protected:
     TradeBill(const BillKind& kind, Side side);
 
     virtual TradeHeader& tradeHeader() = 0;
+    const TradeHeader& tradeHeader() const { return const_cast<TradeBill*>(this)->tradeHeader(); }
     // The kind's own master columns and header fields.
     virtual void saveExtra(QVariantMap& master) { Q_UNUSED(master); }
     virtual void showExtra(const QSqlRecord& master) { Q_UNUSED(master); }
     // Takes one stored line's postings back.
     virtual void reverseLine(const QSqlRecord& line) = 0;
 
-    bool ValidateBill() override;
+    Outcome ValidateBill() override;
     void SaveMaster(QVariantMap& master) override;
     void UnpostLine(const QSqlRecord& line) override { reverseLine(line); }
-    bool CanDelete() override;
+    Outcome CanDelete() override;
+    QDate billDate() const override;
+    QList<QPair<QString, double>> headerNumbers() const override;
     void ShowBill(const QSqlRecord& master) override;
     void AfterGoodsChosen() override;
 

@@ -1,6 +1,5 @@
 #include "stock/TransferBill.h"
 
-#include "base/Function.h"
 #include "base/LoginContext.h"
 #include "masterdata/GoodsTable.h"
 #include "platform/text/DateText.h"
@@ -41,17 +40,13 @@ void TransferBill::AfterGoodsChosen() {
     recomputeLine();
 }
 
-bool TransferBill::ValidateBill() {
-    if (!FirstValidations(header.date))
-        return false;
-    if (header.outStorageCode.isEmpty() || header.inStorageCode.isEmpty()) {
-        ShowInfo(QStringLiteral("请输入调出仓和调入仓,否则不能保存!"));
-        return false;
-    }
-    if (lines().isEmpty()) {
-        ShowInfo(QStringLiteral("请输入业务明细数据,否则不能保存!"));
-        return false;
-    }
+Outcome TransferBill::ValidateBill() {
+    if (Outcome o = FirstValidations(header.date); !o)
+        return o;
+    if (header.outStorageCode.isEmpty() || header.inStorageCode.isEmpty())
+        return Outcome::refused(QStringLiteral("请输入调出仓和调入仓,否则不能保存!"));
+    if (lines().isEmpty())
+        return Outcome::refused(QStringLiteral("请输入业务明细数据,否则不能保存!"));
     return checkLines(QStringLiteral("数量为零,不能存盘!"), false,
                       {{header.outStorageCode, "StorageNo1", -1, true},
                        {header.inStorageCode, "StorageNo2", +1, false}});
@@ -62,9 +57,8 @@ void TransferBill::SaveMaster(QVariantMap& master) {
     master[QStringLiteral("Operator")] = Login().UseName;
     master[QStringLiteral("Clerk")] = header.clerkCode;
     master[QStringLiteral("TotalSum")] = amountTotal();
-    if (state() == BillState::Edit)
-        for (const QSqlRecord& line : storedLines())
-            reverseLine(line);
+    if (state() == bill::State::Edit)
+        reverseStoredLines([this](const QSqlRecord& line) { reverseLine(line); });
 }
 
 void TransferBill::PostLine(int index) {
@@ -95,18 +89,12 @@ void TransferBill::PostLine(int index) {
     setLine("CostPrice", outPrice);
     setLine("CostSum", costSum);
 
-    // In at the line amount.
-    double inPrice;
-    if (const auto row = stockTable.find(goods, to)) {
-        const double n = row->quantity + quantity;
-        // A transfer that empties the stock exactly takes the mean of the two prices.
-        inPrice = !sameAt(n, 0, 4) ? R((sums + row->costSum) / n, ctx.PriceDeci)
-                                   : (price + row->costPrice) / 2;
-        stockTable.add(row->id, quantity, inPrice, sums);
-    } else {
-        inPrice = price;
-        stockTable.insert(goods, to, quantity, price, sums);
-    }
+    // In at the line amount; a transfer that empties the stock exactly takes the mean of the
+    // line price and the old cost price.
+    poster().MoveAtCost(TQMExportStock::OpIn, goods, to, quantity, sums, price);
+    // The ledger shows the in storage's cost price as the movement left it.
+    const auto inRow = stockTable.find(goods, to);
+    const double inPrice = inRow ? inRow->costPrice : price;
 
     const QString name = lineText("GoodsName");
     poster().InOutDetail(
@@ -121,7 +109,6 @@ void TransferBill::PostLine(int index) {
 }
 
 void TransferBill::reverseLine(const QSqlRecord& line) {
-    const int priceDeci = Login().PriceDeci;
     auto value = [&](const char* field) { return line.value(QString::fromLatin1(field)); };
     const QString goods = value("GoodsId").toString();
     const QString from = value("StorageNo1").toString();
@@ -131,33 +118,15 @@ void TransferBill::reverseLine(const QSqlRecord& line) {
     const double sums = value("Sums").toDouble();
     const double costPrice = value("CostPrice").toDouble();
     const double costSum = value("CostSum").toDouble();
-    const GoodsStockTable stockTable(conn(), kStock);
-
-    // Back into the out storage at the line's cost.
-    if (const auto row = stockTable.find(goods, from)) {
-        const double n = row->quantity + quantity;
-        const double p = !sameAt(n, 0, 4) ? R((costSum + row->costSum) / n, priceDeci)
-                                          : (row->costPrice + price) / 2;
-        stockTable.add(row->id, quantity, p, costSum);
-    } else {
-        // The row the line once took from is gone: keep stock and ledger in step all the same.
-        stockTable.insert(goods, from, quantity, costPrice, costSum);
-    }
-    // Out of the in storage at the line amount.
-    if (const auto row = stockTable.find(goods, to)) {
-        const double n = row->quantity - quantity;
-        const double p = !sameAt(n, 0, 4) ? R((row->costSum - sums) / n, priceDeci)
-                                          : (row->costPrice + costPrice) / 2;
-        stockTable.add(row->id, -quantity, p, -sums);
-    } else {
-        stockTable.insert(goods, to, -quantity, price, -sums);
-    }
     const int index = value("ItemIndex").toInt();
     poster().DeleteInOutDetail(CurrentBillNo(), goods, from, index);
     poster().DeleteInOutDetail(CurrentBillNo(), goods, to, index);
+    // Back into the out storage at the line's cost, out of the in storage at the line amount.
+    poster().MoveAtCost(TQMExportStock::OpIn, goods, from, quantity, costSum, price);
+    poster().MoveAtCost(TQMExportStock::OpOut, goods, to, quantity, sums, costPrice);
 }
 
-bool TransferBill::CanDelete() {
+Outcome TransferBill::CanDelete() {
     // Deleting takes the goods back out of the in storage: it must still hold them.
     return checkRemoval("StorageNo2", +1);
 }

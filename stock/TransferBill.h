@@ -29,11 +29,12 @@ public:
     void recomputeLine() override;
 
 protected:
-    bool ValidateBill() override;
+    Outcome ValidateBill() override;
     void SaveMaster(QVariantMap& master) override;
     void PostLine(int index) override;
     void UnpostLine(const QSqlRecord& line) override { reverseLine(line); }
-    bool CanDelete() override;
+    Outcome CanDelete() override;
+    QDate billDate() const override { return header.date; }
     void ShowBill(const QSqlRecord& master) override;
     void ClearHeader() override;
     void AfterGoodsChosen() override;

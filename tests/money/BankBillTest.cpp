@@ -21,7 +21,7 @@ TEST_F(BankBillTest, SaveMovesBothBalancesAndWritesTwoRows) {
     ASSERT_TRUE(bill.newBill());
     EXPECT_EQ(bill.billNo(), QStringLiteral("新单"));
     fill(bill, 300, QStringLiteral("现金"), QStringLiteral("工行"));
-    ASSERT_TRUE(bill.save()) << m_messages.lastText().toStdString();
+    ASSERT_TRUE(isDone(bill.save()));
     EXPECT_EQ(bill.billNo(), QStringLiteral("YH260105001"));
     EXPECT_FALSE(bill.entering());
     EXPECT_EQ(balance(QStringLiteral("现金")), 700);
@@ -78,8 +78,7 @@ TEST_F(BankBillTest, SaveRefuses) {
         ASSERT_TRUE(bill.newBill());
         fill(bill, c.amount, QString::fromUtf8(c.out), QString::fromUtf8(c.in));
         bill.header.date = c.date;
-        EXPECT_FALSE(bill.save()) << c.what;
-        EXPECT_EQ(m_messages.lastText(), QString::fromUtf8(c.message)) << c.what;
+        EXPECT_EQ(refusal(bill.save()), QString::fromUtf8(c.message)) << c.what;
         EXPECT_TRUE(bill.entering()) << c.what;
     }
     EXPECT_EQ(count(QStringLiteral("GoodsBank")), 0);
@@ -104,8 +103,7 @@ TEST_F(BankBillTest, NewWhileEnteringSavesFirstAndDeleteBeforeSaveFindsNothing) 
     EXPECT_TRUE(bill.header.accountOut.isEmpty());
 
     m_messages.answer(ui::okText());
-    EXPECT_FALSE(bill.remove());
-    EXPECT_EQ(m_messages.lastText(), QStringLiteral("单据不存在!"));
+    EXPECT_EQ(refusal(bill.remove()), QStringLiteral("单据不存在!"));
     EXPECT_EQ(count(QStringLiteral("GoodsBank")), 1);
     // A refused save keeps the next bill from starting.
     EXPECT_FALSE(bill.newBill());
@@ -120,8 +118,7 @@ TEST_F(BankBillTest, AFailureAfterTheFirstRowChangesNothing) {
     conn().exec(
         QStringLiteral("create trigger Fail before insert on FundGetPayDlt when "
                        "new.GetSum > 0 begin select raise(abort, 'disk full'); end"));
-    EXPECT_FALSE(bill.save());
-    EXPECT_EQ(m_messages.lastText(), QStringLiteral("存盘失败！"));
+    EXPECT_EQ(refusal(bill.save()), QStringLiteral("存盘失败！"));
     expectSameBooks(dumpMoney(), before, "failed bank save");
     EXPECT_TRUE(bill.entering());
 
@@ -132,8 +129,7 @@ TEST_F(BankBillTest, AFailureAfterTheFirstRowChangesNothing) {
                        "select raise(abort, 'locked'); end"));
     const auto saved = dumpMoney();
     m_messages.answer(ui::okText());
-    EXPECT_FALSE(bill.remove());
-    EXPECT_EQ(m_messages.lastText(), QStringLiteral("删除失败！"));
+    EXPECT_EQ(refusal(bill.remove()), QStringLiteral("删除失败！"));
     expectSameBooks(dumpMoney(), saved, "failed bank delete");
 }
 

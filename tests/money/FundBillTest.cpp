@@ -1,6 +1,6 @@
 #include "MoneyFixture.h"
 
-#include "stock/BillNumber.h"
+#include "base/BillNumber.h"
 
 namespace {
 
@@ -11,8 +11,7 @@ class FundBillTest : public MoneyFixture {};
 TEST_F(FundBillTest, ChooserListsOpeningDebtAndOpenSalesBills) {
     FundBill bill(receiptSide());
     ASSERT_TRUE(bill.newBill());
-    EXPECT_FALSE(bill.chooseBills());
-    EXPECT_EQ(m_messages.lastText(), QStringLiteral("请先选择客户!"));
+    EXPECT_EQ(refusal(bill.chooseBills()), QStringLiteral("请先选择客户!"));
     bill.setPartner(QStringLiteral("C1"));
     ASSERT_TRUE(bill.chooseBills());
     const data::DataSet& open = bill.openBills();
@@ -52,10 +51,10 @@ TEST_F(FundBillTest, ReceiptSettlesBillsPartlyThenFully) {
     bill.header.amount = 250;
     bill.header.account = QStringLiteral("现金");
     bill.header.originalNo = QStringLiteral("P-1");
-    ASSERT_TRUE(bill.save()) << m_messages.lastText().toStdString();
+    ASSERT_TRUE(isDone(bill.save()));
 
     EXPECT_EQ(bill.billNo(), QStringLiteral("SK260105001"));
-    EXPECT_EQ(bill.state(), BillState::Browse);
+    EXPECT_EQ(bill.state(), bill::State::Browse);
     EXPECT_EQ(balance(QStringLiteral("现金")), 1250);
     EXPECT_EQ(prepaid(QStringLiteral("Client"), QStringLiteral("C1")), 0);
     EXPECT_EQ(scalar(QStringLiteral("select PayType || '|' || PaySum || '|' || AccountNo || '|' || "
@@ -86,7 +85,7 @@ TEST_F(FundBillTest, ReceiptSettlesBillsPartlyThenFully) {
     second.payAll();
     EXPECT_DOUBLE_EQ(second.header.amount, 350);
     second.header.account = QStringLiteral("工行");
-    ASSERT_TRUE(second.save()) << m_messages.lastText().toStdString();
+    ASSERT_TRUE(isDone(second.save()));
     EXPECT_EQ(second.billNo(), QStringLiteral("SK260105002"));
     EXPECT_TRUE(openAmounts(receiptSide(), QStringLiteral("C1")).isEmpty());
     EXPECT_EQ(balance(QStringLiteral("工行")), 5350);
@@ -110,7 +109,7 @@ TEST_F(FundBillTest, AdvanceRaisesPrepaidAndApplyingItLowersIt) {
     EXPECT_TRUE(advance.lines().isEmpty());
     advance.header.amount = 500;
     advance.header.account = QStringLiteral("工行");
-    ASSERT_TRUE(advance.save()) << m_messages.lastText().toStdString();
+    ASSERT_TRUE(isDone(advance.save()));
     EXPECT_EQ(count(QStringLiteral("DetailGet")), 0);
     EXPECT_EQ(prepaid(QStringLiteral("Client"), QStringLiteral("C1")), 500);
     EXPECT_EQ(balance(QStringLiteral("工行")), 5500);
@@ -126,7 +125,7 @@ TEST_F(FundBillTest, AdvanceRaisesPrepaidAndApplyingItLowersIt) {
     take(apply, {QStringLiteral("XS260102001")});
     setThisPay(apply, QStringLiteral("XS260102001"), 120);
     apply.header.amount = 120;
-    ASSERT_TRUE(apply.save()) << m_messages.lastText().toStdString();
+    ASSERT_TRUE(isDone(apply.save()));
     EXPECT_EQ(prepaid(QStringLiteral("Client"), QStringLiteral("C1")), 380);
     EXPECT_EQ(balance(QStringLiteral("现金")), 1000);
     EXPECT_EQ(count(QStringLiteral("FundGetPayDlt")), 1);
@@ -164,7 +163,7 @@ TEST_F(FundBillTest, PaymentIsTheReceiptsTwin) {
         pay.lines().findRow(QStringLiteral("BillNo"), {QStringLiteral("JH260102001")}));
     EXPECT_DOUBLE_EQ(pay.totals().thisPay, 300);
     pay.header.account = QStringLiteral("工行");
-    ASSERT_TRUE(pay.save()) << m_messages.lastText().toStdString();
+    ASSERT_TRUE(isDone(pay.save()));
     EXPECT_EQ(pay.billNo(), QStringLiteral("FK260105001"));
     EXPECT_EQ(balance(QStringLiteral("工行")), 4700);
     EXPECT_EQ(scalar(QStringLiteral("select Brief || '|' || GetSum || '|' || PaySum || '|' || "
@@ -178,7 +177,7 @@ TEST_F(FundBillTest, PaymentIsTheReceiptsTwin) {
     advance.setKind(Advance);
     advance.header.amount = 60;
     advance.header.account = QStringLiteral("现金");
-    ASSERT_TRUE(advance.save()) << m_messages.lastText().toStdString();
+    ASSERT_TRUE(isDone(advance.save()));
     EXPECT_EQ(prepaid(QStringLiteral("Supplier"), QStringLiteral("S1")), 60);
     EXPECT_EQ(balance(QStringLiteral("现金")), 940);
     expectAccountsAgree("payments");
@@ -258,9 +257,8 @@ TEST_F(FundBillTest, ValidationRefusesWithTheKindsMessages) {
             bill.lines().post();
         }
         m_messages.clear();
-        EXPECT_FALSE(bill.save()) << c.what;
-        EXPECT_EQ(m_messages.lastText(), QString::fromUtf8(c.message)) << c.what;
-        EXPECT_EQ(bill.state(), BillState::Add) << c.what;
+        EXPECT_EQ(refusal(bill.save()), QString::fromUtf8(c.message)) << c.what;
+        EXPECT_EQ(bill.state(), bill::State::Add) << c.what;
     }
     EXPECT_EQ(count(QStringLiteral("GoodsGet")) + count(QStringLiteral("GoodsPay")), 0);
 }
@@ -274,11 +272,9 @@ TEST_F(FundBillTest, ClosedMonthRefusesSaveEditAndDelete) {
     ASSERT_TRUE(bill.save());
 
     conn().exec(QStringLiteral("update GoodsGet set Confirms = 1"));
-    EXPECT_FALSE(bill.beginEdit());
-    EXPECT_EQ(m_messages.lastText(), QStringLiteral("单据已经月结,不能修改!"));
+    EXPECT_EQ(refusal(bill.beginEdit()), QStringLiteral("单据已经月结,不能修改!"));
     m_messages.answer(ui::okText());
-    EXPECT_FALSE(bill.remove());
-    EXPECT_EQ(m_messages.lastText(), QStringLiteral("单据已经月结,不能删除!"));
+    EXPECT_EQ(refusal(bill.remove()), QStringLiteral("单据已经月结,不能删除!"));
     EXPECT_EQ(count(QStringLiteral("GoodsGet")), 1);
 
     conn().exec(QStringLiteral("insert into Monstat (Years, Months) values (2026, 1)"));
@@ -286,8 +282,7 @@ TEST_F(FundBillTest, ClosedMonthRefusesSaveEditAndDelete) {
     bill.setPartner(QStringLiteral("C1"));
     bill.setKind(Advance);
     bill.header.amount = 10;
-    EXPECT_FALSE(bill.save());
-    EXPECT_EQ(m_messages.lastText(), QStringLiteral("此月数据已经月结,请将录单日期修改正确!"));
+    EXPECT_EQ(refusal(bill.save()), QStringLiteral("此月数据已经月结,请将录单日期修改正确!"));
 }
 
 TEST_F(FundBillTest, EditKeepsNumberAndAnUnchangedSaveLeavesTheBooks) {
@@ -299,7 +294,7 @@ TEST_F(FundBillTest, EditKeepsNumberAndAnUnchangedSaveLeavesTheBooks) {
     setThisPay(bill, QStringLiteral("XS260103001"), 100);
     bill.header.amount = 380;
     bill.header.account = QStringLiteral("现金");
-    ASSERT_TRUE(bill.save()) << m_messages.lastText().toStdString();
+    ASSERT_TRUE(isDone(bill.save()));
     // The settlement discount is carried into the sales bill's discount.
     EXPECT_EQ(number(QStringLiteral("select DecSum from GoodsOut where BillNo = 'XS260102001'")),
               20);
@@ -308,7 +303,7 @@ TEST_F(FundBillTest, EditKeepsNumberAndAnUnchangedSaveLeavesTheBooks) {
     const auto before = dumpMoney(false);
 
     ASSERT_TRUE(bill.beginEdit());
-    ASSERT_TRUE(bill.save()) << m_messages.lastText().toStdString();
+    ASSERT_TRUE(isDone(bill.save()));
     EXPECT_EQ(bill.billNo(), QStringLiteral("SK260105001"));
     expectSameBooks(dumpMoney(false), before, "unchanged edit");
 
@@ -318,7 +313,7 @@ TEST_F(FundBillTest, EditKeepsNumberAndAnUnchangedSaveLeavesTheBooks) {
     setThisPay(bill, QStringLiteral("XS260102001"), 280, 0);
     bill.header.amount = 330;
     bill.header.account = QStringLiteral("工行");
-    ASSERT_TRUE(bill.save()) << m_messages.lastText().toStdString();
+    ASSERT_TRUE(isDone(bill.save()));
     EXPECT_EQ(balance(QStringLiteral("现金")), 1000);
     EXPECT_EQ(balance(QStringLiteral("工行")), 5330);
     EXPECT_EQ(number(QStringLiteral("select DecSum from GoodsOut where BillNo = 'XS260102001'")),
@@ -342,7 +337,7 @@ TEST_F(FundBillTest, BillsOfStockBillsAreNotEditedButDeletingUnlinksThem) {
     addLine(sale, QStringLiteral("G1"), 2, 5);
     sale.header.pay = 10;
     sale.header.account = QStringLiteral("现金");
-    ASSERT_TRUE(sale.save()) << m_messages.lastText().toStdString();
+    ASSERT_TRUE(isDone(sale.save()));
     const QString saleNo = sale.billNo();
     const QString receiptNo =
         scalar(QStringLiteral("select FundBillNo from GoodsOut where BillNo = ?"), {saleNo})
@@ -352,10 +347,9 @@ TEST_F(FundBillTest, BillsOfStockBillsAreNotEditedButDeletingUnlinksThem) {
 
     FundBill bill(receiptSide());
     ASSERT_TRUE(bill.showBill(receiptNo));
-    EXPECT_FALSE(bill.beginEdit());
-    EXPECT_EQ(m_messages.lastText(), QStringLiteral("此单为销售单直接收款,不能修改!"));
+    EXPECT_EQ(refusal(bill.beginEdit()), QStringLiteral("此单为销售单直接收款,不能修改!"));
     m_messages.answer(ui::okText());
-    ASSERT_TRUE(bill.remove()) << m_messages.lastText().toStdString();
+    ASSERT_TRUE(isDone(bill.remove()));
     EXPECT_EQ(scalar(QStringLiteral("select PaySum || '|' || FundBillNo from GoodsOut where "
                                     "BillNo = ?"),
                      {saleNo})
@@ -375,8 +369,7 @@ TEST_F(FundBillTest, BillsOfStockBillsAreNotEditedButDeletingUnlinksThem) {
     conn().exec(QStringLiteral("insert into GoodsOutOrder (BillNo, Client, PaySum, AccountNo, "
                                "FundBillNo) values ('DD260105001', 'C1', 40, '现金', ?)"),
                 {advance.billNo()});
-    EXPECT_FALSE(advance.beginEdit());
-    EXPECT_EQ(m_messages.lastText(), QStringLiteral("此单为订货单直接预收款,不能修改!"));
+    EXPECT_EQ(refusal(advance.beginEdit()), QStringLiteral("此单为订货单直接预收款,不能修改!"));
     m_messages.answer(ui::okText());
     ASSERT_TRUE(advance.remove());
     EXPECT_EQ(scalar(QStringLiteral("select PaySum || '|' || AccountNo || '|' || FundBillNo from "
@@ -392,15 +385,21 @@ TEST_F(FundBillTest, BillsOfReturnsAreNeitherShownNorNavigatedTo) {
         "('SK260105001', 'C1', '退货', -20), ('SK260105002', 'C1', '应收款', 5), "
         "('SK260105003', 'C1', '退货冲应收', 30), ('SK260105004', 'C1', '预收款', 7);"));
     FundBill bill(receiptSide());
-    EXPECT_FALSE(bill.showBill(QStringLiteral("SK260105001")));
-    EXPECT_EQ(bill.firstNo(), QStringLiteral("SK260105002"));
-    EXPECT_EQ(bill.nextNo(QStringLiteral("SK260105002")), QStringLiteral("SK260105004"));
-    EXPECT_EQ(bill.priorNo(QStringLiteral("SK260105004")), QStringLiteral("SK260105002"));
-    EXPECT_EQ(bill.priorNo(QStringLiteral("SK260105002")), QString());
-    EXPECT_EQ(bill.lastNo(), QStringLiteral("SK260105004"));
+    EXPECT_EQ(refusal(bill.showBill(QStringLiteral("SK260105001"))), noBillText());
+    ASSERT_TRUE(isDone(bill.navigate(bill::Nav::First)));
+    EXPECT_EQ(bill.billNo(), QStringLiteral("SK260105002"));
+    ASSERT_TRUE(isDone(bill.navigate(bill::Nav::Next)));
+    EXPECT_EQ(bill.billNo(), QStringLiteral("SK260105004"));
+    EXPECT_FALSE(bill.navigate(bill::Nav::Next));
+    ASSERT_TRUE(isDone(bill.navigate(bill::Nav::Prior)));
+    EXPECT_EQ(bill.billNo(), QStringLiteral("SK260105002"));
+    EXPECT_FALSE(bill.navigate(bill::Nav::Prior));
+    EXPECT_EQ(bill.billNo(), QStringLiteral("SK260105002"));
+    ASSERT_TRUE(isDone(bill.navigate(bill::Nav::Last)));
+    EXPECT_EQ(bill.billNo(), QStringLiteral("SK260105004"));
     conn().exec(QStringLiteral("delete from GoodsGet where PayType not like '退货%'"));
-    EXPECT_EQ(bill.firstNo(), QString());
-    EXPECT_EQ(bill.lastNo(), QString());
+    EXPECT_FALSE(bill.navigate(bill::Nav::First));
+    EXPECT_FALSE(bill.navigate(bill::Nav::Last));
 }
 
 TEST_F(FundBillTest, NumberingIsSharedWithTheStockBillsPayments) {
@@ -409,7 +408,7 @@ TEST_F(FundBillTest, NumberingIsSharedWithTheStockBillsPayments) {
     addLine(purchase, QStringLiteral("G1"), 2, 5);
     purchase.header.pay = 10;
     purchase.header.account = QStringLiteral("现金");
-    ASSERT_TRUE(purchase.save()) << m_messages.lastText().toStdString();
+    ASSERT_TRUE(isDone(purchase.save()));
     EXPECT_EQ(scalar(QStringLiteral("select FundBillNo from GoodsPay")).toString(),
               QStringLiteral("FK260105001"));
 
@@ -432,8 +431,7 @@ TEST_F(FundBillTest, NumberingIsSharedWithTheStockBillsPayments) {
     pay.setKind(Advance);
     pay.header.amount = 5;
     pay.header.account = QStringLiteral("现金");
-    EXPECT_FALSE(pay.save());
-    EXPECT_EQ(m_messages.lastText(), stock::billNumberFullText());
+    EXPECT_EQ(refusal(pay.save()), bill::billNumberFullText());
     expectSameBooks(dumpMoney(), before, "full day");
 }
 
@@ -454,10 +452,9 @@ TEST_F(FundBillTest, AFailureMidSaveChangesNothing) {
     conn().exec(
         QStringLiteral("create trigger Fail before insert on DetailGet begin "
                        "select raise(abort, 'disk full'); end"));
-    EXPECT_FALSE(bill.save());
-    EXPECT_EQ(m_messages.lastText(), QStringLiteral("存盘失败！"));
+    EXPECT_EQ(refusal(bill.save()), QStringLiteral("存盘失败！"));
     expectSameBooks(dumpMoney(), before, "failed edit");
-    EXPECT_EQ(bill.state(), BillState::Edit);
+    EXPECT_EQ(bill.state(), bill::State::Edit);
     EXPECT_DOUBLE_EQ(bill.header.amount, 60);
 
     conn().exec(QStringLiteral("drop trigger Fail"));
@@ -467,8 +464,7 @@ TEST_F(FundBillTest, AFailureMidSaveChangesNothing) {
 
 TEST_F(FundBillTest, DeleteNeedsABillAnswerAndRight) {
     FundBill bill(receiptSide());
-    EXPECT_FALSE(bill.remove());
-    EXPECT_EQ(m_messages.lastText(), QStringLiteral("单据不存在!"));
+    EXPECT_EQ(refusal(bill.remove()), QStringLiteral("单据不存在!"));
     ASSERT_TRUE(bill.newBill());
     bill.setPartner(QStringLiteral("C1"));
     bill.setKind(Advance);
@@ -481,9 +477,8 @@ TEST_F(FundBillTest, DeleteNeedsABillAnswerAndRight) {
         QStringLiteral("insert into UserModule (UseCode, ModuleId, RDelete) values (?, ?, ?)"),
         {QStringLiteral("U1"), QStringLiteral("FrmFundGet"), QStringLiteral("ㄨ")});
     m_messages.clear();
-    EXPECT_FALSE(bill.remove());
-    ASSERT_EQ(m_messages.requests().size(), 1);  // the refusal, no question
-    EXPECT_NE(m_messages.lastText(), askDeleteText());
+    EXPECT_EQ(refusal(bill.remove()), QStringLiteral("对不起,你没有删除权限!"));
+    EXPECT_TRUE(m_messages.requests().isEmpty());  // no question
     EXPECT_EQ(count(QStringLiteral("GoodsGet")), 1);
 }
 

@@ -89,7 +89,7 @@ TEST_F(MoneyInvariantsTest, RandomSequenceKeepsTheBooks) {
         }
         bill.header.total = total;
         bill.header.account = accounts[pick(3)];
-        ASSERT_TRUE(bill.save()) << m_messages.lastText().toStdString();
+        ASSERT_TRUE(isDone(bill.save()));
     };
 
     auto bankStep = [&] {

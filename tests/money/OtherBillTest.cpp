@@ -40,7 +40,7 @@ TEST_F(OtherBillTest, EachKindPostsItsDirectionAndJournalRows) {
         addItem(bill, QStringLiteral("F1"), 20, QStringLiteral("运费"));
         addItem(bill, QStringLiteral("F2"), 10, QStringLiteral("装卸"));
         addItem(bill, QString(), 99, QString());  // no item: dropped as the grid does
-        ASSERT_TRUE(bill.save()) << what << m_messages.lastText().toStdString();
+        ASSERT_TRUE(isDone(bill.save())) << what;
         EXPECT_EQ(bill.billNo(), QString::fromLatin1(c.number)) << what;
         EXPECT_EQ(bill.lines().recordCount(), 2) << what;
         EXPECT_EQ(balance(QStringLiteral("现金")), c.balanceAfter) << what;
@@ -119,8 +119,7 @@ TEST_F(OtherBillTest, ValidationRefuses) {
         bill.header.total = c.total;
         if (c.lines)
             addItem(bill, QStringLiteral("F1"), c.lineSum, {});
-        EXPECT_FALSE(bill.save()) << c.what;
-        EXPECT_EQ(m_messages.lastText(), QString::fromUtf8(c.message)) << c.what;
+        EXPECT_EQ(refusal(bill.save()), QString::fromUtf8(c.message)) << c.what;
     }
     // 0.1 + 0.2 adds up to 0.3 at the decimals that matter.
     OtherBill bill(fareKind());
@@ -128,7 +127,7 @@ TEST_F(OtherBillTest, ValidationRefuses) {
     bill.header.total = 0.3;
     addItem(bill, QStringLiteral("F1"), 0.1, {});
     addItem(bill, QStringLiteral("F2"), 0.2, {});
-    EXPECT_TRUE(bill.save()) << m_messages.lastText().toStdString();
+    EXPECT_TRUE(isDone(bill.save()));
 }
 
 TEST_F(OtherBillTest, DeleteRemovesLinesJournalAndAccountEffect) {
@@ -142,8 +141,7 @@ TEST_F(OtherBillTest, DeleteRemovesLinesJournalAndAccountEffect) {
 
     conn().exec(QStringLiteral("update GoodsInCome set Confirms = 1"));
     m_messages.answer(ui::okText());
-    EXPECT_FALSE(bill.remove());
-    EXPECT_EQ(m_messages.lastText(), QStringLiteral("单据已经月结,不能删除!"));
+    EXPECT_EQ(refusal(bill.remove()), QStringLiteral("单据已经月结,不能删除!"));
     conn().exec(QStringLiteral("update GoodsInCome set Confirms = 0"));
 
     m_messages.answer(ui::okText());
@@ -151,7 +149,7 @@ TEST_F(OtherBillTest, DeleteRemovesLinesJournalAndAccountEffect) {
     EXPECT_EQ(balance(QStringLiteral("工行")), 5000);
     for (const char* t : {"GoodsInCome", "DetailInCome", "FundGetPayDlt"})
         EXPECT_EQ(count(QString::fromLatin1(t)), 0) << t;
-    EXPECT_EQ(bill.state(), BillState::Browse);
+    EXPECT_EQ(bill.state(), bill::State::Browse);
     EXPECT_TRUE(bill.billNo().isEmpty());
 }
 

@@ -1,11 +1,12 @@
 #include "StockFixture.h"
+#include "base/BillNumber.h"
+#include "base/Refusal.h"
 #include "stock/BillKinds.h"
-#include "stock/BillNumber.h"
-#include "stock/Refusal.h"
 
 namespace {
 
 using namespace stock;
+using namespace bill;
 
 class BillNumberTest : public StockFixture {};
 

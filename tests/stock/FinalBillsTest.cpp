@@ -45,7 +45,7 @@ TEST_F(FinalBillsTest, StockTakeMovesTheDifferenceAtTheStorageAverage) {
     EXPECT_DOUBLE_EQ(l.number(QStringLiteral("Price")), 2.5);
     EXPECT_DOUBLE_EQ(l.number(QStringLiteral("Sums")), -5);
     countLine(bill, QStringLiteral("G1"), 10);  // counted as booked: stored, not posted
-    ASSERT_TRUE(bill.save()) << m_messages.lastText().toStdString();
+    ASSERT_TRUE(isDone(bill.save()));
     EXPECT_EQ(bill.billNo(), QStringLiteral("PD260105001"));
     EXPECT_EQ(count(QStringLiteral("DetailGsC")), 2);
     EXPECT_EQ(count(QStringLiteral("GsInOutDlt")), 1);
@@ -90,14 +90,12 @@ TEST_F(FinalBillsTest, StockTakeRefusals) {
     StockTakeBill bill;
     ASSERT_TRUE(bill.newBill());
     bill.lines().append();
-    EXPECT_FALSE(bill.putCountedGoods(QStringLiteral("G1")));
-    EXPECT_EQ(m_messages.lastText(), QStringLiteral("请先输入仓库编码!"));
+    EXPECT_EQ(refusal(bill.putCountedGoods(QStringLiteral("G1"))),
+              QStringLiteral("请先输入仓库编码!"));
     bill.lines().cancel();
-    EXPECT_FALSE(bill.save());
-    EXPECT_EQ(m_messages.lastText(), QStringLiteral("请输入盘点仓,否则不能保存!"));
+    EXPECT_EQ(refusal(bill.save()), QStringLiteral("请输入盘点仓,否则不能保存!"));
     bill.header.storageCode = QStringLiteral("K1");
-    EXPECT_FALSE(bill.save());
-    EXPECT_EQ(m_messages.lastText(), QStringLiteral("请输入业务明细数据,否则不能保存!"));
+    EXPECT_EQ(refusal(bill.save()), QStringLiteral("请输入业务明细数据,否则不能保存!"));
     EXPECT_EQ(count(QStringLiteral("GoodsCheck")), 0);
 }
 
@@ -114,7 +112,7 @@ TEST_F(FinalBillsTest, RepricingTheWholeStockOrPartOfIt) {
     bill.lines().setValue(QStringLiteral("Price"), 6.0);
     bill.recomputeLine();
     bill.lines().post();
-    ASSERT_TRUE(bill.save()) << m_messages.lastText().toStdString();
+    ASSERT_TRUE(isDone(bill.save()));
     EXPECT_EQ(bill.billNo(), QStringLiteral("TJ260105001"));
     Stock s = stock(QStringLiteral("G1"), QStringLiteral("K1"));
     EXPECT_DOUBLE_EQ(s.quantity, 10);
@@ -138,7 +136,7 @@ TEST_F(FinalBillsTest, RepricingTheWholeStockOrPartOfIt) {
     start(part);
     addLine(part, QStringLiteral("G1"), 2, 6);
     addLine(part, QStringLiteral("G1"), 10, 5);
-    ASSERT_TRUE(part.save()) << m_messages.lastText().toStdString();
+    ASSERT_TRUE(isDone(part.save()));
     QSqlQuery q =
         conn().exec(QStringLiteral("select InCostSum, InSum from GsInOutDlt order by ItemIndex"));
     ASSERT_TRUE(q.next());
@@ -192,8 +190,7 @@ TEST_F(FinalBillsTest, RepricingRefusals) {
         addLine(bill, QStringLiteral("G1"), 4, 3);
         c.arrange(bill);
         const auto before = dumpBooks(true);
-        EXPECT_FALSE(bill.save()) << c.name;
-        EXPECT_EQ(m_messages.lastText(), c.message) << c.name;
+        EXPECT_EQ(refusal(bill.save()), c.message) << c.name;
         expectSameBooks(dumpBooks(true), before, c.name);
     }
     // A new line of goods without stock starts at nothing.

@@ -95,7 +95,7 @@ TEST_F(InvariantsTest, RandomSavesEditsAndDeletesKeepTheBooks) {
                 startSale(*sb, storages[pick(2)]);
             header(pay, account, purchase ? pb->header.storageCode : sb->header.storageCode);
             fill(b);
-            ASSERT_TRUE(b.save()) << m_messages.lastText().toStdString();
+            ASSERT_TRUE(isDone(b.save()));
             saved << b.billNo();
         } else if (action == 1) {
             what = "edit";
@@ -106,7 +106,7 @@ TEST_F(InvariantsTest, RandomSavesEditsAndDeletesKeepTheBooks) {
                 fill(b);
             else
                 setLineValue(b, 0, QStringLiteral("Quantity"), 1 + pick(5));
-            ASSERT_TRUE(b.save()) << m_messages.lastText().toStdString();
+            ASSERT_TRUE(isDone(b.save()));
         } else {
             what = "delete";
             const QString number = saved.takeAt(pick(saved.size()));
@@ -118,7 +118,7 @@ TEST_F(InvariantsTest, RandomSavesEditsAndDeletesKeepTheBooks) {
                 expectBooksBalance("money bill of " + number.toStdString());
                 ASSERT_TRUE(b.showBill(number));
                 m_messages.answer(ui::okText());
-                ASSERT_TRUE(b.remove()) << m_messages.lastText().toStdString();
+                ASSERT_TRUE(isDone(b.remove()));
             }
         }
         (void)bill;

@@ -31,7 +31,7 @@ TEST_F(OtherStockBillTest, GoodsInComeAtTheStorageAverageWhateverTheLinePrice) {
     addLine(bill, QStringLiteral("G1"), 10, 1);
     addLine(bill, QStringLiteral("G3"), 2, 0.9);  // no stock row: the last purchase price
     EXPECT_DOUBLE_EQ(bill.lines().number(QStringLiteral("Sums")), 1.8);
-    ASSERT_TRUE(bill.save()) << m_messages.lastText().toStdString();
+    ASSERT_TRUE(isDone(bill.save()));
     EXPECT_EQ(bill.billNo(), QStringLiteral("QJ260105001"));
 
     const Stock g1 = stock(QStringLiteral("G1"), QStringLiteral("K1"));
@@ -84,7 +84,7 @@ TEST_F(OtherStockBillTest, GoodsOutLeaveAtCostAndDefaultToTheStorageCostPrice) {
     bill.putGoods(QStringLiteral("G2"));
     EXPECT_DOUBLE_EQ(bill.lines().number(QStringLiteral("Price")), 1.2);  // InPrice
     bill.lines().cancel();
-    ASSERT_TRUE(bill.save()) << m_messages.lastText().toStdString();
+    ASSERT_TRUE(isDone(bill.save()));
     EXPECT_EQ(bill.billNo(), QStringLiteral("QC260105001"));
     EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).quantity, 6);
     EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).costSum, 15);
@@ -156,10 +156,9 @@ TEST_F(OtherStockBillTest, ValidationRefusalsWriteNothing) {
         addLine(*bill, QStringLiteral("G1"), 1, 2);
         c.arrange(*bill);
         const auto before = dumpBooks(true);
-        EXPECT_FALSE(bill->save()) << c.name;
-        EXPECT_EQ(m_messages.lastText(), c.message) << c.name;
+        EXPECT_EQ(refusal(bill->save()), c.message) << c.name;
         expectSameBooks(dumpBooks(true), before, c.name);
-        EXPECT_EQ(bill->state(), BillState::Add) << c.name;
+        EXPECT_EQ(bill->state(), bill::State::Add) << c.name;
     }
 }
 
@@ -177,7 +176,7 @@ TEST_F(OtherStockBillTest, EditKeepsSavedCostsAndDeletePutsTheGoodsBack) {
     ASSERT_TRUE(bill.beginEdit());
     setLineValue(bill, 0, QStringLiteral("Quantity"), 5);
     addLine(bill, QStringLiteral("G1"), 1, 9);
-    ASSERT_TRUE(bill.save()) << m_messages.lastText().toStdString();
+    ASSERT_TRUE(isDone(bill.save()));
     QSqlQuery q = conn().exec(
         QStringLiteral("select CostPrice, CostSum from DetailOtherOut order by ItemIndex"));
     ASSERT_TRUE(q.next());
@@ -191,7 +190,7 @@ TEST_F(OtherStockBillTest, EditKeepsSavedCostsAndDeletePutsTheGoodsBack) {
     expectBooksBalance("edited");
 
     m_messages.answer(ui::okText());
-    ASSERT_TRUE(bill.remove()) << m_messages.lastText().toStdString();
+    ASSERT_TRUE(isDone(bill.remove()));
     EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).quantity, 12);
     EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).costSum, 32);
     EXPECT_EQ(count(QStringLiteral("DetailOtherOut")), 0);
@@ -210,13 +209,11 @@ TEST_F(OtherStockBillTest, DeletingGoodsInThatWereIssuedIsRefusedUnlessNegativeS
     ASSERT_TRUE(out.save());
 
     const auto before = dumpBooks(true);
-    EXPECT_FALSE(in.remove());
-    EXPECT_EQ(m_messages.lastText(), QStringLiteral("G1 库存数量不足,不能删除!\n库存为:1,少了4"));
+    EXPECT_EQ(refusal(in.remove()), QStringLiteral("G1 库存数量不足,不能删除!\n库存为:1,少了4"));
     expectSameBooks(dumpBooks(true), before, "refused");
     conn().exec(QStringLiteral("delete from GoodsStock"));
     conn().exec(QStringLiteral("delete from GsInOutDlt where BillNo like 'QC%'"));
-    EXPECT_FALSE(in.remove());
-    EXPECT_EQ(m_messages.lastText(), QStringLiteral("G1 没有库存数量,不能删除!!"));
+    EXPECT_EQ(refusal(in.remove()), QStringLiteral("G1 没有库存数量,不能删除!!"));
 
     Login().IfExcess = true;
     m_messages.answer(ui::okText());

@@ -1,5 +1,5 @@
 #include "BillHelpers.h"
-#include "stock/BillNumber.h"
+#include "base/BillNumber.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ protected:
     double balance(const QString& account) {
         return number(QStringLiteral("select BalanceSum from AccountSet where Id = ?"), {account});
     }
-    bool confirmDelete(StockBill& bill) {
+    bill::Outcome confirmDelete(StockBill& bill) {
         m_messages.answer(ui::okText());
         return bill.remove();
     }
@@ -26,10 +26,10 @@ TEST_F(PurchaseBillTest, FirstPurchasePostsStockLedgerPriceMemoryAndNumber) {
     bill.header.date = QDate(2026, 1, 3);  // the number follows the business date 2026-01-05
     bill.header.originalNo = QStringLiteral("P-1");
     addLine(bill, QStringLiteral("G1"), 10, 3.51);
-    ASSERT_TRUE(bill.save()) << m_messages.lastText().toStdString();
+    ASSERT_TRUE(isDone(bill.save()));
 
     EXPECT_EQ(bill.billNo(), QStringLiteral("JH260105001"));
-    EXPECT_EQ(bill.state(), BillState::Browse);
+    EXPECT_EQ(bill.state(), bill::State::Browse);
     const Stock s = stock(QStringLiteral("G1"), QStringLiteral("K1"));
     EXPECT_DOUBLE_EQ(s.quantity, 10);
     EXPECT_DOUBLE_EQ(s.costPrice, 3.51);
@@ -87,7 +87,7 @@ TEST_F(PurchaseBillTest, NegativePurchaseThatEmptiesStockAveragesThePrices) {
     PurchaseBill bill;
     startPurchase(bill);
     addLine(bill, QStringLiteral("G1"), -4, 3);
-    ASSERT_TRUE(bill.save()) << m_messages.lastText().toStdString();
+    ASSERT_TRUE(isDone(bill.save()));
     const Stock s = stock(QStringLiteral("G1"), QStringLiteral("K1"));
     EXPECT_DOUBLE_EQ(s.quantity, 0);
     EXPECT_DOUBLE_EQ(s.costPrice, 2.75);
@@ -152,8 +152,7 @@ TEST_F(PurchaseBillTest, PaymentAtOnceMakesAPaymentBillAndEditingToZeroUndoesIt)
     EXPECT_EQ(m.value(QStringLiteral("AccountNo")).toString(), QStringLiteral("现金"));
 
     // A bill paid at once cannot be deleted before its payment.
-    EXPECT_FALSE(bill.remove());
-    EXPECT_EQ(m_messages.lastText(), QStringLiteral("单据已经开始付款,请先到付款单删除!"));
+    EXPECT_EQ(refusal(bill.remove()), QStringLiteral("单据已经开始付款,请先到付款单删除!"));
     EXPECT_EQ(bill.billNo(), QStringLiteral("JH260105001"));
 
     // Another amount from another account keeps the payment number.
@@ -245,10 +244,9 @@ TEST_F(PurchaseBillTest, ValidationRefusalsWriteNothing) {
         addLine(bill, QStringLiteral("G1"), 1, 2);
         c.arrange(bill);
         const auto before = dumpBooks(true);
-        EXPECT_FALSE(bill.save()) << c.name;
-        EXPECT_EQ(m_messages.lastText(), c.message) << c.name;
+        EXPECT_EQ(refusal(bill.save()), c.message) << c.name;
         expectSameBooks(dumpBooks(true), before, c.name);
-        EXPECT_EQ(bill.state(), BillState::Add) << c.name;
+        EXPECT_EQ(bill.state(), bill::State::Add) << c.name;
         EXPECT_EQ(bill.billNo(), PurchaseBill::newBillText()) << c.name;
     }
     // Allowed negative stock: the same line passes.
@@ -273,8 +271,7 @@ TEST_F(PurchaseBillTest, EditStockCheckCountsTheStoredLinesOfTheBill) {
     ASSERT_TRUE(sale.save());
     ASSERT_TRUE(bill.beginEdit());
     setLineValue(bill, 0, QStringLiteral("Quantity"), 2);
-    EXPECT_FALSE(bill.save());
-    EXPECT_EQ(m_messages.lastText(), QStringLiteral("G1 库存数量不足!\n库存为:3,少了5"));
+    EXPECT_EQ(refusal(bill.save()), QStringLiteral("G1 库存数量不足!\n库存为:3,少了5"));
     setLineValue(bill, 0, QStringLiteral("Quantity"), 7);
     EXPECT_TRUE(bill.save());
     EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).quantity, 0);
@@ -282,26 +279,21 @@ TEST_F(PurchaseBillTest, EditStockCheckCountsTheStoredLinesOfTheBill) {
 
 TEST_F(PurchaseBillTest, EditAndDeleteGuards) {
     PurchaseBill bill;
-    EXPECT_FALSE(bill.beginEdit());
-    EXPECT_EQ(m_messages.lastText(), QStringLiteral("请先查找单据,再修改!"));
-    EXPECT_FALSE(bill.remove());
-    EXPECT_EQ(m_messages.lastText(), QStringLiteral("单据不存在!"));
+    EXPECT_EQ(refusal(bill.beginEdit()), QStringLiteral("请先查找单据,再修改!"));
+    EXPECT_EQ(refusal(bill.remove()), QStringLiteral("单据不存在!"));
     startPurchase(bill);
-    EXPECT_FALSE(bill.beginEdit());
-    EXPECT_EQ(m_messages.lastText(), QStringLiteral("请先查找单据,再修改!"));
+    EXPECT_EQ(refusal(bill.beginEdit()), QStringLiteral("请先查找单据,再修改!"));
 
     addLine(bill, QStringLiteral("G1"), 1, 2);
     ASSERT_TRUE(bill.save());
     conn().exec(QStringLiteral("update GoodsIn set Confirms = 1"));
-    EXPECT_FALSE(bill.beginEdit());
-    EXPECT_EQ(m_messages.lastText(), QStringLiteral("单据已经月结,不能修改!"));
-    EXPECT_EQ(bill.state(), BillState::Browse);
+    EXPECT_EQ(refusal(bill.beginEdit()), QStringLiteral("单据已经月结,不能修改!"));
+    EXPECT_EQ(bill.state(), bill::State::Browse);
 
     // The closed month is reported after the confirmation question.
     m_messages.clear();
-    EXPECT_FALSE(confirmDelete(bill));
-    ASSERT_EQ(m_messages.texts(), QStringList({QStringLiteral("是否确定删除此单据？"),
-                                               QStringLiteral("单据已经月结,不能删除!")}));
+    EXPECT_EQ(refusal(confirmDelete(bill)), QStringLiteral("单据已经月结,不能删除!"));
+    ASSERT_EQ(m_messages.texts(), QStringList({QStringLiteral("是否确定删除此单据？")}));
     EXPECT_EQ(m_messages.requests().first().defaultButton, 1);  // Cancel is the default
 
     conn().exec(QStringLiteral("update GoodsIn set Confirms = 0"));
@@ -360,10 +352,9 @@ TEST_F(PurchaseBillTest, FailedSaveLeavesTablesAndScreenAsTheyWere) {
         bill.lines().first();
         const QVariant costPrice = bill.lines().value(QStringLiteral("CostPrice"));
         m_messages.clear();
-        EXPECT_FALSE(bill.save());
-        EXPECT_EQ(m_messages.lastText(), QStringLiteral("存盘失败！"));
+        EXPECT_EQ(refusal(bill.save()), QStringLiteral("存盘失败！"));
         expectSameBooks(dumpBooks(true), before, editing ? "edit" : "add");
-        EXPECT_EQ(bill.state(), editing ? BillState::Edit : BillState::Add);
+        EXPECT_EQ(bill.state(), editing ? bill::State::Edit : bill::State::Add);
         EXPECT_EQ(bill.billNo(), editing ? first.billNo() : PurchaseBill::newBillText());
         bill.lines().first();
         EXPECT_EQ(bill.lines().value(QStringLiteral("CostPrice")), costPrice);
@@ -380,12 +371,11 @@ TEST_F(PurchaseBillTest, FailedDeleteReportsAndKeepsBillAndScreen) {
         QStringLiteral("create trigger KeepLedger before delete on GsInOutDlt "
                        "begin select raise(abort, 'locked'); end;"));
     const auto before = dumpBooks(true);
-    EXPECT_FALSE(confirmDelete(bill));
-    EXPECT_EQ(m_messages.lastText(), QStringLiteral("删除失败！"));
+    EXPECT_EQ(refusal(confirmDelete(bill)), QStringLiteral("删除失败！"));
     expectSameBooks(dumpBooks(true), before, "failed");
     EXPECT_EQ(bill.billNo(), QStringLiteral("JH260105001"));
     EXPECT_EQ(bill.lines().recordCount(), 1);
-    EXPECT_EQ(bill.state(), BillState::Browse);
+    EXPECT_EQ(bill.state(), bill::State::Browse);
 }
 
 TEST_F(PurchaseBillTest, TheThousandthBillOfADayIsRefused) {
@@ -394,16 +384,14 @@ TEST_F(PurchaseBillTest, TheThousandthBillOfADayIsRefused) {
     startPurchase(bill);
     addLine(bill, QStringLiteral("G1"), 3, 2);
     const auto before = dumpBooks(true);
-    EXPECT_FALSE(bill.save());
-    EXPECT_EQ(m_messages.lastText(), stock::billNumberFullText());
+    EXPECT_EQ(refusal(bill.save()), bill::billNumberFullText());
     expectSameBooks(dumpBooks(true), before, "failed");
-    EXPECT_EQ(bill.state(), BillState::Add);
+    EXPECT_EQ(bill.state(), bill::State::Add);
     // A payment number that runs out refuses the bill too.
     conn().exec(QStringLiteral("delete from GoodsIn"));
     conn().exec(QStringLiteral("insert into GoodsPay (FundBillNo) values ('FK260105999')"));
     bill.header.pay = 5;
-    EXPECT_FALSE(bill.save());
-    EXPECT_EQ(m_messages.lastText(), stock::billNumberFullText());
+    EXPECT_EQ(refusal(bill.save()), bill::billNumberFullText());
     EXPECT_EQ(count(QStringLiteral("GoodsIn")), 0);
 }
 
@@ -417,8 +405,7 @@ TEST_F(PurchaseBillTest, NewBillSavesTheOneBeingEnteredFirst) {
     EXPECT_TRUE(bill.header.partnerCode.isEmpty());
     // A refused save stops the new bill.
     addLine(bill, QStringLiteral("G1"), 3, 2);
-    EXPECT_FALSE(bill.newBill());
-    EXPECT_EQ(m_messages.lastText(), QStringLiteral("请输入供应商和仓库,否则不能保存!"));
+    EXPECT_EQ(refusal(bill.newBill()), QStringLiteral("请输入供应商和仓库,否则不能保存!"));
     EXPECT_EQ(bill.lines().recordCount(), 1);
 }
 

@@ -29,7 +29,7 @@ TEST_F(SalesBillTest, FirstSaleCostsAtAverageAndRemembersTheClientPrice) {
     bill.lines().setValue(QStringLiteral("Quantity"), 3.0);
     computeLine(bill.lines());
     bill.lines().post();
-    ASSERT_TRUE(bill.save()) << m_messages.lastText().toStdString();
+    ASSERT_TRUE(isDone(bill.save()));
     EXPECT_EQ(bill.billNo(), QStringLiteral("XS260105001"));
 
     const Stock s = stock(QStringLiteral("G1"), QStringLiteral("K1"));
@@ -85,8 +85,7 @@ TEST_F(SalesBillTest, ReceiptAtOnceAndItsEdits) {
               QStringLiteral("从利民商店收款 单号:SK260105001"));
     EXPECT_DOUBLE_EQ(j.value(QStringLiteral("GetSum")).toDouble(), 200);
 
-    EXPECT_FALSE(bill.remove());
-    EXPECT_EQ(m_messages.lastText(), QStringLiteral("单据已经开始收款,请先到收款单删除!"));
+    EXPECT_EQ(refusal(bill.remove()), QStringLiteral("单据已经开始收款,请先到收款单删除!"));
 
     // A changed amount keeps the number and moves the money to the new account.
     Login().SysDate = QDate(2026, 1, 6);
@@ -170,11 +169,12 @@ TEST_F(SalesBillTest, StockChecksAddUpLinesOfOneGoods) {
         startSale(bill);
         for (const auto& [goods, q] : c.lines)
             addLine(bill, goods, q, 5);
-        const bool saved = bill.save();
+        const bill::Outcome outcome = bill.save();
+        const bool saved = outcome.ok();
         EXPECT_EQ(saved, c.message.isEmpty()) << c.name;
         if (!c.message.isEmpty()) {
-            EXPECT_EQ(m_messages.lastText(), c.message) << c.name;
-            EXPECT_EQ(m_messages.requests().last().icon, ui::MsgIcon::Error) << c.name;
+            EXPECT_EQ(outcome.message, c.message) << c.name;
+            EXPECT_TRUE(outcome.errorBox) << c.name;
         }
         if (saved) {
             m_messages.answer(ui::okText());
@@ -206,11 +206,12 @@ TEST_F(SalesBillTest, EditKeepsSavedCostPricesAndCostsNewLinesAtAverage) {
     EXPECT_DOUBLE_EQ(bill.lines().valueAt(1, QStringLiteral("CostSum")).toDouble(), newCost);
 }
 
-TEST_F(SalesBillTest, EditReCostsALineFromItsRoundedCostPrice) {
+TEST_F(SalesBillTest, AnUnchangedEditKeepsEveryFigureAndANewQuantityScalesTheCost) {
     // Stock worth 10 for 3 units: 2 units cost R(20 / 3) = 6.67 and record the cost price
-    // R(6.67 / 2) = 3.34, so an unchanged edit re-costs them as R(2 × 3.34) = 6.68.
-    conn().exec(
-        QStringLiteral("update GoodsStock set Quantity = 3, CostSum = 10, CostPrice = 3.33"));
+    // R(6.67 / 2) = 3.34. Re-costing from that price would give 6.68 and move 0.01 into stock;
+    // the line keeps its 6.67 instead.
+    conn().exec(QStringLiteral("delete from GoodsStock"));
+    setOpeningStock(QStringLiteral("G1"), QStringLiteral("K1"), 3, 3.33, 10);
     SalesBill bill;
     startSale(bill);
     addLine(bill, QStringLiteral("G1"), 2, 5);
@@ -218,12 +219,32 @@ TEST_F(SalesBillTest, EditReCostsALineFromItsRoundedCostPrice) {
     EXPECT_DOUBLE_EQ(bill.lines().valueAt(0, QStringLiteral("CostSum")).toDouble(), 6.67);
     EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).costSum, 3.33);
 
-    ASSERT_TRUE(bill.beginEdit());
-    ASSERT_TRUE(bill.save());
-    EXPECT_DOUBLE_EQ(bill.lines().valueAt(0, QStringLiteral("CostSum")).toDouble(), 6.68);
-    EXPECT_NEAR(stock(QStringLiteral("G1"), QStringLiteral("K1")).costSum, 3.32, 1e-9);
-    // Stock and ledger still agree: 10 − 6.68.
-    EXPECT_NEAR(number(QStringLiteral("select OutCostSum from GsInOutDlt")), 6.68, 1e-9);
+    const auto before = dumpBooks(false);
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_TRUE(isDone(bill.beginEdit()));
+        ASSERT_TRUE(isDone(bill.save()));
+    }
+    expectSameBooks(dumpBooks(false), before, "unchanged edits");
+    EXPECT_DOUBLE_EQ(bill.lines().valueAt(0, QStringLiteral("CostSum")).toDouble(), 6.67);
+
+    // One unit instead of two: half the saved cost, not the rounded price again.
+    ASSERT_TRUE(isDone(bill.beginEdit()));
+    setLineValue(bill, 0, QStringLiteral("Quantity"), 1);
+    ASSERT_TRUE(isDone(bill.save()));
+    EXPECT_DOUBLE_EQ(bill.lines().valueAt(0, QStringLiteral("CostSum")).toDouble(), R(6.67 / 2, 2));
+    EXPECT_NEAR(stock(QStringLiteral("G1"), QStringLiteral("K1")).costSum, 10 - R(6.67 / 2, 2),
+                1e-9);
+    expectBooksBalance("scaled");
+
+    // Another goods item in the line is costed afresh.
+    ASSERT_TRUE(isDone(bill.beginEdit()));
+    bill.lines().first();
+    bill.putGoods(QStringLiteral("G2"));
+    bill.lines().post();
+    setOpeningStock(QStringLiteral("G2"), QStringLiteral("K1"), 4, 1, 4);
+    ASSERT_TRUE(isDone(bill.save()));
+    EXPECT_DOUBLE_EQ(bill.lines().valueAt(0, QStringLiteral("CostSum")).toDouble(), 1);
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).costSum, 10);
 }
 
 TEST_F(SalesBillTest, DeletePutsGoodsBackAtTheirCost) {

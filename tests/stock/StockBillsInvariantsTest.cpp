@@ -111,7 +111,7 @@ TEST_F(StockBillsInvariantsTest, RandomSavesEditsAndDeletesKeepTheBooks) {
             } else {
                 fill(*bill);
             }
-            ASSERT_TRUE(bill->save()) << what << m_messages.lastText().toStdString();
+            ASSERT_TRUE(isDone(bill->save())) << what;
             list << bill->billNo();
         } else if (action == 1) {
             what += " edit";
@@ -122,12 +122,12 @@ TEST_F(StockBillsInvariantsTest, RandomSavesEditsAndDeletesKeepTheBooks) {
                 fill(*bill);
             else
                 setLineValue(*bill, 0, QStringLiteral("Quantity"), 1 + pick(5));
-            ASSERT_TRUE(bill->save()) << what << m_messages.lastText().toStdString();
+            ASSERT_TRUE(isDone(bill->save())) << what;
         } else {
             what += " delete";
             ASSERT_TRUE(bill->showBill(list.takeAt(pick(list.size()))));
             m_messages.answer(ui::okText());
-            ASSERT_TRUE(bill->remove()) << what << m_messages.lastText().toStdString();
+            ASSERT_TRUE(isDone(bill->remove())) << what;
         }
         expectBooksBalance(what);
         if (HasFailure())

@@ -4,6 +4,7 @@
 #include "base/LoginContext.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/MessageService.h"
+#include "support/BillOutcome.h"
 #include "support/ProgramDir.h"
 
 #include <gtest/gtest.h>

@@ -50,7 +50,7 @@ TEST_F(TransferBillTest, GoodsLeaveAtCostPriceAndEnterAtTheLineAmount) {
     bill.lines().setValue(QStringLiteral("Price"), 2.8);
     bill.recomputeLine();
     bill.lines().post();
-    ASSERT_TRUE(bill.save()) << m_messages.lastText().toStdString();
+    ASSERT_TRUE(isDone(bill.save()));
     EXPECT_EQ(bill.billNo(), QStringLiteral("DB260105001"));
 
     const Stock out = stock(QStringLiteral("G1"), QStringLiteral("K1"));
@@ -93,7 +93,7 @@ TEST_F(TransferBillTest, GoodsLeaveAtCostPriceAndEnterAtTheLineAmount) {
 
     // Deleting restores both storages and removes both ledger rows.
     m_messages.answer(ui::okText());
-    ASSERT_TRUE(shown.remove()) << m_messages.lastText().toStdString();
+    ASSERT_TRUE(isDone(shown.remove()));
     EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).costSum, 75);
     EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).quantity, 30);
     EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K2")).costSum, 30);
@@ -114,7 +114,7 @@ TEST_F(TransferBillTest, DefaultPriceAndNegativeStockWithoutAnOutRow) {
     Login().IfExcess = true;
     start(bill, QStringLiteral("K2"), QStringLiteral("K1"));
     addLine(bill, QStringLiteral("G2"), 4, 1.5);
-    ASSERT_TRUE(bill.save()) << m_messages.lastText().toStdString();
+    ASSERT_TRUE(isDone(bill.save()));
     const Stock out = stock(QStringLiteral("G2"), QStringLiteral("K2"));
     EXPECT_DOUBLE_EQ(out.quantity, -4);
     EXPECT_DOUBLE_EQ(out.costPrice, 1.5);
@@ -130,14 +130,14 @@ TEST_F(TransferBillTest, OneStorageOnBothSidesKeepsTheQuantityAndShiftsTheCost) 
     TransferBill bill;
     start(bill, QStringLiteral("K1"), QStringLiteral("K1"));
     addLine(bill, QStringLiteral("G1"), 4, 3);
-    ASSERT_TRUE(bill.save()) << m_messages.lastText().toStdString();
+    ASSERT_TRUE(isDone(bill.save()));
     const Stock s = stock(QStringLiteral("G1"), QStringLiteral("K1"));
     EXPECT_DOUBLE_EQ(s.quantity, 10);
     EXPECT_DOUBLE_EQ(s.costSum, 24);  // + Sums 12 − CostSum 8
     EXPECT_EQ(count(QStringLiteral("GsInOutDlt")), 2);
     expectBooksBalance("same storage");
     m_messages.answer(ui::okText());
-    ASSERT_TRUE(bill.remove()) << m_messages.lastText().toStdString();
+    ASSERT_TRUE(isDone(bill.remove()));
     EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).costSum, 20);
     EXPECT_EQ(count(QStringLiteral("GsInOutDlt")), 0);
     expectBooksBalance("deleted");
@@ -194,10 +194,9 @@ TEST_F(TransferBillTest, ValidationRefusalsWriteNothing) {
         addLine(bill, QStringLiteral("G1"), 1, 2);
         c.arrange(bill);
         const auto before = dumpBooks(true);
-        EXPECT_FALSE(bill.save()) << c.name;
-        EXPECT_EQ(m_messages.lastText(), c.message) << c.name;
+        EXPECT_EQ(refusal(bill.save()), c.message) << c.name;
         expectSameBooks(dumpBooks(true), before, c.name);
-        EXPECT_EQ(bill.state(), BillState::Add) << c.name;
+        EXPECT_EQ(bill.state(), bill::State::Add) << c.name;
     }
 }
 
@@ -210,7 +209,7 @@ TEST_F(TransferBillTest, EditReversesAndDeleteNeedsTheGoodsInTheInStorage) {
     // Editing may use what the stored line took: 10 in stock once it is taken back.
     ASSERT_TRUE(bill.beginEdit());
     setLineValue(bill, 0, QStringLiteral("Quantity"), 10);
-    ASSERT_TRUE(bill.save()) << m_messages.lastText().toStdString();
+    ASSERT_TRUE(isDone(bill.save()));
     EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).quantity, 0);
     EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K2")).quantity, 10);
     EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K2")).costSum, 25);
@@ -223,13 +222,12 @@ TEST_F(TransferBillTest, EditReversesAndDeleteNeedsTheGoodsInTheInStorage) {
     addLine(onward, QStringLiteral("G1"), 7, 2.5);
     ASSERT_TRUE(onward.save());
     const auto before = dumpBooks(true);
-    EXPECT_FALSE(bill.remove());
-    EXPECT_EQ(m_messages.lastText(), QStringLiteral("G1 库存数量不足,不能删除!\n库存为:3,少了7"));
+    EXPECT_EQ(refusal(bill.remove()), QStringLiteral("G1 库存数量不足,不能删除!\n库存为:3,少了7"));
     expectSameBooks(dumpBooks(true), before, "refused delete");
     m_messages.answer(ui::okText());
     ASSERT_TRUE(onward.remove());
     m_messages.answer(ui::okText());
-    ASSERT_TRUE(bill.remove()) << m_messages.lastText().toStdString();
+    ASSERT_TRUE(isDone(bill.remove()));
     EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).quantity, 10);
     EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).costSum, 20);
     EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K2")).quantity, 0);
@@ -259,10 +257,9 @@ TEST_F(TransferBillTest, FailedSaveLeavesTablesAndScreenAsTheyWere) {
         addLine(bill, QStringLiteral("G2"), 5, 1);
         const auto before = dumpBooks(true);
         m_messages.clear();
-        EXPECT_FALSE(bill.save());
-        EXPECT_EQ(m_messages.lastText(), QStringLiteral("存盘失败！"));
+        EXPECT_EQ(refusal(bill.save()), QStringLiteral("存盘失败！"));
         expectSameBooks(dumpBooks(true), before, editing ? "edit" : "add");
-        EXPECT_EQ(bill.state(), editing ? BillState::Edit : BillState::Add);
+        EXPECT_EQ(bill.state(), editing ? bill::State::Edit : bill::State::Add);
     }
 }
 

@@ -3,10 +3,10 @@
 #include <QString>
 #include <stdexcept>
 
-namespace stock {
+namespace bill {
 
-// A rule refused an operation inside a transaction: the caller rolls back and shows the text
-// (instead of the generic failure message).
+// A rule refused an operation inside a transaction: the caller rolls back and returns the text
+// as a refusal (instead of the generic failure).
 class Refusal : public std::runtime_error {
 public:
     explicit Refusal(const QString& message)
@@ -17,4 +17,4 @@ private:
     QString m_message;
 };
 
-}  // namespace stock
+}  // namespace bill

@@ -1,8 +1,8 @@
-#include "stock/BillNumber.h"
+#include "base/BillNumber.h"
 
-#include "stock/Refusal.h"
+#include "base/Refusal.h"
 
-namespace stock {
+namespace bill {
 
 QString billNumberFullText() {
     return QStringLiteral("当日此类单据已满999张,单据编号已用完,不能存盘!");
@@ -40,4 +40,4 @@ QString nextBillNo(const db::Connection& conn, const QString& table, const QStri
     return head + QStringLiteral("%1").arg(sequence, 3, 10, QLatin1Char('0'));
 }
 
-}  // namespace stock
+}  // namespace bill

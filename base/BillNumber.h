@@ -5,7 +5,7 @@
 #include <QDate>
 #include <QString>
 
-namespace stock {
+namespace bill {
 
 // Text shown when a day's sequence of a bill kind is used up.
 QString billNumberFullText();
@@ -19,4 +19,4 @@ QString billPrefix(const db::Connection& conn, const QString& masterTable);
 QString nextBillNo(const db::Connection& conn, const QString& table, const QString& column,
                    const QString& prefix, const QDate& businessDate);
 
-}  // namespace stock
+}  // namespace bill

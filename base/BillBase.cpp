@@ -1,0 +1,192 @@
+#include "base/BillBase.h"
+
+#include "base/BillNumber.h"
+#include "base/BillValues.h"
+#include "base/DataModules.h"
+#include "base/LoginContext.h"
+#include "base/Refusal.h"
+#include "platform/db/Transaction.h"
+#include "platform/ui/MessageService.h"
+
+#include <QSqlQuery>
+#include <QtDebug>
+
+namespace bill {
+
+QString newBillText() {
+    return QStringLiteral("新单");
+}
+QString noBillText() {
+    return QStringLiteral("单据不存在!");
+}
+QString saveFailedText() {
+    return QStringLiteral("存盘失败！");
+}
+QString deleteFailedText() {
+    return QStringLiteral("删除失败！");
+}
+QString askDeleteText() {
+    return QStringLiteral("是否确定删除此单据？");
+}
+
+BillBase::BillBase(QString moduleCode, QString masterTable, QString keyColumn)
+    : m_moduleCode(std::move(moduleCode)),
+      m_masterTable(std::move(masterTable)),
+      m_keyColumn(std::move(keyColumn)) {}
+
+BillBase::~BillBase() = default;
+
+const db::Connection& BillBase::conn() const {
+    return DMData().Conn();
+}
+
+bool BillBase::savedBillShown() const {
+    return !m_billNo.isEmpty() && m_billNo != newBillText();
+}
+
+Outcome BillBase::checkRight(const QString& right) const {
+    if (DMSystem().CheckRight(m_moduleCode, right, false))
+        return Outcome::done();
+    return Outcome::refused(RightRefusal(right));
+}
+
+Outcome BillBase::checkBillDate(const QDate& date) {
+    const QString refusal = BillDateRefusal(date);
+    return refusal.isEmpty() ? Outcome::done() : Outcome::refused(refusal);
+}
+
+Outcome BillBase::checkValue(double value, const QString& what) {
+    if (isBookValue(value))
+        return Outcome::done();
+    return Outcome::refused(what + QStringLiteral(": ") + valueOutOfRangeText());
+}
+
+QSqlRecord BillBase::storedMaster(const QString& number) const {
+    QSqlQuery q = conn().exec(QStringLiteral("select * from %1 where %2 = ?")
+                                  .arg(conn().checkedTable(m_masterTable),
+                                       conn().checkedColumn(m_masterTable, m_keyColumn)),
+                              {number});
+    return q.next() ? q.record() : QSqlRecord();
+}
+
+QString BillBase::nextNumber(const QString& prefix) const {
+    return nextBillNo(conn(), m_masterTable, m_keyColumn,
+                      prefix.isEmpty() ? billPrefix(conn(), m_masterTable) : prefix,
+                      Login().SysDate);
+}
+
+Outcome BillBase::inTransaction(const std::function<void()>& writes,
+                                const QString& failureText) const {
+    try {
+        db::Transaction tx(conn());
+        writes();
+        tx.commit();
+    } catch (const Refusal& r) {
+        return Outcome::refused(r.message());
+    } catch (const std::exception& e) {
+        // The statement goes to the log; the user gets its first line.
+        const QString text = QString::fromStdString(e.what());
+        qWarning().noquote() << m_moduleCode << failureText << text;
+        return Outcome::failed(failureText, text.section(u'\n', 0, 0));
+    }
+    return Outcome::done();
+}
+
+Outcome BillBase::newBill() {
+    if (m_state != State::Browse && hasEntry()) {
+        const Outcome saved = save();
+        if (!saved)
+            return saved;
+    }
+    if (Outcome o = checkRight(QStringLiteral("RAdd")); !o)
+        return o;
+    m_state = State::Add;
+    m_billNo = newBillText();
+    clearBill();
+    return Outcome::done();
+}
+
+Outcome BillBase::beginEdit() {
+    if (isFinal())
+        return Outcome::refused(QStringLiteral("此类单据存盘后不能修改!"));
+    if (Outcome o = checkRight(QStringLiteral("REdit")); !o)
+        return o;
+    if (!savedBillShown())
+        return Outcome::refused(QStringLiteral("请先查找单据,再修改!"));
+    const QSqlRecord m = storedMaster(m_billNo);
+    if (m.isEmpty() || hiddenBill(m))
+        return Outcome::refused(noBillText());
+    if (m.value(QStringLiteral("Confirms")).toBool())
+        return Outcome::refused(QStringLiteral("单据已经月结,不能修改!"));
+    if (Outcome o = editRefusal(m); !o)
+        return o;
+    m_state = State::Edit;
+    return Outcome::done();
+}
+
+Outcome BillBase::remove() {
+    if (isFinal())
+        return Outcome::refused(QStringLiteral("此类单据存盘后不能删除!"));
+    if (Outcome o = checkRight(QStringLiteral("RDelete")); !o)
+        return o;
+    if (!savedBillShown())
+        return Outcome::refused(noBillText());
+    if (Outcome o = deleteRefusal(); !o)
+        return o;
+    if (!ui::askOkCancel(QStringLiteral("提示！"), askDeleteText(), false))
+        return Outcome::declined();
+    const QSqlRecord m = storedMaster(m_billNo);
+    if (m.isEmpty() || hiddenBill(m))
+        return Outcome::refused(noBillText());
+    if (m.value(QStringLiteral("Confirms")).toBool())
+        return Outcome::refused(QStringLiteral("单据已经月结,不能删除!"));
+    if (Outcome o = inTransaction([&] { deleteWrites(m); }, deleteFailedText()); !o)
+        return o;
+    cancel();
+    return Outcome::done();
+}
+
+void BillBase::cancel() {
+    m_state = State::Browse;
+    m_billNo.clear();
+    clearBill();
+}
+
+QString BillBase::neighbour(Nav nav) const {
+    const QString table = conn().checkedTable(m_masterTable);
+    const QString key = conn().checkedColumn(m_masterTable, m_keyColumn);
+    const bool from = (nav == Nav::Prior || nav == Nav::Next) && savedBillShown();
+    const bool lowest = nav == Nav::First || nav == Nav::Next;
+    QString where = QStringLiteral("1 = 1");
+    QVariantList values;
+    if (from) {
+        where = key + (nav == Nav::Next ? QStringLiteral(" > ?") : QStringLiteral(" < ?"));
+        values << m_billNo;
+    }
+    values << navigationValues();
+    return conn()
+        .scalar(QStringLiteral("select %1(%2) from %3 where %4%5")
+                    .arg(lowest ? QStringLiteral("min") : QStringLiteral("max"), key, table, where,
+                         navigationCondition()),
+                values)
+        .toString();
+}
+
+Outcome BillBase::navigate(Nav nav) {
+    if (Outcome o = checkRight(QStringLiteral("RBrow")); !o)
+        return o;
+    const QString number = neighbour(nav);
+    if (number.isEmpty()) {
+        switch (nav) {
+            case Nav::Prior:
+                return Outcome::refused(QStringLiteral("已经是第一张单据!"));
+            case Nav::Next:
+                return Outcome::refused(QStringLiteral("已经是最后一张单据!"));
+            default:
+                return Outcome::refused(QStringLiteral("没有单据!"));
+        }
+    }
+    return showBill(number);
+}
+
+}  // namespace bill

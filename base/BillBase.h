@@ -1,0 +1,108 @@
+#pragma once
+
+#include "base/BillContract.h"
+
+#include <QDate>
+#include <QSqlRecord>
+#include <QString>
+#include <QVariantList>
+#include <functional>
+
+namespace db {
+class Connection;
+}
+
+namespace bill {
+
+// Texts every bill shows.
+QString newBillText();  // "新单"
+QString noBillText();   // "单据不存在!"
+QString saveFailedText();
+QString deleteFailedText();
+QString askDeleteText();
+
+// What every bill logic shares, stock or money: the state, the number on screen, the module's
+// rights and the closed-month guard, numbering, navigation, and the transaction that turns a
+// failure into an outcome and no change. A kind adds its header, lines, validation and postings.
+class BillBase : public BillLogic {
+public:
+    // keyColumn: the master table's number column (BillNo, FundBillNo).
+    BillBase(QString moduleCode, QString masterTable, QString keyColumn);
+    ~BillBase() override;
+    BillBase(const BillBase&) = delete;
+    BillBase& operator=(const BillBase&) = delete;
+
+    QString moduleCode() const override { return m_moduleCode; }
+    State state() const override { return m_state; }
+    QString billNo() const override { return m_billNo; }
+    const QString& masterTable() const { return m_masterTable; }
+    const QString& keyColumn() const { return m_keyColumn; }
+    const db::Connection& conn() const;
+
+    // Saves a bill being entered first (when it has an entry), then the add right, state add,
+    // "新单" and an empty bill.
+    Outcome newBill() override;
+    // The edit right; a saved bill on screen, not final, its stored row not of a closed month,
+    // and the kind's own refusal; then state edit.
+    Outcome beginEdit() override;
+    // The delete right; a saved bill on screen; the kind's refusal; the question; the stored row
+    // not of a closed month; then the kind's delete writes in one transaction and an empty bill.
+    Outcome remove() override;
+    void cancel() override;
+    Outcome navigate(Nav nav) override;
+
+protected:
+    // Empties what the bill shows: header and lines.
+    virtual void clearBill() = 0;
+    // True when a bill being entered has something worth saving before a new one.
+    virtual bool hasEntry() const { return true; }
+    // Saved bills of a kind that is final (stock-take, cost re-pricing) are neither edited nor
+    // deleted.
+    virtual bool isFinal() const { return false; }
+    // A stored bill this window does not show (e.g. one kept by another kind).
+    virtual bool hiddenBill(const QSqlRecord& master) const {
+        Q_UNUSED(master);
+        return false;
+    }
+    // Navigation skips hidden bills by this condition (" and ..." with ? values) on the master
+    // table; fixed text per kind.
+    virtual QString navigationCondition() const { return {}; }
+    virtual QVariantList navigationValues() const { return {}; }
+    // The kind's own edit refusal for the stored row.
+    virtual Outcome editRefusal(const QSqlRecord& master) {
+        Q_UNUSED(master);
+        return Outcome::done();
+    }
+    // The kind's own delete refusal, asked before the question.
+    virtual Outcome deleteRefusal() { return Outcome::done(); }
+    // The writes of a delete, inside its transaction.
+    virtual void deleteWrites(const QSqlRecord& master) = 0;
+
+    void setState(State s) { m_state = s; }
+    void setBillNo(const QString& n) { m_billNo = n; }
+    // A saved bill is on screen (not empty, not "新单").
+    bool savedBillShown() const;
+    Outcome checkRight(const QString& right) const;
+    // Not before the books' start, not in a closed month.
+    static Outcome checkBillDate(const QDate& date);
+    // A value that reaches the books: finite and within range. what names it in the message.
+    static Outcome checkValue(double value, const QString& what);
+    QSqlRecord storedMaster(const QString& number) const;
+    // The next number of the master table for the business date, with the bill-type prefix
+    // unless one is given.
+    QString nextNumber(const QString& prefix = {}) const;
+    // Runs writes in one transaction. A bill::Refusal becomes a refusal with its text, any other
+    // failure failureText with the cause; either way nothing is changed.
+    Outcome inTransaction(const std::function<void()>& writes, const QString& failureText) const;
+
+private:
+    QString neighbour(Nav nav) const;
+
+    QString m_moduleCode;
+    QString m_masterTable;
+    QString m_keyColumn;
+    State m_state = State::Browse;
+    QString m_billNo;
+};
+
+}  // namespace bill
