@@ -274,7 +274,7 @@ bool TMDIBase::ShowOutcome(const bill::Outcome& outcome) {
     // An empty message: the logic has already said why.
     if (outcome.message.isEmpty())
         return false;
-    if (outcome.kind == bill::Outcome::Kind::Failed) {
+    if (outcome.kind == bill::Outcome::Kind::Failed || outcome.errorBox) {
         QString text = outcome.message;
         if (!outcome.cause.isEmpty())
             text += u'\n' + outcome.cause;
@@ -356,14 +356,8 @@ void TMDIBase::BtCloseClick() {
 bool TMDIBase::BtDeleteClick() {
     if (!m_logic)
         return m_model.checkDelete();
-    if (m_viewOnly)
-        return false;
-    // The logic refuses when no saved bill is shown; otherwise the user confirms first.
-    const QString no = m_logic->billNo();
-    if (!no.isEmpty() && no != QStringLiteral("新单") &&
-        !ui::askOkCancel(QStringLiteral("提示！"), QStringLiteral("是否确定删除此单据？"), false))
-        return false;
-    if (!ShowOutcome(m_logic->remove()))
+    // The logic asks the user before it deletes.
+    if (m_viewOnly || !ShowOutcome(m_logic->remove()))
         return false;
     syncFromLogic();
     return true;

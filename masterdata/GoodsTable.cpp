@@ -12,25 +12,6 @@ std::optional<GoodsPrices> GoodsTable::prices(const QString& goodsId) const {
                        q.value(3).toDouble(), q.value(4).toDouble(), q.value(5).toDouble()};
 }
 
-QString GoodsTable::findByCodeOrBarcode(const QString& text) const {
-    if (text.isEmpty())
-        return {};
-    return m_conn
-        .scalar(QStringLiteral("select Id from Goods where Id = ? or Barcode = ? "
-                               "order by Id = ? desc, Id limit 1"),
-                {text, text, text})
-        .toString();
-}
-
-QStringList GoodsTable::findByName(const QString& name) const {
-    QStringList ids;
-    QSqlQuery q =
-        m_conn.exec(QStringLiteral("select Id from Goods where Name = ? order by Id"), {name});
-    while (q.next())
-        ids << q.value(0).toString();
-    return ids;
-}
-
 double GoodsTable::lastInPrice(const QString& goodsId) const {
     return m_conn.scalar(QStringLiteral("select LastInPrice from Goods where Id = ?"), {goodsId})
         .toDouble();

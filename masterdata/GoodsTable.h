@@ -3,7 +3,6 @@
 #include "platform/db/Connection.h"
 
 #include <QString>
-#include <QStringList>
 #include <optional>
 
 // The prices and names of a goods item that bills read, and the last prices they write.
@@ -23,10 +22,6 @@ public:
     std::optional<GoodsPrices> prices(const QString& goodsId) const;
     // LastInPrice, 0 when the goods item is missing or has none.
     double lastInPrice(const QString& goodsId) const;
-    // The goods item whose code or barcode is the text (the first by code); empty when none.
-    QString findByCodeOrBarcode(const QString& text) const;
-    // The codes of the goods items of exactly this name.
-    QStringList findByName(const QString& name) const;
     void setLastInPrice(const QString& goodsId, double price) const;
     void setLastSalePrice(const QString& goodsId, double price) const;
     // The goods item whose code, else whose barcode, is the text (codes ignore case); empty when

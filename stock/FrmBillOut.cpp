@@ -159,10 +159,8 @@ void TFrmBillOut::LineFieldLeft(const QString& field) {
                                      editing, saved, Login().IfExcess);
         if (w.text.isEmpty())
             return;
-        if (w.error)
-            stock::stockError(w.text);
-        else
-            ShowInfo(w.text);
+        ShowOutcome(w.error ? bill::Outcome::refusedError(w.text)
+                            : bill::Outcome::refused(w.text, QStringLiteral("信息")));
     }
 }
 
@@ -203,14 +201,12 @@ void TFrmBillOut::OrderClick() {
             "from DetailOutOrder where BillNo = ? and BeQuantity < Quantity order by Id"),
         {order});
     while (q.next()) {
-        if (lines.recordCount() >= BillLen() && !lines.text(QStringLiteral("GoodsId")).isEmpty()) {
-            ShowInfo(QStringLiteral("单据明细不能超过%1行!").arg(BillLen()));
+        if (!lines.isEmpty() && !lines.text(QStringLiteral("GoodsId")).isEmpty() &&
+            !ShowOutcome(m_sales.appendLine()))
             break;
-        }
-        if (lines.isEmpty() || !lines.text(QStringLiteral("GoodsId")).isEmpty())
+        if (lines.isEmpty())
             lines.append();
-        else
-            lines.edit();
+        lines.edit();
         const QString goods = q.value(0).toString();
         const auto known = GoodsTable(DMData().Conn()).prices(goods);
         lines.setValue(QStringLiteral("GoodsId"), goods);

@@ -64,10 +64,9 @@ TMDIBaseBill::TMDIBaseBill(std::unique_ptr<stock::StockBill> bill, QWidget* pare
     : TMDIBase(bill->kind().moduleCode, parent),
       m_owned(std::move(bill)),
       m_kind(m_owned->kind()),
-      m_bill(*m_owned),
-      m_logic(*m_owned) {
+      m_bill(*m_owned) {
     const stock::BillKind& kind = m_kind;
-    SetLogic(&m_logic);
+    SetLogic(m_owned.get());
     resize(860, 560);
     MasterTable = kind.masterTable;
     DetailTable = kind.detailTable;
@@ -136,11 +135,6 @@ TMDIBaseBill::TMDIBaseBill(std::unique_ptr<stock::StockBill> bill, QWidget* pare
 
 TMDIBaseBill::~TMDIBaseBill() {
     DBGrid1->setDataSource(nullptr);
-}
-
-int TMDIBaseBill::BillLen() {
-    const int n = Login().BillLen;
-    return n > 0 ? n : 80;
 }
 
 void TMDIBaseBill::InitForm() {
@@ -274,20 +268,11 @@ bool TMDIBaseBill::PickGoods(const QString& preset) {
     picker.Warehouse = Warehouse;
     if (ui::DialogRunner::instance().exec(&picker) != QDialog::Accepted)
         return false;
-    data::DataSet& lines = m_bill.lines();
     if (picker.ChoiceKind == 1) {
-        bool any = false;
-        for (const QString& id : picker.TickedIds()) {
-            if (lineHasGoods()) {
-                if (lines.recordCount() >= BillLen()) {
-                    ShowInfo(QStringLiteral("单据明细不能超过%1行!").arg(BillLen()));
-                    break;
-                }
-                lines.append();
-            }
-            any = putGoods(id) || any;
-        }
-        return any;
+        const int before = m_bill.lines().recordCount();
+        const bool all = ShowOutcome(m_bill.putPickedGoods(picker.TickedIds()));
+        RefreshTotals();
+        return all || m_bill.lines().recordCount() > before;
     }
     if (picker.ChoiceKind == 2 && !picker.SelectedId.isEmpty())
         return putGoods(picker.SelectedId);
@@ -298,9 +283,12 @@ bool TMDIBaseBill::EnterGoodsCode(const QString& text) {
     const QString t = text.trimmed();
     if (t.isEmpty())
         return false;
-    const QString id = GoodsTable(DMData().Conn()).findByCodeOrBarcode(t);
-    if (!id.isEmpty())
-        return putGoods(id);
+    // A code or barcode that names no goods item opens the picker with it.
+    if (m_bill.enterGoodsCode(t)) {
+        m_bill.lines().post();
+        RefreshTotals();
+        return true;
+    }
     if (PickGoods(t))
         return true;
     clearLineGoods();
@@ -323,9 +311,12 @@ bool TMDIBaseBill::EnterGoodsName(const QString& text) {
     const QString t = text.trimmed();
     if (t.isEmpty())
         return false;
-    const QStringList ids = GoodsTable(DMData().Conn()).findByName(t);
-    if (ids.size() == 1)
-        return putGoods(ids.first());
+    // None or several of that name: the picker.
+    if (m_bill.enterGoodsName(t)) {
+        m_bill.lines().post();
+        RefreshTotals();
+        return true;
+    }
     if (PickGoods(t))
         return true;
     clearLineGoods();
@@ -348,17 +339,9 @@ bool TMDIBaseBill::takeTypedGoods() {
 bool TMDIBaseBill::AppendLine() {
     if (DBGrid1->readOnly())
         return false;
-    data::DataSet& lines = m_bill.lines();
     DBGrid1->updateData();
-    if (!lines.isEmpty() && !lineHasGoods())
+    if (!ShowOutcome(m_bill.appendLine()))
         return false;
-    if (lines.recordCount() >= BillLen()) {
-        ShowInfo(QStringLiteral("单据明细不能超过%1行!").arg(BillLen()));
-        return false;
-    }
-    if (lines.isEditing())
-        lines.post();
-    lines.append();
     FocusGoodsCell();
     return true;
 }
@@ -404,7 +387,8 @@ void TMDIBaseBill::gridKey(int& key, Qt::KeyboardModifiers mods) {
             data::DataSet& lines = m_bill.lines();
             DBGrid1->updateData();
             const bool last = lines.currentRow() >= lines.recordCount() - 1;
-            if (!lineHasGoods() || (last && lines.recordCount() >= BillLen()))
+            const int most = stock::StockBill::billLength();
+            if (!lineHasGoods() || (last && most > 0 && lines.recordCount() >= most))
                 key = 0;
             else if (last) {
                 key = 0;
@@ -484,7 +468,8 @@ void TMDIBaseBill::enterKey() {
         lines.post();
     if (lines.currentRow() < lines.recordCount() - 1)
         lines.next();
-    else if (lines.recordCount() < BillLen())
+    else if (stock::StockBill::billLength() <= 0 ||
+             lines.recordCount() < stock::StockBill::billLength())
         lines.append();
     FocusGoodsCell();
 }

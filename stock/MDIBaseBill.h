@@ -3,7 +3,6 @@
 #include "base/ReportPrint.h"
 #include "forms/MDIBase.h"
 #include "stock/BillKinds.h"
-#include "stock/StockBillLogic.h"
 
 #include <memory>
 
@@ -66,8 +65,6 @@ public:
     // The footer totals from the lines.
     virtual void RefreshTotals();
     void BuildPrintSql();
-    // The most lines a bill takes.
-    static int BillLen();
 
 protected:
     void InitForm() override;
@@ -109,6 +106,5 @@ private:
     std::unique_ptr<stock::StockBill> m_owned;
     const stock::BillKind& m_kind;
     stock::StockBill& m_bill;
-    stock::StockBillLogic m_logic;
     bool m_computing = false;
 };

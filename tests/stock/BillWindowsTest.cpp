@@ -327,12 +327,12 @@ TEST_F(BillWindowTest, BillLengthClosedMonthAndFailedSaveKeepTheBillOnScreen) {
     pickWithF2({QStringLiteral("G1"), QStringLiteral("G2"), QStringLiteral("G3")});
     QTest::keyClick(w.DBGrid1, Qt::Key_F5);
     EXPECT_EQ(lineValues(w.Purchase(), QStringLiteral("GoodsId")), QStringLiteral("G1,G2"));
-    EXPECT_EQ(m_messages.texts(), QStringList{QStringLiteral("单据明细不能超过2行!")});
+    EXPECT_EQ(m_messages.texts(), QStringList{QStringLiteral("单据明细最多2行,不能再增加!")});
     m_messages.clear();
     QTest::keyClick(w.DBGrid1, Qt::Key_F4);
     QTest::keyClick(w.DBGrid1, Qt::Key_Down);
     EXPECT_EQ(w.Purchase().lines().recordCount(), 2);
-    EXPECT_EQ(m_messages.texts(), QStringList{QStringLiteral("单据明细不能超过2行!")});
+    EXPECT_EQ(m_messages.texts(), QStringList{QStringLiteral("单据明细最多2行,不能再增加!")});
 
     // A closed month, then a save the database refuses: the bill stays as it was.
     struct Case {
@@ -354,7 +354,7 @@ TEST_F(BillWindowTest, BillLengthClosedMonthAndFailedSaveKeepTheBillOnScreen) {
         conn().exec(c.setup);
         m_messages.clear();
         alt(&w, Qt::Key_S);
-        EXPECT_EQ(m_messages.lastText(), c.message) << c.name;
+        EXPECT_EQ(m_messages.lastText().section(u'\n', 0, 0), c.message) << c.name;
         EXPECT_EQ(w.BillState(), 1) << c.name;
         EXPECT_EQ(w.EditNo->text(), QStringLiteral("新单")) << c.name;
         EXPECT_EQ(lineValues(w.Purchase(), QStringLiteral("GoodsId")), QStringLiteral("G1,G2"));
