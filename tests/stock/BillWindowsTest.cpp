@@ -1,10 +1,13 @@
 #include "StockFixture.h"
 
 #include "base/ReportPrint.h"
+#include "base/ReportTemplates.h"
 #include "components/data/KZDBGrid.h"
 #include "components/data/KZDBGridInplaceEdit.h"
 #include "components/data/KZFooterGrid.h"
+#include "forms/FrmReportSet.h"
 #include "masterdata/FrmFindGoodsA.h"
+#include "platform/print/PreviewDialog.h"
 #include "platform/ui/DialogRunner.h"
 #include "stock/FrmBillIn.h"
 #include "stock/FrmBillOut.h"
@@ -13,9 +16,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -455,4 +461,79 @@ TEST_F(BillWindowTest, SaleWarnsOfStockAndPriceAndSaves) {
                      1012);
     EXPECT_EQ(scalar(QStringLiteral("select DeliAddr from GoodsOut")).toString(),
               QStringLiteral("北京路1号"));
+}
+
+namespace {
+
+// The text pdftotext reads back from a PDF file.
+QString pdfText(const QString& pdf) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!p.waitForFinished(30000))
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+}  // namespace
+
+TEST_F(BillWindowTest, BothBillsPrintToPdfThroughTheirTemplates) {
+    savePurchase(QStringLiteral("G1"), 4, 3);
+    {
+        stock::SalesBill sale;
+        ASSERT_TRUE(sale.newBill());
+        sale.header.partnerCode = QStringLiteral("C1");
+        sale.header.partnerName = QStringLiteral("利民商店");
+        sale.header.storageCode = QStringLiteral("K1");
+        sale.header.storageName = QStringLiteral("一号库");
+        sale.header.deliAddr = QStringLiteral("北京路1号");
+        sale.lines().append();
+        sale.putGoods(QStringLiteral("G1"));
+        sale.lines().setValue(QStringLiteral("Quantity"), 2.0);
+        sale.recomputeLine();
+        sale.lines().post();
+        ASSERT_TRUE(sale.save());
+    }
+    // The starting templates shipped beside the program.
+    const QString reports = ReportTemplates::DefaultReportDir();
+    QDir().mkpath(reports);
+    for (const char* f : {"GoodsIn.rmf", "GoodsOut.rmf"})
+        ASSERT_TRUE(QFile::copy(
+            QStringLiteral(JXC_SOURCE_DIR "/resources/report/") + QString::fromLatin1(f),
+            reports + QString::fromLatin1(f)));
+    QTemporaryDir out;
+    struct Case {
+        std::function<std::unique_ptr<TMDIBaseBill>()> make;
+        QStringList expected;
+    };
+    const QList<Case> cases = {
+        {[] { return std::make_unique<TFrmBillIn>(); },
+         {QStringLiteral("进货入仓单"), QStringLiteral("JH260105001"), QStringLiteral("华东五金"),
+          QStringLiteral("螺丝"), QStringLiteral("一号库"), QStringLiteral("12.00")}},
+        {[] { return std::make_unique<TFrmBillOut>(); },
+         {QStringLiteral("销售出仓单"), QStringLiteral("XS260105001"), QStringLiteral("利民商店"),
+          QStringLiteral("北京路1号"), QStringLiteral("螺丝"), QStringLiteral("10.00")}},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<TMDIBaseBill> w = c.make();
+        show(w.get());
+        QTest::mouseClick(w->BtLast, Qt::LeftButton);
+        const QString pdf = out.filePath(w->ModuleCode() + QStringLiteral(".pdf"));
+        // 打印 opens the bill's templates; 报表预览, then 导出PDF into the chosen file.
+        next<TFrmReport>([](TFrmReport& r) {
+            ASSERT_GT(r.Rows().recordCount(), 0);
+            r.BtPreviewClick();
+        });
+        next<print::PreviewDialog>([](print::PreviewDialog& d) {
+            for (QPushButton* b : d.findChildren<QPushButton*>())
+                if (b->text() == QStringLiteral("导出PDF"))
+                    b->click();
+        });
+        m_dialogs.nextFile(pdf);
+        alt(w.get(), Qt::Key_P);
+        EXPECT_EQ(m_messages.texts(), QStringList());
+        const QString text = pdfText(pdf);
+        for (const QString& e : c.expected)
+            EXPECT_TRUE(text.contains(e)) << e.toStdString() << "\n" << text.toStdString();
+        w->close();
+    }
 }
