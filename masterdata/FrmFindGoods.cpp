@@ -2,8 +2,8 @@
 
 #include "base/DataModules.h"
 #include "base/Function.h"
-#include "forms/MDIBaseData.h"
 #include "components/data/KZDBGrid.h"
+#include "forms/MDIBaseData.h"
 #include "masterdata/FrmShowStock.h"
 #include "masterdata/FrmSortData.h"
 #include "masterdata/GoodsSearch.h"

@@ -1,9 +1,9 @@
 #include "shell/AccountSets.h"
 
-#include "shell/LoginLogic.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Transaction.h"
 #include "platform/text/DateText.h"
+#include "shell/LoginLogic.h"
 
 #include <QDir>
 #include <QFile>

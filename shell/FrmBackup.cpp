@@ -1,12 +1,12 @@
 #include "shell/FrmBackup.h"
 
-#include "shell/BackupRestore.h"
 #include "base/DataModules.h"
 #include "base/Function.h"
 #include "base/LoginContext.h"
 #include "forms/FrmShowMess.h"
 #include "platform/ui/DialogRunner.h"
 #include "platform/ui/MessageService.h"
+#include "shell/BackupRestore.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

@@ -1,7 +1,5 @@
 #include "shell/FrmLog.h"
 
-#include "shell/LoginLogic.h"
-#include "shell/SystemLogView.h"
 #include "base/ColumnLayout.h"
 #include "base/DataModules.h"
 #include "forms/LayoutGrid.h"
@@ -9,6 +7,8 @@
 #include "platform/db/DbError.h"
 #include "platform/text/DateText.h"
 #include "platform/ui/MessageService.h"
+#include "shell/LoginLogic.h"
+#include "shell/SystemLogView.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -1,12 +1,12 @@
 #include "shell/FrmLogin.h"
 
-#include "shell/LoginLogic.h"
 #include "base/DataModules.h"
 #include "base/Function.h"
 #include "base/LoginContext.h"
 #include "platform/text/PasswordHash.h"
 #include "platform/ui/DialogRunner.h"
 #include "platform/ui/MessageService.h"
+#include "shell/LoginLogic.h"
 
 #include <QApplication>
 #include <QCloseEvent>

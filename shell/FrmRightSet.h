@@ -1,8 +1,8 @@
 #pragma once
 
-#include "shell/UserAdmin.h"
 #include "forms/FrmBaseD.h"
 #include "platform/data/DataSet.h"
+#include "shell/UserAdmin.h"
 
 class QComboBox;
 class QLabel;

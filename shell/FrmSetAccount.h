@@ -1,8 +1,8 @@
 #pragma once
 
-#include "shell/AccountSets.h"
 #include "base/AccountSetChooser.h"
 #include "forms/FrmBaseD.h"
+#include "shell/AccountSets.h"
 
 class QComboBox;
 class QDateEdit;

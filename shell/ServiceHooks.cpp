@@ -1,9 +1,9 @@
 #include "shell/ServiceHooks.h"
 
 #include "base/DataModules.h"
-#include "forms/FrmFindData.h"
 #include "components/controls/KZImeLookup.h"
 #include "components/controls/KZReportFunctions.h"
+#include "forms/FrmFindData.h"
 #include "masterdata/FrmFindPartner.h"
 #include "masterdata/FrmGoodsDataEdit.h"
 #include "masterdata/FrmSortData.h"

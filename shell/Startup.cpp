@@ -1,6 +1,5 @@
 #include "shell/Startup.h"
 
-#include "shell/FrmStartup.h"
 #include "base/AccountSetChooser.h"
 #include "base/DataModules.h"
 #include "base/Function.h"
@@ -8,6 +7,7 @@
 #include "platform/text/IniFile.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/SingleInstance.h"
+#include "shell/FrmStartup.h"
 
 #include <QApplication>
 #include <QDir>

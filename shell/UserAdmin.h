@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/LoginLogic.h"
 #include "platform/db/Connection.h"
+#include "shell/LoginLogic.h"
 
 #include <QList>
 #include <QPair>

@@ -1,6 +1,6 @@
 #include "base/DataModules.h"
-#include "forms/FrmFindCode.h"
 #include "components/data/KZDBGrid.h"
+#include "forms/FrmFindCode.h"
 #include "platform/ui/DialogRunner.h"
 #include "platform/ui/MessageService.h"
 #include "support/ProgramDir.h"

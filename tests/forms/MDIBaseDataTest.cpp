@@ -1,6 +1,6 @@
 #include "ListFixture.h"
-#include "forms/FrmSetInterface.h"
 #include "components/data/KZExcelExport.h"
+#include "forms/FrmSetInterface.h"
 #include "platform/db/Transaction.h"
 #include "platform/office/XlsxReader.h"
 #include "platform/print/PreviewDialog.h"

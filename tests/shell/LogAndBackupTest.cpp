@@ -1,9 +1,9 @@
+#include "platform/data/DataSet.h"
+#include "platform/text/DateText.h"
 #include "shell/BackupRestore.h"
 #include "shell/FrmBackup.h"
 #include "shell/FrmLog.h"
 #include "shell/SystemLogView.h"
-#include "platform/data/DataSet.h"
-#include "platform/text/DateText.h"
 #include "tests/shell/AppFixture.h"
 
 #include <QDateEdit>

@@ -1,6 +1,6 @@
+#include "platform/text/PasswordHash.h"
 #include "shell/FrmLogin.h"
 #include "shell/LoginLogic.h"
-#include "platform/text/PasswordHash.h"
 #include "tests/shell/AppFixture.h"
 
 #include <QComboBox>

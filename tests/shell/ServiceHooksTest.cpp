@@ -1,8 +1,8 @@
-#include "shell/ServiceHooks.h"
 #include "base/DataModules.h"
 #include "forms/FrmFindData.h"
 #include "masterdata/FrmGoodsDataEdit.h"
 #include "platform/ui/DialogRunner.h"
+#include "shell/ServiceHooks.h"
 #include "support/ProgramDir.h"
 
 #include <gtest/gtest.h>

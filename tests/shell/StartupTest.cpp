@@ -1,10 +1,10 @@
-#include "shell/Startup.h"
 #include "base/AccountSetChooser.h"
 #include "base/DataModules.h"
 #include "base/LoginContext.h"
 #include "platform/text/IniFile.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/SingleInstance.h"
+#include "shell/Startup.h"
 #include "support/ProgramDir.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
+#include "platform/text/PasswordHash.h"
 #include "shell/FrmRightSet.h"
 #include "shell/UserAdmin.h"
-#include "platform/text/PasswordHash.h"
 #include "tests/shell/AppFixture.h"
 
 #include <QComboBox>
