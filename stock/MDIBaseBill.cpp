@@ -280,22 +280,25 @@ bool TMDIBaseBill::PickGoods(const QString& preset) {
 }
 
 bool TMDIBaseBill::EnterGoodsCode(const QString& text) {
+    return enterGoods(text, false);
+}
+
+bool TMDIBaseBill::EnterGoodsName(const QString& text) {
+    return enterGoods(text, true);
+}
+
+bool TMDIBaseBill::enterGoods(const QString& text, bool byName) {
     const QString t = text.trimmed();
     if (t.isEmpty())
         return false;
-    // A code or barcode that names no goods item opens the picker with it.
-    if (m_bill.enterGoodsCode(t)) {
+    // A code or barcode that names no goods item, a name of none or several: the picker.
+    if (byName ? m_bill.enterGoodsName(t) : m_bill.enterGoodsCode(t)) {
         m_bill.lines().post();
         RefreshTotals();
         return true;
     }
     if (PickGoods(t))
         return true;
-    clearLineGoods();
-    return false;
-}
-
-void TMDIBaseBill::clearLineGoods() {
     // Nothing chosen: the line keeps no goods.
     data::DataSet& lines = m_bill.lines();
     if (lines.currentRow() >= 0) {
@@ -305,21 +308,6 @@ void TMDIBaseBill::clearLineGoods() {
         lines.post();
     }
     FocusGoodsCell();
-}
-
-bool TMDIBaseBill::EnterGoodsName(const QString& text) {
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return false;
-    // None or several of that name: the picker.
-    if (m_bill.enterGoodsName(t)) {
-        m_bill.lines().post();
-        RefreshTotals();
-        return true;
-    }
-    if (PickGoods(t))
-        return true;
-    clearLineGoods();
     return false;
 }
 

@@ -100,7 +100,7 @@ private:
     bool lineHasGoods() const;
     bool putGoods(const QString& goodsId);
     bool takeTypedGoods();
-    void clearLineGoods();
+    bool enterGoods(const QString& text, bool byName);
     void setEditable(bool on);
 
     std::unique_ptr<stock::StockBill> m_owned;

@@ -186,6 +186,67 @@ void savePurchase(const QString& goods, double quantity, double price) {
 
 }  // namespace
 
+namespace {
+
+// Saves a sale of one line from storage K1 to client C1 through the logic.
+void saveSale(const QString& goods, double quantity) {
+    stock::SalesBill b;
+    ASSERT_TRUE(b.newBill());
+    b.header.partnerCode = QStringLiteral("C1");
+    b.header.partnerName = QStringLiteral("利民商店");
+    b.header.storageCode = QStringLiteral("K1");
+    b.header.storageName = QStringLiteral("一号库");
+    b.lines().append();
+    b.putGoods(goods);
+    b.lines().setValue(QStringLiteral("Quantity"), quantity);
+    b.recomputeLine();
+    b.lines().post();
+    ASSERT_TRUE(b.save());
+}
+
+}  // namespace
+
+TEST_F(BillWindowTest, SaleFoundPagedEditedAndDeleted) {
+    setStock(QStringLiteral("G1"), QStringLiteral("K1"), 10, 3, 30);
+    saveSale(QStringLiteral("G1"), 2);
+    saveSale(QStringLiteral("G1"), 3);
+    TFrmBillOut w;
+    show(&w);
+    next<TFrmFindBill>([](TFrmFindBill& f) {
+        EXPECT_EQ(f.Bills.recordCount(), 2);
+        EXPECT_EQ(f.DBGrid1->columns()->item(2)->title()->caption(), QStringLiteral("客户"));
+        f.Bills.last();
+        QTest::keyClick(f.DBGrid1, Qt::Key_Return);
+    });
+    alt(&w, Qt::Key_F);
+    EXPECT_EQ(w.EditNo->text(), QStringLiteral("XS260105001"));
+    EXPECT_EQ(w.EditPartner->text(), QStringLiteral("利民商店"));
+    QTest::mouseClick(w.BtLast, Qt::LeftButton);
+    EXPECT_EQ(w.EditNo->text(), QStringLiteral("XS260105002"));
+    QTest::mouseClick(w.BtFirst, Qt::LeftButton);
+    EXPECT_EQ(w.EditNo->text(), QStringLiteral("XS260105001"));
+    QTest::mouseClick(w.BtNext, Qt::LeftButton);
+    EXPECT_EQ(w.EditNo->text(), QStringLiteral("XS260105002"));
+
+    // Edit: 3 become 6; the stock gives the difference.
+    alt(&w, Qt::Key_M);
+    ASSERT_EQ(w.BillState(), 2);
+    w.DBGrid1->setFocus();
+    w.DBGrid1->setSelectedIndex(w.DBGrid1->columnByFieldName(QStringLiteral("Quantity"))->index());
+    m_messages.clear();
+    cell(w.DBGrid1, QStringLiteral("6"));
+    EXPECT_EQ(m_messages.texts(), QStringList());  // 8 in stock and 3 saved on this line
+    alt(&w, Qt::Key_S);
+    EXPECT_EQ(w.EditNo->text(), QStringLiteral("XS260105002"));
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).quantity, 2);
+
+    m_messages.answer(0);
+    alt(&w, Qt::Key_D);
+    EXPECT_EQ(count(QStringLiteral("GoodsOut")), 1);
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).quantity, 8);
+    EXPECT_TRUE(w.EditNo->text().isEmpty());
+}
+
 TEST_F(BillWindowTest, PurchaseFoundPagedEditedAndDeleted) {
     savePurchase(QStringLiteral("G1"), 2, 3);
     savePurchase(QStringLiteral("G2"), 5, 1.2);
