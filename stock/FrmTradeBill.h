@@ -66,6 +66,7 @@ protected:
     void WriteHeader() override;
     void ShowHeader() override;
     QWidget* FirstHeaderField() const override { return EditPartner; }
+    QWidget* PaymentField() const override { return EditPay; }
     void BtSaveClick() override;
     bool BtAddClick() override;
     bool eventFilter(QObject* o, QEvent* e) override;

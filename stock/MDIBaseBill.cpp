@@ -15,6 +15,7 @@
 #include "platform/ui/DialogRunner.h"
 #include "platform/ui/MessageService.h"
 #include "stock/FrmFindBill.h"
+#include "stock/GoodsStockTable.h"
 #include "stock/StockBill.h"
 
 #include <QAction>
@@ -116,6 +117,9 @@ TMDIBaseBill::TMDIBaseBill(std::unique_ptr<stock::StockBill> bill, QWidget* pare
     NAddLine = LineMenu->addAction(QStringLiteral("新增明细(F4)"), this, [this] { AppendLine(); });
     NDeleteLine =
         LineMenu->addAction(QStringLiteral("删除明细(F3)"), this, [this] { DeleteLine(false); });
+    StockMenu = new QMenu(this);
+    StockMenu->setObjectName(QStringLiteral("StockMenu"));
+    NStock = StockMenu->addAction(QStringLiteral("库存数量:0"));
     DBGrid1->viewport()->installEventFilter(this);
     connect(&lines, &data::DataSet::valueChanged, this, [this](int, int column) {
         if (m_computing)
@@ -388,6 +392,13 @@ void TMDIBaseBill::gridKey(int& key, Qt::KeyboardModifiers mods) {
             key = 0;
             AppendLine();
             return;
+        case Qt::Key_F8:
+            if (QWidget* pay = PaymentField(); pay && pay->isEnabled()) {
+                key = 0;
+                DBGrid1->updateData();
+                pay->setFocus();
+            }
+            return;
         case Qt::Key_F3:
             key = 0;
             DeleteLine(true);
@@ -508,6 +519,19 @@ void TMDIBaseBill::colExit(bool& canExit, QString& error) {
 
 bool TMDIBaseBill::eventFilter(QObject* o, QEvent* e) {
     if (o == DBGrid1->viewport() && e->type() == QEvent::ContextMenu) {
+        const TKZColumn* c = DBGrid1->currentColumn();
+        if (c && c->fieldName().compare(u"Quantity", Qt::CaseInsensitive) == 0) {
+            // The stock of the line's goods in the bill's storage.
+            if (!lineHasGoods() || Warehouse.isEmpty())
+                return true;
+            const auto row = stock::GoodsStockTable(DMData().Conn(), QStringLiteral("GoodsStock"))
+                                 .find(m_bill.lines().text(kGoodsId), Warehouse);
+            NStock->setText(
+                QStringLiteral("库存数量:") +
+                (row ? text::fixed(row->quantity, Login().QuantDeci) : QStringLiteral("0")));
+            StockMenu->popup(static_cast<QContextMenuEvent*>(e)->globalPos());
+            return true;
+        }
         const bool editing = !DBGrid1->readOnly();
         NAddLine->setEnabled(editing);
         NDeleteLine->setEnabled(editing);

@@ -45,6 +45,8 @@ public:
     QMenu* LineMenu;          // the grid's menu
     QAction* NAddLine;        // 新增明细(F4)
     QAction* NDeleteLine;     // 删除明细(F3)
+    QMenu* StockMenu;         // the Quantity column's menu: 库存数量
+    QAction* NStock;
 
     // The print queries of the bill on screen (built after a save, find or move).
     PrintQuery MasterPrint;
@@ -87,6 +89,8 @@ protected:
     virtual void LineFieldLeft(const QString& field) { Q_UNUSED(field); }
     // The first header field, focused on new and edit.
     virtual QWidget* FirstHeaderField() const { return nullptr; }
+    // The field F8 in the lines moves to (the money paid at once); none by default.
+    virtual QWidget* PaymentField() const { return nullptr; }
     // Moves the focus to the goods cell of the current line.
     void FocusGoodsCell();
     // The lines grid column of a field; -1 when not shown.

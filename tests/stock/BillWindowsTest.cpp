@@ -15,11 +15,13 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -508,6 +510,19 @@ TEST_F(BillWindowTest, SaleWarnsOfStockAndPriceAndSaves) {
     EXPECT_EQ(m_messages.texts(), QStringList{QStringLiteral("注意:销售价低于成本价!")});
     EXPECT_EQ(lineValues(w.Sales(), QStringLiteral("Sums")), QStringLiteral("10,2"));
     shot(&w, QStringLiteral("bill-out"));
+
+    // The Quantity column's menu shows the line's stock in the bill's storage; F8 goes to the
+    // money received.
+    w.DBGrid1->setSelectedIndex(w.DBGrid1->columnByFieldName(QStringLiteral("Quantity"))->index());
+    const QPoint at(5, 5);
+    QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, w.DBGrid1->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(w.DBGrid1->viewport(), &menu);
+    EXPECT_EQ(w.NStock->text(), QStringLiteral("库存数量:10.00"));
+    w.StockMenu->close();
+    QApplication::setActiveWindow(&w);
+    w.DBGrid1->setFocus();
+    QTest::keyClick(w.DBGrid1, Qt::Key_F8);
+    EXPECT_TRUE(w.EditPay->hasFocus());
 
     // Receive everything at once into the cash account.
     QTest::mouseClick(w.BtAllPay, Qt::LeftButton);
