@@ -6,7 +6,7 @@
 #include "masterdata/FrmShowStock.h"
 #include "masterdata/GoodsSearch.h"
 
-#include <QHBoxLayout>
+#include <QBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,7 +15,7 @@ TFrmFindGoodsA::TFrmFindGoodsA(QWidget* parent) : TFrmFindGoods(parent) {
     setObjectName(QStringLiteral("FrmFindGoodsA"));
     resize(800, 440);
     BtAddBill = MakeButton(QStringLiteral("BtAddBill"), QStringLiteral("加入单据(F2)"), Panel2);
-    static_cast<QHBoxLayout*>(Panel2->layout())->insertWidget(0, BtAddBill);
+    static_cast<QBoxLayout*>(Panel2->layout())->insertWidget(0, BtAddBill);
     BtStock->show();
     SetGridColumns(DBGrid1, {{u"Tick", u"选定", 36},
                              {u"Id", u"编码", 96},
