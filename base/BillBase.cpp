@@ -8,6 +8,8 @@
 #include "platform/db/Transaction.h"
 #include "platform/ui/MessageService.h"
 
+#include <QHash>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QtDebug>
 
@@ -27,6 +29,56 @@ QString deleteFailedText() {
 }
 QString askDeleteText() {
     return QStringLiteral("是否确定删除此单据？");
+}
+
+namespace {
+QString columnCaption(const QString& column) {
+    static const QList<QPair<QString, QString>> captions = {
+        {QStringLiteral("Remarks"), QStringLiteral("备注")},
+        {QStringLiteral("OriginalNo"), QStringLiteral("票号")},
+        {QStringLiteral("DeliAddr"), QStringLiteral("送货地址")},
+        {QStringLiteral("FormType"), QStringLiteral("开票类型")},
+        {QStringLiteral("Brief"), QStringLiteral("摘要")},
+    };
+    for (const auto& [name, caption] : captions)
+        if (name.compare(column, Qt::CaseInsensitive) == 0)
+            return caption;
+    return column;
+}
+
+// Declared text lengths per table, read once: the schema does not change while running.
+int textLimit(const db::Connection& conn, const QString& table, const QString& column) {
+    static QHash<QString, QHash<QString, int>> limits;
+    const QString key = table.toLower();
+    auto it = limits.find(key);
+    if (it == limits.end()) {
+        QHash<QString, int> columns;
+        QSqlQuery q =
+            conn.exec(QStringLiteral("select name, type from pragma_table_info(?)"), {table});
+        static const QRegularExpression text(QStringLiteral("^text\\((\\d+)\\)"),
+                                             QRegularExpression::CaseInsensitiveOption);
+        while (q.next()) {
+            const QRegularExpressionMatch m = text.match(q.value(1).toString());
+            if (m.hasMatch())
+                columns.insert(q.value(0).toString().toLower(), m.captured(1).toInt());
+        }
+        it = limits.insert(key, columns);
+    }
+    return it->value(column.toLower(), 0);
+}
+}  // namespace
+
+void checkTextLengths(const db::Connection& conn, const QString& table, const QStringList& columns,
+                      const QVariantList& values) {
+    for (int i = 0; i < columns.size() && i < values.size(); ++i) {
+        if (values[i].typeId() != QMetaType::QString)
+            continue;
+        const int limit = textLimit(conn, table, columns[i]);
+        if (limit > 0 && values[i].toString().size() > limit)
+            throw Refusal(QStringLiteral("%1过长,最多%2个字符,不能保存!")
+                              .arg(columnCaption(columns[i]))
+                              .arg(limit));
+    }
 }
 
 BillBase::BillBase(QString moduleCode, QString masterTable, QString keyColumn)

@@ -21,6 +21,11 @@ QString saveFailedText();
 QString deleteFailedText();
 QString askDeleteText();
 
+// Throws bill::Refusal when a text is longer than its column of table holds (text(n) in the
+// schema). columns and values pair up; values that are not texts are skipped.
+void checkTextLengths(const db::Connection& conn, const QString& table, const QStringList& columns,
+                      const QVariantList& values);
+
 // What every bill logic shares, stock or money: the state, the number on screen, the module's
 // rights and the closed-month guard, numbering, navigation, and the transaction that turns a
 // failure into an outcome and no change. A kind adds its header, lines, validation and postings.

@@ -58,6 +58,9 @@ Outcome BankBill::save() {
         [&] {
             // The prefix is the bank bill's own, whatever the bill-type table says.
             number = nextNumber(QStringLiteral("YH"));
+            bill::checkTextLengths(conn(), masterTable(),
+                                   {QStringLiteral("OriginalNo"), QStringLiteral("Remarks")},
+                                   {h.originalNo, h.remarks});
             conn().exec(QStringLiteral("insert into GoodsBank (FundBillNo, Dates, Sums, "
                                        "AccountNo1, AccountNo2, Clerk, OriginalNo, Operator, "
                                        "Remarks) values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),

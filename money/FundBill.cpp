@@ -431,6 +431,9 @@ Outcome FundBill::save() {
 
 void FundBill::writeBill(const QString& number) {
     const FundHeader& h = header;
+    bill::checkTextLengths(conn(), m_side.masterTable,
+                           {QStringLiteral("OriginalNo"), QStringLiteral("Remarks")},
+                           {h.originalNo, h.remarks});
     const double amount = R(h.amount, 4);
     if (h.kind == Advance)
         changePartnerBalance(h.partnerCode, amount);

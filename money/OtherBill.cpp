@@ -148,6 +148,12 @@ Outcome OtherBill::save() {
 
 void OtherBill::writeBill(const QString& number, bool insert) {
     const OtherHeader& h = header;
+    bill::checkTextLengths(conn(), m_kind.masterTable,
+                           {QStringLiteral("OriginalNo"), QStringLiteral("Remarks")},
+                           {h.originalNo, h.remarks});
+    for (int r = 0; r < m_lines.recordCount(); ++r)
+        bill::checkTextLengths(conn(), m_kind.detailTable, {QStringLiteral("Brief")},
+                               {m_lines.valueAt(r, QStringLiteral("Brief")).toString()});
     const double total = R(h.total, 4);
     const QVariantList values = {text::dateText(h.date),   total,
                                  nonNull(h.clerkCode),     nonNull(h.originalNo),

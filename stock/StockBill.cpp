@@ -233,6 +233,7 @@ void StockBill::writeMaster(const QVariantMap& master, const QString& number, bo
                        ? QVariant(bill::nonNull(it.value().toString()))
                        : it.value());
     }
+    bill::checkTextLengths(conn(), m_kind.masterTable, columns, values);
     if (insert) {
         columns.prepend(QStringLiteral("BillNo"));
         values.prepend(number);
@@ -265,6 +266,7 @@ void StockBill::writeLine(const QString& number, const QStringList& targetColumn
         columns << c;
         values << (v.typeId() == QMetaType::Double ? bill::stored(v.toDouble()) : v);
     }
+    bill::checkTextLengths(conn(), m_kind.detailTable, columns, values);
     conn().exec(QStringLiteral("insert into %1 (%2) values (%3)")
                     .arg(m_kind.detailTable, columns.join(u','),
                          QStringList(columns.size(), QStringLiteral("?")).join(u',')),
@@ -329,6 +331,13 @@ Outcome StockBill::putPickedGoods(const QStringList& goodsIds) {
         m_lines.post();
     }
     return Outcome::done();
+}
+
+QString StockBill::stockMenuText(const QString& storageNo) const {
+    const auto row =
+        GoodsStockTable(conn(), QStringLiteral("GoodsStock")).find(lineText("GoodsId"), storageNo);
+    return QStringLiteral("库存数量:") +
+           text::shortest(row ? R(row->quantity, Login().QuantDeci) : 0.0);
 }
 
 Outcome StockBill::appendLine() {

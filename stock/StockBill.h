@@ -59,6 +59,9 @@ public:
     // A new empty line after the last; refused while the current line has no goods item or
     // the bill has its most lines (BillLen).
     Outcome appendLine();
+    // The stock pop-up of the Quantity column: "库存数量:" and the stock of the current line's
+    // goods item in the storage at the quantity decimals (0 without a stock row).
+    QString stockMenuText(const QString& storageNo) const;
     // The most lines a bill may have (the account's BillLen; 0: no limit).
     static int billLength();
 

@@ -148,3 +148,19 @@ inline void expectBooksBalance(const std::string& step) {
         EXPECT_EQ(R(a.value(1).toDouble(), 4), R(a.value(2).toDouble(), 4))
             << step << " " << a.value(0).toString().toStdString();
 }
+
+// No stock row's cost runs away: cost price and cost per unit held (at least one) stay within
+// limit in magnitude. A moving average divided by a quantity near zero grows without bound.
+inline void expectCostsBounded(const std::string& step, double limit) {
+    const db::Connection& conn = StockFixtureAccess::conn();
+    QSqlQuery q =
+        conn.exec(QStringLiteral("select GoodsId, StorageNo, CostPrice, CostSum, Quantity "
+                                 "from GoodsStock where abs(CostPrice) > ? or "
+                                 "abs(CostSum) > ? * max(1, abs(Quantity))"),
+                  {limit, limit});
+    while (q.next())
+        ADD_FAILURE() << step << " " << q.value(0).toString().toStdString() << "/"
+                      << q.value(1).toString().toStdString() << " cost price "
+                      << q.value(2).toDouble() << ", cost " << q.value(3).toDouble()
+                      << ", quantity " << q.value(4).toDouble();
+}

@@ -123,6 +123,7 @@ TEST_F(InvariantsTest, RandomSavesEditsAndDeletesKeepTheBooks) {
         }
         (void)bill;
         expectBooksBalance(std::to_string(step) + " " + what);
+        expectCostsBounded(std::to_string(step) + " " + what, 1000);
         if (HasFailure())
             return;
     }

@@ -285,3 +285,20 @@ TEST_F(SalesBillTest, OrderLinesFollowDeliveries) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace stock;
+
+TEST_F(SalesBillTest, TheStockPopUpShowsTheStockOfTheLinesGoods) {
+    Login().QuantDeci = 1;
+    conn().exec(QStringLiteral("update GoodsStock set Quantity = 10.26"));
+    SalesBill bill;
+    startSale(bill);
+    bill.lines().append();
+    bill.putGoods(QStringLiteral("G1"));
+    EXPECT_EQ(bill.stockMenuText(QStringLiteral("K1")), QStringLiteral("库存数量:10.3"));
+    EXPECT_EQ(bill.stockMenuText(QStringLiteral("K2")), QStringLiteral("库存数量:0"));
+}
+
+}  // namespace

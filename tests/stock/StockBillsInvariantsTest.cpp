@@ -130,6 +130,7 @@ TEST_F(StockBillsInvariantsTest, RandomSavesEditsAndDeletesKeepTheBooks) {
             ASSERT_TRUE(isDone(bill->remove())) << what;
         }
         expectBooksBalance(what);
+        expectCostsBounded(what, 1000);
         if (HasFailure())
             return;
     }

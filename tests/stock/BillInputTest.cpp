@@ -1,0 +1,229 @@
+#include "BillHelpers.h"
+#include "base/BillValues.h"
+
+#include <limits>
+
+namespace {
+
+using namespace stock;
+
+// What a user can type into a bill that it must refuse, leaving the books as they were.
+class BillInputTest : public StockFixture {
+protected:
+    void SetUp() override {
+        StockFixture::SetUp();
+        conn().exec(QStringLiteral("update Goods set Barcode = '6901234567890' where Id = 'G2'"));
+        conn().exec(QStringLiteral(
+            "insert into Goods (Id, Name, Unit, InPrice) values ('G%', '螺丝', '个', 1), "
+            "('G''1', '弹簧_大', '个', 1)"));
+    }
+};
+
+TEST_F(BillInputTest, NumbersThatAreNotFiniteOrTooLargeAreRefused) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* name;
+        std::function<void(PurchaseBill&)> arrange;
+        QString start;  // the message names the field
+    };
+    const QList<Case> cases = {
+        {"NaN quantity",
+         [&](PurchaseBill& b) { setLineValue(b, 0, QStringLiteral("Quantity"), nan); },
+         QStringLiteral("第1行 G1 数量")},
+        {"infinite price",
+         [&](PurchaseBill& b) { setLineValue(b, 0, QStringLiteral("Price"), inf); },
+         QStringLiteral("第1行 G1 单价")},
+        {"1e308 price",
+         [&](PurchaseBill& b) { setLineValue(b, 0, QStringLiteral("Price"), 1e308); },
+         QStringLiteral("第1行 G1 单价")},
+        {"negative infinite quantity",
+         [&](PurchaseBill& b) { setLineValue(b, 0, QStringLiteral("Quantity"), -inf); },
+         QStringLiteral("第1行 G1 数量")},
+        {"amount past the range",
+         [&](PurchaseBill& b) {
+             setLineValue(b, 0, QStringLiteral("Quantity"), 1e6);
+             setLineValue(b, 0, QStringLiteral("Price"), 1e6);
+         },
+         QStringLiteral("第1行 G1 金额")},
+        {"NaN payment", [&](PurchaseBill& b) { b.header.pay = nan; }, QStringLiteral("付款金额")},
+        {"NaN discount", [&](PurchaseBill& b) { b.header.decSum = nan; },
+         QStringLiteral("优惠金额")},
+    };
+    setOpeningStock(QStringLiteral("G1"), QStringLiteral("K1"), 20, 2.5, 50);
+    for (const Case& c : cases) {
+        PurchaseBill bill;
+        startPurchase(bill);
+        bill.header.account = QStringLiteral("现金");
+        addLine(bill, QStringLiteral("G1"), 2, 3);
+        c.arrange(bill);
+        const auto before = dumpBooks(true);
+        const bill::Outcome o = bill.save();
+        EXPECT_EQ(o.kind, bill::Outcome::Kind::Refused) << c.name;
+        EXPECT_TRUE(o.message.startsWith(c.start)) << c.name << ": " << o.message.toStdString();
+        EXPECT_TRUE(o.message.endsWith(bill::valueOutOfRangeText())) << c.name;
+        expectSameBooks(dumpBooks(true), before, c.name);
+        EXPECT_EQ(bill.state(), bill::State::Add) << c.name;
+    }
+    // The largest value the books hold still passes.
+    PurchaseBill bill;
+    startPurchase(bill);
+    addLine(bill, QStringLiteral("G1"), 1, 1);
+    setLineValue(bill, 0, QStringLiteral("Price"), 99999999999.0);
+    EXPECT_TRUE(isDone(bill.save()));
+}
+
+TEST_F(BillInputTest, ThePosterRefusesAValueThatWouldPoisonTheBooks) {
+    setOpeningStock(QStringLiteral("G1"), QStringLiteral("K1"), 20, 2.5, 50);
+    TQMExportStock poster;
+    poster.setConnection(&conn());
+    poster.setTableName(QStringLiteral("GoodsStock"));
+    EXPECT_THROW(poster.MoveAtCost(TQMExportStock::OpIn, QStringLiteral("G1"), QStringLiteral("K1"),
+                                   1, std::numeric_limits<double>::quiet_NaN()),
+                 bill::Refusal);
+    EXPECT_THROW(poster.AccountBalance(TQMExportStock::OpIn, QStringLiteral("现金"), 1e308),
+                 bill::Refusal);
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).costSum, 50);
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("select BalanceSum from AccountSet where Id = '现金'")),
+                     1000);
+}
+
+TEST_F(BillInputTest, GoodsByCodeBarcodeOrNameAndWhatMatchesNothing) {
+    SalesBill bill;
+    startSale(bill);
+    bill.lines().append();
+    // A barcode finds its goods item with the kind's default price.
+    ASSERT_TRUE(isDone(bill.enterGoodsCode(QStringLiteral("6901234567890"))));
+    EXPECT_EQ(bill.lines().text(QStringLiteral("GoodsId")), QStringLiteral("G2"));
+    EXPECT_DOUBLE_EQ(bill.lines().number(QStringLiteral("Quantity")), 1);
+    EXPECT_DOUBLE_EQ(bill.lines().number(QStringLiteral("Price")), 2);
+    bill.lines().post();
+    // A code ignores case.
+    bill.lines().append();
+    ASSERT_TRUE(isDone(bill.enterGoodsCode(QStringLiteral("g1"))));
+    EXPECT_EQ(bill.lines().text(QStringLiteral("GoodsId")), QStringLiteral("G1"));
+    bill.lines().post();
+
+    // Nothing matches: refused, the line as it was. Quotes, % and _ are plain characters.
+    bill.lines().append();
+    for (const QString& typed : {QStringLiteral("G9"), QStringLiteral("G_"), QStringLiteral("%"),
+                                 QStringLiteral("' or '1'='1")}) {
+        EXPECT_EQ(refusal(bill.enterGoodsCode(typed)),
+                  QStringLiteral("没有编码或条码为 %1 的商品!").arg(typed));
+        EXPECT_EQ(bill.lines().text(QStringLiteral("GoodsId")), QString());
+    }
+    EXPECT_EQ(bill.lines().recordCount(), 3);
+    ASSERT_TRUE(isDone(bill.enterGoodsCode(QStringLiteral("G%"))));
+    EXPECT_EQ(bill.lines().text(QStringLiteral("GoodsId")), QStringLiteral("G%"));
+    ASSERT_TRUE(isDone(bill.enterGoodsCode(QStringLiteral("G'1"))));
+    EXPECT_EQ(bill.lines().text(QStringLiteral("GoodsId")), QStringLiteral("G'1"));
+
+    // By name: exactly one, or refused so that the picker opens.
+    ASSERT_TRUE(isDone(bill.enterGoodsName(QStringLiteral("弹簧_大"))));
+    EXPECT_EQ(bill.lines().text(QStringLiteral("GoodsId")), QStringLiteral("G'1"));
+    EXPECT_EQ(refusal(bill.enterGoodsName(QStringLiteral("弹簧%"))),
+              QStringLiteral("没有名称为 弹簧% 的商品!"));
+    EXPECT_EQ(refusal(bill.enterGoodsName(QStringLiteral("螺丝"))),
+              QStringLiteral("名称为 螺丝 的商品有2个,请选择!"));
+    EXPECT_EQ(bill.lines().text(QStringLiteral("GoodsId")), QStringLiteral("G'1"));
+}
+
+TEST_F(BillInputTest, TheBillLengthLimitsLinesPicksAndTheSave) {
+    Login().BillLen = 3;
+    const QString full = QStringLiteral("单据明细最多3行,不能再增加!");
+    PurchaseBill bill;
+    startPurchase(bill);
+    // An empty line takes no new one after it.
+    ASSERT_TRUE(isDone(bill.appendLine()));
+    EXPECT_EQ(refusal(bill.appendLine()), QStringLiteral("请先输入商品!"));
+    // Four picked goods on a bill with room for three: the first fills the empty line.
+    EXPECT_EQ(refusal(bill.putPickedGoods({QStringLiteral("G1"), QStringLiteral("G2"),
+                                           QStringLiteral("G3"), QStringLiteral("G1")})),
+              full);
+    ASSERT_EQ(bill.lines().recordCount(), 3);
+    EXPECT_EQ(bill.lines().valueAt(2, QStringLiteral("GoodsId")).toString(), QStringLiteral("G3"));
+    EXPECT_EQ(refusal(bill.appendLine()), full);
+    EXPECT_EQ(bill.lines().recordCount(), 3);
+    // Lines put in past the limit another way are refused by the save.
+    addLine(bill, QStringLiteral("G2"), 1, 1);
+    const auto before = dumpBooks(true);
+    EXPECT_EQ(refusal(bill.save()), full);
+    expectSameBooks(dumpBooks(true), before, "too long");
+    bill.lines().last();
+    bill.lines().remove();
+    EXPECT_TRUE(isDone(bill.save()));
+    EXPECT_EQ(count(QStringLiteral("DetailGsIn")), 3);
+}
+
+TEST_F(BillInputTest, NavigationPagesThroughTheSavedBillsOfTheKind) {
+    PurchaseBill bill;
+    EXPECT_EQ(refusal(bill.navigate(bill::Nav::First)), QStringLiteral("没有单据!"));
+    QStringList numbers;
+    for (double q : {1.0, 2.0, 3.0}) {
+        startPurchase(bill);
+        addLine(bill, QStringLiteral("G1"), q, 2);
+        ASSERT_TRUE(isDone(bill.save()));
+        numbers << bill.billNo();
+    }
+    ASSERT_TRUE(isDone(bill.navigate(bill::Nav::First)));
+    EXPECT_EQ(bill.billNo(), numbers[0]);
+    EXPECT_EQ(refusal(bill.navigate(bill::Nav::Prior)), QStringLiteral("已经是第一张单据!"));
+    ASSERT_TRUE(isDone(bill.navigate(bill::Nav::Next)));
+    EXPECT_EQ(bill.billNo(), numbers[1]);
+    EXPECT_DOUBLE_EQ(bill.lines().valueAt(0, QStringLiteral("Quantity")).toDouble(), 2);
+    ASSERT_TRUE(isDone(bill.navigate(bill::Nav::Last)));
+    EXPECT_EQ(bill.billNo(), numbers[2]);
+    EXPECT_EQ(refusal(bill.navigate(bill::Nav::Next)), QStringLiteral("已经是最后一张单据!"));
+    EXPECT_EQ(bill.billNo(), numbers[2]);
+    EXPECT_EQ(bill.state(), bill::State::Browse);
+    // A sale is not a purchase.
+    SalesBill sale;
+    EXPECT_FALSE(sale.navigate(bill::Nav::First));
+    // Without the browse right nothing is shown.
+    Login().UseCode = QStringLiteral("U1");
+    DMSystem().SysConn().exec(
+        QStringLiteral("insert into UserModule (UseCode, ModuleId, RBrow) values (?, ?, ?)"),
+        {QStringLiteral("U1"), QStringLiteral("FrmBillIn"), QStringLiteral("ㄨ")});
+    EXPECT_EQ(refusal(bill.navigate(bill::Nav::First)), QStringLiteral("对不起,你没有查询权限!"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BillInputTest, TextsLongerThanTheirColumnAreRefused) {
+    struct Case {
+        const char* name;
+        std::function<void(stock::PurchaseBill&)> arrange;
+        QString message;
+    };
+    const QList<Case> cases = {
+        {"10,000-character line remark",
+         [](stock::PurchaseBill& b) {
+             b.lines().first();
+             b.lines().setValue(QStringLiteral("ReMarks"), QString(10000, u'备'));
+             b.lines().post();
+         },
+         QStringLiteral("备注过长,最多200个字符,不能保存!")},
+        {"voucher number", [](stock::PurchaseBill& b) { b.header.originalNo = QString(16, u'9'); },
+         QStringLiteral("票号过长,最多15个字符,不能保存!")},
+    };
+    for (const Case& c : cases) {
+        stock::PurchaseBill bill;
+        startPurchase(bill);
+        addLine(bill, QStringLiteral("G1"), 2, 3);
+        c.arrange(bill);
+        const auto before = dumpBooks(true);
+        EXPECT_EQ(refusal(bill.save()), c.message) << c.name;
+        expectSameBooks(dumpBooks(true), before, c.name);
+        EXPECT_EQ(bill.state(), bill::State::Add) << c.name;
+    }
+    // At the limit it is saved.
+    stock::PurchaseBill bill;
+    startPurchase(bill);
+    bill.header.originalNo = QString(15, u'9');
+    addLine(bill, QStringLiteral("G1"), 2, 3);
+    EXPECT_TRUE(isDone(bill.save()));
+}
+
+}  // namespace

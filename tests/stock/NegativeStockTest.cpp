@@ -1,0 +1,172 @@
+#include "BillHelpers.h"
+#include "stock/OtherStockBill.h"
+
+#include <random>
+
+namespace {
+
+using namespace stock;
+
+// Negative stock allowed: a movement in that brings the quantity above zero values the stock
+// at its own unit cost; the difference is a ledger row of its own.
+class NegativeStockTest : public StockFixture {
+protected:
+    void SetUp() override {
+        StockFixture::SetUp();
+        Login().IfExcess = true;
+    }
+    QString sell(double quantity) {
+        SalesBill bill;
+        startSale(bill);
+        addLine(bill, QStringLiteral("G1"), quantity, 5);
+        EXPECT_TRUE(isDone(bill.save()));
+        return bill.billNo();
+    }
+    QString buy(double quantity, double price) {
+        PurchaseBill bill;
+        startPurchase(bill);
+        addLine(bill, QStringLiteral("G1"), quantity, price);
+        EXPECT_TRUE(isDone(bill.save()));
+        return bill.billNo();
+    }
+    static int revaluationRows() {
+        return scalar(QStringLiteral("select count(*) from GsInOutDlt where OpType = ?"),
+                      {TQMExportStock::revaluationText()})
+            .toInt();
+    }
+};
+
+TEST_F(NegativeStockTest, AlternatingSalesAndPurchasesKeepTheCostAtThePurchasePrice) {
+    // No stock row yet: the first sale leaves at the last purchase price, 2.5.
+    sell(10);
+    Stock s = stock(QStringLiteral("G1"), QStringLiteral("K1"));
+    EXPECT_DOUBLE_EQ(s.quantity, -10);
+    EXPECT_DOUBLE_EQ(s.costSum, -25);
+    // 10.25 @ 3 leaves 0.25 worth 0.75, not (−25 + 30.75) / 0.25 = 23 a unit.
+    buy(10.25, 3);
+    s = stock(QStringLiteral("G1"), QStringLiteral("K1"));
+    EXPECT_DOUBLE_EQ(s.quantity, 0.25);
+    EXPECT_DOUBLE_EQ(s.costPrice, 3);
+    EXPECT_NEAR(s.costSum, 0.75, 1e-9);
+    EXPECT_EQ(revaluationRows(), 1);
+    EXPECT_NEAR(number(QStringLiteral("select InCostSum from GsInOutDlt where OpType = ?"),
+                       {TQMExportStock::revaluationText()}),
+                -5, 1e-9);
+    EXPECT_EQ(number(QStringLiteral("select InQty from GsInOutDlt where OpType = ?"),
+                     {TQMExportStock::revaluationText()}),
+              0);
+    expectBooksBalance("first purchase");
+
+    for (int cycle = 0; cycle < 12; ++cycle) {
+        sell(10);
+        buy(10, 3);
+        s = stock(QStringLiteral("G1"), QStringLiteral("K1"));
+        const std::string what = "cycle " + std::to_string(cycle);
+        EXPECT_NEAR(s.quantity, 0.25, 1e-9) << what;
+        EXPECT_DOUBLE_EQ(s.costPrice, 3) << what;
+        EXPECT_NEAR(s.costSum, 0.75, 1e-9) << what;
+        expectBooksBalance(what);
+    }
+    // Every sale left at a cost of at most what the stock held a unit.
+    EXPECT_LE(number(QStringLiteral("select max(abs(OutCostSum / OutQty)) from GsInOutDlt "
+                                    "where OutQty <> 0")),
+              3);
+}
+
+TEST_F(NegativeStockTest, DeletingOrEditingThePurchaseTakesItsRevaluationBack) {
+    sell(10);
+    auto stockAndLedger = [] {
+        return QMap<QString, QStringList>{
+            {QStringLiteral("GoodsStock"), dumpTable(QStringLiteral("GoodsStock"), false)},
+            {QStringLiteral("GsInOutDlt"), dumpTable(QStringLiteral("GsInOutDlt"), false)}};
+    };
+    const auto before = stockAndLedger();
+    const QString number = buy(10.25, 3);
+    ASSERT_EQ(revaluationRows(), 1);
+
+    // An unchanged edit posts the same figures again.
+    const auto afterPurchase = dumpBooks(false);
+    PurchaseBill bill;
+    ASSERT_TRUE(isDone(bill.showBill(number)));
+    ASSERT_TRUE(isDone(bill.beginEdit()));
+    ASSERT_TRUE(isDone(bill.save()));
+    expectSameBooks(dumpBooks(false), afterPurchase, "unchanged edit");
+
+    // A larger quantity: valued at its own price again.
+    ASSERT_TRUE(isDone(bill.beginEdit()));
+    setLineValue(bill, 0, QStringLiteral("Quantity"), 12);
+    ASSERT_TRUE(isDone(bill.save()));
+    Stock s = stock(QStringLiteral("G1"), QStringLiteral("K1"));
+    EXPECT_DOUBLE_EQ(s.quantity, 2);
+    EXPECT_DOUBLE_EQ(s.costPrice, 3);
+    EXPECT_NEAR(s.costSum, 6, 1e-9);
+    expectBooksBalance("edited");
+
+    m_messages.answer(ui::okText());
+    ASSERT_TRUE(isDone(bill.remove()));
+    // The price memories keep the purchase; stock and ledger are as before it.
+    expectSameBooks(stockAndLedger(), before, "deleted");
+    expectBooksBalance("deleted");
+}
+
+TEST_F(NegativeStockTest, OtherMovementsInFollowTheSameRule) {
+    sell(4);  // −4 worth −10
+    OtherInBill in;
+    ASSERT_TRUE(isDone(in.newBill()));
+    in.header.storageCode = QStringLiteral("K1");
+    addLine(in, QStringLiteral("G1"), 6, 9);
+    ASSERT_TRUE(isDone(in.save()));
+    // Goods in at the stock's average cost: the average of the negative stock, 2.5.
+    Stock s = stock(QStringLiteral("G1"), QStringLiteral("K1"));
+    EXPECT_DOUBLE_EQ(s.quantity, 2);
+    EXPECT_NEAR(s.costSum, 5, 1e-9);
+    expectBooksBalance("other in");
+
+    // A sale taken back into negative stock that turns positive.
+    const QString sale = sell(5);  // −3
+    buy(1, 4);                     // −2, no crossing
+    SalesBill back;
+    ASSERT_TRUE(isDone(back.showBill(sale)));
+    m_messages.answer(ui::okText());
+    ASSERT_TRUE(isDone(back.remove()));
+    s = stock(QStringLiteral("G1"), QStringLiteral("K1"));
+    EXPECT_DOUBLE_EQ(s.quantity, 3);
+    EXPECT_GT(s.costPrice, 0);
+    EXPECT_LT(s.costPrice, 5);
+    expectBooksBalance("sale deleted");
+}
+
+TEST_F(NegativeStockTest, RandomRunsAroundZeroStayBounded) {
+    std::mt19937 rng(20261212);
+    auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+    QStringList purchases;
+    for (int step = 0; step < 150; ++step) {
+        const std::string what = "step " + std::to_string(step);
+        const double quantity = 9 + pick(9) * 0.25;
+        const int action = pick(5);
+        if (action < 2) {
+            sell(quantity);
+        } else if (action < 4 || purchases.isEmpty()) {
+            purchases << buy(quantity, 2 + pick(9) * 0.25);
+        } else {
+            PurchaseBill bill;
+            ASSERT_TRUE(isDone(bill.showBill(purchases[pick(purchases.size())])));
+            ASSERT_TRUE(isDone(bill.beginEdit()));
+            setLineValue(bill, 0, QStringLiteral("Quantity"), quantity);
+            ASSERT_TRUE(isDone(bill.save())) << what;
+        }
+        expectBooksBalance(what);
+        expectCostsBounded(what, 1000);
+        const Stock s = stock(QStringLiteral("G1"), QStringLiteral("K1"));
+        if (s.quantity > 0.001) {
+            // Positive stock is worth what some purchase paid a unit, or the opening price.
+            EXPECT_GE(s.costPrice, 2) << what;
+            EXPECT_LE(s.costPrice, 4) << what;
+        }
+        if (HasFailure())
+            return;
+    }
+    EXPECT_GT(revaluationRows(), 0);
+}
+
+}  // namespace
