@@ -7,9 +7,8 @@
 #include "masterdata/FrmFindGoods.h"
 #include "masterdata/FrmFindPartner.h"
 #include "masterdata/FrmShowStock.h"
-#include "platform/db/Condition.h"
-#include "platform/text/DateText.h"
 #include "platform/ui/DialogRunner.h"
+#include "stock/BillFinder.h"
 
 #include <QDateEdit>
 #include <QGridLayout>
@@ -22,25 +21,13 @@
 
 namespace {
 
-struct PartnerJoin {
-    QString column;  // the master's partner column
-    QString table;
-    QString caption;
-    bool shown;
-};
-
-// Supplier kinds, client kinds, and the rest by their clerk.
-PartnerJoin partnerOf(const QString& master) {
-    for (const char16_t* t : {u"GoodsIn", u"GoodsInT", u"GoodsInOrder"})
-        if (master.compare(QString::fromUtf16(t), Qt::CaseInsensitive) == 0)
-            return {QStringLiteral("Supplier"), QStringLiteral("Supplier"),
-                    QStringLiteral("供应商"), true};
-    for (const char16_t* t : {u"GoodsOut", u"GoodsOutT", u"GoodsOutOrder"})
-        if (master.compare(QString::fromUtf16(t), Qt::CaseInsensitive) == 0)
-            return {QStringLiteral("Client"), QStringLiteral("Client"), QStringLiteral("客户"),
-                    true};
-    return {QStringLiteral("Clerk"), QStringLiteral("Operationer"), QStringLiteral("经办人"),
-            false};
+// The third column's title: the partner of the supplier and client kinds, else the employee.
+QString partnerCaption(const QString& partnerColumn) {
+    if (partnerColumn == QStringLiteral("Supplier"))
+        return QStringLiteral("供应商");
+    if (partnerColumn == QStringLiteral("Client"))
+        return QStringLiteral("客户");
+    return QStringLiteral("经办人");
 }
 
 QDateEdit* dateEdit(const char* name, QWidget* parent) {
@@ -53,14 +40,14 @@ QDateEdit* dateEdit(const char* name, QWidget* parent) {
 
 }  // namespace
 
-TFrmFindBill::TFrmFindBill(QString masterTable, QString detailTable, QWidget* parent)
-    : TFrmBaseD(parent), m_master(std::move(masterTable)), m_detail(std::move(detailTable)) {
+TFrmFindBill::TFrmFindBill(const stock::BillKind& kind, QWidget* parent)
+    : TFrmBaseD(parent), m_kind(kind) {
     setObjectName(QStringLiteral("FrmFindBill"));
     setWindowTitle(QStringLiteral("单据查询"));
     resize(620, 420);
-    const PartnerJoin partner = partnerOf(m_master);
-    if (partner.shown)
-        PartnerColumn = partner.column;
+    PartnerColumn = stock::partnerColumn(m_kind.masterTable);
+    const QString caption = partnerCaption(PartnerColumn);
+    const bool shown = !PartnerColumn.isEmpty();
 
     auto* layout = new QVBoxLayout(this);
     auto* fields = new QGridLayout;
@@ -88,7 +75,7 @@ TFrmFindBill::TFrmFindBill(QString masterTable, QString detailTable, QWidget* pa
     goods->addWidget(EditGoods);
     goods->addWidget(BtGoods);
     fields->addLayout(goods, 1, 3);
-    auto* partnerLabel = new QLabel(partner.caption + u':', this);
+    auto* partnerLabel = new QLabel(caption + u':', this);
     fields->addWidget(partnerLabel, 2, 0);
     auto* partnerBox = new QHBoxLayout;
     partnerBox->addWidget(EditPartner);
@@ -98,7 +85,7 @@ TFrmFindBill::TFrmFindBill(QString masterTable, QString detailTable, QWidget* pa
     layout->addLayout(fields);
     for (QWidget* w : {static_cast<QWidget*>(partnerLabel), static_cast<QWidget*>(EditPartner),
                        static_cast<QWidget*>(BtPartner)})
-        w->setVisible(partner.shown);
+        w->setVisible(shown);
 
     DBGrid1 = new TKZDBGrid(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
@@ -106,7 +93,7 @@ TFrmFindBill::TFrmFindBill(QString masterTable, QString detailTable, QWidget* pa
     DBGrid1->setOptions((DBGrid1->options() | dgRowSelect) & ~TKZDBGridOptions(dgEditing));
     Bills.setFields({{QStringLiteral("Dates"), QStringLiteral("日期")},
                      {QStringLiteral("BillNo"), QStringLiteral("单号")},
-                     {QStringLiteral("Name"), partner.caption},
+                     {QStringLiteral("Name"), caption},
                      {QStringLiteral("Sums"), QStringLiteral("金额"), QMetaType::Double}});
     Bills.open();
     DBGrid1->setDataSource(&Bills);
@@ -114,7 +101,7 @@ TFrmFindBill::TFrmFindBill(QString masterTable, QString detailTable, QWidget* pa
                              {u"BillNo", u"单号", 110},
                              {u"Name", u"", 180},
                              {u"Sums", u"金额", 100}});
-    DBGrid1->columns()->item(2)->title()->setCaption(partner.caption);
+    DBGrid1->columns()->item(2)->title()->setCaption(caption);
     layout->addWidget(DBGrid1, 1);
 
     auto* buttons = new QHBoxLayout;
@@ -147,35 +134,19 @@ void TFrmFindBill::InitForm() {
 }
 
 void TFrmFindBill::Query() {
-    const PartnerJoin partner = partnerOf(m_master);
-    const db::Connection& conn = DMData().Conn();
+    stock::BillSearch search;
+    search.start = Date1->date();
+    search.end = Date2->date();
+    search.billNo = EditBillNo->text();
+    search.goodsText = EditGoods->text();
+    search.goodsCode = m_goodsCode;
+    if (!PartnerColumn.isEmpty()) {
+        search.partnerText = EditPartner->text();
+        search.partnerCode = m_partnerCode;
+    }
     try {
-        const QString master = conn.checkedTable(m_master);
-        const QString detail = conn.checkedTable(m_detail);
-        const bool hasPartner = !conn.column(master, partner.column).isEmpty();
-        db::Condition where(QStringLiteral("a.Dates >= ? and a.Dates <= ?"),
-                            {text::dateText(Date1->date()), text::dateText(Date2->date())});
-        if (!EditBillNo->text().isEmpty())
-            where.andWith(db::Condition::contains(QStringLiteral("a.BillNo"), EditBillNo->text()));
-        if (!EditGoods->text().isEmpty() || !m_goodsCode.isEmpty())
-            where.andWith(db::Condition(QStringLiteral("(c.GoodsId = ? or c.GoodsId = ?)"),
-                                        {EditGoods->text(), m_goodsCode}));
-        if (hasPartner && PartnerColumn == partner.column &&
-            (!EditPartner->text().isEmpty() || !m_partnerCode.isEmpty())) {
-            db::Condition p = db::Condition::equals(u"a." + partner.column, m_partnerCode);
-            p.orWith(db::Condition::contains(u"a." + partner.column, EditPartner->text()));
-            where.andWith(db::Condition(u'(' + p.sql() + u')', p.values()));
-        }
-        const QString join = hasPartner ? QStringLiteral(" left join %1 b on a.%2 = b.Id")
-                                              .arg(partner.table, partner.column)
-                                        : QStringLiteral(" left join Operationer b on 0");
-        Bills.load(conn,
-                   QStringLiteral("select a.Dates, a.BillNo, b.Name, sum(c.Sums) as Sums "
-                                  "from %1 a inner join %2 c on a.BillNo = c.BillNo")
-                           .arg(master, detail) +
-                       join + where.whereClause() +
-                       QStringLiteral(" group by a.Dates, a.BillNo, b.Name order by a.BillNo desc"),
-                   where.values());
+        const stock::BillFinderQuery q = stock::billFinderQuery(DMData().Conn(), m_kind, search);
+        Bills.load(DMData().Conn(), q.sql, q.values);
         Bills.first();
     } catch (const db::DbError& e) {
         ShowInfo(e.message());

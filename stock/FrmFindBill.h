@@ -2,6 +2,7 @@
 
 #include "forms/FrmBaseD.h"
 #include "platform/data/DataSet.h"
+#include "stock/BillKinds.h"
 
 class QDateEdit;
 class QLineEdit;
@@ -13,7 +14,7 @@ class TKZDBGrid;
 class TFrmFindBill : public TFrmBaseD {
     Q_OBJECT
 public:
-    TFrmFindBill(QString masterTable, QString detailTable, QWidget* parent = nullptr);
+    explicit TFrmFindBill(const stock::BillKind& kind, QWidget* parent = nullptr);
 
     // The chosen bill's number; empty when nothing was chosen.
     QString FoundNo;
@@ -43,8 +44,7 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
-    QString m_master;
-    QString m_detail;
+    const stock::BillKind& m_kind;
     QString m_goodsCode;    // the goods chosen in the picker
     QString m_partnerCode;  // the partner chosen in the picker
 };

@@ -15,7 +15,6 @@
 #include "platform/ui/DialogRunner.h"
 #include "platform/ui/MessageService.h"
 #include "stock/FrmFindBill.h"
-#include "stock/GoodsStockTable.h"
 #include "stock/StockBill.h"
 
 #include <QAction>
@@ -524,11 +523,7 @@ bool TMDIBaseBill::eventFilter(QObject* o, QEvent* e) {
             // The stock of the line's goods in the bill's storage.
             if (!lineHasGoods() || Warehouse.isEmpty())
                 return true;
-            const auto row = stock::GoodsStockTable(DMData().Conn(), QStringLiteral("GoodsStock"))
-                                 .find(m_bill.lines().text(kGoodsId), Warehouse);
-            NStock->setText(
-                QStringLiteral("库存数量:") +
-                (row ? text::fixed(row->quantity, Login().QuantDeci) : QStringLiteral("0")));
+            NStock->setText(m_bill.stockMenuText(Warehouse));
             StockMenu->popup(static_cast<QContextMenuEvent*>(e)->globalPos());
             return true;
         }
@@ -542,7 +537,7 @@ bool TMDIBaseBill::eventFilter(QObject* o, QEvent* e) {
 }
 
 QString TMDIBaseBill::FindBillNo() {
-    TFrmFindBill finder(MasterTable, DetailTable, this);
+    TFrmFindBill finder(m_kind, this);
     ui::DialogRunner::instance().exec(&finder);
     return finder.FoundNo;
 }

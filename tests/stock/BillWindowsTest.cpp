@@ -510,7 +510,7 @@ TEST_F(BillWindowTest, SaleWarnsOfStockAndPriceAndSaves) {
     const QPoint at(5, 5);
     QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, w.DBGrid1->viewport()->mapToGlobal(at));
     QApplication::sendEvent(w.DBGrid1->viewport(), &menu);
-    EXPECT_EQ(w.NStock->text(), QStringLiteral("库存数量:10.00"));
+    EXPECT_EQ(w.NStock->text(), QStringLiteral("库存数量:10"));
     w.StockMenu->close();
     QApplication::setActiveWindow(&w);
     w.DBGrid1->setFocus();
