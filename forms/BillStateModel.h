@@ -32,6 +32,9 @@ public:
     explicit BillStateModel(QString moduleCode, RightCheck check = {});
 
     const QString& moduleCode() const { return m_module; }
+    // A window driving a bill logic leaves the command rights to the logic and checks here only
+    // the rights no logic command covers (printing, opening the finder).
+    void setRightCheck(RightCheck check) { m_check = std::move(check); }
     State state() const { return m_state; }
     // "    状态:增加", "    状态:修改", "    状态:浏览".
     QString stateCaption() const;

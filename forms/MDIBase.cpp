@@ -1,11 +1,13 @@
 #include "forms/MDIBase.h"
 
+#include "base/BillContract.h"
 #include "base/ColumnLayout.h"
 #include "base/DataModules.h"
 #include "base/Function.h"
 #include "base/LoginContext.h"
 #include "components/data/KZFooterGrid.h"
 #include "platform/text/DateText.h"
+#include "platform/ui/MessageService.h"
 
 #include <QAbstractItemView>
 #include <QBoxLayout>
@@ -231,6 +233,10 @@ void TMDIBase::refreshButtons() {
         {BtNext, B::BtNext},     {BtFirst, B::BtFirst}, {BtLast, B::BtLast}};
     for (const auto& [button, id] : bound)
         button->setEnabled(m_model.enabled(id));
+    // A bill opened for viewing is neither edited, deleted nor cancelled from here.
+    if (m_viewOnly)
+        for (QToolButton* b : {BtEdit, BtDelete, BtClose})
+            b->setEnabled(false);
     LbState->setText(m_model.stateCaption());
 }
 
@@ -250,24 +256,111 @@ void TMDIBase::SetAddButtons() {
     m_model.setAddButtons();
 }
 
+void TMDIBase::SetLogic(bill::BillLogic* logic) {
+    m_logic = logic;
+    // The logic checks adding, editing, deleting and browsing behind its commands; printing
+    // and opening the finder have no logic command, so their rights stay here.
+    m_model.setRightCheck([](const QString& module, const QString& r) {
+        if (r.compare(u"RPrint", Qt::CaseInsensitive) != 0 &&
+            r.compare(u"RBrow", Qt::CaseInsensitive) != 0)
+            return true;
+        return DMSystem().CheckRight(module, r, true);
+    });
+}
+
+bool TMDIBase::ShowOutcome(const bill::Outcome& outcome) {
+    if (outcome.ok())
+        return true;
+    // An empty message: the logic has already said why.
+    if (outcome.message.isEmpty())
+        return false;
+    if (outcome.kind == bill::Outcome::Kind::Failed || outcome.errorBox) {
+        QString text = outcome.message;
+        if (!outcome.cause.isEmpty())
+            text += u'\n' + outcome.cause;
+        ui::error(outcome.caption, text);
+    } else {
+        ui::information(outcome.caption, outcome.message);
+    }
+    return false;
+}
+
+void TMDIBase::syncFromLogic() {
+    const bill::State s = m_logic->state();
+    if (s == bill::State::Add)
+        SetAddButtons();
+    else if (s == bill::State::Edit)
+        SetEditButtons();
+    else
+        SetBrowseButtons();
+    SetState(static_cast<int>(s));
+    ShowLogicBill();
+    refreshButtons();
+}
+
+bool TMDIBase::ViewBill(const QString& billNo) {
+    if (!m_logic || m_model.hasUnsavedWork())
+        return false;
+    if (!ShowOutcome(m_logic->showBill(billNo)))
+        return false;
+    m_viewOnly = true;
+    syncFromLogic();
+    return true;
+}
+
 bool TMDIBase::BtAddClick() {
-    return m_model.add();
+    if (!m_logic)
+        return m_model.add();
+    // The bill being entered is saved first: the logic needs the header as it stands.
+    if (m_model.hasUnsavedWork())
+        SaveBill();
+    if (!ShowOutcome(m_logic->newBill()))
+        return false;
+    m_viewOnly = false;
+    syncFromLogic();
+    return true;
 }
 
 bool TMDIBase::BtEditClick() {
-    return m_model.edit();
+    if (!m_logic)
+        return m_model.edit();
+    if (m_viewOnly || !ShowOutcome(m_logic->beginEdit()))
+        return false;
+    syncFromLogic();
+    return true;
 }
 
 void TMDIBase::BtSaveClick() {
-    m_model.save();
+    if (!m_logic) {
+        m_model.save();
+        return;
+    }
+    SaveBill();
+    // A refused or failed save leaves the screen as it was.
+    if (ShowOutcome(m_logic->save()))
+        syncFromLogic();
 }
 
 void TMDIBase::BtCloseClick() {
-    m_model.cancel();
+    if (!m_logic) {
+        m_model.cancel();
+        return;
+    }
+    if (m_viewOnly)
+        return;
+    m_logic->cancel();
+    CancelEdit();
+    syncFromLogic();
 }
 
 bool TMDIBase::BtDeleteClick() {
-    return m_model.checkDelete();
+    if (!m_logic)
+        return m_model.checkDelete();
+    // The logic asks the user before it deletes.
+    if (m_viewOnly || !ShowOutcome(m_logic->remove()))
+        return false;
+    syncFromLogic();
+    return true;
 }
 
 bool TMDIBase::BtPrintClick() {
@@ -275,7 +368,32 @@ bool TMDIBase::BtPrintClick() {
 }
 
 bool TMDIBase::navigate(BillStateModel::Nav nav) {
-    return m_model.navigate(nav);
+    if (!m_logic)
+        return m_model.navigate(nav);
+    if (nav == BillStateModel::Nav::Find) {
+        if (!m_model.navigate(nav))
+            return false;
+        const QString number = FindBillNo();
+        if (number.isEmpty())
+            return true;
+        if (!ShowOutcome(m_logic->showBill(number)))
+            return false;
+    } else {
+        static const std::pair<BillStateModel::Nav, bill::Nav> map[] = {
+            {BillStateModel::Nav::First, bill::Nav::First},
+            {BillStateModel::Nav::Prior, bill::Nav::Prior},
+            {BillStateModel::Nav::Next, bill::Nav::Next},
+            {BillStateModel::Nav::Last, bill::Nav::Last}};
+        bill::Nav to = bill::Nav::First;
+        for (const auto& [from, target] : map)
+            if (from == nav)
+                to = target;
+        if (!ShowOutcome(m_logic->navigate(to)))
+            return false;
+    }
+    m_viewOnly = false;
+    syncFromLogic();
+    return true;
 }
 
 bool TMDIBase::BtFindClick() {

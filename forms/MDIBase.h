@@ -11,6 +11,10 @@ class QToolBar;
 class QToolButton;
 class TKZDBSumList;
 class TKZFooterGrid;
+namespace bill {
+class BillLogic;
+struct Outcome;
+}  // namespace bill
 
 // Base of every bill window: header, lines and footer panels, the toolbar and navigation buttons
 // bound to the browse/add/edit states of BillStateModel, the right checked by each command, the
@@ -31,6 +35,18 @@ public:
     void SetState(int s);
     // Closes the window, or the MDI sub-window holding it; the closing rules apply.
     bool CloseWindow();
+
+    // The bill logic the commands drive. With one attached, new, edit, save, cancel, delete and
+    // the navigation run the logic's commands, which check the rights and the closed month; the
+    // window shows what each returns and follows the logic's state.
+    void SetLogic(bill::BillLogic* logic);
+    bill::BillLogic* Logic() const { return m_logic; }
+    // Shows a refusal or failure through the message service; true when the command was done.
+    static bool ShowOutcome(const bill::Outcome& outcome);
+    // With a logic: shows a saved bill by its number for viewing (reports, money bills): it is
+    // neither edited, deleted nor cancelled here until a new bill is started or another found.
+    // False when it could not be shown, or while a bill is being entered.
+    bool ViewBill(const QString& billNo);
 
     QFrame* Panel5;  // navigation
     QFrame* Panel1;  // header
@@ -94,6 +110,12 @@ protected:
     virtual void PreviewClick() {}
     virtual void DesignClick() {}
 
+    // With a logic: fills the header, lines and totals from the logic's bill (after every
+    // command).
+    virtual void ShowLogicBill() {}
+    // With a logic: the bill the finder chose; empty when none.
+    virtual QString FindBillNo() { return {}; }
+
     BillStateModel& Model() { return m_model; }
 
     void reject() override;
@@ -103,7 +125,11 @@ private:
     void refreshButtons();
     bool navigate(BillStateModel::Nav nav);
 
+    void syncFromLogic();
+
     BillStateModel m_model;
+    bill::BillLogic* m_logic = nullptr;
+    bool m_viewOnly = false;  // shown through the viewing entry
     QString m_moduleName;
     QString m_entryTime;
     bool m_logged = false;  // an entry row waits for its exit row

@@ -28,7 +28,6 @@ public:
 protected:
     void InitForm() override;
     bool eventFilter(QObject* o, QEvent* e) override;
-
-private:
-    void requery(const QString& text);
+    // Reads the candidates again for the search text.
+    virtual void requery(const QString& text);
 };

@@ -76,6 +76,23 @@ Query candidates(int number, const QString& text, const QString& categoryKey) {
             where.values()};
 }
 
+Query candidatesWithStock(int number, const QString& text, const QString& categoryKey,
+                          const QString& storageNo) {
+    Query q = candidates(number, text, categoryKey);
+    QString stock =
+        QStringLiteral("select sum(s.Quantity) from GoodsStock s where s.GoodsId = g.Id");
+    QVariantList values;
+    if (!storageNo.isEmpty()) {
+        stock += QStringLiteral(" and s.StorageNo = ?");
+        values << storageNo;
+    }
+    values << q.values;
+    return {QStringLiteral("select 0 as Tick, g.*, coalesce((") + stock +
+                QStringLiteral("), 0) as Quantity from (") + q.sql +
+                QStringLiteral(") g order by g.") + mode(number).column,
+            values};
+}
+
 int storedMode(const db::Connection& sys) {
     const int n = sys.scalar(QStringLiteral("select OrderNo from ModuleTable where ModuleCode = ?"),
                              {kPickerModule})

@@ -42,6 +42,10 @@ struct Query {
     QVariantList values;
 };
 Query candidates(int mode, const QString& text, const QString& categoryKey);
+// The same candidates with each item's stock (Quantity, 0 without a stock row) in one storage,
+// or in all storages when storageNo is empty, and an unticked Tick column.
+Query candidatesWithStock(int mode, const QString& text, const QString& categoryKey,
+                          const QString& storageNo);
 
 // The mode the goods pickers start in, kept in the system database; 0 when none is kept.
 int storedMode(const db::Connection& sys);

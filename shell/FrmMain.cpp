@@ -1,6 +1,7 @@
 #include "shell/FrmMain.h"
 
 #include "base/AccountSetChooser.h"
+#include "base/BillViewers.h"
 #include "base/DataModules.h"
 #include "base/Function.h"
 #include "base/LoginContext.h"
@@ -24,6 +25,8 @@
 #include "shell/FrmLogin.h"
 #include "shell/FrmRightSet.h"
 #include "shell/LoginLogic.h"
+#include "stock/FrmBillIn.h"
+#include "stock/FrmBillOut.h"
 
 #include <QAction>
 #include <QApplication>
@@ -66,8 +69,8 @@ MenuItem item(const char* caption, const char* handler, std::function<void()> ac
     return m;
 }
 
-MenuItem bill(const char* caption, const char* handler) {
-    MenuItem m = item(caption, handler);
+MenuItem billItem(const char* caption, const char* handler, std::function<void()> action = {}) {
+    MenuItem m = item(caption, handler, std::move(action));
     m.monthGuard = true;
     return m;
 }
@@ -116,9 +119,17 @@ TFrmMain::TFrmMain(IAccountSetChooser* chooser, QWidget* parent)
     StatusPanel[0]->setText(kTitle);
     buildMenus();
     SetProgramExit([this] { endProgram(); });
+    // Reports and money bills open the stock bills they name through these.
+    bill::registerViewer(QStringLiteral("JH"), [this](const QString& no) {
+        return ShowChildForm<TFrmBillIn>()->ViewBill(no);
+    });
+    bill::registerViewer(QStringLiteral("XS"), [this](const QString& no) {
+        return ShowChildForm<TFrmBillOut>()->ViewBill(no);
+    });
 }
 
 TFrmMain::~TFrmMain() {
+    bill::clearViewers();
     SetProgramExit([] { QApplication::exit(0); });
 }
 
@@ -174,14 +185,15 @@ void TFrmMain::buildMenus() {
          item("摘要设置", "N37", child<TFrmBriefSetData>(this)), item("期初库存", "NFirstStock"),
          item("期初现金银行", "NAccountSet", child<TFrmAccountData>(this))});
     addMenu(nullptr, QStringLiteral("【进销存】"),
-            {bill("进货入库", "Nin"), bill("进货退货", "NInT"), bill("销售出库", "NOut"),
-             bill("销售退货", "NOutT"), bill("调拨单", "NMove"), bill("盘点单", "NCheck"),
-             bill("其他入库", "NOtherIn"), bill("其他出库", "NOtherOut"),
-             bill("库存调价单(成本)", "NChgPrice")});
+            {billItem("进货入库", "Nin", child<TFrmBillIn>(this)), billItem("进货退货", "NInT"),
+             billItem("销售出库", "NOut", child<TFrmBillOut>(this)), billItem("销售退货", "NOutT"),
+             billItem("调拨单", "NMove"), billItem("盘点单", "NCheck"),
+             billItem("其他入库", "NOtherIn"), billItem("其他出库", "NOtherOut"),
+             billItem("库存调价单(成本)", "NChgPrice")});
     addMenu(nullptr, QStringLiteral("【财务】"),
-            {bill("收款单", "NFundGet"), bill("付款单", "NFundPay"), bill("费用单", "NFundFare"),
-             bill("其他收入", "NFundOtherIn"), bill("其他支出", "NFundOtherOut"),
-             bill("银行存取款", "NFundBank")});
+            {billItem("收款单", "NFundGet"), billItem("付款单", "NFundPay"),
+             billItem("费用单", "NFundFare"), billItem("其他收入", "NFundOtherIn"),
+             billItem("其他支出", "NFundOtherOut"), billItem("银行存取款", "NFundBank")});
 
     QMenu* books = bar->addMenu(QStringLiteral("【查帐】"));
     addMenu(books, QStringLiteral("单据查询"),

@@ -1,8 +1,11 @@
 #include "base/AccountSetChooser.h"
+#include "base/BillViewers.h"
 #include "masterdata/FrmStorageData.h"
 #include "platform/text/IniFile.h"
 #include "shell/FrmMain.h"
 #include "shell/LoginLogic.h"
+#include "stock/FrmBillIn.h"
+#include "stock/FrmBillOut.h"
 #include "tests/shell/AppFixture.h"
 
 #include <QAction>
@@ -14,6 +17,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
+#include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -48,7 +53,8 @@ int hiddenCount(const db::Connection& sys) {
     return sys
         .scalar(QStringLiteral("select count(*) from TableStructure where IsVisible = 0 "
                                "and isshow = 0 and TableCode in ('DetailGsC', 'QryStock', "
-                               "'GoodsIn')"))
+                               "'GoodsIn') and ColumnsCode in ('Price', 'Sums', 'CostPrice', "
+                               "'CostSum')"))
         .toInt();
 }
 
@@ -205,6 +211,8 @@ TEST_F(MainWindowTest, TheMenuHoldsEveryItem) {
                                  QStringLiteral("NOtherTypeSet"),
                                  QStringLiteral("N37"),
                                  QStringLiteral("NAccountSet"),
+                                 QStringLiteral("Nin"),
+                                 QStringLiteral("NOut"),
                                  QStringLiteral("N38"),
                                  QStringLiteral("NQryStockDlt"),
                                  QStringLiteral("NOtherBank"),
@@ -278,6 +286,43 @@ TEST_F(MainWindowTest, AMenuItemChecksItsRightFirst) {
     EXPECT_EQ(dialogs.shown().mid(3),
               (QStringList{QStringLiteral("商品分类"), QStringLiteral("客户分类"),
                            QStringLiteral("供应商分类")}));
+}
+
+TEST_F(MainWindowTest, TheMenuOpensThePurchaseAndSalesBillsAndReportsViewThem) {
+    scriptLogin(dialogs, QStringLiteral("Admin"), {}, QDate(2026, 3, 1));
+    ASSERT_TRUE(main->InitForm());
+    biz().execScript(QStringLiteral(
+        "insert into Supplier (Id, Name) values ('S1', '华东五金');"
+        "insert into Goods (Id, Name, Unit) values ('G1', '螺丝', '个');"
+        "insert into GoodsIn (BillNo, Dates, Supplier, Operator) values "
+        "('JH260301001', '2026-03-01', 'S1', '系统管理员');"
+        "insert into DetailGsIn (BillNo, GoodsId, StorageNo, Quantity, Price, Sums, ItemIndex) "
+        "values ('JH260301001', 'G1', 'K1', 2, 3, 6, 1);"));
+
+    EXPECT_TRUE(main->Click(QStringLiteral("Nin")));
+    EXPECT_TRUE(main->Click(QStringLiteral("NOut")));
+    QStringList opened;
+    for (QMdiSubWindow* sub : main->MdiArea->subWindowList())
+        opened << sub->widget()->metaObject()->className();
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("TFrmBillIn"), QStringLiteral("TFrmBillOut")}));
+
+    // A report opens a purchase by its number: shown, but not to be changed from here.
+    ASSERT_TRUE(bill::viewBill(QStringLiteral("jh260301001")));
+    auto* in = qobject_cast<TFrmBillIn*>(main->MdiArea->activeSubWindow()->widget());
+    ASSERT_NE(in, nullptr);
+    EXPECT_EQ(in->EditNo->text(), QStringLiteral("JH260301001"));
+    EXPECT_EQ(in->EditPartner->text(), QStringLiteral("华东五金"));
+    EXPECT_FALSE(in->BtEdit->isEnabled());
+    EXPECT_FALSE(in->BtDelete->isEnabled());
+    EXPECT_FALSE(in->BtClose->isEnabled());
+    EXPECT_TRUE(in->BtPrint->isEnabled());
+    EXPECT_FALSE(bill::viewBill(QStringLiteral("JH269999999")));
+    EXPECT_EQ(messages.lastText(), QStringLiteral("单据不存在!"));
+
+    // Another bill found by paging may be changed again.
+    QTest::mouseClick(in->BtFirst, Qt::LeftButton);
+    EXPECT_TRUE(in->BtEdit->isEnabled());
+    EXPECT_FALSE(bill::viewBill(QStringLiteral("XX1")));
 }
 
 class Child : public QWidget {

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "masterdata/FrmFindGoods.h"
+
+// 选择商品 for the bill lines: the goods picker with each item's stock in the bill's storage and
+// a tick per row; "加入单据(F2)" takes every ticked item into the bill at once.
+class TFrmFindGoodsA : public TFrmFindGoods {
+    Q_OBJECT
+public:
+    explicit TFrmFindGoodsA(QWidget* parent = nullptr);
+
+    // In: the storage whose stock the list shows; empty: all storages.
+    QString Warehouse;
+    // Out: 1 when 加入单据 closed the picker, 2 when one goods item was chosen; 0 otherwise.
+    int ChoiceKind = 0;
+    QPushButton* BtAddBill;  // 加入单据(F2)
+
+    // The ticked goods codes in list order.
+    QStringList TickedIds() const;
+    // Ticks or unticks the current row.
+    void ToggleTick();
+    void AddBillClick();
+
+protected:
+    void InitForm() override;
+    void requery(const QString& text) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+    void done(int r) override;
+};

@@ -1,0 +1,224 @@
+#include "stock/FrmBillOut.h"
+
+#include "base/DataModules.h"
+#include "base/Function.h"
+#include "base/LoginContext.h"
+#include "forms/MyEdit.h"
+#include "masterdata/GoodsTable.h"
+#include "platform/text/Round.h"
+#include "platform/ui/MessageService.h"
+#include "stock/FrmAboutPrice.h"
+#include "stock/FrmPartnerDetail.h"
+#include "stock/FrmPayProc.h"
+#include "stock/FrmSelectOutOrder.h"
+#include "stock/SalesWarnings.h"
+#include "stock/StockChecks.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <cmath>
+
+namespace {
+
+TFrmTradeBill::Texts salesTexts() {
+    TFrmTradeBill::Texts t;
+    t.partnerTable = QStringLiteral("Client");
+    t.partnerLabel = QStringLiteral("客    户:");
+    t.originalLabel = QStringLiteral("发票号:");
+    t.payLabel = QStringLiteral("收款金额:");
+    t.payHint = QStringLiteral("请输入收款金额,切换键F8");
+    t.allPay = QStringLiteral("全收(&K)");
+    t.allPayHint = QStringLiteral("收全部款,快捷键[Alt+K]");
+    t.accountLabel = QStringLiteral("收款帐户:");
+    t.procButton = QStringLiteral("查看收款(&L)");
+    t.dataButton = QStringLiteral("客户(&Z)");
+    t.oweLabel = QStringLiteral("客户欠收");
+    t.advanceLabel = QStringLiteral("客户预收");
+    t.balanceView = QStringLiteral("QueryGetAcct");
+    t.balanceColumn = QStringLiteral("Client");
+    return t;
+}
+
+}  // namespace
+
+TFrmBillOut::TFrmBillOut(QWidget* parent) : TFrmBillOut(new stock::SalesBill, parent) {}
+
+TFrmBillOut::TFrmBillOut(stock::SalesBill* bill, QWidget* parent)
+    : TFrmTradeBill(std::unique_ptr<stock::TradeBill>(bill), bill->header, salesTexts(), parent),
+      m_sales(*bill) {
+    setObjectName(QStringLiteral("FrmBillOut"));
+    EditLimitDay = new QLineEdit(Panel1);
+    EditLimitDay->setObjectName(QStringLiteral("EditLimitDay"));
+    EditLimitDay->setMaximumWidth(60);
+    EditDeliAddr = new QLineEdit(Panel1);
+    EditDeliAddr->setObjectName(QStringLiteral("EditDeliAddr"));
+    EditDeliAddr->setMaxLength(200);
+    const int row = NextHeaderRow() - 1;
+    auto* limit = new QHBoxLayout;
+    limit->addWidget(EditLimitDay);
+    limit->addWidget(new QLabel(QStringLiteral("天"), Panel1));
+    limit->addStretch();
+    HeaderGrid->addWidget(new QLabel(QStringLiteral("收款期限:"), Panel1), row, 0);
+    HeaderGrid->addLayout(limit, row, 1);
+    HeaderGrid->addWidget(new QLabel(QStringLiteral("送货地址:"), Panel1), row, 2);
+    HeaderGrid->addWidget(EditDeliAddr, row, 3, 1, 3);
+    m_order.insert(m_order.indexOf(CmbPiao) + 1, EditDeliAddr);
+    m_order.insert(m_order.indexOf(CmbPiao) + 1, EditLimitDay);
+    for (QWidget* w : {static_cast<QWidget*>(EditLimitDay), static_cast<QWidget*>(EditDeliAddr)})
+        w->installEventFilter(this);
+
+    BtOrder = MakeButton(QStringLiteral("BtOrder"), QStringLiteral("调用订单(&O)"), Panel5);
+    static_cast<QHBoxLayout*>(Panel5->layout())->insertWidget(2, BtOrder);
+    connect(BtProc, &QPushButton::clicked, this, &TFrmBillOut::GetProcClick);
+    connect(BtData, &QPushButton::clicked, this, &TFrmBillOut::ClientClick);
+    connect(Btprice, &QPushButton::clicked, this, &TFrmBillOut::PriceClick);
+    connect(BtOrder, &QPushButton::clicked, this, &TFrmBillOut::OrderClick);
+}
+
+bool TFrmBillOut::HeaderNumbersValid() {
+    if (!TFrmTradeBill::HeaderNumbersValid())
+        return false;
+    const QString t = EditLimitDay->text().trimmed();
+    bool ok = true;
+    const int days = t.isEmpty() ? 0 : t.toInt(&ok);
+    if (!ok || days < 0 || days > 9999) {
+        ShowInfo(u'\'' + t.left(40) + QStringLiteral("' 不是有效的天数"));
+        EditLimitDay->setFocus();
+        return false;
+    }
+    return true;
+}
+
+void TFrmBillOut::WriteHeader() {
+    TFrmTradeBill::WriteHeader();
+    m_sales.header.limitDay = EditLimitDay->text().trimmed().toInt();
+    m_sales.header.deliAddr = EditDeliAddr->text();
+}
+
+void TFrmBillOut::ShowHeader() {
+    TFrmTradeBill::ShowHeader();
+    EditLimitDay->setText(m_sales.header.limitDay ? QString::number(m_sales.header.limitDay)
+                                                  : QString());
+    EditDeliAddr->setText(m_sales.header.deliAddr);
+}
+
+void TFrmBillOut::PartnerLeft() {
+    // Leaving the client always takes the client's stored address.
+    const QString code = EditPartner->Hint();
+    EditDeliAddr->setText(
+        code.isEmpty() ? QString()
+                       : DMData()
+                             .Conn()
+                             .scalar(QStringLiteral("select Addr from Client where Id = ?"), {code})
+                             .toString());
+    TFrmTradeBill::PartnerLeft();
+}
+
+PrintQuery TFrmBillOut::HeaderPrintSql() const {
+    return {QStringLiteral(
+                "select a.BillNo as 单号, a.Dates as 录单日期, d.Name as 客户, c.Name as 业务员, "
+                "a.OriginalNo as 票号, a.PaySum as 收款金额, a.AccountNo as 收款帐号, "
+                "a.limitDay as 收款期限, sum(b.Quantity) as 总数量, sum(b.Sums) as 总金额, "
+                "a.Operator as 操作员, a.DeliAddr as 送货地址 "
+                "from GoodsOut a inner join DetailGsO b on a.BillNo = b.BillNo "
+                "left join Operationer c on a.Operationer = c.Id "
+                "left join Client d on a.Client = d.Id where a.BillNo = ? "
+                "group by a.BillNo, a.Dates, d.Name, c.Name, a.OriginalNo, a.Operator, a.PaySum, "
+                "a.AccountNo, a.limitDay, a.DeliAddr"),
+            {m_sales.billNo()}};
+}
+
+void TFrmBillOut::LineFieldLeft(const QString& field) {
+    const data::DataSet& lines = m_sales.lines();
+    const QString goods = lines.text(QStringLiteral("GoodsId"));
+    const QString storage = EditStorage->Hint();
+    if (goods.isEmpty() || storage.isEmpty())
+        return;
+    const db::Connection& conn = DMData().Conn();
+    if (field.compare(u"Price", Qt::CaseInsensitive) == 0) {
+        const QString w =
+            stock::salesPriceWarning(conn, goods, storage, lines.number(QStringLiteral("Price")));
+        if (!w.isEmpty())
+            ui::information(QApplication::applicationName(), w);
+    } else if (field.compare(u"Quantity", Qt::CaseInsensitive) == 0) {
+        const bool editing = BillState() == 2;
+        double saved = 0;
+        const QVariant id = lines.value(QStringLiteral("Id"));
+        if (editing && !id.isNull())
+            saved = conn.scalar(QStringLiteral("select Quantity from DetailGsO where Id = ? and "
+                                               "BillNo = ?"),
+                                {id, m_sales.billNo()})
+                        .toDouble();
+        const stock::StockWarning w =
+            stock::salesStockWarning(conn, goods, storage, lines.number(QStringLiteral("Quantity")),
+                                     editing, saved, Login().IfExcess);
+        if (w.text.isEmpty())
+            return;
+        ShowOutcome(w.error ? bill::Outcome::refusedError(w.text)
+                            : bill::Outcome::refused(w.text, QStringLiteral("信息")));
+    }
+}
+
+void TFrmBillOut::GetProcClick() {
+    TFrmGetProc::ShowFor(m_sales.billNo(), this);
+}
+
+void TFrmBillOut::ClientClick() {
+    TFrmClientDetail::ShowFor(EditPartner->Hint(), this);
+}
+
+void TFrmBillOut::PriceClick() {
+    if (BillState() == 0 || m_sales.lines().isEmpty())
+        return;
+    const auto price = TFrmAboutPrice::Choose(m_sales.lines().text(QStringLiteral("GoodsId")),
+                                              TFrmAboutPrice::Clients, EditPartner->Hint(), this);
+    if (price) {
+        m_sales.lines().edit();
+        m_sales.lines().setValue(QStringLiteral("Price"), *price);
+        m_sales.lines().post();
+    }
+}
+
+void TFrmBillOut::OrderClick() {
+    if (BillState() == 0)
+        return;
+    if (EditPartner->Hint().isEmpty()) {
+        ShowInfo(QStringLiteral("请首先选择客户!"));
+        return;
+    }
+    const QString order = TFrmSelectOutOrder::Choose(EditPartner->Hint(), this);
+    if (order.isEmpty())
+        return;
+    data::DataSet& lines = m_sales.lines();
+    QSqlQuery q = DMData().Conn().exec(
+        QStringLiteral(
+            "select GoodsId, Quantity - BeQuantity, Price, TaxRate, Rebate, Remarks "
+            "from DetailOutOrder where BillNo = ? and BeQuantity < Quantity order by Id"),
+        {order});
+    while (q.next()) {
+        if (!lines.isEmpty() && !lines.text(QStringLiteral("GoodsId")).isEmpty() &&
+            !ShowOutcome(m_sales.appendLine()))
+            break;
+        if (lines.isEmpty())
+            lines.append();
+        lines.edit();
+        const QString goods = q.value(0).toString();
+        const auto known = GoodsTable(DMData().Conn()).prices(goods);
+        lines.setValue(QStringLiteral("GoodsId"), goods);
+        lines.setValue(QStringLiteral("GoodsName"), known ? known->name : QString());
+        lines.setValue(QStringLiteral("Unit"), known ? known->unit : QString());
+        lines.setValue(QStringLiteral("Quantity"), q.value(1).toDouble());
+        lines.setValue(QStringLiteral("Price"), R(q.value(2).toDouble(), Login().PriceDeci));
+        lines.setValue(QStringLiteral("TaxRate"), q.value(3).toDouble());
+        lines.setValue(QStringLiteral("Rebate"), q.value(4).toDouble());
+        lines.setValue(QStringLiteral("OrderNo"), order);
+        lines.setValue(QStringLiteral("ReMarks"), q.value(5));
+        lines.post();
+    }
+    RefreshTotals();
+}

@@ -1,0 +1,195 @@
+#include "stock/FrmFindBill.h"
+
+#include "base/DataModules.h"
+#include "base/Function.h"
+#include "base/LoginContext.h"
+#include "components/data/KZDBGrid.h"
+#include "masterdata/FrmFindGoods.h"
+#include "masterdata/FrmFindPartner.h"
+#include "masterdata/FrmShowStock.h"
+#include "platform/ui/DialogRunner.h"
+#include "stock/BillFinder.h"
+
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// The third column's title: the partner of the supplier and client kinds, else the employee.
+QString partnerCaption(const QString& partnerColumn) {
+    if (partnerColumn == QStringLiteral("Supplier"))
+        return QStringLiteral("供应商");
+    if (partnerColumn == QStringLiteral("Client"))
+        return QStringLiteral("客户");
+    return QStringLiteral("经办人");
+}
+
+QDateEdit* dateEdit(const char* name, QWidget* parent) {
+    auto* d = new QDateEdit(parent);
+    d->setObjectName(QString::fromLatin1(name));
+    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    d->setCalendarPopup(true);
+    return d;
+}
+
+}  // namespace
+
+TFrmFindBill::TFrmFindBill(const stock::BillKind& kind, QWidget* parent)
+    : TFrmBaseD(parent), m_kind(kind) {
+    setObjectName(QStringLiteral("FrmFindBill"));
+    setWindowTitle(QStringLiteral("单据查询"));
+    resize(620, 420);
+    PartnerColumn = stock::partnerColumn(m_kind.masterTable);
+    const QString caption = partnerCaption(PartnerColumn);
+    const bool shown = !PartnerColumn.isEmpty();
+
+    auto* layout = new QVBoxLayout(this);
+    auto* fields = new QGridLayout;
+    Date1 = dateEdit("Date1", this);
+    Date2 = dateEdit("Date2", this);
+    EditBillNo = new QLineEdit(this);
+    EditBillNo->setObjectName(QStringLiteral("EditBillNo"));
+    EditGoods = new QLineEdit(this);
+    EditGoods->setObjectName(QStringLiteral("EditGoods"));
+    BtGoods = MakeButton(QStringLiteral("BtGoods"), QStringLiteral("..."), this);
+    EditPartner = new QLineEdit(this);
+    EditPartner->setObjectName(QStringLiteral("EditPartner"));
+    BtPartner = MakeButton(QStringLiteral("BtPartner"), QStringLiteral("..."), this);
+    BtQuery = MakeButton(QStringLiteral("BtQuery"), QStringLiteral("查询"), this);
+    for (QPushButton* b : {BtGoods, BtPartner})
+        b->setMaximumWidth(28);
+    fields->addWidget(new QLabel(QStringLiteral("开始日期:"), this), 0, 0);
+    fields->addWidget(Date1, 0, 1);
+    fields->addWidget(new QLabel(QStringLiteral("终止日期:"), this), 0, 2);
+    fields->addWidget(Date2, 0, 3);
+    fields->addWidget(new QLabel(QStringLiteral("单号:"), this), 1, 0);
+    fields->addWidget(EditBillNo, 1, 1);
+    fields->addWidget(new QLabel(QStringLiteral("商品:"), this), 1, 2);
+    auto* goods = new QHBoxLayout;
+    goods->addWidget(EditGoods);
+    goods->addWidget(BtGoods);
+    fields->addLayout(goods, 1, 3);
+    auto* partnerLabel = new QLabel(caption + u':', this);
+    fields->addWidget(partnerLabel, 2, 0);
+    auto* partnerBox = new QHBoxLayout;
+    partnerBox->addWidget(EditPartner);
+    partnerBox->addWidget(BtPartner);
+    fields->addLayout(partnerBox, 2, 1);
+    fields->addWidget(BtQuery, 2, 3, Qt::AlignRight);
+    layout->addLayout(fields);
+    for (QWidget* w : {static_cast<QWidget*>(partnerLabel), static_cast<QWidget*>(EditPartner),
+                       static_cast<QWidget*>(BtPartner)})
+        w->setVisible(shown);
+
+    DBGrid1 = new TKZDBGrid(this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setReadOnly(true);
+    DBGrid1->setOptions((DBGrid1->options() | dgRowSelect) & ~TKZDBGridOptions(dgEditing));
+    Bills.setFields({{QStringLiteral("Dates"), QStringLiteral("日期")},
+                     {QStringLiteral("BillNo"), QStringLiteral("单号")},
+                     {QStringLiteral("Name"), caption},
+                     {QStringLiteral("Sums"), QStringLiteral("金额"), QMetaType::Double}});
+    Bills.open();
+    DBGrid1->setDataSource(&Bills);
+    SetGridColumns(DBGrid1, {{u"Dates", u"日期", 90},
+                             {u"BillNo", u"单号", 110},
+                             {u"Name", u"", 180},
+                             {u"Sums", u"金额", 100}});
+    DBGrid1->columns()->item(2)->title()->setCaption(caption);
+    layout->addWidget(DBGrid1, 1);
+
+    auto* buttons = new QHBoxLayout;
+    BtOk = MakeButton(QStringLiteral("BtOk"), QStringLiteral("确定"), this);
+    BtCancel = MakeButton(QStringLiteral("BtCancel"), QStringLiteral("取消"), this);
+    buttons->addStretch();
+    buttons->addWidget(BtOk);
+    buttons->addWidget(BtCancel);
+    layout->addLayout(buttons);
+
+    connect(BtQuery, &QPushButton::clicked, this, &TFrmFindBill::Query);
+    connect(BtOk, &QPushButton::clicked, this, &TFrmFindBill::Choose);
+    connect(BtCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(BtGoods, &QPushButton::clicked, this, &TFrmFindBill::PickGoods);
+    connect(BtPartner, &QPushButton::clicked, this, &TFrmFindBill::PickPartner);
+    connect(DBGrid1, &TKZDBGrid::dblClick, this, &TFrmFindBill::Choose);
+    // Typing forgets the code a picker chose.
+    connect(EditGoods, &QLineEdit::textEdited, this, [this] { m_goodsCode.clear(); });
+    connect(EditPartner, &QLineEdit::textEdited, this, [this] { m_partnerCode.clear(); });
+    DBGrid1->installEventFilter(this);
+}
+
+void TFrmFindBill::InitForm() {
+    TFrmBaseD::InitForm();
+    const QDate today = Login().SysDate.isValid() ? Login().SysDate : QDate::currentDate();
+    Date1->setDate(QDate(today.year(), today.month(), 1));
+    Date2->setDate(today);
+    FoundNo.clear();
+    Query();
+}
+
+void TFrmFindBill::Query() {
+    stock::BillSearch search;
+    search.start = Date1->date();
+    search.end = Date2->date();
+    search.billNo = EditBillNo->text();
+    search.goodsText = EditGoods->text();
+    search.goodsCode = m_goodsCode;
+    if (!PartnerColumn.isEmpty()) {
+        search.partnerText = EditPartner->text();
+        search.partnerCode = m_partnerCode;
+    }
+    try {
+        const stock::BillFinderQuery q = stock::billFinderQuery(DMData().Conn(), m_kind, search);
+        Bills.load(DMData().Conn(), q.sql, q.values);
+        Bills.first();
+    } catch (const db::DbError& e) {
+        ShowInfo(e.message());
+        Bills.clearRows();
+    }
+}
+
+void TFrmFindBill::Choose() {
+    FoundNo = Bills.isEmpty() ? QString() : Bills.text(QStringLiteral("BillNo"));
+    accept();
+}
+
+void TFrmFindBill::PickGoods() {
+    TFrmFindGoods picker(this);
+    picker.SelectedId = EditGoods->text();
+    if (ui::DialogRunner::instance().exec(&picker) != QDialog::Accepted ||
+        picker.SelectedId.isEmpty())
+        return;
+    m_goodsCode = picker.SelectedId;
+    EditGoods->setText(picker.SelectedId);
+}
+
+void TFrmFindBill::PickPartner() {
+    std::unique_ptr<TFrmFindPartner> picker;
+    if (PartnerColumn == QStringLiteral("Supplier"))
+        picker = std::make_unique<TFrmFindSupplier>(this);
+    else if (PartnerColumn == QStringLiteral("Client"))
+        picker = std::make_unique<TFrmFindClient>(this);
+    else
+        return;
+    picker->SelectedId = EditPartner->text();
+    if (ui::DialogRunner::instance().exec(picker.get()) != QDialog::Accepted ||
+        picker->SelectedId.isEmpty())
+        return;
+    m_partnerCode = picker->SelectedId;
+    EditPartner->setText(picker->SelectedName.isEmpty() ? picker->SelectedId
+                                                        : picker->SelectedName);
+}
+
+bool TFrmFindBill::eventFilter(QObject* o, QEvent* e) {
+    if (o == DBGrid1 && IsEnterKey(e)) {
+        Choose();
+        return true;
+    }
+    return TFrmBaseD::eventFilter(o, e);
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "forms/MyEdit.h"
+#include "stock/MDIBaseBill.h"
+#include "stock/TradeBill.h"
+
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QPushButton;
+
+// The window of a bill with a partner and money paid or received at once: the purchase and the
+// sales bill. What differs between the two is the texts and a few fields the kinds add.
+class TFrmTradeBill : public TMDIBaseBill {
+    Q_OBJECT
+public:
+    struct Texts {
+        QString partnerTable;   // Supplier / Client
+        QString partnerLabel;   // 供应商: / 客  户:
+        QString originalLabel;  // 票  号: / 发票号:
+        QString payLabel;       // 付款金额: / 收款金额:
+        QString payHint;
+        QString allPay;  // 全付(&K) / 全收(&K)
+        QString allPayHint;
+        QString accountLabel;   // 付款帐户: / 收款帐户:
+        QString procButton;     // 查看付款(&L) / 查看收款(&L)
+        QString dataButton;     // 供应商(&Z) / 客户(&Z)
+        QString oweLabel;       // 供应商欠付 / 客户欠收
+        QString advanceLabel;   // 供应商预付 / 客户预收
+        QString balanceView;    // QueryPayAcct / QueryGetAcct
+        QString balanceColumn;  // Supplier / Client
+    };
+
+    TFrmTradeBill(std::unique_ptr<stock::TradeBill> bill, stock::TradeHeader& header, Texts texts,
+                  QWidget* parent = nullptr);
+
+    QDateEdit* DateTime;
+    TMyEdit* EditPartner;
+    TMyEdit* EditStorage;
+    TMyEdit* EditOperationer;
+    QLineEdit* EditOriginal;
+    QComboBox* CmbPiao;
+    QLineEdit* EditZhe;
+    QLabel* LbNotPay;
+    QLineEdit* EditNotpay;
+    QLineEdit* EditTax;  // 税额合计
+    QLineEdit* EditPay;
+    QPushButton* BtAllPay;
+    QLineEdit* EditAccount;
+    QLineEdit* EditDecSum;
+    QPushButton* BtProc;
+    QPushButton* BtData;
+    QPushButton* Btprice;
+
+    void RefreshTotals() override;
+    // Pays or receives the whole bill: amount total less the discount amount.
+    void AllPayClick();
+    // The whole-bill discount applied to every line.
+    void ApplyDiscount();
+    // The partner's balance from the view of payables or receivables.
+    void ShowBalance();
+    // Opens the picker of a header field with its text; true when a row was chosen.
+    bool PickHeader(QLineEdit* field);
+
+protected:
+    void WriteHeader() override;
+    void ShowHeader() override;
+    QWidget* FirstHeaderField() const override { return EditPartner; }
+    QWidget* PaymentField() const override { return EditPay; }
+    void BtSaveClick() override;
+    bool BtAddClick() override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+    // Kinds that add fields put them into the header grid from this row on.
+    int NextHeaderRow() const { return 4; }
+    // False, with a message, when a number field holds no valid number.
+    virtual bool HeaderNumbersValid();
+    // The partner field was left.
+    virtual void PartnerLeft() { ShowBalance(); }
+    void CheckAccount();
+    // The number of a number field; 0 when empty.
+    static double NumberOf(const QLineEdit* e);
+
+    stock::TradeHeader& m_header;
+    Texts m_texts;
+    QList<QWidget*> m_order;  // header and footer fields in the order Enter moves through
+
+private:
+    bool numberFieldValid(QLineEdit* e);
+};

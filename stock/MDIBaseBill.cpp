@@ -1,0 +1,595 @@
+#include "stock/MDIBaseBill.h"
+
+#include "base/ColumnLayout.h"
+#include "base/DataModules.h"
+#include "base/Function.h"
+#include "base/LoginContext.h"
+#include "components/data/KZDBGridColumns.h"
+#include "components/data/KZDBGridInplaceEdit.h"
+#include "components/data/KZFooterGrid.h"
+#include "forms/FrmReportSet.h"
+#include "forms/FrmSetInterface.h"
+#include "masterdata/FrmFindGoodsA.h"
+#include "masterdata/GoodsTable.h"
+#include "platform/text/NumberFormat.h"
+#include "platform/ui/DialogRunner.h"
+#include "platform/ui/MessageService.h"
+#include "stock/FrmFindBill.h"
+#include "stock/StockBill.h"
+
+#include <QAction>
+#include <QBoxLayout>
+#include <QContextMenuEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QToolButton>
+#include <cmath>
+
+namespace {
+
+const QString kGoodsId = QStringLiteral("GoodsId");
+const QString kGoodsName = QStringLiteral("GoodsName");
+
+// The line fields whose change recomputes the line's amounts.
+bool isAmountField(const QString& f) {
+    for (const char16_t* name : {u"Quantity", u"Price", u"Rebate", u"TaxRate"})
+        if (f.compare(QString::fromUtf16(name), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// The largest quantity, price or amount a line takes.
+constexpr double kMaxLineValue = 1e12;
+constexpr int kRemarksLength = 200;
+
+QLineEdit* readOnlyTotal(const char* name, const QString& caption, QBoxLayout* into,
+                         QWidget* parent) {
+    auto* label = new QLabel(caption, parent);
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setReadOnly(true);
+    edit->setAlignment(Qt::AlignRight);
+    edit->setMaximumWidth(120);
+    label->setBuddy(edit);
+    into->addWidget(label);
+    into->addWidget(edit);
+    return edit;
+}
+
+}  // namespace
+
+TMDIBaseBill::TMDIBaseBill(std::unique_ptr<stock::StockBill> bill, QWidget* parent)
+    : TMDIBase(bill->kind().moduleCode, parent),
+      m_owned(std::move(bill)),
+      m_kind(m_owned->kind()),
+      m_bill(*m_owned) {
+    const stock::BillKind& kind = m_kind;
+    SetLogic(m_owned.get());
+    resize(860, 560);
+    MasterTable = kind.masterTable;
+    DetailTable = kind.detailTable;
+    KeyColumn = QStringLiteral("BillNo");
+    ReportFile = kind.masterTable + QStringLiteral(".rmf");
+    ReportClass = kind.masterTable;
+    PrintView = kind.printView;
+    LastEditColumn = QStringLiteral("TaxRate");
+    LbCaption->setText(kind.caption);
+
+    // Header: the number, then the kind's fields.
+    auto* header = static_cast<QVBoxLayout*>(Panel1->layout());
+    HeaderGrid = new QGridLayout;
+    HeaderGrid->setHorizontalSpacing(6);
+    HeaderGrid->setVerticalSpacing(4);
+    auto* noLabel = new QLabel(QStringLiteral("单据编号:"), Panel1);
+    EditNo = new QLineEdit(Panel1);
+    EditNo->setObjectName(QStringLiteral("EditNo"));
+    EditNo->setReadOnly(true);
+    EditNo->setFocusPolicy(Qt::NoFocus);
+    HeaderGrid->addWidget(noLabel, 0, 0);
+    HeaderGrid->addWidget(EditNo, 0, 1);
+    header->addLayout(HeaderGrid);
+
+    // Footer totals; the kinds add theirs after these.
+    auto* footer = static_cast<QHBoxLayout*>(Panel4->layout());
+    EditQuantity = readOnlyTotal("EditQuantity", QStringLiteral("数量合计:"), footer, Panel4);
+    EditSums = readOnlyTotal("EditSums", QStringLiteral("金额合计:"), footer, Panel4);
+
+    // A stock bill prints through the template window: a plain button.
+    BtPrint->setMenu(nullptr);
+    BtPrint->setPopupMode(QToolButton::DelayedPopup);
+
+    // Lines.
+    data::DataSet& lines = m_bill.lines();
+    DBGrid1->setDataSource(&lines);
+    DBGrid1->setOptions(DBGrid1->options() & ~TKZDBGridOptions(dgAllowAdd | dgAllowDelete));
+    DBGrid1->onKeyDown = [this](int& key, Qt::KeyboardModifiers mods) { gridKey(key, mods); };
+    DBGrid1->onColExit = [this](bool& can, QString& error) { colExit(can, error); };
+    DBGrid1->onEditButtonClick = [this] {
+        const TKZColumn* c = DBGrid1->currentColumn();
+        if (c)
+            PickGoods(m_bill.lines().text(c->fieldName()));
+    };
+    LineMenu = new QMenu(this);
+    LineMenu->setObjectName(QStringLiteral("LineMenu"));
+    NAddLine = LineMenu->addAction(QStringLiteral("新增明细(F4)"), this, [this] { AppendLine(); });
+    NDeleteLine =
+        LineMenu->addAction(QStringLiteral("删除明细(F3)"), this, [this] { DeleteLine(false); });
+    StockMenu = new QMenu(this);
+    StockMenu->setObjectName(QStringLiteral("StockMenu"));
+    NStock = StockMenu->addAction(QStringLiteral("库存数量:0"));
+    DBGrid1->viewport()->installEventFilter(this);
+    connect(&lines, &data::DataSet::valueChanged, this, [this](int, int column) {
+        if (m_computing)
+            return;
+        const QString field = m_bill.lines().field(column).name;
+        if (isAmountField(field)) {
+            m_computing = true;
+            m_bill.recomputeLine();
+            m_computing = false;
+        }
+        RefreshTotals();
+    });
+    for (auto signal :
+         {&data::DataSet::rowsReset, &data::DataSet::afterDelete, &data::DataSet::afterPost})
+        connect(&lines, signal, this, [this] { RefreshTotals(); });
+}
+
+TMDIBaseBill::~TMDIBaseBill() {
+    DBGrid1->setDataSource(nullptr);
+}
+
+void TMDIBaseBill::InitForm() {
+    TMDIBase::InitForm();
+    const ColumnLayouts layouts = Layouts();
+    const QString master = layouts.masterTable(ModuleCode());
+    const QString detail = layouts.detailTable(ModuleCode());
+    if (!master.isEmpty())
+        MasterTable = master;
+    if (!detail.isEmpty())
+        DetailTable = detail;
+    const QString key = layouts.keyColumn(MasterTable);
+    if (!key.isEmpty())
+        KeyColumn = key;
+    // Quantities, prices and amounts each with their decimals.
+    const LoginContext& ctx = Login();
+    data::DataSet& lines = m_bill.lines();
+    const std::pair<const char16_t*, int> formats[] = {{u"Quantity", ctx.QuantDeci},
+                                                       {u"Price", ctx.PriceDeci},
+                                                       {u"Sums", ctx.SumDeci},
+                                                       {u"TaxSums", ctx.SumDeci}};
+    for (const auto& [name, decimals] : formats)
+        if (data::Field* f = lines.findField(QString::fromUtf16(name)))
+            f->displayFormat = DecimalDisplayFormat(decimals);
+    buildColumns();
+    SetBrowseButtons();
+    ShowLogicBill();
+}
+
+void TMDIBaseBill::buildColumns() {
+    TKZDBGridColumns* cols = DBGrid1->columns();
+    cols->clear();
+    const data::DataSet& lines = m_bill.lines();
+    for (const LayoutColumn& row : Layouts().visibleColumns(DetailTable)) {
+        if (lines.fieldIndex(row.code) < 0)
+            continue;
+        TKZColumn* c = cols->add();
+        c->setFieldName(row.code);
+        c->title()->setCaption(row.caption);
+        c->title()->setAlignment(Qt::AlignCenter);
+        c->setWidth(row.width);
+        if (row.code.compare(kGoodsId, Qt::CaseInsensitive) == 0 ||
+            row.code.compare(kGoodsName, Qt::CaseInsensitive) == 0)
+            c->setButtonStyle(cbsEllipsis);
+        // Names and units come from the goods; the amounts from the line computation.
+        for (const char16_t* fixed : {u"Unit", u"Sums", u"TaxSums"})
+            if (row.code.compare(QString::fromUtf16(fixed), Qt::CaseInsensitive) == 0)
+                c->setReadOnly(true);
+    }
+    for (const char16_t* sum : {u"Quantity", u"Sums", u"TaxSums"})
+        DBGrid1->setFooterSum(QString::fromUtf16(sum));
+}
+
+int TMDIBaseBill::ColumnOf(const QString& field) const {
+    const TKZColumn* c = DBGrid1->columnByFieldName(field);
+    return c ? c->index() : -1;
+}
+
+void TMDIBaseBill::setEditable(bool on) {
+    Panel1->setEnabled(on);
+    Panel4->setEnabled(on);
+    DBGrid1->setReadOnly(!on);
+}
+
+void TMDIBaseBill::SetBrowseButtons() {
+    TMDIBase::SetBrowseButtons();
+    setEditable(false);
+}
+
+bool TMDIBaseBill::SetEditButtons() {
+    if (!TMDIBase::SetEditButtons())
+        return false;
+    setEditable(true);
+    return true;
+}
+
+void TMDIBaseBill::SetAddButtons() {
+    TMDIBase::SetAddButtons();
+    setEditable(true);
+}
+
+void TMDIBaseBill::SaveBill() {
+    data::DataSet& lines = m_bill.lines();
+    DBGrid1->updateData();
+    if (lines.isEditing())
+        lines.post();
+    // Lines without goods are not part of the bill.
+    for (int r = lines.recordCount() - 1; r >= 0; --r)
+        if (lines.valueAt(r, kGoodsId).toString().isEmpty() && lines.moveTo(r))
+            lines.remove();
+    WriteHeader();
+}
+
+void TMDIBaseBill::ShowLogicBill() {
+    EditNo->setText(m_bill.billNo());
+    ShowHeader();
+    RefreshTotals();
+    const QString no = m_bill.billNo();
+    MasterPrint = {};
+    DetailPrint = {};
+    if (BillState() == 0 && !no.isEmpty() && no != stock::StockBill::newBillText())
+        BuildPrintSql();
+    if (BillState() != 0) {
+        if (QWidget* first = FirstHeaderField())
+            first->setFocus();
+    }
+}
+
+void TMDIBaseBill::RefreshTotals() {
+    EditQuantity->setText(text::fixed(m_bill.quantityTotal(), Login().QuantDeci));
+    EditSums->setText(text::fixed(m_bill.amountTotal(), Login().SumDeci));
+}
+
+bool TMDIBaseBill::lineHasGoods() const {
+    const data::DataSet& lines = m_bill.lines();
+    return lines.currentRow() >= 0 && !lines.text(kGoodsId).isEmpty();
+}
+
+bool TMDIBaseBill::putGoods(const QString& goodsId) {
+    m_bill.putGoods(goodsId);
+    m_bill.lines().post();
+    RefreshTotals();
+    return true;
+}
+
+bool TMDIBaseBill::PickGoods(const QString& preset) {
+    if (DBGrid1->readOnly())
+        return false;
+    TFrmFindGoodsA picker(this);
+    picker.SelectedId = preset;
+    picker.Warehouse = Warehouse;
+    if (ui::DialogRunner::instance().exec(&picker) != QDialog::Accepted)
+        return false;
+    if (picker.ChoiceKind == 1) {
+        const int before = m_bill.lines().recordCount();
+        const bool all = ShowOutcome(m_bill.putPickedGoods(picker.TickedIds()));
+        RefreshTotals();
+        return all || m_bill.lines().recordCount() > before;
+    }
+    if (picker.ChoiceKind == 2 && !picker.SelectedId.isEmpty())
+        return putGoods(picker.SelectedId);
+    return false;
+}
+
+bool TMDIBaseBill::EnterGoodsCode(const QString& text) {
+    return enterGoods(text, false);
+}
+
+bool TMDIBaseBill::EnterGoodsName(const QString& text) {
+    return enterGoods(text, true);
+}
+
+bool TMDIBaseBill::enterGoods(const QString& text, bool byName) {
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return false;
+    // A code or barcode that names no goods item, a name of none or several: the picker.
+    if (byName ? m_bill.enterGoodsName(t) : m_bill.enterGoodsCode(t)) {
+        m_bill.lines().post();
+        RefreshTotals();
+        return true;
+    }
+    if (PickGoods(t))
+        return true;
+    // Nothing chosen: the line keeps no goods.
+    data::DataSet& lines = m_bill.lines();
+    if (lines.currentRow() >= 0) {
+        lines.edit();
+        for (const QString& f : {kGoodsId, kGoodsName, QStringLiteral("Unit")})
+            lines.setValue(f, QVariant());
+        lines.post();
+    }
+    FocusGoodsCell();
+    return false;
+}
+
+bool TMDIBaseBill::takeTypedGoods() {
+    TKZDBGridInplaceEdit* editor = DBGrid1->inplaceEditor();
+    const TKZColumn* c = DBGrid1->currentColumn();
+    if (!c || !editor->isVisible() || !editor->isModified())
+        return false;
+    const QString typed = editor->text();
+    editor->setModified(false);
+    const bool byName = c->fieldName().compare(kGoodsName, Qt::CaseInsensitive) == 0;
+    const bool put = byName ? EnterGoodsName(typed) : EnterGoodsCode(typed);
+    editor->updateContents();
+    return put;
+}
+
+bool TMDIBaseBill::AppendLine() {
+    if (DBGrid1->readOnly())
+        return false;
+    DBGrid1->updateData();
+    if (!ShowOutcome(m_bill.appendLine()))
+        return false;
+    FocusGoodsCell();
+    return true;
+}
+
+void TMDIBaseBill::DeleteLine(bool ask) {
+    data::DataSet& lines = m_bill.lines();
+    if (DBGrid1->readOnly() || lines.isEmpty())
+        return;
+    if (ask &&
+        !ui::askOkCancel(QStringLiteral("提示！"), QStringLiteral("是否确定删除此记录？"), false))
+        return;
+    DBGrid1->hideEditor();
+    if (lines.isEditing())
+        lines.cancel();
+    if (!lines.isEmpty())
+        lines.remove();
+    RefreshTotals();
+}
+
+void TMDIBaseBill::FocusGoodsCell() {
+    const int col = ColumnOf(kGoodsId);
+    if (col >= 0)
+        DBGrid1->setSelectedIndex(col);
+    DBGrid1->setFocus();
+}
+
+void TMDIBaseBill::gridKey(int& key, Qt::KeyboardModifiers mods) {
+    if (DBGrid1->readOnly())
+        return;
+    const TKZColumn* c = DBGrid1->currentColumn();
+    const QString field = c ? c->fieldName() : QString();
+    const bool goodsColumn = field.compare(kGoodsId, Qt::CaseInsensitive) == 0 ||
+                             field.compare(kGoodsName, Qt::CaseInsensitive) == 0;
+    switch (key) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (mods & (Qt::AltModifier | Qt::ControlModifier))
+                return;
+            key = 0;
+            enterKey();
+            return;
+        case Qt::Key_Down: {
+            data::DataSet& lines = m_bill.lines();
+            DBGrid1->updateData();
+            const bool last = lines.currentRow() >= lines.recordCount() - 1;
+            const int most = stock::StockBill::billLength();
+            if (!lineHasGoods() || (last && most > 0 && lines.recordCount() >= most))
+                key = 0;
+            else if (last) {
+                key = 0;
+                AppendLine();
+            }
+            return;
+        }
+        case Qt::Key_F4:
+            key = 0;
+            AppendLine();
+            return;
+        case Qt::Key_F8:
+            if (QWidget* pay = PaymentField(); pay && pay->isEnabled()) {
+                key = 0;
+                DBGrid1->updateData();
+                pay->setFocus();
+            }
+            return;
+        case Qt::Key_F3:
+            key = 0;
+            DeleteLine(true);
+            return;
+        case Qt::Key_F5:
+        case Qt::Key_Plus:
+            if (!goodsColumn)
+                return;
+            key = 0;
+            PickGoods(DBGrid1->editorShown() ? DBGrid1->inplaceEditor()->text()
+                                             : m_bill.lines().text(field));
+            return;
+        default:
+            return;
+    }
+}
+
+void TMDIBaseBill::enterKey() {
+    data::DataSet& lines = m_bill.lines();
+    if (lines.isEmpty()) {
+        lines.append();
+        FocusGoodsCell();
+        return;
+    }
+    const TKZColumn* c = DBGrid1->currentColumn();
+    const QString field = c ? c->fieldName() : QString();
+    const bool goodsColumn = field.compare(kGoodsId, Qt::CaseInsensitive) == 0 ||
+                             field.compare(kGoodsName, Qt::CaseInsensitive) == 0;
+    if (goodsColumn) {
+        const bool typed =
+            DBGrid1->inplaceEditor()->isVisible() && DBGrid1->inplaceEditor()->isModified();
+        if (typed) {
+            if (!takeTypedGoods())
+                return;
+        } else if (!lineHasGoods()) {
+            PickGoods(QString());
+        }
+        if (lineHasGoods()) {
+            const int q = ColumnOf(QStringLiteral("Quantity"));
+            if (q >= 0)
+                DBGrid1->setSelectedIndex(q);
+        }
+        return;
+    }
+    if (!DBGrid1->updateData())
+        return;
+    int next = -1;
+    for (int i = c ? c->index() + 1 : 0; i < DBGrid1->columns()->count(); ++i)
+        if (DBGrid1->columns()->item(i)->visible()) {
+            next = i;
+            break;
+        }
+    if (next >= 0 && field.compare(LastEditColumn, Qt::CaseInsensitive) != 0) {
+        DBGrid1->setSelectedIndex(next);
+        return;
+    }
+    // Moving to the next cell runs the column exit; finishing the line runs it here.
+    if (!DBGrid1->doColExit())
+        return;
+    // The line is finished.
+    if (!lineHasGoods()) {
+        FocusGoodsCell();
+        return;
+    }
+    if (lines.isEditing())
+        lines.post();
+    if (lines.currentRow() < lines.recordCount() - 1)
+        lines.next();
+    else if (stock::StockBill::billLength() <= 0 ||
+             lines.recordCount() < stock::StockBill::billLength())
+        lines.append();
+    FocusGoodsCell();
+}
+
+void TMDIBaseBill::colExit(bool& canExit, QString& error) {
+    const TKZColumn* c = DBGrid1->currentColumn();
+    data::DataSet& lines = m_bill.lines();
+    if (!c || lines.currentRow() < 0)
+        return;
+    const QString field = c->fieldName();
+    const int fi = lines.fieldIndex(field);
+    if (fi < 0)
+        return;
+    const QVariant v = lines.value(field);
+    if (field.compare(kGoodsId, Qt::CaseInsensitive) == 0 ||
+        field.compare(kGoodsName, Qt::CaseInsensitive) == 0) {
+        // A typed text that names no goods item yet: look it up.
+        const QString id = lines.text(kGoodsId);
+        const auto goods = GoodsTable(DMData().Conn()).prices(id);
+        const bool resolved = goods && goods->name == lines.text(kGoodsName);
+        if (!resolved && !v.toString().isEmpty()) {
+            const QString typed = v.toString();
+            if (field.compare(kGoodsId, Qt::CaseInsensitive) == 0)
+                EnterGoodsCode(typed);
+            else
+                EnterGoodsName(typed);
+        }
+        return;
+    }
+    if (field.compare(u"ReMarks", Qt::CaseInsensitive) == 0 &&
+        v.toString().size() > kRemarksLength) {
+        lines.setValue(field, lines.oldValue(field));
+        canExit = false;
+        error = QStringLiteral("备注不能超过%1个字符!").arg(kRemarksLength);
+        return;
+    }
+    if (isAmountField(field) && !v.isNull()) {
+        const double d = v.toDouble();
+        if (!std::isfinite(d) || std::fabs(d) > kMaxLineValue) {
+            lines.setValue(field, lines.oldValue(field));
+            canExit = false;
+            error = QStringLiteral("数值超出范围!");
+            return;
+        }
+    }
+    LineFieldLeft(field);
+}
+
+bool TMDIBaseBill::eventFilter(QObject* o, QEvent* e) {
+    if (o == DBGrid1->viewport() && e->type() == QEvent::ContextMenu) {
+        const TKZColumn* c = DBGrid1->currentColumn();
+        if (c && c->fieldName().compare(u"Quantity", Qt::CaseInsensitive) == 0) {
+            // The stock of the line's goods in the bill's storage.
+            if (!lineHasGoods() || Warehouse.isEmpty())
+                return true;
+            NStock->setText(m_bill.stockMenuText(Warehouse));
+            StockMenu->popup(static_cast<QContextMenuEvent*>(e)->globalPos());
+            return true;
+        }
+        const bool editing = !DBGrid1->readOnly();
+        NAddLine->setEnabled(editing);
+        NDeleteLine->setEnabled(editing);
+        LineMenu->popup(static_cast<QContextMenuEvent*>(e)->globalPos());
+        return true;
+    }
+    return TMDIBase::eventFilter(o, e);
+}
+
+QString TMDIBaseBill::FindBillNo() {
+    TFrmFindBill finder(m_kind, this);
+    ui::DialogRunner::instance().exec(&finder);
+    return finder.FoundNo;
+}
+
+void TMDIBaseBill::BuildPrintSql() {
+    const QString no = m_bill.billNo();
+    const db::Connection& conn = DMData().Conn();
+    MasterPrint = HeaderPrintSql();
+    DetailPrint = {};
+    if (!conn.hasTable(PrintView))
+        return;
+    const QStringList viewColumns = conn.columns(PrintView);
+    QStringList items;
+    for (const LayoutColumn& row : Layouts().allColumns(DetailTable)) {
+        const QString column = conn.column(PrintView, row.code);
+        if (column.isEmpty())
+            continue;
+        QString caption = row.caption.isEmpty() ? column : row.caption;
+        caption.replace(u'"', QStringLiteral("\"\""));
+        items << column + QStringLiteral(" as \"") + caption + u'"';
+    }
+    if (viewColumns.contains(QStringLiteral("StorageName"), Qt::CaseInsensitive))
+        items << QStringLiteral("StorageName as 仓库名称");
+    if (viewColumns.contains(QStringLiteral("Barcode"), Qt::CaseInsensitive))
+        items << QStringLiteral("Barcode as 条形码");
+    if (items.isEmpty())
+        return;
+    DetailPrint = {QStringLiteral("select ") + items.join(u',') + QStringLiteral(" from ") +
+                       conn.checkedTable(PrintView) +
+                       QStringLiteral(" where BillNo = ? order by ItemIndex"),
+                   {no}};
+}
+
+bool TMDIBaseBill::BtPrintClick() {
+    if (!TMDIBase::BtPrintClick())
+        return false;
+    const QString no = m_bill.billNo();
+    if (BillState() != 0 || no.isEmpty() || no == stock::StockBill::newBillText()) {
+        ShowInfo(QStringLiteral("请首先选择单据!"));
+        return false;
+    }
+    BuildPrintSql();
+    TFrmReport report(this);
+    report.ReportClass = ReportClass;
+    report.MasterSql = MasterPrint;
+    report.DetailSql = DetailPrint;
+    ui::DialogRunner::instance().exec(&report);
+    return true;
+}
+
+void TMDIBaseBill::BtInterfaceClick() {
+    TFrmSetInterface dlg(DetailTable, this);
+    if (ui::DialogRunner::instance().exec(&dlg) == QDialog::Accepted)
+        buildColumns();
+}

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "base/ReportPrint.h"
+#include "forms/MDIBase.h"
+#include "stock/BillKinds.h"
+
+#include <memory>
+
+class QAction;
+class QGridLayout;
+class QLineEdit;
+class QMenu;
+
+namespace stock {
+class StockBill;
+}
+
+// Base of every stock-bill window: the bill number, the lines grid over the bill's lines with
+// goods entry by code, barcode, name or the goods picker, the line keys within the bill length,
+// the footer totals, the bill finder and printing. The bill logic does the rest; the kind adds
+// its header fields and writes them into the bill before every command that needs them.
+class TMDIBaseBill : public TMDIBase {
+    Q_OBJECT
+public:
+    // The window owns the bill it shows.
+    explicit TMDIBaseBill(std::unique_ptr<stock::StockBill> bill, QWidget* parent = nullptr);
+    ~TMDIBaseBill() override;
+
+    const stock::BillKind& Kind() const { return m_kind; }
+    stock::StockBill& Bill() { return m_bill; }
+
+    QString MasterTable;
+    QString DetailTable;
+    QString KeyColumn;
+    QString ReportFile;
+    QString LastEditColumn;
+    QString Warehouse;  // storage handed to the goods picker
+    QString ReportClass;
+    QString PrintView;
+
+    QLineEdit* EditNo;        // 单据编号, "新单" while a new bill is entered
+    QGridLayout* HeaderGrid;  // the kind's header fields
+    QLineEdit* EditQuantity;  // 数量合计
+    QLineEdit* EditSums;      // 金额合计
+    QMenu* LineMenu;          // the grid's menu
+    QAction* NAddLine;        // 新增明细(F4)
+    QAction* NDeleteLine;     // 删除明细(F3)
+    QMenu* StockMenu;         // the Quantity column's menu: 库存数量
+    QAction* NStock;
+
+    // The print queries of the bill on screen (built after a save, find or move).
+    PrintQuery MasterPrint;
+    PrintQuery DetailPrint;
+
+    // Line entry; each returns false when it changed nothing.
+    // The goods picker from the current line: one item, or every ticked one (加入单据).
+    bool PickGoods(const QString& preset);
+    // A typed code or barcode; nothing found opens the picker with the text.
+    bool EnterGoodsCode(const QString& text);
+    // A typed name: exactly one item, else the picker.
+    bool EnterGoodsName(const QString& text);
+    // A new empty line after the last (F4): the current line must hold goods and the bill be
+    // shorter than its length.
+    bool AppendLine();
+    // Removes the current line; with ask, after the question.
+    void DeleteLine(bool ask);
+    // The footer totals from the lines.
+    virtual void RefreshTotals();
+    void BuildPrintSql();
+
+protected:
+    void InitForm() override;
+    void SetBrowseButtons() override;
+    bool SetEditButtons() override;
+    void SetAddButtons() override;
+    void SaveBill() override;
+    void ShowLogicBill() override;
+    QString FindBillNo() override;
+    bool BtPrintClick() override;
+    void BtInterfaceClick() override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+    // The kind writes its header fields into the bill, shows the bill's header (also after a
+    // cancel, when the bill's header is empty) and builds its header print query.
+    virtual void WriteHeader() = 0;
+    virtual void ShowHeader() = 0;
+    virtual PrintQuery HeaderPrintSql() const = 0;
+    // The kind's checks after a typed value of a line field left its cell (warnings only).
+    virtual void LineFieldLeft(const QString& field) { Q_UNUSED(field); }
+    // The first header field, focused on new and edit.
+    virtual QWidget* FirstHeaderField() const { return nullptr; }
+    // The field F8 in the lines moves to (the money paid at once); none by default.
+    virtual QWidget* PaymentField() const { return nullptr; }
+    // Moves the focus to the goods cell of the current line.
+    void FocusGoodsCell();
+    // The lines grid column of a field; -1 when not shown.
+    int ColumnOf(const QString& field) const;
+
+private:
+    void buildColumns();
+    void gridKey(int& key, Qt::KeyboardModifiers mods);
+    void colExit(bool& canExit, QString& error);
+    void enterKey();
+    bool lineHasGoods() const;
+    bool putGoods(const QString& goodsId);
+    bool takeTypedGoods();
+    bool enterGoods(const QString& text, bool byName);
+    void setEditable(bool on);
+
+    std::unique_ptr<stock::StockBill> m_owned;
+    const stock::BillKind& m_kind;
+    stock::StockBill& m_bill;
+    bool m_computing = false;
+};

@@ -1,0 +1,594 @@
+#include "StockFixture.h"
+
+#include "base/ReportPrint.h"
+#include "base/ReportTemplates.h"
+#include "components/data/KZDBGrid.h"
+#include "components/data/KZDBGridInplaceEdit.h"
+#include "components/data/KZFooterGrid.h"
+#include "forms/FrmReportSet.h"
+#include "masterdata/FrmFindGoodsA.h"
+#include "platform/print/PreviewDialog.h"
+#include "platform/ui/DialogRunner.h"
+#include "stock/FrmBillIn.h"
+#include "stock/FrmBillOut.h"
+#include "stock/FrmFindBill.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+// The bill windows on an open account set, driven by keys; message boxes and dialogs scripted.
+class BillWindowTest : public StockFixture {
+protected:
+    void SetUp() override {
+        StockFixture::SetUp();
+        conn().execScript(
+            QStringLiteral("update Goods set Barcode = '6901234567892' where Id = 'G3';"
+                           "insert into Operationer (Id, Name) values ('E1', '张三');"));
+    }
+    template <class D>
+    void next(std::function<void(D&)> steps) {
+        m_dialogs.onNext([steps](QDialog* d) {
+            auto* typed = dynamic_cast<D*>(d);
+            ASSERT_NE(typed, nullptr) << d->windowTitle().toStdString();
+            QApplication::setActiveWindow(d);
+            steps(*typed);
+        });
+    }
+    static void show(QWidget* w) {
+        w->show();
+        QApplication::setActiveWindow(w);
+        QApplication::processEvents();
+    }
+    // Alt and the letter: the tool button clicks after showing itself pressed.
+    static void alt(QWidget* w, Qt::Key key) {
+        // A scripted dialog shown before leaves no active window behind.
+        QApplication::setActiveWindow(w->window());
+        QTest::keyClick(w, key, Qt::AltModifier);
+        QTest::qWait(300);
+        QApplication::processEvents();
+    }
+    // Types into a header field and leaves it with Enter.
+    static void enter(QWidget* field, const QString& text) {
+        field->setFocus();
+        if (auto* e = qobject_cast<QLineEdit*>(field))
+            e->clear();
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Return);
+    }
+    // Types into the current grid cell and presses Enter.
+    static void cell(TKZCustomDBGrid* grid, const QString& text) {
+        grid->setFocus();
+        bool ascii = true;
+        for (QChar c : text)
+            ascii = ascii && c.unicode() < 128;
+        if (ascii) {
+            QTest::keyClicks(
+                grid->editorShown() ? static_cast<QWidget*>(grid->inplaceEditor()) : grid, text);
+        } else {
+            // Text no key press makes, as an input method would put it.
+            grid->showEditor();
+            grid->inplaceEditor()->setText(text);
+            grid->inplaceEditor()->setModified(true);
+        }
+        QWidget* target = grid->editorShown() ? static_cast<QWidget*>(grid->inplaceEditor()) : grid;
+        QTest::keyClick(target, Qt::Key_Return);
+    }
+    static QString column(TKZCustomDBGrid* grid) {
+        const TKZColumn* c = grid->currentColumn();
+        return c ? c->fieldName() : QString();
+    }
+    static void shot(QWidget* w, const QString& name) {
+        if (qEnvironmentVariableIsSet("JXC_SHOTS"))
+            w->grab().save(qEnvironmentVariable("JXC_SHOTS") + u'/' + name +
+                           QStringLiteral(".png"));
+    }
+    // The picker ticks the rows of these codes and adds them with F2.
+    void pickWithF2(const QStringList& codes) {
+        next<TFrmFindGoodsA>([codes](TFrmFindGoodsA& p) {
+            for (int r = 0; r < p.ADOQuery1.recordCount(); ++r) {
+                p.ADOQuery1.moveTo(r);
+                if (codes.contains(p.ADOQuery1.text(QStringLiteral("Id"))))
+                    QTest::keyClick(p.DBGrid1, Qt::Key_Space);
+            }
+            QTest::keyClick(p.DBGrid1, Qt::Key_F2);
+        });
+    }
+    QString lineValues(stock::StockBill& bill, const QString& field) {
+        QStringList out;
+        for (int r = 0; r < bill.lines().recordCount(); ++r)
+            out << bill.lines().valueAt(r, field).toString();
+        return out.join(u',');
+    }
+
+    ui::ScriptedDialogs m_dialogs;
+};
+
+}  // namespace
+
+TEST_F(BillWindowTest, PurchaseEnteredByKeysThroughThePicker) {
+    TFrmBillIn w;
+    show(&w);
+    EXPECT_EQ(w.LbCaption->text(), QStringLiteral("进货入仓单"));
+    alt(&w, Qt::Key_A);
+    ASSERT_EQ(w.BillState(), 1);
+    EXPECT_EQ(w.EditNo->text(), QStringLiteral("新单"));
+    EXPECT_TRUE(w.EditPartner->hasFocus());
+
+    enter(w.EditPartner, QStringLiteral("S1"));
+    EXPECT_EQ(w.EditPartner->Hint(), QStringLiteral("S1"));
+    EXPECT_TRUE(w.EditStorage->hasFocus());
+    enter(w.EditStorage, QStringLiteral("K1"));
+    EXPECT_EQ(w.Warehouse, QStringLiteral("K1"));
+    enter(w.EditOperationer, QStringLiteral("E1"));
+
+    // F5 in the goods column: tick two goods and add them with F2.
+    w.DBGrid1->setFocus();
+    pickWithF2({QStringLiteral("G1"), QStringLiteral("G2")});
+    QTest::keyClick(w.DBGrid1, Qt::Key_F5);
+    EXPECT_EQ(lineValues(w.Purchase(), QStringLiteral("GoodsId")), QStringLiteral("G1,G2"));
+    EXPECT_EQ(lineValues(w.Purchase(), QStringLiteral("Price")), QStringLiteral("3,1.2"));
+
+    // Enter on the goods goes to the quantity; a typed quantity recomputes the amount.
+    QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+    EXPECT_EQ(column(w.DBGrid1), QStringLiteral("Quantity"));
+    cell(w.DBGrid1, QStringLiteral("10"));
+    EXPECT_EQ(lineValues(w.Purchase(), QStringLiteral("Sums")), QStringLiteral("3,12"));
+    EXPECT_EQ(w.EditSums->text(), QStringLiteral("15.00"));
+    EXPECT_EQ(w.EditQuantity->text(), QStringLiteral("11.00"));
+
+    // A barcode typed into a new line's goods cell.
+    QTest::keyClick(w.DBGrid1, Qt::Key_F4);
+    EXPECT_EQ(column(w.DBGrid1), QStringLiteral("GoodsId"));
+    cell(w.DBGrid1, QStringLiteral("6901234567892"));
+    EXPECT_EQ(lineValues(w.Purchase(), QStringLiteral("GoodsId")), QStringLiteral("G1,G2,G3"));
+    shot(&w, QStringLiteral("bill-in"));
+
+    alt(&w, Qt::Key_S);
+    EXPECT_EQ(m_messages.texts(), QStringList());
+    EXPECT_EQ(w.BillState(), 0);
+    EXPECT_EQ(w.EditNo->text(), QStringLiteral("JH260105001"));
+    EXPECT_EQ(count(QStringLiteral("DetailGsIn")), 3);
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G2"), QStringLiteral("K1")).quantity, 10);
+    EXPECT_EQ(scalar(QStringLiteral("select Supplier from GoodsIn")).toString(),
+              QStringLiteral("S1"));
+}
+
+namespace {
+
+// Saves a bill of one line from storage K1 through the logic, as an earlier session of the
+// window would have; no price: the partner's default.
+template <class Bill>
+void saveTrade(const QString& partner, const QString& partnerName, const QString& goods,
+               double quantity, std::optional<double> price = std::nullopt) {
+    Bill b;
+    ASSERT_TRUE(b.newBill());
+    b.header.partnerCode = partner;
+    b.header.partnerName = partnerName;
+    b.header.storageCode = QStringLiteral("K1");
+    b.header.storageName = QStringLiteral("一号库");
+    b.lines().append();
+    b.putGoods(goods);
+    b.lines().setValue(QStringLiteral("Quantity"), quantity);
+    if (price)
+        b.lines().setValue(QStringLiteral("Price"), *price);
+    b.recomputeLine();
+    b.lines().post();
+    ASSERT_TRUE(b.save());
+}
+
+void savePurchase(const QString& goods, double quantity, double price) {
+    saveTrade<stock::PurchaseBill>(QStringLiteral("S1"), QStringLiteral("华东五金"), goods,
+                                   quantity, price);
+}
+
+void saveSale(const QString& goods, double quantity) {
+    saveTrade<stock::SalesBill>(QStringLiteral("C1"), QStringLiteral("利民商店"), goods, quantity);
+}
+
+}  // namespace
+
+TEST_F(BillWindowTest, SaleFoundPagedEditedAndDeleted) {
+    setStock(QStringLiteral("G1"), QStringLiteral("K1"), 10, 3, 30);
+    saveSale(QStringLiteral("G1"), 2);
+    saveSale(QStringLiteral("G1"), 3);
+    TFrmBillOut w;
+    show(&w);
+    next<TFrmFindBill>([](TFrmFindBill& f) {
+        EXPECT_EQ(f.Bills.recordCount(), 2);
+        EXPECT_EQ(f.DBGrid1->columns()->item(2)->title()->caption(), QStringLiteral("客户"));
+        f.Bills.last();
+        QTest::keyClick(f.DBGrid1, Qt::Key_Return);
+    });
+    alt(&w, Qt::Key_F);
+    EXPECT_EQ(w.EditNo->text(), QStringLiteral("XS260105001"));
+    EXPECT_EQ(w.EditPartner->text(), QStringLiteral("利民商店"));
+    QTest::mouseClick(w.BtLast, Qt::LeftButton);
+    EXPECT_EQ(w.EditNo->text(), QStringLiteral("XS260105002"));
+    QTest::mouseClick(w.BtFirst, Qt::LeftButton);
+    EXPECT_EQ(w.EditNo->text(), QStringLiteral("XS260105001"));
+    QTest::mouseClick(w.BtNext, Qt::LeftButton);
+    EXPECT_EQ(w.EditNo->text(), QStringLiteral("XS260105002"));
+
+    // Edit: 3 become 6; the stock gives the difference.
+    alt(&w, Qt::Key_M);
+    ASSERT_EQ(w.BillState(), 2);
+    w.DBGrid1->setFocus();
+    w.DBGrid1->setSelectedIndex(w.DBGrid1->columnByFieldName(QStringLiteral("Quantity"))->index());
+    m_messages.clear();
+    cell(w.DBGrid1, QStringLiteral("6"));
+    EXPECT_EQ(m_messages.texts(), QStringList());  // 8 in stock and 3 saved on this line
+    alt(&w, Qt::Key_S);
+    EXPECT_EQ(w.EditNo->text(), QStringLiteral("XS260105002"));
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).quantity, 2);
+
+    m_messages.answer(0);
+    alt(&w, Qt::Key_D);
+    EXPECT_EQ(count(QStringLiteral("GoodsOut")), 1);
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).quantity, 8);
+    EXPECT_TRUE(w.EditNo->text().isEmpty());
+}
+
+TEST_F(BillWindowTest, PurchaseFoundPagedEditedAndDeleted) {
+    savePurchase(QStringLiteral("G1"), 2, 3);
+    savePurchase(QStringLiteral("G2"), 5, 1.2);
+    savePurchase(QStringLiteral("G3"), 1, 0.5);
+    TFrmBillIn w;
+    show(&w);
+
+    // The finder lists this month's bills, newest first; a number narrows them.
+    QStringList listed;
+    next<TFrmFindBill>([&listed](TFrmFindBill& f) {
+        for (int r = 0; r < f.Bills.recordCount(); ++r)
+            listed << f.Bills.valueAt(r, QStringLiteral("BillNo")).toString();
+        QTest::keyClicks(f.EditBillNo, QStringLiteral("002"));
+        QTest::mouseClick(f.BtQuery, Qt::LeftButton);
+        ASSERT_EQ(f.Bills.recordCount(), 1);
+        QTest::keyClick(f.DBGrid1, Qt::Key_Return);
+    });
+    alt(&w, Qt::Key_F);
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("JH260105003"), QStringLiteral("JH260105002"),
+                                   QStringLiteral("JH260105001")}));
+    EXPECT_EQ(w.EditNo->text(), QStringLiteral("JH260105002"));
+    EXPECT_EQ(lineValues(w.Purchase(), QStringLiteral("GoodsId")), QStringLiteral("G2"));
+    EXPECT_EQ(w.EditPartner->text(), QStringLiteral("华东五金"));
+    EXPECT_EQ(w.EditStorage->text(), QStringLiteral("一号库"));
+    EXPECT_TRUE(w.BtPrint->isEnabled());
+
+    // First, prior, next, last; past the end the window says so and stays.
+    struct Step {
+        QToolButton* button;
+        const char* number;
+        const char* message;
+    };
+    const Step steps[] = {{w.BtFirst, "JH260105001", nullptr},
+                          {w.BtPrior, "JH260105001", "已经是第一张单据!"},
+                          {w.BtNext, "JH260105002", nullptr},
+                          {w.BtLast, "JH260105003", nullptr},
+                          {w.BtNext, "JH260105003", "已经是最后一张单据!"},
+                          {w.BtPrior, "JH260105002", nullptr}};
+    for (const Step& s : steps) {
+        m_messages.clear();
+        QTest::mouseClick(s.button, Qt::LeftButton);
+        EXPECT_EQ(w.EditNo->text(), QString::fromLatin1(s.number)) << s.number;
+        EXPECT_EQ(m_messages.texts(),
+                  s.message ? QStringList{QString::fromUtf8(s.message)} : QStringList());
+    }
+
+    // Edit the quantity of the shown bill by keys and save under the same number.
+    m_messages.clear();
+    alt(&w, Qt::Key_M);
+    ASSERT_EQ(w.BillState(), 2) << m_messages.texts().join(u'|').toStdString();
+    w.DBGrid1->setFocus();
+    w.DBGrid1->setSelectedIndex(w.DBGrid1->columnByFieldName(QStringLiteral("Quantity"))->index());
+    cell(w.DBGrid1, QStringLiteral("7"));
+    alt(&w, Qt::Key_S);
+    EXPECT_EQ(w.BillState(), 0);
+    EXPECT_EQ(w.EditNo->text(), QStringLiteral("JH260105002"));
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("select Quantity from DetailGsIn where BillNo = "
+                                           "'JH260105002'")),
+                     7);
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G2"), QStringLiteral("K1")).quantity, 7);
+
+    // Delete after the question; the window is left empty.
+    m_messages.clear();
+    m_messages.answer(0);
+    alt(&w, Qt::Key_D);
+    EXPECT_EQ(m_messages.texts(), QStringList{QStringLiteral("是否确定删除此单据？")});
+    EXPECT_EQ(count(QStringLiteral("GoodsIn")), 2);
+    EXPECT_FALSE(stock(QStringLiteral("G2"), QStringLiteral("K1")).quantity > 0);
+    EXPECT_TRUE(w.EditNo->text().isEmpty());
+    EXPECT_EQ(w.Purchase().lines().recordCount(), 0);
+}
+
+TEST_F(BillWindowTest, BadLineInputIsRefusedAndChangesNothing) {
+    TFrmBillIn w;
+    show(&w);
+    alt(&w, Qt::Key_A);
+    enter(w.EditPartner, QStringLiteral("S1"));
+    enter(w.EditStorage, QStringLiteral("K1"));
+    w.DBGrid1->setFocus();
+
+    // A code that matches nothing opens the picker with it; cancelled, the line has no goods.
+    QString preset;
+    int candidates = -1;
+    next<TFrmFindGoodsA>([&](TFrmFindGoodsA& p) {
+        preset = p.Edit1->text();
+        candidates = p.ADOQuery1.recordCount();
+        p.BtCancel->click();
+    });
+    QTest::keyClick(w.DBGrid1, Qt::Key_Return);  // a first line
+    cell(w.DBGrid1, QStringLiteral("NOSUCH"));
+    EXPECT_EQ(preset, QStringLiteral("NOSUCH"));
+    EXPECT_EQ(candidates, 0);
+    EXPECT_TRUE(w.Purchase().lines().text(QStringLiteral("GoodsId")).isEmpty());
+    EXPECT_EQ(column(w.DBGrid1), QStringLiteral("GoodsId"));
+
+    cell(w.DBGrid1, QStringLiteral("G1"));
+    ASSERT_EQ(column(w.DBGrid1), QStringLiteral("Quantity"));
+    const QString tooLong(10000, u'备');
+    struct Case {
+        const char* field;
+        QString typed;
+        QString message;
+    };
+    const QList<Case> cases = {
+        {"Quantity", QStringLiteral("abc"), QStringLiteral("'abc' 不是有效的数值")},
+        {"Quantity", QStringLiteral("nan"), QStringLiteral("'nan' 不是有效的数值")},
+        {"Price", QStringLiteral("inf"), QStringLiteral("'inf' 不是有效的数值")},
+        {"Price", QStringLiteral("1e300"), QStringLiteral("数值超出范围!")},
+        {"ReMarks", tooLong, QStringLiteral("备注不能超过200个字符!")},
+    };
+    for (const Case& c : cases) {
+        const QString field = QString::fromLatin1(c.field);
+        const QVariant before = w.Purchase().lines().value(field);
+        w.DBGrid1->setSelectedIndex(w.DBGrid1->columnByFieldName(field)->index());
+        m_messages.clear();
+        cell(w.DBGrid1, c.typed);
+        EXPECT_EQ(m_messages.texts(), QStringList{c.message}) << c.field;
+        EXPECT_EQ(w.Purchase().lines().value(field), before) << c.field;
+        EXPECT_EQ(w.EditSums->text(), QStringLiteral("3.00")) << c.field;
+        // Leave the refused cell as it was.
+        QTest::keyClick(w.DBGrid1->editorShown() ? static_cast<QWidget*>(w.DBGrid1->inplaceEditor())
+                                                 : w.DBGrid1,
+                        Qt::Key_Escape);
+    }
+
+    // A payment that is no number stops the save before anything is written.
+    w.EditPay->setText(QStringLiteral("12abc"));
+    m_messages.clear();
+    alt(&w, Qt::Key_S);
+    EXPECT_EQ(m_messages.texts(), QStringList{QStringLiteral("'12abc' 不是有效的数值")});
+    EXPECT_EQ(w.BillState(), 1);
+    EXPECT_EQ(count(QStringLiteral("GoodsIn")), 0);
+}
+
+TEST_F(BillWindowTest, BillLengthClosedMonthAndFailedSaveKeepTheBillOnScreen) {
+    Login().BillLen = 2;
+    TFrmBillIn w;
+    show(&w);
+    alt(&w, Qt::Key_A);
+    enter(w.EditPartner, QStringLiteral("S1"));
+    enter(w.EditStorage, QStringLiteral("K1"));
+    w.DBGrid1->setFocus();
+
+    // Three ticked goods on a bill of two lines: two lines and a message.
+    pickWithF2({QStringLiteral("G1"), QStringLiteral("G2"), QStringLiteral("G3")});
+    QTest::keyClick(w.DBGrid1, Qt::Key_F5);
+    EXPECT_EQ(lineValues(w.Purchase(), QStringLiteral("GoodsId")), QStringLiteral("G1,G2"));
+    EXPECT_EQ(m_messages.texts(), QStringList{QStringLiteral("单据明细最多2行,不能再增加!")});
+    m_messages.clear();
+    QTest::keyClick(w.DBGrid1, Qt::Key_F4);
+    QTest::keyClick(w.DBGrid1, Qt::Key_Down);
+    EXPECT_EQ(w.Purchase().lines().recordCount(), 2);
+    EXPECT_EQ(m_messages.texts(), QStringList{QStringLiteral("单据明细最多2行,不能再增加!")});
+
+    // A closed month, then a save the database refuses: the bill stays as it was.
+    struct Case {
+        const char* name;
+        QString setup;
+        QString undo;
+        QString message;
+    };
+    const QList<Case> cases = {
+        {"closed month", QStringLiteral("insert into Monstat (Years, Months) values (2026, 1)"),
+         QStringLiteral("delete from Monstat"),
+         QStringLiteral("此月数据已经月结,请将录单日期修改正确!")},
+        {"failed save",
+         QStringLiteral("create trigger FailLine before insert on DetailGsIn "
+                        "when new.GoodsId = 'G2' begin select raise(abort, 'no'); end"),
+         QStringLiteral("drop trigger FailLine"), QStringLiteral("存盘失败！")},
+    };
+    for (const Case& c : cases) {
+        conn().exec(c.setup);
+        m_messages.clear();
+        alt(&w, Qt::Key_S);
+        EXPECT_EQ(m_messages.lastText().section(u'\n', 0, 0), c.message) << c.name;
+        EXPECT_EQ(w.BillState(), 1) << c.name;
+        EXPECT_EQ(w.EditNo->text(), QStringLiteral("新单")) << c.name;
+        EXPECT_EQ(lineValues(w.Purchase(), QStringLiteral("GoodsId")), QStringLiteral("G1,G2"));
+        EXPECT_EQ(lineValues(w.Purchase(), QStringLiteral("Sums")), QStringLiteral("3,1.2"));
+        EXPECT_EQ(count(QStringLiteral("GoodsIn")), 0) << c.name;
+        EXPECT_EQ(count(QStringLiteral("GoodsStock")), 0) << c.name;
+        conn().exec(c.undo);
+    }
+    alt(&w, Qt::Key_S);
+    EXPECT_EQ(w.EditNo->text(), QStringLiteral("JH260105001"));
+}
+
+TEST_F(BillWindowTest, QuotesPercentAndUnderscoreSearchLiterally) {
+    savePurchase(QStringLiteral("G1"), 2, 3);
+    conn().exec(
+        QStringLiteral("insert into Goods (Id, Name, Unit) values ('G_1', '百分%''号', '个')"));
+    TFrmBillIn w;
+    show(&w);
+    for (const QString& text :
+         {QStringLiteral("'"), QStringLiteral("%"), QStringLiteral("_"), QStringLiteral("\"")}) {
+        int bills = -1, goods = -1;
+        next<TFrmFindBill>([&](TFrmFindBill& f) {
+            for (QLineEdit* e : {f.EditBillNo, f.EditGoods, f.EditPartner}) {
+                e->setText(text);
+                QTest::mouseClick(f.BtQuery, Qt::LeftButton);
+                bills = std::max(bills, f.Bills.recordCount());
+                e->clear();
+            }
+            f.BtCancel->click();
+        });
+        alt(&w, Qt::Key_F);
+        alt(&w, Qt::Key_A);
+        w.DBGrid1->setFocus();
+        next<TFrmFindGoodsA>([&](TFrmFindGoodsA& p) {
+            goods = p.ADOQuery1.recordCount();
+            p.BtCancel->click();
+        });
+        QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+        cell(w.DBGrid1, text);
+        EXPECT_EQ(bills, 0) << text.toStdString();
+        // Only the goods whose name holds the very character match it; no code begins with _.
+        EXPECT_EQ(goods, text == QStringLiteral("'") || text == QStringLiteral("%") ? 1 : 0)
+            << text.toStdString();
+        EXPECT_TRUE(m_messages.texts().filter(QStringLiteral("SQL")).isEmpty());
+        alt(&w, Qt::Key_C);
+    }
+}
+
+TEST_F(BillWindowTest, SaleWarnsOfStockAndPriceAndSaves) {
+    setStock(QStringLiteral("G1"), QStringLiteral("K1"), 10, 3, 30);
+    setStock(QStringLiteral("G2"), QStringLiteral("K1"), 8, 1, 8);
+    TFrmBillOut w;
+    show(&w);
+    EXPECT_EQ(w.LbCaption->text(), QStringLiteral("销售出仓单"));
+    alt(&w, Qt::Key_A);
+    enter(w.EditPartner, QStringLiteral("C1"));
+    EXPECT_EQ(w.EditDeliAddr->text(), QStringLiteral("北京路1号"));
+    enter(w.EditStorage, QStringLiteral("K1"));
+    w.DBGrid1->setFocus();
+    pickWithF2({QStringLiteral("G1"), QStringLiteral("G2")});
+    QTest::keyClick(w.DBGrid1, Qt::Key_F5);
+    // The retail price of goods never sold to this client.
+    EXPECT_EQ(lineValues(w.Sales(), QStringLiteral("Price")), QStringLiteral("5,2"));
+
+    // More than the stock: the save's own message, as an error box, while typing.
+    w.Sales().lines().moveTo(0);
+    w.DBGrid1->setSelectedIndex(w.DBGrid1->columnByFieldName(QStringLiteral("Quantity"))->index());
+    m_messages.clear();
+    cell(w.DBGrid1, QStringLiteral("12"));
+    ASSERT_EQ(m_messages.requests().size(), 1) << m_messages.texts().join(u'|').toStdString();
+    EXPECT_EQ(m_messages.lastText(), QStringLiteral("G1 库存数量不足!\n库存为:10,少了2"));
+    EXPECT_EQ(m_messages.requests().last().icon, ui::MsgIcon::Error);
+    m_messages.clear();
+    alt(&w, Qt::Key_S);
+    EXPECT_EQ(m_messages.lastText(), QStringLiteral("G1 库存数量不足!\n库存为:10,少了2"));
+    EXPECT_EQ(w.BillState(), 1);
+
+    // A price below the stock cost warns and stays.
+    w.DBGrid1->setSelectedIndex(w.DBGrid1->columnByFieldName(QStringLiteral("Quantity"))->index());
+    cell(w.DBGrid1, QStringLiteral("4"));
+    w.DBGrid1->setSelectedIndex(w.DBGrid1->columnByFieldName(QStringLiteral("Price"))->index());
+    m_messages.clear();
+    cell(w.DBGrid1, QStringLiteral("2.5"));
+    EXPECT_EQ(m_messages.texts(), QStringList{QStringLiteral("注意:销售价低于成本价!")});
+    EXPECT_EQ(lineValues(w.Sales(), QStringLiteral("Sums")), QStringLiteral("10,2"));
+    shot(&w, QStringLiteral("bill-out"));
+
+    // The Quantity column's menu shows the line's stock in the bill's storage; F8 goes to the
+    // money received.
+    w.DBGrid1->setSelectedIndex(w.DBGrid1->columnByFieldName(QStringLiteral("Quantity"))->index());
+    const QPoint at(5, 5);
+    QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, w.DBGrid1->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(w.DBGrid1->viewport(), &menu);
+    EXPECT_EQ(w.NStock->text(), QStringLiteral("库存数量:10"));
+    w.StockMenu->close();
+    QApplication::setActiveWindow(&w);
+    w.DBGrid1->setFocus();
+    QTest::keyClick(w.DBGrid1, Qt::Key_F8);
+    EXPECT_TRUE(w.EditPay->hasFocus());
+
+    // Receive everything at once into the cash account.
+    QTest::mouseClick(w.BtAllPay, Qt::LeftButton);
+    EXPECT_EQ(w.EditPay->text(), QStringLiteral("12.00"));
+    w.EditAccount->setText(QStringLiteral("现金"));
+    m_messages.clear();
+    alt(&w, Qt::Key_S);
+    EXPECT_EQ(m_messages.texts(), QStringList());
+    EXPECT_EQ(w.EditNo->text(), QStringLiteral("XS260105001"));
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).quantity, 6);
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("select BalanceSum from AccountSet where Id = '现金'")),
+                     1012);
+    EXPECT_EQ(scalar(QStringLiteral("select DeliAddr from GoodsOut")).toString(),
+              QStringLiteral("北京路1号"));
+}
+
+namespace {
+
+// The text pdftotext reads back from a PDF file.
+QString pdfText(const QString& pdf) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!p.waitForFinished(30000))
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+}  // namespace
+
+TEST_F(BillWindowTest, BothBillsPrintToPdfThroughTheirTemplates) {
+    savePurchase(QStringLiteral("G1"), 4, 3);
+    saveSale(QStringLiteral("G1"), 2);
+    // The starting templates shipped beside the program.
+    const QString reports = ReportTemplates::DefaultReportDir();
+    QDir().mkpath(reports);
+    for (const char* f : {"GoodsIn.rmf", "GoodsOut.rmf"})
+        ASSERT_TRUE(QFile::copy(
+            QStringLiteral(JXC_SOURCE_DIR "/resources/report/") + QString::fromLatin1(f),
+            reports + QString::fromLatin1(f)));
+    QTemporaryDir out;
+    struct Case {
+        std::function<std::unique_ptr<TMDIBaseBill>()> make;
+        QStringList expected;
+    };
+    const QList<Case> cases = {
+        {[] { return std::make_unique<TFrmBillIn>(); },
+         {QStringLiteral("进货入仓单"), QStringLiteral("JH260105001"), QStringLiteral("华东五金"),
+          QStringLiteral("螺丝"), QStringLiteral("一号库"), QStringLiteral("12.00")}},
+        {[] { return std::make_unique<TFrmBillOut>(); },
+         {QStringLiteral("销售出仓单"), QStringLiteral("XS260105001"), QStringLiteral("利民商店"),
+          QStringLiteral("螺丝"), QStringLiteral("10.00")}},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<TMDIBaseBill> w = c.make();
+        show(w.get());
+        QTest::mouseClick(w->BtLast, Qt::LeftButton);
+        const QString pdf = out.filePath(w->ModuleCode() + QStringLiteral(".pdf"));
+        // 打印 opens the bill's templates; 报表预览, then 导出PDF into the chosen file.
+        next<TFrmReport>([](TFrmReport& r) {
+            ASSERT_GT(r.Rows().recordCount(), 0);
+            r.BtPreviewClick();
+        });
+        next<print::PreviewDialog>([](print::PreviewDialog& d) {
+            for (QPushButton* b : d.findChildren<QPushButton*>())
+                if (b->text() == QStringLiteral("导出PDF"))
+                    b->click();
+        });
+        m_dialogs.nextFile(pdf);
+        alt(w.get(), Qt::Key_P);
+        EXPECT_EQ(m_messages.texts(), QStringList());
+        const QString text = pdfText(pdf);
+        for (const QString& e : c.expected)
+            EXPECT_TRUE(text.contains(e)) << e.toStdString() << "\n" << text.toStdString();
+        w->close();
+    }
+}
