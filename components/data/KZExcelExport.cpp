@@ -18,9 +18,9 @@ QString TKZExcelExport::ColumnLetters(int number) {
     return office::columnLetters(number);
 }
 
-std::function<void(const QString&)>& TKZExcelExport::opener() {
-    static std::function<void(const QString&)> open = [](const QString& path) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+std::function<bool(const QString&)>& TKZExcelExport::opener() {
+    static std::function<bool(const QString&)> open = [](const QString& path) {
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
     };
     return open;
 }
@@ -125,6 +125,10 @@ void TKZExcelExport::exportGrid(TKZCustomDBGrid* grid) {
         return;
     }
     m_written = path;
-    if (ExcelVisible && opener())
-        opener()(path);
+    // Where no program opens the workbook, the user still learns where it is.
+    if (ExcelVisible && (!opener() || !opener()(path)))
+        ShowMsg(TDefaultIcons::icInformation, QStringLiteral("提示"),
+                QStringLiteral("数据已导出到文件:\n%1\n\n没有找到可以打开此文件的程序，"
+                               "请用电子表格程序打开它。")
+                    .arg(QDir::toNativeSeparators(path)));
 }

@@ -16,7 +16,8 @@ enum TStyleColumnWidth { cwDefault, cwOwnerWidth, cwAutoFit };
 
 // Copies what a grid shows into a new workbook: a title row of the visible columns' captions,
 // then one row per record, typed cells and widths fitted to the texts. The file is opened with
-// the desktop's program for .xlsx files when ExcelVisible is set.
+// the desktop's program for .xlsx files when ExcelVisible is set; where none opens it, a message
+// names the file.
 class TKZExcelExport : public QObject {
     Q_OBJECT
 public:
@@ -41,8 +42,9 @@ public:
     QString writtenFile() const { return m_written; }
 
     static QString ColumnLetters(int number);
-    // Opens a finished workbook; the desktop's default program unless replaced.
-    static std::function<void(const QString& path)>& opener();
+    // Opens a finished workbook; the desktop's default program unless replaced. False when
+    // nothing opened it: the export then shows the file's path in a message.
+    static std::function<bool(const QString& path)>& opener();
 
 private:
     void exportGrid(TKZCustomDBGrid* grid);

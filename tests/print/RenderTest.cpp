@@ -1,7 +1,9 @@
 #include "PrintSupport.h"
+#include "platform/print/PreviewDialog.h"
 #include "platform/print/ReportRenderer.h"
 
 #include <gtest/gtest.h>
+#include <QComboBox>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 
@@ -250,4 +252,30 @@ TEST(Report, AnImageOfTheLargestPageAtTheLargestZoomStaysBounded) {
     ASSERT_FALSE(img.isNull());
     EXPECT_LE(qint64(img.width()) * img.height(), qint64(50e6));
     EXPECT_EQ(img.width(), img.height());
+}
+
+// The preview opens at page width: a landscape page is seen whole across, and stays so while
+// the window is resized, until a fixed zoom is chosen.
+TEST(Preview, OpensAtPageWidth) {
+    print::ReportTemplate t;
+    t.page.width = 297;
+    t.page.height = 210;
+    const print::Report report(t, print::DataSources());
+    print::PreviewDialog dlg(report);
+    dlg.resize(900, 700);
+    dlg.show();
+    auto* zoom = dlg.findChild<QComboBox*>();
+    ASSERT_NE(zoom, nullptr);
+    EXPECT_EQ(zoom->currentText(), QStringLiteral("页宽"));
+    for (int width : {900, 640, 1200}) {
+        dlg.resize(width, 700);
+        const int page = dlg.pageImageSize().width();
+        EXPECT_LE(page, dlg.roomWidth()) << width;
+        EXPECT_GE(page, dlg.roomWidth() - 4) << width;
+    }
+    zoom->setCurrentText(QStringLiteral("100%"));
+    EXPECT_DOUBLE_EQ(dlg.zoom(), 1.0);
+    dlg.resize(700, 700);
+    EXPECT_DOUBLE_EQ(dlg.zoom(), 1.0);
+    EXPECT_NEAR(dlg.pageImageSize().width(), 297 / 25.4 * 96, 1);
 }
