@@ -48,6 +48,8 @@ QWidget* LookUpField(QLineEdit* edit, QPushButton* button, QWidget* parent) {
     row->addWidget(button);
     button->setToolTip(kLookUpHint);
     button->setFixedWidth(24);
+    // Enter walks from field to field; the picker opens from the field (F5, "+") or by mouse.
+    button->setFocusPolicy(Qt::NoFocus);
     return w;
 }
 

@@ -366,12 +366,14 @@ QWidget* TFrmMain::ShowChildForm(const QMetaObject& cls, const std::function<QWi
     sub->setWindowIcon(ProgramIcon());
     sub->show();
     if (!(sub->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized))) {
-        if (w->layout())
-            w->layout()->activate();
         const QSize frame = sub->size() - w->size();
         const QSize room = MdiArea->viewport()->size();
-        // Wide enough for the columns of its grids, never larger than the frame's client area.
-        const QSize inner(wanted.width() + ColumnsWidthShort(w), wanted.height());
+        // The window's own size, then wide enough for the columns of its grids; never larger
+        // than the frame's client area.
+        sub->resize((wanted + frame).boundedTo(room));
+        if (w->layout())
+            w->layout()->activate();
+        const QSize inner(w->width() + ColumnsWidthShort(w), w->height());
         const QSize size = (inner + frame).boundedTo(room);
         sub->resize(size);
         QPoint pos((room.width() - size.width()) / 2, (room.height() - size.height()) / 4);

@@ -1,4 +1,5 @@
 #include "base/AccountSetChooser.h"
+#include "components/data/KZDBGrid.h"
 #include "forms/MyEdit.h"
 #include "masterdata/FrmAccountData.h"
 #include "masterdata/FrmFindPartner.h"
@@ -490,8 +491,9 @@ TEST_F(MainWindowTest, ANewOperatorIsRefusedAdministrationClosingAndCostPrice) {
         for (const QString& h : refused) {
             messages.clear();
             EXPECT_EQ(run(h), !isNew) << h.toStdString();
-            if (isNew)
+            if (isNew) {
                 EXPECT_EQ(messages.lastText(), QStringLiteral("对不起,你没有运行权限!"));
+            }
         }
         EXPECT_EQ(
             DMSystem().CheckRight(QStringLiteral("SysCostPrice"), QStringLiteral("RRun"), false),
