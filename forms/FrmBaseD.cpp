@@ -11,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QBoxLayout>
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -101,11 +102,13 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override {
         if (o != m_edit || e->type() != QEvent::FocusOut || m_busy)
             return false;
-        // Only the user leaving the field is checked; the dialog moving the focus itself (after
-        // a refused save) is not.
+        // Only the user going to another field is checked: not the dialog moving the focus
+        // itself (after a refused save), nor a button (a save refuses the date, a cancel drops
+        // it).
         const Qt::FocusReason why = static_cast<QFocusEvent*>(e)->reason();
-        const bool byUser = why == Qt::TabFocusReason || why == Qt::BacktabFocusReason ||
-                            why == Qt::MouseFocusReason || why == Qt::ShortcutFocusReason;
+        const bool byUser = (why == Qt::TabFocusReason || why == Qt::BacktabFocusReason ||
+                             why == Qt::MouseFocusReason) &&
+                            !qobject_cast<QAbstractButton*>(QApplication::focusWidget());
         if (!byUser || text::isDateTextOrEmpty(m_edit->text()) || !m_edit->window()->isVisible())
             return false;
         m_busy = true;

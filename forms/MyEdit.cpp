@@ -1,8 +1,9 @@
 #include "forms/MyEdit.h"
 
-#include "platform/db/Condition.h"
 #include "platform/db/Connection.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
@@ -40,7 +41,6 @@ void TMyEdit::take(const LookUp& row) {
     m_name = row.name;
     setHint(row.code);
     setText(row.name);
-    Q_EMIT valueChosen();
 }
 
 QList<LookUp> TMyEdit::find(const QString& text, bool* failed) const {
@@ -50,13 +50,11 @@ QList<LookUp> TMyEdit::find(const QString& text, bool* failed) const {
         const QString table = m_conn->checkedTable(TableName);
         const QString code = m_conn->checkedColumn(table, CodeColumn);
         const QString name = m_conn->checkedColumn(table, NameColumn);
-        db::Condition where(Where, WhereValues);
-        where.andWith(db::Condition(
-            code + QStringLiteral(" = ? or ") + name + QStringLiteral(" = ?"), {text, text}));
-        QSqlQuery q = m_conn->exec(QStringLiteral("select ") + code + QStringLiteral(", ") + name +
-                                       QStringLiteral(" from ") + table + where.whereClause() +
-                                       QStringLiteral(" limit 2"),
-                                   where.values());
+        QSqlQuery q =
+            m_conn->exec(QStringLiteral("select ") + code + QStringLiteral(", ") + name +
+                             QStringLiteral(" from ") + table + QStringLiteral(" where ") + code +
+                             QStringLiteral(" = ? or ") + name + QStringLiteral(" = ? limit 2"),
+                         {text, text});
         while (q.next())
             rows.append({q.value(0).toString(), q.value(1).toString()});
     } catch (const db::DbError&) {
@@ -94,8 +92,12 @@ void TMyEdit::lookUp() {
 }
 
 void TMyEdit::settle() {
-    if (hasFocus())
+    if (TableName.isEmpty())
+        return;
+    if (hasFocus() || (text() != m_name && text() != Hint()))
         lookUp();
+    else
+        setText(m_name);
 }
 
 void TMyEdit::pick() {
@@ -125,8 +127,10 @@ void TMyEdit::focusInEvent(QFocusEvent* e) {
 void TMyEdit::focusOutEvent(QFocusEvent* e) {
     const bool leaving =
         e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason;
+    // A button taking the focus (保存, 取消) decides itself whether the text is settled.
+    const bool toButton = Picker && qobject_cast<QAbstractButton*>(QApplication::focusWidget());
     QLineEdit::focusOutEvent(e);
-    if (leaving)
+    if (leaving && !toButton)
         lookUp();
 }
 

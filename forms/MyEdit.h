@@ -15,7 +15,8 @@ class Connection;
 // its code in the tooltip (the "hint"); on entering again it shows the code.
 // With a Picker, text that is not exactly one row opens the picker with that text, and closing
 // the picker without a choice puts the field back as it was, so a name is never kept without
-// its code. F5 and the keypad "+" open the picker as well.
+// its code. F5 and the keypad "+" open the picker as well. Leaving the field for a button leaves
+// the decision to the button: a save settles the field, a cancel drops it.
 class TMyEdit : public QLineEdit {
     Q_OBJECT
 public:
@@ -36,9 +37,6 @@ public:
     // The columns the look-up compares the text with.
     QString CodeColumn = QStringLiteral("Id");
     QString NameColumn = QStringLiteral("Name");
-    // Rows the look-up may find besides code and name: a condition with "?" and its values.
-    QString Where;
-    QVariantList WhereValues;
     PickerFn Picker;
 
     void setAConnection(const db::Connection* conn) { m_conn = conn; }
@@ -58,14 +56,11 @@ public:
 
     // Runs the look-up of leaving the field on the current text.
     void lookUp();
-    // Settles typed text that was not looked up yet (a save while the field has the focus).
+    // Settles typed text that was not looked up yet (a save pressed before the field was left
+    // for another field).
     void settle();
     // Opens the picker with the field's text; a choice replaces the row, none keeps it.
     void pick();
-
-Q_SIGNALS:
-    // The row shown changed through the look-up or the picker.
-    void valueChosen();
 
 protected:
     void focusInEvent(QFocusEvent* e) override;

@@ -147,6 +147,35 @@ TEST_F(EntryFields, GoodsLookUpsKeepCodeAndNameTogether) {
               QStringLiteral("S3|同名|0101|笔类"));
 }
 
+// Leaving a look-up field for a button lets the button decide: 取消退出 drops the text without a
+// picker, 保存退出 settles it before the save.
+TEST_F(EntryFields, ButtonsDecideOverTextLeftInALookUpField) {
+    TFrmGoodsData list;
+    list.show();
+    next<TFrmGoodsDataEdit>([](TFrmGoodsDataEdit& d) {
+        d.EditSupplier->setFocus();
+        Type(d.EditSupplier, QStringLiteral("yt"));
+        QTest::mouseClick(d.BtCancelExit, Qt::LeftButton);
+    });
+    list.BtAdd->click();
+    EXPECT_TRUE(presets.isEmpty());
+    next<TFrmGoodsDataEdit>([](TFrmGoodsDataEdit& d) {
+        d.EditId->setText(QStringLiteral("N2"));
+        d.EditName->setText(QStringLiteral("橡皮"));
+        d.EditSupplier->setFocus();
+        Type(d.EditSupplier, QStringLiteral("华东文具"));
+        QTest::mouseClick(d.BtSaveExit, Qt::LeftButton);
+    });
+    list.BtAdd->click();
+    EXPECT_TRUE(presets.isEmpty());
+    EXPECT_EQ(biz()
+                  .scalar(QStringLiteral("select Supplier || '|' || SupplierName from Goods "
+                                         "where Id = 'N2'"))
+                  .toString(),
+              QStringLiteral("S1|华东文具"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Goods")), 1);
+}
+
 TEST_F(EntryFields, ClientCategoryTypedByHandIsChosenAndShownAgain) {
     TFrmPartnerData list(PartnerRecord::Kind::Client);
     list.show();
