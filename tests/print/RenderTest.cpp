@@ -1,10 +1,13 @@
 #include "PrintSupport.h"
 #include "platform/print/PreviewDialog.h"
 #include "platform/print/ReportRenderer.h"
+#include "platform/ui/DialogRunner.h"
 
 #include <gtest/gtest.h>
 #include <QComboBox>
+#include <QDir>
 #include <QJsonDocument>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 using namespace print;
@@ -278,4 +281,12 @@ TEST(Preview, OpensAtPageWidth) {
     dlg.resize(700, 700);
     EXPECT_DOUBLE_EQ(dlg.zoom(), 1.0);
     EXPECT_NEAR(dlg.pageImageSize().width(), 297 / 25.4 * 96, 1);
+
+    // 导出PDF asks for the file starting in the user's documents (or home) folder.
+    ui::ScriptedDialogs dialogs;
+    EXPECT_FALSE(print::exportReportPdf(report, &dlg));
+    ASSERT_EQ(dialogs.fileDirs().size(), 1);
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    EXPECT_TRUE(dialogs.fileDirs()[0] == documents || dialogs.fileDirs()[0] == QDir::homePath())
+        << dialogs.fileDirs()[0].toStdString();
 }
