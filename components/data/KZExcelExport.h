@@ -42,9 +42,11 @@ public:
     QString writtenFile() const { return m_written; }
 
     static QString ColumnLetters(int number);
-    // Opens a finished workbook; the desktop's default program unless replaced. False when
-    // nothing opened it: the export then shows the file's path in a message.
-    static std::function<bool(const QString& path)>& opener();
+    // Opens a finished workbook; the desktop's default program unless replaced. Where nothing
+    // opens it, a message names the file.
+    static std::function<void(const QString& path)>& opener();
+    // How the default opener asks the desktop; false when no program opened the file.
+    static std::function<bool(const QString& path)>& desktopOpen();
 
 private:
     void exportGrid(TKZCustomDBGrid* grid);

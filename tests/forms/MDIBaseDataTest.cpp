@@ -330,8 +330,8 @@ TEST_F(ListBaseTest, NothingToPrintOrNoTemplateIsSaidNotFailed) {
 // Where no program opens the workbook, a message names the file; each export writes its own.
 TEST_F(ListBaseTest, ExportNamesTheFileWhenNothingOpensIt) {
     Open();
-    const auto opener = TKZExcelExport::opener();
-    TKZExcelExport::opener() = [](const QString&) { return false; };
+    const auto desktop = TKZExcelExport::desktopOpen();
+    TKZExcelExport::desktopOpen() = [](const QString&) { return false; };
     QStringList written;
     for (int i = 0; i < 2; ++i) {
         ASSERT_TRUE(frm->OpenPrintMenu());
@@ -343,7 +343,7 @@ TEST_F(ListBaseTest, ExportNamesTheFileWhenNothingOpensIt) {
         EXPECT_TRUE(QFileInfo(written.last()).isFile()) << text.toStdString();
         EXPECT_TRUE(written.last().endsWith(QStringLiteral(".xlsx")));
     }
-    TKZExcelExport::opener() = opener;
+    TKZExcelExport::desktopOpen() = desktop;
     EXPECT_NE(written[0], written[1]);
     for (const QString& f : written)
         QFile::remove(f);
@@ -353,10 +353,7 @@ TEST_F(ListBaseTest, ExportsTheGridToExcel) {
     Open();
     QString written;
     const auto opener = TKZExcelExport::opener();
-    TKZExcelExport::opener() = [&](const QString& path) {
-        written = path;
-        return true;
-    };
+    TKZExcelExport::opener() = [&](const QString& path) { written = path; };
     ClickTitle(0);
     ClickTitle(0);  // descending: the workbook follows the grid
     ASSERT_TRUE(frm->OpenPrintMenu());
