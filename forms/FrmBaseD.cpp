@@ -1,21 +1,32 @@
 #include "forms/FrmBaseD.h"
 
+#include "base/Function.h"
 #include "base/LoginContext.h"
+#include "components/controls/KZNumberInput.h"
 #include "components/controls/KZUtils.h"
+#include "platform/text/DateText.h"
+#include "platform/text/NumberFormat.h"
 #include "platform/ui/MessageService.h"
+#include "platform/ui/Translations.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QBoxLayout>
+#include <QCalendarWidget>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
 #include <QTextEdit>
 #include <QUrl>
 
@@ -76,7 +87,79 @@ QDateEdit* MakeDateEdit(const QString& name, QWidget* parent) {
     d->setObjectName(name);
     d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     d->setCalendarPopup(true);
+    d->setLocale(ui::ChineseLocale());
+    d->calendarWidget()->setLocale(ui::ChineseLocale());
     return d;
+}
+
+namespace {
+// Checks a date field when the user leaves it.
+class DateFieldGuard : public QObject {
+public:
+    explicit DateFieldGuard(QLineEdit* edit) : QObject(edit), m_edit(edit) {}
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (o != m_edit || e->type() != QEvent::FocusOut || m_busy)
+            return false;
+        // Only the user going to another field is checked: not the dialog moving the focus
+        // itself (after a refused save), nor a button (a save refuses the date, a cancel drops
+        // it).
+        const Qt::FocusReason why = static_cast<QFocusEvent*>(e)->reason();
+        const bool byUser = (why == Qt::TabFocusReason || why == Qt::BacktabFocusReason ||
+                             why == Qt::MouseFocusReason) &&
+                            !qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+        if (!byUser || text::isDateTextOrEmpty(m_edit->text()) || !m_edit->window()->isVisible())
+            return false;
+        m_busy = true;
+        ShowInfo(text::badDateMessage());
+        m_edit->setFocus();
+        m_edit->selectAll();
+        m_busy = false;
+        return false;
+    }
+
+private:
+    QLineEdit* m_edit;
+    bool m_busy = false;
+};
+}  // namespace
+
+namespace {
+// Writes a typed number with the field's decimals when the user leaves it.
+class NumberFieldFormat : public QObject {
+public:
+    NumberFieldFormat(QLineEdit* edit, int decimals)
+        : QObject(edit), m_edit(edit), m_format(DecimalDisplayFormat(decimals)) {}
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (o != m_edit || e->type() != QEvent::FocusOut)
+            return false;
+        bool ok = false;
+        const double v = QLocale::c().toDouble(m_edit->text().trimmed(), &ok);
+        if (ok)
+            m_edit->setText(text::formatFloat(m_format, v));
+        return false;
+    }
+
+private:
+    QLineEdit* m_edit;
+    QString m_format;
+};
+}  // namespace
+
+void SetNumberField(QLineEdit* edit, int decimals) {
+    SetNumberInput(edit);
+    edit->installEventFilter(new NumberFieldFormat(edit, decimals));
+}
+
+void SetDateField(QLineEdit* edit) {
+    edit->setPlaceholderText(QStringLiteral("年-月-日"));
+    edit->setMaxLength(10);
+    edit->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9]{0,4}(-[0-9]{0,2}(-[0-9]{0,2})?)?")), edit));
+    edit->installEventFilter(new DateFieldGuard(edit));
 }
 
 bool IsEnterKey(const QEvent* e) {
@@ -112,9 +195,11 @@ bool TFrmBaseD::FormKeyDown(QKeyEvent* e) {
         OpenHelpFile();
         return true;
     }
-    // Enter on a focused button presses it (the system's buttons are never default buttons).
+    // Enter on a focused button presses it (the system's buttons are never default buttons);
+    // a check box is only passed, never toggled by Enter.
     if (IsEnterKey(e)) {
-        if (auto* b = qobject_cast<QAbstractButton*>(focusWidget())) {
+        auto* b = qobject_cast<QAbstractButton*>(focusWidget());
+        if (b && !qobject_cast<QCheckBox*>(b) && !qobject_cast<QRadioButton*>(b)) {
             b->click();
             return true;
         }

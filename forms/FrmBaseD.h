@@ -46,7 +46,15 @@ QPushButton* MakeButton(const QString& name, const QString& text, QWidget* paren
 // Adds a row of buttons, right-aligned, to a layout.
 void AddButtonRow(QBoxLayout* layout, const QList<QPushButton*>& buttons);
 class QDateEdit;
-// A named date picker showing yyyy-MM-dd with a drop-down calendar, set to today.
+class QLineEdit;
+// A named date picker showing yyyy-MM-dd with a drop-down calendar in Chinese, set to today.
 QDateEdit* MakeDateEdit(const QString& name, QWidget* parent);
+// A text field that holds a date as yyyy-MM-dd or nothing: its empty form reads "年-月-日", it
+// takes digits and "-" only, and leaving it with an impossible date shows a message and keeps
+// the focus in it.
+void SetDateField(QLineEdit* edit);
+// A text field that holds a quantity, price or amount: takes a number, right-aligned, and shows
+// it with the decimals given (DecimalDisplayFormat) as soon as the user leaves it.
+void SetNumberField(QLineEdit* edit, int decimals);
 // True for a key press of Enter or Return.
 bool IsEnterKey(const QEvent* e);

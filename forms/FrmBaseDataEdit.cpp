@@ -3,6 +3,7 @@
 #include "base/DataModules.h"
 #include "base/LoginContext.h"
 #include "base/NextCode.h"
+#include "forms/MyEdit.h"
 #include "forms/RecordEditor.h"
 #include "platform/data/DataSetModel.h"
 
@@ -111,7 +112,9 @@ void TFrmBaseDataEdit::Bind(QWidget* control, const QString& field) {
 void TFrmBaseDataEdit::ShowRow() {
     for (const auto& [w, field] : m_bound) {
         const QVariant v = DSEdit->value(field);
-        if (auto* e = qobject_cast<QLineEdit*>(w))
+        if (auto* look = qobject_cast<TMyEdit*>(w))
+            look->setCode(v.toString());
+        else if (auto* e = qobject_cast<QLineEdit*>(w))
             e->setText(displayText(*DSEdit, field, v));
         else if (auto* c = qobject_cast<QComboBox*>(w))
             c->setCurrentText(v.toString());
@@ -124,7 +127,10 @@ void TFrmBaseDataEdit::ShowRow() {
 
 void TFrmBaseDataEdit::StoreControls() {
     for (const auto& [w, field] : m_bound) {
-        if (auto* e = qobject_cast<QLineEdit*>(w))
+        if (auto* look = qobject_cast<TMyEdit*>(w)) {
+            look->settle();
+            DSEdit->setValue(field, look->Hint());
+        } else if (auto* e = qobject_cast<QLineEdit*>(w))
             DSEdit->setValue(field, e->text());
         else if (auto* c = qobject_cast<QComboBox*>(w))
             DSEdit->setValue(field, c->currentText());
@@ -138,6 +144,10 @@ void TFrmBaseDataEdit::StoreControls() {
 void TFrmBaseDataEdit::InitForm() {
     TFrmBaseD::InitForm();
     SetImeNames(this);
+    // Look-up fields search the rows of the connection the dialog writes.
+    for (TMyEdit* look : findChildren<TMyEdit*>())
+        if (!look->AConnection())
+            look->setAConnection(&Conn());
     for (QWidget* w : findChildren<QWidget*>())
         w->installEventFilter(this);
     SetBackground(this, colors::cream());
@@ -233,12 +243,15 @@ void TFrmBaseDataEdit::done(int r) {
 }
 
 bool TFrmBaseDataEdit::arrowMovesFocus(QKeyEvent* e) {
-    // Runs after FormKeyDown, which has pressed a focused button already.
+    // Runs after FormKeyDown, which has pressed a focused button already. Focus moved by keys
+    // is drawn as keyboard focus (a check box shows its frame).
     if (IsEnterKey(e) || e->key() == Qt::Key_Down) {
+        setAttribute(Qt::WA_KeyboardFocusChange);
         focusNextChild();
         return true;
     }
     if (e->key() == Qt::Key_Up) {
+        setAttribute(Qt::WA_KeyboardFocusChange);
         focusPreviousChild();
         return true;
     }

@@ -58,7 +58,7 @@ public:
 
     // Binds a control on Panel1 to a field of DSEdit: line edits, combo boxes, plain-text edits
     // and check boxes show the current row and are written back before each save. A line edit
-    // shows a number in its field's display format.
+    // shows a number in its field's display format; a look-up field (TMyEdit) holds the code.
     void Bind(QWidget* control, const QString& field);
     // Shows the current row of DSEdit in the bound controls.
     void ShowRow();

@@ -2,6 +2,10 @@
 
 #include "platform/db/Connection.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QSqlQuery>
 
@@ -14,35 +18,130 @@ void TMyEdit::setBorderType(TBorderType t) {
     update();
 }
 
-void TMyEdit::lookUp() {
-    if (TableName.isEmpty() || !m_conn)
-        return;
+void TMyEdit::setValue(const LookUp& row) {
+    m_name = row.name;
+    setHint(row.code);
+    setText(hasFocus() && !TableName.isEmpty() ? row.code : row.name);
+}
+
+void TMyEdit::setCode(const QString& code) {
+    LookUp row{code, code};
+    if (!code.isEmpty() && m_conn && !TableName.isEmpty()) {
+        bool failed = false;
+        for (const LookUp& r : find(code, &failed))
+            if (r.code.compare(code, Qt::CaseInsensitive) == 0) {
+                row = r;
+                break;
+            }
+    }
+    setValue(row);
+}
+
+void TMyEdit::take(const LookUp& row) {
+    m_name = row.name;
+    setHint(row.code);
+    setText(row.name);
+}
+
+QList<LookUp> TMyEdit::find(const QString& text, bool* failed) const {
+    QList<LookUp> rows;
+    *failed = false;
     try {
         const QString table = m_conn->checkedTable(TableName);
-        QSqlQuery q = m_conn->exec(QStringLiteral("select Id, Name from ") + table +
-                                       QStringLiteral(" where Id = ? or Name = ? limit 1"),
-                                   {text(), text()});
-        if (q.next()) {
-            setHint(q.value(0).toString());
-            setText(q.value(1).toString());
-        } else {
-            setHint(QString());
-            setText(QString());
-        }
+        const QString code = m_conn->checkedColumn(table, CodeColumn);
+        const QString name = m_conn->checkedColumn(table, NameColumn);
+        QSqlQuery q =
+            m_conn->exec(QStringLiteral("select ") + code + QStringLiteral(", ") + name +
+                             QStringLiteral(" from ") + table + QStringLiteral(" where ") + code +
+                             QStringLiteral(" = ? or ") + name + QStringLiteral(" = ? limit 2"),
+                         {text, text});
+        while (q.next())
+            rows.append({q.value(0).toString(), q.value(1).toString()});
     } catch (const db::DbError&) {
-        // A failed look-up leaves text and code as they were.
+        *failed = true;
     }
+    return rows;
+}
+
+void TMyEdit::lookUp() {
+    if (TableName.isEmpty() || !m_conn || m_busy)
+        return;
+    const QString typed = text();
+    if (Picker && typed.isEmpty()) {
+        take({});
+        return;
+    }
+    // A row left as it was stays, even when its name is not unique.
+    if (Picker && !Hint().isEmpty() && (typed == Hint() || typed == m_name)) {
+        setText(m_name);
+        return;
+    }
+    bool failed = false;
+    const QList<LookUp> rows = find(typed, &failed);
+    if (failed)
+        return;  // a failed look-up leaves text and code as they were
+    if (rows.size() == 1 || (!rows.isEmpty() && !Picker)) {
+        take(rows.first());
+        return;
+    }
+    if (!Picker) {
+        take({});
+        return;
+    }
+    pick();
+}
+
+void TMyEdit::settle() {
+    if (TableName.isEmpty())
+        return;
+    if (hasFocus() || (text() != m_name && text() != Hint()))
+        lookUp();
+    else
+        setText(m_name);
+}
+
+void TMyEdit::pick() {
+    if (!Picker || m_busy)
+        return;
+    const LookUp before{Hint(), m_name};
+    // An untouched field opens the picker on its code, typed text on that text.
+    const bool untouched = text() == before.code || text() == before.name;
+    m_busy = true;
+    const std::optional<LookUp> chosen = Picker(untouched ? before.code : text(), !untouched);
+    m_busy = false;
+    if (chosen && !chosen->code.isEmpty())
+        take(*chosen);
+    else
+        setValue(before);
 }
 
 void TMyEdit::focusInEvent(QFocusEvent* e) {
-    if (!TableName.isEmpty())
+    // Back from the picker or a message box the field was never left.
+    const bool returning =
+        e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason;
+    if (!TableName.isEmpty() && !returning && !m_busy)
         setText(Hint());
     QLineEdit::focusInEvent(e);
 }
 
 void TMyEdit::focusOutEvent(QFocusEvent* e) {
-    lookUp();
+    const bool leaving =
+        e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason;
+    // A button taking the focus (保存, 取消) decides itself whether the text is settled.
+    const bool toButton = Picker && qobject_cast<QAbstractButton*>(QApplication::focusWidget());
     QLineEdit::focusOutEvent(e);
+    if (leaving && !toButton)
+        lookUp();
+}
+
+void TMyEdit::keyPressEvent(QKeyEvent* e) {
+    const bool opens = e->key() == Qt::Key_F5 ||
+                       (e->key() == Qt::Key_Plus && e->modifiers().testFlag(Qt::KeypadModifier));
+    if (Picker && opens) {
+        pick();
+        return;
+    }
+    QLineEdit::keyPressEvent(e);
 }
 
 void TMyEdit::paintEvent(QPaintEvent* e) {

@@ -17,7 +17,7 @@ TFrmAccountDataEdit::TFrmAccountDataEdit(QWidget* parent)
     AddCode(QStringLiteral("帐户名称:"));
     EditBalance = AddLine(QStringLiteral("金额:"), QStringLiteral("EditBalance"),
                           QStringLiteral("BalanceSum"));
-    SetNumberInput(EditBalance);
+    SetNumberField(EditBalance, Login().SumDeci);
     CodeFixedOnEdit = true;  // bills name the account by its name
     resize(340, 170);
 }
@@ -44,6 +44,7 @@ TFrmAccountData::TFrmAccountData(QWidget* parent)
 
 void TFrmAccountData::InitForm() {
     TMDIBaseData::InitForm();
+    SetDecimalColumns(Data(), {QStringLiteral("BalanceSum")}, Login().SumDeci);
     OpenData(QStringLiteral("select * from FirstAccount order by Id"));
     HelpTopic = QStringLiteral("other.htm");
     BtEdit->setEnabled(!Login().AnyMonthClosed);

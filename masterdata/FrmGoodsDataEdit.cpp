@@ -1,8 +1,10 @@
 #include "masterdata/FrmGoodsDataEdit.h"
 
+#include "base/DataModules.h"
 #include "base/Function.h"
 #include "base/LoginContext.h"
 #include "components/controls/KZNumberInput.h"
+#include "forms/MyEdit.h"
 #include "masterdata/FrmSortData.h"
 #include "masterdata/GoodsRecord.h"
 #include "platform/data/DataSet.h"
@@ -46,6 +48,8 @@ QWidget* LookUpField(QLineEdit* edit, QPushButton* button, QWidget* parent) {
     row->addWidget(button);
     button->setToolTip(kLookUpHint);
     button->setFixedWidth(24);
+    // Enter walks from field to field; the picker opens from the field (F5, "+") or by mouse.
+    button->setFocusPolicy(Qt::NoFocus);
     return w;
 }
 
@@ -59,10 +63,6 @@ void AddPair(QGridLayout* grid, int index, const QString& label, QWidget* field)
     grid->addWidget(field, row, col + 1);
 }
 
-bool OpensLookUp(const QKeyEvent* e) {
-    return e->key() == Qt::Key_F5 ||
-           (e->key() == Qt::Key_Plus && e->modifiers().testFlag(Qt::KeypadModifier));
-}
 }  // namespace
 
 TFrmGoodsDataEdit::TFrmGoodsDataEdit(QWidget* parent)
@@ -81,9 +81,29 @@ TFrmGoodsDataEdit::TFrmGoodsDataEdit(QWidget* parent)
     EditPackage = MakeEdit(QStringLiteral("EditPackage"), basic, 50);
     EditPositions = MakeEdit(QStringLiteral("EditPositions"), basic, 50);
     EditFactory = MakeEdit(QStringLiteral("EditFactory"), basic, 30);
-    EditSort = MakeEdit(QStringLiteral("EditSort"), basic, 50);
+    EditSort = new TMyEdit(basic);
+    EditSort->setObjectName(QStringLiteral("EditSort"));
+    EditSort->TableName = QStringLiteral("GoodsSort");
+    EditSort->CodeColumn = QStringLiteral("sKey");
+    EditSort->NameColumn = QStringLiteral("SortName");
+    EditSort->Picker = [](const QString& text, bool) -> std::optional<LookUp> {
+        const CategoryChoice c = PickCategory(QStringLiteral("Goods"), text);
+        if (c.key.isEmpty())
+            return std::nullopt;
+        return LookUp{c.key, c.name};
+    };
     BtSort = MakeButton(QStringLiteral("BtSort"), QStringLiteral("…"), basic);
-    EditSupplier = MakeEdit(QStringLiteral("EditSupplier"), basic, 100);
+    EditSupplier = new TMyEdit(basic);
+    EditSupplier->setObjectName(QStringLiteral("EditSupplier"));
+    EditSupplier->TableName = QStringLiteral("Supplier");
+    EditSupplier->Picker = [](const QString& text, bool) -> std::optional<LookUp> {
+        if (!SupplierPicker())
+            return std::nullopt;
+        const LookUp s = SupplierPicker()(text);
+        if (s.code.isEmpty())
+            return std::nullopt;
+        return s;
+    };
     BtSupplier = MakeButton(QStringLiteral("BtSupplier"), QStringLiteral("…"), basic);
     EditBarcode = MakeEdit(QStringLiteral("EditBarcode"), basic, 20);
     int i = 0;
@@ -110,7 +130,8 @@ TFrmGoodsDataEdit::TFrmGoodsDataEdit(QWidget* parent)
     auto* otherGrid = new QGridLayout(others);
     auto number = [this](const QString& column, QWidget* box) {
         auto* e = MakeEdit(QStringLiteral("Edit") + column, box);
-        SetNumberInput(e);
+        const bool quantity = column.endsWith(QStringLiteral("Quantity"));
+        SetNumberField(e, quantity ? Login().QuantDeci : Login().PriceDeci);
         m_numbers.append({e, column});
         return e;
     };
@@ -182,7 +203,7 @@ GoodsRecord& TFrmGoodsDataEdit::record() {
 void TFrmGoodsDataEdit::InitForm() {
     TFrmBaseDataEdit::InitForm();
     // Codes are typed without the input method.
-    for (QLineEdit* e : {EditId, EditId1, EditSupplier})
+    for (QLineEdit* e : {EditId, EditId1, static_cast<QLineEdit*>(EditSupplier)})
         e->setProperty("imeName", QString());
     EditId->setFocus();
 }
@@ -218,13 +239,15 @@ bool TFrmGoodsDataEdit::SaveAndAdd() {
 }
 
 void TFrmGoodsDataEdit::storeFields() {
+    EditSort->settle();
+    EditSupplier->settle();
     StoreControls();
     for (const auto& [edit, column] : m_numbers) {
         const QString t = edit->text().trimmed();
         DSEdit->setValue(column, NumberFieldValue(t));
     }
-    record().category = {EditSort->toolTip(), EditSort->text()};
-    record().supplier = {EditSupplier->toolTip(), EditSupplier->text()};
+    record().category = EditSort->value();
+    record().supplier = EditSupplier->value();
 }
 
 void TFrmGoodsDataEdit::showFields() {
@@ -237,10 +260,8 @@ void TFrmGoodsDataEdit::showFields() {
                           ? QString()
                           : text::formatFloat(isQuantity ? quantity : price, v.toDouble()));
     }
-    EditSort->setText(record().category.name);
-    EditSort->setToolTip(record().category.code);
-    EditSupplier->setText(record().supplier.name);
-    EditSupplier->setToolTip(record().supplier.code);
+    EditSort->setValue(record().category);
+    EditSupplier->setValue(record().supplier);
 }
 
 void TFrmGoodsDataEdit::leaveCode() {
@@ -267,33 +288,16 @@ void TFrmGoodsDataEdit::leaveNumber(QLineEdit* edit) {
 }
 
 void TFrmGoodsDataEdit::SortClick() {
-    // Closing the tree without a choice empties the category.
-    const CategoryChoice c = PickCategory(QStringLiteral("Goods"));
-    EditSort->setText(c.name);
-    EditSort->setToolTip(c.key);
+    // Closing the tree without a choice keeps the category.
+    EditSort->pick();
 }
 
 void TFrmGoodsDataEdit::SupplierClick() {
-    if (SupplierPicker()) {
-        const LookUp s = SupplierPicker()(EditSupplier->toolTip());
-        if (!s.code.isEmpty()) {
-            EditSupplier->setText(s.name);
-            EditSupplier->setToolTip(s.code);
-        }
-    }
+    EditSupplier->pick();
     EditSupplier->setFocus();
 }
 
 bool TFrmGoodsDataEdit::eventFilter(QObject* o, QEvent* e) {
-    if (e->type() == QEvent::KeyPress && (o == EditSort || o == EditSupplier) &&
-        OpensLookUp(static_cast<QKeyEvent*>(e))) {
-        // Handled here, so the "+" is not typed into the field.
-        if (o == EditSort)
-            SortClick();
-        else
-            SupplierClick();
-        return true;
-    }
     if (e->type() == QEvent::FocusOut) {
         const Qt::FocusReason why = static_cast<QFocusEvent*>(e)->reason();
         // Another window taking the focus is not leaving the field.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "forms/FrmBaseDataEdit.h"
+#include "forms/MyEdit.h"
 #include "masterdata/MasterRecord.h"
 
 #include <functional>
@@ -31,9 +32,9 @@ public:
     QLineEdit* EditPackage;
     QLineEdit* EditPositions;
     QLineEdit* EditFactory;
-    QLineEdit* EditSort;  // category name; its key in the hint
+    TMyEdit* EditSort;  // category name; its key in the hint
     QPushButton* BtSort;
-    QLineEdit* EditSupplier;  // supplier name; its code in the hint
+    TMyEdit* EditSupplier;  // supplier name; its code in the hint
     QPushButton* BtSupplier;
     QLineEdit* EditBarcode;
     QLineEdit* EditInPrice;

@@ -1,6 +1,7 @@
 #include "masterdata/FrmOperationerData.h"
 
 #include "base/DataModules.h"
+#include "forms/MyEdit.h"
 #include "masterdata/FrmDepartmentData.h"
 #include "masterdata/OperationerRecord.h"
 #include "platform/data/DataSet.h"
@@ -13,7 +14,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -37,8 +37,20 @@ TFrmOperationerDataEdit::TFrmOperationerDataEdit(QWidget* parent)
     auto* dept = new QWidget(Group);
     auto* row = new QHBoxLayout(dept);
     row->setContentsMargins(0, 0, 0, 0);
-    EditDepartment = new QLineEdit(dept);
+    EditDepartment = new TMyEdit(dept);
     EditDepartment->setObjectName(QStringLiteral("EditDepartment"));
+    EditDepartment->TableName = QStringLiteral("Department");
+    EditDepartment->NameColumn = QStringLiteral("Id");
+    EditDepartment->Picker = [this](const QString& text, bool typed) -> std::optional<LookUp> {
+        TFrmFindDepartment picker(this);
+        picker.SelectedId = text;
+        if (typed)
+            picker.TypedText = text;
+        ui::DialogRunner::instance().exec(&picker);
+        if (picker.SelectedId.isEmpty())
+            return std::nullopt;
+        return LookUp{picker.SelectedId, picker.SelectedId};
+    };
     SpeedButton2 = new QToolButton(dept);
     SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
     SpeedButton2->setText(QStringLiteral("…"));
@@ -65,15 +77,12 @@ TFrmOperationerDataEdit::TFrmOperationerDataEdit(QWidget* parent)
                           QStringLiteral("管理人员"), QStringLiteral("其他人员")});
     Bind(EditType, QStringLiteral("Type"));
     // Dates are kept as yyyy-MM-dd text; a box may stay empty.
-    const QRegularExpression date(QStringLiteral("(\\d{4}-\\d{2}-\\d{2})?"));
     EditInDate = AddLine(QStringLiteral("入职日期:"), QStringLiteral("EditInDate"),
                          QStringLiteral("InDate"));
     EditContractDate = AddLine(QStringLiteral("合同日期:"), QStringLiteral("EditContractDate"),
                                QStringLiteral("ContractDate"));
-    for (QLineEdit* e : {EditInDate, EditContractDate}) {
-        e->setValidator(new QRegularExpressionValidator(date, e));
-        e->setPlaceholderText(QStringLiteral("yyyy-MM-dd"));
-    }
+    for (QLineEdit* e : {EditInDate, EditContractDate})
+        SetDateField(e);
     ChkStop = new QCheckBox(QStringLiteral("停用"), Group);
     ChkStop->setObjectName(QStringLiteral("ChkStop"));
     Form()->addRow(QString(), ChkStop);
@@ -90,13 +99,8 @@ std::unique_ptr<MasterRecord> TFrmOperationerDataEdit::MakeRecord(RecordEditor& 
 }
 
 void TFrmOperationerDataEdit::SpeedButton2Click() {
-    TFrmFindDepartment picker(this);
-    picker.SelectedId = EditDepartment->text();
-    ui::DialogRunner::instance().exec(&picker);
-    if (!picker.SelectedId.isEmpty()) {
-        EditDepartment->setText(picker.SelectedId);
-        DSEdit->setValue(QStringLiteral("Department"), picker.SelectedId);
-    }
+    EditDepartment->pick();
+    DSEdit->setValue(QStringLiteral("Department"), EditDepartment->Hint());
     EditDepartment->setFocus();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "forms/MDIBaseData.h"
+#include "forms/MyEdit.h"
 #include "masterdata/MasterEditBase.h"
 #include "masterdata/MasterPicker.h"
 
@@ -14,7 +15,7 @@ public:
     explicit TFrmOperationerDataEdit(QWidget* parent = nullptr);
 
     QLineEdit* EditName;
-    QLineEdit* EditDepartment;
+    TMyEdit* EditDepartment;    // the department's name, which is its code
     QToolButton* SpeedButton2;  // the department picker
     QComboBox* EditSax;
     QLineEdit* EditYearMonth;

@@ -2,8 +2,9 @@
 
 #include "base/Function.h"
 #include "base/LoginContext.h"
-#include "components/controls/KZNumberInput.h"
+#include "forms/MyEdit.h"
 #include "masterdata/FrmSortData.h"
+#include "masterdata/MasterEditBase.h"
 #include "masterdata/PartnerSearch.h"
 #include "platform/text/NumberFormat.h"
 #include "platform/ui/DialogRunner.h"
@@ -32,17 +33,7 @@ void SetPartnerAmountFormats(data::DataSet& rows, Kind kind) {
     QStringList columns = {QStringLiteral("FirstOwe"), QStringLiteral("Balance")};
     if (!isSupplier(kind))
         columns << QStringLiteral("BeliveSum");
-    const QString format = DecimalDisplayFormat(Login().SumDeci);
-    for (const QString& c : columns) {
-        // Described before the first load, the field keeps its type and format through it.
-        const int i = rows.fieldIndex(c);
-        if (i < 0) {
-            rows.addField(data::Field(c, {}, QMetaType::Double, format));
-            continue;
-        }
-        rows.field(i).type = QMetaType::Double;
-        rows.field(i).displayFormat = format;
-    }
+    SetDecimalColumns(rows, columns, Login().SumDeci);
 }
 
 // ---- remarks
@@ -100,8 +91,17 @@ TFrmPartnerDataEdit::TFrmPartnerDataEdit(Kind kind, QWidget* parent)
     auto* sortRow = new QHBoxLayout(sortBox);
     sortRow->setContentsMargins(0, 0, 0, 0);
     sortRow->setSpacing(0);
-    EditSort = new QLineEdit(sortBox);
+    EditSort = new TMyEdit(sortBox);
     EditSort->setObjectName(QStringLiteral("EditSort"));
+    EditSort->TableName = supplier ? QStringLiteral("SupplierSort") : QStringLiteral("ClientSort");
+    EditSort->CodeColumn = QStringLiteral("sKey");
+    EditSort->NameColumn = QStringLiteral("SortName");
+    EditSort->Picker = [kind](const QString& text, bool) -> std::optional<LookUp> {
+        const CategoryChoice c = PickCategory(partners::table(kind), text);
+        if (c.key.isEmpty())
+            return std::nullopt;
+        return LookUp{c.key, c.name};
+    };
     if (supplier)
         EditSort->setMaxLength(20);
     SpeedButton2 = new QToolButton(sortBox);
@@ -133,11 +133,9 @@ TFrmPartnerDataEdit::TFrmPartnerDataEdit(Kind kind, QWidget* parent)
     EditBeliveSum = supplier
                         ? nullptr
                         : addEdit(QStringLiteral("EditBeliveSum"), QStringLiteral("BeliveSum"), 0);
-    for (QLineEdit* amount : {EditFirstOwe, EditBeliveSum}) {
-        if (!amount)
-            continue;
-        SetNumberInput(amount);
-    }
+    for (QLineEdit* amount : {EditFirstOwe, EditBeliveSum})
+        if (amount)
+            SetNumberField(amount, Login().SumDeci);
     ChkStop = new QCheckBox(QStringLiteral("停用"), other);
     ChkStop->setObjectName(QStringLiteral("ChkStop"));
     Bind(ChkStop, QStringLiteral("IsStop"));
@@ -193,9 +191,8 @@ QVariant TFrmPartnerDataEdit::LastAutoId() const {
     return m_record ? m_record->lastAutoId() : QVariant();
 }
 
-const QString& TFrmPartnerDataEdit::SortCode() const {
-    static const QString none;
-    return m_record ? m_record->category.code : none;
+QString TFrmPartnerDataEdit::SortCode() const {
+    return EditSort->Hint();
 }
 
 QString TFrmPartnerDataEdit::amountFormat() const {
@@ -225,17 +222,13 @@ void TFrmPartnerDataEdit::BeginRow(int mode) {
 }
 
 void TFrmPartnerDataEdit::showCategory() {
-    EditSort->setText(m_record->category.name);
-}
-
-void TFrmPartnerDataEdit::setCategory(const LookUp& category) {
-    m_record->category = category;
-    showCategory();
+    EditSort->setValue(m_record->category);
 }
 
 bool TFrmPartnerDataEdit::Save() {
+    EditSort->settle();
     StoreControls();
-    m_record->category.name = EditSort->text();
+    m_record->category = EditSort->value();
     if (m_record->save())
         return true;
     refused();
@@ -243,8 +236,9 @@ bool TFrmPartnerDataEdit::Save() {
 }
 
 bool TFrmPartnerDataEdit::SaveAndAdd() {
+    EditSort->settle();
     StoreControls();
-    m_record->category.name = EditSort->text();
+    m_record->category = EditSort->value();
     if (!m_record->saveAndAdd(AutoCode, ChkCopy->isChecked())) {
         refused();
         return false;
@@ -276,9 +270,9 @@ void TFrmPartnerDataEdit::amountExit(QLineEdit* box) {
 void TFrmPartnerDataEdit::SpeedButton2Click() {
     if (!m_record)
         return;
-    // Closing the tree without a choice clears the category.
-    const CategoryChoice choice = PickCategory(partners::table(m_kind));
-    setCategory({choice.key, choice.name});
+    // Closing the tree without a choice keeps the category.
+    EditSort->pick();
+    m_record->category = EditSort->value();
 }
 
 void TFrmPartnerDataEdit::EditRemarksDblClick() {
@@ -293,18 +287,6 @@ void TFrmPartnerDataEdit::EditRemarksDblClick() {
 }
 
 bool TFrmPartnerDataEdit::eventFilter(QObject* o, QEvent* e) {
-    if (o == EditSort && e->type() == QEvent::KeyPress) {
-        auto* ke = static_cast<QKeyEvent*>(e);
-        const bool padPlus =
-            ke->key() == Qt::Key_Plus && ke->modifiers().testFlag(Qt::KeypadModifier);
-        if (padPlus || ke->key() == Qt::Key_F5) {
-            // Read-only meanwhile, so the key is not typed into the box.
-            EditSort->setReadOnly(true);
-            SpeedButton2Click();
-            EditSort->setReadOnly(false);
-            return true;
-        }
-    }
     if (e->type() == QEvent::FocusOut &&
         (o == EditFirstOwe || (EditBeliveSum && o == EditBeliveSum)))
         amountExit(static_cast<QLineEdit*>(o));

@@ -2,6 +2,7 @@
 
 #include "forms/FrmBaseD.h"
 #include "forms/FrmBaseDataEdit.h"
+#include "forms/MyEdit.h"
 #include "masterdata/PartnerRecord.h"
 
 #include <memory>
@@ -53,7 +54,7 @@ public:
     QLineEdit* EditCode;
     QLineEdit* EditName;
     QLineEdit* EditContact;
-    QLineEdit* EditSort;  // the category's name; its code is SortCode()
+    TMyEdit* EditSort;  // the category's name; its code is SortCode()
     QToolButton* SpeedButton2;
     QLineEdit* EditTel;
     QLineEdit* EditAddr;
@@ -72,7 +73,7 @@ public:
 
     PartnerRecord::Kind PartnerKind() const { return m_kind; }
     // The code of the category shown in EditSort.
-    const QString& SortCode() const;
+    QString SortCode() const;
     // The code the row had when its edit began; empty for a new row.
     QString OldCode() const;
     // AutoId of the row saved last in this dialog.
@@ -91,7 +92,6 @@ protected:
 
 private:
     QLineEdit* addEdit(const QString& name, const QString& field, int maxLength);
-    void setCategory(const LookUp& category);
     void showCategory();
     void codeExit();
     // Leaving an amount box empty puts 0 into it.

@@ -13,11 +13,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSplitter>
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 namespace {
@@ -145,10 +147,27 @@ TFrmSortData::TFrmSortData(CategoryTree::Kind kind, QString moduleCode, QWidget*
     DBGrid1->setModel(m_model);
     connect(&AdoQuerySort, &data::DataSet::valueChanged, this, &TFrmSortData::gridNameChanged);
 
-    connect(TreeView1, &QTreeWidget::itemClicked, this,
-            [this](QTreeWidgetItem* item) { showChildren(item->data(0, kKeyRole).toString()); });
+    connect(TreeView1, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
+        m_gridLast = false;
+        showChildren(item->data(0, kKeyRole).toString());
+    });
+    // Moving through the tree by keys shows the children as a click does.
+    connect(TreeView1, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+        if (!item || !TreeView1->hasFocus() || m_changingTree)
+            return;
+        m_gridLast = false;
+        showChildren(item->data(0, kKeyRole).toString());
+    });
     // Enter and double-click on a node.
     connect(TreeView1, &QTreeWidget::activated, this, &TFrmSortData::Choose);
+    // Enter on a row of the grid chooses it too, when the grid is not editing its name.
+    connect(DBGrid1, &QTableView::activated, this, [this] {
+        m_gridLast = true;
+        Choose();
+    });
+    connect(DBGrid1, &QTableView::clicked, this, [this] { m_gridLast = true; });
+    TreeView1->installEventFilter(this);
+    DBGrid1->installEventFilter(this);
     connect(BtAdd, &QToolButton::clicked, this, &TFrmSortData::addClick);
     connect(BtEdit, &QToolButton::clicked, this, &TFrmSortData::editClick);
     connect(BtDelete, &QToolButton::clicked, this, &TFrmSortData::deleteClick);
@@ -172,10 +191,40 @@ void TFrmSortData::InitForm() {
     showChildren(CategoryTree::rootKey());
     for (QWidget* w : {static_cast<QWidget*>(this), m_panel, static_cast<QWidget*>(ToolBar1)})
         SetBackground(w, colors::paleBlue());
+    if (PickMode == 1)
+        DBGrid1->setEditTriggers(QAbstractItemView::EditKeyPressed);
     TreeView1->setFocus();
+    m_gridLast = false;
+    if (!m_highlight.isEmpty())
+        HighlightName(m_highlight);
+}
+
+bool TFrmSortData::eventFilter(QObject* o, QEvent* e) {
+    if (e->type() == QEvent::FocusIn)
+        m_gridLast = o == DBGrid1;
+    return TFrmBaseD::eventFilter(o, e);
+}
+
+void TFrmSortData::HighlightName(const QString& text) {
+    if (!isVisible()) {
+        m_highlight = text;
+        return;
+    }
+    QTreeWidgetItemIterator it(TreeView1);
+    for (; *it; ++it) {
+        if ((*it)->text(0).contains(text, Qt::CaseInsensitive)) {
+            for (QTreeWidgetItem* p = (*it)->parent(); p; p = p->parent())
+                p->setExpanded(true);
+            TreeView1->setCurrentItem(*it);
+            showChildren((*it)->data(0, kKeyRole).toString());
+            m_gridLast = false;
+            return;
+        }
+    }
 }
 
 void TFrmSortData::loadTree() {
+    const QScopedValueRollback<bool> quiet(m_changingTree, true);
     TreeView1->clear();
     for (const CategoryTree::Node& n : m_tree.load())
         TreeView1->addTopLevelItem(makeItem(n));
@@ -234,6 +283,14 @@ QString TFrmSortData::selectedKey() const {
 }
 
 void TFrmSortData::Choose() {
+    const QModelIndex row = DBGrid1->currentIndex();
+    if (m_gridLast && row.isValid() && row.row() < AdoQuerySort.recordCount()) {
+        SelectedKey = AdoQuerySort.valueAt(row.row(), 0).toString();
+        SelectedText = AdoQuerySort.valueAt(row.row(), 1).toString();
+        if (PickMode == 1)
+            accept();
+        return;
+    }
     QTreeWidgetItem* item = TreeView1->currentItem();
     SelectedKey = item ? item->data(0, kKeyRole).toString() : QString();
     SelectedText = item ? item->text(0) : QString();
@@ -270,8 +327,10 @@ void TFrmSortData::addClick() {
         return;
     }
     CategoryTree::Node node{key, dlg.Name(), parent, {}};
+    m_changingTree = true;
     parentItem->addChild(makeItem(node));
     parentItem->setExpanded(true);
+    m_changingTree = false;
     if (m_gridParent == parent)
         showChildren(parent);
 }
@@ -314,7 +373,9 @@ void TFrmSortData::deleteClick() {
         ShowInfo(error);
         return;
     }
+    m_changingTree = true;
     delete item;
+    m_changingTree = false;
     if (m_gridParent.startsWith(key))
         showChildren(parentOf(key));
     else if (m_gridParent == parentOf(key))
@@ -330,7 +391,7 @@ TFrmClientSort::TFrmClientSort(QWidget* parent)
 TFrmSupplierSort::TFrmSupplierSort(QWidget* parent)
     : TFrmSortData(CategoryTree::Kind::Supplier, QStringLiteral("FrmSupplierSort"), parent) {}
 
-CategoryChoice PickCategory(const QString& tableCode) {
+CategoryChoice PickCategory(const QString& tableCode, const QString& text) {
     std::unique_ptr<TFrmSortData> window;
     if (tableCode.compare(QStringLiteral("Goods"), Qt::CaseInsensitive) == 0)
         window = std::make_unique<TFrmGoodsSort>();
@@ -341,6 +402,7 @@ CategoryChoice PickCategory(const QString& tableCode) {
     else
         return {};
     window->PickMode = 1;
+    window->HighlightName(text);
     if (ui::DialogRunner::instance().exec(window.get()) != QDialog::Accepted)
         return {};
     return {window->SelectedKey, window->SelectedText};

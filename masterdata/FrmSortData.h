@@ -67,12 +67,16 @@ public:
 
     // The tree item of a key; nullptr when it is not shown.
     QTreeWidgetItem* ItemOfKey(const QString& key) const;
+    // Takes what the user highlighted last: a row of the grid, else the tree's node.
     void Choose();
+    // Highlights the first node whose name holds the text (a look-up field's typed text).
+    void HighlightName(const QString& text);
 
     void done(int r) override;
 
 protected:
     void InitForm() override;
+    bool eventFilter(QObject* o, QEvent* e) override;
     // The message when the category is still in use (nothing is then deleted); empty when free.
     virtual QString CheckInUse(const QString& key);
 
@@ -89,6 +93,9 @@ private:
     data::DataSetModel* m_model;
     QWidget* m_panel;
     QString m_gridParent;
+    bool m_changingTree = false;  // nodes added or removed: not the user moving
+    bool m_gridLast = false;      // the grid, not the tree, holds the user's last highlight
+    QString m_highlight;          // the name to highlight when the window opens
 };
 
 class TFrmGoodsSort : public TFrmSortData {
@@ -109,6 +116,6 @@ public:
     explicit TFrmSupplierSort(QWidget* parent = nullptr);
 };
 
-// Opens that table's category tree to choose a node; empty when nothing was chosen or the table
-// has no categories.
-CategoryChoice PickCategory(const QString& tableCode);
+// Opens that table's category tree to choose a node, with the first node whose name holds the
+// text highlighted; empty when nothing was chosen or the table has no categories.
+CategoryChoice PickCategory(const QString& tableCode, const QString& text = QString());

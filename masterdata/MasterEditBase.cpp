@@ -1,5 +1,6 @@
 #include "masterdata/MasterEditBase.h"
 
+#include "base/Function.h"
 #include "platform/data/DataSet.h"
 #include "platform/ui/DialogRunner.h"
 
@@ -101,6 +102,19 @@ void RunEditDialog(MasterEditBase& dialog, data::DataSet* rows, int mode, bool a
     ui::DialogRunner::instance().exec(&dialog);
     if (back && rows->bookmarkValid(mark))
         rows->gotoBookmark(mark);
+}
+
+void SetDecimalColumns(data::DataSet& rows, const QStringList& columns, int decimals) {
+    const QString format = DecimalDisplayFormat(decimals);
+    for (const QString& c : columns) {
+        const int i = rows.fieldIndex(c);
+        if (i < 0) {
+            rows.addField(data::Field(c, {}, QMetaType::Double, format));
+            continue;
+        }
+        rows.field(i).type = QMetaType::Double;
+        rows.field(i).displayFormat = format;
+    }
 }
 
 void HideToolButton(QToolButton* button) {

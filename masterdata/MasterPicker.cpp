@@ -47,7 +47,7 @@ void MasterPicker::InitForm() {
     TFrmFindCode::InitForm();
     TbCaption->setText(ModeCaption);
     const QSignalBlocker quiet(Edit1);
-    Edit1->setText(PresetToSearch ? SelectedId : QString());
+    Edit1->setText(!TypedText.isEmpty() ? TypedText : PresetToSearch ? SelectedId : QString());
     Reload();
 }
 

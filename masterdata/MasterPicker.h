@@ -27,6 +27,8 @@ public:
 
     // Reads the rows again with the search text.
     void Reload();
+    // Text typed into a look-up field: searched for when the picker opens.
+    QString TypedText;
 
 protected:
     void InitForm() override;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "forms/LookUp.h"
 #include "forms/RecordEditor.h"
 
 #include <QList>
@@ -13,13 +14,6 @@ class Connection;
 namespace data {
 class DataSet;
 }
-
-// A code or key chosen through a look-up field (category, supplier): the code travels in the
-// field's hint, the name is its text.
-struct LookUp {
-    QString code;
-    QString name;
-};
 
 // What a master-data edit dialog does besides showing its boxes: the defaults of a new row, the
 // proposed code, the duplicate checks, the fields prepared before the save, the copy of the row

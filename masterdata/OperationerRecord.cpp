@@ -1,5 +1,6 @@
 #include "masterdata/OperationerRecord.h"
 
+#include "platform/text/DateText.h"
 #include "platform/text/Gbk.h"
 
 OperationerRecord::OperationerRecord(const db::Connection& conn, data::DataSet& rows,
@@ -13,6 +14,10 @@ bool OperationerRecord::validate() {
         return refuse(QStringLiteral("操作员编码不能超过15位！"));
     if (codeTaken(table()))
         return refuseDuplicate(QStringLiteral("该操作员已有重码！请重新录入"));
+    // An impossible date never reaches the table.
+    for (const QString& column : {QStringLiteral("InDate"), QStringLiteral("ContractDate")})
+        if (!text::isDateTextOrEmpty(text(column)))
+            return refuse(text::badDateMessage());
     return true;
 }
 

@@ -31,13 +31,16 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPageSetupDialog>
 #include <QPrinter>
+#include <QScrollBar>
 #include <QStatusBar>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace {
@@ -84,6 +87,31 @@ QString iniPath() {
 }
 }  // namespace
 
+static void initShellResources() {
+    Q_INIT_RESOURCE(shell);
+}
+
+QIcon ProgramIcon() {
+    static const QIcon icon = [] {
+        initShellResources();
+        return QIcon(QStringLiteral(":/pictures/jxc.png"));
+    }();
+    return icon;
+}
+
+int ColumnsWidthShort(QWidget* window) {
+    int shortBy = 0;
+    for (QTableView* t : window->findChildren<QTableView*>()) {
+        if (!t->isVisibleTo(window) || t->width() <= 0)
+            continue;
+        const int need = t->horizontalHeader()->length() +
+                         (t->verticalHeader()->isVisible() ? t->verticalHeader()->width() : 0) +
+                         2 * t->frameWidth() + t->verticalScrollBar()->sizeHint().width();
+        shortBy = std::max(shortBy, need - t->width());
+    }
+    return shortBy;
+}
+
 QStringList InstalledInputMethods() {
     QStringList names;
     for (const char* var : {"QT_IM_MODULE", "GTK_IM_MODULE", "XMODIFIERS"}) {
@@ -100,6 +128,9 @@ TFrmMain::TFrmMain(IAccountSetChooser* chooser, QWidget* parent)
     : QMainWindow(parent), m_chooser(chooser), m_end([] { QApplication::exit(0); }) {
     setObjectName(QStringLiteral("FrmMain"));
     setWindowTitle(kTitle);
+    setWindowIcon(ProgramIcon());
+    if (QApplication::windowIcon().cacheKey() != ProgramIcon().cacheKey())
+        QApplication::setWindowIcon(ProgramIcon());
     setFont(QFont(QStringLiteral("WenQuanYi Micro Hei"), 9));
     MdiArea = new QMdiArea(this);
     MdiArea->setObjectName(QStringLiteral("MdiArea"));
@@ -338,14 +369,35 @@ QWidget* TFrmMain::ShowChildForm(const QMetaObject& cls, const std::function<QWi
     }
     QWidget* w = make();
     w->setAttribute(Qt::WA_DeleteOnClose);
+    w->setWindowIcon(ProgramIcon());
+    const QMdiSubWindow* last = MdiArea->activeSubWindow();
+    const QPoint lastPos = last && last->isVisible() ? last->pos() : QPoint(-1, -1);
+    const QSize wanted = w->size();  // the size the window gave itself
     QMdiSubWindow* sub = MdiArea->addSubWindow(w);
     sub->setAttribute(Qt::WA_DeleteOnClose);
-    sub->adjustSize();
-    if (!(sub->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized))) {
-        const QSize client = MdiArea->viewport()->size();
-        sub->move((client.width() - sub->width()) / 2, (client.height() - sub->height()) / 4);
-    }
+    sub->setWindowIcon(ProgramIcon());
     sub->show();
+    if (!(sub->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized))) {
+        const QSize frame = sub->size() - w->size();
+        const QSize room = MdiArea->viewport()->size();
+        // The window's own size, then wide enough for the columns of its grids; never larger
+        // than the frame's client area.
+        sub->resize((wanted + frame).boundedTo(room));
+        if (w->layout())
+            w->layout()->activate();
+        const QSize inner(w->width() + ColumnsWidthShort(w), w->height());
+        const QSize size = (inner + frame).boundedTo(room);
+        sub->resize(size);
+        QPoint pos((room.width() - size.width()) / 2, (room.height() - size.height()) / 4);
+        if (lastPos.x() >= 0) {
+            // Cascades from the window opened last, back to the corner when out of room.
+            const int step = std::max(20, frame.height());
+            pos = lastPos + QPoint(step, step);
+            if (pos.x() + size.width() > room.width() || pos.y() + size.height() > room.height())
+                pos = QPoint(0, 0);
+        }
+        sub->move(std::max(0, pos.x()), std::max(0, pos.y()));
+    }
     MdiArea->setActiveSubWindow(sub);
     QApplication::restoreOverrideCursor();
     return w;

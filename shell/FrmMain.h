@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QIcon>
 #include <QKeySequence>
 #include <QMainWindow>
 #include <functional>
@@ -89,6 +90,11 @@ public:
 protected:
     void mousePressEvent(QMouseEvent* e) override;
 };
+
+// The program's own icon, on the main window, its MDI children and its dialogs.
+QIcon ProgramIcon();
+// How many pixels a window is short of showing every column of its grids (0 when none).
+int ColumnsWidthShort(QWidget* window);
 
 // Input methods the desktop names in its settings (stand-in for the installed list).
 QStringList InstalledInputMethods();

@@ -15,7 +15,7 @@ void InstallServiceHooks() {
     RegisterReportFunctions();
     InstallGridSettingsSave();
     reports::registerReportQueries();
-    CategoryPicker() = PickCategory;
+    CategoryPicker() = [](const QString& table) { return PickCategory(table); };
     SupplierPicker() = [](const QString& code) -> LookUp {
         TFrmFindSupplier picker;
         picker.SelectedId = code;

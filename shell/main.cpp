@@ -1,3 +1,4 @@
+#include "platform/ui/Translations.h"
 #include "shell/Application.h"
 #include "shell/FrmMain.h"
 #include "shell/FrmSetAccount.h"
@@ -10,6 +11,7 @@
 int main(int argc, char** argv) {
     TApplication app(argc, argv);
     QApplication::setFont(QFont(QStringLiteral("WenQuanYi Micro Hei"), 9));
+    ui::InstallQtTranslations(app);
     InstallServiceHooks();
     AccountSetChooser chooser;
     StartupOptions options;

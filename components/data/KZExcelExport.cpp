@@ -18,9 +18,21 @@ QString TKZExcelExport::ColumnLetters(int number) {
     return office::columnLetters(number);
 }
 
+std::function<bool(const QString&)>& TKZExcelExport::desktopOpen() {
+    static std::function<bool(const QString&)> open = [](const QString& path) {
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    };
+    return open;
+}
+
 std::function<void(const QString&)>& TKZExcelExport::opener() {
     static std::function<void(const QString&)> open = [](const QString& path) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+        // Where no program opens the workbook, the user still learns where it is.
+        if (!desktopOpen() || !desktopOpen()(path))
+            ShowMsg(TDefaultIcons::icInformation, QStringLiteral("提示"),
+                    QStringLiteral("数据已导出到文件:\n%1\n\n没有找到可以打开此文件的程序，"
+                                   "请用电子表格程序打开它。")
+                        .arg(QDir::toNativeSeparators(path)));
     };
     return open;
 }

@@ -16,7 +16,8 @@ enum TStyleColumnWidth { cwDefault, cwOwnerWidth, cwAutoFit };
 
 // Copies what a grid shows into a new workbook: a title row of the visible columns' captions,
 // then one row per record, typed cells and widths fitted to the texts. The file is opened with
-// the desktop's program for .xlsx files when ExcelVisible is set.
+// the desktop's program for .xlsx files when ExcelVisible is set; where none opens it, a message
+// names the file.
 class TKZExcelExport : public QObject {
     Q_OBJECT
 public:
@@ -41,8 +42,11 @@ public:
     QString writtenFile() const { return m_written; }
 
     static QString ColumnLetters(int number);
-    // Opens a finished workbook; the desktop's default program unless replaced.
+    // Opens a finished workbook; the desktop's default program unless replaced. Where nothing
+    // opens it, a message names the file.
     static std::function<void(const QString& path)>& opener();
+    // How the default opener asks the desktop; false when no program opened the file.
+    static std::function<bool(const QString& path)>& desktopOpen();
 
 private:
     void exportGrid(TKZCustomDBGrid* grid);

@@ -5,6 +5,7 @@
 #include "platform/ui/MessageService.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -12,7 +13,10 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QStandardPaths>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace print {
 
@@ -34,9 +38,10 @@ PreviewDialog::PreviewDialog(const Report& report, QWidget* parent)
     m_next = button(QStringLiteral("下页"));
     m_last = button(QStringLiteral("末页"));
     m_zoomBox = new QComboBox(this);
+    m_zoomBox->addItem(QStringLiteral("页宽"), 0.0);
     for (int z : {50, 75, 100, 125, 150, 200})
         m_zoomBox->addItem(QString::number(z) + u'%', z / 100.0);
-    m_zoomBox->setCurrentIndex(2);
+    m_zoomBox->setCurrentIndex(0);
     bar->addWidget(m_zoomBox);
     m_pageLabel = new QLabel(this);
     bar->addWidget(m_pageLabel);
@@ -60,10 +65,49 @@ PreviewDialog::PreviewDialog(const Report& report, QWidget* parent)
     connect(m_prior, &QPushButton::clicked, this, [this] { showPage(m_page - 1); });
     connect(m_next, &QPushButton::clicked, this, [this] { showPage(m_page + 1); });
     connect(m_last, &QPushButton::clicked, this, [this] { showPage(m_report.pageCount() - 1); });
-    connect(m_zoomBox, &QComboBox::currentIndexChanged, this,
-            [this](int) { setZoom(m_zoomBox->currentData().toDouble()); });
+    connect(m_zoomBox, &QComboBox::currentIndexChanged, this, [this](int) {
+        const double z = m_zoomBox->currentData().toDouble();
+        z > 0 ? setZoom(z) : fitWidth();
+    });
     connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
+    m_zoom = widthZoom();
     render();
+}
+
+int PreviewDialog::roomWidth() const {
+    // The scroll bar beside a long page takes room too.
+    const int bar = m_scroll->verticalScrollBar()->sizeHint().width();
+    return std::max(100, m_scroll->width() - 2 * m_scroll->frameWidth() - bar - 8);
+}
+
+double PreviewDialog::widthZoom() const {
+    const double pagePixels = m_report.pageSizeMm().width() / 25.4 * 96;
+    return pagePixels > 0 ? roomWidth() / pagePixels : 1.0;
+}
+
+void PreviewDialog::fitWidth() {
+    m_fitWidth = true;
+    const double z = widthZoom();
+    if (std::abs(z - m_zoom) < 1e-3)
+        return;
+    m_zoom = z;
+    render();
+}
+
+QSize PreviewDialog::pageImageSize() const {
+    return m_image->pixmap().size();
+}
+
+void PreviewDialog::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    if (m_fitWidth)
+        fitWidth();
+}
+
+void PreviewDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (m_fitWidth)
+        fitWidth();
 }
 
 void PreviewDialog::showPage(int page) {
@@ -75,7 +119,10 @@ void PreviewDialog::showPage(int page) {
 }
 
 void PreviewDialog::setZoom(double zoom) {
-    if (zoom <= 0 || zoom == m_zoom)
+    if (zoom <= 0)
+        return;
+    m_fitWidth = false;
+    if (zoom == m_zoom)
         return;
     m_zoom = zoom;
     render();
@@ -128,8 +175,12 @@ bool printReport(const Report& report, QWidget* parent) {
 }
 
 bool exportReportPdf(const Report& report, QWidget* parent) {
+    // The chooser starts in the user's documents, where a PDF is looked for.
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QDir(folder).exists())
+        folder = QDir::homePath();
     QString path = ui::DialogRunner::instance().saveFileName(
-        parent, QStringLiteral("导出PDF"), QString(), QStringLiteral("PDF 文件 (*.pdf)"));
+        parent, QStringLiteral("导出PDF"), folder, QStringLiteral("PDF 文件 (*.pdf)"));
     if (path.isEmpty())
         return false;
     if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))

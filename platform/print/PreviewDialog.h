@@ -11,7 +11,8 @@ namespace print {
 
 class Report;
 
-// The preview window: one page at a time, zoom, print and PDF export.
+// The preview window: one page at a time, zoom, print and PDF export. It opens at page width
+// ("页宽"), so a landscape page is seen whole across.
 class PreviewDialog : public QDialog {
     Q_OBJECT
 public:
@@ -21,16 +22,27 @@ public:
     void showPage(int page);
     // 1.0 shows the page at 96 dots per inch.
     void setZoom(double zoom);
+    // The page as wide as the window; kept through resizes until another zoom is chosen.
+    void fitWidth();
+    double zoom() const { return m_zoom; }
+    // The page shown, in screen pixels.
+    QSize pageImageSize() const;
+    // The width the page has room for.
+    int roomWidth() const;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void render();
+    double widthZoom() const;
 
     const Report& m_report;
     int m_page = 0;
     double m_zoom = 1.0;
+    bool m_fitWidth = true;
     QLabel* m_image;
     QLabel* m_pageLabel;
     QScrollArea* m_scroll;

@@ -27,4 +27,9 @@ QDate monthEnd(const QDate& d) {
     return QDate(d.year(), d.month(), d.daysInMonth());
 }
 
+bool isDateTextOrEmpty(const QString& s) {
+    const QString t = s.trimmed();
+    return t.isEmpty() || QDate::fromString(t, QStringLiteral("yyyy-MM-dd")).isValid();
+}
+
 }  // namespace text

@@ -17,6 +17,13 @@ inline QString dateTimeText(const QDateTime& t) {
 QDate parseDate(const QString& s);
 QDateTime parseDateTime(const QString& s);
 
+// Empty, or a real calendar date written yyyy-MM-dd ("2026-13-45" is not).
+bool isDateTextOrEmpty(const QString& s);
+// The message for a date that is not one.
+inline QString badDateMessage() {
+    return QStringLiteral("日期不正确！请按“年-月-日”输入，例如 2026-01-31");
+}
+
 // First and last day of a month.
 QDate monthStart(const QDate& d);
 QDate monthEnd(const QDate& d);

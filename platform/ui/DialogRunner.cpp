@@ -71,13 +71,18 @@ QString ScriptedDialogs::takeFile() {
     return f;
 }
 
-QString ScriptedDialogs::openFileName(QWidget*, const QString&, const QString&, const QString&) {
+QString ScriptedDialogs::openFileName(QWidget*, const QString&, const QString& dir,
+                                      const QString&) {
+    m_dirs << dir;
     return takeFile();
 }
-QString ScriptedDialogs::saveFileName(QWidget*, const QString&, const QString&, const QString&) {
+QString ScriptedDialogs::saveFileName(QWidget*, const QString&, const QString& dir,
+                                      const QString&) {
+    m_dirs << dir;
     return takeFile();
 }
-QString ScriptedDialogs::existingDirectory(QWidget*, const QString&, const QString&) {
+QString ScriptedDialogs::existingDirectory(QWidget*, const QString&, const QString& dir) {
+    m_dirs << dir;
     return takeFile();
 }
 

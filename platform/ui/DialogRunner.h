@@ -45,6 +45,8 @@ public:
 
     // Window titles of the dialogs shown, in order.
     const QStringList& shown() const { return m_shown; }
+    // The folder (or starting file) each file chooser was opened with, in order.
+    const QStringList& fileDirs() const { return m_dirs; }
     int pending() const { return static_cast<int>(m_handlers.size()); }
 
 private:
@@ -52,6 +54,7 @@ private:
     std::deque<Handler> m_handlers;
     std::deque<QString> m_files;
     QStringList m_shown;
+    QStringList m_dirs;
 };
 
 }  // namespace ui

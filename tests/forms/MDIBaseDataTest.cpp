@@ -7,6 +7,8 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -323,6 +325,28 @@ TEST_F(ListBaseTest, NothingToPrintOrNoTemplateIsSaidNotFailed) {
     EXPECT_FALSE(frm->OpenPrintMenu());
     EXPECT_FALSE(frm->PopupMenu2->isVisible());
     EXPECT_TRUE(dialogs.shown().isEmpty());
+}
+
+// Where no program opens the workbook, a message names the file; each export writes its own.
+TEST_F(ListBaseTest, ExportNamesTheFileWhenNothingOpensIt) {
+    Open();
+    const auto desktop = TKZExcelExport::desktopOpen();
+    TKZExcelExport::desktopOpen() = [](const QString&) { return false; };
+    QStringList written;
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(frm->OpenPrintMenu());
+        MenuItem(frm->PopupMenu2, QStringLiteral("导出Excel"))->trigger();
+        ASSERT_EQ(messages.requests().size(), i + 1);
+        const QString text = messages.lastText();
+        const qsizetype start = text.indexOf(u'\n') + 1;
+        written << text.mid(start, text.indexOf(u'\n', start) - start);
+        EXPECT_TRUE(QFileInfo(written.last()).isFile()) << text.toStdString();
+        EXPECT_TRUE(written.last().endsWith(QStringLiteral(".xlsx")));
+    }
+    TKZExcelExport::desktopOpen() = desktop;
+    EXPECT_NE(written[0], written[1]);
+    for (const QString& f : written)
+        QFile::remove(f);
 }
 
 TEST_F(ListBaseTest, ExportsTheGridToExcel) {

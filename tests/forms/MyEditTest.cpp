@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QTest>
+#include <optional>
 
 namespace {
 class MyEditFixture : public ::testing::Test {
@@ -72,4 +73,49 @@ TEST_F(MyEditFixture, AFailedLookUpLeavesTheField) {
     edit->TableName = QStringLiteral("NoSuchTable");
     typeAndLeave(QStringLiteral("S01"));
     EXPECT_EQ(edit->text(), QStringLiteral("S01"));
+}
+
+// With a picker: text that is exactly one row is taken; anything else opens the picker with the
+// text, and closing it without a choice puts the field back as it was. Driven by keys.
+TEST_F(MyEditFixture, WithAPickerTheFieldNeverKeepsANameWithoutItsCode) {
+    QStringList asked;
+    std::optional<LookUp> answer;
+    edit->Picker = [&](const QString& text, bool typed) {
+        asked << text + (typed ? QStringLiteral("*") : QString());
+        return answer;
+    };
+    QApplication::setActiveWindow(&window);
+    auto typeAndTab = [this](const QString& text) {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Tab);
+    };
+    struct Case {
+        const char* typed;
+        std::optional<LookUp> answer;
+        const char* text;
+        const char* hint;
+    };
+    const Case cases[] = {
+        {"S01", std::nullopt, "华联", "S01"},     // one row: no picker
+        {"nobody", std::nullopt, "华联", "S01"},  // closed: as it was
+        {"nobody", LookUp{QStringLiteral("S03"), QStringLiteral("同名")}, "同名", "S03"},
+        {"", std::nullopt, "", ""},  // emptied by the user
+    };
+    for (const Case& c : cases) {
+        answer = c.answer;
+        typeAndTab(QString::fromUtf8(c.typed));
+        EXPECT_EQ(edit->text(), QString::fromUtf8(c.text)) << c.typed;
+        EXPECT_EQ(edit->Hint(), QString::fromUtf8(c.hint)) << c.typed;
+    }
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("nobody*"), QStringLiteral("nobody*")}));
+    // F5 opens the picker on the field's code.
+    edit->setValue({QStringLiteral("S01"), QStringLiteral("华联")});
+    answer.reset();
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_F5);
+    EXPECT_EQ(asked.last(), QStringLiteral("S01"));
+    EXPECT_EQ(edit->Hint(), QStringLiteral("S01"));
 }

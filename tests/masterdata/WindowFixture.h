@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QDialog>
+#include <QTest>
 #include <functional>
 
 // An open account set for the master-data windows, with scripted message boxes and dialogs.
@@ -53,6 +54,11 @@ protected:
         for (int i = 0; i < grid->columns()->count(); ++i)
             out << grid->columns()->item(i)->title()->caption();
         return out;
+    }
+    // Types text key by key, as a user does; any character, not only ASCII.
+    static void Type(QWidget* w, const QString& text) {
+        for (const QChar c : text)
+            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
     }
     static void Shot(QWidget* w, const QString& name) {
         if (qEnvironmentVariableIsSet("JXC_SHOTS"))

@@ -1,8 +1,13 @@
 #include "PrintSupport.h"
+#include "platform/print/PreviewDialog.h"
 #include "platform/print/ReportRenderer.h"
+#include "platform/ui/DialogRunner.h"
 
 #include <gtest/gtest.h>
+#include <QComboBox>
+#include <QDir>
 #include <QJsonDocument>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 using namespace print;
@@ -250,4 +255,38 @@ TEST(Report, AnImageOfTheLargestPageAtTheLargestZoomStaysBounded) {
     ASSERT_FALSE(img.isNull());
     EXPECT_LE(qint64(img.width()) * img.height(), qint64(50e6));
     EXPECT_EQ(img.width(), img.height());
+}
+
+// The preview opens at page width: a landscape page is seen whole across, and stays so while
+// the window is resized, until a fixed zoom is chosen.
+TEST(Preview, OpensAtPageWidth) {
+    print::ReportTemplate t;
+    t.page.width = 297;
+    t.page.height = 210;
+    const print::Report report(t, print::DataSources());
+    print::PreviewDialog dlg(report);
+    dlg.resize(900, 700);
+    dlg.show();
+    auto* zoom = dlg.findChild<QComboBox*>();
+    ASSERT_NE(zoom, nullptr);
+    EXPECT_EQ(zoom->currentText(), QStringLiteral("页宽"));
+    for (int width : {900, 640, 1200}) {
+        dlg.resize(width, 700);
+        const int page = dlg.pageImageSize().width();
+        EXPECT_LE(page, dlg.roomWidth()) << width;
+        EXPECT_GE(page, dlg.roomWidth() - 4) << width;
+    }
+    zoom->setCurrentText(QStringLiteral("100%"));
+    EXPECT_DOUBLE_EQ(dlg.zoom(), 1.0);
+    dlg.resize(700, 700);
+    EXPECT_DOUBLE_EQ(dlg.zoom(), 1.0);
+    EXPECT_NEAR(dlg.pageImageSize().width(), 297 / 25.4 * 96, 1);
+
+    // 导出PDF asks for the file starting in the user's documents (or home) folder.
+    ui::ScriptedDialogs dialogs;
+    EXPECT_FALSE(print::exportReportPdf(report, &dlg));
+    ASSERT_EQ(dialogs.fileDirs().size(), 1);
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    EXPECT_TRUE(dialogs.fileDirs()[0] == documents || dialogs.fileDirs()[0] == QDir::homePath())
+        << dialogs.fileDirs()[0].toStdString();
 }

@@ -1,9 +1,21 @@
 #include "base/AccountSetChooser.h"
 #include "base/BillViewers.h"
+#include "components/data/KZDBGrid.h"
+#include "forms/MyEdit.h"
+#include "masterdata/FrmAccountData.h"
+#include "masterdata/FrmFindPartner.h"
+#include "masterdata/FrmGoodsData.h"
+#include "masterdata/FrmGoodsDataEdit.h"
+#include "masterdata/FrmPartnerData.h"
+#include "masterdata/FrmPartnerDataEdit.h"
+#include "masterdata/FrmSortData.h"
 #include "masterdata/FrmStorageData.h"
 #include "platform/text/IniFile.h"
+#include "shell/AccountSets.h"
 #include "shell/FrmMain.h"
 #include "shell/LoginLogic.h"
+#include "shell/ServiceHooks.h"
+#include "shell/UserAdmin.h"
 #include "stock/FrmBillIn.h"
 #include "stock/FrmBillOut.h"
 #include "tests/shell/AppFixture.h"
@@ -454,6 +466,224 @@ TEST_F(MainWindowTest, InputMethodMenuStoresTheChoice) {
     EXPECT_TRUE(text::IniFile(dir.file(QStringLiteral("ConSQL.ini")))
                     .value(QStringLiteral("LOCATE"), QStringLiteral("CurrImeName"))
                     .isEmpty());
+}
+
+// Every MDI child the menu opens at a size that shows its grid's columns when the frame has the
+// room, cascades from the window opened before, and carries the program's icon.
+TEST_F(MainWindowTest, ChildrenOpenLargeEnoughCascadedAndWithTheProgramsIcon) {
+    scriptLogin(dialogs, QStringLiteral("Admin"), {}, QDate(2026, 3, 1));
+    ASSERT_TRUE(main->InitForm());
+    main->resize(1400, 860);
+    main->show();
+    ASSERT_FALSE(ProgramIcon().isNull());
+    EXPECT_EQ(main->windowIcon().cacheKey(), ProgramIcon().cacheKey());
+    ASSERT_TRUE(main->Click(QStringLiteral("NGoodsSet")));
+    QMdiSubWindow* goods = main->MdiArea->activeSubWindow();
+    ASSERT_NE(goods, nullptr);
+    auto* list = qobject_cast<TFrmGoodsData*>(goods->widget());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(ColumnsWidthShort(list), 0);
+    EXPECT_GT(goods->width(), 1100);
+    EXPECT_GE(goods->height(), 420);
+    EXPECT_EQ(goods->windowIcon().cacheKey(), ProgramIcon().cacheKey());
+    if (qEnvironmentVariableIsSet("JXC_SHOTS"))
+        main->grab().save(qEnvironmentVariable("JXC_SHOTS") +
+                          QStringLiteral("/goods-list-opening.png"));
+
+    ASSERT_TRUE(main->Click(QStringLiteral("NStorageSet")));
+    QMdiSubWindow* storage = main->MdiArea->activeSubWindow();
+    ASSERT_NE(storage, goods);
+    EXPECT_GT(storage->x(), goods->x());
+    EXPECT_GT(storage->y(), goods->y());
+    EXPECT_EQ(storage->x() - goods->x(), storage->y() - goods->y());
+    EXPECT_EQ(storage->windowIcon().cacheKey(), ProgramIcon().cacheKey());
+    // A frame too small for the columns gives the window all its room, and no more.
+    storage->close();
+    goods->close();
+    QApplication::processEvents();
+    main->resize(900, 600);
+    QApplication::processEvents();
+    ASSERT_TRUE(main->Click(QStringLiteral("NGoodsSet")));
+    QMdiSubWindow* narrow = main->MdiArea->activeSubWindow();
+    EXPECT_EQ(narrow->width(), main->MdiArea->viewport()->width());
+    EXPECT_EQ(narrow->x(), 0);
+    narrow->close();
+}
+
+// A new operator may do the daily work; administration, closing and the cost price are
+// refused until the super user grants them. The super user keeps every right.
+TEST_F(MainWindowTest, ANewOperatorIsRefusedAdministrationClosingAndCostPrice) {
+    ASSERT_EQ(users::Add(sys(), QStringLiteral("op"), QStringLiteral("甲"),
+                         QStringLiteral("操作员"), QStringLiteral("pw"), QStringLiteral("pw")),
+              users::Saved::Ok);
+    const QStringList refused = {QStringLiteral("NOperatorRight"), QStringLiteral("NParameter"),
+                                 QStringLiteral("NRestore"),       QStringLiteral("NClearData"),
+                                 QStringLiteral("NMonStat"),       QStringLiteral("NMonstatT"),
+                                 QStringLiteral("NYearStat")};
+    auto run = [this](const QString& handler) {
+        for (const MenuItem& m : main->Items())
+            if (m.handler == handler)
+                return main->RunItem(m);
+        ADD_FAILURE() << handler.toStdString();
+        return false;
+    };
+    for (const QString& who : {QStringLiteral("op"), QStringLiteral("Admin")}) {
+        SCOPED_TRACE(who.toStdString());
+        Login().UseCode = who;
+        const bool isNew = who == QStringLiteral("op");
+        for (const QString& h : refused) {
+            messages.clear();
+            EXPECT_EQ(run(h), !isNew) << h.toStdString();
+            if (isNew) {
+                EXPECT_EQ(messages.lastText(), QStringLiteral("对不起,你没有运行权限!"));
+            }
+        }
+        EXPECT_EQ(
+            DMSystem().CheckRight(QStringLiteral("SysCostPrice"), QStringLiteral("RRun"), false),
+            !isNew);
+        // The daily windows stay open to both.
+        for (const char* right : {"RBrow", "RAdd", "REdit", "RDelete", "RPrint"})
+            EXPECT_TRUE(DMSystem().CheckRight(QStringLiteral("FrmGoodsData"),
+                                              QString::fromLatin1(right), false))
+                << right;
+        EXPECT_TRUE(
+            DMSystem().CheckRight(QStringLiteral("FrmBillIn"), QStringLiteral("RAdd"), false));
+        EXPECT_TRUE(
+            DMSystem().CheckRight(QStringLiteral("SysBackup"), QStringLiteral("RRun"), false));
+    }
+}
+
+// A first day: a new account set, login, a category, a supplier, goods with the supplier chosen
+// through the look-up, a storage, an account, and a restricted user refused.
+TEST_F(MainWindowTest, FirstDayWalkthrough) {
+    DMData().Close();
+    DMSystem().Close();
+    AccountSetCatalog catalog(dir.path(), dir.path());
+    ASSERT_TRUE(catalog.open());
+    NewAccountSet set;
+    set.code = QStringLiteral("shop");
+    set.name = QStringLiteral("小店");
+    set.corp = QStringLiteral("小店商行");
+    set.start = QDate(2026, 3, 1);
+    ASSERT_EQ(catalog.create(set), AccountSetCatalog::Created::Ok);
+    catalog.close();
+    dir.useAccountSet(QStringLiteral("shop"), QStringLiteral("小店"));
+    InstallServiceHooks();
+    main = std::make_unique<TFrmMain>(&chooser);
+    main->SetProgramEnd([this] { ++ended; });
+    main->resize(1400, 860);
+    scriptLogin(dialogs, QStringLiteral("Admin"), {}, QDate(2026, 3, 2));
+    ASSERT_TRUE(main->InitForm());
+    main->show();
+
+    // A goods category in the tree.
+    dialogs.onNext([this](QDialog* d) {
+        auto* tree = qobject_cast<TFrmSortData*>(d);
+        ASSERT_NE(tree, nullptr);
+        dialogs.onNext([](QDialog* name) {
+            child<QLineEdit>(name, "Edit1")->setText(QStringLiteral("文具"));
+            child<QPushButton>(name, "BtOK")->click();
+        });
+        tree->BtAdd->click();
+        tree->BtExit->click();
+    });
+    ASSERT_TRUE(main->Click(QStringLiteral("NGoodsSort")));
+    EXPECT_EQ(
+        count(biz(), QStringLiteral("select count(*) from GoodsSort where SortName = '文具'")), 1);
+
+    // A supplier.
+    ASSERT_TRUE(main->Click(QStringLiteral("NSupplierSet")));
+    auto* suppliers = qobject_cast<TFrmSupplierData*>(main->MdiArea->activeSubWindow()->widget());
+    ASSERT_NE(suppliers, nullptr);
+    dialogs.onNext([](QDialog* d) {
+        auto* e = qobject_cast<TFrmPartnerDataEdit*>(d);
+        ASSERT_NE(e, nullptr);
+        e->EditCode->setText(QStringLiteral("S01"));
+        e->EditName->setText(QStringLiteral("华东文具"));
+        e->BtSaveExit->click();
+    });
+    suppliers->BtAdd->click();
+
+    // Goods: the supplier typed in part, chosen in the supplier picker by keys.
+    ASSERT_TRUE(main->Click(QStringLiteral("NGoodsSet")));
+    auto* goods = qobject_cast<TFrmGoodsData*>(main->MdiArea->activeSubWindow()->widget());
+    ASSERT_NE(goods, nullptr);
+    dialogs.onNext([this](QDialog* d) {
+        auto* e = qobject_cast<TFrmGoodsDataEdit*>(d);
+        ASSERT_NE(e, nullptr);
+        QApplication::setActiveWindow(e);
+        e->EditId->setText(QStringLiteral("G001"));
+        e->EditName->setText(QStringLiteral("铅笔"));
+        e->EditSort->setFocus();
+        QTest::sendKeyEvent(QTest::Click, e->EditSort, Qt::Key_unknown, QStringLiteral("文"),
+                            Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Click, e->EditSort, Qt::Key_unknown, QStringLiteral("具"),
+                            Qt::NoModifier);
+        QTest::keyClick(e->EditSort, Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget(), e->EditSupplier);
+        dialogs.onNext([](QDialog* p) {
+            auto* picker = qobject_cast<TFrmFindSupplier*>(p);
+            ASSERT_NE(picker, nullptr);
+            EXPECT_EQ(picker->Edit1->text(), QStringLiteral("华东"));
+            QTest::keyClick(picker->Edit1, Qt::Key_Return);  // to the grid
+            QTest::keyClick(picker->DBGrid1, Qt::Key_Return);
+        });
+        QTest::sendKeyEvent(QTest::Click, e->EditSupplier, Qt::Key_unknown, QStringLiteral("华"),
+                            Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Click, e->EditSupplier, Qt::Key_unknown, QStringLiteral("东"),
+                            Qt::NoModifier);
+        QTest::keyClick(e->EditSupplier, Qt::Key_Return);
+        EXPECT_EQ(e->EditSupplier->text(), QStringLiteral("华东文具"));
+        e->BtSaveExit->click();
+    });
+    goods->BtAdd->click();
+    EXPECT_EQ(biz()
+                  .scalar(QStringLiteral("select Supplier || '|' || SupplierName || '|' || "
+                                         "SortName from Goods where Id = 'G001'"))
+                  .toString(),
+              QStringLiteral("S01|华东文具|文具"));
+
+    // A storage and an account.
+    ASSERT_TRUE(main->Click(QStringLiteral("NStorageSet")));
+    auto* storages = qobject_cast<TFrmStorageData*>(main->MdiArea->activeSubWindow()->widget());
+    ASSERT_NE(storages, nullptr);
+    dialogs.onNext([](QDialog* d) {
+        child<QLineEdit>(d, "EditCode")->setText(QStringLiteral("01"));
+        child<QLineEdit>(d, "EditName")->setText(QStringLiteral("总仓"));
+        child<QPushButton>(d, "BtSaveExit")->click();
+    });
+    storages->BtAdd->click();
+    ASSERT_TRUE(main->Click(QStringLiteral("NAccountSet")));
+    auto* accounts = qobject_cast<TFrmAccountData*>(main->MdiArea->activeSubWindow()->widget());
+    ASSERT_NE(accounts, nullptr);
+    dialogs.onNext([](QDialog* d) {
+        child<QLineEdit>(d, "EditCode")->setText(QStringLiteral("现金"));
+        child<QLineEdit>(d, "EditBalance")->setText(QStringLiteral("1000"));
+        child<QPushButton>(d, "BtSaveExit")->click();
+    });
+    accounts->BtAdd->click();
+    EXPECT_EQ(count(biz(), QStringLiteral("select count(*) from Storage where Id = '01'")), 1);
+    EXPECT_EQ(count(biz(), QStringLiteral("select count(*) from FirstAccount where Id = '现金' "
+                                          "and BalanceSum = 1000")),
+              1);
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+
+    // A restricted user logs in and is refused the administration.
+    ASSERT_EQ(users::Add(sys(), QStringLiteral("op"), QStringLiteral("甲"),
+                         QStringLiteral("操作员"), QStringLiteral("pw"), QStringLiteral("pw")),
+              users::Saved::Ok);
+    chooser.code = QStringLiteral("shop");
+    chooser.name = QStringLiteral("小店");
+    chooser.dataPath = Login().DataPath;
+    scriptLogin(dialogs, QStringLiteral("op"), QStringLiteral("pw"), QDate(2026, 3, 2));
+    ASSERT_TRUE(main->Click(QStringLiteral("NChangeAccount")));
+    ASSERT_EQ(Login().UseCode, QStringLiteral("op"));
+    const int shown = dialogs.shown().size();
+    EXPECT_TRUE(main->Click(QStringLiteral("NOperatorRight")));
+    EXPECT_EQ(messages.lastText(), QStringLiteral("对不起,你没有运行权限!"));
+    EXPECT_EQ(dialogs.shown().size(), shown);
+    for (QMdiSubWindow* sub : main->MdiArea->subWindowList())
+        sub->close();
 }
 
 }  // namespace

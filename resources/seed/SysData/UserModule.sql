@@ -1,19 +1,21 @@
--- Template rights (user "000000"), copied to every new user: "√" granted, "⊙" the module
--- has no such command. Sortmst and SortDlt place the module in the rights editor's tree.
+-- Template rights (user "000000"), copied to every new user: "√" granted, "ㄨ" refused,
+-- "⊙" the module has no such command. A new user may do the daily work; administration,
+-- closing and the cost price stay refused until the super user grants them. Sortmst and
+-- SortDlt place the module in the rights editor's tree.
 insert into UserModule (Id, UseCode, ModuleId, ModuleName, RBrow, RAdd, REdit, RDelete, RPrint,
                         RRun, Sortmst, SortDlt) values
     (1, '000000', 'SysLogin', '重新登录', '⊙', '⊙', '⊙', '⊙', '⊙', '√', '系统', ''),
     (2, '000000', 'FrmChangePassword', '更换口令', '⊙', '⊙', '⊙', '⊙', '⊙', '√', '系统', ''),
-    (3, '000000', 'FrmRightSet', '操作员及权限', '⊙', '⊙', '⊙', '⊙', '⊙', '√', '系统', ''),
-    (4, '000000', 'FrmParameter', '帐套参数', '⊙', '⊙', '⊙', '⊙', '⊙', '√', '系统', ''),
+    (3, '000000', 'FrmRightSet', '操作员及权限', '⊙', '⊙', '⊙', '⊙', '⊙', 'ㄨ', '系统', ''),
+    (4, '000000', 'FrmParameter', '帐套参数', '⊙', '⊙', '⊙', '⊙', '⊙', 'ㄨ', '系统', ''),
     (5, '000000', 'FrmLog', '系统日志', '⊙', '⊙', '⊙', '⊙', '⊙', '√', '系统', ''),
     (6, '000000', 'SysBackup', '数据备份', '⊙', '⊙', '⊙', '⊙', '⊙', '√', '系统', ''),
-    (7, '000000', 'SysRestore', '数据恢复', '⊙', '⊙', '⊙', '⊙', '⊙', '√', '系统', ''),
-    (8, '000000', 'FrmClearData', '数据清理', '⊙', '⊙', '⊙', '⊙', '⊙', '√', '系统', ''),
-    (9, '000000', 'FrmMonthStat', '月结', '⊙', '⊙', '⊙', '⊙', '⊙', '√', '系统', ''),
-    (10, '000000', 'FrmMonthStatRe', '反月结', '⊙', '⊙', '⊙', '⊙', '⊙', '√', '系统', ''),
-    (11, '000000', 'FrmYearStat', '年结', '⊙', '⊙', '⊙', '⊙', '⊙', '√', '系统', ''),
-    (12, '000000', 'SysCostPrice', '查看成本价', '⊙', '⊙', '⊙', '⊙', '⊙', '√', '系统', ''),
+    (7, '000000', 'SysRestore', '数据恢复', '⊙', '⊙', '⊙', '⊙', '⊙', 'ㄨ', '系统', ''),
+    (8, '000000', 'FrmClearData', '数据清理', '⊙', '⊙', '⊙', '⊙', '⊙', 'ㄨ', '系统', ''),
+    (9, '000000', 'FrmMonthStat', '月结', '⊙', '⊙', '⊙', '⊙', '⊙', 'ㄨ', '系统', ''),
+    (10, '000000', 'FrmMonthStatRe', '反月结', '⊙', '⊙', '⊙', '⊙', '⊙', 'ㄨ', '系统', ''),
+    (11, '000000', 'FrmYearStat', '年结', '⊙', '⊙', '⊙', '⊙', '⊙', 'ㄨ', '系统', ''),
+    (12, '000000', 'SysCostPrice', '查看成本价', '⊙', '⊙', '⊙', '⊙', '⊙', 'ㄨ', '系统', ''),
     (13, '000000', 'FrmGoodsData', '商品资料', '√', '√', '√', '√', '√', '⊙', '基础资料', ''),
     (14, '000000', 'FrmClientData', '客户资料', '√', '√', '√', '√', '√', '⊙', '基础资料', ''),
     (15, '000000', 'FrmSupplierData', '供应商资料', '√', '√', '√', '√', '√', '⊙', '基础资料', ''),
