@@ -122,10 +122,10 @@ TFrmImportData::TFrmImportData(QWidget* parent) : TFrmDlgBase(parent) {
     FieldGrid->verticalHeader()->setDefaultSectionSize(24);
     mapLayout->addWidget(FieldGrid, 1);
     auto* mapButtons = new QHBoxLayout;
-    BtnSaveTemplate = MakeButton(QStringLiteral("BtnSaveTemplate"), QStringLiteral("保存模板"),
-                                 mapPage);
-    BtnDeleteTemplate = MakeButton(QStringLiteral("BtnDeleteTemplate"),
-                                   QStringLiteral("删除模板"), mapPage);
+    BtnSaveTemplate =
+        MakeButton(QStringLiteral("BtnSaveTemplate"), QStringLiteral("保存模板"), mapPage);
+    BtnDeleteTemplate =
+        MakeButton(QStringLiteral("BtnDeleteTemplate"), QStringLiteral("删除模板"), mapPage);
     ChkOverwrite = new QCheckBox(QStringLiteral("覆盖"), mapPage);
     ChkOverwrite->setObjectName(QStringLiteral("ChkOverwrite"));
     mapButtons->addWidget(BtnSaveTemplate);
@@ -153,8 +153,7 @@ TFrmImportData::TFrmImportData(QWidget* parent) : TFrmDlgBase(parent) {
     connect(BtnCancel, &QPushButton::clicked, this, &QWidget::close);
     connect(BtnFile, &QToolButton::clicked, this, &TFrmImportData::FileClick);
     connect(BtnSaveTemplate, &QPushButton::clicked, this, &TFrmImportData::SaveTemplateClick);
-    connect(BtnDeleteTemplate, &QPushButton::clicked, this,
-            &TFrmImportData::DeleteTemplateClick);
+    connect(BtnDeleteTemplate, &QPushButton::clicked, this, &TFrmImportData::DeleteTemplateClick);
     resize(640, 460);
 }
 
@@ -270,44 +269,44 @@ bool TFrmImportData::readSource(int columns) {
 
 void TFrmImportData::NextClick() {
     switch (Pages->currentIndex()) {
-    case 0: {
-        if (EditFile->text().isEmpty() || !QFileInfo(EditFile->text()).isFile())
-            return;
-        if (!RbSystem->isChecked() && !readSource(Number(EditColCount, 20)))
-            return;
-        fillSourceChoices();
-        // A map without sources yet takes the columns named like the target's.
-        ImportFieldMap map = FieldMap();
-        QStringList names;
-        for (const data::Field& f : m_import.fields())
-            names << f.name;
-        importmap::matchSources(map, names);
-        for (const ImportMapRow& m : map)
-            SetSource(m.fieldName, m.sourceField);
-        for (int c = 0; c < m_model->columnCount(); ++c)
-            PreviewGrid->setColumnWidth(c, 130);
-        Pages->setCurrentIndex(1);
-        break;
-    }
-    case 1:
-        Pages->setCurrentIndex(2);
-        break;
-    default:
-        runImport();
-        break;
+        case 0: {
+            if (EditFile->text().isEmpty() || !QFileInfo(EditFile->text()).isFile())
+                return;
+            if (!RbSystem->isChecked() && !readSource(Number(EditColCount, 20)))
+                return;
+            fillSourceChoices();
+            // A map without sources yet takes the columns named like the target's.
+            ImportFieldMap map = FieldMap();
+            QStringList names;
+            for (const data::Field& f : m_import.fields())
+                names << f.name;
+            importmap::matchSources(map, names);
+            for (const ImportMapRow& m : map)
+                SetSource(m.fieldName, m.sourceField);
+            for (int c = 0; c < m_model->columnCount(); ++c)
+                PreviewGrid->setColumnWidth(c, 130);
+            Pages->setCurrentIndex(1);
+            break;
+        }
+        case 1:
+            Pages->setCurrentIndex(2);
+            break;
+        default:
+            runImport();
+            break;
     }
 }
 
 void TFrmImportData::PriorClick() {
     switch (Pages->currentIndex()) {
-    case 1:
-        Pages->setCurrentIndex(0);
-        break;
-    case 2:
-        Pages->setCurrentIndex(1);
-        break;
-    default:
-        break;
+        case 1:
+            Pages->setCurrentIndex(0);
+            break;
+        case 2:
+            Pages->setCurrentIndex(1);
+            break;
+        default:
+            break;
     }
 }
 
@@ -370,8 +369,7 @@ void ShowImportData(QWidget* list, TKZDBGrid* grid, data::DataSet* rows, const Q
     ui::DialogRunner::instance().exec(w);
 }
 
-TFrmImportCheck::TFrmImportCheck(const ImportOutcome& checked, QWidget* parent)
-    : QDialog(parent) {
+TFrmImportCheck::TFrmImportCheck(const ImportOutcome& checked, QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FrmImportCheck"));
     setWindowTitle(QStringLiteral("导入检查"));
     auto* layout = new QVBoxLayout(this);

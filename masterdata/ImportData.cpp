@@ -101,8 +101,8 @@ QHash<QString, ColumnInfo> columnsOf(const db::Connection& conn, const QString& 
         ColumnInfo c;
         c.name = q.value(1).toString();
         const QString type = q.value(2).toString().toLower();
-        c.number = type.startsWith(u"real") || type.startsWith(u"integer") ||
-                   type.startsWith(u"numeric");
+        c.number =
+            type.startsWith(u"real") || type.startsWith(u"integer") || type.startsWith(u"numeric");
         c.date = IsInCommaList(c.name, QStringLiteral("FirstDate,InDate,ContractDate")) ||
                  type.startsWith(u"date");
         const QRegularExpressionMatch m = kLength.match(type);
@@ -206,7 +206,7 @@ ImportOutcome ImportRunner::run(const data::DataSet& source, const ImportFieldMa
     const auto columnOf = [&rowFor](const ImportMapRow* r, const QString& field = {}) {
         if (!r)
             r = rowFor(field);
-        return !r                         ? field
+        return !r                          ? field
                : !r->sourceField.isEmpty() ? r->sourceField
                : !r->caption.isEmpty()     ? r->caption
                                            : r->fieldName;
@@ -228,8 +228,7 @@ ImportOutcome ImportRunner::run(const data::DataSet& source, const ImportFieldMa
         const auto valueOf = [&](int row, int i) {
             const ImportMapRow& m = map[i];
             QString v;
-            if (sourceIndex[i] >= 0 &&
-                m.fieldName.compare(u"SortName", Qt::CaseInsensitive) != 0)
+            if (sourceIndex[i] >= 0 && m.fieldName.compare(u"SortName", Qt::CaseInsensitive) != 0)
                 v = source.valueAt(row, sourceIndex[i]).toString().trimmed();
             v = m.preValue + v;
             if (v.trimmed().isEmpty())
@@ -323,10 +322,10 @@ ImportOutcome ImportRunner::run(const data::DataSet& source, const ImportFieldMa
                 const QString sort = work.text(QStringLiteral("SortCode")).trimmed();
                 LookUp category;
                 if (!sort.isEmpty()) {
-                    const QVariant sortName = m_conn.scalar(
-                        QStringLiteral("select SortName from ") + rules.sortTable +
-                            QStringLiteral(" where sKey = ?"),
-                        {sort});
+                    const QVariant sortName =
+                        m_conn.scalar(QStringLiteral("select SortName from ") + rules.sortTable +
+                                          QStringLiteral(" where sKey = ?"),
+                                      {sort});
                     if (!sortName.isValid()) {
                         fail(columnOf(nullptr, QStringLiteral("SortCode")),
                              QStringLiteral("类别编码%1不存在").arg(sort));

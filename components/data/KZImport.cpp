@@ -15,12 +15,12 @@ QString numberText(double v) {
 
 QString cellText(const office::XlsxCell& c) {
     switch (c.kind) {
-    case office::XlsxCell::Number:
-        return numberText(c.number);
-    case office::XlsxCell::Boolean:
-        return c.number != 0 ? QStringLiteral("1") : QStringLiteral("0");
-    default:
-        return c.text;
+        case office::XlsxCell::Number:
+            return numberText(c.number);
+        case office::XlsxCell::Boolean:
+            return c.number != 0 ? QStringLiteral("1") : QStringLiteral("0");
+        default:
+            return c.text;
     }
 }
 
@@ -30,8 +30,7 @@ using TextGrid = std::function<QString(int row, int col)>;
 void fillTable(data::DataSet& table, const TextGrid& cell, int rowCount, int columnCount,
                int headerRow, int rows, int columns) {
     const int h = std::max(headerRow, 1) - 1;
-    const int lastColumn =
-        std::min(std::max(columns + 1, columnCount), office::kMaxImportColumns);
+    const int lastColumn = std::min(std::max(columns + 1, columnCount), office::kMaxImportColumns);
     QList<data::Field> fields;
     QList<int> dataColumns;
     const auto taken = [&fields](const QString& name) {
@@ -99,44 +98,45 @@ bool ImportExcelToMemTable(const QString& file, int headerRow, data::DataSet& ta
     table.setFields({});
     QString why;
     switch (kindOf(file)) {
-    case Kind::Xlsx:
-    case Kind::Xls: {
-        QList<office::XlsxSheet> sheets;
-        if (kindOf(file) == Kind::Xlsx) {
-            office::XlsxReader reader;
-            if (reader.open(file))
-                for (int i = 0; i < reader.sheetCount(); ++i)
-                    sheets << reader.sheet(i);
-            else
-                why = reader.error();
-        } else {
-            office::readXls(file, &sheets, &why);
+        case Kind::Xlsx:
+        case Kind::Xls: {
+            QList<office::XlsxSheet> sheets;
+            if (kindOf(file) == Kind::Xlsx) {
+                office::XlsxReader reader;
+                if (reader.open(file))
+                    for (int i = 0; i < reader.sheetCount(); ++i)
+                        sheets << reader.sheet(i);
+                else
+                    why = reader.error();
+            } else {
+                office::readXls(file, &sheets, &why);
+            }
+            if (sheets.isEmpty())
+                break;
+            const office::XlsxSheet& s = sheets.first();
+            fillTable(
+                table, [&s](int r, int c) { return cellText(s.cell(r, c)); }, s.rowCount,
+                s.columnCount, headerRow, rows, columns);
+            return true;
         }
-        if (sheets.isEmpty())
+        case Kind::Text: {
+            QList<QStringList> lines;
+            if (!office::readCsv(file, &lines, &why))
+                break;
+            int width = 0;
+            for (const QStringList& l : lines)
+                width = std::max(width, static_cast<int>(l.size()));
+            fillTable(
+                table, [&lines](int r, int c) { return lines.value(r).value(c); },
+                static_cast<int>(lines.size()), width, headerRow, rows, columns);
+            return true;
+        }
+        case Kind::Unknown:
             break;
-        const office::XlsxSheet& s = sheets.first();
-        fillTable(
-            table, [&s](int r, int c) { return cellText(s.cell(r, c)); }, s.rowCount,
-            s.columnCount, headerRow, rows, columns);
-        return true;
-    }
-    case Kind::Text: {
-        QList<QStringList> lines;
-        if (!office::readCsv(file, &lines, &why))
-            break;
-        int width = 0;
-        for (const QStringList& l : lines)
-            width = std::max(width, static_cast<int>(l.size()));
-        fillTable(
-            table, [&lines](int r, int c) { return lines.value(r).value(c); },
-            static_cast<int>(lines.size()), width, headerRow, rows, columns);
-        return true;
-    }
-    case Kind::Unknown:
-        break;
     }
     if (error)
-        *error = why.isEmpty() ? QStringLiteral("文件%1不是可读的Excel或文本文件。").arg(file) : why;
+        *error =
+            why.isEmpty() ? QStringLiteral("文件%1不是可读的Excel或文本文件。").arg(file) : why;
     table.open();
     return false;
 }
@@ -161,8 +161,8 @@ bool ImportDbfToMemTable(const QString& file, data::DataSet& table, QString* err
             const QVariant& v = row[i];
             if (v.isNull())
                 continue;
-            table.setValue(i, v.typeId() == QMetaType::Double ? numberText(v.toDouble())
-                                                              : v.toString());
+            table.setValue(
+                i, v.typeId() == QMetaType::Double ? numberText(v.toDouble()) : v.toString());
         }
         table.post();
     }

@@ -2,10 +2,10 @@
 
 #include "platform/text/Gbk.h"
 
+#include <freexl.h>
 #include <QDate>
 #include <QFile>
 #include <QStringDecoder>
-#include <freexl.h>
 
 namespace office {
 
@@ -17,33 +17,33 @@ QString fileError(const QString& path, const QString& why) {
 XlsxCell cellOf(const FreeXL_CellValue& v) {
     XlsxCell c;
     switch (v.type) {
-    case FREEXL_CELL_INT:
-        c.kind = XlsxCell::Number;
-        c.number = v.value.int_value;
-        c.text = QString::number(v.value.int_value);
-        break;
-    case FREEXL_CELL_DOUBLE:
-        c.kind = XlsxCell::Number;
-        c.number = v.value.double_value;
-        c.text = QString::number(v.value.double_value, 'g', 15);
-        break;
-    case FREEXL_CELL_TEXT:
-    case FREEXL_CELL_SST_TEXT:
-    case FREEXL_CELL_DATE:
-    case FREEXL_CELL_DATETIME:
-    case FREEXL_CELL_TIME:
-        if (v.value.text_value)
-            c.text = QString::fromUtf8(v.value.text_value);
-        c.kind = v.type == FREEXL_CELL_TEXT || v.type == FREEXL_CELL_SST_TEXT ? XlsxCell::Text
-                                                                              : XlsxCell::Date;
-        if (c.kind == XlsxCell::Date) {
-            const QDate d = QDate::fromString(c.text.left(10), QStringLiteral("yyyy-MM-dd"));
-            if (d.isValid())
-                c.number = QDate(1899, 12, 30).daysTo(d);
-        }
-        break;
-    default:
-        break;
+        case FREEXL_CELL_INT:
+            c.kind = XlsxCell::Number;
+            c.number = v.value.int_value;
+            c.text = QString::number(v.value.int_value);
+            break;
+        case FREEXL_CELL_DOUBLE:
+            c.kind = XlsxCell::Number;
+            c.number = v.value.double_value;
+            c.text = QString::number(v.value.double_value, 'g', 15);
+            break;
+        case FREEXL_CELL_TEXT:
+        case FREEXL_CELL_SST_TEXT:
+        case FREEXL_CELL_DATE:
+        case FREEXL_CELL_DATETIME:
+        case FREEXL_CELL_TIME:
+            if (v.value.text_value)
+                c.text = QString::fromUtf8(v.value.text_value);
+            c.kind = v.type == FREEXL_CELL_TEXT || v.type == FREEXL_CELL_SST_TEXT ? XlsxCell::Text
+                                                                                  : XlsxCell::Date;
+            if (c.kind == XlsxCell::Date) {
+                const QDate d = QDate::fromString(c.text.left(10), QStringLiteral("yyyy-MM-dd"));
+                if (d.isValid())
+                    c.number = QDate(1899, 12, 30).daysTo(d);
+            }
+            break;
+        default:
+            break;
     }
     return c;
 }

@@ -41,10 +41,12 @@ ImportFieldMap GoodsMap() {
 class ImportFixture : public MasterFixture {
 protected:
     ImportFixture() {
-        conn->exec(S(u"insert into GoodsSort (sKey, SortName, ParentKey) values "
-                     "('0001', '水果', '00')"));
-        conn->exec(S(u"insert into Goods (Id, Name, Unit, InPrice, Barcode) values "
-                     "('OLD', '旧货', '件', 9, '690')"));
+        conn->exec(
+            S(u"insert into GoodsSort (sKey, SortName, ParentKey) values "
+              "('0001', '水果', '00')"));
+        conn->exec(
+            S(u"insert into Goods (Id, Name, Unit, InPrice, Barcode) values "
+              "('OLD', '旧货', '件', 9, '690')"));
     }
     ImportOutcome run(const data::DataSet& source, const ImportFieldMap& map, bool overwrite,
                       bool acceptGood = true, const QString& table = S(u"Goods")) {
@@ -79,7 +81,7 @@ TEST_F(ImportFixture, GoodRowsGoThroughTheDialogRulesAndBadRowsAreListed) {
             {S(u"A05"), S(u"桃"), {}, {}, S(u"9999"), {}},         // no such category
             {S(u"A01"), S(u"重复"), {}, {}, {}, {}},               // repeats row 1
             {S(u"1234567890123456"), S(u"长码"), {}, {}, {}, {}},  // code too long
-            {S(u"OLD"), S(u"新名"), {}, {}, {}, {}}});              // exists: skipped
+            {S(u"OLD"), S(u"新名"), {}, {}, {}, {}}});             // exists: skipped
     const ImportOutcome o = run(src, GoodsMap(), false);
     EXPECT_TRUE(o.committed);
     EXPECT_EQ(o.inserted, 2);
@@ -176,7 +178,8 @@ TEST_F(ImportFixture, EmployeeDatesFromSpreadsheetDayNumbersOrText) {
 }
 
 TEST_F(ImportFixture, PartnersGetTheirCategoryNameAndSearchCodes) {
-    conn->exec(S(u"insert into ClientSort (sKey, SortName, ParentKey) values ('01', '批发', '00')"));
+    conn->exec(
+        S(u"insert into ClientSort (sKey, SortName, ParentKey) values ('01', '批发', '00')"));
     data::DataSet src;
     Source(src, {S(u"编码"), S(u"名称"), S(u"类别")}, {{S(u"C9"), S(u"中国人民"), S(u"01")}});
     const ImportFieldMap map = {{S(u"Id"), {}, {}, S(u"编码"), {}},
@@ -193,8 +196,7 @@ TEST_F(ImportFixture, PartnersGetTheirCategoryNameAndSearchCodes) {
 
 TEST(ImportMap, SavedMapsComeBackAndDefaultsLeaveOutRowNumbers) {
     QTemporaryDir dir;
-    const QString file =
-        importmap::templateFile(dir.path(), S(u"FrmGoodsData"), S(u"DBGrid1"));
+    const QString file = importmap::templateFile(dir.path(), S(u"FrmGoodsData"), S(u"DBGrid1"));
     EXPECT_TRUE(file.endsWith(S(u"/bmp/FrmGoodsData-DBGrid1")));
     const ImportFieldMap map = importmap::defaults(
         {{S(u"ItemIndex"), S(u"序号")}, {S(u"Id"), S(u"编码")}, {S(u"Name"), S(u"名称, \"全\"")}});

@@ -31,18 +31,18 @@ QByteArray Mutated(QByteArray bytes, QRandomGenerator& rnd) {
     for (int e = 0; e < edits && !bytes.isEmpty(); ++e) {
         const int at = rnd.bounded(static_cast<int>(bytes.size()));
         switch (rnd.bounded(4)) {
-        case 0:
-            bytes[at] = static_cast<char>(rnd.bounded(256));
-            break;
-        case 1:
-            bytes.remove(at, 1 + rnd.bounded(16));
-            break;
-        case 2:
-            bytes.insert(at, bytes.mid(rnd.bounded(static_cast<int>(bytes.size())), 8));
-            break;
-        default:
-            bytes.truncate(at);
-            break;
+            case 0:
+                bytes[at] = static_cast<char>(rnd.bounded(256));
+                break;
+            case 1:
+                bytes.remove(at, 1 + rnd.bounded(16));
+                break;
+            case 2:
+                bytes.insert(at, bytes.mid(rnd.bounded(static_cast<int>(bytes.size())), 8));
+                break;
+            default:
+                bytes.truncate(at);
+                break;
         }
     }
     return bytes;
