@@ -310,7 +310,8 @@ ImportOutcome ImportRunner::run(const data::DataSet& source, const ImportFieldMa
                     }
                     work.setValue(it->name, n);
                 } else {
-                    if (it->length > 0 && v.size() > it->length) {
+                    // The code's length is the record rules' own check, with their message.
+                    if (i != keyIndex && it->length > 0 && v.size() > it->length) {
                         fail(column, QStringLiteral("超过%1个字符").arg(it->length));
                         bad = true;
                         break;

@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QFile>
 #include <QStringDecoder>
+#include <algorithm>
 
 namespace office {
 
