@@ -6,6 +6,7 @@
 #include "components/data/KZDBGrid.h"
 #include "components/data/KZDBGridColumns.h"
 #include "components/data/KZImport.h"
+#include "forms/FrmBaseD.h"
 #include "platform/data/DataSetModel.h"
 #include "platform/ui/DialogRunner.h"
 

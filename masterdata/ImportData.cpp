@@ -273,7 +273,7 @@ ImportOutcome ImportRunner::run(const data::DataSet& source, const ImportFieldMa
                 if (rules.goods)
                     rules.goods->loadLookUps();
                 if (rules.partner)
-                    rules.partner->loadLookUps();
+                    rules.partner->loadCategory();
             } else {
                 rules.record->begin(RecordEditor::AddMode);
                 if (rules.goods)

@@ -2,11 +2,20 @@
 
 #include "platform/text/Gbk.h"
 
+#include <fcntl.h>
 #include <freexl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <QDataStream>
 #include <QDate>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 #include <algorithm>
+#include <cerrno>
 
 namespace office {
 
@@ -48,9 +57,9 @@ XlsxCell cellOf(const FreeXL_CellValue& v) {
     }
     return c;
 }
-}  // namespace
 
-bool readXls(const QString& path, QList<XlsxSheet>* sheets, QString* error) {
+// FreeXL itself, in the calling process.
+bool readXlsHere(const QString& path, QList<XlsxSheet>* sheets, QString* error) {
     sheets->clear();
     const void* handle = nullptr;
     const QByteArray name = QFile::encodeName(path);
@@ -107,6 +116,134 @@ bool readXls(const QString& path, QList<XlsxSheet>* sheets, QString* error) {
     if (sheets->isEmpty()) {
         if (error)
             *error = fileError(path, QStringLiteral("没有可读的工作表。"));
+        return false;
+    }
+    return true;
+}
+
+QByteArray packed(bool ok, const QList<XlsxSheet>& sheets, const QString& error) {
+    QByteArray out;
+    QDataStream s(&out, QIODevice::WriteOnly);
+    s << ok << error << static_cast<qint32>(sheets.size());
+    for (const XlsxSheet& sheet : sheets) {
+        s << sheet.name << static_cast<qint32>(sheet.rowCount)
+          << static_cast<qint32>(sheet.columnCount) << static_cast<qint32>(sheet.cells.size());
+        for (auto it = sheet.cells.cbegin(); it != sheet.cells.cend(); ++it)
+            s << static_cast<qint32>(it.key().first) << static_cast<qint32>(it.key().second)
+              << static_cast<qint32>(it->kind) << it->text << it->number;
+    }
+    return out;
+}
+
+bool unpacked(const QByteArray& bytes, QList<XlsxSheet>* sheets, QString* error) {
+    QDataStream s(bytes);
+    bool ok = false;
+    QString why;
+    qint32 count = 0;
+    s >> ok >> why >> count;
+    for (qint32 i = 0; i < count && s.status() == QDataStream::Ok && i < 256; ++i) {
+        XlsxSheet sheet;
+        qint32 rows = 0, cols = 0, cells = 0;
+        s >> sheet.name >> rows >> cols >> cells;
+        sheet.rowCount = rows;
+        sheet.columnCount = cols;
+        for (qint32 c = 0; c < cells && s.status() == QDataStream::Ok; ++c) {
+            qint32 r = 0, col = 0, kind = 0;
+            XlsxCell cell;
+            s >> r >> col >> kind >> cell.text >> cell.number;
+            cell.kind = static_cast<XlsxCell::Kind>(std::clamp(kind, 0, 5));
+            sheet.cells.insert({r, col}, cell);
+        }
+        sheets->append(sheet);
+    }
+    if (s.status() != QDataStream::Ok)
+        return false;
+    if (error)
+        *error = why;
+    return ok;
+}
+}  // namespace
+
+// FreeXL is not safe on every damaged file (memory faults were found by the mutation test), so
+// it reads in a child process: a fault there ends the child, and the file is refused.
+bool readXls(const QString& path, QList<XlsxSheet>* sheets, QString* error) {
+    sheets->clear();
+    const QString refused = fileError(path, QStringLiteral("不是可读的Excel 97-2003工作簿。"));
+    if (!QFileInfo(path).isFile()) {
+        if (error)
+            *error = refused;
+        return false;
+    }
+    int fds[2];
+    if (pipe(fds) != 0) {
+        if (error)
+            *error = refused;
+        return false;
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        const int devnull = ::open("/dev/null", O_WRONLY);
+        if (devnull >= 0)
+            dup2(devnull, 2);
+        QList<XlsxSheet> read;
+        QString why;
+        const bool ok = readXlsHere(path, &read, &why);
+        const QByteArray bytes = packed(ok, read, why);
+        qsizetype done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::write(fds[1], bytes.constData() + done, bytes.size() - done);
+            if (n <= 0)
+                _exit(1);
+            done += n;
+        }
+        _exit(0);
+    }
+    ::close(fds[1]);
+    if (child < 0) {
+        ::close(fds[0]);
+        if (error)
+            *error = refused;
+        return false;
+    }
+    // Bounded in size and time: a child that sends too much or hangs is stopped.
+    constexpr qsizetype kMaxBytes = 512LL * 1024 * 1024;
+    constexpr int kMaxMillis = 60'000;
+    QByteArray bytes;
+    QElapsedTimer clock;
+    clock.start();
+    bool stopped = false;
+    char buffer[65536];
+    for (;;) {
+        pollfd p{fds[0], POLLIN, 0};
+        const int left = kMaxMillis - static_cast<int>(clock.elapsed());
+        if (left <= 0 || poll(&p, 1, left) <= 0) {
+            stopped = true;
+            break;
+        }
+        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        bytes.append(buffer, n);
+        if (bytes.size() > kMaxBytes) {
+            stopped = true;
+            break;
+        }
+    }
+    ::close(fds[0]);
+    if (stopped)
+        kill(child, SIGKILL);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (stopped || !WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+        !unpacked(bytes, sheets, error)) {
+        sheets->clear();
+        if (error &&
+            (stopped || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || error->isEmpty()))
+            *error = refused;
         return false;
     }
     return true;
