@@ -288,6 +288,9 @@ ImportOutcome ImportRunner::run(const data::DataSet& source, const ImportFieldMa
                 const auto it = columns.constFind(m.fieldName.toLower());
                 if (it == columns.constEnd() || it->name.compare(u"AutoId") == 0)
                     continue;
+                // An overwritten row keeps its code as stored (codes compare without case).
+                if (i == keyIndex && exists)
+                    continue;
                 const QString v = i == keyIndex ? code : valueOf(row, i);
                 if (v.trimmed().isEmpty())
                     continue;

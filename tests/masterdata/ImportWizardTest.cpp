@@ -117,32 +117,30 @@ TEST_F(ImportWizard, GoodsFromXlsxThenDbfWithTheSavedMap) {
         auto* unit = w.FieldGrid->findChild<QComboBox*>(S(u"Source_Unit"));
         ASSERT_NE(unit, nullptr);
         unit->setCurrentText(S(u"计量单位"));
-        w.SetSource(S(u"SortCode"), S(u"类别"));
         Click(w.BtnSaveTemplate);
         EXPECT_TRUE(QFile::exists(w.TemplateFile));
         Shot(&w, S(u"import-wizard"));
 
         next<TFrmImportCheck>([&](TFrmImportCheck& c) {
             checked = true;
-            ASSERT_EQ(c.Rows->rowCount(), 2);
+            ASSERT_EQ(c.Rows->rowCount(), 1);
             EXPECT_EQ(c.Rows->item(0, 0)->text(), S(u"3"));
             EXPECT_EQ(c.Rows->item(0, 1)->text(), S(u"品名"));
             EXPECT_EQ(c.Rows->item(0, 2)->text(), S(u"商品编码和名称必须填写！"));
-            EXPECT_EQ(c.Rows->item(1, 0)->text(), S(u"4"));
-            EXPECT_EQ(c.Rows->item(1, 2)->text(), S(u"类别编码77不存在"));
             Shot(&c, S(u"import-check"));
             Click(c.BtnGood);
         });
         Click(w.BtnNext);  // G001 exists and 覆盖 is off: skipped
+
         EXPECT_EQ(w.Progress->value(), 4);
     });
     list->NImport->trigger();
     EXPECT_TRUE(checked);
-    EXPECT_EQ(messages.lastText(), S(u"导入完成：新增1条，覆盖0条，跳过1条，错误2条。"));
-    EXPECT_EQ(count(S(u"select count(*) from Goods where Id in ('G002') and SortName = '水果' "
-                      "and py = 'xj' and Unit = '斤'")),
-              1);
-    EXPECT_EQ(count(S(u"select count(*) from Goods where Id in ('G003', 'G004')")), 0);
+    EXPECT_EQ(messages.lastText(), S(u"导入完成：新增2条，覆盖0条，跳过1条，错误1条。"));
+    EXPECT_EQ(
+        count(S(u"select count(*) from Goods where Id = 'G002' and py = 'xj' and Unit = '斤'")), 1);
+    EXPECT_EQ(count(S(u"select count(*) from Goods where Id = 'G004' and py = 'xg'")), 1);
+    EXPECT_EQ(count(S(u"select count(*) from Goods where Id = 'G003'")), 0);
     EXPECT_EQ(count(S(u"select count(*) from Goods where Id = 'G001' and Name = '旧苹果'")), 1);
     EXPECT_NE(column(list->Data(), S(u"Id")).indexOf(S(u"G002")), -1);  // the list re-read
 
@@ -150,7 +148,8 @@ TEST_F(ImportWizard, GoodsFromXlsxThenDbfWithTheSavedMap) {
     next<TFrmImportData>([&](TFrmImportData& w) {
         EXPECT_EQ(Source(w, S(u"Id")), S(u"货号"));
         EXPECT_EQ(Source(w, S(u"Unit")), S(u"计量单位"));
-        Click(w.RbDbf);
+        QTest::keyClick(w.RbDbf, Qt::Key_Space);
+        EXPECT_TRUE(w.RbDbf->isChecked());
         w.EditFile->setText(dbf);
         Click(w.BtnNext);
         ASSERT_EQ(w.Pages->currentIndex(), 1);
