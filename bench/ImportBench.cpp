@@ -88,7 +88,7 @@ void BM_PreparedInsert(benchmark::State& state) {
             QStringLiteral("insert into Goods (Id, Name, Unit, InPrice) values (?, ?, ?, ?)"));
         for (int r = 1; r <= n; ++r) {
             q.bindValue(0, QStringLiteral("G%1").arg(r, 6, 10, QChar(u'0')));
-            q.bindValue(1, QStringLiteral("苹果") + QString::number(r));
+            q.bindValue(1, QString(QStringLiteral("苹果") + QString::number(r)));
             q.bindValue(2, QStringLiteral("个"));
             q.bindValue(3, 1 + (r % 100) / 10.0);
             q.exec();

@@ -5,6 +5,8 @@
 #include "platform/office/DbfFile.h"
 #include "platform/office/XlsxWriter.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QTemporaryDir>
 
 namespace {
@@ -262,4 +264,31 @@ TEST(ImportTables, HeaderNamesRowsAndFileKinds) {
     EXPECT_EQ(t.fieldCount(), 0);
     EXPECT_TRUE(IsInCommaList(S(u"stockindex"), S(u"ItemIndex, StockIndex")));
     EXPECT_FALSE(IsInCommaList(S(u"Stock"), S(u"ItemIndex,StockIndex")));
+}
+
+// A process killed in the middle of an import leaves none of its rows: the rows written so far
+// belong to the one open transaction, which SQLite rolls back from its journal.
+TEST_F(ImportFixture, KilledImportLeavesNothingBehind) {
+    data::DataSet src;
+    QList<QStringList> lines;
+    for (int i = 1; i <= 20; ++i)
+        lines.append({QStringLiteral("K%1").arg(i), S(u"苹果")});
+    Source(src, {S(u"编码"), S(u"名称")}, lines);
+    const pid_t child = fork();
+    if (child == 0) {
+        ImportRunner runner(*conn, S(u"Goods"));
+        runner.progress = [](int row, int) {
+            if (row == 15)
+                _exit(3);  // as a kill would: no rollback, no clean-up
+        };
+        runner.run(src, GoodsMap(), false);
+        _exit(0);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 3);
+    EXPECT_EQ(count(S(u"select count(*) from Goods where Id like 'K%'")), 0);
+    EXPECT_EQ(scalar(S(u"pragma integrity_check")).toString(), S(u"ok"));
 }
