@@ -4,7 +4,6 @@
 #include "platform/text/Gbk.h"
 
 #include <gtest/gtest.h>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -103,10 +102,9 @@ TEST(ReaderMutations, DamagedXlsAndTextFilesAreRefusedOrReadButNeverCrash) {
     ASSERT_FALSE(xls.isEmpty());
     const QByteArray csv = text::toGbk(S(u"编码,名称,\"备注\"\"\"\nA1,苹果,\"x\ny\"\nA2,香蕉,3\n"));
     QRandomGenerator rnd(20261212);
-    QElapsedTimer clock;
-    clock.start();
-    int runs = 0;
-    while (clock.elapsed() < 3000 && runs < 4000) {
+    // A fixed number of runs (each .xls is read in a child process), so a loaded machine takes
+    // longer rather than testing less.
+    for (int runs = 0; runs < 150; ++runs) {
         WriteAll(path, Mutated(xls, rnd));
         QList<office::XlsxSheet> sheets;
         QString error;
@@ -119,7 +117,5 @@ TEST(ReaderMutations, DamagedXlsAndTextFilesAreRefusedOrReadButNeverCrash) {
             EXPECT_FALSE(error.isEmpty());
         for (const QStringList& row : office::parseDelimited(Mutated(csv, rnd)))
             EXPECT_LE(row.size(), office::kMaxImportColumns);
-        ++runs;
     }
-    EXPECT_GT(runs, 50);
 }
