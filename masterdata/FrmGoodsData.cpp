@@ -4,6 +4,7 @@
 #include "base/Function.h"
 #include "base/LoginContext.h"
 #include "masterdata/FrmGoodsDataEdit.h"
+#include "masterdata/FrmImportData.h"
 #include "masterdata/FrmSortData.h"
 #include "masterdata/GoodsRecord.h"
 #include "masterdata/GoodsSearch.h"
@@ -43,8 +44,10 @@ TFrmGoodsData::TFrmGoodsData(QWidget* parent)
 
     NImport = PopupMenu2->addAction(QStringLiteral("从Excel导入"));
     NImport->setObjectName(QStringLiteral("NImport"));
-    // The import wizard is not part of the system yet.
-    NImport->setEnabled(false);
+    connect(NImport, &QAction::triggered, this, [this] {
+        ShowImportData(this, DBGrid1, &Data(), QStringLiteral("Share"), QStringLiteral("Goods"),
+                       [this] { QueryClick(); });
+    });
 
     connect(BtQuery, &QPushButton::clicked, this, &TFrmGoodsData::QueryClick);
     connect(EditFind, &QLineEdit::returnPressed, this, &TFrmGoodsData::QueryClick);

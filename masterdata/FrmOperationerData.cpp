@@ -3,6 +3,7 @@
 #include "base/DataModules.h"
 #include "forms/MyEdit.h"
 #include "masterdata/FrmDepartmentData.h"
+#include "masterdata/FrmImportData.h"
 #include "masterdata/OperationerRecord.h"
 #include "platform/data/DataSet.h"
 #include "platform/db/Condition.h"
@@ -14,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -119,6 +121,13 @@ TFrmOperationerData::TFrmOperationerData(QWidget* parent)
     bar->addStretch();
     connect(SbtFind, &QToolButton::clicked, this, &TFrmOperationerData::SbtFindClick);
     connect(EditFind, &QLineEdit::returnPressed, this, &TFrmOperationerData::SbtFindClick);
+
+    Excel2 = PopupMenu2->addAction(QStringLiteral("从Excel导入"));
+    Excel2->setObjectName(QStringLiteral("Excel2"));
+    connect(Excel2, &QAction::triggered, this, [this] {
+        ShowImportData(this, DBGrid1, &Data(), QStringLiteral("Share"),
+                       QStringLiteral("Operationer"), [this] { SbtFindClick(); });
+    });
 }
 
 void TFrmOperationerData::InitForm() {

@@ -39,6 +39,7 @@ public:
 
     QLineEdit* EditFind;
     QToolButton* SbtFind;  // 查询
+    QAction* Excel2;       // 从Excel导入
 
     void SbtFindClick();
 

@@ -2,6 +2,7 @@
 
 #include "base/DataModules.h"
 #include "base/LoginContext.h"
+#include "masterdata/FrmImportData.h"
 #include "masterdata/FrmPartnerDataEdit.h"
 #include "masterdata/FrmSortData.h"
 #include "masterdata/PartnerSearch.h"
@@ -46,7 +47,10 @@ TFrmPartnerData::TFrmPartnerData(Kind kind, QWidget* parent)
 
     Excel2 = PopupMenu2->addAction(QStringLiteral("从Excel导入"));
     Excel2->setObjectName(QStringLiteral("Excel2"));
-    Excel2->setEnabled(false);
+    connect(Excel2, &QAction::triggered, this, [this] {
+        ShowImportData(this, DBGrid1, &Data(), QStringLiteral("Share"), partners::table(m_kind),
+                       [this] { SbtFindClick(); });
+    });
 
     connect(EditFind, &QLineEdit::textChanged, this, [this] { m_findSort.clear(); });
     connect(SbtSort, &QToolButton::clicked, this, &TFrmPartnerData::SbtSortClick);

@@ -19,7 +19,7 @@ public:
     QLineEdit* EditFind;
     QToolButton* SbtSort;
     QToolButton* SbtFind;
-    QAction* Excel2;  // 从Excel导入, enabled once the import wizard exists
+    QAction* Excel2;  // 从Excel导入
 
     PartnerRecord::Kind PartnerKind() const { return m_kind; }
     // The category chosen for the quick search; typing in EditFind drops it.

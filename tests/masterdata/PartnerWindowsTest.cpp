@@ -179,7 +179,7 @@ TEST_F(PartnerWindowTest, ListsOpenFromTheirLayoutWithTheAmountsFormatted) {
         EXPECT_EQ(list->SbtSort->toolTip(), QStringLiteral("选择类别"));
         EXPECT_EQ(list->SbtFind->text(), QStringLiteral("查询"));
         EXPECT_EQ(list->Excel2->text(), QStringLiteral("从Excel导入"));
-        EXPECT_FALSE(list->Excel2->isEnabled());  // no import wizard yet
+        EXPECT_TRUE(list->Excel2->isEnabled());
         if (supplier) {
             list->resize(760, 300);
             Shot(list.get(), QStringLiteral("partner-list"));

@@ -1,0 +1,181 @@
+#include "components/data/KZImport.h"
+
+#include "platform/data/DataSet.h"
+#include "platform/office/DbfFile.h"
+#include "platform/office/SheetReaders.h"
+#include "platform/office/XlsxReader.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <functional>
+
+namespace {
+QString numberText(double v) {
+    return QString::number(v, 'g', 15);
+}
+
+QString cellText(const office::XlsxCell& c) {
+    switch (c.kind) {
+        case office::XlsxCell::Number:
+            return numberText(c.number);
+        case office::XlsxCell::Boolean:
+            return c.number != 0 ? QStringLiteral("1") : QStringLiteral("0");
+        default:
+            return c.text;
+    }
+}
+
+// A table of texts, whichever file it came from.
+using TextGrid = std::function<QString(int row, int col)>;
+
+void fillTable(data::DataSet& table, const TextGrid& cell, int rowCount, int columnCount,
+               int headerRow, int rows, int columns) {
+    const int h = std::max(headerRow, 1) - 1;
+    const int lastColumn = std::min(std::max(columns + 1, columnCount), office::kMaxImportColumns);
+    QList<data::Field> fields;
+    QList<int> dataColumns;
+    const auto taken = [&fields](const QString& name) {
+        for (const data::Field& f : fields)
+            if (f.name.compare(name, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    };
+    for (int c = 0; c < lastColumn; ++c) {
+        QString name = cell(h, c).trimmed();
+        if (name.isEmpty())
+            continue;
+        while (taken(name))
+            name += u'1';
+        fields.append(data::Field(name));
+        dataColumns << c;
+    }
+    table.setFields(fields);
+    table.open();
+    if (fields.isEmpty())
+        return;
+    const int lastRow = std::min(std::max(h + 1 + rows, rowCount), office::kMaxImportRows + h + 1);
+    table.disableControls();
+    for (int r = h + 1; r < lastRow; ++r) {
+        QStringList values;
+        bool any = false;
+        for (int c : dataColumns) {
+            const QString v = cell(r, c);
+            any = any || !v.trimmed().isEmpty();
+            values << v;
+        }
+        if (!any)
+            continue;
+        table.append();
+        for (int i = 0; i < values.size(); ++i)
+            if (!values[i].trimmed().isEmpty())
+                table.setValue(i, values[i]);
+        table.post();
+    }
+    table.first();
+    table.enableControls();
+}
+
+enum class Kind { Xlsx, Xls, Text, Unknown };
+
+Kind kindOf(const QString& file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return Kind::Unknown;
+    const QByteArray head = f.read(8);
+    if (head.startsWith("PK"))
+        return Kind::Xlsx;
+    if (head.startsWith("\xD0\xCF\x11\xE0"))
+        return Kind::Xls;
+    const QString suffix = QFileInfo(file).suffix().toLower();
+    if (suffix == u"csv" || suffix == u"txt")
+        return Kind::Text;
+    return Kind::Unknown;
+}
+}  // namespace
+
+bool ImportExcelToMemTable(const QString& file, int headerRow, data::DataSet& table, int rows,
+                           int columns, QString* error) {
+    table.close();
+    table.setFields({});
+    QString why;
+    switch (kindOf(file)) {
+        case Kind::Xlsx:
+        case Kind::Xls: {
+            QList<office::XlsxSheet> sheets;
+            if (kindOf(file) == Kind::Xlsx) {
+                office::XlsxReader reader;
+                if (reader.open(file))
+                    for (int i = 0; i < reader.sheetCount(); ++i)
+                        sheets << reader.sheet(i);
+                else
+                    why = reader.error();
+            } else {
+                office::readXls(file, &sheets, &why);
+            }
+            if (sheets.isEmpty())
+                break;
+            const office::XlsxSheet& s = sheets.first();
+            fillTable(
+                table, [&s](int r, int c) { return cellText(s.cell(r, c)); }, s.rowCount,
+                s.columnCount, headerRow, rows, columns);
+            return true;
+        }
+        case Kind::Text: {
+            QList<QStringList> lines;
+            if (!office::readCsv(file, &lines, &why))
+                break;
+            int width = 0;
+            for (const QStringList& l : lines)
+                width = std::max(width, static_cast<int>(l.size()));
+            fillTable(
+                table, [&lines](int r, int c) { return lines.value(r).value(c); },
+                static_cast<int>(lines.size()), width, headerRow, rows, columns);
+            return true;
+        }
+        case Kind::Unknown:
+            break;
+    }
+    if (error)
+        *error =
+            why.isEmpty() ? QStringLiteral("文件%1不是可读的Excel或文本文件。").arg(file) : why;
+    table.open();
+    return false;
+}
+
+bool ImportDbfToMemTable(const QString& file, data::DataSet& table, QString* error) {
+    table.close();
+    table.setFields({});
+    office::DbfTable dbf;
+    if (!office::readDbf(file, &dbf, error)) {
+        table.open();
+        return false;
+    }
+    QList<data::Field> fields;
+    for (const office::DbfField& f : dbf.fields)
+        fields.append(data::Field(f.name));
+    table.setFields(fields);
+    table.open();
+    table.disableControls();
+    for (const QVariantList& row : dbf.rows) {
+        table.append();
+        for (int i = 0; i < row.size() && i < fields.size(); ++i) {
+            const QVariant& v = row[i];
+            if (v.isNull())
+                continue;
+            table.setValue(
+                i, v.typeId() == QMetaType::Double ? numberText(v.toDouble()) : v.toString());
+        }
+        table.post();
+    }
+    table.first();
+    table.enableControls();
+    return true;
+}
+
+bool IsInCommaList(const QString& item, const QString& list) {
+    const QStringList names = list.split(u',');
+    for (const QString& n : names)
+        if (n.trimmed().compare(item.trimmed(), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <functional>
+
+namespace db {
+class Connection;
+}
+namespace data {
+class DataSet;
+}
+
+// One row of the import's field map: a target column, its caption, a leading text put before
+// every imported value, the source field it takes its value from and the value used when that
+// is blank.
+struct ImportMapRow {
+    QString fieldName;
+    QString caption;
+    QString preValue;
+    QString sourceField;
+    QString defaultValue;
+};
+using ImportFieldMap = QList<ImportMapRow>;
+
+namespace importmap {
+// The map a list offers by default: one row per (field, caption) of its grid's columns, except
+// the row-number fields ItemIndex and StockIndex.
+ImportFieldMap defaults(const QList<QPair<QString, QString>>& columns);
+// Where a list keeps its saved map: <program folder>bmp/<window>-<grid>, without extension.
+QString templateFile(const QString& exeDir, const QString& window, const QString& grid);
+// The map as comma-separated UTF-8 text, a title line first; false with *error when the file
+// cannot be written or read. A file that is not a saved map reads as false.
+bool save(const QString& file, const ImportFieldMap& map, QString* error = nullptr);
+bool load(const QString& file, ImportFieldMap* map);
+// Fills the source of each row without one from the source field named like the column or its
+// caption.
+void matchSources(ImportFieldMap& map, const QStringList& sourceFields);
+}  // namespace importmap
+
+// A source row the import refused: its row number (1 = first record), the source column and
+// the reason, as the edit dialog would have said it.
+struct ImportFailure {
+    int row = 0;
+    QString column;
+    QString reason;
+};
+
+struct ImportOutcome {
+    int inserted = 0;
+    int updated = 0;
+    int skipped = 0;  // existing codes left alone ("覆盖" off)
+    QList<ImportFailure> failures;
+    bool committed = false;
+    QString error;  // why nothing was imported, when it is not the failures
+};
+
+// Writes the rows of an in-memory table into a master table (Goods, Supplier, Client or
+// Operationer) by a field map. Every row goes through the edit dialog's record rules (codes,
+// required fields, category look-ups, search codes from the name, duplicate codes) inside one
+// transaction; a refused row is listed and rolled back by itself. When rows were refused,
+// acceptGoodRows decides whether the good rows are kept; otherwise the transaction is rolled
+// back, so an import is whole or absent.
+class ImportRunner {
+public:
+    ImportRunner(const db::Connection& conn, QString table);
+
+    static bool isTarget(const QString& table);
+
+    std::function<void(int row, int count)> progress;
+    std::function<bool(const ImportOutcome& checked)> acceptGoodRows;
+
+    ImportOutcome run(const data::DataSet& source, const ImportFieldMap& map, bool overwrite);
+
+private:
+    const db::Connection& m_conn;
+    QString m_table;
+};

@@ -1,0 +1,294 @@
+// The import into the master tables: field maps, the dialog rules per row, all or nothing.
+#include "MasterFixture.h"
+#include "components/data/KZImport.h"
+#include "masterdata/ImportData.h"
+#include "platform/office/DbfFile.h"
+#include "platform/office/XlsxWriter.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+#include <QTemporaryDir>
+
+namespace {
+QString S(const char16_t* s) {
+    return QString::fromUtf16(s);
+}
+
+// An in-memory source table of text fields.
+void Source(data::DataSet& t, const QStringList& fields, const QList<QStringList>& rows) {
+    QList<data::Field> fs;
+    for (const QString& f : fields)
+        fs.append(data::Field(f));
+    t.setFields(fs);
+    t.open();
+    for (const QStringList& r : rows) {
+        t.append();
+        for (int i = 0; i < r.size(); ++i)
+            if (!r[i].isEmpty())
+                t.setValue(i, r[i]);
+        t.post();
+    }
+}
+
+ImportFieldMap GoodsMap() {
+    return {{S(u"Id"), S(u"商品编码"), {}, S(u"编码"), {}},
+            {S(u"Name"), S(u"商品名称"), {}, S(u"名称"), {}},
+            {S(u"Unit"), S(u"单位"), {}, S(u"单位"), S(u"个")},
+            {S(u"InPrice"), S(u"进价"), {}, S(u"进价"), {}},
+            {S(u"SortCode"), S(u"类别"), {}, S(u"类别"), {}},
+            {S(u"py"), S(u"拼音"), {}, S(u"拼音"), {}}};
+}
+}  // namespace
+
+class ImportFixture : public MasterFixture {
+protected:
+    ImportFixture() {
+        conn->exec(
+            S(u"insert into GoodsSort (sKey, SortName, ParentKey) values "
+              "('0001', '水果', '00')"));
+        conn->exec(
+            S(u"insert into Goods (Id, Name, Unit, InPrice, Barcode) values "
+              "('OLD', '旧货', '件', 9, '690')"));
+    }
+    ImportOutcome run(const data::DataSet& source, const ImportFieldMap& map, bool overwrite,
+                      bool acceptGood = true, const QString& table = S(u"Goods")) {
+        ImportRunner runner(*conn, table);
+        runner.progress = [this](int row, int count) { progressSeen << row << count; };
+        runner.acceptGoodRows = [this, acceptGood](const ImportOutcome& o) {
+            asked = o.failures;
+            return acceptGood;
+        };
+        return runner.run(source, map, overwrite);
+    }
+    QString goods(const QString& id, const QString& columns) {
+        QSqlQuery q = conn->exec(S(u"select ") + columns + S(u" from Goods where Id = ?"), {id});
+        if (!q.next())
+            return S(u"<none>");
+        QStringList out;
+        for (int i = 0; i < q.record().count(); ++i)
+            out << q.value(i).toString();
+        return out.join(u'|');
+    }
+    QList<int> progressSeen;
+    QList<ImportFailure> asked;
+};
+
+TEST_F(ImportFixture, GoodRowsGoThroughTheDialogRulesAndBadRowsAreListed) {
+    data::DataSet src;
+    Source(src, {S(u"编码"), S(u"名称"), S(u"单位"), S(u"进价"), S(u"类别"), S(u"拼音")},
+           {{S(u"A01"), S(u"中国人民"), S(u"箱"), S(u"2.123456"), S(u"0001"), S(u"zzzz")},
+            {S(u"A02"), S(u"苹果"), {}, {}, {}, {}},
+            {S(u"A03"), {}, {}, {}, {}, {}},                       // no name
+            {S(u"A04"), S(u"梨"), {}, S(u"贵"), {}, {}},           // not a number
+            {S(u"A05"), S(u"桃"), {}, {}, S(u"9999"), {}},         // no such category
+            {S(u"A01"), S(u"重复"), {}, {}, {}, {}},               // repeats row 1
+            {S(u"1234567890123456"), S(u"长码"), {}, {}, {}, {}},  // code too long
+            {S(u"OLD"), S(u"新名"), {}, {}, {}, {}}});             // exists: skipped
+    const ImportOutcome o = run(src, GoodsMap(), false);
+    EXPECT_TRUE(o.committed);
+    EXPECT_EQ(o.inserted, 2);
+    EXPECT_EQ(o.skipped, 1);
+    ASSERT_EQ(o.failures.size(), 5);
+    EXPECT_EQ(asked.size(), 5);
+    const QList<std::tuple<int, QString, QString>> expected = {
+        {3, S(u"名称"), S(u"商品编码和名称必须填写！")},
+        {4, S(u"进价"), S(u"贵不是有效的数字")},
+        {5, S(u"类别"), S(u"类别编码9999不存在")},
+        {6, S(u"编码"), S(u"编码A01与第1行重复")},
+        {7, S(u"编码"), S(u"商品编码不能超过15位！")}};
+    for (int i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(o.failures[i].row, std::get<0>(expected[i]));
+        EXPECT_EQ(o.failures[i].column, std::get<1>(expected[i]));
+        EXPECT_EQ(o.failures[i].reason, std::get<2>(expected[i]));
+    }
+    // Search codes come from the name, never from the file; the category name from its table;
+    // amounts at four decimals; a blank value takes the map's default.
+    EXPECT_EQ(goods(S(u"A01"), S(u"Name, py, wb, SortName, InPrice, Unit")),
+              S(u"中国人民|zgrm|klwn|水果|2.1235|箱"));
+    EXPECT_EQ(goods(S(u"A02"), S(u"py, Unit, InPrice, IsStop")), S(u"pg|个|0|0"));
+    EXPECT_EQ(goods(S(u"A03"), S(u"Id")), S(u"<none>"));
+    EXPECT_EQ(goods(S(u"OLD"), S(u"Name")), S(u"旧货"));
+    EXPECT_EQ(progressSeen.mid(progressSeen.size() - 2), (QList<int>{8, 8}));
+    EXPECT_TRUE(msgs.requests().isEmpty());  // refusals are listed, not shown one by one
+}
+
+TEST_F(ImportFixture, ChoosingNoneOrHavingNoGoodRowLeavesTheTableAsItWas) {
+    data::DataSet src;
+    Source(src, {S(u"编码"), S(u"名称")}, {{S(u"B1"), S(u"好")}, {S(u"B2"), {}}});
+    const int before = count(S(u"select count(*) from Goods"));
+    ImportOutcome o = run(src, GoodsMap(), false, /*acceptGood=*/false);
+    EXPECT_FALSE(o.committed);
+    EXPECT_EQ(count(S(u"select count(*) from Goods")), before);
+    EXPECT_FALSE(conn->inTransaction());
+
+    data::DataSet bad;
+    Source(bad, {S(u"编码"), S(u"名称")}, {{{}, S(u"无码")}});
+    asked.clear();
+    o = run(bad, GoodsMap(), false);
+    EXPECT_FALSE(o.committed);
+    EXPECT_TRUE(asked.isEmpty());  // nothing good to keep: not asked
+    EXPECT_EQ(count(S(u"select count(*) from Goods")), before);
+}
+
+TEST_F(ImportFixture, OverwriteChangesOnlyTheMappedColumnsOfExistingRows) {
+    data::DataSet src;
+    Source(src, {S(u"编码"), S(u"名称")}, {{S(u"old"), S(u"苹果")}, {S(u"N1"), S(u"梨")}});
+    ImportFieldMap map = {GoodsMap()[0], GoodsMap()[1]};
+    ImportOutcome o = run(src, map, true);
+    EXPECT_EQ(o.updated, 1);
+    EXPECT_EQ(o.inserted, 1);
+    EXPECT_EQ(goods(S(u"OLD"), S(u"Id, Name, py, Unit, InPrice, Barcode")),
+              S(u"OLD|苹果|pg|件|9|690"));
+    // The same file again without overwriting adds nothing.
+    o = run(src, map, false);
+    EXPECT_EQ(o.skipped, 2);
+    EXPECT_EQ(count(S(u"select count(*) from Goods where Id in ('OLD', 'N1')")), 2);
+}
+
+TEST_F(ImportFixture, MapWithoutCodeImportsNothingAndLeadingTextMakesTheCode) {
+    data::DataSet src;
+    Source(src, {S(u"编码"), S(u"名称")}, {{S(u"7"), S(u"桔子")}});
+    ImportOutcome o = run(src, {GoodsMap()[1]}, false);
+    EXPECT_FALSE(o.error.isEmpty());
+    EXPECT_EQ(goods(S(u"7"), S(u"Name")), S(u"<none>"));
+
+    ImportFieldMap map = {GoodsMap()[0], GoodsMap()[1]};
+    map[0].preValue = S(u"JZ");
+    o = run(src, map, false);
+    EXPECT_EQ(o.inserted, 1);
+    EXPECT_EQ(goods(S(u"JZ7"), S(u"Name")), S(u"桔子"));
+}
+
+TEST_F(ImportFixture, EmployeeDatesFromSpreadsheetDayNumbersOrText) {
+    data::DataSet src;
+    Source(src, {S(u"工号"), S(u"姓名"), S(u"入职")},
+           {{S(u"E1"), S(u"张三"), S(u"38353")},
+            {S(u"E2"), S(u"李四"), S(u"2026-03-09")},
+            {S(u"E3"), S(u"王五"), S(u"38353.5")}});
+    const ImportFieldMap map = {{S(u"Id"), {}, {}, S(u"工号"), {}},
+                                {S(u"Name"), {}, {}, S(u"姓名"), {}},
+                                {S(u"InDate"), {}, {}, S(u"入职"), {}}};
+    const ImportOutcome o = run(src, map, false, true, S(u"Operationer"));
+    EXPECT_EQ(o.inserted, 2);
+    ASSERT_EQ(o.failures.size(), 1);
+    EXPECT_EQ(o.failures[0].row, 3);
+    EXPECT_EQ(o.failures[0].column, S(u"入职"));
+    EXPECT_EQ(conn->scalar(S(u"select InDate from Operationer where Id = 'E1'")).toString(),
+              S(u"2005-01-01"));
+    EXPECT_EQ(conn->scalar(S(u"select InDate from Operationer where Id = 'E2'")).toString(),
+              S(u"2026-03-09"));
+}
+
+TEST_F(ImportFixture, PartnersGetTheirCategoryNameAndSearchCodes) {
+    conn->exec(
+        S(u"insert into ClientSort (sKey, SortName, ParentKey) values ('01', '批发', '00')"));
+    data::DataSet src;
+    Source(src, {S(u"编码"), S(u"名称"), S(u"类别")}, {{S(u"C9"), S(u"中国人民"), S(u"01")}});
+    const ImportFieldMap map = {{S(u"Id"), {}, {}, S(u"编码"), {}},
+                                {S(u"Name"), {}, {}, S(u"名称"), {}},
+                                {S(u"SortCode"), {}, {}, S(u"类别"), {}}};
+    EXPECT_EQ(run(src, map, false, true, S(u"Client")).inserted, 1);
+    QSqlQuery q = conn->exec(S(u"select SortName, py, FirstDate from Client where Id = 'C9'"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), S(u"批发"));
+    EXPECT_EQ(q.value(1).toString(), S(u"zgrm"));
+    EXPECT_EQ(q.value(2).toString(), S(u"2026-03-09"));
+    EXPECT_FALSE(run(src, map, false, true, S(u"Goods; drop table Goods")).error.isEmpty());
+}
+
+TEST(ImportMap, SavedMapsComeBackAndDefaultsLeaveOutRowNumbers) {
+    QTemporaryDir dir;
+    const QString file = importmap::templateFile(dir.path(), S(u"FrmGoodsData"), S(u"DBGrid1"));
+    EXPECT_TRUE(file.endsWith(S(u"/bmp/FrmGoodsData-DBGrid1")));
+    const ImportFieldMap map = importmap::defaults(
+        {{S(u"ItemIndex"), S(u"序号")}, {S(u"Id"), S(u"编码")}, {S(u"Name"), S(u"名称, \"全\"")}});
+    ASSERT_EQ(map.size(), 2);
+    ImportFieldMap edited = map;
+    edited[0].sourceField = S(u"货号");
+    edited[1].preValue = S(u"前");
+    edited[1].defaultValue = S(u"无名");
+    ASSERT_TRUE(importmap::save(file, edited));
+    ImportFieldMap back;
+    ASSERT_TRUE(importmap::load(file, &back));
+    ASSERT_EQ(back.size(), 2);
+    EXPECT_EQ(back[0].sourceField, S(u"货号"));
+    EXPECT_EQ(back[1].caption, S(u"名称, \"全\""));
+    EXPECT_EQ(back[1].preValue, S(u"前"));
+    EXPECT_EQ(back[1].defaultValue, S(u"无名"));
+
+    ImportFieldMap matched = map;
+    importmap::matchSources(matched, {S(u"名称, \"全\""), S(u"ID")});
+    EXPECT_EQ(matched[0].sourceField, S(u"ID"));
+    EXPECT_EQ(matched[1].sourceField, S(u"名称, \"全\""));
+}
+
+TEST(ImportTables, HeaderNamesRowsAndFileKinds) {
+    QTemporaryDir dir;
+    const QString xlsx = dir.filePath(S(u"a.xlsx"));
+    office::XlsxWriter w;
+    ASSERT_TRUE(w.open(xlsx, S(u"Sheet1")));
+    const QStringList header = {S(u"A"), S(u"B"), {}, S(u"A")};
+    for (int c = 0; c < header.size(); ++c)
+        if (!header[c].isEmpty())
+            w.writeText(1, c, header[c]);
+    w.writeText(2, 0, S(u"x"));
+    w.writeNumber(2, 1, 2.5);
+    w.writeText(2, 2, S(u"hidden"));
+    w.writeDate(40, 3, QDate(2005, 1, 1));  // beyond the estimated rows, after blank rows
+    ASSERT_TRUE(w.close());
+    data::DataSet t;
+    ASSERT_TRUE(ImportExcelToMemTable(xlsx, 2, t, 5, 2, nullptr));
+    QStringList names;
+    for (const data::Field& f : t.fields())
+        names << f.name;
+    EXPECT_EQ(names, (QStringList{S(u"A"), S(u"B"), S(u"A1")}));
+    ASSERT_EQ(t.recordCount(), 2);
+    EXPECT_EQ(t.valueAt(0, 1).toString(), S(u"2.5"));
+    EXPECT_EQ(t.valueAt(1, 2).toString(), S(u"2005-01-01"));
+
+    const QString dbf = dir.filePath(S(u"g.dbf"));
+    office::DbfTable table;
+    table.fields = {{S(u"CODE"), office::DbfField::Text},
+                    {S(u"NAME"), office::DbfField::Text},
+                    {S(u"PRICE"), office::DbfField::Number, 0, 2}};
+    table.rows = {{S(u"D1"), S(u"铅笔"), 1.25}};
+    ASSERT_TRUE(office::writeDbf(dbf, table));
+    ASSERT_TRUE(ImportDbfToMemTable(dbf, t));
+    ASSERT_EQ(t.recordCount(), 1);
+    EXPECT_EQ(t.valueAt(0, S(u"NAME")).toString(), S(u"铅笔"));
+    EXPECT_EQ(t.valueAt(0, S(u"PRICE")).toString(), S(u"1.25"));
+
+    QString error;
+    EXPECT_FALSE(ImportExcelToMemTable(dbf, 1, t, 30, 20, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(t.fieldCount(), 0);
+    EXPECT_TRUE(IsInCommaList(S(u"stockindex"), S(u"ItemIndex, StockIndex")));
+    EXPECT_FALSE(IsInCommaList(S(u"Stock"), S(u"ItemIndex,StockIndex")));
+}
+
+// A process killed in the middle of an import leaves none of its rows: the rows written so far
+// belong to the one open transaction, which SQLite rolls back from its journal.
+TEST_F(ImportFixture, KilledImportLeavesNothingBehind) {
+    data::DataSet src;
+    QList<QStringList> lines;
+    for (int i = 1; i <= 20; ++i)
+        lines.append({QStringLiteral("K%1").arg(i), S(u"苹果")});
+    Source(src, {S(u"编码"), S(u"名称")}, lines);
+    const pid_t child = fork();
+    if (child == 0) {
+        ImportRunner runner(*conn, S(u"Goods"));
+        runner.progress = [](int row, int) {
+            if (row == 15)
+                _exit(3);  // as a kill would: no rollback, no clean-up
+        };
+        runner.run(src, GoodsMap(), false);
+        _exit(0);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 3);
+    EXPECT_EQ(count(S(u"select count(*) from Goods where Id like 'K%'")), 0);
+    EXPECT_EQ(scalar(S(u"pragma integrity_check")).toString(), S(u"ok"));
+}
