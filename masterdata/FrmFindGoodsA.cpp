@@ -3,8 +3,10 @@
 #include "base/DataModules.h"
 #include "base/Function.h"
 #include "components/data/KZDBGrid.h"
+#include "masterdata/FrmGoodsDataEdit.h"
 #include "masterdata/FrmShowStock.h"
 #include "masterdata/GoodsSearch.h"
+#include "platform/ui/DialogRunner.h"
 
 #include <QBoxLayout>
 #include <QKeyEvent>
@@ -16,6 +18,8 @@ TFrmFindGoodsA::TFrmFindGoodsA(QWidget* parent) : TFrmFindGoods(parent) {
     resize(800, 440);
     BtAddBill = MakeButton(QStringLiteral("BtAddBill"), QStringLiteral("加入单据(F2)"), Panel2);
     static_cast<QBoxLayout*>(Panel2->layout())->insertWidget(0, BtAddBill);
+    BtAddGoods = MakeButton(QStringLiteral("BtAddGoods"), QStringLiteral("增加商品(&A)"), Panel2);
+    static_cast<QBoxLayout*>(Panel2->layout())->insertWidget(1, BtAddGoods);
     BtStock->show();
     SetGridColumns(DBGrid1, {{u"Tick", u"选定", 36},
                              {u"Id", u"编码", 96},
@@ -28,6 +32,7 @@ TFrmFindGoodsA::TFrmFindGoodsA(QWidget* parent) : TFrmFindGoods(parent) {
                              {u"Factory", u"产地", 90},
                              {u"Positions", u"货位", 68}});
     connect(BtAddBill, &QPushButton::clicked, this, &TFrmFindGoodsA::AddBillClick);
+    connect(BtAddGoods, &QPushButton::clicked, this, &TFrmFindGoodsA::AddGoodsClick);
 }
 
 void TFrmFindGoodsA::InitForm() {
@@ -71,6 +76,13 @@ void TFrmFindGoodsA::AddBillClick() {
     SelectedName.clear();
     ChoiceKind = 1;
     accept();
+}
+
+void TFrmFindGoodsA::AddGoodsClick() {
+    TFrmGoodsDataEdit dialog(this);
+    dialog.EditMode = 1;
+    ui::DialogRunner::instance().exec(&dialog);
+    requery(Edit1->text());
 }
 
 void TFrmFindGoodsA::done(int r) {

@@ -13,13 +13,16 @@ public:
     QString Warehouse;
     // Out: 1 when 加入单据 closed the picker, 2 when one goods item was chosen; 0 otherwise.
     int ChoiceKind = 0;
-    QPushButton* BtAddBill;  // 加入单据(F2)
+    QPushButton* BtAddBill;   // 加入单据(F2)
+    QPushButton* BtAddGoods;  // 增加商品(&A)
 
     // The ticked goods codes in list order.
     QStringList TickedIds() const;
     // Ticks or unticks the current row.
     void ToggleTick();
     void AddBillClick();
+    // A new goods item through the goods dialog; the list is read again afterwards.
+    void AddGoodsClick();
 
 protected:
     void InitForm() override;

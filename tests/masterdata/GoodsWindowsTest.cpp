@@ -5,6 +5,7 @@
 #include "base/LoginContext.h"
 #include "components/data/KZDBGrid.h"
 #include "masterdata/FrmFindGoods.h"
+#include "masterdata/FrmFindGoodsA.h"
 #include "masterdata/FrmGoodsData.h"
 #include "masterdata/FrmGoodsDataEdit.h"
 #include "masterdata/FrmShowStock.h"
@@ -243,6 +244,28 @@ TEST_F(GoodsWindows, PickerTypingCategoryAndChoice) {
     EXPECT_EQ(picker.result(), QDialog::Accepted);
     EXPECT_EQ(picker.SelectedId, QStringLiteral("A02"));
     EXPECT_EQ(picker.SelectedName, QStringLiteral("钢笔"));
+}
+
+TEST_F(GoodsWindows, BillPickerAddsAGoodsItemAndListsIt) {
+    TFrmFindGoodsA picker;
+    picker.SelectedId = QStringLiteral("铅笔刀");
+    picker.show();
+    QApplication::setActiveWindow(&picker);
+    EXPECT_EQ(picker.ADOQuery1.recordCount(), 0);
+    bool added = false;
+    WithNextDialog([&added](TFrmGoodsDataEdit& d) {
+        added = true;
+        EXPECT_EQ(d.EditMode, 1);
+        d.EditId->setText(QStringLiteral("SP0200"));
+        d.EditName->setText(QStringLiteral("铅笔刀"));
+        d.BtSaveExit->click();
+    });
+    // The Alt shortcut clicks a moment after the key.
+    QTest::keyClick(&picker, Qt::Key_A, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&added] { return added; }, 5000));
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+    ASSERT_EQ(picker.ADOQuery1.recordCount(), 1);
+    EXPECT_EQ(picker.ADOQuery1.text(QStringLiteral("Id")), QStringLiteral("SP0200"));
 }
 
 TEST_F(GoodsWindows, RightClickShowsTheStockPerStorage) {
