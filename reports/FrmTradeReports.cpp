@@ -36,7 +36,8 @@ void setChildShower(ChildShower s) {
 
 QWidget* showChild(const QMetaObject& cls, const std::function<QWidget*()>& make) {
     if (shower())
-        return shower()(cls, make);
+        if (QWidget* w = shower()(cls, make))
+            return w;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->metaObject() == &cls && w->isVisible()) {
             w->raise();
@@ -340,15 +341,14 @@ namespace reports {
 namespace {
 
 template <class Dialog, class Report>
-std::function<void()> mdiReport(QWidget* owner, const ChildShower& show) {
-    return [owner, show] {
+std::function<void()> mdiReport(QWidget* owner) {
+    return [owner] {
         Dialog dialog(owner);
         if (ui::DialogRunner::instance().exec(&dialog) != QDialog::Accepted)
             return;
-        auto* report =
-            static_cast<Report*>(show(Report::staticMetaObject, [] { return new Report; }));
-        report->Open(dialog.WhereClause,
-                     TMDIBaseQuery::PeriodText(dialog.DateFrom->date(), dialog.DateTo->date()));
+        showChild<Report>()->Open(
+            dialog.WhereClause,
+            TMDIBaseQuery::PeriodText(dialog.DateFrom->date(), dialog.DateTo->date()));
     };
 }
 
@@ -375,7 +375,7 @@ std::function<void()> ranking(QWidget* owner) {
 }  // namespace
 
 QHash<QString, std::function<void()>> TradeReportActions(QWidget* owner, ChildShower show) {
-    setChildShower(show);
+    setChildShower(std::move(show));
     using Out = TFrmOutCondDlt;
     using In = TFrmInCondDlt;
     return {
@@ -384,21 +384,21 @@ QHash<QString, std::function<void()>> TradeReportActions(QWidget* owner, ChildSh
         {QStringLiteral("NOutGoodsList"), ranking<TFrmOutGoodsList>(owner)},
         {QStringLiteral("NOutClientList"), ranking<TFrmOutClientList>(owner)},
         {QStringLiteral("NOutOperationerList"), ranking<TFrmOutOperationerList>(owner)},
-        {QStringLiteral("NQryOutClientDlt"), mdiReport<Out, TFrmOutClientDlt>(owner, show)},
-        {QStringLiteral("NQryOutClient"), mdiReport<Out, TFrmOutClient>(owner, show)},
-        {QStringLiteral("NQryOutGoodsDlt"), mdiReport<Out, TFrmOutGoodsDlt>(owner, show)},
-        {QStringLiteral("NQryOutGoods"), mdiReport<Out, TFrmOutGoods>(owner, show)},
-        {QStringLiteral("N45"), mdiReport<Out, TFrmOutGainDlt>(owner, show)},
-        {QStringLiteral("NQryOutGain"), mdiReport<Out, TFrmOutGain>(owner, show)},
-        {QStringLiteral("NOutClientGain"), mdiReport<Out, TFrmOutClientGain>(owner, show)},
-        {QStringLiteral("NQryOutBack"), mdiReport<Out, TFrmOutBack>(owner, show)},
-        {QStringLiteral("NQryInSupplierDlt"), mdiReport<In, TFrmINSupplierDlt>(owner, show)},
-        {QStringLiteral("NQryInSupplier"), mdiReport<In, TFrmINSupplier>(owner, show)},
-        {QStringLiteral("NQryInGoodsDlt"), mdiReport<In, TFrmINGoodsDlt>(owner, show)},
-        {QStringLiteral("NQryInGoods"), mdiReport<In, TFrmINGoods>(owner, show)},
-        {QStringLiteral("NQryInOperationerDlt"), mdiReport<In, TFrmINOperationerDlt>(owner, show)},
-        {QStringLiteral("NQryInOperationer"), mdiReport<In, TFrmINOperationer>(owner, show)},
-        {QStringLiteral("NQryInBack"), mdiReport<In, TFrmINBack>(owner, show)},
+        {QStringLiteral("NQryOutClientDlt"), mdiReport<Out, TFrmOutClientDlt>(owner)},
+        {QStringLiteral("NQryOutClient"), mdiReport<Out, TFrmOutClient>(owner)},
+        {QStringLiteral("NQryOutGoodsDlt"), mdiReport<Out, TFrmOutGoodsDlt>(owner)},
+        {QStringLiteral("NQryOutGoods"), mdiReport<Out, TFrmOutGoods>(owner)},
+        {QStringLiteral("N45"), mdiReport<Out, TFrmOutGainDlt>(owner)},
+        {QStringLiteral("NQryOutGain"), mdiReport<Out, TFrmOutGain>(owner)},
+        {QStringLiteral("NOutClientGain"), mdiReport<Out, TFrmOutClientGain>(owner)},
+        {QStringLiteral("NQryOutBack"), mdiReport<Out, TFrmOutBack>(owner)},
+        {QStringLiteral("NQryInSupplierDlt"), mdiReport<In, TFrmINSupplierDlt>(owner)},
+        {QStringLiteral("NQryInSupplier"), mdiReport<In, TFrmINSupplier>(owner)},
+        {QStringLiteral("NQryInGoodsDlt"), mdiReport<In, TFrmINGoodsDlt>(owner)},
+        {QStringLiteral("NQryInGoods"), mdiReport<In, TFrmINGoods>(owner)},
+        {QStringLiteral("NQryInOperationerDlt"), mdiReport<In, TFrmINOperationerDlt>(owner)},
+        {QStringLiteral("NQryInOperationer"), mdiReport<In, TFrmINOperationer>(owner)},
+        {QStringLiteral("NQryInBack"), mdiReport<In, TFrmINBack>(owner)},
     };
 }
 

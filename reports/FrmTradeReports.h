@@ -132,7 +132,8 @@ public:
 namespace reports {
 
 // How a report opens another MDI report: the main window registers its way at start-up (open
-// or bring to the front); without it the window is shown on its own, once per class.
+// or bring to the front); without it (or when it returns none) the window is shown on its own,
+// once per class.
 using ChildShower = std::function<QWidget*(const QMetaObject&, const std::function<QWidget*()>&)>;
 void setChildShower(ChildShower shower);
 QWidget* showChild(const QMetaObject& cls, const std::function<QWidget*()>& make);

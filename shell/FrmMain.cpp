@@ -34,6 +34,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPageSetupDialog>
+#include <QPointer>
 #include <QPrinter>
 #include <QStatusBar>
 #include <QVBoxLayout>
@@ -186,8 +187,9 @@ void TFrmMain::buildMenus() {
 
     // The sales and purchase reports take their actions from the reports by item name.
     const auto trade = reports::TradeReportActions(
-        this, [this](const QMetaObject& cls, const std::function<QWidget*()>& make) {
-            return ShowChildForm(cls, make);
+        this, [main = QPointer<TFrmMain>(this)](const QMetaObject& cls,
+                                                const std::function<QWidget*()>& make) {
+            return main ? main->ShowChildForm(cls, make) : nullptr;
         });
     const auto withTrade = [&trade](QList<MenuItem> items) {
         for (MenuItem& m : items)
