@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -122,13 +123,28 @@ void BM_SalesSummaryByGoods(benchmark::State& state) {
 BENCHMARK(BM_ScanMonthOfSalesLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SalesSummaryByGoods)->Unit(benchmark::kMillisecond);
 
-double bestOf(int (*f)(), int runs) {
-    double best = 1e300;
+// Wall and CPU time of this thread (SQLite works in it), best of the runs, in ms: the machine
+// may be shared, and the CPU time is what the statement itself costs.
+struct Cost {
+    double wall = 1e300;
+    double cpu = 1e300;
+};
+
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+Cost bestOf(int (*f)(), int runs) {
+    Cost best;
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer t;
+        const double cpu = threadCpuMs();
         t.start();
         f();
-        best = std::min(best, static_cast<double>(t.nsecsElapsed()) / 1e6);
+        best.wall = std::min(best.wall, static_cast<double>(t.nsecsElapsed()) / 1e6);
+        best.cpu = std::min(best.cpu, threadCpuMs() - cpu);
     }
     return best;
 }
@@ -141,9 +157,12 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    const double scan = bestOf(scanMonth, 7);
-    const double summary = bestOf(summaryByGoods, 7);
-    std::printf("month scan %.1f ms, summary by goods %.1f ms, ratio %.2f (%d lines)\n", scan,
-                summary, summary / scan, scanMonth());
+    const Cost scan = bestOf(scanMonth, 7);
+    const Cost summary = bestOf(summaryByGoods, 7);
+    std::printf(
+        "%d lines: month scan %.1f ms (cpu %.1f), summary by goods %.1f ms (cpu %.1f); "
+        "ratio wall %.2f, cpu %.2f\n",
+        scanMonth(), scan.wall, scan.cpu, summary.wall, summary.cpu, summary.wall / scan.wall,
+        summary.cpu / scan.cpu);
     return 0;
 }

@@ -113,14 +113,14 @@ const QList<BillQueryKind>& StockBillKinds() {
 }
 
 const QList<BillQueryKind>& MoneyBillKinds() {
-    const auto fee = [](const char* table) {
+    const auto fee = [](const char* table) -> QString {
         return QStringLiteral(
                    "select a.FundBillNo, a.Dates, a.FareSum, a.AccountNo, c.Name as "
                    "ClerkName, a.Operator, a.OriginalNo, a.Remarks from ") +
                QString::fromLatin1(table) +
                QStringLiteral(" a left join Operationer c on a.Clerk = c.Id where ");
     };
-    const auto feeLines = [](const char* table) {
+    const auto feeLines = [](const char* table) -> QString {
         return QStringLiteral("select * from ") + QString::fromLatin1(table) +
                QStringLiteral(" where FundBillNo = ? order by Id");
     };

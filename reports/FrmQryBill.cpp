@@ -71,33 +71,33 @@ TFrmBillQueryCond::TFrmBillQueryCond(BillCondKind kind, QWidget* parent)
     const bool client = kind == BillCondKind::Out || kind == BillCondKind::Get;
     const bool supplier = kind == BillCondKind::In || kind == BillCondKind::Pay;
     if (client || supplier) {
-        EditPartner =
-            addEdit(client ? QStringLiteral("客  户：") : QStringLiteral("供应商："),
-                    client ? QStringLiteral("EditClient") : QStringLiteral("EditSupplier"), true);
-        connect(findChild<QPushButton*>(QStringLiteral("SpeedButton1")), &QPushButton::clicked,
-                this, [this, client] {
-                    if (client)
-                        pickInto<TFrmFindClient>(this, EditPartner);
-                    else
-                        pickInto<TFrmFindSupplier>(this, EditPartner);
-                });
+        QPushButton* picker = nullptr;
+        EditPartner = addEdit(
+            client ? QStringLiteral("客  户：") : QStringLiteral("供应商："),
+            client ? QStringLiteral("EditClient") : QStringLiteral("EditSupplier"), &picker);
+        connect(picker, &QPushButton::clicked, this, [this, client] {
+            if (client)
+                pickInto<TFrmFindClient>(this, EditPartner);
+            else
+                pickInto<TFrmFindSupplier>(this, EditPartner);
+        });
     }
     if (kind == BillCondKind::Out || kind == BillCondKind::In || kind == BillCondKind::Fare ||
         kind == BillCondKind::Income) {
         const QString label = kind == BillCondKind::Fare || kind == BillCondKind::Income
                                   ? QStringLiteral("经办人：")
                                   : QStringLiteral("业务员：");
-        EditOperationer = addEdit(label, QStringLiteral("EditOperationer"), true);
-        const auto buttons = findChildren<QPushButton*>();
-        connect(buttons.last(), &QPushButton::clicked, this,
+        QPushButton* picker = nullptr;
+        EditOperationer = addEdit(label, QStringLiteral("EditOperationer"), &picker);
+        connect(picker, &QPushButton::clicked, this,
                 [this] { pickInto<TFrmFindOperationer>(this, EditOperationer); });
     }
     if (kind == BillCondKind::Get || kind == BillCondKind::Pay)
         EditBillNo = addEdit(
             kind == BillCondKind::Get ? QStringLiteral("收款单号：") : QStringLiteral("付款单号："),
-            QStringLiteral("EditFundBillNo"), false);
+            QStringLiteral("EditFundBillNo"));
     else if (kind != BillCondKind::Fare && kind != BillCondKind::Income)
-        EditBillNo = addEdit(QStringLiteral("单  号："), QStringLiteral("EditBillNo"), false);
+        EditBillNo = addEdit(QStringLiteral("单  号："), QStringLiteral("EditBillNo"));
     auto* grid = static_cast<QGridLayout*>(Panel1->layout());
     const int row = grid->rowCount();
     DateFrom = MakeDateEdit(QStringLiteral("DateFrom"), Panel1);
@@ -111,7 +111,8 @@ TFrmBillQueryCond::TFrmBillQueryCond(BillCondKind kind, QWidget* parent)
     resize(380, 220);
 }
 
-QLineEdit* TFrmBillQueryCond::addEdit(const QString& label, const QString& name, bool picker) {
+QLineEdit* TFrmBillQueryCond::addEdit(const QString& label, const QString& name,
+                                      QPushButton** picker) {
     auto* grid = static_cast<QGridLayout*>(Panel1->layout());
     const int row = grid->rowCount();
     grid->addWidget(new QLabel(label, Panel1), row, 0);
@@ -121,11 +122,10 @@ QLineEdit* TFrmBillQueryCond::addEdit(const QString& label, const QString& name,
     // A typed value has no code.
     connect(edit, &QLineEdit::textEdited, edit, [edit] { edit->setToolTip({}); });
     if (picker) {
-        const int n = static_cast<int>(findChildren<QPushButton*>().size()) - 1;  // after OK/Cancel
-        QPushButton* b =
-            MakeButton(QStringLiteral("SpeedButton%1").arg(n), QStringLiteral("…"), Panel1);
-        b->setFixedWidth(24);
-        grid->addWidget(b, row, 2);
+        *picker = MakeButton(QStringLiteral("SpeedButton%1").arg(++m_pickers), QStringLiteral("…"),
+                             Panel1);
+        (*picker)->setFixedWidth(24);
+        grid->addWidget(*picker, row, 2);
     }
     return edit;
 }

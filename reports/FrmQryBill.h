@@ -28,8 +28,9 @@ protected:
     void InitForm() override;
 
 private:
-    QLineEdit* addEdit(const QString& label, const QString& name, bool picker);
+    QLineEdit* addEdit(const QString& label, const QString& name, QPushButton** picker = nullptr);
     reports::BillCondKind m_kind;
+    int m_pickers = 0;
 };
 
 // The bill queries: bills of the chosen kind in the upper grid (one row per bill with the

@@ -83,12 +83,16 @@ bool TFrmTradeReport::Open(const db::Condition& condition, const QString& period
 }
 
 bool TFrmTradeReport::AskCondition(db::Condition& condition, QDate& from, QDate& to) {
-    TFrmTradeCond dialog(m_side == Sales ? TFrmTradeCond::Sales : TFrmTradeCond::Purchase, this);
-    if (ui::DialogRunner::instance().exec(&dialog) != QDialog::Accepted)
+    std::unique_ptr<TFrmTradeCond> dialog;
+    if (m_side == Sales)
+        dialog = std::make_unique<TFrmOutCondDlt>(this);
+    else
+        dialog = std::make_unique<TFrmInCondDlt>(this);
+    if (ui::DialogRunner::instance().exec(dialog.get()) != QDialog::Accepted)
         return false;
-    condition = dialog.WhereClause;
-    from = dialog.DateFrom->date();
-    to = dialog.DateTo->date();
+    condition = dialog->WhereClause;
+    from = dialog->DateFrom->date();
+    to = dialog->DateTo->date();
     return true;
 }
 

@@ -80,7 +80,7 @@ std::map<QString, Totals> expected(const Line (&lines)[N], const char* Line::*ke
 }
 
 class TradeReportsTest : public StockFixture {
-protected:
+public:
     void SetUp() override {
         StockFixture::SetUp();
         Login().UseName = QStringLiteral("张三");
@@ -188,7 +188,7 @@ protected:
         w.N7Click();
         TKZExcelExport::opener() = saved;
         office::XlsxReader reader;
-        EXPECT_TRUE(reader.open(written)) << written;
+        EXPECT_TRUE(reader.open(written)) << written.toStdString();
         office::XlsxSheet sheet = reader.sheet(0);
         QFile::remove(written);
         return sheet;
@@ -364,8 +364,9 @@ TEST_F(TradeReportsTest, GainRateOnTheCost) {
     for (const Case& c : cases) {
         const QVariant r = reports::GainRate(c.gain, c.cost);
         EXPECT_EQ(r.isNull(), c.rate.isNull()) << c.gain << '/' << c.cost;
-        if (!c.rate.isNull())
+        if (!c.rate.isNull()) {
             EXPECT_DOUBLE_EQ(r.toDouble(), c.rate.toDouble()) << c.gain << '/' << c.cost;
+        }
     }
 }
 
@@ -423,7 +424,7 @@ TEST_F(TradeReportsTest, ClientGrossProfitFindsByClientAndWholeBillNumber) {
             ASSERT_NE(cond, nullptr);
             EXPECT_EQ(cond->DateFrom->date(), QDate(2026, 1, 1));
             cond->DateTo->setDate(QDate(2026, 1, 31));
-            QTest::keyClicks(cond->EditClient, QString::fromUtf8(client));
+            cond->EditClient->setText(QString::fromUtf8(client));  // typed: no code
             QTest::keyClicks(cond->EditBillNo, QString::fromLatin1(billNo));
             cond->BtConfirm->click();
         });
@@ -483,7 +484,6 @@ TEST_F(TradeReportsTest, RankingSharesOfThePeriod) {
 TEST_F(TradeReportsTest, RankingRatesWhenTheProfitIsZeroOrNegativeAndTiesStayInCodeOrder) {
     // One day with equal amounts for two goods items and no profit overall.
     conn().execScript(QStringLiteral(
-        "insert into Goods (Id, Name) values ('G3', '垫片');"
         "insert into GoodsOut (BillNo, Dates, Client) values ('XS260301001', '2026-03-01', "
         "'C1');"
         "insert into DetailGsO (BillNo, GoodsId, StorageNo, Quantity, Sums, CostSum) values "
