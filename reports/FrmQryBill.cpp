@@ -10,6 +10,7 @@
 #include "masterdata/FrmOperationerData.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/DialogRunner.h"
+#include "reports/FrmTradeCond.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -98,36 +99,14 @@ TFrmBillQueryCond::TFrmBillQueryCond(BillCondKind kind, QWidget* parent)
             QStringLiteral("EditFundBillNo"));
     else if (kind != BillCondKind::Fare && kind != BillCondKind::Income)
         EditBillNo = addEdit(QStringLiteral("单  号："), QStringLiteral("EditBillNo"));
-    auto* grid = static_cast<QGridLayout*>(Panel1->layout());
-    const int row = grid->rowCount();
-    DateFrom = MakeDateEdit(QStringLiteral("DateFrom"), Panel1);
-    DateTo = MakeDateEdit(QStringLiteral("DateTo"), Panel1);
-    grid->addWidget(new QLabel(QStringLiteral("日期从："), Panel1), row, 0);
-    auto* period = new QHBoxLayout;
-    period->addWidget(DateFrom);
-    period->addWidget(new QLabel(QStringLiteral("到"), Panel1));
-    period->addWidget(DateTo);
-    grid->addLayout(period, row, 1);
+    AddPeriodRow(static_cast<QGridLayout*>(Panel1->layout()), &DateFrom, &DateTo);
     resize(380, 220);
 }
 
 QLineEdit* TFrmBillQueryCond::addEdit(const QString& label, const QString& name,
                                       QPushButton** picker) {
-    auto* grid = static_cast<QGridLayout*>(Panel1->layout());
-    const int row = grid->rowCount();
-    grid->addWidget(new QLabel(label, Panel1), row, 0);
-    auto* edit = new QLineEdit(Panel1);
-    edit->setObjectName(name);
-    grid->addWidget(edit, row, 1);
-    // A typed value has no code.
-    connect(edit, &QLineEdit::textEdited, edit, [edit] { edit->setToolTip({}); });
-    if (picker) {
-        *picker = MakeButton(QStringLiteral("SpeedButton%1").arg(++m_pickers), QStringLiteral("…"),
-                             Panel1);
-        (*picker)->setFixedWidth(24);
-        grid->addWidget(*picker, row, 2);
-    }
-    return edit;
+    return AddConditionEdit(static_cast<QGridLayout*>(Panel1->layout()), label, name, picker,
+                            picker ? ++m_pickers : 0);
 }
 
 void TFrmBillQueryCond::InitForm() {

@@ -232,27 +232,10 @@ TFrmOutBillCondDlt::TFrmOutBillCondDlt(QWidget* parent) : TFrmBaseCond(parent) {
     disconnect(BtConfirm, &QPushButton::clicked, this, &QDialog::accept);
     connect(BtConfirm, &QPushButton::clicked, this, &TFrmOutBillCondDlt::BtConfirmClick);
     auto* grid = new QGridLayout(Panel1);
-    DateFrom = MakeDateEdit(QStringLiteral("DateFrom"), Panel1);
-    DateTo = MakeDateEdit(QStringLiteral("DateTo"), Panel1);
-    grid->addWidget(new QLabel(QStringLiteral("日期从："), Panel1), 0, 0);
-    auto* period = new QHBoxLayout;
-    period->addWidget(DateFrom);
-    period->addWidget(new QLabel(QStringLiteral("到"), Panel1));
-    period->addWidget(DateTo);
-    grid->addLayout(period, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("客  户："), Panel1), 1, 0);
-    EditClient = new QLineEdit(Panel1);
-    EditClient->setObjectName(QStringLiteral("EditClient"));
-    grid->addWidget(EditClient, 1, 1);
-    SpeedButton1 = MakeButton(QStringLiteral("SpeedButton1"), QStringLiteral("…"), Panel1);
-    SpeedButton1->setFixedWidth(24);
-    grid->addWidget(SpeedButton1, 1, 2);
-    grid->addWidget(new QLabel(QStringLiteral("单  号："), Panel1), 2, 0);
-    EditBillNo = new QLineEdit(Panel1);
-    EditBillNo->setObjectName(QStringLiteral("EditBillNo"));
-    grid->addWidget(EditBillNo, 2, 1);
-    // A typed client has no code.
-    connect(EditClient, &QLineEdit::textEdited, this, [this] { EditClient->setToolTip({}); });
+    AddPeriodRow(grid, &DateFrom, &DateTo);
+    EditClient = AddConditionEdit(grid, QStringLiteral("客  户："), QStringLiteral("EditClient"),
+                                  &SpeedButton1, 1);
+    EditBillNo = AddConditionEdit(grid, QStringLiteral("单  号："), QStringLiteral("EditBillNo"));
     connect(SpeedButton1, &QPushButton::clicked, this, &TFrmOutBillCondDlt::SpeedButton1Click);
     resize(380, 200);
 }

@@ -1,4 +1,5 @@
 #include "stock/StockFixture.h"
+#include "tests/reports/ReportOutput.h"
 
 #include "base/ColumnLayout.h"
 #include "components/data/KZExcelExport.h"
@@ -218,24 +219,10 @@ TEST_F(BillQueryTest, PrintAndExportOfTheBills) {
     TFrmQryBill w;
     w.show();
     query(w, dialogs, {});
-    QTemporaryDir out;
-    const auto report = w.MakePrintReport();
-    const QString pdf = out.filePath(QStringLiteral("bills.pdf"));
-    ASSERT_TRUE(report->report().writePdf(pdf));
-    QFile f(pdf);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(f.read(4).startsWith("%PDF"));
-    QString written;
-    auto saved = TKZExcelExport::opener();
-    TKZExcelExport::opener() = [&written](const QString& path) { written = path; };
-    w.N7Click();
-    TKZExcelExport::opener() = saved;
-    office::XlsxReader reader;
-    ASSERT_TRUE(reader.open(written));
-    const office::XlsxSheet sheet = reader.sheet(0);
+    EXPECT_TRUE(PrintsToPdf(w));
+    const office::XlsxSheet sheet = ExportedSheet(w);
     EXPECT_EQ(sheet.rowCount, 3);
     EXPECT_EQ(sheet.cell(1, 0).text, QStringLiteral("XS260101001"));
-    QFile::remove(written);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "stock/StockFixture.h"
+#include "tests/reports/ReportOutput.h"
 
 #include "base/BillViewers.h"
 #include "components/data/KZExcelExport.h"
@@ -175,75 +176,65 @@ public:
                 return grid->footerText(i);
         return QStringLiteral("<no column>");
     }
-    static void Shot(QWidget* w, const QString& name) {
-        if (qEnvironmentVariableIsSet("JXC_SHOTS"))
-            w->grab().save(qEnvironmentVariable("JXC_SHOTS") + u'/' + name +
-                           QStringLiteral(".png"));
-    }
-    // Exports the grid and reads it back: titles in row 0, then the rows.
-    static office::XlsxSheet exported(TMDIBaseQuery& w) {
-        QString written;
-        auto saved = TKZExcelExport::opener();
-        TKZExcelExport::opener() = [&written](const QString& path) { written = path; };
-        w.N7Click();
-        TKZExcelExport::opener() = saved;
-        office::XlsxReader reader;
-        EXPECT_TRUE(reader.open(written)) << written.toStdString();
-        office::XlsxSheet sheet = reader.sheet(0);
-        QFile::remove(written);
-        return sheet;
-    }
-    static bool printsToPdf(TMDIBaseQuery& w) {
-        QTemporaryDir out;
-        const auto report = w.MakePrintReport();
-        const QString pdf = out.filePath(QStringLiteral("report.pdf"));
-        if (!report->report().writePdf(pdf))
-            return false;
-        QFile f(pdf);
-        return f.open(QIODevice::ReadOnly) && f.read(4).startsWith("%PDF");
-    }
-
     ui::ScriptedDialogs dialogs;
     QStringList opened;
     std::vector<std::unique_ptr<QWidget>> windows;
 };
 
-// Summaries against the totals worked out from the fixture lines, for each summary report.
-TEST_F(TradeReportsTest, SummariesMatchTheLinesOfThePeriod) {
+// Totals against those worked out from the fixture lines, for each total report; gross profit =
+// sales - returns - (cost - cost of the returns).
+TEST_F(TradeReportsTest, TotalsMatchTheLinesOfThePeriod) {
     struct Case {
         std::function<TFrmTradeReport*(TradeReportsTest&)> open;
         const char* key;
         std::map<QString, Totals> want;
+        bool gain;
     };
     const Case cases[] = {
         {[](TradeReportsTest& t) { return t.open<TFrmOutClient>(); }, "Client",
-         expected(kSales, &Line::partner)},
+         expected(kSales, &Line::partner), false},
         {[](TradeReportsTest& t) { return t.open<TFrmOutGoods>(); }, "GoodsId",
-         expected(kSales, &Line::goods)},
+         expected(kSales, &Line::goods), false},
         {[](TradeReportsTest& t) { return t.openPurchase<TFrmINSupplier>(); }, "Supplier",
-         expected(kPurchases, &Line::partner)},
+         expected(kPurchases, &Line::partner), false},
         {[](TradeReportsTest& t) { return t.openPurchase<TFrmINGoods>(); }, "GoodsId",
-         expected(kPurchases, &Line::goods)},
+         expected(kPurchases, &Line::goods), false},
         {[](TradeReportsTest& t) { return t.openPurchase<TFrmINOperationer>(); }, "Operationer",
-         expected(kPurchases, &Line::employee)},
+         expected(kPurchases, &Line::employee), false},
+        {[](TradeReportsTest& t) { return t.open<TFrmOutGain>(); }, "GoodsId",
+         expected(kSales, &Line::goods), true},
+        {[](TradeReportsTest& t) { return t.open<TFrmOutClientGain>(); }, "Client",
+         expected(kSales, &Line::partner), true},
     };
     for (const Case& c : cases) {
         TFrmTradeReport* w = c.open(*this);
         SCOPED_TRACE(w->ModuleCode().toStdString());
         data::DataSet& rows = w->Data();
         ASSERT_EQ(rows.recordCount(), static_cast<int>(c.want.size()));
-        double sums = 0;
+        double sums = 0, gain = 0;
         int r = 0;
+        const auto at = [&rows, &r](const char* f) {
+            return rows.valueAt(r, QString::fromLatin1(f)).toDouble();
+        };
         for (const auto& [key, t] : c.want) {  // key order
             EXPECT_EQ(rows.valueAt(r, QString::fromLatin1(c.key)).toString(), key);
-            EXPECT_DOUBLE_EQ(rows.valueAt(r, QStringLiteral("Quantity")).toDouble(), t.qty);
-            EXPECT_DOUBLE_EQ(rows.valueAt(r, QStringLiteral("sums")).toDouble(), t.sums);
-            EXPECT_DOUBLE_EQ(rows.valueAt(r, QStringLiteral("BackQty")).toDouble(), t.backQty);
-            EXPECT_DOUBLE_EQ(rows.valueAt(r, QStringLiteral("BackSum")).toDouble(), t.backSum);
+            EXPECT_DOUBLE_EQ(at("Quantity"), t.qty);
+            EXPECT_DOUBLE_EQ(at("sums"), t.sums);
+            EXPECT_DOUBLE_EQ(at("BackQty"), t.backQty);
+            EXPECT_DOUBLE_EQ(at("BackSum"), t.backSum);
+            if (c.gain) {
+                EXPECT_DOUBLE_EQ(at("CostSum"), t.cost);
+                EXPECT_DOUBLE_EQ(at("GainSum"), t.gain);
+                EXPECT_DOUBLE_EQ(at("GainRate"), reports::GainRate(t.gain, t.cost).toDouble());
+            }
             sums += t.sums;
+            gain += t.gain;
             ++r;
         }
         EXPECT_EQ(footer(w->DBGridEh1, "sums"), QString::number(sums, 'f', 2));
+        if (c.gain) {
+            EXPECT_EQ(footer(w->DBGridEh1, "GainSum"), QString::number(gain, 'f', 2));
+        }
         EXPECT_EQ(w->DBGridEh1->footerText(0), QStringLiteral("合计:"));
         EXPECT_EQ(w->LbCaption->text(), janCaption());
     }
@@ -370,40 +361,10 @@ TEST_F(TradeReportsTest, GainRateOnTheCost) {
     }
 }
 
-// Gross profit = sales - returns - (cost - cost of the returns), per goods item and client.
-TEST_F(TradeReportsTest, GrossProfitMatchesTheLinesAsPosted) {
-    struct Case {
-        std::function<TFrmTradeReport*(TradeReportsTest&)> open;
-        const char* key;
-        std::map<QString, Totals> want;
-    };
-    const Case cases[] = {
-        {[](TradeReportsTest& t) { return t.open<TFrmOutGain>(); }, "GoodsId",
-         expected(kSales, &Line::goods)},
-        {[](TradeReportsTest& t) { return t.open<TFrmOutClientGain>(); }, "Client",
-         expected(kSales, &Line::partner)},
-    };
-    for (const Case& c : cases) {
-        TFrmTradeReport* w = c.open(*this);
-        SCOPED_TRACE(w->ModuleCode().toStdString());
-        data::DataSet& rows = w->Data();
-        ASSERT_EQ(rows.recordCount(), static_cast<int>(c.want.size()));
-        double gain = 0;
-        int r = 0;
-        for (const auto& [key, t] : c.want) {
-            EXPECT_EQ(rows.valueAt(r, QString::fromLatin1(c.key)).toString(), key);
-            EXPECT_DOUBLE_EQ(rows.valueAt(r, QStringLiteral("CostSum")).toDouble(), t.cost);
-            EXPECT_DOUBLE_EQ(rows.valueAt(r, QStringLiteral("GainSum")).toDouble(), t.gain);
-            EXPECT_DOUBLE_EQ(rows.valueAt(r, QStringLiteral("GainRate")).toDouble(),
-                             reports::GainRate(t.gain, t.cost).toDouble());
-            gain += t.gain;
-            ++r;
-        }
-        EXPECT_EQ(footer(w->DBGridEh1, "GainSum"), QString::number(gain, 'f', 2));
-    }
+TEST_F(TradeReportsTest, GrossProfitTotalOpensItsLines) {
     // G1 sold for 100 at cost 80 with 10 back at cost 8, and 50 at cost 40: the total row
     // shows cost 112 and profit 28 (25%); it opens the lines, each with its own cost and rate.
-    auto* goods = reports::showChild<TFrmOutGain>();
+    auto* goods = open<TFrmOutGain>();
     goods->Data().moveTo(0);
     EXPECT_DOUBLE_EQ(goods->Data().number(QStringLiteral("GainRate")), 25);
     QTest::mouseClick(goods->BtLook, Qt::LeftButton);
@@ -516,9 +477,9 @@ TEST_F(TradeReportsTest, RankingRatesWhenTheProfitIsZeroOrNegativeAndTiesStayInC
 TEST_F(TradeReportsTest, PrintAndExportOfSummaryAndGrossProfit) {
     auto* summary = open<TFrmOutGoods>();
     summary->resize(760, 300);
-    Shot(summary, QStringLiteral("sales-summary"));
-    EXPECT_TRUE(printsToPdf(*summary));
-    office::XlsxSheet sheet = exported(*summary);
+    SaveShot(summary, QStringLiteral("sales-summary"));
+    EXPECT_TRUE(PrintsToPdf(*summary));
+    office::XlsxSheet sheet = ExportedSheet(*summary);
     ASSERT_EQ(sheet.rowCount, 3);
     EXPECT_EQ(sheet.cell(0, 0).text, QStringLiteral("商品编码"));
     EXPECT_EQ(sheet.cell(1, 0).text, QStringLiteral("G1"));
@@ -526,9 +487,9 @@ TEST_F(TradeReportsTest, PrintAndExportOfSummaryAndGrossProfit) {
 
     auto* gain = open<TFrmOutGain>();
     gain->resize(900, 300);
-    Shot(gain, QStringLiteral("gross-profit"));
-    EXPECT_TRUE(printsToPdf(*gain));
-    sheet = exported(*gain);
+    SaveShot(gain, QStringLiteral("gross-profit"));
+    EXPECT_TRUE(PrintsToPdf(*gain));
+    sheet = ExportedSheet(*gain);
     ASSERT_EQ(sheet.rowCount, 3);
     int rateCol = -1;
     for (int c = 0; c < sheet.columnCount; ++c)
