@@ -189,8 +189,27 @@ void TFrmBillQuery::FindClick() {
         return;
     ConditionText = dialog.WhereClause;
     SetPeriodCaption(PeriodText(dialog.DateFrom->date(), dialog.DateTo->date()));
-    if (RunQuery(kind().masterSql + ConditionText.sql() + kind().groupBy, ConditionText.values()))
+    if (RunQuery(kind().masterSql + ConditionText.sql() + kind().groupBy, ConditionText.values())) {
+        formatNumbers(Data());
         loadLines();
+    }
+}
+
+// Quantities, prices and amounts with the account set's decimals.
+void TFrmBillQuery::formatNumbers(data::DataSet& rows) {
+    const struct {
+        const char* field;
+        int decimals;
+    } formats[] = {{"TotalQuantity", Login().QuantDeci},  {"TotalQuantity1", Login().QuantDeci},
+                   {"TotalQuantity2", Login().QuantDeci}, {"Quantity", Login().QuantDeci},
+                   {"Quantity1", Login().QuantDeci},      {"Quantity2", Login().QuantDeci},
+                   {"Price", Login().PriceDeci},          {"TotalSum", Login().SumDeci},
+                   {"PaySum", Login().SumDeci},           {"ThisPay", Login().SumDeci},
+                   {"ThisDecSum", Login().SumDeci},       {"FareSum", Login().SumDeci},
+                   {"ItemSum", Login().SumDeci},          {"Sums", Login().SumDeci}};
+    for (const auto& f : formats)
+        if (data::Field* field = rows.findField(QString::fromLatin1(f.field)))
+            field->displayFormat = DecimalDisplayFormat(f.decimals);
 }
 
 void TFrmBillQuery::loadLines() {
@@ -203,6 +222,7 @@ void TFrmBillQuery::loadLines() {
                                                  : QStringLiteral("BillNo"));
     try {
         m_lines.load(DMData().Conn(), kind().linesSql, {number});
+        formatNumbers(m_lines);
         m_lines.first();
     } catch (const db::DbError& e) {
         ShowInfo(e.message());

@@ -60,6 +60,7 @@ protected:
 private:
     const reports::BillQueryKind& kind() const;
     void loadLines();
+    static void formatNumbers(data::DataSet& rows);
     QList<reports::BillQueryKind> m_kinds;
     data::DataSet m_lines;
 };

@@ -115,6 +115,7 @@ TEST_F(BillQueryTest, SalesBillsWithTheirLines) {
     EXPECT_EQ(w.Data().valueAt(0, QStringLiteral("ClientName")).toString(),
               QStringLiteral("利民商店"));
     EXPECT_EQ(w.LbCaption->text(), QStringLiteral("日期: 从2026-01-01 到 2026-01-31"));
+    SaveShot(&w, QStringLiteral("bill-query"));
     // The lower grid follows the current bill.
     EXPECT_EQ(column(w.Lines(), "GoodsId"),
               (QStringList{QStringLiteral("G1"), QStringLiteral("G2")}));
