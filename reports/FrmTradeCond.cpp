@@ -51,15 +51,7 @@ TFrmTradeCond::TFrmTradeCond(Side side, QWidget* parent) : TFrmBaseCond(parent),
     radios->addWidget(Radio1);
     radios->addWidget(Radio2);
     grid->addLayout(radios, grid->rowCount(), 1);
-    DateFrom = MakeDateEdit(QStringLiteral("DateFrom"), Panel1);
-    DateTo = MakeDateEdit(QStringLiteral("DateTo"), Panel1);
-    const int dates = grid->rowCount();
-    grid->addWidget(new QLabel(QStringLiteral("日期从："), Panel1), dates, 0);
-    auto* period = new QHBoxLayout;
-    period->addWidget(DateFrom);
-    period->addWidget(new QLabel(QStringLiteral("到"), Panel1));
-    period->addWidget(DateTo);
-    grid->addLayout(period, dates, 1);
+    AddPeriodRow(grid, &DateFrom, &DateTo);
     EditOperationer =
         addEdit(QStringLiteral("业务员："), QStringLiteral("EditOperationer"), &SpeedButton3, 3);
     EditStorage =
@@ -78,23 +70,42 @@ TFrmTradeCond::TFrmTradeCond(Side side, QWidget* parent) : TFrmBaseCond(parent),
     resize(420, 300);
 }
 
-QLineEdit* TFrmTradeCond::addEdit(const QString& label, const QString& name, QPushButton** button,
-                                  int buttonNo) {
-    auto* grid = static_cast<QGridLayout*>(Panel1->layout());
+QLineEdit* AddConditionEdit(QGridLayout* grid, const QString& label, const QString& name,
+                            QPushButton** button, int buttonNo) {
+    QWidget* panel = grid->parentWidget();
     const int row = grid->rowCount();
-    grid->addWidget(new QLabel(label, Panel1), row, 0);
-    auto* edit = new QLineEdit(Panel1);
+    grid->addWidget(new QLabel(label, panel), row, 0);
+    auto* edit = new QLineEdit(panel);
     edit->setObjectName(name);
     grid->addWidget(edit, row, 1);
     // A typed value has no code.
-    connect(edit, &QLineEdit::textEdited, edit, [edit] { edit->setToolTip({}); });
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit] { edit->setToolTip({}); });
     if (button) {
         *button =
-            MakeButton(QStringLiteral("SpeedButton%1").arg(buttonNo), QStringLiteral("…"), Panel1);
+            MakeButton(QStringLiteral("SpeedButton%1").arg(buttonNo), QStringLiteral("…"), panel);
         (*button)->setFixedWidth(24);
         grid->addWidget(*button, row, 2);
     }
     return edit;
+}
+
+void AddPeriodRow(QGridLayout* grid, QDateEdit** from, QDateEdit** to) {
+    QWidget* panel = grid->parentWidget();
+    *from = MakeDateEdit(QStringLiteral("DateFrom"), panel);
+    *to = MakeDateEdit(QStringLiteral("DateTo"), panel);
+    const int row = grid->rowCount();
+    grid->addWidget(new QLabel(QStringLiteral("日期从："), panel), row, 0);
+    auto* period = new QHBoxLayout;
+    period->addWidget(*from);
+    period->addWidget(new QLabel(QStringLiteral("到"), panel));
+    period->addWidget(*to);
+    grid->addLayout(period, row, 1);
+}
+
+QLineEdit* TFrmTradeCond::addEdit(const QString& label, const QString& name, QPushButton** button,
+                                  int buttonNo) {
+    return AddConditionEdit(static_cast<QGridLayout*>(Panel1->layout()), label, name, button,
+                            buttonNo);
 }
 
 void TFrmTradeCond::InitForm() {

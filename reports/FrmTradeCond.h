@@ -4,9 +4,17 @@
 #include "reports/ReportCondition.h"
 
 class QDateEdit;
+class QGridLayout;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+
+// Rows of a condition dialog's grid, added below the last: a labelled edit (typing in it empties
+// its hint) with its picker button "SpeedButton<buttonNo>" when button is given, and the period
+// (日期从 DateFrom 到 DateTo).
+QLineEdit* AddConditionEdit(QGridLayout* grid, const QString& label, const QString& name,
+                            QPushButton** button = nullptr, int buttonNo = 0);
+void AddPeriodRow(QGridLayout* grid, QDateEdit** from, QDateEdit** to);
 
 // The condition dialog of the sales (TFrmOutCondDlt) and purchase (TFrmInCondDlt) reports:
 // period, partner, goods or goods category, employee, storage and bill number. A picker puts a

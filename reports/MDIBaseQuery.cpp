@@ -215,13 +215,10 @@ void TMDIBaseQuery::done(int result) {
     TFrmBaseD::done(result);
 }
 
-void TMDIBaseQuery::RebuildColumns() {
-    m_sort.clear(DBGridEh1);
+void TMDIBaseQuery::FillColumns(TKZFooterGrid* grid, const QString& tableCode) {
     const QList<LayoutColumn> rows =
-        m_tableCode.isEmpty() ? QList<LayoutColumn>{} : Layouts().visibleColumns(m_tableCode);
-    DBGridEh1->setEnabled(false);
-    DBGridEh1->clearFooters();
-    TKZDBGridColumns* cols = DBGridEh1->columns();
+        tableCode.isEmpty() ? QList<LayoutColumn>{} : Layouts().visibleColumns(tableCode);
+    TKZDBGridColumns* cols = grid->columns();
     cols->beginUpdate();
     cols->clear();
     for (const LayoutColumn& row : rows) {
@@ -232,6 +229,20 @@ void TMDIBaseQuery::RebuildColumns() {
         c->setWidth(row.width);
     }
     cols->endUpdate();
+}
+
+void TMDIBaseQuery::SetTableCode(const QString& tableCode) {
+    m_tableCode = tableCode;
+    RebuildColumns();
+}
+
+void TMDIBaseQuery::RebuildColumns() {
+    m_sort.clear(DBGridEh1);
+    const QList<LayoutColumn> rows =
+        m_tableCode.isEmpty() ? QList<LayoutColumn>{} : Layouts().visibleColumns(m_tableCode);
+    DBGridEh1->setEnabled(false);
+    DBGridEh1->clearFooters();
+    FillColumns(DBGridEh1, m_tableCode);
     for (const LayoutColumn& row : rows)
         if (SumsByRule(row.code))
             DBGridEh1->setFooterSum(row.code);
@@ -335,15 +346,19 @@ void TMDIBaseQuery::N7Click() {
 }
 
 void TMDIBaseQuery::N2Click() {
-    if (m_tableCode.isEmpty())
+    SaveGridLayout(DBGridEh1, m_tableCode);
+}
+
+void TMDIBaseQuery::SaveGridLayout(TKZFooterGrid* grid, const QString& tableCode) {
+    if (tableCode.isEmpty())
         return;
     QList<QPair<QString, int>> shown;
-    const TKZDBGridColumns* cols = DBGridEh1->columns();
+    const TKZDBGridColumns* cols = grid->columns();
     for (int i = 0; i < cols->count(); ++i)
         if (cols->item(i)->visible())
             shown.append({cols->item(i)->fieldName(), cols->item(i)->width()});
     try {
-        Layouts().saveGrid(m_tableCode, shown);
+        Layouts().saveGrid(tableCode, shown);
     } catch (const db::DbError& e) {
         ShowInfo(e.message());
     }

@@ -98,6 +98,12 @@ protected:
     void done(int result) override;
     // The grid's columns again from the layout, with the footer rule.
     void RebuildColumns();
+    // Windows whose layout follows what they show (the bill queries) switch it here.
+    void SetTableCode(const QString& tableCode);
+    // A grid's columns from the visible rows of a layout: caption, centred title, width.
+    static void FillColumns(TKZFooterGrid* grid, const QString& tableCode);
+    // Saves the grid's shown columns (order and widths) into a layout.
+    void SaveGridLayout(TKZFooterGrid* grid, const QString& tableCode);
     // Reports that show their own rows switch the title sort off.
     bool SortOnTitleClick = true;
     // The concrete query of 查询, after the query step granted it.

@@ -20,6 +20,7 @@
 #include "platform/ui/MessageService.h"
 #include "reports/FrmBankDlt.h"
 #include "reports/FrmStockDlt.h"
+#include "reports/FrmTradeReports.h"
 #include "shell/FrmBackup.h"
 #include "shell/FrmLog.h"
 #include "shell/FrmLogin.h"
@@ -37,6 +38,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPageSetupDialog>
+#include <QPointer>
 #include <QPrinter>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -226,29 +228,42 @@ void TFrmMain::buildMenus() {
              billItem("费用单", "NFundFare"), billItem("其他收入", "NFundOtherIn"),
              billItem("其他支出", "NFundOtherOut"), billItem("银行存取款", "NFundBank")});
 
+    // The sales and purchase reports take their actions from the reports by item name.
+    const auto trade = reports::TradeReportActions(
+        this, [main = QPointer<TFrmMain>(this)](const QMetaObject& cls,
+                                                const std::function<QWidget*()>& make) {
+            return main ? main->ShowChildForm(cls, make) : nullptr;
+        });
+    const auto withTrade = [&trade](QList<MenuItem> items) {
+        for (MenuItem& m : items)
+            if (!m.action)
+                m.action = trade.value(m.handler);
+        return items;
+    };
     QMenu* books = bar->addMenu(QStringLiteral("【查帐】"));
     addMenu(books, QStringLiteral("单据查询"),
-            {report("业务单据", "N48", "frmQryBill"), report("财务单据", "N49", "FrmQryFundBill")});
+            withTrade({report("业务单据", "N48", "frmQryBill"),
+                       report("财务单据", "N49", "FrmQryFundBill")}));
     addMenu(books, QStringLiteral("销售报表"),
-            {report("商品销售排行榜", "NOutGoodsList", "FrmOutGoodsList"),
-             report("客户销售排行榜", "NOutClientList", "FrmOutClientList"),
-             report("业务员销售排行榜", "NOutOperationerList", "FrmOutOperationerList"),
-             report("客户销售明细", "NQryOutClientDlt", "FrmOutClientDlt"),
-             report("客户销售汇总", "NQryOutClient", "FrmOutClient"),
-             report("商品销售明细", "NQryOutGoodsDlt", "FrmOutGoodsDlt"),
-             report("商品销售汇总", "NQryOutGoods", "FrmOutGoods"),
-             report("销售毛利明细", "N45", "FrmOutGainDlt"),
-             report("商品销售毛利", "NQryOutGain", "FrmOutGain"),
-             report("客户销售毛利", "NOutClientGain", "FrmOutClientGain"),
-             report("销售退货查询", "NQryOutBack", "FrmOutBack")});
+            withTrade({report("商品销售排行榜", "NOutGoodsList", "FrmOutGoodsList"),
+                       report("客户销售排行榜", "NOutClientList", "FrmOutClientList"),
+                       report("业务员销售排行榜", "NOutOperationerList", "FrmOutOperationerList"),
+                       report("客户销售明细", "NQryOutClientDlt", "FrmOutClientDlt"),
+                       report("客户销售汇总", "NQryOutClient", "FrmOutClient"),
+                       report("商品销售明细", "NQryOutGoodsDlt", "FrmOutGoodsDlt"),
+                       report("商品销售汇总", "NQryOutGoods", "FrmOutGoods"),
+                       report("销售毛利明细", "N45", "FrmOutGainDlt"),
+                       report("商品销售毛利", "NQryOutGain", "FrmOutGain"),
+                       report("客户销售毛利", "NOutClientGain", "FrmOutClientGain"),
+                       report("销售退货查询", "NQryOutBack", "FrmOutBack")}));
     addMenu(books, QStringLiteral("进货报表"),
-            {report("供应商进货明细", "NQryInSupplierDlt", "FrmInSupplierDlt"),
-             report("供应商进货汇总", "NQryInSupplier", "FrmInSupplier"),
-             report("商品进货明细", "NQryInGoodsDlt", "FrmInGoodsDlt"),
-             report("商品进货汇总", "NQryInGoods", "FrmInGoods"),
-             report("业务员进货明细", "NQryInOperationerDlt", "FrmInOperationerDlt"),
-             report("业务员进货汇总", "NQryInOperationer", "FrmInOperationer"),
-             report("进货退货查询", "NQryInBack", "FrmInBack")});
+            withTrade({report("供应商进货明细", "NQryInSupplierDlt", "FrmInSupplierDlt"),
+                       report("供应商进货汇总", "NQryInSupplier", "FrmInSupplier"),
+                       report("商品进货明细", "NQryInGoodsDlt", "FrmInGoodsDlt"),
+                       report("商品进货汇总", "NQryInGoods", "FrmInGoods"),
+                       report("业务员进货明细", "NQryInOperationerDlt", "FrmInOperationerDlt"),
+                       report("业务员进货汇总", "NQryInOperationer", "FrmInOperationer"),
+                       report("进货退货查询", "NQryInBack", "FrmInBack")}));
     addMenu(
         books, QStringLiteral("库存报表"),
         {report("实时库存明细", "NQryStockQuick", "FrmStock"), item("实时库存汇总(商品)", "N34"),

@@ -228,6 +228,26 @@ TEST_F(MainWindowTest, TheMenuHoldsEveryItem) {
                                  QStringLiteral("N38"),
                                  QStringLiteral("NQryStockDlt"),
                                  QStringLiteral("NOtherBank"),
+                                 QStringLiteral("N48"),
+                                 QStringLiteral("N49"),
+                                 QStringLiteral("NOutGoodsList"),
+                                 QStringLiteral("NOutClientList"),
+                                 QStringLiteral("NOutOperationerList"),
+                                 QStringLiteral("NQryOutClientDlt"),
+                                 QStringLiteral("NQryOutClient"),
+                                 QStringLiteral("NQryOutGoodsDlt"),
+                                 QStringLiteral("NQryOutGoods"),
+                                 QStringLiteral("N45"),
+                                 QStringLiteral("NQryOutGain"),
+                                 QStringLiteral("NOutClientGain"),
+                                 QStringLiteral("NQryOutBack"),
+                                 QStringLiteral("NQryInSupplierDlt"),
+                                 QStringLiteral("NQryInSupplier"),
+                                 QStringLiteral("NQryInGoodsDlt"),
+                                 QStringLiteral("NQryInGoods"),
+                                 QStringLiteral("NQryInOperationerDlt"),
+                                 QStringLiteral("NQryInOperationer"),
+                                 QStringLiteral("NQryInBack"),
                                  QStringLiteral("MenuItemContents"),
                                  QStringLiteral("MenuItemAbout")};
     int total = 0;
@@ -274,7 +294,18 @@ TEST_F(MainWindowTest, ReportItemsCheckTheBrowseRightAndOpenOneWindow) {
     EXPECT_EQ(messages.lastText(), QStringLiteral("对不起,你没有查询权限!"));
     EXPECT_EQ(children("frmBankDlt"), 0);
     // The other reports wait for their own windows.
-    EXPECT_FALSE(main->Action(QStringLiteral("NQryOutClientDlt"))->isEnabled());
+    EXPECT_FALSE(main->Action(QStringLiteral("N57"))->isEnabled());
+
+    // A sales report: its condition dialog, then one window with the dialog's period.
+    for (int i = 0; i < 2; ++i) {
+        dialogs.onNext([](QDialog* d) { child<QPushButton>(d, "BtConfirm")->click(); });
+        EXPECT_TRUE(main->Click(QStringLiteral("NQryOutClientDlt")));
+    }
+    EXPECT_EQ(children("FrmOutClientDlt"), 1);
+    auto* sales = main->MdiArea->activeSubWindow()->widget();
+    EXPECT_EQ(sales->windowTitle(), QStringLiteral("客户销售明细"));
+    EXPECT_EQ(child<QLabel>(sales, "LbCaption")->text(),
+              QStringLiteral("日期: 从2026-03-01 到 2026-03-10"));
 }
 
 TEST_F(MainWindowTest, AMenuItemChecksItsRightFirst) {
