@@ -24,7 +24,6 @@
 
 namespace {
 
-constexpr double kMaxNumber = 1e12;
 const char* const kLastValid = "lastValid";
 
 TMyEdit* lookupEdit(const char* name, const QString& table, QWidget* parent) {
@@ -148,8 +147,7 @@ double TFrmTradeBill::NumberOf(const QLineEdit* e) {
 bool TFrmTradeBill::numberFieldValid(QLineEdit* e) {
     const QString t = e->text().trimmed();
     double v = 0;
-    if (t.isEmpty() ||
-        (text::parseNumber(t, &v) && std::isfinite(v) && std::fabs(v) <= kMaxNumber)) {
+    if (t.isEmpty() || (text::parseNumber(t, &v) && text::isBookNumber(v))) {
         e->setProperty(kLastValid, e->text());
         return true;
     }

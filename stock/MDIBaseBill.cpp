@@ -41,7 +41,6 @@ bool isAmountField(const QString& f) {
 }
 
 // The largest quantity, price or amount a line takes.
-constexpr double kMaxLineValue = 1e12;
 constexpr int kRemarksLength = 200;
 
 QLineEdit* readOnlyTotal(const char* name, const QString& caption, QBoxLayout* into,
@@ -503,15 +502,6 @@ void TMDIBaseBill::colExit(bool& canExit, QString& error) {
         canExit = false;
         error = QStringLiteral("备注不能超过%1个字符!").arg(kRemarksLength);
         return;
-    }
-    if (isAmountField(field) && !v.isNull()) {
-        const double d = v.toDouble();
-        if (!std::isfinite(d) || std::fabs(d) > kMaxLineValue) {
-            lines.setValue(field, lines.oldValue(field));
-            canExit = false;
-            error = QStringLiteral("数值超出范围!");
-            return;
-        }
     }
     LineFieldLeft(field);
 }

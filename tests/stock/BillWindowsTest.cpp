@@ -349,7 +349,8 @@ TEST_F(BillWindowTest, BadLineInputIsRefusedAndChangesNothing) {
         {"Quantity", QStringLiteral("abc"), QStringLiteral("'abc' 不是有效的数值")},
         {"Quantity", QStringLiteral("nan"), QStringLiteral("'nan' 不是有效的数值")},
         {"Price", QStringLiteral("inf"), QStringLiteral("'inf' 不是有效的数值")},
-        {"Price", QStringLiteral("1e300"), QStringLiteral("数值超出范围!")},
+        {"Price", QStringLiteral("1e300"),
+         QStringLiteral("'1e300' 超出范围(绝对值不能超过1000000000000)")},
         {"ReMarks", tooLong, QStringLiteral("备注不能超过200个字符!")},
     };
     for (const Case& c : cases) {
