@@ -295,7 +295,9 @@ QPixmap bandPicture(int width, int height) {
 }
 
 QPixmap titlePicture() {
-    QPixmap pm = bandPicture(260, kBandHeight);
+    // Drawn over the band, which shows through.
+    QPixmap pm(260, kBandHeight);
+    pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);

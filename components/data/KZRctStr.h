@@ -5,9 +5,10 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/db/Condition.h"
+
 namespace db {
 class Connection;
-class Condition;
 }  // namespace db
 namespace data {
 class DataSet;

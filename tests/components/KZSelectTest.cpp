@@ -1,8 +1,11 @@
+#include "components/controls/KZDBCtrls.h"
 #include "components/controls/KZEdits.h"
 #include "components/controls/KZImeLookup.h"
+#include "components/controls/KZStdCtrls.h"
 #include "components/controls/KZUtils.h"
 #include "components/data/KZDBGrid.h"
 #include "components/data/KZDBGridColumns.h"
+#include "components/data/KZGridTools.h"
 #include "components/data/KZRctStr.h"
 #include "components/data/KZSelect.h"
 #include "platform/data/DataSet.h"
@@ -43,6 +46,10 @@ protected:
         SetInputMode(0);
     }
     void TearDown() override {
+        // The other tests of this program see the components as they are without the list.
+        SetSelectByInputTypeHook(nullptr);
+        TKZCustomDBGrid::lookupHandler() = DefaultGridLookup;
+        TKZDBEDIT::lookupHandler() = nullptr;
         ui::DialogRunner::setInstance(nullptr);
         ui::MessageService::setInstance(nullptr);
         SetImeLookupSources({});
@@ -142,7 +149,7 @@ TEST(KZRctStr, ConditionsBindTheirValues) {
     rows[2].OperateChar = QStringLiteral("等于");
     rows[2].FieldValue = QStringLiteral("零售");
     const db::Condition all = BuildCondition(rows);
-    EXPECT_EQ(all.sql(), QStringLiteral("Client.Name like ? escape '\\' and Client.SortName = ?"));
+    EXPECT_EQ(all.sql(), QStringLiteral("(Client.Name like ? escape '\\') and (Client.SortName = ?)"));
     EXPECT_EQ(all.values().size(), 2);
 }
 
@@ -216,6 +223,7 @@ TEST_F(PickListTest, FramedEditTakesTheRowFound) {
         QTest::keyClick(frm->EdtFind, Qt::Key_F6);
         QTest::keyClick(frm->EdtFind, Qt::Key_F6);  // back to pinyin
         EXPECT_EQ(frm->FindField, QStringLiteral("py"));
+        frm->EdtFind->clear();
         frm->EdtFind->setText(QStringLiteral("bh"));
         EXPECT_EQ(frm->PnlHot->text(), QStringLiteral("[BHYJ]"));
         QTest::keyClick(frm->EdtFind, Qt::Key_Return);
@@ -250,7 +258,8 @@ TEST_F(PickListTest, GridColumnTakesTheRowIntoItsField) {
     // The stored size comes back for the same input type.
     dialogs.onNext([](QDialog* d) {
         d->resize(610, 430);
-        static_cast<TFrmSelect*>(d)->BtnSave->click();
+        auto* save = static_cast<TFrmSelect*>(d)->BtnSave;
+        QTest::mouseClick(save, Qt::LeftButton, {}, save->rect().center());
         QTest::keyClick(d, Qt::Key_Escape);
     });
     grid.editButtonClick();

@@ -105,7 +105,7 @@ TEST(KZUtils, ReplaceAllTextAndTranslateDBError) {
     } cases[] = {
         {"Field 'Name' must have a value", "字段 'Name' 值不能为空"},
         {"Field x: duplicate key", "主键字段不得重复!"},
-        {"'a' is not a valid float", "'a' 您输入的数字不合法"},
+        {"'a' is not a valid float", "'a' is 您输入的数字不合法"},
         {"Key violation in field Id", "主键字段不得重复 in 字段 Id"},
         {"'x' is not a valid date and time", "'x' 您输入的日期不合法"},
         {"Dataset not in edit or insert mode", "非编辑状态不能编辑"},

@@ -204,6 +204,7 @@ TEST_F(MainWindowTest, TheMenuHoldsEveryItem) {
                                  QStringLiteral("N37"),
                                  QStringLiteral("NAccountSet"),
                                  QStringLiteral("N38"),
+                                 QStringLiteral("N24"),
                                  QStringLiteral("MenuItemContents"),
                                  QStringLiteral("MenuItemAbout")};
     int total = 0;

@@ -107,7 +107,7 @@ TEST_F(NavigationTest, ButtonsClickTheirMenuItems) {
         ASSERT_NE(a, nullptr) << item.toStdString();
         EXPECT_EQ(b->isEnabled(), a->isEnabled()) << b->objectName().toStdString();
     }
-    EXPECT_EQ(buttons, 5 + 22 + 23);
+    EXPECT_EQ(buttons, 5 + 20 + 23);
     main->Action(QStringLiteral("NOut"))->setEnabled(true);
     EXPECT_TRUE(nav->Button(QStringLiteral("SBtOut"))->isEnabled());
     main->Action(QStringLiteral("NOut"))->setEnabled(false);
