@@ -149,7 +149,8 @@ TEST(KZRctStr, ConditionsBindTheirValues) {
     rows[2].OperateChar = QStringLiteral("等于");
     rows[2].FieldValue = QStringLiteral("零售");
     const db::Condition all = BuildCondition(rows);
-    EXPECT_EQ(all.sql(), QStringLiteral("(Client.Name like ? escape '\\') and (Client.SortName = ?)"));
+    EXPECT_EQ(all.sql(),
+              QStringLiteral("(Client.Name like ? escape '\\') and (Client.SortName = ?)"));
     EXPECT_EQ(all.values().size(), 2);
 }
 
