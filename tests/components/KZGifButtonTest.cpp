@@ -1,5 +1,6 @@
 #include "components/controls/KZGifButton.h"
 #include "components/controls/KZUtils.h"
+#include "components/controls/KZWizardTree.h"
 
 #include <gtest/gtest.h>
 #include <QBuffer>
@@ -156,4 +157,38 @@ TEST(KZGifButton, NavImageLoadsTheBmpBeforeTheJpg) {
     ASSERT_TRUE(image.LoadPicture());
     EXPECT_EQ(image.pixmap().width(), 7);
     SetAppDir(old);
+}
+
+TEST(KZWizardTree, ClickSelectsUnlessRefused) {
+    TKZWizardTree tree;
+    tree.show();
+    EXPECT_EQ(tree.Items().size(), 4);
+    EXPECT_EQ(tree.ItemIndex(), 0);
+    for (int bad : {-2, 4, 0}) {
+        tree.setItemIndex(bad);
+        EXPECT_EQ(tree.ItemIndex(), 0) << bad;
+    }
+    tree.setItemIndex(-1);
+    EXPECT_EQ(tree.ItemIndex(), -1);
+    tree.setItemIndex(0);
+
+    bool allow = false;
+    int changes = 0;
+    QList<int> asked;
+    tree.OnChanging = [&](int i, bool& ok) {
+        asked << i;
+        ok = allow;
+    };
+    tree.OnChange = [&] { ++changes; };
+    const QPoint second = tree.ItemRect(2).center();
+    QTest::mouseClick(&tree, Qt::LeftButton, {}, second);
+    EXPECT_EQ(tree.ItemIndex(), 0);  // refused
+    EXPECT_EQ(changes, 0);
+    allow = true;
+    QTest::mouseClick(&tree, Qt::LeftButton, {}, second);
+    EXPECT_EQ(tree.ItemIndex(), 2);
+    EXPECT_EQ(changes, 1);
+    QTest::mouseClick(&tree, Qt::LeftButton, {}, second);  // the same step: nothing asked
+    EXPECT_EQ(asked, (QList<int>{2, 2}));
+    EXPECT_EQ(tree.ItemAt(QPoint(tree.width() - 1, tree.height() - 1)), -1);
 }
