@@ -238,6 +238,7 @@ void TFrmSelect::ChooseFindField(const QString& caption) {
             continue;
         FindField = f.name;
         LblTip->setText(caption + QStringLiteral("输入:"));
+        LblTip->setMinimumWidth(LblTip->sizeHint().width());
         TblSelect->sort(f.name);
         return;
     }
@@ -277,6 +278,7 @@ void TFrmSelect::ChooseInputModeField() {
         return;
     FindField = f->name;
     LblTip->setText(InputModeName(InputMode()) + QStringLiteral("输入:"));
+    LblTip->setMinimumWidth(LblTip->sizeHint().width());
     TblSelect->sort(f->name);
 }
 
