@@ -24,6 +24,7 @@
 #include "shell/FrmBackup.h"
 #include "shell/FrmLog.h"
 #include "shell/FrmLogin.h"
+#include "shell/FrmMainIDE1.h"
 #include "shell/FrmRightSet.h"
 #include "shell/LoginLogic.h"
 #include "stock/FrmBillIn.h"
@@ -305,7 +306,8 @@ void TFrmMain::buildMenus() {
     auto help = item("帮助主题", "MenuItemContents", [] { OpenHelpFile(); });
     help.shortcut = QKeySequence(Qt::Key_F1);
     addMenu(nullptr, QStringLiteral("【帮助】"),
-            {item("系统挂起", "N38", [] { LockScreen(); }), help, item("快捷导航", "N24"),
+            {item("系统挂起", "N38", [] { LockScreen(); }), help,
+             item("快捷导航", "N24", [this] { N24Click(); }),
              item("关于本软件...", "MenuItemAbout", [this] {
                  Taboutform box(this);
                  ui::DialogRunner::instance().exec(&box);
@@ -445,17 +447,46 @@ bool TFrmMain::InitForm() {
     try {
         loginseq::Enter(code);
         setWindowTitle(loginseq::MainCaption());
-        // The navigation window opens here once it is part of the program.
         m_userModules = loginseq::LoadUserModules();
     } catch (const db::DbError& e) {
         ui::error(QString(), e.message());
         return true;
     }
     showStatus(false);
+    ShowNavigation();
     ctx.CurrImeName =
         text::IniFile(iniPath()).value(QStringLiteral("LOCATE"), QStringLiteral("CurrImeName"));
     SetInputMethods(InstalledInputMethods());
     return true;
+}
+
+TFrmMainIDE1* TFrmMain::Navigation() const {
+    for (QMdiSubWindow* sub : MdiArea->subWindowList())
+        if (auto* nav = qobject_cast<TFrmMainIDE1*>(sub->widget()))
+            return nav;
+    return nullptr;
+}
+
+void TFrmMain::ShowNavigation() {
+    QWidget* nav =
+        ShowChildForm(TFrmMainIDE1::staticMetaObject, [this] { return new TFrmMainIDE1(this); });
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(nav->parentWidget())) {
+        // Close box only: the picture has a fixed size.
+        sub->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                            Qt::WindowCloseButtonHint);
+        sub->move(1, 1);
+    }
+    NavState = 1;
+}
+
+void TFrmMain::N24Click() {
+    // Toggles by what is on screen: a picture the user closed himself opens again.
+    if (TFrmMainIDE1* nav = Navigation()) {
+        nav->parentWidget()->close();
+        NavState = 2;
+        return;
+    }
+    ShowNavigation();
 }
 
 void TFrmMain::showStatus(bool relogin) {

@@ -11,6 +11,7 @@ class QAction;
 class QLabel;
 class QMdiArea;
 class QMenu;
+class TFrmMainIDE1;
 
 // A menu item: what it checks before it opens, and what it opens. An item without an action is
 // shown disabled (its window is not part of the program yet).
@@ -56,6 +57,10 @@ public:
     }
 
     void NChangeAccountClick();
+    // The navigation picture: opened at login at the top-left corner; 快捷导航 toggles it.
+    void ShowNavigation();
+    void N24Click();
+    TFrmMainIDE1* Navigation() const;
     // One radio item per input method under 打开输入法.
     void SetInputMethods(const QStringList& names);
     void ImeMenuClick(QAction* item);

@@ -3,6 +3,7 @@
 #include "base/DataModules.h"
 #include "components/controls/KZImeLookup.h"
 #include "components/controls/KZReportFunctions.h"
+#include "components/data/KZSelect.h"
 #include "forms/FrmFindData.h"
 #include "forms/GridSettingsSave.h"
 #include "masterdata/FrmFindPartner.h"
@@ -23,4 +24,5 @@ void InstallServiceHooks() {
         return {picker.SelectedId, picker.SelectedName};
     };
     SetImeLookupSources({[] { return &DMSystem().SysConn(); }, [] { return &DMData().Conn(); }});
+    RegisterPickList();
 }

@@ -1,78 +1,69 @@
 #include "components/controls/KZIME.h"
 
 #include "components/controls/KZImeLookup.h"
+#include "components/controls/KZStdCtrls.h"
 #include "components/controls/KZUtils.h"
+#include "components/data/KZDBGrid.h"
 #include "platform/data/DataSet.h"
-#include "platform/data/DataSetModel.h"
 #include "platform/ui/DialogRunner.h"
 
-#include <QHeaderView>
+#include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
-#include <QTableView>
+#include <QPointer>
 #include <QVBoxLayout>
 
-TFrmIME::TFrmIME(QWidget* parent) : QDialog(parent) {
+namespace {
+QString g_chosen;
+}  // namespace
+
+TFrmIME::TFrmIME(QWidget* parent) : TFrmDlgBase(parent) {
     setObjectName(QStringLiteral("FrmIME"));
     setWindowTitle(QStringLiteral("拼音五笔输入"));
     resize(344, 349);
+    PnlTop->setFixedHeight(25);
+    BtnClose->hide();
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    auto* top = new QWidget(this);
-    top->setObjectName(QStringLiteral("PnlTop"));
-    top->setFixedHeight(25);
-    auto* topLayout = new QHBoxLayout(top);
-    topLayout->setContentsMargins(2, 2, 2, 2);
-    EdtIME = new TKZEdit(top);
+    auto* topLayout = new QHBoxLayout(Pnlcenter);
+    topLayout->setContentsMargins(0, 0, 0, 0);
+    EdtIME = new TKZEdit(Pnlcenter);
     EdtIME->setObjectName(QStringLiteral("EdtIME"));
     EdtIME->setDataType(edtText);
     EdtIME->ImePadVisible = false;
     EdtIME->setBorderStyle(TBorderStyle::bsNone);
     EdtIME->setFrameStyle(fsTop | fsBottom | fsLeft | fsRight);
     EdtIME->setLineColor(Qt::black);
+    EdtIME->Button().setVisible(false);
     topLayout->addWidget(EdtIME);
-    layout->addWidget(top);
 
+    auto* layout = new QVBoxLayout(Body);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
     QryIME = new data::DataSet(this);
-    m_model = new data::DataSetModel(QryIME, this);
-    dbgrid = new QTableView(this);
+    dbgrid = new TKZDBGrid(Body);
     dbgrid->setObjectName(QStringLiteral("dbgrid"));
-    dbgrid->setModel(m_model);
+    dbgrid->setOptions(dgTitles | dgIndicator | dgColumnResize | dgColLines | dgRowLines | dgTabs |
+                       dgRowSelect | dgConfirmDelete | dgCancelOnExit);
+    dbgrid->setReadOnly(true);
     dbgrid->setFrameShape(QFrame::NoFrame);
-    dbgrid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    dbgrid->setSelectionMode(QAbstractItemView::SingleSelection);
-    dbgrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     dbgrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    dbgrid->verticalHeader()->setDefaultSectionSize(20);
-    dbgrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    dbgrid->setDefaultRowHeight(20);
     QFont titleFont(QStringLiteral("WenQuanYi Micro Hei"));
     titleFont.setPixelSize(12);
-    dbgrid->horizontalHeader()->setFont(titleFont);
+    dbgrid->setTitleFont(titleFont);
+    dbgrid->setDataSource(QryIME);
     layout->addWidget(dbgrid, 1);
 
-    KZPanel1 = new QLabel(QStringLiteral("[F10]输入[F6]切换拼音五笔[ENTER]确定[ESC]取消"), this);
+    KZPanel1 = new TKZPanel(Body);
     KZPanel1->setObjectName(QStringLiteral("KZPanel1"));
+    KZPanel1->setCaption(QStringLiteral("[F10]输入[F6]切换拼音五笔[ENTER]确定[ESC]取消"));
     KZPanel1->setFixedHeight(41);
-    KZPanel1->setAlignment(Qt::AlignCenter);
-    KZPanel1->setFrameShape(QFrame::StyledPanel);
     layout->addWidget(KZPanel1);
 
     connect(EdtIME, &QLineEdit::textChanged, this, [this] { EdtIMEChange(); });
-    connect(dbgrid, &QAbstractItemView::doubleClicked, this, [this] { dbgridDblClick(); });
-    connect(QryIME, &data::DataSet::currentChanged, this, [this](int row) {
-        if (row >= 0)
-            dbgrid->selectRow(row);
-    });
-    connect(dbgrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& i) {
-                if (i.isValid())
-                    QryIME->moveTo(i.row());
-            });
+    connect(dbgrid, &TKZCustomDBGrid::dblClick, this, [this] { dbgridDblClick(); });
     EdtIME->installEventFilter(this);
     dbgrid->installEventFilter(this);
+    setFocusProxy(EdtIME);
     EdtIME->setFocus();
 }
 
@@ -80,18 +71,24 @@ TFrmIME::~TFrmIME() = default;
 
 void TFrmIME::EdtIMEChange() {
     ImeLookup::Find(*QryIME, Key, InputMode(), EdtIME->text());
-    if (!QryIME->isEmpty())
-        dbgrid->selectRow(QryIME->currentRow());
+}
+
+QString TFrmIME::Chosen() {
+    return g_chosen;
+}
+
+void TFrmIME::clearChosen() {
+    g_chosen.clear();
 }
 
 void TFrmIME::dbgridDblClick() {
     if (QryIME->isActive())
-        m_chosen = QryIME->isEmpty() ? QString() : QryIME->value(0).toString();
+        g_chosen = QryIME->isEmpty() ? QString() : QryIME->value(0).toString();
     accept();
 }
 
 void TFrmIME::showEvent(QShowEvent* e) {
-    QDialog::showEvent(e);
+    TFrmDlgBase::showEvent(e);
     EdtIMEChange();
 }
 
@@ -99,12 +96,12 @@ bool TFrmIME::eventFilter(QObject* watched, QEvent* e) {
     // The window sees its keys before its controls do.
     if (e->type() == QEvent::KeyPress && handleKey(static_cast<QKeyEvent*>(e)))
         return true;
-    return QDialog::eventFilter(watched, e);
+    return TFrmDlgBase::eventFilter(watched, e);
 }
 
 void TFrmIME::keyPressEvent(QKeyEvent* e) {
     if (!handleKey(e))
-        QDialog::keyPressEvent(e);
+        TFrmDlgBase::keyPressEvent(e);
 }
 
 bool TFrmIME::handleKey(QKeyEvent* e) {
@@ -127,11 +124,15 @@ bool TFrmIME::handleKey(QKeyEvent* e) {
 QString ShowIME(const QString& key, const QString& field, const QString& text) {
     if (!ImeLookup::IsLookupKey(key))
         return {};
-    TFrmIME frm;
-    frm.Key = key;
-    frm.Field = field;
-    frm.EdtIME->setText(text);
-    frm.clearChosen();
-    ui::DialogRunner::instance().exec(&frm);
-    return frm.Chosen();
+    // The window frees itself when it closes.
+    auto* frm = new TFrmIME;
+    frm->Key = key;
+    frm->Field = field;
+    frm->EdtIME->setText(text);
+    TFrmIME::clearChosen();
+    QPointer<TFrmIME> guard(frm);
+    ui::DialogRunner::instance().exec(frm);
+    if (guard)
+        guard->close();
+    return TFrmIME::Chosen();
 }

@@ -1,19 +1,17 @@
 #pragma once
 
+#include "components/controls/FrmBase.h"
 #include "components/controls/KZEdits.h"
 
-#include <QDialog>
-
-class QLabel;
-class QTableView;
+class TKZDBGrid;
+class TKZPanel;
 namespace data {
 class DataSet;
-class DataSetModel;
 }  // namespace data
 
 // The modal look-up window "拼音五笔输入": the user types a pinyin or wubi code (or the start of
 // the name) and takes one of the first 20 matching names with Enter or a double click.
-class TFrmIME : public QDialog {
+class TFrmIME : public TFrmDlgBase {
     Q_OBJECT
 public:
     explicit TFrmIME(QWidget* parent = nullptr);
@@ -22,15 +20,16 @@ public:
     QString Key;
     QString Field;  // stored only
     TKZEdit* EdtIME = nullptr;
-    QTableView* dbgrid = nullptr;
-    QLabel* KZPanel1 = nullptr;
+    TKZDBGrid* dbgrid = nullptr;
+    TKZPanel* KZPanel1 = nullptr;
     data::DataSet* QryIME = nullptr;
 
     void EdtIMEChange();
     // Takes the current row's first value (empty without rows) and closes.
     void dbgridDblClick();
-    QString Chosen() const { return m_chosen; }
-    void clearChosen() { m_chosen.clear(); }
+    // The chosen value outlives the window, which frees itself when closed.
+    static QString Chosen();
+    static void clearChosen();
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -40,9 +39,6 @@ protected:
 private:
     // Enter takes the row, F6 switches the input mode, F10 goes to the search edit.
     bool handleKey(QKeyEvent* e);
-
-    data::DataSetModel* m_model = nullptr;
-    QString m_chosen;
 };
 
 // Shows the look-up for one of the look-up keys (see ImeLookup::IsLookupKey) and returns the

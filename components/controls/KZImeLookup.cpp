@@ -10,26 +10,25 @@
 namespace {
 ImeLookupSources g_sources;
 
+// The look-up kinds read this system's own master-data tables: clients, suppliers and goods.
 struct Kind {
     const char* fields;
     const char* table;
     const char* order;
-    bool system;
+    const char* standard;  // searched in standard mode
 };
 
 const QHash<QString, Kind>& kinds() {
     static const QHash<QString, Kind> k = {
-        {QStringLiteral("iitemname"),
-         {"ItemName as 零件名称", "tMaterialName", "orderID,ItemName", true}},
-        {QStringLiteral("icname"), {"CName as 名称", "tClient", "CName", false}},
-        {QStringLiteral("iccode"), {"CCode as 编号,CName as 名称", "tClient", "CName", false}},
-        {QStringLiteral("isname"), {"SName as 名称", "tSupplier", "SName", false}},
-        {QStringLiteral("iscode"), {"SCode as 编号,SName as 名称", "tSupplier", "SName", false}},
-        {QStringLiteral("isjname"), {"SJName as 名称", "tSupplier", "SJName", false}},
-        {QStringLiteral("icjname"), {"CJName as 名称", "tClient", "CJName", false}},
-        {QStringLiteral("isitemname"), {"SItemName as 名称", "tServiceItem", "SItemName", false}},
-        {QStringLiteral("isitemcode"),
-         {"SItemCode as 编号,SItemName as 名称", "tServiceItem", "SItemName", false}},
+        {QStringLiteral("iitemname"), {"Name as 商品名称", "Goods", "Name", "Name"}},
+        {QStringLiteral("icname"), {"Name as 名称", "Client", "Name", "Name"}},
+        {QStringLiteral("iccode"), {"Id as 编号,Name as 名称", "Client", "Name", "Id"}},
+        {QStringLiteral("isname"), {"Name as 名称", "Supplier", "Name", "Name"}},
+        {QStringLiteral("iscode"), {"Id as 编号,Name as 名称", "Supplier", "Name", "Id"}},
+        {QStringLiteral("isjname"), {"Name as 名称", "Supplier", "Name", "Name"}},
+        {QStringLiteral("icjname"), {"Name as 名称", "Client", "Name", "Name"}},
+        {QStringLiteral("isitemname"), {"Name as 名称", "Goods", "Name", "Name"}},
+        {QStringLiteral("isitemcode"), {"Id as 编号,Name as 名称", "Goods", "Name", "Id"}},
     };
     return k;
 }
@@ -39,13 +38,20 @@ void SetImeLookupSources(ImeLookupSources sources) {
     g_sources = std::move(sources);
 }
 
+const ImeLookupSources& CurrentImeLookupSources() {
+    return g_sources;
+}
+
 bool ImeLookup::IsLookupKey(const QString& key) {
     return kinds().contains(key.toLower());
 }
 
 QString ImeLookup::SearchColumn(int inputMode, const QString& key) {
     const QString column = InputModeColumn(inputMode);
-    return column.isEmpty() ? key.mid(1).left(60) : column;
+    if (!column.isEmpty())
+        return column;
+    const auto it = kinds().constFind(key.toLower());
+    return it == kinds().constEnd() ? key.mid(1).left(60) : QString::fromUtf8(it->standard);
 }
 
 void ImeLookup::Find(data::DataSet& out, const QString& key, int inputMode, const QString& typed) {
@@ -61,7 +67,8 @@ void ImeLookup::Find(data::DataSet& out, const QString& key, int inputMode, cons
     if (it == kinds().constEnd())
         return;
     const Kind& kind = *it;
-    db::Connection* conn = kind.system ? system : business;
+    Q_UNUSED(system);
+    db::Connection* conn = business;
     const QString table = QString::fromUtf8(kind.table);
     if (!conn || !conn->hasTable(table))
         return;

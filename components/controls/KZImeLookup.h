@@ -11,7 +11,8 @@ class DataSet;
 }
 
 // The pinyin and wubi look-up of the look-up window: up to 20 names of one kind of master data
-// whose search code (or, in standard mode, the column itself) begins with the typed text.
+// (clients, suppliers, goods of the business database) whose search code (or, in standard mode,
+// the name or code itself) begins with the typed text.
 
 // Where the look-up finds the system and the business database; start-up registers them.
 struct ImeLookupSources {
@@ -19,13 +20,16 @@ struct ImeLookupSources {
     std::function<db::Connection*()> business;
 };
 void SetImeLookupSources(ImeLookupSources sources);
+// The same two databases serve the pick lists of the component library.
+const ImeLookupSources& CurrentImeLookupSources();
 
 class ImeLookup {
 public:
     // One of "IItemName,ICName,ICCode,ISName,ISCode,ICJName,ISJName,ISItemName,ISItemCode",
     // ignoring case.
     static bool IsLookupKey(const QString& key);
-    // "Py", "WB", "WBH" for the modes 0..2; in standard mode the key without its first letter.
+    // "Py", "WB", "WBH" for the modes 0..2; in standard mode the kind's own column (the name,
+    // or the code for the code kinds).
     static QString SearchColumn(int inputMode, const QString& key);
     // Replaces the rows of out; a kind whose table or search column is missing gives none.
     static void Find(data::DataSet& out, const QString& key, int inputMode, const QString& typed);

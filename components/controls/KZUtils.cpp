@@ -7,10 +7,13 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QTabWidget>
 #include <QWidget>
+#include <stdexcept>
 
 namespace {
 QString g_appDir;
@@ -206,5 +209,86 @@ void LocalizeForm(QWidget* form) {
                 break;
         if (!handled)
             localizeStandard(o);
+    }
+}
+
+QString ReplaceAllText(const QString& text, const QString& find, const QString& replacement) {
+    if (find.isEmpty() || replacement.contains(find, Qt::CaseInsensitive))
+        return text;
+    auto fold = [](QString s) {
+        for (QChar& c : s)
+            if (c.unicode() < 128)
+                c = c.toUpper();
+        return s;
+    };
+    const QString key = fold(find);
+    QString result = text;
+    for (qsizetype at = fold(result).indexOf(key); at >= 0; at = fold(result).indexOf(key))
+        result.replace(at, find.size(), replacement);
+    return result;
+}
+
+QString TranslateDBError(const QString& message) {
+    static const struct {
+        const char16_t* text;
+        const char16_t* chinese;
+        bool whole;
+    } table[] = {
+        {u"must have a value", u"值不能为空", false},
+        {u"duplicate key", u"主键字段不得重复!", true},
+        {u"not a valid float", u"您输入的数字不合法", false},
+        {u"Key violation", u"主键字段不得重复", false},
+        {u"is not a valid date and time", u"您输入的日期不合法", false},
+        {u"Dataset not in edit or insert mode", u"非编辑状态不能编辑", false},
+    };
+    QString result = message;
+    for (const auto& row : table) {
+        const QString text = QString::fromUtf16(row.text);
+        if (!message.contains(text, Qt::CaseSensitive))
+            continue;
+        const QString chinese = QString::fromUtf16(row.chinese);
+        result = row.whole ? chinese : QString(message).replace(text, chinese);
+        break;
+    }
+    return ReplaceAllText(result, QStringLiteral("Field"), QStringLiteral("字段"));
+}
+
+bool IsInCommaList(const QString& list, const QString& item) {
+    const QStringList entries = list.split(u',');
+    for (const QString& e : entries)
+        if (e.compare(item, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+bool FileHasAttr(const QString& name, int bits) {
+    const QFileInfo info(name);
+    int attrs = 0;
+    if (info.exists()) {
+        attrs |= info.isDir() ? faDirectory : faArchive;
+        if (!info.isWritable())
+            attrs |= faReadOnly;
+        if (info.isHidden())
+            attrs |= faHidden;
+    }
+    return (attrs & bits) == bits;
+}
+
+void CopyFileTo(const QString& source, const QString& destination) {
+    QString dest = QFileInfo(destination).absoluteFilePath();
+    if (FileHasAttr(dest, faDirectory))
+        dest = QDir(dest).filePath(QFileInfo(source).fileName());
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        throw std::runtime_error("打开文件错误");
+    QFile out(dest);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw std::runtime_error("创建文件出错");
+    constexpr qint64 kBuffer = 8192;
+    for (;;) {
+        const QByteArray chunk = in.read(kBuffer);
+        out.write(chunk);
+        if (chunk.size() < kBuffer)
+            break;
     }
 }

@@ -63,3 +63,19 @@ void SetConfiguredColors(const QColor& label, const QColor& line);
 using LocalizeRule = std::function<bool(QObject*)>;  // true: handled
 void RegisterLocalizeRule(LocalizeRule rule);
 void LocalizeForm(QWidget* form);
+
+// Replaces every occurrence of find (ASCII letters compared without case) by replacement; an
+// empty find text replaces nothing. The replacement must not contain find.
+QString ReplaceAllText(const QString& text, const QString& find, const QString& replacement);
+// The database engine's English messages in Chinese; "Field" becomes "字段".
+QString TranslateDBError(const QString& message);
+// True when item equals one whole entry of the comma list, ignoring case (blanks count).
+bool IsInCommaList(const QString& list, const QString& item);
+
+// File attribute bits as FileHasAttr tests them.
+enum KZFileAttr { faReadOnly = 0x01, faHidden = 0x02, faDirectory = 0x10, faArchive = 0x20 };
+// True when the file has every one of the bits (a missing file has none; bits 0 is always true).
+bool FileHasAttr(const QString& name, int bits);
+// Copies source to destination (a folder: into it under the source's name). Throws
+// std::runtime_error "打开文件错误" or "创建文件出错".
+void CopyFileTo(const QString& source, const QString& destination);

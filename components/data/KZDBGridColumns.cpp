@@ -188,6 +188,7 @@ void TKZColumn::setTabStop(bool t) {
 
 void TKZColumn::assign(const TKZColumn& o) {
     m_fieldName = o.m_fieldName;
+    m_inputType = o.m_inputType;
     m_alignment = o.m_alignment;
     m_buttonStyle = o.m_buttonStyle;
     m_color = o.m_color;

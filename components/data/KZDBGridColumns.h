@@ -90,6 +90,9 @@ public:
     void setTabStop(bool t);
     bool imeControl() const { return m_imeControl; }
     void setImeControl(bool on) { m_imeControl = on; }
+    // The pick list's input type of the column; its cell button opens that list.
+    QString inputType() const { return m_inputType; }
+    void setInputType(const QString& type) { m_inputType = type; }
 
     // Copies every property of another column.
     void assign(const TKZColumn& other);
@@ -103,6 +106,7 @@ private:
     TKZDBGridColumns* m_collection;
     bool m_default;
     QString m_fieldName;
+    QString m_inputType;
     std::optional<Qt::Alignment> m_alignment;
     TKZColumnButtonStyle m_buttonStyle = cbsAuto;
     std::optional<QColor> m_color;

@@ -94,3 +94,11 @@ create table TableStructure (
     ColumnsType   text(20) not null default ''
 );
 create index TableStructure_Table on TableStructure (TableCode, TableOrder);
+
+-- Bill structures of the pick lists: per input type the master SQL, the columns and the search
+-- conditions, as JSON in RctData.
+create table tRctStr (
+    RctCode text(30) collate nocase not null primary key,
+    RctName text(50),
+    RctData blob
+);

@@ -6,30 +6,29 @@
 #include "support/ProgramDir.h"
 
 #include <gtest/gtest.h>
-#include <QTableView>
 #include <QTest>
+#include "components/data/KZDBGrid.h"
 
 namespace {
-// A business database with a client table carrying the search codes, and a system database
-// without the parts-name table.
+// Clients with their search codes in a real business database; no suppliers and no goods.
 class ImeLookupFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         dir.addAccountSet(QStringLiteral("001"), QStringLiteral("测试"));
         business = dir.open(QStringLiteral("Data/001/GoodsManage.mdb"));
         system = dir.open(QStringLiteral("Data/001/SysData.mdb"));
-        business->execScript(QStringLiteral(
-            "create table tClient (CCode text, CName text, CJName text, Py text, WB text, "
-            "WBH text)"));
         for (int i = 0; i < 25; ++i)
-            business->execute(QStringLiteral("insert into tClient values (?, ?, ?, ?, ?, ?)"),
+            business->execute(QStringLiteral("insert into Client (Id, Name, Contact, py, wb, wbh) "
+                                             "values (?, ?, ?, ?, ?, ?)"),
                               {QStringLiteral("C%1").arg(i, 2, 10, QChar(u'0')),
                                QStringLiteral("中国客户%1").arg(24 - i, 2, 10, QChar(u'0')),
                                QStringLiteral("简称"), QStringLiteral("ZGKH"),
                                QStringLiteral("KLPK"), QStringLiteral("1234")});
-        business->execute(QStringLiteral("insert into tClient values (?, ?, ?, ?, ?, ?)"),
-                          {QStringLiteral("X01"), QStringLiteral("北京"), QStringLiteral("京"),
-                           QStringLiteral("BJ"), QStringLiteral("UY"), QStringLiteral("21")});
+        business->execute(
+            QStringLiteral(
+                "insert into Client (Id, Name, Contact, py, wb, wbh) values (?, ?, ?, ?, ?, ?)"),
+            {QStringLiteral("X01"), QStringLiteral("北京"), QStringLiteral("京"),
+             QStringLiteral("BJ"), QStringLiteral("UY"), QStringLiteral("21")});
         SetImeLookupSources({[this] { return system.get(); }, [this] { return business.get(); }});
         SetInputMode(0);
     }
@@ -59,7 +58,8 @@ TEST_F(ImeLookupFixture, KeysAndSearchColumns) {
     EXPECT_EQ(ImeLookup::SearchColumn(0, key), QStringLiteral("Py"));
     EXPECT_EQ(ImeLookup::SearchColumn(1, key), QStringLiteral("WB"));
     EXPECT_EQ(ImeLookup::SearchColumn(2, key), QStringLiteral("WBH"));
-    EXPECT_EQ(ImeLookup::SearchColumn(3, key), QStringLiteral("SCode"));
+    EXPECT_EQ(ImeLookup::SearchColumn(3, key), QStringLiteral("Id"));
+    EXPECT_EQ(ImeLookup::SearchColumn(3, QStringLiteral("ICJName")), QStringLiteral("Name"));
 }
 
 TEST_F(ImeLookupFixture, FirstTwentyMatchesOrderedByName) {
@@ -78,11 +78,11 @@ TEST_F(ImeLookupFixture, FirstTwentyMatchesOrderedByName) {
         int rows;
     };
     const Case cases[] = {
-        {"ICName", 1, "KL", 20},  {"ICName", 2, "21", 1}, {"ICName", 3, "北", 1},
-        {"ICCode", 3, "C0", 10},  {"ICCode", 0, "bj", 1}, {"ICName", 0, "x' or '1'='1", 0},
-        {"ISName", 0, "", 0},      // no supplier table
-        {"ICJName", 3, "简", 25},  // standard mode searches the short-name column
-        {"IItemName", 0, "", 0},   // the parts-name table is not in the system database
+        {"ICName", 1, "KL", 20},    {"ICName", 2, "21", 1}, {"ICName", 3, "北", 1},
+        {"ICCode", 3, "C0", 10},    {"ICCode", 0, "bj", 1}, {"ICName", 0, "x' or '1'='1", 0},
+        {"ISName", 0, "", 0},        // no suppliers
+        {"ICJName", 3, "中国", 25},  // the short-name kinds search the name
+        {"IItemName", 0, "", 0},     // no goods
     };
     for (const Case& c : cases) {
         ImeLookup::Find(ds, QString::fromLatin1(c.key), c.mode, QString::fromUtf8(c.typed));
@@ -102,7 +102,7 @@ TEST_F(ImeLookupFixture, WindowReturnsTheChosenRow) {
         EXPECT_EQ(frm->QryIME->recordCount(), 1);  // the initial text is searched at once
         frm->EdtIME->setText(QStringLiteral("zgkh"));
         EXPECT_EQ(frm->QryIME->recordCount(), 20);
-        frm->dbgrid->selectRow(2);
+        frm->QryIME->moveTo(2);
         QTest::keyClick(frm->EdtIME, Qt::Key_Return);
     });
     EXPECT_EQ(ShowIME(QStringLiteral("ICName"), QString(), QStringLiteral("b")),

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QTemporaryDir>
 
@@ -87,4 +89,66 @@ TEST(KZUtils, LocalizeFormChangesOnlyMarkedColoursInModeZero) {
     EXPECT_EQ(form.windowTitle(), QStringLiteral("商品資料"));
     EXPECT_EQ(check->text(), QStringLiteral("停用"));
     SetLanguageMode(0);
+}
+
+TEST(KZUtils, ReplaceAllTextAndTranslateDBError) {
+    EXPECT_EQ(ReplaceAllText(QStringLiteral("Abc abc"), QStringLiteral("ABC"), QStringLiteral("x")),
+              QStringLiteral("x x"));
+    EXPECT_EQ(ReplaceAllText(QStringLiteral("Abc"), QString(), QStringLiteral("x")),
+              QStringLiteral("Abc"));
+    // A replacement holding the find text would never end: nothing is replaced.
+    EXPECT_EQ(ReplaceAllText(QStringLiteral("ab"), QStringLiteral("a"), QStringLiteral("A")),
+              QStringLiteral("ab"));
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"Field 'Name' must have a value", "字段 'Name' 值不能为空"},
+        {"Field x: duplicate key", "主键字段不得重复!"},
+        {"'a' is not a valid float", "'a' is 您输入的数字不合法"},
+        {"Key violation in field Id", "主键字段不得重复 in 字段 Id"},
+        {"'x' is not a valid date and time", "'x' 您输入的日期不合法"},
+        {"Dataset not in edit or insert mode", "非编辑状态不能编辑"},
+        {"disk full", "disk full"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TranslateDBError(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+}
+
+TEST(KZUtils, IsInCommaListMatchesWholeEntries) {
+    EXPECT_TRUE(IsInCommaList(QStringLiteral("BMaterial,BStock"), QStringLiteral("bstock")));
+    EXPECT_FALSE(IsInCommaList(QStringLiteral("BMaterial, BStock"), QStringLiteral("BStock")));
+    EXPECT_FALSE(IsInCommaList(QStringLiteral("BMaterial,BStock"), QStringLiteral("BStoc")));
+    EXPECT_FALSE(IsInCommaList(QString(), QStringLiteral("x")));
+}
+
+TEST(KZUtils, CopyFileToFoldersFilesAndErrors) {
+    QTemporaryDir dir;
+    const QString src = dir.filePath(QStringLiteral("a.bin"));
+    const QByteArray bytes(8192, 'x');  // exactly one buffer: one more read finds nothing
+    {
+        QFile f(src);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Bmp")));
+    for (const QString& to :
+         {dir.filePath(QStringLiteral("Bmp")), dir.filePath(QStringLiteral("Bmp/"))}) {
+        QFile::remove(dir.filePath(QStringLiteral("Bmp/a.bin")));
+        CopyFileTo(src, to);
+        QFile f(dir.filePath(QStringLiteral("Bmp/a.bin")));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), bytes);
+    }
+    const QString empty = dir.filePath(QStringLiteral("e.bin"));
+    QFile(empty).open(QIODevice::WriteOnly);
+    CopyFileTo(empty, src);  // a file name is replaced
+    EXPECT_EQ(QFileInfo(src).size(), 0);
+    EXPECT_THROW(CopyFileTo(dir.filePath(QStringLiteral("none")), src), std::runtime_error);
+    EXPECT_THROW(CopyFileTo(src, dir.filePath(QStringLiteral("no/such/x"))), std::runtime_error);
+
+    EXPECT_TRUE(FileHasAttr(dir.filePath(QStringLiteral("Bmp")), faDirectory));
+    EXPECT_FALSE(FileHasAttr(src, faDirectory));
+    EXPECT_FALSE(FileHasAttr(dir.filePath(QStringLiteral("none")), faDirectory));
+    EXPECT_TRUE(FileHasAttr(dir.filePath(QStringLiteral("none")), 0));
 }

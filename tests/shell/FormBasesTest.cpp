@@ -1,6 +1,6 @@
 #include "base/DataModules.h"
+#include "components/controls/FrmBase.h"
 #include "components/controls/KZStdCtrls.h"
-#include "forms/FrmBase.h"
 #include "forms/FrmBaseCond.h"
 #include "forms/FrmSetInterface.h"
 #include "forms/FrmShowMess.h"

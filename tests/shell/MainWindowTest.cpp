@@ -13,6 +13,7 @@
 #include "platform/text/IniFile.h"
 #include "shell/AccountSets.h"
 #include "shell/FrmMain.h"
+#include "shell/FrmMainIDE1.h"
 #include "shell/LoginLogic.h"
 #include "shell/ServiceHooks.h"
 #include "shell/UserAdmin.h"
@@ -248,6 +249,7 @@ TEST_F(MainWindowTest, TheMenuHoldsEveryItem) {
                                  QStringLiteral("NQryInOperationerDlt"),
                                  QStringLiteral("NQryInOperationer"),
                                  QStringLiteral("NQryInBack"),
+                                 QStringLiteral("N24"),
                                  QStringLiteral("MenuItemContents"),
                                  QStringLiteral("MenuItemAbout")};
     int total = 0;
@@ -422,10 +424,12 @@ TEST_F(MainWindowTest, MasterDataListsOpenOncePerClass) {
     EXPECT_TRUE(main->Click(QStringLiteral("NStorageSet")));
     EXPECT_TRUE(main->Click(QStringLiteral("NDepartmentData")));
     EXPECT_TRUE(main->Click(QStringLiteral("NStorageSet")));
+    // The navigation picture opened by the login comes first.
     const QList<QMdiSubWindow*> subs = main->MdiArea->subWindowList();
-    ASSERT_EQ(subs.size(), 2);
-    EXPECT_NE(qobject_cast<TFrmStorageData*>(subs[0]->widget()), nullptr);
-    EXPECT_EQ(main->MdiArea->activeSubWindow(), subs[0]);
+    ASSERT_EQ(subs.size(), 3);
+    EXPECT_NE(qobject_cast<TFrmMainIDE1*>(subs[0]->widget()), nullptr);
+    EXPECT_NE(qobject_cast<TFrmStorageData*>(subs[1]->widget()), nullptr);
+    EXPECT_EQ(main->MdiArea->activeSubWindow(), subs[1]);
     for (QMdiSubWindow* sub : subs)
         sub->close();
 }

@@ -1,4 +1,4 @@
-#include "forms/FrmBase.h"
+#include "components/controls/FrmBase.h"
 
 #include "components/controls/KZStdCtrls.h"
 #include "components/controls/KZUtils.h"
