@@ -1,6 +1,6 @@
 #pragma once
 
-#include "forms/FrmBase.h"
+#include "components/controls/FrmBase.h"
 #include "masterdata/ImportData.h"
 #include "platform/data/DataSet.h"
 

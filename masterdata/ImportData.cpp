@@ -1,5 +1,6 @@
 #include "masterdata/ImportData.h"
 
+#include "components/controls/KZUtils.h"
 #include "components/data/KZImport.h"
 #include "forms/RecordEditor.h"
 #include "masterdata/GoodsRecord.h"
@@ -35,7 +36,7 @@ const QStringList kTitle = {QStringLiteral("FieldName"), QStringLiteral("CFieldN
 ImportFieldMap defaults(const QList<QPair<QString, QString>>& columns) {
     ImportFieldMap map;
     for (const auto& [field, caption] : columns) {
-        if (field.isEmpty() || IsInCommaList(field, QStringLiteral("ItemIndex,StockIndex")))
+        if (field.isEmpty() || IsInCommaList(QStringLiteral("ItemIndex,StockIndex"), field))
             continue;
         map.append({field, caption, {}, {}, {}});
     }
@@ -103,7 +104,7 @@ QHash<QString, ColumnInfo> columnsOf(const db::Connection& conn, const QString& 
         const QString type = q.value(2).toString().toLower();
         c.number =
             type.startsWith(u"real") || type.startsWith(u"integer") || type.startsWith(u"numeric");
-        c.date = IsInCommaList(c.name, QStringLiteral("FirstDate,InDate,ContractDate")) ||
+        c.date = IsInCommaList(QStringLiteral("FirstDate,InDate,ContractDate"), c.name) ||
                  type.startsWith(u"date");
         const QRegularExpressionMatch m = kLength.match(type);
         if (type.startsWith(u"text") && m.hasMatch())
@@ -181,7 +182,7 @@ ImportRunner::ImportRunner(const db::Connection& conn, QString table)
     : m_conn(conn), m_table(std::move(table)) {}
 
 bool ImportRunner::isTarget(const QString& table) {
-    return IsInCommaList(table, QStringLiteral("Goods,Supplier,Client,Operationer"));
+    return IsInCommaList(QStringLiteral("Goods,Supplier,Client,Operationer"), table);
 }
 
 ImportOutcome ImportRunner::run(const data::DataSet& source, const ImportFieldMap& map,

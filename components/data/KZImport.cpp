@@ -171,11 +171,3 @@ bool ImportDbfToMemTable(const QString& file, data::DataSet& table, QString* err
     table.enableControls();
     return true;
 }
-
-bool IsInCommaList(const QString& item, const QString& list) {
-    const QStringList names = list.split(u',');
-    for (const QString& n : names)
-        if (n.trimmed().compare(item.trimmed(), Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
-}

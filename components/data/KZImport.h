@@ -18,7 +18,3 @@ bool ImportExcelToMemTable(const QString& file, int headerRow, data::DataSet& ta
                            int columns, QString* error = nullptr);
 // Every field and record of a dBase file, values as text.
 bool ImportDbfToMemTable(const QString& file, data::DataSet& table, QString* error = nullptr);
-
-// Whether item is one of the comma-separated names of list (letter case ignored, spaces around
-// the names trimmed).
-bool IsInCommaList(const QString& item, const QString& list);

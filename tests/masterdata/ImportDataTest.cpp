@@ -262,8 +262,6 @@ TEST(ImportTables, HeaderNamesRowsAndFileKinds) {
     EXPECT_FALSE(ImportExcelToMemTable(dbf, 1, t, 30, 20, &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(t.fieldCount(), 0);
-    EXPECT_TRUE(IsInCommaList(S(u"stockindex"), S(u"ItemIndex, StockIndex")));
-    EXPECT_FALSE(IsInCommaList(S(u"Stock"), S(u"ItemIndex,StockIndex")));
 }
 
 // A process killed in the middle of an import leaves none of its rows: the rows written so far
