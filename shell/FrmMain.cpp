@@ -396,7 +396,9 @@ QWidget* TFrmMain::ShowChildForm(const QMetaObject& cls, const std::function<QWi
     sub->show();
     if (!(sub->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized))) {
         const QSize frame = sub->size() - w->size();
-        const QSize room = MdiArea->viewport()->size();
+        // Before the frame is on screen its client area has no size yet: no bound then.
+        const QSize room = MdiArea->isVisible() ? MdiArea->viewport()->size()
+                                                : QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         // The window's own size, then wide enough for the columns of its grids; never larger
         // than the frame's client area.
         sub->resize((wanted + frame).boundedTo(room));
@@ -405,7 +407,9 @@ QWidget* TFrmMain::ShowChildForm(const QMetaObject& cls, const std::function<QWi
         const QSize inner(w->width() + ColumnsWidthShort(w), w->height());
         const QSize size = (inner + frame).boundedTo(room);
         sub->resize(size);
-        QPoint pos((room.width() - size.width()) / 2, (room.height() - size.height()) / 4);
+        QPoint pos = MdiArea->isVisible() ? QPoint((room.width() - size.width()) / 2,
+                                                   (room.height() - size.height()) / 4)
+                                          : QPoint(0, 0);
         if (lastPos.x() >= 0) {
             // Cascades from the window opened last, back to the corner when out of room.
             const int step = std::max(20, frame.height());

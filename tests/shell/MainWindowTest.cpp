@@ -349,7 +349,9 @@ TEST_F(MainWindowTest, TheMenuOpensThePurchaseAndSalesBillsAndReportsViewThem) {
     QStringList opened;
     for (QMdiSubWindow* sub : main->MdiArea->subWindowList())
         opened << sub->widget()->metaObject()->className();
-    EXPECT_EQ(opened, (QStringList{QStringLiteral("TFrmBillIn"), QStringLiteral("TFrmBillOut")}));
+    // The navigation picture opened at login comes first.
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("TFrmMainIDE1"), QStringLiteral("TFrmBillIn"),
+                                   QStringLiteral("TFrmBillOut")}));
 
     // A report opens a purchase by its number: shown, but not to be changed from here.
     ASSERT_TRUE(bill::viewBill(QStringLiteral("jh260301001")));
