@@ -26,8 +26,9 @@ QString stockOfOneGoods(const QString& stockWhere, const QString& ledgerWhere) {
         .arg(stockWhere, ledgerWhere);
 }
 
-// Per goods item over all storages or one (%1 narrows GoodsStock, %2 the ledger). The ledger
-// is read by date: grouping would otherwise walk the goods index over the whole ledger.
+// Per goods item over all storages or one (%1 narrows GoodsStock, %2 the ledger and its month
+// totals). The ledger is read by date from StartDate to the end of EndDate's month; the months
+// after that come from the month totals, so an earlier period does not read every later row.
 QString stockTotal(const QString& stockWhere, const QString& ledgerWhere) {
     return QStringLiteral(
                "with cur as (select GoodsId, sum(Quantity) as q, sum(CostSum) as s "
@@ -39,15 +40,22 @@ QString stockTotal(const QString& stockWhere, const QString& ledgerWhere) {
                "sum(iif(Dates <= :EndDate, coalesce(OutCostSum, 0), 0)) as OutSum, "
                "sum(coalesce(InQty, 0) - coalesce(OutQty, 0)) as laterQty, "
                "sum(coalesce(InCostSum, 0) - coalesce(OutCostSum, 0)) as laterSum "
-               "from GsInOutDlt indexed by GsInOutDlt_Dates where Dates >= :StartDate and %2 "
+               "from GsInOutDlt indexed by GsInOutDlt_Dates where Dates >= :StartDate "
+               "and Dates < date(:EndDate, 'start of month', '+1 month') and %2 "
                "group by GoodsId), "
-               "k as (select GoodsId from cur union select GoodsId from mv), "
-               "f as (select k.GoodsId, coalesce(cur.q, 0) - coalesce(mv.laterQty, 0) as FirstQty, "
-               "coalesce(cur.s, 0) - coalesce(mv.laterSum, 0) as FirstSum, "
+               "mo as (select GoodsId, sum(InQty - OutQty) as laterQty, "
+               "sum(InCostSum - OutCostSum) as laterSum from GsInOutMonth "
+               "where Months > substr(:EndDate, 1, 7) and %2 group by GoodsId), "
+               "k as (select GoodsId from cur union select GoodsId from mv "
+               "union select GoodsId from mo), "
+               "f as (select k.GoodsId, coalesce(cur.q, 0) - coalesce(mv.laterQty, 0) "
+               "- coalesce(mo.laterQty, 0) as FirstQty, "
+               "coalesce(cur.s, 0) - coalesce(mv.laterSum, 0) - coalesce(mo.laterSum, 0) "
+               "as FirstSum, "
                "coalesce(mv.InQty, 0) as InQty, coalesce(mv.InSum, 0) as InSum, "
                "coalesce(mv.OutQty, 0) as OutQty, coalesce(mv.OutSum, 0) as OutSum "
                "from k left join cur on cur.GoodsId = k.GoodsId "
-               "left join mv on mv.GoodsId = k.GoodsId) "
+               "left join mv on mv.GoodsId = k.GoodsId left join mo on mo.GoodsId = k.GoodsId) "
                "select f.GoodsId, g.Name as GoodsName, g.SortCode, g.Unit, f.FirstQty, f.FirstSum, "
                "f.InQty, f.InSum, f.OutQty, f.OutSum, f.FirstQty + f.InQty - f.OutQty as StkQty, "
                "f.FirstSum + f.InSum - f.OutSum as StkSum "
