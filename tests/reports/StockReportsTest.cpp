@@ -260,6 +260,32 @@ TEST_F(StockReportsTest, SummaryFiguresAgreeWithTheMovements) {
     }
 }
 
+// The month totals the summary reads for the months after its period follow every change of
+// the ledger: new rows, a row moved to another month, goods or storage, a row removed.
+TEST_F(StockReportsTest, MonthTotalsFollowTheLedger) {
+    const auto differences = [] {
+        return number(QStringLiteral(
+            "select count(*) from (select Months, GoodsId, StorageNo, "
+            "sum(InQty) as a, sum(InCostSum) as b, sum(OutQty) as c, sum(OutCostSum) as d from ("
+            "select coalesce(substr(Dates, 1, 7), '') as Months, coalesce(GoodsId, '') as GoodsId, "
+            "coalesce(StorageNo, '') as StorageNo, InQty, InCostSum, OutQty, OutCostSum from "
+            "GsInOutDlt union all select Months, GoodsId, StorageNo, -InQty, "
+            "-InCostSum, -OutQty, -OutCostSum from GsInOutMonth) group by Months, GoodsId, "
+            "StorageNo having abs(a) > 1e-9 or abs(b) > 1e-9 or abs(c) > 1e-9 or abs(d) > 1e-9)"));
+    };
+    EXPECT_EQ(number(QStringLiteral("select count(*) from GsInOutMonth")), 6);
+    EXPECT_EQ(differences(), 0);
+    conn().execScript(QStringLiteral(
+        "update GsInOutDlt set Dates = '2026-03-02', InQty = 7 where BillNo = 'JH260205001';"
+        "update GsInOutDlt set StorageNo = 'K2' where BillNo = 'XS260105001';"
+        "delete from GsInOutDlt where BillNo = 'QJ260131001';"
+        "insert into GsInOutDlt (Dates, GoodsId, StorageNo, InQty) values (null, 'G1', null, 1);"));
+    EXPECT_EQ(differences(), 0);
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("select InQty from GsInOutMonth where Months = "
+                                           "'2026-03' and GoodsId = 'g3'")),
+                     7);
+}
+
 TEST_F(StockReportsTest, SummaryWindowQueriesFiltersPrintsAndOpensTheLedger) {
     TFrmStockTotal w;
     w.show();
