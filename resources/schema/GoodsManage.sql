@@ -207,17 +207,18 @@ create index GsInOutDlt_Bill on GsInOutDlt (BillNo, GoodsId, StorageNo, ItemInde
 create index GsInOutDlt_Goods on GsInOutDlt (GoodsId, StorageNo, Dates);
 create index GsInOutDlt_Dates on GsInOutDlt (Dates);
 
--- The ledger's totals per month, goods item and storage, kept by the triggers below: stock
--- figures at an earlier date read the months after it here instead of every later ledger row.
+-- The ledger's totals per goods item, storage and month (yyyy-MM), kept by the triggers below:
+-- the stock summary reads whole months here and only the ledger rows of a month it cuts, and
+-- the goods order groups without sorting.
 create table GsInOutMonth (
-    Months     text not null,
     GoodsId    text(15) collate nocase not null,
     StorageNo  text(6) collate nocase not null,
+    Months     text not null,
     InQty      real not null default 0,
     InCostSum  real not null default 0,
     OutQty     real not null default 0,
     OutCostSum real not null default 0,
-    primary key (Months, GoodsId, StorageNo)
+    primary key (GoodsId, StorageNo, Months)
 ) without rowid;
 
 create trigger GsInOutDlt_MonthAdd after insert on GsInOutDlt begin
@@ -225,7 +226,7 @@ create trigger GsInOutDlt_MonthAdd after insert on GsInOutDlt begin
     values (coalesce(substr(new.Dates, 1, 7), ''), coalesce(new.GoodsId, ''),
             coalesce(new.StorageNo, ''), coalesce(new.InQty, 0), coalesce(new.InCostSum, 0),
             coalesce(new.OutQty, 0), coalesce(new.OutCostSum, 0))
-    on conflict (Months, GoodsId, StorageNo) do update set
+    on conflict (GoodsId, StorageNo, Months) do update set
         InQty = InQty + excluded.InQty, InCostSum = InCostSum + excluded.InCostSum,
         OutQty = OutQty + excluded.OutQty, OutCostSum = OutCostSum + excluded.OutCostSum;
 end;
@@ -252,7 +253,7 @@ begin
     values (coalesce(substr(new.Dates, 1, 7), ''), coalesce(new.GoodsId, ''),
             coalesce(new.StorageNo, ''), coalesce(new.InQty, 0), coalesce(new.InCostSum, 0),
             coalesce(new.OutQty, 0), coalesce(new.OutCostSum, 0))
-    on conflict (Months, GoodsId, StorageNo) do update set
+    on conflict (GoodsId, StorageNo, Months) do update set
         InQty = InQty + excluded.InQty, InCostSum = InCostSum + excluded.InCostSum,
         OutQty = OutQty + excluded.OutQty, OutCostSum = OutCostSum + excluded.OutCostSum;
 end;
