@@ -7,6 +7,7 @@
 #include "masterdata/FrmOperationerData.h"
 #include "masterdata/FrmStorageData.h"
 #include "platform/ui/DialogRunner.h"
+#include "reports/ReportPickers.h"
 
 #include <QDateEdit>
 #include <QGridLayout>
@@ -15,20 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-namespace {
-
-// Runs a code picker; a chosen row's name goes into the edit and its code into the hint.
-template <class Picker>
-void pickInto(QWidget* owner, QLineEdit* edit) {
-    Picker picker(owner);
-    ui::DialogRunner::instance().exec(&picker);
-    if (picker.SelectedId.isEmpty())
-        return;
-    edit->setText(picker.SelectedName.isEmpty() ? picker.SelectedId : picker.SelectedName);
-    edit->setToolTip(picker.SelectedId);
-}
-
-}  // namespace
+using reports::pickInto;
 
 TFrmTradeCond::TFrmTradeCond(Side side, QWidget* parent) : TFrmBaseCond(parent), m_side(side) {
     setObjectName(side == Sales ? QStringLiteral("FrmOutCondDlt") : QStringLiteral("FrmInCondDlt"));

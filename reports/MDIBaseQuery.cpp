@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -276,17 +277,28 @@ void TMDIBaseQuery::WithWaitWindow(const std::function<void()>& step) {
 }
 
 bool TMDIBaseQuery::RunQuery(const QString& sql, const QVariantList& values) {
-    bool read = false;
+    return readRows([&] { m_data.load(DMData().Conn(), sql, values); });
+}
+
+bool TMDIBaseQuery::RunSavedQuery(const QString& name, const QVariantMap& values) {
+    return readRows([&] {
+        QSqlQuery q = DMData().Conn().execSaved(name, values);
+        m_data.loadFromQuery(q);
+    });
+}
+
+bool TMDIBaseQuery::readRows(const std::function<void()>& read) {
+    bool done = false;
     QString error;
     WithWaitWindow([&] {
         try {
-            m_data.load(DMData().Conn(), sql, values);
-            read = true;
+            read();
+            done = true;
         } catch (const db::DbError& e) {
             error = e.message();
         }
     });
-    if (!read) {
+    if (!done) {
         ShowInfo(error);
         return false;
     }

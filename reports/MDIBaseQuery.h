@@ -65,6 +65,8 @@ public:
     // Replaces the rows by the query's while the wait window shows. A failing query shows its
     // message and keeps the previous rows; returns whether the rows were read.
     bool RunQuery(const QString& sql, const QVariantList& values = {});
+    // The same for a saved query with parameters.
+    bool RunSavedQuery(const QString& name, const QVariantMap& values);
     // What a report's opener hands it after the condition dialog: the condition, the period
     // caption, and the SQL around the condition (prefix + condition + suffix), run at once.
     bool QueryWithCondition(const db::Condition& condition, const QDate& from, const QDate& to,
@@ -124,6 +126,7 @@ protected:
 private:
     QToolButton* addToolButton(const QString& name, const QString& text, const QString& hint);
     bool allowed(const QString& right);
+    bool readRows(const std::function<void()>& read);
 
     QString m_moduleCode;
     QString m_reportName;

@@ -4,9 +4,6 @@
 
 namespace reports {
 
-namespace {
-
-// "(code = ? or code = ? [or name = ?])" over the hint and the text.
 db::Condition codeOrName(const QString& code, const QString& name, const PickedValue& v) {
     QString sql =
         QStringLiteral("(") + code + QStringLiteral(" = ? or ") + code + QStringLiteral(" = ?");
@@ -17,6 +14,8 @@ db::Condition codeOrName(const QString& code, const QString& name, const PickedV
     }
     return db::Condition(sql + u')', values);
 }
+
+namespace {
 
 db::Condition tradeCondition(const TradeConditionInput& in, const QString& partner, bool byName) {
     const auto name = [byName](const char* column) {

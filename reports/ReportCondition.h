@@ -25,6 +25,10 @@ struct TradeConditionInput {
     PickedValue storage;
 };
 
+// "(code = ? or code = ? [or name = ?])" over an edit's hint and text: a picked value matches by
+// its code, a typed one by a code (and with a name column, a name) equal to it.
+db::Condition codeOrName(const QString& code, const QString& name, const PickedValue& v);
+
 // The condition of the report dialogs, every value bound: the period (both ends included), then,
 // for each edit that is not empty, its part. A picked value matches by its code; a typed one
 // matches a code equal to it, and in the purchase form also a name equal to it. A category

@@ -19,8 +19,13 @@
 #include "platform/ui/DialogRunner.h"
 #include "platform/ui/MessageService.h"
 #include "reports/FrmBankDlt.h"
+#include "reports/FrmStock.h"
+#include "reports/FrmStockAlert.h"
+#include "reports/FrmStockBills.h"
 #include "reports/FrmStockDlt.h"
+#include "reports/FrmStockTotal.h"
 #include "reports/FrmTradeReports.h"
+#include "reports/ReportWindows.h"
 #include "shell/FrmBackup.h"
 #include "shell/FrmLog.h"
 #include "shell/FrmLogin.h"
@@ -160,10 +165,16 @@ TFrmMain::TFrmMain(IAccountSetChooser* chooser, QWidget* parent)
     bill::registerViewer(QStringLiteral("XS"), [this](const QString& no) {
         return ShowChildForm<TFrmBillOut>()->ViewBill(no);
     });
+    // Reports open other reports (a row's ledger) as children of this window.
+    reports::ChildWindows() = [this](const QMetaObject& cls,
+                                     const std::function<QWidget*()>& make) {
+        return ShowChildForm(cls, make);
+    };
 }
 
 TFrmMain::~TFrmMain() {
     bill::clearViewers();
+    reports::ChildWindows() = {};
     SetProgramExit([] { QApplication::exit(0); });
 }
 
@@ -267,14 +278,31 @@ void TFrmMain::buildMenus() {
                        report("进货退货查询", "NQryInBack", "FrmInBack")}));
     addMenu(
         books, QStringLiteral("库存报表"),
-        {report("实时库存明细", "NQryStockQuick", "FrmStock"), item("实时库存汇总(商品)", "N34"),
-         report("实时库存金额(仓库)", "N35", "FrmStockCang"),
+        {item(
+             "实时库存明细", "NQryStockQuick", [this] { reports::OpenStock(this); }, "FrmStock",
+             "RBrow"),
+         item(
+             "实时库存汇总(商品)", "N34", [this] { reports::OpenStockZong(this); }, "FrmStockZong",
+             "RBrow"),
+         item(
+             "实时库存金额(仓库)", "N35", [this] { reports::OpenStockCang(this); }, "FrmStockCang",
+             "RBrow"),
          item("进销存明细帐", "NQryStockDlt", child<TFrmStockDlt>(this), "FrmStockDlt", "RBrow"),
-         report("进销存汇总帐", "NQryStockTotal", "FrmStockTotal"),
-         report("商品调拨查询", "NQryMoveGoods", "FrmMoveGoods"),
-         report("其他出库查询", "NQryOtherOutGoods", "FrmOtherOutGoods"),
-         report("其他入库查询", "NQryOtherInGoods", "FrmOtherInGoods"),
-         report("盘点盈亏查询", "N36", "FrmcheckGoods")});
+         item(
+             "进销存汇总帐", "NQryStockTotal", [] { reports::OpenStockTotal(); }, "FrmStockTotal",
+             "RBrow"),
+         item(
+             "商品调拨查询", "NQryMoveGoods", [this] { reports::OpenMoveGoods(this); },
+             "FrmMoveGoods", "RBrow"),
+         item(
+             "其他出库查询", "NQryOtherOutGoods", [this] { reports::OpenOtherOutGoods(this); },
+             "FrmOtherOutGoods", "RBrow"),
+         item(
+             "其他入库查询", "NQryOtherInGoods", [this] { reports::OpenOtherInGoods(this); },
+             "FrmOtherInGoods", "RBrow"),
+         item(
+             "盘点盈亏查询", "N36", [this] { reports::OpenCheckGoods(this); }, "FrmcheckGoods",
+             "RBrow")});
     addMenu(books, QStringLiteral("现金银行"),
             {item("现金银行日记帐", "NOtherBank", child<TFrmBankDlt>(this), "frmBankDlt", "RBrow"),
              report("现金银行余额", "N39", "FrmOtherAccount")});
@@ -302,7 +330,9 @@ void TFrmMain::buildMenus() {
 
     addMenu(nullptr, QStringLiteral("【辅助】"),
             {item("物价调整", "NChangePrice", {}, "FrmChangePrice", "Rrun"),
-             report("库存报警", "NStockAlert", "FrmStockAlert")});
+             item(
+                 "库存报警", "NStockAlert", [this] { reports::OpenStockAlert(this); },
+                 "FrmStockAlert", "RBrow")});
     auto help = item("帮助主题", "MenuItemContents", [] { OpenHelpFile(); });
     help.shortcut = QKeySequence(Qt::Key_F1);
     addMenu(nullptr, QStringLiteral("【帮助】"),

@@ -207,6 +207,57 @@ create index GsInOutDlt_Bill on GsInOutDlt (BillNo, GoodsId, StorageNo, ItemInde
 create index GsInOutDlt_Goods on GsInOutDlt (GoodsId, StorageNo, Dates);
 create index GsInOutDlt_Dates on GsInOutDlt (Dates);
 
+-- The ledger's totals per goods item, storage and month (yyyy-MM), kept by the triggers below:
+-- the stock summary reads whole months here and only the ledger rows of a month it cuts, and
+-- the goods order groups without sorting.
+create table GsInOutMonth (
+    GoodsId    text(15) collate nocase not null,
+    StorageNo  text(6) collate nocase not null,
+    Months     text not null,
+    InQty      real not null default 0,
+    InCostSum  real not null default 0,
+    OutQty     real not null default 0,
+    OutCostSum real not null default 0,
+    primary key (GoodsId, StorageNo, Months)
+) without rowid;
+
+create trigger GsInOutDlt_MonthAdd after insert on GsInOutDlt begin
+    insert into GsInOutMonth (Months, GoodsId, StorageNo, InQty, InCostSum, OutQty, OutCostSum)
+    values (coalesce(substr(new.Dates, 1, 7), ''), coalesce(new.GoodsId, ''),
+            coalesce(new.StorageNo, ''), coalesce(new.InQty, 0), coalesce(new.InCostSum, 0),
+            coalesce(new.OutQty, 0), coalesce(new.OutCostSum, 0))
+    on conflict (GoodsId, StorageNo, Months) do update set
+        InQty = InQty + excluded.InQty, InCostSum = InCostSum + excluded.InCostSum,
+        OutQty = OutQty + excluded.OutQty, OutCostSum = OutCostSum + excluded.OutCostSum;
+end;
+
+create trigger GsInOutDlt_MonthRemove after delete on GsInOutDlt begin
+    update GsInOutMonth set
+        InQty = InQty - coalesce(old.InQty, 0), InCostSum = InCostSum - coalesce(old.InCostSum, 0),
+        OutQty = OutQty - coalesce(old.OutQty, 0),
+        OutCostSum = OutCostSum - coalesce(old.OutCostSum, 0)
+    where Months = coalesce(substr(old.Dates, 1, 7), '') and GoodsId = coalesce(old.GoodsId, '')
+      and StorageNo = coalesce(old.StorageNo, '');
+end;
+
+create trigger GsInOutDlt_MonthChange
+after update of Dates, GoodsId, StorageNo, InQty, InCostSum, OutQty, OutCostSum on GsInOutDlt
+begin
+    update GsInOutMonth set
+        InQty = InQty - coalesce(old.InQty, 0), InCostSum = InCostSum - coalesce(old.InCostSum, 0),
+        OutQty = OutQty - coalesce(old.OutQty, 0),
+        OutCostSum = OutCostSum - coalesce(old.OutCostSum, 0)
+    where Months = coalesce(substr(old.Dates, 1, 7), '') and GoodsId = coalesce(old.GoodsId, '')
+      and StorageNo = coalesce(old.StorageNo, '');
+    insert into GsInOutMonth (Months, GoodsId, StorageNo, InQty, InCostSum, OutQty, OutCostSum)
+    values (coalesce(substr(new.Dates, 1, 7), ''), coalesce(new.GoodsId, ''),
+            coalesce(new.StorageNo, ''), coalesce(new.InQty, 0), coalesce(new.InCostSum, 0),
+            coalesce(new.OutQty, 0), coalesce(new.OutCostSum, 0))
+    on conflict (GoodsId, StorageNo, Months) do update set
+        InQty = InQty + excluded.InQty, InCostSum = InCostSum + excluded.InCostSum,
+        OutQty = OutQty + excluded.OutQty, OutCostSum = OutCostSum + excluded.OutCostSum;
+end;
+
 -- Money journal: one row per movement on a cash or bank account.
 create table FundGetPayDlt (
     Id         integer primary key autoincrement,
@@ -1098,15 +1149,16 @@ create view QueryOutOrder as
     left join Client p on p.Id = a.Client
     left join Operationer o on o.Id = a.Operationer;
 
--- Stock on hand per goods item and storage with the goods' prices.
+-- Stock on hand per goods item and storage with the goods' prices and usual supplier.
 create view Querystock as
     select k.GoodsId, g.Name as GoodsName, g.Unit, g.SortCode, g.Package, g.Positions,
-           g.Factory, g.Supplier, k.StorageNo, s.Name as StorageName, k.Quantity, k.CostPrice,
-           k.CostSum, g.InPrice, g.LastInPrice, g.BatchPrice, g.SinglePrice, g.SalePrice1,
-           g.SalePrice2
+           g.Factory, g.Supplier, p.Name as SupplierName, k.StorageNo, s.Name as StorageName,
+           k.Quantity, k.CostPrice, k.CostSum, g.InPrice, g.LastInPrice, g.BatchPrice,
+           g.SinglePrice, g.SalePrice1, g.SalePrice2
     from GoodsStock k
     left join Goods g on g.Id = k.GoodsId
-    left join Storage s on s.Id = k.StorageNo;
+    left join Storage s on s.Id = k.StorageNo
+    left join Supplier p on p.Id = g.Supplier;
 
 -- Opening stock entries with the goods and storage names (written through FirstStock).
 create view QueryFirstStock as

@@ -228,6 +228,15 @@ TEST_F(MainWindowTest, TheMenuHoldsEveryItem) {
                                  QStringLiteral("NOut"),
                                  QStringLiteral("N38"),
                                  QStringLiteral("NQryStockDlt"),
+                                 QStringLiteral("NQryStockQuick"),
+                                 QStringLiteral("N34"),
+                                 QStringLiteral("N35"),
+                                 QStringLiteral("NQryStockTotal"),
+                                 QStringLiteral("NQryMoveGoods"),
+                                 QStringLiteral("NQryOtherOutGoods"),
+                                 QStringLiteral("NQryOtherInGoods"),
+                                 QStringLiteral("N36"),
+                                 QStringLiteral("NStockAlert"),
                                  QStringLiteral("NOtherBank"),
                                  QStringLiteral("N48"),
                                  QStringLiteral("N49"),
@@ -308,6 +317,60 @@ TEST_F(MainWindowTest, ReportItemsCheckTheBrowseRightAndOpenOneWindow) {
     EXPECT_EQ(sales->windowTitle(), QStringLiteral("客户销售明细"));
     EXPECT_EQ(child<QLabel>(sales, "LbCaption")->text(),
               QStringLiteral("日期: 从2026-03-01 到 2026-03-10"));
+}
+
+TEST_F(MainWindowTest, StockReportItemsOpenTheirWindows) {
+    scriptLogin(dialogs, QStringLiteral("Admin"), {}, QDate(2026, 3, 10));
+    ASSERT_TRUE(main->InitForm());
+    main->show();
+    const auto active = [this] { return main->MdiArea->activeSubWindow()->widget(); };
+    const auto confirm = [this] {
+        dialogs.onNext([](QDialog* d) { child<QPushButton>(d, "BtConfirm")->click(); });
+    };
+    EXPECT_TRUE(main->Click(QStringLiteral("NQryStockTotal")));
+    EXPECT_EQ(active()->objectName(), QStringLiteral("FrmStockTotal"));
+    EXPECT_EQ(child<QDateEdit>(active(), "DateFrom")->date(), QDate(2026, 3, 1));
+
+    // Condition dialog, then the report; its row's ledger opens in the main window too.
+    confirm();
+    EXPECT_TRUE(main->Click(QStringLiteral("NQryStockQuick")));
+    EXPECT_EQ(active()->windowTitle(), QStringLiteral("实时库存明细"));
+    confirm();
+    EXPECT_TRUE(main->Click(QStringLiteral("N34")));
+    EXPECT_EQ(active()->objectName(), QStringLiteral("FrmStockZong"));
+    const char* lists[][2] = {{"NQryMoveGoods", "FrmMoveGoods"},
+                              {"NQryOtherOutGoods", "FrmOtherOutGoods"},
+                              {"NQryOtherInGoods", "FrmOtherInGoods"},
+                              {"N36", "FrmcheckGoods"}};
+    for (const auto& [item, window] : lists) {
+        confirm();
+        EXPECT_TRUE(main->Click(QString::fromLatin1(item)));
+        EXPECT_EQ(active()->objectName(), QString::fromLatin1(window));
+        EXPECT_EQ(child<QLabel>(active(), "LbCaption")->text(),
+                  QStringLiteral("日期: 从2026-03-01 到 2026-03-10"));
+    }
+    const int children = static_cast<int>(main->MdiArea->subWindowList().size());
+    // The modal ones: shown and gone.
+    dialogs.onNext([](QDialog* d) {
+        EXPECT_EQ(d->objectName(), QStringLiteral("FrmStockCang"));
+        d->reject();
+    });
+    EXPECT_TRUE(main->Click(QStringLiteral("N35")));
+    confirm();
+    dialogs.onNext([](QDialog* d) {
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("库存报警"));
+        d->reject();
+    });
+    EXPECT_TRUE(main->Click(QStringLiteral("NStockAlert")));
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(main->MdiArea->subWindowList().size(), children);
+
+    denyRight(QStringLiteral("Admin"), QStringLiteral("FrmStockTotal"), QStringLiteral("RBrow"));
+    main->MdiArea->setActiveSubWindow(main->MdiArea->subWindowList().first());
+    const QWidget* before = active();
+    EXPECT_TRUE(main->Click(QStringLiteral("NQryStockTotal")));
+    EXPECT_EQ(messages.lastText(), QStringLiteral("对不起,你没有查询权限!"));
+    EXPECT_EQ(active(), before);
 }
 
 TEST_F(MainWindowTest, AMenuItemChecksItsRightFirst) {

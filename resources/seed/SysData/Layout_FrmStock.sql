@@ -11,4 +11,5 @@ insert into TableStructure (TableCode, ColumnsCode, ColumnsName, ColumnsLength, 
     ('QryStock', 'CostSum', '成本金额', 85, 7, 1, 0, 1, ''),
     ('QryStock', 'Factory', '生产厂家', 100, 8, 1, 0, 1, ''),
     ('QryStock', 'Package', '包装', 60, 9, 1, 0, 1, ''),
-    ('QryStock', 'Positions', '货位', 60, 10, 1, 0, 1, '');
+    ('QryStock', 'Positions', '货位', 60, 10, 1, 0, 1, ''),
+    ('QryStock', 'SupplierName', '供应商', 100, 11, 1, 0, 1, '');

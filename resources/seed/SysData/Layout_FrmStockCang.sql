@@ -5,4 +5,4 @@ insert into TableStructure (TableCode, ColumnsCode, ColumnsName, ColumnsLength, 
     ('QryStockCang', 'StorageNo', '仓库编码', 60, 1, 1, 0, 1, ''),
     ('QryStockCang', 'StorageName', '仓库', 80, 2, 1, 0, 1, ''),
     ('QryStockCang', 'Quantity', '数量', 70, 3, 1, 0, 1, ''),
-    ('QryStockCang', 'CostSum', '成本金额', 85, 4, 1, 0, 1, '');
+    ('QryStockCang', 'Sums', '成本金额', 85, 4, 1, 0, 1, '');

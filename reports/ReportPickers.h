@@ -1,0 +1,38 @@
+#pragma once
+
+#include "forms/FrmFindData.h"
+#include "masterdata/FrmFindGoods.h"
+#include "platform/ui/DialogRunner.h"
+
+#include <QLineEdit>
+
+namespace reports {
+
+// Runs a code picker (preset with the edit's text when asked); a chosen row's name goes into
+// the edit and its code into the edit's hint.
+template <class Picker>
+void pickInto(QWidget* owner, QLineEdit* edit, bool presetText = false) {
+    Picker picker(owner);
+    if (presetText)
+        picker.SelectedId = edit->text();
+    ui::DialogRunner::instance().exec(&picker);
+    if (picker.SelectedId.isEmpty())
+        return;
+    edit->setText(picker.SelectedName.isEmpty() ? picker.SelectedId : picker.SelectedName);
+    edit->setToolTip(picker.SelectedId);
+}
+
+// The goods picker, or by category the goods category tree (its name and key; both empty when
+// nothing was chosen). The focus returns to the edit.
+inline void pickGoodsInto(QWidget* owner, QLineEdit* edit, bool byCategory) {
+    if (!byCategory) {
+        pickInto<TFrmFindGoods>(owner, edit);
+    } else if (CategoryPicker()) {
+        const CategoryChoice c = CategoryPicker()(QStringLiteral("Goods"));
+        edit->setText(c.name);
+        edit->setToolTip(c.key);
+    }
+    edit->setFocus();
+}
+
+}  // namespace reports
