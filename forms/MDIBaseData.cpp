@@ -234,12 +234,12 @@ bool TMDIBaseData::OpenData(const QString& sql, const QVariantList& values, bool
     m_sql = sql;
     m_values = values;
     m_firstThousand = firstThousand;
-    clearSortMarks();
+    m_sort.clear(DBGrid1);
     return true;
 }
 
 void TMDIBaseData::RebuildColumns() {
-    m_sortField.clear();
+    m_sort.clear(DBGrid1);
     ApplyGridLayout(DBGrid1, Layouts().visibleColumns(m_tableCode));
 }
 
@@ -272,7 +272,7 @@ void TMDIBaseData::BtDeleteClick() {
         ShowInfo(QStringLiteral("删除出错！"));
         return;
     }
-    clearSortMarks();  // the list was read again
+    m_sort.clear(DBGrid1);  // the list was read again
 }
 
 void TMDIBaseData::BtFindClick() {
@@ -373,33 +373,5 @@ void TMDIBaseData::ShowControlClick() {
 }
 
 void TMDIBaseData::TitleClick(TKZColumn* column) {
-    if (!column || m_data.isEmpty())
-        return;
-    const QString field = column->fieldName();
-    if (field.compare(m_sortField, Qt::CaseInsensitive) != 0) {
-        clearSortMarks();
-        m_sortField = field;
-    }
-    const QString caption = column->title()->caption();
-    const bool ascending = MasterList::nextSortAscending(caption);
-    if (!m_data.sort(field, ascending ? Qt::AscendingOrder : Qt::DescendingOrder))
-        return;
-    column->title()->setCaption(MasterList::markedCaption(caption, ascending));
-    DBGrid1->layoutChanged();
-}
-
-void TMDIBaseData::clearSortMarks() {
-    if (m_sortField.isEmpty())
-        return;
-    TKZDBGridColumns* cols = DBGrid1->columns();
-    for (int i = 0; i < cols->count(); ++i) {
-        TKZColumn* c = cols->item(i);
-        if (c->fieldName().compare(m_sortField, Qt::CaseInsensitive) != 0)
-            continue;
-        const QString caption = c->title()->caption();
-        if (MasterList::plainCaption(caption) != caption.trimmed())
-            c->title()->setCaption(MasterList::plainCaption(caption));
-    }
-    m_sortField.clear();
-    DBGrid1->layoutChanged();
+    m_sort.click(DBGrid1, m_data, column);
 }

@@ -3,6 +3,7 @@
 #include "base/ColumnLayout.h"
 #include "base/ReportPrint.h"
 #include "forms/FrmBaseD.h"
+#include "forms/TitleSort.h"
 #include "platform/data/DataSet.h"
 #include "platform/db/Condition.h"
 
@@ -58,7 +59,7 @@ public:
     const QString& TableCode() const { return m_tableCode; }
     const QString& KeyColumn() const { return m_keyColumn; }
     const db::Condition& ListFilter() const { return m_filter; }
-    const QString& SortField() const { return m_sortField; }
+    const QString& SortField() const { return m_sort.field(); }
     data::DataSet& Data() { return m_data; }
     // The print data of the last print query (RPrint and RTitle); null before one was built.
     const ReportPrintData* PrintData() const { return m_print.get(); }
@@ -109,7 +110,6 @@ private:
     // print or the query fails.
     bool preparePrint();
     std::unique_ptr<print::Report> makeReport();
-    void clearSortMarks();
     bool allowed(const QString& right);
 
     QString m_moduleCode;
@@ -117,7 +117,7 @@ private:
     QString m_tableCode;
     QString m_keyColumn;
     db::Condition m_filter;
-    QString m_sortField;
+    TitleSort m_sort;
     data::DataSet m_data;
     QString m_sql;
     QVariantList m_values;
