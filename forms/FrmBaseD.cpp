@@ -28,6 +28,8 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QTextEdit>
+#include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 
 void OpenHelpFile() {
@@ -71,6 +73,16 @@ QPushButton* MakeButton(const QString& name, const QString& text, QWidget* paren
     auto* b = new QPushButton(text, parent);
     b->setObjectName(name);
     b->setAutoDefault(false);
+    return b;
+}
+
+QToolButton* AddToolButton(QToolBar* bar, const QString& name, const QString& text,
+                           const QString& hint) {
+    auto* b = new QToolButton(bar);
+    b->setObjectName(name);
+    b->setText(text);
+    b->setToolTip(hint);
+    bar->addWidget(b);
     return b;
 }
 

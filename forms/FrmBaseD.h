@@ -43,6 +43,11 @@ class QBoxLayout;
 class QPushButton;
 // A named button that never becomes the dialog's default button.
 QPushButton* MakeButton(const QString& name, const QString& text, QWidget* parent);
+class QToolBar;
+class QToolButton;
+// A named tool button with its hint, added at the end of a tool bar.
+QToolButton* AddToolButton(QToolBar* bar, const QString& name, const QString& text,
+                           const QString& hint);
 // Adds a row of buttons, right-aligned, to a layout.
 void AddButtonRow(QBoxLayout* layout, const QList<QPushButton*>& buttons);
 class QDateEdit;

@@ -177,12 +177,7 @@ TMDIBaseData::~TMDIBaseData() = default;
 
 QToolButton* TMDIBaseData::addToolButton(const QString& name, const QString& text,
                                          const QString& hint) {
-    auto* b = new QToolButton(ToolBar1);
-    b->setObjectName(name);
-    b->setText(text);
-    b->setToolTip(hint);
-    ToolBar1->addWidget(b);
-    return b;
+    return AddToolButton(ToolBar1, name, text, hint);
 }
 
 void TMDIBaseData::InitForm() {

@@ -123,12 +123,7 @@ TMDIBaseQuery::~TMDIBaseQuery() = default;
 
 QToolButton* TMDIBaseQuery::addToolButton(const QString& name, const QString& text,
                                           const QString& hint) {
-    auto* b = new QToolButton(ToolBar1);
-    b->setObjectName(name);
-    b->setText(text);
-    b->setToolTip(hint);
-    ToolBar1->addWidget(b);
-    return b;
+    return AddToolButton(ToolBar1, name, text, hint);
 }
 
 QDateEdit* TMDIBaseQuery::AddDateEdit(const QString& label, const QString& name) {
