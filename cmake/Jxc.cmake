@@ -9,8 +9,19 @@ function(jxc_target_settings target)
     endif()
     if(JXC_SANITIZE)
         target_compile_options(${target} PRIVATE -fsanitize=address,undefined
-                               -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+                               -fno-omit-frame-pointer -fno-sanitize-recover=undefined
+                               -g1)
         target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+    endif()
+endfunction()
+
+# One precompiled header, built with the platform library and reused by every other target: a copy
+# per target cost about 300 MB each in the sanitizer build.
+function(jxc_precompiled_header target)
+    if(target STREQUAL "jxc_platform")
+        target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch.h)
+    else()
+        target_precompile_headers(${target} REUSE_FROM jxc_platform)
     endif()
 endfunction()
 
@@ -24,7 +35,7 @@ function(jxc_library name)
     add_library(${name} STATIC ${ARG_SOURCES})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
-    target_precompile_headers(${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch.h)
+    jxc_precompiled_header(${name})
     jxc_target_settings(${name})
 endfunction()
 
@@ -39,7 +50,7 @@ function(jxc_test name)
     add_executable(${name} ${ARG_SOURCES})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} jxc_testsupport GTest::gtest)
-    target_precompile_headers(${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch.h)
+    jxc_precompiled_header(${name})
     jxc_target_settings(${name})
     add_dependencies(${name} jxc_runtime_files)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
