@@ -41,6 +41,15 @@ QStringList requiredTables(const QString& name) {
 bool OpenSystemDatabase(db::Connection& conn, const QString& file, QString* error, bool* unusable) {
     if (unusable)
         *unusable = false;
+    // A set made before the library's tables existed gets them, and the pick lists their
+    // structures, from the template; what the set holds stays as it is.
+    if (QFileInfo(file).fileName() == u"SysData.mdb") {
+        const QString tpl = Login().ExeDir + QStringLiteral("SysData.mdb");
+        if (QFileInfo(tpl).isFile() && QFileInfo(tpl) != QFileInfo(file))
+            db::addTemplateRows(file, tpl,
+                                {{QStringLiteral("tRctStr"), QStringLiteral("RctCode")},
+                                 {QStringLiteral("tDictDlt"), QString()}});
+    }
     if (QFileInfo(file).isFile()) {
         const QString problem =
             db::databaseProblem(file, requiredTables(QFileInfo(file).fileName()));

@@ -1,5 +1,7 @@
 #include "forms/MasterListLogic.h"
 
+#include "components/data/TitleSort.h"
+
 #include "platform/data/DataSet.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Transaction.h"
@@ -9,8 +11,6 @@
 namespace MasterList {
 
 namespace {
-const QChar kUp(0x25B2);    // ▲
-const QChar kDown(0x25BC);  // ▼
 
 QString quoted(QString caption) {
     return u'"' + caption.replace(u'"', QStringLiteral("\"\"")) + u'"';
@@ -74,18 +74,15 @@ bool deleteCurrent(const db::Connection& conn, data::DataSet& list, const QStrin
 }
 
 QString plainCaption(const QString& caption) {
-    QString c = caption.trimmed();
-    if (c.endsWith(kUp) || c.endsWith(kDown))
-        c.chop(1);
-    return c;
+    return TitleSort::plainCaption(caption);
 }
 
 bool nextSortAscending(const QString& caption) {
-    return !caption.trimmed().endsWith(kUp);
+    return TitleSort::nextSortAscending(caption);
 }
 
 QString markedCaption(const QString& caption, bool ascending) {
-    return plainCaption(caption) + (ascending ? kUp : kDown);
+    return TitleSort::markedCaption(caption, ascending);
 }
 
 }  // namespace MasterList

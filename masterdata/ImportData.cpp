@@ -27,12 +27,6 @@
 
 namespace importmap {
 
-namespace {
-const QStringList kTitle = {QStringLiteral("FieldName"), QStringLiteral("CFieldName"),
-                            QStringLiteral("PreValue"), QStringLiteral("SFieldName"),
-                            QStringLiteral("DefaultValue")};
-}
-
 ImportFieldMap defaults(const QList<QPair<QString, QString>>& columns) {
     ImportFieldMap map;
     for (const auto& [field, caption] : columns) {
@@ -45,29 +39,6 @@ ImportFieldMap defaults(const QList<QPair<QString, QString>>& columns) {
 
 QString templateFile(const QString& exeDir, const QString& window, const QString& grid) {
     return QDir(exeDir).filePath(QStringLiteral("bmp/") + window + u'-' + grid);
-}
-
-bool save(const QString& file, const ImportFieldMap& map, QString* error) {
-    QDir().mkpath(QFileInfo(file).absolutePath());
-    QStringList lines = {office::delimitedLine(kTitle, u',')};
-    for (const ImportMapRow& r : map)
-        lines << office::delimitedLine(
-            {r.fieldName, r.caption, r.preValue, r.sourceField, r.defaultValue}, u',');
-    return office::writeUtf8Lines(file, lines, error);
-}
-
-bool load(const QString& file, ImportFieldMap* map) {
-    QList<QStringList> rows;
-    if (!office::readCsv(file, &rows) || rows.isEmpty() || rows.first() != kTitle)
-        return false;
-    map->clear();
-    for (qsizetype i = 1; i < rows.size(); ++i) {
-        const QStringList& r = rows[i];
-        if (r.value(0).isEmpty())
-            continue;
-        map->append({r.value(0), r.value(1), r.value(2), r.value(3), r.value(4)});
-    }
-    return true;
 }
 
 void matchSources(ImportFieldMap& map, const QStringList& sourceFields) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/office/ImportMap.h"
+
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -12,28 +14,12 @@ namespace data {
 class DataSet;
 }
 
-// One row of the import's field map: a target column, its caption, a leading text put before
-// every imported value, the source field it takes its value from and the value used when that
-// is blank.
-struct ImportMapRow {
-    QString fieldName;
-    QString caption;
-    QString preValue;
-    QString sourceField;
-    QString defaultValue;
-};
-using ImportFieldMap = QList<ImportMapRow>;
-
 namespace importmap {
 // The map a list offers by default: one row per (field, caption) of its grid's columns, except
 // the row-number fields ItemIndex and StockIndex.
 ImportFieldMap defaults(const QList<QPair<QString, QString>>& columns);
 // Where a list keeps its saved map: <program folder>bmp/<window>-<grid>, without extension.
 QString templateFile(const QString& exeDir, const QString& window, const QString& grid);
-// The map as comma-separated UTF-8 text, a title line first; false with *error when the file
-// cannot be written or read. A file that is not a saved map reads as false.
-bool save(const QString& file, const ImportFieldMap& map, QString* error = nullptr);
-bool load(const QString& file, ImportFieldMap* map);
 // Fills the source of each row without one from the source field named like the column or its
 // caption.
 void matchSources(ImportFieldMap& map, const QStringList& sourceFields);

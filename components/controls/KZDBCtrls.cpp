@@ -35,6 +35,13 @@ bool KZFieldLink::writeText(const QString& text) const {
     const data::Field* f = field();
     if (!f || !canEdit())
         return false;
+    if (f->onSetText) {
+        const auto handler = f->onSetText;
+        if (!m_ds->isEditing())
+            m_ds->edit();
+        handler(*m_ds, text);
+        return true;
+    }
     QVariant v;
     if (!data::DataSetModel::valueFromText(*f, text, &v))
         return false;

@@ -236,6 +236,7 @@ QString TranslateDBError(const QString& message) {
     } table[] = {
         {u"must have a value", u"值不能为空", false},
         {u"duplicate key", u"主键字段不得重复!", true},
+        {u"UNIQUE constraint failed", u"主键字段不得重复!", true},  // the engine's own words
         {u"not a valid float", u"您输入的数字不合法", false},
         {u"Key violation", u"主键字段不得重复", false},
         {u"is not a valid date and time", u"您输入的日期不合法", false},

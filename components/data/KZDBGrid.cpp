@@ -592,6 +592,14 @@ bool TKZCustomDBGrid::updateData() {
     const data::Field& f = m_ds->field(fi);
     if (f.type == QMetaType::Bool)
         return true;
+    if (f.onSetText) {
+        const auto handler = f.onSetText;
+        m_editor->setModified(false);
+        if (!m_ds->isEditing())
+            m_ds->edit();
+        handler(*m_ds, m_editor->text());
+        return true;
+    }
     QVariant v;
     QString error;
     if (!data::DataSetModel::valueFromText(f, m_editor->text(), &v, &error)) {

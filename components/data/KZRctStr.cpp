@@ -1,14 +1,23 @@
 #include "components/data/KZRctStr.h"
 
+#include <QSqlField>
+#include "components/controls/KZUtils.h"
 #include "platform/data/DataSet.h"
+#include "platform/data/DataSetModel.h"
 #include "platform/db/Condition.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Transaction.h"
 #include "platform/text/IniFile.h"
+#include "platform/ui/MessageService.h"
 
+#include <QDate>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace {
 const QString kAs = QStringLiteral(" as ");
@@ -113,7 +122,13 @@ void ExchangeSections(QList<TMstSection>& sections, int a, int b) {
 }
 
 void TKZRctStr::Clear() {
-    *this = TKZRctStr();
+    MstSections.clear();
+    FindSections.clear();
+    MstTableName.clear();
+    MstCondition.clear();
+    GenCondition.clear();
+    MstSQL.clear();
+    ConditionRemark.clear();
 }
 
 QByteArray TKZRctStr::WriteData() const {
@@ -293,4 +308,340 @@ void SaveWindowPosition(const QString& iniFile, const QString& inputType, const 
     ini.setValue(section, QStringLiteral("Width"), QString::number(r.width));
     ini.setValue(section, QStringLiteral("Height"), QString::number(r.height));
     ini.save();
+}
+
+// ---- the structure's table
+
+namespace {
+bool isPlainName(const QString& s) {
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return plain.match(s).hasMatch();
+}
+
+bool isNumeric(QMetaType::Type t) {
+    return t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::Double ||
+           t == QMetaType::UInt || t == QMetaType::ULongLong;
+}
+
+// "Goods.Name " -> "Name": the column a source expression names, empty for an expression.
+QString columnOf(const QString& source) {
+    QString s = source.trimmed();
+    const qsizetype dot = s.lastIndexOf(u'.');
+    if (dot >= 0)
+        s = s.mid(dot + 1);
+    return isPlainName(s) ? s : QString();
+}
+}  // namespace
+
+TKZRctStr::~TKZRctStr() {
+    unlink();
+}
+
+std::function<void(data::DataSet&, const QString&, const QString&)>&
+TKZRctStr::pickItemByNameHook() {
+    static std::function<void(data::DataSet&, const QString&, const QString&)> hook;
+    return hook;
+}
+
+std::function<bool(const QString&)>& TKZRctStr::forbiddenFieldHook() {
+    static std::function<bool(const QString&)> hook;
+    return hook;
+}
+
+int QueryValues(const db::Connection& conn, const QString& sql, const QVariantList& values,
+                QVariantList* out) {
+    QSqlQuery q = conn.exec(sql, values);
+    if (!q.next())
+        return 0;
+    const int n = q.record().count();
+    out->clear();
+    for (int i = 0; i < n; ++i)
+        out->append(q.value(i));
+    return n;
+}
+
+void TKZRctStr::unlink() {
+    for (const QMetaObject::Connection& c : m_links)
+        QObject::disconnect(c);
+    m_links.clear();
+}
+
+void TKZRctStr::link() {
+    unlink();
+    data::DataSet* t = m_table;
+    m_links.push_back(QObject::connect(t, &data::DataSet::afterInsert, t, [this] {
+        ApplyDefaults();
+        if (!ItemField.isEmpty() && m_table->fieldIndex(ItemField) >= 0)
+            m_table->setValue(ItemField, m_table->recordCount());
+    }));
+    m_links.push_back(QObject::connect(t, &data::DataSet::afterDelete, t, [this] { Renumber(); }));
+}
+
+bool TKZRctStr::OpenStructure(const db::Connection& sys, const db::Connection& business,
+                              const QString& code, data::DataSet& table, bool withSequence) {
+    if (code.isEmpty())
+        ui::information(QString(), QStringLiteral("RctStr 不能为空"));
+    LoadRctStr(sys, code);
+    unlink();
+    m_table = &table;
+    m_business = &business;
+    table.close();
+    ItemField.clear();
+    if (MstSQL.trimmed().isEmpty())
+        return false;
+    QList<data::Field> fields;
+    try {
+        // The column types come from the declared types of the master SQL's columns.
+        const QSqlRecord rec = business.exec(MstSQL + QStringLiteral(" limit 0")).record();
+        for (int c = 0; c < rec.count(); ++c) {
+            data::Field f(rec.fieldName(c));
+            const int id = rec.field(c).metaType().id();
+            if (id == QMetaType::Int || id == QMetaType::LongLong || id == QMetaType::Double ||
+                id == QMetaType::Bool)
+                f.type = static_cast<QMetaType::Type>(id);
+            const int b = FindMstSection(MstSections, f.name);
+            if (b >= 0) {
+                const TMstSection& s = MstSections[b];
+                f.caption = s.CFieldName;
+                f.required = !s.CanNull;
+                f.onSetText = [this, name = f.name](data::DataSet&, const QString& text) {
+                    LookupCode(name, text);
+                };
+            }
+            fields << f;
+        }
+    } catch (const db::DbError& e) {
+        ui::information(QString(), MstSQL + u'\n' + e.message());
+        return false;
+    }
+    table.setFields(fields);
+    table.open();
+    if (withSequence && table.fieldIndex(QStringLiteral("ItemIndex")) >= 0)
+        ItemField = table.field(table.fieldIndex(QStringLiteral("ItemIndex"))).name;
+    link();
+    return true;
+}
+
+void TKZRctStr::ApplyDefaults() {
+    data::DataSet* t = m_table;
+    if (!t || t->currentRow() < 0)
+        return;
+    for (int i = 0; i < t->fieldCount(); ++i) {
+        const data::Field f = t->field(i);
+        const int b = FindMstSection(MstSections, f.name);
+        if (b < 0)
+            continue;
+        const bool isBool = f.type == QMetaType::Bool;
+        if (isBool)
+            t->setValue(i, false);
+        const QString v = QString(MstSections[b].DefaultValue).remove(u'\'').trimmed();
+        if (!MstSections[b].DefaultValue.isEmpty()) {
+            if (isBool) {
+                t->setValue(i, v == u"1" || v.compare(u"True", Qt::CaseInsensitive) == 0);
+            } else if (v == QStringLiteral("系统时间") &&
+                       (f.type == QMetaType::QDate || f.type == QMetaType::QDateTime)) {
+                t->setValue(i, QDate::currentDate());
+            } else {
+                QVariant value;
+                if (data::DataSetModel::valueFromText(f, v, &value))
+                    t->setValue(i, value);
+            }
+        }
+        if (!isBool && f.onSetText)
+            f.onSetText(*t, t->text(f.name));
+    }
+}
+
+void TKZRctStr::LookupCode(const QString& fieldName, const QString& text) {
+    lookup(fieldName, text, 0);
+}
+
+void TKZRctStr::lookup(const QString& fieldName, const QString& text, int depth) {
+    data::DataSet* t = m_table;
+    if (!t)
+        return;
+    const int fi = t->fieldIndex(fieldName);
+    if (fi < 0)
+        return;
+    const data::Field field = t->field(fi);
+    auto take = [&](const QVariant& v) {
+        QVariant value;
+        if (data::DataSetModel::valueFromText(field, v.toString(), &value))
+            t->setValue(fi, value);
+    };
+    const int b = FindMstSection(MstSections, field.name);
+    if (isNumeric(field.type) || b < 0 || depth > 8 || !m_business) {
+        take(text);
+        return;
+    }
+    const TMstSection& sb = MstSections[b];
+    const QString lk = sb.LookupTableName().trimmed();
+    if (lk.isEmpty() || lk.compare(sb.TableName, Qt::CaseInsensitive) == 0) {
+        if (sb.ActionType.isEmpty()) {
+            take(text);
+            return;
+        }
+        if (t->text(field.name) == text)
+            return;
+    }
+    // The sections a typed value of this field fills, with the column of the look-up table.
+    struct Fill {
+        int section;
+        QString column;
+    };
+    QList<Fill> fills;
+    for (int i = 0; i < MstSections.size(); ++i) {
+        if (i == b)
+            continue;
+        const TMstSection& si = MstSections[i];
+        const QString key = si.LookupKey.trimmed();
+        QString column;
+        const qsizetype open = key.indexOf(u'[');
+        if (open >= 0) {
+            if (key.left(open).trimmed().compare(field.name, Qt::CaseInsensitive) == 0)
+                column = key.mid(open + 1, key.indexOf(u']', open) - open - 1).trimmed();
+        } else if (!key.isEmpty() && key.compare(field.name, Qt::CaseInsensitive) == 0) {
+            column = si.MstSectionName(true).trimmed();
+        }
+        if (!column.isEmpty())
+            fills.append({i, column});
+    }
+    if (!fills.isEmpty() && !lk.isEmpty()) {
+        QVariantList values;
+        int got = 0;
+        try {
+            const QString table = m_business->checkedTable(lk);
+            QStringList columns;
+            for (const Fill& f : fills)
+                columns << m_business->checkedColumn(table, columnOf(f.column));
+            const QString keyColumn =
+                m_business->checkedColumn(table, columnOf(sb.MstSectionName(true)));
+            got = QueryValues(*m_business,
+                              QStringLiteral("select ") + columns.join(u',') +
+                                  QStringLiteral(" from ") + table + QStringLiteral(" where ") +
+                                  keyColumn + QStringLiteral(" = ?"),
+                              {text.trimmed()}, &values);
+        } catch (const db::DbError& e) {
+            ui::information(QString(), e.message());
+            return;
+        }
+        for (int j = 0; j < fills.size(); ++j) {
+            const QString target = MstSections[fills[j].section].MstSectionName(false);
+            const int ti = t->fieldIndex(target);
+            if (got == 0) {
+                if (!text.isEmpty()) {
+                    if (IsInCommaList(QStringLiteral("ItemCode,CCode,SCode"), field.name)) {
+                        take(text);
+                        if (pickItemByNameHook())
+                            pickItemByNameHook()(*t, field.name, text);
+                        return;
+                    }
+                    if (field.name.compare(u"SItemCode", Qt::CaseInsensitive) == 0)
+                        break;
+                }
+                if (ti >= 0)
+                    t->setValue(ti, QVariant());
+            } else if (ti >= 0) {
+                t->setValue(ti, values.value(got == 1 ? 0 : j));
+            }
+            if (ti >= 0 && t->field(ti).onSetText &&
+                target.compare(u"ItemName", Qt::CaseInsensitive) != 0)
+                lookup(t->field(ti).name, t->text(t->field(ti).name), depth + 1);
+            if (got > 0 && j + 1 >= got)
+                break;
+        }
+    }
+    take(text);
+}
+
+bool TKZRctStr::SaveRows(const db::Condition& condition, bool singleRow, QString* error) {
+    data::DataSet* t = m_table;
+    if (!t || !m_business)
+        return false;
+    if (t->isEditing() && !t->post())
+        return false;
+    const db::Connection& c = *m_business;
+    try {
+        const QString table = c.checkedTable(MstTableName);
+        // Each field of the table goes into its column; fields without one are left out.
+        QList<QPair<int, QString>> targets;
+        for (int i = 0; i < t->fieldCount(); ++i) {
+            const QString name = t->field(i).name;
+            const int b = FindMstSection(MstSections, name);
+            QString column = b >= 0 ? columnOf(MstSections[b].MstSectionName(true)) : name;
+            column = c.column(table, column);
+            if (!column.isEmpty())
+                targets.append({i, column});
+        }
+        if (targets.isEmpty())
+            throw db::DbError(QStringLiteral("没有可保存的字段"));
+        QStringList columns;
+        for (const auto& tc : targets)
+            columns << tc.second;
+        auto rowValues = [&](int row) {
+            QVariantList v;
+            for (const auto& tc : targets)
+                v << t->valueAt(row, tc.first);
+            return v;
+        };
+        const QString insert = QStringLiteral("insert into ") + table + QStringLiteral(" (") +
+                               columns.join(u',') + QStringLiteral(") values (") +
+                               QStringList(columns.size(), QStringLiteral("?")).join(u',') + u')';
+        db::Transaction tr(c);
+        if (singleRow) {
+            if (t->currentRow() < 0)
+                throw db::DbError(QStringLiteral("没有要保存的记录"));
+            const QVariant rowid = condition.isEmpty()
+                                       ? QVariant()
+                                       : c.scalar(QStringLiteral("select rowid from ") + table +
+                                                      QStringLiteral(" where ") + condition.sql() +
+                                                      QStringLiteral(" limit 1"),
+                                                  condition.values());
+            QVariantList v = rowValues(t->currentRow());
+            if (rowid.isValid()) {
+                QStringList sets;
+                for (const QString& col : std::as_const(columns))
+                    sets << col + QStringLiteral(" = ?");
+                v << rowid;
+                c.exec(QStringLiteral("update ") + table + QStringLiteral(" set ") +
+                           sets.join(u',') + QStringLiteral(" where rowid = ?"),
+                       v);
+            } else {
+                c.exec(insert, v);
+            }
+        } else {
+            if (!condition.isEmpty())
+                c.exec(QStringLiteral("delete from ") + table + QStringLiteral(" where ") +
+                           condition.sql(),
+                       condition.values());
+            for (int r = 0; r < t->recordCount(); ++r)
+                c.exec(insert, rowValues(r));
+        }
+        tr.commit();
+        return true;
+    } catch (const db::DbError& e) {
+        if (error)
+            *error = e.message();
+        return false;
+    }
+}
+
+void TKZRctStr::Renumber() {
+    data::DataSet* t = m_table;
+    if (!t || ItemField.isEmpty() || m_renumbering || t->fieldIndex(ItemField) < 0)
+        return;
+    m_renumbering = true;
+    const int row = t->currentRow();
+    t->disableControls();
+    for (int r = 0; r < t->recordCount(); ++r) {
+        if (t->valueAt(r, ItemField).toInt() == r + 1)
+            continue;
+        t->moveTo(r);
+        t->setValue(ItemField, r + 1);
+        t->post();
+    }
+    if (row >= 0)
+        t->moveTo(row);
+    t->enableControls();
+    m_renumbering = false;
 }

@@ -2,8 +2,13 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMetaObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <vector>
 
 #include "platform/db/Condition.h"
 
@@ -59,6 +64,11 @@ void ExchangeSections(QList<TMstSection>& sections, int a, int b);
 // conditions, stored by code in the table tRctStr of the system database (as JSON in RctData).
 class TKZRctStr {
 public:
+    TKZRctStr() = default;
+    ~TKZRctStr();
+    TKZRctStr(const TKZRctStr&) = delete;
+    TKZRctStr& operator=(const TKZRctStr&) = delete;
+
     QList<TMstSection> MstSections;
     QList<TFindsection> FindSections;
     QString MstTableName;
@@ -79,7 +89,48 @@ public:
     // An empty master SQL leaves out an empty data set.
     void OpenMstQuery(const db::Connection& business, const db::Condition& condition,
                       data::DataSet& out, int top = 0) const;
+
+    // The table a structure is edited in: OpenStructure gives it the fields of the master SQL
+    // (captions, required flags, and typed codes through LookupCode); new rows get their
+    // defaults and, with a sequence field, the next number; a deleted row renumbers the rest.
+    // False (with the message shown) when the master SQL does not run.
+    bool OpenStructure(const db::Connection& sys, const db::Connection& business,
+                       const QString& code, data::DataSet& table, bool withSequence);
+    data::DataSet* Table() const { return m_table; }
+    QString ItemField;  // kept equal to the row number
+    // Defaults of the sections into the current (new) row.
+    void ApplyDefaults();
+    // A text typed into a field: a code fills the fields that look it up (one statement on the
+    // look-up table, value bound, names checked); numeric fields simply take the text.
+    void LookupCode(const QString& fieldName, const QString& text);
+    // Writes the rows into MstTableName in one transaction: singleRow updates the row the
+    // condition selects (or adds one), otherwise the rows the condition selects are replaced.
+    // A field goes into the column its section names (or its own name); others are left out.
+    // False, with nothing written, on any failure (*error says why).
+    bool SaveRows(const db::Condition& condition, bool singleRow, QString* error = nullptr);
+    // Sequence numbers 1..n again.
+    void Renumber();
+
+    // What a typed item code that finds nothing hands over to (the item-name pick).
+    static std::function<void(data::DataSet&, const QString& field, const QString& text)>&
+    pickItemByNameHook();
+    // True when the current user may not see a protected field; none is protected without it.
+    static std::function<bool(const QString& field)>& forbiddenFieldHook();
+
+private:
+    void link();
+    void unlink();
+    void lookup(const QString& fieldName, const QString& text, int depth);
+
+    QPointer<data::DataSet> m_table;
+    const db::Connection* m_business = nullptr;
+    std::vector<QMetaObject::Connection> m_links;
+    bool m_renumbering = false;
 };
+
+// The values of the first row of a statement: none, one, or one per column.
+int QueryValues(const db::Connection& conn, const QString& sql, const QVariantList& values,
+                QVariantList* out);
 
 // Captions, visibility and widths of a loaded list from the structure's sections; fields
 // without a section are hidden. Returns the output names of sections without a field.

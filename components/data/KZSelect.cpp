@@ -9,6 +9,8 @@
 #include "components/data/KZDBGrid.h"
 #include "components/data/KZDBGridColumns.h"
 #include "components/data/KZGridTools.h"
+#include "components/data/KZItemDialogs.h"
+#include "components/data/KZRctStrGrid.h"
 #include "platform/data/DataSet.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/DialogRunner.h"
@@ -35,6 +37,19 @@ TKzButton* button(const char* name, const char* caption, QWidget* parent) {
 
 QString iniFile() {
     return AppPath(QStringLiteral("ConnectSQL.ini"));
+}
+
+// A picked value goes into a field as typed text would: through its look-up when it has one.
+void copyValue(data::DataSet& ds, const QString& field, const QVariant& value) {
+    const int fi = ds.fieldIndex(field);
+    if (fi < 0)
+        return;
+    if (!ds.isEditing())
+        ds.edit();
+    ds.setValue(fi, value);
+    const auto handler = ds.field(fi).onSetText;
+    if (handler)
+        handler(ds, ds.text(ds.field(fi).name));
 }
 
 const QList<data::Field> kConditionFields = {
@@ -113,7 +128,12 @@ TFrmSelect::TFrmSelect(const QString& inputType, QWidget* parent)
     BtnOk = button("BtnOk", "确定[Enter]", PageFind);
     BtnPre = button("BtnPre", "<<上一步[F12]", PageFind);
     BtnPre->setToolTip(QStringLiteral("设置条件"));
+    BtnAddRct = button("BtnAddRct", "加入[+]", PageFind);
+    for (TKzButton* b : {BtnAddRct, BtnOk})
+        b->setToolTip(QStringLiteral("[+]键加入，[Enter]确定退出,[F6]切换条件"));
+    BtnAddRct->hide();
     hot->addWidget(PnlHot, 1);
+    hot->addWidget(BtnAddRct);
     hot->addWidget(BtnPre);
     hot->addWidget(BtnOk);
     find->addLayout(hot);
@@ -145,6 +165,15 @@ TFrmSelect::TFrmSelect(const QString& inputType, QWidget* parent)
     connect(BtnClose, &TKzButton::clicked, this, &QWidget::close);
     connect(BtnSave, &TKzButton::clicked, this, [this] { WindowPosition(1); });
     connect(BtnOk, &TKzButton::clicked, this, [this] { TakeRow(); });
+    connect(BtnAddRct, &TKzButton::clicked, this, [this] { AddRowToBill(); });
+    connect(BtnAdd, &TKzButton::clicked, this, [this] { AddItem(); });
+    connect(DBGrid, &TKZCustomDBGrid::titleClick, this,
+            [this](TKZColumn* c) { m_sort.click(DBGrid, *TblSelect, c); });
+    connect(DBGrid, &TKZCustomDBGrid::saveTitleClick, this, [this] {
+        const ImeLookupSources& src = CurrentImeLookupSources();
+        if (db::Connection* sys = src.system ? src.system() : nullptr)
+            SaveGridLayout(DBGrid, MMTCondition, *sys, PickInputType, true);
+    });
     connect(BtnPre, &TKzButton::clicked, this,
             [this] { Notebook->setCurrentWidget(PageCondition); });
     connect(BtnNext, &TKzButton::clicked, this, [this] { RunQuery(); });
@@ -161,6 +190,9 @@ void TFrmSelect::InitForm() {
 }
 
 void TFrmSelect::LoadConditions() {
+    TKZColumn* current = TargetGrid ? TargetGrid->currentColumn() : nullptr;
+    BtnAddRct->setVisible(current && IsInCommaList(kAddTypes, PickInputType) &&
+                          current->fieldName().compare(u"ItemCode", Qt::CaseInsensitive) == 0);
     const ImeLookupSources& src = CurrentImeLookupSources();
     db::Connection* sys = src.system ? src.system() : nullptr;
     if (sys)
@@ -213,7 +245,7 @@ void TFrmSelect::RunQuery() {
             ui::error(QString(), e.message());
         }
     }
-    ApplySections(MMTCondition.MstSections, *TblSelect);
+    m_sort.clear(DBGrid);
     Notebook->setCurrentWidget(PageFind);
     BuildFindColumns();
     EdtFind->setFocus();
@@ -222,26 +254,25 @@ void TFrmSelect::RunQuery() {
 void TFrmSelect::BuildFindColumns() {
     DBGrid->setDataSource(TblSelect);
     Menu->clear();
-    for (int i = 0; i < TblSelect->fieldCount(); ++i) {
-        const data::Field& f = TblSelect->field(i);
-        if (!f.visible || f.type != QMetaType::QString)
+    BuildGridColumns(DBGrid, MMTCondition.MstSections);
+    for (int i = 0; i < DBGrid->columns()->count(); ++i) {
+        const TKZColumn* c = DBGrid->columns()->item(i);
+        const data::Field* f = c->field();
+        if (!c->visible() || !f || f->type != QMetaType::QString)
             continue;
-        const QString caption = f.title();
+        const QString caption = c->title()->caption();
         Menu->addAction(caption, this, [this, caption] { ChooseFindField(caption); });
     }
 }
 
 void TFrmSelect::ChooseFindField(const QString& caption) {
-    for (int i = 0; i < TblSelect->fieldCount(); ++i) {
-        const data::Field& f = TblSelect->field(i);
-        if (f.title() != caption)
-            continue;
-        FindField = f.name;
-        LblTip->setText(caption + QStringLiteral("输入:"));
-        LblTip->setMinimumWidth(LblTip->sizeHint().width());
-        TblSelect->sort(f.name);
+    TKZColumn* c = DBGrid->columnByTitleCaption(caption);
+    if (!c || !c->field())
         return;
-    }
+    FindField = c->field()->name;
+    LblTip->setText(caption + QStringLiteral("输入:"));
+    LblTip->setMinimumWidth(LblTip->sizeHint().width());
+    TblSelect->sort(FindField);
 }
 
 void TFrmSelect::FindAsTyped() {
@@ -302,13 +333,11 @@ void TFrmSelect::TakeRow() {
     auto copyInto = [this](data::DataSet* ds, const QString& field) {
         if (!ds || field.isEmpty() || TblSelect->fieldIndex(field) < 0)
             return;
-        if (!ds->isEditing())
-            ds->edit();
-        ds->setValue(field, TblSelect->value(field));
+        copyValue(*ds, field, TblSelect->value(field));
         // Workers are taken by name.
         if (PickInputType.compare(QStringLiteral("BWorker"), Qt::CaseInsensitive) == 0 &&
             TblSelect->fieldIndex(QStringLiteral("Name")) >= 0)
-            ds->setValue(field, TblSelect->value(QStringLiteral("Name")));
+            copyValue(*ds, field, TblSelect->value(QStringLiteral("Name")));
     };
     if (!ResultField.isEmpty()) {
         if (TblSelect->fieldIndex(ResultField) >= 0)
@@ -320,9 +349,42 @@ void TFrmSelect::TakeRow() {
         copyInto(TargetEdit->dataSource(), TargetEdit->dataField());
     } else if (TargetGrid) {
         TKZColumn* c = TargetGrid->currentColumn();
-        copyInto(TargetGrid->dataSource(), c ? c->fieldName() : QString());
+        data::DataSet* ds = TargetGrid->dataSource();
+        copyInto(ds, c ? c->fieldName() : QString());
+        if (ds && PickInputType.compare(QStringLiteral("BStock"), Qt::CaseInsensitive) == 0 &&
+            ds->fieldIndex(QStringLiteral("StockIndex")) >= 0 &&
+            TblSelect->fieldIndex(QStringLiteral("StockIndex")) >= 0)
+            ds->setValue(QStringLiteral("StockIndex"),
+                         TblSelect->value(QStringLiteral("StockIndex")));
     }
     accept();
+}
+
+void TFrmSelect::AddRowToBill() {
+    if (Notebook->currentWidget() != PageFind || !TargetGrid || TblSelect->isEmpty())
+        return;
+    data::DataSet* ds = TargetGrid->dataSource();
+    TKZColumn* c = TargetGrid->currentColumn();
+    if (!ds || !c || TblSelect->fieldIndex(c->fieldName()) < 0)
+        return;
+    if (!ds->isEditing())
+        ds->append();
+    copyValue(*ds, c->fieldName(), TblSelect->value(c->fieldName()));
+    if (ds->fieldIndex(QStringLiteral("Location")) >= 0 &&
+        TblSelect->fieldIndex(QStringLiteral("Location")) >= 0)
+        copyValue(*ds, QStringLiteral("Location"), TblSelect->value(QStringLiteral("Location")));
+    if (ds->fieldIndex(QStringLiteral("Costprice")) >= 0 &&
+        TblSelect->fieldIndex(QStringLiteral("CostPrice")) >= 0)
+        copyValue(*ds, QStringLiteral("Costprice"), TblSelect->value(QStringLiteral("CostPrice")));
+    if (ds->fieldIndex(QStringLiteral("StockIndex")) >= 0 &&
+        TblSelect->fieldIndex(QStringLiteral("StockIndex")) >= 0)
+        ds->setValue(QStringLiteral("StockIndex"), TblSelect->value(QStringLiteral("StockIndex")));
+    ShowAddItemRct(TargetGrid);
+}
+
+void TFrmSelect::AddItem() {
+    if (IsInCommaList(kAddTypes, PickInputType))
+        ShowNewMaterial(nullptr, QString(), QString(), QString());
 }
 
 void TFrmSelect::conditionValueButton() {
@@ -354,6 +416,16 @@ void TFrmSelect::keyPressEvent(QKeyEvent* e) {
 bool TFrmSelect::handleKey(QKeyEvent* e) {
     const bool onFind = Notebook->currentWidget() == PageFind;
     switch (e->key()) {
+        case Qt::Key_Plus:
+            // The keypad's plus adds the row as a bill line; it is not typed.
+            if (!(e->modifiers() & Qt::KeypadModifier) || !BtnAddRct->isVisible())
+                return false;
+            if (onFind)
+                AddRowToBill();
+            return true;
+        case Qt::Key_F2:
+            AddItem();
+            return true;
         case Qt::Key_F6:
             CycleInputMode();
             ChooseInputModeField();
@@ -449,5 +521,7 @@ void RegisterPickList() {
     SetSelectByInputTypeHook(
         [](const QString& field, const QString& type) { return SelectByInputType(field, type); });
     TKZCustomDBGrid::lookupHandler() = ShowLookupForGrid;
+    TKZRctStr::pickItemByNameHook() = [](data::DataSet& ds, const QString& field,
+                                         const QString& text) { PickItemByName(text, ds, field); };
     TKZDBEDIT::lookupHandler() = ShowLookupForEdit;
 }

@@ -2,6 +2,7 @@
 
 #include "components/controls/FrmBase.h"
 #include "components/data/KZRctStr.h"
+#include "components/data/TitleSort.h"
 
 class QLabel;
 class QMenu;
@@ -48,6 +49,7 @@ public:
     QLabel* PnlHot;
     TKzButton* BtnOk;
     TKzButton* BtnPre;
+    TKzButton* BtnAddRct;
     TKZDBGrid* dbgCondition;
     TKzButton* BtnNext;
     data::DataSet* TblSelect;
@@ -63,6 +65,11 @@ public:
     void WindowPosition(int mode);
     // Takes the current row into the target and closes.
     void TakeRow();
+    // Adds the current row to the target grid as a new bill line and asks for its quantity;
+    // the list stays open.
+    void AddRowToBill();
+    // 增加: a new goods item.
+    void AddItem();
 
 protected:
     void InitForm() override;
@@ -71,6 +78,7 @@ protected:
 
 private:
     bool handleKey(QKeyEvent* e);
+    TitleSort m_sort;
     void conditionValueButton();
 };
 

@@ -29,6 +29,10 @@ struct Field {
     int width = 0;          // display width in characters; 0: automatic
     bool visible = true;
     bool readOnly = false;
+    bool required = false;
+    // Set: a text the user types into the field goes here instead of becoming its value (a
+    // typed code that fills the fields that go with it). The data set is in edit state.
+    std::function<void(DataSet&, const QString& text)> onSetText;
     // A look-up field shows lookupResultField of the row of lookupDataSet whose lookupKeyFields
     // equal this row's keyFields (names separated by ";").
     DataSet* lookupDataSet = nullptr;

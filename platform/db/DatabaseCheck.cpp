@@ -1,6 +1,7 @@
 #include "platform/db/DatabaseCheck.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/Transaction.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -56,6 +57,85 @@ QString databaseProblem(const QString& file, const QStringList& tables, CheckDep
         return unreadable(e.message());
     }
     return {};
+}
+
+bool addTemplateRows(const QString& file, const QString& templateFile,
+                     const QList<SeedTable>& tables, QString* error) {
+    if (!QFileInfo(file).isFile() || !QFileInfo(templateFile).isFile()) {
+        if (error)
+            *error = QStringLiteral("文件不存在");
+        return false;
+    }
+    Connection c(file);
+    if (!c.open(error))
+        return false;
+    try {
+        c.exec(QStringLiteral("attach database ? as tpl"), {templateFile});
+        bool ok = true;
+        try {
+            Transaction t(c);
+            for (const SeedTable& s : tables) {
+                const QString ddl =
+                    c.scalar(QStringLiteral("select sql from tpl.sqlite_master where type = "
+                                            "'table' and name = ? collate nocase"),
+                             {s.table})
+                        .toString();
+                if (ddl.isEmpty())
+                    continue;
+                // Names come from the template's own schema, never from the file being opened.
+                const QString table = c.scalar(QStringLiteral("select name from tpl.sqlite_master "
+                                                              "where type = 'table' and name = ? "
+                                                              "collate nocase"),
+                                               {s.table})
+                                          .toString();
+                if (!c.hasTable(table)) {
+                    c.exec(ddl);
+                    QSqlQuery idx =
+                        c.exec(QStringLiteral("select sql from tpl.sqlite_master where type = "
+                                              "'index' and tbl_name = ? and sql is not null"),
+                               {table});
+                    QStringList indexes;
+                    while (idx.next())
+                        indexes << idx.value(0).toString();
+                    for (const QString& i : std::as_const(indexes))
+                        c.exec(i);
+                    c.exec(QStringLiteral("insert into main.\"%1\" select * from tpl.\"%1\"")
+                               .arg(table));
+                    continue;
+                }
+                if (s.keyColumn.isEmpty())
+                    continue;
+                const QString key = c.checkedColumn(table, s.keyColumn);
+                const QStringList cols = c.columns(table);
+                QStringList shared;
+                QSqlQuery tc =
+                    c.exec(QStringLiteral("select name from pragma_table_info(?, 'tpl')"), {table});
+                while (tc.next()) {
+                    const QString col = tc.value(0).toString();
+                    if (cols.contains(col, Qt::CaseInsensitive))
+                        shared << u'"' + col + u'"';
+                }
+                if (shared.isEmpty())
+                    continue;
+                const QString list = shared.join(u',');
+                c.exec(QStringLiteral("insert into main.\"%1\" (%2) select %2 from tpl.\"%1\" "
+                                      "where \"%3\" not in (select \"%3\" from main.\"%1\" "
+                                      "where \"%3\" is not null)")
+                           .arg(table, list, key));
+            }
+            t.commit();
+        } catch (const DbError& e) {
+            ok = false;
+            if (error)
+                *error = e.message();
+        }
+        c.exec(QStringLiteral("detach database tpl"));
+        return ok;
+    } catch (const DbError& e) {
+        if (error)
+            *error = e.message();
+        return false;
+    }
 }
 
 QStringList tableNames(const QString& file) {

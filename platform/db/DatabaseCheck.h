@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QList>
 #include <QStringList>
 
 namespace db {
@@ -12,6 +13,19 @@ enum class CheckDepth { Quick, Full };
 // else the problem in plain words. Never throws.
 QString databaseProblem(const QString& file, const QStringList& tables,
                         CheckDepth depth = CheckDepth::Quick);
+
+// A table of a template whose rows are keyed by one column.
+struct SeedTable {
+    QString table;
+    QString keyColumn;
+};
+
+// Brings a database made from an older template up to the new one, for the tables named: a
+// missing table is created as the template has it (with its indexes and rows); a table that
+// exists gets the template's rows whose key it lacks (none without a key column). Rows already there are never changed. False
+// with *error when the file or the template cannot be read; nothing is changed then.
+bool addTemplateRows(const QString& file, const QString& templateFile,
+                     const QList<SeedTable>& tables, QString* error = nullptr);
 
 // The tables of a database file, empty when it cannot be read.
 QStringList tableNames(const QString& file);

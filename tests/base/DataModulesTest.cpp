@@ -142,3 +142,37 @@ TEST(Templates, HoldEveryTableTheyShould) {
     EXPECT_TRUE(q.value(1).toString().startsWith(QStringLiteral("$argon2id$")));
     EXPECT_TRUE(text::verifyPassword(q.value(1).toString(), QString()));
 }
+
+// A set made before the pick lists' structures existed: opening it adds the table and the
+// template's rows; a set that has the table keeps its own rows and gets only the missing ones.
+TEST(OlderAccountSet, OpeningAddsTheMissingStructuresAndKeepsItsOwn) {
+    ProgramDir dir;
+    dir.addAccountSet(QStringLiteral("001"), QStringLiteral("旧帐套"));
+    dir.addAccountSet(QStringLiteral("002"), QStringLiteral("旧帐套2"));
+    {
+        auto sys = dir.open(QStringLiteral("Data/001/SysData.mdb"));
+        sys->exec(QStringLiteral("drop table tRctStr"));
+        auto sys2 = dir.open(QStringLiteral("Data/002/SysData.mdb"));
+        sys2->exec(QStringLiteral("delete from tRctStr where RctCode <> 'BClient'"));
+        sys2->exec(QStringLiteral("update tRctStr set RctData = 'mine' where RctCode = 'BClient'"));
+    }
+    const int seeded = dir.open(QStringLiteral("SysData.mdb"))
+                           ->scalar(QStringLiteral("select count(*) from tRctStr"))
+                           .toInt();
+    ASSERT_GE(seeded, 5);
+    for (const char* code : {"001", "002"}) {
+        SCOPED_TRACE(code);
+        dir.useAccountSet(QString::fromLatin1(code), QStringLiteral("旧帐套"));
+        db::Connection& c = DMSystem().SysConn();
+        ASSERT_TRUE(c.isOpen());
+        EXPECT_EQ(c.scalar(QStringLiteral("select count(*) from tRctStr")).toInt(), seeded);
+        EXPECT_TRUE(
+            c.scalar(QStringLiteral("select 1 from tRctStr where RctCode = 'BGoods'")).isValid());
+        DMSystem().Close();
+        DMData().Close();
+    }
+    auto sys2 = dir.open(QStringLiteral("Data/002/SysData.mdb"));
+    EXPECT_EQ(sys2->scalar(QStringLiteral("select RctData from tRctStr where RctCode = 'BClient'"))
+                  .toString(),
+              QStringLiteral("mine"));
+}

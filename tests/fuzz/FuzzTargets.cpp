@@ -1,5 +1,8 @@
 #include "FuzzTargets.h"
 
+#include "platform/office/DbfFile.h"
+#include "platform/office/ImportMap.h"
+#include "platform/office/SheetReaders.h"
 #include "platform/office/XlsxReader.h"
 #include "platform/print/Expression.h"
 #include "platform/print/ReportTemplate.h"
@@ -9,6 +12,8 @@
 #include <QByteArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSaveFile>
+#include <QTemporaryDir>
 
 namespace fuzz {
 
@@ -29,6 +34,16 @@ public:
             fn(*this);
     }
 };
+// The readers that take a path get the bytes through one scratch file per run.
+QString scratchFile(const char* name, const QByteArray& bytes) {
+    static QTemporaryDir dir;
+    const QString path = dir.filePath(QString::fromLatin1(name));
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return {};
+    f.write(bytes);
+    return f.commit() ? path : QString();
+}
 }  // namespace
 
 void settingsIni(const uint8_t* data, size_t size) {
@@ -68,6 +83,42 @@ void xlsx(const uint8_t* data, size_t size) {
         const office::XlsxSheet s = r.sheet(i);
         (void)s.cell(s.rowCount - 1, s.columnCount - 1);
     }
+}
+
+void delimited(const uint8_t* data, size_t size) {
+    const QList<QStringList> rows = office::parseDelimited(bytes(data, size));
+    for (const QStringList& r : rows)
+        (void)r.value(r.size() - 1).size();
+}
+
+void dbf(const uint8_t* data, size_t size) {
+    const QString path = scratchFile("in.dbf", bytes(data, size));
+    if (path.isEmpty())
+        return;
+    office::DbfTable t;
+    QString error;
+    if (office::readDbf(path, &t, &error))
+        for (const QVariantList& row : std::as_const(t.rows))
+            (void)row.value(t.fields.size() - 1).toString();
+    (void)office::dbfLanguageDriver(path);
+}
+
+void importMap(const uint8_t* data, size_t size) {
+    ImportFieldMap map;
+    if (importmap::parse(bytes(data, size), &map))
+        for (const ImportMapRow& r : std::as_const(map))
+            (void)(r.fieldName.size() + r.defaultValue.size());
+}
+
+void xls(const uint8_t* data, size_t size) {
+    const QString path = scratchFile("in.xls", bytes(data, size));
+    if (path.isEmpty())
+        return;
+    QList<office::XlsxSheet> sheets;
+    QString error;
+    if (office::readXls(path, &sheets, &error))
+        for (const office::XlsxSheet& s : std::as_const(sheets))
+            (void)s.cell(s.rowCount - 1, s.columnCount - 1);
 }
 
 }  // namespace fuzz

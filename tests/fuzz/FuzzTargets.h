@@ -12,5 +12,10 @@ void imeDictionary(const uint8_t* data, size_t size);
 void reportTemplate(const uint8_t* data, size_t size);
 void expression(const uint8_t* data, size_t size);
 void xlsx(const uint8_t* data, size_t size);
+void delimited(const uint8_t* data, size_t size);
+void dbf(const uint8_t* data, size_t size);
+void importMap(const uint8_t* data, size_t size);
+// Through a file and the reading child process, as the import reads an .xls.
+void xls(const uint8_t* data, size_t size);
 
 }  // namespace fuzz

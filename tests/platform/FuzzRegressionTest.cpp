@@ -19,6 +19,10 @@ const Target kTargets[] = {
     {"template", fuzz::reportTemplate},
     {"expression", fuzz::expression},
     {"xlsx", fuzz::xlsx},
+    {"delimited", fuzz::delimited},
+    {"dbf", fuzz::dbf},
+    {"importmap", fuzz::importMap},
+    {"xls", fuzz::xls},
 };
 
 TEST(FuzzRegression, EveryReaderTakesItsCorpusAndPastCrashes) {

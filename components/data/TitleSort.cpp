@@ -1,7 +1,26 @@
-#include "forms/TitleSort.h"
+#include "components/data/TitleSort.h"
 
 #include "components/data/KZDBGrid.h"
-#include "forms/MasterListLogic.h"
+
+namespace {
+const QChar kUp = u'▲';
+const QChar kDown = u'▼';
+}  // namespace
+
+QString TitleSort::plainCaption(const QString& caption) {
+    QString c = caption.trimmed();
+    if (c.endsWith(kUp) || c.endsWith(kDown))
+        c.chop(1);
+    return c;
+}
+
+bool TitleSort::nextSortAscending(const QString& caption) {
+    return !caption.trimmed().endsWith(kUp);
+}
+
+QString TitleSort::markedCaption(const QString& caption, bool ascending) {
+    return plainCaption(caption) + (ascending ? kUp : kDown);
+}
 
 bool TitleSort::click(TKZCustomDBGrid* grid, data::DataSet& rows, TKZColumn* column) {
     if (!column || rows.isEmpty())
@@ -12,10 +31,10 @@ bool TitleSort::click(TKZCustomDBGrid* grid, data::DataSet& rows, TKZColumn* col
         m_field = field;
     }
     const QString caption = column->title()->caption();
-    const bool ascending = MasterList::nextSortAscending(caption);
+    const bool ascending = nextSortAscending(caption);
     if (!rows.sort(field, ascending ? Qt::AscendingOrder : Qt::DescendingOrder))
         return false;
-    column->title()->setCaption(MasterList::markedCaption(caption, ascending));
+    column->title()->setCaption(markedCaption(caption, ascending));
     grid->layoutChanged();
     return true;
 }
@@ -29,8 +48,8 @@ void TitleSort::clear(TKZCustomDBGrid* grid) {
         if (c->fieldName().compare(m_field, Qt::CaseInsensitive) != 0)
             continue;
         const QString caption = c->title()->caption();
-        if (MasterList::plainCaption(caption) != caption.trimmed())
-            c->title()->setCaption(MasterList::plainCaption(caption));
+        if (plainCaption(caption) != caption.trimmed())
+            c->title()->setCaption(plainCaption(caption));
     }
     m_field.clear();
     grid->layoutChanged();
