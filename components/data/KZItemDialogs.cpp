@@ -395,6 +395,11 @@ bool TFrmNewMaterial::Save() {
                                   QStringLiteral("' must have a value"));
         QString error;
         const QString code = text("ItemCode");
+        // A new item never overwrites another one that has its code.
+        db::Connection* conn = business();
+        if (m_code.isEmpty() && conn &&
+            conn->scalar(QStringLiteral("select 1 from Goods where Id = ?"), {code}).isValid())
+            throw db::DbError(QStringLiteral("duplicate key"));
         if (!TblMaterial.SaveRows(db::Condition(QStringLiteral("Id = ?"), {code}), true, &error))
             throw db::DbError(error);
         if (m_target && !m_field.isEmpty())

@@ -1,5 +1,7 @@
 #include "components/data/KZRctStr.h"
 
+#include "components/data/KZADODB.h"
+
 #include <QSqlField>
 #include "components/controls/KZUtils.h"
 #include "platform/data/DataSet.h"
@@ -348,18 +350,6 @@ std::function<bool(const QString&)>& TKZRctStr::forbiddenFieldHook() {
     return hook;
 }
 
-int QueryValues(const db::Connection& conn, const QString& sql, const QVariantList& values,
-                QVariantList* out) {
-    QSqlQuery q = conn.exec(sql, values);
-    if (!q.next())
-        return 0;
-    const int n = q.record().count();
-    out->clear();
-    for (int i = 0; i < n; ++i)
-        out->append(q.value(i));
-    return n;
-}
-
 void TKZRctStr::unlink() {
     for (const QMetaObject::Connection& c : m_links)
         QObject::disconnect(c);
@@ -438,9 +428,12 @@ void TKZRctStr::ApplyDefaults() {
         if (!MstSections[b].DefaultValue.isEmpty()) {
             if (isBool) {
                 t->setValue(i, v == u"1" || v.compare(u"True", Qt::CaseInsensitive) == 0);
-            } else if (v == QStringLiteral("系统时间") &&
-                       (f.type == QMetaType::QDate || f.type == QMetaType::QDateTime)) {
-                t->setValue(i, QDate::currentDate());
+            } else if (v == QStringLiteral("系统时间")) {
+                // Dates are kept as yyyy-MM-dd text where the column is not typed as a date.
+                const QDate today = QDate::currentDate();
+                t->setValue(i, f.type == QMetaType::QDate || f.type == QMetaType::QDateTime
+                                   ? QVariant(today)
+                                   : QVariant(today.toString(Qt::ISODate)));
             } else {
                 QVariant value;
                 if (data::DataSetModel::valueFromText(f, v, &value))

@@ -128,10 +128,6 @@ private:
     bool m_renumbering = false;
 };
 
-// The values of the first row of a statement: none, one, or one per column.
-int QueryValues(const db::Connection& conn, const QString& sql, const QVariantList& values,
-                QVariantList* out);
-
 // Captions, visibility and widths of a loaded list from the structure's sections; fields
 // without a section are hidden. Returns the output names of sections without a field.
 QStringList ApplySections(const QList<TMstSection>& sections, data::DataSet& ds);

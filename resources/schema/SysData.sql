@@ -102,3 +102,14 @@ create table tRctStr (
     RctName text(50),
     RctData blob
 );
+
+-- The field dictionary of the library's queries: per table the captions of its fields and whether
+-- a field may stay empty.
+create table tDictDlt (
+    Id         integer primary key autoincrement,
+    Tablename  text(50) collate nocase not null,
+    FieldName  text(50) collate nocase not null,
+    CFieldName text(50),
+    CanNull    integer not null default 1
+);
+create index tDictDlt_Table on tDictDlt (Tablename, Id);
