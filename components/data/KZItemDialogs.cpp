@@ -316,10 +316,18 @@ void TFrmNewMaterial::InitForm() {
     TblMaterial.OpenStructure(*sys, *biz, QStringLiteral("EMaterial"), *Material, false);
     buildEditorColumns();
     if (!m_code.isEmpty()) {
-        TblMaterial.OpenMstQuery(*biz, db::Condition(QStringLiteral("Id = ?"), {m_code}), *Material,
-                                 1);
-        if (Material->isEmpty())
+        // The item's row is copied into the structure's table, which keeps its fields.
+        data::DataSet found;
+        TblMaterial.OpenMstQuery(*biz, db::Condition(QStringLiteral("Id = ?"), {m_code}), found, 1);
+        if (found.isEmpty()) {
             Material->close();
+        } else {
+            Material->append();
+            for (int i = 0; i < found.fieldCount(); ++i)
+                if (Material->fieldIndex(found.field(i).name) >= 0)
+                    Material->setValue(found.field(i).name, found.value(i));
+            Material->post();
+        }
     }
     if (m_target && Material->isActive()) {
         if (Material->isEmpty())
@@ -395,12 +403,14 @@ bool TFrmNewMaterial::Save() {
                                   QStringLiteral("' must have a value"));
         QString error;
         const QString code = text("ItemCode");
-        // A new item never overwrites another one that has its code.
+        // An item never overwrites another one that has its code; an item opened by its code
+        // is saved over its own row, even when its code was changed.
         db::Connection* conn = business();
-        if (m_code.isEmpty() && conn &&
+        if (code.compare(m_code, Qt::CaseInsensitive) != 0 && conn &&
             conn->scalar(QStringLiteral("select 1 from Goods where Id = ?"), {code}).isValid())
             throw db::DbError(QStringLiteral("duplicate key"));
-        if (!TblMaterial.SaveRows(db::Condition(QStringLiteral("Id = ?"), {code}), true, &error))
+        const QString row = m_code.isEmpty() ? code : m_code;
+        if (!TblMaterial.SaveRows(db::Condition(QStringLiteral("Id = ?"), {row}), true, &error))
             throw db::DbError(error);
         if (m_target && !m_field.isEmpty())
             setFieldText(*m_target, m_field, code);

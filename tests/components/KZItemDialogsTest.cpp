@@ -61,7 +61,7 @@ protected:
               u"ItemName text, Unit text, Qty real, Flag boolean, Dates date, "
               u"Remark text)"));
         // A bill line: its number, the goods typed by code filling name and unit.
-        TKZRctStr s;
+        TKZRctStr stored;
         auto sec = [](const char16_t* field, const char16_t* caption) {
             TMstSection m;
             m.FieldName = S(field);
@@ -85,22 +85,22 @@ protected:
         TMstSection remark = sec(u"Remark", u"备注");
         remark.DefaultValue = S(u"'无'");
         remark.RightField = S(u"Remark");
-        s.MstSections = {sec(u"BillNo", u"单号"),
-                         sec(u"ItemIndex", u"序号"),
-                         code,
-                         name,
-                         unit,
-                         sec(u"Qty", u"数量"),
-                         flag,
-                         dates,
-                         remark};
-        s.MstSections[0].Visible = false;
-        s.MstTableName = S(u"TLine");
-        s.MstSQL =
+        stored.MstSections = {sec(u"BillNo", u"单号"),
+                              sec(u"ItemIndex", u"序号"),
+                              code,
+                              name,
+                              unit,
+                              sec(u"Qty", u"数量"),
+                              flag,
+                              dates,
+                              remark};
+        stored.MstSections[0].Visible = false;
+        stored.MstTableName = S(u"TLine");
+        stored.MstSQL =
             S(u"select BillNo, ItemIndex, ItemCode, ItemName, Unit, Qty, Flag, Dates, "
               u"Remark from TLine");
         system->execute(S(u"insert into tRctStr (RctCode, RctName, RctData) values (?, ?, ?)"),
-                        {S(u"TLine"), S(u"测试单"), s.WriteData()});
+                        {S(u"TLine"), S(u"测试单"), stored.WriteData()});
         SetImeLookupSources({[this] { return system.get(); }, [this] { return business.get(); }});
         oldDir = AppDir();
         SetAppDir(dir.path());
@@ -126,7 +126,12 @@ protected:
         t.field(t.fieldIndex(field)).onSetText(t, text);
     }
 
+    // The bill lines' structure over its table t.
+    void openLines() { ASSERT_TRUE(s.OpenStructure(*system, *business, S(u"TLine"), t, true)); }
+
     ProgramDir dir;
+    TKZRctStr s;
+    data::DataSet t;
     std::unique_ptr<db::Connection> business;
     std::unique_ptr<db::Connection> system;
     ui::ScriptedDialogs dialogs;
@@ -136,9 +141,7 @@ protected:
 }  // namespace
 
 TEST_F(StructureTest, NewRowsTakeDefaultsAndNumbersDeletedRowsRenumber) {
-    TKZRctStr s;
-    data::DataSet t;
-    ASSERT_TRUE(s.OpenStructure(*system, *business, S(u"TLine"), t, true));
+    ASSERT_NO_FATAL_FAILURE(openLines());
     EXPECT_EQ(s.ItemField, S(u"ItemIndex"));
     EXPECT_EQ(t.findField(S(u"ItemCode"))->caption, S(u"商品编号"));
     EXPECT_TRUE(t.findField(S(u"ItemCode"))->required);
@@ -169,9 +172,7 @@ TEST_F(StructureTest, NewRowsTakeDefaultsAndNumbersDeletedRowsRenumber) {
 }
 
 TEST_F(StructureTest, TypedCodeFillsItsFieldsOrHandsOverToTheNamePick) {
-    TKZRctStr s;
-    data::DataSet t;
-    ASSERT_TRUE(s.OpenStructure(*system, *business, S(u"TLine"), t, true));
+    ASSERT_NO_FATAL_FAILURE(openLines());
     t.append();
     type(t, S(u"ItemCode"), S(u"g02"));
     EXPECT_EQ(t.text(S(u"ItemCode")), S(u"g02"));
@@ -195,9 +196,7 @@ TEST_F(StructureTest, TypedCodeFillsItsFieldsOrHandsOverToTheNamePick) {
 }
 
 TEST_F(StructureTest, SaveRowsReplacesOrUpdatesInOneTransaction) {
-    TKZRctStr s;
-    data::DataSet t;
-    ASSERT_TRUE(s.OpenStructure(*system, *business, S(u"TLine"), t, true));
+    ASSERT_NO_FATAL_FAILURE(openLines());
     for (const char16_t* code : {u"G01", u"G03"}) {
         t.append();
         t.setValue(S(u"BillNo"), S(u"B1"));
@@ -231,9 +230,7 @@ TEST_F(StructureTest, SaveRowsReplacesOrUpdatesInOneTransaction) {
 }
 
 TEST_F(StructureTest, GridFromSectionsAndItsLayoutBack) {
-    TKZRctStr s;
-    data::DataSet t;
-    ASSERT_TRUE(s.OpenStructure(*system, *business, S(u"TLine"), t, true));
+    ASSERT_NO_FATAL_FAILURE(openLines());
     TKZRctStr::forbiddenFieldHook() = [](const QString& f) { return f == u"Remark"; };
     TKZDBGrid grid;
     grid.setDataSource(&t);
@@ -322,9 +319,7 @@ TEST_F(StructureTest, AddItemAsksForTheQuantityBelowTheName) {
 }
 
 TEST_F(StructureTest, PickByNameFillsChoosesOrOpensTheNewItemForm) {
-    TKZRctStr s;
-    data::DataSet t;
-    ASSERT_TRUE(s.OpenStructure(*system, *business, S(u"TLine"), t, true));
+    ASSERT_NO_FATAL_FAILURE(openLines());
     t.append();
     // One goods item holds "橡皮": taken without a window, and its name follows.
     type(t, S(u"ItemCode"), S(u"橡皮"));
@@ -462,4 +457,29 @@ TEST_F(StructureTest, FieldDictionaryCaptionsAndQueryValues) {
     EXPECT_EQ(v.value(2).toString(), S(u"支"));
     EXPECT_EQ(QueryValues(*business, S(u"select Id from Goods where Id = 'none'"), {}, &v), 0);
     EXPECT_EQ(v.size(), 3);  // unchanged
+}
+
+TEST_F(StructureTest, NewItemFormEditsAGivenItemAndEnterWalksItsParts) {
+    dialogs.onNext([this](QDialog* d) {
+        auto* f = static_cast<TFrmNewMaterial*>(d);
+        ASSERT_EQ(f->Material->recordCount(), 1);
+        // Another item's code is refused; the item keeps its own row.
+        f->Material->setValue(S(u"ItemCode"), S(u"G01"));
+        EXPECT_FALSE(f->Save());
+        EXPECT_EQ(messages.lastText(), S(u"主键字段不得重复!"));
+        f->Material->setValue(S(u"ItemCode"), S(u"G03"));
+        EXPECT_EQ(f->Material->text(S(u"ItemName")), S(u"绘图橡皮"));
+        EXPECT_EQ(f->Material->findField(S(u"ItemCode"))->caption, S(u"商品编号"));
+        // Enter on the last row of a part goes to the first row of the next one.
+        f->DBVBase->setSelectedIndex(f->DBVBase->columnCount() - 1);
+        QTest::keyClick(f->DBVBase, Qt::Key_Return);
+        EXPECT_EQ(d->focusWidget(), f->Base2);
+        EXPECT_EQ(f->Base2->selectedIndex(), 0);
+        f->Material->setValue(S(u"Unit"), S(u"盒"));
+        f->dbvPlus->setSelectedIndex(f->dbvPlus->columnCount() - 1);
+        QTest::keyClick(f->dbvPlus, Qt::Key_Return);  // the last part: saves
+    });
+    ShowNewMaterial(nullptr, QString(), S(u"G03"), QString());
+    EXPECT_EQ(business->scalar(S(u"select Unit from Goods where Id = 'G03'")).toString(), S(u"盒"));
+    EXPECT_EQ(business->scalar(S(u"select count(*) from Goods")).toInt(), 3);
 }
