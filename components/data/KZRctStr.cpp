@@ -337,6 +337,10 @@ QString columnOf(const QString& source) {
 
 TKZRctStr::~TKZRctStr() {
     unlink();
+    // The table may outlive the structure: its fields no longer reach this one.
+    if (m_table)
+        for (int i = 0; i < m_table->fieldCount(); ++i)
+            m_table->field(i).onSetText = nullptr;
 }
 
 std::function<void(data::DataSet&, const QString&, const QString&)>&

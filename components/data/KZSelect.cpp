@@ -6,6 +6,7 @@
 #include "components/controls/KZImeLookup.h"
 #include "components/controls/KZStdCtrls.h"
 #include "components/controls/KZUtils.h"
+#include "components/data/KZADODB.h"
 #include "components/data/KZDBGrid.h"
 #include "components/data/KZDBGridColumns.h"
 #include "components/data/KZGridTools.h"
@@ -113,7 +114,7 @@ TFrmSelect::TFrmSelect(const QString& inputType, QWidget* parent)
     findBar->addWidget(EdtFind, 1);
     findBar->addWidget(BtnFind);
     find->addLayout(findBar);
-    TblSelect = new data::DataSet(this);
+    TblSelect = new TKZADOQuery(this);
     DBGrid = new TKZDBGrid(PageFind);
     DBGrid->setObjectName(QStringLiteral("DBGrid"));
     DBGrid->setOptions(dgTitles | dgIndicator | dgColumnResize | dgColLines | dgRowLines | dgTabs |
