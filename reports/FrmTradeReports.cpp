@@ -8,6 +8,7 @@
 #include "masterdata/FrmFindPartner.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/DialogRunner.h"
+#include "reports/FrmAccountReports.h"
 #include "reports/FrmQryBill.h"
 #include "reports/FrmTradeCond.h"
 
@@ -365,7 +366,7 @@ QHash<QString, std::function<void()>> TradeReportActions(QWidget* owner, ChildSh
     setChildShower(std::move(show));
     using Out = TFrmOutCondDlt;
     using In = TFrmInCondDlt;
-    return {
+    QHash<QString, std::function<void()>> actions = {
         {QStringLiteral("N48"), modal<TFrmQryBill>(owner)},
         {QStringLiteral("N49"), modal<TFrmQryFundBill>(owner)},
         {QStringLiteral("NOutGoodsList"), ranking<TFrmOutGoodsList>(owner)},
@@ -387,6 +388,8 @@ QHash<QString, std::function<void()>> TradeReportActions(QWidget* owner, ChildSh
         {QStringLiteral("NQryInOperationer"), mdiReport<In, TFrmINOperationer>(owner)},
         {QStringLiteral("NQryInBack"), mdiReport<In, TFrmINBack>(owner)},
     };
+    actions.insert(AccountReportActions(owner));
+    return actions;
 }
 
 }  // namespace reports
