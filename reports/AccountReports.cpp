@@ -48,19 +48,25 @@ db::Condition summary(const DebtSide& side, const QDate& from, const QDate& to,
                       const db::Condition& partners, bool hideZero) {
     const QString d1 = text::dateText(from);
     const QString d2 = text::dateText(to);
+    // Before the period: the opening debt, the month totals of the months before its first
+    // month, and the rows of that month before its first day.
     QString sql =
         QStringLiteral(
-            "select pt.Id as %1, pt.Name, coalesce(pt.FirstOwe, 0) + coalesce(b.before, 0) "
-            "as lastnotpay, coalesce(b.TotalSum, 0) as TotalSum, coalesce(b.PaySum, 0) as Bepay, "
-            "coalesce(pt.FirstOwe, 0) + coalesce(b.before, 0) + coalesce(b.TotalSum, 0) "
-            "- coalesce(b.PaySum, 0) as Thisnotpay "
-            "from %1 pt left join (select %1 as P, "
+            "select pt.Id as %1, pt.Name, coalesce(pt.FirstOwe, 0) + coalesce(m.before, 0) "
+            "+ coalesce(b.before, 0) as lastnotpay, coalesce(b.TotalSum, 0) as TotalSum, "
+            "coalesce(b.PaySum, 0) as Bepay, coalesce(pt.FirstOwe, 0) + coalesce(m.before, 0) "
+            "+ coalesce(b.before, 0) + coalesce(b.TotalSum, 0) - coalesce(b.PaySum, 0) "
+            "as Thisnotpay "
+            "from %1 pt left join (select Partner as P, sum(Owed - Paid) as before from DebtMonth "
+            "where Kind = ? and Months < substr(?, 1, 7) group by Partner) m on m.P = pt.Id "
+            "left join (select %1 as P, "
             "sum(iif(Dates < ?, TotalSum - PaySum, 0)) as before, "
             "sum(iif(Dates < ?, 0, TotalSum)) as TotalSum, "
             "sum(iif(Dates < ?, 0, PaySum)) as PaySum "
-            "from %2 where Dates <= ? group by %1) b on b.P = pt.Id")
+            "from %2 where Dates >= date(?, 'start of month') and Dates <= ? group by %1) b "
+            "on b.P = pt.Id")
             .arg(side.partner, side.debts);
-    QVariantList values = {d1, d1, d1, d2};
+    QVariantList values = {side.partner.left(1), d1, d1, d1, d1, d1, d2};
     if (!partners.isEmpty()) {
         sql += QStringLiteral(" where ") + partners.sql();
         values << partners.values();

@@ -8,7 +8,6 @@
 #include "masterdata/FrmFindPartner.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/DialogRunner.h"
-#include "reports/FrmAccountReports.h"
 #include "reports/FrmQryBill.h"
 #include "reports/FrmTradeCond.h"
 
@@ -366,7 +365,7 @@ QHash<QString, std::function<void()>> TradeReportActions(QWidget* owner, ChildSh
     setChildShower(std::move(show));
     using Out = TFrmOutCondDlt;
     using In = TFrmInCondDlt;
-    QHash<QString, std::function<void()>> actions = {
+    return {
         {QStringLiteral("N48"), modal<TFrmQryBill>(owner)},
         {QStringLiteral("N49"), modal<TFrmQryFundBill>(owner)},
         {QStringLiteral("NOutGoodsList"), ranking<TFrmOutGoodsList>(owner)},
@@ -388,8 +387,6 @@ QHash<QString, std::function<void()>> TradeReportActions(QWidget* owner, ChildSh
         {QStringLiteral("NQryInOperationer"), mdiReport<In, TFrmINOperationer>(owner)},
         {QStringLiteral("NQryInBack"), mdiReport<In, TFrmINBack>(owner)},
     };
-    actions.insert(AccountReportActions(owner));
-    return actions;
 }
 
 }  // namespace reports

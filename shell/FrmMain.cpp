@@ -18,6 +18,7 @@
 #include "platform/text/IniFile.h"
 #include "platform/ui/DialogRunner.h"
 #include "platform/ui/MessageService.h"
+#include "reports/FrmAccountReports.h"
 #include "reports/FrmBankDlt.h"
 #include "reports/FrmStock.h"
 #include "reports/FrmStockAlert.h"
@@ -241,11 +242,12 @@ void TFrmMain::buildMenus() {
              billItem("其他支出", "NFundOtherOut"), billItem("银行存取款", "NFundBank")});
 
     // The sales and purchase reports take their actions from the reports by item name.
-    const auto trade = reports::TradeReportActions(
+    auto trade = reports::TradeReportActions(
         this, [main = QPointer<TFrmMain>(this)](const QMetaObject& cls,
                                                 const std::function<QWidget*()>& make) {
             return main ? main->ShowChildForm(cls, make) : nullptr;
         });
+    trade.insert(reports::AccountReportActions(this));
     const auto withTrade = [&trade](QList<MenuItem> items) {
         for (MenuItem& m : items)
             if (!m.action)

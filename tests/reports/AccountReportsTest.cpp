@@ -101,6 +101,9 @@ TEST_F(AccountReportsTest, SummaryOfAPeriodSplitsBeforeAndIn) {
     // Only an opening debt: the same at both ends.
     EXPECT_EQ(rows.value(QStringLiteral("C4")), (QList<double>{80, 0, 0, 80}));
     EXPECT_FALSE(rows.contains(QStringLiteral("C3")));
+    // From a day within a month: the month's rows before it count as before.
+    const auto mid = summaryRows(reports::receivables(), QDate(2026, 1, 7), QDate(2026, 1, 20));
+    EXPECT_EQ(mid.value(QStringLiteral("C1")), (QList<double>{550, -70, 220, 260}));
     // December alone.
     const auto dec = summaryRows(reports::receivables(), QDate(2025, 12, 1), QDate(2025, 12, 31));
     EXPECT_EQ(dec.value(QStringLiteral("C1")), (QList<double>{500, 300, 200, 600}));
@@ -262,6 +265,43 @@ TEST_F(AccountReportsTest, JournalConditionsBindEveryValue) {
                                        QStringLiteral("qz260105001")));
     EXPECT_FALSE(reports::OpensByPrefix({QStringLiteral("QS"), QStringLiteral("QZ")},
                                         QStringLiteral("FY260105001")));
+}
+
+// The month totals the summaries read agree with the debt rows after every kind of write, in
+// any order of a bill's master and lines.
+TEST_F(AccountReportsTest, MonthTotalsFollowEveryWriteOfTheBills) {
+    const auto disagreeing = [] {
+        QSqlQuery q = conn().exec(QStringLiteral(
+            "select k, p, mo, sum(o), sum(pd) from ("
+            "select 'C' as k, Client as p, substr(Dates, 1, 7) as mo, TotalSum as o, PaySum as pd "
+            "from QueryGetAcct union all "
+            "select 'S', Supplier, substr(Dates, 1, 7), TotalSum, PaySum from QueryPayAcct "
+            "union all select Kind, Partner, Months, -Owed, -Paid from DebtMonth) "
+            "group by k, p, mo having abs(sum(o)) > 0.00001 or abs(sum(pd)) > 0.00001"));
+        QStringList off;
+        while (q.next())
+            off << q.value(0).toString() + u' ' + q.value(1).toString() + u' ' +
+                       q.value(2).toString();
+        return off;
+    };
+    EXPECT_EQ(disagreeing(), QStringList());
+    conn().execScript(QStringLiteral(
+        "delete from DetailGsO where BillNo = 'XS251215001';"
+        "delete from GoodsOut where BillNo = 'XS251215001';"
+        "delete from GoodsOut where BillNo = 'XS260112001';"
+        "delete from DetailGsO where BillNo = 'XS260112001';"
+        "update DetailGsO set Sums = 130 where BillNo = 'XS260105001';"
+        "update GoodsOut set Dates = '2026-02-03', Client = 'C2', DecSum = 5 "
+        "where BillNo = 'XS260105001';"
+        "update GoodsGet set PayType = '预收转应收' where PayType = '预收款';"
+        "update GoodsOutT set TotalSum = 45, Dates = '2025-12-31' where BillNo = 'XT260110001';"
+        "insert into DetailGsIn (BillNo, GoodsId, Sums) values ('JH260103001', 'G2', 60);"
+        "insert into DetailGsIn (BillNo, GoodsId, Sums) values ('JH260201001', 'G2', 70);"
+        "insert into GoodsIn (BillNo, Dates, Supplier, DecSum) values "
+        "('JH260201001', '2026-02-01', 'S2', 3);"
+        "update GoodsPay set Dates = '2026-03-01' where PayType = '应付款';"
+        "delete from GoodsInT;"));
+    EXPECT_EQ(disagreeing(), QStringList());
 }
 
 // Every account: its balance = the day book's closing = its last running balance.

@@ -110,7 +110,7 @@ TEST_F(AccountWindowsTest, ReceivablesSummaryOpensTheStatementWhichOpensItsBills
     EXPECT_DOUBLE_EQ(lines.valueAt(7, QStringLiteral("Balance")).toDouble(), 260);
     EXPECT_EQ(footer(statement->DBGridEh1, QStringLiteral("GetSum")), QStringLiteral("100.00"));
     EXPECT_EQ(statement->PeriodCaption, QStringLiteral("日期: 从2026-01-01 到 2026-01-20"));
-    statement->resize(820, 360);
+    statement->resize(820, 430);
     SaveShot(statement, QStringLiteral("client-statement"));
 
     // Sales, returns and receipts open; the refund a return made and the end rows do not.

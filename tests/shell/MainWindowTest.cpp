@@ -761,3 +761,26 @@ TEST_F(MainWindowTest, FirstDayWalkthrough) {
 }  // namespace
 
 #include "MainWindowTest.moc"
+
+namespace {
+
+TEST_F(MainWindowTest, DebtAndCashReportsOpenAsChildrenAfterTheirRight) {
+    scriptLogin(dialogs, QStringLiteral("Admin"), {}, QDate(2026, 3, 10));
+    ASSERT_TRUE(main->InitForm());
+    main->show();
+    EXPECT_TRUE(main->Click(QStringLiteral("NQryGetTotal")));
+    auto* summary = main->MdiArea->activeSubWindow()->widget();
+    EXPECT_EQ(summary->objectName(), QStringLiteral("FrmGet"));
+    EXPECT_EQ(child<QLabel>(summary, "LbCaption")->text(),
+              QStringLiteral("日期: 从2026-03-01 到 2026-03-10"));
+    EXPECT_TRUE(main->Click(QStringLiteral("N39")));
+    EXPECT_EQ(main->MdiArea->activeSubWindow()->widget()->objectName(),
+              QStringLiteral("FrmOtherAccount"));
+    denyRight(QStringLiteral("Admin"), QStringLiteral("FrmGetNot"), QStringLiteral("RBrow"));
+    const int open = main->MdiArea->subWindowList().size();
+    EXPECT_TRUE(main->Click(QStringLiteral("N5")));
+    EXPECT_EQ(messages.lastText(), QStringLiteral("对不起,你没有查询权限!"));
+    EXPECT_EQ(main->MdiArea->subWindowList().size(), open);
+}
+
+}  // namespace
