@@ -1,6 +1,10 @@
 #pragma once
 
+#include "base/DataModules.h"
+
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <algorithm>
 #include <ctime>
 #include <functional>
@@ -31,6 +35,22 @@ inline Cost bestOf(const std::function<int()>& f, int runs) {
         best.cpu = std::min(best.cpu, threadCpuMs() - cpu);
     }
     return best;
+}
+
+// Copies the template databases beside the program into dir and opens them as the running
+// account set, with synchronous writes off (the benchmarks make their own rows).
+inline void openTemplateCopy(const QString& dir) {
+    const QString from = QCoreApplication::applicationDirPath();
+    for (const char* f : {"GoodsManage.mdb", "SysData.mdb"}) {
+        const QString to = dir + u'/' + QString::fromLatin1(f);
+        if (!QFile::copy(from + u'/' + QString::fromLatin1(f), to))
+            qFatal("cannot copy the template %s", f);
+        QFile(to).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    }
+    QString err;
+    if (!DMData().Reopen(dir, &err) || !DMSystem().Reopen(dir, &err))
+        qFatal("cannot open %s: %s", qPrintable(dir), qPrintable(err));
+    DMData().Conn().exec(QStringLiteral("pragma synchronous=OFF"));
 }
 
 }  // namespace bench

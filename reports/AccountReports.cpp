@@ -7,6 +7,7 @@
 #include "platform/db/Transaction.h"
 #include "platform/text/DateText.h"
 #include "platform/text/Round.h"
+#include "reports/BankDayBook.h"
 #include "stock/QMExportStock.h"
 
 #include <QSqlQuery>
@@ -124,14 +125,7 @@ PartnerStatement::PartnerStatement(const DebtSide& side, const db::Connection& c
     : m_side(side), m_conn(conn), m_rows(rows) {}
 
 void PartnerStatement::setupFields(data::DataSet& rows) {
-    rows.close();
-    rows.setFields({data::Field(QStringLiteral("Dates")), data::Field(QStringLiteral("OriginalNo")),
-                    data::Field(QStringLiteral("Brief")),
-                    data::Field(QStringLiteral("GetSum"), {}, QMetaType::Double),
-                    data::Field(QStringLiteral("PaySum"), {}, QMetaType::Double),
-                    data::Field(QStringLiteral("Balance"), {}, QMetaType::Double),
-                    data::Field(QStringLiteral("FundBillNo"))});
-    rows.open();
+    SetupRunningFields(rows);
 }
 
 void PartnerStatement::Fill(const QString& partner, const QDate& from, const QDate& to) {
@@ -149,30 +143,8 @@ void PartnerStatement::Fill(const QString& partner, const QDate& from, const QDa
                        "where %2 = ? and Dates >= ? and Dates <= ? order by Dates, Brief")
             .arg(m_side.moves, m_side.partner),
         {partner, text::dateText(from), text::dateText(to)});
-    QList<QVariantList> moves;
-    while (q.next())
-        moves.append({q.value(0), q.value(1), q.value(2), q.value(3), q.value(4), q.value(5)});
-
-    m_rows.disableControls();
-    m_rows.clearRows();
-    const auto add = [this](const QVariantList& v, double balance) {
-        static const char* names[] = {"Dates",  "OriginalNo", "Brief",
-                                      "GetSum", "PaySum",     "FundBillNo"};
-        m_rows.append();
-        for (int i = 0; i < v.size(); ++i)
-            m_rows.setValue(QString::fromLatin1(names[i]), v[i]);
-        m_rows.setValue(QStringLiteral("Balance"), balance);
-        m_rows.post();
-    };
-    add({text::dateText(from)}, opening);
-    double balance = opening;
-    for (const QVariantList& m : moves) {
-        balance = R(balance + m[3].toDouble() - m[4].toDouble(), 4);
-        add(m, balance);
-    }
-    add({text::dateText(to)}, closing);
-    m_rows.enableControls();
-    m_rows.first();
+    FillRunningRows(m_rows, text::dateText(from), opening, ReadMovements(q), text::dateText(to),
+                    closing);
 }
 
 bool PartnerStatement::OpensBill(const QString& fundBillNo, const QString& brief) const {

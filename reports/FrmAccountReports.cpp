@@ -15,6 +15,7 @@
 #include "platform/ui/DialogRunner.h"
 #include "reports/FrmBankDlt.h"
 #include "reports/FrmTradeCond.h"
+#include "reports/ReportOpeners.h"
 #include "reports/ReportPickers.h"
 #include "reports/ReportWindows.h"
 
@@ -784,14 +785,8 @@ namespace {
 
 template <class Dialog, class Report>
 std::function<void()> conditionReport(QWidget* owner) {
-    return [owner] {
-        Dialog dialog(owner);
-        if (ui::DialogRunner::instance().exec(&dialog) != QDialog::Accepted)
-            return;
-        ShowReport<Report>()->Open(
-            dialog.WhereClause,
-            TMDIBaseQuery::PeriodText(dialog.DateFrom->date(), dialog.DateTo->date()));
-    };
+    return
+        [owner] { OpenDialogReport<Dialog, Report>(owner, [] { return ShowReport<Report>(); }); };
 }
 
 template <class Dialog, class Report>
