@@ -214,8 +214,19 @@ TFrmDebtReport::TFrmDebtReport(const QString& moduleCode, const reports::DebtSid
     connect(BtClear, &QPushButton::clicked, this, [this] { BtClearClick(); });
     connect(SpeedButton1, &QPushButton::clicked, this, &TFrmDebtReport::SpeedButton1Click);
     connect(EditPartner, &QLineEdit::textEdited, this, [this] { EditPartner->setToolTip({}); });
+    EditPartner->installEventFilter(this);
     ResetPeriod();
     resize(900, 480);
+}
+
+bool TFrmDebtReport::eventFilter(QObject* o, QEvent* e) {
+    // Esc in the partner edit closes the window.
+    if (o == EditPartner && e->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
+        reject();
+        return true;
+    }
+    return TMDIBaseQuery::eventFilter(o, e);
 }
 
 void TFrmDebtReport::ResetPeriod() {
@@ -321,8 +332,6 @@ TFrmDebtSummary::TFrmDebtSummary(const QString& moduleCode, const reports::DebtS
     BtLook = AddLookButton(QStringLiteral("查看明细"), [this] { BtLookClick(); });
     if (isClient(side))
         DBGridEh1->setToolTip(QStringLiteral("双击查看明细"));
-    connect(EditPartner, &QLineEdit::returnPressed, this, &TMDIBaseQuery::Find);
-    EditPartner->installEventFilter(this);
 }
 
 TFrmGet::TFrmGet(QWidget* parent)

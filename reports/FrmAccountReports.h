@@ -83,6 +83,7 @@ public:
 
 protected:
     void InitReport() override;
+    bool eventFilter(QObject* o, QEvent* e) override;
     void ResetPeriod();
     // The partner's code: the picked one, else the text typed.
     QString PartnerCode() const;

@@ -163,6 +163,9 @@ TEST_F(AccountWindowsTest, PayablesSummaryAndStatement) {
     QTest::mouseDClick(statement->DBGridEh1->viewport(), Qt::LeftButton);
     statement->BtLookClick();
     EXPECT_TRUE(opened.contains(QStringLiteral("JT260113001")));
+    // Esc in the partner edit closes the summary.
+    QTest::keyClick(summary->EditPartner, Qt::Key_Escape);
+    EXPECT_FALSE(summary->isVisible());
 }
 
 TEST_F(AccountWindowsTest, OpenBillsByRadioPartnerAndCategory) {
