@@ -94,6 +94,9 @@ db::Condition OpenBillsPartner(const DebtSide& side, const PickedValue& partner,
 db::Condition OpenBillsStatement(const DebtSide& side, const QDate& from, const QDate& to,
                                  OpenBillsFilter filter, const db::Condition& partner) {
     db::Condition c = period(QStringLiteral("Dates"), from, to);
+    // A bill falls due on or after its date: the bills of the period were all written by its
+    // last day, which the bill-date index finds.
+    c.andWith(db::Condition(QStringLiteral("BillDate <= ?"), {text::dateText(to)}));
     c.andWith(db::Condition(QStringLiteral("TotalSum <> 0")));
     // What is still owed, at the four decimals of the books.
     if (filter == OpenBillsFilter::Owed)

@@ -389,7 +389,7 @@ TEST_F(AccountReportsTest, BalanceAdjustmentWritesThreeRowsInOneTransaction) {
     EXPECT_EQ(count(QStringLiteral("DltAccount")), 2);
 }
 
-TEST_F(AccountReportsTest, SummaryReadsTheDebtRowsThroughTheDateIndexes) {
+TEST_F(AccountReportsTest, SummaryAndOpenBillsReadThroughTheDateIndexes) {
     for (const reports::DebtSide* side : {&reports::receivables(), &reports::payables()}) {
         const db::Condition head =
             reports::DebtSummaryStatement(*side, QDate(2026, 1, 1), QDate(2026, 1, 20), {});
@@ -399,6 +399,13 @@ TEST_F(AccountReportsTest, SummaryReadsTheDebtRowsThroughTheDateIndexes) {
             sql.replace(sql.indexOf(u'?'), 1, u'\'' + v.toString() + u'\'');
         const QStringList scans = FullScansOfBigTables(conn(), sql);
         EXPECT_EQ(scans, QStringList()) << scans.join(u'\n').toStdString();
+        // The open bills of a period through the bill-date index.
+        const db::Condition open = reports::OpenBillsStatement(
+            *side, QDate(2026, 1, 1), QDate(2026, 1, 20), OpenBillsFilter::Owed, {});
+        QString openSql = open.sql();
+        for (const QVariant& v : open.values())
+            openSql.replace(openSql.indexOf(u'?'), 1, u'\'' + v.toString() + u'\'');
+        EXPECT_EQ(FullScansOfBigTables(conn(), openSql), QStringList());
     }
 }
 
