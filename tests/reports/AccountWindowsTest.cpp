@@ -191,6 +191,7 @@ TEST_F(AccountWindowsTest, OpenBillsByRadioPartnerAndCategory) {
     typeText(w->EditPartner, QStringLiteral("利民商店"));
     QTest::mouseClick(w->BitBtn1, Qt::LeftButton);
     ASSERT_EQ(rows.recordCount(), 2);
+    SaveShot(w, QStringLiteral("open-bills"));
     QTest::mouseClick(w->Radio3, Qt::LeftButton);
     ASSERT_EQ(rows.recordCount(), 1);
     EXPECT_DOUBLE_EQ(rows.number(QStringLiteral("NotPaySum")), 0);
@@ -383,6 +384,7 @@ TEST_F(AccountWindowsTest, BalancesOpenTheDayBookAndAdjustABalance) {
                                            "'余额调整'")),
                      30);
     EXPECT_EQ(footer(w->DBGridEh1, QStringLiteral("BalanceSum")), QStringLiteral("6300.00"));
+    SaveShot(w, QStringLiteral("account-balances"));
 
     // In a closed month: refused, nothing written.
     conn().exec(QStringLiteral("insert into Monstat (Years, Months) values (2026, 1)"));
