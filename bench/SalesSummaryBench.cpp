@@ -1,6 +1,7 @@
 // The sales summary by goods of one month against one scan of that month's sales lines, on an
 // account set with 100 thousand sales lines in that month and as many in the other months. The
 // ratio that matters is printed at the end of the run: summary / scan, both measured here.
+#include "BestOf.h"
 #include "base/DataModules.h"
 #include "platform/db/Connection.h"
 #include "reports/ReportCondition.h"
@@ -9,13 +10,10 @@
 #include <benchmark/benchmark.h>
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <cstdio>
-#include <ctime>
 
 namespace {
 
@@ -34,19 +32,8 @@ QTemporaryDir& setDir() {
 
 // Sales bills of June (kMonthLines lines) and of the other months of 2025 (as many again).
 void makeSet() {
-    const QString from = QCoreApplication::applicationDirPath();
-    const QString dir = setDir().path();
-    for (const char* f : {"GoodsManage.mdb", "SysData.mdb"}) {
-        const QString to = dir + u'/' + QString::fromLatin1(f);
-        if (!QFile::copy(from + u'/' + QString::fromLatin1(f), to))
-            qFatal("cannot copy the template %s", f);
-        QFile(to).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    }
-    QString err;
-    if (!DMData().Reopen(dir, &err) || !DMSystem().Reopen(dir, &err))
-        qFatal("cannot open %s: %s", qPrintable(dir), qPrintable(err));
+    bench::openTemplateCopy(setDir().path());
     db::Connection& conn = DMData().Conn();
-    conn.exec(QStringLiteral("pragma synchronous=OFF"));
     // Made by the database itself: June's bills first, then the other months'.
     conn.execScript(
         QStringLiteral(
@@ -123,32 +110,6 @@ void BM_SalesSummaryByGoods(benchmark::State& state) {
 BENCHMARK(BM_ScanMonthOfSalesLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SalesSummaryByGoods)->Unit(benchmark::kMillisecond);
 
-// Wall and CPU time of this thread (SQLite works in it), best of the runs, in ms: the machine
-// may be shared, and the CPU time is what the statement itself costs.
-struct Cost {
-    double wall = 1e300;
-    double cpu = 1e300;
-};
-
-double threadCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
-Cost bestOf(int (*f)(), int runs) {
-    Cost best;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        const double cpu = threadCpuMs();
-        t.start();
-        f();
-        best.wall = std::min(best.wall, static_cast<double>(t.nsecsElapsed()) / 1e6);
-        best.cpu = std::min(best.cpu, threadCpuMs() - cpu);
-    }
-    return best;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -157,8 +118,8 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    const Cost scan = bestOf(scanMonth, 7);
-    const Cost summary = bestOf(summaryByGoods, 7);
+    const bench::Cost scan = bench::bestOf(scanMonth, 7);
+    const bench::Cost summary = bench::bestOf(summaryByGoods, 7);
     std::printf(
         "%d lines: month scan %.1f ms (cpu %.1f), summary by goods %.1f ms (cpu %.1f); "
         "ratio wall %.2f, cpu %.2f\n",

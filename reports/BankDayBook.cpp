@@ -10,7 +10,7 @@ namespace reports {
 BankDayBook::BankDayBook(const db::Connection& conn, data::DataSet& rows)
     : m_conn(conn), m_rows(rows) {}
 
-void BankDayBook::setupFields(data::DataSet& rows) {
+void SetupRunningFields(data::DataSet& rows) {
     rows.close();
     rows.setFields({data::Field(QStringLiteral("Dates")), data::Field(QStringLiteral("OriginalNo")),
                     data::Field(QStringLiteral("Brief")),
@@ -19,6 +19,41 @@ void BankDayBook::setupFields(data::DataSet& rows) {
                     data::Field(QStringLiteral("Balance"), {}, QMetaType::Double),
                     data::Field(QStringLiteral("FundBillNo"))});
     rows.open();
+}
+
+QList<QVariantList> ReadMovements(QSqlQuery& q) {
+    QList<QVariantList> moves;
+    while (q.next())
+        moves.append({q.value(0), q.value(1), q.value(2), q.value(3), q.value(4), q.value(5)});
+    return moves;
+}
+
+void FillRunningRows(data::DataSet& rows, const QString& first, double opening,
+                     const QList<QVariantList>& moves, const QString& last, double closing) {
+    rows.disableControls();
+    rows.clearRows();
+    const auto add = [&rows](const QVariantList& v, double balance) {
+        static const char* names[] = {"Dates",  "OriginalNo", "Brief",
+                                      "GetSum", "PaySum",     "FundBillNo"};
+        rows.append();
+        for (int i = 0; i < v.size(); ++i)
+            rows.setValue(QString::fromLatin1(names[i]), v[i]);
+        rows.setValue(QStringLiteral("Balance"), balance);
+        rows.post();
+    };
+    add({first}, opening);
+    double balance = opening;
+    for (const QVariantList& m : moves) {
+        balance = R(balance + m[3].toDouble() - m[4].toDouble(), 4);
+        add(m, balance);
+    }
+    add({last}, closing);
+    rows.enableControls();
+    rows.first();
+}
+
+void BankDayBook::setupFields(data::DataSet& rows) {
+    SetupRunningFields(rows);
 }
 
 void BankDayBook::Fill(const QString& account, const QDate& from, const QDate& to) {
@@ -39,30 +74,7 @@ void BankDayBook::Fill(const QString& account, const QDate& from, const QDate& t
                        "FundGetPayDlt where AccountNo = ? and Dates >= ? and Dates <= ? "
                        "order by Dates, Id"),
         {account, d1, d2});
-    QList<QVariantList> moves;
-    while (q.next())
-        moves.append({q.value(0), q.value(1), q.value(2), q.value(3), q.value(4), q.value(5)});
-
-    m_rows.disableControls();
-    m_rows.clearRows();
-    const auto add = [this](const QVariantList& v, double balance) {
-        m_rows.append();
-        static const char* names[] = {"Dates",  "OriginalNo", "Brief",
-                                      "GetSum", "PaySum",     "FundBillNo"};
-        for (int i = 0; i < v.size(); ++i)
-            m_rows.setValue(QString::fromLatin1(names[i]), v[i]);
-        m_rows.setValue(QStringLiteral("Balance"), balance);
-        m_rows.post();
-    };
-    add({d1}, firstSum);
-    double balance = firstSum;
-    for (const QVariantList& m : moves) {
-        balance = R(balance + m[3].toDouble() - m[4].toDouble(), 4);
-        add(m, balance);
-    }
-    add({d2}, lastSum);
-    m_rows.enableControls();
-    m_rows.first();
+    FillRunningRows(m_rows, d1, firstSum, ReadMovements(q), d2, lastSum);
 }
 
 bool BankDayBook::OpensBill(const QString& fundBillNo, const QString& brief) {

@@ -6,7 +6,18 @@
 #include <QDate>
 #include <QString>
 
+class QSqlQuery;
+
 namespace reports {
+
+// The rows of a day book or a partner's statement: an opening row (the first day and the
+// balance before it), the movements (Dates, OriginalNo, Brief, GetSum, PaySum, FundBillNo, as
+// the query reads them) each with the running balance, and a closing row (the last day and the
+// closing balance). The balance runs at four decimals.
+void SetupRunningFields(data::DataSet& rows);
+QList<QVariantList> ReadMovements(QSqlQuery& q);
+void FillRunningRows(data::DataSet& rows, const QString& first, double opening,
+                     const QList<QVariantList>& moves, const QString& last, double closing);
 
 // The cash and bank day book of one account over a period, in the window's own rows: an
 // opening row with the balance before the first day, every journal row of the period by date

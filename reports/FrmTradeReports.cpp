@@ -10,6 +10,7 @@
 #include "platform/ui/DialogRunner.h"
 #include "reports/FrmQryBill.h"
 #include "reports/FrmTradeCond.h"
+#include "reports/ReportOpeners.h"
 
 #include <QAction>
 #include <QApplication>
@@ -329,14 +330,7 @@ namespace {
 
 template <class Dialog, class Report>
 std::function<void()> mdiReport(QWidget* owner) {
-    return [owner] {
-        Dialog dialog(owner);
-        if (ui::DialogRunner::instance().exec(&dialog) != QDialog::Accepted)
-            return;
-        showChild<Report>()->Open(
-            dialog.WhereClause,
-            TMDIBaseQuery::PeriodText(dialog.DateFrom->date(), dialog.DateTo->date()));
-    };
+    return [owner] { OpenDialogReport<Dialog, Report>(owner, [] { return showChild<Report>(); }); };
 }
 
 template <class T>

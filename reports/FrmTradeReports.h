@@ -43,6 +43,8 @@ protected:
     void DeclareNumber(const QString& field, int decimals);
     // A total row's lines: the line report opened or brought up with the narrowed condition.
     void OpenLines(TFrmTradeReport* lines, const QString& key);
+    // Reports whose 查询 runs other SQL than the menu's opening.
+    void SetSql(const reports::SqlAround& sql) { m_sql = sql; }
     Side m_side;
 
 private:

@@ -23,4 +23,15 @@ bool OpenConditionReport(QWidget* owner, const std::function<Report*()>& show,
     return true;
 }
 
+// The same for reports that take the condition and its period caption through their Open.
+template <class Dialog, class Report>
+bool OpenDialogReport(QWidget* owner, const std::function<Report*()>& show) {
+    Dialog dialog(owner);
+    if (ui::DialogRunner::instance().exec(&dialog) != QDialog::Accepted)
+        return false;
+    show()->Open(dialog.WhereClause,
+                 TMDIBaseQuery::PeriodText(dialog.DateFrom->date(), dialog.DateTo->date()));
+    return true;
+}
+
 }  // namespace reports

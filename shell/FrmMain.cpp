@@ -18,6 +18,7 @@
 #include "platform/text/IniFile.h"
 #include "platform/ui/DialogRunner.h"
 #include "platform/ui/MessageService.h"
+#include "reports/FrmAccountReports.h"
 #include "reports/FrmBankDlt.h"
 #include "reports/FrmStock.h"
 #include "reports/FrmStockAlert.h"
@@ -241,11 +242,12 @@ void TFrmMain::buildMenus() {
              billItem("其他支出", "NFundOtherOut"), billItem("银行存取款", "NFundBank")});
 
     // The sales and purchase reports take their actions from the reports by item name.
-    const auto trade = reports::TradeReportActions(
+    auto trade = reports::TradeReportActions(
         this, [main = QPointer<TFrmMain>(this)](const QMetaObject& cls,
                                                 const std::function<QWidget*()>& make) {
             return main ? main->ShowChildForm(cls, make) : nullptr;
         });
+    trade.insert(reports::AccountReportActions(this));
     const auto withTrade = [&trade](QList<MenuItem> items) {
         for (MenuItem& m : items)
             if (!m.action)
@@ -304,22 +306,23 @@ void TFrmMain::buildMenus() {
              "盘点盈亏查询", "N36", [this] { reports::OpenCheckGoods(this); }, "FrmcheckGoods",
              "RBrow")});
     addMenu(books, QStringLiteral("现金银行"),
-            {item("现金银行日记帐", "NOtherBank", child<TFrmBankDlt>(this), "frmBankDlt", "RBrow"),
-             report("现金银行余额", "N39", "FrmOtherAccount")});
+            withTrade({item("现金银行日记帐", "NOtherBank", child<TFrmBankDlt>(this), "frmBankDlt",
+                            "RBrow"),
+                       report("现金银行余额", "N39", "FrmOtherAccount")}));
     addMenu(books, QStringLiteral("应收帐"),
-            {report("客户应收款汇总", "NQryGetTotal", "FrmGet"),
-             report("客户应收款(对单)", "N5", "FrmGetNot")});
+            withTrade({report("客户应收款汇总", "NQryGetTotal", "FrmGet"),
+                       report("客户应收款(对单)", "N5", "FrmGetNot")}));
     addMenu(books, QStringLiteral("应付帐"),
-            {report("供应商应付款汇总", "NQryPayTotal", "FrmPay"),
-             report("供应商应付款(对单)", "N32", "FrmPayNot")});
+            withTrade({report("供应商应付款汇总", "NQryPayTotal", "FrmPay"),
+                       report("供应商应付款(对单)", "N32", "FrmPayNot")}));
     addMenu(books, QStringLiteral("流水帐"),
-            {report("客户流水账", "N20", "FrmClientAcct"),
-             report("供应商流水帐", "N21", "FrmSupplierAcct"),
-             report("销售收款明细", "NQryGetDlt", "FrmGetDlt"),
-             report("进货付款明细", "NQryPayDlt", "FrmPayDlt"),
-             report("费用日记帐", "NOtherFare", "FrmFareDlt"),
-             report("其他收支帐", "NOtherInCome", "FrmInComeDlt"),
-             report("银行存取款", "NOtherBankDlt", "FrmOtherBankDlt")});
+            withTrade({report("客户流水账", "N20", "FrmClientAcct"),
+                       report("供应商流水帐", "N21", "FrmSupplierAcct"),
+                       report("销售收款明细", "NQryGetDlt", "FrmGetDlt"),
+                       report("进货付款明细", "NQryPayDlt", "FrmPayDlt"),
+                       report("费用日记帐", "NOtherFare", "FrmFareDlt"),
+                       report("其他收支帐", "NOtherInCome", "FrmInComeDlt"),
+                       report("银行存取款", "NOtherBankDlt", "FrmOtherBankDlt")}));
     addMenu(books, QStringLiteral("统计报表"),
             {report("经营状况分析(时间段)", "N57", "FrmMonGainstat1"),
              report("月经营状况分析", "N50", "FrmMonGainstat"),

@@ -1337,3 +1337,216 @@ create index GoodsOutT_Client on GoodsOutT (Client);
 create index GoodsInT_Supplier on GoodsInT (Supplier);
 create index GoodsInOrder_Dates on GoodsInOrder (Dates);
 create index GoodsOutOrder_Dates on GoodsOutOrder (Dates);
+
+-- ---------------------------------------------------------------------------------------------
+-- What clients and suppliers owe per month (yyyy-MM): Owed the debt the month's bills made
+-- (sales or purchases less their discount, less returns), Paid what receipts or payments took
+-- off it, as QueryGetAcct and QueryPayAcct count them. Triggers on the bills keep it, whatever
+-- the order in which a bill's master and lines are written or deleted, so that the debt
+-- summaries read whole months here and only the rows of their own period.
+create table DebtMonth (
+    Kind    text(1) not null,
+    Partner text(15) collate nocase not null,
+    Months  text(7) not null,
+    Owed    real default 0,
+    Paid    real default 0
+);
+create unique index DebtMonth_Key on DebtMonth (Kind, Partner, Months);
+
+-- The debt of clients: a line counts once its bill is there, a bill brings the lines written
+-- before it.
+create trigger DetailGsO_DebtIns after insert on DetailGsO begin
+    insert into DebtMonth (Kind, Partner, Months, Owed, Paid)
+        select 'C', a.Client, coalesce(substr(a.Dates, 1, 7), ''), coalesce(new.Sums, 0), 0
+        from GoodsOut a where a.BillNo = new.BillNo and a.Client is not null
+        on conflict (Kind, Partner, Months) do update set
+            Owed = Owed + excluded.Owed, Paid = Paid + excluded.Paid;
+end;
+create trigger DetailGsO_DebtDel after delete on DetailGsO begin
+    insert into DebtMonth (Kind, Partner, Months, Owed, Paid)
+        select 'C', a.Client, coalesce(substr(a.Dates, 1, 7), ''), -coalesce(old.Sums, 0), 0
+        from GoodsOut a where a.BillNo = old.BillNo and a.Client is not null
+        on conflict (Kind, Partner, Months) do update set
+            Owed = Owed + excluded.Owed, Paid = Paid + excluded.Paid;
+end;
+create trigger DetailGsO_DebtUpd after update of Sums, BillNo on DetailGsO begin
+    insert into DebtMonth (Kind, Partner, Months, Owed, Paid)
+        select 'C', a.Client, coalesce(substr(a.Dates, 1, 7), ''), -coalesce(old.Sums, 0), 0
+        from GoodsOut a where a.BillNo = old.BillNo and a.Client is not null
+        on conflict (Kind, Partner, Months) do update set
+            Owed = Owed + excluded.Owed, Paid = Paid + excluded.Paid;
+    insert into DebtMonth (Kind, Partner, Months, Owed, Paid)
+        select 'C', a.Client, coalesce(substr(a.Dates, 1, 7), ''), coalesce(new.Sums, 0), 0
+        from GoodsOut a where a.BillNo = new.BillNo and a.Client is not null
+        on conflict (Kind, Partner, Months) do update set
+            Owed = Owed + excluded.Owed, Paid = Paid + excluded.Paid;
+end;
+create trigger GoodsOut_DebtIns after insert on GoodsOut begin
+    insert into DebtMonth (Kind, Partner, Months, Owed, Paid)
+        select 'C', new.Client, coalesce(substr(new.Dates, 1, 7), ''), coalesce((select sum(l.Sums) from DetailGsO l where l.BillNo = new.BillNo), 0) - coalesce(new.DecSum, 0), 0 where new.Client is not null
+        on conflict (Kind, Partner, Months) do update set
+            Owed = Owed + excluded.Owed, Paid = Paid + excluded.Paid;
+end;
+create trigger GoodsOut_DebtDel after delete on GoodsOut begin
+    insert into DebtMonth (Kind, Partner, Months, Owed, Paid)
+        select 'C', old.Client, coalesce(substr(old.Dates, 1, 7), ''), -(coalesce((select sum(l.Sums) from DetailGsO l where l.BillNo = old.BillNo), 0) - coalesce(old.DecSum, 0)), 0 where old.Client is not null
+        on conflict (Kind, Partner, Months) do update set
+            Owed = Owed + excluded.Owed, Paid = Paid + excluded.Paid;
+end;
+create trigger GoodsOut_DebtUpd after update of BillNo, Dates, Client, DecSum on GoodsOut begin
+    insert into DebtMonth (Kind, Partner, Months, Owed, Paid)
+        select 'C', old.Client, coalesce(substr(old.Dates, 1, 7), ''), -(coalesce((select sum(l.Sums) from DetailGsO l where l.BillNo = old.BillNo), 0) - coalesce(old.DecSum, 0)), 0 where old.Client is not null
+        on conflict (Kind, Partner, Months) do update set
+            Owed = Owed + excluded.Owed, Paid = Paid + excluded.Paid;
+    insert into DebtMonth (Kind, Partner, Months, Owed, Paid)
+        select 'C', new.Client, coalesce(substr(new.Dates, 1, 7), ''), coalesce((select sum(l.Sums) from DetailGsO l where l.BillNo = new.BillNo), 0) - coalesce(new.DecSum, 0), 0 where new.Client is not null
+        on conflict (Kind, Partner, Months) do update set
+            Owed = Owed + excluded.Owed, Paid = Paid + excluded.Paid;
+end;
+create trigger GoodsOutT_DebtIns after insert on GoodsOutT begin
+    insert into DebtMonth (Kind, Partner, Months, Owed, Paid)
+        select 'C', new.Client, coalesce(substr(new.Dates, 1, 7), ''), -coalesce(new.TotalSum, 0), 0 where new.Client is not null
+        on conflict (Kind, Partner, Months) do update set
+            Owed = Owed + excluded.Owed, Paid = Paid + excluded.Paid;
+end;
+create trigger GoodsOutT_DebtDel after delete on GoodsOutT begin
+    insert into DebtMonth (Kind, Partner, Months, Owed, Paid)
+        select 'C', old.Client, coalesce(substr(old.Dates, 1, 7), ''), coalesce(old.TotalSum, 0), 0 where old.Client is not null
+        on conflict (Kind, Partner, Months) do update set
+            Owed = Owed + excluded.Owed, Paid = Paid + excluded.Paid;
+end;
+create trigger GoodsOutT_DebtUpd after update of Dates, Client, TotalSum on GoodsOutT begin
+    insert into DebtMonth (Kind, Partner, Months, Owed, Paid)
+        select 'C', old.Client, coalesce(substr(old.Dates, 1, 7), ''), coalesce(old.TotalSum, 0), 0 where old.Client is not null
+        on conflict (Kind, Partner, Months) do update set
+            Owed = Owed + excluded.Owed, Paid = Paid + excluded.Paid;
+    insert into DebtMonth (Kind, Partner, Months, Owed, Paid)
+        select 'C', new.Client, coalesce(substr(new.Dates, 1, 7), ''), -coalesce(new.TotalSum, 0), 0 where new.Client is not null
+        on conflict (Kind, Partner, Months) do update set
+            Owed = Owed + excluded.Owed, Paid = Paid + excluded.Paid;
+end;
+create trigger GoodsGet_DebtIns after insert on GoodsGet begin
+    insert into DebtMonth (Kind, Partner, Months, Owed, Paid)
+        select 'C', new.Client, coalesce(substr(new.Dates, 1, 7), ''), 0, coalesce(new.PaySum, 0)
+        where new.Client is not null and coalesce(new.PayType, '') not in ('预收转应收', '退货冲应收')
+        on conflict (Kind, Partner, Months) do update set
+            Owed = Owed + excluded.Owed, Paid = Paid + excluded.Paid;
+end;
+create trigger GoodsGet_DebtDel after delete on GoodsGet begin
+    insert into DebtMonth (Kind, Partner, Months, Owed, Paid)
+        select 'C', old.Client, coalesce(substr(old.Dates, 1, 7), ''), 0, -coalesce(old.PaySum, 0)
+        where old.Client is not null and coalesce(old.PayType, '') not in ('预收转应收', '退货冲应收')
+        on conflict (Kind, Partner, Months) do update set
+            Owed = Owed + excluded.Owed, Paid = Paid + excluded.Paid;
+end;
+create trigger GoodsGet_DebtUpd after update of Dates, Client, PayType, PaySum on GoodsGet begin
+    insert into DebtMonth (Kind, Partner, Months, Owed, Paid)
+        select 'C', old.Client, coalesce(substr(old.Dates, 1, 7), ''), 0, -coalesce(old.PaySum, 0)
+        where old.Client is not null and coalesce(old.PayType, '') not in ('预收转应收', '退货冲应收')
+        on conflict (Kind, Partner, Months) do update set
+            Owed = Owed + excluded.Owed, Paid = Paid + excluded.Paid;
+    insert into DebtMonth (Kind, Partner, Months, Owed, Paid)
+        select 'C', new.Client, coalesce(substr(new.Dates, 1, 7), ''), 0, coalesce(new.PaySum, 0)
+        where new.Client is not null and coalesce(new.PayType, '') not in ('预收转应收', '退货冲应收')
+        on conflict (Kind, Partner, Months) do update set
+            Owed = Owed + excluded.Owed, Paid = Paid + excluded.Paid;
+end;
+
+-- The debt of suppliers: a line counts once its bill is there, a bill brings the lines written
+-- before it.
+create trigger DetailGsIn_DebtIns after insert on DetailGsIn begin
+    insert into DebtMonth (Kind, Partner, Months, Owed, Paid)
+        select 'S', a.Supplier, coalesce(substr(a.Dates, 1, 7), ''), coalesce(new.Sums, 0), 0
+        from GoodsIn a where a.BillNo = new.BillNo and a.Supplier is not null
+        on conflict (Kind, Partner, Months) do update set
+            Owed = Owed + excluded.Owed, Paid = Paid + excluded.Paid;
+end;
+create trigger DetailGsIn_DebtDel after delete on DetailGsIn begin
+    insert into DebtMonth (Kind, Partner, Months, Owed, Paid)
+        select 'S', a.Supplier, coalesce(substr(a.Dates, 1, 7), ''), -coalesce(old.Sums, 0), 0
+        from GoodsIn a where a.BillNo = old.BillNo and a.Supplier is not null
+        on conflict (Kind, Partner, Months) do update set
+            Owed = Owed + excluded.Owed, Paid = Paid + excluded.Paid;
+end;
+create trigger DetailGsIn_DebtUpd after update of Sums, BillNo on DetailGsIn begin
+    insert into DebtMonth (Kind, Partner, Months, Owed, Paid)
+        select 'S', a.Supplier, coalesce(substr(a.Dates, 1, 7), ''), -coalesce(old.Sums, 0), 0
+        from GoodsIn a where a.BillNo = old.BillNo and a.Supplier is not null
+        on conflict (Kind, Partner, Months) do update set
+            Owed = Owed + excluded.Owed, Paid = Paid + excluded.Paid;
+    insert into DebtMonth (Kind, Partner, Months, Owed, Paid)
+        select 'S', a.Supplier, coalesce(substr(a.Dates, 1, 7), ''), coalesce(new.Sums, 0), 0
+        from GoodsIn a where a.BillNo = new.BillNo and a.Supplier is not null
+        on conflict (Kind, Partner, Months) do update set
+            Owed = Owed + excluded.Owed, Paid = Paid + excluded.Paid;
+end;
+create trigger GoodsIn_DebtIns after insert on GoodsIn begin
+    insert into DebtMonth (Kind, Partner, Months, Owed, Paid)
+        select 'S', new.Supplier, coalesce(substr(new.Dates, 1, 7), ''), coalesce((select sum(l.Sums) from DetailGsIn l where l.BillNo = new.BillNo), 0) - coalesce(new.DecSum, 0), 0 where new.Supplier is not null
+        on conflict (Kind, Partner, Months) do update set
+            Owed = Owed + excluded.Owed, Paid = Paid + excluded.Paid;
+end;
+create trigger GoodsIn_DebtDel after delete on GoodsIn begin
+    insert into DebtMonth (Kind, Partner, Months, Owed, Paid)
+        select 'S', old.Supplier, coalesce(substr(old.Dates, 1, 7), ''), -(coalesce((select sum(l.Sums) from DetailGsIn l where l.BillNo = old.BillNo), 0) - coalesce(old.DecSum, 0)), 0 where old.Supplier is not null
+        on conflict (Kind, Partner, Months) do update set
+            Owed = Owed + excluded.Owed, Paid = Paid + excluded.Paid;
+end;
+create trigger GoodsIn_DebtUpd after update of BillNo, Dates, Supplier, DecSum on GoodsIn begin
+    insert into DebtMonth (Kind, Partner, Months, Owed, Paid)
+        select 'S', old.Supplier, coalesce(substr(old.Dates, 1, 7), ''), -(coalesce((select sum(l.Sums) from DetailGsIn l where l.BillNo = old.BillNo), 0) - coalesce(old.DecSum, 0)), 0 where old.Supplier is not null
+        on conflict (Kind, Partner, Months) do update set
+            Owed = Owed + excluded.Owed, Paid = Paid + excluded.Paid;
+    insert into DebtMonth (Kind, Partner, Months, Owed, Paid)
+        select 'S', new.Supplier, coalesce(substr(new.Dates, 1, 7), ''), coalesce((select sum(l.Sums) from DetailGsIn l where l.BillNo = new.BillNo), 0) - coalesce(new.DecSum, 0), 0 where new.Supplier is not null
+        on conflict (Kind, Partner, Months) do update set
+            Owed = Owed + excluded.Owed, Paid = Paid + excluded.Paid;
+end;
+create trigger GoodsInT_DebtIns after insert on GoodsInT begin
+    insert into DebtMonth (Kind, Partner, Months, Owed, Paid)
+        select 'S', new.Supplier, coalesce(substr(new.Dates, 1, 7), ''), -coalesce(new.TotalSum, 0), 0 where new.Supplier is not null
+        on conflict (Kind, Partner, Months) do update set
+            Owed = Owed + excluded.Owed, Paid = Paid + excluded.Paid;
+end;
+create trigger GoodsInT_DebtDel after delete on GoodsInT begin
+    insert into DebtMonth (Kind, Partner, Months, Owed, Paid)
+        select 'S', old.Supplier, coalesce(substr(old.Dates, 1, 7), ''), coalesce(old.TotalSum, 0), 0 where old.Supplier is not null
+        on conflict (Kind, Partner, Months) do update set
+            Owed = Owed + excluded.Owed, Paid = Paid + excluded.Paid;
+end;
+create trigger GoodsInT_DebtUpd after update of Dates, Supplier, TotalSum on GoodsInT begin
+    insert into DebtMonth (Kind, Partner, Months, Owed, Paid)
+        select 'S', old.Supplier, coalesce(substr(old.Dates, 1, 7), ''), coalesce(old.TotalSum, 0), 0 where old.Supplier is not null
+        on conflict (Kind, Partner, Months) do update set
+            Owed = Owed + excluded.Owed, Paid = Paid + excluded.Paid;
+    insert into DebtMonth (Kind, Partner, Months, Owed, Paid)
+        select 'S', new.Supplier, coalesce(substr(new.Dates, 1, 7), ''), -coalesce(new.TotalSum, 0), 0 where new.Supplier is not null
+        on conflict (Kind, Partner, Months) do update set
+            Owed = Owed + excluded.Owed, Paid = Paid + excluded.Paid;
+end;
+create trigger GoodsPay_DebtIns after insert on GoodsPay begin
+    insert into DebtMonth (Kind, Partner, Months, Owed, Paid)
+        select 'S', new.Supplier, coalesce(substr(new.Dates, 1, 7), ''), 0, coalesce(new.PaySum, 0)
+        where new.Supplier is not null and coalesce(new.PayType, '') not in ('预付转应付', '退货冲应付')
+        on conflict (Kind, Partner, Months) do update set
+            Owed = Owed + excluded.Owed, Paid = Paid + excluded.Paid;
+end;
+create trigger GoodsPay_DebtDel after delete on GoodsPay begin
+    insert into DebtMonth (Kind, Partner, Months, Owed, Paid)
+        select 'S', old.Supplier, coalesce(substr(old.Dates, 1, 7), ''), 0, -coalesce(old.PaySum, 0)
+        where old.Supplier is not null and coalesce(old.PayType, '') not in ('预付转应付', '退货冲应付')
+        on conflict (Kind, Partner, Months) do update set
+            Owed = Owed + excluded.Owed, Paid = Paid + excluded.Paid;
+end;
+create trigger GoodsPay_DebtUpd after update of Dates, Supplier, PayType, PaySum on GoodsPay begin
+    insert into DebtMonth (Kind, Partner, Months, Owed, Paid)
+        select 'S', old.Supplier, coalesce(substr(old.Dates, 1, 7), ''), 0, -coalesce(old.PaySum, 0)
+        where old.Supplier is not null and coalesce(old.PayType, '') not in ('预付转应付', '退货冲应付')
+        on conflict (Kind, Partner, Months) do update set
+            Owed = Owed + excluded.Owed, Paid = Paid + excluded.Paid;
+    insert into DebtMonth (Kind, Partner, Months, Owed, Paid)
+        select 'S', new.Supplier, coalesce(substr(new.Dates, 1, 7), ''), 0, coalesce(new.PaySum, 0)
+        where new.Supplier is not null and coalesce(new.PayType, '') not in ('预付转应付', '退货冲应付')
+        on conflict (Kind, Partner, Months) do update set
+            Owed = Owed + excluded.Owed, Paid = Paid + excluded.Paid;
+end;

@@ -202,65 +202,37 @@ TEST_F(MainWindowTest, CancelledLoginEndsTheProgramWithoutWriting) {
 }
 
 TEST_F(MainWindowTest, TheMenuHoldsEveryItem) {
-    const QStringList enabled = {QStringLiteral("NChangeAccount"),
-                                 QStringLiteral("NChangePassword"),
-                                 QStringLiteral("NOperatorRight"),
-                                 QStringLiteral("NPrint"),
-                                 QStringLiteral("NLog"),
-                                 QStringLiteral("N23"),
-                                 QStringLiteral("NBackup"),
-                                 QStringLiteral("NRestore"),
-                                 QStringLiteral("NExit"),
-                                 QStringLiteral("NGoodsSort"),
-                                 QStringLiteral("NClientSort"),
-                                 QStringLiteral("NSupplierSort"),
-                                 QStringLiteral("NGoodsSet"),
-                                 QStringLiteral("NClientSet"),
-                                 QStringLiteral("NSupplierSet"),
-                                 QStringLiteral("NDepartmentData"),
-                                 QStringLiteral("NOperationerSet"),
-                                 QStringLiteral("NStorageSet"),
-                                 QStringLiteral("NFareSet"),
-                                 QStringLiteral("NOtherTypeSet"),
-                                 QStringLiteral("N37"),
-                                 QStringLiteral("NAccountSet"),
-                                 QStringLiteral("Nin"),
-                                 QStringLiteral("NOut"),
-                                 QStringLiteral("N38"),
-                                 QStringLiteral("NQryStockDlt"),
-                                 QStringLiteral("NQryStockQuick"),
-                                 QStringLiteral("N34"),
-                                 QStringLiteral("N35"),
-                                 QStringLiteral("NQryStockTotal"),
-                                 QStringLiteral("NQryMoveGoods"),
-                                 QStringLiteral("NQryOtherOutGoods"),
-                                 QStringLiteral("NQryOtherInGoods"),
-                                 QStringLiteral("N36"),
-                                 QStringLiteral("NStockAlert"),
-                                 QStringLiteral("NOtherBank"),
-                                 QStringLiteral("N48"),
-                                 QStringLiteral("N49"),
-                                 QStringLiteral("NOutGoodsList"),
-                                 QStringLiteral("NOutClientList"),
-                                 QStringLiteral("NOutOperationerList"),
-                                 QStringLiteral("NQryOutClientDlt"),
-                                 QStringLiteral("NQryOutClient"),
-                                 QStringLiteral("NQryOutGoodsDlt"),
-                                 QStringLiteral("NQryOutGoods"),
-                                 QStringLiteral("N45"),
-                                 QStringLiteral("NQryOutGain"),
-                                 QStringLiteral("NOutClientGain"),
-                                 QStringLiteral("NQryOutBack"),
-                                 QStringLiteral("NQryInSupplierDlt"),
-                                 QStringLiteral("NQryInSupplier"),
-                                 QStringLiteral("NQryInGoodsDlt"),
-                                 QStringLiteral("NQryInGoods"),
-                                 QStringLiteral("NQryInOperationerDlt"),
-                                 QStringLiteral("NQryInOperationer"),
-                                 QStringLiteral("NQryInBack"),
-                                 QStringLiteral("N24"),
-                                 QStringLiteral("MenuItemContents"),
-                                 QStringLiteral("MenuItemAbout")};
+    const QStringList enabled = {
+        QStringLiteral("NChangeAccount"), QStringLiteral("NChangePassword"),
+        QStringLiteral("NOperatorRight"), QStringLiteral("NPrint"), QStringLiteral("NLog"),
+        QStringLiteral("N23"), QStringLiteral("NBackup"), QStringLiteral("NRestore"),
+        QStringLiteral("NExit"), QStringLiteral("NGoodsSort"), QStringLiteral("NClientSort"),
+        QStringLiteral("NSupplierSort"), QStringLiteral("NGoodsSet"), QStringLiteral("NClientSet"),
+        QStringLiteral("NSupplierSet"), QStringLiteral("NDepartmentData"),
+        QStringLiteral("NOperationerSet"), QStringLiteral("NStorageSet"),
+        QStringLiteral("NFareSet"), QStringLiteral("NOtherTypeSet"), QStringLiteral("N37"),
+        QStringLiteral("NAccountSet"), QStringLiteral("Nin"), QStringLiteral("NOut"),
+        QStringLiteral("N38"), QStringLiteral("NQryStockDlt"), QStringLiteral("NQryStockQuick"),
+        QStringLiteral("N34"), QStringLiteral("N35"), QStringLiteral("NQryStockTotal"),
+        QStringLiteral("NQryMoveGoods"), QStringLiteral("NQryOtherOutGoods"),
+        QStringLiteral("NQryOtherInGoods"), QStringLiteral("N36"), QStringLiteral("NStockAlert"),
+        QStringLiteral("NOtherBank"), QStringLiteral("N48"), QStringLiteral("N49"),
+        QStringLiteral("NOutGoodsList"), QStringLiteral("NOutClientList"),
+        QStringLiteral("NOutOperationerList"), QStringLiteral("NQryOutClientDlt"),
+        QStringLiteral("NQryOutClient"), QStringLiteral("NQryOutGoodsDlt"),
+        QStringLiteral("NQryOutGoods"), QStringLiteral("N45"), QStringLiteral("NQryOutGain"),
+        QStringLiteral("NOutClientGain"), QStringLiteral("NQryOutBack"),
+        QStringLiteral("NQryInSupplierDlt"), QStringLiteral("NQryInSupplier"),
+        QStringLiteral("NQryInGoodsDlt"), QStringLiteral("NQryInGoods"),
+        QStringLiteral("NQryInOperationerDlt"), QStringLiteral("NQryInOperationer"),
+        QStringLiteral("NQryInBack"), QStringLiteral("N24"), QStringLiteral("MenuItemContents"),
+        QStringLiteral("MenuItemAbout"),
+        // receivables, payables, cash and bank
+        QStringLiteral("N39"), QStringLiteral("NQryGetTotal"), QStringLiteral("N5"),
+        QStringLiteral("NQryPayTotal"), QStringLiteral("N32"), QStringLiteral("N20"),
+        QStringLiteral("N21"), QStringLiteral("NQryGetDlt"), QStringLiteral("NQryPayDlt"),
+        QStringLiteral("NOtherFare"), QStringLiteral("NOtherInCome"),
+        QStringLiteral("NOtherBankDlt")};
     int total = 0;
     for (const MenuItem& item : main->Items()) {
         QAction* a = main->Action(item.handler);
@@ -789,3 +761,26 @@ TEST_F(MainWindowTest, FirstDayWalkthrough) {
 }  // namespace
 
 #include "MainWindowTest.moc"
+
+namespace {
+
+TEST_F(MainWindowTest, DebtAndCashReportsOpenAsChildrenAfterTheirRight) {
+    scriptLogin(dialogs, QStringLiteral("Admin"), {}, QDate(2026, 3, 10));
+    ASSERT_TRUE(main->InitForm());
+    main->show();
+    EXPECT_TRUE(main->Click(QStringLiteral("NQryGetTotal")));
+    auto* summary = main->MdiArea->activeSubWindow()->widget();
+    EXPECT_EQ(summary->objectName(), QStringLiteral("FrmGet"));
+    EXPECT_EQ(child<QLabel>(summary, "LbCaption")->text(),
+              QStringLiteral("日期: 从2026-03-01 到 2026-03-10"));
+    EXPECT_TRUE(main->Click(QStringLiteral("N39")));
+    EXPECT_EQ(main->MdiArea->activeSubWindow()->widget()->objectName(),
+              QStringLiteral("FrmOtherAccount"));
+    denyRight(QStringLiteral("Admin"), QStringLiteral("FrmGetNot"), QStringLiteral("RBrow"));
+    const int open = main->MdiArea->subWindowList().size();
+    EXPECT_TRUE(main->Click(QStringLiteral("N5")));
+    EXPECT_EQ(messages.lastText(), QStringLiteral("对不起,你没有查询权限!"));
+    EXPECT_EQ(main->MdiArea->subWindowList().size(), open);
+}
+
+}  // namespace

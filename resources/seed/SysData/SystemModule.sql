@@ -94,3 +94,9 @@ insert into SystemModule (ModuleCode, ModuleName) values
     ('FrmStockAlert', '库存报警'),
     ('FrmUpData', '数据升级'),
     ('FrmStockZong', '实时库存汇总(商品)');
+
+-- The partner statements opened from the debt summaries, and the other expense journal.
+insert into SystemModule (ModuleCode, ModuleName) values
+    ('FrmGetClientDlt', '客户应收款明细'),
+    ('FrmPaySupplierDlt', '供应商应付款明细'),
+    ('FrmOutComeDlt', '其他支出帐');

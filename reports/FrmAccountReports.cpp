@@ -1,0 +1,841 @@
+#include "reports/FrmAccountReports.h"
+
+#include "base/BillValues.h"
+#include "base/BillViewers.h"
+#include "base/DataModules.h"
+#include "base/Function.h"
+#include "base/LoginContext.h"
+#include "components/data/KZFooterGrid.h"
+#include "forms/FrmFindData.h"
+#include "masterdata/FrmAccountData.h"
+#include "masterdata/FrmCodeListData.h"
+#include "masterdata/FrmFindPartner.h"
+#include "masterdata/FrmOperationerData.h"
+#include "platform/db/DbError.h"
+#include "platform/ui/DialogRunner.h"
+#include "reports/FrmBankDlt.h"
+#include "reports/FrmTradeCond.h"
+#include "reports/ReportOpeners.h"
+#include "reports/ReportPickers.h"
+#include "reports/ReportWindows.h"
+
+#include <QDateEdit>
+#include <QEvent>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+
+namespace {
+
+QDate monthStart(const QDate& d) {
+    return QDate(d.year(), d.month(), 1);
+}
+
+bool isClient(const reports::DebtSide& side) {
+    return &side == &reports::receivables();
+}
+
+// The partner picker of a side into an edit: the name as text, the code as hint.
+void pickPartner(QWidget* owner, const reports::DebtSide& side, QLineEdit* edit) {
+    if (isClient(side))
+        reports::pickInto<TFrmFindClient>(owner, edit);
+    else
+        reports::pickInto<TFrmFindSupplier>(owner, edit);
+    edit->setFocus();
+}
+
+// A condition dialog's answer: its condition and period. False when cancelled.
+template <class Dialog>
+bool askCondition(Dialog& dialog, db::Condition& condition, QDate& from, QDate& to) {
+    if (ui::DialogRunner::instance().exec(&dialog) != QDialog::Accepted)
+        return false;
+    condition = dialog.WhereClause;
+    from = dialog.DateFrom->date();
+    to = dialog.DateTo->date();
+    return true;
+}
+
+// A picker whose chosen code replaces the edit's text (accounts, fee types).
+template <class Picker>
+void pickCode(QWidget* owner, QLineEdit* edit, bool presetText) {
+    Picker picker(owner);
+    if (presetText)
+        picker.SelectedId = edit->text();
+    ui::DialogRunner::instance().exec(&picker);
+    if (!picker.SelectedId.isEmpty())
+        edit->setText(picker.SelectedId);
+    edit->setFocus();
+}
+
+}  // namespace
+
+// ---- open bills ----
+
+TFrmOpenBills::TFrmOpenBills(const QString& moduleCode, const reports::DebtSide& side,
+                             QWidget* parent)
+    : TMDIBaseQuery(moduleCode, parent), m_side(side) {
+    const bool client = isClient(side);
+    SetToolButtonVisible(BtFind, false);
+    BtLook = AddLookButton(QStringLiteral("查看单据"), [this] { BtLookClick(); });
+    if (client)
+        DBGridEh1->setToolTip(QStringLiteral("双击查看单据"));
+    EditPartner =
+        AddPickEdit(client ? QStringLiteral("客  户:") : QStringLiteral("供应商:"),
+                    client ? QStringLiteral("EditClient") : QStringLiteral("EditSupplier"),
+                    QStringLiteral("SpeedButton1"), &SpeedButton1);
+    EditSort =
+        AddPickEdit(client ? QStringLiteral("客户类别:") : QStringLiteral("供应商类别:"),
+                    client ? QStringLiteral("EditClientSort") : QStringLiteral("EditSupplierSort"),
+                    QStringLiteral("SpeedButton2"), &SpeedButton2);
+    DateFrom = AddDateEdit(client ? QStringLiteral("期限日期从:") : QStringLiteral("日期从:"),
+                           QStringLiteral("DateFrom"));
+    DateTo = AddDateEdit(QStringLiteral("到"), QStringLiteral("DateTo"));
+    BitBtn1 = AddBarButton(QStringLiteral("BitBtn1"), QStringLiteral("查询"));
+    const QStringList radios = client
+                                   ? QStringList{QStringLiteral("全部"), QStringLiteral("仅欠收"),
+                                                 QStringLiteral("仅已收")}
+                                   : QStringList{QStringLiteral("全部"), QStringLiteral("仅欠付"),
+                                                 QStringLiteral("仅已付")};
+    QRadioButton** slots[] = {&Radio1, &Radio2, &Radio3};
+    for (int i = 0; i < 3; ++i) {
+        *slots[i] = new QRadioButton(radios[i], Panel1);
+        (*slots[i])->setObjectName(QStringLiteral("Radio%1").arg(i + 1));
+        ConditionBar->addWidget(*slots[i]);
+        connect(*slots[i], &QRadioButton::clicked, this, &TFrmOpenBills::RunChecked);
+    }
+    Radio1->setChecked(true);
+    ConditionBar->addStretch();
+    LbCaption->hide();
+
+    connect(BitBtn1, &QPushButton::clicked, this, &TMDIBaseQuery::Find);
+    connect(EditPartner, &QLineEdit::textChanged, this, [this] { EditPartner->setToolTip({}); });
+    connect(SpeedButton1, &QPushButton::clicked, this,
+            [this] { pickPartner(this, m_side, EditPartner); });
+    connect(SpeedButton2, &QPushButton::clicked, this, [this] {
+        if (!CategoryPicker())
+            return;
+        const CategoryChoice c = CategoryPicker()(m_side.partner);
+        if (!c.key.isEmpty()) {
+            EditSort->setText(c.name);
+            EditSort->setToolTip(c.key);
+            m_sortCode = c.key;
+        }
+        EditSort->setFocus();
+    });
+    EditPartner->installEventFilter(this);
+    EditSort->installEventFilter(this);
+    resize(900, 480);
+}
+
+TFrmGetNot::TFrmGetNot(QWidget* parent)
+    : TFrmOpenBills(QStringLiteral("FrmGetNot"), reports::receivables(), parent) {}
+TFrmPayNot::TFrmPayNot(QWidget* parent)
+    : TFrmOpenBills(QStringLiteral("FrmPayNot"), reports::payables(), parent) {}
+
+bool TFrmOpenBills::eventFilter(QObject* o, QEvent* e) {
+    // Only one of partner and category is in use.
+    if (e->type() == QEvent::FocusIn) {
+        if (o == EditPartner)
+            EditSort->clear();
+        else if (o == EditSort)
+            EditPartner->clear();
+    }
+    if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
+        reject();
+        return true;
+    }
+    return TMDIBaseQuery::eventFilter(o, e);
+}
+
+void TFrmOpenBills::InitReport() {
+    const QDate today = Login().SysDate;
+    DateFrom->setDate(monthStart(today));
+    DateTo->setDate(today);
+    for (const char* f : {"TotalSum", "BackSum", "PaySum", "NotPaySum"})
+        if (!Data().findField(QString::fromLatin1(f)))
+            Data().addField(data::Field(QString::fromLatin1(f), {}, QMetaType::Double,
+                                        DecimalDisplayFormat(Login().SumDeci)));
+    RunChecked();
+    EditPartner->setFocus();
+}
+
+void TFrmOpenBills::AddFooters() {
+    for (const char* f : {"TotalSum", "PaySum", "NotPaySum"})
+        DBGridEh1->setFooterSum(QString::fromLatin1(f));
+}
+
+void TFrmOpenBills::FindClick() {
+    // A category typed without a pick narrows by the one picked last.
+    ConditionText = reports::OpenBillsPartner(m_side, {EditPartner->text(), EditPartner->toolTip()},
+                                              EditSort->text(), m_sortCode);
+    RunChecked();
+}
+
+void TFrmOpenBills::RunChecked() {
+    const reports::OpenBillsFilter filter = Radio2->isChecked() ? reports::OpenBillsFilter::Owed
+                                            : Radio3->isChecked()
+                                                ? reports::OpenBillsFilter::Settled
+                                                : reports::OpenBillsFilter::All;
+    const db::Condition statement = reports::OpenBillsStatement(
+        m_side, DateFrom->date(), DateTo->date(), filter, ConditionText);
+    RunQuery(statement.sql(), statement.values());
+}
+
+void TFrmOpenBills::BtLookClick() {
+    if (Data().isEmpty())
+        return;
+    const QString number = Data().text(QStringLiteral("BillNo"));
+    if (reports::OpenBillOpens(m_side, number))
+        bill::viewBill(number);
+}
+
+// ---- summaries and statements ----
+
+TFrmDebtReport::TFrmDebtReport(const QString& moduleCode, const reports::DebtSide& side,
+                               QWidget* parent)
+    : TMDIBaseQuery(moduleCode, parent), m_side(side) {
+    const bool client = isClient(side);
+    SetToolButtonVisible(BtFind, false);
+    DateFrom = AddDateEdit(QStringLiteral("日期从："), QStringLiteral("DateFrom"));
+    DateTo = AddDateEdit(QStringLiteral("到"), QStringLiteral("DateTo"));
+    EditPartner =
+        AddPickEdit(client ? QStringLiteral("客  户：") : QStringLiteral("供应商:"),
+                    client ? QStringLiteral("EditClient") : QStringLiteral("EditSupplier"),
+                    QStringLiteral("SpeedButton1"), &SpeedButton1);
+    BitBtn1 = AddBarButton(QStringLiteral("BitBtn1"), QStringLiteral("查询确定"));
+    BtClear = AddBarButton(QStringLiteral("BtClear"), QStringLiteral("清理数据"));
+    ConditionBar->addStretch();
+    connect(BitBtn1, &QPushButton::clicked, this, &TMDIBaseQuery::Find);
+    connect(BtClear, &QPushButton::clicked, this, [this] { BtClearClick(); });
+    connect(SpeedButton1, &QPushButton::clicked, this, &TFrmDebtReport::SpeedButton1Click);
+    connect(EditPartner, &QLineEdit::textEdited, this, [this] { EditPartner->setToolTip({}); });
+    EditPartner->installEventFilter(this);
+    ResetPeriod();
+    resize(900, 480);
+}
+
+bool TFrmDebtReport::eventFilter(QObject* o, QEvent* e) {
+    // Esc in the partner edit closes the window.
+    if (o == EditPartner && e->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
+        reject();
+        return true;
+    }
+    return TMDIBaseQuery::eventFilter(o, e);
+}
+
+void TFrmDebtReport::ResetPeriod() {
+    const QDate today = Login().SysDate;
+    DateFrom->setDate(monthStart(today));
+    DateTo->setDate(today);
+}
+
+void TFrmDebtReport::InitReport() {
+    EditPartner->setFocus();
+}
+
+QString TFrmDebtReport::PartnerCode() const {
+    return EditPartner->toolTip().isEmpty() ? EditPartner->text() : EditPartner->toolTip();
+}
+
+void TFrmDebtReport::SpeedButton1Click() {
+    pickPartner(this, m_side, EditPartner);
+}
+
+void TFrmDebtReport::BtClearClick() {
+    TMDIBaseQuery::BtClearClick();
+    ResetPeriod();
+    EditPartner->clear();
+    EditPartner->setToolTip({});
+}
+
+TFrmStatement::TFrmStatement(const QString& moduleCode, const reports::DebtSide& side,
+                             QWidget* parent)
+    : TFrmDebtReport(moduleCode, side, parent), m_statement(side, DMData().Conn(), Data()) {
+    reports::PartnerStatement::setupFields(Data());
+    BtLook = AddLookButton(QStringLiteral("查看单据(&L)"), [this] { BtLookClick(); });
+    DBGridEh1->setToolTip(QStringLiteral("双击查看单据"));
+    // The rows keep their order: the running balance reads down the page.
+    SortOnTitleClick = false;
+}
+
+TFrmGetClientDlt::TFrmGetClientDlt(QWidget* parent)
+    : TFrmStatement(QStringLiteral("FrmGetClientDlt"), reports::receivables(), parent) {}
+TFrmPaySupplierDlt::TFrmPaySupplierDlt(QWidget* parent)
+    : TFrmStatement(QStringLiteral("FrmPaySupplierDlt"), reports::payables(), parent) {}
+
+void TFrmStatement::InitReport() {
+    TFrmDebtReport::InitReport();
+    for (const char* f : {"GetSum", "PaySum", "Balance"})
+        SetFieldFormat(QString::fromLatin1(f), Login().SumDeci);
+}
+
+void TFrmStatement::AddFooters() {
+    DBGridEh1->setFooterSum(QStringLiteral("GetSum"));
+    DBGridEh1->setFooterSum(QStringLiteral("PaySum"));
+}
+
+void TFrmStatement::FindClick() {
+    if (EditPartner->text().isEmpty()) {
+        ShowInfo(Side().noPartnerText);
+        return;
+    }
+    fill();
+}
+
+void TFrmStatement::ShowPartner(const QString& name, const QString& code, const QDate& from,
+                                const QDate& to) {
+    DateFrom->setDate(from);
+    DateTo->setDate(to);
+    EditPartner->setText(name);
+    EditPartner->setToolTip(code);
+    fill();
+}
+
+void TFrmStatement::fill() {
+    // The printed statement carries its period, however it was opened.
+    SetPeriodCaption(PeriodText(DateFrom->date(), DateTo->date()));
+    bool failed = false;
+    WithWaitWindow([&] {
+        try {
+            m_statement.Fill(PartnerCode(), DateFrom->date(), DateTo->date());
+        } catch (const db::DbError&) {
+            failed = true;
+        }
+    });
+    if (failed)
+        ShowInfo(QStringLiteral("统计失败,请重新统计！"));
+    DBGridEh1->sumList()->recalc();
+}
+
+void TFrmStatement::BtClearClick() {
+    TFrmDebtReport::BtClearClick();
+    Data().open();
+}
+
+void TFrmStatement::BtLookClick() {
+    if (Data().isEmpty())
+        return;
+    const QString number = Data().text(QStringLiteral("FundBillNo"));
+    if (m_statement.OpensBill(number, Data().text(QStringLiteral("Brief"))))
+        bill::viewBill(number);
+}
+
+TFrmDebtSummary::TFrmDebtSummary(const QString& moduleCode, const reports::DebtSide& side,
+                                 QWidget* parent)
+    : TFrmDebtReport(moduleCode, side, parent) {
+    BtLook = AddLookButton(QStringLiteral("查看明细"), [this] { BtLookClick(); });
+    if (isClient(side))
+        DBGridEh1->setToolTip(QStringLiteral("双击查看明细"));
+}
+
+TFrmGet::TFrmGet(QWidget* parent)
+    : TFrmDebtSummary(QStringLiteral("FrmGet"), reports::receivables(), parent) {}
+TFrmPay::TFrmPay(QWidget* parent)
+    : TFrmDebtSummary(QStringLiteral("FrmPay"), reports::payables(), parent) {}
+
+TFrmStatement* TFrmGet::StatementWindow() {
+    return reports::ShowReport<TFrmGetClientDlt>();
+}
+TFrmStatement* TFrmPay::StatementWindow() {
+    return reports::ShowReport<TFrmPaySupplierDlt>();
+}
+
+void TFrmDebtSummary::InitReport() {
+    TFrmDebtReport::InitReport();
+    for (const char* f : {"lastnotpay", "TotalSum", "Bepay", "Thisnotpay"})
+        if (!Data().findField(QString::fromLatin1(f)))
+            Data().addField(data::Field(QString::fromLatin1(f), {}, QMetaType::Double,
+                                        DecimalDisplayFormat(Login().SumDeci)));
+}
+
+void TFrmDebtSummary::AddFooters() {
+    for (const char* f : {"lastnotpay", "TotalSum", "Bepay", "Thisnotpay"})
+        DBGridEh1->setFooterSum(QString::fromLatin1(f));
+}
+
+void TFrmDebtSummary::OpenAll() {
+    ResetPeriod();
+    run({});
+}
+
+void TFrmDebtSummary::FindClick() {
+    run({EditPartner->text(), EditPartner->toolTip()});
+}
+
+void TFrmDebtSummary::run(const reports::PickedValue& partner) {
+    SetPeriodCaption(PeriodText(DateFrom->date(), DateTo->date()));
+    const db::Condition statement =
+        reports::DebtSummaryStatement(Side(), DateFrom->date(), DateTo->date(), partner);
+    RunQuery(statement.sql(), statement.values());
+}
+
+void TFrmDebtSummary::BtClearClick() {
+    TFrmDebtReport::BtClearClick();
+}
+
+void TFrmDebtSummary::BtLookClick() {
+    TFrmStatement* statement = StatementWindow();
+    if (!statement)
+        return;
+    m_statement = statement;
+    const bool empty = Data().isEmpty();
+    statement->ShowPartner(empty ? QString() : Data().text(QStringLiteral("Name")),
+                           empty ? QString() : Data().text(Side().partner), DateFrom->date(),
+                           DateTo->date());
+}
+
+void TFrmDebtSummary::done(int result) {
+    // A statement opened from this summary closes with it.
+    if (m_statement) {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(m_statement->parentWidget()))
+            sub->close();
+        else
+            m_statement->close();
+    }
+    TFrmDebtReport::done(result);
+}
+
+// ---- journals ----
+
+TFrmJournal::TFrmJournal(const QString& moduleCode, const reports::SqlAround& sql,
+                         QStringList amounts, QStringList opens, QWidget* parent)
+    : TFrmTradeReport(moduleCode, Sales, sql, parent),
+      m_amounts(std::move(amounts)),
+      m_opens(std::move(opens)) {
+    if (!m_opens.isEmpty()) {
+        BtLook = AddLookButton(QStringLiteral("查看单据"), [this] { BtLookClick(); });
+        DBGridEh1->setToolTip(QStringLiteral("双击查看单据"));
+    }
+}
+
+void TFrmJournal::InitReport() {
+    for (const QString& f : m_amounts)
+        DeclareNumber(f, Login().SumDeci);
+    DBGridEh1->setFocus();
+}
+
+void TFrmJournal::AddFooters() {
+    // The amount columns, their names compared without regard to case.
+    const TKZDBGridColumns* cols = DBGridEh1->columns();
+    for (int i = 0; i < cols->count(); ++i)
+        for (const QString& f : m_amounts)
+            if (cols->item(i)->fieldName().compare(f, Qt::CaseInsensitive) == 0)
+                DBGridEh1->setFooterSum(cols->item(i)->fieldName());
+}
+
+void TFrmJournal::BtLookClick() {
+    if (Data().isEmpty())
+        return;
+    const QString number = Data().text(m_numberField);
+    if (reports::OpensByPrefix(m_opens, number))
+        bill::viewBill(number);
+}
+
+TFrmMoneyJournal::TFrmMoneyJournal(const QString& moduleCode, const reports::DebtSide& side,
+                                   QWidget* parent)
+    : TFrmJournal(moduleCode,
+                  reports::JournalSql(isClient(side) ? QStringLiteral("QueryGet")
+                                                     : QStringLiteral("QueryPay")),
+                  {QStringLiteral("PaySum")}, {}, parent),
+      m_side(side) {}
+
+bool TFrmMoneyJournal::AskCondition(db::Condition& condition, QDate& from, QDate& to) {
+    TFrmMoneyCondDlt dialog(m_side, this);
+    return askCondition(dialog, condition, from, to);
+}
+
+void TFrmMoneyJournal::FindClick() {
+    db::Condition condition;
+    QDate from, to;
+    if (AskCondition(condition, from, to))
+        Open(condition, QString());  // a journal queried again prints no period line
+}
+
+TFrmFareDlt::TFrmFareDlt(QWidget* parent)
+    : TFrmJournal(QStringLiteral("FrmFareDlt"), reports::JournalSql(QStringLiteral("QueryFare")),
+                  {QStringLiteral("ItemSum")}, {QStringLiteral("FY")}, parent) {}
+
+bool TFrmFareDlt::AskCondition(db::Condition& condition, QDate& from, QDate& to) {
+    TFrmFareCondDlt dialog(this);
+    return askCondition(dialog, condition, from, to);
+}
+
+TFrmInComeDlt::TFrmInComeDlt(QWidget* parent)
+    : TFrmJournal(QStringLiteral("FrmInComeDlt"),
+                  reports::JournalSql(QStringLiteral("QueryIncome")),
+                  {QStringLiteral("Itemsum"), QStringLiteral("Itemsumz")},
+                  {QStringLiteral("QS"), QStringLiteral("QZ")}, parent) {}
+
+bool TFrmInComeDlt::AskCondition(db::Condition& condition, QDate& from, QDate& to) {
+    TFrmInComeCondDlt dialog(this);
+    return askCondition(dialog, condition, from, to);
+}
+
+TFrmOutComeDlt::TFrmOutComeDlt(QWidget* parent)
+    : TFrmJournal(QStringLiteral("FrmOutComeDlt"),
+                  reports::JournalSql(QStringLiteral("QueryOutcome")), {QStringLiteral("Itemsum")},
+                  {QStringLiteral("QZ")}, parent) {}
+
+bool TFrmOutComeDlt::AskCondition(db::Condition& condition, QDate& from, QDate& to) {
+    TFrmInComeCondDlt dialog(this);
+    return askCondition(dialog, condition, from, to);
+}
+
+TFrmOtherBankDlt::TFrmOtherBankDlt(QWidget* parent)
+    : TFrmJournal(QStringLiteral("FrmOtherBankDlt"),
+                  reports::JournalSql(QStringLiteral("QueryBank")), {QStringLiteral("Sums")}, {},
+                  parent) {}
+
+bool TFrmOtherBankDlt::AskCondition(db::Condition& condition, QDate& from, QDate& to) {
+    TFrmBankCond dialog(this);
+    return askCondition(dialog, condition, from, to);
+}
+
+TFrmRunningAccount::TFrmRunningAccount(const QString& moduleCode, const reports::DebtSide& side,
+                                       const QString& view, QWidget* parent)
+    : TFrmJournal(moduleCode, reports::RunningAccountSql(view, false), {QStringLiteral("TotalSum")},
+                  {side.moneyPrefix, side.billPrefix, side.returnPrefix}, parent),
+      m_side(side),
+      m_view(view) {
+    m_numberField = QStringLiteral("BillNo");
+    BtLook->setText(QStringLiteral("查看单据(&L)"));
+}
+
+bool TFrmRunningAccount::AskCondition(db::Condition& condition, QDate& from, QDate& to) {
+    if (isClient(m_side)) {
+        TFrmOutBillCondDlt dialog(this);
+        return askCondition(dialog, condition, from, to);
+    }
+    TFrmInBillCondDlt dialog(this);
+    return askCondition(dialog, condition, from, to);
+}
+
+void TFrmRunningAccount::FindClick() {
+    // 查询 puts a day's operations in descending order.
+    SetSql(reports::RunningAccountSql(m_view, true));
+    TFrmJournal::FindClick();
+}
+
+// ---- cash and bank ----
+
+TFrmOtherAccount::TFrmOtherAccount(QWidget* parent)
+    : TMDIBaseQuery(QStringLiteral("FrmOtherAccount"), parent) {
+    BtLook = AddLookButton(QStringLiteral("查日记帐"), [this] { BtLookClick(); });
+    BtAdjust = new QToolButton(ToolBar1);
+    BtAdjust->setObjectName(QStringLiteral("BtAdjust"));
+    BtAdjust->setText(QStringLiteral("余额调整"));
+    ToolBar1->insertWidget(ToolBar1->actions().at(3), BtAdjust);
+    connect(BtAdjust, &QToolButton::clicked, this, &TFrmOtherAccount::BtAdjustClick);
+    DBGridEh1->setToolTip(QStringLiteral("双击查看日记帐"));
+    LbCaption->setText(QString());
+}
+
+void TFrmOtherAccount::InitReport() {
+    if (!Data().findField(QStringLiteral("BalanceSum")))
+        Data().addField(data::Field(QStringLiteral("BalanceSum"), {}, QMetaType::Double,
+                                    DecimalDisplayFormat(Login().SumDeci)));
+}
+
+void TFrmOtherAccount::AddFooters() {
+    DBGridEh1->setFooterSum(QStringLiteral("BalanceSum"));
+}
+
+bool TFrmOtherAccount::Open() {
+    return RunQuery(QStringLiteral("select * from StkGetPayTotal3 order by Id"));
+}
+
+void TFrmOtherAccount::FindClick() {
+    Open();
+}
+
+void TFrmOtherAccount::BtLookClick() {
+    if (Data().isEmpty())
+        return;
+    const QString account = Data().text(QStringLiteral("Id"));
+    const QDate today = Login().SysDate;
+    reports::ShowReport<TFrmBankDlt>()->ShowAccount(account, monthStart(today), today);
+}
+
+void TFrmOtherAccount::BtAdjustClick() {
+    // Without a row there is no account to adjust.
+    if (Data().isEmpty())
+        return;
+    TFrmQryAccountEdit dialog(Data().text(QStringLiteral("Id")),
+                              Data().number(QStringLiteral("BalanceSum")), this);
+    ui::DialogRunner::instance().exec(&dialog);
+    Open();
+}
+
+TFrmQryAccountEdit::TFrmQryAccountEdit(const QString& account, double balance, QWidget* parent)
+    : TFrmBaseD(parent), m_balance(balance) {
+    setObjectName(QStringLiteral("FrmQryAccountEdit"));
+    setWindowTitle(QStringLiteral("余额调整"));
+    auto* grid = new QGridLayout(this);
+    const auto row = [this, grid](const QString& label, const QString& name) {
+        const int r = grid->rowCount();
+        grid->addWidget(new QLabel(label, this), r, 0);
+        auto* e = new QLineEdit(this);
+        e->setObjectName(name);
+        grid->addWidget(e, r, 1);
+        e->installEventFilter(this);
+        return e;
+    };
+    EditAccount = row(QStringLiteral("帐户名称"), QStringLiteral("EditAccount"));
+    EditSum = row(QStringLiteral("帐户余额"), QStringLiteral("EditSum"));
+    EditNewSum = row(QStringLiteral("调整后余额"), QStringLiteral("EditNewSum"));
+    EditAccount->setReadOnly(true);
+    EditSum->setReadOnly(true);
+    SetNumberField(EditSum, Login().SumDeci);
+    SetNumberField(EditNewSum, Login().SumDeci);
+    EditAccount->setText(account);
+    EditSum->setText(QString::number(balance, 'f', Login().SumDeci));
+    EditNewSum->setText(EditSum->text());
+    BtSave = MakeButton(QStringLiteral("BtSave"), QStringLiteral("保存(&S)"), this);
+    BtCancel = MakeButton(QStringLiteral("BtCancel"), QStringLiteral("取消(&C)"), this);
+    auto* buttons = new QHBoxLayout;
+    AddButtonRow(buttons, {BtSave, BtCancel});
+    grid->addLayout(buttons, grid->rowCount(), 0, 1, 2);
+    connect(BtSave, &QPushButton::clicked, this, &TFrmQryAccountEdit::BtSaveClick);
+    connect(BtCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(EditNewSum, &QLineEdit::editingFinished, this, [this] {
+        if (EditNewSum->text().trimmed().isEmpty())
+            EditNewSum->setText(QStringLiteral("0"));
+    });
+}
+
+void TFrmQryAccountEdit::InitForm() {
+    TFrmBaseD::InitForm();
+    EditNewSum->setFocus();
+    EditNewSum->selectAll();
+}
+
+bool TFrmQryAccountEdit::eventFilter(QObject* o, QEvent* e) {
+    if (IsEnterKey(e)) {
+        focusNextChild();
+        return true;
+    }
+    return TFrmBaseD::eventFilter(o, e);
+}
+
+void TFrmQryAccountEdit::BtSaveClick() {
+    const QString text = EditNewSum->text().trimmed().remove(u',');
+    bool ok = true;
+    const double newSum = text.isEmpty() ? 0 : text.toDouble(&ok);
+    if (!ok || !bill::isBookValue(newSum)) {
+        ShowInfo(bill::valueOutOfRangeText());
+        return;
+    }
+    QString refusal;
+    try {
+        refusal = reports::AdjustBalance(DMData().Conn(), EditAccount->text(), m_balance, newSum,
+                                         Login().SysDate);
+    } catch (const db::DbError&) {
+        refusal = QStringLiteral("存盘失败！");
+    }
+    if (!refusal.isEmpty()) {
+        ShowInfo(refusal);
+        return;
+    }
+    accept();
+}
+
+// ---- condition dialogs ----
+
+TFrmMoneyCondDlt::TFrmMoneyCondDlt(const reports::DebtSide& side, QWidget* parent)
+    : TFrmBaseCond(parent), m_side(side) {
+    const bool client = isClient(side);
+    setObjectName(client ? QStringLiteral("FrmGetCondDlt") : QStringLiteral("FrmPayCondDlt"));
+    BtConfirm->setText(QStringLiteral("确定(&C)"));
+    BtCancel->setText(QStringLiteral("取消(&E)"));
+    disconnect(BtConfirm, &QPushButton::clicked, this, &QDialog::accept);
+    connect(BtConfirm, &QPushButton::clicked, this, &TFrmMoneyCondDlt::BtConfirmClick);
+    auto* grid = new QGridLayout(Panel1);
+    EditPartner = AddConditionEdit(
+        grid, client ? QStringLiteral("客  户") : QStringLiteral("供应商"),
+        client ? QStringLiteral("EditClient") : QStringLiteral("EditSupplier"), &SpeedButton1, 1);
+    EditBillNo =
+        AddConditionEdit(grid, client ? QStringLiteral("销售单号") : QStringLiteral("进货单号"),
+                         QStringLiteral("EditBillNo"));
+    EditFundBillNo =
+        AddConditionEdit(grid, client ? QStringLiteral("收款单号") : QStringLiteral("付款单号"),
+                         QStringLiteral("EditFundBillNo"));
+    AddPeriodRow(grid, &DateFrom, &DateTo);
+    connect(SpeedButton1, &QPushButton::clicked, this,
+            [this] { pickPartner(this, m_side, EditPartner); });
+    resize(380, 220);
+}
+
+void TFrmMoneyCondDlt::InitForm() {
+    TFrmBaseCond::InitForm();
+    DateFrom->setDate(monthStart(Login().SysDate));
+    DateTo->setDate(Login().SysDate);
+}
+
+void TFrmMoneyCondDlt::BtConfirmClick() {
+    WhereClause = reports::MoneyJournalCondition(m_side, DateFrom->date(), DateTo->date(),
+                                                 {EditPartner->text(), EditPartner->toolTip()},
+                                                 EditBillNo->text(), EditFundBillNo->text());
+    accept();
+}
+
+TFrmFareCondDlt::TFrmFareCondDlt(QWidget* parent, bool otherTypes)
+    : TFrmBaseCond(parent), m_otherTypes(otherTypes) {
+    setObjectName(otherTypes ? QStringLiteral("FrmInComeCondDlt")
+                             : QStringLiteral("FrmFareCondDlt"));
+    BtConfirm->setText(QStringLiteral("确定(&C)"));
+    BtCancel->setText(QStringLiteral("取消(&E)"));
+    disconnect(BtConfirm, &QPushButton::clicked, this, &QDialog::accept);
+    connect(BtConfirm, &QPushButton::clicked, this, &TFrmFareCondDlt::BtConfirmClick);
+    auto* grid = new QGridLayout(Panel1);
+    EditOperationer = AddConditionEdit(grid, QStringLiteral("经办人"),
+                                       QStringLiteral("EditOperationer"), &SpeedButton1, 1);
+    EditFare =
+        AddConditionEdit(grid, otherTypes ? QStringLiteral("收入类型") : QStringLiteral("费用类型"),
+                         QStringLiteral("EditFare"), &SpeedButton2, 2);
+    AddPeriodRow(grid, &DateFrom, &DateTo);
+    connect(SpeedButton1, &QPushButton::clicked, this, [this] {
+        reports::pickInto<TFrmFindOperationer>(this, EditOperationer);
+        EditOperationer->setFocus();
+    });
+    connect(SpeedButton2, &QPushButton::clicked, this, [this] {
+        if (m_otherTypes)
+            pickCode<TFrmFindOtherType>(this, EditFare, false);
+        else
+            pickCode<TFrmFindFare>(this, EditFare, false);
+    });
+    resize(380, 200);
+}
+
+void TFrmFareCondDlt::InitForm() {
+    TFrmBaseCond::InitForm();
+    // The income and expense dialog starts from the computer's calendar month.
+    const QDate today = m_otherTypes ? QDate::currentDate() : Login().SysDate;
+    DateFrom->setDate(monthStart(today));
+    DateTo->setDate(today);
+}
+
+void TFrmFareCondDlt::BtConfirmClick() {
+    WhereClause = reports::FareJournalCondition(
+        DateFrom->date(), DateTo->date(), {EditOperationer->text(), EditOperationer->toolTip()},
+        EditFare->text());
+    accept();
+}
+
+TFrmBankCond::TFrmBankCond(QWidget* parent) : TFrmBaseCond(parent) {
+    setObjectName(QStringLiteral("FrmBankCond"));
+    disconnect(BtConfirm, &QPushButton::clicked, this, &QDialog::accept);
+    connect(BtConfirm, &QPushButton::clicked, this, &TFrmBankCond::BtConfirmClick);
+    auto* grid = new QGridLayout(Panel1);
+    AddPeriodRow(grid, &DateFrom, &DateTo);
+    EditOperationer = AddConditionEdit(grid, QStringLiteral("经办人"),
+                                       QStringLiteral("EditOperationer"), &SpeedButton1, 1);
+    EditAccountNo1 = AddConditionEdit(grid, QStringLiteral("转出帐号"),
+                                      QStringLiteral("EditAccountNo1"), &SpeedButton2, 2);
+    EditAccountNo2 = AddConditionEdit(grid, QStringLiteral("转入帐号"),
+                                      QStringLiteral("EditAccountNo2"), &SpeedButton3, 3);
+    connect(SpeedButton1, &QPushButton::clicked, this, [this] {
+        reports::pickInto<TFrmFindOperationer>(this, EditOperationer);
+        EditOperationer->setFocus();
+    });
+    connect(SpeedButton2, &QPushButton::clicked, this,
+            [this] { pickCode<TFrmFindAccount>(this, EditAccountNo1, true); });
+    connect(SpeedButton3, &QPushButton::clicked, this,
+            [this] { pickCode<TFrmFindAccount>(this, EditAccountNo2, true); });
+    resize(380, 220);
+}
+
+void TFrmBankCond::InitForm() {
+    TFrmBaseCond::InitForm();
+    DateFrom->setDate(monthStart(Login().SysDate));
+    DateTo->setDate(Login().SysDate);
+}
+
+void TFrmBankCond::BtConfirmClick() {
+    WhereClause = reports::BankJournalCondition(
+        DateFrom->date(), DateTo->date(), {EditOperationer->text(), EditOperationer->toolTip()},
+        EditAccountNo1->text(), EditAccountNo2->text());
+    accept();
+}
+
+TFrmInBillCondDlt::TFrmInBillCondDlt(QWidget* parent) : TFrmOutBillCondDlt(parent) {
+    setObjectName(QStringLiteral("FrmInBillCondDlt"));
+    for (QLabel* l : Panel1->findChildren<QLabel*>())
+        if (l->text() == u"客  户：")
+            l->setText(QStringLiteral("供应商"));
+    disconnect(BtConfirm, nullptr, this, nullptr);
+    disconnect(SpeedButton1, nullptr, this, nullptr);
+    connect(BtConfirm, &QPushButton::clicked, this, &TFrmInBillCondDlt::ConfirmSupplier);
+    connect(SpeedButton1, &QPushButton::clicked, this, &TFrmInBillCondDlt::PickSupplier);
+}
+
+void TFrmInBillCondDlt::PickSupplier() {
+    reports::pickInto<TFrmFindSupplier>(this, EditClient);
+    EditClient->setFocus();
+}
+
+void TFrmInBillCondDlt::ConfirmSupplier() {
+    WhereClause = reports::SupplierBillCondition(DateFrom->date(), DateTo->date(),
+                                                 {EditClient->text(), EditClient->toolTip()},
+                                                 EditBillNo->text());
+    accept();
+}
+
+// ---- the menu ----
+
+namespace reports {
+
+namespace {
+
+template <class Dialog, class Report>
+std::function<void()> conditionReport(QWidget* owner) {
+    return
+        [owner] { OpenDialogReport<Dialog, Report>(owner, [] { return ShowReport<Report>(); }); };
+}
+
+template <class Dialog, class Report>
+std::function<void()> modalJournal(QWidget* owner) {
+    return [owner] {
+        Dialog dialog(owner);
+        if (ui::DialogRunner::instance().exec(&dialog) != QDialog::Accepted)
+            return;
+        Report report(owner);
+        report.show();
+        report.Open(dialog.WhereClause,
+                    TMDIBaseQuery::PeriodText(dialog.DateFrom->date(), dialog.DateTo->date()));
+        ui::DialogRunner::instance().exec(&report);
+    };
+}
+
+template <class Summary>
+std::function<void()> summary() {
+    return [] { ShowReport<Summary>()->OpenAll(); };
+}
+
+}  // namespace
+
+QHash<QString, std::function<void()>> AccountReportActions(QWidget* owner) {
+    return {
+        {QStringLiteral("N39"), [] { ShowReport<TFrmOtherAccount>()->Open(); }},
+        {QStringLiteral("NQryGetTotal"), summary<TFrmGet>()},
+        {QStringLiteral("NQryPayTotal"), summary<TFrmPay>()},
+        {QStringLiteral("N5"), [] { ShowReport<TFrmGetNot>(); }},
+        {QStringLiteral("N32"), [] { ShowReport<TFrmPayNot>(); }},
+        {QStringLiteral("N20"), conditionReport<TFrmOutBillCondDlt, TFrmClientAcct>(owner)},
+        {QStringLiteral("N21"), conditionReport<TFrmInBillCondDlt, TFrmSupplierAcct>(owner)},
+        {QStringLiteral("NQryGetDlt"), modalJournal<TFrmGetCondDlt, TFrmGetDlt>(owner)},
+        {QStringLiteral("NQryPayDlt"), modalJournal<TFrmPayCondDlt, TFrmPayDlt>(owner)},
+        {QStringLiteral("NOtherFare"), conditionReport<TFrmFareCondDlt, TFrmFareDlt>(owner)},
+        {QStringLiteral("NOtherInCome"), conditionReport<TFrmInComeCondDlt, TFrmInComeDlt>(owner)},
+        {QStringLiteral("NOtherOutCome"),
+         conditionReport<TFrmInComeCondDlt, TFrmOutComeDlt>(owner)},
+        {QStringLiteral("NOtherBankDlt"), conditionReport<TFrmBankCond, TFrmOtherBankDlt>(owner)},
+    };
+}
+
+}  // namespace reports

@@ -1,0 +1,422 @@
+#pragma once
+
+#include "forms/FrmBaseCond.h"
+#include "reports/AccountReports.h"
+#include "reports/FrmTradeReports.h"
+#include "reports/MDIBaseQuery.h"
+
+#include <QHash>
+#include <QPointer>
+#include <functional>
+
+class QDateEdit;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+// ---- receivables and payables ----
+
+// 客户应收款(对单) / 供应商应付款(对单): the bills of a period with what is still owed on each,
+// all, only the owed or only the settled ones, for a partner or a partner category.
+class TFrmOpenBills : public TMDIBaseQuery {
+    Q_OBJECT
+public:
+    TFrmOpenBills(const QString& moduleCode, const reports::DebtSide& side, QWidget* parent);
+
+    QDateEdit* DateFrom;
+    QDateEdit* DateTo;
+    QLineEdit* EditPartner;  // EditClient / EditSupplier: text the name, hint the code
+    QPushButton* SpeedButton1;
+    QLineEdit* EditSort;  // EditClientSort / EditSupplierSort
+    QPushButton* SpeedButton2;
+    QRadioButton* Radio1;  // 全部
+    QRadioButton* Radio2;  // 仅欠收 / 仅欠付
+    QRadioButton* Radio3;  // 仅已收 / 仅已付
+    QPushButton* BitBtn1;  // 查询
+    QToolButton* BtLook;   // 查看单据
+
+    void BtLookClick();
+    // The statement of the checked radio with the partner part of the last 查询.
+    void RunChecked();
+
+protected:
+    void InitReport() override;
+    void FindClick() override;
+    void AddFooters() override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    const reports::DebtSide& m_side;
+    QString m_sortCode;  // the category picked last
+};
+
+class TFrmGetNot : public TFrmOpenBills {
+    Q_OBJECT
+public:
+    explicit TFrmGetNot(QWidget* parent = nullptr);
+};
+class TFrmPayNot : public TFrmOpenBills {
+    Q_OBJECT
+public:
+    explicit TFrmPayNot(QWidget* parent = nullptr);
+};
+
+// The period and partner bar of the summaries and statements: 日期从 … 到 …, the partner with
+// its picker, 查询确定 and 清理数据.
+class TFrmDebtReport : public TMDIBaseQuery {
+    Q_OBJECT
+public:
+    TFrmDebtReport(const QString& moduleCode, const reports::DebtSide& side, QWidget* parent);
+
+    QDateEdit* DateFrom;
+    QDateEdit* DateTo;
+    QLineEdit* EditPartner;  // EditClient / EditSupplier
+    QPushButton* SpeedButton1;
+    QPushButton* BitBtn1;  // 查询确定
+    QPushButton* BtClear;  // 清理数据
+    QToolButton* BtLook;
+
+    const reports::DebtSide& Side() const { return m_side; }
+    virtual void BtLookClick() = 0;
+    virtual void BtClearClick();
+    void SpeedButton1Click();
+
+protected:
+    void InitReport() override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+    void ResetPeriod();
+    // The partner's code: the picked one, else the text typed.
+    QString PartnerCode() const;
+
+private:
+    const reports::DebtSide& m_side;
+};
+
+// A partner's statement: opening debt, the movements with the running balance, closing debt;
+// a row opens its bill.
+class TFrmStatement : public TFrmDebtReport {
+    Q_OBJECT
+public:
+    TFrmStatement(const QString& moduleCode, const reports::DebtSide& side, QWidget* parent);
+
+    // The statement of a partner for a period (a summary row opens it so).
+    void ShowPartner(const QString& name, const QString& code, const QDate& from, const QDate& to);
+    void BtLookClick() override;
+    void BtClearClick() override;
+
+protected:
+    void InitReport() override;
+    void FindClick() override;
+    void AddFooters() override;
+
+private:
+    void fill();
+    reports::PartnerStatement m_statement;
+};
+
+class TFrmGetClientDlt : public TFrmStatement {
+    Q_OBJECT
+public:
+    explicit TFrmGetClientDlt(QWidget* parent = nullptr);
+};
+class TFrmPaySupplierDlt : public TFrmStatement {
+    Q_OBJECT
+public:
+    explicit TFrmPaySupplierDlt(QWidget* parent = nullptr);
+};
+
+// 客户应收款汇总 / 供应商应付款汇总: per partner the debt before the period, what was billed and
+// paid in it and the debt at its end; a row opens the partner's statement.
+class TFrmDebtSummary : public TFrmDebtReport {
+    Q_OBJECT
+public:
+    TFrmDebtSummary(const QString& moduleCode, const reports::DebtSide& side, QWidget* parent);
+
+    // The menu's opening: this month to the business date, every partner.
+    void OpenAll();
+    void BtLookClick() override;
+    void BtClearClick() override;
+
+protected:
+    void InitReport() override;
+    void FindClick() override;
+    void AddFooters() override;
+    void done(int result) override;
+    virtual TFrmStatement* StatementWindow() = 0;
+
+private:
+    void run(const reports::PickedValue& partner);
+    QPointer<TFrmStatement> m_statement;
+};
+
+class TFrmGet : public TFrmDebtSummary {
+    Q_OBJECT
+public:
+    explicit TFrmGet(QWidget* parent = nullptr);
+
+protected:
+    TFrmStatement* StatementWindow() override;
+};
+class TFrmPay : public TFrmDebtSummary {
+    Q_OBJECT
+public:
+    explicit TFrmPay(QWidget* parent = nullptr);
+
+protected:
+    TFrmStatement* StatementWindow() override;
+};
+
+// ---- journals and running accounts ----
+
+// A report of rows of a saved query in a period, asked by its condition dialog: its amount
+// columns with sum footers, its rows opening their bills by number prefix (none: no drill-down).
+class TFrmJournal : public TFrmTradeReport {
+    Q_OBJECT
+public:
+    TFrmJournal(const QString& moduleCode, const reports::SqlAround& sql, QStringList amounts,
+                QStringList opens, QWidget* parent);
+    void BtLookClick() override;
+
+protected:
+    void InitReport() override;
+    void AddFooters() override;
+    QStringList m_amounts;
+    QStringList m_opens;
+    QString m_numberField = QStringLiteral("FundBillNo");
+};
+
+// 销售收款明细 / 进货付款明细: modal; a later 查询 prints no period line.
+class TFrmMoneyJournal : public TFrmJournal {
+    Q_OBJECT
+public:
+    TFrmMoneyJournal(const QString& moduleCode, const reports::DebtSide& side, QWidget* parent);
+
+protected:
+    bool AskCondition(db::Condition& condition, QDate& from, QDate& to) override;
+    void FindClick() override;
+
+private:
+    const reports::DebtSide& m_side;
+};
+class TFrmGetDlt : public TFrmMoneyJournal {
+    Q_OBJECT
+public:
+    explicit TFrmGetDlt(QWidget* parent = nullptr)
+        : TFrmMoneyJournal(QStringLiteral("FrmGetDlt"), reports::receivables(), parent) {}
+};
+class TFrmPayDlt : public TFrmMoneyJournal {
+    Q_OBJECT
+public:
+    explicit TFrmPayDlt(QWidget* parent = nullptr)
+        : TFrmMoneyJournal(QStringLiteral("FrmPayDlt"), reports::payables(), parent) {}
+};
+
+// 费用日记帐, 其他收支帐 and the other expense journal.
+class TFrmFareDlt : public TFrmJournal {
+    Q_OBJECT
+public:
+    explicit TFrmFareDlt(QWidget* parent = nullptr);
+
+protected:
+    bool AskCondition(db::Condition& condition, QDate& from, QDate& to) override;
+};
+class TFrmInComeDlt : public TFrmJournal {
+    Q_OBJECT
+public:
+    explicit TFrmInComeDlt(QWidget* parent = nullptr);
+
+protected:
+    bool AskCondition(db::Condition& condition, QDate& from, QDate& to) override;
+};
+class TFrmOutComeDlt : public TFrmJournal {
+    Q_OBJECT
+public:
+    explicit TFrmOutComeDlt(QWidget* parent = nullptr);
+
+protected:
+    bool AskCondition(db::Condition& condition, QDate& from, QDate& to) override;
+};
+
+// 银行存取款 journal: no drill-down.
+class TFrmOtherBankDlt : public TFrmJournal {
+    Q_OBJECT
+public:
+    explicit TFrmOtherBankDlt(QWidget* parent = nullptr);
+
+protected:
+    bool AskCondition(db::Condition& condition, QDate& from, QDate& to) override;
+};
+
+// 客户流水账 / 供应商流水帐: every document of the period; after 查询 a day's rows come in
+// descending order of their operation.
+class TFrmRunningAccount : public TFrmJournal {
+    Q_OBJECT
+public:
+    TFrmRunningAccount(const QString& moduleCode, const reports::DebtSide& side,
+                       const QString& view, QWidget* parent);
+
+protected:
+    bool AskCondition(db::Condition& condition, QDate& from, QDate& to) override;
+    void FindClick() override;
+
+private:
+    const reports::DebtSide& m_side;
+    QString m_view;
+};
+class TFrmClientAcct : public TFrmRunningAccount {
+    Q_OBJECT
+public:
+    explicit TFrmClientAcct(QWidget* parent = nullptr)
+        : TFrmRunningAccount(QStringLiteral("FrmClientAcct"), reports::receivables(),
+                             QStringLiteral("QueryClientAcct"), parent) {}
+};
+class TFrmSupplierAcct : public TFrmRunningAccount {
+    Q_OBJECT
+public:
+    explicit TFrmSupplierAcct(QWidget* parent = nullptr)
+        : TFrmRunningAccount(QStringLiteral("FrmSupplierAcct"), reports::payables(),
+                             QStringLiteral("QuerySupplierAcct"), parent) {}
+};
+
+// ---- cash and bank ----
+
+// 现金银行余额: every account with its balance; a row opens its day book or is adjusted.
+class TFrmOtherAccount : public TMDIBaseQuery {
+    Q_OBJECT
+public:
+    explicit TFrmOtherAccount(QWidget* parent = nullptr);
+
+    QToolButton* BtLook;    // 查日记帐
+    QToolButton* BtAdjust;  // 余额调整
+
+    bool Open();
+    void BtLookClick();
+    void BtAdjustClick();
+
+protected:
+    void InitReport() override;
+    void FindClick() override;
+    void AddFooters() override;
+};
+
+// 余额调整: sets an account's balance to a new one.
+class TFrmQryAccountEdit : public TFrmBaseD {
+    Q_OBJECT
+public:
+    TFrmQryAccountEdit(const QString& account, double balance, QWidget* parent = nullptr);
+
+    QLineEdit* EditAccount;
+    QLineEdit* EditSum;
+    QLineEdit* EditNewSum;
+    QPushButton* BtSave;
+    QPushButton* BtCancel;
+
+    void BtSaveClick();
+
+protected:
+    void InitForm() override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    double m_balance;
+};
+
+// ---- condition dialogs ----
+
+// 销售收款明细 / 进货付款明细: partner, sales (purchase) bill, money bill and period.
+class TFrmMoneyCondDlt : public TFrmBaseCond {
+    Q_OBJECT
+public:
+    TFrmMoneyCondDlt(const reports::DebtSide& side, QWidget* parent);
+
+    QLineEdit* EditPartner;  // EditClient / EditSupplier
+    QPushButton* SpeedButton1;
+    QLineEdit* EditBillNo;
+    QLineEdit* EditFundBillNo;
+    QDateEdit* DateFrom;
+    QDateEdit* DateTo;
+
+    void BtConfirmClick();
+
+protected:
+    void InitForm() override;
+
+private:
+    const reports::DebtSide& m_side;
+};
+class TFrmGetCondDlt : public TFrmMoneyCondDlt {
+    Q_OBJECT
+public:
+    explicit TFrmGetCondDlt(QWidget* parent = nullptr)
+        : TFrmMoneyCondDlt(reports::receivables(), parent) {}
+};
+class TFrmPayCondDlt : public TFrmMoneyCondDlt {
+    Q_OBJECT
+public:
+    explicit TFrmPayCondDlt(QWidget* parent = nullptr)
+        : TFrmMoneyCondDlt(reports::payables(), parent) {}
+};
+
+// 费用日记帐 / 其他收支帐: employee, fee (income or expense) type and period.
+class TFrmFareCondDlt : public TFrmBaseCond {
+    Q_OBJECT
+public:
+    explicit TFrmFareCondDlt(QWidget* parent = nullptr, bool otherTypes = false);
+
+    QLineEdit* EditOperationer;
+    QPushButton* SpeedButton1;
+    QLineEdit* EditFare;
+    QPushButton* SpeedButton2;
+    QDateEdit* DateFrom;
+    QDateEdit* DateTo;
+
+    void BtConfirmClick();
+
+protected:
+    void InitForm() override;
+
+private:
+    bool m_otherTypes;
+};
+class TFrmInComeCondDlt : public TFrmFareCondDlt {
+    Q_OBJECT
+public:
+    explicit TFrmInComeCondDlt(QWidget* parent = nullptr) : TFrmFareCondDlt(parent, true) {}
+};
+
+// 银行存取款: period, employee, the account money leaves and the one it enters.
+class TFrmBankCond : public TFrmBaseCond {
+    Q_OBJECT
+public:
+    explicit TFrmBankCond(QWidget* parent = nullptr);
+
+    QDateEdit* DateFrom;
+    QDateEdit* DateTo;
+    QLineEdit* EditOperationer;
+    QPushButton* SpeedButton1;
+    QLineEdit* EditAccountNo1;
+    QPushButton* SpeedButton2;
+    QLineEdit* EditAccountNo2;
+    QPushButton* SpeedButton3;
+
+    void BtConfirmClick();
+
+protected:
+    void InitForm() override;
+};
+
+// 供应商流水帐's condition: supplier, an exact bill number and the period.
+class TFrmInBillCondDlt : public TFrmOutBillCondDlt {
+    Q_OBJECT
+public:
+    explicit TFrmInBillCondDlt(QWidget* parent = nullptr);
+    void ConfirmSupplier();
+    void PickSupplier();
+};
+
+namespace reports {
+
+// The menu items of these reports by their names (the menu checks the browse right first).
+QHash<QString, std::function<void()>> AccountReportActions(QWidget* owner);
+
+}  // namespace reports
