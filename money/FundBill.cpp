@@ -317,19 +317,6 @@ Outcome FundBill::chooseBills() {
     const int deci = Login().SumDeci;
     m_openBills.disableControls();
     m_openBills.clearRows();
-    auto add = [&](const QString& bill, const QString& dates, double total, double back,
-                   double bePay, double notPay, double dec) {
-        m_openBills.append();
-        m_openBills.setValue(QStringLiteral("IsSettle"), false);
-        m_openBills.setValue(QStringLiteral("BillNo"), bill);
-        m_openBills.setValue(QStringLiteral("Dates"), dates);
-        m_openBills.setValue(QStringLiteral("TotalSum"), total);
-        m_openBills.setValue(QStringLiteral("BackSum"), back);
-        m_openBills.setValue(QStringLiteral("BePay"), bePay);
-        m_openBills.setValue(QStringLiteral("NotPay"), notPay);
-        m_openBills.setValue(QStringLiteral("DecSum"), dec);
-        m_openBills.post();
-    };
     const double firstOwe =
         conn()
             .scalar(QStringLiteral("select FirstOwe from %1 where Id = ?").arg(m_side.partnerTable),
@@ -342,28 +329,35 @@ Outcome FundBill::chooseBills() {
                         .arg(m_side.masterTable, m_side.detailTable, m_side.partnerTable),
                     {m_side.openingDebt, code})
             .toDouble();
-    if (R(firstOwe, deci) != R(firstPaid, deci))
-        add(m_side.openingDebt, text::dateText(Login().SysDate), firstOwe, 0, firstPaid,
-            firstOwe - firstPaid, 0);
-    // Every money-bill line against a bill counts, the offsets of its returns too.
+    // Every money-bill line against a bill counts, the offsets of its returns too. The rows are
+    // made by one statement: a client may have thousands of open bills.
     QSqlQuery q = conn().exec(
-        QStringLiteral("select a.BillNo, a.Dates, %1, a.DecSum, sum(b.Sums), sum(b.BackSum), "
-                       "(select coalesce(sum(d.ThisPay), 0) from %2 d where d.BillNo = a.BillNo) "
-                       "from %3 a join %4 b on a.BillNo = b.BillNo where a.%5 = ? "
-                       "group by a.BillNo order by a.Dates, a.BillNo")
+        QStringLiteral(
+            "select 0 as IsSettle, BillNo, date(BillDate, '+' || coalesce(Days, 0) || ' days') "
+            "as Dates, Sums as TotalSum, Back as BackSum, Paid - Back as BePay, "
+            "Sums - Dec - Paid as NotPay, Dec as DecSum from ("
+            "select a.BillNo, a.Dates as BillDate, %1 as Days, coalesce(a.DecSum, 0) as Dec, "
+            "coalesce(sum(b.Sums), 0) as Sums, coalesce(sum(b.BackSum), 0) as Back, "
+            "(select coalesce(sum(d.ThisPay), 0) from %2 d where d.BillNo = a.BillNo) as Paid "
+            "from %3 a join %4 b on a.BillNo = b.BillNo where a.%5 = ? group by a.BillNo) "
+            "where R(Sums - Dec, ?) <> R(Paid, ?) order by BillDate, BillNo")
             .arg(m_side.dueDates ? QStringLiteral("a.limitDay") : QStringLiteral("0"),
                  m_side.detailTable, m_side.stockMaster, m_side.stockDetail, m_side.partnerTable),
-        {code});
-    while (q.next()) {
-        const double dec = q.value(3).toDouble();
-        const double sums = q.value(4).toDouble();
-        const double back = q.value(5).toDouble();
-        const double paid = q.value(6).toDouble();
-        if (R(sums - dec, deci) == R(paid, deci))
-            continue;
-        add(q.value(0).toString(),
-            text::dateText(text::parseDate(q.value(1).toString()).addDays(q.value(2).toInt())),
-            sums, back, paid - back, sums - dec - paid, dec);
+        {code, deci, deci});
+    m_openBills.loadFromQuery(q);
+    if (R(firstOwe, deci) != R(firstPaid, deci)) {
+        // The opening debt comes first.
+        m_openBills.first();
+        m_openBills.insert();
+        m_openBills.setValue(QStringLiteral("IsSettle"), false);
+        m_openBills.setValue(QStringLiteral("BillNo"), m_side.openingDebt);
+        m_openBills.setValue(QStringLiteral("Dates"), text::dateText(Login().SysDate));
+        m_openBills.setValue(QStringLiteral("TotalSum"), firstOwe);
+        m_openBills.setValue(QStringLiteral("BackSum"), 0.0);
+        m_openBills.setValue(QStringLiteral("BePay"), firstPaid);
+        m_openBills.setValue(QStringLiteral("NotPay"), firstOwe - firstPaid);
+        m_openBills.setValue(QStringLiteral("DecSum"), 0.0);
+        m_openBills.post();
     }
     m_openBills.first();
     m_openBills.enableControls();

@@ -1,5 +1,6 @@
 #include "MoneyFixture.h"
 
+#include "base/BillViewers.h"
 #include "base/ReportTemplates.h"
 #include "components/data/KZDBGrid.h"
 #include "components/data/KZDBGridInplaceEdit.h"
@@ -13,6 +14,7 @@
 #include "money/FrmSelectBill.h"
 #include "platform/print/PreviewDialog.h"
 #include "platform/ui/DialogRunner.h"
+#include "stock/FrmPayProc.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -495,4 +497,44 @@ TEST_F(MoneyWindowTest, BankTransferEnteredFoundAndDeleted) {
                           {QStringLiteral("银行存取款")})
                   .toInt(),
               2);
+}
+
+TEST_F(MoneyWindowTest, StockAndMoneyBillsOpenEachOtherThroughTheViewers) {
+    QStringList viewed;
+    bill::registerViewer(QStringLiteral("XS"), [&](const QString& no) {
+        viewed << no;
+        return true;
+    });
+    TFrmFundGet receipt;
+    bill::registerViewer(QStringLiteral("SK"),
+                         [&](const QString& no) { return receipt.ViewBill(no); });
+    show(&receipt);
+    alt(&receipt, Qt::Key_A);
+    enter(receipt.EditPartner, QStringLiteral("C1"));
+    choose<TFrmSelectClientBill>({0, 2});
+    alt(&receipt, Qt::Key_X);
+    // 查看销售单 on the opening debt has no bill; on a sales bill it opens that bill.
+    alt(&receipt, Qt::Key_L);
+    EXPECT_EQ(m_messages.texts(), QStringList{QStringLiteral("期初欠款没有单据可查看!")});
+    receipt.Fund().lines().moveTo(1);
+    alt(&receipt, Qt::Key_L);
+    EXPECT_EQ(viewed, QStringList{QStringLiteral("XS260103001")});
+    m_messages.clear();
+    alt(&receipt, Qt::Key_Z);
+    enter(receipt.EditAccount, QStringLiteral("现金"));
+    alt(&receipt, Qt::Key_S);
+    ASSERT_EQ(receipt.EditNo->text(), QStringLiteral("SK260105001"));
+    alt(&receipt, Qt::Key_C);
+
+    // The sales bill's 收款过程 lists the receipt; a double click shows it read-only.
+    TFrmGetProc proc(QStringLiteral("XS260103001"));
+    next<TFrmGetProc>([](TFrmGetProc& d) {
+        ASSERT_EQ(d.Rows.recordCount(), 1);
+        Q_EMIT d.DBGrid1->dblClick();
+    });
+    ui::DialogRunner::instance().exec(&proc);
+    EXPECT_EQ(receipt.EditNo->text(), QStringLiteral("SK260105001"));
+    EXPECT_FALSE(receipt.BtEdit->isEnabled());
+    EXPECT_FALSE(receipt.BtDelete->isEnabled());
+    bill::clearViewers();
 }
