@@ -1,6 +1,7 @@
 // The sales summary by goods of one month against one scan of that month's sales lines, on an
 // account set with 100 thousand sales lines in that month and as many in the other months. The
 // ratio that matters is printed at the end of the run: summary / scan, both measured here.
+#include "BenchTiming.h"
 #include "base/DataModules.h"
 #include "platform/db/Connection.h"
 #include "reports/ReportCondition.h"
@@ -122,32 +123,6 @@ void BM_SalesSummaryByGoods(benchmark::State& state) {
 
 BENCHMARK(BM_ScanMonthOfSalesLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SalesSummaryByGoods)->Unit(benchmark::kMillisecond);
-
-// Wall and CPU time of this thread (SQLite works in it), best of the runs, in ms: the machine
-// may be shared, and the CPU time is what the statement itself costs.
-struct Cost {
-    double wall = 1e300;
-    double cpu = 1e300;
-};
-
-double threadCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
-Cost bestOf(int (*f)(), int runs) {
-    Cost best;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        const double cpu = threadCpuMs();
-        t.start();
-        f();
-        best.wall = std::min(best.wall, static_cast<double>(t.nsecsElapsed()) / 1e6);
-        best.cpu = std::min(best.cpu, threadCpuMs() - cpu);
-    }
-    return best;
-}
 
 }  // namespace
 

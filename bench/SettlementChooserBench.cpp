@@ -1,6 +1,7 @@
 // The settlement chooser of a receipt for one client with 10 thousand open sales bills against
 // one indexed select of those bills with their line totals. The ratio that matters is printed at
 // the end of the run: chooser / select, both measured here.
+#include "BenchTiming.h"
 #include "base/DataModules.h"
 #include "base/LoginContext.h"
 #include "money/FundBill.h"
@@ -114,30 +115,6 @@ void BM_SettlementChooser(benchmark::State& state) {
 
 BENCHMARK(BM_SelectClientBills)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SettlementChooser)->Unit(benchmark::kMillisecond);
-
-struct Cost {
-    double wall = 1e300;
-    double cpu = 1e300;
-};
-
-double threadCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
-Cost bestOf(int (*f)(), int runs) {
-    Cost best;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        const double cpu = threadCpuMs();
-        t.start();
-        f();
-        best.wall = std::min(best.wall, static_cast<double>(t.nsecsElapsed()) / 1e6);
-        best.cpu = std::min(best.cpu, threadCpuMs() - cpu);
-    }
-    return best;
-}
 
 }  // namespace
 

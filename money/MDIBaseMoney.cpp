@@ -7,7 +7,6 @@
 #include "components/data/KZDBGridColumns.h"
 #include "components/data/KZFooterGrid.h"
 #include "forms/FrmFindCode.h"
-#include "forms/FrmReportSet.h"
 #include "forms/FrmSetInterface.h"
 #include "forms/MyEdit.h"
 #include "money/FrmFindFundBill.h"
@@ -152,29 +151,6 @@ void TMDIBaseMoney::BuildColumns() {
     }
 }
 
-void TMDIBaseMoney::SetEditable(bool on) {
-    Panel1->setEnabled(on);
-    Panel4->setEnabled(on);
-    DBGrid1->setReadOnly(!on);
-}
-
-void TMDIBaseMoney::SetBrowseButtons() {
-    TMDIBase::SetBrowseButtons();
-    SetEditable(false);
-}
-
-bool TMDIBaseMoney::SetEditButtons() {
-    if (!TMDIBase::SetEditButtons())
-        return false;
-    SetEditable(true);
-    return true;
-}
-
-void TMDIBaseMoney::SetAddButtons() {
-    TMDIBase::SetAddButtons();
-    SetEditable(true);
-}
-
 void TMDIBaseMoney::SaveBill() {
     DBGrid1->updateData();
     if (data::DataSet* lines = DBGrid1->dataSource(); lines && lines->isEditing())
@@ -224,41 +200,16 @@ QString TMDIBaseMoney::FindBillNo() {
 }
 
 bool TMDIBaseMoney::BtPrintClick() {
-    if (!TMDIBase::BtPrintClick())
-        return false;
-    const QString no = m_bill.billNo();
-    if (BillState() != 0 || no.isEmpty() || no == money::MoneyBill::newBillText()) {
-        ShowInfo(QStringLiteral("请首先选择单据!"));
-        return false;
-    }
-    BuildPrintSql();
-    TFrmReport report(this);
-    report.ReportClass = ReportClass;
-    report.MasterSql = MasterPrint;
-    report.DetailSql = DetailPrint;
-    ui::DialogRunner::instance().exec(&report);
-    return true;
+    // The print queries of the bill on screen; printing refuses when none is saved.
+    if (BillState() == 0)
+        BuildPrintSql();
+    return PrintBill(ReportClass, MasterPrint, DetailPrint);
 }
 
 void TMDIBaseMoney::BtInterfaceClick() {
     TFrmSetInterface dlg(DetailTable, this);
     if (ui::DialogRunner::instance().exec(&dlg) == QDialog::Accepted)
         BuildColumns();
-}
-
-void TMDIBaseMoney::DeleteLine(bool ask) {
-    data::DataSet* lines = DBGrid1->dataSource();
-    if (!lines || DBGrid1->readOnly() || lines->isEmpty())
-        return;
-    if (ask &&
-        !ui::askOkCancel(QStringLiteral("提示！"), QStringLiteral("是否确定删除此记录？"), false))
-        return;
-    DBGrid1->hideEditor();
-    if (lines->isEditing())
-        lines->cancel();
-    if (!lines->isEmpty())
-        lines->remove();
-    RefreshTotals();
 }
 
 void TMDIBaseMoney::FocusColumn(const QString& field) {

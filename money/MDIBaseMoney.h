@@ -43,8 +43,6 @@ public:
     PrintQuery MasterPrint;
     PrintQuery DetailPrint;
 
-    // Removes the current line; with ask, after the question.
-    void DeleteLine(bool ask);
     // Opens the picker of a header field; true when a row was chosen.
     bool PickHeader(QLineEdit* field);
     // The number a number field holds: false with a message when it holds no valid number
@@ -53,9 +51,6 @@ public:
 
 protected:
     void InitForm() override;
-    void SetBrowseButtons() override;
-    bool SetEditButtons() override;
-    void SetAddButtons() override;
     void SaveBill() override;
     void ShowLogicBill() override;
     QString FindBillNo() override;
@@ -94,7 +89,6 @@ protected:
     void CheckAccountField(QLineEdit* field);
     void FocusColumn(const QString& field);
     void BuildColumns();
-    void SetEditable(bool on);
 
 private:
     std::unique_ptr<money::MoneyBill> m_owned;
