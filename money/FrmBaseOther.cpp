@@ -13,12 +13,14 @@
 #include "platform/ui/DialogRunner.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QBoxLayout>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTimer>
 
 namespace {
 const QString kFareId = QStringLiteral("FareId");
@@ -91,9 +93,33 @@ TFrmBaseOther::TFrmBaseOther(money::OtherBill* bill, Texts texts, QWidget* paren
             l.setValue(kItemSum, 0.0);
         RefreshTotals();
     });
+    // A line left without an item is dropped when the focus leaves the grid for another field
+    // of this window (a picker the grid opens is another window). Hiding the cell editor may
+    // pass the focus on for a moment, so the focus is looked at once events have settled.
+    m_focusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget*) {
+        if (old && (old == DBGrid1 || DBGrid1->isAncestorOf(old)))
+            QTimer::singleShot(0, this, [this] { dropLineWithoutItem(); });
+    });
     for (auto signal :
          {&data::DataSet::rowsReset, &data::DataSet::afterDelete, &data::DataSet::afterPost})
         connect(&lines, signal, this, [this] { RefreshTotals(); });
+}
+
+TFrmBaseOther::~TFrmBaseOther() {
+    disconnect(m_focusWatch);
+}
+
+void TFrmBaseOther::dropLineWithoutItem() {
+    QWidget* now = QApplication::focusWidget();
+    if (!now || now == DBGrid1 || DBGrid1->isAncestorOf(now) || now->window() != window() ||
+        DBGrid1->readOnly())
+        return;
+    data::DataSet& l = m_other.lines();
+    DBGrid1->updateData();
+    if (l.isEditing())
+        l.post();
+    if (l.currentRow() >= 0 && !lineHasItem())
+        l.remove();
 }
 
 void TFrmBaseOther::ColumnMade(TKZColumn* c) {

@@ -16,6 +16,7 @@ public:
     };
 
     TFrmBaseOther(const money::OtherKind& kind, Texts texts, QWidget* parent = nullptr);
+    ~TFrmBaseOther() override;
 
     money::OtherBill& Other() { return m_other; }
     // OtherType.Type the item picker offers; empty: fee items.
@@ -52,12 +53,14 @@ private:
     void gridKey(int& key, Qt::KeyboardModifiers mods);
     void enterKey();
     bool lineHasItem() const;
+    void dropLineWithoutItem();
     bool itemExists(const QString& code) const;
     // A typed item code: kept when it names an item, else the picker decides.
     bool takeTypedItem();
 
     money::OtherBill& m_other;
     Texts m_texts;
+    QMetaObject::Connection m_focusWatch;
 };
 
 // 费用单.

@@ -6,6 +6,7 @@
 #include "components/data/KZDBGridInplaceEdit.h"
 #include "components/data/KZFooterGrid.h"
 #include "forms/FrmReportSet.h"
+#include "forms/FrmSetInterface.h"
 #include "forms/MyEdit.h"
 #include "money/FrmBaseOther.h"
 #include "money/FrmFindFundBill.h"
@@ -262,6 +263,11 @@ TEST_F(MoneyWindowTest, PaymentTakesAnAdvanceAndLaterAppliesIt) {
     QTest::mouseClick(w.BtPrior, Qt::LeftButton);
     EXPECT_EQ(w.EditNo->text(), QStringLiteral("FK260105001"));
     EXPECT_EQ(w.ComboBoxType->currentText(), QStringLiteral("预付款"));
+    // The advance prints with its own template.
+    const QString text =
+        printToPdf(&w, {QStringLiteral("GoodsPay1.rmf"), QStringLiteral("GoodsPay2.rmf")});
+    for (const char* e : {"FK260105001", "华东五金", "预付款", "工行"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(e))) << e << "\n" << text.toStdString();
     expectAccountsAgree("payment");
     expectPrepaidAgrees("payment");
 }
@@ -373,6 +379,11 @@ TEST_F(MoneyWindowTest, FeeIncomeAndExpenseBillsWithSeveralLines) {
         cell(w->DBGrid1, QStringLiteral("第二笔"));
         cell(w->DBGrid1, QStringLiteral("20"));
         EXPECT_EQ(w->Edit2->text(), QStringLiteral("30.00"));
+        // The new empty line goes when the focus leaves the grid.
+        ASSERT_EQ(w->Other().lines().recordCount(), 3);
+        w->EditRemarks->setFocus();
+        QTest::qWait(50);
+        EXPECT_EQ(w->Other().lines().recordCount(), 2);
         alt(w.get(), Qt::Key_S);
         EXPECT_EQ(m_messages.texts(), QStringList());
         ASSERT_EQ(w->EditNo->text(), QString::fromUtf8(c.number));
@@ -537,4 +548,47 @@ TEST_F(MoneyWindowTest, StockAndMoneyBillsOpenEachOtherThroughTheViewers) {
     EXPECT_FALSE(receipt.BtEdit->isEnabled());
     EXPECT_FALSE(receipt.BtDelete->isEnabled());
     bill::clearViewers();
+}
+
+TEST_F(MoneyWindowTest, SettlementGridKeysAndTheLayoutDialog) {
+    TFrmFundGet w;
+    show(&w);
+    EXPECT_EQ(w.DBGrid1->columns()->count(), 9);
+    alt(&w, Qt::Key_A);
+    enter(w.EditPartner, QStringLiteral("C1"));
+    choose<TFrmSelectClientBill>({0, 1, 2});
+    alt(&w, Qt::Key_X);
+    data::DataSet& lines = w.Fund().lines();
+    ASSERT_EQ(lines.recordCount(), 3);
+    // Down appends nothing and stays on the line.
+    QTest::keyClick(w.DBGrid1, Qt::Key_Down);
+    EXPECT_EQ(lines.currentRow(), 0);
+    EXPECT_EQ(lines.recordCount(), 3);
+    // Enter on 本次收款 cuts it to what is open and moves to the next line.
+    ASSERT_EQ(column(w.DBGrid1), QStringLiteral("ThisPay"));
+    cell(w.DBGrid1, QStringLiteral("500"));
+    EXPECT_DOUBLE_EQ(lines.valueAt(0, QStringLiteral("ThisPay")).toDouble(), 100);
+    EXPECT_EQ(lines.currentRow(), 1);
+    // A double click puts the rest of the amount not yet allocated into the line.
+    w.EditPay->setText(QStringLiteral("250"));
+    Q_EMIT w.DBGrid1->dblClick();
+    EXPECT_DOUBLE_EQ(lines.valueAt(1, QStringLiteral("ThisPay")).toDouble(), 150);
+    EXPECT_EQ(w.EditThisPay->text(), QStringLiteral("250.00"));
+    // F3 asks before it removes the line.
+    m_messages.answer(ui::cancelText());
+    QTest::keyClick(w.DBGrid1, Qt::Key_F3);
+    EXPECT_EQ(lines.recordCount(), 3);
+    m_messages.answer(ui::okText());
+    lines.moveTo(2);
+    QTest::keyClick(w.DBGrid1, Qt::Key_F3);
+    EXPECT_EQ(lines.recordCount(), 2);
+    EXPECT_EQ(m_messages.texts().last(), QStringLiteral("是否确定删除此记录？"));
+    alt(&w, Qt::Key_S);
+    EXPECT_EQ(w.EditNo->text(), QStringLiteral("SK260105001"));
+
+    // 界面 opens the layout dialog of the line table and rebuilds the columns after it.
+    next<TFrmSetInterface>([](TFrmSetInterface& d) { d.accept(); });
+    QTest::mouseClick(w.BtInterface, Qt::LeftButton);
+    EXPECT_EQ(m_dialogs.pending(), 0);
+    EXPECT_EQ(w.DBGrid1->columns()->count(), 9);
 }
