@@ -109,6 +109,8 @@ protected:
                 if (rows.contains(r))
                     QTest::keyClick(d.DBGrid1, Qt::Key_Space);
             }
+            d.resize(720, 260);
+            shot(&d, QString::fromLatin1(d.metaObject()->className()));
             QTest::mouseClick(d.BtOk, Qt::LeftButton);
         });
     }
@@ -474,6 +476,7 @@ TEST_F(MoneyWindowTest, BankTransferEnteredFoundAndDeleted) {
     EXPECT_EQ(m_messages.texts(), QStringList());
     EXPECT_EQ(d.EditNo->text(), QStringLiteral("YH260105001"));
     EXPECT_FALSE(d.Panel1->isEnabled());
+    shot(&d, QStringLiteral("bank"));
     EXPECT_EQ(balance(QStringLiteral("现金")), 800);
     EXPECT_EQ(balance(QStringLiteral("工行")), 5200);
     EXPECT_EQ(count(QStringLiteral("FundGetPayDlt")), 2);
