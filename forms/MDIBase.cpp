@@ -1,12 +1,15 @@
 #include "forms/MDIBase.h"
 
+#include "base/BillBase.h"
 #include "base/BillContract.h"
 #include "base/ColumnLayout.h"
 #include "base/DataModules.h"
 #include "base/Function.h"
 #include "base/LoginContext.h"
 #include "components/data/KZFooterGrid.h"
+#include "forms/FrmReportSet.h"
 #include "platform/text/DateText.h"
+#include "platform/ui/DialogRunner.h"
 #include "platform/ui/MessageService.h"
 
 #include <QAbstractItemView>
@@ -242,6 +245,8 @@ void TMDIBase::refreshButtons() {
 
 void TMDIBase::SetBrowseButtons() {
     m_model.setBrowseButtons();
+    if (m_logic)
+        SetEditable(false);
 }
 
 void TMDIBase::CancelEdit() {
@@ -249,11 +254,54 @@ void TMDIBase::CancelEdit() {
 }
 
 bool TMDIBase::SetEditButtons() {
-    return m_model.setEditButtons();
+    if (!m_model.setEditButtons())
+        return false;
+    if (m_logic)
+        SetEditable(true);
+    return true;
 }
 
 void TMDIBase::SetAddButtons() {
     m_model.setAddButtons();
+    if (m_logic)
+        SetEditable(true);
+}
+
+void TMDIBase::SetEditable(bool on) {
+    Panel1->setEnabled(on);
+    Panel4->setEnabled(on);
+    DBGrid1->setReadOnly(!on);
+}
+
+void TMDIBase::DeleteLine(bool ask) {
+    data::DataSet* lines = DBGrid1->dataSource();
+    if (!lines || DBGrid1->readOnly() || lines->isEmpty())
+        return;
+    if (ask &&
+        !ui::askOkCancel(QStringLiteral("提示！"), QStringLiteral("是否确定删除此记录？"), false))
+        return;
+    DBGrid1->hideEditor();
+    if (lines->isEditing())
+        lines->cancel();
+    if (!lines->isEmpty())
+        lines->remove();
+}
+
+bool TMDIBase::PrintBill(const QString& reportClass, const PrintQuery& master,
+                         const PrintQuery& detail) {
+    if (!TMDIBase::BtPrintClick())
+        return false;
+    const QString no = m_logic ? m_logic->billNo() : QString();
+    if (BillState() != 0 || no.isEmpty() || no == bill::newBillText()) {
+        ShowInfo(QStringLiteral("请首先选择单据!"));
+        return false;
+    }
+    TFrmReport report(this);
+    report.ReportClass = reportClass;
+    report.MasterSql = master;
+    report.DetailSql = detail;
+    ui::DialogRunner::instance().exec(&report);
+    return true;
 }
 
 void TMDIBase::SetLogic(bill::BillLogic* logic) {

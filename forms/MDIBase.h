@@ -3,6 +3,7 @@
 #include "forms/BillStateModel.h"
 #include "forms/FrmBaseD.h"
 
+struct PrintQuery;
 class QAction;
 class QFrame;
 class QLabel;
@@ -117,6 +118,15 @@ protected:
     virtual QString FindBillNo() { return {}; }
 
     BillStateModel& Model() { return m_model; }
+
+    // With a logic: header, footer and lines are editable in the add and edit states only
+    // (the button hooks call this).
+    void SetEditable(bool on);
+    // Removes the current line of the lines grid; with ask, after the question.
+    void DeleteLine(bool ask);
+    // 打印 of a saved bill: its templates with the two print queries, through the template
+    // window. Refused with "请首先选择单据!" unless a saved bill is shown in browse state.
+    bool PrintBill(const QString& reportClass, const PrintQuery& master, const PrintQuery& detail);
 
     void reject() override;
     void closeEvent(QCloseEvent* e) override;

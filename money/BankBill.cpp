@@ -48,6 +48,11 @@ Outcome BankBill::save() {
         return o;
     if (R(h.amount, 4) == 0 || h.accountOut.isEmpty() || h.accountIn.isEmpty())
         return Outcome::refused(QStringLiteral("请输入转入、转出帐号及金额，否则不能保存!"));
+    if (h.amount < 0)
+        return Outcome::refused(QStringLiteral("金额不能为负数,不能保存!"));
+    // Money moved from an account into itself would only write two journal rows.
+    if (h.accountOut.compare(h.accountIn, Qt::CaseInsensitive) == 0)
+        return Outcome::refused(QStringLiteral("转出帐户和转入帐户不能相同!"));
     if (Outcome o = checkAccount(h.accountOut); !o)
         return o;
     if (Outcome o = checkAccount(h.accountIn); !o)

@@ -151,71 +151,132 @@ Outcome FundBill::showBill(const QString& number) {
     h.clerkCode = m.value(QStringLiteral("Clerk")).toString();
     h.clerkName = nameOf(conn(), QStringLiteral("Operationer"), h.clerkCode);
     header = h;
-    loadLines(billNo(), h.partnerCode);
+    loadLines(billNo());
     return Outcome::done();
 }
 
-void FundBill::loadLines(const QString& number, const QString& partner) {
+// The saved lines of a bill with the figures of the bills they settle: BillNo, Dates (due date
+// of a sales bill, date of a purchase bill, opening date of the opening debt), TotalSum, BackSum,
+// BePay (what earlier bills of the partner settled), DecSum, ThisPay, ThisDecSum; values: the
+// opening-debt literal three times, then the number.
+QString FundBill::savedLinesSql() const {
+    const QString due = m_side.dueDates ? QStringLiteral(
+                                              "date(s.Dates, '+' || coalesce(s.limitDay, 0) || "
+                                              "' days')")
+                                        : QStringLiteral("s.Dates");
+    return QStringLiteral(
+               "select d.BillNo as BillNo, "
+               "case when d.BillNo = ? then p.FirstDate else %1 end as Dates, "
+               "coalesce(case when d.BillNo = ? then p.FirstOwe else "
+               "(select sum(x.Sums) from %2 x where x.BillNo = d.BillNo) end, 0) as TotalSum, "
+               "coalesce(case when d.BillNo = ? then 0 else "
+               "(select sum(x.BackSum) from %2 x where x.BillNo = d.BillNo) end, 0) as BackSum, "
+               "(select coalesce(sum(e.ThisPay), 0) from %3 f join %4 e on "
+               "f.FundBillNo = e.FundBillNo where e.BillNo = d.BillNo and f.%5 = m.%5 and "
+               "f.FundBillNo < m.FundBillNo) as BePay, "
+               "coalesce(s.DecSum, 0) as DecSum, d.ThisPay as ThisPay, "
+               "d.ThisDecSum as ThisDecSum, d.Id as Id "
+               "from %4 d join %3 m on m.FundBillNo = d.FundBillNo "
+               "left join %5 p on p.Id = m.%5 left join %6 s on s.BillNo = d.BillNo "
+               "where d.FundBillNo = ?")
+        .arg(due, m_side.stockDetail, m_side.masterTable, m_side.detailTable, m_side.partnerTable,
+             m_side.stockMaster);
+}
+
+void FundBill::loadLines(const QString& number) {
     m_lines.disableControls();
     m_lines.clearRows();
-    QSqlQuery q = conn().exec(QStringLiteral("select BillNo, ThisPay, ThisDecSum from %1 where "
-                                             "FundBillNo = ? order by Id")
-                                  .arg(m_side.detailTable),
-                              {number});
+    QSqlQuery q = conn().exec(savedLinesSql() + QStringLiteral(" order by d.Id"),
+                              {m_side.openingDebt, m_side.openingDebt, m_side.openingDebt, number});
     while (q.next()) {
-        const QString bill = q.value(0).toString();
-        QString dates;
-        double total = 0, back = 0, dec = 0;
-        if (bill.compare(m_side.openingDebt, Qt::CaseInsensitive) == 0) {
-            QSqlQuery o = conn().exec(QStringLiteral("select FirstOwe, FirstDate from %1 where "
-                                                     "Id = ?")
-                                          .arg(m_side.partnerTable),
-                                      {partner});
-            if (o.next()) {
-                total = o.value(0).toDouble();
-                dates = o.value(1).toString();
-            }
-        } else {
-            QSqlQuery b = conn().exec(
-                QStringLiteral("select a.Dates, %1, a.DecSum, sum(b.Sums), sum(b.BackSum) "
-                               "from %2 a join %3 b on a.BillNo = b.BillNo where a.BillNo = ? "
-                               "group by a.BillNo")
-                    .arg(m_side.dueDates ? QStringLiteral("a.limitDay") : QStringLiteral("0"),
-                         m_side.stockMaster, m_side.stockDetail),
-                {bill});
-            if (b.next()) {
-                dates = text::dateText(
-                    text::parseDate(b.value(0).toString()).addDays(b.value(1).toInt()));
-                dec = b.value(2).toDouble();
-                total = b.value(3).toDouble();
-                back = b.value(4).toDouble();
-            }
-        }
-        // Earlier bills of the same partner, by number.
-        const double bePay =
-            conn()
-                .scalar(QStringLiteral("select coalesce(sum(b.ThisPay), 0) from %1 a join %2 b "
-                                       "on a.FundBillNo = b.FundBillNo where b.BillNo = ? and "
-                                       "a.%3 = ? and a.FundBillNo < ?")
-                            .arg(m_side.masterTable, m_side.detailTable, m_side.partnerTable),
-                        {bill, partner, number})
-                .toDouble();
+        const double total = q.value(2).toDouble();
+        const double back = q.value(3).toDouble();
+        const double bePay = q.value(4).toDouble();
         m_lines.append();
-        m_lines.setValue(QStringLiteral("BillNo"), bill);
-        m_lines.setValue(QStringLiteral("Dates"), dates);
+        m_lines.setValue(QStringLiteral("BillNo"), q.value(0).toString());
+        m_lines.setValue(QStringLiteral("Dates"), q.value(1).toString());
         m_lines.setValue(QStringLiteral("TotalSum"), total);
         m_lines.setValue(QStringLiteral("BackSum"), back);
-        m_lines.setValue(QStringLiteral("DecSum"), dec);
+        m_lines.setValue(QStringLiteral("DecSum"), q.value(5).toDouble());
         m_lines.setValue(QStringLiteral("BePay"), bePay);
         m_lines.setValue(QStringLiteral("NotPay"), total - back - bePay);
-        m_lines.setValue(QStringLiteral("ThisPay"), q.value(1).toDouble());
-        m_lines.setValue(QStringLiteral("ThisDecSum"), q.value(2).toDouble());
+        m_lines.setValue(QStringLiteral("ThisPay"), q.value(6).toDouble());
+        m_lines.setValue(QStringLiteral("ThisDecSum"), q.value(7).toDouble());
         m_lines.setValue(QStringLiteral("FundBillNo"), number);
         m_lines.setValue(QStringLiteral("Settle"), false);
         m_lines.post();
     }
     m_lines.first();
     m_lines.enableControls();
+}
+
+// What a bill (or the opening debt) still owes apart from the bill on screen: its total less
+// its discount and what every other money bill settled on it. The bill on screen's own
+// settlement discount, carried into the stock bill's discount, is taken back out first.
+double FundBill::stillOwed(const QString& bill) const {
+    const QString own = savedBillShown() ? billNo() : QString();
+    const double others =
+        conn()
+            .scalar(QStringLiteral("select coalesce(sum(l.ThisPay), 0) from %1 l join %2 m on "
+                                   "m.FundBillNo = l.FundBillNo where l.BillNo = ? and "
+                                   "m.%3 = ? and l.FundBillNo <> ?")
+                        .arg(m_side.detailTable, m_side.masterTable, m_side.partnerTable),
+                    {bill, header.partnerCode, bill::nonNull(own)})
+            .toDouble();
+    if (bill.compare(m_side.openingDebt, Qt::CaseInsensitive) == 0)
+        return conn()
+                   .scalar(QStringLiteral("select coalesce(FirstOwe, 0) from %1 where Id = ?")
+                               .arg(m_side.partnerTable),
+                           {header.partnerCode})
+                   .toDouble() -
+               others;
+    const double ownDiscount =
+        conn()
+            .scalar(QStringLiteral("select coalesce(sum(ThisDecSum), 0) from %1 where "
+                                   "FundBillNo = ? and BillNo = ?")
+                        .arg(m_side.detailTable),
+                    {bill::nonNull(own), bill})
+            .toDouble();
+    return conn()
+               .scalar(QStringLiteral("select coalesce((select sum(Sums) from %1 where BillNo = "
+                                      "?), 0) - coalesce(DecSum, 0) from %2 where BillNo = ?")
+                           .arg(m_side.stockDetail, m_side.stockMaster),
+                       {bill, bill})
+               .toDouble() +
+           ownDiscount - others;
+}
+
+QString FundBill::reportClass() const {
+    return m_side.masterTable +
+           (header.kind == Advance ? QStringLiteral("2") : QStringLiteral("1"));
+}
+
+PrintQuery FundBill::masterPrint() const {
+    const bool receipt = m_side.receipt;
+    return {QStringLiteral("select a.FundBillNo as 单号, a.Dates as 录单日期, a.PayType as %1, "
+                           "a.PaySum as 总金额, a.AccountNo as %2, c.Name as %3, "
+                           "a.Operator as 操作员, a.OriginalNo as 票号, d.Name as 经办人, "
+                           "a.Remarks as 备注 from %4 a left join %5 c on a.%5 = c.Id "
+                           "left join Operationer d on a.Clerk = d.Id where a.FundBillNo = ?")
+                .arg(receipt ? QStringLiteral("收款类型") : QStringLiteral("付款类型"),
+                     receipt ? QStringLiteral("收款帐号") : QStringLiteral("付款帐号"),
+                     receipt ? QStringLiteral("客户") : QStringLiteral("供应商"),
+                     m_side.masterTable, m_side.partnerTable),
+            {billNo()}};
+}
+
+PrintQuery FundBill::linesPrint() const {
+    const bool receipt = m_side.receipt;
+    return {QStringLiteral("select BillNo as %1, Dates as %2, TotalSum as 总金额, "
+                           "BackSum as 退货金额, BePay as %3, TotalSum - BackSum - BePay as %4, "
+                           "DecSum as 优惠金额, ThisPay as %5 from (%6) order by Id")
+                .arg(receipt ? QStringLiteral("销售单号") : QStringLiteral("进货单号"),
+                     receipt ? QStringLiteral("期限日期") : QStringLiteral("进货日期"),
+                     receipt ? QStringLiteral("已收金额") : QStringLiteral("已付金额"),
+                     receipt ? QStringLiteral("未收金额") : QStringLiteral("未付金额"),
+                     receipt ? QStringLiteral("本次收款") : QStringLiteral("本次付款"),
+                     savedLinesSql()),
+            {m_side.openingDebt, m_side.openingDebt, m_side.openingDebt, billNo()}};
 }
 
 Outcome FundBill::editRefusal(const QSqlRecord& m) {
@@ -256,19 +317,6 @@ Outcome FundBill::chooseBills() {
     const int deci = Login().SumDeci;
     m_openBills.disableControls();
     m_openBills.clearRows();
-    auto add = [&](const QString& bill, const QString& dates, double total, double back,
-                   double bePay, double notPay, double dec) {
-        m_openBills.append();
-        m_openBills.setValue(QStringLiteral("IsSettle"), false);
-        m_openBills.setValue(QStringLiteral("BillNo"), bill);
-        m_openBills.setValue(QStringLiteral("Dates"), dates);
-        m_openBills.setValue(QStringLiteral("TotalSum"), total);
-        m_openBills.setValue(QStringLiteral("BackSum"), back);
-        m_openBills.setValue(QStringLiteral("BePay"), bePay);
-        m_openBills.setValue(QStringLiteral("NotPay"), notPay);
-        m_openBills.setValue(QStringLiteral("DecSum"), dec);
-        m_openBills.post();
-    };
     const double firstOwe =
         conn()
             .scalar(QStringLiteral("select FirstOwe from %1 where Id = ?").arg(m_side.partnerTable),
@@ -281,28 +329,35 @@ Outcome FundBill::chooseBills() {
                         .arg(m_side.masterTable, m_side.detailTable, m_side.partnerTable),
                     {m_side.openingDebt, code})
             .toDouble();
-    if (R(firstOwe, deci) != R(firstPaid, deci))
-        add(m_side.openingDebt, text::dateText(Login().SysDate), firstOwe, 0, firstPaid,
-            firstOwe - firstPaid, 0);
-    // Every money-bill line against a bill counts, the offsets of its returns too.
+    // Every money-bill line against a bill counts, the offsets of its returns too. The rows are
+    // made by one statement: a client may have thousands of open bills.
     QSqlQuery q = conn().exec(
-        QStringLiteral("select a.BillNo, a.Dates, %1, a.DecSum, sum(b.Sums), sum(b.BackSum), "
-                       "(select coalesce(sum(d.ThisPay), 0) from %2 d where d.BillNo = a.BillNo) "
-                       "from %3 a join %4 b on a.BillNo = b.BillNo where a.%5 = ? "
-                       "group by a.BillNo order by a.Dates, a.BillNo")
+        QStringLiteral(
+            "select 0 as IsSettle, BillNo, date(BillDate, '+' || coalesce(Days, 0) || ' days') "
+            "as Dates, Sums as TotalSum, Back as BackSum, Paid - Back as BePay, "
+            "Sums - Dec - Paid as NotPay, Dec as DecSum from ("
+            "select a.BillNo, a.Dates as BillDate, %1 as Days, coalesce(a.DecSum, 0) as Dec, "
+            "coalesce(sum(b.Sums), 0) as Sums, coalesce(sum(b.BackSum), 0) as Back, "
+            "(select coalesce(sum(d.ThisPay), 0) from %2 d where d.BillNo = a.BillNo) as Paid "
+            "from %3 a join %4 b on a.BillNo = b.BillNo where a.%5 = ? group by a.BillNo) "
+            "where R(Sums - Dec, ?) <> R(Paid, ?) order by BillDate, BillNo")
             .arg(m_side.dueDates ? QStringLiteral("a.limitDay") : QStringLiteral("0"),
                  m_side.detailTable, m_side.stockMaster, m_side.stockDetail, m_side.partnerTable),
-        {code});
-    while (q.next()) {
-        const double dec = q.value(3).toDouble();
-        const double sums = q.value(4).toDouble();
-        const double back = q.value(5).toDouble();
-        const double paid = q.value(6).toDouble();
-        if (R(sums - dec, deci) == R(paid, deci))
-            continue;
-        add(q.value(0).toString(),
-            text::dateText(text::parseDate(q.value(1).toString()).addDays(q.value(2).toInt())),
-            sums, back, paid - back, sums - dec - paid, dec);
+        {code, deci, deci});
+    m_openBills.loadFromQuery(q);
+    if (R(firstOwe, deci) != R(firstPaid, deci)) {
+        // The opening debt comes first.
+        m_openBills.first();
+        m_openBills.insert();
+        m_openBills.setValue(QStringLiteral("IsSettle"), false);
+        m_openBills.setValue(QStringLiteral("BillNo"), m_side.openingDebt);
+        m_openBills.setValue(QStringLiteral("Dates"), text::dateText(Login().SysDate));
+        m_openBills.setValue(QStringLiteral("TotalSum"), firstOwe);
+        m_openBills.setValue(QStringLiteral("BackSum"), 0.0);
+        m_openBills.setValue(QStringLiteral("BePay"), firstPaid);
+        m_openBills.setValue(QStringLiteral("NotPay"), firstOwe - firstPaid);
+        m_openBills.setValue(QStringLiteral("DecSum"), 0.0);
+        m_openBills.post();
     }
     m_openBills.first();
     m_openBills.enableControls();
@@ -399,11 +454,28 @@ Outcome FundBill::save() {
             .isValid();
     if (!knownPartner || R(h.amount, 4) == 0)
         return Outcome::refused(m_side.missingText);
+    if (h.amount < 0)
+        return Outcome::refused(QStringLiteral("金额不能为负数,不能保存!"));
     if (h.kind != Advance) {
         if (m_lines.isEmpty())
             return Outcome::refused(m_side.noLinesText);
         if (!sameAmount(h.amount, totals().thisPay))
             return Outcome::refused(m_side.unequalText);
+    }
+    // No line settles more than its bill still owes, nor takes a negative amount.
+    const int deci = Login().SumDeci;
+    for (int r = 0; r < m_lines.recordCount(); ++r) {
+        const QString bill = m_lines.valueAt(r, QStringLiteral("BillNo")).toString();
+        const double pay = m_lines.valueAt(r, QStringLiteral("ThisPay")).toDouble();
+        const double dec = m_lines.valueAt(r, QStringLiteral("ThisDecSum")).toDouble();
+        if (pay < 0 || dec < 0)
+            return Outcome::refused(
+                QStringLiteral("第%1行 %2: 金额不能为负数,不能保存!").arg(r + 1).arg(bill));
+        const double owed = stillOwed(bill);
+        if (R(pay + dec, deci) > R(owed, deci) && R(pay + dec, deci) > 0)
+            return Outcome::refused(QStringLiteral("第%1行 %2: 本次金额超过未结金额%3,不能保存!")
+                                        .arg(r + 1)
+                                        .arg(bill, QString::number(R(owed, deci), 'f', deci)));
     }
     if (h.kind != ApplyAdvance)
         if (Outcome o = checkAccount(h.account); !o)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/ReportPrint.h"
 #include "money/MoneyBill.h"
 #include "platform/data/DataSet.h"
 
@@ -88,6 +89,12 @@ public:
     // A line's ThisPay is cut to what is open less this discount.
     void confirmThisPay(int row);
 
+    // Printing of the saved bill on screen: its template class (…1 settlement, …2 advance),
+    // header and line queries.
+    QString reportClass() const;
+    PrintQuery masterPrint() const;
+    PrintQuery linesPrint() const;
+
 private:
     void clearBill() override;
     // Bills made by return bills are kept by their returns alone: neither shown, navigated to,
@@ -102,7 +109,9 @@ private:
     void reverseBill(const QSqlRecord& master, bool unlink);
     void changePartnerBalance(const QString& code, double delta) const;
     void changeDiscounts(const QString& number, int sign) const;
-    void loadLines(const QString& number, const QString& partner);
+    QString savedLinesSql() const;
+    double stillOwed(const QString& bill) const;
+    void loadLines(const QString& number);
     bool madeByReturn(const QSqlRecord& master) const;
     QString partnerName(const QString& code) const;
 

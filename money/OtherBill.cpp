@@ -94,6 +94,59 @@ Outcome OtherBill::showBill(const QString& number) {
     return Outcome::done();
 }
 
+namespace {
+// 费用, 收入 or 支出: the word the kind's printouts use.
+QString printWord(const OtherKind& kind) {
+    if (&kind == &fareKind())
+        return QStringLiteral("费用");
+    return kind.income ? QStringLiteral("收入") : QStringLiteral("支出");
+}
+}  // namespace
+
+PrintQuery OtherBill::masterPrint() const {
+    const QString account = &m_kind == &fareKind() ? QStringLiteral("付款帐号")
+                                                   : printWord(m_kind) + QStringLiteral("帐号");
+    return {QStringLiteral("select a.FundBillNo as 单号, a.Dates as 录单日期, a.FareSum as 总金额, "
+                           "a.AccountNo as %1, c.Name as 经办人, a.Operator as 操作员, "
+                           "a.OriginalNo as 票号, a.Remarks as 备注 from %2 a "
+                           "left join Operationer c on a.Clerk = c.Id where a.FundBillNo = ?")
+                .arg(account, m_kind.masterTable),
+            {billNo()}};
+}
+
+PrintQuery OtherBill::linesPrint() const {
+    const QString word = printWord(m_kind);
+    return {QStringLiteral("select FareId as %1编号, ItemSum as %1金额, Brief as 摘要 from %2 "
+                           "where FundBillNo = ? order by Id")
+                .arg(word, m_kind.detailTable),
+            {billNo()}};
+}
+
+int OtherBill::billLength() {
+    return Login().BillLen;
+}
+
+namespace {
+QString billFullText(int length) {
+    return QStringLiteral("单据明细最多%1行,不能再增加!").arg(length);
+}
+}  // namespace
+
+Outcome OtherBill::appendLine() {
+    if (state() == bill::State::Browse)
+        return Outcome::declined();
+    if (m_lines.isEditing())
+        m_lines.post();
+    if (!m_lines.isEmpty() &&
+        m_lines.valueAt(m_lines.recordCount() - 1, QStringLiteral("FareId")).toString().isEmpty())
+        return Outcome::declined();
+    if (billLength() > 0 && m_lines.recordCount() >= billLength())
+        return Outcome::refused(billFullText(billLength()));
+    m_lines.append();
+    m_lines.setValue(QStringLiteral("ItemSum"), 0.0);
+    return Outcome::done();
+}
+
 // A line without an item is dropped, as the grid does when the focus leaves it.
 void OtherBill::dropEmptyLines() {
     if (m_lines.isEditing())
@@ -117,6 +170,13 @@ Outcome OtherBill::save() {
                                    QStringLiteral("第%1行 金额").arg(r + 1));
             !o)
             return o;
+    if (billLength() > 0 && m_lines.recordCount() > billLength())
+        return Outcome::refused(billFullText(billLength()));
+    if (header.total < 0)
+        return Outcome::refused(QStringLiteral("总金额不能为负数,不能保存!"));
+    for (int r = 0; r < m_lines.recordCount(); ++r)
+        if (m_lines.valueAt(r, QStringLiteral("ItemSum")).toDouble() < 0)
+            return Outcome::refused(QStringLiteral("第%1行 金额不能为负数,不能保存!").arg(r + 1));
     if (R(header.total, 4) == 0)
         return Outcome::refused(m_kind.zeroTotalText);
     if (m_lines.isEmpty())

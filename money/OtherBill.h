@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/ReportPrint.h"
 #include "money/MoneyBill.h"
 #include "platform/data/DataSet.h"
 
@@ -44,6 +45,16 @@ public:
 
     Outcome showBill(const QString& number) override;
     Outcome save() override;
+    // A new empty line after the last: the current line must hold an item and the bill be
+    // shorter than the bill length.
+    Outcome appendLine();
+    // The most lines a bill holds (the account set's bill length; 0: no limit).
+    static int billLength();
+
+    // Printing of the saved bill on screen: template class, header and line queries.
+    QString reportClass() const { return m_kind.masterTable; }
+    PrintQuery masterPrint() const;
+    PrintQuery linesPrint() const;
 
 private:
     void clearBill() override;

@@ -14,6 +14,9 @@
 #include "masterdata/FrmPartnerData.h"
 #include "masterdata/FrmSortData.h"
 #include "masterdata/FrmStorageData.h"
+#include "money/FrmBaseOther.h"
+#include "money/FrmFundGet.h"
+#include "money/FrmOtherBank.h"
 #include "platform/db/DbError.h"
 #include "platform/text/IniFile.h"
 #include "platform/ui/DialogRunner.h"
@@ -166,11 +169,39 @@ TFrmMain::TFrmMain(IAccountSetChooser* chooser, QWidget* parent)
     bill::registerViewer(QStringLiteral("XS"), [this](const QString& no) {
         return ShowChildForm<TFrmBillOut>()->ViewBill(no);
     });
+    // Reports and stock bills open the money bills they name through these.
+    registerMoneyViewers();
     // Reports open other reports (a row's ledger) as children of this window.
     reports::ChildWindows() = [this](const QMetaObject& cls,
                                      const std::function<QWidget*()>& make) {
         return ShowChildForm(cls, make);
     };
+}
+
+void TFrmMain::registerMoneyViewers() {
+    bill::registerViewer(QStringLiteral("SK"), [this](const QString& no) {
+        return ShowChildForm<TFrmFundGet>()->ViewBill(no);
+    });
+    bill::registerViewer(QStringLiteral("FK"), [this](const QString& no) {
+        return ShowChildForm<TFrmFundPay>()->ViewBill(no);
+    });
+    bill::registerViewer(QStringLiteral("FY"), [this](const QString& no) {
+        return ShowChildForm<TFrmOtherFare>()->ViewBill(no);
+    });
+    bill::registerViewer(QStringLiteral("QS"), [this](const QString& no) {
+        return ShowChildForm<TFrmOtherInCome>()->ViewBill(no);
+    });
+    bill::registerViewer(QStringLiteral("QZ"), [this](const QString& no) {
+        return ShowChildForm<TFrmOtherOutCome>()->ViewBill(no);
+    });
+    // The bank bill is a dialog: it shows the bill read-only until 新增 or 删除.
+    bill::registerViewer(QStringLiteral("YH"), [this](const QString& no) {
+        TFrmOtherBank dlg(this);
+        if (!dlg.ShowBillNo(no))
+            return false;
+        ui::DialogRunner::instance().exec(&dlg);
+        return true;
+    });
 }
 
 TFrmMain::~TFrmMain() {
@@ -237,9 +268,12 @@ void TFrmMain::buildMenus() {
              billItem("其他入库", "NOtherIn"), billItem("其他出库", "NOtherOut"),
              billItem("库存调价单(成本)", "NChgPrice")});
     addMenu(nullptr, QStringLiteral("【财务】"),
-            {billItem("收款单", "NFundGet"), billItem("付款单", "NFundPay"),
-             billItem("费用单", "NFundFare"), billItem("其他收入", "NFundOtherIn"),
-             billItem("其他支出", "NFundOtherOut"), billItem("银行存取款", "NFundBank")});
+            {billItem("收款单", "NFundGet", child<TFrmFundGet>(this)),
+             billItem("付款单", "NFundPay", child<TFrmFundPay>(this)),
+             billItem("费用单", "NFundFare", child<TFrmOtherFare>(this)),
+             billItem("其他收入", "NFundOtherIn", child<TFrmOtherInCome>(this)),
+             billItem("其他支出", "NFundOtherOut", child<TFrmOtherOutCome>(this)),
+             billItem("银行存取款", "NFundBank", modal<TFrmOtherBank>(this))});
 
     // The sales and purchase reports take their actions from the reports by item name.
     auto trade = reports::TradeReportActions(

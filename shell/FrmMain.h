@@ -74,6 +74,7 @@ protected:
 
 private:
     void buildMenus();
+    void registerMoneyViewers();
     QMenu* addMenu(QMenu* parent, const QString& title, const QList<MenuItem>& items);
     void showStatus(bool relogin);
     void endProgram();

@@ -1,5 +1,6 @@
 #include "stock/FrmPayProc.h"
 
+#include "base/BillViewers.h"
 #include "base/DataModules.h"
 #include "base/Function.h"
 #include "base/LoginContext.h"
@@ -73,6 +74,14 @@ TFrmBillProc::TFrmBillProc(Side side, QString billNo, QWidget* parent)
     buttons->addWidget(BtExit);
     layout->addLayout(buttons);
     connect(BtExit, &QPushButton::clicked, this, &QDialog::reject);
+    // A double click shows the money bill of the row in its own window.
+    connect(DBGrid1, &TKZDBGrid::dblClick, this, [this] {
+        if (Rows.isEmpty())
+            return;
+        const QString number = Rows.text(QStringLiteral("FundBillNo"));
+        accept();
+        bill::viewBill(number);
+    });
 }
 
 void TFrmBillProc::InitForm() {

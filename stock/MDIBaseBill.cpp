@@ -7,7 +7,6 @@
 #include "components/data/KZDBGridColumns.h"
 #include "components/data/KZDBGridInplaceEdit.h"
 #include "components/data/KZFooterGrid.h"
-#include "forms/FrmReportSet.h"
 #include "forms/FrmSetInterface.h"
 #include "masterdata/FrmFindGoodsA.h"
 #include "masterdata/GoodsTable.h"
@@ -195,29 +194,6 @@ int TMDIBaseBill::ColumnOf(const QString& field) const {
     return c ? c->index() : -1;
 }
 
-void TMDIBaseBill::setEditable(bool on) {
-    Panel1->setEnabled(on);
-    Panel4->setEnabled(on);
-    DBGrid1->setReadOnly(!on);
-}
-
-void TMDIBaseBill::SetBrowseButtons() {
-    TMDIBase::SetBrowseButtons();
-    setEditable(false);
-}
-
-bool TMDIBaseBill::SetEditButtons() {
-    if (!TMDIBase::SetEditButtons())
-        return false;
-    setEditable(true);
-    return true;
-}
-
-void TMDIBaseBill::SetAddButtons() {
-    TMDIBase::SetAddButtons();
-    setEditable(true);
-}
-
 void TMDIBaseBill::SaveBill() {
     data::DataSet& lines = m_bill.lines();
     DBGrid1->updateData();
@@ -337,17 +313,7 @@ bool TMDIBaseBill::AppendLine() {
 }
 
 void TMDIBaseBill::DeleteLine(bool ask) {
-    data::DataSet& lines = m_bill.lines();
-    if (DBGrid1->readOnly() || lines.isEmpty())
-        return;
-    if (ask &&
-        !ui::askOkCancel(QStringLiteral("提示！"), QStringLiteral("是否确定删除此记录？"), false))
-        return;
-    DBGrid1->hideEditor();
-    if (lines.isEditing())
-        lines.cancel();
-    if (!lines.isEmpty())
-        lines.remove();
+    TMDIBase::DeleteLine(ask);
     RefreshTotals();
 }
 
@@ -562,20 +528,9 @@ void TMDIBaseBill::BuildPrintSql() {
 }
 
 bool TMDIBaseBill::BtPrintClick() {
-    if (!TMDIBase::BtPrintClick())
-        return false;
-    const QString no = m_bill.billNo();
-    if (BillState() != 0 || no.isEmpty() || no == stock::StockBill::newBillText()) {
-        ShowInfo(QStringLiteral("请首先选择单据!"));
-        return false;
-    }
-    BuildPrintSql();
-    TFrmReport report(this);
-    report.ReportClass = ReportClass;
-    report.MasterSql = MasterPrint;
-    report.DetailSql = DetailPrint;
-    ui::DialogRunner::instance().exec(&report);
-    return true;
+    if (BillState() == 0)
+        BuildPrintSql();
+    return PrintBill(ReportClass, MasterPrint, DetailPrint);
 }
 
 void TMDIBaseBill::BtInterfaceClick() {

@@ -70,9 +70,6 @@ public:
 
 protected:
     void InitForm() override;
-    void SetBrowseButtons() override;
-    bool SetEditButtons() override;
-    void SetAddButtons() override;
     void SaveBill() override;
     void ShowLogicBill() override;
     QString FindBillNo() override;
@@ -105,7 +102,6 @@ private:
     bool putGoods(const QString& goodsId);
     bool takeTypedGoods();
     bool enterGoods(const QString& text, bool byName);
-    void setEditable(bool on);
 
     std::unique_ptr<stock::StockBill> m_owned;
     const stock::BillKind& m_kind;

@@ -84,13 +84,22 @@ TEST_F(BankBillTest, SaveRefuses) {
     EXPECT_EQ(count(QStringLiteral("GoodsBank")), 0);
 }
 
-TEST_F(BankBillTest, SameAccountBothSidesKeepsTheBalanceWithTwoRows) {
-    BankBill bill;
-    ASSERT_TRUE(bill.newBill());
-    fill(bill, 50, QStringLiteral("工行"), QStringLiteral("工行"));
-    ASSERT_TRUE(bill.save());
+TEST_F(BankBillTest, SameAccountOrANegativeAmountIsRefusedAndWritesNothing) {
+    const struct {
+        double amount;
+        const char *out, *in, *message;
+    } cases[] = {{50, "工行", "工行", "转出帐户和转入帐户不能相同!"},
+                 {50, "工行", "工行  ", "帐户 工行   不存在,请重新选择!"},
+                 {-5, "现金", "工行", "金额不能为负数,不能保存!"}};
+    for (const auto& c : cases) {
+        BankBill bill;
+        ASSERT_TRUE(bill.newBill());
+        fill(bill, c.amount, QString::fromUtf8(c.out), QString::fromUtf8(c.in));
+        EXPECT_EQ(refusal(bill.save()), QString::fromUtf8(c.message)) << c.message;
+    }
     EXPECT_EQ(balance(QStringLiteral("工行")), 5000);
-    EXPECT_EQ(count(QStringLiteral("FundGetPayDlt")), 2);
+    EXPECT_EQ(count(QStringLiteral("FundGetPayDlt")), 0);
+    EXPECT_EQ(count(QStringLiteral("GoodsBank")), 0);
 }
 
 TEST_F(BankBillTest, NewWhileEnteringSavesFirstAndDeleteBeforeSaveFindsNothing) {

@@ -8,7 +8,37 @@ using namespace money;
 
 // Random saves, edits and deletes of every money-bill kind; after each step every account
 // balance equals its opening plus its journal rows and every prepaid balance its advances.
-class MoneyInvariantsTest : public MoneyFixture {};
+class MoneyInvariantsTest : public MoneyFixture {
+protected:
+    // What a partner owes (the receivable and payable views) is its opening debt plus its bills
+    // less what its settlement lines took and its prepaid balance.
+    static void expectPartnersAgree(const std::string& step) {
+        struct Side {
+            const char *partner, *view, *bills, *lines, *master, *detail, *returns;
+        };
+        for (const Side& s : {Side{"Client", "QueryGetAcct", "GoodsOut", "DetailGsO", "GoodsGet",
+                                   "DetailGet", "'退货', '退货冲应收'"},
+                              Side{"Supplier", "QueryPayAcct", "GoodsIn", "DetailGsIn", "GoodsPay",
+                                   "DetailPay", "'退货', '退货冲应付'"}}) {
+            QSqlQuery q = conn().exec(
+                QStringLiteral(
+                    "select p.Id, (select coalesce(sum(v.FirstOwe + v.TotalSum - v.PaySum), 0) "
+                    "from %2 v where v.%1 = p.Id), "
+                    "coalesce(p.FirstOwe, 0) + coalesce((select sum((select coalesce(sum(d.Sums), "
+                    "0) from %4 d where d.BillNo = b.BillNo) - coalesce(b.DecSum, 0)) from %3 b "
+                    "where b.%1 = p.Id), 0) - coalesce((select sum(l.ThisPay) from %5 m join %6 l "
+                    "on l.FundBillNo = m.FundBillNo where m.%1 = p.Id and m.PayType not in (%7)), "
+                    "0) - coalesce(p.Balance, 0) from %1 p")
+                    .arg(QString::fromLatin1(s.partner), QString::fromLatin1(s.view),
+                         QString::fromLatin1(s.bills), QString::fromLatin1(s.lines),
+                         QString::fromLatin1(s.master), QString::fromLatin1(s.detail),
+                         QString::fromUtf8(s.returns)));
+            while (q.next())
+                EXPECT_EQ(R(q.value(1).toDouble(), 4), R(q.value(2).toDouble(), 4))
+                    << step << " " << q.value(0).toString().toStdString();
+        }
+    }
+};
 
 TEST_F(MoneyInvariantsTest, RandomSequenceKeepsTheBooks) {
     std::mt19937 rng(20260105);
@@ -100,13 +130,43 @@ TEST_F(MoneyInvariantsTest, RandomSequenceKeepsTheBooks) {
         }
         ASSERT_TRUE(bank.newBill());
         bank.header.amount = amount();
-        bank.header.accountOut = accounts[1 + pick(2)];
-        bank.header.accountIn = accounts[1 + pick(2)];
+        const int out = 1 + pick(2);
+        bank.header.accountOut = accounts[out];
+        bank.header.accountIn = accounts[3 - out];
         ASSERT_TRUE(bank.save());
     };
 
-    for (int step = 0; step < 150; ++step) {
-        switch (pick(6)) {
+    // Purchase and sales bills, some paid at once through an account, some deleted again.
+    setOpeningStock(QStringLiteral("G1"), QStringLiteral("K1"), 100000, 2, 200000);
+    stock::SalesBill sale;
+    stock::PurchaseBill purchase;
+    auto stockStep = [&](stock::TradeBill& bill, stock::TradeHeader& h, const QString& partner) {
+        if (pick(4) == 0 && !bill.billNo().isEmpty()) {
+            m_messages.answer(ui::okText());
+            bill.remove();
+            return;
+        }
+        ASSERT_TRUE(bill.newBill());
+        h.partnerCode = partner;
+        h.storageCode = QStringLiteral("K1");
+        h.storageName = QStringLiteral("一号库");
+        addLine(bill, QStringLiteral("G1"), 1 + pick(3), amount());
+        if (pick(2) == 0) {
+            h.pay = R(bill.amountTotal() * (1 + pick(4)) / 4.0, 2);
+            h.account = accounts[1 + pick(2)];
+        }
+        const Outcome saved = bill.save();
+        ASSERT_TRUE(saved) << saved.message.toStdString();
+    };
+
+    for (int step = 0; step < 200; ++step) {
+        switch (pick(8)) {
+            case 6:
+                stockStep(sale, sale.header, QStringLiteral("C1"));
+                break;
+            case 7:
+                stockStep(purchase, purchase.header, QStringLiteral("S1"));
+                break;
             case 0:
                 fundStep(receipt, QStringLiteral("C1"));
                 break;
@@ -131,6 +191,7 @@ TEST_F(MoneyInvariantsTest, RandomSequenceKeepsTheBooks) {
         const std::string where = "step " + std::to_string(step);
         expectAccountsAgree(where);
         expectPrepaidAgrees(where);
+        expectPartnersAgree(where);
         // Every settlement discount that a line holds is in its bill's discount.
         EXPECT_EQ(R(number(QStringLiteral("select coalesce(sum(DecSum), 0) from GoodsOut")), 4),
                   R(20 + number(QStringLiteral("select coalesce(sum(ThisDecSum), 0) from "

@@ -10,6 +10,9 @@
 #include "masterdata/FrmPartnerDataEdit.h"
 #include "masterdata/FrmSortData.h"
 #include "masterdata/FrmStorageData.h"
+#include "money/FrmBaseOther.h"
+#include "money/FrmFundGet.h"
+#include "money/FrmOtherBank.h"
 #include "platform/text/IniFile.h"
 #include "shell/AccountSets.h"
 #include "shell/FrmMain.h"
@@ -212,21 +215,24 @@ TEST_F(MainWindowTest, TheMenuHoldsEveryItem) {
         QStringLiteral("NOperationerSet"), QStringLiteral("NStorageSet"),
         QStringLiteral("NFareSet"), QStringLiteral("NOtherTypeSet"), QStringLiteral("N37"),
         QStringLiteral("NAccountSet"), QStringLiteral("Nin"), QStringLiteral("NOut"),
-        QStringLiteral("N38"), QStringLiteral("NQryStockDlt"), QStringLiteral("NQryStockQuick"),
-        QStringLiteral("N34"), QStringLiteral("N35"), QStringLiteral("NQryStockTotal"),
-        QStringLiteral("NQryMoveGoods"), QStringLiteral("NQryOtherOutGoods"),
-        QStringLiteral("NQryOtherInGoods"), QStringLiteral("N36"), QStringLiteral("NStockAlert"),
-        QStringLiteral("NOtherBank"), QStringLiteral("N48"), QStringLiteral("N49"),
-        QStringLiteral("NOutGoodsList"), QStringLiteral("NOutClientList"),
-        QStringLiteral("NOutOperationerList"), QStringLiteral("NQryOutClientDlt"),
-        QStringLiteral("NQryOutClient"), QStringLiteral("NQryOutGoodsDlt"),
-        QStringLiteral("NQryOutGoods"), QStringLiteral("N45"), QStringLiteral("NQryOutGain"),
-        QStringLiteral("NOutClientGain"), QStringLiteral("NQryOutBack"),
-        QStringLiteral("NQryInSupplierDlt"), QStringLiteral("NQryInSupplier"),
-        QStringLiteral("NQryInGoodsDlt"), QStringLiteral("NQryInGoods"),
-        QStringLiteral("NQryInOperationerDlt"), QStringLiteral("NQryInOperationer"),
-        QStringLiteral("NQryInBack"), QStringLiteral("N24"), QStringLiteral("MenuItemContents"),
-        QStringLiteral("MenuItemAbout"),
+        // money bills
+        QStringLiteral("NFundGet"), QStringLiteral("NFundPay"), QStringLiteral("NFundFare"),
+        QStringLiteral("NFundOtherIn"), QStringLiteral("NFundOtherOut"),
+        QStringLiteral("NFundBank"), QStringLiteral("N38"), QStringLiteral("NQryStockDlt"),
+        QStringLiteral("NQryStockQuick"), QStringLiteral("N34"), QStringLiteral("N35"),
+        QStringLiteral("NQryStockTotal"), QStringLiteral("NQryMoveGoods"),
+        QStringLiteral("NQryOtherOutGoods"), QStringLiteral("NQryOtherInGoods"),
+        QStringLiteral("N36"), QStringLiteral("NStockAlert"), QStringLiteral("NOtherBank"),
+        QStringLiteral("N48"), QStringLiteral("N49"), QStringLiteral("NOutGoodsList"),
+        QStringLiteral("NOutClientList"), QStringLiteral("NOutOperationerList"),
+        QStringLiteral("NQryOutClientDlt"), QStringLiteral("NQryOutClient"),
+        QStringLiteral("NQryOutGoodsDlt"), QStringLiteral("NQryOutGoods"), QStringLiteral("N45"),
+        QStringLiteral("NQryOutGain"), QStringLiteral("NOutClientGain"),
+        QStringLiteral("NQryOutBack"), QStringLiteral("NQryInSupplierDlt"),
+        QStringLiteral("NQryInSupplier"), QStringLiteral("NQryInGoodsDlt"),
+        QStringLiteral("NQryInGoods"), QStringLiteral("NQryInOperationerDlt"),
+        QStringLiteral("NQryInOperationer"), QStringLiteral("NQryInBack"), QStringLiteral("N24"),
+        QStringLiteral("MenuItemContents"), QStringLiteral("MenuItemAbout"),
         // receivables, payables, cash and bank
         QStringLiteral("N39"), QStringLiteral("NQryGetTotal"), QStringLiteral("N5"),
         QStringLiteral("NQryPayTotal"), QStringLiteral("N32"), QStringLiteral("N20"),
@@ -405,6 +411,57 @@ TEST_F(MainWindowTest, TheMenuOpensThePurchaseAndSalesBillsAndReportsViewThem) {
     QTest::mouseClick(in->BtFirst, Qt::LeftButton);
     EXPECT_TRUE(in->BtEdit->isEnabled());
     EXPECT_FALSE(bill::viewBill(QStringLiteral("XX1")));
+}
+
+TEST_F(MainWindowTest, TheMoneyItemsOpenTheirWindowsAndReportsViewMoneyBills) {
+    scriptLogin(dialogs, QStringLiteral("Admin"), {}, QDate(2026, 3, 1));
+    ASSERT_TRUE(main->InitForm());
+    biz().execScript(QStringLiteral(
+        "insert into Client (Id, Name) values ('C1', '利民商店');"
+        "insert into AccountSet (Id, BalanceSum, FirstSum) values ('现金', 0, 0), "
+        "('工行', 0, 0);"
+        "insert into GoodsGet (FundBillNo, Dates, Client, PayType, PaySum, AccountNo) values "
+        "('SK260301001', '2026-03-01', 'C1', '预收款', 50, '现金');"
+        "insert into GoodsFare (FundBillNo, Dates, FareSum) values "
+        "('FY260301001', '2026-03-01', 8);"
+        "insert into DetailFare (FundBillNo, FareId, ItemSum, Brief) values "
+        "('FY260301001', '运费', 8, '');"
+        "insert into GoodsBank (FundBillNo, Dates, Sums, AccountNo1, AccountNo2) values "
+        "('YH260301001', '2026-03-01', 20, '现金', '工行');"));
+    for (const char* item : {"NFundGet", "NFundPay", "NFundFare", "NFundOtherIn", "NFundOtherOut"})
+        EXPECT_TRUE(main->Click(QString::fromLatin1(item))) << item;
+    QStringList opened;
+    for (QMdiSubWindow* sub : main->MdiArea->subWindowList())
+        opened << sub->widget()->metaObject()->className();
+    EXPECT_EQ(opened,
+              (QStringList{QStringLiteral("TFrmMainIDE1"), QStringLiteral("TFrmFundGet"),
+                           QStringLiteral("TFrmFundPay"), QStringLiteral("TFrmOtherFare"),
+                           QStringLiteral("TFrmOtherInCome"), QStringLiteral("TFrmOtherOutCome")}));
+    // The bank dialog is modal.
+    dialogs.onNext([](QDialog* d) { EXPECT_EQ(d->objectName(), QStringLiteral("FrmOtherBank")); });
+    EXPECT_TRUE(main->Click(QStringLiteral("NFundBank")));
+
+    // Reports open money bills by their prefix, read-only.
+    ASSERT_TRUE(bill::viewBill(QStringLiteral("sk260301001")));
+    auto* get = qobject_cast<TFrmFundGet*>(main->MdiArea->activeSubWindow()->widget());
+    ASSERT_NE(get, nullptr);
+    EXPECT_EQ(get->EditNo->text(), QStringLiteral("SK260301001"));
+    EXPECT_EQ(get->EditPartner->text(), QStringLiteral("利民商店"));
+    EXPECT_FALSE(get->BtEdit->isEnabled());
+    EXPECT_FALSE(get->BtDelete->isEnabled());
+    EXPECT_TRUE(get->BtPrint->isEnabled());
+    ASSERT_TRUE(bill::viewBill(QStringLiteral("FY260301001")));
+    auto* fare = qobject_cast<TFrmOtherFare*>(main->MdiArea->activeSubWindow()->widget());
+    ASSERT_NE(fare, nullptr);
+    EXPECT_EQ(fare->Other().lines().recordCount(), 1);
+    dialogs.onNext([](QDialog* d) {
+        auto* bank = qobject_cast<TFrmOtherBank*>(d);
+        ASSERT_NE(bank, nullptr);
+        EXPECT_EQ(bank->EditNo->text(), QStringLiteral("YH260301001"));
+        EXPECT_EQ(bank->EditAccount2->text(), QStringLiteral("工行"));
+    });
+    EXPECT_TRUE(bill::viewBill(QStringLiteral("YH260301001")));
+    EXPECT_FALSE(bill::viewBill(QStringLiteral("QS269999999")));
 }
 
 class Child : public QWidget {

@@ -1,0 +1,294 @@
+#include "money/FrmOtherBank.h"
+
+#include "base/ColumnLayout.h"
+#include "base/DataModules.h"
+#include "base/Function.h"
+#include "base/LoginContext.h"
+#include "forms/MDIBase.h"
+#include "forms/MyEdit.h"
+#include "masterdata/FrmAccountData.h"
+#include "masterdata/FrmOperationerData.h"
+#include "money/FrmFindFundBill.h"
+#include "money/MDIBaseMoney.h"
+#include "platform/text/NumberFormat.h"
+#include "platform/ui/DialogRunner.h"
+
+#include <QCloseEvent>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TFrmOtherBank::TFrmOtherBank(QWidget* parent) : TFrmBaseD(parent) {
+    setObjectName(QStringLiteral("FrmOtherBank"));
+    setWindowTitle(QStringLiteral("银行存取款"));
+    resize(520, 300);
+    auto* layout = new QVBoxLayout(this);
+    Panel1 = new QWidget(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    auto* grid = new QGridLayout(Panel1);
+    auto edit = [this](const char* name, int maxLength) {
+        auto* e = new QLineEdit(Panel1);
+        e->setObjectName(QString::fromLatin1(name));
+        if (maxLength > 0)
+            e->setMaxLength(maxLength);
+        return e;
+    };
+    auto button = [this](const char* name) {
+        QPushButton* b = MakeButton(QString::fromLatin1(name), QStringLiteral("..."), Panel1);
+        b->setMaximumWidth(28);
+        b->setFocusPolicy(Qt::NoFocus);
+        return b;
+    };
+    EditNo = new QLineEdit(this);
+    EditNo->setObjectName(QStringLiteral("EditNo"));
+    EditNo->setEnabled(false);
+    DateTime = new QDateEdit(Panel1);
+    DateTime->setObjectName(QStringLiteral("DateTime"));
+    DateTime->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    DateTime->setCalendarPopup(true);
+    EditSum = edit("EditSum", 0);
+    EditSum->setAlignment(Qt::AlignRight);
+    EditAccount1 = edit("EditAccount1", 30);
+    EditAccount2 = edit("EditAccount2", 30);
+    EditClerk = new TMyEdit(Panel1);
+    EditClerk->setObjectName(QStringLiteral("EditClerk"));
+    EditClerk->TableName = QStringLiteral("Operationer");
+    EditClerk->TableKey = QStringLiteral("Id");
+    EditClerk->setAConnection(&DMData().Conn());
+    EditOriginal = edit("EditOriginal", 11);
+    EditRemarks = edit("EditRemarks", 200);
+    SpeedButton1 = button("SpeedButton1");
+    SpeedButton2 = button("SpeedButton2");
+    SpeedButton3 = button("SpeedButton3");
+    auto row = [&](int r, int c, const QString& caption, QWidget* w, QPushButton* b = nullptr) {
+        grid->addWidget(new QLabel(caption, Panel1), r, c * 3);
+        grid->addWidget(w, r, c * 3 + 1);
+        if (b)
+            grid->addWidget(b, r, c * 3 + 2);
+    };
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("单据编号:"), this));
+    top->addWidget(EditNo);
+    top->addStretch();
+    layout->addLayout(top);
+    row(0, 0, QStringLiteral("日    期:"), DateTime);
+    row(0, 1, QStringLiteral("金    额:"), EditSum);
+    row(1, 0, QStringLiteral("转出帐户:"), EditAccount1, SpeedButton1);
+    row(1, 1, QStringLiteral("转入帐户:"), EditAccount2, SpeedButton2);
+    row(2, 0, QStringLiteral("经办人:"), EditClerk, SpeedButton3);
+    row(2, 1, QStringLiteral("票    号:"), EditOriginal);
+    grid->addWidget(new QLabel(QStringLiteral("摘    要:"), Panel1), 3, 0);
+    grid->addWidget(EditRemarks, 3, 1, 1, 5);
+    layout->addWidget(Panel1);
+    layout->addStretch();
+    auto* buttons = new QHBoxLayout;
+    BtAdd = MakeButton(QStringLiteral("BtAdd"), QStringLiteral("新增(&A)"), this);
+    BtSave = MakeButton(QStringLiteral("BtSave"), QStringLiteral("保存(&S)"), this);
+    BtDelete = MakeButton(QStringLiteral("BtDelete"), QStringLiteral("删除(&D)"), this);
+    BtFind = MakeButton(QStringLiteral("BtFind"), QStringLiteral("查找(&F)"), this);
+    BtExit = MakeButton(QStringLiteral("BtExit"), QStringLiteral("关闭(&E)"), this);
+    buttons->addStretch();
+    for (QPushButton* b : {BtAdd, BtSave, BtDelete, BtFind, BtExit})
+        buttons->addWidget(b);
+    layout->addLayout(buttons);
+
+    m_order = {DateTime, EditSum, EditAccount1, EditAccount2, EditClerk, EditOriginal, EditRemarks};
+    for (QWidget* w : m_order)
+        w->installEventFilter(this);
+    connect(BtAdd, &QPushButton::clicked, this, &TFrmOtherBank::AddClick);
+    connect(BtSave, &QPushButton::clicked, this, [this] { SaveClick(); });
+    connect(BtDelete, &QPushButton::clicked, this, &TFrmOtherBank::DeleteClick);
+    connect(BtFind, &QPushButton::clicked, this, &TFrmOtherBank::FindClick);
+    connect(BtExit, &QPushButton::clicked, this, &TFrmOtherBank::reject);
+    connect(SpeedButton1, &QPushButton::clicked, this, [this] { PickAccount(EditAccount1); });
+    connect(SpeedButton2, &QPushButton::clicked, this, [this] { PickAccount(EditAccount2); });
+    connect(SpeedButton3, &QPushButton::clicked, this, [this] { PickClerk(); });
+}
+
+TFrmOtherBank::~TFrmOtherBank() = default;
+
+void TFrmOtherBank::InitForm() {
+    TFrmBaseD::InitForm();
+    SetBackground(this, colors::cream());
+    m_moduleName = EnterModule(QStringLiteral("FrmOtherBank"));
+    if (m_moduleName.isEmpty())
+        m_moduleName = QStringLiteral("银行存取款");
+    setWindowTitle(m_moduleName);
+    DMSystem().WriteLog(m_moduleName, QStringLiteral("进入"));
+    m_logged = true;
+    Panel1->setEnabled(false);
+    BtSave->setEnabled(false);
+    showHeader();
+}
+
+bool TFrmOtherBank::writeHeader() {
+    const QString t = EditSum->text().trimmed();
+    double amount = 0;
+    if (!t.isEmpty() && !(text::parseNumber(t, &amount) && text::isBookNumber(amount))) {
+        ShowInfo(u'\'' + t.left(40) + QStringLiteral("' 不是有效的数值"));
+        EditSum->setFocus();
+        return false;
+    }
+    EditClerk->settle();
+    money::BankHeader& h = m_bill.header;
+    h.date = DateTime->date();
+    h.amount = amount;
+    h.accountOut = EditAccount1->text().trimmed();
+    h.accountIn = EditAccount2->text().trimmed();
+    h.clerkCode = EditClerk->Hint();
+    h.clerkName = EditClerk->Hint().isEmpty() ? QString() : EditClerk->text();
+    h.originalNo = EditOriginal->text();
+    h.remarks = EditRemarks->text();
+    return true;
+}
+
+void TFrmOtherBank::showHeader() {
+    const money::BankHeader& h = m_bill.header;
+    EditNo->setText(m_bill.billNo());
+    DateTime->setDate(h.date.isValid() ? h.date : Login().SysDate);
+    EditSum->setText(MoneyText(h.amount));
+    EditAccount1->setText(h.accountOut);
+    EditAccount2->setText(h.accountIn);
+    EditClerk->setHint(h.clerkCode);
+    EditClerk->setText(h.clerkName);
+    EditOriginal->setText(h.originalNo);
+    EditRemarks->setText(h.remarks);
+    const bool entering = m_bill.entering();
+    Panel1->setEnabled(entering);
+    BtSave->setEnabled(entering);
+    BtFind->setEnabled(true);
+}
+
+void TFrmOtherBank::AddClick() {
+    if (m_bill.entering() && !writeHeader())
+        return;
+    if (!TMDIBase::ShowOutcome(m_bill.newBill()))
+        return;
+    showHeader();
+    EditSum->setFocus();
+}
+
+bool TFrmOtherBank::SaveClick() {
+    if (!m_bill.entering() || !writeHeader())
+        return false;
+    if (!TMDIBase::ShowOutcome(m_bill.save()))
+        return false;
+    showHeader();
+    return true;
+}
+
+void TFrmOtherBank::DeleteClick() {
+    if (m_bill.entering()) {
+        ShowInfo(money::noBillText());
+        return;
+    }
+    if (!TMDIBase::ShowOutcome(m_bill.remove()))
+        return;
+    showHeader();
+}
+
+void TFrmOtherBank::FindClick() {
+    if (m_bill.entering())
+        m_bill.cancel();
+    TFrmFindFundBill finder(QStringLiteral("GoodsBank"), this);
+    ui::DialogRunner::instance().exec(&finder);
+    if (!finder.FoundNo.isEmpty())
+        ShowBillNo(finder.FoundNo);
+    showHeader();
+}
+
+bool TFrmOtherBank::ShowBillNo(const QString& number) {
+    if (m_bill.entering())
+        return false;
+    const bool shown = TMDIBase::ShowOutcome(m_bill.showBill(number));
+    showHeader();
+    return shown;
+}
+
+bool TFrmOtherBank::PickAccount(QLineEdit* field) {
+    if (!Panel1->isEnabled())
+        return false;
+    TFrmFindAccount picker(this);
+    picker.SelectedId = field->text();
+    if (ui::DialogRunner::instance().exec(&picker) != QDialog::Accepted ||
+        picker.SelectedId.isEmpty())
+        return false;
+    field->setText(picker.SelectedId);
+    return true;
+}
+
+bool TFrmOtherBank::PickClerk() {
+    if (!Panel1->isEnabled())
+        return false;
+    TFrmFindOperationer picker(this);
+    picker.SelectedId = EditClerk->text().isEmpty() ? EditClerk->Hint() : EditClerk->text();
+    if (ui::DialogRunner::instance().exec(&picker) != QDialog::Accepted ||
+        picker.SelectedId.isEmpty())
+        return false;
+    EditClerk->setText(picker.SelectedId);
+    EditClerk->lookUp();
+    return true;
+}
+
+void TFrmOtherBank::checkAccount(QLineEdit* field) {
+    const QString code = field->text().trimmed();
+    if (!code.isEmpty() &&
+        !DMData()
+             .Conn()
+             .scalar(QStringLiteral("select 1 from AccountSet where Id = ?"), {code})
+             .isValid())
+        field->clear();
+}
+
+bool TFrmOtherBank::eventFilter(QObject* o, QEvent* e) {
+    auto* w = qobject_cast<QWidget*>(o);
+    const int at = m_order.indexOf(w);
+    if (at >= 0 && e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        const bool account = w == EditAccount1 || w == EditAccount2;
+        if ((account || w == EditClerk) && (key == Qt::Key_F5 || key == Qt::Key_Plus)) {
+            if (account)
+                PickAccount(static_cast<QLineEdit*>(w));
+            else
+                PickClerk();
+            return true;
+        }
+        const bool moves = account || w == EditClerk;
+        if (IsEnterKey(e) || (moves && (key == Qt::Key_Down || key == Qt::Key_Up))) {
+            if (account)
+                checkAccount(static_cast<QLineEdit*>(w));
+            const int to = key == Qt::Key_Up ? at - 1 : at + 1;
+            if (to >= 0 && to < m_order.size())
+                m_order[to]->setFocus();
+            else
+                BtSave->setFocus();
+            return true;
+        }
+    }
+    if (e->type() == QEvent::FocusOut && (w == EditAccount1 || w == EditAccount2))
+        checkAccount(static_cast<QLineEdit*>(w));
+    return TFrmBaseD::eventFilter(o, e);
+}
+
+void TFrmOtherBank::reject() {
+    close();
+}
+
+void TFrmOtherBank::closeEvent(QCloseEvent* e) {
+    // A bill being entered is lost only when the user says so.
+    if (m_bill.entering() && !AskExitUnsaved()) {
+        e->ignore();
+        return;
+    }
+    if (m_logged) {
+        DMSystem().WriteLog(m_moduleName, QStringLiteral("退出"));
+        m_logged = false;
+    }
+    e->accept();
+    QDialog::reject();
+}

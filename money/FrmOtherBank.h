@@ -1,0 +1,63 @@
+#pragma once
+
+#include "forms/FrmBaseD.h"
+#include "money/BankBill.h"
+
+class QDateEdit;
+class QLineEdit;
+class QPushButton;
+class TMyEdit;
+
+// 银行存取款: moves an amount from one cash or bank account to another. A bill is entered and
+// saved, or found and deleted; never edited.
+class TFrmOtherBank : public TFrmBaseD {
+    Q_OBJECT
+public:
+    explicit TFrmOtherBank(QWidget* parent = nullptr);
+    ~TFrmOtherBank() override;
+
+    money::BankBill& Bill() { return m_bill; }
+
+    QWidget* Panel1;
+    QLineEdit* EditNo;
+    QDateEdit* DateTime;
+    QLineEdit* EditSum;
+    QLineEdit* EditAccount1;  // 转出帐户
+    QLineEdit* EditAccount2;  // 转入帐户
+    TMyEdit* EditClerk;
+    QLineEdit* EditOriginal;
+    QLineEdit* EditRemarks;
+    QPushButton* SpeedButton1;
+    QPushButton* SpeedButton2;
+    QPushButton* SpeedButton3;
+    QPushButton* BtAdd;
+    QPushButton* BtSave;
+    QPushButton* BtDelete;
+    QPushButton* BtFind;
+    QPushButton* BtExit;
+
+    void AddClick();
+    bool SaveClick();
+    void DeleteClick();
+    void FindClick();
+    // Shows a saved bill by its number (the finder's choice, or a report's).
+    bool ShowBillNo(const QString& number);
+    bool PickAccount(QLineEdit* field);
+    bool PickClerk();
+
+protected:
+    void InitForm() override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+    void reject() override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    bool writeHeader();
+    void showHeader();
+    void checkAccount(QLineEdit* field);
+
+    money::BankBill m_bill;
+    QList<QWidget*> m_order;
+    QString m_moduleName;
+    bool m_logged = false;
+};
