@@ -74,6 +74,8 @@ protected:
 
 private:
     void buildMenus();
+    void enableStockBillItems();
+    void registerStockBillViewers();
     QMenu* addMenu(QMenu* parent, const QString& title, const QList<MenuItem>& items);
     void showStatus(bool relogin);
     void endProgram();
