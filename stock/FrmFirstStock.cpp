@@ -5,6 +5,7 @@
 #include "base/LoginContext.h"
 #include "components/data/KZDBGrid.h"
 #include "forms/MDIBase.h"
+#include "masterdata/FrmFindGoodsA.h"
 #include "platform/text/NumberFormat.h"
 #include "platform/text/Round.h"
 #include "platform/ui/DialogRunner.h"
@@ -14,9 +15,11 @@
 #include <QBoxLayout>
 #include <QFormLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTableWidget>
 #include <QToolButton>
 #include <cmath>
@@ -226,6 +229,52 @@ db::Condition TFrmStockFirstCond1::WhereClause() const {
                                        EditGoods->text().isEmpty() ? QString() : EditGoods->Hint());
 }
 
+// ---- batch fill condition
+
+TFrmStockFirstCond::TFrmStockFirstCond(QWidget* parent) : TFrmBaseD(parent) {
+    setObjectName(QStringLiteral("FrmStockFirstCond"));
+    setWindowTitle(QStringLiteral("选择条件"));
+    auto* box = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    box->addLayout(form);
+    EditStorage = storageEdit(this);
+    form->addRow(QStringLiteral("仓   库："), EditStorage);
+    EditCode = new QLineEdit(this);
+    EditCode->setObjectName(QStringLiteral("EditCode"));
+    form->addRow(QStringLiteral("商品编码："), EditCode);
+    EditName = new QLineEdit(this);
+    EditName->setObjectName(QStringLiteral("EditName"));
+    form->addRow(QStringLiteral("商品名称："), EditName);
+    EditGoods = new TMyEdit(this);
+    EditGoods->setObjectName(QStringLiteral("EditGoods"));
+    EditGoods->Picker = stock::goodsCategoryPicker();
+    form->addRow(QStringLiteral("商品类别："), EditGoods);
+    EditSupplier = new TMyEdit(this);
+    EditSupplier->setObjectName(QStringLiteral("EditSupplier"));
+    EditSupplier->TableName = QStringLiteral("Supplier");
+    EditSupplier->setAConnection(&conn());
+    form->addRow(QStringLiteral("供应商："), EditSupplier);
+    okCancel(this, box, QStringLiteral("确定(&C)"), QStringLiteral("取消(&E)"), [this] {
+        EditStorage->settle();
+        EditSupplier->settle();
+        accept();
+    });
+}
+
+db::Condition TFrmStockFirstCond::WhereClause() const {
+    db::Condition c;
+    if (!EditSupplier->text().isEmpty())
+        c.andWith({QStringLiteral("(Supplier = ? or Supplier = ?)"),
+                   {EditSupplier->Hint(), EditSupplier->text()}});
+    if (!EditCode->text().trimmed().isEmpty())
+        c.andWith(db::Condition::equals(QStringLiteral("Id"), EditCode->text().trimmed()));
+    if (!EditName->text().trimmed().isEmpty())
+        c.andWith(db::Condition::contains(QStringLiteral("Name"), EditName->text().trimmed()));
+    if (!EditGoods->text().isEmpty() && !EditGoods->Hint().isEmpty())
+        c.andWith(db::Condition::startsWith(QStringLiteral("SortCode"), EditGoods->Hint()));
+    return c;
+}
+
 // ---- batch entry
 
 TFrmBillFirstStock::TFrmBillFirstStock(QWidget* parent) : TFrmBaseD(parent) {
@@ -251,16 +300,21 @@ TFrmBillFirstStock::TFrmBillFirstStock(QWidget* parent) : TFrmBaseD(parent) {
                                      QStringLiteral("金额")});
     Grid->horizontalHeader()->setStretchLastSection(true);
     box->addWidget(Grid);
-    auto* add = MakeButton(QStringLiteral("BtAddLine"), QStringLiteral("新增明细(F4)"), this);
-    connect(add, &QPushButton::clicked, this, [this] { AddLine({}, 0, 0); });
-    auto* save = MakeButton(QStringLiteral("BtSave"), QStringLiteral("保存(&S)"), this);
-    connect(save, &QPushButton::clicked, this, [this] {
+    BtFindGoods =
+        MakeButton(QStringLiteral("BtFindGoods"), QStringLiteral("批量录入商品(&F)"), this);
+    BtFindGoods->setToolTip(QStringLiteral("批量录入商品"));
+    connect(BtFindGoods, &QPushButton::clicked, this, &TFrmBillFirstStock::FindGoodsClick);
+    BtSave = MakeButton(QStringLiteral("BtSave"), QStringLiteral("保存(&S)"), this);
+    connect(BtSave, &QPushButton::clicked, this, [this] {
         if (SaveClick())
             accept();
     });
-    auto* close = MakeButton(QStringLiteral("BtExit"), QStringLiteral("关闭(&X)"), this);
+    auto* close = MakeButton(QStringLiteral("BtExit"), QStringLiteral("关闭(&E)"), this);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    AddButtonRow(box, {add, save, close});
+    AddButtonRow(box, {BtFindGoods, BtSave, close});
+    for (QWidget* w : {static_cast<QWidget*>(EditStorage), static_cast<QWidget*>(EditRemark),
+                       static_cast<QWidget*>(Grid)})
+        w->installEventFilter(this);
     // Name and amount follow the code, quantity and price.
     connect(Grid, &QTableWidget::cellChanged, this, [this](int row, int col) {
         const QSignalBlocker block(Grid);
@@ -285,10 +339,102 @@ TFrmBillFirstStock::TFrmBillFirstStock(QWidget* parent) : TFrmBaseD(parent) {
 void TFrmBillFirstStock::AddLine(const QString& goodsId, double quantity, double price) {
     const int row = Grid->rowCount();
     Grid->insertRow(row);
-    Grid->setItem(row, 0, new QTableWidgetItem(goodsId));
-    Grid->setItem(row, 2, new QTableWidgetItem(text::shortest(quantity)));
-    Grid->setItem(row, 3, new QTableWidgetItem(text::shortest(price)));
+    for (int c = 0; c < 5; ++c)
+        Grid->setItem(row, c, new QTableWidgetItem);
+    Grid->item(row, 1)->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    Grid->item(row, 4)->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    Grid->item(row, 0)->setText(goodsId);  // the name follows
+    Grid->item(row, 2)->setText(text::shortest(quantity));
+    Grid->item(row, 3)->setText(text::shortest(price));
     Grid->setCurrentCell(row, 0);
+}
+
+void TFrmBillFirstStock::putGoods(int row, const QString& goodsId, double quantity) {
+    const double price =
+        R(conn()
+              .scalar(QStringLiteral("select InPrice from Goods where Id = ?"), {goodsId})
+              .toDouble(),
+          Login().PriceDeci);
+    if (row < 0 || row >= Grid->rowCount() || !Grid->item(row, 0) ||
+        !Grid->item(row, 0)->text().trimmed().isEmpty()) {
+        AddLine(goodsId, quantity, price);
+        return;
+    }
+    Grid->item(row, 2)->setText(text::shortest(quantity));
+    Grid->item(row, 3)->setText(text::shortest(price));
+    Grid->item(row, 0)->setText(goodsId);
+}
+
+void TFrmBillFirstStock::PickGoods() {
+    EditStorage->settle();
+    TFrmFindGoodsA picker(this);
+    picker.Warehouse = EditStorage->Hint();
+    if (ui::DialogRunner::instance().exec(&picker) != QDialog::Accepted)
+        return;
+    int row = Grid->currentRow();
+    const QStringList picked =
+        picker.ChoiceKind == 1 ? picker.TickedIds() : QStringList{picker.SelectedId};
+    for (const QString& id : picked) {
+        if (id.isEmpty())
+            continue;
+        putGoods(row, id, picker.ChoiceKind == 1 ? 0 : 1);
+        row = -1;  // the rest go into new lines
+    }
+    Grid->setFocus();
+}
+
+void TFrmBillFirstStock::FindGoodsClick() {
+    TFrmStockFirstCond cond(this);
+    if (ui::DialogRunner::instance().exec(&cond) != QDialog::Accepted)
+        return;
+    EditStorage->setValue({cond.StorageCode(), cond.EditStorage->value().name});
+    EditRemark->clear();
+    const db::Condition where = cond.WhereClause();
+    QSqlQuery q = conn().exec(QStringLiteral("select Id, InPrice from Goods") +
+                                  where.whereClause() + QStringLiteral(" order by Id"),
+                              where.values());
+    Grid->setUpdatesEnabled(false);
+    while (q.next())
+        AddLine(q.value(0).toString(), 0, q.value(1).toDouble());
+    Grid->setUpdatesEnabled(true);
+    if (Grid->rowCount() > 0)
+        Grid->setCurrentCell(0, 2);
+    Grid->setFocus();
+}
+
+bool TFrmBillFirstStock::eventFilter(QObject* o, QEvent* e) {
+    if (e->type() != QEvent::KeyPress)
+        return TFrmBaseD::eventFilter(o, e);
+    const int key = static_cast<QKeyEvent*>(e)->key();
+    if (o == EditStorage && IsEnterKey(e)) {
+        EditStorage->settle();
+        EditRemark->setFocus();
+        return true;
+    }
+    if (o == EditRemark && IsEnterKey(e)) {
+        if (Grid->rowCount() == 0)
+            AddLine({}, 0, 0);
+        Grid->setFocus();
+        Grid->setCurrentCell(Grid->rowCount() - 1, 0);
+        return true;
+    }
+    if (o == Grid) {  // an open cell editor takes its keys itself
+        if ((key == Qt::Key_F5 || key == Qt::Key_Plus) && Grid->currentColumn() == 0) {
+            PickGoods();
+            return true;
+        }
+        if (key == Qt::Key_F4) {
+            AddLine({}, 0, 0);
+            return true;
+        }
+        if (key == Qt::Key_F3 && Grid->currentRow() >= 0) {
+            if (ui::askOkCancel(QStringLiteral("提示！"), QStringLiteral("是否确定删除此记录？"),
+                                false))
+                Grid->removeRow(Grid->currentRow());
+            return true;
+        }
+    }
+    return TFrmBaseD::eventFilter(o, e);
 }
 
 bool TFrmBillFirstStock::SaveClick() {

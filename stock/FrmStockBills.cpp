@@ -110,6 +110,11 @@ QString TFrmStockBill::EmployeeName(const QString& code) {
     return nameOf(QStringLiteral("Operationer"), code);
 }
 
+void TFrmStockBill::LineFieldLeft(const QString& field) {
+    if (TMyEdit* out = OutStorage(); out && field.compare(u"Quantity", Qt::CaseInsensitive) == 0)
+        WarnOfStock(out->Hint());
+}
+
 bool TFrmStockBill::eventFilter(QObject* o, QEvent* e) {
     auto* w = qobject_cast<QWidget*>(o);
     QList<QWidget*> order = m_order;
@@ -156,6 +161,10 @@ TFrmBillOther::TFrmBillOther(stock::OtherStockBill* bill, const QString& typeLab
     EditRemark = AddText("EditRemark", QStringLiteral("备    注:"), 200, 2, 0);
     // Enter in the remark goes to the lines.
     m_order.move(m_order.indexOf(EditRemark), m_order.size() - 1);
+}
+
+TMyEdit* TFrmBillOther::OutStorage() const {
+    return Kind().masterTable == QStringLiteral("GoodsOtherOut") ? EditStorage : nullptr;
 }
 
 void TFrmBillOther::WriteHeader() {

@@ -39,6 +39,10 @@ protected:
 
     bool GoodsEntryAllowed() override;
     QWidget* FirstHeaderField() const override { return m_order.value(0); }
+    // The storage a typed quantity takes goods out of (warned of on leaving the cell); none by
+    // default.
+    virtual TMyEdit* OutStorage() const { return nullptr; }
+    void LineFieldLeft(const QString& field) override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
     QList<QWidget*> m_order;
@@ -60,6 +64,7 @@ protected:
     void ShowHeader() override;
     PrintQuery HeaderPrintSql() const override;
     TMyEdit* StockStorage() const override { return EditStorage; }
+    TMyEdit* OutStorage() const override;
 
 private:
     stock::OtherStockBill& m_other;
@@ -94,6 +99,7 @@ protected:
     void ShowHeader() override;
     PrintQuery HeaderPrintSql() const override;
     TMyEdit* StockStorage() const override { return EditStorageOut; }
+    TMyEdit* OutStorage() const override { return EditStorageOut; }
 
 private:
     TFrmBillMove(stock::TransferBill* bill, QWidget* parent);

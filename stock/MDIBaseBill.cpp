@@ -15,6 +15,7 @@
 #include "platform/ui/DialogRunner.h"
 #include "platform/ui/MessageService.h"
 #include "stock/FrmFindBill.h"
+#include "stock/SalesWarnings.h"
 #include "stock/StockBill.h"
 
 #include <QAction>
@@ -530,6 +531,29 @@ bool TMDIBaseBill::eventFilter(QObject* o, QEvent* e) {
         return true;
     }
     return TMDIBase::eventFilter(o, e);
+}
+
+void TMDIBaseBill::WarnOfStock(const QString& storageNo) {
+    const data::DataSet& lines = m_bill.lines();
+    const QString goods = lines.text(kGoodsId);
+    if (goods.isEmpty() || storageNo.isEmpty())
+        return;
+    const db::Connection& conn = DMData().Conn();
+    const bool editing = BillState() == 2;
+    double saved = 0;
+    const QVariant id = lines.value(QStringLiteral("Id"));
+    if (editing && !id.isNull())
+        saved =
+            conn.scalar(QStringLiteral("select Quantity from ") + conn.checkedTable(DetailTable) +
+                            QStringLiteral(" where Id = ? and BillNo = ?"),
+                        {id, m_bill.billNo()})
+                .toDouble();
+    const stock::StockWarning w =
+        stock::salesStockWarning(conn, goods, storageNo, lines.number(QStringLiteral("Quantity")),
+                                 editing, saved, Login().IfExcess);
+    if (!w.text.isEmpty())
+        ShowOutcome(w.error ? bill::Outcome::refusedError(w.text)
+                            : bill::Outcome::refused(w.text, QStringLiteral("信息")));
 }
 
 QString TMDIBaseBill::FindBillNo() {

@@ -92,6 +92,9 @@ protected:
     virtual void LineFieldLeft(const QString& field) { Q_UNUSED(field); }
     // False (having said why) when goods may not be put into a line yet.
     virtual bool GoodsEntryAllowed() { return true; }
+    // After a typed quantity: warns (never blocks) when the current line would take more than
+    // the storage holds, as the save's stock check would refuse or allow it.
+    void WarnOfStock(const QString& storageNo);
     // The first header field, focused on new and edit.
     virtual QWidget* FirstHeaderField() const { return nullptr; }
     // The field F8 in the lines moves to (the money paid at once); none by default.

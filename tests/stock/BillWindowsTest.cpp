@@ -13,6 +13,7 @@
 #include "stock/FrmBillIn.h"
 #include "stock/FrmBillOut.h"
 #include "stock/FrmFindBill.h"
+#include "stock/FrmFirstStock.h"
 #include "stock/FrmStockBills.h"
 #include "stock/FrmStockCheckCond.h"
 
@@ -755,7 +756,11 @@ TEST_F(BillWindowTest, OtherBillsAndRepricingSavedByKeys) {
         w.EditRemark->setText(QStringLiteral("试用"));
         QTest::keyClick(w.EditRemark, Qt::Key_Return);
         cell(w.DBGrid1, QStringLiteral("G1"));
+        // Leaving the quantity warns; the save refuses.
         cell(w.DBGrid1, QStringLiteral("11"));
+        EXPECT_EQ(m_messages.texts(),
+                  QStringList{QStringLiteral("G1 库存数量不足!\n库存为:10,少了1")});
+        m_messages.clear();
         alt(&w, Qt::Key_S);
         EXPECT_EQ(m_messages.texts(),
                   QStringList{QStringLiteral("G1 库存数量不足!\n库存为:10,少了1")});
@@ -891,4 +896,91 @@ TEST_F(BillWindowTest, NewKindsPrintToPdfThroughTheirTemplates) {
             EXPECT_TRUE(text.contains(e)) << e.toStdString() << "\n" << text.toStdString();
         w->close();
     }
+}
+
+TEST_F(BillWindowTest, OpeningStockEnteredInBatchesEditedDeletedAndLocked) {
+    auto list = std::make_unique<TFrmFirstStock>();
+    show(list.get());
+    EXPECT_EQ(list->Data().recordCount(), 0);
+    // A batch for K1 through the goods picker: quantities and prices typed into the lines.
+    next<TFrmBillFirstStock>([this](TFrmBillFirstStock& b) {
+        show(&b);  // its buttons answer Alt and their letter
+        b.EditStorage->setFocus();
+        QTest::keyClicks(b.EditStorage, QStringLiteral("K1"));
+        QTest::keyClick(b.EditStorage, Qt::Key_Return);
+        EXPECT_TRUE(b.EditRemark->hasFocus());
+        b.EditRemark->setText(QStringLiteral("开帐"));
+        QTest::keyClick(b.EditRemark, Qt::Key_Return);
+        EXPECT_TRUE(b.Grid->hasFocus());
+        pickWithF2({QStringLiteral("G1"), QStringLiteral("G2")});
+        QTest::keyClick(b.Grid, Qt::Key_F5);
+        ASSERT_EQ(b.Grid->rowCount(), 2);
+        EXPECT_EQ(b.Grid->item(0, 1)->text(), QStringLiteral("螺丝"));
+        EXPECT_EQ(b.Grid->item(1, 3)->text(), QStringLiteral("1.2"));
+        b.Grid->item(0, 2)->setText(QStringLiteral("10"));
+        b.Grid->item(0, 3)->setText(QStringLiteral("2.5"));
+        EXPECT_EQ(b.Grid->item(0, 4)->text(), QStringLiteral("25.00"));
+        // A count that is no number stops the save.
+        b.Grid->item(1, 2)->setText(QStringLiteral("abc"));
+        m_messages.clear();
+        alt(&b, Qt::Key_S);
+        EXPECT_EQ(m_messages.texts(), QStringList{QStringLiteral("'abc' 不是有效的数值")});
+        EXPECT_EQ(count(QStringLiteral("FirstStock")), 0);
+        b.Grid->item(1, 2)->setText(QStringLiteral("4"));
+        alt(&b, Qt::Key_S);
+    });
+    alt(list.get(), Qt::Key_A);
+    ASSERT_EQ(list->Data().recordCount(), 2);
+    EXPECT_EQ(list->LbTotal->text(), QStringLiteral("成本金额 ：29.80"));
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).quantity, 10);
+    EXPECT_EQ(scalar(QStringLiteral("select Remark from FirstStock where GoodsId = 'G1'")),
+              QStringLiteral("开帐"));
+
+    // G1 in K1 again: not to be overwritten, so refused and nothing written.
+    next<TFrmBillFirstStock>([this](TFrmBillFirstStock& b) {
+        b.EditStorage->setFocus();
+        QTest::keyClicks(b.EditStorage, QStringLiteral("K1"));
+        QTest::keyClick(b.EditStorage, Qt::Key_Return);
+        b.AddLine(QStringLiteral("G1"), 3, 1);
+        m_messages.clear();
+        m_messages.answer(ui::noText());
+        EXPECT_FALSE(b.SaveClick());
+        EXPECT_EQ(m_messages.lastText(),
+                  QStringLiteral("商品 G1 在仓库 K1 已有期初库存,不能重复录入!"));
+        b.reject();
+    });
+    alt(list.get(), Qt::Key_A);
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).quantity, 10);
+
+    // 修改 the first entry: 12 at 2.5.
+    list->Data().first();
+    next<TFrmFirstStockEdit>([](TFrmFirstStockEdit& d) {
+        EXPECT_EQ(d.EditGoods->text(), QStringLiteral("G1"));
+        EXPECT_TRUE(d.EditGoods->isReadOnly());
+        d.EditQuantity->setFocus();
+        d.EditQuantity->selectAll();
+        QTest::keyClicks(d.EditQuantity, QStringLiteral("12"));
+        EXPECT_EQ(d.EditSum->text(), QStringLiteral("30.0000"));
+        d.SaveClick();
+    });
+    alt(list.get(), Qt::Key_M);
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).quantity, 12);
+    EXPECT_EQ(list->LbTotal->text(), QStringLiteral("成本金额 ：34.80"));
+
+    // 删除 the second: its stock goes with it.
+    list->Data().last();
+    m_messages.answer(ui::okText());
+    alt(list.get(), Qt::Key_D);
+    EXPECT_EQ(count(QStringLiteral("FirstStock")), 1);
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G2"), QStringLiteral("K1")).quantity, 0);
+    expectBooksBalance("opening stock");
+    list->close();
+
+    // Once a month is closed the figures entered stay as they are.
+    conn().exec(QStringLiteral("insert into Monstat (Years, Months) values (2026, 1)"));
+    TFrmFirstStock locked;
+    show(&locked);
+    EXPECT_FALSE(locked.BtEdit->isEnabled());
+    EXPECT_FALSE(locked.BtDelete->isEnabled());
+    EXPECT_TRUE(locked.BtAdd->isEnabled());
 }

@@ -98,9 +98,12 @@ TEST_F(StockBillsInvariantsTest, RandomSavesEditsAndDeletesKeepTheBooks) {
     // Opening figures: a batch for one storage, or one entry changed or deleted.
     const OpeningStock opening(conn());
     auto openingStep = [&](std::string& what) {
-        const QVariant id = scalar(
-            QStringLiteral("select Id from FirstStock order by Id limit 1 offset abs(random()) % "
-                           "max(1, (select count(*) from FirstStock))"));
+        const int entries = count(QStringLiteral("FirstStock"));
+        const QVariant id =
+            entries == 0 ? QVariant()
+                         : scalar(QStringLiteral("select Id from FirstStock order by Id limit 1 "
+                                                 "offset ?"),
+                                  {pick(entries)});
         const int action = id.isNull() ? 0 : pick(3);
         if (action == 0) {
             what += " opening batch";
