@@ -48,6 +48,25 @@ TMyEdit* storageEdit(QWidget* parent) {
                               stock::storagePicker(parent), parent);
 }
 
+TMyEdit* categoryEdit(QWidget* parent) {
+    auto* e = new TMyEdit(parent);
+    e->setObjectName(QStringLiteral("EditGoods"));
+    e->Picker = stock::goodsCategoryPicker();
+    return e;
+}
+
+// A 选择条件 dialog: its form, the storage the first row.
+QFormLayout* conditionForm(QDialog* d, const char* name, QVBoxLayout** box, TMyEdit** storage) {
+    d->setObjectName(QString::fromLatin1(name));
+    d->setWindowTitle(QStringLiteral("选择条件"));
+    *box = new QVBoxLayout(d);
+    auto* form = new QFormLayout;
+    (*box)->addLayout(form);
+    *storage = storageEdit(d);
+    form->addRow(QStringLiteral("仓   库："), *storage);
+    return form;
+}
+
 void okCancel(QDialog* d, QBoxLayout* layout, const QString& ok, const QString& cancel,
               const std::function<void()>& onOk) {
     auto* bOk = MakeButton(QStringLiteral("BtSaveExit"), ok, d);
@@ -200,21 +219,14 @@ void TFrmFirstStockEdit::SaveClick() {
 // ---- list condition
 
 TFrmStockFirstCond1::TFrmStockFirstCond1(QWidget* parent) : TFrmBaseD(parent) {
-    setObjectName(QStringLiteral("FrmStockFirstCond1"));
-    setWindowTitle(QStringLiteral("选择条件"));
-    auto* box = new QVBoxLayout(this);
-    auto* form = new QFormLayout;
-    box->addLayout(form);
-    EditStorage = storageEdit(this);
-    form->addRow(QStringLiteral("仓   库："), EditStorage);
+    QVBoxLayout* box = nullptr;
+    QFormLayout* form = conditionForm(this, "FrmStockFirstCond1", &box, &EditStorage);
     EditCode = new TMyEdit(this);
     EditCode->setObjectName(QStringLiteral("EditCode"));
     EditCode->TableName = QStringLiteral("Goods");
     EditCode->setAConnection(&conn());
     form->addRow(QStringLiteral("商   品："), EditCode);
-    EditGoods = new TMyEdit(this);
-    EditGoods->setObjectName(QStringLiteral("EditGoods"));
-    EditGoods->Picker = stock::goodsCategoryPicker();
+    EditGoods = categoryEdit(this);
     form->addRow(QStringLiteral("商品类别："), EditGoods);
     okCancel(this, box, QStringLiteral("确定(&C)"), QStringLiteral("取消(&E)"), [this] {
         EditStorage->settle();
@@ -232,22 +244,15 @@ db::Condition TFrmStockFirstCond1::WhereClause() const {
 // ---- batch fill condition
 
 TFrmStockFirstCond::TFrmStockFirstCond(QWidget* parent) : TFrmBaseD(parent) {
-    setObjectName(QStringLiteral("FrmStockFirstCond"));
-    setWindowTitle(QStringLiteral("选择条件"));
-    auto* box = new QVBoxLayout(this);
-    auto* form = new QFormLayout;
-    box->addLayout(form);
-    EditStorage = storageEdit(this);
-    form->addRow(QStringLiteral("仓   库："), EditStorage);
+    QVBoxLayout* box = nullptr;
+    QFormLayout* form = conditionForm(this, "FrmStockFirstCond", &box, &EditStorage);
     EditCode = new QLineEdit(this);
     EditCode->setObjectName(QStringLiteral("EditCode"));
     form->addRow(QStringLiteral("商品编码："), EditCode);
     EditName = new QLineEdit(this);
     EditName->setObjectName(QStringLiteral("EditName"));
     form->addRow(QStringLiteral("商品名称："), EditName);
-    EditGoods = new TMyEdit(this);
-    EditGoods->setObjectName(QStringLiteral("EditGoods"));
-    EditGoods->Picker = stock::goodsCategoryPicker();
+    EditGoods = categoryEdit(this);
     form->addRow(QStringLiteral("商品类别："), EditGoods);
     EditSupplier = new TMyEdit(this);
     EditSupplier->setObjectName(QStringLiteral("EditSupplier"));

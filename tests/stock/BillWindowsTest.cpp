@@ -769,6 +769,7 @@ TEST_F(BillWindowTest, OtherBillsAndRepricingSavedByKeys) {
         cell(w.DBGrid1, QStringLiteral("3"));
         alt(&w, Qt::Key_S);
         ASSERT_EQ(w.EditNo->text(), QStringLiteral("QC260105001"));
+        shot(&w, QStringLiteral("other-out"));
         EXPECT_EQ(scalar(QStringLiteral("select TypeOut || OriginalNo || Remarks || Clerk from "
                                         "GoodsOtherOut")),
                   QStringLiteral("自用P-1试用E1"));
@@ -920,6 +921,7 @@ TEST_F(BillWindowTest, OpeningStockEnteredInBatchesEditedDeletedAndLocked) {
         b.Grid->item(0, 2)->setText(QStringLiteral("10"));
         b.Grid->item(0, 3)->setText(QStringLiteral("2.5"));
         EXPECT_EQ(b.Grid->item(0, 4)->text(), QStringLiteral("25.00"));
+        shot(&b, QStringLiteral("opening-batch"));
         // A count that is no number stops the save.
         b.Grid->item(1, 2)->setText(QStringLiteral("abc"));
         m_messages.clear();
