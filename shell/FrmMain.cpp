@@ -38,6 +38,8 @@
 #include "shell/LoginLogic.h"
 #include "stock/FrmBillIn.h"
 #include "stock/FrmBillOut.h"
+#include "stock/FrmFirstStock.h"
+#include "stock/FrmStockBills.h"
 
 #include <QAction>
 #include <QApplication>
@@ -161,6 +163,7 @@ TFrmMain::TFrmMain(IAccountSetChooser* chooser, QWidget* parent)
     }
     StatusPanel[0]->setText(kTitle);
     buildMenus();
+    enableStockBillItems();
     SetProgramExit([this] { endProgram(); });
     // Reports and money bills open the stock bills they name through these.
     bill::registerViewer(QStringLiteral("JH"), [this](const QString& no) {
@@ -171,6 +174,7 @@ TFrmMain::TFrmMain(IAccountSetChooser* chooser, QWidget* parent)
     });
     // Reports and stock bills open the money bills they name through these.
     registerMoneyViewers();
+    registerStockBillViewers();
     // Reports open other reports (a row's ledger) as children of this window.
     reports::ChildWindows() = [this](const QMetaObject& cls,
                                      const std::function<QWidget*()>& make) {
@@ -379,6 +383,35 @@ void TFrmMain::buildMenus() {
                  Taboutform box(this);
                  ui::DialogRunner::instance().exec(&box);
              })});
+}
+
+void TFrmMain::enableStockBillItems() {
+    // The stock bills without a partner and the opening stock.
+    const std::pair<const char*, std::function<void()>> windows[] = {
+        {"NFirstStock", child<TFrmFirstStock>(this)}, {"NMove", child<TFrmBillMove>(this)},
+        {"NCheck", child<TFrmBillCheck>(this)},       {"NOtherIn", child<TFrmBillOtherIn>(this)},
+        {"NOtherOut", child<TFrmBillOtherOut>(this)}, {"NChgPrice", child<TFrmBillChgPrice>(this)}};
+    for (const auto& [handler, open] : windows)
+        for (MenuItem& m : m_items)
+            if (m.handler == QLatin1String(handler)) {
+                m.action = open;
+                if (QAction* a = Action(m.handler))
+                    a->setEnabled(true);
+            }
+}
+
+void TFrmMain::registerStockBillViewers() {
+    const std::pair<const char*, std::function<bool(const QString&)>> viewers[] = {
+        {"QJ",
+         [this](const QString& no) { return ShowChildForm<TFrmBillOtherIn>()->ViewBill(no); }},
+        {"QC",
+         [this](const QString& no) { return ShowChildForm<TFrmBillOtherOut>()->ViewBill(no); }},
+        {"DB", [this](const QString& no) { return ShowChildForm<TFrmBillMove>()->ViewBill(no); }},
+        {"PD", [this](const QString& no) { return ShowChildForm<TFrmBillCheck>()->ViewBill(no); }},
+        {"TJ",
+         [this](const QString& no) { return ShowChildForm<TFrmBillChgPrice>()->ViewBill(no); }}};
+    for (const auto& [prefix, view] : viewers)
+        bill::registerViewer(QString::fromLatin1(prefix), view);
 }
 
 QMenu* TFrmMain::addMenu(QMenu* parent, const QString& title, const QList<MenuItem>& items) {

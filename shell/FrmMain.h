@@ -75,6 +75,8 @@ protected:
 private:
     void buildMenus();
     void registerMoneyViewers();
+    void enableStockBillItems();
+    void registerStockBillViewers();
     QMenu* addMenu(QMenu* parent, const QString& title, const QList<MenuItem>& items);
     void showStatus(bool relogin);
     void endProgram();

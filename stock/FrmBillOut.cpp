@@ -146,21 +146,7 @@ void TFrmBillOut::LineFieldLeft(const QString& field) {
         if (!w.isEmpty())
             ui::information(QApplication::applicationName(), w);
     } else if (field.compare(u"Quantity", Qt::CaseInsensitive) == 0) {
-        const bool editing = BillState() == 2;
-        double saved = 0;
-        const QVariant id = lines.value(QStringLiteral("Id"));
-        if (editing && !id.isNull())
-            saved = conn.scalar(QStringLiteral("select Quantity from DetailGsO where Id = ? and "
-                                               "BillNo = ?"),
-                                {id, m_sales.billNo()})
-                        .toDouble();
-        const stock::StockWarning w =
-            stock::salesStockWarning(conn, goods, storage, lines.number(QStringLiteral("Quantity")),
-                                     editing, saved, Login().IfExcess);
-        if (w.text.isEmpty())
-            return;
-        ShowOutcome(w.error ? bill::Outcome::refusedError(w.text)
-                            : bill::Outcome::refused(w.text, QStringLiteral("信息")));
+        WarnOfStock(storage);
     }
 }
 

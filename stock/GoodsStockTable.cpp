@@ -46,4 +46,33 @@ void GoodsStockTable::add(qint64 id, double quantity, std::optional<double> cost
                     {stored(quantity), stored(costSum), id});
 }
 
+std::optional<GoodsStockTable::Opening> GoodsStockTable::opening(const QString& goodsId,
+                                                                 const QString& storageNo) const {
+    QSqlQuery q = m_conn.exec(QStringLiteral("select FirstQty, FirstPrice, FirstSum from ") +
+                                  m_table + QStringLiteral(" where GoodsId = ? and StorageNo = ?"),
+                              {goodsId, storageNo});
+    if (!q.next())
+        return std::nullopt;
+    return Opening{q.value(0).toDouble(), q.value(1).toDouble(), q.value(2).toDouble()};
+}
+
+void GoodsStockTable::setWithOpening(const QString& goodsId, const QString& storageNo,
+                                     const StockRow& b, const Opening& o) const {
+    const QVariantList values = {
+        currency(b.quantity), stored(b.costPrice), stored(b.costSum), currency(o.quantity),
+        stored(o.price),      stored(o.sum),       goodsId,           storageNo};
+    if (find(goodsId, storageNo))
+        m_conn.exec(QStringLiteral("update ") + m_table +
+                        QStringLiteral(" set Quantity = ?, CostPrice = ?, CostSum = ?, "
+                                       "FirstQty = ?, FirstPrice = ?, FirstSum = ? "
+                                       "where GoodsId = ? and StorageNo = ?"),
+                    values);
+    else
+        m_conn.exec(QStringLiteral("insert into ") + m_table +
+                        QStringLiteral(" (Quantity, CostPrice, CostSum, FirstQty, FirstPrice, "
+                                       "FirstSum, GoodsId, StorageNo) values "
+                                       "(?, ?, ?, ?, ?, ?, ?, ?)"),
+                    values);
+}
+
 }  // namespace stock

@@ -28,6 +28,15 @@ public:
     // Quantity += quantity, CostSum += costSum; the cost price is set when given.
     void add(qint64 id, double quantity, std::optional<double> costPrice, double costSum) const;
 
+    // The opening columns of a row: what the row's Quantity and CostSum hold of the opening.
+    struct Opening {
+        double quantity = 0, price = 0, sum = 0;
+    };
+    std::optional<Opening> opening(const QString& goodsId, const QString& storageNo) const;
+    // Writes a row's balance and its opening columns; a new row when there is none.
+    void setWithOpening(const QString& goodsId, const QString& storageNo, const StockRow& balance,
+                        const Opening& opening) const;
+
 private:
     const db::Connection& m_conn;
     QString m_table;

@@ -14,6 +14,7 @@
 #include "platform/ui/DialogRunner.h"
 #include "platform/ui/MessageService.h"
 #include "stock/FrmFindBill.h"
+#include "stock/SalesWarnings.h"
 #include "stock/StockBill.h"
 
 #include <QAction>
@@ -33,7 +34,7 @@ const QString kGoodsName = QStringLiteral("GoodsName");
 
 // The line fields whose change recomputes the line's amounts.
 bool isAmountField(const QString& f) {
-    for (const char16_t* name : {u"Quantity", u"Price", u"Rebate", u"TaxRate"})
+    for (const char16_t* name : {u"Quantity", u"Quantity2", u"Price", u"Rebate", u"TaxRate"})
         if (f.compare(QString::fromUtf16(name), Qt::CaseInsensitive) == 0)
             return true;
     return false;
@@ -131,7 +132,11 @@ TMDIBaseBill::TMDIBaseBill(std::unique_ptr<stock::StockBill> bill, QWidget* pare
     });
     for (auto signal :
          {&data::DataSet::rowsReset, &data::DataSet::afterDelete, &data::DataSet::afterPost})
-        connect(&lines, signal, this, [this] { RefreshTotals(); });
+        connect(&lines, signal, this, [this] {
+            // A batch fill refreshes once, when it lets the controls go.
+            if (!m_bill.lines().controlsDisabled())
+                RefreshTotals();
+        });
 }
 
 TMDIBaseBill::~TMDIBaseBill() {
@@ -184,6 +189,8 @@ void TMDIBaseBill::buildColumns() {
         for (const char16_t* fixed : {u"Unit", u"Sums", u"TaxSums"})
             if (row.code.compare(QString::fromUtf16(fixed), Qt::CaseInsensitive) == 0)
                 c->setReadOnly(true);
+        if (ReadOnlyColumns.contains(row.code, Qt::CaseInsensitive))
+            c->setReadOnly(true);
     }
     for (const char16_t* sum : {u"Quantity", u"Sums", u"TaxSums"})
         DBGrid1->setFooterSum(QString::fromUtf16(sum));
@@ -239,7 +246,7 @@ bool TMDIBaseBill::putGoods(const QString& goodsId) {
 }
 
 bool TMDIBaseBill::PickGoods(const QString& preset) {
-    if (DBGrid1->readOnly())
+    if (DBGrid1->readOnly() || !GoodsEntryAllowed())
         return false;
     TFrmFindGoodsA picker(this);
     picker.SelectedId = preset;
@@ -267,7 +274,7 @@ bool TMDIBaseBill::EnterGoodsName(const QString& text) {
 
 bool TMDIBaseBill::enterGoods(const QString& text, bool byName) {
     const QString t = text.trimmed();
-    if (t.isEmpty())
+    if (t.isEmpty() || !GoodsEntryAllowed())
         return false;
     // A code or barcode that names no goods item, a name of none or several: the picker.
     if (byName ? m_bill.enterGoodsName(t) : m_bill.enterGoodsCode(t)) {
@@ -401,7 +408,7 @@ void TMDIBaseBill::enterKey() {
             PickGoods(QString());
         }
         if (lineHasGoods()) {
-            const int q = ColumnOf(QStringLiteral("Quantity"));
+            const int q = ColumnOf(QuantityColumn);
             if (q >= 0)
                 DBGrid1->setSelectedIndex(q);
         }
@@ -490,6 +497,29 @@ bool TMDIBaseBill::eventFilter(QObject* o, QEvent* e) {
         return true;
     }
     return TMDIBase::eventFilter(o, e);
+}
+
+void TMDIBaseBill::WarnOfStock(const QString& storageNo) {
+    const data::DataSet& lines = m_bill.lines();
+    const QString goods = lines.text(kGoodsId);
+    if (goods.isEmpty() || storageNo.isEmpty())
+        return;
+    const db::Connection& conn = DMData().Conn();
+    const bool editing = BillState() == 2;
+    double saved = 0;
+    const QVariant id = lines.value(QStringLiteral("Id"));
+    if (editing && !id.isNull())
+        saved =
+            conn.scalar(QStringLiteral("select Quantity from ") + conn.checkedTable(DetailTable) +
+                            QStringLiteral(" where Id = ? and BillNo = ?"),
+                        {id, m_bill.billNo()})
+                .toDouble();
+    const stock::StockWarning w =
+        stock::salesStockWarning(conn, goods, storageNo, lines.number(QStringLiteral("Quantity")),
+                                 editing, saved, Login().IfExcess);
+    if (!w.text.isEmpty())
+        ShowOutcome(w.error ? bill::Outcome::refusedError(w.text)
+                            : bill::Outcome::refused(w.text, QStringLiteral("信息")));
 }
 
 QString TMDIBaseBill::FindBillNo() {

@@ -4,6 +4,7 @@
 #include "forms/MDIBase.h"
 #include "stock/BillKinds.h"
 
+#include <QStringList>
 #include <memory>
 
 class QAction;
@@ -34,7 +35,9 @@ public:
     QString KeyColumn;
     QString ReportFile;
     QString LastEditColumn;
-    QString Warehouse;  // storage handed to the goods picker
+    QString QuantityColumn = QStringLiteral("Quantity");  // where Enter goes after the goods
+    QStringList ReadOnlyColumns;  // line fields the kind computes, besides Unit and the amounts
+    QString Warehouse;            // storage handed to the goods picker
     QString ReportClass;
     QString PrintView;
 
@@ -84,6 +87,11 @@ protected:
     virtual PrintQuery HeaderPrintSql() const = 0;
     // The kind's checks after a typed value of a line field left its cell (warnings only).
     virtual void LineFieldLeft(const QString& field) { Q_UNUSED(field); }
+    // False (having said why) when goods may not be put into a line yet.
+    virtual bool GoodsEntryAllowed() { return true; }
+    // After a typed quantity: warns (never blocks) when the current line would take more than
+    // the storage holds, as the save's stock check would refuse or allow it.
+    void WarnOfStock(const QString& storageNo);
     // The first header field, focused on new and edit.
     virtual QWidget* FirstHeaderField() const { return nullptr; }
     // The field F8 in the lines moves to (the money paid at once); none by default.

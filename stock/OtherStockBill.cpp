@@ -63,6 +63,8 @@ Outcome OtherStockBill::ValidateBill() {
         return Outcome::refused(QStringLiteral("请输入仓库,否则不能保存!"));
     if (lines().isEmpty())
         return Outcome::refused(QStringLiteral("请输入业务明细数据,否则不能保存!"));
+    if (Outcome o = checkKnown({header.storageCode}); !o)
+        return o;
     return checkLines(QStringLiteral("数量为零,不能存盘!"), false,
                       {{header.storageCode, "StorageNo", m_direction, m_direction < 0}});
 }

@@ -406,33 +406,71 @@ double StockBill::storedQuantity(const QString& goodsId, const QString& storageN
 
 Outcome StockBill::checkLines(const QString& zeroLine, bool priceMustBeNonZero,
                               const QList<StockSide>& sides) const {
-    const auto totals = quantitiesByGoods();
-    const GoodsStockTable stockTable(conn(), QStringLiteral("GoodsStock"));
-    QStringList checked;
     for (int row = 0; row < m_lines.recordCount(); ++row) {
         const QString goods = m_lines.valueAt(row, QStringLiteral("GoodsId")).toString();
         if (m_lines.valueAt(row, QStringLiteral("Quantity")).toDouble() == 0 ||
             (priceMustBeNonZero && m_lines.valueAt(row, QStringLiteral("Price")).toDouble() == 0)) {
             return Outcome::refusedError(goods + zeroLine);
         }
-        if (Login().IfExcess || checked.contains(goods, Qt::CaseInsensitive))
-            continue;
-        checked << goods;
-        const double quantity = std::find_if(totals.begin(), totals.end(), [&](const auto& p) {
-                                    return p.first.compare(goods, Qt::CaseInsensitive) == 0;
-                                })->second;
+    }
+    if (Login().IfExcess)
+        return Outcome::done();
+    // The net change per goods item and storage: what the lines on screen move less what the
+    // stored lines moved. An edit may move a storage from one side to the other or drop it, so
+    // every storage of the stored lines counts too, whichever column kept it.
+    struct Change {
+        QString goods, storage;
+        double net = 0;
+        bool onScreen = false;
+        bool noStockRowRefuses = false;
+    };
+    QList<Change> changes;
+    auto at = [&changes](const QString& goods, const QString& storage) -> Change& {
+        for (Change& c : changes)
+            if (c.goods.compare(goods, Qt::CaseInsensitive) == 0 &&
+                c.storage.compare(storage, Qt::CaseInsensitive) == 0)
+                return c;
+        changes.append({goods, storage});
+        return changes.last();
+    };
+    for (const auto& [goods, quantity] : quantitiesByGoods())
         for (const StockSide& side : sides) {
-            const auto stockRow = stockTable.find(goods, side.storageNo);
-            const double stockQty = stockRow ? stockRow->quantity : 0;
-            const double after =
-                stockQty + side.direction * (quantity - storedQuantity(goods, side.storageNo,
-                                                                       side.storageColumn));
-            const bool noRow = !stockRow && state() == bill::State::Add;
-            if (noRow && (side.noStockRowRefuses || R(after, 4) < 0))
-                return Outcome::refusedError(goods + QStringLiteral(" 没有库存数量!"));
-            if (R(after, 4) < 0)
-                return Outcome::refusedError(shortText(goods, stockQty, -after));
+            Change& c = at(goods, side.storageNo);
+            c.net += side.direction * quantity;
+            c.onScreen = true;
+            c.noStockRowRefuses = c.noStockRowRefuses || side.noStockRowRefuses;
         }
+    if (state() == bill::State::Edit) {
+        QStringList columns;
+        for (const StockSide& side : sides) {
+            const QString column =
+                conn().checkedColumn(m_kind.detailTable, QString::fromLatin1(side.storageColumn));
+            if (columns.contains(column, Qt::CaseInsensitive))
+                continue;
+            columns << column;
+            QSqlQuery q = conn().exec(QStringLiteral("select GoodsId, %2, sum(Quantity) from %1 "
+                                                     "where BillNo = ? group by GoodsId, %2 "
+                                                     "order by min(Id)")
+                                          .arg(m_kind.detailTable, column),
+                                      {billNo()});
+            while (q.next())
+                at(q.value(0).toString(), q.value(1).toString()).net -=
+                    side.direction * q.value(2).toDouble();
+        }
+    }
+    const GoodsStockTable stockTable(conn(), QStringLiteral("GoodsStock"));
+    for (const Change& c : changes) {
+        // A storage only the stored lines name is checked when the edit takes goods out of it.
+        if (!c.onScreen && R(c.net, 4) >= 0)
+            continue;
+        const auto stockRow = stockTable.find(c.goods, c.storage);
+        const double stockQty = stockRow ? stockRow->quantity : 0;
+        const double after = stockQty + c.net;
+        const bool noRow = !stockRow && state() == bill::State::Add;
+        if (noRow && (c.noStockRowRefuses || R(after, 4) < 0))
+            return Outcome::refusedError(c.goods + QStringLiteral(" 没有库存数量!"));
+        if (R(after, 4) < 0)
+            return Outcome::refusedError(shortText(c.goods, stockQty, -after));
     }
     return Outcome::done();
 }
@@ -467,6 +505,18 @@ QString StockBill::storageName(const QString& code) const {
     return conn()
         .scalar(QStringLiteral("select Name from Storage where Id = ?"), {code})
         .toString();
+}
+
+Outcome StockBill::checkKnown(const QStringList& storageCodes) const {
+    for (const QString& code : storageCodes)
+        if (!conn().scalar(QStringLiteral("select 1 from Storage where Id = ?"), {code}).isValid())
+            return Outcome::refused(QStringLiteral("仓库 %1 不存在,请重新输入!").arg(code));
+    for (int row = 0; row < m_lines.recordCount(); ++row) {
+        const QString goods = m_lines.valueAt(row, QStringLiteral("GoodsId")).toString();
+        if (!conn().scalar(QStringLiteral("select 1 from Goods where Id = ?"), {goods}).isValid())
+            return Outcome::refused(QStringLiteral("商品 %1 不存在,请重新输入!").arg(goods));
+    }
+    return Outcome::done();
 }
 
 void StockBill::computePlainLine(bool emptyPriceIsZero) {

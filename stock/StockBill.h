@@ -116,6 +116,9 @@ protected:
     // into) their storage must not take its stock below zero. Error box.
     Outcome checkRemoval(const char* storageColumn, int direction) const;
     QString storageName(const QString& code) const;
+    // Every storage given and every line's goods item must exist: a code typed or kept from
+    // before a master row was deleted is refused before anything is written.
+    Outcome checkKnown(const QStringList& storageCodes) const;
     // The amount of a line without rebate or tax: Sums := R(Quantity × Price, SumDeci), an empty
     // quantity (and, when asked, an empty price) first becoming 0.
     void computePlainLine(bool emptyPriceIsZero);

@@ -5,6 +5,8 @@
 #include "platform/text/Round.h"
 #include "stock/GoodsStockTable.h"
 
+#include <QSqlQuery>
+
 namespace stock {
 
 StockTakeBill::StockTakeBill() : StockBill(*billKindByMaster(QStringLiteral("GoodsCheck"))) {
@@ -20,6 +22,63 @@ Outcome StockTakeBill::putCountedGoods(const QString& goodsId) {
     if (header.storageCode.isEmpty())
         return Outcome::refused(QStringLiteral("请先输入仓库编码!"));
     putGoods(goodsId);
+    return Outcome::done();
+}
+
+db::Condition StockTakeBill::stockCondition(const StockCheckCondition& c) {
+    db::Condition where = db::Condition::equals(QStringLiteral("StorageNo"), c.storageCode);
+    if (!c.goodsCode.isEmpty())
+        where.andWith(db::Condition::equals(QStringLiteral("GoodsId"), c.goodsCode));
+    if (!c.goodsName.isEmpty())
+        where.andWith(db::Condition::contains(QStringLiteral("GoodsName"), c.goodsName));
+    if (!c.sortKey.isEmpty())
+        where.andWith(db::Condition::startsWith(QStringLiteral("SortCode"), c.sortKey));
+    if (c.minQuantity)
+        where.andWith(db::Condition::compare(QStringLiteral("Quantity"), QStringLiteral(">="),
+                                             *c.minQuantity));
+    return where;
+}
+
+Outcome StockTakeBill::fillFromStock(const StockCheckCondition& c) {
+    if (state() != bill::State::Add)
+        return Outcome::refused(QStringLiteral("请先按新增!"));
+    if (c.storageCode.isEmpty()) {
+        header.storageCode.clear();
+        header.storageName.clear();
+        return Outcome::refused(QStringLiteral("仓库不能为空,请重新选择"));
+    }
+    header.storageCode = c.storageCode;
+    header.storageName = storageName(c.storageCode);
+    const db::Condition where = stockCondition(c);
+    QSqlQuery q = conn().exec(QStringLiteral("select GoodsId, GoodsName, Unit, Quantity, CostPrice "
+                                             "from Querystock") +
+                                  where.whereClause() + QStringLiteral(" order by GoodsId"),
+                              where.values());
+    data::DataSet& l = lines();
+    const int columns[] = {
+        l.fieldIndex(QStringLiteral("GoodsId")),   l.fieldIndex(QStringLiteral("GoodsName")),
+        l.fieldIndex(QStringLiteral("Unit")),      l.fieldIndex(QStringLiteral("Quantity1")),
+        l.fieldIndex(QStringLiteral("Quantity2")), l.fieldIndex(QStringLiteral("Quantity")),
+        l.fieldIndex(QStringLiteral("Price")),     l.fieldIndex(QStringLiteral("Sums"))};
+    l.disableControls();
+    // An empty line left for typing makes room for the filled ones.
+    if (l.isEditing())
+        l.post();
+    if (l.recordCount() > 0 && l.valueAt(l.recordCount() - 1, columns[0]).toString().isEmpty()) {
+        l.last();
+        l.remove();
+    }
+    while (q.next()) {
+        const double quantity = q.value(3).toDouble();
+        const QVariant values[] = {q.value(0), q.value(1), q.value(2), quantity,
+                                   quantity,   0.0,        q.value(4), 0.0};
+        l.append();
+        for (int i = 0; i < 8; ++i)
+            l.setValue(columns[i], values[i]);
+        l.post();
+    }
+    l.first();
+    l.enableControls();
     return Outcome::done();
 }
 

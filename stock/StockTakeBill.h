@@ -1,8 +1,10 @@
 #pragma once
 
+#include "platform/db/Condition.h"
 #include "stock/StockBill.h"
 
 #include <QDate>
+#include <optional>
 
 namespace stock {
 
@@ -12,6 +14,15 @@ struct StockTakeHeader {
     QString storageCode;  // 盘点仓
     QString storageName;
     QString clerkCode;  // 盘点人
+};
+
+// What the batch fill takes from the stock of one storage; empty fields select all.
+struct StockCheckCondition {
+    QString storageCode;
+    QString goodsCode;
+    QString goodsName;                  // part of the name
+    QString sortKey;                    // a category with its sub-categories
+    std::optional<double> minQuantity;  // 库存数量>=
 };
 
 // A count of goods in one storage: each line holds the book quantity (Quantity1), the counted
@@ -26,6 +37,11 @@ public:
 
     // Puts a goods item into the current line; refuses ("请先输入仓库编码!") without a storage.
     Outcome putCountedGoods(const QString& goodsId);
+    // The batch fill: a line for every stock row of the condition (the saved query Querystock)
+    // with its quantity as book and counted quantity and its cost price; lines already entered
+    // stay. Only while a new bill is entered; refused without a storage.
+    Outcome fillFromStock(const StockCheckCondition& condition);
+    static db::Condition stockCondition(const StockCheckCondition& condition);
     // Quantity := Quantity2 − Quantity1; Sums := Quantity × Price, not rounded.
     void recomputeLine() override;
 

@@ -45,8 +45,13 @@ Outcome TransferBill::ValidateBill() {
         return o;
     if (header.outStorageCode.isEmpty() || header.inStorageCode.isEmpty())
         return Outcome::refused(QStringLiteral("请输入调出仓和调入仓,否则不能保存!"));
+    // A transfer within one storage moves nothing but its cost: refused as a slip.
+    if (header.outStorageCode.compare(header.inStorageCode, Qt::CaseInsensitive) == 0)
+        return Outcome::refused(QStringLiteral("调出仓和调入仓不能相同!"));
     if (lines().isEmpty())
         return Outcome::refused(QStringLiteral("请输入业务明细数据,否则不能保存!"));
+    if (Outcome o = checkKnown({header.outStorageCode, header.inStorageCode}); !o)
+        return o;
     return checkLines(QStringLiteral("数量为零,不能存盘!"), false,
                       {{header.outStorageCode, "StorageNo1", -1, true},
                        {header.inStorageCode, "StorageNo2", +1, false}});

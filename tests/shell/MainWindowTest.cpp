@@ -22,6 +22,8 @@
 #include "shell/UserAdmin.h"
 #include "stock/FrmBillIn.h"
 #include "stock/FrmBillOut.h"
+#include "stock/FrmFirstStock.h"
+#include "stock/FrmStockBills.h"
 #include "tests/shell/AppFixture.h"
 
 #include <QAction>
@@ -239,12 +241,18 @@ TEST_F(MainWindowTest, TheMenuHoldsEveryItem) {
         QStringLiteral("N21"), QStringLiteral("NQryGetDlt"), QStringLiteral("NQryPayDlt"),
         QStringLiteral("NOtherFare"), QStringLiteral("NOtherInCome"),
         QStringLiteral("NOtherBankDlt")};
+    // The stock bills without a partner and the opening stock.
+    const QStringList stockBills = {QStringLiteral("NFirstStock"), QStringLiteral("NMove"),
+                                    QStringLiteral("NCheck"),      QStringLiteral("NOtherIn"),
+                                    QStringLiteral("NOtherOut"),   QStringLiteral("NChgPrice")};
     int total = 0;
     for (const MenuItem& item : main->Items()) {
         QAction* a = main->Action(item.handler);
         ASSERT_NE(a, nullptr) << item.handler.toStdString();
         EXPECT_EQ(a->text(), item.caption);
-        EXPECT_EQ(a->isEnabled(), enabled.contains(item.handler)) << item.handler.toStdString();
+        EXPECT_EQ(a->isEnabled(),
+                  enabled.contains(item.handler) || stockBills.contains(item.handler))
+            << item.handler.toStdString();
         ++total;
     }
     // 14 system items and 退出, 15 master-data items, 15 bills, 48 reports, 2 auxiliary, 4 help.
@@ -813,6 +821,46 @@ TEST_F(MainWindowTest, FirstDayWalkthrough) {
     EXPECT_EQ(dialogs.shown().size(), shown);
     for (QMdiSubWindow* sub : main->MdiArea->subWindowList())
         sub->close();
+}
+
+TEST_F(MainWindowTest, TheMenuOpensTheStockBillsAndReportsViewThem) {
+    scriptLogin(dialogs, QStringLiteral("Admin"), {}, QDate(2026, 3, 1));
+    ASSERT_TRUE(main->InitForm());
+    biz().execScript(QStringLiteral(
+        "insert into Goods (Id, Name, Unit) values ('G1', '螺丝', '个');"
+        "insert into Storage (Id, Name) values ('K1', '一号库'), ('K2', '二号库');"
+        "insert into GoodsMove (BillNo, Dates, Operator) values ('DB260301001', '2026-03-01', "
+        "'系统管理员');"
+        "insert into DetailGsM (BillNo, GoodsId, StorageNo1, StorageNo2, Quantity, ItemIndex) "
+        "values ('DB260301001', 'G1', 'K1', 'K2', 2, 1);"
+        "insert into GoodsCheck (BillNo, Dates, Operator) values ('PD260301001', '2026-03-01', "
+        "'系统管理员');"
+        "insert into DetailGsC (BillNo, GoodsId, StorageNo, Quantity1, Quantity2, ItemIndex) "
+        "values ('PD260301001', 'G1', 'K1', 3, 2, 1);"));
+    const QStringList items = {QStringLiteral("NFirstStock"), QStringLiteral("NMove"),
+                               QStringLiteral("NCheck"),      QStringLiteral("NOtherIn"),
+                               QStringLiteral("NOtherOut"),   QStringLiteral("NChgPrice")};
+    for (const QString& item : items)
+        EXPECT_TRUE(main->Click(item)) << item.toStdString();
+    QStringList opened;
+    for (QMdiSubWindow* sub : main->MdiArea->subWindowList())
+        opened << sub->widget()->metaObject()->className();
+    EXPECT_EQ(opened,
+              (QStringList{QStringLiteral("TFrmMainIDE1"), QStringLiteral("TFrmFirstStock"),
+                           QStringLiteral("TFrmBillMove"), QStringLiteral("TFrmBillCheck"),
+                           QStringLiteral("TFrmBillOtherIn"), QStringLiteral("TFrmBillOtherOut"),
+                           QStringLiteral("TFrmBillChgPrice")}));
+    // Reports open them read-only by their numbers.
+    ASSERT_TRUE(bill::viewBill(QStringLiteral("DB260301001")));
+    auto* move = qobject_cast<TFrmBillMove*>(main->MdiArea->activeSubWindow()->widget());
+    ASSERT_NE(move, nullptr);
+    EXPECT_EQ(move->EditStorageIn->text(), QStringLiteral("二号库"));
+    EXPECT_FALSE(move->BtEdit->isEnabled());
+    ASSERT_TRUE(bill::viewBill(QStringLiteral("PD260301001")));
+    auto* take = qobject_cast<TFrmBillCheck*>(main->MdiArea->activeSubWindow()->widget());
+    ASSERT_NE(take, nullptr);
+    EXPECT_EQ(take->EditNo->text(), QStringLiteral("PD260301001"));
+    EXPECT_FALSE(bill::viewBill(QStringLiteral("QJ269999999")));
 }
 
 }  // namespace

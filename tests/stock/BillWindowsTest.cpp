@@ -1,3 +1,4 @@
+#include "BillHelpers.h"
 #include "StockFixture.h"
 
 #include "base/ReportPrint.h"
@@ -12,6 +13,9 @@
 #include "stock/FrmBillIn.h"
 #include "stock/FrmBillOut.h"
 #include "stock/FrmFindBill.h"
+#include "stock/FrmFirstStock.h"
+#include "stock/FrmStockBills.h"
+#include "stock/FrmStockCheckCond.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -112,6 +116,21 @@ protected:
         for (int r = 0; r < bill.lines().recordCount(); ++r)
             out << bill.lines().valueAt(r, field).toString();
         return out.join(u',');
+    }
+
+    // 打印 opens the bill's templates; 报表预览, then 导出PDF into the file given.
+    void printToPdf(QWidget* w, const QString& pdf) {
+        next<TFrmReport>([](TFrmReport& r) {
+            ASSERT_GT(r.Rows().recordCount(), 0);
+            r.BtPreviewClick();
+        });
+        next<print::PreviewDialog>([](print::PreviewDialog& d) {
+            for (QPushButton* b : d.findChildren<QPushButton*>())
+                if (b->text() == QStringLiteral("导出PDF"))
+                    b->click();
+        });
+        m_dialogs.nextFile(pdf);
+        alt(w, Qt::Key_P);
     }
 
     ui::ScriptedDialogs m_dialogs;
@@ -574,22 +593,396 @@ TEST_F(BillWindowTest, BothBillsPrintToPdfThroughTheirTemplates) {
         show(w.get());
         QTest::mouseClick(w->BtLast, Qt::LeftButton);
         const QString pdf = out.filePath(w->ModuleCode() + QStringLiteral(".pdf"));
-        // 打印 opens the bill's templates; 报表预览, then 导出PDF into the chosen file.
-        next<TFrmReport>([](TFrmReport& r) {
-            ASSERT_GT(r.Rows().recordCount(), 0);
-            r.BtPreviewClick();
-        });
-        next<print::PreviewDialog>([](print::PreviewDialog& d) {
-            for (QPushButton* b : d.findChildren<QPushButton*>())
-                if (b->text() == QStringLiteral("导出PDF"))
-                    b->click();
-        });
-        m_dialogs.nextFile(pdf);
-        alt(w.get(), Qt::Key_P);
+        printToPdf(w.get(), pdf);
         EXPECT_EQ(m_messages.texts(), QStringList());
         const QString text = pdfText(pdf);
         for (const QString& e : c.expected)
             EXPECT_TRUE(text.contains(e)) << e.toStdString() << "\n" << text.toStdString();
         w->close();
     }
+}
+
+// ---- the stock bills without a partner, and the opening stock
+
+TEST_F(BillWindowTest, TransferEnteredByKeysEditedFoundAndDeleted) {
+    setOpeningStock(QStringLiteral("G1"), QStringLiteral("K1"), 10, 2, 20);
+    TFrmBillMove w;
+    show(&w);
+    EXPECT_EQ(w.LbCaption->text(), QStringLiteral("调 拨 单"));
+    alt(&w, Qt::Key_A);
+    ASSERT_EQ(w.BillState(), 1);
+    EXPECT_TRUE(w.EditStorageOut->hasFocus());
+    enter(w.EditStorageOut, QStringLiteral("K1"));
+    EXPECT_TRUE(w.EditStorageIn->hasFocus());
+    enter(w.EditStorageIn, QStringLiteral("K2"));
+    enter(w.EditClerk, QStringLiteral("E1"));
+    EXPECT_EQ(w.Warehouse, QStringLiteral("K1"));
+    // The last header field leads into the lines.
+    EXPECT_EQ(column(w.DBGrid1), QStringLiteral("GoodsId"));
+    cell(w.DBGrid1, QStringLiteral("G1"));
+    ASSERT_EQ(column(w.DBGrid1), QStringLiteral("Quantity"));
+    EXPECT_DOUBLE_EQ(w.Transfer().lines().number(QStringLiteral("Price")), 2);
+    cell(w.DBGrid1, QStringLiteral("4"));
+    cell(w.DBGrid1, QStringLiteral("2.5"));
+    EXPECT_EQ(w.EditSums->text(), QStringLiteral("10.00"));
+    cell(w.DBGrid1, QStringLiteral("G3"));
+    cell(w.DBGrid1, QStringLiteral("abc"));
+    EXPECT_EQ(m_messages.texts(), QStringList{QStringLiteral("'abc' 不是有效的数值")});
+    QTest::keyClick(
+        w.DBGrid1->editorShown() ? static_cast<QWidget*>(w.DBGrid1->inplaceEditor()) : w.DBGrid1,
+        Qt::Key_Escape);
+    m_messages.clear();
+    // G3 has no stock in K1.
+    alt(&w, Qt::Key_S);
+    EXPECT_EQ(m_messages.texts(), QStringList{QStringLiteral("G3 没有库存数量!")});
+    EXPECT_EQ(count(QStringLiteral("GoodsMove")), 0);
+    w.DBGrid1->setFocus();
+    m_messages.answer(0);
+    QTest::keyClick(w.DBGrid1, Qt::Key_F3);
+    EXPECT_EQ(lineValues(w.Transfer(), QStringLiteral("GoodsId")), QStringLiteral("G1"));
+    shot(&w, QStringLiteral("transfer"));
+    alt(&w, Qt::Key_S);
+    ASSERT_EQ(w.EditNo->text(), QStringLiteral("DB260105001"));
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).quantity, 6);
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K2")).quantity, 4);
+
+    // Turned round, K2 would give what it only has through this bill.
+    alt(&w, Qt::Key_M);
+    ASSERT_EQ(w.BillState(), 2);
+    enter(w.EditStorageOut, QStringLiteral("K2"));
+    enter(w.EditStorageIn, QStringLiteral("K1"));
+    m_messages.clear();
+    alt(&w, Qt::Key_S);
+    EXPECT_EQ(m_messages.texts(), QStringList{QStringLiteral("G1 库存数量不足!\n库存为:4,少了4")});
+    EXPECT_EQ(w.BillState(), 2);
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K2")).quantity, 4);
+    // Both sides one storage.
+    enter(w.EditStorageOut, QStringLiteral("K1"));
+    m_messages.clear();
+    alt(&w, Qt::Key_S);
+    EXPECT_EQ(m_messages.texts(), QStringList{QStringLiteral("调出仓和调入仓不能相同!")});
+    alt(&w, Qt::Key_C);
+    EXPECT_EQ(w.BillState(), 0);
+    EXPECT_TRUE(w.EditStorageOut->text().isEmpty());
+
+    next<TFrmFindBill>([](TFrmFindBill& f) {
+        EXPECT_EQ(f.Bills.recordCount(), 1);
+        QTest::keyClick(f.DBGrid1, Qt::Key_Return);
+    });
+    alt(&w, Qt::Key_F);
+    EXPECT_EQ(w.EditNo->text(), QStringLiteral("DB260105001"));
+    m_messages.answer(0);
+    alt(&w, Qt::Key_D);
+    EXPECT_EQ(count(QStringLiteral("GoodsMove")), 0);
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).quantity, 10);
+    expectBooksBalance("transfer window");
+}
+
+TEST_F(BillWindowTest, StockTakeFilledFromTheStorageCountedAndSaved) {
+    setOpeningStock(QStringLiteral("G1"), QStringLiteral("K1"), 10, 2.5, 25);
+    setOpeningStock(QStringLiteral("G2"), QStringLiteral("K1"), 0.5, 1, 0.5);
+    setOpeningStock(QStringLiteral("G3"), QStringLiteral("K2"), 3, 1, 3);
+    TFrmBillCheck w;
+    show(&w);
+    EXPECT_FALSE(w.BtEdit->isVisible());
+    EXPECT_FALSE(w.BtDelete->isVisible());
+    EXPECT_FALSE(w.BtFindGoods->isEnabled());
+    w.FindGoodsClick();
+    EXPECT_EQ(m_messages.texts(), QStringList{QStringLiteral("请先按新增!")});
+    alt(&w, Qt::Key_A);
+    EXPECT_TRUE(w.EditStorage->hasFocus());
+    // Goods before a storage.
+    m_messages.clear();
+    w.DBGrid1->setFocus();
+    QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+    cell(w.DBGrid1, QStringLiteral("G1"));
+    EXPECT_EQ(m_messages.texts().value(0), QStringLiteral("请先输入仓库编码!"));
+
+    // The batch fill: without a storage, then a quantity that is no number, then K1 with >= 1.
+    m_messages.clear();
+    next<TFrmStockCheckCond>([](TFrmStockCheckCond& d) { d.BtConfirm->click(); });
+    alt(&w, Qt::Key_F);
+    EXPECT_EQ(m_messages.texts(), QStringList{QStringLiteral("仓库不能为空,请重新选择")});
+    m_messages.clear();
+    next<TFrmStockCheckCond>([](TFrmStockCheckCond& d) {
+        d.EditStorage->setFocus();
+        QTest::keyClicks(d.EditStorage, QStringLiteral("K1"));
+        d.EditQty->setFocus();
+        QTest::keyClicks(d.EditQty, QStringLiteral("x1"));
+        d.BtConfirm->click();
+        EXPECT_EQ(d.result(), 0);
+        d.EditQty->setText(QStringLiteral("1"));
+        d.BtConfirm->click();
+    });
+    alt(&w, Qt::Key_F);
+    EXPECT_EQ(m_messages.texts(), QStringList{QStringLiteral("'x1' 不是有效的数值")});
+    EXPECT_EQ(w.EditStorage->text(), QStringLiteral("一号库"));
+    EXPECT_EQ(lineValues(w.StockTake(), QStringLiteral("GoodsId")), QStringLiteral("G1"));
+    ASSERT_EQ(column(w.DBGrid1), QStringLiteral("Quantity2"));
+    cell(w.DBGrid1, QStringLiteral("8"));
+    // Enter on the count opens the next line.
+    EXPECT_EQ(lineValues(w.StockTake(), QStringLiteral("Quantity")), QStringLiteral("-2,"));
+    EXPECT_EQ(lineValues(w.StockTake(), QStringLiteral("Sums")), QStringLiteral("-5,"));
+    // Typed goods take their book quantity from the storage.
+    cell(w.DBGrid1, QStringLiteral("G2"));
+    ASSERT_EQ(column(w.DBGrid1), QStringLiteral("Quantity2"));
+    cell(w.DBGrid1, QStringLiteral("1.5"));
+    EXPECT_EQ(w.EditBook->text(), QStringLiteral("10.50"));
+    EXPECT_EQ(w.EditCounted->text(), QStringLiteral("9.50"));
+    shot(&w, QStringLiteral("stocktake"));
+    alt(&w, Qt::Key_S);
+    ASSERT_EQ(w.EditNo->text(), QStringLiteral("PD260105001"));
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).quantity, 8);
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G2"), QStringLiteral("K1")).quantity, 1.5);
+    EXPECT_FALSE(w.BtFindGoods->isEnabled());
+    expectBooksBalance("stock-take window");
+}
+
+TEST_F(BillWindowTest, OtherBillsAndRepricingSavedByKeys) {
+    setOpeningStock(QStringLiteral("G1"), QStringLiteral("K1"), 10, 2, 20);
+    {
+        TFrmBillOtherOut w;
+        show(&w);
+        alt(&w, Qt::Key_A);
+        EXPECT_EQ(w.EditType->currentText(), QStringLiteral("报损"));
+        EXPECT_TRUE(w.EditType->hasFocus());
+        w.EditType->setFocus();
+        w.EditType->lineEdit()->setText(QStringLiteral("自用"));
+        QTest::keyClick(w.EditType->lineEdit(), Qt::Key_Return);
+        enter(w.EditOriginal, QStringLiteral("P-1"));
+        enter(w.EditStorage, QStringLiteral("K1"));
+        enter(w.EditClerk, QStringLiteral("E1"));
+        w.EditRemark->setFocus();
+        w.EditRemark->setText(QStringLiteral("试用"));
+        QTest::keyClick(w.EditRemark, Qt::Key_Return);
+        cell(w.DBGrid1, QStringLiteral("G1"));
+        // Leaving the quantity warns; the save refuses.
+        cell(w.DBGrid1, QStringLiteral("11"));
+        EXPECT_EQ(m_messages.texts(),
+                  QStringList{QStringLiteral("G1 库存数量不足!\n库存为:10,少了1")});
+        m_messages.clear();
+        alt(&w, Qt::Key_S);
+        EXPECT_EQ(m_messages.texts(),
+                  QStringList{QStringLiteral("G1 库存数量不足!\n库存为:10,少了1")});
+        w.DBGrid1->setSelectedIndex(
+            w.DBGrid1->columnByFieldName(QStringLiteral("Quantity"))->index());
+        cell(w.DBGrid1, QStringLiteral("3"));
+        alt(&w, Qt::Key_S);
+        ASSERT_EQ(w.EditNo->text(), QStringLiteral("QC260105001"));
+        shot(&w, QStringLiteral("other-out"));
+        EXPECT_EQ(scalar(QStringLiteral("select TypeOut || OriginalNo || Remarks || Clerk from "
+                                        "GoodsOtherOut")),
+                  QStringLiteral("自用P-1试用E1"));
+        EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).quantity, 7);
+    }
+    {
+        TFrmBillOtherIn w;
+        show(&w);
+        alt(&w, Qt::Key_A);
+        EXPECT_EQ(w.EditType->currentText(), QStringLiteral("报溢"));
+        enter(w.EditType->lineEdit(), QString());
+        enter(w.EditOriginal, QString());
+        enter(w.EditStorage, QStringLiteral("K2"));
+        enter(w.EditClerk, QString());
+        enter(w.EditRemark, QString());
+        cell(w.DBGrid1, QStringLiteral("G1"));
+        cell(w.DBGrid1, QStringLiteral("2"));
+        alt(&w, Qt::Key_S);
+        ASSERT_EQ(w.EditNo->text(), QStringLiteral("QJ260105001"));
+        EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K2")).quantity, 2);
+    }
+    {
+        TFrmBillChgPrice w;
+        show(&w);
+        EXPECT_FALSE(w.BtEdit->isVisible());
+        alt(&w, Qt::Key_A);
+        enter(w.EditStorage, QStringLiteral("K1"));
+        w.EditRemark->setText(QStringLiteral("调价"));
+        QTest::keyClick(w.EditRemark, Qt::Key_Return);
+        cell(w.DBGrid1, QStringLiteral("G2"));  // nothing of it in K1
+        alt(&w, Qt::Key_S);
+        EXPECT_EQ(m_messages.lastText(), QStringLiteral("G2 库存数量不足,不能调价!"));
+        w.DBGrid1->setFocus();
+        m_messages.answer(0);
+        QTest::keyClick(w.DBGrid1, Qt::Key_F3);
+        m_messages.clear();
+        QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+        cell(w.DBGrid1, QStringLiteral("G1"));
+        EXPECT_EQ(lineValues(w.Bill(), QStringLiteral("Quantity")), QStringLiteral("7"));
+        w.DBGrid1->setSelectedIndex(w.DBGrid1->columnByFieldName(QStringLiteral("Price"))->index());
+        cell(w.DBGrid1, QStringLiteral("3"));
+        alt(&w, Qt::Key_S);
+        ASSERT_EQ(w.EditNo->text(), QStringLiteral("TJ260105001"));
+        EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).costSum, 21);
+    }
+    expectBooksBalance("other bills");
+}
+
+TEST_F(BillWindowTest, ClosedMonthRefusesTheNewKinds) {
+    setOpeningStock(QStringLiteral("G1"), QStringLiteral("K1"), 10, 2, 20);
+    conn().exec(QStringLiteral("insert into Monstat (Years, Months) values (2026, 1)"));
+    TFrmBillMove w;
+    show(&w);
+    alt(&w, Qt::Key_A);
+    enter(w.EditStorageOut, QStringLiteral("K1"));
+    enter(w.EditStorageIn, QStringLiteral("K2"));
+    enter(w.EditClerk, QString());
+    cell(w.DBGrid1, QStringLiteral("G1"));
+    cell(w.DBGrid1, QStringLiteral("1"));
+    m_messages.clear();
+    alt(&w, Qt::Key_S);
+    EXPECT_EQ(m_messages.lastText(), QStringLiteral("此月数据已经月结,请将录单日期修改正确!"));
+    EXPECT_EQ(count(QStringLiteral("GoodsMove")), 0);
+}
+
+TEST_F(BillWindowTest, NewKindsPrintToPdfThroughTheirTemplates) {
+    setOpeningStock(QStringLiteral("G1"), QStringLiteral("K1"), 10, 2, 20);
+    const QString reports = ReportTemplates::DefaultReportDir();
+    QDir().mkpath(reports);
+    for (const char* f : {"GoodsMove.rmf", "GoodsCheck.rmf", "GoodsOtherIn.rmf",
+                          "GoodsOtherOut.rmf", "GoodsChgPrice.rmf"})
+        ASSERT_TRUE(QFile::copy(
+            QStringLiteral(JXC_SOURCE_DIR "/resources/report/") + QString::fromLatin1(f),
+            reports + QString::fromLatin1(f)));
+    // One saved bill of each kind.
+    auto save = [](stock::StockBill& b, auto setHeader, double quantity) {
+        ASSERT_TRUE(b.newBill());
+        setHeader();
+        addLine(b, QStringLiteral("G1"), quantity, 2);
+        ASSERT_TRUE(isDone(b.save()));
+    };
+    stock::TransferBill move;
+    save(
+        move,
+        [&] {
+            move.header.outStorageCode = QStringLiteral("K1");
+            move.header.inStorageCode = QStringLiteral("K2");
+        },
+        1);
+    stock::OtherInBill in;
+    save(
+        in, [&] { in.header.storageCode = QStringLiteral("K1"); }, 1);
+    stock::OtherOutBill out;
+    save(
+        out, [&] { out.header.storageCode = QStringLiteral("K1"); }, 1);
+    stock::RepricingBill price;
+    save(
+        price, [&] { price.header.storageCode = QStringLiteral("K1"); }, 9);
+    stock::StockTakeBill take;
+    ASSERT_TRUE(take.newBill());
+    take.header.storageCode = QStringLiteral("K1");
+    take.lines().append();
+    ASSERT_TRUE(take.putCountedGoods(QStringLiteral("G1")));
+    take.lines().post();
+    ASSERT_TRUE(isDone(take.save()));
+
+    QTemporaryDir dir;
+    const QList<std::pair<std::function<std::unique_ptr<TMDIBaseBill>()>, QString>> cases = {
+        {[] { return std::make_unique<TFrmBillMove>(); }, QStringLiteral("DB260105001")},
+        {[] { return std::make_unique<TFrmBillOtherIn>(); }, QStringLiteral("QJ260105001")},
+        {[] { return std::make_unique<TFrmBillOtherOut>(); }, QStringLiteral("QC260105001")},
+        {[] { return std::make_unique<TFrmBillChgPrice>(); }, QStringLiteral("TJ260105001")},
+        {[] { return std::make_unique<TFrmBillCheck>(); }, QStringLiteral("PD260105001")},
+    };
+    for (const auto& [make, number] : cases) {
+        std::unique_ptr<TMDIBaseBill> w = make();
+        show(w.get());
+        QTest::mouseClick(w->BtLast, Qt::LeftButton);
+        ASSERT_EQ(w->EditNo->text(), number);
+        const QString pdf = dir.filePath(w->ModuleCode() + QStringLiteral(".pdf"));
+        printToPdf(w.get(), pdf);
+        EXPECT_EQ(m_messages.texts(), QStringList()) << number.toStdString();
+        const QString text = pdfText(pdf);
+        for (const QString& e : {number, QStringLiteral("螺丝")})
+            EXPECT_TRUE(text.contains(e)) << e.toStdString() << "\n" << text.toStdString();
+        w->close();
+    }
+}
+
+TEST_F(BillWindowTest, OpeningStockEnteredInBatchesEditedDeletedAndLocked) {
+    auto list = std::make_unique<TFrmFirstStock>();
+    show(list.get());
+    EXPECT_EQ(list->Data().recordCount(), 0);
+    // A batch for K1 through the goods picker: quantities and prices typed into the lines.
+    next<TFrmBillFirstStock>([this](TFrmBillFirstStock& b) {
+        show(&b);  // its buttons answer Alt and their letter
+        b.EditStorage->setFocus();
+        QTest::keyClicks(b.EditStorage, QStringLiteral("K1"));
+        QTest::keyClick(b.EditStorage, Qt::Key_Return);
+        EXPECT_TRUE(b.EditRemark->hasFocus());
+        b.EditRemark->setText(QStringLiteral("开帐"));
+        QTest::keyClick(b.EditRemark, Qt::Key_Return);
+        EXPECT_TRUE(b.Grid->hasFocus());
+        pickWithF2({QStringLiteral("G1"), QStringLiteral("G2")});
+        QTest::keyClick(b.Grid, Qt::Key_F5);
+        ASSERT_EQ(b.Grid->rowCount(), 2);
+        EXPECT_EQ(b.Grid->item(0, 1)->text(), QStringLiteral("螺丝"));
+        EXPECT_EQ(b.Grid->item(1, 3)->text(), QStringLiteral("1.2"));
+        b.Grid->item(0, 2)->setText(QStringLiteral("10"));
+        b.Grid->item(0, 3)->setText(QStringLiteral("2.5"));
+        EXPECT_EQ(b.Grid->item(0, 4)->text(), QStringLiteral("25.00"));
+        shot(&b, QStringLiteral("opening-batch"));
+        // A count that is no number stops the save.
+        b.Grid->item(1, 2)->setText(QStringLiteral("abc"));
+        m_messages.clear();
+        alt(&b, Qt::Key_S);
+        EXPECT_EQ(m_messages.texts(), QStringList{QStringLiteral("'abc' 不是有效的数值")});
+        EXPECT_EQ(count(QStringLiteral("FirstStock")), 0);
+        b.Grid->item(1, 2)->setText(QStringLiteral("4"));
+        alt(&b, Qt::Key_S);
+    });
+    alt(list.get(), Qt::Key_A);
+    ASSERT_EQ(list->Data().recordCount(), 2);
+    EXPECT_EQ(list->LbTotal->text(), QStringLiteral("成本金额 ：29.80"));
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).quantity, 10);
+    EXPECT_EQ(scalar(QStringLiteral("select Remark from FirstStock where GoodsId = 'G1'")),
+              QStringLiteral("开帐"));
+
+    // G1 in K1 again: not to be overwritten, so refused and nothing written.
+    next<TFrmBillFirstStock>([this](TFrmBillFirstStock& b) {
+        b.EditStorage->setFocus();
+        QTest::keyClicks(b.EditStorage, QStringLiteral("K1"));
+        QTest::keyClick(b.EditStorage, Qt::Key_Return);
+        b.AddLine(QStringLiteral("G1"), 3, 1);
+        m_messages.clear();
+        m_messages.answer(ui::noText());
+        EXPECT_FALSE(b.SaveClick());
+        EXPECT_EQ(m_messages.lastText(),
+                  QStringLiteral("商品 G1 在仓库 K1 已有期初库存,不能重复录入!"));
+        b.reject();
+    });
+    alt(list.get(), Qt::Key_A);
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).quantity, 10);
+
+    // 修改 the first entry: 12 at 2.5.
+    list->Data().first();
+    next<TFrmFirstStockEdit>([](TFrmFirstStockEdit& d) {
+        EXPECT_EQ(d.EditGoods->text(), QStringLiteral("G1"));
+        EXPECT_TRUE(d.EditGoods->isReadOnly());
+        d.EditQuantity->setFocus();
+        d.EditQuantity->selectAll();
+        QTest::keyClicks(d.EditQuantity, QStringLiteral("12"));
+        EXPECT_EQ(d.EditSum->text(), QStringLiteral("30.0000"));
+        d.SaveClick();
+    });
+    alt(list.get(), Qt::Key_M);
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).quantity, 12);
+    EXPECT_EQ(list->LbTotal->text(), QStringLiteral("成本金额 ：34.80"));
+
+    // 删除 the second: its stock goes with it.
+    list->Data().last();
+    m_messages.answer(ui::okText());
+    alt(list.get(), Qt::Key_D);
+    EXPECT_EQ(count(QStringLiteral("FirstStock")), 1);
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G2"), QStringLiteral("K1")).quantity, 0);
+    expectBooksBalance("opening stock");
+    list->close();
+
+    // Once a month is closed the figures entered stay as they are.
+    conn().exec(QStringLiteral("insert into Monstat (Years, Months) values (2026, 1)"));
+    TFrmFirstStock locked;
+    show(&locked);
+    EXPECT_FALSE(locked.BtEdit->isEnabled());
+    EXPECT_FALSE(locked.BtDelete->isEnabled());
+    EXPECT_TRUE(locked.BtAdd->isEnabled());
 }

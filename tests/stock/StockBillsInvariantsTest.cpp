@@ -1,4 +1,5 @@
 #include "BillHelpers.h"
+#include "stock/OpeningStock.h"
 #include "stock/OtherStockBill.h"
 #include "stock/RepricingBill.h"
 #include "stock/StockTakeBill.h"
@@ -12,7 +13,8 @@ namespace {
 using namespace stock;
 
 // Random sequences of saves, edits and deletes of the bills without a partner, mixed with
-// purchases that move the averages, checked against the books' invariants after every step.
+// purchases that move the averages and opening-stock entries entered, changed and deleted,
+// checked against the books' invariants after every step.
 class StockBillsInvariantsTest : public StockFixture {};
 
 TEST_F(StockBillsInvariantsTest, RandomSavesEditsAndDeletesKeepTheBooks) {
@@ -24,8 +26,9 @@ TEST_F(StockBillsInvariantsTest, RandomSavesEditsAndDeletesKeepTheBooks) {
     const QStringList goods = {QStringLiteral("G1"), QStringLiteral("G2"), QStringLiteral("G3")};
     const QStringList storages = {QStringLiteral("K1"), QStringLiteral("K2")};
     // Kinds that can be edited and deleted, and the bills saved of each.
-    enum Kind { In, Out, Move, Take, Reprice, Purchase, Kinds };
+    enum Kind { In, Out, Move, Take, Reprice, Purchase, Opening, Kinds };
     QMap<int, QStringList> saved;
+    QMap<int, int> made;  // bills saved (or opening steps taken) per kind
 
     auto fill = [&](StockBill& bill) {
         bill.lines().clearRows();
@@ -56,8 +59,9 @@ TEST_F(StockBillsInvariantsTest, RandomSavesEditsAndDeletesKeepTheBooks) {
         if (auto* o = dynamic_cast<OtherStockBill*>(&b))
             o->header.storageCode = s;
         else if (auto* t = dynamic_cast<TransferBill*>(&b)) {
+            // Either way round between the two storages.
             t->header.outStorageCode = s;
-            t->header.inStorageCode = storages[pick(2)];
+            t->header.inStorageCode = storages[s == storages[0] ? 1 : 0];
         } else if (auto* c = dynamic_cast<StockTakeBill*>(&b))
             c->header.storageCode = s;
         else if (auto* r = dynamic_cast<RepricingBill*>(&b))
@@ -91,9 +95,48 @@ TEST_F(StockBillsInvariantsTest, RandomSavesEditsAndDeletesKeepTheBooks) {
         }
     };
 
-    for (int step = 0; step < 120; ++step) {
+    // Opening figures: a batch for one storage, or one entry changed or deleted.
+    const OpeningStock opening(conn());
+    auto openingStep = [&](std::string& what) {
+        const int entries = count(QStringLiteral("FirstStock"));
+        const QVariant id =
+            entries == 0 ? QVariant()
+                         : scalar(QStringLiteral("select Id from FirstStock order by Id limit 1 "
+                                                 "offset ?"),
+                                  {pick(entries)});
+        const int action = id.isNull() ? 0 : pick(3);
+        if (action == 0) {
+            what += " opening batch";
+            QList<OpeningLine> lines;
+            const int first = pick(3);
+            for (int i = 0; i < 1 + pick(2); ++i) {
+                const double q = 1 + pick(20);
+                const double p = 0.5 + pick(40) / 7.0;
+                lines << OpeningLine{goods[(first + i) % 3], q, p, R(q * p, 2)};
+            }
+            return opening.saveBatch(storages[pick(2)], QStringLiteral("期初"), lines, true);
+        }
+        if (action == 1) {
+            what += " opening edit";
+            const double q = pick(15);
+            return opening.edit(id.toLongLong(), q, 1.5, R(q * 1.5, 2), QString());
+        }
+        what += " opening delete";
+        return opening.remove(id.toLongLong());
+    };
+
+    for (int step = 0; step < 160; ++step) {
         Login().SysDate = QDate(2026, 1, 5).addDays(step / 12);
         const int kind = pick(Kinds);
+        if (kind == Opening) {
+            std::string what = std::to_string(step);
+            ASSERT_TRUE(isDone(openingStep(what))) << what;
+            ++made[kind];
+            expectBooksBalance(what);
+            if (HasFailure())
+                return;
+            continue;
+        }
         std::unique_ptr<StockBill> bill = make(kind);
         QStringList& list = saved[kind];
         const bool editable = kind == In || kind == Out || kind == Move;
@@ -113,6 +156,7 @@ TEST_F(StockBillsInvariantsTest, RandomSavesEditsAndDeletesKeepTheBooks) {
             }
             ASSERT_TRUE(isDone(bill->save())) << what;
             list << bill->billNo();
+            ++made[kind];
         } else if (action == 1) {
             what += " edit";
             ASSERT_TRUE(bill->showBill(list[pick(list.size())]));
@@ -134,10 +178,9 @@ TEST_F(StockBillsInvariantsTest, RandomSavesEditsAndDeletesKeepTheBooks) {
         if (HasFailure())
             return;
     }
-    for (const QString& table : {QStringLiteral("DetailOtherIn"), QStringLiteral("DetailOtherOut"),
-                                 QStringLiteral("DetailGsM"), QStringLiteral("DetailGsC"),
-                                 QStringLiteral("DetailChgPrice")})
-        EXPECT_GT(count(table), 0) << table.toStdString();
+    for (int kind = 0; kind < Kinds; ++kind)
+        EXPECT_GT(made[kind], 0) << kind;
+    EXPECT_GT(count(QStringLiteral("FirstStock")), 0);
 }
 
 }  // namespace

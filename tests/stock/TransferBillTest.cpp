@@ -125,22 +125,88 @@ TEST_F(TransferBillTest, DefaultPriceAndNegativeStockWithoutAnOutRow) {
     expectBooksBalance("negative");
 }
 
-TEST_F(TransferBillTest, OneStorageOnBothSidesKeepsTheQuantityAndShiftsTheCost) {
+TEST_F(TransferBillTest, OneStorageOnBothSidesIsRefused) {
     setOpeningStock(QStringLiteral("G1"), QStringLiteral("K1"), 10, 2, 20);
     TransferBill bill;
     start(bill, QStringLiteral("K1"), QStringLiteral("K1"));
     addLine(bill, QStringLiteral("G1"), 4, 3);
-    ASSERT_TRUE(isDone(bill.save()));
-    const Stock s = stock(QStringLiteral("G1"), QStringLiteral("K1"));
-    EXPECT_DOUBLE_EQ(s.quantity, 10);
-    EXPECT_DOUBLE_EQ(s.costSum, 24);  // + Sums 12 − CostSum 8
-    EXPECT_EQ(count(QStringLiteral("GsInOutDlt")), 2);
-    expectBooksBalance("same storage");
-    m_messages.answer(ui::okText());
-    ASSERT_TRUE(isDone(bill.remove()));
-    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).costSum, 20);
-    EXPECT_EQ(count(QStringLiteral("GsInOutDlt")), 0);
-    expectBooksBalance("deleted");
+    const auto before = dumpBooks(true);
+    EXPECT_EQ(refusal(bill.save()), QStringLiteral("调出仓和调入仓不能相同!"));
+    expectSameBooks(dumpBooks(true), before, "same storage");
+    EXPECT_EQ(bill.state(), bill::State::Add);
+}
+
+TEST_F(TransferBillTest, UnknownStorageOrGoodsIsRefused) {
+    setOpeningStock(QStringLiteral("G1"), QStringLiteral("K1"), 10, 2, 20);
+    struct Case {
+        const char* name;
+        QString to, goods, message;
+    };
+    const Case cases[] = {
+        {"storage", QStringLiteral("K9"), QStringLiteral("G1"),
+         QStringLiteral("仓库 K9 不存在,请重新输入!")},
+        {"goods", QStringLiteral("K2"), QStringLiteral("GX"),
+         QStringLiteral("商品 GX 不存在,请重新输入!")},
+    };
+    for (const Case& c : cases) {
+        TransferBill bill;
+        start(bill, QStringLiteral("K1"), c.to);
+        addLine(bill, QStringLiteral("G1"), 1, 2);
+        bill.lines().edit();
+        bill.lines().setValue(QStringLiteral("GoodsId"), c.goods);
+        bill.lines().post();
+        const auto before = dumpBooks(true);
+        EXPECT_EQ(refusal(bill.save()), c.message) << c.name;
+        expectSameBooks(dumpBooks(true), before, c.name);
+    }
+}
+
+// An edit may turn a transfer round or change a storage: every storage the stored lines or the
+// new lines touch must stay at or above zero once the edit is done.
+TEST_F(TransferBillTest, EditThatTurnsOrMovesTheTransferKeepsEveryStorageCovered) {
+    conn().exec(QStringLiteral("insert into Storage (Id, Name) values ('K3', '三号库')"));
+    struct Case {
+        const char* name;
+        QString from, to;
+        QString message;  // empty: saved
+    };
+    const Case cases[] = {
+        // Stored K1 -> K2 of 10; K2 holds those 10. Turned round, K2 would give 20.
+        {"turned round", QStringLiteral("K2"), QStringLiteral("K1"),
+         QStringLiteral("G1 库存数量不足!\n库存为:6,少了14")},
+        // The in storage changes: K2 gives back the 10 it no longer holds in full.
+        {"other in storage", QStringLiteral("K1"), QStringLiteral("K3"),
+         QStringLiteral("G1 库存数量不足!\n库存为:6,少了4")},
+        {"other out storage", QStringLiteral("K3"), QStringLiteral("K2"),
+         QStringLiteral("G1 库存数量不足!\n库存为:0,少了10")},
+        {"same storages", QStringLiteral("K1"), QStringLiteral("K2"), QString()},
+    };
+    for (const Case& c : cases) {
+        for (const char* table : {"GoodsStock", "GoodsMove", "DetailGsM", "GsInOutDlt"})
+            conn().exec(QStringLiteral("delete from ") + QString::fromLatin1(table));
+        setOpeningStock(QStringLiteral("G1"), QStringLiteral("K1"), 10, 2, 20);
+        TransferBill bill;
+        start(bill);
+        addLine(bill, QStringLiteral("G1"), 10, 2);
+        ASSERT_TRUE(isDone(bill.save())) << c.name;
+        // Four of the ten have gone on from K2.
+        conn().exec(
+            QStringLiteral("update GoodsStock set Quantity = Quantity - 4, CostSum = "
+                           "CostSum - 8 where StorageNo = 'K2'"));
+        ASSERT_TRUE(bill.beginEdit()) << c.name;
+        bill.header.outStorageCode = c.from;
+        bill.header.inStorageCode = c.to;
+        const auto before = dumpBooks(true);
+        const Outcome o = bill.save();
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(isDone(o)) << c.name;
+            continue;
+        }
+        EXPECT_EQ(refusal(o), c.message) << c.name;
+        expectSameBooks(dumpBooks(true), before, c.name);
+        for (const char* storage : {"K1", "K2", "K3"})
+            EXPECT_GE(stock(QStringLiteral("G1"), QString::fromLatin1(storage)).quantity, 0);
+    }
 }
 
 TEST_F(TransferBillTest, ValidationRefusalsWriteNothing) {

@@ -1,0 +1,438 @@
+#include "stock/FrmStockBills.h"
+
+#include "base/DataModules.h"
+#include "base/Function.h"
+#include "base/LoginContext.h"
+#include "components/data/KZFooterGrid.h"
+#include "forms/FrmBaseD.h"
+#include "platform/text/NumberFormat.h"
+#include "platform/ui/DialogRunner.h"
+#include "stock/FrmStockCheckCond.h"
+#include "stock/HeaderPickers.h"
+
+#include <QAction>
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+QString nameOf(const QString& table, const QString& code) {
+    if (code.isEmpty())
+        return {};
+    const db::Connection& conn = DMData().Conn();
+    return conn
+        .scalar(QStringLiteral("select Name from ") + conn.checkedTable(table) +
+                    QStringLiteral(" where Id = ?"),
+                {code})
+        .toString();
+}
+
+}  // namespace
+
+// ---- TFrmStockBill
+
+TFrmStockBill::TFrmStockBill(std::unique_ptr<stock::StockBill> bill, QWidget* parent)
+    : TMDIBaseBill(std::move(bill), parent) {
+    LastEditColumn = QStringLiteral("Price");
+    DateTime = new QDateEdit(Panel1);
+    DateTime->setObjectName(QStringLiteral("DateTime"));
+    DateTime->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    DateTime->setCalendarPopup(true);
+    AddField(DateTime, QStringLiteral("日    期:"), 0, 1);
+}
+
+void TFrmStockBill::AddField(QWidget* w, const QString& caption, int row, int col) {
+    auto* l = new QLabel(caption, Panel1);
+    l->setBuddy(w);
+    HeaderGrid->addWidget(l, row, col * 2);
+    HeaderGrid->addWidget(w, row, col * 2 + 1);
+    // The date opens the header; the order of the rest is the order they are added in.
+    if (w != DateTime)
+        m_order << w;
+    w->installEventFilter(this);
+}
+
+TMyEdit* TFrmStockBill::AddLookup(const char* name, const QString& table, const QString& caption,
+                                  int row, int col) {
+    TMyEdit* e =
+        stock::lookupField(name, table,
+                           table == QStringLiteral("Storage") ? stock::storagePicker(this)
+                                                              : stock::employeePicker(this),
+                           Panel1);
+    AddField(e, caption, row, col);
+    return e;
+}
+
+QLineEdit* TFrmStockBill::AddText(const char* name, const QString& caption, int maxLength, int row,
+                                  int col) {
+    auto* e = new QLineEdit(Panel1);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setMaxLength(maxLength);
+    AddField(e, caption, row, col);
+    return e;
+}
+
+void TFrmStockBill::HideChangeCommands() {
+    // A tool bar shows and hides its buttons through their actions.
+    for (QAction* a : ToolBar1->actions())
+        if (ToolBar1->widgetForAction(a) == BtEdit || ToolBar1->widgetForAction(a) == BtDelete)
+            a->setVisible(false);
+}
+
+bool TFrmStockBill::GoodsEntryAllowed() {
+    // The new line's defaults come from the header's storage.
+    WriteHeader();
+    return true;
+}
+
+void TFrmStockBill::Settle(TMyEdit* e) {
+    e->settle();
+}
+
+void TFrmStockBill::ShowLookup(TMyEdit* e, const QString& code, const QString& name) {
+    if (code.isEmpty()) {
+        e->setValue({});
+        e->clear();
+        return;
+    }
+    e->setValue({code, name});
+}
+
+QString TFrmStockBill::EmployeeName(const QString& code) {
+    return nameOf(QStringLiteral("Operationer"), code);
+}
+
+void TFrmStockBill::LineFieldLeft(const QString& field) {
+    if (TMyEdit* out = OutStorage(); out && field.compare(u"Quantity", Qt::CaseInsensitive) == 0)
+        WarnOfStock(out->Hint());
+}
+
+bool TFrmStockBill::eventFilter(QObject* o, QEvent* e) {
+    auto* w = qobject_cast<QWidget*>(o);
+    QList<QWidget*> order = m_order;
+    order.prepend(DateTime);
+    const int at = order.indexOf(w);
+    if (at >= 0 && e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (IsEnterKey(e) || key == Qt::Key_Down || key == Qt::Key_Up) {
+            if (auto* lookup = qobject_cast<TMyEdit*>(w))
+                lookup->settle();
+            const int to = key == Qt::Key_Up ? at - 1 : at + 1;
+            if (to >= 0 && to < order.size()) {
+                order[to]->setFocus();
+            } else if (to >= order.size()) {
+                if (Bill().lines().isEmpty())
+                    Bill().lines().append();
+                FocusGoodsCell();
+            }
+            return true;
+        }
+    }
+    if (at >= 0 && e->type() == QEvent::FocusOut && w == StockStorage())
+        Warehouse = StockStorage()->Hint();
+    return TMDIBaseBill::eventFilter(o, e);
+}
+
+// ---- other goods-in and goods-out
+
+TFrmBillOther::TFrmBillOther(stock::OtherStockBill* bill, const QString& typeLabel, QWidget* parent)
+    : TFrmStockBill(std::unique_ptr<stock::StockBill>(bill), parent),
+      m_other(*bill),
+      m_typeCaption(typeLabel) {
+    EditType = new QComboBox(Panel1);
+    EditType->setObjectName(QStringLiteral("EditType"));
+    EditType->setEditable(true);
+    EditType->addItems(bill->types());
+    EditType->lineEdit()->setMaxLength(8);
+    AddField(EditType, typeLabel + u':', 0, 2);
+    EditOriginal = AddText("EditOriginal", QStringLiteral("票    号:"), 15, 1, 0);
+    EditStorage =
+        AddLookup("EditStorage", QStringLiteral("Storage"), QStringLiteral("仓    库:"), 1, 1);
+    EditClerk =
+        AddLookup("EditClerk", QStringLiteral("Operationer"), QStringLiteral("经办人:"), 1, 2);
+    EditRemark = AddText("EditRemark", QStringLiteral("备    注:"), 200, 2, 0);
+    // Enter in the remark goes to the lines.
+    m_order.move(m_order.indexOf(EditRemark), m_order.size() - 1);
+}
+
+TMyEdit* TFrmBillOther::OutStorage() const {
+    return Kind().masterTable == QStringLiteral("GoodsOtherOut") ? EditStorage : nullptr;
+}
+
+void TFrmBillOther::WriteHeader() {
+    stock::OtherHeader& h = m_other.header;
+    for (TMyEdit* e : {EditStorage, EditClerk})
+        Settle(e);
+    h.date = DateTime->date();
+    h.type = EditType->currentText();
+    h.originalNo = EditOriginal->text();
+    h.storageCode = EditStorage->Hint();
+    h.storageName = EditStorage->value().name;
+    h.remarks = EditRemark->text();
+    h.clerkCode = EditClerk->Hint();
+    Warehouse = h.storageCode;
+}
+
+void TFrmBillOther::ShowHeader() {
+    const stock::OtherHeader& h = m_other.header;
+    DateTime->setDate(h.date.isValid() ? h.date : Login().SysDate);
+    EditType->setCurrentText(h.type);
+    EditOriginal->setText(h.originalNo);
+    ShowLookup(EditStorage, h.storageCode, h.storageName);
+    ShowLookup(EditClerk, h.clerkCode, EmployeeName(h.clerkCode));
+    EditRemark->setText(h.remarks);
+    Warehouse = h.storageCode;
+}
+
+PrintQuery TFrmBillOther::HeaderPrintSql() const {
+    const QString& master = Kind().masterTable;
+    const QString& detail = Kind().detailTable;
+    const QString typeColumn = master == QStringLiteral("GoodsOtherIn") ? QStringLiteral("TypeIn")
+                                                                        : QStringLiteral("TypeOut");
+    return {
+        QStringLiteral("select a.BillNo as 单号, a.Dates as 录单日期, a.%3 as %4, "
+                       "a.OriginalNo as 票号, sum(b.Quantity) as 总数量, sum(b.Sums) as 总金额, "
+                       "a.Operator as 操作员, c.Name as 经办人, a.Remarks as 备注 "
+                       "from %1 a inner join %2 b on a.BillNo = b.BillNo "
+                       "left join Operationer c on a.Clerk = c.Id where a.BillNo = ? "
+                       "group by a.BillNo, a.Dates, a.%3, a.OriginalNo, a.Operator, c.Name, "
+                       "a.Remarks")
+            .arg(master, detail, typeColumn, m_typeCaption),
+        {m_other.billNo()}};
+}
+
+TFrmBillOtherIn::TFrmBillOtherIn(QWidget* parent)
+    : TFrmBillOther(new stock::OtherInBill, QStringLiteral("入仓类型"), parent) {
+    setObjectName(QStringLiteral("FrmBillOtherIn"));
+}
+
+TFrmBillOtherOut::TFrmBillOtherOut(QWidget* parent)
+    : TFrmBillOther(new stock::OtherOutBill, QStringLiteral("出库类型"), parent) {
+    setObjectName(QStringLiteral("FrmBillOtherOut"));
+}
+
+// ---- transfer
+
+TFrmBillMove::TFrmBillMove(QWidget* parent) : TFrmBillMove(new stock::TransferBill, parent) {}
+
+TFrmBillMove::TFrmBillMove(stock::TransferBill* bill, QWidget* parent)
+    : TFrmStockBill(std::unique_ptr<stock::StockBill>(bill), parent), m_transfer(*bill) {
+    setObjectName(QStringLiteral("FrmBillMove"));
+    EditStorageOut =
+        AddLookup("EditStorageOut", QStringLiteral("Storage"), QStringLiteral("调出仓:"), 1, 0);
+    EditStorageIn =
+        AddLookup("EditStorageIn", QStringLiteral("Storage"), QStringLiteral("调入仓:"), 1, 1);
+    EditClerk =
+        AddLookup("EditClerk", QStringLiteral("Operationer"), QStringLiteral("经办人:"), 1, 2);
+}
+
+void TFrmBillMove::WriteHeader() {
+    stock::TransferHeader& h = m_transfer.header;
+    for (TMyEdit* e : {EditStorageOut, EditStorageIn, EditClerk})
+        Settle(e);
+    h.date = DateTime->date();
+    h.outStorageCode = EditStorageOut->Hint();
+    h.outStorageName = EditStorageOut->value().name;
+    h.inStorageCode = EditStorageIn->Hint();
+    h.inStorageName = EditStorageIn->value().name;
+    h.clerkCode = EditClerk->Hint();
+    Warehouse = h.outStorageCode;
+}
+
+void TFrmBillMove::ShowHeader() {
+    const stock::TransferHeader& h = m_transfer.header;
+    DateTime->setDate(h.date.isValid() ? h.date : Login().SysDate);
+    ShowLookup(EditStorageOut, h.outStorageCode, h.outStorageName);
+    ShowLookup(EditStorageIn, h.inStorageCode, h.inStorageName);
+    ShowLookup(EditClerk, h.clerkCode, EmployeeName(h.clerkCode));
+    Warehouse = h.outStorageCode;
+}
+
+PrintQuery TFrmBillMove::HeaderPrintSql() const {
+    return {QStringLiteral("select a.BillNo as 单号, a.Dates as 日期, sum(b.Quantity) as 总数量, "
+                           "sum(b.Sums) as 总金额, a.Operator as 操作员, c.Name as 经办人 "
+                           "from GoodsMove a inner join DetailGsM b on a.BillNo = b.BillNo "
+                           "left join Operationer c on a.Clerk = c.Id where a.BillNo = ? "
+                           "group by a.BillNo, a.Dates, a.Operator, c.Name"),
+            {m_transfer.billNo()}};
+}
+
+// ---- stock-take
+
+TFrmBillCheck::TFrmBillCheck(QWidget* parent) : TFrmBillCheck(new stock::StockTakeBill, parent) {}
+
+TFrmBillCheck::TFrmBillCheck(stock::StockTakeBill* bill, QWidget* parent)
+    : TFrmStockBill(std::unique_ptr<stock::StockBill>(bill), parent), m_take(*bill) {
+    setObjectName(QStringLiteral("FrmBillCheck"));
+    LastEditColumn = QStringLiteral("Quantity2");
+    QuantityColumn = QStringLiteral("Quantity2");
+    ReadOnlyColumns = {QStringLiteral("Quantity1"), QStringLiteral("Quantity"),
+                       QStringLiteral("Price")};
+    EditStorage =
+        AddLookup("EditStorage", QStringLiteral("Storage"), QStringLiteral("盘点仓:"), 1, 0);
+    EditClerk =
+        AddLookup("EditClerk", QStringLiteral("Operationer"), QStringLiteral("盘点人:"), 1, 1);
+    HideChangeCommands();
+    auto* footer = static_cast<QHBoxLayout*>(Panel4->layout());
+    auto total = [this, footer](const char* name, const QString& caption) {
+        auto* l = new QLabel(caption, Panel4);
+        auto* e = new QLineEdit(Panel4);
+        e->setObjectName(QString::fromLatin1(name));
+        e->setReadOnly(true);
+        e->setAlignment(Qt::AlignRight);
+        e->setMaximumWidth(120);
+        footer->addWidget(l);
+        footer->addWidget(e);
+        return e;
+    };
+    // The base's totals are the differences here.
+    for (QLabel* l : Panel4->findChildren<QLabel*>())
+        if (l->buddy() == EditQuantity)
+            l->setText(QStringLiteral("盈亏数量:"));
+        else if (l->buddy() == EditSums)
+            l->setText(QStringLiteral("盈亏金额:"));
+    EditBook = total("EditBook", QStringLiteral("帐面数量:"));
+    EditCounted = total("EditCounted", QStringLiteral("盘点数量:"));
+    footer->addStretch();
+    auto* nav = static_cast<QHBoxLayout*>(Panel5->layout());
+    BtFindGoods =
+        MakeButton(QStringLiteral("BtFindGoods"), QStringLiteral("批量录入商品(&F)"), Panel5);
+    BtFindGoods->setToolTip(QStringLiteral("批量录入商品"));
+    BtFindGoods->setFocusPolicy(Qt::TabFocus);
+    nav->insertWidget(2, BtFindGoods);
+    connect(BtFindGoods, &QPushButton::clicked, this, &TFrmBillCheck::FindGoodsClick);
+}
+
+void TFrmBillCheck::RefreshTotals() {
+    TMDIBaseBill::RefreshTotals();
+    double book = 0;
+    double counted = 0;
+    const data::DataSet& lines = Bill().lines();
+    for (int r = 0; r < lines.recordCount(); ++r) {
+        book += lines.valueAt(r, QStringLiteral("Quantity1")).toDouble();
+        counted += lines.valueAt(r, QStringLiteral("Quantity2")).toDouble();
+    }
+    EditBook->setText(text::fixed(book, Login().QuantDeci));
+    EditCounted->setText(text::fixed(counted, Login().QuantDeci));
+}
+
+void TFrmBillCheck::InitForm() {
+    TFrmStockBill::InitForm();
+    data::DataSet& lines = Bill().lines();
+    for (const char16_t* name : {u"Quantity1", u"Quantity2"})
+        if (data::Field* f = lines.findField(QString::fromUtf16(name)))
+            f->displayFormat = DecimalDisplayFormat(Login().QuantDeci);
+}
+
+void TFrmBillCheck::ShowLogicBill() {
+    TFrmStockBill::ShowLogicBill();
+    BtFindGoods->setEnabled(BillState() == 1);
+}
+
+bool TFrmBillCheck::GoodsEntryAllowed() {
+    TFrmStockBill::GoodsEntryAllowed();
+    if (!EditStorage->Hint().isEmpty())
+        return true;
+    ShowInfo(QStringLiteral("请先输入仓库编码!"));
+    return false;
+}
+
+void TFrmBillCheck::FindGoodsClick() {
+    if (BillState() != 1) {
+        ShowInfo(QStringLiteral("请先按新增!"));
+        return;
+    }
+    TFrmStockCheckCond cond(this);
+    if (ui::DialogRunner::instance().exec(&cond) != QDialog::Accepted)
+        return;
+    WriteHeader();
+    if (ShowOutcome(m_take.fillFromStock(cond.Condition()))) {
+        ShowHeader();
+        RefreshTotals();
+        const int q = ColumnOf(QStringLiteral("Quantity2"));
+        if (q >= 0)
+            DBGrid1->setSelectedIndex(q);
+        DBGrid1->setFocus();
+    } else {
+        ShowHeader();
+    }
+}
+
+void TFrmBillCheck::WriteHeader() {
+    stock::StockTakeHeader& h = m_take.header;
+    for (TMyEdit* e : {EditStorage, EditClerk})
+        Settle(e);
+    h.date = DateTime->date();
+    h.storageCode = EditStorage->Hint();
+    h.storageName = EditStorage->value().name;
+    h.clerkCode = EditClerk->Hint();
+    Warehouse = h.storageCode;
+}
+
+void TFrmBillCheck::ShowHeader() {
+    const stock::StockTakeHeader& h = m_take.header;
+    DateTime->setDate(h.date.isValid() ? h.date : Login().SysDate);
+    ShowLookup(EditStorage, h.storageCode, h.storageName);
+    ShowLookup(EditClerk, h.clerkCode, EmployeeName(h.clerkCode));
+    Warehouse = h.storageCode;
+}
+
+PrintQuery TFrmBillCheck::HeaderPrintSql() const {
+    return {QStringLiteral(
+                "select a.BillNo as 单号, a.Dates as 录单日期, sum(b.Quantity1) as 帐面数量, "
+                "sum(b.Quantity2) as 实际数量, sum(b.Quantity) as 盈亏数量, "
+                "sum(b.Sums) as 盈亏金额, a.Operator as 操作员, c.Name as 业务员 "
+                "from GoodsCheck a inner join DetailGsC b on a.BillNo = b.BillNo "
+                "left join Operationer c on a.Clerk = c.Id where a.BillNo = ? "
+                "group by a.BillNo, a.Dates, a.Operator, c.Name"),
+            {m_take.billNo()}};
+}
+
+// ---- cost re-pricing
+
+TFrmBillChgPrice::TFrmBillChgPrice(QWidget* parent)
+    : TFrmBillChgPrice(new stock::RepricingBill, parent) {}
+
+TFrmBillChgPrice::TFrmBillChgPrice(stock::RepricingBill* bill, QWidget* parent)
+    : TFrmStockBill(std::unique_ptr<stock::StockBill>(bill), parent), m_repricing(*bill) {
+    setObjectName(QStringLiteral("FrmBillChgPrice"));
+    EditStorage =
+        AddLookup("EditStorage", QStringLiteral("Storage"), QStringLiteral("仓    库:"), 1, 0);
+    EditRemark = AddText("EditRemark", QStringLiteral("备    注:"), 200, 1, 1);
+    HideChangeCommands();
+}
+
+void TFrmBillChgPrice::WriteHeader() {
+    stock::RepricingHeader& h = m_repricing.header;
+    Settle(EditStorage);
+    h.date = DateTime->date();
+    h.storageCode = EditStorage->Hint();
+    h.storageName = EditStorage->value().name;
+    h.remarks = EditRemark->text();
+    Warehouse = h.storageCode;
+}
+
+void TFrmBillChgPrice::ShowHeader() {
+    const stock::RepricingHeader& h = m_repricing.header;
+    DateTime->setDate(h.date.isValid() ? h.date : Login().SysDate);
+    ShowLookup(EditStorage, h.storageCode, h.storageName);
+    EditRemark->setText(h.remarks);
+    Warehouse = h.storageCode;
+}
+
+PrintQuery TFrmBillChgPrice::HeaderPrintSql() const {
+    return {
+        QStringLiteral("select a.BillNo as 单号, a.Dates as 录单日期, sum(b.Quantity) as 总数量, "
+                       "sum(b.Sums) as 总金额, a.Operator as 操作员, a.Remarks as 备注 "
+                       "from GoodsChgPrice a inner join DetailChgPrice b on a.BillNo = b.BillNo "
+                       "where a.BillNo = ? group by a.BillNo, a.Dates, a.Operator, a.Remarks"),
+        {m_repricing.billNo()}};
+}

@@ -1,0 +1,205 @@
+#include "stock/OpeningStock.h"
+
+#include "base/BillValues.h"
+#include "base/LoginContext.h"
+#include "base/Refusal.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Transaction.h"
+#include "platform/text/Round.h"
+#include "stock/GoodsStockTable.h"
+#include "stock/StockChecks.h"
+
+#include <QDebug>
+#include <QSqlQuery>
+
+namespace stock {
+
+namespace {
+const QString kStock = QStringLiteral("GoodsStock");
+
+QString duplicateText(const QString& goods, const QString& storage) {
+    return QStringLiteral("商品 %1 在仓库 %2 已有期初库存,不能重复录入!").arg(goods, storage);
+}
+}  // namespace
+
+OpeningStock::OpeningStock(const db::Connection& conn) : m_conn(conn) {}
+
+bool OpeningStock::locked() const {
+    return Login().AnyMonthClosed ||
+           m_conn.scalar(QStringLiteral("select 1 from Monstat limit 1")).isValid();
+}
+
+Outcome OpeningStock::lockedRefusal() const {
+    return Outcome::refused(QStringLiteral("已经月结,期初库存不能修改!"));
+}
+
+OpeningEntry OpeningStock::entry(qint64 id) const {
+    QSqlQuery q = m_conn.exec(QStringLiteral("select Id, GoodsId, StorageNo, Quantity, Price, "
+                                             "Sums, Remark from FirstStock where Id = ?"),
+                              {id});
+    if (!q.next())
+        return {};
+    return {q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(),
+            q.value(3).toDouble(),   q.value(4).toDouble(), q.value(5).toDouble(),
+            q.value(6).toString()};
+}
+
+QStringList OpeningStock::existing(const QString& storageNo,
+                                   const QList<OpeningLine>& lines) const {
+    QStringList out;
+    for (const OpeningLine& l : lines)
+        if (m_conn
+                .scalar(QStringLiteral("select 1 from FirstStock where GoodsId = ? and "
+                                       "StorageNo = ?"),
+                        {l.goodsId, storageNo})
+                .isValid() &&
+            !out.contains(l.goodsId, Qt::CaseInsensitive))
+            out << l.goodsId;
+    return out;
+}
+
+Outcome OpeningStock::run(const std::function<void()>& writes, const QString& failureText) const {
+    try {
+        db::Transaction tx(m_conn);
+        writes();
+        tx.commit();
+    } catch (const bill::Refusal& r) {
+        return Outcome::refused(r.message());
+    } catch (const std::exception& e) {
+        const QString text = QString::fromStdString(e.what());
+        qWarning().noquote() << "FrmFirstStock" << failureText << text;
+        return Outcome::failed(failureText, text.section(u'\n', 0, 0));
+    }
+    return Outcome::done();
+}
+
+void OpeningStock::apply(const QString& goods, const QString& storage, double quantity,
+                         double price, double sums) const {
+    const GoodsStockTable table(m_conn, kStock);
+    const auto row = table.find(goods, storage);
+    StockRow balance{0, quantity, price, sums};
+    if (row) {
+        const auto old = table.opening(goods, storage).value_or(GoodsStockTable::Opening{});
+        balance.quantity = R(quantity - old.quantity + row->quantity, 4);
+        balance.costSum = R(sums - old.sum + row->costSum, 4);
+        balance.costPrice =
+            balance.quantity == 0 ? 0 : R(balance.costSum / balance.quantity, Login().PriceDeci);
+        if (!Login().IfExcess && balance.quantity < 0 && balance.quantity < row->quantity)
+            throw bill::Refusal(shortText(goods, row->quantity, -balance.quantity));
+    }
+    table.setWithOpening(goods, storage, balance, {quantity, price, sums});
+}
+
+void OpeningStock::takeOut(const QString& goods, const QString& storage) const {
+    const GoodsStockTable table(m_conn, kStock);
+    const auto row = table.find(goods, storage);
+    if (!row)
+        return;
+    const auto old = table.opening(goods, storage).value_or(GoodsStockTable::Opening{});
+    StockRow balance{row->id, R(row->quantity - old.quantity, 4), 0, R(row->costSum - old.sum, 4)};
+    balance.costPrice = balance.quantity != 0
+                            ? R(balance.costSum / balance.quantity, Login().PriceDeci)
+                            : R((row->costPrice + old.price) / 2, Login().PriceDeci);
+    if (!Login().IfExcess && balance.quantity < 0 && balance.quantity < row->quantity)
+        throw bill::Refusal(goods + QStringLiteral(" 库存数量不足,不能删除!\n库存为:") +
+                            QString::number(row->quantity) + QStringLiteral(",少了") +
+                            QString::number(-balance.quantity));
+    table.setWithOpening(goods, storage, balance, {});
+}
+
+Outcome OpeningStock::saveBatch(const QString& storage, const QString& remark,
+                                const QList<OpeningLine>& lines, bool overwrite) const {
+    if (storage.isEmpty())
+        return Outcome::refused(QStringLiteral("请输入仓库,否则不能保存!"));
+    if (lines.isEmpty())
+        return Outcome::refused(QStringLiteral("请输入业务明细数据,否则不能保存!"));
+    if (!m_conn.scalar(QStringLiteral("select 1 from Storage where Id = ?"), {storage}).isValid())
+        return Outcome::refused(QStringLiteral("仓库 %1 不存在,请重新输入!").arg(storage));
+    QStringList seen;
+    for (const OpeningLine& l : lines) {
+        if (!m_conn.scalar(QStringLiteral("select 1 from Goods where Id = ?"), {l.goodsId})
+                 .isValid())
+            return Outcome::refused(QStringLiteral("商品 %1 不存在,请重新输入!").arg(l.goodsId));
+        if (seen.contains(l.goodsId, Qt::CaseInsensitive))
+            return Outcome::refused(QStringLiteral("商品 %1 在本批中重复录入!").arg(l.goodsId));
+        seen << l.goodsId;
+        for (double v : {l.quantity, l.price, l.sums})
+            if (!bill::isBookValue(v))
+                return Outcome::refused(bill::valueOutOfRangeText());
+    }
+    if (const QStringList taken = existing(storage, lines);
+        !taken.isEmpty() && (!overwrite || locked()))
+        return locked() ? lockedRefusal() : Outcome::refused(duplicateText(taken.first(), storage));
+    return run(
+        [&] {
+            for (const OpeningLine& l : lines) {
+                apply(l.goodsId, storage, l.quantity, l.price, l.sums);
+                const QVariant id = m_conn.scalar(
+                    QStringLiteral("select min(Id) from FirstStock where GoodsId = ? and "
+                                   "StorageNo = ?"),
+                    {l.goodsId, storage});
+                if (id.isNull())
+                    m_conn.exec(QStringLiteral("insert into FirstStock (GoodsId, StorageNo, "
+                                               "Quantity, Price, Sums, Remark) values "
+                                               "(?, ?, ?, ?, ?, ?)"),
+                                {l.goodsId, storage, bill::currency(l.quantity),
+                                 bill::stored(l.price), bill::stored(l.sums), remark});
+                else
+                    m_conn.exec(QStringLiteral("update FirstStock set Quantity = ?, Price = ?, "
+                                               "Sums = ? where Id = ?"),
+                                {bill::currency(l.quantity), bill::stored(l.price),
+                                 bill::stored(l.sums), id});
+            }
+        },
+        QStringLiteral("存盘失败！"));
+}
+
+Outcome OpeningStock::edit(qint64 id, double quantity, double price, double sums,
+                           const QString& remark) const {
+    if (locked())
+        return lockedRefusal();
+    const OpeningEntry e = entry(id);
+    if (e.id == 0)
+        return Outcome::refused(QStringLiteral("记录不存在!"));
+    for (double v : {quantity, price, sums})
+        if (!bill::isBookValue(v))
+            return Outcome::refused(bill::valueOutOfRangeText());
+    return run(
+        [&] {
+            apply(e.goodsId, e.storageNo, quantity, price, sums);
+            m_conn.exec(
+                QStringLiteral("update FirstStock set Quantity = ?, Price = ?, Sums = ?, "
+                               "Remark = ? where Id = ?"),
+                {bill::currency(quantity), bill::stored(price), bill::stored(sums), remark, id});
+        },
+        QStringLiteral("存盘失败！"));
+}
+
+Outcome OpeningStock::remove(qint64 id) const {
+    if (locked())
+        return lockedRefusal();
+    const OpeningEntry e = entry(id);
+    if (e.id == 0)
+        return Outcome::refused(QStringLiteral("记录不存在!"));
+    return run(
+        [&] {
+            takeOut(e.goodsId, e.storageNo);
+            m_conn.exec(QStringLiteral("delete from FirstStock where Id = ?"), {id});
+        },
+        QStringLiteral("删除出错！"));
+}
+
+db::Condition OpeningStock::filter(const QString& storageCode, const QString& storageText,
+                                   const QString& goodsCode, const QString& goodsText,
+                                   const QString& sortKey) {
+    db::Condition c;
+    if (!storageText.isEmpty() || !storageCode.isEmpty())
+        c.andWith({QStringLiteral("(StorageNo = ? or StorageNo = ?)"), {storageCode, storageText}});
+    if (!goodsText.isEmpty() || !goodsCode.isEmpty())
+        c.andWith({QStringLiteral("(GoodsId = ? or GoodsId = ?)"), {goodsCode, goodsText}});
+    if (!sortKey.isEmpty())
+        c.andWith(db::Condition::startsWith(QStringLiteral("SortCode"), sortKey));
+    return c;
+}
+
+}  // namespace stock

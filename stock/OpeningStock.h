@@ -1,0 +1,80 @@
+#pragma once
+
+#include "base/BillContract.h"
+#include "platform/db/Condition.h"
+
+#include <QList>
+#include <QString>
+#include <functional>
+
+namespace db {
+class Connection;
+}
+
+namespace stock {
+
+using bill::Outcome;
+
+// One line of an opening-stock batch.
+struct OpeningLine {
+    QString goodsId;
+    double quantity = 0;
+    double price = 0;
+    double sums = 0;
+};
+
+// One FirstStock row.
+struct OpeningEntry {
+    qint64 id = 0;
+    QString goodsId;
+    QString storageNo;
+    double quantity = 0;
+    double price = 0;
+    double sums = 0;
+    QString remark;
+};
+
+// The opening stock: the FirstStock rows and the opening columns of GoodsStock, which always move
+// together. An entry replaces the pair's earlier opening contribution in the stock row (its
+// Quantity and CostSum keep every movement since), so stock = opening + ledger holds. Once a
+// month has been closed the figures already entered no longer change. Every write runs in one
+// transaction; a refusal or failure writes nothing.
+class OpeningStock {
+public:
+    explicit OpeningStock(const db::Connection& conn);
+
+    // True once any month has been closed.
+    bool locked() const;
+    OpeningEntry entry(qint64 id) const;
+    // The goods of lines that already have an opening figure in the storage.
+    QStringList existing(const QString& storageNo, const QList<OpeningLine>& lines) const;
+    // Enters a batch for one storage. With overwrite, a pair that has a figure gets the new one;
+    // without it (and always once a month is closed) such a pair refuses the whole batch.
+    Outcome saveBatch(const QString& storageNo, const QString& remark,
+                      const QList<OpeningLine>& lines, bool overwrite) const;
+    // Changes one entry's figures and remark (goods and storage stay).
+    Outcome edit(qint64 id, double quantity, double price, double sums,
+                 const QString& remark) const;
+    // Deletes one entry and takes its contribution out of the stock row.
+    Outcome remove(qint64 id) const;
+
+    // The list's filter: storage code or text, goods code or text, category key with its
+    // sub-categories; fields left empty select all.
+    static db::Condition filter(const QString& storageCode, const QString& storageText,
+                                const QString& goodsCode, const QString& goodsText,
+                                const QString& sortKey);
+
+private:
+    Outcome lockedRefusal() const;
+    // The replacement rule on the stock row of a pair; throws a refusal when the stock would go
+    // below zero where that is not allowed.
+    void apply(const QString& goodsId, const QString& storageNo, double quantity, double price,
+               double sums) const;
+    // The removal rule.
+    void takeOut(const QString& goodsId, const QString& storageNo) const;
+    Outcome run(const std::function<void()>& writes, const QString& failureText) const;
+
+    const db::Connection& m_conn;
+};
+
+}  // namespace stock

@@ -1,0 +1,201 @@
+#include "BillHelpers.h"
+#include "stock/OpeningStock.h"
+
+namespace {
+
+using namespace stock;
+
+class OpeningStockTest : public StockFixture {
+protected:
+    OpeningStock opening{conn()};
+
+    qint64 entryId(const QString& goods, const QString& storage) {
+        return scalar(QStringLiteral("select Id from FirstStock where GoodsId = ? and "
+                                     "StorageNo = ?"),
+                      {goods, storage})
+            .toLongLong();
+    }
+    struct Firsts {
+        double qty, price, sum;
+    };
+    Firsts firsts(const QString& goods, const QString& storage) {
+        QSqlQuery q = conn().exec(QStringLiteral("select FirstQty, FirstPrice, FirstSum from "
+                                                 "GoodsStock where GoodsId = ? and StorageNo = ?"),
+                                  {goods, storage});
+        return q.next()
+                   ? Firsts{q.value(0).toDouble(), q.value(1).toDouble(), q.value(2).toDouble()}
+                   : Firsts{-1, -1, -1};
+    }
+    // 4 at 2.00 as the opening, 6 bought later for 15.
+    void openingAndPurchase() {
+        ASSERT_TRUE(isDone(opening.saveBatch(QStringLiteral("K1"), QStringLiteral("开帐"),
+                                             {{QStringLiteral("G1"), 4, 2, 8}}, false)));
+        conn().exec(
+            QStringLiteral("update GoodsStock set Quantity = Quantity + 6, CostSum = "
+                           "CostSum + 15 where GoodsId = 'G1' and StorageNo = 'K1'"));
+    }
+};
+
+TEST_F(OpeningStockTest, ABatchCreatesStockRowsAndEntries) {
+    ASSERT_TRUE(isDone(opening.saveBatch(
+        QStringLiteral("K1"), QStringLiteral("开帐"),
+        {{QStringLiteral("G1"), 10, 2.5, 25}, {QStringLiteral("G2"), 0, 1.2, 0}}, false)));
+    const Stock s = stock(QStringLiteral("G1"), QStringLiteral("K1"));
+    EXPECT_DOUBLE_EQ(s.quantity, 10);
+    EXPECT_DOUBLE_EQ(s.costPrice, 2.5);
+    EXPECT_DOUBLE_EQ(s.costSum, 25);
+    EXPECT_DOUBLE_EQ(firsts(QStringLiteral("G1"), QStringLiteral("K1")).qty, 10);
+    EXPECT_EQ(count(QStringLiteral("FirstStock")), 2);
+    EXPECT_EQ(scalar(QStringLiteral("select Remark from FirstStock where GoodsId = 'G1'")),
+              QStringLiteral("开帐"));
+    EXPECT_EQ(count(QStringLiteral("GsInOutDlt")), 0);
+    expectBooksBalance("batch");
+}
+
+TEST_F(OpeningStockTest, OverwriteReplacesOnlyTheOpeningPart) {
+    openingAndPurchase();
+    // Entered again as 5 at 2.00: the purchase stays.
+    ASSERT_TRUE(isDone(opening.saveBatch(QStringLiteral("K1"), QString(),
+                                         {{QStringLiteral("G1"), 5, 2, 10}}, true)));
+    const Stock s = stock(QStringLiteral("G1"), QStringLiteral("K1"));
+    EXPECT_DOUBLE_EQ(s.quantity, 11);
+    EXPECT_DOUBLE_EQ(s.costSum, 25);
+    EXPECT_DOUBLE_EQ(s.costPrice, 2.27);
+    EXPECT_DOUBLE_EQ(firsts(QStringLiteral("G1"), QStringLiteral("K1")).sum, 10);
+    EXPECT_EQ(count(QStringLiteral("FirstStock")), 1);
+    EXPECT_EQ(scalar(QStringLiteral("select Remark from FirstStock")), QStringLiteral("开帐"));
+}
+
+TEST_F(OpeningStockTest, EditAndDeleteFollowTheRules) {
+    openingAndPurchase();
+    const qint64 id = entryId(QStringLiteral("G1"), QStringLiteral("K1"));
+    ASSERT_TRUE(isDone(opening.edit(id, 5, 2, 10, QStringLiteral("改"))));
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).quantity, 11);
+    EXPECT_EQ(scalar(QStringLiteral("select Remark from FirstStock")), QStringLiteral("改"));
+    ASSERT_TRUE(isDone(opening.edit(id, 4, 2, 8, QString())));
+    // Deleting leaves what was bought: 6 for 15.
+    ASSERT_TRUE(isDone(opening.remove(id)));
+    const Stock s = stock(QStringLiteral("G1"), QStringLiteral("K1"));
+    EXPECT_DOUBLE_EQ(s.quantity, 6);
+    EXPECT_DOUBLE_EQ(s.costSum, 15);
+    EXPECT_DOUBLE_EQ(s.costPrice, 2.5);
+    const Firsts f = firsts(QStringLiteral("G1"), QStringLiteral("K1"));
+    EXPECT_DOUBLE_EQ(f.qty + f.price + f.sum, 0);
+    EXPECT_EQ(count(QStringLiteral("FirstStock")), 0);
+
+    // An entry whose pair has no stock row only goes itself.
+    conn().exec(
+        QStringLiteral("insert into FirstStock (GoodsId, StorageNo, Quantity) values "
+                       "('G2', 'K2', 3)"));
+    ASSERT_TRUE(isDone(opening.remove(entryId(QStringLiteral("G2"), QStringLiteral("K2")))));
+    EXPECT_FALSE(stock(QStringLiteral("G2"), QStringLiteral("K2")).found);
+}
+
+TEST_F(OpeningStockTest, BadInputIsRefusedAndWritesNothing) {
+    openingAndPurchase();
+    // Sold down to 1: an opening of 0 would leave -3.
+    conn().exec(QStringLiteral("update GoodsStock set Quantity = 1, CostSum = 2"));
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* name;
+        std::function<Outcome()> run;
+        QString message;
+    };
+    const Case cases[] = {
+        {"no storage",
+         [&] {
+             return opening.saveBatch({}, {}, {{QStringLiteral("G2"), 1, 1, 1}}, false);
+         },
+         QStringLiteral("请输入仓库,否则不能保存!")},
+        {"no lines", [&] { return opening.saveBatch(QStringLiteral("K1"), {}, {}, false); },
+         QStringLiteral("请输入业务明细数据,否则不能保存!")},
+        {"unknown storage",
+         [&] {
+             return opening.saveBatch(QStringLiteral("K9"), {}, {{QStringLiteral("G2"), 1, 1, 1}},
+                                      false);
+         },
+         QStringLiteral("仓库 K9 不存在,请重新输入!")},
+        {"unknown goods",
+         [&] {
+             return opening.saveBatch(QStringLiteral("K1"), {}, {{QStringLiteral("GX"), 1, 1, 1}},
+                                      false);
+         },
+         QStringLiteral("商品 GX 不存在,请重新输入!")},
+        {"existing entry",
+         [&] {
+             return opening.saveBatch(
+                 QStringLiteral("K1"), {},
+                 {{QStringLiteral("G2"), 1, 1, 1}, {QStringLiteral("G1"), 1, 1, 1}}, false);
+         },
+         QStringLiteral("商品 G1 在仓库 K1 已有期初库存,不能重复录入!")},
+        {"twice in one batch",
+         [&] {
+             return opening.saveBatch(
+                 QStringLiteral("K2"), {},
+                 {{QStringLiteral("G2"), 1, 1, 1}, {QStringLiteral("g2"), 1, 1, 1}}, false);
+         },
+         QStringLiteral("商品 g2 在本批中重复录入!")},
+        {"not a number",
+         [&] {
+             return opening.saveBatch(QStringLiteral("K2"), {}, {{QStringLiteral("G2"), inf, 1, 1}},
+                                      false);
+         },
+         QStringLiteral("数值无效或超出范围(最大 99,999,999,999),不能保存!")},
+        {"below zero",
+         [&] {
+             return opening.edit(entryId(QStringLiteral("G1"), QStringLiteral("K1")), 0, 2, 0, {});
+         },
+         QStringLiteral("G1 库存数量不足!\n库存为:1,少了3")},
+    };
+    for (const Case& c : cases) {
+        const auto before = dumpBooks(true);
+        const QStringList entries = dumpTable(QStringLiteral("FirstStock"), true);
+        EXPECT_EQ(refusal(c.run()), c.message) << c.name;
+        expectSameBooks(dumpBooks(true), before, c.name);
+        EXPECT_EQ(dumpTable(QStringLiteral("FirstStock"), true), entries) << c.name;
+    }
+}
+
+TEST_F(OpeningStockTest, AClosedMonthLocksTheFiguresEntered) {
+    openingAndPurchase();
+    conn().exec(QStringLiteral("insert into Monstat (Years, Months) values (2026, 1)"));
+    EXPECT_TRUE(opening.locked());
+    const qint64 id = entryId(QStringLiteral("G1"), QStringLiteral("K1"));
+    const QString locked = QStringLiteral("已经月结,期初库存不能修改!");
+    EXPECT_EQ(refusal(opening.edit(id, 1, 1, 1, {})), locked);
+    EXPECT_EQ(refusal(opening.remove(id)), locked);
+    EXPECT_EQ(refusal(opening.saveBatch(QStringLiteral("K1"), {}, {{QStringLiteral("G1"), 1, 1, 1}},
+                                        true)),
+              locked);
+    // New pairs still receive their opening figures.
+    ASSERT_TRUE(isDone(
+        opening.saveBatch(QStringLiteral("K2"), {}, {{QStringLiteral("G1"), 2, 1, 2}}, true)));
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K2")).quantity, 2);
+}
+
+TEST_F(OpeningStockTest, TheListFilterBindsItsValues) {
+    ASSERT_TRUE(isDone(opening.saveBatch(
+        QStringLiteral("K1"), {},
+        {{QStringLiteral("G1"), 1, 1, 1}, {QStringLiteral("G2"), 1, 1, 1}}, false)));
+    conn().exec(QStringLiteral("update Goods set SortCode = '0101' where Id = 'G2'"));
+    struct Case {
+        db::Condition condition;
+        int rows;
+    };
+    const Case cases[] = {
+        {OpeningStock::filter({}, {}, {}, {}, {}), 2},
+        {OpeningStock::filter(QStringLiteral("K1"), QStringLiteral("一号库"), {}, {}, {}), 2},
+        {OpeningStock::filter({}, {}, {}, QStringLiteral("G1' or '1'='1"), {}), 0},
+        {OpeningStock::filter({}, {}, QStringLiteral("G1"), QStringLiteral("螺丝"), {}), 1},
+        {OpeningStock::filter({}, {}, {}, {}, QStringLiteral("01")), 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from QueryFirstStock") +
+                             c.condition.whereClause(),
+                         c.condition.values())
+                      .toInt(),
+                  c.rows)
+            << c.condition.sql().toStdString();
+}
+
+}  // namespace
