@@ -8,6 +8,7 @@
 #include "platform/ui/MessageService.h"
 #include "shell/BackupRestore.h"
 
+#include <QDateTime>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -122,4 +123,21 @@ void TFrmBackupExit::backupAndLeave() {
     if (backupToChosenFile(this, &err) == Outcome::Failed)
         ShowInfo(failedText(err));
     accept();
+}
+
+bool BackupBeforeChange(const QString& what, QString* keptCopy) {
+    const QString file = backup::BackupFolder(Login().ExeDir) + QStringLiteral("BckBefore") + what +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")) +
+                         QStringLiteral(".QMB");
+    DMData().Close();
+    QString err;
+    const bool done = backup::Backup(Login().DataPath, file, &err);
+    reopenBusiness();
+    if (!done) {
+        ShowInfo(failedText(err) + QStringLiteral("\n未作任何修改。"));
+        return false;
+    }
+    if (keptCopy)
+        *keptCopy = file;
+    return true;
 }

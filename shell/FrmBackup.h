@@ -19,3 +19,7 @@ public:
 void BackupData();
 void RestoreData();
 void CompactData();
+
+// The copy made before a change of the whole database (clearing, upgrade): Backup/BckBefore<what>
+// <yyyyMMddHHmmss>.QMB. False, with the message shown, when it could not be made.
+bool BackupBeforeChange(const QString& what, QString* keptCopy = nullptr);

@@ -1,5 +1,6 @@
 #include "FuzzTargets.h"
 
+#include "platform/office/JetFile.h"
 #include "platform/office/XlsxReader.h"
 #include "platform/print/Expression.h"
 #include "platform/print/ReportTemplate.h"
@@ -67,6 +68,16 @@ void xlsx(const uint8_t* data, size_t size) {
     for (int i = 0; i < r.sheetCount(); ++i) {
         const office::XlsxSheet s = r.sheet(i);
         (void)s.cell(s.rowCount - 1, s.columnCount - 1);
+    }
+}
+
+void jetFile(const uint8_t* data, size_t size) {
+    const auto file = office::JetFile::fromBytes(bytes(data, size));
+    if (!file)
+        return;
+    for (const QString& t : file->tables()) {
+        office::JetFile::Table rows;
+        (void)file->read(t, &rows, nullptr, 10000);
     }
 }
 

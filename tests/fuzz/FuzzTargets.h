@@ -12,5 +12,6 @@ void imeDictionary(const uint8_t* data, size_t size);
 void reportTemplate(const uint8_t* data, size_t size);
 void expression(const uint8_t* data, size_t size);
 void xlsx(const uint8_t* data, size_t size);
+void jetFile(const uint8_t* data, size_t size);
 
 }  // namespace fuzz

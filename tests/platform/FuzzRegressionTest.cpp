@@ -19,6 +19,7 @@ const Target kTargets[] = {
     {"template", fuzz::reportTemplate},
     {"expression", fuzz::expression},
     {"xlsx", fuzz::xlsx},
+    {"jet", fuzz::jetFile},
 };
 
 TEST(FuzzRegression, EveryReaderTakesItsCorpusAndPastCrashes) {
