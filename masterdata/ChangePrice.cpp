@@ -66,6 +66,8 @@ Factor ParseFactor(const QString& text) {
     double sign = 1;
     bool percent = false;
     QString rest = body.mid(offset);
+    while (!rest.isEmpty() && rest.back().isSpace())
+        rest.chop(1);
     if (rest.endsWith(u'%')) {
         percent = true;
         rest.chop(1);

@@ -225,15 +225,15 @@ QStringList Upgrade(const Source& source, const db::Connection& current,
                         names << col;
                         picked << c;
                     }
-                    insert = names.isEmpty()
-                                 ? QStringLiteral("insert into ") + target +
-                                       QStringLiteral(" default values")
-                                 : QStringLiteral("insert into ") + target + QStringLiteral(" (") +
-                                       names.join(QStringLiteral(", ")) +
-                                       QStringLiteral(") values (") +
-                                       QStringList(names.size(), QStringLiteral("?"))
-                                           .join(QStringLiteral(", ")) +
-                                       u')';
+                    insert = QStringLiteral("insert into ") + target;
+                    if (names.isEmpty())
+                        insert += QStringLiteral(" default values");
+                    else
+                        insert += QStringLiteral(" (") + names.join(QStringLiteral(", ")) +
+                                  QStringLiteral(") values (") +
+                                  QStringList(names.size(), QStringLiteral("?"))
+                                      .join(QStringLiteral(", ")) +
+                                  u')';
                 }
                 QVariantList bound;
                 for (int c : std::as_const(picked))

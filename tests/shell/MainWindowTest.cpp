@@ -261,12 +261,17 @@ TEST_F(MainWindowTest, TheMenuHoldsEveryItem) {
                                  QStringLiteral("N24"),
                                  QStringLiteral("MenuItemContents"),
                                  QStringLiteral("MenuItemAbout")};
+    // Account administration.
+    const QStringList adminItems = {QStringLiteral("NParameter"), QStringLiteral("NClearData"),
+                                    QStringLiteral("Nupdata"), QStringLiteral("NChangePrice")};
     int total = 0;
     for (const MenuItem& item : main->Items()) {
         QAction* a = main->Action(item.handler);
         ASSERT_NE(a, nullptr) << item.handler.toStdString();
         EXPECT_EQ(a->text(), item.caption);
-        EXPECT_EQ(a->isEnabled(), enabled.contains(item.handler)) << item.handler.toStdString();
+        EXPECT_EQ(a->isEnabled(),
+                  enabled.contains(item.handler) || adminItems.contains(item.handler))
+            << item.handler.toStdString();
         ++total;
     }
     // 14 system items and 退出, 15 master-data items, 15 bills, 48 reports, 2 auxiliary, 4 help.
