@@ -62,6 +62,7 @@ QCheckBox* check(QWidget* parent, const char* name, const QString& text) {
 TFrmParameter::TFrmParameter(QWidget* parent) : TFrmBaseD(parent) {
     setObjectName(QStringLiteral("FrmParameter"));
     setWindowTitle(QStringLiteral("系统设置"));
+    setMinimumWidth(460);
     SetBackground(this, colors::cream());
     auto* root = new QVBoxLayout(this);
     Pages = new QTabWidget(this);
