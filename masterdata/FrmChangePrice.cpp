@@ -65,6 +65,17 @@ void moveOnWithEnter(QWidget* dialog) {
             w->installEventFilter(filter);
 }
 
+// The dialogs' 确定 and 取消, and Enter moving on between their fields.
+void okCancelRow(QDialog* dialog, QBoxLayout* root, QPushButton** ok, QPushButton** cancel,
+                 const std::function<void()>& onOk) {
+    *ok = MakeButton(QStringLiteral("BtOk"), QStringLiteral("确定"), dialog);
+    *cancel = MakeButton(QStringLiteral("BtCancel"), QStringLiteral("取消"), dialog);
+    AddButtonRow(root, {*ok, *cancel});
+    QObject::connect(*ok, &QPushButton::clicked, dialog, onOk);
+    QObject::connect(*cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    moveOnWithEnter(dialog);
+}
+
 }  // namespace
 
 TFrmChangePrice::TFrmChangePrice(QWidget* parent) : TFrmBaseD(parent) {
@@ -232,29 +243,15 @@ TFrmChangeSingle::TFrmChangeSingle(const QString& goodsId, QWidget* parent)
         grid->addWidget(new QLabel(QString::fromUtf8(kLabels[i]), this), i, 0);
         grid->addWidget(Edits[i], i, 1);
     }
-    BtOk = MakeButton(QStringLiteral("BtOk"), QStringLiteral("确定"), this);
-    BtCancel = MakeButton(QStringLiteral("BtCancel"), QStringLiteral("取消"), this);
-    AddButtonRow(root, {BtOk, BtCancel});
-    connect(BtOk, &QPushButton::clicked, this, [this] { BtOkClick(); });
-    connect(BtCancel, &QPushButton::clicked, this, &QDialog::reject);
-    moveOnWithEnter(this);
+    okCancelRow(this, root, &BtOk, &BtCancel, [this] { BtOkClick(); });
 }
 
 void TFrmChangeSingle::BtOkClick() {
     std::array<QString, price::kPriceCount> texts;
     for (int i = 0; i < price::kPriceCount; ++i)
         texts[i] = Edits[i]->text();
-    try {
-        const QString refusal = price::SetPrices(DMData().Conn(), m_goodsId, texts);
-        if (!refusal.isEmpty()) {
-            ShowInfo(refusal);
-            return;
-        }
-    } catch (const db::DbError& e) {
-        ui::error(QString(), e.message());
-        return;
-    }
-    accept();
+    if (RunSave([&] { return price::SetPrices(DMData().Conn(), m_goodsId, texts); }))
+        accept();
 }
 
 TFrmChangeBatch::TFrmChangeBatch(const db::Condition& filter, QWidget* parent)
@@ -280,27 +277,13 @@ TFrmChangeBatch::TFrmChangeBatch(const db::Condition& filter, QWidget* parent)
         grid->addWidget(Edits[i], i, 3);
     }
     root->addWidget(new QLabel(QStringLiteral("倍数可写成 1.2，也可写成调幅 +5% 或 -3%"), this));
-    BtOk = MakeButton(QStringLiteral("BtOk"), QStringLiteral("确定"), this);
-    BtCancel = MakeButton(QStringLiteral("BtCancel"), QStringLiteral("取消"), this);
-    AddButtonRow(root, {BtOk, BtCancel});
-    connect(BtOk, &QPushButton::clicked, this, [this] { BtOkClick(); });
-    connect(BtCancel, &QPushButton::clicked, this, &QDialog::reject);
-    moveOnWithEnter(this);
+    okCancelRow(this, root, &BtOk, &BtCancel, [this] { BtOkClick(); });
 }
 
 void TFrmChangeBatch::BtOkClick() {
     std::array<price::BatchRow, price::kPriceCount> rows;
     for (int i = 0; i < price::kPriceCount; ++i)
         rows[i] = {Sources[i]->currentIndex(), Edits[i]->text()};
-    try {
-        const QString refusal = price::ApplyBatch(DMData().Conn(), rows, m_filter);
-        if (!refusal.isEmpty()) {
-            ShowInfo(refusal);
-            return;
-        }
-    } catch (const db::DbError& e) {
-        ui::error(QString(), e.message());
-        return;
-    }
-    accept();
+    if (RunSave([&] { return price::ApplyBatch(DMData().Conn(), rows, m_filter); }))
+        accept();
 }

@@ -91,21 +91,15 @@ void TFrmClearData::BitBtn1Click() {
                       QStringLiteral("清理后数据不能恢复(只能从备份恢复)，确定要清理吗？"), false))
         return;
     QString kept;
-    if (!BackupBeforeChange(QStringLiteral("Clear"), &kept))
+    const bool done = ChangeWithBackup(
+        QStringLiteral("Clear"), ProgressBar1,
+        [&] {
+            clearing::Clear(DMData().Conn(), mode, year, month, Login().SumDeci,
+                            [this](int p) { ProgressBar1->setValue(p); });
+        },
+        &kept);
+    if (!done)
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    ProgressBar1->setValue(0);
-    ProgressBar1->show();
-    try {
-        clearing::Clear(DMData().Conn(), mode, year, month, Login().SumDeci,
-                        [this](int p) { ProgressBar1->setValue(p); });
-    } catch (const db::DbError& e) {
-        QApplication::restoreOverrideCursor();
-        ProgressBar1->hide();
-        ui::error(QString(), e.message() + QStringLiteral("\n数据未作任何修改。"));
-        return;
-    }
-    QApplication::restoreOverrideCursor();
     const QDate day = Login().SysDate;
     Login().MonthOpen =
         !DMData()

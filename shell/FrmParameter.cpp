@@ -187,16 +187,8 @@ void TFrmParameter::BtSaveClick() {
     p.IfBackup = ChkBackup->isChecked();
     p.IfTaxPrice = ChkTaxPrice->isChecked();
     p.IfAlert = ChkAlert->isChecked();
-    try {
-        const QString refusal = params::Save(DMSystem().SysConn(), Login().AcctName, p);
-        if (!refusal.isEmpty()) {
-            ShowInfo(refusal);
-            return;
-        }
-    } catch (const db::DbError& e) {
-        ui::error(QString(), e.message());
+    if (!RunSave([&] { return params::Save(DMSystem().SysConn(), Login().AcctName, p); }))
         return;
-    }
     params::Apply(p, Login());
     accept();
 }

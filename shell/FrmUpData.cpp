@@ -87,24 +87,14 @@ void TFrmUpData::BitBtn1Click() {
         ui::information(QString(), error);
         return;
     }
-    QString kept;
-    if (!BackupBeforeChange(QStringLiteral("Upgrade"), &kept))
-        return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    ProgressBar1->setValue(0);
-    ProgressBar1->show();
-    try {
+    const bool done = ChangeWithBackup(QStringLiteral("Upgrade"), ProgressBar1, [&] {
         upgrade::Upgrade(*source, DMData().Conn(), [this](int index, int count) {
             ProgressBar1->setMaximum(std::max(1, count));
             ProgressBar1->setValue(index);
         });
-    } catch (const db::DbError& e) {
-        QApplication::restoreOverrideCursor();
-        ProgressBar1->hide();
-        ui::error(QString(), e.message() + QStringLiteral("\n数据未作任何修改。"));
+    });
+    if (!done)
         return;
-    }
-    QApplication::restoreOverrideCursor();
     ProgressBar1->hide();
     ui::information(QString(), QStringLiteral("升级成功!"));
     accept();

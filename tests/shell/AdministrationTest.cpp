@@ -1,4 +1,6 @@
 #include "base/AccountSetChooser.h"
+#include "masterdata/FrmChangePrice.h"
+#include "masterdata/FrmSortData.h"
 #include "platform/db/Connection.h"
 #include "platform/print/PrinterSettings.h"
 #include "platform/text/IniFile.h"
@@ -572,6 +574,42 @@ TEST_F(UpgradeTest, FromTheMenuWithABackupFirst) {
     TFrmUpData w;
     w.show();
     shot(&w, "upgrade");
+}
+
+// --- price adjustment ---
+
+TEST_F(AdminTest, TheMenuRaisesTheSalePriceOfACategoryByFivePercent) {
+    login();
+    biz().execScript(QStringLiteral(
+        "insert into GoodsSort (skey, SortName) values ('01', '五金'), ('02', '文具');"
+        "insert into Goods (Id, Name, SortCode, SalePrice1) values ('A1', '螺丝', '01', 20),"
+        " ('B1', '钢笔', '02', 10);"));
+    dialogs.onNext([this](QDialog* d) {
+        auto* w = qobject_cast<TFrmChangePrice*>(d);
+        ASSERT_NE(w, nullptr);
+        dialogs.onNext([](QDialog* tree) {
+            auto* sort = qobject_cast<TFrmSortData*>(tree);
+            ASSERT_NE(sort, nullptr);
+            sort->SelectedKey = QStringLiteral("01");
+            sort->SelectedText = QStringLiteral("五金");
+            sort->accept();
+        });
+        w->BtSort->click();
+        w->BitBtn4->click();
+        dialogs.onNext([](QDialog* b) {
+            auto* batch = qobject_cast<TFrmChangeBatch*>(b);
+            ASSERT_NE(batch, nullptr);
+            batch->Sources[3]->setCurrentIndex(3);
+            batch->Edits[3]->setText(QStringLiteral("+5%"));
+            batch->BtOk->click();
+        });
+        w->BitBtn2->click();
+        w->BitBtn3->click();
+    });
+    ASSERT_TRUE(main->Click(QStringLiteral("NChangePrice")));
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("select SalePrice1 from Goods where Id = 'A1'")), 21);
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("select SalePrice1 from Goods where Id = 'B1'")), 10);
 }
 
 // --- printer settings ---
