@@ -11,6 +11,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTemporaryDir>
 #include <QUuid>
 
 namespace upgrade {
@@ -51,8 +52,9 @@ bool hasCoreTables(const QStringList& tables) {
 
 class SqliteSource : public Source {
 public:
-    explicit SqliteSource(const QString& file)
-        : m_name(QStringLiteral("upgrade-") + QUuid::createUuid().toString(QUuid::Id128)) {
+    SqliteSource(const QString& file, std::unique_ptr<QTemporaryDir> staging)
+        : m_staging(std::move(staging)),
+          m_name(QStringLiteral("upgrade-") + QUuid::createUuid().toString(QUuid::Id128)) {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         db.setDatabaseName(file);
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
@@ -107,6 +109,7 @@ public:
     }
 
 private:
+    std::unique_ptr<QTemporaryDir> m_staging;  // the copy read, removed with the source
     QString m_name;
 };
 
@@ -149,12 +152,20 @@ std::unique_ptr<Source> OpenSource(const QString& file, const QString& currentFi
         return nullptr;
     }
     if (isSqliteFile(file)) {
-        const QString problem = db::databaseProblem(file, kCoreTables);
+        // Checked and read on a copy: opening the file itself could write to it (journal).
+        auto staging = std::make_unique<QTemporaryDir>();
+        const QString copy = staging->filePath(QStringLiteral("source.db"));
+        if (!staging->isValid() || !QFile::copy(file, copy)) {
+            setError(error, QStringLiteral("无法读取文件: ") + file);
+            return nullptr;
+        }
+        QFile(copy).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        const QString problem = db::databaseProblem(copy, kCoreTables);
         if (!problem.isEmpty()) {
             setError(error, problem + QStringLiteral(": ") + file);
             return nullptr;
         }
-        auto source = std::make_unique<SqliteSource>(file);
+        auto source = std::make_unique<SqliteSource>(copy, std::move(staging));
         QString why;
         if (!source->open(&why) || !hasCoreTables(source->tables())) {
             setError(error, notOurs(file));

@@ -439,6 +439,8 @@ protected:
             views << q.value(0).toString();
         for (const QString& v : views)
             c.exec(QStringLiteral("drop view ") + v);
+        // Kept in WAL mode, which an opening for writing would change.
+        c.exec(QStringLiteral("pragma journal_mode=WAL"));
         c.execScript(QStringLiteral(
             "drop table DltAccount;"
             "alter table Goods drop column Remarks;"
