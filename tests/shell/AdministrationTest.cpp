@@ -449,7 +449,9 @@ protected:
             "insert into GsInOutDlt (Dates, GoodsId, StorageNo, InQty, InCostSum) values "
             " ('2025-12-01', 'G9', 'K1', 4, 40);"
             "insert into GoodsStock (GoodsId, StorageNo, Quantity, CostSum) values "
-            " ('G9', 'K1', 4, 40);"));
+            " ('G9', 'K1', 4, 40);"
+            // Names are matched without regard to case.
+            "alter table Client rename column FirstOwe to FIRSTOWE;"));
         c.close();
         return file;
     }
