@@ -4,6 +4,7 @@
 #include "base/LoginContext.h"
 #include "components/controls/KZNumberInput.h"
 #include "components/controls/KZUtils.h"
+#include "platform/db/DbError.h"
 #include "platform/text/DateText.h"
 #include "platform/text/NumberFormat.h"
 #include "platform/ui/MessageService.h"
@@ -222,4 +223,18 @@ bool TFrmBaseD::FormKeyDown(QKeyEvent* e) {
 void TFrmBaseD::keyPressEvent(QKeyEvent* e) {
     if (!FormKeyDown(e))
         QDialog::keyPressEvent(e);
+}
+
+bool RunSave(const std::function<QString()>& save) {
+    try {
+        const QString refusal = save();
+        if (!refusal.isEmpty()) {
+            ShowInfo(refusal);
+            return false;
+        }
+    } catch (const db::DbError& e) {
+        ui::error(QString(), e.message());
+        return false;
+    }
+    return true;
 }

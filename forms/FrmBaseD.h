@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 
 // Opens AppPath("Havrel.chm") with the desktop's default program; a missing file is reported.
 void OpenHelpFile();
@@ -63,3 +64,7 @@ void SetDateField(QLineEdit* edit);
 void SetNumberField(QLineEdit* edit, int decimals);
 // True for a key press of Enter or Return.
 bool IsEnterKey(const QEvent* e);
+
+// Runs a save that returns its refusal (empty: saved): a refusal is shown with ShowInfo, a
+// database failure in an error box. True when saved.
+bool RunSave(const std::function<QString()>& save);

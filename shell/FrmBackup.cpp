@@ -4,13 +4,17 @@
 #include "base/Function.h"
 #include "base/LoginContext.h"
 #include "forms/FrmShowMess.h"
+#include "platform/db/DbError.h"
 #include "platform/ui/DialogRunner.h"
 #include "platform/ui/MessageService.h"
 #include "shell/BackupRestore.h"
 
+#include <QApplication>
+#include <QDateTime>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -122,4 +126,34 @@ void TFrmBackupExit::backupAndLeave() {
     if (backupToChosenFile(this, &err) == Outcome::Failed)
         ShowInfo(failedText(err));
     accept();
+}
+
+bool ChangeWithBackup(const QString& what, QProgressBar* progress,
+                      const std::function<void()>& change, QString* keptCopy) {
+    const QString file = backup::BackupFolder(Login().ExeDir) + QStringLiteral("BckBefore") + what +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")) +
+                         QStringLiteral(".QMB");
+    DMData().Close();
+    QString err;
+    const bool copied = backup::Backup(Login().DataPath, file, &err);
+    reopenBusiness();
+    if (!copied) {
+        ShowInfo(failedText(err) + QStringLiteral("\n未作任何修改。"));
+        return false;
+    }
+    if (keptCopy)
+        *keptCopy = file;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    progress->setValue(0);
+    progress->show();
+    try {
+        change();
+    } catch (const db::DbError& e) {
+        QApplication::restoreOverrideCursor();
+        progress->hide();
+        ui::error(QString(), e.message() + QStringLiteral("\n数据未作任何修改。"));
+        return false;
+    }
+    QApplication::restoreOverrideCursor();
+    return true;
 }

@@ -2,6 +2,8 @@
 
 #include "forms/FrmBaseD.h"
 
+#include <functional>
+
 class QPushButton;
 
 // Offered when the program ends and the set asks for a backup on exit.
@@ -19,3 +21,11 @@ public:
 void BackupData();
 void RestoreData();
 void CompactData();
+
+class QProgressBar;
+// A change of the whole business database (clearing, upgrade): first the copy
+// Backup/BckBefore<what><yyyyMMddHHmmss>.QMB, then the change with the wait cursor and the
+// progress bar shown. A failed copy or change is shown and leaves the database as it was.
+// True when done; keptCopy receives the copy's path.
+bool ChangeWithBackup(const QString& what, QProgressBar* progress,
+                      const std::function<void()>& change, QString* keptCopy = nullptr);

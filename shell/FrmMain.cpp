@@ -7,17 +7,20 @@
 #include "base/LoginContext.h"
 #include "forms/FrmBaseD.h"
 #include "masterdata/FrmAccountData.h"
+#include "masterdata/FrmChangePrice.h"
 #include "masterdata/FrmCodeListData.h"
 #include "masterdata/FrmDepartmentData.h"
 #include "masterdata/FrmGoodsData.h"
 #include "masterdata/FrmOperationerData.h"
 #include "masterdata/FrmPartnerData.h"
+#include "masterdata/FrmPayModeData.h"
 #include "masterdata/FrmSortData.h"
 #include "masterdata/FrmStorageData.h"
 #include "money/FrmBaseOther.h"
 #include "money/FrmFundGet.h"
 #include "money/FrmOtherBank.h"
 #include "platform/db/DbError.h"
+#include "platform/print/PrinterSettings.h"
 #include "platform/text/IniFile.h"
 #include "platform/ui/DialogRunner.h"
 #include "platform/ui/MessageService.h"
@@ -31,10 +34,13 @@
 #include "reports/FrmTradeReports.h"
 #include "reports/ReportWindows.h"
 #include "shell/FrmBackup.h"
+#include "shell/FrmClearData.h"
 #include "shell/FrmLog.h"
 #include "shell/FrmLogin.h"
 #include "shell/FrmMainIDE1.h"
+#include "shell/FrmParameter.h"
 #include "shell/FrmRightSet.h"
+#include "shell/FrmUpData.h"
 #include "shell/LoginLogic.h"
 #include "stock/FrmBillIn.h"
 #include "stock/FrmBillOut.h"
@@ -222,12 +228,24 @@ void TFrmMain::buildMenus() {
         item("更换口令", "NChangePassword", modal<TFrmChangePassword>(this), "FrmChangePassword",
              "Rrun"),
         item("操作员及权限", "NOperatorRight", modal<TFrmRightSet>(this), "FrmRightSet", "Rrun"),
-        item("帐套参数", "NParameter", {}, "FrmParameter", "Rrun"),
+        item(
+            "帐套参数", "NParameter",
+            [this] {
+                TFrmParameter dlg(this);
+                ui::DialogRunner::instance().exec(&dlg);
+                setWindowTitle(loginseq::MainCaption());
+            },
+            "FrmParameter", "Rrun"),
         item("打印设置", "NPrint",
              [this] {
+                 // The choice is kept for later printing, also after a restart.
                  QPrinter printer;
+                 print::applyPrinterSettings(printer);
                  QPageSetupDialog dlg(&printer, this);
-                 ui::DialogRunner::instance().exec(&dlg);
+                 if (ui::DialogRunner::instance().exec(&dlg) == QDialog::Accepted &&
+                     !print::savePrinterSettings(printer))
+                     ui::error(QString(),
+                               QStringLiteral("无法写入配置文件: ") + print::printerSettingsFile());
              }),
         item("系统日志", "NLog", modal<TFrmLog>(this), "FrmLog", "Rrun"),
         item("优化系统", "N23", [] { CompactData(); }),
@@ -235,8 +253,8 @@ void TFrmMain::buildMenus() {
             "数据备份", "NBackup", [] { BackupData(); }, "SysBackup", "Rrun"),
         item(
             "数据恢复", "NRestore", [] { RestoreData(); }, "SysRestore", "Rrun"),
-        item("数据清理", "NClearData", {}, "FrmClearData", "Rrun"),
-        item("数据升级", "Nupdata", {}, "SysRestore", "Rrun"),
+        item("数据清理", "NClearData", modal<TFrmClearData>(this), "FrmClearData", "Rrun"),
+        item("数据升级", "Nupdata", modal<TFrmUpData>(this), "SysRestore", "Rrun"),
         item("月结", "NMonStat", {}, "FrmMonthStat", "Rrun"),
         item("反月结", "NMonstatT", {}, "FrmMonthStatRe", "Rrun"),
         item("年结", "NYearStat", {}, "FrmYearStat", "Rrun"),
@@ -248,7 +266,7 @@ void TFrmMain::buildMenus() {
     sys->addSeparator();
     addMenu(sys, {}, {item("退出", "NExit", [this] { close(); })});
 
-    auto payMode = item("支付方式", "NPayModeSet");
+    auto payMode = item("支付方式", "NPayModeSet", child<TFrmPayModeData>(this));
     payMode.visible = false;
     addMenu(
         nullptr, QStringLiteral("【资料】"),
@@ -369,11 +387,12 @@ void TFrmMain::buildMenus() {
              report("月商品销售报表", "N46", "FrmMonsaleStat"),
              report("月业务金额统计", "NQryMonStat", "FrmMonstat")});
 
-    addMenu(nullptr, QStringLiteral("【辅助】"),
-            {item("物价调整", "NChangePrice", {}, "FrmChangePrice", "Rrun"),
-             item(
-                 "库存报警", "NStockAlert", [this] { reports::OpenStockAlert(this); },
-                 "FrmStockAlert", "RBrow")});
+    addMenu(
+        nullptr, QStringLiteral("【辅助】"),
+        {item("物价调整", "NChangePrice", modal<TFrmChangePrice>(this), "FrmChangePrice", "Rrun"),
+         item(
+             "库存报警", "NStockAlert", [this] { reports::OpenStockAlert(this); }, "FrmStockAlert",
+             "RBrow")});
     auto help = item("帮助主题", "MenuItemContents", [] { OpenHelpFile(); });
     help.shortcut = QKeySequence(Qt::Key_F1);
     addMenu(nullptr, QStringLiteral("【帮助】"),

@@ -1,5 +1,7 @@
 #include "shell/LoginLogic.h"
 
+#include "shell/AccountParameters.h"
+
 #include "base/DataModules.h"
 #include "base/LoginContext.h"
 #include "platform/db/Transaction.h"
@@ -115,9 +117,8 @@ void ApplyCostPriceRight() {
 void LoadAccountParameters() {
     LoginContext& ctx = Login();
     const db::Connection& sys = DMSystem().SysConn();
-    QSqlQuery q =
-        sys.exec(QStringLiteral("select * from AcctInfo where AcctName = ?"), {ctx.AcctName});
-    if (!q.next()) {
+    params::AccountParameters p;
+    if (!params::Load(sys, ctx.AcctName, &p)) {
         sys.exec(QStringLiteral("insert into AcctInfo (AcctName, CorpName, QuantDeci, PriceDeci, "
                                 "SumDeci, IfExcess, IfBackup, IfAlert, IfTaxPrice, ReportTitle, "
                                 "BillLen, IsStart, StartDate) "
@@ -135,21 +136,14 @@ void LoadAccountParameters() {
         ctx.StartDate = ctx.SysDate;
         return;
     }
-    const QSqlRecord r = q.record();
-    auto v = [&](const char* name) { return q.value(r.indexOf(QString::fromLatin1(name))); };
-    ctx.CorpName = v("CorpName").toString();
-    ctx.ReportTitle = v("ReportTitle").toString();
-    ctx.QuantDeci = v("QuantDeci").toInt();
-    ctx.PriceDeci = v("PriceDeci").toInt();
-    ctx.SumDeci = v("SumDeci").toInt();
-    ctx.IfExcess = v("IfExcess").toBool();
-    ctx.IfBackup = v("IfBackup").toBool();
-    ctx.IfAlert = v("IfAlert").toBool();
-    ctx.IfTaxPrice = v("IfTaxPrice").toBool();
-    ctx.BillLen = v("BillLen").toInt();
-    ctx.IsStart = v("IsStart").toBool();
-    ctx.StartDate = text::parseDate(v("StartDate").toString());
-    ctx.TaxRate = static_cast<double>(v("TaxRate").toLongLong()) / 100.0;
+    params::Apply(p, ctx);
+    QSqlQuery q =
+        sys.exec(QStringLiteral("select IsStart, StartDate from AcctInfo where AcctName = ?"),
+                 {ctx.AcctName});
+    if (q.next()) {
+        ctx.IsStart = q.value(0).toBool();
+        ctx.StartDate = text::parseDate(q.value(1).toString());
+    }
 }
 
 QList<QStringList> LoadUserModules() {

@@ -4,6 +4,7 @@
 #include "base/DataModules.h"
 #include "base/Function.h"
 #include "base/LoginContext.h"
+#include "platform/print/PrinterSettings.h"
 #include "platform/text/ImeDictionary.h"
 #include "platform/text/IniFile.h"
 #include "platform/ui/MessageService.h"
@@ -89,6 +90,8 @@ StartupResult Startup::run() {
         return StartupResult::NoSettings;
     }
     const QString path = repairServerPath(iniPath, exeDir);
+    // 打印设置 keeps the chosen printer and page in the settings file.
+    print::setPrinterSettingsFile(iniPath);
     // Without the dictionary the search codes of new names stay empty: say so once.
     const QString imePath = exeDir + QStringLiteral("Ime.DCT");
     const QString imeError = text::ImeDictionary::forFile(imePath).error();

@@ -3,6 +3,7 @@
 #include "components/controls/KZMsgDlg.h"
 #include "components/controls/KZStdCtrls.h"
 #include "components/data/KZDBGrid.h"
+#include "platform/print/PrinterSettings.h"
 #include "platform/ui/DialogRunner.h"
 
 #include <QBarCategoryAxis>
@@ -329,6 +330,7 @@ void TFrmdbGridChart::draw(const QString& kind, const QList<Series>& series) {
 
 void TFrmdbGridChart::printChart() {
     QPrinter printer;
+    print::applyPrinterSettings(printer);
     QPrintDialog dlg(&printer, this);
     if (ui::DialogRunner::instance().exec(&dlg) != QDialog::Accepted)
         return;

@@ -50,11 +50,14 @@ public:
         return n;
     }
     const QString& error() const { return m_error; }
+    int errorPosition() const { return m_errorPos; }
 
 private:
     void fail(const QString& message) {
-        if (m_error.isEmpty())
+        if (m_error.isEmpty()) {
             m_error = message;
+            m_errorPos = m_pos;
+        }
         m_pos = m_s.size();
     }
     void skipBlanks() {
@@ -294,6 +297,7 @@ private:
     int m_pos = 0;
     int m_depth = 0;
     QString m_error;
+    int m_errorPos = -1;
 };
 
 Value compare(const QString& op, const Value& a, const Value& b) {
@@ -449,6 +453,7 @@ Expression Expression::parse(const QString& text) {
     Parser p(e.m_text);
     NodePtr root = p.parseAll();
     e.m_error = p.error();
+    e.m_errorPos = p.errorPosition();
     if (e.m_error.isEmpty())
         e.m_root = std::move(root);
     return e;

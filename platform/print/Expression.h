@@ -26,6 +26,8 @@ public:
 
     bool isValid() const { return m_error.isEmpty(); }
     const QString& error() const { return m_error; }
+    // Where the parse failed: the index of the character it stopped at (0-based).
+    int errorPosition() const { return m_errorPos; }
     const QString& text() const { return m_text; }
 
     Value evaluate(const EvalContext& ctx,
@@ -34,6 +36,7 @@ public:
 private:
     QString m_text;
     QString m_error;
+    int m_errorPos = -1;
     std::shared_ptr<const Node> m_root;
 };
 

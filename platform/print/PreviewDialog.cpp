@@ -1,5 +1,6 @@
 #include "platform/print/PreviewDialog.h"
 
+#include "platform/print/PrinterSettings.h"
 #include "platform/print/ReportRenderer.h"
 #include "platform/ui/DialogRunner.h"
 #include "platform/ui/MessageService.h"
@@ -164,6 +165,8 @@ void previewReport(const Report& report, QWidget* parent) {
 
 bool printReport(const Report& report, QWidget* parent) {
     QPrinter printer(QPrinter::HighResolution);
+    // The printer of 打印设置; the template keeps its own paper.
+    applyPrinterSettings(printer, false);
     report.setupPrinter(printer);
     QPrintDialog dlg(&printer, parent);
     dlg.setWindowTitle(QStringLiteral("打印"));

@@ -2,6 +2,7 @@
 
 #include "platform/office/DbfFile.h"
 #include "platform/office/ImportMap.h"
+#include "platform/office/JetFile.h"
 #include "platform/office/SheetReaders.h"
 #include "platform/office/XlsxReader.h"
 #include "platform/print/Expression.h"
@@ -119,6 +120,16 @@ void xls(const uint8_t* data, size_t size) {
     if (office::readXls(path, &sheets, &error))
         for (const office::XlsxSheet& s : std::as_const(sheets))
             (void)s.cell(s.rowCount - 1, s.columnCount - 1);
+}
+
+void jetFile(const uint8_t* data, size_t size) {
+    const auto file = office::JetFile::fromBytes(bytes(data, size));
+    if (!file)
+        return;
+    for (const QString& t : file->tables()) {
+        office::JetFile::Table rows;
+        (void)file->read(t, &rows, nullptr, 10000);
+    }
 }
 
 }  // namespace fuzz

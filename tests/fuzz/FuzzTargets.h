@@ -17,5 +17,6 @@ void dbf(const uint8_t* data, size_t size);
 void importMap(const uint8_t* data, size_t size);
 // Through a file and the reading child process, as the import reads an .xls.
 void xls(const uint8_t* data, size_t size);
+void jetFile(const uint8_t* data, size_t size);
 
 }  // namespace fuzz

@@ -23,6 +23,7 @@ const Target kTargets[] = {
     {"dbf", fuzz::dbf},
     {"importmap", fuzz::importMap},
     {"xls", fuzz::xls},
+    {"jet", fuzz::jetFile},
 };
 
 TEST(FuzzRegression, EveryReaderTakesItsCorpusAndPastCrashes) {

@@ -245,13 +245,17 @@ TEST_F(MainWindowTest, TheMenuHoldsEveryItem) {
     const QStringList stockBills = {QStringLiteral("NFirstStock"), QStringLiteral("NMove"),
                                     QStringLiteral("NCheck"),      QStringLiteral("NOtherIn"),
                                     QStringLiteral("NOtherOut"),   QStringLiteral("NChgPrice")};
+    // Account administration.
+    const QStringList adminItems = {QStringLiteral("NParameter"), QStringLiteral("NClearData"),
+                                    QStringLiteral("Nupdata"), QStringLiteral("NChangePrice")};
     int total = 0;
     for (const MenuItem& item : main->Items()) {
         QAction* a = main->Action(item.handler);
         ASSERT_NE(a, nullptr) << item.handler.toStdString();
         EXPECT_EQ(a->text(), item.caption);
-        EXPECT_EQ(a->isEnabled(),
-                  enabled.contains(item.handler) || stockBills.contains(item.handler))
+        EXPECT_EQ(a->isEnabled(), enabled.contains(item.handler) ||
+                                      stockBills.contains(item.handler) ||
+                                      adminItems.contains(item.handler))
             << item.handler.toStdString();
         ++total;
     }

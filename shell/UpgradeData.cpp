@@ -1,0 +1,265 @@
+#include "shell/UpgradeData.h"
+
+#include "platform/db/DatabaseCheck.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Transaction.h"
+#include "platform/office/JetFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QUuid>
+
+namespace upgrade {
+
+namespace {
+
+// Tables an older business database of this system always had.
+const QStringList kCoreTables = {QStringLiteral("Goods"), QStringLiteral("Client"),
+                                 QStringLiteral("Supplier"), QStringLiteral("Storage")};
+
+// Tables whose Id is a code and is copied; elsewhere the current table numbers its rows.
+const QStringList kCodeIdTables = {
+    QStringLiteral("AccountSet"), QStringLiteral("BriefSet"),  QStringLiteral("Client"),
+    QStringLiteral("Department"), QStringLiteral("Fare"),      QStringLiteral("FirstAccount"),
+    QStringLiteral("Goods"),      QStringLiteral("MoneySort"), QStringLiteral("Operationer"),
+    QStringLiteral("PayMode"),    QStringLiteral("Storage"),   QStringLiteral("Supplier"),
+    QStringLiteral("FixMatData"), QStringLiteral("OtherType"), QStringLiteral("FirstFixMat")};
+
+// Kept by triggers from another table: copying it as well would count its rows twice.
+const QStringList kDerivedTables = {QStringLiteral("GsInOutMonth")};
+
+bool setError(QString* error, const QString& text) {
+    if (error)
+        *error = text;
+    return false;
+}
+
+QString notOurs(const QString& file) {
+    return QStringLiteral("不是本系统的业务数据库: ") + file;
+}
+
+bool hasCoreTables(const QStringList& tables) {
+    for (const QString& t : kCoreTables)
+        if (!tables.contains(t, Qt::CaseInsensitive))
+            return false;
+    return true;
+}
+
+class SqliteSource : public Source {
+public:
+    SqliteSource(const QString& file, std::unique_ptr<QTemporaryDir> staging)
+        : m_staging(std::move(staging)),
+          m_name(QStringLiteral("upgrade-") + QUuid::createUuid().toString(QUuid::Id128)) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        db.setDatabaseName(file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+    }
+    ~SqliteSource() override {
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_name, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    bool open(QString* error) {
+        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        if (!db.open())
+            return setError(error, db.lastError().text());
+        return true;
+    }
+    QStringList tables() const override {
+        QStringList names;
+        QSqlQuery q(QSqlDatabase::database(m_name, false));
+        if (q.exec(QStringLiteral("select name from sqlite_master where type = 'table' and "
+                                  "name not like 'sqlite\\_%' escape '\\' order by rowid")))
+            while (q.next())
+                names << q.value(0).toString();
+        return names;
+    }
+    bool forEachRow(const QString& table,
+                    const std::function<void(const QStringList&, const QVariantList&)>& row,
+                    QString* error) const override {
+        if (!tables().contains(table))
+            return setError(error, QStringLiteral("没有数据表 ") + table);
+        QSqlQuery q(QSqlDatabase::database(m_name, false));
+        q.setForwardOnly(true);
+        // The name is one of the file's own tables (checked above); quoted as an identifier.
+        QString quoted = table;
+        quoted.replace(u'"', QStringLiteral("\"\""));
+        if (!q.exec(QStringLiteral("select * from \"") + quoted + u'"'))
+            return setError(error, q.lastError().text());
+        const QSqlRecord r = q.record();
+        QStringList columns;
+        for (int i = 0; i < r.count(); ++i)
+            columns << r.fieldName(i);
+        while (q.next()) {
+            QVariantList values;
+            for (int i = 0; i < r.count(); ++i)
+                values << q.value(i);
+            row(columns, values);
+        }
+        if (q.lastError().isValid())
+            return setError(error, q.lastError().text());
+        return true;
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_staging;  // the copy read, removed with the source
+    QString m_name;
+};
+
+class JetSource : public Source {
+public:
+    explicit JetSource(std::unique_ptr<office::JetFile> file) : m_file(std::move(file)) {}
+    QStringList tables() const override { return m_file->tables(); }
+    bool forEachRow(const QString& table,
+                    const std::function<void(const QStringList&, const QVariantList&)>& row,
+                    QString* error) const override {
+        office::JetFile::Table t;
+        if (!m_file->read(table, &t, error))
+            return false;
+        for (const QVariantList& values : std::as_const(t.rows))
+            row(t.columns, values);
+        return true;
+    }
+
+private:
+    std::unique_ptr<office::JetFile> m_file;
+};
+
+bool isSqliteFile(const QString& file) {
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) && f.read(16) == QByteArray("SQLite format 3\0", 16);
+}
+
+}  // namespace
+
+std::unique_ptr<Source> OpenSource(const QString& file, const QString& currentFile,
+                                   QString* error) {
+    const QFileInfo info(file);
+    if (file.isEmpty() || !info.isFile()) {
+        setError(error, QStringLiteral("找不到文件: ") + file);
+        return nullptr;
+    }
+    if (!currentFile.isEmpty() &&
+        info.canonicalFilePath() == QFileInfo(currentFile).canonicalFilePath()) {
+        setError(error, QStringLiteral("不能从当前帐套的数据库升级: ") + file);
+        return nullptr;
+    }
+    if (isSqliteFile(file)) {
+        // Checked and read on a copy: opening the file itself could write to it (journal).
+        auto staging = std::make_unique<QTemporaryDir>();
+        const QString copy = staging->filePath(QStringLiteral("source.db"));
+        if (!staging->isValid() || !QFile::copy(file, copy)) {
+            setError(error, QStringLiteral("无法读取文件: ") + file);
+            return nullptr;
+        }
+        QFile(copy).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        const QString problem = db::databaseProblem(copy, kCoreTables);
+        if (!problem.isEmpty()) {
+            setError(error, problem + QStringLiteral(": ") + file);
+            return nullptr;
+        }
+        auto source = std::make_unique<SqliteSource>(copy, std::move(staging));
+        QString why;
+        if (!source->open(&why) || !hasCoreTables(source->tables())) {
+            setError(error, notOurs(file));
+            return nullptr;
+        }
+        return source;
+    }
+    QString why;
+    auto jet = office::JetFile::open(file, &why);
+    if (!jet) {
+        setError(error, why);
+        return nullptr;
+    }
+    if (!hasCoreTables(jet->tables())) {
+        setError(error, notOurs(file));
+        return nullptr;
+    }
+    return std::make_unique<JetSource>(std::move(jet));
+}
+
+QStringList Upgrade(const Source& source, const db::Connection& current,
+                    const std::function<void(int, int)>& progress) {
+    QStringList currentTables;
+    QSqlQuery t =
+        current.exec(QStringLiteral("select name from sqlite_master where type = 'table'"));
+    while (t.next())
+        currentTables << t.value(0).toString();
+
+    const QStringList tables = source.tables();
+    QStringList copied;
+    db::Transaction tr(current);
+    for (int i = 0; i < tables.size(); ++i) {
+        if (progress)
+            progress(i, static_cast<int>(tables.size()));
+        const QString& name = tables[i];
+        if (name.startsWith(QStringLiteral("QUERY"), Qt::CaseInsensitive) ||
+            name.startsWith(QStringLiteral("STK"), Qt::CaseInsensitive) ||
+            kDerivedTables.contains(name, Qt::CaseInsensitive))
+            continue;
+        QString target;
+        for (const QString& c : std::as_const(currentTables))
+            if (c.compare(name, Qt::CaseInsensitive) == 0)
+                target = c;
+        if (target.isEmpty())
+            continue;
+        const bool copyId = kCodeIdTables.contains(target, Qt::CaseInsensitive);
+        current.exec(QStringLiteral("delete from ") + target);
+        // The statement per column list, made once for the table.
+        QStringList lastColumns;
+        QString insert;
+        QList<int> picked;
+        QString error;
+        const bool ok = source.forEachRow(
+            name,
+            [&](const QStringList& columns, const QVariantList& values) {
+                if (columns != lastColumns) {
+                    lastColumns = columns;
+                    picked.clear();
+                    QStringList names;
+                    for (int c = 0; c < columns.size(); ++c) {
+                        const QString col = current.column(target, columns[c]);
+                        if (col.isEmpty() ||
+                            col.compare(QStringLiteral("AutoId"), Qt::CaseInsensitive) == 0 ||
+                            (!copyId &&
+                             col.compare(QStringLiteral("Id"), Qt::CaseInsensitive) == 0) ||
+                            names.contains(col, Qt::CaseInsensitive))
+                            continue;
+                        names << col;
+                        picked << c;
+                    }
+                    insert = QStringLiteral("insert into ") + target;
+                    if (names.isEmpty())
+                        insert += QStringLiteral(" default values");
+                    else
+                        insert += QStringLiteral(" (") + names.join(QStringLiteral(", ")) +
+                                  QStringLiteral(") values (") +
+                                  QStringList(names.size(), QStringLiteral("?"))
+                                      .join(QStringLiteral(", ")) +
+                                  u')';
+                }
+                QVariantList bound;
+                for (int c : std::as_const(picked))
+                    bound << (c < values.size() ? values[c] : QVariant());
+                current.exec(insert, bound);
+            },
+            &error);
+        if (!ok)
+            throw db::DbError(error);
+        copied << target;
+    }
+    tr.commit();
+    if (progress)
+        progress(static_cast<int>(tables.size()), static_cast<int>(tables.size()));
+    return copied;
+}
+
+}  // namespace upgrade
