@@ -226,6 +226,8 @@ TEST_F(MainWindowTest, TheMenuHoldsEveryItem) {
                                  QStringLiteral("NAccountSet"),
                                  QStringLiteral("Nin"),
                                  QStringLiteral("NOut"),
+                                 QStringLiteral("NInT"),
+                                 QStringLiteral("NOutT"),
                                  QStringLiteral("N38"),
                                  QStringLiteral("NQryStockDlt"),
                                  QStringLiteral("NQryStockQuick"),
