@@ -23,23 +23,9 @@ void ReturnBill::ClearHeader() {
 }
 
 void ReturnBill::ShowBill(const QSqlRecord& m) {
-    ReturnHeader& h = header;
-    h.date = QDate::fromString(m.value(QStringLiteral("Dates")).toString(), Qt::ISODate);
-    h.originalNo = m.value(QStringLiteral("OriginalNo")).toString();
-    h.partnerCode = m.value(m_side.partnerTable).toString();
-    h.operationerCode = m.value(QStringLiteral("Operationer")).toString();
-    h.account = m.value(QStringLiteral("AccountNo")).toString();
-    h.refundType = m.value(QStringLiteral("RefundType")).toInt() == 0 ? DirectRefund : Offset;
-    h.sourceBill = m.value(m_return.sourceColumn).toString();
-    // The master holds no storage: the lines carry it.
-    h.storageCode =
-        lines().isEmpty() ? QString() : lines().valueAt(0, QStringLiteral("StorageNo")).toString();
-    h.partnerName =
-        conn()
-            .scalar(QStringLiteral("select Name from %1 where Id = ?").arg(m_side.partnerTable),
-                    {h.partnerCode})
-            .toString();
-    h.storageName = storageName(h.storageCode);
+    TradeBill::ShowBill(m);
+    header.refundType = m.value(QStringLiteral("RefundType")).toInt() == 0 ? DirectRefund : Offset;
+    header.sourceBill = m.value(m_return.sourceColumn).toString();
 }
 
 Outcome ReturnBill::takeSource(const QString& billNo, const SourcePartner& partner,
