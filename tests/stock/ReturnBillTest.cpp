@@ -307,6 +307,22 @@ TEST_F(ReturnBillTest, ReturnMarksAddUpAndEachReturnTakesBackOnlyItsShare) {
     expectBooksBalance("marks");
 }
 
+TEST_F(ReturnBillTest, SourceEditedAfterAReturnKeepsItsMarks) {
+    const QString source = purchase({{QStringLiteral("G1"), {10, 3}}});
+    PurchaseBill shown;  // a window showing the purchase since before the return
+    ASSERT_TRUE(shown.showBill(source));
+    PurchaseReturnBill r;
+    startReturn(r, source, ReturnBill::Offset);
+    addLine(r, QStringLiteral("G1"), 4, 3);
+    ASSERT_TRUE(isDone(r.save()));
+    ASSERT_TRUE(shown.beginEdit());
+    setLineValue(shown, 0, QStringLiteral("Price"), 3.5);
+    ASSERT_TRUE(isDone(shown.save()));
+    EXPECT_DOUBLE_EQ(marks(QStringLiteral("DetailGsIn"), source, QStringLiteral("G1")).quantity, 4);
+    ASSERT_TRUE(isDone(confirmDelete(r)));
+    EXPECT_DOUBLE_EQ(marks(QStringLiteral("DetailGsIn"), source, QStringLiteral("G1")).quantity, 0);
+}
+
 TEST_F(ReturnBillTest, EditRewritesTheMoneyBillAndAFailedSaveChangesNothing) {
     const QString source = purchase({{QStringLiteral("G1"), {40, 10}}}, 400);
     PurchaseReturnBill r;
