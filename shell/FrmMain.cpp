@@ -43,7 +43,9 @@
 #include "shell/FrmUpData.h"
 #include "shell/LoginLogic.h"
 #include "stock/FrmBillIn.h"
+#include "stock/FrmBillInT.h"
 #include "stock/FrmBillOut.h"
+#include "stock/FrmBillOutT.h"
 #include "stock/FrmFirstStock.h"
 #include "stock/FrmStockBills.h"
 
@@ -181,6 +183,12 @@ TFrmMain::TFrmMain(IAccountSetChooser* chooser, QWidget* parent)
     // Reports and stock bills open the money bills they name through these.
     registerMoneyViewers();
     registerStockBillViewers();
+    bill::registerViewer(QStringLiteral("JT"), [this](const QString& no) {
+        return ShowChildForm<TFrmBillInT>()->ViewBill(no);
+    });
+    bill::registerViewer(QStringLiteral("XT"), [this](const QString& no) {
+        return ShowChildForm<TFrmBillOutT>()->ViewBill(no);
+    });
     // Reports open other reports (a row's ledger) as children of this window.
     reports::ChildWindows() = [this](const QMetaObject& cls,
                                      const std::function<QWidget*()>& make) {
@@ -284,11 +292,12 @@ void TFrmMain::buildMenus() {
          item("摘要设置", "N37", child<TFrmBriefSetData>(this)), item("期初库存", "NFirstStock"),
          item("期初现金银行", "NAccountSet", child<TFrmAccountData>(this))});
     addMenu(nullptr, QStringLiteral("【进销存】"),
-            {billItem("进货入库", "Nin", child<TFrmBillIn>(this)), billItem("进货退货", "NInT"),
-             billItem("销售出库", "NOut", child<TFrmBillOut>(this)), billItem("销售退货", "NOutT"),
-             billItem("调拨单", "NMove"), billItem("盘点单", "NCheck"),
-             billItem("其他入库", "NOtherIn"), billItem("其他出库", "NOtherOut"),
-             billItem("库存调价单(成本)", "NChgPrice")});
+            {billItem("进货入库", "Nin", child<TFrmBillIn>(this)),
+             billItem("进货退货", "NInT", child<TFrmBillInT>(this)),
+             billItem("销售出库", "NOut", child<TFrmBillOut>(this)),
+             billItem("销售退货", "NOutT", child<TFrmBillOutT>(this)), billItem("调拨单", "NMove"),
+             billItem("盘点单", "NCheck"), billItem("其他入库", "NOtherIn"),
+             billItem("其他出库", "NOtherOut"), billItem("库存调价单(成本)", "NChgPrice")});
     addMenu(nullptr, QStringLiteral("【财务】"),
             {billItem("收款单", "NFundGet", child<TFrmFundGet>(this)),
              billItem("付款单", "NFundPay", child<TFrmFundPay>(this)),

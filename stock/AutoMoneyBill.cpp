@@ -33,29 +33,51 @@ QString AutoMoneyBill::keep(const QString& number, const QString& stockBillNo,
             remove(number);
         return number;
     }
-    return v.amount != 0 ? create(stockBillNo, v) : QString();
+    return v.amount != 0
+               ? create({m_names.payType, stockBillNo, false, m_names.remarksPrefix + stockBillNo},
+                        v)
+               : QString();
 }
 
-QString AutoMoneyBill::create(const QString& stockBillNo, const Values& v) const {
+QString AutoMoneyBill::keepReturn(const QString& number, const QString& returnBillNo,
+                                  const QString& payType, const QString& settledBillNo, bool settle,
+                                  const Values& v) const {
+    const bool exists =
+        !number.isEmpty() &&
+        m_conn
+            .scalar(QStringLiteral("select 1 from %1 where FundBillNo = ?").arg(m_names.master),
+                    {number})
+            .isValid();
+    if (!exists)
+        return create({payType, settledBillNo, settle, QStringLiteral("退货单") + returnBillNo}, v);
+    update(number, v);
+    m_conn.exec(QStringLiteral("update %1 set BillNo = ?, Settle = ? where FundBillNo = ?")
+                    .arg(m_names.detail),
+                {nonNull(settledBillNo), settle ? 1 : 0, number});
+    return number;
+}
+
+QString AutoMoneyBill::create(const Line& line, const Values& v) const {
     const QString number = nextBillNo(m_conn, m_names.master, QStringLiteral("FundBillNo"),
                                       m_names.prefix, Login().SysDate);
-    m_conn.exec(QStringLiteral("insert into %1 (FundBillNo, Dates, %2, PayType, PaySum, "
-                               "AccountNo, Clerk, Operator, Remarks) "
-                               "values (?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                    .arg(m_names.master, m_names.partnerColumn),
-                {number, text::dateText(v.date), nonNull(v.partner), m_names.payType,
-                 currency(v.amount), nonNull(v.account), nonNull(v.clerk), nonNull(Login().UseName),
-                 QString(m_names.remarksPrefix + stockBillNo)});
+    m_conn.exec(
+        QStringLiteral("insert into %1 (FundBillNo, Dates, %2, PayType, PaySum, "
+                       "AccountNo, Clerk, Operator, Remarks) "
+                       "values (?, ?, ?, ?, ?, ?, ?, ?, ?)")
+            .arg(m_names.master, m_names.partnerColumn),
+        {number, text::dateText(v.date), nonNull(v.partner), line.payType, currency(v.amount),
+         nonNull(v.account), nonNull(v.clerk), nonNull(Login().UseName), line.remarks});
+    const int settle = line.settle ? 1 : 0;
     if (m_names.lineIndex)
         m_conn.exec(QStringLiteral("insert into %1 (FundBillNo, BillNo, ThisPay, Settle, "
-                                   "ItemIndex) values (?, ?, ?, 0, 1)")
+                                   "ItemIndex) values (?, ?, ?, ?, 1)")
                         .arg(m_names.detail),
-                    {number, stockBillNo, currency(v.amount)});
+                    {number, nonNull(line.billNo), currency(v.amount), settle});
     else
         m_conn.exec(QStringLiteral("insert into %1 (FundBillNo, BillNo, ThisPay, Settle) "
-                                   "values (?, ?, ?, 0)")
+                                   "values (?, ?, ?, ?)")
                         .arg(m_names.detail),
-                    {number, stockBillNo, currency(v.amount)});
+                    {number, nonNull(line.billNo), currency(v.amount), settle});
     return number;
 }
 
@@ -82,6 +104,18 @@ bool AutoMoneyBill::settles(const QString& stockBillNo) const {
         .scalar(QStringLiteral("select 1 from %1 where BillNo = ? limit 1").arg(m_names.detail),
                 {stockBillNo})
         .isValid();
+}
+
+double AutoMoneyBill::paidOn(const QStringList& billNos) const {
+    double paid = 0;
+    for (const QString& no : billNos)
+        paid += m_conn
+                    .scalar(QStringLiteral("select coalesce(sum(ThisPay), 0) from %1 where "
+                                           "BillNo = ?")
+                                .arg(m_names.detail),
+                            {no})
+                    .toDouble();
+    return paid;
 }
 
 }  // namespace stock

@@ -31,10 +31,26 @@ public:
     // True when any money bill line settles the stock bill.
     bool settles(const QString& stockBillNo) const;
 
-private:
-    QString create(const QString& stockBillNo, const Values& v) const;
-    void update(const QString& number, const Values& v) const;
+    // The money bill a return owns, kept whatever its amount: of type payType (退货 for a
+    // refund, 退货冲应付 / 退货冲应收 for an offset), its one line for settledBillNo (the return
+    // itself or its source bill) with the settle flag. The existing one (number) is rewritten;
+    // without one a new one is numbered. Returns its number.
+    QString keepReturn(const QString& number, const QString& returnBillNo, const QString& payType,
+                       const QString& settledBillNo, bool settle, const Values& v) const;
+    // Deletes a money bill and its lines.
     void remove(const QString& number) const;
+    // What the money bills' lines paid on these bills together.
+    double paidOn(const QStringList& billNos) const;
+
+private:
+    struct Line {
+        QString payType;
+        QString billNo;  // the bill the line settles
+        bool settle = false;
+        QString remarks;
+    };
+    QString create(const Line& line, const Values& v) const;
+    void update(const QString& number, const Values& v) const;
 
     struct Names {
         QString master, detail, partnerColumn, prefix, payType, remarksPrefix;

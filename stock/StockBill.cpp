@@ -86,6 +86,15 @@ void StockBill::loadLines(const QString& billNo) {
                  {billNo});
 }
 
+void StockBill::reloadLines() {
+    if (m_currentBillNo.isEmpty()) {
+        m_lines.clearRows();
+        m_lines.open();
+    } else {
+        loadLines(m_currentBillNo);
+    }
+}
+
 void StockBill::clearBill() {
     m_currentBillNo.clear();
     m_lines.clearRows();

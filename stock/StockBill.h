@@ -124,6 +124,8 @@ protected:
     void computePlainLine(bool emptyPriceIsZero);
     // The stored lines of CurrentBillNo, in stored order.
     QList<QSqlRecord> storedLines() const;
+    // Shows the stored lines of the bill again (none for a new bill); lines typed are dropped.
+    void reloadLines();
     // Runs reverse on every stored line, the poster pointed at that line.
     void reverseStoredLines(const std::function<void(const QSqlRecord&)>& reverse);
     // Sum of the stored quantities of a goods item in a storage in this bill (0 unless editing).

@@ -83,8 +83,34 @@ Outcome TradeBill::ValidateBill() {
                       {{h.storageCode, "StorageNo", m_side.direction, m_side.noStockRowRefuses}});
 }
 
+void TradeBill::keepReturnMarks() {
+    data::DataSet& l = lines();
+    if (l.fieldIndex(QStringLiteral("BackQty")) < 0)
+        return;
+    const QStringList marks = {QStringLiteral("BackQty"), QStringLiteral("BackSum"),
+                               QStringLiteral("BCostSum")};
+    for (int row = 0; row < l.recordCount(); ++row) {
+        const QVariant id = l.valueAt(row, QStringLiteral("Id"));
+        if (id.isNull())
+            continue;
+        QSqlQuery q = conn().exec(QStringLiteral("select BackQty, BackSum, BCostSum from %1 "
+                                                 "where Id = ? and BillNo = ?")
+                                      .arg(kind().detailTable),
+                                  {id, CurrentBillNo()});
+        if (!q.next())
+            continue;
+        l.moveTo(row);
+        l.edit();
+        for (int i = 0; i < marks.size(); ++i)
+            l.setValue(marks[i], q.value(i));
+        l.post();
+    }
+}
+
 void TradeBill::SaveMaster(QVariantMap& master) {
     const TradeHeader& h = tradeHeader();
+    if (state() == bill::State::Edit)
+        keepReturnMarks();
     const AutoMoneyBill money =
         m_side.payment ? AutoMoneyBill::payment(conn()) : AutoMoneyBill::receipt(conn());
     // A payment takes money out of the account, a receipt brings it in.

@@ -74,6 +74,9 @@ protected:
     PriceMemory memory() const;
 
 private:
+    // Returns saved since the bill was shown marked its lines; an edit keeps what is stored.
+    void keepReturnMarks();
+
     Side m_side;
 };
 

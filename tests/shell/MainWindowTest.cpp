@@ -21,7 +21,9 @@
 #include "shell/ServiceHooks.h"
 #include "shell/UserAdmin.h"
 #include "stock/FrmBillIn.h"
+#include "stock/FrmBillInT.h"
 #include "stock/FrmBillOut.h"
+#include "stock/FrmBillOutT.h"
 #include "stock/FrmFirstStock.h"
 #include "stock/FrmStockBills.h"
 #include "tests/shell/AppFixture.h"
@@ -217,6 +219,7 @@ TEST_F(MainWindowTest, TheMenuHoldsEveryItem) {
         QStringLiteral("NOperationerSet"), QStringLiteral("NStorageSet"),
         QStringLiteral("NFareSet"), QStringLiteral("NOtherTypeSet"), QStringLiteral("N37"),
         QStringLiteral("NAccountSet"), QStringLiteral("Nin"), QStringLiteral("NOut"),
+        QStringLiteral("NInT"), QStringLiteral("NOutT"),
         // money bills
         QStringLiteral("NFundGet"), QStringLiteral("NFundPay"), QStringLiteral("NFundFare"),
         QStringLiteral("NFundOtherIn"), QStringLiteral("NFundOtherOut"),
@@ -865,7 +868,36 @@ TEST_F(MainWindowTest, TheMenuOpensTheStockBillsAndReportsViewThem) {
     ASSERT_NE(take, nullptr);
     EXPECT_EQ(take->EditNo->text(), QStringLiteral("PD260301001"));
     EXPECT_FALSE(bill::viewBill(QStringLiteral("QJ269999999")));
-}
+
+    TEST_F(MainWindowTest, TheMenuOpensTheReturnsAndReportsViewThem) {
+        scriptLogin(dialogs, QStringLiteral("Admin"), {}, QDate(2026, 3, 1));
+        ASSERT_TRUE(main->InitForm());
+        biz().execScript(QStringLiteral(
+            "insert into Client (Id, Name) values ('C1', '利民商店');"
+            "insert into GoodsOutT (BillNo, Dates, Client, RefundType, BillOutNo) values "
+            "('XT260301001', '2026-03-01', 'C1', 1, 'XS260301001');"
+            "insert into DetailGsOutT (BillNo, GoodsId, StorageNo, Quantity, Price, Sums, "
+            "ItemIndex) values ('XT260301001', 'G1', 'K1', 2, 3, 6, 1);"));
+        EXPECT_TRUE(main->Click(QStringLiteral("NInT")));
+        EXPECT_TRUE(main->Click(QStringLiteral("NOutT")));
+        QStringList opened;
+        for (QMdiSubWindow* sub : main->MdiArea->subWindowList())
+            opened << sub->widget()->metaObject()->className();
+        EXPECT_EQ(opened,
+                  (QStringList{QStringLiteral("TFrmMainIDE1"), QStringLiteral("TFrmBillInT"),
+                               QStringLiteral("TFrmBillOutT")}));
+        ASSERT_TRUE(bill::viewBill(QStringLiteral("XT260301001")));
+        auto* out = qobject_cast<TFrmBillOutT*>(main->MdiArea->activeSubWindow()->widget());
+        ASSERT_NE(out, nullptr);
+        EXPECT_EQ(out->EditPartner->text(), QStringLiteral("利民商店"));
+        EXPECT_EQ(out->EditSource->text(), QStringLiteral("XS260301001"));
+        EXPECT_TRUE(out->Radio2->isChecked());
+        EXPECT_FALSE(out->BtEdit->isEnabled());
+        EXPECT_FALSE(out->BtDelete->isEnabled());
+        EXPECT_FALSE(bill::viewBill(QStringLiteral("JT269999999")));
+        EXPECT_EQ(messages.lastText(), QStringLiteral("单据不存在!"));
+        EXPECT_NE(qobject_cast<TFrmBillInT*>(main->MdiArea->activeSubWindow()->widget()), nullptr);
+    }
 
 }  // namespace
 

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "stock/FrmReturnBill.h"
+#include "stock/SalesReturnBill.h"
+
+// 销售退货单: the sales return window.
+class TFrmBillOutT : public TFrmReturnBill {
+    Q_OBJECT
+public:
+    explicit TFrmBillOutT(QWidget* parent = nullptr);
+
+    stock::SalesReturnBill& SalesReturn() { return m_bill; }
+
+    void ClientClick();
+
+protected:
+    PrintQuery HeaderPrintSql() const override;
+    std::unique_ptr<TFrmFindSourceBill> MakeSourcePicker() override;
+
+private:
+    TFrmBillOutT(stock::SalesReturnBill* bill, QWidget* parent);
+
+    stock::SalesReturnBill& m_bill;
+};

@@ -1,0 +1,200 @@
+#include "stock/FrmReturnBill.h"
+
+#include "base/DataModules.h"
+#include "base/Function.h"
+#include "forms/MyEdit.h"
+#include "platform/ui/DialogRunner.h"
+#include "stock/FrmFindSourceBill.h"
+
+#include <QBoxLayout>
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+
+// Hides a widget of the trade window a return does not use, with the label that names it.
+void hideField(QWidget* w, QWidget* panel) {
+    w->hide();
+    for (QLabel* l : panel->findChildren<QLabel*>())
+        if (l->buddy() == w)
+            l->hide();
+}
+
+// Hides every widget of a grid row, also inside nested layouts.
+void hideRow(QGridLayout* grid, int row) {
+    for (int c = 0; c < grid->columnCount(); ++c) {
+        QLayoutItem* item = grid->itemAtPosition(row, c);
+        if (!item)
+            continue;
+        if (item->widget())
+            item->widget()->hide();
+        if (QLayout* l = item->layout())
+            for (int i = 0; i < l->count(); ++i)
+                if (QWidget* w = l->itemAt(i)->widget())
+                    w->hide();
+    }
+}
+
+}  // namespace
+
+TFrmReturnBill::TFrmReturnBill(stock::ReturnBill* bill, Texts texts, ReturnTexts returnTexts,
+                               QWidget* parent)
+    : TFrmTradeBill(std::unique_ptr<stock::TradeBill>(bill), bill->header, std::move(texts),
+                    parent),
+      m_return(*bill) {
+    // No invoice type, whole-bill discount or balance, no money paid at once.
+    hideRow(HeaderGrid, 2);
+    for (QWidget* w : {static_cast<QWidget*>(EditPay), static_cast<QWidget*>(BtAllPay),
+                       static_cast<QWidget*>(EditDecSum)})
+        hideField(w, Panel4);
+    BtProc->hide();
+    Btprice->hide();
+
+    // The account the refund goes through moves into the header.
+    auto* footer = static_cast<QHBoxLayout*>(Panel4->layout());
+    for (QLabel* l : Panel4->findChildren<QLabel*>())
+        if (l->buddy() == EditAccount) {
+            footer->removeWidget(l);
+            l->deleteLater();
+        }
+    footer->removeWidget(EditAccount);
+    EditAccount->setParent(Panel1);
+    EditAccount->setMaximumWidth(QWIDGETSIZE_MAX);
+
+    Radio1 = new QRadioButton(QStringLiteral("直接退款"), Panel1);
+    Radio1->setObjectName(QStringLiteral("Radio1"));
+    Radio2 = new QRadioButton(returnTexts.offsetCaption, Panel1);
+    Radio2->setObjectName(QStringLiteral("Radio2"));
+    auto* group = new QButtonGroup(this);
+    group->addButton(Radio1);
+    group->addButton(Radio2);
+    Radio1->setChecked(true);
+    EditSource = new QLineEdit(Panel1);
+    EditSource->setObjectName(QStringLiteral("EditSource"));
+    EditSource->setMaxLength(11);
+    EditSource->setToolTip(QStringLiteral("按F5或+选择原单据"));
+    BtSource = MakeButton(QStringLiteral("BtSource"), QStringLiteral("..."), Panel1);
+    LbAccount = new QLabel(returnTexts.accountLabel, Panel1);
+    LbAccount->setObjectName(QStringLiteral("LbAccount"));
+    LbAccount->setBuddy(EditAccount);
+    BtAccount = MakeButton(QStringLiteral("BtAccount"), QStringLiteral("..."), Panel1);
+    for (QPushButton* b : {BtSource, BtAccount}) {
+        b->setMaximumWidth(28);
+        b->setFocusPolicy(Qt::NoFocus);
+    }
+
+    const int row = NextHeaderRow() - 1;
+    auto* radios = new QHBoxLayout;
+    radios->addWidget(Radio1);
+    radios->addWidget(Radio2);
+    radios->addStretch();
+    HeaderGrid->addLayout(radios, row, 0, 1, 2);
+    auto* sourceLabel = new QLabel(returnTexts.sourceLabel, Panel1);
+    sourceLabel->setBuddy(EditSource);
+    HeaderGrid->addWidget(sourceLabel, row, 2);
+    auto* source = new QHBoxLayout;
+    source->addWidget(EditSource);
+    source->addWidget(BtSource);
+    HeaderGrid->addLayout(source, row, 3);
+    HeaderGrid->addWidget(LbAccount, row, 4);
+    auto* account = new QHBoxLayout;
+    account->addWidget(EditAccount);
+    account->addWidget(BtAccount);
+    HeaderGrid->addLayout(account, row, 5);
+
+    m_order = {EditPartner,  EditStorage, EditOperationer, DateTime,
+               EditOriginal, EditAccount, EditSource};
+    EditSource->installEventFilter(this);
+    connect(Radio1, &QRadioButton::toggled, this, [this] { refundChosen(); });
+    connect(BtSource, &QPushButton::clicked, this, &TFrmReturnBill::PickSource);
+    connect(BtAccount, &QPushButton::clicked, this, [this] {
+        if (BillState() != 0)
+            PickHeader(EditAccount);
+    });
+}
+
+void TFrmReturnBill::refundChosen() {
+    const bool refund = Radio1->isChecked();
+    for (QWidget* w : {static_cast<QWidget*>(LbAccount), static_cast<QWidget*>(EditAccount),
+                       static_cast<QWidget*>(BtAccount)})
+        w->setVisible(refund);
+    // Enter skips the account while it is hidden.
+    m_order.removeAll(EditAccount);
+    if (refund)
+        m_order.insert(m_order.indexOf(EditSource), EditAccount);
+}
+
+void TFrmReturnBill::WriteHeader() {
+    TFrmTradeBill::WriteHeader();
+    stock::ReturnHeader& h = m_return.header;
+    h.refundType =
+        Radio1->isChecked() ? stock::ReturnBill::DirectRefund : stock::ReturnBill::Offset;
+    h.sourceBill = EditSource->text().trimmed().toUpper();
+    if (h.refundType != stock::ReturnBill::DirectRefund)
+        h.account.clear();
+}
+
+void TFrmReturnBill::ShowHeader() {
+    TFrmTradeBill::ShowHeader();
+    const stock::ReturnHeader& h = m_return.header;
+    (h.refundType == stock::ReturnBill::DirectRefund ? Radio1 : Radio2)->setChecked(true);
+    refundChosen();
+    // The kind of refund is chosen while adding and kept for the return's life.
+    Radio1->setEnabled(BillState() == 1);
+    Radio2->setEnabled(BillState() == 1);
+    EditSource->setText(h.sourceBill);
+    ReportClass = Kind().masterTable + (h.refundType == stock::ReturnBill::DirectRefund
+                                            ? QStringLiteral("1")
+                                            : QStringLiteral("2"));
+}
+
+void TFrmReturnBill::PickSource() {
+    if (BillState() == 0)
+        return;
+    EditSource->setFocus();
+    std::unique_ptr<TFrmFindSourceBill> picker = MakeSourcePicker();
+    ui::DialogRunner::instance().exec(picker.get());
+    if (picker->SelectedBillNo.isEmpty())
+        return;
+    WriteHeader();
+    const bool all = ShowOutcome(m_return.takeSource(
+        picker->SelectedBillNo, {picker->SelectedPartner, picker->SelectedPartnerName},
+        picker->TickedLines()));
+    ShowHeader();
+    RefreshTotals();
+    if (all && !m_return.lines().isEmpty())
+        FocusGoodsCell();
+}
+
+void TFrmReturnBill::LineFieldLeft(const QString& field) {
+    if (field.compare(u"Quantity", Qt::CaseInsensitive) != 0)
+        return;
+    m_return.header.storageCode = EditStorage->Hint();
+    const stock::StockWarning w = m_return.quantityWarning();
+    if (w.text.isEmpty())
+        return;
+    ShowOutcome(w.error ? bill::Outcome::refusedError(w.text)
+                        : bill::Outcome::refused(w.text, QStringLiteral("信息")));
+}
+
+bool TFrmReturnBill::eventFilter(QObject* o, QEvent* e) {
+    if (o == EditSource && e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_F5 || key == Qt::Key_Plus) {
+            PickSource();
+            return true;
+        }
+        if (IsEnterKey(e)) {
+            if (Bill().lines().isEmpty())
+                Bill().lines().append();
+            FocusGoodsCell();
+            return true;
+        }
+    }
+    return TFrmTradeBill::eventFilter(o, e);
+}

@@ -1,0 +1,210 @@
+#include "stock/ReturnBill.h"
+
+#include "base/LoginContext.h"
+#include "platform/text/DateText.h"
+#include "platform/text/NumberFormat.h"
+#include "platform/text/Round.h"
+#include "stock/AutoMoneyBill.h"
+
+#include <QSqlQuery>
+
+namespace stock {
+
+ReturnBill::ReturnBill(const BillKind& kind, Side side, ReturnSide returnSide)
+    : TradeBill(kind, side), m_side(std::move(side)), m_return(std::move(returnSide)) {}
+
+const BillKind& ReturnBill::sourceKind() const {
+    return *billKindByMaster(m_return.sourceMaster);
+}
+
+void ReturnBill::ClearHeader() {
+    header = ReturnHeader();
+    header.date = Login().SysDate;
+}
+
+void ReturnBill::ShowBill(const QSqlRecord& m) {
+    TradeBill::ShowBill(m);
+    header.refundType = m.value(QStringLiteral("RefundType")).toInt() == 0 ? DirectRefund : Offset;
+    header.sourceBill = m.value(m_return.sourceColumn).toString();
+}
+
+Outcome ReturnBill::takeSource(const QString& billNo, const SourcePartner& partner,
+                               const QList<SourceLine>& taken) {
+    header.sourceBill = billNo.trimmed().toUpper();
+    header.partnerCode = partner.code;
+    header.partnerName = partner.name;
+    reloadLines();
+    data::DataSet& l = lines();
+    for (const SourceLine& s : taken) {
+        if (l.isEmpty())
+            l.append();
+        else if (Outcome o = appendLine(); !o)
+            return o;
+        l.edit();
+        setLine("GoodsId", s.goodsId);
+        setLine("GoodsName", s.goodsName);
+        setLine("Unit", s.unit);
+        setLine("Quantity", s.quantity);
+        setLine("Price", s.price);
+        setLine("Rebate", s.rebate);
+        setLine("TaxRate", s.taxRate);
+        recomputeLine();
+        l.post();
+    }
+    l.first();
+    return Outcome::done();
+}
+
+double ReturnBill::refundable(const QString& sourceBillNo) const {
+    const AutoMoneyBill money =
+        m_side.payment ? AutoMoneyBill::payment(conn()) : AutoMoneyBill::receipt(conn());
+    // The refunds of other returns against the same bill are negative lines of their own.
+    QStringList refunds;
+    QSqlQuery q = conn().exec(QStringLiteral("select BillNo from %1 where %2 = ? and "
+                                             "RefundType = 0 and BillNo <> ?")
+                                  .arg(kind().masterTable, m_return.sourceColumn),
+                              {sourceBillNo, billNo()});
+    while (q.next())
+        refunds << q.value(0).toString();
+    return money.paidOn(QStringList{sourceBillNo} + refunds);
+}
+
+Outcome ReturnBill::ValidateBill() {
+    const ReturnHeader& h = header;
+    if (Outcome o = FirstValidations(h.date); !o)
+        return o;
+    if (h.partnerCode.isEmpty() || h.storageCode.isEmpty())
+        return Outcome::refused(m_side.headerMissing);
+    if (lines().isEmpty())
+        return Outcome::refused(QStringLiteral("请输入业务明细数据,否则不能保存!"));
+    const QString source = sourceBillNo();
+    const double total = amountTotal();
+    // A return's kind of refund never changes once saved.
+    const int refundType = state() == bill::State::Edit
+                               ? storedMaster(billNo()).value(QStringLiteral("RefundType")).toInt()
+                               : h.refundType;
+    if (refundType == DirectRefund && !source.isEmpty() && R(refundable(source) - total, 4) < 0) {
+        return Outcome::refused(source + m_return.notPaid + text::fixed(total, Login().SumDeci) +
+                                QStringLiteral("元,不能退款给") + source + QStringLiteral("单!"));
+    }
+    if (refundType != DirectRefund && source.isEmpty())
+        return Outcome::refused(m_return.offsetMissing);
+    return checkLines(m_side.zeroLine, m_side.priceMustBeNonZero,
+                      {{h.storageCode, "StorageNo", m_side.direction, m_side.noStockRowRefuses}});
+}
+
+double ReturnBill::storedTotal() const {
+    return conn()
+        .scalar(QStringLiteral("select coalesce(sum(Sums), 0) from %1 where BillNo = ?")
+                    .arg(kind().detailTable),
+                {CurrentBillNo()})
+        .toDouble();
+}
+
+void ReturnBill::SaveMaster(QVariantMap& master) {
+    ReturnHeader& h = header;
+    const AutoMoneyBill money =
+        m_side.payment ? AutoMoneyBill::payment(conn()) : AutoMoneyBill::receipt(conn());
+    const int into = m_return.refundEntersAccount ? TQMExportStock::OpIn : TQMExportStock::OpOut;
+    const int back = m_return.refundEntersAccount ? TQMExportStock::OpOut : TQMExportStock::OpIn;
+    const bool editing = state() == bill::State::Edit;
+    const double total = amountTotal();
+    const QString source = sourceBillNo();
+    QString fundNo;
+    if (editing) {
+        QSqlQuery q = conn().exec(
+            QStringLiteral("select FundBillNo, AccountNo, RefundType from %1 where BillNo = ?")
+                .arg(kind().masterTable),
+            {CurrentBillNo()});
+        if (q.next()) {
+            fundNo = q.value(0).toString();
+            h.refundType = q.value(2).toInt() == 0 ? DirectRefund : Offset;
+            // The old refund leaves (or goes back into) the account it went through.
+            const QString oldAccount = q.value(1).toString();
+            if (h.refundType == DirectRefund && !oldAccount.isEmpty())
+                poster().AccountBalance(back, oldAccount, storedTotal());
+        }
+    }
+    const bool refund = h.refundType == DirectRefund;
+    const QString account = refund ? h.account.trimmed() : QString();
+    fundNo = money.keepReturn(
+        fundNo, CurrentBillNo(), refund ? QStringLiteral("退货") : m_return.offsetType,
+        refund ? CurrentBillNo() : source, refund,
+        {h.date, h.partnerCode, refund ? -total : total, account, h.operationerCode});
+
+    master[m_side.partnerTable] = h.partnerCode;
+    master[QStringLiteral("Dates")] = text::dateText(h.date);
+    master[QStringLiteral("OriginalNo")] = h.originalNo;
+    master[QStringLiteral("Operator")] = Login().UseName;
+    master[QStringLiteral("Operationer")] = h.operationerCode;
+    master[QStringLiteral("FundBillNo")] = fundNo;
+    master[m_return.sourceColumn] = source;
+    master[QStringLiteral("TotalSum")] = total;
+    master[QStringLiteral("RefundType")] = h.refundType;
+    master[QStringLiteral("AccountNo")] = account;
+
+    if (!account.isEmpty())
+        poster().AccountBalance(into, account, total);
+    if (editing)
+        reverseStoredLines([this](const QSqlRecord& line) { reverseLine(line); });
+    poster().FundDetail(TQMExportStock::OpOut, fundNo, {}, {}, {}, {}, {}, 0, 0, {});
+    if (!account.isEmpty())
+        poster().FundDetail(TQMExportStock::OpIn, fundNo, h.date,
+                            m_side.briefBefore + h.partnerName + m_side.briefAfter + fundNo,
+                            account, h.originalNo, h.partnerName,
+                            m_return.refundEntersAccount ? total : 0,
+                            m_return.refundEntersAccount ? 0 : total, m_side.journalText);
+}
+
+void ReturnBill::UnpostMaster() {
+    QSqlQuery q = conn().exec(
+        QStringLiteral("select FundBillNo, AccountNo, RefundType from %1 where BillNo = ?")
+            .arg(kind().masterTable),
+        {CurrentBillNo()});
+    if (!q.next())
+        return;
+    const QString fundNo = q.value(0).toString();
+    const QString account = q.value(1).toString();
+    const AutoMoneyBill money =
+        m_side.payment ? AutoMoneyBill::payment(conn()) : AutoMoneyBill::receipt(conn());
+    if (!fundNo.isEmpty())
+        money.remove(fundNo);
+    if (q.value(2).toInt() == DirectRefund && !account.isEmpty())
+        poster().AccountBalance(
+            m_return.refundEntersAccount ? TQMExportStock::OpOut : TQMExportStock::OpIn, account,
+            storedTotal());
+    poster().FundDetail(TQMExportStock::OpOut, fundNo, {}, {}, {}, {}, {}, 0, 0, {});
+}
+
+Outcome ReturnBill::CanDelete() {
+    return checkRemoval("StorageNo", m_side.direction);
+}
+
+void ReturnBill::markSource(const QString& sourceBillNo, const QString& goodsId, double quantity,
+                            double sums, double costSum, int sign) const {
+    if (sourceBillNo.isEmpty())
+        return;
+    const QString detail = conn().checkedTable(sourceKind().detailTable);
+    const QVariant id =
+        conn().scalar(QStringLiteral("select Id from %1 where BillNo = ? and GoodsId = ? "
+                                     "order by Id limit 1")
+                          .arg(detail),
+                      {sourceBillNo, goodsId});
+    if (!id.isValid())
+        return;
+    conn().exec(QStringLiteral("update %1 set BackQty = R(coalesce(BackQty, 0) + ?, 4), "
+                               "BackSum = R(coalesce(BackSum, 0) + ?, 4), "
+                               "BCostSum = R(coalesce(BCostSum, 0) + ?, 4) where Id = ?")
+                    .arg(detail),
+                {sign * quantity, sign * sums, sign * costSum, id});
+}
+
+void ReturnBill::unmarkSource(const QSqlRecord& line) const {
+    markSource(line.value(QStringLiteral("OldBillNo")).toString().trimmed().toUpper(),
+               line.value(QStringLiteral("GoodsId")).toString(),
+               line.value(QStringLiteral("Quantity")).toDouble(),
+               line.value(QStringLiteral("Sums")).toDouble(),
+               line.value(QStringLiteral("CostSum")).toDouble(), -1);
+}
+
+}  // namespace stock

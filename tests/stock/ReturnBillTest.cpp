@@ -1,0 +1,505 @@
+#include "BillHelpers.h"
+#include "stock/PurchaseReturnBill.h"
+#include "stock/SalesReturnBill.h"
+
+namespace {
+
+using namespace stock;
+
+// Purchase and sales returns against their source bills: stock, ledger, the money bill each
+// return owns, the accounts and the return marks of the source lines.
+class ReturnBillTest : public StockFixture {
+protected:
+    static QSqlRecord row(const QString& sql, const QVariantList& values = {}) {
+        QSqlQuery q = conn().exec(sql, values);
+        return q.next() ? q.record() : QSqlRecord();
+    }
+    static double balance(const QString& account) {
+        return number(QStringLiteral("select BalanceSum from AccountSet where Id = ?"), {account});
+    }
+    bill::Outcome confirmDelete(StockBill& bill) {
+        m_messages.answer(ui::okText());
+        return bill.remove();
+    }
+    // A purchase from S1 into K1, paid at once when pay is not 0; returns its number.
+    static QString purchase(const QList<std::pair<QString, std::pair<double, double>>>& lines,
+                            double pay = 0, const QString& account = QStringLiteral("工行")) {
+        PurchaseBill b;
+        startPurchase(b);
+        b.header.pay = pay;
+        b.header.account = pay != 0 ? account : QString();
+        for (const auto& [goods, qp] : lines)
+            addLine(b, goods, qp.first, qp.second);
+        EXPECT_TRUE(isDone(b.save()));
+        return b.billNo();
+    }
+    static QString sale(const QString& goods, double quantity, double price, double pay = 0) {
+        SalesBill b;
+        startSale(b);
+        b.header.pay = pay;
+        b.header.account = pay != 0 ? QStringLiteral("现金") : QString();
+        addLine(b, goods, quantity, price);
+        EXPECT_TRUE(isDone(b.save()));
+        return b.billNo();
+    }
+    static void startReturn(ReturnBill& r, const QString& source, int refundType,
+                            const QString& account = QString()) {
+        ASSERT_TRUE(r.newBill());
+        const bool purchase = dynamic_cast<PurchaseReturnBill*>(&r) != nullptr;
+        r.header.partnerCode = purchase ? QStringLiteral("S1") : QStringLiteral("C1");
+        r.header.partnerName = purchase ? QStringLiteral("华东五金") : QStringLiteral("利民商店");
+        r.header.storageCode = QStringLiteral("K1");
+        r.header.storageName = QStringLiteral("一号库");
+        r.header.sourceBill = source;
+        r.header.refundType = refundType;
+        r.header.account = account;
+    }
+    struct Marks {
+        double quantity, sums, cost;
+    };
+    static Marks marks(const QString& table, const QString& billNo, const QString& goods) {
+        QSqlQuery q = conn().exec(QStringLiteral("select BackQty, BackSum, BCostSum from %1 where "
+                                                 "BillNo = ? and GoodsId = ? order by Id limit 1")
+                                      .arg(table),
+                                  {billNo, goods});
+        if (!q.next())
+            return {-1, -1, -1};
+        return {q.value(0).toDouble(), q.value(1).toDouble(), q.value(2).toDouble()};
+    }
+};
+
+TEST_F(ReturnBillTest, PurchaseReturnLeavesAtTheReturnAmountAndRefundsIntoTheAccount) {
+    const QString source =
+        purchase({{QStringLiteral("G1"), {40, 10}}}, 300, QStringLiteral("工行"));
+    ASSERT_DOUBLE_EQ(balance(QStringLiteral("工行")), 4700);
+
+    PurchaseReturnBill r;
+    startReturn(r, source.toLower() + QStringLiteral("  "), ReturnBill::DirectRefund,
+                QStringLiteral("现金"));
+    r.header.originalNo = QStringLiteral("T-1");
+    addLine(r, QStringLiteral("G1"), 10, 12);  // amount 120, though the stock holds 10 a unit
+    ASSERT_TRUE(isDone(r.save()));
+    EXPECT_EQ(r.billNo(), QStringLiteral("JT260105001"));
+
+    const Stock s = stock(QStringLiteral("G1"), QStringLiteral("K1"));
+    EXPECT_DOUBLE_EQ(s.quantity, 30);
+    EXPECT_DOUBLE_EQ(s.costSum, 280);
+    EXPECT_DOUBLE_EQ(s.costPrice, 9.33);
+
+    const QSqlRecord l =
+        row(QStringLiteral("select * from GsInOutDlt where BillNo = ?"), {r.billNo()});
+    EXPECT_EQ(l.value(QStringLiteral("OpType")).toString(), QStringLiteral("进货退货"));
+    EXPECT_DOUBLE_EQ(l.value(QStringLiteral("OutQty")).toDouble(), 10);
+    EXPECT_DOUBLE_EQ(l.value(QStringLiteral("OutPrice")).toDouble(), 12);
+    EXPECT_DOUBLE_EQ(l.value(QStringLiteral("OutCostSum")).toDouble(), 120);
+    EXPECT_EQ(l.value(QStringLiteral("Brief")).toString(),
+              QStringLiteral("退货【螺丝】给【华东五金】仓库:一号库"));
+
+    const QSqlRecord d = row(QStringLiteral("select * from DetailGsInT"));
+    EXPECT_EQ(d.value(QStringLiteral("OldBillNo")).toString(), source);
+    EXPECT_DOUBLE_EQ(d.value(QStringLiteral("CostPrice")).toDouble(), 12);
+    EXPECT_DOUBLE_EQ(d.value(QStringLiteral("CostSum")).toDouble(), 120);
+
+    const QSqlRecord m = row(QStringLiteral("select * from GoodsInT"));
+    EXPECT_EQ(m.value(QStringLiteral("BillInno")).toString(), source);
+    EXPECT_EQ(m.value(QStringLiteral("RefundType")).toInt(), 0);
+    EXPECT_EQ(m.value(QStringLiteral("AccountNo")).toString(), QStringLiteral("现金"));
+    EXPECT_DOUBLE_EQ(m.value(QStringLiteral("TotalSum")).toDouble(), 120);
+    const QString fund = m.value(QStringLiteral("FundBillNo")).toString();
+    EXPECT_EQ(fund, QStringLiteral("FK260105002"));  // numbered after the purchase's payment
+
+    const QSqlRecord pay =
+        row(QStringLiteral("select * from GoodsPay where FundBillNo = ?"), {fund});
+    EXPECT_EQ(pay.value(QStringLiteral("PayType")).toString(), QStringLiteral("退货"));
+    EXPECT_DOUBLE_EQ(pay.value(QStringLiteral("PaySum")).toDouble(), -120);
+    EXPECT_EQ(pay.value(QStringLiteral("AccountNo")).toString(), QStringLiteral("现金"));
+    const QSqlRecord line =
+        row(QStringLiteral("select * from DetailPay where FundBillNo = ?"), {fund});
+    EXPECT_EQ(line.value(QStringLiteral("BillNo")).toString(), r.billNo());
+    EXPECT_DOUBLE_EQ(line.value(QStringLiteral("ThisPay")).toDouble(), -120);
+    EXPECT_EQ(line.value(QStringLiteral("Settle")).toInt(), 1);
+
+    EXPECT_DOUBLE_EQ(balance(QStringLiteral("现金")), 1120);
+    const QSqlRecord j =
+        row(QStringLiteral("select * from FundGetPayDlt where FundBillNo = ?"), {fund});
+    EXPECT_DOUBLE_EQ(j.value(QStringLiteral("GetSum")).toDouble(), 120);
+    EXPECT_DOUBLE_EQ(j.value(QStringLiteral("PaySum")).toDouble(), 0);
+    EXPECT_EQ(j.value(QStringLiteral("Optype")).toString(), QStringLiteral("进货退货"));
+    EXPECT_EQ(j.value(QStringLiteral("Brief")).toString(),
+              QStringLiteral("进货退货从【华东五金】收款 单号:") + fund);
+
+    const Marks k = marks(QStringLiteral("DetailGsIn"), source, QStringLiteral("G1"));
+    EXPECT_DOUBLE_EQ(k.quantity, 10);
+    EXPECT_DOUBLE_EQ(k.sums, 120);
+    EXPECT_DOUBLE_EQ(k.cost, 120);
+    expectBooksBalance("after the return");
+
+    // Deleting puts the goods and the money back and removes the money bill with its journal.
+    ASSERT_TRUE(isDone(confirmDelete(r)));
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).quantity, 40);
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).costSum, 400);
+    EXPECT_DOUBLE_EQ(balance(QStringLiteral("现金")), 1000);
+    EXPECT_FALSE(
+        scalar(QStringLiteral("select 1 from GoodsPay where FundBillNo = ?"), {fund}).isValid());
+    EXPECT_FALSE(
+        scalar(QStringLiteral("select 1 from DetailPay where FundBillNo = ?"), {fund}).isValid());
+    EXPECT_FALSE(scalar(QStringLiteral("select 1 from FundGetPayDlt where FundBillNo = ?"), {fund})
+                     .isValid());
+    EXPECT_DOUBLE_EQ(marks(QStringLiteral("DetailGsIn"), source, QStringLiteral("G1")).quantity, 0);
+    expectBooksBalance("after the delete");
+}
+
+TEST_F(ReturnBillTest, OffsetSettlesTheSourceBillWithoutAccountOrJournal) {
+    const QString source = purchase({{QStringLiteral("G1"), {40, 10}}});
+    PurchaseReturnBill r;
+    startReturn(r, source, ReturnBill::Offset, QStringLiteral("现金"));
+    addLine(r, QStringLiteral("G1"), 30, 10);
+    ASSERT_TRUE(isDone(r.save()));
+    const QString fund = scalar(QStringLiteral("select FundBillNo from GoodsInT")).toString();
+    const QSqlRecord pay =
+        row(QStringLiteral("select * from GoodsPay where FundBillNo = ?"), {fund});
+    EXPECT_EQ(pay.value(QStringLiteral("PayType")).toString(), QStringLiteral("退货冲应付"));
+    EXPECT_DOUBLE_EQ(pay.value(QStringLiteral("PaySum")).toDouble(), 300);
+    EXPECT_EQ(pay.value(QStringLiteral("AccountNo")).toString(), QString());
+    const QSqlRecord line =
+        row(QStringLiteral("select * from DetailPay where FundBillNo = ?"), {fund});
+    EXPECT_EQ(line.value(QStringLiteral("BillNo")).toString(), source);
+    EXPECT_DOUBLE_EQ(line.value(QStringLiteral("ThisPay")).toDouble(), 300);
+    EXPECT_EQ(line.value(QStringLiteral("Settle")).toInt(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("select AccountNo from GoodsInT")).toString(), QString());
+    EXPECT_DOUBLE_EQ(balance(QStringLiteral("现金")), 1000);
+    EXPECT_EQ(count(QStringLiteral("FundGetPayDlt")), 0);
+    // What the supplier is owed: 400 bought less 300 sent back.
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("select sum(FirstOwe + TotalSum - PaySum) from "
+                                           "QueryPayAcct where Supplier = 'S1'")),
+                     100);
+    // The offset settles the purchase: it cannot be deleted under the return.
+    PurchaseBill p;
+    ASSERT_TRUE(p.showBill(source));
+    EXPECT_EQ(refusal(p.remove()), QStringLiteral("单据已经开始付款,请先到付款单删除!"));
+}
+
+TEST_F(ReturnBillTest, RefusalsOfTheReturn) {
+    const QString paid = purchase({{QStringLiteral("G1"), {40, 10}}}, 200);
+    setStock(QStringLiteral("G2"), QStringLiteral("K1"), 2, 1, 2);
+    struct Case {
+        const char* what;
+        int refundType;
+        QString source;
+        QString goods;
+        double quantity;
+        double price;
+        bool negativeAllowed;
+        QString message;
+        bool errorBox;
+    };
+    const QList<Case> cases = {
+        {"refund above what was paid", ReturnBill::DirectRefund, paid, QStringLiteral("G1"), 30, 10,
+         false, paid + QStringLiteral("没有付款300.00元,不能退款给") + paid + QStringLiteral("单!"),
+         false},
+        {"offset without a source", ReturnBill::Offset, QString(), QStringLiteral("G1"), 1, 10,
+         false, QStringLiteral("请输入要冲减的进货单号,否则不能保存!"), false},
+        {"zero quantity", ReturnBill::Offset, paid, QStringLiteral("G1"), 0, 10, true,
+         QStringLiteral("G1数量为零,不能存盘!"), true},
+        {"stock short", ReturnBill::Offset, paid, QStringLiteral("G2"), 3, 1, false,
+         QStringLiteral("G2 库存数量不足!\n库存为:2,少了1"), true},
+        {"no stock row", ReturnBill::Offset, paid, QStringLiteral("G3"), 1, 1, false,
+         QStringLiteral("G3 没有库存数量!"), true},
+    };
+    const auto before = dumpBooks(true);
+    for (const Case& c : cases) {
+        Login().IfExcess = c.negativeAllowed;
+        PurchaseReturnBill r;
+        startReturn(r, c.source, c.refundType, QStringLiteral("现金"));
+        addLine(r, c.goods, c.quantity, c.price);
+        const bill::Outcome o = r.save();
+        EXPECT_EQ(refusal(o), c.message) << c.what;
+        EXPECT_EQ(o.errorBox, c.errorBox) << c.what;
+        EXPECT_EQ(r.state(), bill::State::Add) << c.what;
+    }
+    expectSameBooks(dumpBooks(true), before, "refusals");
+    EXPECT_EQ(count(QStringLiteral("GoodsInT")), 0);
+
+    // Negative stock allowed: the short return is saved and leaves the stock below zero.
+    Login().IfExcess = true;
+    PurchaseReturnBill r;
+    startReturn(r, paid, ReturnBill::Offset);
+    addLine(r, QStringLiteral("G3"), 2, 0.5);
+    ASSERT_TRUE(isDone(r.save()));
+    const Stock s = stock(QStringLiteral("G3"), QStringLiteral("K1"));
+    EXPECT_DOUBLE_EQ(s.quantity, -2);
+    EXPECT_DOUBLE_EQ(s.costPrice, 0.5);
+    EXPECT_DOUBLE_EQ(s.costSum, -1);
+}
+
+TEST_F(ReturnBillTest, DirectRefundsTogetherNeverExceedWhatWasPaid) {
+    const QString source = purchase({{QStringLiteral("G1"), {40, 10}}}, 300);
+    PurchaseReturnBill first;
+    startReturn(first, source, ReturnBill::DirectRefund, QStringLiteral("现金"));
+    addLine(first, QStringLiteral("G1"), 20, 10);
+    ASSERT_TRUE(isDone(first.save()));
+    const QString firstNo = first.billNo();
+    // 300 paid, 200 given back: a second refund of 200 would give back 400.
+    PurchaseReturnBill second;
+    startReturn(second, source, ReturnBill::DirectRefund, QStringLiteral("现金"));
+    addLine(second, QStringLiteral("G1"), 20, 10);
+    EXPECT_EQ(refusal(second.save()), source + QStringLiteral("没有付款200.00元,不能退款给") +
+                                          source + QStringLiteral("单!"));
+    setLineValue(second, 0, QStringLiteral("Quantity"), 10);
+    EXPECT_TRUE(isDone(second.save()));
+    // Editing the first return counts what it gave back itself as its own.
+    ASSERT_TRUE(first.beginEdit());
+    setLineValue(first, 0, QStringLiteral("Quantity"), 21);
+    EXPECT_FALSE(first.save().ok());
+    first.cancel();
+    ASSERT_TRUE(first.showBill(firstNo));
+    ASSERT_TRUE(first.beginEdit());
+    setLineValue(first, 0, QStringLiteral("Quantity"), 20);
+    EXPECT_TRUE(isDone(first.save()));
+    EXPECT_DOUBLE_EQ(balance(QStringLiteral("现金")), 1300);
+    expectBooksBalance("two refunds");
+}
+
+TEST_F(ReturnBillTest, ReturnMarksAddUpAndEachReturnTakesBackOnlyItsShare) {
+    const QString source = purchase({{QStringLiteral("G1"), {10, 3}},
+                                     {QStringLiteral("G2"), {10, 1}},
+                                     {QStringLiteral("G1"), {5, 3}}});
+    PurchaseReturnBill a;
+    startReturn(a, source, ReturnBill::Offset);
+    addLine(a, QStringLiteral("G1"), 2, 3);
+    addLine(a, QStringLiteral("G2"), 1, 1);
+    ASSERT_TRUE(isDone(a.save()));
+    PurchaseReturnBill b;
+    startReturn(b, source, ReturnBill::Offset);
+    addLine(b, QStringLiteral("G1"), 3, 3);
+    ASSERT_TRUE(isDone(b.save()));
+
+    auto expectMarks = [&](const char* step, double g1, double g2) {
+        const Marks m1 = marks(QStringLiteral("DetailGsIn"), source, QStringLiteral("G1"));
+        EXPECT_DOUBLE_EQ(m1.quantity, g1) << step;
+        EXPECT_DOUBLE_EQ(m1.sums, g1 * 3) << step;
+        EXPECT_DOUBLE_EQ(m1.cost, g1 * 3) << step;
+        EXPECT_DOUBLE_EQ(marks(QStringLiteral("DetailGsIn"), source, QStringLiteral("G2")).quantity,
+                         g2)
+            << step;
+        // Only the first line of a goods item is marked.
+        EXPECT_DOUBLE_EQ(number(QStringLiteral("select BackQty from DetailGsIn where BillNo = ? "
+                                               "and GoodsId = 'G1' order by Id desc limit 1"),
+                                {source}),
+                         0)
+            << step;
+    };
+    expectMarks("two returns", 5, 1);
+
+    // Editing the first: G1 from 2 to 4, G2 dropped.
+    ASSERT_TRUE(a.beginEdit());
+    setLineValue(a, 0, QStringLiteral("Quantity"), 4);
+    a.lines().moveTo(1);
+    a.lines().remove();
+    ASSERT_TRUE(isDone(a.save()));
+    expectMarks("first edited", 7, 0);
+
+    ASSERT_TRUE(isDone(confirmDelete(b)));
+    expectMarks("second deleted", 4, 0);
+    ASSERT_TRUE(a.showBill(a.billNo()));
+    ASSERT_TRUE(isDone(confirmDelete(a)));
+    expectMarks("both deleted", 0, 0);
+    expectBooksBalance("marks");
+}
+
+TEST_F(ReturnBillTest, SourceEditedAfterAReturnKeepsItsMarks) {
+    const QString source = purchase({{QStringLiteral("G1"), {10, 3}}});
+    PurchaseBill shown;  // a window showing the purchase since before the return
+    ASSERT_TRUE(shown.showBill(source));
+    PurchaseReturnBill r;
+    startReturn(r, source, ReturnBill::Offset);
+    addLine(r, QStringLiteral("G1"), 4, 3);
+    ASSERT_TRUE(isDone(r.save()));
+    ASSERT_TRUE(shown.beginEdit());
+    setLineValue(shown, 0, QStringLiteral("Price"), 3.5);
+    ASSERT_TRUE(isDone(shown.save()));
+    EXPECT_DOUBLE_EQ(marks(QStringLiteral("DetailGsIn"), source, QStringLiteral("G1")).quantity, 4);
+    ASSERT_TRUE(isDone(confirmDelete(r)));
+    EXPECT_DOUBLE_EQ(marks(QStringLiteral("DetailGsIn"), source, QStringLiteral("G1")).quantity, 0);
+}
+
+TEST_F(ReturnBillTest, EditRewritesTheMoneyBillAndAFailedSaveChangesNothing) {
+    const QString source = purchase({{QStringLiteral("G1"), {40, 10}}}, 400);
+    PurchaseReturnBill r;
+    startReturn(r, source, ReturnBill::DirectRefund, QStringLiteral("现金"));
+    addLine(r, QStringLiteral("G1"), 30, 10);
+    ASSERT_TRUE(isDone(r.save()));
+    const QString fund = scalar(QStringLiteral("select FundBillNo from GoodsInT")).toString();
+
+    // 300 become 350 into another account, under the same money-bill number; the kind of
+    // refund stays what it was saved with.
+    ASSERT_TRUE(r.beginEdit());
+    r.header.account = QStringLiteral("工行");
+    r.header.refundType = ReturnBill::Offset;
+    setLineValue(r, 0, QStringLiteral("Quantity"), 35);
+    ASSERT_TRUE(isDone(r.save()));
+    EXPECT_DOUBLE_EQ(balance(QStringLiteral("现金")), 1000);
+    EXPECT_DOUBLE_EQ(balance(QStringLiteral("工行")), 5000 - 400 + 350);
+    EXPECT_EQ(count(QStringLiteral("GoodsInT")), 1);
+    EXPECT_EQ(scalar(QStringLiteral("select RefundType from GoodsInT")).toInt(), 0);
+    EXPECT_DOUBLE_EQ(
+        number(QStringLiteral("select PaySum from GoodsPay where FundBillNo = ?"), {fund}), -350);
+    EXPECT_EQ(scalar(QStringLiteral("select AccountNo from GoodsPay where FundBillNo = ?"), {fund})
+                  .toString(),
+              QStringLiteral("工行"));
+    EXPECT_DOUBLE_EQ(
+        number(QStringLiteral("select ThisPay from DetailPay where FundBillNo = ?"), {fund}), -350);
+    EXPECT_EQ(
+        scalar(QStringLiteral("select count(*) from FundGetPayDlt where FundBillNo = ?"), {fund})
+            .toInt(),
+        1);
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).quantity, 5);
+    EXPECT_DOUBLE_EQ(marks(QStringLiteral("DetailGsIn"), source, QStringLiteral("G1")).quantity,
+                     35);
+    expectBooksBalance("edited");
+
+    // A save that fails half way (a voucher number too long for its column) leaves every table
+    // as it was, the money bill and the account included.
+    const auto before = dumpBooks(true);
+    ASSERT_TRUE(r.beginEdit());
+    setLineValue(r, 0, QStringLiteral("Quantity"), 20);
+    r.header.originalNo = QString(16, u'x');
+    EXPECT_FALSE(r.save().ok());
+    EXPECT_EQ(r.state(), bill::State::Edit);
+    expectSameBooks(dumpBooks(true), before, "failed save");
+}
+
+TEST_F(ReturnBillTest, ReturnAtTheReturnAmountMayLeaveStockWorthLessThanNothing) {
+    // Buy 10 at 100 and 100 at 10, sell 100 at the average, send 8 back at 100 each: the 2 left
+    // carry what the return did not take, a negative value.
+    const QString dear = purchase({{QStringLiteral("G3"), {10, 100}}});
+    purchase({{QStringLiteral("G3"), {100, 10}}});
+    sale(QStringLiteral("G3"), 100, 20);
+    PurchaseReturnBill r;
+    startReturn(r, dear, ReturnBill::Offset);
+    addLine(r, QStringLiteral("G3"), 8, 100);
+    ASSERT_TRUE(isDone(r.save()));
+    const Stock s = stock(QStringLiteral("G3"), QStringLiteral("K1"));
+    EXPECT_DOUBLE_EQ(s.quantity, 2);
+    EXPECT_NEAR(s.costSum, 2000 - 1818.18 - 800, 0.005);
+    EXPECT_LT(s.costPrice, 0);
+    expectBooksBalance("negative value");
+}
+
+TEST_F(ReturnBillTest, SalesReturnComesBackAtTheAverageCostAndPaysTheClientBack) {
+    setOpeningStock(QStringLiteral("G1"), QStringLiteral("K1"), 12, 5.5, 66);
+    const QString source = sale(QStringLiteral("G1"), 2, 9, 18);  // 10 left worth 55
+    ASSERT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).costSum, 55);
+
+    SalesReturnBill r;
+    startReturn(r, source, ReturnBill::DirectRefund, QStringLiteral("现金"));
+    addLine(r, QStringLiteral("G1"), 2, 9);
+    ASSERT_TRUE(isDone(r.save()));
+    EXPECT_EQ(r.billNo(), QStringLiteral("XT260105001"));
+    const Stock s = stock(QStringLiteral("G1"), QStringLiteral("K1"));
+    EXPECT_DOUBLE_EQ(s.quantity, 12);
+    EXPECT_DOUBLE_EQ(s.costSum, 66);
+    const QSqlRecord d = row(QStringLiteral("select * from DetailGsOutT"));
+    EXPECT_DOUBLE_EQ(d.value(QStringLiteral("CostSum")).toDouble(), 11);
+    EXPECT_DOUBLE_EQ(d.value(QStringLiteral("CostPrice")).toDouble(), 5.5);
+    EXPECT_DOUBLE_EQ(d.value(QStringLiteral("Sums")).toDouble(), 18);
+    const QSqlRecord l =
+        row(QStringLiteral("select * from GsInOutDlt where BillNo = ?"), {r.billNo()});
+    EXPECT_EQ(l.value(QStringLiteral("OpType")).toString(), QStringLiteral("销售退货"));
+    EXPECT_DOUBLE_EQ(l.value(QStringLiteral("InCostSum")).toDouble(), 11);
+    EXPECT_DOUBLE_EQ(l.value(QStringLiteral("InSum")).toDouble(), 18);
+
+    const QString fund = scalar(QStringLiteral("select FundBillNo from GoodsOutT")).toString();
+    EXPECT_TRUE(fund.startsWith(QStringLiteral("SK")));
+    const QSqlRecord get =
+        row(QStringLiteral("select * from GoodsGet where FundBillNo = ?"), {fund});
+    EXPECT_EQ(get.value(QStringLiteral("PayType")).toString(), QStringLiteral("退货"));
+    EXPECT_DOUBLE_EQ(get.value(QStringLiteral("PaySum")).toDouble(), -18);
+    EXPECT_EQ(scalar(QStringLiteral("select BillNo from DetailGet where FundBillNo = ?"), {fund})
+                  .toString(),
+              r.billNo());
+    EXPECT_DOUBLE_EQ(balance(QStringLiteral("现金")), 1000);  // 18 received, 18 paid back
+    const QSqlRecord j =
+        row(QStringLiteral("select * from FundGetPayDlt where FundBillNo = ?"), {fund});
+    EXPECT_DOUBLE_EQ(j.value(QStringLiteral("PaySum")).toDouble(), 18);
+    EXPECT_EQ(j.value(QStringLiteral("Brief")).toString(),
+              QStringLiteral("销售退货付款给【利民商店】单号:") + fund);
+    const Marks m = marks(QStringLiteral("DetailGsO"), source, QStringLiteral("G1"));
+    EXPECT_DOUBLE_EQ(m.quantity, 2);
+    EXPECT_DOUBLE_EQ(m.sums, 18);
+    EXPECT_DOUBLE_EQ(m.cost, 11);  // the cost amount, not the sales amount
+    // The client owes nothing: 18 sold and paid, 18 returned and paid back.
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("select sum(FirstOwe + TotalSum - PaySum) from "
+                                           "QueryGetAcct where Client = 'C1'")),
+                     0);
+    expectBooksBalance("sales return");
+
+    // Saved again unchanged after the average moved, the line keeps the cost it came back with.
+    purchase({{QStringLiteral("G1"), {12, 20}}});
+    ASSERT_TRUE(r.beginEdit());
+    ASSERT_TRUE(isDone(r.save()));
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("select CostSum from DetailGsOutT")), 11);
+    EXPECT_DOUBLE_EQ(marks(QStringLiteral("DetailGsO"), source, QStringLiteral("G1")).cost, 11);
+    expectBooksBalance("saved again");
+}
+
+TEST_F(ReturnBillTest, SalesReturnOffsetAndItsDeleteUnderTheStockRule) {
+    setOpeningStock(QStringLiteral("G2"), QStringLiteral("K1"), 5, 1, 5);
+    const QString source = sale(QStringLiteral("G2"), 5, 3);
+    SalesReturnBill r;
+    startReturn(r, source, ReturnBill::Offset);
+    addLine(r, QStringLiteral("G2"), 4, 3);
+    ASSERT_TRUE(isDone(r.save()));
+    const QString fund = scalar(QStringLiteral("select FundBillNo from GoodsOutT")).toString();
+    const QSqlRecord get =
+        row(QStringLiteral("select * from GoodsGet where FundBillNo = ?"), {fund});
+    EXPECT_EQ(get.value(QStringLiteral("PayType")).toString(), QStringLiteral("退货冲应收"));
+    EXPECT_DOUBLE_EQ(get.value(QStringLiteral("PaySum")).toDouble(), 12);
+    EXPECT_EQ(scalar(QStringLiteral("select BillNo from DetailGet where FundBillNo = ?"), {fund})
+                  .toString(),
+              source);
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("select sum(FirstOwe + TotalSum - PaySum) from "
+                                           "QueryGetAcct where Client = 'C1'")),
+                     3);
+
+    // Three of the four sold again: taking the return back out would leave the stock short.
+    sale(QStringLiteral("G2"), 3, 3);
+    Login().IfExcess = false;
+    EXPECT_EQ(refusal(confirmDelete(r)),
+              QStringLiteral("G2 库存数量不足,不能删除!\n库存为:1,少了3"));
+    EXPECT_EQ(count(QStringLiteral("GoodsOutT")), 1);
+    Login().IfExcess = true;
+    ASSERT_TRUE(isDone(confirmDelete(r)));
+    EXPECT_EQ(count(QStringLiteral("GoodsGet")), 0);
+    EXPECT_DOUBLE_EQ(marks(QStringLiteral("DetailGsO"), source, QStringLiteral("G2")).quantity, 0);
+    expectBooksBalance("deleted");
+}
+
+TEST_F(ReturnBillTest, TakingOverASourceBillReplacesTheTypedLines) {
+    const QString source =
+        purchase({{QStringLiteral("G1"), {4, 3}}, {QStringLiteral("G2"), {6, 1.2}}});
+    PurchaseReturnBill r;
+    startReturn(r, QString(), ReturnBill::DirectRefund);
+    addLine(r, QStringLiteral("G3"), 1, 1);
+    SourceLine g2{
+        QStringLiteral("G2"), QStringLiteral("螺母"), QStringLiteral("个"), 6, 1.2, 0.9, 0.17};
+    ASSERT_TRUE(isDone(
+        r.takeSource(source.toLower(), {QStringLiteral("S2"), QStringLiteral("南方机电")}, {g2})));
+    EXPECT_EQ(r.header.sourceBill, source);
+    EXPECT_EQ(r.header.partnerCode, QStringLiteral("S2"));
+    ASSERT_EQ(r.lines().recordCount(), 1);
+    EXPECT_EQ(r.lines().text(QStringLiteral("GoodsId")), QStringLiteral("G2"));
+    EXPECT_DOUBLE_EQ(r.lines().number(QStringLiteral("Sums")), R(6 * 1.2 * 0.9 * 1.17, 2));
+
+    // Within the bill length only.
+    Login().BillLen = 2;
+    ASSERT_TRUE(
+        isDone(r.takeSource(source, {QStringLiteral("S1"), QStringLiteral("华东五金")}, {g2, g2})));
+    EXPECT_EQ(refusal(r.takeSource(source, {QStringLiteral("S1"), QStringLiteral("华东五金")},
+                                   {g2, g2, g2})),
+              QStringLiteral("单据明细最多2行,不能再增加!"));
+    EXPECT_EQ(r.lines().recordCount(), 2);
+    Login().BillLen = 0;
+}
+
+}  // namespace
