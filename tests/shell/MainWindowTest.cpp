@@ -202,7 +202,7 @@ TEST_F(MainWindowTest, CancelledLoginEndsTheProgramWithoutWriting) {
 }
 
 TEST_F(MainWindowTest, TheMenuHoldsEveryItem) {
-    const QStringList enabled = {QStringLiteral("NChangeAccount"),
+    QStringList enabled = {QStringLiteral("NChangeAccount"),
                                  QStringLiteral("NChangePassword"),
                                  QStringLiteral("NOperatorRight"),
                                  QStringLiteral("NPrint"),
@@ -261,6 +261,11 @@ TEST_F(MainWindowTest, TheMenuHoldsEveryItem) {
                                  QStringLiteral("N24"),
                                  QStringLiteral("MenuItemContents"),
                                  QStringLiteral("MenuItemAbout")};
+    // Closing and the monthly analyses.
+    enabled << QStringLiteral("NMonStat") << QStringLiteral("NMonstatT")
+            << QStringLiteral("NYearStat") << QStringLiteral("N57") << QStringLiteral("N50")
+            << QStringLiteral("N58") << QStringLiteral("N53") << QStringLiteral("N46")
+            << QStringLiteral("NQryMonStat");
     int total = 0;
     for (const MenuItem& item : main->Items()) {
         QAction* a = main->Action(item.handler);
@@ -305,7 +310,7 @@ TEST_F(MainWindowTest, ReportItemsCheckTheBrowseRightAndOpenOneWindow) {
     EXPECT_EQ(messages.lastText(), QStringLiteral("对不起,你没有查询权限!"));
     EXPECT_EQ(children("frmBankDlt"), 0);
     // The other reports wait for their own windows.
-    EXPECT_FALSE(main->Action(QStringLiteral("N57"))->isEnabled());
+    EXPECT_FALSE(main->Action(QStringLiteral("N39"))->isEnabled());
 
     // A sales report: its condition dialog, then one window with the dialog's period.
     for (int i = 0; i < 2; ++i) {
