@@ -225,6 +225,7 @@ TEST_F(MonthReportsTest, PeriodWindowsComputeAndDrillDown) {
     EXPECT_EQ(w.DateTo->date(), QDate(2026, 2, 20));
     ASSERT_EQ(w.Data().recordCount(), 15);
     EXPECT_EQ(w.Data().valueAt(14, QStringLiteral("ItemSum")).toDouble(), 894 - 590);
+    w.resize(560, 660);
     Shot(&w, QStringLiteral("period-analysis.png"));
 
     // A sum line refuses; 销售收入 opens its bills; the period is the pickers' now.
