@@ -37,7 +37,8 @@ db::Connection& workSet(int ledgerRows) {
         env.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/../bench-sets")
                       : env;
     const QString code = QStringLiteral("L%1").arg(ledgerRows);
-    const QString source = sets + QStringLiteral("/Data/") + code + QStringLiteral("/GoodsManage.mdb");
+    const QString source =
+        sets + QStringLiteral("/Data/") + code + QStringLiteral("/GoodsManage.mdb");
     if (!QFile::exists(source)) {
         QDir().mkpath(sets);
         bench::generateAccountSet(QCoreApplication::applicationDirPath(), sets, code,

@@ -38,6 +38,23 @@ QString fieldText(QLineEdit* e) {
     return e->text().trimmed();
 }
 
+// Computes a period analysis's lines while the wait window shows; a failure says so and keeps
+// the lines shown.
+template <class Line, class Read>
+bool readLines(TMDIBaseQuery* w, QList<Line>& lines, const Read& read) {
+    bool failed = false;
+    w->WithWaitWindow([&] {
+        try {
+            lines = read();
+        } catch (const db::DbError&) {
+            failed = true;
+        }
+    });
+    if (failed)
+        ShowInfo(QStringLiteral("统计失败,请重新统计！"));
+    return !failed;
+}
+
 }  // namespace
 
 TFrmMonthTable::TFrmMonthTable(const QString& moduleCode, const QString& table,
@@ -137,8 +154,8 @@ TFrmMonSaleStat::TFrmMonSaleStat(QWidget* parent)
     : TFrmMonthTable(QStringLiteral("FrmMonsaleStat"), QStringLiteral("MonSale"),
                      split("Quantity,BackQty,NetQty"), split("OutSum,BackSum,NetSum"),
                      split("Dates,Years,Months,GainRate,ID"), parent) {
-    Data().addField(data::Field(QStringLiteral("GainRate"), {}, QMetaType::Double,
-                                DecimalDisplayFormat(2)));
+    Data().addField(
+        data::Field(QStringLiteral("GainRate"), {}, QMetaType::Double, DecimalDisplayFormat(2)));
 }
 
 TFrmMonAcctStat::TFrmMonAcctStat(QWidget* parent)
@@ -148,49 +165,46 @@ TFrmMonAcctStat::TFrmMonAcctStat(QWidget* parent)
 
 // ---------------------------------------------------------------------------------------------
 
-TFrmMonGainStat1::TFrmMonGainStat1(QWidget* parent)
-    : TMDIBaseQuery(QStringLiteral("FrmMonGainstat1"), parent) {
+TFrmPeriodAnalysis::TFrmPeriodAnalysis(const QString& moduleCode, const QString& lookText,
+                                       const QStringList& amounts, QWidget* parent)
+    : TMDIBaseQuery(moduleCode, parent) {
     SetToolButtonVisible(BtFind, false);
     SortOnTitleClick = false;
-    Data().setFields({data::Field(QStringLiteral("ItemName")),
-                      data::Field(QStringLiteral("ItemSum"), {}, QMetaType::Double,
-                                  DecimalDisplayFormat(Login().SumDeci))});
-    BtLook = AddLookButton(QStringLiteral("明细帐本(&L)"), [this] { BtLookClick(); });
+    Data().setFields({data::Field(QStringLiteral("ItemName"))});
+    addNumberFields(Data(), amounts, Login().SumDeci);
+    BtLook = AddLookButton(lookText, [this] { BtLookClick(); });
     DBGridEh1->setToolTip(QStringLiteral("双击查看明细帐"));
     DateFrom = AddDateEdit(QStringLiteral("日期从："), QStringLiteral("DateFrom"));
     DateTo = AddDateEdit(QStringLiteral("到"), QStringLiteral("DateTo"));
     BitBtn1 = AddBarButton(QStringLiteral("BitBtn1"), QStringLiteral("查询"));
     ConditionBar->addStretch();
     connect(BitBtn1, &QPushButton::clicked, this, &TMDIBaseQuery::Find);
-    resize(560, 640);
 }
 
-void TFrmMonGainStat1::InitReport() {
+void TFrmPeriodAnalysis::InitReport() {
     const QDate today = Login().SysDate;
     DateFrom->setDate(QDate(today.year(), today.month(), 1));
     DateTo->setDate(today);
-    compute();
+    Compute(true);
 }
 
-void TFrmMonGainStat1::FindClick() {
-    compute();
+void TFrmPeriodAnalysis::FindClick() {
+    Compute(false);
 }
 
-void TFrmMonGainStat1::compute() {
+TFrmMonGainStat1::TFrmMonGainStat1(QWidget* parent)
+    : TFrmPeriodAnalysis(QStringLiteral("FrmMonGainstat1"), QStringLiteral("明细帐本(&L)"),
+                         {QStringLiteral("ItemSum")}, parent) {
+    resize(560, 640);
+}
+
+void TFrmMonGainStat1::Compute(bool) {
     SetPeriodCaption(PeriodText(DateFrom->date(), DateTo->date()));
     QList<reports::AnalysisLine> lines;
-    bool failed = false;
-    WithWaitWindow([&] {
-        try {
-            lines = reports::BusinessLines(DMData().Conn(), DateFrom->date(), DateTo->date());
-        } catch (const db::DbError&) {
-            failed = true;
-        }
-    });
-    if (failed) {
-        ShowInfo(QStringLiteral("统计失败,请重新统计！"));
+    if (!readLines(this, lines, [this] {
+            return reports::BusinessLines(DMData().Conn(), DateFrom->date(), DateTo->date());
+        }))
         return;
-    }
     data::DataSet& d = Data();
     d.open();
     d.clearRows();
@@ -206,8 +220,7 @@ void TFrmMonGainStat1::compute() {
 
 void TFrmMonGainStat1::BtLookClick() {
     const QString line = Data().isEmpty() ? QString() : Data().text(QStringLiteral("ItemName"));
-    const reports::DetailQuery q =
-        reports::BusinessDetail(line, DateFrom->date(), DateTo->date());
+    const reports::DetailQuery q = reports::BusinessDetail(line, DateFrom->date(), DateTo->date());
     if (!q.refusal.isEmpty()) {
         ShowInfo(q.refusal);
         return;
@@ -257,51 +270,19 @@ void TFrmMonGainDlt::BtLookClick() {
 // ---------------------------------------------------------------------------------------------
 
 TFrmMonAcctStat1::TFrmMonAcctStat1(QWidget* parent)
-    : TMDIBaseQuery(QStringLiteral("FrmMonAcctStat1"), parent) {
-    SetToolButtonVisible(BtFind, false);
-    SortOnTitleClick = false;
-    Data().setFields({data::Field(QStringLiteral("ItemName")),
-                      data::Field(QStringLiteral("ItemSum"), {}, QMetaType::Double,
-                                  DecimalDisplayFormat(Login().SumDeci)),
-                      data::Field(QStringLiteral("TotalSum"), {}, QMetaType::Double,
-                                  DecimalDisplayFormat(Login().SumDeci))});
-    BtLook = AddLookButton(QStringLiteral("明细帐本"), [this] { BtLookClick(); });
-    DBGridEh1->setToolTip(QStringLiteral("双击查看明细帐"));
-    DateFrom = AddDateEdit(QStringLiteral("日期从："), QStringLiteral("DateFrom"));
-    DateTo = AddDateEdit(QStringLiteral("到"), QStringLiteral("DateTo"));
-    BitBtn1 = AddBarButton(QStringLiteral("BitBtn1"), QStringLiteral("查询"));
-    ConditionBar->addStretch();
-    connect(BitBtn1, &QPushButton::clicked, this, &TMDIBaseQuery::Find);
+    : TFrmPeriodAnalysis(QStringLiteral("FrmMonAcctStat1"), QStringLiteral("明细帐本"),
+                         {QStringLiteral("ItemSum"), QStringLiteral("TotalSum")}, parent) {
     resize(600, 420);
 }
 
-void TFrmMonAcctStat1::InitReport() {
-    const QDate today = Login().SysDate;
-    DateFrom->setDate(QDate(today.year(), today.month(), 1));
-    DateTo->setDate(today);
-    compute(false);
-}
-
-void TFrmMonAcctStat1::FindClick() {
-    compute(true);
-}
-
-void TFrmMonAcctStat1::compute(bool withBlanks) {
+void TFrmMonAcctStat1::Compute(bool atOpening) {
     SetPeriodCaption(PeriodText(DateFrom->date(), DateTo->date()));
     QList<reports::PositionLine> lines;
-    bool failed = false;
-    WithWaitWindow([&] {
-        try {
-            lines = reports::PositionLines(DMData().Conn(), DateFrom->date(), DateTo->date(),
-                                           withBlanks);
-        } catch (const db::DbError&) {
-            failed = true;
-        }
-    });
-    if (failed) {
-        ShowInfo(QStringLiteral("统计失败,请重新统计！"));
+    if (!readLines(this, lines, [&] {
+            return reports::PositionLines(DMData().Conn(), DateFrom->date(), DateTo->date(),
+                                          !atOpening);
+        }))
         return;
-    }
     data::DataSet& d = Data();
     d.open();
     d.clearRows();

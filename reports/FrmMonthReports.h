@@ -64,25 +64,39 @@ public:
     explicit TFrmMonAcctStat(QWidget* parent = nullptr);
 };
 
-// 经营状况分析(时间段): income, expense and profit of any period from the ledgers; a detail
-// line opens the rows behind it.
-class TFrmMonGainStat1 : public TMDIBaseQuery {
+// The period analyses' common shape: a period in two date pickers, 查询 on the panel, the lines
+// computed at opening (from the first of the business date's month to the business date) and on
+// 查询, and a tool button that opens what a line stands for.
+class TFrmPeriodAnalysis : public TMDIBaseQuery {
     Q_OBJECT
 public:
-    explicit TFrmMonGainStat1(QWidget* parent = nullptr);
     QDateEdit* DateFrom;
     QDateEdit* DateTo;
     QPushButton* BitBtn1;  // 查询
-    QToolButton* BtLook;   // 明细帐本(&L)
+    QToolButton* BtLook;
 
-    void BtLookClick();
+    virtual void BtLookClick() = 0;
 
 protected:
+    // amounts: the line fields shown with the amount decimals.
+    TFrmPeriodAnalysis(const QString& moduleCode, const QString& lookText,
+                       const QStringList& amounts, QWidget* parent);
     void InitReport() override;
     void FindClick() override;
+    // Fills the lines; atOpening tells the first computation from 查询's.
+    virtual void Compute(bool atOpening) = 0;
+};
 
-private:
-    void compute();
+// 经营状况分析(时间段): income, expense and profit of any period from the ledgers; a detail
+// line opens the rows behind it.
+class TFrmMonGainStat1 : public TFrmPeriodAnalysis {
+    Q_OBJECT
+public:
+    explicit TFrmMonGainStat1(QWidget* parent = nullptr);
+    void BtLookClick() override;
+
+protected:
+    void Compute(bool atOpening) override;
 };
 
 // The rows behind a line of the period business analysis, with their bills.
@@ -101,21 +115,13 @@ protected:
 
 // 资产负债分析(时间段): stock, cash and bank, receivables and payables at the start and end of
 // any period; the stock and account lines open the report behind them.
-class TFrmMonAcctStat1 : public TMDIBaseQuery {
+class TFrmMonAcctStat1 : public TFrmPeriodAnalysis {
     Q_OBJECT
 public:
     explicit TFrmMonAcctStat1(QWidget* parent = nullptr);
-    QDateEdit* DateFrom;
-    QDateEdit* DateTo;
-    QPushButton* BitBtn1;  // 查询
-    QToolButton* BtLook;   // 明细帐本
-
-    void BtLookClick();
+    void BtLookClick() override;
 
 protected:
-    void InitReport() override;
-    void FindClick() override;
-
-private:
-    void compute(bool withBlanks);
+    // Without the blank lines at opening.
+    void Compute(bool atOpening) override;
 };

@@ -21,7 +21,8 @@ QString monthName(YearMonth m) {
 }
 
 // Receipts and payments that settle a debt (the others move an advance or a return onto bills).
-const QString kSettling = QStringLiteral("('预收转应收', '退货冲应收', '预付转应付', '退货冲应付')");
+const QString kSettling =
+    QStringLiteral("('预收转应收', '退货冲应收', '预付转应付', '退货冲应付')");
 
 // Per partner: a value summed over the month.
 using PartnerSums = QHash<QString, double>;
@@ -61,8 +62,8 @@ QStringList MonthClosing::unflaggedTables() {
 }
 
 QStringList MonthClosing::monthlyTables() {
-    return {QStringLiteral("Monstat"),    QStringLiteral("MonSale"),
-            QStringLiteral("MonAccount"), QStringLiteral("MonBalance"),
+    return {QStringLiteral("Monstat"),     QStringLiteral("MonSale"),
+            QStringLiteral("MonAccount"),  QStringLiteral("MonBalance"),
             QStringLiteral("MonAcctStat"), QStringLiteral("MonGainStat")};
 }
 
@@ -103,8 +104,7 @@ QString MonthClosing::undoRefusal(YearMonth m) const {
     if (!last)
         return QStringLiteral("没有已月结的月份!");
     if (*last != m)
-        return QStringLiteral("只能反月结最后月结的月份") + monthName(*last) +
-               QStringLiteral("!");
+        return QStringLiteral("只能反月结最后月结的月份") + monthName(*last) + QStringLiteral("!");
     return {};
 }
 
@@ -156,9 +156,8 @@ QString MonthClosing::undo(YearMonth m, const Progress& progress) const {
     if (progress)
         progress(40);
     for (const QString& table : monthlyTables())
-        m_conn.execute(
-            QStringLiteral("delete from %1 where Years = ? and Months = ?").arg(table),
-            {m.year, m.month});
+        m_conn.execute(QStringLiteral("delete from %1 where Years = ? and Months = ?").arg(table),
+                       {m.year, m.month});
     if (progress)
         progress(100);
     t.commit();
@@ -200,12 +199,12 @@ void MonthClosing::writeMonstat(YearMonth m, const PeriodMoves& l, const QString
     };
     const double inSum = one(QStringLiteral("GoodsIn"), QStringLiteral("DetailGsIn"));
     const double inTSum = one(QStringLiteral("GoodsInT"), QStringLiteral("DetailGsInT"));
-    QSqlQuery sales = lines(QStringLiteral("GoodsOut"), QStringLiteral("DetailGsO"),
-                            QStringLiteral("coalesce(sum(d.Sums), 0), coalesce(sum(d.CostSum), 0)"));
-    sales.next();
-    QSqlQuery back =
-        lines(QStringLiteral("GoodsOutT"), QStringLiteral("DetailGsOutT"),
+    QSqlQuery sales =
+        lines(QStringLiteral("GoodsOut"), QStringLiteral("DetailGsO"),
               QStringLiteral("coalesce(sum(d.Sums), 0), coalesce(sum(d.CostSum), 0)"));
+    sales.next();
+    QSqlQuery back = lines(QStringLiteral("GoodsOutT"), QStringLiteral("DetailGsOutT"),
+                           QStringLiteral("coalesce(sum(d.Sums), 0), coalesce(sum(d.CostSum), 0)"));
     back.next();
     const double outSum = money(sales.value(0));
     const double outTSum = money(back.value(0));
@@ -227,8 +226,9 @@ void MonthClosing::writeMonstat(YearMonth m, const PeriodMoves& l, const QString
                        "FareSum, CostSum, ChgCostSum, OtherOutCome, CheckSum, StockSum, "
                        "MoveCostSum) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
                        "?, ?, ?)"),
-        {m.year, m.month, date, inSum, inTSum, outSum, outTSum, otherOut, otherIn,
-         money(outSum - outTSum - costSum), getSum, paySum, otherSum, fareSum, costSum,
+        {m.year,      m.month,      date,     inSum,         inTSum,
+         outSum,      outTSum,      otherOut, otherIn,       money(outSum - outTSum - costSum),
+         getSum,      paySum,       otherSum, fareSum,       costSum,
          l.repricing, otherOutCome, checkSum, stockAtEnd(m), l.transfers});
 }
 
@@ -334,17 +334,18 @@ void MonthClosing::writeMonAccount(YearMonth m, const QString& from, const QStri
     }
 
     const QString insert =
-        QStringLiteral("insert into MonAccount (Years, Months, Dates, %1, TotalPay, BePay, NotPay, "
-                       "firNotpay) values (?, ?, ?, ?, ?, ?, ?, ?)")
+        QStringLiteral(
+            "insert into MonAccount (Years, Months, Dates, %1, TotalPay, BePay, NotPay, "
+            "firNotpay) values (?, ?, ?, ?, ?, ?, ?, ?)")
             .arg(partner);
     QSqlQuery list = m_conn.exec(
         QStringLiteral("select Id, coalesce(FirstOwe, 0) from %1 order by Id").arg(partner));
     while (list.next()) {
         const QString id = list.value(0).toString();
         const QString key = id.toUpper();
-        const double first = money(carried.contains(key)
-                                       ? carried.value(key)
-                                       : list.value(1).toDouble() + before.value(key));
+        const double first =
+            money(carried.contains(key) ? carried.value(key)
+                                        : list.value(1).toDouble() + before.value(key));
         const double total = money(owed.value(key));
         const double bePay = money(paid.value(key));
         m_conn.exec(insert,
@@ -352,8 +353,7 @@ void MonthClosing::writeMonAccount(YearMonth m, const QString& from, const QStri
     }
 }
 
-PeriodMoves readPeriodMoves(const db::Connection& conn, const QString& from,
-                            const QString& to) {
+PeriodMoves readPeriodMoves(const db::Connection& conn, const QString& from, const QString& to) {
     // One pass over the period's ledger rows and one over its journal rows; a side a row does
     // not fill counts as 0.
     QSqlQuery l = conn.exec(
@@ -373,13 +373,13 @@ PeriodMoves readPeriodMoves(const db::Connection& conn, const QString& from,
             "from GsInOutDlt indexed by GsInOutDlt_Dates where Dates >= ? and Dates < ?"),
         {from, to});
     l.next();
-    QSqlQuery j = conn.exec(
-        QStringLiteral("select sum(iif(Optype = '费用支出', coalesce(PaySum, 0), 0)), "
-                       "sum(iif(Optype = '其他收入', coalesce(GetSum, 0), 0)), "
-                       "sum(iif(Optype = '其他支出', coalesce(PaySum, 0), 0)) "
-                       "from FundGetPayDlt indexed by FundGetPayDlt_Dates "
-                       "where Dates >= ? and Dates < ?"),
-        {from, to});
+    QSqlQuery j =
+        conn.exec(QStringLiteral("select sum(iif(Optype = '费用支出', coalesce(PaySum, 0), 0)), "
+                                 "sum(iif(Optype = '其他收入', coalesce(GetSum, 0), 0)), "
+                                 "sum(iif(Optype = '其他支出', coalesce(PaySum, 0), 0)) "
+                                 "from FundGetPayDlt indexed by FundGetPayDlt_Dates "
+                                 "where Dates >= ? and Dates < ?"),
+                  {from, to});
     j.next();
     auto v = [](const QSqlQuery& q, int i) { return money(q.value(i)); };
     PeriodMoves p;
@@ -412,8 +412,8 @@ void MonthClosing::writeMonGainStat(YearMonth m, const PeriodMoves& l, const QSt
                                "OtherInSum, OtherGetSum, PaySum, OutSum, OtherOutSum, "
                                "OtherPaySum, OtherFareSum, GainSum, MoveSum) "
                                "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                {m.year, m.month, date, getSum, inSum, otherIn, l.otherIncome, paySum, s,
-                 otherOut, l.otherExpense, l.fees, money(getSum - paySum), l.transfers});
+                {m.year, m.month, date, getSum, inSum, otherIn, l.otherIncome, paySum, s, otherOut,
+                 l.otherExpense, l.fees, money(getSum - paySum), l.transfers});
 }
 
 void MonthClosing::writeMonAcctStat(YearMonth m, const QString& date) const {

@@ -14,7 +14,9 @@ struct YearMonth {
     int month = 0;
     friend bool operator==(const YearMonth&, const YearMonth&) = default;
     friend auto operator<=>(const YearMonth&, const YearMonth&) = default;
-    YearMonth next() const { return month == 12 ? YearMonth{year + 1, 1} : YearMonth{year, month + 1}; }
+    YearMonth next() const {
+        return month == 12 ? YearMonth{year + 1, 1} : YearMonth{year, month + 1};
+    }
     YearMonth prior() const {
         return month == 1 ? YearMonth{year - 1, 12} : YearMonth{year, month - 1};
     }
@@ -23,13 +25,13 @@ struct YearMonth {
 
 // What a period's ledger and journal rows add up to, by operation (amounts at four decimals).
 struct PeriodMoves {
-    double sales = 0, salesCost = 0;              // 销售出仓: OutSum, OutCostSum
-    double returns = 0, returnsCost = 0;          // 销售退货: InSum, InCostSum
-    double otherOut = 0, otherOutCost = 0;        // 其他出仓
-    double otherIn = 0, otherInCost = 0;          // 其他入仓
-    double repricing = 0;                         // 成本调价: in cost less out cost
-    double stockTake = 0;                         // 调整库存: in cost
-    double transfers = 0;                         // 调拨出仓, 调拨入仓: in cost less out cost
+    double sales = 0, salesCost = 0;        // 销售出仓: OutSum, OutCostSum
+    double returns = 0, returnsCost = 0;    // 销售退货: InSum, InCostSum
+    double otherOut = 0, otherOutCost = 0;  // 其他出仓
+    double otherIn = 0, otherInCost = 0;    // 其他入仓
+    double repricing = 0;                   // 成本调价: in cost less out cost
+    double stockTake = 0;                   // 调整库存: in cost
+    double transfers = 0;                   // 调拨出仓, 调拨入仓: in cost less out cost
     double fees = 0, otherIncome = 0, otherExpense = 0;  // the money journal
 };
 // The rows dated from from up to, not including, to (both yyyy-MM-dd).
@@ -71,8 +73,8 @@ public:
     static QStringList monthlyTables();
 
 private:
-    void writeMonstat(YearMonth m, const PeriodMoves& moves, const QString& from,
-                      const QString& to, const QString& date) const;
+    void writeMonstat(YearMonth m, const PeriodMoves& moves, const QString& from, const QString& to,
+                      const QString& date) const;
     void writeMonSale(YearMonth m, const QString& from, const QString& to,
                       const QString& date) const;
     void writeMonBalance(YearMonth m) const;

@@ -52,10 +52,10 @@ MonthTableQuery MonthTableSql(const QString& table, const QString& year, const Q
         q.values << month.trimmed().toInt();
     }
     const QString columns =
-        name == u"MonSale"
-            ? QStringLiteral("*, iif(coalesce(CostSum, 0) <> 0, R(GainSum / CostSum * 100, 2), "
-                             "null) as GainRate")
-            : QStringLiteral("*");
+        name == u"MonSale" ? QStringLiteral(
+                                 "*, iif(coalesce(CostSum, 0) <> 0, R(GainSum / CostSum * 100, 2), "
+                                 "null) as GainRate")
+                           : QStringLiteral("*");
     q.sql = QStringLiteral("select %1 from %2").arg(columns, name);
     if (!where.isEmpty())
         q.sql += QStringLiteral(" where ") + where.join(QStringLiteral(" and "));
@@ -65,8 +65,7 @@ MonthTableQuery MonthTableSql(const QString& table, const QString& year, const Q
     return q;
 }
 
-QList<AnalysisLine> BusinessLines(const db::Connection& conn, const QDate& from,
-                                  const QDate& to) {
+QList<AnalysisLine> BusinessLines(const db::Connection& conn, const QDate& from, const QDate& to) {
     const PeriodMoves p =
         readPeriodMoves(conn, text::dateText(from), text::dateText(to.addDays(1)));
     const double sales = money(p.sales - p.returns);
@@ -132,15 +131,17 @@ DetailQuery BusinessDetail(const QString& lineName, const QDate& from, const QDa
         const QString add = zero(QString::fromLatin1(k.add));
         const QString dec = zero(QString::fromLatin1(k.dec));
         if (k.journal)
-            d.sql = QStringLiteral("select Dates, FundBillNo as BillNo, Optype as OpType, %1 as "
-                                   "AddSum, %2 as DecSum from FundGetPayDlt "
-                                   "where Dates >= ? and Dates <= ? and Optype in (%3) "
-                                   "order by Dates, Id")
+            d.sql = QStringLiteral(
+                        "select Dates, FundBillNo as BillNo, Optype as OpType, %1 as "
+                        "AddSum, %2 as DecSum from FundGetPayDlt "
+                        "where Dates >= ? and Dates <= ? and Optype in (%3) "
+                        "order by Dates, Id")
                         .arg(add, dec, QString::fromUtf8(k.ops));
         else
-            d.sql = QStringLiteral("select Dates, BillNo, OpType, sum(%1) as AddSum, sum(%2) as "
-                                   "DecSum from GsInOutDlt where Dates >= ? and Dates <= ? and "
-                                   "OpType in (%3) group by Dates, BillNo, OpType order by Dates")
+            d.sql = QStringLiteral(
+                        "select Dates, BillNo, OpType, sum(%1) as AddSum, sum(%2) as "
+                        "DecSum from GsInOutDlt where Dates >= ? and Dates <= ? and "
+                        "OpType in (%3) group by Dates, BillNo, OpType order by Dates")
                         .arg(add, dec, QString::fromUtf8(k.ops));
         d.values = {text::dateText(from), text::dateText(to)};
         return d;
@@ -155,24 +156,24 @@ QList<PositionLine> PositionLines(const db::Connection& conn, const QDate& from,
     const QVariant blank;
     QList<PositionLine> lines;
     // Stock: the value now, less what moved after the period and in it.
-    const double now = money(
-        conn.scalar(QStringLiteral("select coalesce(sum(CostSum), 0) from GoodsStock")));
-    QSqlQuery moves = conn.exec(
-        QStringLiteral("select coalesce(sum(iif(Dates > ?, coalesce(InCostSum, 0) - "
-                       "coalesce(OutCostSum, 0), 0)), 0), "
-                       "coalesce(sum(iif(Dates <= ?, coalesce(InCostSum, 0) - "
-                       "coalesce(OutCostSum, 0), 0)), 0) "
-                       "from GsInOutDlt indexed by GsInOutDlt_Dates where Dates >= ?"),
-        {d2, d2, d1});
+    const double now =
+        money(conn.scalar(QStringLiteral("select coalesce(sum(CostSum), 0) from GoodsStock")));
+    QSqlQuery moves =
+        conn.exec(QStringLiteral("select coalesce(sum(iif(Dates > ?, coalesce(InCostSum, 0) - "
+                                 "coalesce(OutCostSum, 0), 0)), 0), "
+                                 "coalesce(sum(iif(Dates <= ?, coalesce(InCostSum, 0) - "
+                                 "coalesce(OutCostSum, 0), 0)), 0) "
+                                 "from GsInOutDlt indexed by GsInOutDlt_Dates where Dates >= ?"),
+                  {d2, d2, d1});
     moves.next();
     const double end = money(now - money(moves.value(0)));
     lines.append({QStringLiteral("【库存商品总值】"), money(end - money(moves.value(1))), end});
     if (withBlanks)
         lines.append({QString(), blank, blank});
 
-    QSqlQuery cash = conn.execSaved(QStringLiteral("StkGetPayTotal"),
-                                    {{QStringLiteral("StartDate"), d1},
-                                     {QStringLiteral("EndDate"), d2}});
+    QSqlQuery cash =
+        conn.execSaved(QStringLiteral("StkGetPayTotal"),
+                       {{QStringLiteral("StartDate"), d1}, {QStringLiteral("EndDate"), d2}});
     QList<PositionLine> accounts;
     double first = 0, last = 0;
     while (cash.next()) {
@@ -187,8 +188,8 @@ QList<PositionLine> PositionLines(const db::Connection& conn, const QDate& from,
 
     // What partners owe: their opening debt, the bills before the period, those in it.
     auto debts = [&](const QString& partners, const QString& view) {
-        const double opening = money(conn.scalar(
-            QStringLiteral("select coalesce(sum(FirstOwe), 0) from %1").arg(partners)));
+        const double opening = money(
+            conn.scalar(QStringLiteral("select coalesce(sum(FirstOwe), 0) from %1").arg(partners)));
         QSqlQuery q = conn.exec(
             QStringLiteral("select coalesce(sum(iif(Dates < ?, TotalSum - PaySum, 0)), 0), "
                            "coalesce(sum(iif(Dates >= ?, TotalSum - PaySum, 0)), 0) "

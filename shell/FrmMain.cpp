@@ -322,16 +322,16 @@ void TFrmMain::buildMenus() {
              report("费用日记帐", "NOtherFare", "FrmFareDlt"),
              report("其他收支帐", "NOtherInCome", "FrmInComeDlt"),
              report("银行存取款", "NOtherBankDlt", "FrmOtherBankDlt")});
-    addMenu(books, QStringLiteral("统计报表"),
-            {item("经营状况分析(时间段)", "N57", child<TFrmMonGainStat1>(this), "FrmMonGainstat1",
-                  "RBrow"),
-             item("月经营状况分析", "N50", child<TFrmMonGainStat>(this), "FrmMonGainstat", "RBrow"),
-             item("资产负债分析(时间段)", "N58", child<TFrmMonAcctStat1>(this), "FrmMonAcctStat1",
-                  "RBrow"),
-             item("月资产负债统计", "N53", child<TFrmMonAcctStat>(this), "FrmMonAcctStat", "RBrow"),
-             item("月商品销售报表", "N46", modal<TFrmMonSaleStat>(this), "FrmMonsaleStat", "RBrow"),
-             item("月业务金额统计", "NQryMonStat", modal<TFrmMonStat>(this), "FrmMonstat",
-                  "RBrow")});
+    addMenu(
+        books, QStringLiteral("统计报表"),
+        {item("经营状况分析(时间段)", "N57", child<TFrmMonGainStat1>(this), "FrmMonGainstat1",
+              "RBrow"),
+         item("月经营状况分析", "N50", child<TFrmMonGainStat>(this), "FrmMonGainstat", "RBrow"),
+         item("资产负债分析(时间段)", "N58", child<TFrmMonAcctStat1>(this), "FrmMonAcctStat1",
+              "RBrow"),
+         item("月资产负债统计", "N53", child<TFrmMonAcctStat>(this), "FrmMonAcctStat", "RBrow"),
+         item("月商品销售报表", "N46", modal<TFrmMonSaleStat>(this), "FrmMonsaleStat", "RBrow"),
+         item("月业务金额统计", "NQryMonStat", modal<TFrmMonStat>(this), "FrmMonstat", "RBrow")});
 
     addMenu(nullptr, QStringLiteral("【辅助】"),
             {item("物价调整", "NChangePrice", {}, "FrmChangePrice", "Rrun"),

@@ -34,6 +34,30 @@ QPlainTextEdit* note(const QString& text, QWidget* parent) {
     return m;
 }
 
+// The lower part both kinds of dialog share: the fields, the note, a hidden progress bar and
+// 确定 / 取消 (确定 the default button).
+QProgressBar* layOut(QDialog* d, QGridLayout* fields, QPlainTextEdit* memo, const QString& barName,
+                     QPushButton** ok, QPushButton** cancel) {
+    auto* bar = new QProgressBar(d);
+    bar->setObjectName(barName);
+    bar->setRange(0, 100);
+    bar->hide();
+    *ok = dialogButton(QStringLiteral("BitBtn1"), QStringLiteral("确定"), d);
+    (*ok)->setDefault(true);
+    *cancel = dialogButton(QStringLiteral("BitBtn2"), QStringLiteral("取消"), d);
+    auto* layout = new QVBoxLayout(d);
+    layout->addLayout(fields);
+    layout->addWidget(memo);
+    layout->addWidget(bar);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(*ok);
+    buttons->addWidget(*cancel);
+    layout->addLayout(buttons);
+    QObject::connect(*cancel, &QPushButton::clicked, d, &QDialog::reject);
+    return bar;
+}
+
 // The hourglass while a run lasts.
 struct WaitCursor {
     WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -64,29 +88,40 @@ TFrmMonthDialog::TFrmMonthDialog(const QString& caption, const QString& text, QW
     grid->addWidget(Label2, 0, 2);
     grid->addWidget(EditMonth, 0, 3);
     Memo1 = note(text, this);
-    ProgressBar1 = new QProgressBar(this);
-    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    ProgressBar1->setRange(0, 100);
-    ProgressBar1->hide();
-    BitBtn1 = dialogButton(QStringLiteral("BitBtn1"), QStringLiteral("确定"), this);
-    BitBtn1->setDefault(true);
-    BitBtn2 = dialogButton(QStringLiteral("BitBtn2"), QStringLiteral("取消"), this);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(grid);
-    layout->addWidget(Memo1);
-    layout->addWidget(ProgressBar1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
-    layout->addLayout(buttons);
+    ProgressBar1 = layOut(this, grid, Memo1, QStringLiteral("ProgressBar1"), &BitBtn1, &BitBtn2);
     connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
-    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
     resize(420, 260);
 }
 
 void TFrmMonthDialog::InitForm() {
     FormActivate();
+}
+
+void TFrmMonthDialog::Run(const Step& step, const QString& success) {
+    const reports::YearMonth m{EditYear->text().toInt(), EditMonth->text().toInt()};
+    QString refusal;
+    {
+        WaitCursor wait;
+        ProgressBar1->setValue(0);
+        ProgressBar1->show();
+        try {
+            refusal = step(m, [this](int p) { ProgressBar1->setValue(p); });
+        } catch (const db::DbError& e) {
+            // Rolled back: the dialog stays on the same month.
+            ProgressBar1->hide();
+            ui::error(QString(), e.message());
+            return;
+        }
+    }
+    if (!refusal.isEmpty()) {
+        ProgressBar1->hide();
+        ShowInfo(refusal);
+        FormActivate();
+        return;
+    }
+    ShowInfo(success);
+    RefreshMonthState();
+    accept();
 }
 
 void TFrmMonthDialog::RefreshMonthState() {
@@ -111,38 +146,20 @@ void TFrmMonthStat::FormActivate() {
 }
 
 void TFrmMonthStat::BitBtn1Click() {
-    const reports::YearMonth m{EditYear->text().toInt(), EditMonth->text().toInt()};
-    QString refusal;
-    {
-        WaitCursor wait;
-        ProgressBar1->setValue(0);
-        ProgressBar1->show();
-        try {
-            refusal = closing().close(m, Login().StartDate, Login().SysDate,
-                                      [this](int p) { ProgressBar1->setValue(p); });
-        } catch (const db::DbError& e) {
-            ProgressBar1->hide();
-            ui::error(QString(), e.message());
-            return;
-        }
-    }
-    if (!refusal.isEmpty()) {
-        ProgressBar1->hide();
-        ShowInfo(refusal);
-        FormActivate();
-        return;
-    }
-    ShowInfo(QStringLiteral("月结成功!"));
-    RefreshMonthState();
-    accept();
+    Run(
+        [](reports::YearMonth m, const reports::MonthClosing::Progress& p) {
+            return closing().close(m, Login().StartDate, Login().SysDate, p);
+        },
+        QStringLiteral("月结成功!"));
 }
 
 TFrmMonthStatRe::TFrmMonthStatRe(QWidget* parent)
-    : TFrmMonthDialog(QStringLiteral("反月结"),
-                      QStringLiteral("\n请注意：\n   反月结时必须停止所有的业务操作，并关闭所有窗口。\n"
-                                     "   反月结后可以继续录入本月数据，恢复到没有月结前的\n"
-                                     "状态。"),
-                      parent) {
+    : TFrmMonthDialog(
+          QStringLiteral("反月结"),
+          QStringLiteral("\n请注意：\n   反月结时必须停止所有的业务操作，并关闭所有窗口。\n"
+                         "   反月结后可以继续录入本月数据，恢复到没有月结前的\n"
+                         "状态。"),
+          parent) {
     setObjectName(QStringLiteral("TFrmMonthStatRe"));
 }
 
@@ -154,29 +171,9 @@ void TFrmMonthStatRe::FormActivate() {
 }
 
 void TFrmMonthStatRe::BitBtn1Click() {
-    const reports::YearMonth m{EditYear->text().toInt(), EditMonth->text().toInt()};
-    QString refusal;
-    {
-        WaitCursor wait;
-        ProgressBar1->setValue(0);
-        ProgressBar1->show();
-        try {
-            refusal = closing().undo(m, [this](int p) { ProgressBar1->setValue(p); });
-        } catch (const db::DbError& e) {
-            ProgressBar1->hide();
-            ui::error(QString(), e.message());
-            return;
-        }
-    }
-    if (!refusal.isEmpty()) {
-        ProgressBar1->hide();
-        ShowInfo(refusal);
-        FormActivate();
-        return;
-    }
-    ShowInfo(QStringLiteral("反月结成功!"));
-    RefreshMonthState();
-    accept();
+    Run([](reports::YearMonth m,
+           const reports::MonthClosing::Progress& p) { return closing().undo(m, p); },
+        QStringLiteral("反月结成功!"));
 }
 
 TFrmYearStat::TFrmYearStat(QWidget* parent) : TFrmBaseD(parent) {
@@ -200,24 +197,8 @@ TFrmYearStat::TFrmYearStat(QWidget* parent) : TFrmBaseD(parent) {
                                 "套,本帐套不再使用,可供查询,因此在结帐前，应首先检\n"
                                 "查本期发生的业务是否都已经入帐,并且都已经月结。"),
                  this);
-    Pb1 = new QProgressBar(this);
-    Pb1->setObjectName(QStringLiteral("Pb1"));
-    Pb1->setRange(0, 100);
-    Pb1->hide();
-    BitBtn1 = dialogButton(QStringLiteral("BitBtn1"), QStringLiteral("确定"), this);
-    BitBtn1->setDefault(true);
-    BitBtn2 = dialogButton(QStringLiteral("BitBtn2"), QStringLiteral("取消"), this);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(grid);
-    layout->addWidget(Memo1);
-    layout->addWidget(Pb1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
-    layout->addLayout(buttons);
+    Pb1 = layOut(this, grid, Memo1, QStringLiteral("Pb1"), &BitBtn1, &BitBtn2);
     connect(BitBtn1, &QPushButton::clicked, this, &TFrmYearStat::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
     resize(420, 300);
 }
 
@@ -241,10 +222,9 @@ void TFrmYearStat::BitBtn1Click() {
         WaitCursor wait;
         Pb1->setValue(0);
         Pb1->show();
-        r = RunYearEnd(DMData().Conn(), DMSystem().SysConn(), DMSystem().AcctConn(),
-                       Login().ExeDir, Login().ServerPath,
-                       {EditYear->text(), EditCode->text(), EditName->text(),
-                        QDate::currentDate()},
+        r = RunYearEnd(DMData().Conn(), DMSystem().SysConn(), DMSystem().AcctConn(), Login().ExeDir,
+                       Login().ServerPath,
+                       {EditYear->text(), EditCode->text(), EditName->text(), QDate::currentDate()},
                        [this](int p) { Pb1->setValue(p); });
     }
     if (r.kind == YearEndResult::Kind::Refused) {

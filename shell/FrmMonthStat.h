@@ -1,6 +1,7 @@
 #pragma once
 
 #include "forms/FrmBaseD.h"
+#include "reports/MonthClosing.h"
 
 class QLabel;
 class QLineEdit;
@@ -29,6 +30,10 @@ protected:
     void InitForm() override;
     // Shows the month the dialog works on.
     virtual void FormActivate() = 0;
+    // Runs the closing or its undo on the month shown with the progress bar: a refusal or a
+    // failure keeps the dialog open, success shows its message and closes it.
+    using Step = std::function<QString(reports::YearMonth, const reports::MonthClosing::Progress&)>;
+    void Run(const Step& step, const QString& success);
     // After a closing or its undo: the business date's month open or not, as at login.
     static void RefreshMonthState();
 };

@@ -15,10 +15,10 @@ namespace {
 
 // Master tables: their Id is the record's code and is carried over.
 const QStringList kMasters = {
-    QStringLiteral("BriefSet"), QStringLiteral("Client"),      QStringLiteral("Department"),
-    QStringLiteral("Fare"),     QStringLiteral("Goods"),       QStringLiteral("MoneySort"),
+    QStringLiteral("BriefSet"),    QStringLiteral("Client"),   QStringLiteral("Department"),
+    QStringLiteral("Fare"),        QStringLiteral("Goods"),    QStringLiteral("MoneySort"),
     QStringLiteral("Operationer"), QStringLiteral("PayMode"),  QStringLiteral("Storage"),
-    QStringLiteral("Supplier"), QStringLiteral("OtherType")};
+    QStringLiteral("Supplier"),    QStringLiteral("OtherType")};
 
 YearEndResult refused(const QString& message, bool focusCode = false) {
     return {YearEndResult::Kind::Refused, message, focusCode};
@@ -52,8 +52,8 @@ void copyTables(const db::Connection& target, const db::Connection& source) {
         if (common.isEmpty())
             continue;
         const QString list = common.join(QStringLiteral(", "));
-        target.execute(QStringLiteral("insert into main.%1 (%2) select %2 from src.%1")
-                           .arg(name, list));
+        target.execute(
+            QStringLiteral("insert into main.%1 (%2) select %2 from src.%1").arg(name, list));
     }
 }
 
@@ -62,12 +62,14 @@ void copyTables(const db::Connection& target, const db::Connection& source) {
 void writeOpenings(const db::Connection& c, int year) {
     const QVariantList dec{year, 12};
     c.execute(QStringLiteral("delete from FirstStock"));
-    c.execute(QStringLiteral("insert into FirstStock (GoodsId, StorageNo, Quantity, Price, Sums) "
-                             "select GoodsId, StorageNo, Quantity, CostPrice, CostSum "
-                             "from GoodsStock order by GoodsId, StorageNo"));
+    c.execute(
+        QStringLiteral("insert into FirstStock (GoodsId, StorageNo, Quantity, Price, Sums) "
+                       "select GoodsId, StorageNo, Quantity, CostPrice, CostSum "
+                       "from GoodsStock order by GoodsId, StorageNo"));
     // The stock is all opening in the new set: opening + ledger (empty) = balance.
-    c.execute(QStringLiteral("update GoodsStock set FirstQty = Quantity, FirstPrice = CostPrice, "
-                             "FirstSum = CostSum"));
+    c.execute(
+        QStringLiteral("update GoodsStock set FirstQty = Quantity, FirstPrice = CostPrice, "
+                       "FirstSum = CostSum"));
     c.execute(QStringLiteral("delete from FirstAccount"));
     c.execute(QStringLiteral("delete from AccountSet"));
     c.execute(QStringLiteral("insert into FirstAccount (Id, BalanceSum) select AccountNo, "
@@ -90,8 +92,8 @@ void writeOpenings(const db::Connection& c, int year) {
 }
 
 // The new set keeps the current set's parameters, under its own name and starting with the year.
-void writeParameters(const db::Connection& system, const QString& newSystem,
-                     const QString& name, int year) {
+void writeParameters(const db::Connection& system, const QString& newSystem, const QString& name,
+                     int year) {
     db::Connection c(newSystem);
     QString err;
     if (!c.open(&err))
@@ -122,16 +124,16 @@ void writeParameters(const db::Connection& system, const QString& newSystem,
 
 QStringList YearEndTables() {
     // The goods categories travel with the goods, as the partner categories do.
-    return {QStringLiteral("BriefSet"),      QStringLiteral("Client"),
-            QStringLiteral("Department"),    QStringLiteral("Fare"),
-            QStringLiteral("Goods"),         QStringLiteral("MoneySort"),
-            QStringLiteral("Operationer"),   QStringLiteral("PayMode"),
-            QStringLiteral("Storage"),       QStringLiteral("Supplier"),
-            QStringLiteral("ClientPrice"),   QStringLiteral("ClientSort"),
-            QStringLiteral("MonAccount"),    QStringLiteral("GoodsStock"),
-            QStringLiteral("MonBalance"),    QStringLiteral("SupplierPrice"),
-            QStringLiteral("SupplierSort"),  QStringLiteral("OtherType"),
-            QStringLiteral("MonSale"),       QStringLiteral("GoodsSort")};
+    return {QStringLiteral("BriefSet"),     QStringLiteral("Client"),
+            QStringLiteral("Department"),   QStringLiteral("Fare"),
+            QStringLiteral("Goods"),        QStringLiteral("MoneySort"),
+            QStringLiteral("Operationer"),  QStringLiteral("PayMode"),
+            QStringLiteral("Storage"),      QStringLiteral("Supplier"),
+            QStringLiteral("ClientPrice"),  QStringLiteral("ClientSort"),
+            QStringLiteral("MonAccount"),   QStringLiteral("GoodsStock"),
+            QStringLiteral("MonBalance"),   QStringLiteral("SupplierPrice"),
+            QStringLiteral("SupplierSort"), QStringLiteral("OtherType"),
+            QStringLiteral("MonSale"),      QStringLiteral("GoodsSort")};
 }
 
 YearEndResult RunYearEnd(const db::Connection& business, const db::Connection& system,

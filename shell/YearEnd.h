@@ -21,7 +21,7 @@ struct YearEndInput {
 struct YearEndResult {
     enum class Kind { Done, Refused, Failed };
     Kind kind = Kind::Done;
-    QString message;       // the refusal or the failure's text
+    QString message;         // the refusal or the failure's text
     bool focusCode = false;  // a refusal about the code: the focus goes back to it
     bool ok() const { return kind == Kind::Done; }
 };

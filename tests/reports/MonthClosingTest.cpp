@@ -10,12 +10,12 @@
 #include "reports/MonthClosing.h"
 #include "reports/ReportQueries.h"
 
+#include <signal.h>
 #include <QCoreApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <signal.h>
 
 using reports::MonthClosing;
 using reports::YearMonth;
@@ -103,22 +103,21 @@ protected:
 
     // What the client owes at the end of a day, counted from the bills themselves.
     double clientDebt(const QString& client, const QString& last) {
-        return number(QStringLiteral("select coalesce((select FirstOwe from Client where Id = "
-                                     ":c), 0)"
-                                     " + coalesce((select sum(d.Sums) from GoodsOut m join "
-                                     "DetailGsO d on d.BillNo = m.BillNo where m.Client = :c and "
-                                     "m.Dates <= :d), 0)"
-                                     " - coalesce((select sum(DecSum) from GoodsOut where Client "
-                                     "= :c and Dates <= :d), 0)"
-                                     " - coalesce((select sum(TotalSum) from GoodsOutT where "
-                                     "Client = :c and Dates <= :d), 0)"
-                                     " - coalesce((select sum(PaySum) from GoodsGet where Client "
-                                     "= :c and Dates <= :d and PayType not in ('预收转应收', "
-                                     "'退货冲应收')), 0)")
-                          .replace(QStringLiteral(":c"), QStringLiteral("'") + client +
-                                                             QStringLiteral("'"))
-                          .replace(QStringLiteral(":d"),
-                                   QStringLiteral("'") + last + QStringLiteral("'")));
+        return number(
+            QStringLiteral("select coalesce((select FirstOwe from Client where Id = "
+                           ":c), 0)"
+                           " + coalesce((select sum(d.Sums) from GoodsOut m join "
+                           "DetailGsO d on d.BillNo = m.BillNo where m.Client = :c and "
+                           "m.Dates <= :d), 0)"
+                           " - coalesce((select sum(DecSum) from GoodsOut where Client "
+                           "= :c and Dates <= :d), 0)"
+                           " - coalesce((select sum(TotalSum) from GoodsOutT where "
+                           "Client = :c and Dates <= :d), 0)"
+                           " - coalesce((select sum(PaySum) from GoodsGet where Client "
+                           "= :c and Dates <= :d and PayType not in ('预收转应收', "
+                           "'退货冲应收')), 0)")
+                .replace(QStringLiteral(":c"), QStringLiteral("'") + client + QStringLiteral("'"))
+                .replace(QStringLiteral(":d"), QStringLiteral("'") + last + QStringLiteral("'")));
     }
 
     double supplierDebt(const QString& supplier, const QString& last) {
@@ -170,8 +169,9 @@ TEST_F(MonthClosingTest, ClosingTiesOutWithDayBookStatementsAndStockSummary) {
     EXPECT_EQ(number("select Confirms from GoodsFare"), 1);
 
     // Monstat.
-    QSqlQuery m = conn().exec(QStringLiteral("select InSum, OutSum, OutTSum, CostSum, GraspSum, "
-                                             "GetSum, FareSum, OtherInSum, Dates from Monstat"));
+    QSqlQuery m =
+        conn().exec(QStringLiteral("select InSum, OutSum, OutTSum, CostSum, GraspSum, "
+                                   "GetSum, FareSum, OtherInSum, Dates from Monstat"));
     ASSERT_TRUE(m.next());
     EXPECT_DOUBLE_EQ(m.value(0).toDouble(), 300);
     EXPECT_DOUBLE_EQ(m.value(1).toDouble(), 100);
@@ -304,13 +304,22 @@ TEST_F(MonthClosingTest, OutOfOrderClosingsAndUndosAreRefused) {
     const QList<Case> cases = {
         {"twice", [&] { return closing().close(kFeb, start, day); },
          "2026年2月已经月结,不能重复月结!"},
-        {"earlier", [&] { return closing().close({2025, 12}, start, day); },
+        {"earlier",
+         [&] {
+             return closing().close({2025, 12}, start, day);
+         },
          "2026年2月已经月结,不能再月结以前的月份!"},
-        {"gap", [&] { return closing().close({2026, 4}, start, day); },
+        {"gap",
+         [&] {
+             return closing().close({2026, 4}, start, day);
+         },
          "月结必须逐月进行,请先月结2026年3月!"},
         {"undo not last", [&] { return closing().undo(kJan); },
          "只能反月结最后月结的月份2026年2月!"},
-        {"undo open", [&] { return closing().undo({2026, 3}); },
+        {"undo open",
+         [&] {
+             return closing().undo({2026, 3});
+         },
          "只能反月结最后月结的月份2026年2月!"},
     };
     const QStringList before = monthlyRows(kJan) + monthlyRows(kFeb);
@@ -322,7 +331,8 @@ TEST_F(MonthClosingTest, OutOfOrderClosingsAndUndosAreRefused) {
     // Before anything is closed the first month is the start date's.
     ASSERT_EQ(closing().undo(kFeb), QString());
     ASSERT_EQ(closing().undo(kJan), QString());
-    EXPECT_EQ(closing().close(kFeb, start, day), QStringLiteral("月结必须逐月进行,请先月结2026年1月!"));
+    EXPECT_EQ(closing().close(kFeb, start, day),
+              QStringLiteral("月结必须逐月进行,请先月结2026年1月!"));
     EXPECT_EQ(closing().undo(kJan), QStringLiteral("没有已月结的月份!"));
 }
 
@@ -331,9 +341,9 @@ TEST_F(MonthClosingTest, AFailingStatementLeavesNoTraceOfTheMonth) {
     conn().execute(QStringLiteral("drop table MonAcctStat"));  // the last table written
     EXPECT_THROW(closing().close(kJan, Login().StartDate, Login().SysDate), db::DbError);
     EXPECT_FALSE(conn().inTransaction());
-    for (const QString& t : {QStringLiteral("Monstat"), QStringLiteral("MonSale"),
-                             QStringLiteral("MonAccount"), QStringLiteral("MonBalance"),
-                             QStringLiteral("MonGainStat")})
+    for (const QString& t :
+         {QStringLiteral("Monstat"), QStringLiteral("MonSale"), QStringLiteral("MonAccount"),
+          QStringLiteral("MonBalance"), QStringLiteral("MonGainStat")})
         EXPECT_EQ(count(t), 0) << t.toStdString();
     EXPECT_EQ(number("select count(*) from GoodsIn where Confirms <> 0"), 0);
 }
@@ -429,8 +439,8 @@ TEST_F(MonthClosingTest, AClosingKilledHalfWayLeavesTheBooksAsTheyWere) {
     QByteArray out;
     while (!out.contains("halfway") && child.waitForReadyRead(30000))
         out += child.readAllStandardOutput();
-    ASSERT_TRUE(out.contains("halfway")) << out.toStdString()
-                                         << child.readAllStandardError().toStdString();
+    ASSERT_TRUE(out.contains("halfway"))
+        << out.toStdString() << child.readAllStandardError().toStdString();
     ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
     ASSERT_TRUE(child.waitForFinished(10000));
     EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);

@@ -98,15 +98,13 @@ TEST_F(MonthReportsTest, PeriodBusinessAnalysisLines) {
     data::DataSet rows;
     rows.load(conn(), sales.sql, sales.values);
     ASSERT_EQ(rows.recordCount(), 2);
-    EXPECT_EQ(rows.valueAt(0, QStringLiteral("BillNo")).toString(),
-              QStringLiteral("XS260203001"));
+    EXPECT_EQ(rows.valueAt(0, QStringLiteral("BillNo")).toString(), QStringLiteral("XS260203001"));
     EXPECT_EQ(rows.valueAt(0, QStringLiteral("AddSum")).toDouble(), 1000);
     EXPECT_EQ(rows.valueAt(1, QStringLiteral("DecSum")).toDouble(), 100);
     const auto fees = reports::BusinessDetail(QStringLiteral("     [费用支出]"), from, to);
     rows.load(conn(), fees.sql, fees.values);
     ASSERT_EQ(rows.recordCount(), 1);
-    EXPECT_EQ(rows.valueAt(0, QStringLiteral("BillNo")).toString(),
-              QStringLiteral("FY260207001"));
+    EXPECT_EQ(rows.valueAt(0, QStringLiteral("BillNo")).toString(), QStringLiteral("FY260207001"));
 }
 
 TEST_F(MonthReportsTest, PeriodAssetsAndLiabilities) {
@@ -122,15 +120,13 @@ TEST_F(MonthReportsTest, PeriodAssetsAndLiabilities) {
         "values ('2026-02-05', 'JH260205001', '进货入仓', 'G1', 'K1', 100, 500);"
         "insert into FundGetPayDlt (Dates, AccountNo, GetSum, PaySum) values "
         "('2026-02-08', '现金', 40, 0), ('2026-01-08', '工行', 0, 10);"));
-    const auto lines =
-        reports::PositionLines(conn(), QDate(2026, 2, 1), QDate(2026, 2, 20), true);
+    const auto lines = reports::PositionLines(conn(), QDate(2026, 2, 1), QDate(2026, 2, 20), true);
     QStringList shown;
     for (const auto& l : lines)
         shown << l.name + u'|' + l.start.toString() + u'|' + l.end.toString();
     EXPECT_EQ(shown, (QStringList{QStringLiteral("【库存商品总值】|0|500"), QStringLiteral("||"),
                                   QStringLiteral("【现金银行余额】|5960|6000"),
-                                  QStringLiteral("工行|5000|5000"),
-                                  QStringLiteral("现金|960|1000"),
+                                  QStringLiteral("工行|5000|5000"), QStringLiteral("现金|960|1000"),
                                   QStringLiteral("【期末欠收款】|100|400"), QStringLiteral("||"),
                                   QStringLiteral("【期末欠付款】|0|0")}));
     // Without the blank lines at opening; a period before the purchase leaves it out.
@@ -158,9 +154,9 @@ TEST_F(MonthReportsTest, MonthTableStatementsAndFields) {
          "select * from MonAcctStat where (Years = ?) and (Months = ?) order by ID", 2},
     };
     for (const Case& c : cases) {
-        const auto q = reports::MonthTableSql(QString::fromLatin1(c.table),
-                                              QString::fromLatin1(c.year),
-                                              QString::fromLatin1(c.month));
+        const auto q =
+            reports::MonthTableSql(QString::fromLatin1(c.table), QString::fromLatin1(c.year),
+                                   QString::fromLatin1(c.month));
         EXPECT_EQ(q.sql, QString::fromLatin1(c.sql));
         EXPECT_EQ(q.values.size(), c.values);
     }

@@ -152,8 +152,7 @@ TEST_F(ClosingMenuTest, CloseReopenCloseAndYearEndIntoANewSet) {
     EXPECT_EQ(Login().AcctCode, QStringLiteral("y2026"));
     EXPECT_EQ(Login().StartDate, QDate(2026, 1, 1));
     ASSERT_TRUE(main->Click(QStringLiteral("N58")));
-    auto* position =
-        qobject_cast<TFrmMonAcctStat1*>(main->MdiArea->activeSubWindow()->widget());
+    auto* position = qobject_cast<TFrmMonAcctStat1*>(main->MdiArea->activeSubWindow()->widget());
     ASSERT_NE(position, nullptr);
     data::DataSet& lines = position->Data();
     QStringList shown;

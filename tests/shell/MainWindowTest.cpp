@@ -202,7 +202,7 @@ TEST_F(MainWindowTest, CancelledLoginEndsTheProgramWithoutWriting) {
 }
 
 TEST_F(MainWindowTest, TheMenuHoldsEveryItem) {
-    QStringList enabled = {QStringLiteral("NChangeAccount"),
+    const QStringList enabled = {QStringLiteral("NChangeAccount"),
                                  QStringLiteral("NChangePassword"),
                                  QStringLiteral("NOperatorRight"),
                                  QStringLiteral("NPrint"),
@@ -262,16 +262,18 @@ TEST_F(MainWindowTest, TheMenuHoldsEveryItem) {
                                  QStringLiteral("MenuItemContents"),
                                  QStringLiteral("MenuItemAbout")};
     // Closing and the monthly analyses.
-    enabled << QStringLiteral("NMonStat") << QStringLiteral("NMonstatT")
-            << QStringLiteral("NYearStat") << QStringLiteral("N57") << QStringLiteral("N50")
-            << QStringLiteral("N58") << QStringLiteral("N53") << QStringLiteral("N46")
-            << QStringLiteral("NQryMonStat");
+    const QStringList closingItems = {
+        QStringLiteral("NMonStat"), QStringLiteral("NMonstatT"), QStringLiteral("NYearStat"),
+        QStringLiteral("N57"),      QStringLiteral("N50"),       QStringLiteral("N58"),
+        QStringLiteral("N53"),      QStringLiteral("N46"),       QStringLiteral("NQryMonStat")};
     int total = 0;
     for (const MenuItem& item : main->Items()) {
         QAction* a = main->Action(item.handler);
         ASSERT_NE(a, nullptr) << item.handler.toStdString();
         EXPECT_EQ(a->text(), item.caption);
-        EXPECT_EQ(a->isEnabled(), enabled.contains(item.handler)) << item.handler.toStdString();
+        EXPECT_EQ(a->isEnabled(),
+                  enabled.contains(item.handler) || closingItems.contains(item.handler))
+            << item.handler.toStdString();
         ++total;
     }
     // 14 system items and 退出, 15 master-data items, 15 bills, 48 reports, 2 auxiliary, 4 help.

@@ -46,12 +46,13 @@ protected:
             "('JH251203001', 'G1', 'K1', 20, 3.5, 70);"
             "insert into GoodsPay (FundBillNo, Dates, Supplier, PayType, PaySum, AccountNo) "
             "values ('FK251205001', '2025-12-05', 'S1', '应付款', 70, '现金');"));
-        ASSERT_EQ(reports::MonthClosing(*biz).close({2025, 12}, QDate(2025, 12, 1),
-                                                    QDate(2026, 1, 2)),
-                  QString());
+        ASSERT_EQ(
+            reports::MonthClosing(*biz).close({2025, 12}, QDate(2025, 12, 1), QDate(2026, 1, 2)),
+            QString());
         // A bill after December: the opening stock is the stock as it stands.
-        biz->execScript(QStringLiteral("update GoodsStock set Quantity = 12, CostSum = 36 where "
-                                       "GoodsId = 'G1';"));
+        biz->execScript(
+            QStringLiteral("update GoodsStock set Quantity = 12, CostSum = 36 where "
+                           "GoodsId = 'G1';"));
     }
 
     YearEndResult run(const QString& year, const QString& code,
@@ -85,11 +86,10 @@ QString rows(const db::Connection& c, const QString& sql) {
 
 TEST_F(YearEndTest, TheNewSetOpensWithDecembersClosingFigures) {
     std::vector<int> progress;
-    const YearEndResult r =
-        RunYearEnd(*biz, *sys, *cat, dir.path(), dir.path(),
-                   {QStringLiteral(" 2025 "), QStringLiteral("002"), QStringLiteral("二六年"),
-                    QDate(2026, 1, 3)},
-                   [&](int p) { progress.push_back(p); });
+    const YearEndResult r = RunYearEnd(*biz, *sys, *cat, dir.path(), dir.path(),
+                                       {QStringLiteral(" 2025 "), QStringLiteral("002"),
+                                        QStringLiteral("二六年"), QDate(2026, 1, 3)},
+                                       [&](int p) { progress.push_back(p); });
     ASSERT_TRUE(r.ok()) << r.message.toStdString();
     EXPECT_EQ(progress, (std::vector<int>{20, 80, 100}));
     EXPECT_EQ(rows(*cat, QStringLiteral("select AcctName, Dates, IsShow, IsUse from AcctSet "
@@ -163,8 +163,8 @@ TEST_F(YearEndTest, RefusalsAndFailuresLeaveNoSetBehind) {
         {"2025", "left", "n", "创建不成功!", YearEndResult::Kind::Failed},
     };
     for (const Case& c : cases) {
-        const YearEndResult r = run(QString::fromUtf8(c.year), QString::fromUtf8(c.code),
-                                    QString::fromUtf8(c.name));
+        const YearEndResult r =
+            run(QString::fromUtf8(c.year), QString::fromUtf8(c.code), QString::fromUtf8(c.name));
         EXPECT_EQ(r.kind, c.kind) << c.message;
         EXPECT_EQ(r.message, QString::fromUtf8(c.message));
         EXPECT_EQ(dataEntries(), (QStringList{QStringLiteral("001"), QStringLiteral("left")}))
@@ -172,8 +172,9 @@ TEST_F(YearEndTest, RefusalsAndFailuresLeaveNoSetBehind) {
         EXPECT_EQ(catalogueRows(), 1) << c.message;
     }
     // The catalogue refuses the row at the very end: the finished folder goes again.
-    cat->execScript(QStringLiteral("create trigger NoMore before insert on AcctSet begin "
-                                   "select raise(abort, '目录已满'); end;"));
+    cat->execScript(
+        QStringLiteral("create trigger NoMore before insert on AcctSet begin "
+                       "select raise(abort, '目录已满'); end;"));
     const YearEndResult r = run(QStringLiteral("2025"), QStringLiteral("002"));
     EXPECT_EQ(r.kind, YearEndResult::Kind::Failed);
     EXPECT_TRUE(r.message.contains(QStringLiteral("目录已满"))) << r.message.toStdString();
