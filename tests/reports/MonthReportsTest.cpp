@@ -203,6 +203,14 @@ TEST_F(MonthReportsTest, MonthlyWindowsListTheClosedMonths) {
     QTest::mouseClick(gain.BitBtn1, Qt::LeftButton);
     EXPECT_EQ(m_messages.lastText(), QStringLiteral("数据不合法!"));
     EXPECT_EQ(gain.Data().recordCount(), 1);
+    // Leaving the year field by Tab with letters in it refuses it and keeps the focus there.
+    QApplication::setActiveWindow(&gain);
+    gain.EditYear->setFocus();
+    QTest::keyClicks(gain.EditYear, QStringLiteral("20a"));
+    m_messages.clear();
+    QTest::keyClick(gain.EditYear, Qt::Key_Tab);
+    EXPECT_EQ(m_messages.lastText(), QStringLiteral("数据不合法!"));
+    EXPECT_TRUE(gain.EditYear->hasFocus());
 
     TFrmMonAcctStat position;
     position.show();

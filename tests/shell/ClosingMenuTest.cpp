@@ -13,6 +13,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -173,6 +174,35 @@ TEST_F(ClosingMenuTest, CloseReopenCloseAndYearEndIntoANewSet) {
         EXPECT_EQ(m->EditYear->text() + u'-' + m->EditMonth->text(), QStringLiteral("2026-1"));
     });
     ASSERT_TRUE(main->Click(QStringLiteral("NMonStat")));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AppTest, ClosingDialogsByKeys) {
+    // Nothing closed: the undo has nothing to offer.
+    TFrmMonthStatRe undo;
+    undo.show();
+    EXPECT_FALSE(undo.BitBtn1->isEnabled());
+    EXPECT_TRUE(undo.EditYear->text().isEmpty());
+
+    // Enter in any field of the year-end goes to the name.
+    TFrmYearStat year;
+    year.show();
+    QApplication::setActiveWindow(&year);
+    EXPECT_EQ(year.EditYear->text(), QStringLiteral("2026"));
+    for (QLineEdit* e : {year.EditYear, year.EditCode}) {
+        e->setFocus();
+        QTest::keyClick(e, Qt::Key_Return);
+        EXPECT_TRUE(year.EditName->hasFocus());
+    }
+    // December 2026 is not closed: refused, the dialog stays.
+    QTest::keyClicks(year.EditCode, QStringLiteral("x1"));
+    year.EditName->setText(QStringLiteral("新年"));
+    year.BitBtn1->click();
+    EXPECT_EQ(messages.lastText(), QStringLiteral("本年度12月没有月结,请先月结!"));
+    EXPECT_TRUE(year.isVisible());
 }
 
 }  // namespace
