@@ -26,6 +26,7 @@
 #include "platform/ui/MessageService.h"
 #include "reports/FrmAccountReports.h"
 #include "reports/FrmBankDlt.h"
+#include "reports/FrmMonthReports.h"
 #include "reports/FrmStock.h"
 #include "reports/FrmStockAlert.h"
 #include "reports/FrmStockBills.h"
@@ -38,6 +39,7 @@
 #include "shell/FrmLog.h"
 #include "shell/FrmLogin.h"
 #include "shell/FrmMainIDE1.h"
+#include "shell/FrmMonthStat.h"
 #include "shell/FrmParameter.h"
 #include "shell/FrmRightSet.h"
 #include "shell/FrmUpData.h"
@@ -263,9 +265,9 @@ void TFrmMain::buildMenus() {
             "数据恢复", "NRestore", [] { RestoreData(); }, "SysRestore", "Rrun"),
         item("数据清理", "NClearData", modal<TFrmClearData>(this), "FrmClearData", "Rrun"),
         item("数据升级", "Nupdata", modal<TFrmUpData>(this), "SysRestore", "Rrun"),
-        item("月结", "NMonStat", {}, "FrmMonthStat", "Rrun"),
-        item("反月结", "NMonstatT", {}, "FrmMonthStatRe", "Rrun"),
-        item("年结", "NYearStat", {}, "FrmYearStat", "Rrun"),
+        item("月结", "NMonStat", modal<TFrmMonthStat>(this), "FrmMonthStat", "Rrun"),
+        item("反月结", "NMonstatT", modal<TFrmMonthStatRe>(this), "FrmMonthStatRe", "Rrun"),
+        item("年结", "NYearStat", modal<TFrmYearStat>(this), "FrmYearStat", "Rrun"),
     };
     QMenu* sys = addMenu(nullptr, QStringLiteral("【系统 】"), system);
     sys->addSeparator();
@@ -388,13 +390,16 @@ void TFrmMain::buildMenus() {
                        report("费用日记帐", "NOtherFare", "FrmFareDlt"),
                        report("其他收支帐", "NOtherInCome", "FrmInComeDlt"),
                        report("银行存取款", "NOtherBankDlt", "FrmOtherBankDlt")}));
-    addMenu(books, QStringLiteral("统计报表"),
-            {report("经营状况分析(时间段)", "N57", "FrmMonGainstat1"),
-             report("月经营状况分析", "N50", "FrmMonGainstat"),
-             report("资产负债分析(时间段)", "N58", "FrmMonAcctStat1"),
-             report("月资产负债统计", "N53", "FrmMonAcctStat"),
-             report("月商品销售报表", "N46", "FrmMonsaleStat"),
-             report("月业务金额统计", "NQryMonStat", "FrmMonstat")});
+    addMenu(
+        books, QStringLiteral("统计报表"),
+        {item("经营状况分析(时间段)", "N57", child<TFrmMonGainStat1>(this), "FrmMonGainstat1",
+              "RBrow"),
+         item("月经营状况分析", "N50", child<TFrmMonGainStat>(this), "FrmMonGainstat", "RBrow"),
+         item("资产负债分析(时间段)", "N58", child<TFrmMonAcctStat1>(this), "FrmMonAcctStat1",
+              "RBrow"),
+         item("月资产负债统计", "N53", child<TFrmMonAcctStat>(this), "FrmMonAcctStat", "RBrow"),
+         item("月商品销售报表", "N46", modal<TFrmMonSaleStat>(this), "FrmMonsaleStat", "RBrow"),
+         item("月业务金额统计", "NQryMonStat", modal<TFrmMonStat>(this), "FrmMonstat", "RBrow")});
 
     addMenu(
         nullptr, QStringLiteral("【辅助】"),

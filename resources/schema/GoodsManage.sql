@@ -1549,4 +1549,115 @@ create trigger GoodsPay_DebtUpd after update of Dates, Supplier, PayType, PaySum
         where new.Supplier is not null and coalesce(new.PayType, '') not in ('预付转应付', '退货冲应付')
         on conflict (Kind, Partner, Months) do update set
             Owed = Owed + excluded.Owed, Paid = Paid + excluded.Paid;
+
+-- Month-end closing: the monthly tables beside Monstat, MonAccount and MonBalance.
+
+-- Sales of every closed month; the sums stay empty for a month without sales lines.
+create table MonSale (
+    ID       integer primary key autoincrement,
+    Years    integer,
+    Months   integer,
+    Dates    text,
+    Quantity real,
+    OutSum   real,
+    BackQty  real,
+    BackSum  real,
+    NetQty   real,
+    NetSum   real,
+    CostSum  real,
+    GainSum  real
+);
+create index MonSale_Month on MonSale (Years, Months);
+
+-- The profit statement of every closed month.
+create table MonGainStat (
+    ID           integer primary key autoincrement,
+    Years        integer,
+    Months       integer,
+    Dates        text,
+    GetSum       real default 0,
+    InSum        real default 0,
+    OtherInSum   real default 0,
+    OtherGetSum  real default 0,
+    PaySum       real default 0,
+    OutSum       real default 0,
+    OtherOutSum  real default 0,
+    OtherPaySum  real default 0,
+    OtherFareSum real default 0,
+    GainSum      real default 0,
+    MoveSum      real default 0
+);
+create index MonGainStat_Month on MonGainStat (Years, Months);
+
+-- Stock, cash and bank, receivables and payables at the end of every closed month.
+create table MonAcctStat (
+    ID       integer primary key autoincrement,
+    Years    integer,
+    Months   integer,
+    Dates    text,
+    StockSum real default 0,
+    Balance  real default 0,
+    NotGet   real default 0,
+    NotPay   real default 0
+);
+create index MonAcctStat_Month on MonAcctStat (Years, Months);
+
+create index MonAccount_Month on MonAccount (Years, Months);
+create index MonBalance_Month on MonBalance (Years, Months);
+
+-- Lines of the period analyses; the windows build their own copy in memory.
+create table TmpMonstat (
+    ID       integer primary key autoincrement,
+    Years    integer,
+    Months   integer,
+    ItemName text(50),
+    ItemSum  real,
+    TotalSum real
+);
+
+-- Salary sheets: no window writes them, the month-end closing flags them with the bills.
+create table SalaTable (
+    ID       integer primary key autoincrement,
+    Dates    text,
+    Confirms integer default 0
+);
+create index SalaTable_Dates on SalaTable (Dates);
+
+-- The money journal's totals per account and month (yyyy-MM), kept by the triggers below: an
+-- account's balance at a month's end is its balance now less the later months' totals.
+create table FundGetPayMonth (
+    AccountNo text(30) collate nocase not null,
+    Months    text not null,
+    GetSum    real not null default 0,
+    PaySum    real not null default 0,
+    primary key (AccountNo, Months)
+) without rowid;
+
+create trigger FundGetPayDlt_MonthAdd after insert on FundGetPayDlt begin
+    insert into FundGetPayMonth (AccountNo, Months, GetSum, PaySum)
+    values (coalesce(new.AccountNo, ''), coalesce(substr(new.Dates, 1, 7), ''),
+            coalesce(new.GetSum, 0), coalesce(new.PaySum, 0))
+    on conflict (AccountNo, Months) do update set
+        GetSum = GetSum + excluded.GetSum, PaySum = PaySum + excluded.PaySum;
+end;
+
+create trigger FundGetPayDlt_MonthRemove after delete on FundGetPayDlt begin
+    update FundGetPayMonth set
+        GetSum = GetSum - coalesce(old.GetSum, 0), PaySum = PaySum - coalesce(old.PaySum, 0)
+    where AccountNo = coalesce(old.AccountNo, '')
+      and Months = coalesce(substr(old.Dates, 1, 7), '');
+end;
+
+create trigger FundGetPayDlt_MonthChange
+after update of Dates, AccountNo, GetSum, PaySum on FundGetPayDlt
+begin
+    update FundGetPayMonth set
+        GetSum = GetSum - coalesce(old.GetSum, 0), PaySum = PaySum - coalesce(old.PaySum, 0)
+    where AccountNo = coalesce(old.AccountNo, '')
+      and Months = coalesce(substr(old.Dates, 1, 7), '');
+    insert into FundGetPayMonth (AccountNo, Months, GetSum, PaySum)
+    values (coalesce(new.AccountNo, ''), coalesce(substr(new.Dates, 1, 7), ''),
+            coalesce(new.GetSum, 0), coalesce(new.PaySum, 0))
+    on conflict (AccountNo, Months) do update set
+        GetSum = GetSum + excluded.GetSum, PaySum = PaySum + excluded.PaySum;
 end;

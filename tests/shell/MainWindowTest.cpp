@@ -251,14 +251,19 @@ TEST_F(MainWindowTest, TheMenuHoldsEveryItem) {
     // Account administration.
     const QStringList adminItems = {QStringLiteral("NParameter"), QStringLiteral("NClearData"),
                                     QStringLiteral("Nupdata"), QStringLiteral("NChangePrice")};
+    // Closing and the monthly analyses.
+    const QStringList closingItems = {
+        QStringLiteral("NMonStat"), QStringLiteral("NMonstatT"), QStringLiteral("NYearStat"),
+        QStringLiteral("N57"),      QStringLiteral("N50"),       QStringLiteral("N58"),
+        QStringLiteral("N53"),      QStringLiteral("N46"),       QStringLiteral("NQryMonStat")};
     int total = 0;
     for (const MenuItem& item : main->Items()) {
         QAction* a = main->Action(item.handler);
         ASSERT_NE(a, nullptr) << item.handler.toStdString();
         EXPECT_EQ(a->text(), item.caption);
-        EXPECT_EQ(a->isEnabled(), enabled.contains(item.handler) ||
-                                      stockBills.contains(item.handler) ||
-                                      adminItems.contains(item.handler))
+        EXPECT_EQ(a->isEnabled(),
+                  enabled.contains(item.handler) || stockBills.contains(item.handler) ||
+                      adminItems.contains(item.handler) || closingItems.contains(item.handler))
             << item.handler.toStdString();
         ++total;
     }
@@ -298,7 +303,7 @@ TEST_F(MainWindowTest, ReportItemsCheckTheBrowseRightAndOpenOneWindow) {
     EXPECT_EQ(messages.lastText(), QStringLiteral("对不起,你没有查询权限!"));
     EXPECT_EQ(children("frmBankDlt"), 0);
     // The other reports wait for their own windows.
-    EXPECT_FALSE(main->Action(QStringLiteral("N57"))->isEnabled());
+    EXPECT_FALSE(main->Action(QStringLiteral("N39"))->isEnabled());
 
     // A sales report: its condition dialog, then one window with the dialog's period.
     for (int i = 0; i < 2; ++i) {

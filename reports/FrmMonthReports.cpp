@@ -1,0 +1,317 @@
+#include "reports/FrmMonthReports.h"
+
+#include "base/BillViewers.h"
+#include "base/DataModules.h"
+#include "base/Function.h"
+#include "base/LoginContext.h"
+#include "components/data/KZFooterGrid.h"
+#include "platform/db/DbError.h"
+#include "reports/FrmBankDlt.h"
+#include "reports/FrmStockTotal.h"
+#include "reports/PeriodAnalysis.h"
+#include "reports/ReportWindows.h"
+
+#include <QDateEdit>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace {
+
+void addNumberFields(data::DataSet& data, const QStringList& names, int decimals) {
+    for (const QString& n : names)
+        data.addField(data::Field(n, {}, QMetaType::Double, DecimalDisplayFormat(decimals)));
+}
+
+// A year or month field; empty stands for any.
+QLineEdit* monthField(const QString& name, int length, QWidget* parent) {
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(name);
+    e->setMaxLength(length);
+    e->setFixedWidth(60);
+    return e;
+}
+
+QString fieldText(QLineEdit* e) {
+    return e->text().trimmed();
+}
+
+// Computes a period analysis's lines while the wait window shows; a failure says so and keeps
+// the lines shown.
+template <class Line, class Read>
+bool readLines(TMDIBaseQuery* w, QList<Line>& lines, const Read& read) {
+    bool failed = false;
+    w->WithWaitWindow([&] {
+        try {
+            lines = read();
+        } catch (const db::DbError&) {
+            failed = true;
+        }
+    });
+    if (failed)
+        ShowInfo(QStringLiteral("统计失败,请重新统计！"));
+    return !failed;
+}
+
+}  // namespace
+
+TFrmMonthTable::TFrmMonthTable(const QString& moduleCode, const QString& table,
+                               const QStringList& quantities, const QStringList& amounts,
+                               const QStringList& noSum, QWidget* parent)
+    : TMDIBaseQuery(moduleCode, parent), m_table(table), m_noSum(noSum) {
+    SetToolButtonVisible(BtFind, false);
+    addNumberFields(Data(), quantities, Login().QuantDeci);
+    addNumberFields(Data(), amounts, Login().SumDeci);
+    ConditionBar->addWidget(new QLabel(QStringLiteral("年份"), this));
+    EditYear = monthField(QStringLiteral("EditYear"), 4, this);
+    ConditionBar->addWidget(EditYear);
+    ConditionBar->addWidget(new QLabel(QStringLiteral("月份"), this));
+    EditMonth = monthField(QStringLiteral("EditMonth"), 2, this);
+    ConditionBar->addWidget(EditMonth);
+    BitBtn1 = AddBarButton(QStringLiteral("BitBtn1"), QStringLiteral("查询"));
+    ConditionBar->addStretch();
+    EditYear->installEventFilter(this);
+    EditMonth->installEventFilter(this);
+    connect(BitBtn1, &QPushButton::clicked, this, &TMDIBaseQuery::Find);
+    resize(900, 460);
+}
+
+void TFrmMonthTable::InitReport() {
+    EditYear->setText(QString::number(Login().SysDate.year()));
+    EditMonth->setText(QString::number(Login().SysDate.month()));
+    // At opening every closed month shows, whatever the fields hold.
+    list(QString(), QString());
+    EditYear->setFocus();
+}
+
+void TFrmMonthTable::AddFooters() {
+    const TKZDBGridColumns* cols = DBGridEh1->columns();
+    for (int i = 0; i < cols->count(); ++i) {
+        const QString field = cols->item(i)->fieldName();
+        if (!m_noSum.contains(field, Qt::CaseInsensitive))
+            DBGridEh1->setFooterSum(field);
+    }
+}
+
+bool TFrmMonthTable::fieldValid(QLineEdit* box, bool isMonth) {
+    if (reports::MonthFieldValid(fieldText(box), isMonth))
+        return true;
+    ShowInfo(QStringLiteral("数据不合法!"));
+    box->setFocus();
+    return false;
+}
+
+bool TFrmMonthTable::eventFilter(QObject* watched, QEvent* e) {
+    auto* box = qobject_cast<QLineEdit*>(watched);
+    if (box != EditYear && box != EditMonth)
+        box = nullptr;
+    if (box && e->type() == QEvent::KeyPress && IsEnterKey(e)) {
+        focusNextChild();
+        return true;
+    }
+    // Leaving the field by key or mouse checks it; a message box taking the focus does not.
+    if (box && e->type() == QEvent::FocusOut) {
+        const Qt::FocusReason why = static_cast<QFocusEvent*>(e)->reason();
+        if (why == Qt::TabFocusReason || why == Qt::BacktabFocusReason ||
+            why == Qt::MouseFocusReason)
+            fieldValid(box, box == EditMonth);
+    }
+    return TMDIBaseQuery::eventFilter(watched, e);
+}
+
+void TFrmMonthTable::FindClick() {
+    if (!fieldValid(EditYear, false) || !fieldValid(EditMonth, true))
+        return;
+    list(fieldText(EditYear), fieldText(EditMonth));
+}
+
+void TFrmMonthTable::list(const QString& year, const QString& month) {
+    const reports::MonthTableQuery q = reports::MonthTableSql(m_table, year, month);
+    RunQuery(q.sql, q.values);
+}
+
+namespace {
+QStringList split(const char* names) {
+    return QString::fromLatin1(names).split(u',');
+}
+}  // namespace
+
+TFrmMonStat::TFrmMonStat(QWidget* parent)
+    : TFrmMonthTable(QStringLiteral("FrmMonstat"), QStringLiteral("Monstat"), {},
+                     split("InSum,OutSum,InTSum,OutTSum,OtherInSum,OtherOutSum,GraspSum,GetSum,"
+                           "PaySum,OtherSum,FareSum"),
+                     split("Dates,Years,Months,ID"), parent) {}
+
+TFrmMonGainStat::TFrmMonGainStat(QWidget* parent)
+    : TFrmMonthTable(QStringLiteral("FrmMonGainstat"), QStringLiteral("MonGainStat"), {},
+                     split("GetSum,InSum,OtherInSum,OtherGetSum,PaySum,OutSum,OtherOutSum,"
+                           "OtherPaySum,OtherFareSum,GainSum"),
+                     split("Years,Months,Dates,ID"), parent) {}
+
+TFrmMonSaleStat::TFrmMonSaleStat(QWidget* parent)
+    : TFrmMonthTable(QStringLiteral("FrmMonsaleStat"), QStringLiteral("MonSale"),
+                     split("Quantity,BackQty,NetQty"), split("OutSum,BackSum,NetSum"),
+                     split("Dates,Years,Months,GainRate,ID"), parent) {
+    Data().addField(
+        data::Field(QStringLiteral("GainRate"), {}, QMetaType::Double, DecimalDisplayFormat(2)));
+}
+
+TFrmMonAcctStat::TFrmMonAcctStat(QWidget* parent)
+    : TFrmMonthTable(QStringLiteral("FrmMonAcctStat"), QStringLiteral("MonAcctStat"), {},
+                     split("StockSum,Balance,NotGet,NotPay"),
+                     split("ID,Years,Months,Dates,StockSum,Balance,NotGet,NotPay"), parent) {}
+
+// ---------------------------------------------------------------------------------------------
+
+TFrmPeriodAnalysis::TFrmPeriodAnalysis(const QString& moduleCode, const QString& lookText,
+                                       const QStringList& amounts, QWidget* parent)
+    : TMDIBaseQuery(moduleCode, parent) {
+    SetToolButtonVisible(BtFind, false);
+    SortOnTitleClick = false;
+    Data().setFields({data::Field(QStringLiteral("ItemName"))});
+    addNumberFields(Data(), amounts, Login().SumDeci);
+    BtLook = AddLookButton(lookText, [this] { BtLookClick(); });
+    DBGridEh1->setToolTip(QStringLiteral("双击查看明细帐"));
+    DateFrom = AddDateEdit(QStringLiteral("日期从："), QStringLiteral("DateFrom"));
+    DateTo = AddDateEdit(QStringLiteral("到"), QStringLiteral("DateTo"));
+    BitBtn1 = AddBarButton(QStringLiteral("BitBtn1"), QStringLiteral("查询"));
+    ConditionBar->addStretch();
+    connect(BitBtn1, &QPushButton::clicked, this, &TMDIBaseQuery::Find);
+}
+
+void TFrmPeriodAnalysis::InitReport() {
+    const QDate today = Login().SysDate;
+    DateFrom->setDate(QDate(today.year(), today.month(), 1));
+    DateTo->setDate(today);
+    Compute(true);
+}
+
+void TFrmPeriodAnalysis::FindClick() {
+    Compute(false);
+}
+
+TFrmMonGainStat1::TFrmMonGainStat1(QWidget* parent)
+    : TFrmPeriodAnalysis(QStringLiteral("FrmMonGainstat1"), QStringLiteral("明细帐本(&L)"),
+                         {QStringLiteral("ItemSum")}, parent) {
+    resize(560, 640);
+}
+
+void TFrmMonGainStat1::Compute(bool) {
+    SetPeriodCaption(PeriodText(DateFrom->date(), DateTo->date()));
+    QList<reports::AnalysisLine> lines;
+    if (!readLines(this, lines, [this] {
+            return reports::BusinessLines(DMData().Conn(), DateFrom->date(), DateTo->date());
+        }))
+        return;
+    data::DataSet& d = Data();
+    d.open();
+    d.clearRows();
+    for (const reports::AnalysisLine& l : lines) {
+        d.append();
+        d.setValue(QStringLiteral("ItemName"), l.name);
+        d.setValue(QStringLiteral("ItemSum"), l.sum);
+        d.post();
+    }
+    d.first();
+    DBGridEh1->sumList()->recalc();
+}
+
+void TFrmMonGainStat1::BtLookClick() {
+    const QString line = Data().isEmpty() ? QString() : Data().text(QStringLiteral("ItemName"));
+    const reports::DetailQuery q = reports::BusinessDetail(line, DateFrom->date(), DateTo->date());
+    if (!q.refusal.isEmpty()) {
+        ShowInfo(q.refusal);
+        return;
+    }
+    if (q.sql.isEmpty())
+        return;
+    reports::ShowReport<TFrmMonGainDlt>()->ShowLine(line, DateFrom->date(), DateTo->date());
+}
+
+TFrmMonGainDlt::TFrmMonGainDlt(QWidget* parent)
+    : TMDIBaseQuery(QStringLiteral("FrmMonGainDlt"), parent) {
+    SetToolButtonVisible(BtFind, false);
+    Data().setFields({data::Field(QStringLiteral("Dates")), data::Field(QStringLiteral("BillNo")),
+                      data::Field(QStringLiteral("OpType")),
+                      data::Field(QStringLiteral("AddSum"), {}, QMetaType::Double,
+                                  DecimalDisplayFormat(Login().SumDeci)),
+                      data::Field(QStringLiteral("DecSum"), {}, QMetaType::Double,
+                                  DecimalDisplayFormat(Login().SumDeci))});
+    BtLook = AddLookButton(QStringLiteral("查看单据(&L)"), [this] { BtLookClick(); });
+    resize(760, 440);
+}
+
+void TFrmMonGainDlt::AddFooters() {
+    DBGridEh1->setFooterSum(QStringLiteral("AddSum"));
+    DBGridEh1->setFooterSum(QStringLiteral("DecSum"));
+}
+
+void TFrmMonGainDlt::ShowLine(const QString& lineName, const QDate& from, const QDate& to) {
+    SetPeriodCaption(PeriodText(from, to));
+    const reports::DetailQuery q = reports::BusinessDetail(lineName, from, to);
+    if (!q.sql.isEmpty())
+        RunQuery(q.sql, q.values);
+}
+
+void TFrmMonGainDlt::BtLookClick() {
+    if (Data().isEmpty())
+        return;
+    static const QStringList kOpened = {
+        QStringLiteral("PD"), QStringLiteral("XS"), QStringLiteral("XT"), QStringLiteral("QJ"),
+        QStringLiteral("QC"), QStringLiteral("DB"), QStringLiteral("QS"), QStringLiteral("QZ"),
+        QStringLiteral("FY"), QStringLiteral("TJ")};
+    const QString number = Data().text(QStringLiteral("BillNo"));
+    if (kOpened.contains(number.left(2), Qt::CaseInsensitive))
+        bill::viewBill(number);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TFrmMonAcctStat1::TFrmMonAcctStat1(QWidget* parent)
+    : TFrmPeriodAnalysis(QStringLiteral("FrmMonAcctStat1"), QStringLiteral("明细帐本"),
+                         {QStringLiteral("ItemSum"), QStringLiteral("TotalSum")}, parent) {
+    resize(600, 420);
+}
+
+void TFrmMonAcctStat1::Compute(bool atOpening) {
+    SetPeriodCaption(PeriodText(DateFrom->date(), DateTo->date()));
+    QList<reports::PositionLine> lines;
+    if (!readLines(this, lines, [&] {
+            return reports::PositionLines(DMData().Conn(), DateFrom->date(), DateTo->date(),
+                                          !atOpening);
+        }))
+        return;
+    data::DataSet& d = Data();
+    d.open();
+    d.clearRows();
+    for (const reports::PositionLine& l : lines) {
+        d.append();
+        d.setValue(QStringLiteral("ItemName"), l.name);
+        d.setValue(QStringLiteral("ItemSum"), l.start);
+        d.setValue(QStringLiteral("TotalSum"), l.end);
+        d.post();
+    }
+    d.first();
+}
+
+void TFrmMonAcctStat1::BtLookClick() {
+    const QString line = Data().isEmpty() ? QString() : Data().text(QStringLiteral("ItemName"));
+    if (line.isEmpty())
+        return;
+    if (line == u"【现金银行余额】") {
+        ShowInfo(QStringLiteral("请选择明细帐户"));
+        return;
+    }
+    if (line == u"【库存商品总值】") {
+        TFrmStockTotal* w = reports::ShowReport<TFrmStockTotal>();
+        w->DateFrom->setDate(DateFrom->date());
+        w->DateTo->setDate(DateTo->date());
+        w->BitBtn1->click();
+        return;
+    }
+    if (line == u"【期末欠收款】" || line == u"【期末欠付款】")
+        return;  // the partner summaries open from their own menu items
+    reports::ShowReport<TFrmBankDlt>()->ShowAccount(line, DateFrom->date(), DateTo->date());
+}

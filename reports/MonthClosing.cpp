@@ -1,0 +1,441 @@
+#include "reports/MonthClosing.h"
+
+#include "platform/db/Transaction.h"
+#include "platform/text/DateText.h"
+#include "platform/text/Round.h"
+
+#include <QHash>
+#include <QSqlQuery>
+
+namespace reports {
+
+namespace {
+
+// Amounts are kept at four decimals, as currency columns are.
+double money(const QVariant& v) {
+    return R(v.toDouble(), 4);
+}
+
+QString monthName(YearMonth m) {
+    return QStringLiteral("%1年%2月").arg(m.year).arg(m.month);
+}
+
+// Receipts and payments that settle a debt (the others move an advance or a return onto bills).
+const QString kSettling =
+    QStringLiteral("('预收转应收', '退货冲应收', '预付转应付', '退货冲应付')");
+
+// Per partner: a value summed over the month.
+using PartnerSums = QHash<QString, double>;
+
+PartnerSums sumsByPartner(const db::Connection& conn, const QString& sql, const QString& from,
+                          const QString& to) {
+    PartnerSums sums;
+    QSqlQuery q = conn.exec(sql, {from, to});
+    while (q.next())
+        sums[q.value(0).toString().toUpper()] += q.value(1).toDouble();
+    return sums;
+}
+
+}  // namespace
+
+QString monthKey(YearMonth m) {
+    return QStringLiteral("%1-%2").arg(m.year, 4, 10, QChar(u'0')).arg(m.month, 2, 10, QChar(u'0'));
+}
+
+QStringList MonthClosing::flaggedTables() {
+    return {QStringLiteral("GoodsIn"),      QStringLiteral("GoodsInT"),
+            QStringLiteral("GoodsOut"),     QStringLiteral("GoodsOutT"),
+            QStringLiteral("GoodsOtherIn"), QStringLiteral("GoodsOtherOut"),
+            QStringLiteral("GoodsCheck"),   QStringLiteral("GoodsMove"),
+            QStringLiteral("GoodsPay"),     QStringLiteral("GoodsGet"),
+            QStringLiteral("GoodsFare"),    QStringLiteral("GoodsIncome"),
+            QStringLiteral("GoodsBank"),    QStringLiteral("SalaTable"),
+            QStringLiteral("GoodsOutcome")};
+}
+
+QStringList MonthClosing::unflaggedTables() {
+    QStringList t = flaggedTables();
+    const qsizetype at = t.indexOf(QStringLiteral("SalaTable"));
+    t.insert(at, QStringLiteral("GoodsOutOrder"));
+    t.insert(at, QStringLiteral("GoodsInOrder"));
+    return t;
+}
+
+QStringList MonthClosing::monthlyTables() {
+    return {QStringLiteral("Monstat"),     QStringLiteral("MonSale"),
+            QStringLiteral("MonAccount"),  QStringLiteral("MonBalance"),
+            QStringLiteral("MonAcctStat"), QStringLiteral("MonGainStat")};
+}
+
+std::optional<YearMonth> MonthClosing::lastClosed() const {
+    QSqlQuery q = m_conn.exec(QStringLiteral(
+        "select Years, Months from Monstat order by Years desc, Months desc limit 1"));
+    if (!q.next())
+        return std::nullopt;
+    return YearMonth{q.value(0).toInt(), q.value(1).toInt()};
+}
+
+YearMonth MonthClosing::nextToClose(const QDate& startDate) const {
+    if (auto last = lastClosed())
+        return last->next();
+    return {startDate.year(), startDate.month()};
+}
+
+QString MonthClosing::closeRefusal(YearMonth m, const QDate& startDate) const {
+    if (m.month < 1 || m.month > 12 || m.year < 1900 || m.year > 3000)
+        return QStringLiteral("月结月份不合法!");
+    if (m_conn
+            .scalar(QStringLiteral("select 1 from Monstat where Years = ? and Months = ?"),
+                    {m.year, m.month})
+            .isValid())
+        return monthName(m) + QStringLiteral("已经月结,不能重复月结!");
+    const auto last = lastClosed();
+    if (last && *last > m)
+        return monthName(*last) + QStringLiteral("已经月结,不能再月结以前的月份!");
+    const YearMonth expected = nextToClose(startDate);
+    if (m != expected)
+        return QStringLiteral("月结必须逐月进行,请先月结") + monthName(expected) +
+               QStringLiteral("!");
+    return {};
+}
+
+QString MonthClosing::undoRefusal(YearMonth m) const {
+    const auto last = lastClosed();
+    if (!last)
+        return QStringLiteral("没有已月结的月份!");
+    if (*last != m)
+        return QStringLiteral("只能反月结最后月结的月份") + monthName(*last) + QStringLiteral("!");
+    return {};
+}
+
+QString MonthClosing::close(YearMonth m, const QDate& startDate, const QDate& businessDate,
+                            const Progress& progress) const {
+    const auto step = [&](int p) {
+        if (progress)
+            progress(p);
+    };
+    db::Transaction t(m_conn);
+    // Checked inside the transaction, so nothing closes the month in between.
+    if (QString refusal = closeRefusal(m, startDate); !refusal.isEmpty())
+        return refusal;
+    const QString from = text::dateText(m.first());
+    const QString to = text::dateText(m.next().first());
+    const QString date = text::dateText(businessDate);
+
+    for (const QString& table : flaggedTables())
+        m_conn.execute(
+            QStringLiteral("update %1 set Confirms = 1 where Dates >= ? and Dates < ?").arg(table),
+            {from, to});
+    step(20);
+    const PeriodMoves moves = readPeriodMoves(m_conn, from, to);
+    writeMonstat(m, moves, from, to, date);
+    writeMonSale(m, from, to, date);
+    step(40);
+    writeMonBalance(m);
+    writeMonAccount(m, from, to, date, true);
+    step(60);
+    writeMonAccount(m, from, to, date, false);
+    step(80);
+    writeMonGainStat(m, moves, date);
+    writeMonAcctStat(m, date);
+    step(100);
+    t.commit();
+    return {};
+}
+
+QString MonthClosing::undo(YearMonth m, const Progress& progress) const {
+    db::Transaction t(m_conn);
+    if (QString refusal = undoRefusal(m); !refusal.isEmpty())
+        return refusal;
+    const QString from = text::dateText(m.first());
+    const QString to = text::dateText(m.next().first());
+    for (const QString& table : unflaggedTables())
+        m_conn.execute(
+            QStringLiteral("update %1 set Confirms = 0 where Dates >= ? and Dates < ?").arg(table),
+            {from, to});
+    if (progress)
+        progress(40);
+    for (const QString& table : monthlyTables())
+        m_conn.execute(QStringLiteral("delete from %1 where Years = ? and Months = ?").arg(table),
+                       {m.year, m.month});
+    if (progress)
+        progress(100);
+    t.commit();
+    return {};
+}
+
+double MonthClosing::stockAtEnd(YearMonth m) const {
+    // The stock now less what the later months moved (their totals, not their ledger rows).
+    const double now =
+        m_conn.scalar(QStringLiteral("select coalesce(sum(CostSum), 0) from GoodsStock"))
+            .toDouble();
+    const double later =
+        m_conn
+            .scalar(QStringLiteral("select coalesce(sum(InCostSum - OutCostSum), 0) "
+                                   "from GsInOutMonth where Months > ?"),
+                    {monthKey(m)})
+            .toDouble();
+    return money(now - later);
+}
+
+void MonthClosing::writeMonstat(YearMonth m, const PeriodMoves& l, const QString& from,
+                                const QString& to, const QString& date) const {
+    auto lines = [&](const QString& master, const QString& detail, const QString& columns) {
+        return m_conn.exec(QStringLiteral("select %3 from %1 m join %2 d on d.BillNo = m.BillNo "
+                                          "where m.Dates >= ? and m.Dates < ?")
+                               .arg(master, detail, columns),
+                           {from, to});
+    };
+    auto one = [&](const QString& master, const QString& detail) {
+        QSqlQuery q = lines(master, detail, QStringLiteral("coalesce(sum(d.Sums), 0)"));
+        q.next();
+        return money(q.value(0));
+    };
+    auto bills = [&](const QString& table, const QString& column, const QString& where) {
+        return money(m_conn.scalar(QStringLiteral("select coalesce(sum(%2), 0) from %1 "
+                                                  "where Dates >= ? and Dates < ? %3")
+                                       .arg(table, column, where),
+                                   {from, to}));
+    };
+    const double inSum = one(QStringLiteral("GoodsIn"), QStringLiteral("DetailGsIn"));
+    const double inTSum = one(QStringLiteral("GoodsInT"), QStringLiteral("DetailGsInT"));
+    QSqlQuery sales =
+        lines(QStringLiteral("GoodsOut"), QStringLiteral("DetailGsO"),
+              QStringLiteral("coalesce(sum(d.Sums), 0), coalesce(sum(d.CostSum), 0)"));
+    sales.next();
+    QSqlQuery back = lines(QStringLiteral("GoodsOutT"), QStringLiteral("DetailGsOutT"),
+                           QStringLiteral("coalesce(sum(d.Sums), 0), coalesce(sum(d.CostSum), 0)"));
+    back.next();
+    const double outSum = money(sales.value(0));
+    const double outTSum = money(back.value(0));
+    const double costSum = money(money(sales.value(1)) - money(back.value(1)));
+    const double otherOut = one(QStringLiteral("GoodsOtherOut"), QStringLiteral("DetailOtherOut"));
+    const double otherIn = one(QStringLiteral("GoodsOtherIn"), QStringLiteral("DetailOtherIn"));
+    const double getSum = bills(QStringLiteral("GoodsGet"), QStringLiteral("PaySum"),
+                                QStringLiteral("and PayType in ('应收款', '预收款', '退货')"));
+    const double paySum = bills(QStringLiteral("GoodsPay"), QStringLiteral("PaySum"),
+                                QStringLiteral("and PayType in ('应付款', '预付款', '退货')"));
+    const double fareSum = bills(QStringLiteral("GoodsFare"), QStringLiteral("FareSum"), {});
+    const double otherSum = bills(QStringLiteral("GoodsInCome"), QStringLiteral("FareSum"), {});
+    const double otherOutCome =
+        bills(QStringLiteral("GoodsOutCome"), QStringLiteral("FareSum"), {});
+    const double checkSum = one(QStringLiteral("GoodsCheck"), QStringLiteral("DetailGsC"));
+    m_conn.exec(
+        QStringLiteral("insert into Monstat (Years, Months, Dates, InSum, InTSum, OutSum, "
+                       "OutTSum, OtherOutSum, OtherInSum, GraspSum, GetSum, PaySum, OtherSum, "
+                       "FareSum, CostSum, ChgCostSum, OtherOutCome, CheckSum, StockSum, "
+                       "MoveCostSum) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                       "?, ?, ?)"),
+        {m.year,      m.month,      date,     inSum,         inTSum,
+         outSum,      outTSum,      otherOut, otherIn,       money(outSum - outTSum - costSum),
+         getSum,      paySum,       otherSum, fareSum,       costSum,
+         l.repricing, otherOutCome, checkSum, stockAtEnd(m), l.transfers});
+}
+
+void MonthClosing::writeMonSale(YearMonth m, const QString& from, const QString& to,
+                                const QString& date) const {
+    // The sales lines of the month as QueryOutGain shows them; empty sums without any.
+    m_conn.exec(
+        QStringLiteral(
+            "insert into MonSale (Years, Months, Dates, Quantity, OutSum, BackQty, BackSum, "
+            "NetQty, NetSum, CostSum, GainSum) "
+            "select ?, ?, ?, sum(d.Quantity), sum(d.Sums), sum(d.BackQty), sum(d.BackSum), "
+            "sum(d.Quantity) - sum(d.BackQty), sum(d.Sums) - sum(d.BackSum), "
+            "sum(d.CostSum - d.BCostSum), "
+            "sum(d.Sums) - sum(d.BackSum) - sum(d.CostSum) + sum(d.BCostSum) "
+            "from GoodsOut a join DetailGsO d on d.BillNo = a.BillNo "
+            "where a.Dates >= ? and a.Dates < ?"),
+        {m.year, m.month, date, from, to});
+}
+
+void MonthClosing::writeMonBalance(YearMonth m) const {
+    // Each account's balance now less the journal's totals from the month on, by month.
+    m_conn.exec(QStringLiteral(
+                    "insert into MonBalance (Years, Months, AccountNo, FirstSum, GetSum, PaySum, "
+                    "LastSum) "
+                    "select ?, ?, a.Id, round(coalesce(a.BalanceSum, 0) - coalesce(f.later, 0), "
+                    "4), round(coalesce(f.g, 0), 4), round(coalesce(f.p, 0), 4), "
+                    "round(coalesce(a.BalanceSum, 0) - coalesce(f.later, 0) + coalesce(f.g, 0) - "
+                    "coalesce(f.p, 0), 4) "
+                    "from AccountSet a left join (select AccountNo, sum(GetSum - PaySum) as "
+                    "later, sum(iif(Months = ?, GetSum, 0)) as g, "
+                    "sum(iif(Months = ?, PaySum, 0)) as p "
+                    "from FundGetPayMonth where Months >= ? group by AccountNo) f "
+                    "on f.AccountNo = a.Id order by a.Id"),
+                {m.year, m.month, monthKey(m), monthKey(m), monthKey(m)});
+}
+
+void MonthClosing::writeMonAccount(YearMonth m, const QString& from, const QString& to,
+                                   const QString& date, bool clients) const {
+    // The debt as the partner statements count it: bills at their lines less the discount,
+    // returns at their total, receipts or payments that settle a debt.
+    const QString partner = clients ? QStringLiteral("Client") : QStringLiteral("Supplier");
+    const QString bill = clients ? QStringLiteral("GoodsOut") : QStringLiteral("GoodsIn");
+    const QString lines = clients ? QStringLiteral("DetailGsO") : QStringLiteral("DetailGsIn");
+    const QString back = clients ? QStringLiteral("GoodsOutT") : QStringLiteral("GoodsInT");
+    const QString money_ = clients ? QStringLiteral("GoodsGet") : QStringLiteral("GoodsPay");
+
+    auto movements = [&](const QString& lo, const QString& hi) {
+        PartnerSums owed = sumsByPartner(
+            m_conn,
+            QStringLiteral("select m.%1, sum(d.Sums) from %2 m join %3 d on d.BillNo = m.BillNo "
+                           "where m.Dates >= ? and m.Dates < ? group by m.%1")
+                .arg(partner, bill, lines),
+            lo, hi);
+        const PartnerSums less = sumsByPartner(
+            m_conn,
+            QStringLiteral("select %1, sum(coalesce(DecSum, 0)) from %2 where Dates >= ? and "
+                           "Dates < ? group by %1")
+                .arg(partner, bill),
+            lo, hi);
+        const PartnerSums returned = sumsByPartner(
+            m_conn,
+            QStringLiteral("select %1, sum(coalesce(TotalSum, 0)) from %2 where Dates >= ? and "
+                           "Dates < ? group by %1")
+                .arg(partner, back),
+            lo, hi);
+        for (auto it = less.begin(); it != less.end(); ++it)
+            owed[it.key()] -= it.value();
+        for (auto it = returned.begin(); it != returned.end(); ++it)
+            owed[it.key()] -= it.value();
+        const PartnerSums paid = sumsByPartner(
+            m_conn,
+            QStringLiteral("select %1, sum(coalesce(PaySum, 0)) from %2 where Dates >= ? and "
+                           "Dates < ? and coalesce(PayType, '') not in %3 group by %1")
+                .arg(partner, money_, kSettling),
+            lo, hi);
+        return std::pair{owed, paid};
+    };
+    const auto [owed, paid] = movements(from, to);
+
+    // The opening debt: last month's closing one; before the first closed month the partner's
+    // opening debt and whatever lies before the month.
+    const YearMonth prior = m.prior();
+    const bool priorClosed =
+        m_conn
+            .scalar(QStringLiteral("select 1 from Monstat where Years = ? and Months = ?"),
+                    {prior.year, prior.month})
+            .isValid();
+    PartnerSums before;
+    if (!priorClosed) {
+        const auto [o, p] = movements(QStringLiteral("0000-00-00"), from);
+        before = o;
+        for (auto it = p.begin(); it != p.end(); ++it)
+            before[it.key()] -= it.value();
+    }
+    PartnerSums carried;
+    {
+        QSqlQuery q = m_conn.exec(QStringLiteral("select %1, NotPay from MonAccount where Years = "
+                                                 "? and Months = ? and coalesce(%1, '') <> ''")
+                                      .arg(partner),
+                                  {prior.year, prior.month});
+        while (q.next())
+            carried[q.value(0).toString().toUpper()] = q.value(1).toDouble();
+    }
+
+    const QString insert =
+        QStringLiteral(
+            "insert into MonAccount (Years, Months, Dates, %1, TotalPay, BePay, NotPay, "
+            "firNotpay) values (?, ?, ?, ?, ?, ?, ?, ?)")
+            .arg(partner);
+    QSqlQuery list = m_conn.exec(
+        QStringLiteral("select Id, coalesce(FirstOwe, 0) from %1 order by Id").arg(partner));
+    while (list.next()) {
+        const QString id = list.value(0).toString();
+        const QString key = id.toUpper();
+        const double first =
+            money(carried.contains(key) ? carried.value(key)
+                                        : list.value(1).toDouble() + before.value(key));
+        const double total = money(owed.value(key));
+        const double bePay = money(paid.value(key));
+        m_conn.exec(insert,
+                    {m.year, m.month, date, id, total, bePay, money(first + total - bePay), first});
+    }
+}
+
+PeriodMoves readPeriodMoves(const db::Connection& conn, const QString& from, const QString& to) {
+    // One pass over the period's ledger rows and one over its journal rows; a side a row does
+    // not fill counts as 0.
+    QSqlQuery l = conn.exec(
+        QStringLiteral(
+            "select sum(iif(OpType = '销售出仓', coalesce(OutSum, 0), 0)), "
+            "sum(iif(OpType = '销售出仓', coalesce(OutCostSum, 0), 0)), "
+            "sum(iif(OpType = '销售退货', coalesce(InSum, 0), 0)), "
+            "sum(iif(OpType = '销售退货', coalesce(InCostSum, 0), 0)), "
+            "sum(iif(OpType = '其他出仓', coalesce(OutSum, 0), 0)), "
+            "sum(iif(OpType = '其他出仓', coalesce(OutCostSum, 0), 0)), "
+            "sum(iif(OpType = '其他入仓', coalesce(InSum, 0), 0)), "
+            "sum(iif(OpType = '其他入仓', coalesce(InCostSum, 0), 0)), "
+            "sum(iif(OpType = '成本调价', coalesce(InCostSum, 0) - coalesce(OutCostSum, 0), 0)), "
+            "sum(iif(OpType = '调整库存', coalesce(InCostSum, 0), 0)), "
+            "sum(iif(OpType in ('调拨出仓', '调拨入仓'), coalesce(InCostSum, 0) - "
+            "coalesce(OutCostSum, 0), 0)) "
+            "from GsInOutDlt indexed by GsInOutDlt_Dates where Dates >= ? and Dates < ?"),
+        {from, to});
+    l.next();
+    QSqlQuery j =
+        conn.exec(QStringLiteral("select sum(iif(Optype = '费用支出', coalesce(PaySum, 0), 0)), "
+                                 "sum(iif(Optype = '其他收入', coalesce(GetSum, 0), 0)), "
+                                 "sum(iif(Optype = '其他支出', coalesce(PaySum, 0), 0)) "
+                                 "from FundGetPayDlt indexed by FundGetPayDlt_Dates "
+                                 "where Dates >= ? and Dates < ?"),
+                  {from, to});
+    j.next();
+    auto v = [](const QSqlQuery& q, int i) { return money(q.value(i)); };
+    PeriodMoves p;
+    p.sales = v(l, 0);
+    p.salesCost = v(l, 1);
+    p.returns = v(l, 2);
+    p.returnsCost = v(l, 3);
+    p.otherOut = v(l, 4);
+    p.otherOutCost = v(l, 5);
+    p.otherIn = v(l, 6);
+    p.otherInCost = v(l, 7);
+    p.repricing = v(l, 8);
+    p.stockTake = v(l, 9);
+    p.transfers = v(l, 10);
+    p.fees = v(j, 0);
+    p.otherIncome = v(j, 1);
+    p.otherExpense = v(j, 2);
+    return p;
+}
+
+void MonthClosing::writeMonGainStat(YearMonth m, const PeriodMoves& l, const QString& date) const {
+    const double s = money(l.salesCost - l.returnsCost);
+    const double inSum = money(l.sales - l.returns);
+    const double otherIn =
+        money(l.otherIn - l.otherInCost + l.repricing + l.stockTake + l.transfers);
+    const double getSum = money(inSum + otherIn + l.otherIncome);
+    const double otherOut = money(l.otherOut - l.otherOutCost);
+    const double paySum = money(s + l.fees + otherOut + l.otherExpense);
+    m_conn.exec(QStringLiteral("insert into MonGainStat (Years, Months, Dates, GetSum, InSum, "
+                               "OtherInSum, OtherGetSum, PaySum, OutSum, OtherOutSum, "
+                               "OtherPaySum, OtherFareSum, GainSum, MoveSum) "
+                               "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                {m.year, m.month, date, getSum, inSum, otherIn, l.otherIncome, paySum, s, otherOut,
+                 l.otherExpense, l.fees, money(getSum - paySum), l.transfers});
+}
+
+void MonthClosing::writeMonAcctStat(YearMonth m, const QString& date) const {
+    // The month's own rows: the accounts' closing balances and the partners' closing debts.
+    const QVariantList month{m.year, m.month};
+    const double balance = money(m_conn.scalar(
+        QStringLiteral("select coalesce(sum(LastSum), 0) from MonBalance where Years = ? and "
+                       "Months = ?"),
+        month));
+    const double notGet = money(m_conn.scalar(
+        QStringLiteral("select coalesce(sum(NotPay), 0) from MonAccount where Years = ? and "
+                       "Months = ? and coalesce(Client, '') <> ''"),
+        month));
+    const double notPay = money(m_conn.scalar(
+        QStringLiteral("select coalesce(sum(NotPay), 0) from MonAccount where Years = ? and "
+                       "Months = ? and coalesce(Supplier, '') <> ''"),
+        month));
+    const double stock = money(m_conn.scalar(
+        QStringLiteral("select StockSum from Monstat where Years = ? and Months = ?"), month));
+    m_conn.exec(QStringLiteral("insert into MonAcctStat (Years, Months, Dates, StockSum, Balance, "
+                               "NotGet, NotPay) values (?, ?, ?, ?, ?, ?, ?)"),
+                {m.year, m.month, date, stock, balance, notGet, notPay});
+}
+
+}  // namespace reports

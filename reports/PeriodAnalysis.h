@@ -1,0 +1,55 @@
+#pragma once
+
+#include "platform/db/Connection.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+namespace reports {
+
+// The statement of a monthly statistics window over one of the closing's tables: every closed
+// month, or those of the year and month typed (either may be empty). Monstat and MonSale list by
+// year and month; MonSale adds the gross-margin rate GainRate (GainSum / CostSum in percent, two
+// decimals, empty when the cost is 0).
+struct MonthTableQuery {
+    QString sql;
+    QVariantList values;
+};
+MonthTableQuery MonthTableSql(const QString& table, const QString& year, const QString& month);
+// A year or month field's text is acceptable: empty or all digits, a month not above 12.
+bool MonthFieldValid(const QString& text, bool isMonth);
+
+// One line of the period business analysis: its name (leading blanks as shown) and amount.
+struct AnalysisLine {
+    QString name;
+    double sum = 0;
+};
+// The fifteen lines of income, expense and profit over the days from..to, read from the stock
+// ledger and the money journal.
+QList<AnalysisLine> BusinessLines(const db::Connection& conn, const QDate& from, const QDate& to);
+
+// What a line of the analysis lists when drilled into: the statement, or nothing for a line
+// that sums others (then refusal holds "请先选择明细类!").
+struct DetailQuery {
+    QString sql;
+    QVariantList values;
+    QString refusal;
+};
+DetailQuery BusinessDetail(const QString& lineName, const QDate& from, const QDate& to);
+
+// One line of the period assets and liabilities: the value at the start and at the end of the
+// period (both empty on a blank line).
+struct PositionLine {
+    QString name;
+    QVariant start;
+    QVariant end;
+};
+// Stock at cost, cash and bank (in total and per account), receivables and payables at the
+// start and end of the days from..to. withBlanks adds the blank lines 查询 shows.
+QList<PositionLine> PositionLines(const db::Connection& conn, const QDate& from, const QDate& to,
+                                  bool withBlanks);
+
+}  // namespace reports

@@ -1,0 +1,229 @@
+#include "shell/YearEnd.h"
+
+#include "platform/db/DbError.h"
+#include "platform/db/Transaction.h"
+#include "platform/text/DateText.h"
+#include "shell/AccountSets.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+namespace {
+
+// Master tables: their Id is the record's code and is carried over.
+const QStringList kMasters = {
+    QStringLiteral("BriefSet"),    QStringLiteral("Client"),   QStringLiteral("Department"),
+    QStringLiteral("Fare"),        QStringLiteral("Goods"),    QStringLiteral("MoneySort"),
+    QStringLiteral("Operationer"), QStringLiteral("PayMode"),  QStringLiteral("Storage"),
+    QStringLiteral("Supplier"),    QStringLiteral("OtherType")};
+
+YearEndResult refused(const QString& message, bool focusCode = false) {
+    return {YearEndResult::Kind::Refused, message, focusCode};
+}
+
+YearEndResult failed(const QString& message) {
+    return {YearEndResult::Kind::Failed, message, false};
+}
+
+QString withSlash(QString p) {
+    if (!p.isEmpty() && !p.endsWith(u'/'))
+        p += u'/';
+    return p;
+}
+
+// Copies the rows of every carried table from the attached source "src" into the new database.
+void copyTables(const db::Connection& target, const db::Connection& source) {
+    for (const QString& table : YearEndTables()) {
+        if (!target.hasTable(table) || !source.hasTable(table))
+            continue;
+        const QString name = target.checkedTable(table);
+        const bool master = kMasters.contains(table, Qt::CaseInsensitive);
+        QStringList common;
+        for (const QString& column : target.columns(name)) {
+            if (!master && column.compare(u"ID", Qt::CaseInsensitive) == 0)
+                continue;  // the new table numbers its rows itself
+            if (!source.column(table, column).isEmpty())
+                common << column;
+        }
+        target.execute(QStringLiteral("delete from main.%1").arg(name));
+        if (common.isEmpty())
+            continue;
+        const QString list = common.join(QStringLiteral(", "));
+        target.execute(
+            QStringLiteral("insert into main.%1 (%2) select %2 from src.%1").arg(name, list));
+    }
+}
+
+// The opening figures of the new year: December's closing balances and debts, the stock as it
+// stands.
+void writeOpenings(const db::Connection& c, int year) {
+    const QVariantList dec{year, 12};
+    c.execute(QStringLiteral("delete from FirstStock"));
+    c.execute(
+        QStringLiteral("insert into FirstStock (GoodsId, StorageNo, Quantity, Price, Sums) "
+                       "select GoodsId, StorageNo, Quantity, CostPrice, CostSum "
+                       "from GoodsStock order by GoodsId, StorageNo"));
+    // The stock is all opening in the new set: opening + ledger (empty) = balance.
+    c.execute(
+        QStringLiteral("update GoodsStock set FirstQty = Quantity, FirstPrice = CostPrice, "
+                       "FirstSum = CostSum"));
+    c.execute(QStringLiteral("delete from FirstAccount"));
+    c.execute(QStringLiteral("delete from AccountSet"));
+    c.execute(QStringLiteral("insert into FirstAccount (Id, BalanceSum) select AccountNo, "
+                             "LastSum from MonBalance where Years = ? and Months = ?"),
+              dec);
+    c.execute(QStringLiteral("insert into AccountSet (Id, BalanceSum, FirstSum) select AccountNo, "
+                             "LastSum, LastSum from MonBalance where Years = ? and Months = ?"),
+              dec);
+    const QString first = text::dateText(QDate(year + 1, 1, 1));
+    for (const QString& partner : {QStringLiteral("Client"), QStringLiteral("Supplier")})
+        c.execute(QStringLiteral("update %1 set FirstOwe = (select m.NotPay from MonAccount m "
+                                 "where m.Years = ? and m.Months = 12 and m.%1 = %1.Id), "
+                                 "Balance = 0, FirstDate = ? "
+                                 "where exists (select 1 from MonAccount m where m.Years = ? "
+                                 "and m.Months = 12 and m.%1 = %1.Id)")
+                      .arg(partner),
+                  {year, first, year});
+    c.execute(QStringLiteral("delete from MonBalance"));
+    c.execute(QStringLiteral("delete from MonAccount"));
+}
+
+// The new set keeps the current set's parameters, under its own name and starting with the year.
+void writeParameters(const db::Connection& system, const QString& newSystem, const QString& name,
+                     int year) {
+    db::Connection c(newSystem);
+    QString err;
+    if (!c.open(&err))
+        throw db::DbError(err);
+    c.exec(QStringLiteral("attach database ? as src"), {system.path()});
+    {
+        db::Transaction t(c);
+        c.execute(QStringLiteral("delete from main.AcctInfo"));
+        const QStringList columns = c.columns(QStringLiteral("AcctInfo"));
+        QStringList common;
+        for (const QString& column : columns)
+            if (!system.column(QStringLiteral("AcctInfo"), column).isEmpty())
+                common << column;
+        c.execute(QStringLiteral("insert into main.AcctInfo (%1) select %1 from src.AcctInfo "
+                                 "limit 1")
+                      .arg(common.join(QStringLiteral(", "))));
+        if (c.scalar(QStringLiteral("select count(*) from main.AcctInfo")).toInt() == 0)
+            c.execute(QStringLiteral("insert into main.AcctInfo (AcctName) values (?)"), {name});
+        c.execute(QStringLiteral("update main.AcctInfo set AcctName = ?, IsStart = 1, "
+                                 "StartDate = ?"),
+                  {name, text::dateText(QDate(year + 1, 1, 1))});
+        t.commit();
+    }
+    c.exec(QStringLiteral("detach database src"));
+}
+
+}  // namespace
+
+QStringList YearEndTables() {
+    // The goods categories travel with the goods, as the partner categories do.
+    return {QStringLiteral("BriefSet"),     QStringLiteral("Client"),
+            QStringLiteral("Department"),   QStringLiteral("Fare"),
+            QStringLiteral("Goods"),        QStringLiteral("MoneySort"),
+            QStringLiteral("Operationer"),  QStringLiteral("PayMode"),
+            QStringLiteral("Storage"),      QStringLiteral("Supplier"),
+            QStringLiteral("ClientPrice"),  QStringLiteral("ClientSort"),
+            QStringLiteral("MonAccount"),   QStringLiteral("GoodsStock"),
+            QStringLiteral("MonBalance"),   QStringLiteral("SupplierPrice"),
+            QStringLiteral("SupplierSort"), QStringLiteral("OtherType"),
+            QStringLiteral("MonSale"),      QStringLiteral("GoodsSort")};
+}
+
+YearEndResult RunYearEnd(const db::Connection& business, const db::Connection& system,
+                         const db::Connection& catalogue, const QString& exeDir,
+                         const QString& serverPath, const YearEndInput& in,
+                         const std::function<void(int)>& progress) {
+    const auto step = [&](int p) {
+        if (progress)
+            progress(p);
+    };
+    const QString yearText = in.year.trimmed();
+    const QString code = in.code.trimmed();
+    const QString name = in.name.trimmed();
+    if (yearText.isEmpty())
+        return refused(QStringLiteral("请输入年度!"));
+    if (code.isEmpty())
+        return refused(QStringLiteral("请输入帐套编码!"), true);
+    if (name.isEmpty())
+        return refused(QStringLiteral("请输入帐套名称!"));
+    bool isNumber = false;
+    const int year = yearText.toInt(&isNumber);
+    if (!isNumber || year < 1900 || year > 3000 ||
+        !business
+             .scalar(QStringLiteral("select 1 from Monstat where Years = ? and Months = 12"),
+                     {year})
+             .isValid())
+        return refused(QStringLiteral("本年度12月没有月结,请先月结!"));
+    if (!AccountSetCatalog::isSafeCode(code))
+        return refused(QStringLiteral("帐套编码只能由字母、数字、\"-\"和\"_\"组成!"), true);
+    if (catalogue.scalar(QStringLiteral("select 1 from AcctSet where AcctCode = ?"), {code})
+            .isValid())
+        return refused(QStringLiteral("冲突,请重新输入帐套编码!"), true);
+
+    const QString dataRoot = withSlash(serverPath) + QStringLiteral("Data");
+    const QString target = dataRoot + u'/' + code;
+    if (!QFileInfo(dataRoot).isDir() || QFileInfo::exists(target))
+        return failed(QStringLiteral("创建不成功!"));
+    // Built aside under Data/; a name starting with "." is never taken for a set.
+    QTemporaryDir aside(dataRoot + QStringLiteral("/.yearend-XXXXXX"));
+    if (!aside.isValid())
+        return failed(QStringLiteral("创建不成功!"));
+    for (const char* f : {"GoodsManage.mdb", "SysData.mdb"}) {
+        const QString file = QString::fromLatin1(f);
+        const QString copy = aside.path() + u'/' + file;
+        if (!QFile::copy(withSlash(exeDir) + file, copy))
+            return failed(QStringLiteral("创建不成功!"));
+        QFile(copy).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                   QFile::ReadOther);
+    }
+    step(20);
+    try {
+        {
+            db::Connection c(aside.path() + QStringLiteral("/GoodsManage.mdb"));
+            QString err;
+            if (!c.open(&err))
+                return failed(err);
+            db::Connection source(business.path());
+            if (!source.open(&err))
+                return failed(err);
+            c.exec(QStringLiteral("attach database ? as src"), {business.path()});
+            {
+                db::Transaction t(c);
+                copyTables(c, source);
+                step(80);
+                writeOpenings(c, year);
+                t.commit();
+            }
+            c.exec(QStringLiteral("detach database src"));
+        }
+        writeParameters(system, aside.path() + QStringLiteral("/SysData.mdb"), name, year);
+    } catch (const db::DbError& e) {
+        return failed(e.message());
+    }
+    // In place, then registered: only a complete set is ever offered.
+    if (!QDir().rename(aside.path(), target))
+        return failed(QStringLiteral("创建不成功!"));
+    aside.setAutoRemove(false);
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                      QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                      QFile::ExeOther);
+    try {
+        db::Transaction t(catalogue);
+        catalogue.exec(QStringLiteral("insert into AcctSet (AcctCode, AcctName, Dates, IsShow, "
+                                      "IsUse) values (?, ?, ?, 0, 0)"),
+                       {code, name, text::dateText(in.today)});
+        t.commit();
+    } catch (const db::DbError& e) {
+        QDir(target).removeRecursively();
+        return failed(e.message());
+    }
+    step(100);
+    return {};
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/db/Connection.h"
+
+#include <QDate>
+#include <QString>
+#include <functional>
+
+// Year-end closing: a new account set for the next year with the current set's master data,
+// remembered prices and stock, and December's closing balances, partner debts and stock as its
+// opening figures. The new set is built in a temporary folder under Data/, moved into place and
+// registered in the catalogue last, so a failure or a kill leaves no half-made set behind. The
+// current set is not changed.
+struct YearEndInput {
+    QString year;  // as typed
+    QString code;
+    QString name;
+    QDate today;  // the catalogue row's date
+};
+
+struct YearEndResult {
+    enum class Kind { Done, Refused, Failed };
+    Kind kind = Kind::Done;
+    QString message;         // the refusal or the failure's text
+    bool focusCode = false;  // a refusal about the code: the focus goes back to it
+    bool ok() const { return kind == Kind::Done; }
+};
+
+// business: the current set's business database; system: its system database (the new set
+// takes over its parameters); catalogue: AcctSet.mdb. exeDir holds the templates, serverPath
+// the catalogue and Data/. progress is called with 20, 80 and 100.
+YearEndResult RunYearEnd(const db::Connection& business, const db::Connection& system,
+                         const db::Connection& catalogue, const QString& exeDir,
+                         const QString& serverPath, const YearEndInput& input,
+                         const std::function<void(int)>& progress = {});
+
+// The tables carried into the new set, and those of them whose Id is the record's code.
+QStringList YearEndTables();

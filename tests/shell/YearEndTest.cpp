@@ -1,0 +1,185 @@
+// Year-end closing: the new set opens the year with December's closing figures; a refusal or a
+// failure leaves neither a folder nor a catalogue row.
+#include "reports/MonthClosing.h"
+#include "reports/ReportQueries.h"
+#include "shell/YearEnd.h"
+#include "tests/shell/AppFixture.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlQuery>
+
+namespace {
+
+class YearEndTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        reports::registerReportQueries();
+        dir.addAccountSet(QStringLiteral("001"), QStringLiteral("二五年"));
+        biz = dir.open(QStringLiteral("Data/001/GoodsManage.mdb"));
+        sys = dir.open(QStringLiteral("Data/001/SysData.mdb"));
+        cat = dir.open(QStringLiteral("AcctSet.mdb"));
+        sys->execScript(QStringLiteral(
+            "delete from AcctInfo; insert into AcctInfo (AcctName, CorpName, SumDeci, "
+            "StartDate, IsStart) values ('二五年', '利民贸易', 3, '2025-12-01', 1);"));
+        biz->execScript(QStringLiteral(
+            "insert into Goods (Id, Name, SortCode) values ('G1', '螺丝', '01'), ('G2', '螺母', "
+            "'01');"
+            "insert into GoodsSort (sKey, SortName) values ('01', '五金');"
+            "insert into Storage (Id, Name) values ('K1', '一号库');"
+            "insert into Client (Id, Name, FirstOwe, Balance, FirstDate) values "
+            "('C1', '利民商店', 100, 5, '2025-12-01'), ('C9', '无往来', 7, 3, '2025-12-01');"
+            "insert into Supplier (Id, Name, FirstOwe) values ('S1', '华东五金', 40);"
+            "insert into ClientPrice (GoodsId, Client, Price) values ('G1', 'C1', 5.5);"
+            "insert into AccountSet (Id, BalanceSum, FirstSum) values ('现金', 930, 1000);"
+            "insert into FundGetPayDlt (Dates, AccountNo, GetSum, PaySum, Optype) values "
+            "('2025-12-05', '现金', 0, 70, '付款');"
+            "insert into GoodsStock (GoodsId, StorageNo, Quantity, CostPrice, CostSum) values "
+            "('G1', 'K1', 10, 3, 30), ('G2', 'K1', 4, 1.5, 6);"
+            "insert into GoodsOut (BillNo, Dates, Client, TotalSum) values ('XS251210001', "
+            "'2025-12-10', 'C1', 50);"
+            "insert into DetailGsO (BillNo, GoodsId, StorageNo, Quantity, Price, Sums, CostSum) "
+            "values ('XS251210001', 'G1', 'K1', 10, 5, 50, 30);"
+            "insert into GoodsIn (BillNo, Dates, Supplier, TotalSum) values ('JH251203001', "
+            "'2025-12-03', 'S1', 70);"
+            "insert into DetailGsIn (BillNo, GoodsId, StorageNo, Quantity, Price, Sums) values "
+            "('JH251203001', 'G1', 'K1', 20, 3.5, 70);"
+            "insert into GoodsPay (FundBillNo, Dates, Supplier, PayType, PaySum, AccountNo) "
+            "values ('FK251205001', '2025-12-05', 'S1', '应付款', 70, '现金');"));
+        ASSERT_EQ(
+            reports::MonthClosing(*biz).close({2025, 12}, QDate(2025, 12, 1), QDate(2026, 1, 2)),
+            QString());
+        // A bill after December: the opening stock is the stock as it stands.
+        biz->execScript(
+            QStringLiteral("update GoodsStock set Quantity = 12, CostSum = 36 where "
+                           "GoodsId = 'G1';"));
+    }
+
+    YearEndResult run(const QString& year, const QString& code,
+                      const QString& name = QStringLiteral("二六年")) {
+        return RunYearEnd(*biz, *sys, *cat, dir.path(), dir.path(),
+                          {year, code, name, QDate(2026, 1, 3)});
+    }
+    QStringList dataEntries() const {
+        return QDir(dir.file(QStringLiteral("Data")))
+            .entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden);
+    }
+    int catalogueRows() const {
+        return cat->scalar(QStringLiteral("select count(*) from AcctSet")).toInt();
+    }
+
+    ProgramDir dir;
+    std::unique_ptr<db::Connection> biz, sys, cat;
+};
+
+QString rows(const db::Connection& c, const QString& sql) {
+    QStringList out;
+    QSqlQuery q = c.exec(sql);
+    while (q.next()) {
+        QStringList cells;
+        for (int i = 0; i < q.record().count(); ++i)
+            cells << q.value(i).toString();
+        out << cells.join(u'|');
+    }
+    return out.join(u';');
+}
+
+TEST_F(YearEndTest, TheNewSetOpensWithDecembersClosingFigures) {
+    std::vector<int> progress;
+    const YearEndResult r = RunYearEnd(*biz, *sys, *cat, dir.path(), dir.path(),
+                                       {QStringLiteral(" 2025 "), QStringLiteral("002"),
+                                        QStringLiteral("二六年"), QDate(2026, 1, 3)},
+                                       [&](int p) { progress.push_back(p); });
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    EXPECT_EQ(progress, (std::vector<int>{20, 80, 100}));
+    EXPECT_EQ(rows(*cat, QStringLiteral("select AcctName, Dates, IsShow, IsUse from AcctSet "
+                                        "where AcctCode = '002'")),
+              QStringLiteral("二六年|2026-01-03|0|0"));
+    EXPECT_EQ(dataEntries(), (QStringList{QStringLiteral("001"), QStringLiteral("002")}));
+
+    auto fresh = dir.open(QStringLiteral("Data/002/GoodsManage.mdb"));
+    // Master data, categories and remembered prices.
+    EXPECT_EQ(rows(*fresh, QStringLiteral("select Id, Name, SortCode from Goods order by Id")),
+              QStringLiteral("G1|螺丝|01;G2|螺母|01"));
+    EXPECT_EQ(rows(*fresh, QStringLiteral("select sKey, SortName from GoodsSort")),
+              QStringLiteral("01|五金"));
+    EXPECT_EQ(rows(*fresh, QStringLiteral("select GoodsId, Client, Price from ClientPrice")),
+              QStringLiteral("G1|C1|5.5"));
+    // Opening stock: the balances now, also after December.
+    EXPECT_EQ(rows(*fresh, QStringLiteral("select GoodsId, StorageNo, Quantity, Price, Sums from "
+                                          "FirstStock order by GoodsId")),
+              QStringLiteral("G1|K1|12|3|36;G2|K1|4|1.5|6"));
+    EXPECT_EQ(rows(*fresh, QStringLiteral("select GoodsId, Quantity, CostSum, FirstQty, FirstSum "
+                                          "from GoodsStock order by GoodsId")),
+              QStringLiteral("G1|12|36|12|36;G2|4|6|4|6"));
+    // Accounts: December's closing balance.
+    const QString cash = rows(*biz, QStringLiteral("select LastSum from MonBalance where "
+                                                   "AccountNo = '现金'"));
+    EXPECT_EQ(cash, QStringLiteral("930"));
+    EXPECT_EQ(rows(*fresh, QStringLiteral("select Id, BalanceSum from FirstAccount")),
+              QStringLiteral("现金|") + cash);
+    EXPECT_EQ(rows(*fresh, QStringLiteral("select Id, BalanceSum, FirstSum from AccountSet")),
+              QStringLiteral("现金|930|930"));
+    // Partners: December's debt; a partner without a December row keeps what it had.
+    EXPECT_EQ(rows(*fresh, QStringLiteral("select Id, FirstOwe, Balance, FirstDate from Client "
+                                          "order by Id")),
+              QStringLiteral("C1|150|0|2026-01-01;C9|7|0|2026-01-01"));
+    EXPECT_EQ(rows(*fresh, QStringLiteral("select Id, FirstOwe from Supplier")),
+              QStringLiteral("S1|40"));
+    // The new year starts empty, with the set's parameters and its own start date.
+    for (const QString& t : {QStringLiteral("Monstat"), QStringLiteral("MonAccount"),
+                             QStringLiteral("MonBalance"), QStringLiteral("GoodsOut"),
+                             QStringLiteral("GsInOutDlt"), QStringLiteral("FundGetPayDlt")})
+        EXPECT_EQ(fresh->scalar(QStringLiteral("select count(*) from ") + t).toInt(), 0)
+            << t.toStdString();
+    EXPECT_EQ(fresh->scalar(QStringLiteral("select count(*) from MonSale")).toInt(), 1);
+    auto freshSys = dir.open(QStringLiteral("Data/002/SysData.mdb"));
+    EXPECT_EQ(rows(*freshSys, QStringLiteral("select AcctName, CorpName, SumDeci, StartDate from "
+                                             "AcctInfo")),
+              QStringLiteral("二六年|利民贸易|3|2026-01-01"));
+    // The current set is unchanged.
+    EXPECT_EQ(rows(*biz, QStringLiteral("select FirstOwe from Client where Id = 'C1'")),
+              QStringLiteral("100"));
+}
+
+TEST_F(YearEndTest, RefusalsAndFailuresLeaveNoSetBehind) {
+    struct Case {
+        const char* year;
+        const char* code;
+        const char* name;
+        const char* message;
+        YearEndResult::Kind kind;
+    };
+    QDir(dir.file(QStringLiteral("Data"))).mkdir(QStringLiteral("left"));
+    const QList<Case> cases = {
+        {"", "002", "n", "请输入年度!", YearEndResult::Kind::Refused},
+        {"2025", " ", "n", "请输入帐套编码!", YearEndResult::Kind::Refused},
+        {"2025", "002", "", "请输入帐套名称!", YearEndResult::Kind::Refused},
+        {"2024", "002", "n", "本年度12月没有月结,请先月结!", YearEndResult::Kind::Refused},
+        {"20x5", "002", "n", "本年度12月没有月结,请先月结!", YearEndResult::Kind::Refused},
+        {"2025", "../x", "n", "帐套编码只能由字母、数字、\"-\"和\"_\"组成!",
+         YearEndResult::Kind::Refused},
+        {"2025", "001", "n", "冲突,请重新输入帐套编码!", YearEndResult::Kind::Refused},
+        {"2025", "left", "n", "创建不成功!", YearEndResult::Kind::Failed},
+    };
+    for (const Case& c : cases) {
+        const YearEndResult r =
+            run(QString::fromUtf8(c.year), QString::fromUtf8(c.code), QString::fromUtf8(c.name));
+        EXPECT_EQ(r.kind, c.kind) << c.message;
+        EXPECT_EQ(r.message, QString::fromUtf8(c.message));
+        EXPECT_EQ(dataEntries(), (QStringList{QStringLiteral("001"), QStringLiteral("left")}))
+            << c.message;
+        EXPECT_EQ(catalogueRows(), 1) << c.message;
+    }
+    // The catalogue refuses the row at the very end: the finished folder goes again.
+    cat->execScript(
+        QStringLiteral("create trigger NoMore before insert on AcctSet begin "
+                       "select raise(abort, '目录已满'); end;"));
+    const YearEndResult r = run(QStringLiteral("2025"), QStringLiteral("002"));
+    EXPECT_EQ(r.kind, YearEndResult::Kind::Failed);
+    EXPECT_TRUE(r.message.contains(QStringLiteral("目录已满"))) << r.message.toStdString();
+    EXPECT_EQ(dataEntries(), (QStringList{QStringLiteral("001"), QStringLiteral("left")}));
+    EXPECT_EQ(catalogueRows(), 1);
+}
+
+}  // namespace
