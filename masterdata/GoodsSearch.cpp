@@ -8,12 +8,30 @@ namespace {
 const QString kPickerModule = QStringLiteral("FrmFindGoods");
 const QString kColumns = QStringLiteral(
     "Id,Id1,Name,Unit,SortCode,Factory,Package,Positions,SortName,Supplier,PY,WB,WBH");
+
+// Narrows a condition on the goods columns to the items whose trigram index holds the text in one
+// of those columns. The condition itself still decides, so the rows are the same as without the
+// index; texts under three characters have no trigram and are left to the condition alone.
+db::Condition indexed(const db::Condition& condition, const QStringList& columns,
+                      const QString& text) {
+    if (text.toUcs4().size() < 3)
+        return condition;
+    QString phrase = text;
+    phrase.replace(u'"', QStringLiteral("\"\""));
+    const QString match = u'{' + columns.join(u' ') + QStringLiteral("} : \"") + phrase + u'"';
+    db::Condition c(QStringLiteral("Id in (select g.Id from GoodsFts f join Goods g on g.AutoId "
+                                   "= f.rowid where GoodsFts match ?)"),
+                    {match});
+    c.andWith(condition);
+    return c;
+}
 }  // namespace
 
 db::Condition listCondition(const QString& text, const QString& categoryKey) {
     db::Condition c = db::Condition::contains(QStringLiteral("Id"), text);
     c.orWith(db::Condition::contains(QStringLiteral("Id1"), text));
     c.orWith(db::Condition::contains(QStringLiteral("Name"), text));
+    c = indexed(c, {QStringLiteral("Id"), QStringLiteral("Id1"), QStringLiteral("Name")}, text);
     if (!categoryKey.isEmpty())
         c.orWith(db::Condition::startsWith(QStringLiteral("SortCode"), categoryKey));
     return c;
@@ -43,22 +61,32 @@ const Mode& mode(int number) {
 
 db::Condition modeCondition(int number, const QString& text) {
     using db::Condition;
+    const auto one = [&](const QString& column, Condition c) { return indexed(c, {column}, text); };
     switch (known(number)) {
         case 1:
-            return Condition::contains(QStringLiteral("SortName"), text);
+            return one(QStringLiteral("SortName"),
+                       Condition::contains(QStringLiteral("SortName"), text));
         case 2:
-            return Condition::contains(QStringLiteral("Factory"), text);
+            return one(QStringLiteral("Factory"),
+                       Condition::contains(QStringLiteral("Factory"), text));
         case 3:
-            return Condition::startsWith(QStringLiteral("Positions"), text);
+            return one(QStringLiteral("Positions"),
+                       Condition::startsWith(QStringLiteral("Positions"), text));
         case 4:
-            return Condition::startsWith(QStringLiteral("Id1"), text);
+            return one(QStringLiteral("Id1"), Condition::startsWith(QStringLiteral("Id1"), text));
         case 5:
-            return Condition::startsWith(QStringLiteral("Supplier"), text);
+            return one(QStringLiteral("Supplier"),
+                       Condition::startsWith(QStringLiteral("Supplier"), text));
         default: {
             Condition c = Condition::startsWith(QStringLiteral("Id"), text);
-            for (const char16_t* column : {u"Name", u"PY", u"WB", u"WBH"})
+            QStringList columns{QStringLiteral("Id")};
+            for (const char16_t* column : {u"Name", u"PY", u"WB", u"WBH"}) {
                 c.orWith(Condition::contains(QString::fromUtf16(column), text));
-            return Condition(u'(' + c.sql() + u')', c.values());
+                columns << QString::fromUtf16(column);
+            }
+            const Condition any =
+                indexed(Condition(u'(' + c.sql() + u')', c.values()), columns, text);
+            return Condition(u'(' + any.sql() + u')', any.values());
         }
     }
 }
@@ -70,9 +98,8 @@ Query candidates(int number, const QString& text, const QString& categoryKey) {
     if (!text.isEmpty())
         where.andWith(modeCondition(number, text));
     return {QStringLiteral("select ") + kColumns + QStringLiteral(" from QueryGoods") +
-                where.whereClause() + QStringLiteral(" group by ") + kColumns +
-                QStringLiteral(" order by ") + mode(number).column +
-                QStringLiteral(" limit %1").arg(kMaxCandidates),
+                where.whereClause() + QStringLiteral(" order by ") + mode(number).column +
+                QStringLiteral(", Id limit %1").arg(kMaxCandidates),
             where.values()};
 }
 
@@ -89,7 +116,7 @@ Query candidatesWithStock(int number, const QString& text, const QString& catego
     values << q.values;
     return {QStringLiteral("select 0 as Tick, g.*, coalesce((") + stock +
                 QStringLiteral("), 0) as Quantity from (") + q.sql +
-                QStringLiteral(") g order by g.") + mode(number).column,
+                QStringLiteral(") g order by g.") + mode(number).column + QStringLiteral(", g.Id"),
             values};
 }
 

@@ -10,7 +10,7 @@ Transaction::Transaction(const Connection& conn) : m_conn(conn) {
         m_savepoint = QStringLiteral("sp%1").arg(counter.fetchAndAddRelaxed(1));
         m_conn.exec(QStringLiteral("savepoint ") + m_savepoint);
     } else {
-        m_conn.exec(QStringLiteral("begin immediate"));
+        m_conn.execute(QStringLiteral("begin immediate"));
     }
 }
 
@@ -29,7 +29,7 @@ void Transaction::commit() {
         return;
     try {
         if (m_savepoint.isEmpty())
-            m_conn.exec(QStringLiteral("commit"));
+            m_conn.execute(QStringLiteral("commit"));
         else
             m_conn.exec(QStringLiteral("release ") + m_savepoint);
     } catch (const DbError& e) {
@@ -52,7 +52,7 @@ void Transaction::rollback() {
     m_active = false;
     if (m_savepoint.isEmpty()) {
         if (m_conn.inTransaction())
-            m_conn.exec(QStringLiteral("rollback"));
+            m_conn.execute(QStringLiteral("rollback"));
     } else if (m_conn.inTransaction()) {
         m_conn.exec(QStringLiteral("rollback to ") + m_savepoint);
         m_conn.exec(QStringLiteral("release ") + m_savepoint);
