@@ -75,12 +75,17 @@ int rows(const db::Connection& conn, const QString& sql, const QVariantList& val
     return rows.recordCount();
 }
 
-// state.range(0) goods; state.range(1) 0: a text that matches a few items, 1: one that matches
-// none. Alternates the picker's search (mode 0, three characters) with a full scan of Goods.
+// state.range(0) goods; state.range(1) 0: a three-character text that matches a few items, 1: one
+// that matches none. Alternates the picker's search (mode 0, three characters) with a full scan of
+// Goods.
 void BM_PickerSearch(benchmark::State& state) {
     useSet(static_cast<int>(state.range(0)));
     const db::Connection& conn = DMData().Conn();
-    const QString text = state.range(1) == 0 ? QStringLiteral("23型") : QStringLiteral("无此货");
+    // Item 1234's two name characters and the first of its model number: a few items share them.
+    const QString text = state.range(1) == 0 ? QString(QChar(19968 + (1234 * 31) % 5000)) +
+                                                   QChar(19968 + (1234 * 17) % 5000) +
+                                                   QString::number(1234 % 997).left(1)
+                                             : QStringLiteral("无此货");
     const GoodsSearch::Query q = GoodsSearch::candidatesWithStock(0, text, {}, {});
     // A scan that reads every row's searched columns and keeps none.
     const QString scan = QStringLiteral(
