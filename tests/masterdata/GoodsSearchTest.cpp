@@ -153,3 +153,18 @@ TEST_F(GoodsSearchTest, TheIndexFollowsNewChangedAndDeletedGoods) {
     EXPECT_NO_THROW(biz->exec(
         QStringLiteral("insert into GoodsFts (GoodsFts, rank) values ('integrity-check', 1)")));
 }
+
+TEST_F(GoodsSearchTest, ASetWithoutTheIndexGetsItFromTheTemplate) {
+    biz->execScript(
+        QStringLiteral("drop trigger Goods_FtsAdd; drop trigger Goods_FtsRemove; "
+                       "drop trigger Goods_FtsChange; drop table GoodsFts;"));
+    EXPECT_THROW(picker(0, QStringLiteral("钢笔芯")), db::DbError);
+    GoodsSearch::ensureIndex(*biz, dir.templateDir());
+    EXPECT_EQ(picker(0, QStringLiteral("钢笔芯")), QStringList{QStringLiteral("A02")});
+    biz->exec(QStringLiteral("insert into Goods (Id, Name) values ('E01', '新钢笔芯')"));
+    expectSameBothWays();
+    // Once there, it is left as it is.
+    GoodsSearch::ensureIndex(*biz, dir.templateDir());
+    EXPECT_EQ(picker(0, QStringLiteral("钢笔芯")),
+              (QStringList{QStringLiteral("A02"), QStringLiteral("E01")}));
+}
