@@ -1,6 +1,7 @@
 // The goods picker's search per keystroke on account sets with 10 thousand and 100 thousand goods
 // items, against one full scan of Goods. Each case prints the median of both and their ratio.
 #include "base/DataModules.h"
+#include "gen/AccountSetGenerator.h"
 #include "masterdata/GoodsSearch.h"
 #include "platform/data/DataSet.h"
 #include "platform/db/Connection.h"
@@ -26,21 +27,8 @@ void useSet(int goods) {
     static int current = -1;
     if (current == goods)
         return;
-    const QString dir = setDir().path() + QStringLiteral("/G%1").arg(goods);
-    const bool made = QFile::exists(dir + QStringLiteral("/GoodsManage.mdb"));
-    if (!made) {
-        QDir().mkpath(dir);
-        const QString from = QCoreApplication::applicationDirPath();
-        for (const char* f : {"GoodsManage.mdb", "SysData.mdb"}) {
-            const QString to = dir + u'/' + QString::fromLatin1(f);
-            if (!QFile::copy(from + u'/' + QString::fromLatin1(f), to))
-                qFatal("cannot copy the template %s", f);
-            QFile(to).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        }
-    }
-    QString err;
-    if (!DMData().Reopen(dir, &err) || !DMSystem().Reopen(dir, &err))
-        qFatal("cannot open %s: %s", qPrintable(dir), qPrintable(err));
+    const bool made = bench::openTemplateCopy(QCoreApplication::applicationDirPath(),
+                                              setDir().path() + QStringLiteral("/G%1").arg(goods));
     current = goods;
     if (made)
         return;

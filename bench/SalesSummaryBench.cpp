@@ -2,6 +2,7 @@
 // account set with 100 thousand sales lines in that month and as many in the other months. The
 // ratio that matters is printed at the end of the run: summary / scan, both measured here.
 #include "base/DataModules.h"
+#include "gen/AccountSetGenerator.h"
 #include "platform/db/Connection.h"
 #include "reports/ReportCondition.h"
 #include "reports/TradeReports.h"
@@ -34,17 +35,7 @@ QTemporaryDir& setDir() {
 
 // Sales bills of June (kMonthLines lines) and of the other months of 2025 (as many again).
 void makeSet() {
-    const QString from = QCoreApplication::applicationDirPath();
-    const QString dir = setDir().path();
-    for (const char* f : {"GoodsManage.mdb", "SysData.mdb"}) {
-        const QString to = dir + u'/' + QString::fromLatin1(f);
-        if (!QFile::copy(from + u'/' + QString::fromLatin1(f), to))
-            qFatal("cannot copy the template %s", f);
-        QFile(to).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    }
-    QString err;
-    if (!DMData().Reopen(dir, &err) || !DMSystem().Reopen(dir, &err))
-        qFatal("cannot open %s: %s", qPrintable(dir), qPrintable(err));
+    bench::openTemplateCopy(QCoreApplication::applicationDirPath(), setDir().path());
     db::Connection& conn = DMData().Conn();
     conn.exec(QStringLiteral("pragma synchronous=OFF"));
     // Made by the database itself: June's bills first, then the other months'.

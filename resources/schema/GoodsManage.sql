@@ -239,9 +239,6 @@ create table GsInOutMonth (
     OutCostSum real not null default 0,
     primary key (GoodsId, StorageNo, Months)
 ) without rowid;
--- The stock summary reads the totals of the months from its period on for every goods item.
-create index GsInOutMonth_Months on GsInOutMonth (Months, GoodsId, StorageNo, InQty, InCostSum,
-                                                  OutQty, OutCostSum);
 
 create trigger GsInOutDlt_MonthAdd after insert on GsInOutDlt begin
     insert into GsInOutMonth (Months, GoodsId, StorageNo, InQty, InCostSum, OutQty, OutCostSum)
