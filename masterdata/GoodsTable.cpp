@@ -19,13 +19,18 @@ double GoodsTable::lastInPrice(const QString& goodsId) const {
 }
 
 void GoodsTable::setLastInPrice(const QString& goodsId, double price) const {
-    m_conn.execute(QStringLiteral("update Goods set LastInPrice = ? where Id = ?"),
-                   {price, goodsId});
+    // An unchanged price is not written again: the page stays clean.
+    m_conn.execute(
+        QStringLiteral("update Goods set LastInPrice = ? where Id = ? and LastInPrice is not ?"),
+        {price, goodsId, price});
 }
 
 void GoodsTable::setLastSalePrice(const QString& goodsId, double price) const {
-    m_conn.execute(QStringLiteral("update Goods set LastSalePrice = ? where Id = ?"),
-                   {price, goodsId});
+    // An unchanged price is not written again: the page stays clean.
+    m_conn.execute(
+        QStringLiteral(
+            "update Goods set LastSalePrice = ? where Id = ? and LastSalePrice is not ?"),
+        {price, goodsId, price});
 }
 
 QString GoodsTable::findByCodeOrBarcode(const QString& text) const {

@@ -23,9 +23,11 @@ std::optional<PriceMemory::Entry> PriceMemory::find(const QString& goodsId,
 
 void PriceMemory::remember(const QString& goodsId, const QString& partner, double price,
                            double rebate) const {
+    // A price the memory already holds is not written again: the page stays clean.
     m_conn.execute(QStringLiteral("insert into %1 (GoodsId, %2, Price, Rebate) values (?, ?, ?, ?) "
                                   "on conflict (GoodsId, %2) do update set Price = excluded.Price, "
-                                  "Rebate = excluded.Rebate")
+                                  "Rebate = excluded.Rebate where Price is not excluded.Price or "
+                                  "Rebate is not excluded.Rebate")
                        .arg(m_table, m_partner),
                    {goodsId, partner, price, rebate});
 }
