@@ -325,7 +325,7 @@ bool Connection::hasTable(const QString& table) const {
     return !it->isEmpty();
 }
 
-const QList<Connection::ColumnInfo>& Connection::columnInfo(const QString& table) const {
+QList<Connection::ColumnInfo> Connection::columnInfo(const QString& table) const {
     const QString name = checkedTable(table);
     Cache& c = schema();
     auto it = c.columns.find(name);

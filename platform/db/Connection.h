@@ -74,7 +74,7 @@ public:
         bool notNull = false;
     };
     // The table's columns in schema order (the table checked first); kept until the schema changes.
-    const QList<ColumnInfo>& columnInfo(const QString& table) const;
+    QList<ColumnInfo> columnInfo(const QString& table) const;
 
 private:
     struct Cache;
