@@ -1,6 +1,8 @@
 #pragma once
 
 #include "base/DataModules.h"
+#include "gen/AccountSetGenerator.h"
+#include "platform/db/Connection.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -37,19 +39,10 @@ inline Cost bestOf(const std::function<int()>& f, int runs) {
     return best;
 }
 
-// Copies the template databases beside the program into dir and opens them as the running
-// account set, with synchronous writes off (the benchmarks make their own rows).
+// Opens a copy of the template databases beside the program as the running account set, with
+// synchronous writes off (the benchmarks make their own rows).
 inline void openTemplateCopy(const QString& dir) {
-    const QString from = QCoreApplication::applicationDirPath();
-    for (const char* f : {"GoodsManage.mdb", "SysData.mdb"}) {
-        const QString to = dir + u'/' + QString::fromLatin1(f);
-        if (!QFile::copy(from + u'/' + QString::fromLatin1(f), to))
-            qFatal("cannot copy the template %s", f);
-        QFile(to).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    }
-    QString err;
-    if (!DMData().Reopen(dir, &err) || !DMSystem().Reopen(dir, &err))
-        qFatal("cannot open %s: %s", qPrintable(dir), qPrintable(err));
+    openTemplateCopy(QCoreApplication::applicationDirPath(), dir);
     DMData().Conn().exec(QStringLiteral("pragma synchronous=OFF"));
 }
 

@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <QSqlQuery>
+#include <algorithm>
+#include <chrono>
 
 namespace {
 
@@ -102,6 +104,35 @@ void BM_StkStockTotal(benchmark::State& state) {
         drain(DMData().Conn().execSaved(QStringLiteral("StkStockTotal"), month(state)), state);
 }
 
+// StkStockTotal and the scan of the month's ledger rows alternated run by run, so that both meet
+// the same machine; reports the median of each and their ratio (summary / scan).
+void BM_StkStockTotalAgainstMonthScan(benchmark::State& state) {
+    openSet(static_cast<int>(state.range(0)));
+    const QVariantMap values = month(state);
+    const QString scan = QStringLiteral(
+        "select GoodsId, InQty, OutQty, InCostSum, OutCostSum from GsInOutDlt where Dates >= "
+        ":StartDate and Dates <= :EndDate");
+    using Clock = std::chrono::steady_clock;
+    QList<double> totalMs, scanMs;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        drain(DMData().Conn().execSaved(QStringLiteral("StkStockTotal"), values), state);
+        const auto total = Clock::now() - t0;
+        t0 = Clock::now();
+        drain(DMData().Conn().exec(scan, values), state);
+        const auto full = Clock::now() - t0;
+        totalMs << std::chrono::duration<double, std::milli>(total).count();
+        scanMs << std::chrono::duration<double, std::milli>(full).count();
+        state.SetIterationTime(std::chrono::duration<double>(total).count());
+    }
+    std::sort(totalMs.begin(), totalMs.end());
+    std::sort(scanMs.begin(), scanMs.end());
+    const double t = totalMs.value(totalMs.size() / 2), m = scanMs.value(scanMs.size() / 2);
+    state.counters["total_ms"] = t;
+    state.counters["scan_ms"] = m;
+    state.counters["ratio"] = m > 0 ? t / m : 0;
+}
+
 // Ledger rows and month: June (half the year after it) and December (the latest month).
 void sizes(benchmark::internal::Benchmark* b) {
     for (int rows : {10000, 1000000})
@@ -115,6 +146,7 @@ BENCHMARK(BM_ScanMonthOfLedger)->Apply(sizes);
 BENCHMARK_CAPTURE(BM_QueryStock, QueryStock1, "QueryStock1", true)->Apply(sizes);
 BENCHMARK_CAPTURE(BM_QueryStock, QueryStock2, "QueryStock2", false)->Apply(sizes);
 BENCHMARK(BM_StkStockTotal)->Apply(sizes);
+BENCHMARK(BM_StkStockTotalAgainstMonthScan)->Apply(sizes)->UseManualTime();
 
 }  // namespace
 

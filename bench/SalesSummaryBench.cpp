@@ -3,6 +3,7 @@
 // ratio that matters is printed at the end of the run: summary / scan, both measured here.
 #include "BestOf.h"
 #include "base/DataModules.h"
+#include "gen/AccountSetGenerator.h"
 #include "platform/db/Connection.h"
 #include "reports/ReportCondition.h"
 #include "reports/TradeReports.h"

@@ -1,7 +1,7 @@
 // Saving purchase and sales bills of 1, 20 and 200 lines into account sets with 10 thousand and
-// 1 million ledger rows, beside a baseline that writes the same rows with plain statements in
-// one transaction. The sets are made once under $JXC_BENCH_SETS (default: bench-sets beside the
-// build folder) and copied to a scratch folder per run.
+// 1 million ledger rows, each save alternated with a baseline that writes the same rows with plain
+// statements in one transaction. The sets are made once under $JXC_BENCH_SETS (default: bench-sets
+// beside the build folder) and copied to a scratch folder per run.
 #include "base/DataModules.h"
 #include "base/LoginContext.h"
 #include "gen/AccountSetGenerator.h"
@@ -13,11 +13,15 @@
 #include "stock/SalesBill.h"
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
 
 namespace {
 
@@ -50,6 +54,9 @@ void useSet(int ledgerRows) {
         for (const char* f : {"GoodsManage.mdb", "SysData.mdb"})
             QFile::copy(source + u'/' + QString::fromLatin1(f),
                         work + u'/' + QString::fromLatin1(f));
+        // The copy must reach the disk before anything is timed, or the first saves' syncs wait
+        // behind it.
+        ::sync();
     }
     QString err;
     if (!DMData().Reopen(work, &err) || !DMSystem().Reopen(work, &err))
@@ -107,14 +114,110 @@ void fill(stock::StockBill& bill, const QList<Line>& lines) {
     }
 }
 
-// Saves one bill of state.range(1) lines per iteration; only the save is timed.
+// The rows a bill save writes (master, lines, ledger rows, stock rows, payment, journal row,
+// balance) as plain prepared statements in one transaction: no reads, no checks, no price memory.
+class PlainInserts {
+public:
+    PlainInserts(const db::Connection& conn, bool purchase) : m_conn(conn) {
+        const QString master = purchase ? QStringLiteral("GoodsIn") : QStringLiteral("GoodsOut");
+        const QString detail =
+            purchase ? QStringLiteral("DetailGsIn") : QStringLiteral("DetailGsO");
+        const QString partner = purchase ? QStringLiteral("Supplier") : QStringLiteral("Client");
+        const QString partnerCode = purchase ? QStringLiteral("S0001") : QStringLiteral("C00001");
+        const QString side = purchase ? QStringLiteral("In") : QStringLiteral("Out");
+        m_sign = purchase ? 1 : -1;
+        m_master = prepare(QStringLiteral("insert into %1 (BillNo, Dates, %2, Operator, TotalSum, "
+                                          "PaySum, AccountNo, FundBillNo) values (?, '2026-01-05', "
+                                          "'%3', '系统管理员', ?, 10, '现金', ?)")
+                               .arg(master, partner, partnerCode));
+        m_detail = prepare(QStringLiteral("insert into %1 (BillNo, GoodsId, StorageNo, Quantity, "
+                                          "Price, Sums, CostPrice, CostSum, ItemIndex) values (?, "
+                                          "?, 'K01', ?, ?, ?, ?, ?, ?)")
+                               .arg(detail));
+        m_ledger = prepare(
+            QStringLiteral("insert into GsInOutDlt (Dates, BillNo, OpType, GoodsId, StorageNo, "
+                           "%1Qty, %1Price, %1CostSum, Brief, ItemIndex, %1Sum) values "
+                           "('2026-01-05', ?, '进货入仓', ?, 'K01', ?, ?, ?, '从【供应商1】进货', "
+                           "?, ?)")
+                .arg(side));
+        m_stock =
+            prepare(QStringLiteral("update GoodsStock set Quantity = Quantity + ?, CostSum = "
+                                   "CostSum + ? where GoodsId = ? and StorageNo = 'K01'"));
+        m_pay = prepare(QStringLiteral("insert into %1 (FundBillNo, Dates, %2, PayType, PaySum, "
+                                       "AccountNo) values (?, '2026-01-05', '%3', '应付款', 10, "
+                                       "'现金')")
+                            .arg(purchase ? QStringLiteral("GoodsPay") : QStringLiteral("GoodsGet"),
+                                 partner, partnerCode));
+        m_journal = prepare(
+            QStringLiteral("insert into FundGetPayDlt (Dates, AccountNo, FundBillNo, PaySum, "
+                           "Optype) values ('2026-01-05', '现金', ?, 10, '进货付款')"));
+        m_balance = prepare(
+            QStringLiteral("update AccountSet set BalanceSum = BalanceSum - 10 where Id = '现金'"));
+    }
+
+    void save(const QList<Line>& lines) {
+        static int serial = 0;
+        const QString no = QStringLiteral("ZZ%1").arg(++serial, 9, 10, QLatin1Char('0'));
+        const QString fund = QStringLiteral("ZF%1").arg(serial, 9, 10, QLatin1Char('0'));
+        db::Transaction tx(m_conn);
+        double total = 0;
+        int index = 0;
+        for (const Line& l : lines) {
+            const double sums = R(l.quantity * l.price, 2);
+            total += sums;
+            ++index;
+            run(m_detail, {no, l.goods, l.quantity, l.price, sums, l.price, sums, index});
+            run(m_ledger, {no, l.goods, l.quantity, R(sums / l.quantity, 2), sums, index, sums});
+            run(m_stock, {m_sign * l.quantity, m_sign * sums, l.goods});
+        }
+        run(m_master, {no, total, fund});
+        run(m_pay, {fund});
+        run(m_journal, {fund});
+        run(m_balance, {});
+        tx.commit();
+    }
+
+private:
+    QSqlQuery prepare(const QString& sql) {
+        QSqlQuery q(m_conn.database());
+        if (!q.prepare(sql))
+            qFatal("cannot prepare %s", qPrintable(sql));
+        return q;
+    }
+    static void run(QSqlQuery& q, const QVariantList& values) {
+        for (int i = 0; i < values.size(); ++i)
+            q.bindValue(i, values[i]);
+        if (!q.exec())
+            qFatal("plain insert failed: %s", qPrintable(q.lastError().text()));
+        q.finish();
+    }
+
+    const db::Connection& m_conn;
+    double m_sign = 1;
+    QSqlQuery m_master, m_detail, m_ledger, m_stock, m_pay, m_journal, m_balance;
+};
+
+double median(QList<double> v) {
+    std::sort(v.begin(), v.end());
+    const qsizetype n = v.size();
+    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// One bill of state.range(1) lines per iteration, saved through the bill logic, and the same
+// rows written as plain inserts, alternated save by save so that both meet the same disk state.
+// Reports the median of each and their ratio (bill / plain) for this case.
 template <class Bill>
-void saveBills(benchmark::State& state, const QString& partner, unsigned seed) {
+void saveBills(benchmark::State& state, bool purchase, const QString& partner, unsigned seed) {
     useSet(static_cast<int>(state.range(0)));
     setLogin();
     const QList<Line> lines = makeLines(static_cast<int>(state.range(1)), goodsCount(), seed);
+    PlainInserts plain(DMData().Conn(), purchase);
+    QList<double> plainMs, billMs;
+    using Clock = std::chrono::steady_clock;
+    auto ms = [](Clock::duration d) {
+        return std::chrono::duration<double, std::milli>(d).count();
+    };
     for (auto _ : state) {
-        state.PauseTiming();
         nextBusinessDate();
         Bill bill;
         bill.newBill();
@@ -126,99 +229,44 @@ void saveBills(benchmark::State& state, const QString& partner, unsigned seed) {
         bill.header.pay = 10;
         bill.header.account = QStringLiteral("现金");
         fill(bill, lines);
-        state.ResumeTiming();
-        if (const bill::Outcome saved = bill.save(); !saved)
-            state.SkipWithError(saved.message.toStdString().c_str());
+        // Which of the two goes first alternates too.
+        const bool plainFirst = billMs.size() % 2 == 0;
+        Clock::duration plainTime{}, billTime{};
+        for (int turn = 0; turn < 2; ++turn) {
+            const auto t0 = Clock::now();
+            if ((turn == 0) == plainFirst) {
+                plain.save(lines);
+                plainTime = Clock::now() - t0;
+            } else {
+                if (const bill::Outcome saved = bill.save(); !saved)
+                    state.SkipWithError(saved.message.toStdString().c_str());
+                billTime = Clock::now() - t0;
+            }
+        }
+        plainMs << ms(plainTime);
+        billMs << ms(billTime);
+        state.SetIterationTime(std::chrono::duration<double>(billTime).count());
     }
-    state.counters["lines/s"] = benchmark::Counter(
-        static_cast<double>(state.range(1)) * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["plain_ms"] = median(plainMs);
+    state.counters["bill_ms"] = median(billMs);
+    state.counters["ratio"] = median(plainMs) > 0 ? median(billMs) / median(plainMs) : 0;
 }
 
 void BM_SavePurchase(benchmark::State& state) {
-    saveBills<stock::PurchaseBill>(state, QStringLiteral("S0001"), 7);
+    saveBills<stock::PurchaseBill>(state, true, QStringLiteral("S0001"), 7);
 }
 
 void BM_SaveSales(benchmark::State& state) {
-    saveBills<stock::SalesBill>(state, QStringLiteral("C00001"), 11);
-}
-
-// The same rows a purchase save writes (master, lines, ledger rows, stock rows, payment, journal
-// row, balance), as plain prepared statements in one transaction: no reads, no checks.
-void BM_PlainInserts(benchmark::State& state) {
-    useSet(static_cast<int>(state.range(0)));
-    const db::Connection& conn = DMData().Conn();
-    const QList<Line> lines = makeLines(static_cast<int>(state.range(1)), goodsCount(), 7);
-    auto prepare = [&](const QString& sql) {
-        QSqlQuery q(conn.database());
-        q.prepare(sql);
-        return q;
-    };
-    QSqlQuery master = prepare(QStringLiteral(
-        "insert into GoodsIn (BillNo, Dates, Supplier, Operator, TotalSum, PaySum, AccountNo, "
-        "FundBillNo) values (?, '2026-01-05', 'S0001', '系统管理员', ?, 10, '现金', ?)"));
-    QSqlQuery detail = prepare(QStringLiteral(
-        "insert into DetailGsIn (BillNo, GoodsId, StorageNo, Quantity, Price, Sums, CostPrice, "
-        "CostSum, ItemIndex) values (?, ?, 'K01', ?, ?, ?, ?, ?, ?)"));
-    QSqlQuery ledger = prepare(QStringLiteral(
-        "insert into GsInOutDlt (Dates, BillNo, OpType, GoodsId, StorageNo, InQty, InPrice, "
-        "InCostSum, Brief, ItemIndex, InSum) values ('2026-01-05', ?, '进货入仓', ?, 'K01', ?, ?, "
-        "?, '从【供应商1】进货', ?, ?)"));
-    QSqlQuery stockRow = prepare(
-        QStringLiteral("update GoodsStock set Quantity = Quantity + ?, CostSum = CostSum + ? "
-                       "where GoodsId = ? and StorageNo = 'K01'"));
-    QSqlQuery pay = prepare(QStringLiteral(
-        "insert into GoodsPay (FundBillNo, Dates, Supplier, PayType, PaySum, AccountNo) "
-        "values (?, '2026-01-05', 'S0001', '应付款', 10, '现金')"));
-    QSqlQuery journal = prepare(
-        QStringLiteral("insert into FundGetPayDlt (Dates, AccountNo, FundBillNo, PaySum, Optype) "
-                       "values ('2026-01-05', '现金', ?, 10, '进货付款')"));
-    QSqlQuery balance = prepare(
-        QStringLiteral("update AccountSet set BalanceSum = BalanceSum - 10 where Id = '现金'"));
-    static int serial = 0;
-    for (auto _ : state) {
-        const QString no = QStringLiteral("ZZ%1").arg(++serial, 9, 10, QLatin1Char('0'));
-        const QString fund = QStringLiteral("ZF%1").arg(serial, 9, 10, QLatin1Char('0'));
-        db::Transaction tx(conn);
-        double total = 0;
-        int index = 0;
-        for (const Line& l : lines) {
-            const double sums = R(l.quantity * l.price, 2);
-            total += sums;
-            ++index;
-            for (const QVariant& v :
-                 QVariantList{no, l.goods, l.quantity, l.price, sums, l.price, sums, index})
-                detail.addBindValue(v);
-            detail.exec();
-            for (const QVariant& v :
-                 QVariantList{no, l.goods, l.quantity, R(sums / l.quantity, 2), sums, index, sums})
-                ledger.addBindValue(v);
-            ledger.exec();
-            stockRow.addBindValue(l.quantity);
-            stockRow.addBindValue(sums);
-            stockRow.addBindValue(l.goods);
-            stockRow.exec();
-        }
-        master.addBindValue(no);
-        master.addBindValue(total);
-        master.addBindValue(fund);
-        master.exec();
-        pay.addBindValue(fund);
-        pay.exec();
-        journal.addBindValue(fund);
-        journal.exec();
-        balance.exec();
-        tx.commit();
-    }
+    saveBills<stock::SalesBill>(state, false, QStringLiteral("C00001"), 11);
 }
 
 void sizes(benchmark::internal::Benchmark* b) {
     for (int rows : {10000, 1000000})
         for (int lines : {1, 20, 200})
             b->Args({rows, lines});
-    b->ArgNames({"ledger", "lines"})->Unit(benchmark::kMillisecond)->UseRealTime();
+    b->ArgNames({"ledger", "lines"})->Unit(benchmark::kMillisecond)->UseManualTime();
 }
 
-BENCHMARK(BM_PlainInserts)->Apply(sizes);
 BENCHMARK(BM_SavePurchase)->Apply(sizes);
 BENCHMARK(BM_SaveSales)->Apply(sizes);
 

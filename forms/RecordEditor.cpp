@@ -39,11 +39,11 @@ bool RecordEditor::save() {
             values << m_rows.value(c);
         }
         if (m_mode == AddMode) {
-            m_conn.exec(QStringLiteral("insert into ") + table + QStringLiteral(" (") +
-                            columns.join(u',') + QStringLiteral(") values (") +
-                            QStringList(columns.size(), QStringLiteral("?")).join(u',') +
-                            QStringLiteral(")"),
-                        values);
+            m_conn.execute(QStringLiteral("insert into ") + table + QStringLiteral(" (") +
+                               columns.join(u',') + QStringLiteral(") values (") +
+                               QStringList(columns.size(), QStringLiteral("?")).join(u',') +
+                               QStringLiteral(")"),
+                           values);
             if (m_rows.fieldIndex(QStringLiteral("AutoId")) >= 0)
                 m_rows.setValue(QStringLiteral("AutoId"),
                                 m_conn.scalar(QStringLiteral("select last_insert_rowid()")));
@@ -52,10 +52,10 @@ bool RecordEditor::save() {
             for (const QString& c : columns)
                 sets << c + QStringLiteral(" = ?");
             values << m_rows.oldValue(m_key);
-            m_conn.exec(QStringLiteral("update ") + table + QStringLiteral(" set ") +
-                            sets.join(u',') + QStringLiteral(" where ") +
-                            m_conn.checkedColumn(table, m_key) + QStringLiteral(" = ?"),
-                        values);
+            m_conn.execute(QStringLiteral("update ") + table + QStringLiteral(" set ") +
+                               sets.join(u',') + QStringLiteral(" where ") +
+                               m_conn.checkedColumn(table, m_key) + QStringLiteral(" = ?"),
+                           values);
         }
         if (afterPost)
             afterPost();

@@ -2,6 +2,7 @@
 
 #include "base/DataModules.h"
 #include "base/Function.h"
+#include "base/LoginContext.h"
 #include "components/data/KZDBGrid.h"
 #include "forms/MDIBaseData.h"
 #include "masterdata/FrmShowStock.h"
@@ -18,6 +19,7 @@
 #include <QToolButton>
 
 TFrmFindGoods::TFrmFindGoods(QWidget* parent) : TFrmFindCode(parent) {
+    GoodsSearch::ensureIndex(DMData().Conn(), Login().ExeDir);
     setObjectName(QStringLiteral("FrmFindGoods"));
     setWindowTitle(QStringLiteral("选择商品"));
     resize(720, 420);

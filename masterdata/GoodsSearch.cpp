@@ -1,6 +1,11 @@
 #include "masterdata/GoodsSearch.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/Transaction.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlQuery>
 
 namespace GoodsSearch {
 
@@ -8,12 +13,30 @@ namespace {
 const QString kPickerModule = QStringLiteral("FrmFindGoods");
 const QString kColumns = QStringLiteral(
     "Id,Id1,Name,Unit,SortCode,Factory,Package,Positions,SortName,Supplier,PY,WB,WBH");
+
+// Narrows a condition on the goods columns to the items whose trigram index holds the text in one
+// of those columns. The condition itself still decides, so the rows are the same as without the
+// index; texts under three characters have no trigram and are left to the condition alone.
+db::Condition indexed(const db::Condition& condition, const QStringList& columns,
+                      const QString& text) {
+    if (text.toUcs4().size() < 3)
+        return condition;
+    QString phrase = text;
+    phrase.replace(u'"', QStringLiteral("\"\""));
+    const QString match = u'{' + columns.join(u' ') + QStringLiteral("} : \"") + phrase + u'"';
+    db::Condition c(QStringLiteral("Id in (select g.Id from GoodsFts f join Goods g on g.AutoId "
+                                   "= f.rowid where GoodsFts match ?)"),
+                    {match});
+    c.andWith(condition);
+    return c;
+}
 }  // namespace
 
 db::Condition listCondition(const QString& text, const QString& categoryKey) {
     db::Condition c = db::Condition::contains(QStringLiteral("Id"), text);
     c.orWith(db::Condition::contains(QStringLiteral("Id1"), text));
     c.orWith(db::Condition::contains(QStringLiteral("Name"), text));
+    c = indexed(c, {QStringLiteral("Id"), QStringLiteral("Id1"), QStringLiteral("Name")}, text);
     if (!categoryKey.isEmpty())
         c.orWith(db::Condition::startsWith(QStringLiteral("SortCode"), categoryKey));
     return c;
@@ -43,22 +66,32 @@ const Mode& mode(int number) {
 
 db::Condition modeCondition(int number, const QString& text) {
     using db::Condition;
+    const auto one = [&](const QString& column, Condition c) { return indexed(c, {column}, text); };
     switch (known(number)) {
         case 1:
-            return Condition::contains(QStringLiteral("SortName"), text);
+            return one(QStringLiteral("SortName"),
+                       Condition::contains(QStringLiteral("SortName"), text));
         case 2:
-            return Condition::contains(QStringLiteral("Factory"), text);
+            return one(QStringLiteral("Factory"),
+                       Condition::contains(QStringLiteral("Factory"), text));
         case 3:
-            return Condition::startsWith(QStringLiteral("Positions"), text);
+            return one(QStringLiteral("Positions"),
+                       Condition::startsWith(QStringLiteral("Positions"), text));
         case 4:
-            return Condition::startsWith(QStringLiteral("Id1"), text);
+            return one(QStringLiteral("Id1"), Condition::startsWith(QStringLiteral("Id1"), text));
         case 5:
-            return Condition::startsWith(QStringLiteral("Supplier"), text);
+            return one(QStringLiteral("Supplier"),
+                       Condition::startsWith(QStringLiteral("Supplier"), text));
         default: {
             Condition c = Condition::startsWith(QStringLiteral("Id"), text);
-            for (const char16_t* column : {u"Name", u"PY", u"WB", u"WBH"})
+            QStringList columns{QStringLiteral("Id")};
+            for (const char16_t* column : {u"Name", u"PY", u"WB", u"WBH"}) {
                 c.orWith(Condition::contains(QString::fromUtf16(column), text));
-            return Condition(u'(' + c.sql() + u')', c.values());
+                columns << QString::fromUtf16(column);
+            }
+            const Condition any =
+                indexed(Condition(u'(' + c.sql() + u')', c.values()), columns, text);
+            return Condition(u'(' + any.sql() + u')', any.values());
         }
     }
 }
@@ -70,9 +103,8 @@ Query candidates(int number, const QString& text, const QString& categoryKey) {
     if (!text.isEmpty())
         where.andWith(modeCondition(number, text));
     return {QStringLiteral("select ") + kColumns + QStringLiteral(" from QueryGoods") +
-                where.whereClause() + QStringLiteral(" group by ") + kColumns +
-                QStringLiteral(" order by ") + mode(number).column +
-                QStringLiteral(" limit %1").arg(kMaxCandidates),
+                where.whereClause() + QStringLiteral(" order by ") + mode(number).column +
+                QStringLiteral(", Id limit %1").arg(kMaxCandidates),
             where.values()};
 }
 
@@ -89,7 +121,7 @@ Query candidatesWithStock(int number, const QString& text, const QString& catego
     values << q.values;
     return {QStringLiteral("select 0 as Tick, g.*, coalesce((") + stock +
                 QStringLiteral("), 0) as Quantity from (") + q.sql +
-                QStringLiteral(") g order by g.") + mode(number).column,
+                QStringLiteral(") g order by g.") + mode(number).column + QStringLiteral(", g.Id"),
             values};
 }
 
@@ -103,6 +135,32 @@ int storedMode(const db::Connection& sys) {
 void storeMode(const db::Connection& sys, int number) {
     sys.exec(QStringLiteral("update ModuleTable set OrderNo = ? where ModuleCode = ?"),
              {number, kPickerModule});
+}
+
+void ensureIndex(const db::Connection& conn, const QString& templateDir) {
+    const QString file = QDir(templateDir).filePath(QStringLiteral("GoodsManage.mdb"));
+    try {
+        if (!conn.isOpen() || conn.hasTable(QStringLiteral("GoodsFts")) ||
+            !QFileInfo(file).isFile())
+            return;
+        db::Connection source(file);
+        if (!source.open())
+            return;
+        QStringList ddl;
+        QSqlQuery q = source.exec(
+            QStringLiteral("select sql from sqlite_master where name = 'GoodsFts' or (type = "
+                           "'trigger' and tbl_name = 'Goods' and name like 'Goods\\_Fts%' "
+                           "escape '\\') order by type = 'trigger', name"));
+        while (q.next())
+            ddl << q.value(0).toString() + u';';
+        if (ddl.isEmpty())
+            return;
+        db::Transaction tx(conn);
+        conn.execScript(ddl.join(u'\n'));
+        conn.execute(QStringLiteral("insert into GoodsFts (GoodsFts) values ('rebuild')"));
+        tx.commit();
+    } catch (const db::DbError&) {
+    }
 }
 
 QString stockSql() {

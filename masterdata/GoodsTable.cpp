@@ -3,13 +3,14 @@
 #include <QSqlQuery>
 
 std::optional<GoodsPrices> GoodsTable::prices(const QString& goodsId) const {
-    QSqlQuery q = m_conn.exec(QStringLiteral("select Name, Unit, InPrice, SinglePrice, "
-                                             "LastInPrice, LastSalePrice from Goods where Id = ?"),
-                              {goodsId});
-    if (!q.next())
+    const QVariantList r = m_conn.row(QStringLiteral("select Name, Unit, InPrice, SinglePrice, "
+                                                     "LastInPrice, LastSalePrice from Goods "
+                                                     "where Id = ?"),
+                                      {goodsId});
+    if (r.isEmpty())
         return std::nullopt;
-    return GoodsPrices{q.value(0).toString(), q.value(1).toString(), q.value(2).toDouble(),
-                       q.value(3).toDouble(), q.value(4).toDouble(), q.value(5).toDouble()};
+    return GoodsPrices{r[0].toString(), r[1].toString(), r[2].toDouble(),
+                       r[3].toDouble(), r[4].toDouble(), r[5].toDouble()};
 }
 
 double GoodsTable::lastInPrice(const QString& goodsId) const {
@@ -18,12 +19,18 @@ double GoodsTable::lastInPrice(const QString& goodsId) const {
 }
 
 void GoodsTable::setLastInPrice(const QString& goodsId, double price) const {
-    m_conn.exec(QStringLiteral("update Goods set LastInPrice = ? where Id = ?"), {price, goodsId});
+    // An unchanged price is not written again: the page stays clean.
+    m_conn.execute(
+        QStringLiteral("update Goods set LastInPrice = ? where Id = ? and LastInPrice is not ?"),
+        {price, goodsId, price});
 }
 
 void GoodsTable::setLastSalePrice(const QString& goodsId, double price) const {
-    m_conn.exec(QStringLiteral("update Goods set LastSalePrice = ? where Id = ?"),
-                {price, goodsId});
+    // An unchanged price is not written again: the page stays clean.
+    m_conn.execute(
+        QStringLiteral(
+            "update Goods set LastSalePrice = ? where Id = ? and LastSalePrice is not ?"),
+        {price, goodsId, price});
 }
 
 QString GoodsTable::findByCodeOrBarcode(const QString& text) const {

@@ -2,8 +2,6 @@
 
 #include "base/BillValues.h"
 
-#include <QSqlQuery>
-
 namespace stock {
 
 using bill::currency;
@@ -15,35 +13,35 @@ GoodsStockTable::GoodsStockTable(const db::Connection& conn, const QString& tabl
 
 std::optional<StockRow> GoodsStockTable::find(const QString& goodsId,
                                               const QString& storageNo) const {
-    QSqlQuery q = m_conn.exec(QStringLiteral("select Id, Quantity, CostPrice, CostSum from ") +
-                                  m_table + QStringLiteral(" where GoodsId = ? and StorageNo = ?"),
-                              {goodsId, storageNo});
-    if (!q.next())
+    const QVariantList r =
+        m_conn.row(QStringLiteral("select Id, Quantity, CostPrice, CostSum from ") + m_table +
+                       QStringLiteral(" where GoodsId = ? and StorageNo = ?"),
+                   {goodsId, storageNo});
+    if (r.isEmpty())
         return std::nullopt;
-    return StockRow{q.value(0).toLongLong(), q.value(1).toDouble(), q.value(2).toDouble(),
-                    q.value(3).toDouble()};
+    return StockRow{r[0].toLongLong(), r[1].toDouble(), r[2].toDouble(), r[3].toDouble()};
 }
 
 void GoodsStockTable::insert(const QString& goodsId, const QString& storageNo, double quantity,
                              double costPrice, double costSum) const {
-    m_conn.exec(QStringLiteral("insert into ") + m_table +
-                    QStringLiteral(" (GoodsId, StorageNo, Quantity, CostPrice, CostSum) "
-                                   "values (?, ?, ?, ?, ?)"),
-                {goodsId, storageNo, currency(quantity), stored(costPrice), stored(costSum)});
+    m_conn.execute(QStringLiteral("insert into ") + m_table +
+                       QStringLiteral(" (GoodsId, StorageNo, Quantity, CostPrice, CostSum) "
+                                      "values (?, ?, ?, ?, ?)"),
+                   {goodsId, storageNo, currency(quantity), stored(costPrice), stored(costSum)});
 }
 
 void GoodsStockTable::add(qint64 id, double quantity, std::optional<double> costPrice,
                           double costSum) const {
     if (costPrice)
-        m_conn.exec(QStringLiteral("update ") + m_table +
-                        QStringLiteral(" set Quantity = R(Quantity + ?, 4), CostPrice = ?, "
-                                       "CostSum = CostSum + ? where Id = ?"),
-                    {stored(quantity), stored(*costPrice), stored(costSum), id});
+        m_conn.execute(QStringLiteral("update ") + m_table +
+                           QStringLiteral(" set Quantity = R(Quantity + ?, 4), CostPrice = ?, "
+                                          "CostSum = CostSum + ? where Id = ?"),
+                       {stored(quantity), stored(*costPrice), stored(costSum), id});
     else
-        m_conn.exec(QStringLiteral("update ") + m_table +
-                        QStringLiteral(" set Quantity = R(Quantity + ?, 4), "
-                                       "CostSum = CostSum + ? where Id = ?"),
-                    {stored(quantity), stored(costSum), id});
+        m_conn.execute(QStringLiteral("update ") + m_table +
+                           QStringLiteral(" set Quantity = R(Quantity + ?, 4), "
+                                          "CostSum = CostSum + ? where Id = ?"),
+                       {stored(quantity), stored(costSum), id});
 }
 
 std::optional<GoodsStockTable::Opening> GoodsStockTable::opening(const QString& goodsId,

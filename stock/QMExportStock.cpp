@@ -111,11 +111,11 @@ void TQMExportStock::InOutDetail(int opType, const QString& opTypeText, const QD
                        : QStringLiteral(
                              "(Dates,BillNo,OpType,GoodsId,StorageNo,OutQty,OutPrice,OutCostSum,"
                              "Brief,ItemIndex,OutSum)");
-    conn().exec(QStringLiteral("insert into GsInOutDlt") + columns +
-                    QStringLiteral(" values (?,?,?,?,?,?,?,?,?,?,?)"),
-                {text::dateText(dates), nonNull(billNo), nonNull(opTypeText), nonNull(goodsId),
-                 nonNull(storageNo), stored(quantity), stored(price), stored(costSum),
-                 nonNull(brief), itemIndex, stored(sum)});
+    conn().execute(QStringLiteral("insert into GsInOutDlt") + columns +
+                       QStringLiteral(" values (?,?,?,?,?,?,?,?,?,?,?)"),
+                   {text::dateText(dates), nonNull(billNo), nonNull(opTypeText), nonNull(goodsId),
+                    nonNull(storageNo), stored(quantity), stored(price), stored(costSum),
+                    nonNull(brief), itemIndex, stored(sum)});
 }
 
 void TQMExportStock::DeleteInOutDetail(const QString& billNo, const QString& goodsId,
@@ -132,9 +132,9 @@ void TQMExportStock::DeleteInOutDetail(const QString& billNo, const QString& goo
         if (const auto row = table.find(goodsId, storageNo))
             table.add(row->id, 0, std::nullopt, -revalued);
     }
-    conn().exec(QStringLiteral("delete from GsInOutDlt where BillNo = ? and GoodsId = ? and "
-                               "StorageNo = ? and ItemIndex = ?"),
-                {billNo, goodsId, storageNo, itemIndex});
+    conn().execute(QStringLiteral("delete from GsInOutDlt where BillNo = ? and GoodsId = ? and "
+                                  "StorageNo = ? and ItemIndex = ?"),
+                   {billNo, goodsId, storageNo, itemIndex});
 }
 
 void TQMExportStock::FundDetail(int opType, const QString& fundBillNo, const QDate& dates,
@@ -142,23 +142,23 @@ void TQMExportStock::FundDetail(int opType, const QString& fundBillNo, const QDa
                                 const QString& originalNo, const QString& name, double getSum,
                                 double paySum, const QString& opTypeText) {
     if (opType == OpIn) {
-        conn().exec(QStringLiteral("insert into FundGetPayDlt(Dates,AccountNo,Brief,OriginalNo,"
-                                   "FundBillNo,Name,GetSum,PaySum,Optype) "
-                                   "values (?,?,?,?,?,?,?,?,?)"),
-                    {text::dateText(dates), nonNull(accountNo), nonNull(brief), nonNull(originalNo),
-                     nonNull(fundBillNo), nonNull(name), currency(getSum), currency(paySum),
-                     nonNull(opTypeText)});
+        conn().execute(QStringLiteral("insert into FundGetPayDlt(Dates,AccountNo,Brief,OriginalNo,"
+                                      "FundBillNo,Name,GetSum,PaySum,Optype) "
+                                      "values (?,?,?,?,?,?,?,?,?)"),
+                       {text::dateText(dates), nonNull(accountNo), nonNull(brief),
+                        nonNull(originalNo), nonNull(fundBillNo), nonNull(name), currency(getSum),
+                        currency(paySum), nonNull(opTypeText)});
         return;
     }
     // Rows written without a money-bill number must never be swept away together.
     if (fundBillNo.trimmed().isEmpty())
         return;
-    conn().exec(QStringLiteral("delete from FundGetPayDlt where FundBillNo = ?"), {fundBillNo});
+    conn().execute(QStringLiteral("delete from FundGetPayDlt where FundBillNo = ?"), {fundBillNo});
 }
 
 void TQMExportStock::AccountBalance(int opType, const QString& accountId, double sum) {
     const double signedSum = opType == OpIn ? sum : -sum;
-    conn().exec(QStringLiteral("update AccountSet set BalanceSum = R(BalanceSum + ?, 4) "
-                               "where Id = ?"),
-                {stored(signedSum), accountId});
+    conn().execute(QStringLiteral("update AccountSet set BalanceSum = R(BalanceSum + ?, 4) "
+                                  "where Id = ?"),
+                   {stored(signedSum), accountId});
 }

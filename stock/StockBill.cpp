@@ -263,23 +263,40 @@ void StockBill::writeMaster(const QVariantMap& master, const QString& number, bo
         throw db::DbError(QStringLiteral("单据不存在: %1").arg(number));
 }
 
+QString StockBill::lineInsertSql(const QStringList& targetColumns) const {
+    // One statement for every line: an empty value takes the column's default through
+    // coalesce, as if the column had been left out.
+    QStringList placeholders;
+    for (const QString& c : targetColumns) {
+        QString dflt;
+        for (const db::Connection::ColumnInfo& info : conn().columnInfo(m_kind.detailTable))
+            if (info.name.compare(c, Qt::CaseInsensitive) == 0)
+                dflt = info.defaultSql;
+        placeholders << (dflt.isEmpty() ? QStringLiteral("?")
+                                        : QStringLiteral("coalesce(?, %1)").arg(dflt));
+    }
+    return QStringLiteral("insert into %1 (%2) values (%3)")
+        .arg(m_kind.detailTable, targetColumns.join(u','), placeholders.join(u','));
+}
+
 void StockBill::writeLine(const QString& number, const QStringList& targetColumns) {
-    QStringList columns;
+    if (m_lineInsertColumns != targetColumns || m_lineInsertSql.isEmpty()) {
+        m_lineInsertSql = lineInsertSql(targetColumns);
+        m_lineInsertColumns = targetColumns;
+    }
     QVariantList values;
+    values.reserve(targetColumns.size());
     for (const QString& c : targetColumns) {
         const QVariant v =
             c.compare(u"BillNo", Qt::CaseInsensitive) == 0 ? QVariant(number) : m_lines.value(c);
         // Empty values are left to the table's default.
         if (v.isNull() || v.toString().isEmpty())
-            continue;
-        columns << c;
-        values << (v.typeId() == QMetaType::Double ? bill::stored(v.toDouble()) : v);
+            values << QVariant();
+        else
+            values << (v.typeId() == QMetaType::Double ? bill::stored(v.toDouble()) : v);
     }
-    bill::checkTextLengths(conn(), m_kind.detailTable, columns, values);
-    conn().exec(QStringLiteral("insert into %1 (%2) values (%3)")
-                    .arg(m_kind.detailTable, columns.join(u','),
-                         QStringList(columns.size(), QStringLiteral("?")).join(u',')),
-                values);
+    bill::checkTextLengths(conn(), m_kind.detailTable, targetColumns, values);
+    conn().execute(m_lineInsertSql, values);
 }
 
 void StockBill::deleteWrites(const QSqlRecord&) {

@@ -157,6 +157,9 @@ private:
     void loadLines(const QString& billNo);
     void writeMaster(const QVariantMap& master, const QString& number, bool insert);
     void writeLine(const QString& number, const QStringList& targetColumns);
+    QString lineInsertSql(const QStringList& targetColumns) const;
+    QString m_lineInsertSql;  // the line insert of the last save, kept for its target columns
+    QStringList m_lineInsertColumns;
 
     const BillKind& m_kind;
     QString m_currentBillNo;

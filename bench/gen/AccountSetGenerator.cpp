@@ -1,5 +1,7 @@
 #include "gen/AccountSetGenerator.h"
 
+#include "base/DataModules.h"
+
 #include "platform/db/Connection.h"
 #include "platform/db/Transaction.h"
 #include "platform/text/DateText.h"
@@ -245,6 +247,23 @@ QString generateAccountSet(const QString& templateDir, const QString& dir, const
     conn.exec(QStringLiteral("analyze"));
     conn.close();
     return setDir;
+}
+
+bool openTemplateCopy(const QString& templateDir, const QString& dir) {
+    const bool made = QFile::exists(dir + QStringLiteral("/GoodsManage.mdb"));
+    if (!made) {
+        QDir().mkpath(dir);
+        for (const char* f : {"GoodsManage.mdb", "SysData.mdb"}) {
+            const QString to = dir + u'/' + QString::fromLatin1(f);
+            if (!QFile::copy(templateDir + u'/' + QString::fromLatin1(f), to))
+                throw db::DbError(QStringLiteral("cannot copy the template ") + to);
+            QFile(to).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        }
+    }
+    QString err;
+    if (!DMData().Reopen(dir, &err) || !DMSystem().Reopen(dir, &err))
+        throw db::DbError(err);
+    return made;
 }
 
 }  // namespace bench

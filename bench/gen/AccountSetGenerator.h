@@ -24,4 +24,8 @@ SetSize sizeFor(int ledgerRows);
 QString generateAccountSet(const QString& templateDir, const QString& dir, const QString& code,
                            const SetSize& size, unsigned seed = 2025);
 
+// Copies the two templates of templateDir into dir (unless a copy is there already) and points the
+// data modules at it. Returns whether the copy was there before; throws db::DbError on failure.
+bool openTemplateCopy(const QString& templateDir, const QString& dir);
+
 }  // namespace bench

@@ -104,8 +104,7 @@ void DataSet::loadFromQuery(QSqlQuery& query) {
 }
 
 void DataSet::load(const db::Connection& conn, const QString& sql, const QVariantList& values) {
-    QSqlQuery q = conn.exec(sql, values);
-    loadFromQuery(q);
+    conn.read(sql, values, [this](QSqlQuery& q) { loadFromQuery(q); });
 }
 
 void DataSet::open() {

@@ -7,10 +7,13 @@
 #include <QAtomicInt>
 #include <QDebug>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <optional>
+#include <unordered_map>
 
 namespace db {
 
@@ -67,7 +70,21 @@ DbError failure(const QSqlError& e, const QString& sql) {
 }
 }  // namespace
 
-Connection::Connection(QString path) : m_path(std::move(path)), m_name(nextConnectionName()) {}
+struct Connection::Cache {
+    // Held by pointer: a reader may still step through one while another is added.
+    std::unordered_map<QString, std::unique_ptr<QSqlQuery>> statements;
+    qint64 schemaVersion = -1;
+    QHash<QString, QString> tables;  // lower-case name -> the schema's spelling, empty if none
+    QHash<QString, QList<ColumnInfo>> columns;  // by the schema's spelling
+};
+
+namespace {
+// Enough for every statement the bills and reports repeat; past it the cache starts over.
+constexpr int kMaxCachedStatements = 256;
+}  // namespace
+
+Connection::Connection(QString path)
+    : m_path(std::move(path)), m_name(nextConnectionName()), m_cache(std::make_unique<Cache>()) {}
 
 Connection::~Connection() {
     close();
@@ -109,6 +126,7 @@ bool Connection::open(QString* error) {
 }
 
 void Connection::close() {
+    *m_cache = Cache();
     if (!QSqlDatabase::contains(m_name))
         return;
     {
@@ -179,14 +197,74 @@ QSqlQuery Connection::exec(const QString& sql, const QVariantMap& values) const 
     return run(q, sql);
 }
 
+QSqlQuery& Connection::cached(const QString& sql) const {
+    auto& statements = m_cache->statements;
+    if (auto it = statements.find(sql); it != statements.end())
+        return *it->second;
+    auto q = std::make_unique<QSqlQuery>(prepare(sql));
+    if (statements.size() >= kMaxCachedStatements)
+        std::erase_if(statements, [](const auto& entry) { return !entry.second->isActive(); });
+    return *statements.emplace(sql, std::move(q)).first->second;
+}
+
+void Connection::bindAll(QSqlQuery& q, const QString& sql, const QVariantList& values) const {
+    for (const QVariant& v : values)
+        checkText(v);
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, values[i]);
+    if (!q.exec()) {
+        const QSqlError e = q.lastError();
+        q.finish();
+        throw failure(e, sql);
+    }
+}
+
+void Connection::read(const QString& sql, const QVariantList& values,
+                      const std::function<void(QSqlQuery&)>& reader) const {
+    QSqlQuery* q = &cached(sql);
+    // The same text already being read further out (a reader that runs it again) gets a
+    // statement of its own.
+    std::optional<QSqlQuery> own;
+    if (q->isActive()) {
+        own.emplace(prepare(sql));
+        q = &*own;
+    }
+    bindAll(*q, sql, values);
+    try {
+        reader(*q);
+    } catch (...) {
+        q->finish();
+        throw;
+    }
+    q->finish();
+}
+
 QVariant Connection::scalar(const QString& sql, const QVariantList& values) const {
-    QSqlQuery q = exec(sql, values);
-    return q.next() ? q.value(0) : QVariant();
+    QVariant v;
+    read(sql, values, [&](QSqlQuery& q) {
+        if (q.next())
+            v = q.value(0);
+    });
+    return v;
 }
 
 int Connection::execute(const QString& sql, const QVariantList& values) const {
-    QSqlQuery q = exec(sql, values);
-    return q.numRowsAffected();
+    int n = 0;
+    read(sql, values, [&](QSqlQuery& q) { n = q.numRowsAffected(); });
+    return n;
+}
+
+QVariantList Connection::row(const QString& sql, const QVariantList& values) const {
+    QVariantList out;
+    read(sql, values, [&](QSqlQuery& q) {
+        if (!q.next())
+            return;
+        const int n = q.record().count();
+        out.reserve(n);
+        for (int i = 0; i < n; ++i)
+            out << q.value(i);
+    });
+    return out;
 }
 
 void Connection::execScript(const QString& script) const {
@@ -224,37 +302,65 @@ void Connection::setBusyTimeout(int ms) const {
     sqlite3_busy_timeout(*static_cast<sqlite3* const*>(h.constData()), ms);
 }
 
+Connection::Cache& Connection::schema() const {
+    const qint64 version = scalar(QStringLiteral("pragma schema_version")).toLongLong();
+    if (version != m_cache->schemaVersion) {
+        m_cache->tables.clear();
+        m_cache->columns.clear();
+        m_cache->schemaVersion = version;
+    }
+    return *m_cache;
+}
+
 bool Connection::hasTable(const QString& table) const {
-    return scalar(QStringLiteral("select count(*) from sqlite_master where type in "
-                                 "('table','view') and name = ? collate nocase"),
-                  {table})
-               .toInt() > 0;
+    const QString key = table.trimmed().toLower();
+    Cache& c = schema();
+    auto it = c.tables.find(key);
+    if (it == c.tables.end())
+        it = c.tables.insert(key,
+                             scalar(QStringLiteral("select name from sqlite_master where type in "
+                                                   "('table','view') and name = ? collate nocase"),
+                                    {table.trimmed()})
+                                 .toString());
+    return !it->isEmpty();
+}
+
+QList<Connection::ColumnInfo> Connection::columnInfo(const QString& table) const {
+    const QString name = checkedTable(table);
+    Cache& c = schema();
+    auto it = c.columns.find(name);
+    if (it == c.columns.end()) {
+        QList<ColumnInfo> list;
+        QSqlQuery q = exec(
+            QStringLiteral("select name, type, dflt_value, \"notnull\" from pragma_table_info(?)"),
+            {name});
+        while (q.next())
+            list << ColumnInfo{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                               q.value(3).toInt() != 0};
+        it = c.columns.insert(name, list);
+    }
+    return *it;
 }
 
 QStringList Connection::columns(const QString& table) const {
-    const QString name = checkedTable(table);
     QStringList out;
-    QSqlQuery q = exec(QStringLiteral("select name from pragma_table_info(?)"), {name});
-    while (q.next())
-        out << q.value(0).toString();
+    for (const ColumnInfo& c : columnInfo(table))
+        out << c.name;
     return out;
 }
 
 QString Connection::column(const QString& table, const QString& name) const {
     const QString trimmed = name.trimmed();
-    for (const QString& c : columns(table))
-        if (c.compare(trimmed, Qt::CaseInsensitive) == 0)
-            return c;
+    for (const ColumnInfo& c : columnInfo(table))
+        if (c.name.compare(trimmed, Qt::CaseInsensitive) == 0)
+            return c.name;
     return {};
 }
 
 QString Connection::checkedTable(const QString& table) const {
-    const QVariant v = scalar(QStringLiteral("select name from sqlite_master where type in "
-                                             "('table','view') and name = ? collate nocase"),
-                              {table.trimmed()});
-    if (!v.isValid())
+    if (!hasTable(table))
         throw DbError(QStringLiteral("数据表不存在: %1").arg(table));
-    return v.toString();
+    return m_cache->tables.value(table.trimmed().toLower());
 }
 
 QString Connection::checkedColumn(const QString& table, const QString& name) const {

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
+#include <memory>
 
 namespace db {
 
@@ -36,6 +38,12 @@ public:
     QVariant scalar(const QString& sql, const QVariantList& values = {}) const;
     // Number of rows changed.
     int execute(const QString& sql, const QVariantList& values = {}) const;
+    // Runs a statement and hands it to reader to step through its rows; the statement is
+    // prepared once per text and connection and reset when reader returns.
+    void read(const QString& sql, const QVariantList& values,
+              const std::function<void(QSqlQuery&)>& reader) const;
+    // The first row's values, or an empty list when there is no row.
+    QVariantList row(const QString& sql, const QVariantList& values = {}) const;
     // Runs several statements separated by ";" (schema scripts); no values.
     void execScript(const QString& script) const;
 
@@ -58,12 +66,30 @@ public:
     QString checkedTable(const QString& table) const;
     QString checkedColumn(const QString& table, const QString& name) const;
 
+    // One column of a table as pragma table_info gives it.
+    struct ColumnInfo {
+        QString name;
+        QString type;
+        QString defaultSql;  // the default's SQL text, empty when there is none
+        bool notNull = false;
+    };
+    // The table's columns in schema order (the table checked first); kept until the schema changes.
+    QList<ColumnInfo> columnInfo(const QString& table) const;
+
 private:
+    struct Cache;
+    // scalar, execute and row run through prepared statements kept per SQL text; each is reset
+    // right after use, so none is left open when the transaction ends.
+    QSqlQuery& cached(const QString& sql) const;
+    void bindAll(QSqlQuery& q, const QString& sql, const QVariantList& values) const;
+    // Drops the schema look-ups when the schema cookie moved (this or another connection).
+    Cache& schema() const;
     QSqlQuery prepare(const QString& sql) const;
     static QSqlQuery run(QSqlQuery& q, const QString& sql);
 
     QString m_path;
     QString m_name;
+    std::unique_ptr<Cache> m_cache;
 };
 
 }  // namespace db

@@ -1,16 +1,15 @@
 #include "platform/db/Transaction.h"
 
-#include <QAtomicInt>
-
 namespace db {
 
 Transaction::Transaction(const Connection& conn) : m_conn(conn) {
     if (m_conn.inTransaction()) {
-        static QAtomicInt counter;
-        m_savepoint = QStringLiteral("sp%1").arg(counter.fetchAndAddRelaxed(1));
-        m_conn.exec(QStringLiteral("savepoint ") + m_savepoint);
+        // Guards nest strictly, and SQLite takes the latest savepoint of a name: one name serves
+        // every level, and its statements are prepared once.
+        m_savepoint = QStringLiteral("jxc_sp");
+        m_conn.execute(QStringLiteral("savepoint ") + m_savepoint);
     } else {
-        m_conn.exec(QStringLiteral("begin immediate"));
+        m_conn.execute(QStringLiteral("begin immediate"));
     }
 }
 
@@ -29,9 +28,9 @@ void Transaction::commit() {
         return;
     try {
         if (m_savepoint.isEmpty())
-            m_conn.exec(QStringLiteral("commit"));
+            m_conn.execute(QStringLiteral("commit"));
         else
-            m_conn.exec(QStringLiteral("release ") + m_savepoint);
+            m_conn.execute(QStringLiteral("release ") + m_savepoint);
     } catch (const DbError& e) {
         // A COMMIT that fails (another connection still reading) leaves SQLite's transaction
         // open; every later save would only nest a savepoint in it and be lost. Undo it here
@@ -52,10 +51,10 @@ void Transaction::rollback() {
     m_active = false;
     if (m_savepoint.isEmpty()) {
         if (m_conn.inTransaction())
-            m_conn.exec(QStringLiteral("rollback"));
+            m_conn.execute(QStringLiteral("rollback"));
     } else if (m_conn.inTransaction()) {
-        m_conn.exec(QStringLiteral("rollback to ") + m_savepoint);
-        m_conn.exec(QStringLiteral("release ") + m_savepoint);
+        m_conn.execute(QStringLiteral("rollback to ") + m_savepoint);
+        m_conn.execute(QStringLiteral("release ") + m_savepoint);
     }
 }
 

@@ -87,6 +87,25 @@ create table Goods (
 );
 create unique index Goods_Id on Goods (Id);
 
+-- The goods searches' substring index: trigrams of the searched columns, kept in step with Goods
+-- by the triggers below. Texts under three characters are searched on Goods itself.
+create virtual table GoodsFts using fts5(Id, Id1, Name, SortName, Factory, Positions, Supplier, py, wb, wbh,
+    content='Goods', content_rowid='AutoId', tokenize='trigram');
+create trigger Goods_FtsAdd after insert on Goods begin
+    insert into GoodsFts (rowid, Id, Id1, Name, SortName, Factory, Positions, Supplier, py, wb, wbh)
+    values (new.AutoId, new.Id, new.Id1, new.Name, new.SortName, new.Factory, new.Positions, new.Supplier, new.py, new.wb, new.wbh);
+end;
+create trigger Goods_FtsRemove after delete on Goods begin
+    insert into GoodsFts (GoodsFts, rowid, Id, Id1, Name, SortName, Factory, Positions, Supplier, py, wb, wbh)
+    values ('delete', old.AutoId, old.Id, old.Id1, old.Name, old.SortName, old.Factory, old.Positions, old.Supplier, old.py, old.wb, old.wbh);
+end;
+create trigger Goods_FtsChange after update of AutoId, Id, Id1, Name, SortName, Factory, Positions, Supplier, py, wb, wbh on Goods begin
+    insert into GoodsFts (GoodsFts, rowid, Id, Id1, Name, SortName, Factory, Positions, Supplier, py, wb, wbh)
+    values ('delete', old.AutoId, old.Id, old.Id1, old.Name, old.SortName, old.Factory, old.Positions, old.Supplier, old.py, old.wb, old.wbh);
+    insert into GoodsFts (rowid, Id, Id1, Name, SortName, Factory, Positions, Supplier, py, wb, wbh)
+    values (new.AutoId, new.Id, new.Id1, new.Name, new.SortName, new.Factory, new.Positions, new.Supplier, new.py, new.wb, new.wbh);
+end;
+
 -- Suppliers.
 create table Supplier (
     AutoId    integer primary key autoincrement,

@@ -296,3 +296,66 @@ TEST_F(DbFixture, SavedQueriesRunWithNamedValues) {
     EXPECT_EQ(q.value(0).toInt(), 1);
     EXPECT_THROW(conn.execSaved(QStringLiteral("NoSuchQuery")), db::DbError);
 }
+
+TEST_F(DbFixture, RepeatedStatementsAreKeptAndResetAfterUse) {
+    const QString insert = QStringLiteral("insert into Goods (Code, Name, Price) values (?, ?, ?)");
+    const QString select = QStringLiteral("select Name from Goods where Code = ?");
+    {
+        db::Transaction tx(conn);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(conn.execute(insert, {QStringLiteral("C%1").arg(i), QStringLiteral("n"), i}),
+                      1);
+        // A read that stops after the first of several rows leaves nothing open at the commit.
+        EXPECT_EQ(conn.scalar(QStringLiteral("select Code from Goods order by Code")).toString(),
+                  QStringLiteral("C0"));
+        EXPECT_EQ(conn.row(QStringLiteral("select Code, Price from Goods order by Code desc")),
+                  (QVariantList{QStringLiteral("C2"), 2.0}));
+        tx.commit();
+    }
+    EXPECT_FALSE(conn.inTransaction());
+    // Values of one use never stay bound for the next.
+    EXPECT_EQ(conn.scalar(select, {QStringLiteral("C1")}).toString(), QStringLiteral("n"));
+    EXPECT_FALSE(conn.scalar(select, {QStringLiteral("none")}).isValid());
+    EXPECT_TRUE(conn.row(select, {QStringLiteral("none")}).isEmpty());
+    // A reader that runs the same text again gets a statement of its own.
+    QStringList pairs;
+    const QString all = QStringLiteral("select Code from Goods where Code > ? order by Code");
+    conn.read(all, {QStringLiteral("A")}, [&](QSqlQuery& outer) {
+        while (outer.next())
+            conn.read(all, {outer.value(0)}, [&](QSqlQuery& inner) {
+                while (inner.next())
+                    pairs << outer.value(0).toString() + inner.value(0).toString();
+            });
+    });
+    EXPECT_EQ(pairs.join(u','), QStringLiteral("C0C1,C0C2,C1C2"));
+    // A failing use leaves the statement usable.
+    EXPECT_THROW(conn.execute(insert, {QStringLiteral("C0"), QString(), 0}), db::DbError);
+    EXPECT_EQ(conn.execute(insert, {QStringLiteral("C9"), QString(), 0}), 1);
+    // A reader that throws leaves no statement open either.
+    EXPECT_THROW(
+        conn.read(all, {QString()}, [](QSqlQuery&) { throw db::DbError(QStringLiteral("stop")); }),
+        db::DbError);
+    db::Transaction tx(conn);
+    conn.execute(QStringLiteral("delete from Goods where Code = 'C9'"));
+    EXPECT_NO_THROW(tx.commit());
+}
+
+TEST_F(DbFixture, SchemaLookUpsFollowSchemaChanges) {
+    EXPECT_EQ(
+        conn.columns(QStringLiteral("goods")),
+        (QStringList{QStringLiteral("Code"), QStringLiteral("Name"), QStringLiteral("Price")}));
+    EXPECT_FALSE(conn.hasTable(QStringLiteral("Later")));
+    conn.execScript(
+        QStringLiteral("alter table Goods add column Unit text default '个';"
+                       "create table Later (Id integer);"));
+    EXPECT_EQ(conn.checkedColumn(QStringLiteral("Goods"), QStringLiteral("unit")),
+              QStringLiteral("Unit"));
+    EXPECT_EQ(conn.columnInfo(QStringLiteral("Goods")).last().defaultSql, QStringLiteral("'个'"));
+    EXPECT_EQ(conn.checkedTable(QStringLiteral("later")), QStringLiteral("Later"));
+    // A change made through another connection is seen too.
+    db::Connection other(path);
+    ASSERT_TRUE(other.open());
+    other.execScript(QStringLiteral("drop table Later;"));
+    EXPECT_THROW(conn.checkedTable(QStringLiteral("Later")), db::DbError);
+    EXPECT_FALSE(conn.hasTable(QStringLiteral("Later")));
+}

@@ -410,3 +410,57 @@ TEST_F(PurchaseBillTest, NewBillSavesTheOneBeingEnteredFirst) {
 }
 
 }  // namespace
+
+namespace {
+// Every column of a row with its storage class, as SQLite holds it.
+QString storedRow(const db::Connection& conn, const QString& table, qint64 id) {
+    QStringList parts;
+    for (const QString& c : conn.columns(table))
+        if (c != QStringLiteral("Id"))
+            parts << QStringLiteral("typeof(%1) || ':' || quote(%1)").arg(c);
+    return conn
+        .scalar(QStringLiteral("select %1 from %2 where Id = ?")
+                    .arg(parts.join(QStringLiteral(" || ' ' || ")), table),
+                {id})
+        .toString();
+}
+}  // namespace
+
+TEST_F(PurchaseBillTest, EmptyLineValuesAreStoredAsIfLeftOut) {
+    PurchaseBill bill;
+    startPurchase(bill);
+    bill.header.date = QDate(2026, 1, 3);
+    addLine(bill, QStringLiteral("G1"), 10, 3.5);
+    addLine(bill, QStringLiteral("G2"), 2, 1.25);
+    data::DataSet& l = bill.lines();
+    l.moveTo(1);
+    l.setValue(QStringLiteral("ReMarks"), QStringLiteral("备注"));
+    l.setValue(QStringLiteral("OrderNo"), QString());
+    l.setValue(QStringLiteral("Rebate"), QVariant());
+    l.post();
+    ASSERT_TRUE(isDone(bill.save()));
+
+    // The same lines written the old way: the empty values' columns left out of the insert.
+    for (qint64 id : {1, 2}) {
+        const QString saved = storedRow(conn(), QStringLiteral("DetailGsIn"), id);
+        QSqlQuery q = conn().exec(QStringLiteral("select * from DetailGsIn where Id = ?"), {id});
+        ASSERT_TRUE(q.next());
+        QStringList columns, marks;
+        QVariantList values;
+        for (int c = 0; c < q.record().count(); ++c) {
+            const QVariant v = q.value(c);
+            const QString name = q.record().fieldName(c);
+            if (name == QStringLiteral("Id") || v.isNull() || v.toString().isEmpty())
+                continue;
+            columns << name;
+            marks << QStringLiteral("?");
+            values << v;
+        }
+        conn().exec(QStringLiteral("insert into DetailGsIn (%1) values (%2)")
+                        .arg(columns.join(u','), marks.join(u',')),
+                    values);
+        const qint64 copy =
+            conn().scalar(QStringLiteral("select max(Id) from DetailGsIn")).toLongLong();
+        EXPECT_EQ(saved, storedRow(conn(), QStringLiteral("DetailGsIn"), copy)) << id;
+    }
+}
