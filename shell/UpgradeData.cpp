@@ -31,7 +31,27 @@ const QStringList kCodeIdTables = {
     QStringLiteral("FixMatData"), QStringLiteral("OtherType"), QStringLiteral("FirstFixMat")};
 
 // Kept by triggers from another table: copying it as well would count its rows twice.
-const QStringList kDerivedTables = {QStringLiteral("GsInOutMonth")};
+const QStringList kDerivedTables = {QStringLiteral("GsInOutMonth"), QStringLiteral("DebtMonth"),
+                                    QStringLiteral("FundGetPayMonth")};
+
+// A virtual table (the goods search index) and its shadow tables are kept by triggers too.
+QStringList virtualTables(const db::Connection& conn) {
+    QStringList names;
+    QSqlQuery q =
+        conn.exec(QStringLiteral("select name from sqlite_master where type = 'table' and sql like "
+                                 "'create virtual table%'"));
+    while (q.next())
+        names << q.value(0).toString();
+    return names;
+}
+
+bool isIndexTable(const QString& name, const QStringList& virtuals) {
+    for (const QString& v : virtuals)
+        if (name.compare(v, Qt::CaseInsensitive) == 0 ||
+            name.startsWith(v + u'_', Qt::CaseInsensitive))
+            return true;
+    return false;
+}
 
 bool setError(QString* error, const QString& text) {
     if (error)
@@ -194,6 +214,7 @@ QStringList Upgrade(const Source& source, const db::Connection& current,
     while (t.next())
         currentTables << t.value(0).toString();
 
+    const QStringList virtuals = virtualTables(current);
     const QStringList tables = source.tables();
     QStringList copied;
     db::Transaction tr(current);
@@ -203,7 +224,7 @@ QStringList Upgrade(const Source& source, const db::Connection& current,
         const QString& name = tables[i];
         if (name.startsWith(QStringLiteral("QUERY"), Qt::CaseInsensitive) ||
             name.startsWith(QStringLiteral("STK"), Qt::CaseInsensitive) ||
-            kDerivedTables.contains(name, Qt::CaseInsensitive))
+            kDerivedTables.contains(name, Qt::CaseInsensitive) || isIndexTable(name, virtuals))
             continue;
         QString target;
         for (const QString& c : std::as_const(currentTables))

@@ -1568,6 +1568,7 @@ create trigger GoodsPay_DebtUpd after update of Dates, Supplier, PayType, PaySum
         where new.Supplier is not null and coalesce(new.PayType, '') not in ('预付转应付', '退货冲应付')
         on conflict (Kind, Partner, Months) do update set
             Owed = Owed + excluded.Owed, Paid = Paid + excluded.Paid;
+end;
 
 -- Month-end closing: the monthly tables beside Monstat, MonAccount and MonBalance.
 

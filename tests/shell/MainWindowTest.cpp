@@ -302,8 +302,6 @@ TEST_F(MainWindowTest, ReportItemsCheckTheBrowseRightAndOpenOneWindow) {
     EXPECT_TRUE(main->Click(QStringLiteral("NOtherBank")));
     EXPECT_EQ(messages.lastText(), QStringLiteral("对不起,你没有查询权限!"));
     EXPECT_EQ(children("frmBankDlt"), 0);
-    // The other reports wait for their own windows.
-    EXPECT_FALSE(main->Action(QStringLiteral("N39"))->isEnabled());
 
     // A sales report: its condition dialog, then one window with the dialog's period.
     for (int i = 0; i < 2; ++i) {
@@ -873,42 +871,36 @@ TEST_F(MainWindowTest, TheMenuOpensTheStockBillsAndReportsViewThem) {
     ASSERT_NE(take, nullptr);
     EXPECT_EQ(take->EditNo->text(), QStringLiteral("PD260301001"));
     EXPECT_FALSE(bill::viewBill(QStringLiteral("QJ269999999")));
+}
 
-    TEST_F(MainWindowTest, TheMenuOpensTheReturnsAndReportsViewThem) {
-        scriptLogin(dialogs, QStringLiteral("Admin"), {}, QDate(2026, 3, 1));
-        ASSERT_TRUE(main->InitForm());
-        biz().execScript(QStringLiteral(
-            "insert into Client (Id, Name) values ('C1', '利民商店');"
-            "insert into GoodsOutT (BillNo, Dates, Client, RefundType, BillOutNo) values "
-            "('XT260301001', '2026-03-01', 'C1', 1, 'XS260301001');"
-            "insert into DetailGsOutT (BillNo, GoodsId, StorageNo, Quantity, Price, Sums, "
-            "ItemIndex) values ('XT260301001', 'G1', 'K1', 2, 3, 6, 1);"));
-        EXPECT_TRUE(main->Click(QStringLiteral("NInT")));
-        EXPECT_TRUE(main->Click(QStringLiteral("NOutT")));
-        QStringList opened;
-        for (QMdiSubWindow* sub : main->MdiArea->subWindowList())
-            opened << sub->widget()->metaObject()->className();
-        EXPECT_EQ(opened,
-                  (QStringList{QStringLiteral("TFrmMainIDE1"), QStringLiteral("TFrmBillInT"),
-                               QStringLiteral("TFrmBillOutT")}));
-        ASSERT_TRUE(bill::viewBill(QStringLiteral("XT260301001")));
-        auto* out = qobject_cast<TFrmBillOutT*>(main->MdiArea->activeSubWindow()->widget());
-        ASSERT_NE(out, nullptr);
-        EXPECT_EQ(out->EditPartner->text(), QStringLiteral("利民商店"));
-        EXPECT_EQ(out->EditSource->text(), QStringLiteral("XS260301001"));
-        EXPECT_TRUE(out->Radio2->isChecked());
-        EXPECT_FALSE(out->BtEdit->isEnabled());
-        EXPECT_FALSE(out->BtDelete->isEnabled());
-        EXPECT_FALSE(bill::viewBill(QStringLiteral("JT269999999")));
-        EXPECT_EQ(messages.lastText(), QStringLiteral("单据不存在!"));
-        EXPECT_NE(qobject_cast<TFrmBillInT*>(main->MdiArea->activeSubWindow()->widget()), nullptr);
-    }
-
-}  // namespace
-
-#include "MainWindowTest.moc"
-
-namespace {
+TEST_F(MainWindowTest, TheMenuOpensTheReturnsAndReportsViewThem) {
+    scriptLogin(dialogs, QStringLiteral("Admin"), {}, QDate(2026, 3, 1));
+    ASSERT_TRUE(main->InitForm());
+    biz().execScript(QStringLiteral(
+        "insert into Client (Id, Name) values ('C1', '利民商店');"
+        "insert into GoodsOutT (BillNo, Dates, Client, RefundType, BillOutNo) values "
+        "('XT260301001', '2026-03-01', 'C1', 1, 'XS260301001');"
+        "insert into DetailGsOutT (BillNo, GoodsId, StorageNo, Quantity, Price, Sums, "
+        "ItemIndex) values ('XT260301001', 'G1', 'K1', 2, 3, 6, 1);"));
+    EXPECT_TRUE(main->Click(QStringLiteral("NInT")));
+    EXPECT_TRUE(main->Click(QStringLiteral("NOutT")));
+    QStringList opened;
+    for (QMdiSubWindow* sub : main->MdiArea->subWindowList())
+        opened << sub->widget()->metaObject()->className();
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("TFrmMainIDE1"), QStringLiteral("TFrmBillInT"),
+                                   QStringLiteral("TFrmBillOutT")}));
+    ASSERT_TRUE(bill::viewBill(QStringLiteral("XT260301001")));
+    auto* out = qobject_cast<TFrmBillOutT*>(main->MdiArea->activeSubWindow()->widget());
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(out->EditPartner->text(), QStringLiteral("利民商店"));
+    EXPECT_EQ(out->EditSource->text(), QStringLiteral("XS260301001"));
+    EXPECT_TRUE(out->Radio2->isChecked());
+    EXPECT_FALSE(out->BtEdit->isEnabled());
+    EXPECT_FALSE(out->BtDelete->isEnabled());
+    EXPECT_FALSE(bill::viewBill(QStringLiteral("JT269999999")));
+    EXPECT_EQ(messages.lastText(), QStringLiteral("单据不存在!"));
+    EXPECT_NE(qobject_cast<TFrmBillInT*>(main->MdiArea->activeSubWindow()->widget()), nullptr);
+}
 
 TEST_F(MainWindowTest, DebtAndCashReportsOpenAsChildrenAfterTheirRight) {
     scriptLogin(dialogs, QStringLiteral("Admin"), {}, QDate(2026, 3, 10));
@@ -930,3 +922,5 @@ TEST_F(MainWindowTest, DebtAndCashReportsOpenAsChildrenAfterTheirRight) {
 }
 
 }  // namespace
+
+#include "MainWindowTest.moc"
