@@ -135,21 +135,27 @@ private:
 
 class JetSource : public Source {
 public:
-    explicit JetSource(std::unique_ptr<office::JetFile> file) : m_file(std::move(file)) {}
-    QStringList tables() const override { return m_file->tables(); }
+    explicit JetSource(QList<office::JetFile::NamedTable> tables) : m_tables(std::move(tables)) {}
+    QStringList tables() const override {
+        QStringList names;
+        for (const auto& t : m_tables)
+            names << t.name;
+        return names;
+    }
     bool forEachRow(const QString& table,
                     const std::function<void(const QStringList&, const QVariantList&)>& row,
                     QString* error) const override {
-        office::JetFile::Table t;
-        if (!m_file->read(table, &t, error))
-            return false;
-        for (const QVariantList& values : std::as_const(t.rows))
-            row(t.columns, values);
-        return true;
+        for (const auto& t : m_tables)
+            if (t.name.compare(table, Qt::CaseInsensitive) == 0) {
+                for (const QVariantList& values : std::as_const(t.table.rows))
+                    row(t.table.columns, values);
+                return true;
+            }
+        return setError(error, QStringLiteral("没有数据表 ") + table);
     }
 
 private:
-    std::unique_ptr<office::JetFile> m_file;
+    QList<office::JetFile::NamedTable> m_tables;
 };
 
 bool isSqliteFile(const QString& file) {
@@ -194,16 +200,17 @@ std::unique_ptr<Source> OpenSource(const QString& file, const QString& currentFi
         return source;
     }
     QString why;
-    auto jet = office::JetFile::open(file, &why);
-    if (!jet) {
+    QList<office::JetFile::NamedTable> tables;
+    if (!office::JetFile::readAll(file, &tables, &why)) {
         setError(error, why);
         return nullptr;
     }
+    auto jet = std::make_unique<JetSource>(std::move(tables));
     if (!hasCoreTables(jet->tables())) {
         setError(error, notOurs(file));
         return nullptr;
     }
-    return std::make_unique<JetSource>(std::move(jet));
+    return jet;
 }
 
 QStringList Upgrade(const Source& source, const db::Connection& current,

@@ -1,6 +1,9 @@
 #include "platform/office/JetFile.h"
 
+#include "platform/office/ChildRead.h"
+
 #include <mdbtools.h>
+#include <QDataStream>
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
@@ -29,6 +32,42 @@ bool looksLikeJet(const QByteArray& head) {
 
 QString notJet(const QString& file) {
     return QStringLiteral("不是有效的数据库文件: ") + file;
+}
+
+// A value as it crosses from the reading child: null, text or number (all a table holds).
+void putValue(QDataStream& s, const QVariant& v) {
+    if (v.isNull())
+        s << quint8(0);
+    else if (v.typeId() == QMetaType::QString)
+        s << quint8(1) << v.toString();
+    else if (v.typeId() == QMetaType::Int)
+        s << quint8(2) << qint64(v.toInt());
+    else
+        s << quint8(3) << v.toDouble();
+}
+
+QVariant takeValue(QDataStream& s) {
+    quint8 kind = 0;
+    s >> kind;
+    switch (kind) {
+        case 1: {
+            QString t;
+            s >> t;
+            return t;
+        }
+        case 2: {
+            qint64 n = 0;
+            s >> n;
+            return QVariant(static_cast<int>(n));
+        }
+        case 3: {
+            double d = 0;
+            s >> d;
+            return d;
+        }
+        default:
+            return {};
+    }
 }
 
 }  // namespace
@@ -187,6 +226,65 @@ bool JetFile::read(const QString& table, Table* out, QString* error, int maxRows
             }
         }
         out->rows << row;
+    }
+    return true;
+}
+
+bool JetFile::readAll(const QString& path, QList<NamedTable>* out, QString* error, int maxMillis) {
+    out->clear();
+    QByteArray bytes;
+    const bool finished = readInChild(
+        [&path] {
+            QByteArray packed;
+            QDataStream s(&packed, QIODevice::WriteOnly);
+            QString why;
+            const auto file = open(path, &why);
+            QList<NamedTable> tables;
+            if (file)
+                for (const QString& name : file->tables()) {
+                    NamedTable t{name, {}};
+                    if (!file->read(name, &t.table, &why)) {
+                        tables.clear();
+                        break;
+                    }
+                    tables << t;
+                }
+            const bool ok = file && why.isEmpty();
+            s << ok << why << qint32(tables.size());
+            for (const NamedTable& t : std::as_const(tables)) {
+                s << t.name << t.table.columns << qint32(t.table.rows.size());
+                for (const QVariantList& row : t.table.rows) {
+                    s << qint32(row.size());
+                    for (const QVariant& v : row)
+                        putValue(s, v);
+                }
+            }
+            return packed;
+        },
+        &bytes, maxMillis, qsizetype(4) << 30);
+    QDataStream s(bytes);
+    bool ok = false;
+    QString why;
+    qint32 count = 0;
+    if (finished)
+        s >> ok >> why >> count;
+    for (qint32 i = 0; ok && i < count && s.status() == QDataStream::Ok; ++i) {
+        NamedTable t;
+        qint32 rows = 0;
+        s >> t.name >> t.table.columns >> rows;
+        for (qint32 r = 0; r < rows && s.status() == QDataStream::Ok; ++r) {
+            qint32 n = 0;
+            s >> n;
+            QVariantList row;
+            for (qint32 c = 0; c < n && s.status() == QDataStream::Ok; ++c)
+                row << takeValue(s);
+            t.table.rows << row;
+        }
+        out->append(t);
+    }
+    if (!finished || !ok || s.status() != QDataStream::Ok) {
+        out->clear();
+        return setError(error, finished && !why.isEmpty() ? why : notJet(path));
     }
     return true;
 }

@@ -19,6 +19,16 @@ public:
         QList<QVariantList> rows;
     };
 
+    struct NamedTable {
+        QString name;
+        Table table;
+    };
+
+    // Every user table of the file, read in a child process: libmdb can fault or loop on a damaged
+    // file, which then ends only the child and the file is refused. False with *error otherwise.
+    static bool readAll(const QString& path, QList<NamedTable>* out, QString* error = nullptr,
+                        int maxMillis = 120'000);
+
     ~JetFile();
     JetFile(const JetFile&) = delete;
     JetFile& operator=(const JetFile&) = delete;

@@ -1,21 +1,16 @@
 #include "platform/office/SheetReaders.h"
 
+#include "platform/office/ChildRead.h"
+
 #include "platform/text/Gbk.h"
 
-#include <fcntl.h>
 #include <freexl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <QDataStream>
 #include <QDate>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <algorithm>
-#include <cerrno>
 
 namespace office {
 
@@ -174,75 +169,18 @@ bool readXls(const QString& path, QList<XlsxSheet>* sheets, QString* error) {
             *error = refused;
         return false;
     }
-    int fds[2];
-    if (pipe(fds) != 0) {
-        if (error)
-            *error = refused;
-        return false;
-    }
-    const pid_t child = fork();
-    if (child == 0) {
-        ::close(fds[0]);
-        const int devnull = ::open("/dev/null", O_WRONLY);
-        if (devnull >= 0)
-            dup2(devnull, 2);
-        QList<XlsxSheet> read;
-        QString why;
-        const bool ok = readXlsHere(path, &read, &why);
-        const QByteArray bytes = packed(ok, read, why);
-        qsizetype done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = ::write(fds[1], bytes.constData() + done, bytes.size() - done);
-            if (n <= 0)
-                _exit(1);
-            done += n;
-        }
-        _exit(0);
-    }
-    ::close(fds[1]);
-    if (child < 0) {
-        ::close(fds[0]);
-        if (error)
-            *error = refused;
-        return false;
-    }
-    // Bounded in size and time: a child that sends too much or hangs is stopped.
-    constexpr qsizetype kMaxBytes = 512LL * 1024 * 1024;
-    constexpr int kMaxMillis = 60'000;
     QByteArray bytes;
-    QElapsedTimer clock;
-    clock.start();
-    bool stopped = false;
-    char buffer[65536];
-    for (;;) {
-        pollfd p{fds[0], POLLIN, 0};
-        const int left = kMaxMillis - static_cast<int>(clock.elapsed());
-        if (left <= 0 || poll(&p, 1, left) <= 0) {
-            stopped = true;
-            break;
-        }
-        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        bytes.append(buffer, n);
-        if (bytes.size() > kMaxBytes) {
-            stopped = true;
-            break;
-        }
-    }
-    ::close(fds[0]);
-    if (stopped)
-        kill(child, SIGKILL);
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (stopped || !WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-        !unpacked(bytes, sheets, error)) {
+    const bool finished = readInChild(
+        [&path] {
+            QList<XlsxSheet> read;
+            QString why;
+            const bool ok = readXlsHere(path, &read, &why);
+            return packed(ok, read, why);
+        },
+        &bytes, 60'000, 512LL * 1024 * 1024);
+    if (!finished || !unpacked(bytes, sheets, error)) {
         sheets->clear();
-        if (error &&
-            (stopped || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || error->isEmpty()))
+        if (error && (!finished || error->isEmpty()))
             *error = refused;
         return false;
     }

@@ -122,14 +122,16 @@ void xls(const uint8_t* data, size_t size) {
             (void)s.cell(s.rowCount - 1, s.columnCount - 1);
 }
 
+// Through a file and the reading child, as the upgrade reads a Jet database: libmdb itself loops
+// on some damaged files, which the child's time limit ends.
 void jetFile(const uint8_t* data, size_t size) {
-    const auto file = office::JetFile::fromBytes(bytes(data, size));
-    if (!file)
+    const QString path = scratchFile("in.mdb", bytes(data, size));
+    if (path.isEmpty())
         return;
-    for (const QString& t : file->tables()) {
-        office::JetFile::Table rows;
-        (void)file->read(t, &rows, nullptr, 10000);
-    }
+    QList<office::JetFile::NamedTable> tables;
+    if (office::JetFile::readAll(path, &tables, nullptr, 2000))
+        for (const auto& t : std::as_const(tables))
+            (void)t.table.rows.size();
 }
 
 }  // namespace fuzz

@@ -79,6 +79,21 @@ TEST(JetFile, DatesAsJetStoresThem) {
     }
 }
 
+// The whole file through the reading child gives what reading it here gives.
+TEST(JetFile, ReadingInTheChildGivesTheSameTables) {
+    QString error;
+    const auto f = office::JetFile::open(fixture(), &error);
+    ASSERT_TRUE(f) << error.toStdString();
+    office::JetFile::Table here;
+    ASSERT_TRUE(f->read(QStringLiteral("DateTest"), &here, &error));
+    QList<office::JetFile::NamedTable> tables;
+    ASSERT_TRUE(office::JetFile::readAll(fixture(), &tables, &error)) << error.toStdString();
+    ASSERT_EQ(tables.size(), 1);
+    EXPECT_EQ(tables[0].name, QStringLiteral("DateTest"));
+    EXPECT_EQ(tables[0].table.columns, here.columns);
+    EXPECT_EQ(tables[0].table.rows, here.rows);
+}
+
 TEST(JetFile, OtherFilesAreRefusedWithTheirName) {
     QTemporaryDir dir;
     QFile src(fixture());
@@ -101,6 +116,11 @@ TEST(JetFile, OtherFilesAreRefusedWithTheirName) {
         QString error;
         EXPECT_EQ(office::JetFile::open(path, &error), nullptr);
         EXPECT_TRUE(error.endsWith(path)) << error.toStdString();
+        QList<office::JetFile::NamedTable> tables;
+        error.clear();
+        EXPECT_FALSE(office::JetFile::readAll(path, &tables, &error));
+        EXPECT_TRUE(error.endsWith(path)) << error.toStdString();
+        EXPECT_TRUE(tables.isEmpty());
     }
     QString error;
     EXPECT_EQ(office::JetFile::open(dir.filePath(QStringLiteral("missing.mdb")), &error), nullptr);

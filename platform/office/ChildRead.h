@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QByteArray>
+#include <functional>
+
+namespace office {
+
+// Runs work in a forked child process (its stderr silenced) and returns the bytes it produced.
+// For libraries that are not safe on every damaged file: a fault or a hang ends only the child.
+// False when the child faults, fails to finish within maxMillis or sends more than maxBytes.
+bool readInChild(const std::function<QByteArray()>& work, QByteArray* out, int maxMillis,
+                 qsizetype maxBytes);
+
+}  // namespace office
