@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 #include <QAtomicInt>
+#include <QDateTime>
 #include <QDebug>
 #include <QFileInfo>
 #include <QHash>
@@ -70,9 +71,23 @@ DbError failure(const QSqlError& e, const QString& sql) {
 }
 }  // namespace
 
+namespace {
+// A statement stepped straight through SQLite; finalized before the database closes (the cache is
+// emptied first).
+struct DirectStatement {
+    explicit DirectStatement(sqlite3_stmt* s) : stmt(s) {}
+    ~DirectStatement() { sqlite3_finalize(stmt); }
+    DirectStatement(const DirectStatement&) = delete;
+    DirectStatement& operator=(const DirectStatement&) = delete;
+    sqlite3_stmt* stmt;
+};
+}  // namespace
+
 struct Connection::Cache {
     // Held by pointer: a reader may still step through one while another is added.
     std::unordered_map<QString, std::unique_ptr<QSqlQuery>> statements;
+    std::unordered_map<QString, std::unique_ptr<DirectStatement>> direct;
+    sqlite3* handle = nullptr;
     qint64 schemaVersion = -1;
     QHash<QString, QString> tables;  // lower-case name -> the schema's spelling, empty if none
     QHash<QString, QList<ColumnInfo>> columns;  // by the schema's spelling
@@ -239,8 +254,143 @@ void Connection::read(const QString& sql, const QVariantList& values,
     q->finish();
 }
 
+namespace {
+// Null as Qt binds it: no value, or a null text, blob, date or time.
+bool boundAsNull(const QVariant& v) {
+    if (v.isNull())
+        return true;
+    switch (v.typeId()) {
+        case QMetaType::QString:
+            return static_cast<const QString*>(v.constData())->isNull();
+        case QMetaType::QByteArray:
+            return static_cast<const QByteArray*>(v.constData())->isNull();
+        case QMetaType::QDateTime:
+            return !static_cast<const QDateTime*>(v.constData())->isValid();
+        case QMetaType::QDate:
+            return static_cast<const QDate*>(v.constData())->isNull();
+        case QMetaType::QTime:
+            return !static_cast<const QTime*>(v.constData())->isValid();
+        default:
+            return false;
+    }
+}
+
+// Binds one value as Qt's SQLite driver does, so that both paths store the same value and type.
+// Texts and blobs stay bound only until the statement's bindings are cleared.
+int bindValue(sqlite3_stmt* stmt, int i, const QVariant& v) {
+    if (boundAsNull(v))
+        return sqlite3_bind_null(stmt, i);
+    switch (v.typeId()) {
+        case QMetaType::QByteArray: {
+            const auto* ba = static_cast<const QByteArray*>(v.constData());
+            return sqlite3_bind_blob(stmt, i, ba->constData(), int(ba->size()), SQLITE_STATIC);
+        }
+        case QMetaType::Int:
+        case QMetaType::Bool:
+            return sqlite3_bind_int(stmt, i, v.toInt());
+        case QMetaType::Double:
+            return sqlite3_bind_double(stmt, i, v.toDouble());
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+            return sqlite3_bind_int64(stmt, i, v.toLongLong());
+        case QMetaType::QString: {
+            const auto* str = static_cast<const QString*>(v.constData());
+            return sqlite3_bind_text16(stmt, i, str->unicode(), int(str->size() * sizeof(QChar)),
+                                       SQLITE_STATIC);
+        }
+        default: {
+            const QString str = v.toString();
+            return sqlite3_bind_text16(stmt, i, str.unicode(), int(str.size() * sizeof(QChar)),
+                                       SQLITE_TRANSIENT);
+        }
+    }
+}
+
+// A column's value as Qt's SQLite driver reads it.
+QVariant columnValue(sqlite3_stmt* stmt, int i) {
+    switch (sqlite3_column_type(stmt, i)) {
+        case SQLITE_BLOB:
+            return QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, i)),
+                              sqlite3_column_bytes(stmt, i));
+        case SQLITE_INTEGER:
+            return qlonglong(sqlite3_column_int64(stmt, i));
+        case SQLITE_FLOAT:
+            return sqlite3_column_double(stmt, i);
+        case SQLITE_NULL:
+            return QVariant(QMetaType::fromType<QString>());
+        default:
+            return QString(static_cast<const QChar*>(sqlite3_column_text16(stmt, i)),
+                           sqlite3_column_bytes16(stmt, i) / qsizetype(sizeof(QChar)));
+    }
+}
+}  // namespace
+
+sqlite3* Connection::handle() const {
+    if (!m_cache->handle) {
+        if (!isOpen())
+            throw DbError(QStringLiteral("数据库未连接"));
+        const QVariant h = database().driver()->handle();
+        m_cache->handle = *static_cast<sqlite3* const*>(h.constData());
+    }
+    return m_cache->handle;
+}
+
+bool Connection::direct(const QString& sql, const QVariantList& values,
+                        const std::function<void(sqlite3_stmt*)>& reader) const {
+    sqlite3* h = handle();
+    auto& statements = m_cache->direct;
+    auto it = statements.find(sql);
+    if (it == statements.end()) {
+        sqlite3_stmt* stmt = nullptr;
+        const void* tail = nullptr;
+        const int rc = sqlite3_prepare16_v3(h, sql.unicode(), int((sql.size() + 1) * sizeof(QChar)),
+                                            SQLITE_PREPARE_PERSISTENT, &stmt, &tail);
+        // Failures and texts of several statements go the QSqlQuery way, which reports them.
+        if (rc != SQLITE_OK || !stmt ||
+            (tail && !QString(static_cast<const QChar*>(tail)).trimmed().isEmpty())) {
+            sqlite3_finalize(stmt);
+            return false;
+        }
+        if (statements.size() >= kMaxCachedStatements)
+            statements.clear();  // none is in use between calls
+        it = statements.emplace(sql, std::make_unique<DirectStatement>(stmt)).first;
+    }
+    sqlite3_stmt* stmt = it->second->stmt;
+    if (sqlite3_bind_parameter_count(stmt) != values.size())
+        return false;
+    for (const QVariant& v : values)
+        checkText(v);
+    // Reset and unbound whatever happens, so that no statement stays open past its call.
+    struct Reset {
+        sqlite3_stmt* stmt;
+        ~Reset() {
+            sqlite3_reset(stmt);
+            sqlite3_clear_bindings(stmt);
+        }
+    } reset{stmt};
+    const auto fail = [&](int rc, const char* what) {
+        const QSqlError e(QString::fromLatin1(what),
+                          QString(static_cast<const QChar*>(sqlite3_errmsg16(h))),
+                          QSqlError::StatementError, QString::number(rc));
+        return failure(e, sql);
+    };
+    for (int i = 0; i < values.size(); ++i)
+        if (const int rc = bindValue(stmt, i + 1, values[i]); rc != SQLITE_OK)
+            throw fail(rc, "Unable to bind parameters");
+    const int rc = sqlite3_step(stmt);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        throw fail(rc, "Unable to fetch row");
+    reader(rc == SQLITE_ROW ? stmt : nullptr);
+    return true;
+}
+
 QVariant Connection::scalar(const QString& sql, const QVariantList& values) const {
     QVariant v;
+    if (direct(sql, values, [&](sqlite3_stmt* row) {
+            if (row)
+                v = columnValue(row, 0);
+        }))
+        return v;
     read(sql, values, [&](QSqlQuery& q) {
         if (q.next())
             v = q.value(0);
@@ -250,12 +400,23 @@ QVariant Connection::scalar(const QString& sql, const QVariantList& values) cons
 
 int Connection::execute(const QString& sql, const QVariantList& values) const {
     int n = 0;
+    if (direct(sql, values, [&](sqlite3_stmt*) { n = sqlite3_changes(m_cache->handle); }))
+        return n;
     read(sql, values, [&](QSqlQuery& q) { n = q.numRowsAffected(); });
     return n;
 }
 
 QVariantList Connection::row(const QString& sql, const QVariantList& values) const {
     QVariantList out;
+    if (direct(sql, values, [&](sqlite3_stmt* row) {
+            if (!row)
+                return;
+            const int n = sqlite3_column_count(row);
+            out.reserve(n);
+            for (int i = 0; i < n; ++i)
+                out << columnValue(row, i);
+        }))
+        return out;
     read(sql, values, [&](QSqlQuery& q) {
         if (!q.next())
             return;

@@ -359,3 +359,102 @@ TEST_F(DbFixture, SchemaLookUpsFollowSchemaChanges) {
     EXPECT_THROW(conn.checkedTable(QStringLiteral("Later")), db::DbError);
     EXPECT_FALSE(conn.hasTable(QStringLiteral("Later")));
 }
+
+// execute, scalar and row bind and read through SQLite itself; exec and read go through Qt. Both
+// must store and give back the same values with the same types.
+TEST_F(DbFixture, DirectAndQtBindingStoreAndReadTheSameValues) {
+    conn.execScript(QStringLiteral("create table V (Way text, N integer, X);"));
+    const QList<QVariant> values = {
+        QVariant(),
+        QVariant(QMetaType::fromType<QString>()),
+        QVariant(QMetaType::fromType<int>()),
+        QString(),
+        QStringLiteral(""),
+        QStringLiteral("abc"),
+        QStringLiteral("中文 'quoted' %_"),
+        QStringLiteral("12.50"),
+        0,
+        -7,
+        true,
+        false,
+        1.5,
+        -0.0,
+        1e300,
+        0.1 + 0.2,
+        qlonglong(9007199254740993LL),
+        uint(4000000000U),
+        qulonglong(18000000000000000000ULL),
+        1.25f,
+        QDate(2025, 1, 31),
+        QDate(),
+        QDateTime(QDate(2025, 6, 30), QTime(23, 59, 58, 7)),
+        QDateTime(),
+        QTime(8, 5, 3),
+        QTime(),
+        QByteArray("a\0b", 3),
+        QByteArray(),
+        QVariant(QChar(u'货')),
+    };
+    const QString insert = QStringLiteral("insert into V (Way, N, X) values (?, ?, ?)");
+    for (int i = 0; i < values.size(); ++i) {
+        conn.exec(insert, {QStringLiteral("qt"), i, values[i]});
+        conn.execute(insert, {QStringLiteral("direct"), i, values[i]});
+    }
+    QStringList stored;
+    QSqlQuery q = conn.exec(QStringLiteral(
+        "select a.N, typeof(a.X), quote(a.X), typeof(b.X), quote(b.X) from V a join V b on b.N = "
+        "a.N and b.Way = 'direct' where a.Way = 'qt' order by a.N"));
+    while (q.next()) {
+        const int n = q.value(0).toInt();
+        SCOPED_TRACE(n);
+        EXPECT_EQ(q.value(1).toString(), q.value(3).toString()) << values[n].typeName();
+        EXPECT_EQ(q.value(2).toString(), q.value(4).toString()) << values[n].typeName();
+        stored << q.value(1).toString();
+    }
+    EXPECT_EQ(stored.size(), values.size());
+    EXPECT_TRUE(stored.contains(QStringLiteral("blob")));
+    EXPECT_TRUE(stored.contains(QStringLiteral("real")));
+    // Read back, each row gives the same QVariant (type and value) both ways.
+    const QString select = QStringLiteral("select X, N from V where Way = ? and N = ?");
+    for (int i = 0; i < values.size(); ++i) {
+        SCOPED_TRACE(i);
+        QSqlQuery viaQt = conn.exec(select, {QStringLiteral("direct"), i});
+        ASSERT_TRUE(viaQt.next());
+        const QVariantList viaRow = conn.row(select, {QStringLiteral("direct"), i});
+        const QVariant viaScalar = conn.scalar(select, {QStringLiteral("direct"), i});
+        ASSERT_EQ(viaRow.size(), 2);
+        for (const QVariant& v : {viaRow[0], viaScalar}) {
+            EXPECT_EQ(v.metaType(), viaQt.value(0).metaType());
+            EXPECT_EQ(v.isNull(), viaQt.value(0).isNull());
+            EXPECT_EQ(v, viaQt.value(0));
+        }
+        EXPECT_EQ(viaRow[1].metaType(), viaQt.value(1).metaType());
+    }
+}
+
+TEST_F(DbFixture, DirectStatementsReportErrorsAndFallBackToQt) {
+    // A failing step says why, in the same words as through Qt.
+    conn.execute(QStringLiteral("insert into Goods values (?, ?, ?)"), {QStringLiteral("A"), 1, 1});
+    try {
+        conn.execute(QStringLiteral("insert into Goods values (?, ?, ?)"),
+                     {QStringLiteral("a"), 1, 1});
+        ADD_FAILURE() << "no error";
+    } catch (const db::DbError& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("数据不符合要求")))
+            << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("UNIQUE"))) << e.message().toStdString();
+    }
+    // Texts SQLite cannot prepare, several statements, or values not matching the placeholders
+    // fail as before.
+    EXPECT_THROW(conn.execute(QStringLiteral("insert into Nothing values (1)")), db::DbError);
+    EXPECT_THROW(conn.execute(QStringLiteral("select 1; select 2")), db::DbError);
+    EXPECT_THROW(conn.scalar(QStringLiteral("select ?"), {1, 2}), db::DbError);
+    // A table made later is found by the same text.
+    EXPECT_THROW(conn.scalar(QStringLiteral("select count(*) from Later")), db::DbError);
+    conn.execScript(QStringLiteral("create table Later (Id integer);"));
+    EXPECT_EQ(conn.scalar(QStringLiteral("select count(*) from Later")).toInt(), 0);
+    // Kept statements end with the connection; it opens again cleanly.
+    conn.close();
+    ASSERT_TRUE(conn.open());
+    EXPECT_EQ(count(), 1);
+}
