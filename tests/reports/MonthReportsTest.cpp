@@ -4,6 +4,7 @@
 
 #include "base/BillViewers.h"
 #include "components/data/KZFooterGrid.h"
+#include "reports/FrmAccountReports.h"
 #include "reports/FrmMonthReports.h"
 #include "reports/MonthClosing.h"
 #include "reports/PeriodAnalysis.h"
@@ -264,6 +265,57 @@ TEST_F(MonthReportsTest, PeriodWindowsComputeAndDrillDown) {
     a.Data().moveTo(2);
     a.BtLookClick();
     EXPECT_EQ(m_messages.lastText(), QStringLiteral("请选择明细帐户"));
+}
+
+// The closing debt lines open the receivable and payable summaries over the analysis's period.
+TEST_F(MonthReportsTest, ClosingDebtLinesOpenThePartnerSummaries) {
+    conn().execScript(QStringLiteral(
+        "update Client set FirstOwe = 100;"
+        "insert into GoodsOut (BillNo, Dates, Client) values ('XS260210001', '2026-02-10', "
+        "'C1');"
+        "insert into DetailGsO (BillNo, GoodsId, StorageNo, Quantity, Price, Sums) values "
+        "('XS260210001', 'G1', 'K1', 30, 10, 300);"
+        "insert into GoodsIn (BillNo, Dates, Supplier) values ('JH260211001', '2026-02-11', "
+        "'S2');"
+        "insert into DetailGsIn (BillNo, GoodsId, StorageNo, Quantity, Price, Sums) values "
+        "('JH260211001', 'G1', 'K1', 25, 10, 250);"));
+    TFrmMonAcctStat1 a;
+    a.show();
+    a.DateFrom->setDate(QDate(2026, 2, 2));
+    QTest::mouseClick(a.BitBtn1, Qt::LeftButton);
+    auto rowOf = [&](const QString& line) {
+        for (int i = 0; i < a.Data().recordCount(); ++i)
+            if (a.Data().valueAt(i, QStringLiteral("ItemName")).toString() == line)
+                return i;
+        return -1;
+    };
+    struct Case {
+        const char* line;
+        const char* partner;
+    };
+    for (const Case& c : {Case{"【期末欠收款】", "利民商店"}, Case{"【期末欠付款】", "南方机电"}}) {
+        SCOPED_TRACE(c.line);
+        const int row = rowOf(QString::fromUtf8(c.line));
+        ASSERT_GE(row, 0);
+        a.Data().moveTo(row);
+        QTest::mouseClick(a.BtLook, Qt::LeftButton);
+        TFrmDebtSummary* summary = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* s = qobject_cast<TFrmDebtSummary*>(top); s && s->isVisible())
+                summary = s;
+        ASSERT_NE(summary, nullptr);
+        EXPECT_EQ(
+            summary->metaObject()->className(),
+            QLatin1String(row == rowOf(QStringLiteral("【期末欠收款】")) ? "TFrmGet" : "TFrmPay"));
+        EXPECT_EQ(summary->DateFrom->date(), QDate(2026, 2, 2));
+        EXPECT_EQ(summary->DateTo->date(), a.DateTo->date());
+        QStringList names;
+        for (int i = 0; i < summary->Data().recordCount(); ++i)
+            names << summary->Data().valueAt(i, QStringLiteral("Name")).toString();
+        EXPECT_TRUE(names.contains(QString::fromUtf8(c.partner))) << names.join(u',').toStdString();
+        Shot(summary, QStringLiteral("debt-drill-%1.png").arg(row));
+        summary->close();
+    }
 }
 
 }  // namespace
