@@ -49,6 +49,16 @@ protected:
             "values ('2026-02-07', '现金', 'FY260207001', 0, 50, '费用支出');"));
     }
 
+    // C1 owes 100 from before and a sale of 300 in February.
+    void clientOwes() {
+        conn().execScript(QStringLiteral(
+            "update Client set FirstOwe = 100;"
+            "insert into GoodsOut (BillNo, Dates, Client) values ('XS260210001', '2026-02-10', "
+            "'C1');"
+            "insert into DetailGsO (BillNo, GoodsId, StorageNo, Quantity, Price, Sums) values "
+            "('XS260210001', 'G1', 'K1', 30, 10, 300);"));
+    }
+
     static QStringList names(const QList<reports::AnalysisLine>& lines) {
         QStringList out;
         for (const auto& l : lines)
@@ -110,12 +120,8 @@ TEST_F(MonthReportsTest, PeriodBusinessAnalysisLines) {
 
 TEST_F(MonthReportsTest, PeriodAssetsAndLiabilities) {
     setStock(QStringLiteral("G1"), QStringLiteral("K1"), 100, 5, 500);
+    clientOwes();
     conn().execScript(QStringLiteral(
-        "update Client set FirstOwe = 100;"
-        "insert into GoodsOut (BillNo, Dates, Client) values ('XS260210001', '2026-02-10', "
-        "'C1');"
-        "insert into DetailGsO (BillNo, GoodsId, StorageNo, Quantity, Price, Sums) values "
-        "('XS260210001', 'G1', 'K1', 30, 10, 300);"
         // A purchase received in the period at cost 500, and cash movements.
         "insert into GsInOutDlt (Dates, BillNo, OpType, GoodsId, StorageNo, InQty, InCostSum) "
         "values ('2026-02-05', 'JH260205001', '进货入仓', 'G1', 'K1', 100, 500);"
@@ -269,12 +275,8 @@ TEST_F(MonthReportsTest, PeriodWindowsComputeAndDrillDown) {
 
 // The closing debt lines open the receivable and payable summaries over the analysis's period.
 TEST_F(MonthReportsTest, ClosingDebtLinesOpenThePartnerSummaries) {
+    clientOwes();
     conn().execScript(QStringLiteral(
-        "update Client set FirstOwe = 100;"
-        "insert into GoodsOut (BillNo, Dates, Client) values ('XS260210001', '2026-02-10', "
-        "'C1');"
-        "insert into DetailGsO (BillNo, GoodsId, StorageNo, Quantity, Price, Sums) values "
-        "('XS260210001', 'G1', 'K1', 30, 10, 300);"
         "insert into GoodsIn (BillNo, Dates, Supplier) values ('JH260211001', '2026-02-11', "
         "'S2');"
         "insert into DetailGsIn (BillNo, GoodsId, StorageNo, Quantity, Price, Sums) values "
