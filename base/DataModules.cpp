@@ -3,6 +3,7 @@
 #include "base/Function.h"
 #include "base/LoginContext.h"
 #include "platform/db/DatabaseCheck.h"
+#include "platform/db/SchemaUpgrade.h"
 #include "platform/text/DateText.h"
 #include "platform/text/IniFile.h"
 #include "platform/ui/MessageService.h"
@@ -22,6 +23,66 @@ QString withSlash(QString p) {
     return p;
 }
 
+// The tables every version of a database of the named kind has: without them a file is not ours.
+QStringList coreTables(const QString& name) {
+    if (name == u"SysData.mdb")
+        return {QStringLiteral("SystemUser"), QStringLiteral("UserModule"),
+                QStringLiteral("AcctInfo"), QStringLiteral("SystemLog")};
+    return {QStringLiteral("Goods"), QStringLiteral("GoodsStock"), QStringLiteral("Monstat")};
+}
+
+// The business tables kept by triggers, rebuilt from their sources the way their triggers add
+// up the rows (the ledger, bills, receipts and payments, the money journal, the goods).
+QList<db::DerivedTable> derivedTables(const QString& name) {
+    if (name != u"GoodsManage.mdb")
+        return {};
+    // A bill's debt: its lines less its discount; a return takes its total off; a receipt or
+    // payment pays, except the transfers that move debt without money.
+    static const QString debt = QStringLiteral(
+        "insert into DebtMonth (Kind, Partner, Months, Owed, Paid) select * from ("
+        "select 'C', a.Client, coalesce(substr(a.Dates, 1, 7), ''), coalesce((select "
+        "sum(l.Sums) from DetailGsO l where l.BillNo = a.BillNo), 0) - coalesce(a.DecSum, 0), 0 "
+        "from GoodsOut a where a.Client is not null "
+        "union all select 'C', Client, coalesce(substr(Dates, 1, 7), ''), -coalesce(TotalSum, "
+        "0), 0 from GoodsOutT where Client is not null "
+        "union all select 'C', Client, coalesce(substr(Dates, 1, 7), ''), 0, coalesce(PaySum, 0) "
+        "from GoodsGet where Client is not null and coalesce(PayType, '') not in ('预收转应收', "
+        "'退货冲应收') "
+        "union all select 'S', a.Supplier, coalesce(substr(a.Dates, 1, 7), ''), coalesce((select "
+        "sum(l.Sums) from DetailGsIn l where l.BillNo = a.BillNo), 0) - coalesce(a.DecSum, 0), 0 "
+        "from GoodsIn a where a.Supplier is not null "
+        "union all select 'S', Supplier, coalesce(substr(Dates, 1, 7), ''), -coalesce(TotalSum, "
+        "0), 0 from GoodsInT where Supplier is not null "
+        "union all select 'S', Supplier, coalesce(substr(Dates, 1, 7), ''), 0, coalesce(PaySum, "
+        "0) from GoodsPay where Supplier is not null and coalesce(PayType, '') not in "
+        "('预付转应付', '退货冲应付')) where true "
+        "on conflict (Kind, Partner, Months) do update set "
+        "Owed = Owed + excluded.Owed, Paid = Paid + excluded.Paid");
+    return {
+        {QStringLiteral("GsInOutMonth"),
+         {QStringLiteral("delete from GsInOutMonth"),
+          QStringLiteral(
+              "insert into GsInOutMonth (Months, GoodsId, StorageNo, InQty, InCostSum, OutQty, "
+              "OutCostSum) select coalesce(substr(Dates, 1, 7), ''), coalesce(GoodsId, ''), "
+              "coalesce(StorageNo, ''), coalesce(InQty, 0), coalesce(InCostSum, 0), "
+              "coalesce(OutQty, 0), coalesce(OutCostSum, 0) from GsInOutDlt where true "
+              "on conflict (GoodsId, StorageNo, Months) do update set "
+              "InQty = InQty + excluded.InQty, InCostSum = InCostSum + excluded.InCostSum, "
+              "OutQty = OutQty + excluded.OutQty, OutCostSum = OutCostSum + excluded.OutCostSum")}},
+        {QStringLiteral("DebtMonth"), {QStringLiteral("delete from DebtMonth"), debt}},
+        {QStringLiteral("FundGetPayMonth"),
+         {QStringLiteral("delete from FundGetPayMonth"),
+          QStringLiteral(
+              "insert into FundGetPayMonth (AccountNo, Months, GetSum, PaySum) select "
+              "coalesce(AccountNo, ''), coalesce(substr(Dates, 1, 7), ''), coalesce(GetSum, 0), "
+              "coalesce(PaySum, 0) from FundGetPayDlt where true "
+              "on conflict (AccountNo, Months) do update set "
+              "GetSum = GetSum + excluded.GetSum, PaySum = PaySum + excluded.PaySum")}},
+        {QStringLiteral("GoodsFts"),
+         {QStringLiteral("insert into GoodsFts (GoodsFts) values ('rebuild')")}},
+    };
+}
+
 // The tables a database of the named kind must hold: those of the template beside the program,
 // or the few every version has when the template cannot be read.
 QStringList requiredTables(const QString& name) {
@@ -29,11 +90,7 @@ QStringList requiredTables(const QString& name) {
         return {QStringLiteral("AcctSet")};
     QStringList tables = db::tableNames(Login().ExeDir + name);
     if (tables.isEmpty())
-        tables = name == u"SysData.mdb"
-                     ? QStringList{QStringLiteral("SystemUser"), QStringLiteral("UserModule"),
-                                   QStringLiteral("AcctInfo"), QStringLiteral("SystemLog")}
-                     : QStringList{QStringLiteral("Goods"), QStringLiteral("GoodsStock"),
-                                   QStringLiteral("Monstat")};
+        tables = coreTables(name);
     return tables;
 }
 }  // namespace
@@ -41,14 +98,26 @@ QStringList requiredTables(const QString& name) {
 bool OpenSystemDatabase(db::Connection& conn, const QString& file, QString* error, bool* unusable) {
     if (unusable)
         *unusable = false;
-    // A set made before the library's tables existed gets them, and the pick lists their
-    // structures, from the template; what the set holds stays as it is.
-    if (QFileInfo(file).fileName() == u"SysData.mdb") {
-        const QString tpl = Login().ExeDir + QStringLiteral("SysData.mdb");
-        if (QFileInfo(tpl).isFile() && QFileInfo(tpl) != QFileInfo(file))
+    // A set made by an older version gets what the template beside the program has since gained;
+    // what the set holds stays as it is.
+    const QString name = QFileInfo(file).fileName();
+    if (name == u"SysData.mdb" || name == u"GoodsManage.mdb") {
+        const QString tpl = Login().ExeDir + name;
+        QString problem;
+        if (!db::upgradeSchema(file, tpl, coreTables(name), derivedTables(name), nullptr,
+                               &problem)) {
+            conn.close();
+            if (error)
+                *error = QStringLiteral("数据文件不能使用: ") + QDir::toNativeSeparators(file) +
+                         QStringLiteral("\n") + problem;
+            if (unusable)
+                *unusable = true;
+            return false;
+        }
+        // The pick lists' structures of the template that the set lacks.
+        if (name == u"SysData.mdb" && QFileInfo(tpl).isFile() && QFileInfo(tpl) != QFileInfo(file))
             db::addTemplateRows(file, tpl,
-                                {{QStringLiteral("tRctStr"), QStringLiteral("RctCode")},
-                                 {QStringLiteral("tDictDlt"), QString()}});
+                                {{QStringLiteral("tRctStr"), QStringLiteral("RctCode")}});
     }
     if (QFileInfo(file).isFile()) {
         const QString problem =

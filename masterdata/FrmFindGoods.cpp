@@ -19,7 +19,6 @@
 #include <QToolButton>
 
 TFrmFindGoods::TFrmFindGoods(QWidget* parent) : TFrmFindCode(parent) {
-    GoodsSearch::ensureIndex(DMData().Conn(), Login().ExeDir);
     setObjectName(QStringLiteral("FrmFindGoods"));
     setWindowTitle(QStringLiteral("选择商品"));
     resize(720, 420);

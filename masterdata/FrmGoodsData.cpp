@@ -19,7 +19,6 @@
 
 TFrmGoodsData::TFrmGoodsData(QWidget* parent)
     : TMDIBaseData(QStringLiteral("FrmGoodsData"), parent) {
-    GoodsSearch::ensureIndex(DMData().Conn(), Login().ExeDir);
     auto* bar = new QHBoxLayout(Panel1);
     bar->setContentsMargins(6, 4, 6, 4);
     Label1 = new QLabel(QStringLiteral("商品编码/名称/简码/类别:"), Panel1);

@@ -137,32 +137,6 @@ void storeMode(const db::Connection& sys, int number) {
              {number, kPickerModule});
 }
 
-void ensureIndex(const db::Connection& conn, const QString& templateDir) {
-    const QString file = QDir(templateDir).filePath(QStringLiteral("GoodsManage.mdb"));
-    try {
-        if (!conn.isOpen() || conn.hasTable(QStringLiteral("GoodsFts")) ||
-            !QFileInfo(file).isFile())
-            return;
-        db::Connection source(file);
-        if (!source.open())
-            return;
-        QStringList ddl;
-        QSqlQuery q = source.exec(
-            QStringLiteral("select sql from sqlite_master where name = 'GoodsFts' or (type = "
-                           "'trigger' and tbl_name = 'Goods' and name like 'Goods\\_Fts%' "
-                           "escape '\\') order by type = 'trigger', name"));
-        while (q.next())
-            ddl << q.value(0).toString() + u';';
-        if (ddl.isEmpty())
-            return;
-        db::Transaction tx(conn);
-        conn.execScript(ddl.join(u'\n'));
-        conn.execute(QStringLiteral("insert into GoodsFts (GoodsFts) values ('rebuild')"));
-        tx.commit();
-    } catch (const db::DbError&) {
-    }
-}
-
 QString stockSql() {
     return QStringLiteral(
         "select a.GoodsId, b.Name as StorageName, sum(a.Quantity) as Quantity "

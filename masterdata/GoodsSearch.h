@@ -51,11 +51,6 @@ Query candidatesWithStock(int mode, const QString& text, const QString& category
 int storedMode(const db::Connection& sys);
 void storeMode(const db::Connection& sys, int mode);
 
-// A business database made before the goods searches had their index gets it here, as the
-// template in templateDir (the program folder) defines it, filled from Goods. Failures are left
-// for the search itself to report.
-void ensureIndex(const db::Connection& conn, const QString& templateDir);
-
 // A goods item's quantity per storage: GoodsId, StorageName, Quantity; the code bound once.
 QString stockSql();
 

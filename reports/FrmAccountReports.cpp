@@ -364,6 +364,14 @@ void TFrmDebtSummary::OpenAll() {
     run({});
 }
 
+void TFrmDebtSummary::OpenPeriod(const QDate& from, const QDate& to) {
+    DateFrom->setDate(from);
+    DateTo->setDate(to);
+    EditPartner->clear();
+    EditPartner->setToolTip(QString());
+    run({});
+}
+
 void TFrmDebtSummary::FindClick() {
     run({EditPartner->text(), EditPartner->toolTip()});
 }

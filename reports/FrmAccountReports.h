@@ -134,6 +134,8 @@ public:
 
     // The menu's opening: this month to the business date, every partner.
     void OpenAll();
+    // Every partner over the period given (the drill-down of the period analysis).
+    void OpenPeriod(const QDate& from, const QDate& to);
     void BtLookClick() override;
     void BtClearClick() override;
 

@@ -6,6 +6,7 @@
 #include "base/LoginContext.h"
 #include "components/data/KZFooterGrid.h"
 #include "platform/db/DbError.h"
+#include "reports/FrmAccountReports.h"
 #include "reports/FrmBankDlt.h"
 #include "reports/FrmStockTotal.h"
 #include "reports/PeriodAnalysis.h"
@@ -311,7 +312,13 @@ void TFrmMonAcctStat1::BtLookClick() {
         w->BitBtn1->click();
         return;
     }
-    if (line == u"【期末欠收款】" || line == u"【期末欠付款】")
-        return;  // the partner summaries open from their own menu items
+    if (line == u"【期末欠收款】") {
+        reports::ShowReport<TFrmGet>()->OpenPeriod(DateFrom->date(), DateTo->date());
+        return;
+    }
+    if (line == u"【期末欠付款】") {
+        reports::ShowReport<TFrmPay>()->OpenPeriod(DateFrom->date(), DateTo->date());
+        return;
+    }
     reports::ShowReport<TFrmBankDlt>()->ShowAccount(line, DateFrom->date(), DateTo->date());
 }

@@ -992,6 +992,9 @@ bool TKZCustomDBGrid::gridKeyDown(QKeyEvent* e) {
 void TKZCustomDBGrid::keyPressEvent(QKeyEvent* e) {
     if (gridKeyDown(e))
         return;
+    // An Alt+<key> that reached the grid goes to the window's buttons, not into a cell.
+    if (PressWindowMnemonic(this, e))
+        return;
     const QString t = e->text();
     if (t.isEmpty() || !t[0].isPrint())
         return;

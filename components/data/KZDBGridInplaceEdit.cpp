@@ -230,6 +230,8 @@ void TKZDBGridInplaceEdit::flipBoolean() {
 }
 
 void TKZDBGridInplaceEdit::keyPressEvent(QKeyEvent* e) {
+    if (PressWindowMnemonic(this, e))
+        return;
     TKZCustomDBGrid* g = dbGrid();
     const bool keypadPlus = e->key() == Qt::Key_Plus && (e->modifiers() & Qt::KeypadModifier);
     const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;

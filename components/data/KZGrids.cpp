@@ -1,5 +1,6 @@
 #include "components/data/KZGrids.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -161,7 +162,42 @@ QToolButton* TKZInplaceEdit::makeCellButton() {
     return b;
 }
 
+namespace {
+// Alt with a letter or digit, the keys of the windows' mnemonics; Ctrl+Alt is AltGr on some
+// keyboards and types.
+bool isAltMnemonic(const QKeyEvent* e) {
+    const int k = e->key();
+    return (e->modifiers() & Qt::AltModifier) && !(e->modifiers() & Qt::ControlModifier) &&
+           ((k >= Qt::Key_A && k <= Qt::Key_Z) || (k >= Qt::Key_0 && k <= Qt::Key_9));
+}
+}  // namespace
+
+bool PressWindowMnemonic(QWidget* from, QKeyEvent* e) {
+    if (!isAltMnemonic(e))
+        return false;
+    const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+    QWidget* top = from;
+    while (top && !top->isWindow() && top->windowType() != Qt::SubWindow)
+        top = top->parentWidget();
+    const QKeySequence pressed(QKeyCombination(mods & ~Qt::ShiftModifier, Qt::Key(e->key())));
+    if (top)
+        for (QAbstractButton* b : top->findChildren<QAbstractButton*>())
+            if (b->isVisible() && b->isEnabled() && QKeySequence::mnemonic(b->text()) == pressed) {
+                b->animateClick();
+                break;
+            }
+    e->accept();
+    return true;
+}
+
 bool TKZInplaceEdit::event(QEvent* e) {
+    // Alt+<key> is the window's, never the cell's.
+    if (e->type() == QEvent::ShortcutOverride) {
+        if (isAltMnemonic(static_cast<QKeyEvent*>(e))) {
+            e->ignore();
+            return true;
+        }
+    }
     // Tab belongs to the grid, not to the focus chain.
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
@@ -205,6 +241,8 @@ bool TKZInplaceEdit::passesToGrid(QKeyEvent* e) const {
 }
 
 void TKZInplaceEdit::keyPressEvent(QKeyEvent* e) {
+    if (PressWindowMnemonic(this, e))
+        return;
     if (e->text() == u"+" && !m_grid->acceptsPlus(e))
         return;
     if (passesToGrid(e)) {

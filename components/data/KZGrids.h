@@ -95,6 +95,11 @@ private:
     QProxyStyle* m_style = nullptr;
 };
 
+// An Alt+<key> press that reached a grid or its editor instead of the window's shortcuts: clicks
+// the visible, enabled button of the grid's window (or MDI child) whose mnemonic it is. True when
+// the key is Alt+<key> at all: such a key is never typed into a cell.
+bool PressWindowMnemonic(QWidget* from, QKeyEvent* e);
+
 // The editor a grid shows over its current cell. Navigation keys go to the grid; Delete never
 // does.
 class TKZInplaceEdit : public QLineEdit {

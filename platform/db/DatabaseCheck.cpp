@@ -75,35 +75,13 @@ bool addTemplateRows(const QString& file, const QString& templateFile,
         try {
             Transaction t(c);
             for (const SeedTable& s : tables) {
-                const QString ddl =
-                    c.scalar(QStringLiteral("select sql from tpl.sqlite_master where type = "
-                                            "'table' and name = ? collate nocase"),
-                             {s.table})
-                        .toString();
-                if (ddl.isEmpty())
-                    continue;
                 // Names come from the template's own schema, never from the file being opened.
                 const QString table = c.scalar(QStringLiteral("select name from tpl.sqlite_master "
                                                               "where type = 'table' and name = ? "
                                                               "collate nocase"),
                                                {s.table})
                                           .toString();
-                if (!c.hasTable(table)) {
-                    c.exec(ddl);
-                    QSqlQuery idx =
-                        c.exec(QStringLiteral("select sql from tpl.sqlite_master where type = "
-                                              "'index' and tbl_name = ? and sql is not null"),
-                               {table});
-                    QStringList indexes;
-                    while (idx.next())
-                        indexes << idx.value(0).toString();
-                    for (const QString& i : std::as_const(indexes))
-                        c.exec(i);
-                    c.exec(QStringLiteral("insert into main.\"%1\" select * from tpl.\"%1\"")
-                               .arg(table));
-                    continue;
-                }
-                if (s.keyColumn.isEmpty())
+                if (!c.hasTable(table) || s.keyColumn.isEmpty())
                     continue;
                 const QString key = c.checkedColumn(table, s.keyColumn);
                 const QStringList cols = c.columns(table);

@@ -20,11 +20,9 @@ struct SeedTable {
     QString keyColumn;
 };
 
-// Brings a database made from an older template up to the new one, for the tables named: a
-// missing table is created as the template has it (with its indexes and rows); a table that
-// exists gets the template's rows whose key it lacks (none without a key column). Rows already
-// there are never changed. False with *error when the file or the template cannot be read; nothing
-// is changed then.
+// Adds to the tables named the template's rows whose key they lack (none without a key column; a
+// table the file lacks is left to upgradeSchema). Rows already there are never changed. False with
+// *error when the file or the template cannot be read; nothing is changed then.
 bool addTemplateRows(const QString& file, const QString& templateFile,
                      const QList<SeedTable>& tables, QString* error = nullptr);
 

@@ -1,5 +1,7 @@
 // The goods searches answered through the trigram index give the rows of their plain conditions,
 // for texts under three characters, with quotes and wildcards, and after goods change.
+#include "base/DataModules.h"
+#include "base/LoginContext.h"
 #include "masterdata/GoodsSearch.h"
 #include "platform/db/Condition.h"
 #include "support/ProgramDir.h"
@@ -159,12 +161,18 @@ TEST_F(GoodsSearchTest, ASetWithoutTheIndexGetsItFromTheTemplate) {
         QStringLiteral("drop trigger Goods_FtsAdd; drop trigger Goods_FtsRemove; "
                        "drop trigger Goods_FtsChange; drop table GoodsFts;"));
     EXPECT_THROW(picker(0, QStringLiteral("钢笔芯")), db::DbError);
-    GoodsSearch::ensureIndex(*biz, dir.templateDir());
+    // Opening the set brings the index back from the template beside the program.
+    auto reopen = [&] {
+        Login().ExeDir = dir.path();
+        db::Connection opened;
+        ASSERT_TRUE(OpenSystemDatabase(opened, biz->path()));
+    };
+    reopen();
     EXPECT_EQ(picker(0, QStringLiteral("钢笔芯")), QStringList{QStringLiteral("A02")});
     biz->exec(QStringLiteral("insert into Goods (Id, Name) values ('E01', '新钢笔芯')"));
     expectSameBothWays();
     // Once there, it is left as it is.
-    GoodsSearch::ensureIndex(*biz, dir.templateDir());
+    reopen();
     EXPECT_EQ(picker(0, QStringLiteral("钢笔芯")),
               (QStringList{QStringLiteral("A02"), QStringLiteral("E01")}));
 }

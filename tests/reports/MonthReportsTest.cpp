@@ -4,6 +4,7 @@
 
 #include "base/BillViewers.h"
 #include "components/data/KZFooterGrid.h"
+#include "reports/FrmAccountReports.h"
 #include "reports/FrmMonthReports.h"
 #include "reports/MonthClosing.h"
 #include "reports/PeriodAnalysis.h"
@@ -46,6 +47,16 @@ protected:
             "OutCostSum) values ('2026-02-06', 'DB260206001', '调拨出仓', 'G1', 'K1', 5, 30);"
             "insert into FundGetPayDlt (Dates, AccountNo, FundBillNo, GetSum, PaySum, Optype) "
             "values ('2026-02-07', '现金', 'FY260207001', 0, 50, '费用支出');"));
+    }
+
+    // C1 owes 100 from before and a sale of 300 in February.
+    void clientOwes() {
+        conn().execScript(QStringLiteral(
+            "update Client set FirstOwe = 100;"
+            "insert into GoodsOut (BillNo, Dates, Client) values ('XS260210001', '2026-02-10', "
+            "'C1');"
+            "insert into DetailGsO (BillNo, GoodsId, StorageNo, Quantity, Price, Sums) values "
+            "('XS260210001', 'G1', 'K1', 30, 10, 300);"));
     }
 
     static QStringList names(const QList<reports::AnalysisLine>& lines) {
@@ -109,12 +120,8 @@ TEST_F(MonthReportsTest, PeriodBusinessAnalysisLines) {
 
 TEST_F(MonthReportsTest, PeriodAssetsAndLiabilities) {
     setStock(QStringLiteral("G1"), QStringLiteral("K1"), 100, 5, 500);
+    clientOwes();
     conn().execScript(QStringLiteral(
-        "update Client set FirstOwe = 100;"
-        "insert into GoodsOut (BillNo, Dates, Client) values ('XS260210001', '2026-02-10', "
-        "'C1');"
-        "insert into DetailGsO (BillNo, GoodsId, StorageNo, Quantity, Price, Sums) values "
-        "('XS260210001', 'G1', 'K1', 30, 10, 300);"
         // A purchase received in the period at cost 500, and cash movements.
         "insert into GsInOutDlt (Dates, BillNo, OpType, GoodsId, StorageNo, InQty, InCostSum) "
         "values ('2026-02-05', 'JH260205001', '进货入仓', 'G1', 'K1', 100, 500);"
@@ -264,6 +271,53 @@ TEST_F(MonthReportsTest, PeriodWindowsComputeAndDrillDown) {
     a.Data().moveTo(2);
     a.BtLookClick();
     EXPECT_EQ(m_messages.lastText(), QStringLiteral("请选择明细帐户"));
+}
+
+// The closing debt lines open the receivable and payable summaries over the analysis's period.
+TEST_F(MonthReportsTest, ClosingDebtLinesOpenThePartnerSummaries) {
+    clientOwes();
+    conn().execScript(QStringLiteral(
+        "insert into GoodsIn (BillNo, Dates, Supplier) values ('JH260211001', '2026-02-11', "
+        "'S2');"
+        "insert into DetailGsIn (BillNo, GoodsId, StorageNo, Quantity, Price, Sums) values "
+        "('JH260211001', 'G1', 'K1', 25, 10, 250);"));
+    TFrmMonAcctStat1 a;
+    a.show();
+    a.DateFrom->setDate(QDate(2026, 2, 2));
+    QTest::mouseClick(a.BitBtn1, Qt::LeftButton);
+    auto rowOf = [&](const QString& line) {
+        for (int i = 0; i < a.Data().recordCount(); ++i)
+            if (a.Data().valueAt(i, QStringLiteral("ItemName")).toString() == line)
+                return i;
+        return -1;
+    };
+    struct Case {
+        const char* line;
+        const char* partner;
+    };
+    for (const Case& c : {Case{"【期末欠收款】", "利民商店"}, Case{"【期末欠付款】", "南方机电"}}) {
+        SCOPED_TRACE(c.line);
+        const int row = rowOf(QString::fromUtf8(c.line));
+        ASSERT_GE(row, 0);
+        a.Data().moveTo(row);
+        QTest::mouseClick(a.BtLook, Qt::LeftButton);
+        TFrmDebtSummary* summary = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* s = qobject_cast<TFrmDebtSummary*>(top); s && s->isVisible())
+                summary = s;
+        ASSERT_NE(summary, nullptr);
+        EXPECT_EQ(
+            summary->metaObject()->className(),
+            QLatin1String(row == rowOf(QStringLiteral("【期末欠收款】")) ? "TFrmGet" : "TFrmPay"));
+        EXPECT_EQ(summary->DateFrom->date(), QDate(2026, 2, 2));
+        EXPECT_EQ(summary->DateTo->date(), a.DateTo->date());
+        QStringList names;
+        for (int i = 0; i < summary->Data().recordCount(); ++i)
+            names << summary->Data().valueAt(i, QStringLiteral("Name")).toString();
+        EXPECT_TRUE(names.contains(QString::fromUtf8(c.partner))) << names.join(u',').toStdString();
+        Shot(summary, QStringLiteral("debt-drill-%1.png").arg(row));
+        summary->close();
+    }
 }
 
 }  // namespace

@@ -485,6 +485,45 @@ TEST_F(BillWindowTest, QuotesPercentAndUnderscoreSearchLiterally) {
     }
 }
 
+// Alt and a letter reach the window's buttons from the editor of a grid cell as from a header
+// field: Alt+S in the goods cell saves and types nothing into it.
+TEST_F(BillWindowTest, AltShortcutsReachTheButtonsFromACellEditor) {
+    setStock(QStringLiteral("G1"), QStringLiteral("K1"), 10, 3, 30);
+    TFrmBillOut w;
+    show(&w);
+    alt(&w, Qt::Key_A);
+    enter(w.EditPartner, QStringLiteral("C1"));
+    enter(w.EditStorage, QStringLiteral("K1"));
+    w.DBGrid1->setFocus();
+    pickWithF2({QStringLiteral("G1")});
+    QTest::keyClick(w.DBGrid1, Qt::Key_F5);
+    w.DBGrid1->setSelectedIndex(w.DBGrid1->columnByFieldName(QStringLiteral("Quantity"))->index());
+    cell(w.DBGrid1, QStringLiteral("2"));
+    QApplication::setActiveWindow(&w);
+    QApplication::processEvents();
+    w.Sales().lines().moveTo(0);
+    w.DBGrid1->setSelectedIndex(w.DBGrid1->columnByFieldName(QStringLiteral("GoodsId"))->index());
+    w.DBGrid1->setFocus();
+    w.DBGrid1->showEditor();
+    QWidget* editor = w.DBGrid1->inplaceEditor();
+    ASSERT_TRUE(w.DBGrid1->editorShown());
+    // The press as the cell gets it when the window's shortcuts did not take it first (an input
+    // method, or a main window whose shortcuts do not reach the child).
+    m_messages.clear();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_S, Qt::AltModifier, QStringLiteral("s"));
+    QApplication::sendEvent(editor, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_S, Qt::AltModifier, QStringLiteral("s"));
+    QApplication::sendEvent(editor, &release);
+    QTest::qWait(300);
+    QApplication::processEvents();
+    EXPECT_EQ(m_messages.texts(), QStringList());
+    EXPECT_EQ(w.BillState(), 0);
+    EXPECT_EQ(w.EditNo->text(), QStringLiteral("XS260105001"));
+    EXPECT_EQ(lineValues(w.Sales(), QStringLiteral("GoodsId")), QStringLiteral("G1"));
+    EXPECT_EQ(scalar(QStringLiteral("select GoodsId from DetailGsO")).toString(),
+              QStringLiteral("G1"));
+}
+
 TEST_F(BillWindowTest, SaleWarnsOfStockAndPriceAndSaves) {
     setStock(QStringLiteral("G1"), QStringLiteral("K1"), 10, 3, 30);
     setStock(QStringLiteral("G2"), QStringLiteral("K1"), 8, 1, 8);

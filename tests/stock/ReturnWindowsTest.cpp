@@ -200,6 +200,40 @@ TEST_F(ReturnWindowsTest, PurchaseReturnEnteredFromItsSourceFoundEditedAndDelete
     expectBooksBalance("window");
 }
 
+// After its source is picked, Alt+S in the goods cell of the lines saves the return, as from a
+// header field, and types nothing into the cell.
+TEST_F(ReturnWindowsTest, AltSInTheGoodsCellSavesTheReturn) {
+    purchase(20);
+    TFrmBillInT w;
+    show(&w);
+    alt(&w, Qt::Key_A);
+    enter(w.EditPartner, QStringLiteral("S1"));
+    enter(w.EditStorage, QStringLiteral("K1"));
+    w.EditSource->setFocus();
+    next<TFrmFindSourceBill>([&](TFrmFindSourceBill& p) {
+        p.DBGrid2->setFocus();
+        p.TmpSelGoods.moveTo(1);
+        QTest::keyClick(p.DBGrid2, Qt::Key_Space);
+        QTest::keyClick(p.DBGrid1, Qt::Key_Return);
+    });
+    QTest::keyClick(w.EditSource, Qt::Key_F5);
+    ASSERT_EQ(lineValues(w.PurchaseReturn(), QStringLiteral("GoodsId")), QStringLiteral("G2"));
+    typeInto(w.DBGrid1, QStringLiteral("Quantity"), QStringLiteral("2"));
+    w.DBGrid1->setSelectedIndex(w.DBGrid1->columnByFieldName(QStringLiteral("GoodsId"))->index());
+    QApplication::setActiveWindow(&w);
+    w.DBGrid1->setFocus();
+    w.DBGrid1->showEditor();
+    QWidget* cell = QApplication::focusWidget();
+    ASSERT_EQ(cell, w.DBGrid1->inplaceEditor());
+    m_messages.clear();
+    QTest::keyClick(cell, Qt::Key_S, Qt::AltModifier);
+    QTest::qWait(300);
+    QApplication::processEvents();
+    EXPECT_EQ(m_messages.texts(), QStringList());
+    EXPECT_EQ(w.BillState(), 0);
+    EXPECT_EQ(lineValues(w.PurchaseReturn(), QStringLiteral("GoodsId")), QStringLiteral("G2"));
+}
+
 TEST_F(ReturnWindowsTest, SalesReturnOffsetByKeysFromItsSource) {
     setOpeningStock(QStringLiteral("G1"), QStringLiteral("K1"), 10, 3, 30);
     setOpeningStock(QStringLiteral("G2"), QStringLiteral("K1"), 1, 1, 1);

@@ -1,0 +1,275 @@
+#include "platform/db/SchemaUpgrade.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Transaction.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+#include <QSqlQuery>
+
+namespace db {
+
+namespace {
+
+struct SchemaItem {
+    QString type;
+    QString name;
+    QString table;
+    QString sql;
+};
+
+// What a schema holds, in creation order; internal objects and automatic indexes left out.
+QList<SchemaItem> itemsOf(const Connection& c, const QString& schema) {
+    QList<SchemaItem> items;
+    QSqlQuery q = c.exec(QStringLiteral("select type, name, tbl_name, sql from %1.sqlite_master "
+                                        "where sql is not null and name not like 'sqlite\\_%' "
+                                        "escape '\\' order by rowid")
+                             .arg(schema));
+    while (q.next())
+        items.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                      q.value(3).toString()});
+    return items;
+}
+
+QSet<QString> namesOf(const QList<SchemaItem>& items) {
+    QSet<QString> names;
+    for (const SchemaItem& i : items)
+        names.insert(i.name.toLower());
+    return names;
+}
+
+bool isVirtual(const SchemaItem& i) {
+    return i.sql.trimmed().startsWith(QStringLiteral("create virtual"), Qt::CaseInsensitive);
+}
+
+// The tables a virtual table keeps its data in: created with it, never on their own.
+bool isShadow(const QString& name, const QList<SchemaItem>& items) {
+    for (const SchemaItem& i : items)
+        if (isVirtual(i) && name.startsWith(i.name + u'_', Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+QString unquoted(QString name) {
+    if (name.size() >= 2 && (name.front() == u'"' || name.front() == u'[' || name.front() == u'`'))
+        name = name.mid(1, name.size() - 2);
+    return name;
+}
+
+QString firstWord(const QString& text) {
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return {};
+    const QChar open = t.front();
+    if (open == u'"' || open == u'`' || open == u'[') {
+        const QChar close = open == u'[' ? QChar(u']') : open;
+        const qsizetype end = t.indexOf(close, 1);
+        return end < 0 ? t : t.left(end + 1);
+    }
+    qsizetype n = 0;
+    while (n < t.size() && !t.at(n).isSpace() && t.at(n) != u'(')
+        ++n;
+    return t.left(n);
+}
+
+QStringList columnsIn(const Connection& c, const QString& schema, const QString& table) {
+    QStringList cols;
+    QSqlQuery q =
+        c.exec(QStringLiteral("select name from pragma_table_info(?, ?)"), {table, schema});
+    while (q.next())
+        cols << q.value(0).toString();
+    return cols;
+}
+
+QString backupName(const QString& file) {
+    const QFileInfo fi(file);
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
+    QString name;
+    for (int n = 0;; ++n) {
+        name = fi.dir().filePath(fi.completeBaseName() + QStringLiteral("_升级前_") + stamp +
+                                 (n ? u'_' + QString::number(n) : QString()) + u'.' + fi.suffix());
+        if (!QFileInfo::exists(name))
+            return name;
+    }
+}
+
+bool fail(QString* error, const QString& text) {
+    if (error)
+        *error = text;
+    return false;
+}
+
+}  // namespace
+
+QStringList columnDefinitions(const QString& createTable) {
+    QStringList defs;
+    const qsizetype start = createTable.indexOf(u'(');
+    if (start < 0)
+        return defs;
+    int depth = 0;
+    QChar quote;
+    QString piece;
+    auto take = [&] {
+        const QString word = firstWord(piece).toLower();
+        static const QSet<QString> constraints = {
+            QStringLiteral("constraint"), QStringLiteral("primary"), QStringLiteral("unique"),
+            QStringLiteral("check"), QStringLiteral("foreign")};
+        if (!word.isEmpty() && !constraints.contains(word))
+            defs << piece.trimmed();
+        piece.clear();
+    };
+    for (qsizetype i = start + 1; i < createTable.size(); ++i) {
+        const QChar ch = createTable.at(i);
+        if (!quote.isNull()) {
+            piece += ch;
+            if (ch == quote)
+                quote = QChar();
+            continue;
+        }
+        if (ch == u'\'' || ch == u'"' || ch == u'`') {
+            quote = ch;
+        } else if (ch == u'[') {
+            quote = u']';
+        } else if (ch == u'(') {
+            ++depth;
+        } else if (ch == u')') {
+            if (depth == 0) {
+                take();
+                return defs;
+            }
+            --depth;
+        } else if (ch == u',' && depth == 0) {
+            take();
+            continue;
+        }
+        piece += ch;
+    }
+    return defs;
+}
+
+bool upgradeSchema(const QString& file, const QString& templateFile, const QStringList& coreTables,
+                   const QList<DerivedTable>& derived, QString* backup, QString* error) {
+    if (backup)
+        backup->clear();
+    if (!QFileInfo(file).isFile() || !QFileInfo(templateFile).isFile() ||
+        QFileInfo(file) == QFileInfo(templateFile))
+        return true;
+    Connection c(file);
+    if (!c.open(error))
+        return false;
+    try {
+        c.exec(QStringLiteral("attach database ? as tpl"), {templateFile});
+        const QList<SchemaItem> want = itemsOf(c, QStringLiteral("tpl"));
+        const QList<SchemaItem> had = itemsOf(c, QStringLiteral("main"));
+        QSet<QString> have = namesOf(had);
+        for (const QString& t : coreTables)
+            if (!have.contains(t.toLower())) {
+                c.exec(QStringLiteral("detach database tpl"));
+                return true;
+            }
+
+        // What is missing, in the template's order; tables before what depends on them.
+        QList<SchemaItem> missing;
+        struct Column {
+            QString table;
+            QString name;
+            QString definition;
+        };
+        QList<Column> columns;
+        for (const QString& type : {QStringLiteral("table"), QStringLiteral("view"),
+                                    QStringLiteral("index"), QStringLiteral("trigger")})
+            for (const SchemaItem& i : want) {
+                if (i.type != type || isShadow(i.name, want))
+                    continue;
+                if (!have.contains(i.name.toLower())) {
+                    missing << i;
+                    continue;
+                }
+                if (type != u"table" || isVirtual(i))
+                    continue;
+                const QStringList mine = columnsIn(c, QStringLiteral("main"), i.name);
+                for (const QString& def : columnDefinitions(i.sql)) {
+                    const QString col = unquoted(firstWord(def));
+                    if (!mine.contains(col, Qt::CaseInsensitive))
+                        columns.append({i.name, col, def});
+                }
+            }
+        if (missing.isEmpty() && columns.isEmpty()) {
+            c.exec(QStringLiteral("detach database tpl"));
+            return true;
+        }
+
+        for (const Column& col : std::as_const(columns)) {
+            const QString d = col.definition.toLower();
+            if (d.contains(QStringLiteral("primary key")) || d.contains(QStringLiteral("unique")) ||
+                (d.contains(QStringLiteral("not null")) &&
+                 !d.contains(QStringLiteral("default")))) {
+                c.exec(QStringLiteral("detach database tpl"));
+                return fail(
+                    error,
+                    QStringLiteral("数据表 %1 缺少列 %2,不能自动补上").arg(col.table, col.name));
+            }
+        }
+
+        const QString copy = backupName(file);
+        c.exec(QStringLiteral("vacuum main into ?"), {copy});
+        if (backup)
+            *backup = copy;
+
+        QSet<QString> created;
+        bool ok = true;
+        try {
+            Transaction t(c);
+            for (const SchemaItem& i : std::as_const(missing)) {
+                c.exec(i.sql);
+                created.insert(i.name.toLower());
+                if (i.type == u"table" && !isVirtual(i))
+                    c.exec(QStringLiteral("insert into main.\"%1\" select * from tpl.\"%1\"")
+                               .arg(i.name));
+            }
+            for (const Column& col : std::as_const(columns)) {
+                try {
+                    c.exec(QStringLiteral("alter table main.\"%1\" add column %2")
+                               .arg(col.table, col.definition));
+                } catch (const DbError& e) {
+                    throw DbError(QStringLiteral("数据表 %1 缺少列 %2,不能自动补上(%3)")
+                                      .arg(col.table, col.name, e.message()));
+                }
+            }
+            // A derived table made now, or whose triggers are new, is rebuilt from its sources.
+            for (const DerivedTable& d : derived) {
+                bool stale = created.contains(d.table.toLower());
+                for (const SchemaItem& i : std::as_const(missing))
+                    if (i.type == u"trigger" && i.sql.contains(d.table, Qt::CaseInsensitive))
+                        stale = true;
+                const bool there =
+                    created.contains(d.table.toLower()) || have.contains(d.table.toLower());
+                if (!stale || !there)
+                    continue;
+                for (const QString& sql : d.fill)
+                    c.exec(sql);
+            }
+            t.commit();
+        } catch (const DbError& e) {
+            ok = false;
+            if (error)
+                *error = e.message();
+        }
+        c.exec(QStringLiteral("detach database tpl"));
+        if (!ok) {
+            QFile::remove(copy);
+            if (backup)
+                backup->clear();
+        }
+        return ok;
+    } catch (const DbError& e) {
+        return fail(error, e.message());
+    }
+}
+
+}  // namespace db
