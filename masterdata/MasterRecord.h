@@ -41,6 +41,10 @@ public:
     void begin(Mode mode, bool autoCode = false);
     // 保存退出 and the save before a navigator move.
     bool save();
+    // The checks and prepared fields of save without writing: false (with the message shown)
+    // when the dialog would refuse the row. The import checks rows this way before it writes
+    // them in one go.
+    bool check();
     // 保存增加: the save, then a new row; with copyLast it starts with the fields of the row
     // saved last (never its code).
     bool saveAndAdd(bool autoCode = false, bool copyLast = false);
@@ -111,6 +115,8 @@ protected:
 
 private:
     void copyLast();
+    // The fields made before a save and the number checks; false when a number is refused.
+    bool prepareForSave();
 
     QString m_table;
     QVariant m_lastAutoId;
