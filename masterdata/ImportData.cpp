@@ -235,6 +235,9 @@ ImportOutcome ImportRunner::run(const data::DataSet& source, const ImportFieldMa
             while (q.next())
                 existing.insert(nocaseKey(q.value(0).toString()));
         }
+        rules.record->codeInUse = [&existing](const QString& c) {
+            return existing.contains(nocaseKey(c));
+        };
         const QHash<QString, QString> categories =
             rules.sortTable.isEmpty()
                 ? QHash<QString, QString>{}
@@ -399,6 +402,7 @@ ImportOutcome ImportRunner::run(const data::DataSet& source, const ImportFieldMa
             if (!exists) {
                 try {
                     editor.write();
+                    existing.insert(nocaseKey(code));
                 } catch (const db::DbError& e) {
                     throw db::DbError(QStringLiteral("第%1行存盘失败，没有导入任何记录：%2")
                                           .arg(number)

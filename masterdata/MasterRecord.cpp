@@ -140,6 +140,9 @@ void MasterRecord::copyLast() {
 }
 
 bool MasterRecord::codeTaken(const QString& table) const {
+    if (mode() == RecordEditor::AddMode && codeInUse &&
+        table.compare(m_table, Qt::CaseInsensitive) == 0)
+        return codeInUse(code());
     const QString sql = QStringLiteral("select 1 from ") + m_conn.checkedTable(table) +
                         QStringLiteral(" where Id = ?");
     if (mode() == RecordEditor::AddMode)

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 
 namespace db {
 class Connection;
@@ -70,6 +71,10 @@ public:
     // The code the next-code rule proposes over the table's codes (empty when none ends in
     // digits); an invalid QVariant when the table has no rows, so nothing is proposed.
     QVariant proposedCode() const;
+    // When set, a new row's code is looked up here rather than in the table: the import keeps
+    // the table's codes, and those it wrote, in memory.
+    std::function<bool(const QString& code)> codeInUse;
+
     // Leaving a number box empty: the column holds 0.
     void zeroIfEmpty(const QString& column) { fillZeros({column}); }
 
