@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -53,10 +55,13 @@ private:
     QString m_key;
     Mode m_mode = AddMode;
     struct Insert {
-        QString sql;
-        QList<int> fields;  // the row's field of each "?"
+        QString table;
+        QStringList columns;   // every column an add writes
+        QList<int> fields;     // the row's field of each column
+        QStringList defaults;  // each column's default SQL
         int fieldCount = -1;
         int autoId = -1;
+        QHash<QByteArray, QString> sqlByColumns;  // the insert for each set of columns written
     };
     bool m_keepInsert = false;
     Insert m_insert;

@@ -224,9 +224,11 @@ TEST_F(ImportFixture, RowsAreRefusedOrStoredAsTheDialogWould) {
         while (q.next())
             for (int i = 0; i < q.record().count(); ++i)
                 if (q.record().fieldName(i) != S(u"AutoId"))
-                    out << q.record().fieldName(i) + u'=' + q.value(i).toString();
+                    out << q.record().fieldName(i) + u'=' + q.value(i).toString() + u':' +
+                               QString::fromLatin1(q.value(i).typeName());
         return out;
     };
+    int filler = 0;
     for (const Case& c : cases) {
         const QString table = S(c.table);
         const QString code = S(c.code);
@@ -253,20 +255,24 @@ TEST_F(ImportFixture, RowsAreRefusedOrStoredAsTheDialogWould) {
         const QStringList dialogStored = stored(table, code);
         conn->exec(S(u"delete from ") + table + S(u" where Id = ?"), {code});
 
+        // A row before it, so that the case goes through the insert kept from the first row.
         data::DataSet src;
-        Source(src, {S(u"编码"), S(u"名称"), S(u"金额")}, {{code, S(c.name), S(c.amount)}});
+        Source(src, {S(u"编码"), S(u"名称"), S(u"金额")},
+               {{QStringLiteral("F%1").arg(++filler), S(u"先行"), {}},
+                {code, S(c.name), S(c.amount)}});
         const ImportFieldMap map = {{S(u"Id"), {}, {}, S(u"编码"), {}},
                                     {S(u"Name"), {}, {}, S(u"名称"), {}},
                                     {amountColumn, {}, {}, S(u"金额"), {}}};
         const ImportOutcome o = run(src, map, false, true, table);
         EXPECT_TRUE(o.error.isEmpty()) << o.error.toStdString();
         if (c.stored) {
-            EXPECT_EQ(o.inserted, 1);
+            EXPECT_EQ(o.inserted, 2);
             EXPECT_TRUE(o.failures.isEmpty());
             EXPECT_EQ(stored(table, code), dialogStored);
         } else {
-            EXPECT_EQ(o.inserted, 0);
+            EXPECT_EQ(o.inserted, 1);
             ASSERT_EQ(o.failures.size(), 1);
+            EXPECT_EQ(o.failures[0].row, 2);
             EXPECT_FALSE(dialogSays.isEmpty());
             EXPECT_EQ(o.failures[0].reason, dialogSays);
             EXPECT_TRUE(stored(table, code).isEmpty());
