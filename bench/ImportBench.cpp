@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -62,17 +63,23 @@ void BM_ImportXlsx(benchmark::State& state) {
                                 {QStringLiteral("Name"), {}, {}, QStringLiteral("名称"), {}},
                                 {QStringLiteral("Unit"), {}, {}, QStringLiteral("单位"), {}},
                                 {QStringLiteral("InPrice"), {}, {}, QStringLiteral("进价"), {}}};
+    double readMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto conn = freshDatabase();
         state.ResumeTiming();
+        QElapsedTimer read;
+        read.start();
         data::DataSet rows;
         ImportExcelToMemTable(path, 1, rows, 30, 20);
+        readMs += static_cast<double>(read.nsecsElapsed()) / 1e6;
         ImportRunner runner(*conn, QStringLiteral("Goods"));
         const ImportOutcome o = runner.run(rows, map, false);
         if (o.inserted != state.range(0))
             state.SkipWithError("not every row was imported");
     }
+    // The part of the time that reads the file into the in-memory table.
+    state.counters["read_ms"] = benchmark::Counter(readMs, benchmark::Counter::kAvgIterations);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 

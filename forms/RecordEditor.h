@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QByteArray>
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -32,6 +35,13 @@ public:
     // The save; on a database error rolls back, shows "存盘失败！" and leaves the row in edit so
     // the user can correct it. False when validation or the database refused.
     bool save();
+    // The write of save alone (no validate, transaction or message; the row stays in edit), for
+    // a caller that checked the row and holds the transaction; throws db::DbError.
+    void write();
+    // For many adds in one transaction whose tables cannot change (an import): the columns and
+    // insert statement of the first add serve the later ones, as long as the rows keep their
+    // fields.
+    void keepInsert(bool keep);
     // Discards the pending row.
     void cancel();
 
@@ -44,4 +54,15 @@ private:
     QString m_table;
     QString m_key;
     Mode m_mode = AddMode;
+    struct Insert {
+        QString table;
+        QStringList columns;   // every column an add writes
+        QList<int> fields;     // the row's field of each column
+        QStringList defaults;  // each column's default SQL
+        int fieldCount = -1;
+        int autoId = -1;
+        QHash<QByteArray, QString> sqlByColumns;  // the insert for each set of columns written
+    };
+    bool m_keepInsert = false;
+    Insert m_insert;
 };

@@ -21,6 +21,7 @@
 #include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlQuery>
 #include <cmath>
 #include <memory>
@@ -102,6 +103,24 @@ public:
 private:
     MessageService* m_previous;
 };
+
+// The key of a code in a nocase column: SQLite folds ASCII letters only.
+QString nocaseKey(const QString& code) {
+    QString key = code;
+    for (QChar& c : key)
+        if (c.unicode() < 128)
+            c = c.toLower();
+    return key;
+}
+
+// Code -> name of a small look-up table, keyed as nocaseKey.
+QHash<QString, QString> namesByCode(const db::Connection& conn, const QString& sql) {
+    QHash<QString, QString> out;
+    QSqlQuery q = conn.exec(sql);
+    while (q.next())
+        out.insert(nocaseKey(q.value(0).toString()), q.value(1).toString());
+    return out;
+}
 
 // A spreadsheet day number (day 0 is 1899-12-30) or a yyyy-MM-dd text; empty when neither.
 QString dateText(const QString& v) {
@@ -189,18 +208,61 @@ ImportOutcome ImportRunner::run(const data::DataSet& source, const ImportFieldMa
         const QHash<QString, ColumnInfo> columns = columnsOf(m_conn, table);
         data::DataSet work;
         RecordEditor editor(m_conn, work, table);
+        editor.keepInsert(true);  // no schema change inside the import's transaction
         Rules rules = rulesFor(m_conn, work, editor, table);
         const QString selectRow = QStringLiteral("select * from ") + table +
                                   QStringLiteral(" where Id = ? order by AutoId limit 1");
+        const auto typeNumbers = [&work, &columns] {
+            for (int f = 0; f < work.fieldCount(); ++f) {
+                const ColumnInfo c = columns.value(work.field(f).name.toLower());
+                if (c.number)
+                    work.field(f).type = QMetaType::Double;
+            }
+        };
+        // A new row starts in an empty data set of the table's fields.
+        const auto emptyRows = [&] {
+            work.load(m_conn,
+                      QStringLiteral("select * from ") + table + QStringLiteral(" where 0"));
+            typeNumbers();
+        };
+        emptyRows();
+
+        // Looked up once: the table's codes and the category and supplier names. The keys
+        // compare as the tables' nocase columns do.
+        QSet<QString> existing;
+        {
+            QSqlQuery q = m_conn.exec(QStringLiteral("select Id from ") + table);
+            while (q.next())
+                existing.insert(nocaseKey(q.value(0).toString()));
+        }
+        rules.record->codeInUse = [&existing](const QString& c) {
+            return existing.contains(nocaseKey(c));
+        };
+        const QHash<QString, QString> categories =
+            rules.sortTable.isEmpty()
+                ? QHash<QString, QString>{}
+                : namesByCode(m_conn, QStringLiteral("select sKey, SortName from ") +
+                                          m_conn.checkedTable(rules.sortTable));
+        const QHash<QString, QString> suppliers =
+            rules.goods ? namesByCode(m_conn, QStringLiteral("select Id, Name from Supplier"))
+                        : QHash<QString, QString>{};
 
         QList<int> sourceIndex;
-        for (const ImportMapRow& r : map)
-            sourceIndex << (r.sourceField.isEmpty() ? -1 : source.fieldIndex(r.sourceField));
+        QList<const ColumnInfo*> target;
+        for (const ImportMapRow& r : map) {
+            // The category name always comes from its table, never from the file.
+            const bool fromFile = !r.sourceField.isEmpty() &&
+                                  r.fieldName.compare(u"SortName", Qt::CaseInsensitive) != 0;
+            sourceIndex << (fromFile ? source.fieldIndex(r.sourceField) : -1);
+            const auto it = columns.constFind(r.fieldName.toLower());
+            target << (it == columns.constEnd() || it->name.compare(u"AutoId") == 0 ? nullptr
+                                                                                    : &*it);
+        }
 
         const auto valueOf = [&](int row, int i) {
             const ImportMapRow& m = map[i];
             QString v;
-            if (sourceIndex[i] >= 0 && m.fieldName.compare(u"SortName", Qt::CaseInsensitive) != 0)
+            if (sourceIndex[i] >= 0)
                 v = source.valueAt(row, sourceIndex[i]).toString().trimmed();
             v = m.preValue + v;
             if (v.trimmed().isEmpty())
@@ -229,24 +291,22 @@ ImportOutcome ImportRunner::run(const data::DataSet& source, const ImportFieldMa
                 }
                 seen.insert(code.toLower(), number);
             }
-            work.load(m_conn, selectRow, {code});
-            const bool exists = !code.isEmpty() && !work.isEmpty();
+            const bool exists = !code.isEmpty() && existing.contains(nocaseKey(code));
             if (exists && !overwrite) {
                 ++out.skipped;
                 continue;
             }
-            for (int f = 0; f < work.fieldCount(); ++f) {
-                const ColumnInfo c = columns.value(work.field(f).name.toLower());
-                if (c.number)
-                    work.field(f).type = QMetaType::Double;
-            }
             if (exists) {
+                work.load(m_conn, selectRow, {code});
+                typeNumbers();
                 rules.record->begin(RecordEditor::EditMode);
                 if (rules.goods)
                     rules.goods->loadLookUps();
                 if (rules.partner)
                     rules.partner->loadCategory();
             } else {
+                if (!work.isEmpty())
+                    emptyRows();
                 rules.record->begin(RecordEditor::AddMode);
                 if (rules.goods)
                     rules.goods->category = rules.goods->supplier = {};
@@ -256,26 +316,23 @@ ImportOutcome ImportRunner::run(const data::DataSet& source, const ImportFieldMa
 
             bool bad = false;
             for (int i = 0; i < map.size() && !bad; ++i) {
-                const ImportMapRow& m = map[i];
-                const auto it = columns.constFind(m.fieldName.toLower());
-                if (it == columns.constEnd() || it->name.compare(u"AutoId") == 0)
-                    continue;
+                const ColumnInfo* c = target[i];
                 // An overwritten row keeps its code as stored (codes compare without case).
-                if (i == keyIndex && exists)
+                if (!c || (i == keyIndex && exists))
                     continue;
                 const QString v = i == keyIndex ? code : valueOf(row, i);
                 if (v.trimmed().isEmpty())
                     continue;
-                const QString column = columnOf(&m);
-                if (it->date) {
+                const QString column = columnOf(&map[i]);
+                if (c->date) {
                     const QString d = dateText(v.trimmed());
                     if (d.isEmpty()) {
                         fail(column, QStringLiteral("%1不是日期").arg(v));
                         bad = true;
                         break;
                     }
-                    work.setValue(it->name, d);
-                } else if (it->number) {
+                    work.setValue(c->name, d);
+                } else if (c->number) {
                     bool ok = false;
                     const double n = QLocale::c().toDouble(v.trimmed(), &ok);
                     if (!ok || !std::isfinite(n) || std::fabs(n) > 1e15) {
@@ -283,31 +340,29 @@ ImportOutcome ImportRunner::run(const data::DataSet& source, const ImportFieldMa
                         bad = true;
                         break;
                     }
-                    work.setValue(it->name, n);
+                    work.setValue(c->name, n);
                 } else {
                     // The code's length is the record rules' own check, with their message.
-                    if (i != keyIndex && it->length > 0 && v.size() > it->length) {
-                        fail(column, QStringLiteral("超过%1个字符").arg(it->length));
+                    if (i != keyIndex && c->length > 0 && v.size() > c->length) {
+                        fail(column, QStringLiteral("超过%1个字符").arg(c->length));
                         bad = true;
                         break;
                     }
-                    work.setValue(it->name, v);
+                    work.setValue(c->name, v);
                 }
             }
             if (!bad && !rules.sortTable.isEmpty()) {
                 const QString sort = work.text(QStringLiteral("SortCode")).trimmed();
                 LookUp category;
                 if (!sort.isEmpty()) {
-                    const QVariant sortName =
-                        m_conn.scalar(QStringLiteral("select SortName from ") + rules.sortTable +
-                                          QStringLiteral(" where sKey = ?"),
-                                      {sort});
-                    if (!sortName.isValid()) {
+                    const auto found = categories.constFind(nocaseKey(sort));
+                    if (found == categories.constEnd()) {
                         fail(columnOf(nullptr, QStringLiteral("SortCode")),
                              QStringLiteral("类别编码%1不存在").arg(sort));
                         bad = true;
+                    } else {
+                        category = {sort, *found};
                     }
-                    category = {sort, sortName.toString()};
                 }
                 if (rules.goods)
                     rules.goods->category = category;
@@ -318,14 +373,14 @@ ImportOutcome ImportRunner::run(const data::DataSet& source, const ImportFieldMa
                 const QString supplier = work.text(QStringLiteral("Supplier")).trimmed();
                 rules.goods->supplier = {};
                 if (!supplier.isEmpty()) {
-                    const QVariant supplierName = m_conn.scalar(
-                        QStringLiteral("select Name from Supplier where Id = ?"), {supplier});
-                    if (!supplierName.isValid()) {
+                    const auto found = suppliers.constFind(nocaseKey(supplier));
+                    if (found == suppliers.constEnd()) {
                         fail(columnOf(nullptr, QStringLiteral("Supplier")),
                              QStringLiteral("供应商%1不存在").arg(supplier));
                         bad = true;
+                    } else {
+                        rules.goods->supplier = {supplier, *found};
                     }
-                    rules.goods->supplier = {supplier, supplierName.toString()};
                 }
             }
             if (bad) {
@@ -333,12 +388,27 @@ ImportOutcome ImportRunner::run(const data::DataSet& source, const ImportFieldMa
                 continue;
             }
             CollectedMessages messages;
-            if (!rules.record->save()) {
+            // A new row that passes the dialog's checks is written without a savepoint of its
+            // own: the checks leave no expected refusal to the database, and an unexpected
+            // error ends the whole import below. A changed row keeps the dialog's save.
+            const bool refused = exists ? !rules.record->save() : !rules.record->check();
+            if (refused) {
                 const bool noName = work.text(QStringLiteral("Name")).trimmed().isEmpty();
                 fail(noName && !code.isEmpty() ? columnOf(name) : columnOf(key),
                      messages.last.isEmpty() ? QStringLiteral("存盘失败！") : messages.last);
                 work.cancel();
                 continue;
+            }
+            if (!exists) {
+                try {
+                    editor.write();
+                    existing.insert(nocaseKey(code));
+                } catch (const db::DbError& e) {
+                    throw db::DbError(QStringLiteral("第%1行存盘失败，没有导入任何记录：%2")
+                                          .arg(number)
+                                          .arg(e.message()));
+                }
+                work.cancel();
             }
             ++(exists ? out.updated : out.inserted);
         }

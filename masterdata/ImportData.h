@@ -43,11 +43,14 @@ struct ImportOutcome {
 };
 
 // Writes the rows of an in-memory table into a master table (Goods, Supplier, Client or
-// Operationer) by a field map. Every row goes through the edit dialog's record rules (codes,
-// required fields, category look-ups, search codes from the name, duplicate codes) inside one
-// transaction; a refused row is listed and rolled back by itself. When rows were refused,
-// acceptGoodRows decides whether the good rows are kept; otherwise the transaction is rolled
-// back, so an import is whole or absent.
+// Operationer) by a field map, inside one transaction. Every row is checked by the edit dialog's
+// record rules (codes, required fields, category look-ups, search codes from the name, duplicate
+// codes) before it is written, so a refused row writes nothing; the codes, categories and
+// suppliers it is checked against are read once. A new row is written without a savepoint of its
+// own, and an unexpected database error there ends the import with nothing kept; a changed row
+// (overwrite) keeps the dialog's own save. When rows were refused, acceptGoodRows decides whether
+// the good rows are kept; otherwise the transaction is rolled back, so an import is whole or
+// absent.
 class ImportRunner {
 public:
     ImportRunner(const db::Connection& conn, QString table);

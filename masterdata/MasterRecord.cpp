@@ -58,11 +58,11 @@ QVariant MasterRecord::proposedCode() const {
 bool MasterRecord::numbersInRange() const {
     // Every number column of the record and every real value the row holds: NaN, infinity or a
     // value beyond the limit would poison every sum it reaches.
+    const QStringList numberColumns = zeroColumns();
     for (int i = 0; i < m_rows.fieldCount(); ++i) {
-        const QString name = m_rows.field(i).name;
-        const QVariant v = m_rows.value(name);
-        const bool numberColumn = zeroColumns().contains(name, Qt::CaseInsensitive);
-        if (!numberColumn && v.typeId() != QMetaType::Double)
+        const QVariant v = m_rows.value(i);
+        if (v.typeId() != QMetaType::Double &&
+            !numberColumns.contains(m_rows.field(i).name, Qt::CaseInsensitive))
             continue;
         if (v.isNull() || v.toString().trimmed().isEmpty())
             continue;
@@ -75,11 +75,21 @@ bool MasterRecord::numbersInRange() const {
     return true;
 }
 
-bool MasterRecord::save() {
+bool MasterRecord::prepareForSave() {
     prepare();
     if (!numbersInRange())
         return false;
     fillZeros(zeroColumns());
+    return true;
+}
+
+bool MasterRecord::check() {
+    return prepareForSave() && validate();
+}
+
+bool MasterRecord::save() {
+    if (!prepareForSave())
+        return false;
     if (!m_editor.save())
         return false;
     if (m_conn.column(m_table, QStringLiteral("AutoId")).isEmpty())
@@ -130,6 +140,9 @@ void MasterRecord::copyLast() {
 }
 
 bool MasterRecord::codeTaken(const QString& table) const {
+    if (mode() == RecordEditor::AddMode && codeInUse &&
+        table.compare(m_table, Qt::CaseInsensitive) == 0)
+        return codeInUse(code());
     const QString sql = QStringLiteral("select 1 from ") + m_conn.checkedTable(table) +
                         QStringLiteral(" where Id = ?");
     if (mode() == RecordEditor::AddMode)
@@ -175,13 +188,14 @@ void MasterRecord::afterPost() {
 
 void MasterRecord::fillZeros(const QStringList& columns) {
     for (const QString& c : columns) {
-        if (m_rows.fieldIndex(c) < 0)
+        const int i = m_rows.fieldIndex(c);
+        if (i < 0)
             continue;
-        const QVariant v = m_rows.value(c);
-        if (isEmpty(c))
-            setValue(c, 0);
+        const QVariant v = m_rows.value(i);
+        if (v.isNull() || v.toString().trimmed().isEmpty())
+            m_rows.setValue(i, 0);
         else if (v.typeId() == QMetaType::Double)
-            setValue(c, R(v.toDouble(), 4));
+            m_rows.setValue(i, R(v.toDouble(), 4));
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 
 namespace db {
 class Connection;
@@ -41,6 +42,10 @@ public:
     void begin(Mode mode, bool autoCode = false);
     // 保存退出 and the save before a navigator move.
     bool save();
+    // The checks and prepared fields of save without writing: false (with the message shown)
+    // when the dialog would refuse the row. The import checks rows this way before it writes
+    // them in one go.
+    bool check();
     // 保存增加: the save, then a new row; with copyLast it starts with the fields of the row
     // saved last (never its code).
     bool saveAndAdd(bool autoCode = false, bool copyLast = false);
@@ -66,6 +71,10 @@ public:
     // The code the next-code rule proposes over the table's codes (empty when none ends in
     // digits); an invalid QVariant when the table has no rows, so nothing is proposed.
     QVariant proposedCode() const;
+    // When set, a new row's code is looked up here rather than in the table: the import keeps
+    // the table's codes, and those it wrote, in memory.
+    std::function<bool(const QString& code)> codeInUse;
+
     // Leaving a number box empty: the column holds 0.
     void zeroIfEmpty(const QString& column) { fillZeros({column}); }
 
@@ -111,6 +120,8 @@ protected:
 
 private:
     void copyLast();
+    // The fields made before a save and the number checks; false when a number is refused.
+    bool prepareForSave();
 
     QString m_table;
     QVariant m_lastAutoId;

@@ -49,6 +49,10 @@ void DataSet::addField(const Field& field) {
 }
 
 int DataSet::fieldIndex(const QString& name) const {
+    // Callers mostly spell the name as the table does: the plain compare is much the cheaper.
+    for (int i = 0; i < m_fields.size(); ++i)
+        if (m_fields[i].name == name)
+            return i;
     for (int i = 0; i < m_fields.size(); ++i)
         if (m_fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
             return i;

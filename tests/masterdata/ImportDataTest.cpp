@@ -1,7 +1,9 @@
 // The import into the master tables: field maps, the dialog rules per row, all or nothing.
 #include "MasterFixture.h"
 #include "components/data/KZImport.h"
+#include "masterdata/GoodsRecord.h"
 #include "masterdata/ImportData.h"
+#include "masterdata/PartnerRecord.h"
 #include "platform/office/DbfFile.h"
 #include "platform/office/XlsxWriter.h"
 
@@ -194,6 +196,105 @@ TEST_F(ImportFixture, PartnersGetTheirCategoryNameAndSearchCodes) {
     EXPECT_EQ(q.value(1).toString(), S(u"zgrm"));
     EXPECT_EQ(q.value(2).toString(), S(u"2026-03-09"));
     EXPECT_FALSE(run(src, map, false, true, S(u"Goods; drop table Goods")).error.isEmpty());
+}
+
+// The import checks a new row before writing it; each row gets the answer the goods or client
+// dialog gives for the same values: the same refusal, or the same stored row.
+TEST_F(ImportFixture, RowsAreRefusedOrStoredAsTheDialogWould) {
+    struct Case {
+        const char16_t* table;
+        const char16_t* code;
+        const char16_t* name;
+        const char16_t* amount;
+        bool stored;
+    };
+    const Case cases[] = {
+        {u"Goods", u"D1", u"", u"", false},
+        {u"Goods", u"", u"无码", u"", false},
+        {u"Goods", u"ABCDEFGHIJKLMNOP", u"长码", u"", false},
+        {u"Goods", u"D2", u"贵货", u"2000000000000", false},
+        {u"Goods", u"D3", u"中国结", u"3.14159", true},
+        {u"Client", u"客户客户客户客户", u"长码", u"", false},  // 16 GBK bytes
+        {u"Client", u"C1", u" ", u"", false},
+        {u"Client", u"C2", u"中国人民", u"-12.5", true},
+    };
+    const auto stored = [this](const QString& table, const QString& code) {
+        QSqlQuery q = conn->exec(S(u"select * from ") + table + S(u" where Id = ?"), {code});
+        QStringList out;
+        while (q.next())
+            for (int i = 0; i < q.record().count(); ++i)
+                if (q.record().fieldName(i) != S(u"AutoId"))
+                    out << q.record().fieldName(i) + u'=' + q.value(i).toString() + u':' +
+                               QString::fromLatin1(q.value(i).typeName());
+        return out;
+    };
+    int filler = 0;
+    for (const Case& c : cases) {
+        const QString table = S(c.table);
+        const QString code = S(c.code);
+        const QString amountColumn = table == S(u"Goods") ? S(u"InPrice") : S(u"FirstOwe");
+        SCOPED_TRACE(table.toStdString() + ' ' + code.toStdString());
+
+        data::DataSet dialogRows;
+        dialogRows.load(*conn, S(u"select * from ") + table + S(u" order by Id"));
+        RecordEditor editor(*conn, dialogRows, table);
+        std::unique_ptr<MasterRecord> record;
+        if (table == S(u"Goods"))
+            record = std::make_unique<GoodsRecord>(*conn, dialogRows, editor);
+        else
+            record = std::make_unique<PartnerRecord>(*conn, dialogRows, editor,
+                                                     PartnerRecord::Kind::Client);
+        record->begin(RecordEditor::AddMode);
+        dialogRows.setValue(S(u"Id"), code);
+        dialogRows.setValue(S(u"Name"), S(c.name));
+        if (!S(c.amount).isEmpty())
+            dialogRows.setValue(amountColumn, S(c.amount).toDouble());
+        msgs.clear();
+        ASSERT_EQ(record->save(), c.stored);
+        const QString dialogSays = c.stored ? QString() : msgs.lastText();
+        const QStringList dialogStored = stored(table, code);
+        conn->exec(S(u"delete from ") + table + S(u" where Id = ?"), {code});
+
+        // A row before it, so that the case goes through the insert kept from the first row.
+        data::DataSet src;
+        Source(src, {S(u"编码"), S(u"名称"), S(u"金额")},
+               {{QStringLiteral("F%1").arg(++filler), S(u"先行"), {}},
+                {code, S(c.name), S(c.amount)}});
+        const ImportFieldMap map = {{S(u"Id"), {}, {}, S(u"编码"), {}},
+                                    {S(u"Name"), {}, {}, S(u"名称"), {}},
+                                    {amountColumn, {}, {}, S(u"金额"), {}}};
+        const ImportOutcome o = run(src, map, false, true, table);
+        EXPECT_TRUE(o.error.isEmpty()) << o.error.toStdString();
+        if (c.stored) {
+            EXPECT_EQ(o.inserted, 2);
+            EXPECT_TRUE(o.failures.isEmpty());
+            EXPECT_EQ(stored(table, code), dialogStored);
+        } else {
+            EXPECT_EQ(o.inserted, 1);
+            ASSERT_EQ(o.failures.size(), 1);
+            EXPECT_EQ(o.failures[0].row, 2);
+            EXPECT_FALSE(dialogSays.isEmpty());
+            EXPECT_EQ(o.failures[0].reason, dialogSays);
+            EXPECT_TRUE(stored(table, code).isEmpty());
+        }
+    }
+}
+
+// A database error the checks could not foresee ends the whole import: nothing of it is kept and
+// the row is named.
+TEST_F(ImportFixture, UnexpectedDatabaseErrorKeepsNothing) {
+    conn->exec(
+        S(u"create trigger NoZ before insert on Goods when new.Id like 'Z%' "
+          "begin select raise(abort, 'no Z'); end"));
+    data::DataSet src;
+    Source(src, {S(u"编码"), S(u"名称")},
+           {{S(u"Y1"), S(u"苹果")}, {S(u"Z1"), S(u"梨")}, {S(u"Y2"), S(u"桃")}});
+    const int before = count(S(u"select count(*) from Goods"));
+    const ImportOutcome o = run(src, GoodsMap(), false);
+    EXPECT_FALSE(o.committed);
+    EXPECT_TRUE(o.error.contains(S(u"第2行"))) << o.error.toStdString();
+    EXPECT_EQ(count(S(u"select count(*) from Goods")), before);
+    EXPECT_FALSE(conn->inTransaction());
 }
 
 TEST(ImportMap, SavedMapsComeBackAndDefaultsLeaveOutRowNumbers) {
