@@ -277,6 +277,105 @@ begin
         OutQty = OutQty + excluded.OutQty, OutCostSum = OutCostSum + excluded.OutCostSum;
 end;
 
+-- The ledger's running balance (in less out, quantity and cost) per goods item and storage at
+-- the end of each month it moved in, and its balance over all months with its latest month: the
+-- stock summary takes the movements after its period as the difference of two of these rows
+-- instead of adding up every later month. Kept by the triggers below; rebuilt from the ledger by
+-- the statements in reports/ReportQueries.h.
+create table GsInOutMonthEnd (
+    GoodsId   text(15) collate nocase not null,
+    StorageNo text(6) collate nocase not null,
+    Months    text not null,
+    Qty       real not null default 0,
+    CostSum   real not null default 0,
+    primary key (GoodsId, StorageNo, Months)
+) without rowid;
+
+create table GsInOutTotal (
+    GoodsId   text(15) collate nocase not null,
+    StorageNo text(6) collate nocase not null,
+    Months    text not null,
+    Qty       real not null default 0,
+    CostSum   real not null default 0,
+    primary key (GoodsId, StorageNo)
+) without rowid;
+
+create trigger GsInOutDlt_BalanceAdd after insert on GsInOutDlt begin
+    -- A month new to the item starts from the balance of the month before it.
+    insert into GsInOutMonthEnd (GoodsId, StorageNo, Months, Qty, CostSum)
+    select coalesce(new.GoodsId, ''), coalesce(new.StorageNo, ''),
+           coalesce(substr(new.Dates, 1, 7), ''), coalesce(p.Qty, 0), coalesce(p.CostSum, 0)
+    from (select 1) left join (
+        select Qty, CostSum from GsInOutMonthEnd
+        where GoodsId = coalesce(new.GoodsId, '') and StorageNo = coalesce(new.StorageNo, '')
+          and Months < coalesce(substr(new.Dates, 1, 7), '')
+        order by Months desc limit 1) p on 1
+    where true
+    on conflict (GoodsId, StorageNo, Months) do nothing;
+    update GsInOutMonthEnd set
+        Qty = Qty + coalesce(new.InQty, 0) - coalesce(new.OutQty, 0),
+        CostSum = CostSum + coalesce(new.InCostSum, 0) - coalesce(new.OutCostSum, 0)
+    where GoodsId = coalesce(new.GoodsId, '') and StorageNo = coalesce(new.StorageNo, '')
+      and Months >= coalesce(substr(new.Dates, 1, 7), '');
+    insert into GsInOutTotal (GoodsId, StorageNo, Months, Qty, CostSum)
+    values (coalesce(new.GoodsId, ''), coalesce(new.StorageNo, ''),
+            coalesce(substr(new.Dates, 1, 7), ''),
+            coalesce(new.InQty, 0) - coalesce(new.OutQty, 0),
+            coalesce(new.InCostSum, 0) - coalesce(new.OutCostSum, 0))
+    on conflict (GoodsId, StorageNo) do update set
+        Months = max(Months, excluded.Months), Qty = Qty + excluded.Qty,
+        CostSum = CostSum + excluded.CostSum;
+end;
+
+create trigger GsInOutDlt_BalanceRemove after delete on GsInOutDlt begin
+    update GsInOutMonthEnd set
+        Qty = Qty - coalesce(old.InQty, 0) + coalesce(old.OutQty, 0),
+        CostSum = CostSum - coalesce(old.InCostSum, 0) + coalesce(old.OutCostSum, 0)
+    where GoodsId = coalesce(old.GoodsId, '') and StorageNo = coalesce(old.StorageNo, '')
+      and Months >= coalesce(substr(old.Dates, 1, 7), '');
+    update GsInOutTotal set
+        Qty = Qty - coalesce(old.InQty, 0) + coalesce(old.OutQty, 0),
+        CostSum = CostSum - coalesce(old.InCostSum, 0) + coalesce(old.OutCostSum, 0)
+    where GoodsId = coalesce(old.GoodsId, '') and StorageNo = coalesce(old.StorageNo, '');
+end;
+
+create trigger GsInOutDlt_BalanceChange
+after update of Dates, GoodsId, StorageNo, InQty, InCostSum, OutQty, OutCostSum on GsInOutDlt
+begin
+    update GsInOutMonthEnd set
+        Qty = Qty - coalesce(old.InQty, 0) + coalesce(old.OutQty, 0),
+        CostSum = CostSum - coalesce(old.InCostSum, 0) + coalesce(old.OutCostSum, 0)
+    where GoodsId = coalesce(old.GoodsId, '') and StorageNo = coalesce(old.StorageNo, '')
+      and Months >= coalesce(substr(old.Dates, 1, 7), '');
+    update GsInOutTotal set
+        Qty = Qty - coalesce(old.InQty, 0) + coalesce(old.OutQty, 0),
+        CostSum = CostSum - coalesce(old.InCostSum, 0) + coalesce(old.OutCostSum, 0)
+    where GoodsId = coalesce(old.GoodsId, '') and StorageNo = coalesce(old.StorageNo, '');
+    insert into GsInOutMonthEnd (GoodsId, StorageNo, Months, Qty, CostSum)
+    select coalesce(new.GoodsId, ''), coalesce(new.StorageNo, ''),
+           coalesce(substr(new.Dates, 1, 7), ''), coalesce(p.Qty, 0), coalesce(p.CostSum, 0)
+    from (select 1) left join (
+        select Qty, CostSum from GsInOutMonthEnd
+        where GoodsId = coalesce(new.GoodsId, '') and StorageNo = coalesce(new.StorageNo, '')
+          and Months < coalesce(substr(new.Dates, 1, 7), '')
+        order by Months desc limit 1) p on 1
+    where true
+    on conflict (GoodsId, StorageNo, Months) do nothing;
+    update GsInOutMonthEnd set
+        Qty = Qty + coalesce(new.InQty, 0) - coalesce(new.OutQty, 0),
+        CostSum = CostSum + coalesce(new.InCostSum, 0) - coalesce(new.OutCostSum, 0)
+    where GoodsId = coalesce(new.GoodsId, '') and StorageNo = coalesce(new.StorageNo, '')
+      and Months >= coalesce(substr(new.Dates, 1, 7), '');
+    insert into GsInOutTotal (GoodsId, StorageNo, Months, Qty, CostSum)
+    values (coalesce(new.GoodsId, ''), coalesce(new.StorageNo, ''),
+            coalesce(substr(new.Dates, 1, 7), ''),
+            coalesce(new.InQty, 0) - coalesce(new.OutQty, 0),
+            coalesce(new.InCostSum, 0) - coalesce(new.OutCostSum, 0))
+    on conflict (GoodsId, StorageNo) do update set
+        Months = max(Months, excluded.Months), Qty = Qty + excluded.Qty,
+        CostSum = CostSum + excluded.CostSum;
+end;
+
 -- Money journal: one row per movement on a cash or bank account.
 create table FundGetPayDlt (
     Id         integer primary key autoincrement,
