@@ -27,31 +27,22 @@ QString stockOfOneGoods(const QString& stockWhere, const QString& ledgerWhere) {
 }
 
 // Per goods item over all storages or one (%1 narrows GoodsStock, %2 the ledger and its month
-// totals, %3 the running balances as t). The months of the period give its in and out, from the
-// month totals; what happened after it is the latest running balance less the one at the end of
-// the period's last month (two rows per goods item and storage however far back the period
-// lies). Only the ledger rows of the first month before StartDate and of the last month after
-// EndDate are read, to take them out of the period again.
-QString stockTotal(const QString& stockWhere, const QString& ledgerWhere,
-                   const QString& balanceWhere) {
+// totals). Whole months come from the month totals: the months of the period give its in and
+// out, the later ones what happened after it. Only the ledger rows of the first month before
+// StartDate and of the last month after EndDate are read, to take them out again.
+QString stockTotal(const QString& stockWhere, const QString& ledgerWhere) {
     return QStringLiteral(
                "with cur as (select GoodsId, sum(Quantity) as q, sum(CostSum) as s "
                "from GoodsStock where %1 group by GoodsId), "
-               "mo as (select GoodsId, sum(InQty) as InQty, sum(InCostSum) as InSum, "
-               "sum(OutQty) as OutQty, sum(OutCostSum) as OutSum from GsInOutMonth "
-               "where Months >= substr(:StartDate, 1, 7) and Months <= substr(:EndDate, 1, 7) "
-               "and %2 group by GoodsId), "
-               "lat as (select t.GoodsId, "
-               "sum(iif(t.Months > substr(:EndDate, 1, 7), t.Qty - coalesce(e.Qty, 0), 0)) "
-               "as laterQty, "
-               "sum(iif(t.Months > substr(:EndDate, 1, 7), t.CostSum - coalesce(e.CostSum, 0), "
-               "0)) as laterSum, max(t.Months) >= substr(:StartDate, 1, 7) as moved "
-               "from GsInOutTotal t left join GsInOutMonthEnd e on e.GoodsId = t.GoodsId "
-               "and e.StorageNo = t.StorageNo and t.Months > substr(:EndDate, 1, 7) "
-               "and e.Months = (select max(x.Months) from GsInOutMonthEnd x "
-               "where x.GoodsId = t.GoodsId and x.StorageNo = t.StorageNo "
-               "and x.Months <= substr(:EndDate, 1, 7)) "
-               "where %3 group by t.GoodsId), "
+               "mo as (select GoodsId, "
+               "sum(iif(Months <= substr(:EndDate, 1, 7), InQty, 0)) as InQty, "
+               "sum(iif(Months <= substr(:EndDate, 1, 7), InCostSum, 0)) as InSum, "
+               "sum(iif(Months <= substr(:EndDate, 1, 7), OutQty, 0)) as OutQty, "
+               "sum(iif(Months <= substr(:EndDate, 1, 7), OutCostSum, 0)) as OutSum, "
+               "sum(iif(Months > substr(:EndDate, 1, 7), InQty - OutQty, 0)) as laterQty, "
+               "sum(iif(Months > substr(:EndDate, 1, 7), InCostSum - OutCostSum, 0)) as laterSum "
+               "from GsInOutMonth where Months >= substr(:StartDate, 1, 7) and %2 "
+               "group by GoodsId), "
                "cut as (select GoodsId, Dates > :EndDate as tail, coalesce(InQty, 0) as i, "
                "coalesce(InCostSum, 0) as iv, coalesce(OutQty, 0) as o, "
                "coalesce(OutCostSum, 0) as ov from GsInOutDlt indexed by GsInOutDlt_Dates "
@@ -64,24 +55,24 @@ QString stockTotal(const QString& stockWhere, const QString& ledgerWhere,
                "sum(iif(tail, i - o, 0)) as tq, sum(iif(tail, iv - ov, 0)) as ts "
                "from cut group by GoodsId), "
                "k as (select GoodsId from cur union select GoodsId from mo "
-               "union select GoodsId from lat where moved union select GoodsId from edge), "
+               "union select GoodsId from edge), "
                "p as (select k.GoodsId, coalesce(cur.q, 0) as q, coalesce(cur.s, 0) as s, "
                "coalesce(mo.InQty, 0) - coalesce(edge.i, 0) as InQty, "
                "coalesce(mo.InSum, 0) - coalesce(edge.iv, 0) as InSum, "
                "coalesce(mo.OutQty, 0) - coalesce(edge.o, 0) as OutQty, "
                "coalesce(mo.OutSum, 0) - coalesce(edge.ov, 0) as OutSum, "
-               "coalesce(lat.laterQty, 0) + coalesce(edge.tq, 0) as laterQty, "
-               "coalesce(lat.laterSum, 0) + coalesce(edge.ts, 0) as laterSum "
+               "coalesce(mo.laterQty, 0) + coalesce(edge.tq, 0) as laterQty, "
+               "coalesce(mo.laterSum, 0) + coalesce(edge.ts, 0) as laterSum "
                "from k left join cur on cur.GoodsId = k.GoodsId "
-               "left join mo on mo.GoodsId = k.GoodsId left join lat on lat.GoodsId = k.GoodsId "
-               "left join edge on edge.GoodsId = k.GoodsId), "
+               "left join mo on mo.GoodsId = k.GoodsId left join edge on edge.GoodsId = "
+               "k.GoodsId), "
                "f as (select GoodsId, q - laterQty - InQty + OutQty as FirstQty, "
                "s - laterSum - InSum + OutSum as FirstSum, InQty, InSum, OutQty, OutSum from p) "
                "select f.GoodsId, g.Name as GoodsName, g.SortCode, g.Unit, f.FirstQty, f.FirstSum, "
                "f.InQty, f.InSum, f.OutQty, f.OutSum, f.FirstQty + f.InQty - f.OutQty as StkQty, "
                "f.FirstSum + f.InSum - f.OutSum as StkSum "
                "from f left join Goods g on g.Id = f.GoodsId order by f.GoodsId")
-        .arg(stockWhere, ledgerWhere, balanceWhere);
+        .arg(stockWhere, ledgerWhere);
 }
 
 // One account's balance before StartDate, its movements up to EndDate and its balance then.
@@ -120,11 +111,10 @@ void registerReportQueries() {
                       stockOfOneGoods(QStringLiteral("GoodsId = :GoodsPara"),
                                       QStringLiteral("GoodsId = :GoodsPara")));
     SavedQueries::add(QStringLiteral("StkStockTotal"),
-                      stockTotal(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1")));
+                      stockTotal(QStringLiteral("1"), QStringLiteral("1")));
     SavedQueries::add(QStringLiteral("StkStockTotal1"),
                       stockTotal(QStringLiteral("StorageNo = :StoragePara"),
-                                 QStringLiteral("StorageNo = :StoragePara"),
-                                 QStringLiteral("t.StorageNo = :StoragePara")));
+                                 QStringLiteral("StorageNo = :StoragePara")));
     SavedQueries::add(
         QStringLiteral("StkGetPayTotal"),
         QStringLiteral(
@@ -168,26 +158,6 @@ QStringList reportQueryNames() {
             QStringLiteral("StkStockTotal"),   QStringLiteral("StkStockTotal1"),
             QStringLiteral("StkGetPayTotal"),  QStringLiteral("StkGetPayTotal1"),
             QStringLiteral("StkGetPayTotal2"), QStringLiteral("StkPrdStock")};
-}
-
-QStringList stockBalanceFill() {
-    // Codes compare without case, as in the tables' keys; no date or code counts as ''.
-    const QString perMonth = QStringLiteral(
-        "select coalesce(GoodsId, '') collate nocase as GoodsId, "
-        "coalesce(StorageNo, '') collate nocase as StorageNo, "
-        "coalesce(substr(Dates, 1, 7), '') as Months, "
-        "sum(coalesce(InQty, 0) - coalesce(OutQty, 0)) as q, "
-        "sum(coalesce(InCostSum, 0) - coalesce(OutCostSum, 0)) as s "
-        "from GsInOutDlt group by 1, 2, 3");
-    return {QStringLiteral("insert into GsInOutMonthEnd (GoodsId, StorageNo, Months, Qty, CostSum) "
-                           "select GoodsId, StorageNo, Months, sum(q) over w, sum(s) over w "
-                           "from (%1) window w as (partition by GoodsId, StorageNo order by "
-                           "Months)")
-                .arg(perMonth),
-            QStringLiteral("insert into GsInOutTotal (GoodsId, StorageNo, Months, Qty, CostSum) "
-                           "select GoodsId, StorageNo, max(Months), sum(q), sum(s) from (%1) "
-                           "group by GoodsId, StorageNo")
-                .arg(perMonth)};
 }
 
 }  // namespace reports

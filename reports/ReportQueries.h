@@ -8,8 +8,7 @@ namespace reports {
 // "yyyy-MM-dd" texts; codes are texts; years and months numbers. Stock and money figures at a
 // date are the current balance less the movements from that date on, so a period near today
 // reads only its own and later ledger rows; StkStockTotal reads whole months from the month
-// totals (GsInOutMonth), the movements after them from the running balances (GsInOutMonthEnd,
-// GsInOutTotal) and only the ledger rows of the months its period cuts.
+// totals (GsInOutMonth) and only the ledger rows of the months its period cuts.
 //   QueryStock1  (StartDate, EndDate, StoragePara, GoodsPara) one row: FirstQty, FirstSum,
 //                StkQty, StkSum of one goods item in one storage
 //   QueryStock2  (StartDate, EndDate, GoodsPara) the same over all storages
@@ -25,8 +24,5 @@ namespace reports {
 void registerReportQueries();
 // The names registered above.
 QStringList reportQueryNames();
-// Fills the empty running balances GsInOutMonthEnd and GsInOutTotal from the ledger, one
-// statement each (for a set whose ledger was there before them).
-QStringList stockBalanceFill();
 
 }  // namespace reports

@@ -27,8 +27,6 @@ const char* const kBooks[] = {"ClientPrice",  "SupplierPrice", "GoodsStock",    
                               "FirstStock",   "DltAccount",    "AccountSet",      "FirstAccount",
                               "MonStat",      "MonSale",       "MonAccount",      "MonBalance",
                               "MonAcctStat",  "MonGainStat",   "SalaTable",       "SalaTableDlt"};
-// The ledger's running balances follow the ledger as well.
-const char* const kStockBalances[] = {"GsInOutMonthEnd", "GsInOutTotal"};
 const char* const kMasterData[] = {
     "Goods",    "Client",    "Supplier",   "Operationer",  "Storage",    "Paymode",   "Fare",
     "BriefSet", "GoodsSort", "ClientSort", "SupplierSort", "Department", "OtherType", "SalaBasic"};
@@ -181,7 +179,6 @@ QStringList TablesEmptied(const db::Connection& conn, Mode mode) {
     addTables(conn, out, kStockBills);
     addTables(conn, out, kMoneyBills);
     addTables(conn, out, kBooks);
-    addTables(conn, out, kStockBalances);
     if (mode == Mode::All)
         addTables(conn, out, kMasterData);
     return out;

@@ -63,8 +63,7 @@ struct Figures {
 // The stock summary worked out from the movements themselves: opening = everything before the
 // start, in and out = the period's movements, closing = opening + in - out.
 QMap<QString, Figures> expectedTotals(const QString& from, const QString& to,
-                                      const QString& storage = {},
-                                      const QList<Move>& more = {}) {
+                                      const QString& storage = {}, const QList<Move>& more = {}) {
     QMap<QString, Figures> out;
     for (const Move& m : kOpening + kMoves + more) {
         if (!storage.isEmpty() && storage != QLatin1String(m.storage))
@@ -312,8 +311,8 @@ protected:
             conn().exec(QStringLiteral("insert into GsInOutDlt (Dates, BillNo, GoodsId, "
                                        "StorageNo, InQty, InCostSum, OutQty, OutCostSum) values "
                                        "(?, ?, ?, ?, ?, ?, ?, ?)"),
-                        {QString::fromLatin1(m.date), QString::fromLatin1(m.billNo), goods,
-                         storage, m.inQty, m.inSum, m.outQty, m.outSum});
+                        {QString::fromLatin1(m.date), QString::fromLatin1(m.billNo), goods, storage,
+                         m.inQty, m.inSum, m.outQty, m.outSum});
             conn().exec(QStringLiteral("insert into GoodsStock (GoodsId, StorageNo, Quantity, "
                                        "CostSum) values (?, ?, ?, ?) on conflict (GoodsId, "
                                        "StorageNo) do update set Quantity = Quantity + "
@@ -327,21 +326,25 @@ protected:
             QString from, to, storage;
         };
         const QList<Case> cases = {
-            {"March, most months after it", QStringLiteral("2025-03-01"),
-             QStringLiteral("2025-03-31"), {}},
-            {"cut months in the first half", QStringLiteral("2025-02-15"),
-             QStringLiteral("2025-05-20"), {}},
-            {"a month nothing moved in", QStringLiteral("2025-04-01"),
-             QStringLiteral("2025-04-30"), {}},
+            {"March, most months after it",
+             QStringLiteral("2025-03-01"),
+             QStringLiteral("2025-03-31"),
+             {}},
+            {"cut months in the first half",
+             QStringLiteral("2025-02-15"),
+             QStringLiteral("2025-05-20"),
+             {}},
+            {"a month nothing moved in",
+             QStringLiteral("2025-04-01"),
+             QStringLiteral("2025-04-30"),
+             {}},
             {"second half", QStringLiteral("2025-09-01"), QStringLiteral("2025-10-31"), {}},
-            {"across the year end", QStringLiteral("2025-06-10"), QStringLiteral("2026-01-20"),
-             {}},
-            {"before any movement", QStringLiteral("2024-06-01"), QStringLiteral("2024-06-30"),
-             {}},
+            {"across the year end", QStringLiteral("2025-06-10"), QStringLiteral("2026-01-20"), {}},
+            {"before any movement", QStringLiteral("2024-06-01"), QStringLiteral("2024-06-30"), {}},
             {"K2 in the first half", QStringLiteral("2025-01-01"), QStringLiteral("2025-06-30"),
              QStringLiteral("K2")},
-            {"K1 in the second half", QStringLiteral("2025-07-15"),
-             QStringLiteral("2025-12-31"), QStringLiteral("K1")},
+            {"K1 in the second half", QStringLiteral("2025-07-15"), QStringLiteral("2025-12-31"),
+             QStringLiteral("K1")},
         };
         for (const Case& c : cases) {
             QVariantMap values = {{QStringLiteral("StartDate"), c.from},
@@ -359,60 +362,10 @@ protected:
     }
 };
 
-// The movements after a period come from the running balances, whether the period lies early
-// or late in the year, and the balances filled afresh from the ledger give the same figures.
+// Periods early and late in a year: the movements after the period and those in the months it
+// cuts are taken out of the balance in the right amounts.
 TEST_F(StockSummaryYearTest, SummaryOfAnyPeriodAgreesWithTheMovements) {
-    expectSummaries("kept by the ledger");
-    conn().execScript(QStringLiteral("delete from GsInOutMonthEnd; delete from GsInOutTotal;"));
-    for (const QString& sql : reports::stockBalanceFill())
-        conn().exec(sql);
-    expectSummaries("filled from the ledger");
-}
-
-// Each running balance is the ledger's in less out up to its month's end, and the total its
-// sum over all months, after new rows, rows moved to another month, item or storage, a row
-// removed, and rows without a date, storage or a code's case.
-TEST_F(StockSummaryYearTest, RunningBalancesFollowTheLedger) {
-    const auto differences = [] {
-        const QString match = QStringLiteral(
-            "coalesce(d.GoodsId, '') = b.GoodsId collate nocase and coalesce(d.StorageNo, '') = "
-            "b.StorageNo collate nocase");
-        return number(
-            QStringLiteral(
-                "select (select count(*) from GsInOutMonthEnd b where abs(b.Qty - "
-                "(select coalesce(sum(coalesce(InQty, 0) - coalesce(OutQty, 0)), 0) "
-                "from GsInOutDlt d where %1 and coalesce(substr(d.Dates, 1, 7), '') <= b.Months)) "
-                "> 1e-9 or abs(b.CostSum - (select coalesce(sum(coalesce(InCostSum, 0) - "
-                "coalesce(OutCostSum, 0)), 0) from GsInOutDlt d where %1 and "
-                "coalesce(substr(d.Dates, 1, 7), '') <= b.Months)) > 1e-9) + "
-                "(select count(*) from GsInOutTotal b where abs(b.Qty - (select coalesce(sum("
-                "coalesce(InQty, 0) - coalesce(OutQty, 0)), 0) from GsInOutDlt d where %1)) > "
-                "1e-9 or abs(b.CostSum - (select coalesce(sum(coalesce(InCostSum, 0) - "
-                "coalesce(OutCostSum, 0)), 0) from GsInOutDlt d where %1)) > 1e-9 or b.Months < "
-                "(select max(coalesce(substr(d.Dates, 1, 7), '')) from GsInOutDlt d where %1)) + "
-                "(select count(*) from (select distinct coalesce(GoodsId, '') collate nocase, "
-                "coalesce(StorageNo, '') collate nocase from GsInOutDlt)) - "
-                "(select count(*) from GsInOutTotal)")
-                .arg(match));
-    };
-    EXPECT_EQ(differences(), 0);
-    EXPECT_DOUBLE_EQ(number(QStringLiteral("select Qty from GsInOutMonthEnd where GoodsId = 'G1' "
-                                           "and StorageNo = 'K1' and Months = '2025-05'")),
-                     14);
-    conn().execScript(QStringLiteral(
-        "update GsInOutDlt set Dates = '2025-04-02', InQty = 9 where BillNo = 'JH260205001';"
-        "update GsInOutDlt set StorageNo = 'K2' where BillNo = 'XS250303001';"
-        "update GsInOutDlt set GoodsId = 'G2', Dates = '2025-12-31' where BillNo = "
-        "'XS250801001';"
-        "delete from GsInOutDlt where BillNo = 'JH250120001';"
-        "insert into GsInOutDlt (Dates, GoodsId, StorageNo, InQty) values (null, 'G1', null, 1);"
-        "insert into GsInOutDlt (Dates, GoodsId, StorageNo, OutQty, OutCostSum) values "
-        "('2025-02-01', 'g1', 'k1', 2, 5);"));
-    EXPECT_EQ(differences(), 0);
-    // One row per item, storage and month moved in, whatever the case of the codes.
-    EXPECT_EQ(number(QStringLiteral("select count(*) from GsInOutMonthEnd where GoodsId = 'G1' "
-                                    "and StorageNo = 'K1' and Months = '2025-02'")),
-              1);
+    expectSummaries("a year of movements");
 }
 
 TEST_F(StockReportsTest, SummaryWindowQueriesFiltersPrintsAndOpensTheLedger) {

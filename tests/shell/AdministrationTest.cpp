@@ -352,9 +352,9 @@ TEST_F(ClearingTest, CompleteModesAndAFailureThatChangesNothing) {
     biz().exec(QStringLiteral("drop trigger NoClear"));
 
     clearing::Clear(biz(), clearing::Mode::Business);
-    for (const char* t : {"GoodsIn", "DetailGsIn", "GsInOutDlt", "GsInOutMonth", "GoodsStock",
-                          "AccountSet", "FirstAccount", "Monstat", "MonAccount", "GoodsGet",
-                          "DetailGet", "FundGetPayDlt", "GsInOutMonthEnd", "GsInOutTotal"})
+    for (const char* t :
+         {"GoodsIn", "DetailGsIn", "GsInOutDlt", "GsInOutMonth", "GoodsStock", "AccountSet",
+          "FirstAccount", "Monstat", "MonAccount", "GoodsGet", "DetailGet", "FundGetPayDlt"})
         EXPECT_EQ(count(biz(), QStringLiteral("select count(*) from ") + QString::fromLatin1(t)), 0)
             << t;
     EXPECT_EQ(count(biz(), QStringLiteral("select count(*) from Goods")), 2);
@@ -492,7 +492,6 @@ TEST_F(UpgradeTest, AnOlderSetReplacesTheTablesBothHave) {
     EXPECT_DOUBLE_EQ(number(QStringLiteral("select sum(InQty) from GsInOutMonth")), 4);
     EXPECT_EQ(count(biz(), QStringLiteral("select count(*) from GsInOutMonth where InQty <> 0")),
               1);
-    EXPECT_DOUBLE_EQ(number(QStringLiteral("select sum(Qty) from GsInOutTotal")), 4);
     // The source was only read.
     EXPECT_EQ(hash(old), before);
 }
