@@ -139,6 +139,17 @@ protected:
         StockFixture::TearDown();
     }
 
+    // The saved summary of a period, over all storages or the one given.
+    static void summary(data::DataSet& rows, const QString& from, const QString& to,
+                        const QString& storage) {
+        QVariantMap values = {{QStringLiteral("StartDate"), from}, {QStringLiteral("EndDate"), to}};
+        if (!storage.isEmpty())
+            values[QStringLiteral("StoragePara")] = storage;
+        QSqlQuery q = conn().execSaved(
+            storage.isEmpty() ? QStringLiteral("StkStockTotal") : QStringLiteral("StkStockTotal1"),
+            values);
+        rows.loadFromQuery(q);
+    }
     static int column(const TKZFooterGrid* grid, const QString& field) {
         return grid->columns()->indexOf(grid->columnByFieldName(field));
     }
@@ -228,15 +239,8 @@ TEST_F(StockReportsTest, SummaryFiguresAgreeWithTheMovements) {
         {"up to today", QStringLiteral("2026-02-01"), QStringLiteral("2026-02-10"), {}},
     };
     for (const Case& c : cases) {
-        QVariantMap values = {{QStringLiteral("StartDate"), c.from},
-                              {QStringLiteral("EndDate"), c.to}};
-        if (!c.storage.isEmpty())
-            values[QStringLiteral("StoragePara")] = c.storage;
         data::DataSet rows;
-        QSqlQuery q = conn().execSaved(c.storage.isEmpty() ? QStringLiteral("StkStockTotal")
-                                                           : QStringLiteral("StkStockTotal1"),
-                                       values);
-        rows.loadFromQuery(q);
+        summary(rows, c.from, c.to, c.storage);
         expectTotals(rows, expectedTotals(c.from, c.to, c.storage), c.what);
     }
     // Ending today, the closing stock is the balance table's.
@@ -320,52 +324,41 @@ protected:
                         {goods, storage, m.inQty - m.outQty, m.inSum - m.outSum});
         }
     }
-    void expectSummaries(const std::string& what) {
-        struct Case {
-            const char* what;
-            QString from, to, storage;
-        };
-        const QList<Case> cases = {
-            {"March, most months after it",
-             QStringLiteral("2025-03-01"),
-             QStringLiteral("2025-03-31"),
-             {}},
-            {"cut months in the first half",
-             QStringLiteral("2025-02-15"),
-             QStringLiteral("2025-05-20"),
-             {}},
-            {"a month nothing moved in",
-             QStringLiteral("2025-04-01"),
-             QStringLiteral("2025-04-30"),
-             {}},
-            {"second half", QStringLiteral("2025-09-01"), QStringLiteral("2025-10-31"), {}},
-            {"across the year end", QStringLiteral("2025-06-10"), QStringLiteral("2026-01-20"), {}},
-            {"before any movement", QStringLiteral("2024-06-01"), QStringLiteral("2024-06-30"), {}},
-            {"K2 in the first half", QStringLiteral("2025-01-01"), QStringLiteral("2025-06-30"),
-             QStringLiteral("K2")},
-            {"K1 in the second half", QStringLiteral("2025-07-15"), QStringLiteral("2025-12-31"),
-             QStringLiteral("K1")},
-        };
-        for (const Case& c : cases) {
-            QVariantMap values = {{QStringLiteral("StartDate"), c.from},
-                                  {QStringLiteral("EndDate"), c.to}};
-            if (!c.storage.isEmpty())
-                values[QStringLiteral("StoragePara")] = c.storage;
-            data::DataSet rows;
-            QSqlQuery q = conn().execSaved(c.storage.isEmpty() ? QStringLiteral("StkStockTotal")
-                                                               : QStringLiteral("StkStockTotal1"),
-                                           values);
-            rows.loadFromQuery(q);
-            expectTotals(rows, expectedTotals(c.from, c.to, c.storage, kYear),
-                         what + ": " + c.what);
-        }
-    }
 };
 
 // Periods early and late in a year: the movements after the period and those in the months it
 // cuts are taken out of the balance in the right amounts.
 TEST_F(StockSummaryYearTest, SummaryOfAnyPeriodAgreesWithTheMovements) {
-    expectSummaries("a year of movements");
+    struct Case {
+        const char* what;
+        QString from, to, storage;
+    };
+    const QList<Case> cases = {
+        {"March, most months after it",
+         QStringLiteral("2025-03-01"),
+         QStringLiteral("2025-03-31"),
+         {}},
+        {"cut months in the first half",
+         QStringLiteral("2025-02-15"),
+         QStringLiteral("2025-05-20"),
+         {}},
+        {"a month nothing moved in",
+         QStringLiteral("2025-04-01"),
+         QStringLiteral("2025-04-30"),
+         {}},
+        {"second half", QStringLiteral("2025-09-01"), QStringLiteral("2025-10-31"), {}},
+        {"across the year end", QStringLiteral("2025-06-10"), QStringLiteral("2026-01-20"), {}},
+        {"before any movement", QStringLiteral("2024-06-01"), QStringLiteral("2024-06-30"), {}},
+        {"K2 in the first half", QStringLiteral("2025-01-01"), QStringLiteral("2025-06-30"),
+         QStringLiteral("K2")},
+        {"K1 in the second half", QStringLiteral("2025-07-15"), QStringLiteral("2025-12-31"),
+         QStringLiteral("K1")},
+    };
+    for (const Case& c : cases) {
+        data::DataSet rows;
+        summary(rows, c.from, c.to, c.storage);
+        expectTotals(rows, expectedTotals(c.from, c.to, c.storage, kYear), c.what);
+    }
 }
 
 TEST_F(StockReportsTest, SummaryWindowQueriesFiltersPrintsAndOpensTheLedger) {
