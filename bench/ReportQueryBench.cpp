@@ -14,6 +14,7 @@
 #include <QSqlQuery>
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 
 namespace {
 
@@ -104,8 +105,22 @@ void BM_StkStockTotal(benchmark::State& state) {
         drain(DMData().Conn().execSaved(QStringLiteral("StkStockTotal"), month(state)), state);
 }
 
+// This thread's processor time in milliseconds: on a machine shared with other work it moves
+// far less than the wall clock.
+double threadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+double median(QList<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.value(values.size() / 2);
+}
+
 // StkStockTotal and the scan of the month's ledger rows alternated run by run, so that both meet
-// the same machine; reports the median of each and their ratio (summary / scan).
+// the same machine; reports the median of each and their ratio (summary / scan), by the wall
+// clock and by processor time.
 void BM_StkStockTotalAgainstMonthScan(benchmark::State& state) {
     openSet(static_cast<int>(state.range(0)));
     const QVariantMap values = month(state);
@@ -113,24 +128,30 @@ void BM_StkStockTotalAgainstMonthScan(benchmark::State& state) {
         "select GoodsId, InQty, OutQty, InCostSum, OutCostSum from GsInOutDlt where Dates >= "
         ":StartDate and Dates <= :EndDate");
     using Clock = std::chrono::steady_clock;
-    QList<double> totalMs, scanMs;
+    QList<double> totalMs, scanMs, totalCpu, scanCpu;
     for (auto _ : state) {
         auto t0 = Clock::now();
+        double c0 = threadCpuMs();
         drain(DMData().Conn().execSaved(QStringLiteral("StkStockTotal"), values), state);
         const auto total = Clock::now() - t0;
+        totalCpu << threadCpuMs() - c0;
         t0 = Clock::now();
+        c0 = threadCpuMs();
         drain(DMData().Conn().exec(scan, values), state);
         const auto full = Clock::now() - t0;
+        scanCpu << threadCpuMs() - c0;
         totalMs << std::chrono::duration<double, std::milli>(total).count();
         scanMs << std::chrono::duration<double, std::milli>(full).count();
         state.SetIterationTime(std::chrono::duration<double>(total).count());
     }
-    std::sort(totalMs.begin(), totalMs.end());
-    std::sort(scanMs.begin(), scanMs.end());
-    const double t = totalMs.value(totalMs.size() / 2), m = scanMs.value(scanMs.size() / 2);
+    const double t = median(totalMs), m = median(scanMs);
     state.counters["total_ms"] = t;
     state.counters["scan_ms"] = m;
     state.counters["ratio"] = m > 0 ? t / m : 0;
+    const double tc = median(totalCpu), mc = median(scanCpu);
+    state.counters["total_cpu"] = tc;
+    state.counters["scan_cpu"] = mc;
+    state.counters["cpu_ratio"] = mc > 0 ? tc / mc : 0;
 }
 
 // Ledger rows and month: June (half the year after it) and December (the latest month).

@@ -28,19 +28,21 @@ QString stockOfOneGoods(const QString& stockWhere, const QString& ledgerWhere) {
 
 // Per goods item over all storages or one (%1 narrows GoodsStock, %2 the ledger and its month
 // totals). Whole months come from the month totals: the months of the period give its in and
-// out, the later ones what happened after it. Only the ledger rows of the first month before
+// out, the later ones what happened after it (each row goes into one side only, so the sums
+// are filtered rather than fed zeros). Only the ledger rows of the first month before
 // StartDate and of the last month after EndDate are read, to take them out again.
 QString stockTotal(const QString& stockWhere, const QString& ledgerWhere) {
     return QStringLiteral(
                "with cur as (select GoodsId, sum(Quantity) as q, sum(CostSum) as s "
                "from GoodsStock where %1 group by GoodsId), "
                "mo as (select GoodsId, "
-               "sum(iif(Months <= substr(:EndDate, 1, 7), InQty, 0)) as InQty, "
-               "sum(iif(Months <= substr(:EndDate, 1, 7), InCostSum, 0)) as InSum, "
-               "sum(iif(Months <= substr(:EndDate, 1, 7), OutQty, 0)) as OutQty, "
-               "sum(iif(Months <= substr(:EndDate, 1, 7), OutCostSum, 0)) as OutSum, "
-               "sum(iif(Months > substr(:EndDate, 1, 7), InQty - OutQty, 0)) as laterQty, "
-               "sum(iif(Months > substr(:EndDate, 1, 7), InCostSum - OutCostSum, 0)) as laterSum "
+               "sum(InQty) filter (where Months <= substr(:EndDate, 1, 7)) as InQty, "
+               "sum(InCostSum) filter (where Months <= substr(:EndDate, 1, 7)) as InSum, "
+               "sum(OutQty) filter (where Months <= substr(:EndDate, 1, 7)) as OutQty, "
+               "sum(OutCostSum) filter (where Months <= substr(:EndDate, 1, 7)) as OutSum, "
+               "sum(InQty - OutQty) filter (where Months > substr(:EndDate, 1, 7)) as laterQty, "
+               "sum(InCostSum - OutCostSum) filter (where Months > substr(:EndDate, 1, 7)) "
+               "as laterSum "
                "from GsInOutMonth where Months >= substr(:StartDate, 1, 7) and %2 "
                "group by GoodsId), "
                "cut as (select GoodsId, Dates > :EndDate as tail, coalesce(InQty, 0) as i, "

@@ -63,9 +63,9 @@ struct Figures {
 // The stock summary worked out from the movements themselves: opening = everything before the
 // start, in and out = the period's movements, closing = opening + in - out.
 QMap<QString, Figures> expectedTotals(const QString& from, const QString& to,
-                                      const QString& storage = {}) {
+                                      const QString& storage = {}, const QList<Move>& more = {}) {
     QMap<QString, Figures> out;
-    for (const Move& m : kOpening + kMoves) {
+    for (const Move& m : kOpening + kMoves + more) {
         if (!storage.isEmpty() && storage != QLatin1String(m.storage))
             continue;
         const QString date = QString::fromLatin1(m.date);
@@ -139,6 +139,17 @@ protected:
         StockFixture::TearDown();
     }
 
+    // The saved summary of a period, over all storages or the one given.
+    static void summary(data::DataSet& rows, const QString& from, const QString& to,
+                        const QString& storage) {
+        QVariantMap values = {{QStringLiteral("StartDate"), from}, {QStringLiteral("EndDate"), to}};
+        if (!storage.isEmpty())
+            values[QStringLiteral("StoragePara")] = storage;
+        QSqlQuery q = conn().execSaved(
+            storage.isEmpty() ? QStringLiteral("StkStockTotal") : QStringLiteral("StkStockTotal1"),
+            values);
+        rows.loadFromQuery(q);
+    }
     static int column(const TKZFooterGrid* grid, const QString& field) {
         return grid->columns()->indexOf(grid->columnByFieldName(field));
     }
@@ -228,15 +239,8 @@ TEST_F(StockReportsTest, SummaryFiguresAgreeWithTheMovements) {
         {"up to today", QStringLiteral("2026-02-01"), QStringLiteral("2026-02-10"), {}},
     };
     for (const Case& c : cases) {
-        QVariantMap values = {{QStringLiteral("StartDate"), c.from},
-                              {QStringLiteral("EndDate"), c.to}};
-        if (!c.storage.isEmpty())
-            values[QStringLiteral("StoragePara")] = c.storage;
         data::DataSet rows;
-        QSqlQuery q = conn().execSaved(c.storage.isEmpty() ? QStringLiteral("StkStockTotal")
-                                                           : QStringLiteral("StkStockTotal1"),
-                                       values);
-        rows.loadFromQuery(q);
+        summary(rows, c.from, c.to, c.storage);
         expectTotals(rows, expectedTotals(c.from, c.to, c.storage), c.what);
     }
     // Ending today, the closing stock is the balance table's.
@@ -284,6 +288,77 @@ TEST_F(StockReportsTest, MonthTotalsFollowTheLedger) {
     EXPECT_DOUBLE_EQ(number(QStringLiteral("select InQty from GsInOutMonth where Months = "
                                            "'2026-03' and GoodsId = 'g3'")),
                      7);
+}
+
+// A year of movements before the fixture's, with months where an item does not move.
+const QList<Move> kYear = {
+    {"2025-01-20", "G1", "K1", 20, 60, 0, 0, "JH250120001"},
+    {"2025-02-11", "G2", "K2", 10, 12, 0, 0, "JH250211001"},
+    {"2025-03-03", "G1", "K1", 0, 0, 5, 15, "XS250303001"},
+    {"2025-03-28", "G3", "K1", 4, 2, 0, 0, "JH250328001"},
+    {"2025-05-15", "G1", "K2", 7, 21, 0, 0, "DB250515001"},
+    {"2025-05-31", "G1", "K1", 0, 0, 1, 3.1, "XS250531001"},
+    {"2025-06-30", "G2", "K2", 0, 0, 2, 2.4, "XS250630001"},
+    {"2025-08-01", "G1", "K1", 0, 0, 6, 18.3, "XS250801001"},
+    {"2025-09-09", "G3", "K1", 0, 0, 1, 0.5, "XS250909001"},
+    {"2025-10-31", "G2", "K2", 3, 3.9, 0, 0, "JH251031001"},
+    {"2025-11-12", "G1", "K2", 0, 0, 2, 6, "XS251112001"},
+};
+
+class StockSummaryYearTest : public StockReportsTest {
+protected:
+    void SetUp() override {
+        StockReportsTest::SetUp();
+        for (const Move& m : kYear) {
+            const QString goods = QString::fromLatin1(m.goods);
+            const QString storage = QString::fromLatin1(m.storage);
+            conn().exec(QStringLiteral("insert into GsInOutDlt (Dates, BillNo, GoodsId, "
+                                       "StorageNo, InQty, InCostSum, OutQty, OutCostSum) values "
+                                       "(?, ?, ?, ?, ?, ?, ?, ?)"),
+                        {QString::fromLatin1(m.date), QString::fromLatin1(m.billNo), goods, storage,
+                         m.inQty, m.inSum, m.outQty, m.outSum});
+            conn().exec(QStringLiteral("insert into GoodsStock (GoodsId, StorageNo, Quantity, "
+                                       "CostSum) values (?, ?, ?, ?) on conflict (GoodsId, "
+                                       "StorageNo) do update set Quantity = Quantity + "
+                                       "excluded.Quantity, CostSum = CostSum + excluded.CostSum"),
+                        {goods, storage, m.inQty - m.outQty, m.inSum - m.outSum});
+        }
+    }
+};
+
+// Periods early and late in a year: the movements after the period and those in the months it
+// cuts are taken out of the balance in the right amounts.
+TEST_F(StockSummaryYearTest, SummaryOfAnyPeriodAgreesWithTheMovements) {
+    struct Case {
+        const char* what;
+        QString from, to, storage;
+    };
+    const QList<Case> cases = {
+        {"March, most months after it",
+         QStringLiteral("2025-03-01"),
+         QStringLiteral("2025-03-31"),
+         {}},
+        {"cut months in the first half",
+         QStringLiteral("2025-02-15"),
+         QStringLiteral("2025-05-20"),
+         {}},
+        {"a month nothing moved in",
+         QStringLiteral("2025-04-01"),
+         QStringLiteral("2025-04-30"),
+         {}},
+        {"second half", QStringLiteral("2025-09-01"), QStringLiteral("2025-10-31"), {}},
+        {"across the year end", QStringLiteral("2025-06-10"), QStringLiteral("2026-01-20"), {}},
+        {"before any movement", QStringLiteral("2024-06-01"), QStringLiteral("2024-06-30"), {}},
+        {"K2 in the first half", QStringLiteral("2025-01-01"), QStringLiteral("2025-06-30"),
+         QStringLiteral("K2")},
+        {"K1 in the second half", QStringLiteral("2025-07-15"), QStringLiteral("2025-12-31"),
+         QStringLiteral("K1")},
+    };
+    for (const Case& c : cases) {
+        data::DataSet rows;
+        summary(rows, c.from, c.to, c.storage);
+        expectTotals(rows, expectedTotals(c.from, c.to, c.storage, kYear), c.what);
+    }
 }
 
 TEST_F(StockReportsTest, SummaryWindowQueriesFiltersPrintsAndOpensTheLedger) {
