@@ -3,6 +3,7 @@
 #include "components/controls/KZEdits.h"
 #include "components/controls/KZMsgDlg.h"
 #include "components/controls/KZStdCtrls.h"
+#include "components/data/ExportPath.h"
 #include "components/data/KZDBGrid.h"
 #include "components/data/KZDBGridParts.h"
 #include "components/data/KZDBTrans.h"
@@ -187,10 +188,7 @@ bool ExportGridToWord(const QString& title, const QString& footer, TKZCustomDBGr
         }
         doc.addRow(cells);
     }
-    const QString path = QDir::temp().filePath(
-        QStringLiteral("导出数据_") +
-        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmsszzz")) +
-        QStringLiteral(".rtf"));
+    const QString path = data::exportFilePath(QStringLiteral("导出数据"), QStringLiteral(".rtf"));
     QString error;
     if (!doc.save(path, &error)) {
         ui::error(QStringLiteral("错误"), error);

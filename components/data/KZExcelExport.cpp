@@ -1,6 +1,7 @@
 #include "components/data/KZExcelExport.h"
 
 #include "components/controls/KZMsgDlg.h"
+#include "components/data/ExportPath.h"
 #include "components/data/KZFooterGrid.h"
 #include "platform/data/DataSetModel.h"
 #include "platform/office/XlsxWriter.h"
@@ -71,9 +72,8 @@ void TKZExcelExport::exportGrid(TKZCustomDBGrid* grid) {
     const QString sheet = WorksheetName.isEmpty() ? QStringLiteral("导出数据") : WorksheetName;
     QString path = FileName;
     if (path.isEmpty())
-        path = QDir::temp().filePath(
-            office::XlsxWriter::sheetNameOf(sheet) + u'_' +
-            QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmsszzz")) + u".xlsx");
+        path =
+            data::exportFilePath(office::XlsxWriter::sheetNameOf(sheet), QStringLiteral(".xlsx"));
     office::XlsxWriter w;
     if (!w.open(path, sheet)) {
         ui::error(QStringLiteral("错误"), w.error());
