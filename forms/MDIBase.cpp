@@ -7,7 +7,9 @@
 #include "base/Function.h"
 #include "base/LoginContext.h"
 #include "components/data/KZFooterGrid.h"
+#include "forms/FrmFindCode.h"
 #include "forms/FrmReportSet.h"
+#include "forms/MyEdit.h"
 #include "platform/text/DateText.h"
 #include "platform/ui/DialogRunner.h"
 #include "platform/ui/MessageService.h"
@@ -285,6 +287,69 @@ void TMDIBase::DeleteLine(bool ask) {
         lines->cancel();
     if (!lines->isEmpty())
         lines->remove();
+}
+
+void TMDIBase::ReadLayoutTables() {
+    const ColumnLayouts layouts = Layouts();
+    const QString master = layouts.masterTable(ModuleCode());
+    const QString detail = layouts.detailTable(ModuleCode());
+    if (!master.isEmpty())
+        MasterTable = master;
+    if (!detail.isEmpty())
+        DetailTable = detail;
+    const QString key = layouts.keyColumn(MasterTable);
+    if (!key.isEmpty())
+        KeyColumn = key;
+}
+
+void TMDIBase::LinesDownKey(int& key, int billLength, const std::function<bool()>& filled,
+                            const std::function<void()>& append) {
+    data::DataSet* lines = DBGrid1->dataSource();
+    DBGrid1->updateData();
+    if (!lines)
+        return;
+    const bool last = lines->currentRow() >= lines->recordCount() - 1;
+    if (!filled() || (last && billLength > 0 && lines->recordCount() >= billLength)) {
+        key = 0;
+    } else if (last) {
+        key = 0;
+        append();
+    }
+}
+
+bool TMDIBase::RunFieldPicker(TFrmFindCode& picker, QLineEdit* field) {
+    auto* lookup = qobject_cast<TMyEdit*>(field);
+    picker.SelectedId = lookup && !lookup->Hint().isEmpty() && field->text().isEmpty()
+                            ? lookup->Hint()
+                            : field->text();
+    if (ui::DialogRunner::instance().exec(&picker) != QDialog::Accepted ||
+        picker.SelectedId.isEmpty())
+        return false;
+    field->setText(picker.SelectedId);
+    if (lookup)
+        lookup->lookUp();
+    return true;
+}
+
+void TMDIBase::MoveInHeader(const QList<QWidget*>& order, int at, bool up, bool skipDisabled,
+                            const std::function<void()>& leave) {
+    const int step = up ? -1 : 1;
+    int to = at + step;
+    while (skipDisabled && to >= 0 && to < order.size() && !order[to]->isEnabled())
+        to += step;
+    if (to >= 0 && to < order.size())
+        order[to]->setFocus();
+    else if (to >= order.size())
+        leave();
+}
+
+bool TMDIBase::LookUpOrPick(TMyEdit* field, const std::function<bool()>& pick) {
+    const QString typed = field->text();
+    field->lookUp();
+    if (!field->Hint().isEmpty())
+        return true;
+    field->setText(typed);
+    return pick();
 }
 
 bool TMDIBase::PrintBill(const QString& reportClass, const PrintQuery& master,

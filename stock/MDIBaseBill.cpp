@@ -145,16 +145,7 @@ TMDIBaseBill::~TMDIBaseBill() {
 
 void TMDIBaseBill::InitForm() {
     TMDIBase::InitForm();
-    const ColumnLayouts layouts = Layouts();
-    const QString master = layouts.masterTable(ModuleCode());
-    const QString detail = layouts.detailTable(ModuleCode());
-    if (!master.isEmpty())
-        MasterTable = master;
-    if (!detail.isEmpty())
-        DetailTable = detail;
-    const QString key = layouts.keyColumn(MasterTable);
-    if (!key.isEmpty())
-        KeyColumn = key;
+    ReadLayoutTables();
     // Quantities, prices and amounts each with their decimals.
     const LoginContext& ctx = Login();
     data::DataSet& lines = m_bill.lines();
@@ -346,19 +337,11 @@ void TMDIBaseBill::gridKey(int& key, Qt::KeyboardModifiers mods) {
             key = 0;
             enterKey();
             return;
-        case Qt::Key_Down: {
-            data::DataSet& lines = m_bill.lines();
-            DBGrid1->updateData();
-            const bool last = lines.currentRow() >= lines.recordCount() - 1;
-            const int most = stock::StockBill::billLength();
-            if (!lineHasGoods() || (last && most > 0 && lines.recordCount() >= most))
-                key = 0;
-            else if (last) {
-                key = 0;
-                AppendLine();
-            }
+        case Qt::Key_Down:
+            LinesDownKey(
+                key, stock::StockBill::billLength(), [this] { return lineHasGoods(); },
+                [this] { AppendLine(); });
             return;
-        }
         case Qt::Key_F4:
             key = 0;
             AppendLine();

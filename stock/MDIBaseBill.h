@@ -30,9 +30,6 @@ public:
     const stock::BillKind& Kind() const { return m_kind; }
     stock::StockBill& Bill() { return m_bill; }
 
-    QString MasterTable;
-    QString DetailTable;
-    QString KeyColumn;
     QString ReportFile;
     QString LastEditColumn;
     QString QuantityColumn = QStringLiteral("Quantity");  // where Enter goes after the goods
