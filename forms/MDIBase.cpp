@@ -289,6 +289,20 @@ void TMDIBase::DeleteLine(bool ask) {
         lines->remove();
 }
 
+void TMDIBase::FocusColumn(const QString& field) {
+    if (const TKZColumn* c = DBGrid1->columnByFieldName(field))
+        DBGrid1->setSelectedIndex(c->index());
+    DBGrid1->setFocus();
+}
+
+int TMDIBase::NextVisibleColumn() const {
+    const TKZColumn* c = DBGrid1->currentColumn();
+    for (int i = c ? c->index() + 1 : 0; i < DBGrid1->columns()->count(); ++i)
+        if (DBGrid1->columns()->item(i)->visible())
+            return i;
+    return -1;
+}
+
 void TMDIBase::ReadLayoutTables() {
     const ColumnLayouts layouts = Layouts();
     const QString master = layouts.masterTable(ModuleCode());

@@ -134,6 +134,10 @@ protected:
     void SetEditable(bool on);
     // Removes the current line of the lines grid; with ask, after the question.
     void DeleteLine(bool ask);
+    // The lines grid's column of this field, focused (the grid alone where it shows none).
+    void FocusColumn(const QString& field);
+    // The next visible column of the lines grid after the current one; -1 when none.
+    int NextVisibleColumn() const;
     // Takes the tables and key column the window's layout names (kept where it names none).
     void ReadLayoutTables();
     // Down in the lines grid: kept on a line not filled in and on the last line of a bill at its

@@ -334,12 +334,7 @@ void TFrmBaseOther::enterKey() {
     }
     if (!DBGrid1->updateData())
         return;
-    int next = -1;
-    for (int i = c ? c->index() + 1 : 0; i < DBGrid1->columns()->count(); ++i)
-        if (DBGrid1->columns()->item(i)->visible()) {
-            next = i;
-            break;
-        }
+    const int next = NextVisibleColumn();
     if (next >= 0) {
         DBGrid1->setSelectedIndex(next);
         return;

@@ -203,12 +203,6 @@ void TMDIBaseMoney::BtInterfaceClick() {
         BuildColumns();
 }
 
-void TMDIBaseMoney::FocusColumn(const QString& field) {
-    if (const TKZColumn* c = DBGrid1->columnByFieldName(field))
-        DBGrid1->setSelectedIndex(c->index());
-    DBGrid1->setFocus();
-}
-
 bool TMDIBaseMoney::PickHeader(QLineEdit* field) {
     const auto it = m_pickers.constFind(field);
     if (it == m_pickers.constEnd() || !field->isEnabled())

@@ -82,7 +82,6 @@ protected:
     void SetPicker(QLineEdit* field, std::function<std::unique_ptr<TFrmFindCode>()> make);
     // The header fields in the order Enter moves through them.
     void SetFieldOrder(const QList<QWidget*>& order);
-    void FocusColumn(const QString& field);
     void BuildColumns();
 
 private:

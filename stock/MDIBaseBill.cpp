@@ -316,10 +316,7 @@ void TMDIBaseBill::DeleteLine(bool ask) {
 }
 
 void TMDIBaseBill::FocusGoodsCell() {
-    const int col = ColumnOf(kGoodsId);
-    if (col >= 0)
-        DBGrid1->setSelectedIndex(col);
-    DBGrid1->setFocus();
+    FocusColumn(kGoodsId);
 }
 
 void TMDIBaseBill::gridKey(int& key, Qt::KeyboardModifiers mods) {
@@ -399,12 +396,7 @@ void TMDIBaseBill::enterKey() {
     }
     if (!DBGrid1->updateData())
         return;
-    int next = -1;
-    for (int i = c ? c->index() + 1 : 0; i < DBGrid1->columns()->count(); ++i)
-        if (DBGrid1->columns()->item(i)->visible()) {
-            next = i;
-            break;
-        }
+    const int next = NextVisibleColumn();
     if (next >= 0 && field.compare(LastEditColumn, Qt::CaseInsensitive) != 0) {
         DBGrid1->setSelectedIndex(next);
         return;
