@@ -19,6 +19,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTime>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -287,6 +288,31 @@ void TMDIBase::DeleteLine(bool ask) {
         lines->cancel();
     if (!lines->isEmpty())
         lines->remove();
+}
+
+void TMDIBase::BuildBillParts() {
+    HeaderGrid = new QGridLayout;
+    HeaderGrid->setHorizontalSpacing(6);
+    HeaderGrid->setVerticalSpacing(4);
+    auto* noLabel = new QLabel(QStringLiteral("单据编号:"), Panel1);
+    EditNo = new QLineEdit(Panel1);
+    EditNo->setObjectName(QStringLiteral("EditNo"));
+    EditNo->setReadOnly(true);
+    EditNo->setFocusPolicy(Qt::NoFocus);
+    noLabel->setBuddy(EditNo);
+    HeaderGrid->addWidget(noLabel, 0, 0);
+    HeaderGrid->addWidget(EditNo, 0, 1);
+    static_cast<QBoxLayout*>(Panel1->layout())->addLayout(HeaderGrid);
+
+    BtPrint->setMenu(nullptr);
+    BtPrint->setPopupMode(QToolButton::DelayedPopup);
+
+    DBGrid1->setOptions(DBGrid1->options() & ~TKZDBGridOptions(dgAllowAdd | dgAllowDelete));
+    LineMenu = new QMenu(this);
+    LineMenu->setObjectName(QStringLiteral("LineMenu"));
+    NDeleteLine =
+        LineMenu->addAction(QStringLiteral("删除明细(F3)"), this, [this] { DeleteLine(false); });
+    DBGrid1->viewport()->installEventFilter(this);
 }
 
 void TMDIBase::FocusColumn(const QString& field) {

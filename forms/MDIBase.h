@@ -8,6 +8,7 @@
 struct PrintQuery;
 class QAction;
 class QFrame;
+class QGridLayout;
 class QLineEdit;
 class TFrmFindCode;
 class TMyEdit;
@@ -58,6 +59,12 @@ public:
     QString MasterTable;
     QString DetailTable;
     QString KeyColumn;
+
+    // Made by BuildBillParts.
+    QLineEdit* EditNo = nullptr;        // 单据编号, "新单" while a new bill is entered
+    QGridLayout* HeaderGrid = nullptr;  // the header fields
+    QMenu* LineMenu = nullptr;          // the lines grid's menu
+    QAction* NDeleteLine = nullptr;     // 删除明细(F3)
 
     QFrame* Panel5;  // navigation
     QFrame* Panel1;  // header
@@ -138,6 +145,10 @@ protected:
     void FocusColumn(const QString& field);
     // The next visible column of the lines grid after the current one; -1 when none.
     int NextVisibleColumn() const;
+    // What a bill window over a logic starts with: the number at the head of the header grid,
+    // the lines menu (删除明细(F3)) on the grid, which adds and deletes no line by itself, and
+    // 打印 as a plain button (a bill prints through the template window).
+    void BuildBillParts();
     // Takes the tables and key column the window's layout names (kept where it names none).
     void ReadLayoutTables();
     // Down in the lines grid: kept on a line not filled in and on the last line of a bill at its

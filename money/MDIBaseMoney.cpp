@@ -40,27 +40,7 @@ TMDIBaseMoney::TMDIBaseMoney(std::unique_ptr<money::MoneyBill> bill, const QStri
     KeyColumn = m_bill.keyColumn();
     LbCaption->setText(caption);
 
-    auto* header = static_cast<QVBoxLayout*>(Panel1->layout());
-    HeaderGrid = new QGridLayout;
-    HeaderGrid->setHorizontalSpacing(6);
-    HeaderGrid->setVerticalSpacing(4);
-    EditNo = new QLineEdit(Panel1);
-    EditNo->setObjectName(QStringLiteral("EditNo"));
-    EditNo->setReadOnly(true);
-    EditNo->setFocusPolicy(Qt::NoFocus);
-    AddField(0, 0, QStringLiteral("单据编号:"), EditNo);
-    header->addLayout(HeaderGrid);
-
-    // A money bill prints through the template window: a plain button.
-    BtPrint->setMenu(nullptr);
-    BtPrint->setPopupMode(QToolButton::DelayedPopup);
-
-    DBGrid1->setOptions(DBGrid1->options() & ~TKZDBGridOptions(dgAllowAdd | dgAllowDelete));
-    LineMenu = new QMenu(this);
-    LineMenu->setObjectName(QStringLiteral("LineMenu"));
-    NDeleteLine =
-        LineMenu->addAction(QStringLiteral("删除明细(F3)"), this, [this] { DeleteLine(false); });
-    DBGrid1->viewport()->installEventFilter(this);
+    BuildBillParts();
 }
 
 TMDIBaseMoney::~TMDIBaseMoney() {

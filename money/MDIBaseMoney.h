@@ -33,10 +33,6 @@ public:
     ~TMDIBaseMoney() override;
 
     QString ReportClass;
-    QLineEdit* EditNo;        // 单据编号, "新单" while a new bill is entered
-    QGridLayout* HeaderGrid;  // the window's header fields
-    QMenu* LineMenu;          // the grid's menu
-    QAction* NDeleteLine;     // 删除明细(F3)
     PrintQuery MasterPrint;
     PrintQuery DetailPrint;
 

@@ -77,32 +77,16 @@ TMDIBaseBill::TMDIBaseBill(std::unique_ptr<stock::StockBill> bill, QWidget* pare
     LbCaption->setText(kind.caption);
 
     // Header: the number, then the kind's fields.
-    auto* header = static_cast<QVBoxLayout*>(Panel1->layout());
-    HeaderGrid = new QGridLayout;
-    HeaderGrid->setHorizontalSpacing(6);
-    HeaderGrid->setVerticalSpacing(4);
-    auto* noLabel = new QLabel(QStringLiteral("单据编号:"), Panel1);
-    EditNo = new QLineEdit(Panel1);
-    EditNo->setObjectName(QStringLiteral("EditNo"));
-    EditNo->setReadOnly(true);
-    EditNo->setFocusPolicy(Qt::NoFocus);
-    HeaderGrid->addWidget(noLabel, 0, 0);
-    HeaderGrid->addWidget(EditNo, 0, 1);
-    header->addLayout(HeaderGrid);
+    BuildBillParts();
 
     // Footer totals; the kinds add theirs after these.
     auto* footer = static_cast<QHBoxLayout*>(Panel4->layout());
     EditQuantity = readOnlyTotal("EditQuantity", QStringLiteral("数量合计:"), footer, Panel4);
     EditSums = readOnlyTotal("EditSums", QStringLiteral("金额合计:"), footer, Panel4);
 
-    // A stock bill prints through the template window: a plain button.
-    BtPrint->setMenu(nullptr);
-    BtPrint->setPopupMode(QToolButton::DelayedPopup);
-
     // Lines.
     data::DataSet& lines = m_bill.lines();
     DBGrid1->setDataSource(&lines);
-    DBGrid1->setOptions(DBGrid1->options() & ~TKZDBGridOptions(dgAllowAdd | dgAllowDelete));
     DBGrid1->onKeyDown = [this](int& key, Qt::KeyboardModifiers mods) { gridKey(key, mods); };
     DBGrid1->onColExit = [this](bool& can, QString& error) { colExit(can, error); };
     DBGrid1->onEditButtonClick = [this] {
@@ -110,15 +94,12 @@ TMDIBaseBill::TMDIBaseBill(std::unique_ptr<stock::StockBill> bill, QWidget* pare
         if (c)
             PickGoods(m_bill.lines().text(c->fieldName()));
     };
-    LineMenu = new QMenu(this);
-    LineMenu->setObjectName(QStringLiteral("LineMenu"));
-    NAddLine = LineMenu->addAction(QStringLiteral("新增明细(F4)"), this, [this] { AppendLine(); });
-    NDeleteLine =
-        LineMenu->addAction(QStringLiteral("删除明细(F3)"), this, [this] { DeleteLine(false); });
+    NAddLine = new QAction(QStringLiteral("新增明细(F4)"), LineMenu);
+    LineMenu->insertAction(NDeleteLine, NAddLine);
+    connect(NAddLine, &QAction::triggered, this, [this] { AppendLine(); });
     StockMenu = new QMenu(this);
     StockMenu->setObjectName(QStringLiteral("StockMenu"));
     NStock = StockMenu->addAction(QStringLiteral("库存数量:0"));
-    DBGrid1->viewport()->installEventFilter(this);
     connect(&lines, &data::DataSet::valueChanged, this, [this](int, int column) {
         if (m_computing)
             return;
