@@ -4,9 +4,12 @@
 #include "gen/AccountSetGenerator.h"
 #include "platform/db/Connection.h"
 
+#include <benchmark/benchmark.h>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSqlQuery>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <ctime>
 #include <functional>
@@ -44,6 +47,30 @@ inline Cost bestOf(const std::function<int()>& f, int runs) {
 inline void openTemplateCopy(const QString& dir) {
     openTemplateCopy(QCoreApplication::applicationDirPath(), dir);
     DMData().Conn().exec(QStringLiteral("pragma synchronous=OFF"));
+}
+
+// A copy of the templates in a folder of this run's own, open as the running account set.
+inline db::Connection& openScratchSet() {
+    static QTemporaryDir dir;
+    openTemplateCopy(dir.path());
+    return DMData().Conn();
+}
+
+// Reads a query to its end; its number of rows.
+inline int drain(QSqlQuery q) {
+    int rows = 0;
+    while (q.next())
+        ++rows;
+    return rows;
+}
+
+// The account set made by makeSet, then every registered benchmark (the caller has made the
+// application object).
+inline void runBenchmarks(int& argc, char** argv, const std::function<void()>& makeSet) {
+    makeSet();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
 }
 
 }  // namespace bench

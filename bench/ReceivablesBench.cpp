@@ -11,7 +11,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <cstdio>
 
 namespace {
@@ -19,14 +18,8 @@ namespace {
 constexpr int kClients = 10000;
 constexpr int kRows = 1000000;
 
-QTemporaryDir& setDir() {
-    static QTemporaryDir dir;
-    return dir;
-}
-
 void makeSet() {
-    bench::openTemplateCopy(setDir().path());
-    db::Connection& conn = DMData().Conn();
+    db::Connection& conn = bench::openScratchSet();
     // Made by the database itself, every day of 2025 alike.
     conn.execScript(
         QStringLiteral(
@@ -51,13 +44,6 @@ void makeSet() {
     conn.exec(QStringLiteral("analyze"));
 }
 
-int drain(QSqlQuery q) {
-    int rows = 0;
-    while (q.next())
-        ++rows;
-    return rows;
-}
-
 struct Period {
     QDate from, to;
 };
@@ -66,7 +52,7 @@ const Period kDecember{QDate(2025, 12, 1), QDate(2025, 12, 31)};
 
 // One scan of the period's debt rows: every sale with its amount, every receipt.
 int scan(const Period& p) {
-    return drain(DMData().Conn().exec(
+    return bench::drain(DMData().Conn().exec(
         QStringLiteral("select Client, TotalSum, PaySum from QueryGetAcct where Dates >= ? and "
                        "Dates <= ?"),
         {p.from.toString(Qt::ISODate), p.to.toString(Qt::ISODate)}));
@@ -75,7 +61,7 @@ int scan(const Period& p) {
 // The report's own statement over every client.
 int summary(const Period& p) {
     const db::Condition s = reports::DebtSummaryStatement(reports::receivables(), p.from, p.to);
-    return drain(DMData().Conn().exec(s.sql(), s.values()));
+    return bench::drain(DMData().Conn().exec(s.sql(), s.values()));
 }
 
 void BM_ScanDebtRowsOfPeriod(benchmark::State& state) {
@@ -97,10 +83,7 @@ BENCHMARK(BM_ReceivablesSummary)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    makeSet();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    bench::runBenchmarks(argc, argv, makeSet);
     for (const auto& [name, p] : {std::pair{"year", kYear}, std::pair{"December", kDecember}}) {
         const bench::Cost s = bench::bestOf([&p] { return scan(p); }, 5);
         const bench::Cost r = bench::bestOf([&p] { return summary(p); }, 5);

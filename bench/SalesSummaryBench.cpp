@@ -13,7 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <cstdio>
 
 namespace {
@@ -26,15 +25,9 @@ constexpr int kClients = 300;
 const QDate kFrom(2025, 6, 1);
 const QDate kTo(2025, 6, 30);
 
-QTemporaryDir& setDir() {
-    static QTemporaryDir dir;
-    return dir;
-}
-
 // Sales bills of June (kMonthLines lines) and of the other months of 2025 (as many again).
 void makeSet() {
-    bench::openTemplateCopy(setDir().path());
-    db::Connection& conn = DMData().Conn();
+    db::Connection& conn = bench::openScratchSet();
     // Made by the database itself: June's bills first, then the other months'.
     conn.execScript(
         QStringLiteral(
@@ -72,17 +65,10 @@ db::Condition june() {
     return reports::SalesCondition(in);
 }
 
-int drain(QSqlQuery q) {
-    int rows = 0;
-    while (q.next())
-        ++rows;
-    return rows;
-}
-
 // One scan of the month's lines: the bills of the month by date, their lines by bill.
 int scanMonth() {
     const db::Condition c = june();
-    return drain(DMData().Conn().exec(
+    return bench::drain(DMData().Conn().exec(
         QStringLiteral("select d.GoodsId, d.Quantity, d.Sums, d.TaxSums, d.BackQty, d.BackSum "
                        "from GoodsOut a join DetailGsO d on d.BillNo = a.BillNo where a.") +
             QString(c.sql()).replace(QStringLiteral("Dates <="), QStringLiteral("a.Dates <=")),
@@ -94,7 +80,7 @@ int summaryByGoods() {
     const db::Condition c = june();
     const reports::SqlAround sql = reports::TradeSummarySql(
         QStringLiteral("QueryOutDlt"), QStringLiteral("GoodsId"), QStringLiteral("GoodsName"));
-    return drain(DMData().Conn().exec(sql.prefix + c.sql() + sql.suffix, c.values()));
+    return bench::drain(DMData().Conn().exec(sql.prefix + c.sql() + sql.suffix, c.values()));
 }
 
 void BM_ScanMonthOfSalesLines(benchmark::State& state) {
@@ -115,10 +101,7 @@ BENCHMARK(BM_SalesSummaryByGoods)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    makeSet();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    bench::runBenchmarks(argc, argv, makeSet);
     const bench::Cost scan = bench::bestOf(scanMonth, 7);
     const bench::Cost summary = bench::bestOf(summaryByGoods, 7);
     std::printf(

@@ -12,7 +12,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
@@ -23,15 +22,9 @@ constexpr int kBills = 10000;
 constexpr int kOtherBills = 40000;  // of other clients
 constexpr int kLinesPerBill = 3;
 
-QTemporaryDir& setDir() {
-    static QTemporaryDir dir;
-    return dir;
-}
-
 // Client C0001's open sales bills, a third of them partly received, and other clients' bills.
 void makeSet() {
-    bench::openTemplateCopy(setDir().path());
-    db::Connection& conn = DMData().Conn();
+    db::Connection& conn = bench::openScratchSet();
     conn.execScript(
         QStringLiteral(
             "begin;"
@@ -62,16 +55,9 @@ void makeSet() {
     Login().SumDeci = 2;
 }
 
-int drain(QSqlQuery q) {
-    int rows = 0;
-    while (q.next())
-        ++rows;
-    return rows;
-}
-
 // One indexed select of the client's bills with their line totals.
 int selectBills() {
-    return drain(DMData().Conn().exec(
+    return bench::drain(DMData().Conn().exec(
         QStringLiteral("select a.BillNo, a.Dates, a.limitDay, a.DecSum, sum(b.Sums), "
                        "sum(b.BackSum) from GoodsOut a join DetailGsO b on a.BillNo = b.BillNo "
                        "where a.Client = ? group by a.BillNo"),
@@ -109,10 +95,7 @@ BENCHMARK(BM_SettlementChooser)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    makeSet();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    bench::runBenchmarks(argc, argv, makeSet);
     const bench::Cost select = bench::bestOf(selectBills, 7);
     const bench::Cost chooser = bench::bestOf(openChooser, 7);
     std::printf(

@@ -13,7 +13,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 
@@ -21,15 +20,9 @@ namespace {
 
 constexpr int kGoods = 10000;
 
-QTemporaryDir& setDir() {
-    static QTemporaryDir dir;
-    return dir;
-}
-
 // 10 thousand goods in K1, and the same goods in K2 that the fill must leave out.
 void makeSet() {
-    bench::openTemplateCopy(setDir().path());
-    db::Connection& conn = DMData().Conn();
+    db::Connection& conn = bench::openScratchSet();
     conn.execScript(
         QStringLiteral(
             "begin;"
@@ -53,12 +46,8 @@ void makeSet() {
 }
 
 int selectStock() {
-    QSqlQuery q = DMData().Conn().exec(
-        QStringLiteral("select * from GoodsStock where StorageNo = ?"), {QStringLiteral("K1")});
-    int rows = 0;
-    while (q.next())
-        ++rows;
-    return rows;
+    return bench::drain(DMData().Conn().exec(
+        QStringLiteral("select * from GoodsStock where StorageNo = ?"), {QStringLiteral("K1")}));
 }
 
 int fill() {
@@ -85,28 +74,14 @@ void BM_StockTakeBatchFill(benchmark::State& state) {
 BENCHMARK(BM_SelectStockRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StockTakeBatchFill)->Unit(benchmark::kMillisecond);
 
-double bestMs(int (*f)(), int runs) {
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        best = std::min(best, static_cast<double>(t.nsecsElapsed()) / 1e6);
-    }
-    return best;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     ui::ScriptedMessages messages;  // nothing may wait for a click
-    makeSet();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    const double select = bestMs(selectStock, 7);
-    const double filled = bestMs(fill, 7);
+    bench::runBenchmarks(argc, argv, makeSet);
+    const double select = bench::bestOf(selectStock, 7).wall;
+    const double filled = bench::bestOf(fill, 7).wall;
     std::printf("%d goods: select %.1f ms, batch fill %.1f ms; ratio %.2f (limit 20)\n", fill(),
                 select, filled, filled / select);
     return filled / select < 20 ? 0 : 1;

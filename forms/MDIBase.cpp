@@ -7,7 +7,9 @@
 #include "base/Function.h"
 #include "base/LoginContext.h"
 #include "components/data/KZFooterGrid.h"
+#include "forms/FrmFindCode.h"
 #include "forms/FrmReportSet.h"
+#include "forms/MyEdit.h"
 #include "platform/text/DateText.h"
 #include "platform/ui/DialogRunner.h"
 #include "platform/ui/MessageService.h"
@@ -17,6 +19,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTime>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -285,6 +288,108 @@ void TMDIBase::DeleteLine(bool ask) {
         lines->cancel();
     if (!lines->isEmpty())
         lines->remove();
+}
+
+void TMDIBase::BuildBillParts() {
+    HeaderGrid = new QGridLayout;
+    HeaderGrid->setHorizontalSpacing(6);
+    HeaderGrid->setVerticalSpacing(4);
+    auto* noLabel = new QLabel(QStringLiteral("单据编号:"), Panel1);
+    EditNo = new QLineEdit(Panel1);
+    EditNo->setObjectName(QStringLiteral("EditNo"));
+    EditNo->setReadOnly(true);
+    EditNo->setFocusPolicy(Qt::NoFocus);
+    noLabel->setBuddy(EditNo);
+    HeaderGrid->addWidget(noLabel, 0, 0);
+    HeaderGrid->addWidget(EditNo, 0, 1);
+    static_cast<QBoxLayout*>(Panel1->layout())->addLayout(HeaderGrid);
+
+    BtPrint->setMenu(nullptr);
+    BtPrint->setPopupMode(QToolButton::DelayedPopup);
+
+    DBGrid1->setOptions(DBGrid1->options() & ~TKZDBGridOptions(dgAllowAdd | dgAllowDelete));
+    LineMenu = new QMenu(this);
+    LineMenu->setObjectName(QStringLiteral("LineMenu"));
+    NDeleteLine =
+        LineMenu->addAction(QStringLiteral("删除明细(F3)"), this, [this] { DeleteLine(false); });
+    DBGrid1->viewport()->installEventFilter(this);
+}
+
+void TMDIBase::FocusColumn(const QString& field) {
+    if (const TKZColumn* c = DBGrid1->columnByFieldName(field))
+        DBGrid1->setSelectedIndex(c->index());
+    DBGrid1->setFocus();
+}
+
+int TMDIBase::NextVisibleColumn() const {
+    const TKZColumn* c = DBGrid1->currentColumn();
+    for (int i = c ? c->index() + 1 : 0; i < DBGrid1->columns()->count(); ++i)
+        if (DBGrid1->columns()->item(i)->visible())
+            return i;
+    return -1;
+}
+
+void TMDIBase::ReadLayoutTables() {
+    const ColumnLayouts layouts = Layouts();
+    const QString master = layouts.masterTable(ModuleCode());
+    const QString detail = layouts.detailTable(ModuleCode());
+    if (!master.isEmpty())
+        MasterTable = master;
+    if (!detail.isEmpty())
+        DetailTable = detail;
+    const QString key = layouts.keyColumn(MasterTable);
+    if (!key.isEmpty())
+        KeyColumn = key;
+}
+
+void TMDIBase::LinesDownKey(int& key, int billLength, const std::function<bool()>& filled,
+                            const std::function<void()>& append) {
+    data::DataSet* lines = DBGrid1->dataSource();
+    DBGrid1->updateData();
+    if (!lines)
+        return;
+    const bool last = lines->currentRow() >= lines->recordCount() - 1;
+    if (!filled() || (last && billLength > 0 && lines->recordCount() >= billLength)) {
+        key = 0;
+    } else if (last) {
+        key = 0;
+        append();
+    }
+}
+
+bool TMDIBase::RunFieldPicker(TFrmFindCode& picker, QLineEdit* field) {
+    auto* lookup = qobject_cast<TMyEdit*>(field);
+    picker.SelectedId = lookup && !lookup->Hint().isEmpty() && field->text().isEmpty()
+                            ? lookup->Hint()
+                            : field->text();
+    if (ui::DialogRunner::instance().exec(&picker) != QDialog::Accepted ||
+        picker.SelectedId.isEmpty())
+        return false;
+    field->setText(picker.SelectedId);
+    if (lookup)
+        lookup->lookUp();
+    return true;
+}
+
+void TMDIBase::MoveInHeader(const QList<QWidget*>& order, int at, bool up, bool skipDisabled,
+                            const std::function<void()>& leave) {
+    const int step = up ? -1 : 1;
+    int to = at + step;
+    while (skipDisabled && to >= 0 && to < order.size() && !order[to]->isEnabled())
+        to += step;
+    if (to >= 0 && to < order.size())
+        order[to]->setFocus();
+    else if (to >= order.size())
+        leave();
+}
+
+bool TMDIBase::LookUpOrPick(TMyEdit* field, const std::function<bool()>& pick) {
+    const QString typed = field->text();
+    field->lookUp();
+    if (!field->Hint().isEmpty())
+        return true;
+    field->setText(typed);
+    return pick();
 }
 
 bool TMDIBase::PrintBill(const QString& reportClass, const PrintQuery& master,

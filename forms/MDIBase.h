@@ -3,9 +3,15 @@
 #include "forms/BillStateModel.h"
 #include "forms/FrmBaseD.h"
 
+#include <functional>
+
 struct PrintQuery;
 class QAction;
 class QFrame;
+class QGridLayout;
+class QLineEdit;
+class TFrmFindCode;
+class TMyEdit;
 class QLabel;
 class QMenu;
 class QToolBar;
@@ -48,6 +54,17 @@ public:
     // neither edited, deleted nor cancelled here until a new bill is started or another found.
     // False when it could not be shown, or while a bill is being entered.
     bool ViewBill(const QString& billNo);
+
+    // The master and line tables and the master's key column.
+    QString MasterTable;
+    QString DetailTable;
+    QString KeyColumn;
+
+    // Made by BuildBillParts.
+    QLineEdit* EditNo = nullptr;        // 单据编号, "新单" while a new bill is entered
+    QGridLayout* HeaderGrid = nullptr;  // the header fields
+    QMenu* LineMenu = nullptr;          // the lines grid's menu
+    QAction* NDeleteLine = nullptr;     // 删除明细(F3)
 
     QFrame* Panel5;  // navigation
     QFrame* Panel1;  // header
@@ -124,6 +141,31 @@ protected:
     void SetEditable(bool on);
     // Removes the current line of the lines grid; with ask, after the question.
     void DeleteLine(bool ask);
+    // The lines grid's column of this field, focused (the grid alone where it shows none).
+    void FocusColumn(const QString& field);
+    // The next visible column of the lines grid after the current one; -1 when none.
+    int NextVisibleColumn() const;
+    // What a bill window over a logic starts with: the number at the head of the header grid,
+    // the lines menu (删除明细(F3)) on the grid, which adds and deletes no line by itself, and
+    // 打印 as a plain button (a bill prints through the template window).
+    void BuildBillParts();
+    // Takes the tables and key column the window's layout names (kept where it names none).
+    void ReadLayoutTables();
+    // Down in the lines grid: kept on a line not filled in and on the last line of a bill at its
+    // length (0: no limit); on the last line of a shorter bill it appends a line.
+    void LinesDownKey(int& key, int billLength, const std::function<bool()>& filled,
+                      const std::function<void()>& append);
+    // A header field's picker, from the field's text (an empty look-up field: its last code).
+    // The choice's code goes into the field and is looked up; false when none was chosen.
+    bool RunFieldPicker(TFrmFindCode& picker, QLineEdit* field);
+    // Enter, Down or Up in the header field at position at of order: the focus goes to the next
+    // field (Up: the previous one), past disabled ones where skipDisabled; past the last field
+    // leave runs.
+    static void MoveInHeader(const QList<QWidget*>& order, int at, bool up, bool skipDisabled,
+                             const std::function<void()>& leave);
+    // Enter on a look-up field holding typed text: the row it names, else the field's picker
+    // (pick). False when neither gave a row.
+    static bool LookUpOrPick(TMyEdit* field, const std::function<bool()>& pick);
     // 打印 of a saved bill: its templates with the two print queries, through the template
     // window. Refused with "请首先选择单据!" unless a saved bill is shown in browse state.
     bool PrintBill(const QString& reportClass, const PrintQuery& master, const PrintQuery& detail);

@@ -47,6 +47,10 @@ QList<DeleteCheck> AccountRecord::deleteChecks() {
          QStringLiteral("该帐户已经有月结数据,不能删除!")}};
 }
 
+bool AccountRecord::exists(const db::Connection& conn, const QString& name) {
+    return conn.scalar(QStringLiteral("select 1 from AccountSet where Id = ?"), {name}).isValid();
+}
+
 bool AccountRecord::remove(const db::Connection& conn, const QString& name) {
     try {
         db::Transaction t(conn);

@@ -18,6 +18,8 @@ public:
     // Deletes the account and its opening balance in one transaction; on an error shows
     // "删除出错！" and changes nothing.
     static bool remove(const db::Connection& conn, const QString& name);
+    // Whether an account of this name exists.
+    static bool exists(const db::Connection& conn, const QString& name);
 
 protected:
     void prepare() override;

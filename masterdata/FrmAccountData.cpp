@@ -89,3 +89,9 @@ void TFrmFindAccount::AddRecord() {
     TFrmAccountDataEdit d(this);
     RunEditDialog(d, nullptr, 1);
 }
+
+void ClearUnknownAccount(QLineEdit* field) {
+    const QString code = field->text().trimmed();
+    if (!code.isEmpty() && !AccountRecord::exists(DMData().Conn(), code))
+        field->clear();
+}

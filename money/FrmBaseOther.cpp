@@ -166,7 +166,7 @@ void TFrmBaseOther::BuildPrintSql() {
 
 void TFrmBaseOther::HeaderFieldLeft(QWidget* field) {
     if (field == EditAccount)
-        CheckAccountField(EditAccount);
+        ClearUnknownAccount(EditAccount);
 }
 
 void TFrmBaseOther::LeaveHeader() {
@@ -284,18 +284,11 @@ void TFrmBaseOther::gridKey(int& key, Qt::KeyboardModifiers mods) {
             key = 0;
             enterKey();
             return;
-        case Qt::Key_Down: {
-            DBGrid1->updateData();
-            const bool last = lines.currentRow() >= lines.recordCount() - 1;
-            const int most = money::OtherBill::billLength();
-            if (!lineHasItem() || (last && most > 0 && lines.recordCount() >= most))
-                key = 0;
-            else if (last) {
-                key = 0;
-                AppendLine();
-            }
+        case Qt::Key_Down:
+            LinesDownKey(
+                key, money::OtherBill::billLength(), [this] { return lineHasItem(); },
+                [this] { AppendLine(); });
             return;
-        }
         case Qt::Key_F4:
             key = 0;
             if (lineHasItem())
@@ -341,12 +334,7 @@ void TFrmBaseOther::enterKey() {
     }
     if (!DBGrid1->updateData())
         return;
-    int next = -1;
-    for (int i = c ? c->index() + 1 : 0; i < DBGrid1->columns()->count(); ++i)
-        if (DBGrid1->columns()->item(i)->visible()) {
-            next = i;
-            break;
-        }
+    const int next = NextVisibleColumn();
     if (next >= 0) {
         DBGrid1->setSelectedIndex(next);
         return;

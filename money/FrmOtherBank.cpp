@@ -235,16 +235,6 @@ bool TFrmOtherBank::PickClerk() {
     return true;
 }
 
-void TFrmOtherBank::checkAccount(QLineEdit* field) {
-    const QString code = field->text().trimmed();
-    if (!code.isEmpty() &&
-        !DMData()
-             .Conn()
-             .scalar(QStringLiteral("select 1 from AccountSet where Id = ?"), {code})
-             .isValid())
-        field->clear();
-}
-
 bool TFrmOtherBank::eventFilter(QObject* o, QEvent* e) {
     auto* w = qobject_cast<QWidget*>(o);
     const int at = m_order.indexOf(w);
@@ -261,7 +251,7 @@ bool TFrmOtherBank::eventFilter(QObject* o, QEvent* e) {
         const bool moves = account || w == EditClerk;
         if (IsEnterKey(e) || (moves && (key == Qt::Key_Down || key == Qt::Key_Up))) {
             if (account)
-                checkAccount(static_cast<QLineEdit*>(w));
+                ClearUnknownAccount(static_cast<QLineEdit*>(w));
             const int to = key == Qt::Key_Up ? at - 1 : at + 1;
             if (to >= 0 && to < m_order.size())
                 m_order[to]->setFocus();
@@ -271,7 +261,7 @@ bool TFrmOtherBank::eventFilter(QObject* o, QEvent* e) {
         }
     }
     if (e->type() == QEvent::FocusOut && (w == EditAccount1 || w == EditAccount2))
-        checkAccount(static_cast<QLineEdit*>(w));
+        ClearUnknownAccount(static_cast<QLineEdit*>(w));
     return TFrmBaseD::eventFilter(o, e);
 }
 

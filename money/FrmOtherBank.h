@@ -54,7 +54,6 @@ protected:
 private:
     bool writeHeader();
     void showHeader();
-    void checkAccount(QLineEdit* field);
 
     money::BankBill m_bill;
     QList<QWidget*> m_order;

@@ -1,10 +1,9 @@
 #include "money/FundFinder.h"
 
-#include "base/BillValues.h"
-#include "platform/db/Condition.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/text/DateText.h"
+#include "stock/BillFinder.h"
 
 namespace money {
 
@@ -41,37 +40,21 @@ FundFinderQuery fundFinderQuery(const db::Connection& conn, const QString& maste
                                 const FundSearch& search) {
     const FundFinderTable t = fundFinderTable(masterTable);
     const QString master = conn.checkedTable(masterTable);
+    QVariantList values = {text::dateText(search.start), text::dateText(search.end)};
+    const QString number = stock::numberMatch(QStringLiteral("FundBillNo"), search.billNo, values);
+    const QString object =
+        stock::objectMatch(t.objectColumn, search.objectText, search.objectCode, values);
     QString hidden;
-    for (int i = 0; i < t.hiddenTypes.size(); ++i)
+    for (const QString& type : t.hiddenTypes) {
         hidden += QStringLiteral(" and coalesce(a.PayType, '') <> ?");
+        values << type;
+    }
     const QString sql =
         QStringLiteral(
             "select a.FundBillNo, a.Dates, b.Name, a.%1 as Sums, a.Remarks from %2 a "
             "left join %3 b on a.%4 = b.Id where a.Dates >= ? and a.Dates <= ? "
-            "and (? = '' or a.FundBillNo like ? escape '\\') "
-            "and (? = '' and ? = '' or (? <> '' and a.%4 = ?) or "
-            "(? <> '' and (a.%4 like ? escape '\\' or b.Name like ? escape '\\')))%5 "
-            "order by a.FundBillNo desc")
-            .arg(t.amountColumn, master, t.objectTable, t.objectColumn, hidden);
-    auto field = [](const QString& typed) { return bill::nonNull(typed.trimmed()); };
-    const QString number = field(search.billNo);
-    const QString typed = field(search.objectText);
-    const QString code = field(search.objectCode);
-    const QString like = u'%' + db::escapeLike(typed) + u'%';
-    const QString numberLike = u'%' + db::escapeLike(number) + u'%';
-    QVariantList values = {text::dateText(search.start),
-                           text::dateText(search.end),
-                           number,
-                           numberLike,
-                           typed,
-                           code,
-                           code,
-                           code,
-                           typed,
-                           like,
-                           like};
-    for (const QString& type : t.hiddenTypes)
-        values << type;
+            "and %5 and %6%7 order by a.FundBillNo desc")
+            .arg(t.amountColumn, master, t.objectTable, t.objectColumn, number, object, hidden);
     return {sql, values};
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "stock/BillFinder.h"
+
 #include <QDate>
 #include <QString>
 #include <QVariantList>
@@ -33,10 +35,7 @@ FundFinderTable fundFinderTable(const QString& masterTable);
 
 // The finder's list: FundBillNo, Dates, Name, Sums and Remarks, newest number first; values
 // bound.
-struct FundFinderQuery {
-    QString sql;
-    QVariantList values;
-};
+using FundFinderQuery = stock::BillFinderQuery;
 FundFinderQuery fundFinderQuery(const db::Connection& conn, const QString& masterTable,
                                 const FundSearch& search);
 

@@ -245,7 +245,7 @@ void TMDIBaseFund::HeaderFieldLeft(QWidget* field) {
         m_fund.setPartner(EditPartner->Hint());
         showPrepaid();
     } else if (field == EditAccount) {
-        CheckAccountField(EditAccount);
+        ClearUnknownAccount(EditAccount);
     }
 }
 

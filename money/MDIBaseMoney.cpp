@@ -40,27 +40,7 @@ TMDIBaseMoney::TMDIBaseMoney(std::unique_ptr<money::MoneyBill> bill, const QStri
     KeyColumn = m_bill.keyColumn();
     LbCaption->setText(caption);
 
-    auto* header = static_cast<QVBoxLayout*>(Panel1->layout());
-    HeaderGrid = new QGridLayout;
-    HeaderGrid->setHorizontalSpacing(6);
-    HeaderGrid->setVerticalSpacing(4);
-    EditNo = new QLineEdit(Panel1);
-    EditNo->setObjectName(QStringLiteral("EditNo"));
-    EditNo->setReadOnly(true);
-    EditNo->setFocusPolicy(Qt::NoFocus);
-    AddField(0, 0, QStringLiteral("单据编号:"), EditNo);
-    header->addLayout(HeaderGrid);
-
-    // A money bill prints through the template window: a plain button.
-    BtPrint->setMenu(nullptr);
-    BtPrint->setPopupMode(QToolButton::DelayedPopup);
-
-    DBGrid1->setOptions(DBGrid1->options() & ~TKZDBGridOptions(dgAllowAdd | dgAllowDelete));
-    LineMenu = new QMenu(this);
-    LineMenu->setObjectName(QStringLiteral("LineMenu"));
-    NDeleteLine =
-        LineMenu->addAction(QStringLiteral("删除明细(F3)"), this, [this] { DeleteLine(false); });
-    DBGrid1->viewport()->installEventFilter(this);
+    BuildBillParts();
 }
 
 TMDIBaseMoney::~TMDIBaseMoney() {
@@ -112,16 +92,7 @@ void TMDIBaseMoney::SetFieldOrder(const QList<QWidget*>& order) {
 
 void TMDIBaseMoney::InitForm() {
     TMDIBase::InitForm();
-    const ColumnLayouts layouts = Layouts();
-    const QString master = layouts.masterTable(ModuleCode());
-    const QString detail = layouts.detailTable(ModuleCode());
-    if (!master.isEmpty())
-        MasterTable = master;
-    if (!detail.isEmpty())
-        DetailTable = detail;
-    const QString key = layouts.keyColumn(MasterTable);
-    if (!key.isEmpty())
-        KeyColumn = key;
+    ReadLayoutTables();
     BuildColumns();
     SetBrowseButtons();
     ShowLogicBill();
@@ -212,27 +183,13 @@ void TMDIBaseMoney::BtInterfaceClick() {
         BuildColumns();
 }
 
-void TMDIBaseMoney::FocusColumn(const QString& field) {
-    if (const TKZColumn* c = DBGrid1->columnByFieldName(field))
-        DBGrid1->setSelectedIndex(c->index());
-    DBGrid1->setFocus();
-}
-
 bool TMDIBaseMoney::PickHeader(QLineEdit* field) {
     const auto it = m_pickers.constFind(field);
     if (it == m_pickers.constEnd() || !field->isEnabled())
         return false;
     std::unique_ptr<TFrmFindCode> picker = (*it)();
-    auto* lookup = qobject_cast<TMyEdit*>(field);
-    picker->SelectedId = lookup && !lookup->Hint().isEmpty() && field->text().isEmpty()
-                             ? lookup->Hint()
-                             : field->text();
-    if (ui::DialogRunner::instance().exec(picker.get()) != QDialog::Accepted ||
-        picker->SelectedId.isEmpty())
+    if (!RunFieldPicker(*picker, field))
         return false;
-    field->setText(picker->SelectedId);
-    if (lookup)
-        lookup->lookUp();
     HeaderFieldLeft(field);
     return true;
 }
@@ -248,17 +205,6 @@ bool TMDIBaseMoney::NumberOf(QLineEdit* field, double* value) {
     field->setFocus();
     field->selectAll();
     return false;
-}
-
-void TMDIBaseMoney::CheckAccountField(QLineEdit* field) {
-    const QString code = field->text().trimmed();
-    if (code.isEmpty())
-        return;
-    if (!DMData()
-             .Conn()
-             .scalar(QStringLiteral("select 1 from AccountSet where Id = ?"), {code})
-             .isValid())
-        field->clear();
 }
 
 bool TMDIBaseMoney::eventFilter(QObject* o, QEvent* e) {
@@ -285,25 +231,13 @@ bool TMDIBaseMoney::eventFilter(QObject* o, QEvent* e) {
         if (IsEnterKey(e) || (arrows && (key == Qt::Key_Down || key == Qt::Key_Up))) {
             // A typed code or name that names no row opens the picker.
             if (IsEnterKey(e) && picks && !field->text().isEmpty()) {
-                if (auto* lookup = qobject_cast<TMyEdit*>(field)) {
-                    const QString typed = field->text();
-                    lookup->lookUp();
-                    if (lookup->Hint().isEmpty()) {
-                        field->setText(typed);
-                        if (!PickHeader(field))
-                            return true;
-                    }
-                }
+                auto* lookup = qobject_cast<TMyEdit*>(field);
+                if (lookup && !LookUpOrPick(lookup, [&] { return PickHeader(field); }))
+                    return true;
             }
             if (BillState() != 0)
                 HeaderFieldLeft(w);
-            int to = key == Qt::Key_Up ? at - 1 : at + 1;
-            while (to >= 0 && to < m_order.size() && !m_order[to]->isEnabled())
-                to += key == Qt::Key_Up ? -1 : 1;
-            if (to >= 0 && to < m_order.size())
-                m_order[to]->setFocus();
-            else if (to >= m_order.size())
-                LeaveHeader();
+            MoveInHeader(m_order, at, key == Qt::Key_Up, true, [this] { LeaveHeader(); });
             return true;
         }
     }

@@ -32,14 +32,7 @@ public:
                   QWidget* parent = nullptr);
     ~TMDIBaseMoney() override;
 
-    QString MasterTable;
-    QString DetailTable;
-    QString KeyColumn;
     QString ReportClass;
-    QLineEdit* EditNo;        // 单据编号, "新单" while a new bill is entered
-    QGridLayout* HeaderGrid;  // the window's header fields
-    QMenu* LineMenu;          // the grid's menu
-    QAction* NDeleteLine;     // 删除明细(F3)
     PrintQuery MasterPrint;
     PrintQuery DetailPrint;
 
@@ -85,9 +78,6 @@ protected:
     void SetPicker(QLineEdit* field, std::function<std::unique_ptr<TFrmFindCode>()> make);
     // The header fields in the order Enter moves through them.
     void SetFieldOrder(const QList<QWidget*>& order);
-    // Empties an account field whose text names no account.
-    void CheckAccountField(QLineEdit* field);
-    void FocusColumn(const QString& field);
     void BuildColumns();
 
 private:

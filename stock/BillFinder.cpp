@@ -19,6 +19,31 @@ QString partnerColumn(const QString& masterTable) {
     return {};
 }
 
+QString finderText(const QString& typed) {
+    return bill::nonNull(typed.trimmed());
+}
+
+QString numberMatch(const QString& column, const QString& typed, QVariantList& values) {
+    const QString number = finderText(typed);
+    values << number << QString(u'%' + db::escapeLike(number) + u'%');
+    return QStringLiteral("(? = '' or a.%1 like ? escape '\\')").arg(column);
+}
+
+QString objectMatch(const QString& column, const QString& typed, const QString& code,
+                    QVariantList& values) {
+    const QString text = finderText(typed);
+    const QString chosen = finderText(code);
+    values << text << chosen;
+    if (column.isEmpty())
+        return QStringLiteral("(? = '' and ? = '' or 0)");
+    const QString like = u'%' + db::escapeLike(text) + u'%';
+    values << chosen << chosen << text << like << like;
+    return QStringLiteral(
+               "(? = '' and ? = '' or (? <> '' and a.%1 = ?) or (? <> '' and (a.%1 like ? "
+               "escape '\\' or b.Name like ? escape '\\')))")
+        .arg(column);
+}
+
 BillFinderQuery billFinderQuery(const db::Connection& conn, const BillKind& kind,
                                 const BillSearch& search) {
     const QString master = conn.checkedTable(kind.masterTable);
@@ -35,46 +60,21 @@ BillFinderQuery billFinderQuery(const db::Connection& conn, const BillKind& kind
                              ? QString()
                              : QStringLiteral(" left join %1 b on a.%2 = b.Id").arg(names, partner);
     const QString name = partner.isEmpty() ? QStringLiteral("''") : QStringLiteral("b.Name");
+    QVariantList values = {text::dateText(search.start), text::dateText(search.end)};
+    const QString number = numberMatch(QStringLiteral("BillNo"), search.billNo, values);
+    const QString goodsText = finderText(search.goodsText);
+    const QString goodsCode = finderText(search.goodsCode);
+    values << goodsText << goodsCode << goodsText << goodsText << goodsCode << goodsCode;
     const QString partnerMatch =
-        partner.isEmpty()
-            ? QStringLiteral("0")
-            : QStringLiteral(
-                  "(? <> '' and a.%1 = ?) or (? <> '' and (a.%1 like ? escape '\\' or "
-                  "b.Name like ? escape '\\'))")
-                  .arg(partner);
+        objectMatch(partner, search.partnerText, search.partnerCode, values);
     const QString sql =
         QStringLiteral(
             "select a.Dates, a.BillNo, %1 as Name, sum(c.Sums) as Sums from %2 a join %3 c on "
-            "a.BillNo = c.BillNo%4 where a.Dates >= ? and a.Dates <= ? "
-            "and (? = '' or a.BillNo like ? escape '\\') "
+            "a.BillNo = c.BillNo%4 where a.Dates >= ? and a.Dates <= ? and %5 "
             "and (? = '' and ? = '' or (? <> '' and c.GoodsId = ?) or "
-            "(? <> '' and c.GoodsId = ?)) "
-            "and (? = '' and ? = '' or %5) "
+            "(? <> '' and c.GoodsId = ?)) and %6 "
             "group by a.Dates, a.BillNo, %1 order by a.BillNo desc")
-            .arg(name, master, detail, join, partnerMatch);
-    // An empty field is bound as '' (a null text would bind as NULL and match nothing).
-    auto field = [](const QString& typed) { return bill::nonNull(typed.trimmed()); };
-    const QString number = field(search.billNo);
-    const QString goodsText = field(search.goodsText);
-    const QString goodsCode = field(search.goodsCode);
-    const QString partnerText = field(search.partnerText);
-    const QString partnerCode = field(search.partnerCode);
-    const QString partnerLike = u'%' + db::escapeLike(partnerText) + u'%';
-    const QString numberLike = u'%' + db::escapeLike(number) + u'%';
-    QVariantList values = {text::dateText(search.start),
-                           text::dateText(search.end),
-                           number,
-                           numberLike,
-                           goodsText,
-                           goodsCode,
-                           goodsText,
-                           goodsText,
-                           goodsCode,
-                           goodsCode,
-                           partnerText,
-                           partnerCode};
-    if (!partner.isEmpty())
-        values << partnerCode << partnerCode << partnerText << partnerLike << partnerLike;
+            .arg(name, master, detail, join, number, partnerMatch);
     return {sql, values};
 }
 

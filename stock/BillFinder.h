@@ -33,6 +33,17 @@ struct BillFinderQuery {
 BillFinderQuery billFinderQuery(const db::Connection& conn, const BillKind& kind,
                                 const BillSearch& search);
 
+// What every finder matches on a master aliased a, each adding its values in the order of its
+// "?": an empty field matches every bill.
+// A finder field's text: trimmed, '' when empty (a null text would bind as NULL and match nothing).
+QString finderText(const QString& typed);
+// A part of the number in a.<column>.
+QString numberMatch(const QString& column, const QString& typed, QVariantList& values);
+// The partner or employee in a.<column> (b its table): the code chosen, or a part of the code or
+// of b.Name typed. Without a column only an empty field matches.
+QString objectMatch(const QString& column, const QString& typed, const QString& code,
+                    QVariantList& values);
+
 // The master's partner column: Supplier for the supplier kinds, Client for the client kinds,
 // empty for the others.
 QString partnerColumn(const QString& masterTable);

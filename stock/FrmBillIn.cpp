@@ -9,9 +9,7 @@
 namespace {
 
 TFrmTradeBill::Texts purchaseTexts() {
-    TFrmTradeBill::Texts t;
-    t.partnerTable = QStringLiteral("Supplier");
-    t.partnerLabel = QStringLiteral("供应商:");
+    TFrmTradeBill::Texts t = TFrmTradeBill::SupplierTexts();
     t.originalLabel = QStringLiteral("票    号:");
     t.payLabel = QStringLiteral("付款金额:");
     t.payHint = QStringLiteral("请输入付款金额,切换键F8");
@@ -19,11 +17,6 @@ TFrmTradeBill::Texts purchaseTexts() {
     t.allPayHint = QStringLiteral("付全部款,快捷键[Alt+K]");
     t.accountLabel = QStringLiteral("付款帐户:");
     t.procButton = QStringLiteral("查看付款(&L)");
-    t.dataButton = QStringLiteral("供应商(&Z)");
-    t.oweLabel = QStringLiteral("供应商欠付");
-    t.advanceLabel = QStringLiteral("供应商预付");
-    t.balanceView = QStringLiteral("QueryPayAcct");
-    t.balanceColumn = QStringLiteral("Supplier");
     return t;
 }
 

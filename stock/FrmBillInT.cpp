@@ -8,16 +8,9 @@
 namespace {
 
 TFrmTradeBill::Texts purchaseReturnTexts() {
-    TFrmTradeBill::Texts t;
-    t.partnerTable = QStringLiteral("Supplier");
-    t.partnerLabel = QStringLiteral("供应商:");
+    TFrmTradeBill::Texts t = TFrmTradeBill::SupplierTexts();
     t.originalLabel = QStringLiteral("票    号:");
     t.accountLabel = QStringLiteral("收款帐户:");
-    t.dataButton = QStringLiteral("供应商(&Z)");
-    t.oweLabel = QStringLiteral("供应商欠付");
-    t.advanceLabel = QStringLiteral("供应商预付");
-    t.balanceView = QStringLiteral("QueryPayAcct");
-    t.balanceColumn = QStringLiteral("Supplier");
     return t;
 }
 

@@ -26,9 +26,7 @@
 namespace {
 
 TFrmTradeBill::Texts salesTexts() {
-    TFrmTradeBill::Texts t;
-    t.partnerTable = QStringLiteral("Client");
-    t.partnerLabel = QStringLiteral("客    户:");
+    TFrmTradeBill::Texts t = TFrmTradeBill::ClientTexts();
     t.originalLabel = QStringLiteral("发票号:");
     t.payLabel = QStringLiteral("收款金额:");
     t.payHint = QStringLiteral("请输入收款金额,切换键F8");
@@ -36,11 +34,6 @@ TFrmTradeBill::Texts salesTexts() {
     t.allPayHint = QStringLiteral("收全部款,快捷键[Alt+K]");
     t.accountLabel = QStringLiteral("收款帐户:");
     t.procButton = QStringLiteral("查看收款(&L)");
-    t.dataButton = QStringLiteral("客户(&Z)");
-    t.oweLabel = QStringLiteral("客户欠收");
-    t.advanceLabel = QStringLiteral("客户预收");
-    t.balanceView = QStringLiteral("QueryGetAcct");
-    t.balanceColumn = QStringLiteral("Client");
     return t;
 }
 

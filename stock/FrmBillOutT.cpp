@@ -8,16 +8,9 @@
 namespace {
 
 TFrmTradeBill::Texts salesReturnTexts() {
-    TFrmTradeBill::Texts t;
-    t.partnerTable = QStringLiteral("Client");
-    t.partnerLabel = QStringLiteral("客    户:");
+    TFrmTradeBill::Texts t = TFrmTradeBill::ClientTexts();
     t.originalLabel = QStringLiteral("票    号:");
     t.accountLabel = QStringLiteral("退款帐户:");
-    t.dataButton = QStringLiteral("客户(&Z)");
-    t.oweLabel = QStringLiteral("客户欠收");
-    t.advanceLabel = QStringLiteral("客户预收");
-    t.balanceView = QStringLiteral("QueryGetAcct");
-    t.balanceColumn = QStringLiteral("Client");
     return t;
 }
 

@@ -6,7 +6,7 @@
 #include "components/data/KZDBGrid.h"
 #include "masterdata/FrmFindGoods.h"
 #include "masterdata/FrmFindPartner.h"
-#include "masterdata/FrmShowStock.h"
+#include "platform/db/DbError.h"
 #include "platform/ui/DialogRunner.h"
 #include "stock/BillFinder.h"
 
@@ -40,68 +40,41 @@ QDateEdit* dateEdit(const char* name, QWidget* parent) {
 
 }  // namespace
 
-TFrmFindBill::TFrmFindBill(const stock::BillKind& kind, QWidget* parent)
-    : TFrmBaseD(parent), m_kind(kind) {
-    setObjectName(QStringLiteral("FrmFindBill"));
+TFrmFindBillBase::TFrmFindBillBase(const QString& numberColumn, QWidget* parent)
+    : TFrmBaseD(parent), m_numberColumn(numberColumn) {
     setWindowTitle(QStringLiteral("单据查询"));
-    resize(620, 420);
-    PartnerColumn = stock::partnerColumn(m_kind.masterTable);
-    const QString caption = partnerCaption(PartnerColumn);
-    const bool shown = !PartnerColumn.isEmpty();
-
     auto* layout = new QVBoxLayout(this);
-    auto* fields = new QGridLayout;
+    Fields = new QGridLayout;
     Date1 = dateEdit("Date1", this);
     Date2 = dateEdit("Date2", this);
+    LbDate2 = new QLabel(QStringLiteral("终止日期:"), this);
+    LbBillNo = new QLabel(QStringLiteral("单号:"), this);
     EditBillNo = new QLineEdit(this);
     EditBillNo->setObjectName(QStringLiteral("EditBillNo"));
-    EditGoods = new QLineEdit(this);
-    EditGoods->setObjectName(QStringLiteral("EditGoods"));
-    BtGoods = MakeButton(QStringLiteral("BtGoods"), QStringLiteral("..."), this);
+    LbPartner = new QLabel(this);
     EditPartner = new QLineEdit(this);
     EditPartner->setObjectName(QStringLiteral("EditPartner"));
     BtPartner = MakeButton(QStringLiteral("BtPartner"), QStringLiteral("..."), this);
+    BtPartner->setMaximumWidth(28);
     BtQuery = MakeButton(QStringLiteral("BtQuery"), QStringLiteral("查询"), this);
-    for (QPushButton* b : {BtGoods, BtPartner})
-        b->setMaximumWidth(28);
-    fields->addWidget(new QLabel(QStringLiteral("开始日期:"), this), 0, 0);
-    fields->addWidget(Date1, 0, 1);
-    fields->addWidget(new QLabel(QStringLiteral("终止日期:"), this), 0, 2);
-    fields->addWidget(Date2, 0, 3);
-    fields->addWidget(new QLabel(QStringLiteral("单号:"), this), 1, 0);
-    fields->addWidget(EditBillNo, 1, 1);
-    fields->addWidget(new QLabel(QStringLiteral("商品:"), this), 1, 2);
-    auto* goods = new QHBoxLayout;
-    goods->addWidget(EditGoods);
-    goods->addWidget(BtGoods);
-    fields->addLayout(goods, 1, 3);
-    auto* partnerLabel = new QLabel(caption + u':', this);
-    fields->addWidget(partnerLabel, 2, 0);
+    Fields->addWidget(new QLabel(QStringLiteral("开始日期:"), this), 0, 0);
+    Fields->addWidget(Date1, 0, 1);
+    Fields->addWidget(LbDate2, 0, 2);
+    Fields->addWidget(Date2, 0, 3);
+    Fields->addWidget(LbBillNo, 1, 0);
+    Fields->addWidget(EditBillNo, 1, 1);
+    Fields->addWidget(LbPartner, 2, 0);
     auto* partnerBox = new QHBoxLayout;
     partnerBox->addWidget(EditPartner);
     partnerBox->addWidget(BtPartner);
-    fields->addLayout(partnerBox, 2, 1);
-    fields->addWidget(BtQuery, 2, 3, Qt::AlignRight);
-    layout->addLayout(fields);
-    for (QWidget* w : {static_cast<QWidget*>(partnerLabel), static_cast<QWidget*>(EditPartner),
-                       static_cast<QWidget*>(BtPartner)})
-        w->setVisible(shown);
+    Fields->addLayout(partnerBox, 2, 1);
+    Fields->addWidget(BtQuery, 2, 3, Qt::AlignRight);
+    layout->addLayout(Fields);
 
     DBGrid1 = new TKZDBGrid(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setReadOnly(true);
     DBGrid1->setOptions((DBGrid1->options() | dgRowSelect) & ~TKZDBGridOptions(dgEditing));
-    Bills.setFields({{QStringLiteral("Dates"), QStringLiteral("日期")},
-                     {QStringLiteral("BillNo"), QStringLiteral("单号")},
-                     {QStringLiteral("Name"), caption},
-                     {QStringLiteral("Sums"), QStringLiteral("金额"), QMetaType::Double}});
-    Bills.open();
-    DBGrid1->setDataSource(&Bills);
-    SetGridColumns(DBGrid1, {{u"Dates", u"日期", 90},
-                             {u"BillNo", u"单号", 110},
-                             {u"Name", u"", 180},
-                             {u"Sums", u"金额", 100}});
-    DBGrid1->columns()->item(2)->title()->setCaption(caption);
     layout->addWidget(DBGrid1, 1);
 
     auto* buttons = new QHBoxLayout;
@@ -112,19 +85,29 @@ TFrmFindBill::TFrmFindBill(const stock::BillKind& kind, QWidget* parent)
     buttons->addWidget(BtCancel);
     layout->addLayout(buttons);
 
-    connect(BtQuery, &QPushButton::clicked, this, &TFrmFindBill::Query);
-    connect(BtOk, &QPushButton::clicked, this, &TFrmFindBill::Choose);
+    connect(BtQuery, &QPushButton::clicked, this, &TFrmFindBillBase::Query);
+    connect(BtOk, &QPushButton::clicked, this, &TFrmFindBillBase::Choose);
     connect(BtCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(BtGoods, &QPushButton::clicked, this, &TFrmFindBill::PickGoods);
-    connect(BtPartner, &QPushButton::clicked, this, &TFrmFindBill::PickPartner);
-    connect(DBGrid1, &TKZDBGrid::dblClick, this, &TFrmFindBill::Choose);
+    connect(BtPartner, &QPushButton::clicked, this, &TFrmFindBillBase::PickPartner);
+    connect(DBGrid1, &TKZDBGrid::dblClick, this, &TFrmFindBillBase::Choose);
     // Typing forgets the code a picker chose.
-    connect(EditGoods, &QLineEdit::textEdited, this, [this] { m_goodsCode.clear(); });
     connect(EditPartner, &QLineEdit::textEdited, this, [this] { m_partnerCode.clear(); });
     DBGrid1->installEventFilter(this);
 }
 
-void TFrmFindBill::InitForm() {
+void TFrmFindBillBase::SetList(const QList<data::Field>& fields,
+                               std::initializer_list<GridColumn> columns,
+                               const QString& partnerCaption) {
+    LbPartner->setText(partnerCaption + u':');
+    Bills.setFields(fields);
+    Bills.open();
+    DBGrid1->setDataSource(&Bills);
+    SetGridColumns(DBGrid1, columns);
+    if (TKZColumn* name = DBGrid1->columnByFieldName(QStringLiteral("Name")))
+        name->title()->setCaption(partnerCaption);
+}
+
+void TFrmFindBillBase::InitForm() {
     TFrmBaseD::InitForm();
     const QDate today = Login().SysDate.isValid() ? Login().SysDate : QDate::currentDate();
     Date1->setDate(QDate(today.year(), today.month(), 1));
@@ -133,7 +116,79 @@ void TFrmFindBill::InitForm() {
     Query();
 }
 
-void TFrmFindBill::Query() {
+void TFrmFindBillBase::Query() {
+    try {
+        LoadBills();
+        Bills.first();
+    } catch (const db::DbError& e) {
+        ShowInfo(e.message());
+        Bills.clearRows();
+    }
+}
+
+void TFrmFindBillBase::Choose() {
+    FoundNo = Bills.isEmpty() ? QString() : Bills.text(m_numberColumn);
+    accept();
+}
+
+void TFrmFindBillBase::PickPartner() {
+    std::unique_ptr<TFrmFindCode> picker = PartnerPicker();
+    if (!picker)
+        return;
+    picker->SelectedId = EditPartner->text();
+    if (ui::DialogRunner::instance().exec(picker.get()) != QDialog::Accepted ||
+        picker->SelectedId.isEmpty())
+        return;
+    m_partnerCode = picker->SelectedId;
+    EditPartner->setText(picker->SelectedName.isEmpty() ? picker->SelectedId
+                                                        : picker->SelectedName);
+}
+
+bool TFrmFindBillBase::eventFilter(QObject* o, QEvent* e) {
+    if (o == DBGrid1 && IsEnterKey(e)) {
+        Choose();
+        return true;
+    }
+    return TFrmBaseD::eventFilter(o, e);
+}
+
+TFrmFindBill::TFrmFindBill(const stock::BillKind& kind, QWidget* parent)
+    : TFrmFindBillBase(QStringLiteral("BillNo"), parent), m_kind(kind) {
+    setObjectName(QStringLiteral("FrmFindBill"));
+    resize(620, 420);
+    PartnerColumn = stock::partnerColumn(m_kind.masterTable);
+    const QString caption = partnerCaption(PartnerColumn);
+    EditGoods = new QLineEdit(this);
+    EditGoods->setObjectName(QStringLiteral("EditGoods"));
+    BtGoods = MakeButton(QStringLiteral("BtGoods"), QStringLiteral("..."), this);
+    BtGoods->setMaximumWidth(28);
+    Fields->addWidget(new QLabel(QStringLiteral("商品:"), this), 1, 2);
+    auto* goods = new QHBoxLayout;
+    goods->addWidget(EditGoods);
+    goods->addWidget(BtGoods);
+    Fields->addLayout(goods, 1, 3);
+    // Tab runs number, goods, partner as the fields stand.
+    setTabOrder(EditBillNo, EditGoods);
+    setTabOrder(EditGoods, BtGoods);
+    setTabOrder(BtGoods, EditPartner);
+    const bool shown = !PartnerColumn.isEmpty();
+    for (QWidget* w : {static_cast<QWidget*>(LbPartner), static_cast<QWidget*>(EditPartner),
+                       static_cast<QWidget*>(BtPartner)})
+        w->setVisible(shown);
+    SetList({{QStringLiteral("Dates"), QStringLiteral("日期")},
+             {QStringLiteral("BillNo"), QStringLiteral("单号")},
+             {QStringLiteral("Name"), caption},
+             {QStringLiteral("Sums"), QStringLiteral("金额"), QMetaType::Double}},
+            {{u"Dates", u"日期", 90},
+             {u"BillNo", u"单号", 110},
+             {u"Name", u"", 180},
+             {u"Sums", u"金额", 100}},
+            caption);
+    connect(BtGoods, &QPushButton::clicked, this, &TFrmFindBill::PickGoods);
+    connect(EditGoods, &QLineEdit::textEdited, this, [this] { m_goodsCode.clear(); });
+}
+
+void TFrmFindBill::LoadBills() {
     stock::BillSearch search;
     search.start = Date1->date();
     search.end = Date2->date();
@@ -142,21 +197,10 @@ void TFrmFindBill::Query() {
     search.goodsCode = m_goodsCode;
     if (!PartnerColumn.isEmpty()) {
         search.partnerText = EditPartner->text();
-        search.partnerCode = m_partnerCode;
+        search.partnerCode = PartnerCode();
     }
-    try {
-        const stock::BillFinderQuery q = stock::billFinderQuery(DMData().Conn(), m_kind, search);
-        Bills.load(DMData().Conn(), q.sql, q.values);
-        Bills.first();
-    } catch (const db::DbError& e) {
-        ShowInfo(e.message());
-        Bills.clearRows();
-    }
-}
-
-void TFrmFindBill::Choose() {
-    FoundNo = Bills.isEmpty() ? QString() : Bills.text(QStringLiteral("BillNo"));
-    accept();
+    const stock::BillFinderQuery q = stock::billFinderQuery(DMData().Conn(), m_kind, search);
+    Bills.load(DMData().Conn(), q.sql, q.values);
 }
 
 void TFrmFindBill::PickGoods() {
@@ -169,27 +213,10 @@ void TFrmFindBill::PickGoods() {
     EditGoods->setText(picker.SelectedId);
 }
 
-void TFrmFindBill::PickPartner() {
-    std::unique_ptr<TFrmFindPartner> picker;
+std::unique_ptr<TFrmFindCode> TFrmFindBill::PartnerPicker() {
     if (PartnerColumn == QStringLiteral("Supplier"))
-        picker = std::make_unique<TFrmFindSupplier>(this);
-    else if (PartnerColumn == QStringLiteral("Client"))
-        picker = std::make_unique<TFrmFindClient>(this);
-    else
-        return;
-    picker->SelectedId = EditPartner->text();
-    if (ui::DialogRunner::instance().exec(picker.get()) != QDialog::Accepted ||
-        picker->SelectedId.isEmpty())
-        return;
-    m_partnerCode = picker->SelectedId;
-    EditPartner->setText(picker->SelectedName.isEmpty() ? picker->SelectedId
-                                                        : picker->SelectedName);
-}
-
-bool TFrmFindBill::eventFilter(QObject* o, QEvent* e) {
-    if (o == DBGrid1 && IsEnterKey(e)) {
-        Choose();
-        return true;
-    }
-    return TFrmBaseD::eventFilter(o, e);
+        return std::make_unique<TFrmFindSupplier>(this);
+    if (PartnerColumn == QStringLiteral("Client"))
+        return std::make_unique<TFrmFindClient>(this);
+    return nullptr;
 }

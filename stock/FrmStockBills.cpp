@@ -125,14 +125,11 @@ bool TFrmStockBill::eventFilter(QObject* o, QEvent* e) {
         if (IsEnterKey(e) || key == Qt::Key_Down || key == Qt::Key_Up) {
             if (auto* lookup = qobject_cast<TMyEdit*>(w))
                 lookup->settle();
-            const int to = key == Qt::Key_Up ? at - 1 : at + 1;
-            if (to >= 0 && to < order.size()) {
-                order[to]->setFocus();
-            } else if (to >= order.size()) {
+            MoveInHeader(order, at, key == Qt::Key_Up, false, [this] {
                 if (Bill().lines().isEmpty())
                     Bill().lines().append();
                 FocusGoodsCell();
-            }
+            });
             return true;
         }
     }

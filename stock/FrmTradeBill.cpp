@@ -47,6 +47,30 @@ QString numberText(double v, int decimals) {
 
 }  // namespace
 
+TFrmTradeBill::Texts TFrmTradeBill::SupplierTexts() {
+    Texts t;
+    t.partnerTable = QStringLiteral("Supplier");
+    t.partnerLabel = QStringLiteral("供应商:");
+    t.dataButton = QStringLiteral("供应商(&Z)");
+    t.oweLabel = QStringLiteral("供应商欠付");
+    t.advanceLabel = QStringLiteral("供应商预付");
+    t.balanceView = QStringLiteral("QueryPayAcct");
+    t.balanceColumn = QStringLiteral("Supplier");
+    return t;
+}
+
+TFrmTradeBill::Texts TFrmTradeBill::ClientTexts() {
+    Texts t;
+    t.partnerTable = QStringLiteral("Client");
+    t.partnerLabel = QStringLiteral("客    户:");
+    t.dataButton = QStringLiteral("客户(&Z)");
+    t.oweLabel = QStringLiteral("客户欠收");
+    t.advanceLabel = QStringLiteral("客户预收");
+    t.balanceView = QStringLiteral("QueryGetAcct");
+    t.balanceColumn = QStringLiteral("Client");
+    return t;
+}
+
 TFrmTradeBill::TFrmTradeBill(std::unique_ptr<stock::TradeBill> bill, stock::TradeHeader& header,
                              Texts texts, QWidget* parent)
     : TMDIBaseBill(std::move(bill), parent), m_header(header), m_texts(std::move(texts)) {
@@ -284,17 +308,6 @@ void TFrmTradeBill::ShowBalance() {
     EditNotpay->setText(text::fixed(std::fabs(notPay), Login().SumDeci));
 }
 
-void TFrmTradeBill::CheckAccount() {
-    const QString code = EditAccount->text().trimmed();
-    if (code.isEmpty())
-        return;
-    if (!DMData()
-             .Conn()
-             .scalar(QStringLiteral("select 1 from AccountSet where Id = ?"), {code})
-             .isValid())
-        EditAccount->clear();
-}
-
 bool TFrmTradeBill::PickHeader(QLineEdit* field) {
     std::unique_ptr<TFrmFindCode> picker;
     if (field == EditPartner)
@@ -307,18 +320,8 @@ bool TFrmTradeBill::PickHeader(QLineEdit* field) {
         picker = std::make_unique<TFrmFindOperationer>(this);
     else if (field == EditAccount)
         picker = std::make_unique<TFrmFindAccount>(this);
-    if (!picker)
+    if (!picker || !RunFieldPicker(*picker, field))
         return false;
-    auto* lookup = qobject_cast<TMyEdit*>(field);
-    picker->SelectedId = lookup && !lookup->Hint().isEmpty() && field->text().isEmpty()
-                             ? lookup->Hint()
-                             : field->text();
-    if (ui::DialogRunner::instance().exec(picker.get()) != QDialog::Accepted ||
-        picker->SelectedId.isEmpty())
-        return false;
-    field->setText(picker->SelectedId);
-    if (lookup)
-        lookup->lookUp();
     if (field == EditStorage)
         Warehouse = EditStorage->Hint();
     if (field == EditPartner)
@@ -349,21 +352,10 @@ bool TFrmTradeBill::eventFilter(QObject* o, QEvent* e) {
                 FocusGoodsCell();
                 return true;
             }
-            if (IsEnterKey(e) && picks && w != EditAccount && !field->text().isEmpty()) {
-                auto* lookup = static_cast<TMyEdit*>(field);
-                const QString typed = field->text();
-                lookup->lookUp();
-                if (lookup->Hint().isEmpty()) {
-                    field->setText(typed);
-                    if (!PickHeader(field))
-                        return true;
-                }
-            }
-            const int to = key == Qt::Key_Up ? at - 1 : at + 1;
-            if (to >= 0 && to < m_order.size())
-                m_order[to]->setFocus();
-            else if (to >= m_order.size())
-                FocusGoodsCell();
+            if (IsEnterKey(e) && picks && w != EditAccount && !field->text().isEmpty() &&
+                !LookUpOrPick(static_cast<TMyEdit*>(field), [&] { return PickHeader(field); }))
+                return true;
+            MoveInHeader(m_order, at, key == Qt::Key_Up, false, [this] { FocusGoodsCell(); });
             return true;
         }
     }
@@ -375,7 +367,7 @@ bool TFrmTradeBill::eventFilter(QObject* o, QEvent* e) {
             EditStorage->lookUp();
             Warehouse = EditStorage->Hint();
         } else if (w == EditAccount) {
-            CheckAccount();
+            ClearUnknownAccount(EditAccount);
         } else if (w == EditZhe) {
             ApplyDiscount();
         } else if (w == EditPay || w == EditDecSum) {

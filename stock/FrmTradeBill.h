@@ -31,6 +31,10 @@ public:
         QString balanceColumn;  // Supplier / Client
     };
 
+    // The partner side's texts, the same on a bill and on its return.
+    static Texts SupplierTexts();
+    static Texts ClientTexts();
+
     TFrmTradeBill(std::unique_ptr<stock::TradeBill> bill, stock::TradeHeader& header, Texts texts,
                   QWidget* parent = nullptr);
 
@@ -76,7 +80,6 @@ protected:
     virtual bool HeaderNumbersValid();
     // The partner field was left.
     virtual void PartnerLeft() { ShowBalance(); }
-    void CheckAccount();
     // The number of a number field; 0 when empty.
     static double NumberOf(const QLineEdit* e);
 

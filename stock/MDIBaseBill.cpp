@@ -77,32 +77,16 @@ TMDIBaseBill::TMDIBaseBill(std::unique_ptr<stock::StockBill> bill, QWidget* pare
     LbCaption->setText(kind.caption);
 
     // Header: the number, then the kind's fields.
-    auto* header = static_cast<QVBoxLayout*>(Panel1->layout());
-    HeaderGrid = new QGridLayout;
-    HeaderGrid->setHorizontalSpacing(6);
-    HeaderGrid->setVerticalSpacing(4);
-    auto* noLabel = new QLabel(QStringLiteral("单据编号:"), Panel1);
-    EditNo = new QLineEdit(Panel1);
-    EditNo->setObjectName(QStringLiteral("EditNo"));
-    EditNo->setReadOnly(true);
-    EditNo->setFocusPolicy(Qt::NoFocus);
-    HeaderGrid->addWidget(noLabel, 0, 0);
-    HeaderGrid->addWidget(EditNo, 0, 1);
-    header->addLayout(HeaderGrid);
+    BuildBillParts();
 
     // Footer totals; the kinds add theirs after these.
     auto* footer = static_cast<QHBoxLayout*>(Panel4->layout());
     EditQuantity = readOnlyTotal("EditQuantity", QStringLiteral("数量合计:"), footer, Panel4);
     EditSums = readOnlyTotal("EditSums", QStringLiteral("金额合计:"), footer, Panel4);
 
-    // A stock bill prints through the template window: a plain button.
-    BtPrint->setMenu(nullptr);
-    BtPrint->setPopupMode(QToolButton::DelayedPopup);
-
     // Lines.
     data::DataSet& lines = m_bill.lines();
     DBGrid1->setDataSource(&lines);
-    DBGrid1->setOptions(DBGrid1->options() & ~TKZDBGridOptions(dgAllowAdd | dgAllowDelete));
     DBGrid1->onKeyDown = [this](int& key, Qt::KeyboardModifiers mods) { gridKey(key, mods); };
     DBGrid1->onColExit = [this](bool& can, QString& error) { colExit(can, error); };
     DBGrid1->onEditButtonClick = [this] {
@@ -110,15 +94,12 @@ TMDIBaseBill::TMDIBaseBill(std::unique_ptr<stock::StockBill> bill, QWidget* pare
         if (c)
             PickGoods(m_bill.lines().text(c->fieldName()));
     };
-    LineMenu = new QMenu(this);
-    LineMenu->setObjectName(QStringLiteral("LineMenu"));
-    NAddLine = LineMenu->addAction(QStringLiteral("新增明细(F4)"), this, [this] { AppendLine(); });
-    NDeleteLine =
-        LineMenu->addAction(QStringLiteral("删除明细(F3)"), this, [this] { DeleteLine(false); });
+    NAddLine = new QAction(QStringLiteral("新增明细(F4)"), LineMenu);
+    LineMenu->insertAction(NDeleteLine, NAddLine);
+    connect(NAddLine, &QAction::triggered, this, [this] { AppendLine(); });
     StockMenu = new QMenu(this);
     StockMenu->setObjectName(QStringLiteral("StockMenu"));
     NStock = StockMenu->addAction(QStringLiteral("库存数量:0"));
-    DBGrid1->viewport()->installEventFilter(this);
     connect(&lines, &data::DataSet::valueChanged, this, [this](int, int column) {
         if (m_computing)
             return;
@@ -145,16 +126,7 @@ TMDIBaseBill::~TMDIBaseBill() {
 
 void TMDIBaseBill::InitForm() {
     TMDIBase::InitForm();
-    const ColumnLayouts layouts = Layouts();
-    const QString master = layouts.masterTable(ModuleCode());
-    const QString detail = layouts.detailTable(ModuleCode());
-    if (!master.isEmpty())
-        MasterTable = master;
-    if (!detail.isEmpty())
-        DetailTable = detail;
-    const QString key = layouts.keyColumn(MasterTable);
-    if (!key.isEmpty())
-        KeyColumn = key;
+    ReadLayoutTables();
     // Quantities, prices and amounts each with their decimals.
     const LoginContext& ctx = Login();
     data::DataSet& lines = m_bill.lines();
@@ -325,10 +297,7 @@ void TMDIBaseBill::DeleteLine(bool ask) {
 }
 
 void TMDIBaseBill::FocusGoodsCell() {
-    const int col = ColumnOf(kGoodsId);
-    if (col >= 0)
-        DBGrid1->setSelectedIndex(col);
-    DBGrid1->setFocus();
+    FocusColumn(kGoodsId);
 }
 
 void TMDIBaseBill::gridKey(int& key, Qt::KeyboardModifiers mods) {
@@ -346,19 +315,11 @@ void TMDIBaseBill::gridKey(int& key, Qt::KeyboardModifiers mods) {
             key = 0;
             enterKey();
             return;
-        case Qt::Key_Down: {
-            data::DataSet& lines = m_bill.lines();
-            DBGrid1->updateData();
-            const bool last = lines.currentRow() >= lines.recordCount() - 1;
-            const int most = stock::StockBill::billLength();
-            if (!lineHasGoods() || (last && most > 0 && lines.recordCount() >= most))
-                key = 0;
-            else if (last) {
-                key = 0;
-                AppendLine();
-            }
+        case Qt::Key_Down:
+            LinesDownKey(
+                key, stock::StockBill::billLength(), [this] { return lineHasGoods(); },
+                [this] { AppendLine(); });
             return;
-        }
         case Qt::Key_F4:
             key = 0;
             AppendLine();
@@ -416,12 +377,7 @@ void TMDIBaseBill::enterKey() {
     }
     if (!DBGrid1->updateData())
         return;
-    int next = -1;
-    for (int i = c ? c->index() + 1 : 0; i < DBGrid1->columns()->count(); ++i)
-        if (DBGrid1->columns()->item(i)->visible()) {
-            next = i;
-            break;
-        }
+    const int next = NextVisibleColumn();
     if (next >= 0 && field.compare(LastEditColumn, Qt::CaseInsensitive) != 0) {
         DBGrid1->setSelectedIndex(next);
         return;

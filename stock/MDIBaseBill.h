@@ -30,9 +30,6 @@ public:
     const stock::BillKind& Kind() const { return m_kind; }
     stock::StockBill& Bill() { return m_bill; }
 
-    QString MasterTable;
-    QString DetailTable;
-    QString KeyColumn;
     QString ReportFile;
     QString LastEditColumn;
     QString QuantityColumn = QStringLiteral("Quantity");  // where Enter goes after the goods
@@ -41,13 +38,9 @@ public:
     QString ReportClass;
     QString PrintView;
 
-    QLineEdit* EditNo;        // 单据编号, "新单" while a new bill is entered
-    QGridLayout* HeaderGrid;  // the kind's header fields
     QLineEdit* EditQuantity;  // 数量合计
     QLineEdit* EditSums;      // 金额合计
-    QMenu* LineMenu;          // the grid's menu
     QAction* NAddLine;        // 新增明细(F4)
-    QAction* NDeleteLine;     // 删除明细(F3)
     QMenu* StockMenu;         // the Quantity column's menu: 库存数量
     QAction* NStock;
 

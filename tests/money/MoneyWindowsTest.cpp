@@ -1,4 +1,5 @@
 #include "MoneyFixture.h"
+#include "stock/WindowFixture.h"
 
 #include "base/BillViewers.h"
 #include "base/ReportTemplates.h"
@@ -35,7 +36,7 @@ namespace {
 using namespace money;
 
 // The money windows on an open account set, driven by keys; message boxes and dialogs scripted.
-class MoneyWindowTest : public MoneyFixture {
+class MoneyWindowTest : public WindowFixture<MoneyFixture> {
 protected:
     void SetUp() override {
         MoneyFixture::SetUp();
@@ -44,26 +45,6 @@ protected:
             "insert into Fare (Id, Type) values ('运费', '支出'), ('装卸费', '支出');"
             "insert into OtherType (Id, Type) values ('利息', '收入'), ('租金', '收入'), "
             "('罚款', '支出'), ('捐款', '支出');"));
-    }
-    template <class D>
-    void next(std::function<void(D&)> steps) {
-        m_dialogs.onNext([steps](QDialog* d) {
-            auto* typed = dynamic_cast<D*>(d);
-            ASSERT_NE(typed, nullptr) << d->windowTitle().toStdString();
-            QApplication::setActiveWindow(d);
-            steps(*typed);
-        });
-    }
-    static void show(QWidget* w) {
-        w->show();
-        QApplication::setActiveWindow(w);
-        QApplication::processEvents();
-    }
-    static void alt(QWidget* w, Qt::Key key) {
-        QApplication::setActiveWindow(w->window());
-        QTest::keyClick(w, key, Qt::AltModifier);
-        QTest::qWait(300);
-        QApplication::processEvents();
     }
     // Types into a header field and leaves it with Enter.
     static void enter(QWidget* field, const QString& text) {
@@ -83,15 +64,6 @@ protected:
         grid->inplaceEditor()->setText(text);
         grid->inplaceEditor()->setModified(true);
         QTest::keyClick(grid->inplaceEditor(), Qt::Key_Return);
-    }
-    static QString column(TKZCustomDBGrid* grid) {
-        const TKZColumn* c = grid->currentColumn();
-        return c ? c->fieldName() : QString();
-    }
-    static void shot(QWidget* w, const QString& name) {
-        if (qEnvironmentVariableIsSet("JXC_SHOTS"))
-            w->grab().save(qEnvironmentVariable("JXC_SHOTS") + u'/' + name +
-                           QStringLiteral(".png"));
     }
     // The finder lists the bills; Enter takes the first (newest).
     void findFirst() {
@@ -115,31 +87,13 @@ protected:
         });
     }
     // Prints the bill on screen to a PDF through its template and returns the PDF's text.
-    QString printToPdf(TMDIBase* w, const QStringList& templates) {
-        const QString reports = ReportTemplates::DefaultReportDir();
-        QDir().mkpath(reports);
-        for (const QString& f : templates)
-            QFile::copy(QStringLiteral(JXC_SOURCE_DIR "/resources/report/") + f, reports + f);
+    QString printedText(TMDIBase* w, const QStringList& templates) {
+        copyTemplates(templates);
         const QString pdf = m_out.filePath(w->ModuleCode() + QStringLiteral(".pdf"));
-        next<TFrmReport>([](TFrmReport& r) {
-            ASSERT_GT(r.Rows().recordCount(), 0);
-            r.BtPreviewClick();
-        });
-        next<print::PreviewDialog>([](print::PreviewDialog& d) {
-            for (QPushButton* b : d.findChildren<QPushButton*>())
-                if (b->text() == QStringLiteral("导出PDF"))
-                    b->click();
-        });
-        m_dialogs.nextFile(pdf);
-        alt(w, Qt::Key_P);
-        QProcess p;
-        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-        if (!p.waitForFinished(30000))
-            return {};
-        return QString::fromUtf8(p.readAllStandardOutput());
+        printToPdf(w, pdf);
+        return pdfText(pdf);
     }
 
-    ui::ScriptedDialogs m_dialogs;
     QTemporaryDir m_out;
 };
 
@@ -190,7 +144,7 @@ TEST_F(MoneyWindowTest, ReceiptSettlesTwoSalesBillsAndTheOpeningDebtByKeys) {
 
     // Printed, found, paged, edited, deleted.
     const QString text =
-        printToPdf(&w, {QStringLiteral("GoodsGet1.rmf"), QStringLiteral("GoodsGet2.rmf")});
+        printedText(&w, {QStringLiteral("GoodsGet1.rmf"), QStringLiteral("GoodsGet2.rmf")});
     for (const char* e : {"收款单", "SK260105001", "利民商店", "XS260102001", "期初欠收"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(e))) << e << "\n" << text.toStdString();
     alt(&w, Qt::Key_C);
@@ -267,7 +221,7 @@ TEST_F(MoneyWindowTest, PaymentTakesAnAdvanceAndLaterAppliesIt) {
     EXPECT_EQ(w.ComboBoxType->currentText(), QStringLiteral("预付款"));
     // The advance prints with its own template.
     const QString text =
-        printToPdf(&w, {QStringLiteral("GoodsPay1.rmf"), QStringLiteral("GoodsPay2.rmf")});
+        printedText(&w, {QStringLiteral("GoodsPay1.rmf"), QStringLiteral("GoodsPay2.rmf")});
     for (const char* e : {"FK260105001", "华东五金", "预付款", "工行"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(e))) << e << "\n" << text.toStdString();
     expectAccountsAgree("payment");
@@ -395,7 +349,7 @@ TEST_F(MoneyWindowTest, FeeIncomeAndExpenseBillsWithSeveralLines) {
         if (c.first == std::string("运费"))
             shot(w.get(), QStringLiteral("fee"));
 
-        const QString text = printToPdf(w.get(), {QString::fromUtf8(c.templ)});
+        const QString text = printedText(w.get(), {QString::fromUtf8(c.templ)});
         for (const char* e : {c.number, c.first, c.second, "第二笔", "王五"})
             EXPECT_TRUE(text.contains(QString::fromUtf8(e))) << e << "\n" << text.toStdString();
 

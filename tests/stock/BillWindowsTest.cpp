@@ -1,5 +1,6 @@
 #include "BillHelpers.h"
 #include "StockFixture.h"
+#include "WindowFixture.h"
 
 #include "base/ReportPrint.h"
 #include "base/ReportTemplates.h"
@@ -35,35 +36,13 @@
 namespace {
 
 // The bill windows on an open account set, driven by keys; message boxes and dialogs scripted.
-class BillWindowTest : public StockFixture {
+class BillWindowTest : public WindowFixture<StockFixture> {
 protected:
     void SetUp() override {
         StockFixture::SetUp();
         conn().execScript(
             QStringLiteral("update Goods set Barcode = '6901234567892' where Id = 'G3';"
                            "insert into Operationer (Id, Name) values ('E1', '张三');"));
-    }
-    template <class D>
-    void next(std::function<void(D&)> steps) {
-        m_dialogs.onNext([steps](QDialog* d) {
-            auto* typed = dynamic_cast<D*>(d);
-            ASSERT_NE(typed, nullptr) << d->windowTitle().toStdString();
-            QApplication::setActiveWindow(d);
-            steps(*typed);
-        });
-    }
-    static void show(QWidget* w) {
-        w->show();
-        QApplication::setActiveWindow(w);
-        QApplication::processEvents();
-    }
-    // Alt and the letter: the tool button clicks after showing itself pressed.
-    static void alt(QWidget* w, Qt::Key key) {
-        // A scripted dialog shown before leaves no active window behind.
-        QApplication::setActiveWindow(w->window());
-        QTest::keyClick(w, key, Qt::AltModifier);
-        QTest::qWait(300);
-        QApplication::processEvents();
     }
     // Types into a header field and leaves it with Enter.
     static void enter(QWidget* field, const QString& text) {
@@ -91,15 +70,6 @@ protected:
         QWidget* target = grid->editorShown() ? static_cast<QWidget*>(grid->inplaceEditor()) : grid;
         QTest::keyClick(target, Qt::Key_Return);
     }
-    static QString column(TKZCustomDBGrid* grid) {
-        const TKZColumn* c = grid->currentColumn();
-        return c ? c->fieldName() : QString();
-    }
-    static void shot(QWidget* w, const QString& name) {
-        if (qEnvironmentVariableIsSet("JXC_SHOTS"))
-            w->grab().save(qEnvironmentVariable("JXC_SHOTS") + u'/' + name +
-                           QStringLiteral(".png"));
-    }
     // The picker ticks the rows of these codes and adds them with F2.
     void pickWithF2(const QStringList& codes) {
         next<TFrmFindGoodsA>([codes](TFrmFindGoodsA& p) {
@@ -117,23 +87,6 @@ protected:
             out << bill.lines().valueAt(r, field).toString();
         return out.join(u',');
     }
-
-    // 打印 opens the bill's templates; 报表预览, then 导出PDF into the file given.
-    void printToPdf(QWidget* w, const QString& pdf) {
-        next<TFrmReport>([](TFrmReport& r) {
-            ASSERT_GT(r.Rows().recordCount(), 0);
-            r.BtPreviewClick();
-        });
-        next<print::PreviewDialog>([](print::PreviewDialog& d) {
-            for (QPushButton* b : d.findChildren<QPushButton*>())
-                if (b->text() == QStringLiteral("导出PDF"))
-                    b->click();
-        });
-        m_dialogs.nextFile(pdf);
-        alt(w, Qt::Key_P);
-    }
-
-    ui::ScriptedDialogs m_dialogs;
 };
 
 }  // namespace
@@ -591,29 +544,11 @@ TEST_F(BillWindowTest, SaleWarnsOfStockAndPriceAndSaves) {
               QStringLiteral("北京路1号"));
 }
 
-namespace {
-
-// The text pdftotext reads back from a PDF file.
-QString pdfText(const QString& pdf) {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    if (!p.waitForFinished(30000))
-        return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-}  // namespace
-
 TEST_F(BillWindowTest, BothBillsPrintToPdfThroughTheirTemplates) {
     savePurchase(QStringLiteral("G1"), 4, 3);
     saveSale(QStringLiteral("G1"), 2);
     // The starting templates shipped beside the program.
-    const QString reports = ReportTemplates::DefaultReportDir();
-    QDir().mkpath(reports);
-    for (const char* f : {"GoodsIn.rmf", "GoodsOut.rmf"})
-        ASSERT_TRUE(QFile::copy(
-            QStringLiteral(JXC_SOURCE_DIR "/resources/report/") + QString::fromLatin1(f),
-            reports + QString::fromLatin1(f)));
+    ASSERT_TRUE(copyTemplates({QStringLiteral("GoodsIn.rmf"), QStringLiteral("GoodsOut.rmf")}));
     QTemporaryDir out;
     struct Case {
         std::function<std::unique_ptr<TMDIBaseBill>()> make;
@@ -629,14 +564,7 @@ TEST_F(BillWindowTest, BothBillsPrintToPdfThroughTheirTemplates) {
     };
     for (const Case& c : cases) {
         std::unique_ptr<TMDIBaseBill> w = c.make();
-        show(w.get());
-        QTest::mouseClick(w->BtLast, Qt::LeftButton);
-        const QString pdf = out.filePath(w->ModuleCode() + QStringLiteral(".pdf"));
-        printToPdf(w.get(), pdf);
-        EXPECT_EQ(m_messages.texts(), QStringList());
-        const QString text = pdfText(pdf);
-        for (const QString& e : c.expected)
-            EXPECT_TRUE(text.contains(e)) << e.toStdString() << "\n" << text.toStdString();
+        expectLastBillPrints(w.get(), out, c.expected);
         w->close();
     }
 }
@@ -876,13 +804,10 @@ TEST_F(BillWindowTest, ClosedMonthRefusesTheNewKinds) {
 
 TEST_F(BillWindowTest, NewKindsPrintToPdfThroughTheirTemplates) {
     setOpeningStock(QStringLiteral("G1"), QStringLiteral("K1"), 10, 2, 20);
-    const QString reports = ReportTemplates::DefaultReportDir();
-    QDir().mkpath(reports);
-    for (const char* f : {"GoodsMove.rmf", "GoodsCheck.rmf", "GoodsOtherIn.rmf",
-                          "GoodsOtherOut.rmf", "GoodsChgPrice.rmf"})
-        ASSERT_TRUE(QFile::copy(
-            QStringLiteral(JXC_SOURCE_DIR "/resources/report/") + QString::fromLatin1(f),
-            reports + QString::fromLatin1(f)));
+    ASSERT_TRUE(
+        copyTemplates({QStringLiteral("GoodsMove.rmf"), QStringLiteral("GoodsCheck.rmf"),
+                       QStringLiteral("GoodsOtherIn.rmf"), QStringLiteral("GoodsOtherOut.rmf"),
+                       QStringLiteral("GoodsChgPrice.rmf")}));
     // One saved bill of each kind.
     auto save = [](stock::StockBill& b, auto setHeader, double quantity) {
         ASSERT_TRUE(b.newBill());

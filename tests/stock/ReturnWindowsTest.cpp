@@ -1,4 +1,5 @@
 #include "BillHelpers.h"
+#include "WindowFixture.h"
 
 #include "base/ReportTemplates.h"
 #include "components/data/KZDBGrid.h"
@@ -29,32 +30,12 @@ namespace {
 using namespace stock;
 
 // The return windows driven by keys, their source pickers, message boxes and dialogs scripted.
-class ReturnWindowsTest : public StockFixture {
+class ReturnWindowsTest : public WindowFixture<StockFixture> {
 protected:
     void SetUp() override {
         StockFixture::SetUp();
         conn().execScript(
             QStringLiteral("insert into Operationer (Id, Name) values ('E1', '张三');"));
-    }
-    template <class D>
-    void next(std::function<void(D&)> steps) {
-        m_dialogs.onNext([steps](QDialog* d) {
-            auto* typed = dynamic_cast<D*>(d);
-            ASSERT_NE(typed, nullptr) << d->metaObject()->className();
-            QApplication::setActiveWindow(d);
-            steps(*typed);
-        });
-    }
-    static void show(QWidget* w) {
-        w->show();
-        QApplication::setActiveWindow(w);
-        QApplication::processEvents();
-    }
-    static void alt(QWidget* w, Qt::Key key) {
-        QApplication::setActiveWindow(w->window());
-        QTest::keyClick(w, key, Qt::AltModifier);
-        QTest::qWait(300);
-        QApplication::processEvents();
     }
     static void enter(QWidget* field, const QString& text) {
         field->setFocus();
@@ -101,13 +82,6 @@ protected:
         addLine(b, goods, quantity, price);
         return saveBill(b);
     }
-    static void shot(QWidget* w, const QString& name) {
-        if (qEnvironmentVariableIsSet("JXC_SHOTS"))
-            w->grab().save(qEnvironmentVariable("JXC_SHOTS") + u'/' + name +
-                           QStringLiteral(".png"));
-    }
-
-    ui::ScriptedDialogs m_dialogs;
 };
 
 TEST_F(ReturnWindowsTest, PurchaseReturnEnteredFromItsSourceFoundEditedAndDeleted) {
@@ -379,15 +353,6 @@ TEST_F(ReturnWindowsTest, QuantityRulesOfThePurchaseReturn) {
     EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).quantity, -1);
 }
 
-// The text pdftotext reads back from a PDF file.
-QString pdfText(const QString& pdf) {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    if (!p.waitForFinished(30000))
-        return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 TEST_F(ReturnWindowsTest, BothReturnsPrintToPdfThroughTheTemplateOfTheirRefund) {
     setOpeningStock(QStringLiteral("G1"), QStringLiteral("K1"), 10, 3, 30);
     const QString bought = purchase(30);
@@ -409,12 +374,7 @@ TEST_F(ReturnWindowsTest, BothReturnsPrintToPdfThroughTheTemplateOfTheirRefund) 
     addLine(out, QStringLiteral("G1"), 2, 5);
     saveBill(out);
 
-    const QString reports = ReportTemplates::DefaultReportDir();
-    QDir().mkpath(reports);
-    for (const char* f : {"GoodsInT1.rmf", "GoodsOutT2.rmf"})
-        ASSERT_TRUE(QFile::copy(
-            QStringLiteral(JXC_SOURCE_DIR "/resources/report/") + QString::fromLatin1(f),
-            reports + QString::fromLatin1(f)));
+    ASSERT_TRUE(copyTemplates({QStringLiteral("GoodsInT1.rmf"), QStringLiteral("GoodsOutT2.rmf")}));
     QTemporaryDir dir;
     struct Case {
         std::function<std::unique_ptr<TMDIBaseBill>()> make;
@@ -430,24 +390,7 @@ TEST_F(ReturnWindowsTest, BothReturnsPrintToPdfThroughTheTemplateOfTheirRefund) 
     };
     for (const Case& c : cases) {
         std::unique_ptr<TMDIBaseBill> w = c.make();
-        show(w.get());
-        QTest::mouseClick(w->BtLast, Qt::LeftButton);
-        const QString pdf = dir.filePath(w->ModuleCode() + QStringLiteral(".pdf"));
-        next<TFrmReport>([](TFrmReport& r) {
-            ASSERT_GT(r.Rows().recordCount(), 0);
-            r.BtPreviewClick();
-        });
-        next<print::PreviewDialog>([](print::PreviewDialog& d) {
-            for (QPushButton* b : d.findChildren<QPushButton*>())
-                if (b->text() == QStringLiteral("导出PDF"))
-                    b->click();
-        });
-        m_dialogs.nextFile(pdf);
-        alt(w.get(), Qt::Key_P);
-        EXPECT_EQ(m_messages.texts(), QStringList());
-        const QString text = pdfText(pdf);
-        for (const QString& e : c.expected)
-            EXPECT_TRUE(text.contains(e)) << e.toStdString() << "\n" << text.toStdString();
+        expectLastBillPrints(w.get(), dir, c.expected);
         w->close();
     }
 }
