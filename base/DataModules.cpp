@@ -100,37 +100,30 @@ bool OpenSystemDatabase(db::Connection& conn, const QString& file, QString* erro
         *unusable = false;
     // A set made by an older version gets what the template beside the program has since gained;
     // what the set holds stays as it is.
+    const auto refuse = [&](const QString& problem) {
+        conn.close();
+        if (error)
+            *error = QStringLiteral("数据文件不能使用: ") + QDir::toNativeSeparators(file) +
+                     QStringLiteral("\n") + problem;
+        if (unusable)
+            *unusable = true;
+        return false;
+    };
     const QString name = QFileInfo(file).fileName();
     if (name == u"SysData.mdb" || name == u"GoodsManage.mdb") {
         const QString tpl = Login().ExeDir + name;
         QString problem;
-        if (!db::upgradeSchema(file, tpl, coreTables(name), derivedTables(name), nullptr,
-                               &problem)) {
-            conn.close();
-            if (error)
-                *error = QStringLiteral("数据文件不能使用: ") + QDir::toNativeSeparators(file) +
-                         QStringLiteral("\n") + problem;
-            if (unusable)
-                *unusable = true;
-            return false;
-        }
+        if (!db::upgradeSchema(file, tpl, coreTables(name), derivedTables(name), nullptr, &problem))
+            return refuse(problem);
         // The pick lists' structures of the template that the set lacks.
         if (name == u"SysData.mdb" && QFileInfo(tpl).isFile() && QFileInfo(tpl) != QFileInfo(file))
             db::addTemplateRows(file, tpl,
                                 {{QStringLiteral("tRctStr"), QStringLiteral("RctCode")}});
     }
     if (QFileInfo(file).isFile()) {
-        const QString problem =
-            db::databaseProblem(file, requiredTables(QFileInfo(file).fileName()));
-        if (!problem.isEmpty()) {
-            conn.close();
-            if (error)
-                *error = QStringLiteral("数据文件不能使用: ") + QDir::toNativeSeparators(file) +
-                         QStringLiteral("\n") + problem;
-            if (unusable)
-                *unusable = true;
-            return false;
-        }
+        const QString problem = db::databaseProblem(file, requiredTables(name));
+        if (!problem.isEmpty())
+            return refuse(problem);
     }
     conn.setPath(file);
     return conn.open(error);
