@@ -69,6 +69,17 @@ QList<db::DerivedTable> derivedTables(const QString& name) {
               "on conflict (GoodsId, StorageNo, Months) do update set "
               "InQty = InQty + excluded.InQty, InCostSum = InCostSum + excluded.InCostSum, "
               "OutQty = OutQty + excluded.OutQty, OutCostSum = OutCostSum + excluded.OutCostSum")}},
+        {QStringLiteral("GsInOutQuarter"),
+         {QStringLiteral("delete from GsInOutQuarter"),
+          QStringLiteral(
+              "insert into GsInOutQuarter (Quarters, GoodsId, StorageNo, InQty, InCostSum, OutQty, "
+              "OutCostSum) select coalesce(substr(Dates, 1, 5) || printf('%02d', (substr(Dates, 6, "
+              "2) - 1) / 3 * 3 + 1), ''), coalesce(GoodsId, ''), coalesce(StorageNo, ''), "
+              "coalesce(InQty, 0), coalesce(InCostSum, 0), coalesce(OutQty, 0), "
+              "coalesce(OutCostSum, 0) from GsInOutDlt where true "
+              "on conflict (GoodsId, StorageNo, Quarters) do update set "
+              "InQty = InQty + excluded.InQty, InCostSum = InCostSum + excluded.InCostSum, "
+              "OutQty = OutQty + excluded.OutQty, OutCostSum = OutCostSum + excluded.OutCostSum")}},
         {QStringLiteral("DebtMonth"), {QStringLiteral("delete from DebtMonth"), debt}},
         {QStringLiteral("FundGetPayMonth"),
          {QStringLiteral("delete from FundGetPayMonth"),

@@ -154,12 +154,16 @@ void BM_StkStockTotalAgainstMonthScan(benchmark::State& state) {
     state.counters["cpu_ratio"] = mc > 0 ? tc / mc : 0;
 }
 
-// Ledger rows and month: June (half the year after it) and December (the latest month).
-void sizes(benchmark::internal::Benchmark* b) {
+// Ledger rows and month: June (half the year after it) and December (the latest month); for
+// the summary against the scan also January, whose later movements span the whole year.
+void sizesFor(benchmark::internal::Benchmark* b, std::initializer_list<int> months) {
     for (int rows : {10000, 1000000})
-        for (int m : {6, 12})
+        for (int m : months)
             b->Args({rows, m});
     b->Unit(benchmark::kMillisecond);
+}
+void sizes(benchmark::internal::Benchmark* b) {
+    sizesFor(b, {6, 12});
 }
 
 BENCHMARK(BM_ScanWholeLedger)->Apply(sizes);
@@ -167,7 +171,11 @@ BENCHMARK(BM_ScanMonthOfLedger)->Apply(sizes);
 BENCHMARK_CAPTURE(BM_QueryStock, QueryStock1, "QueryStock1", true)->Apply(sizes);
 BENCHMARK_CAPTURE(BM_QueryStock, QueryStock2, "QueryStock2", false)->Apply(sizes);
 BENCHMARK(BM_StkStockTotal)->Apply(sizes);
-BENCHMARK(BM_StkStockTotalAgainstMonthScan)->Apply(sizes)->UseManualTime();
+BENCHMARK(BM_StkStockTotalAgainstMonthScan)
+    ->Apply([](benchmark::internal::Benchmark* b) {
+        sizesFor(b, {1, 6, 12});
+    })
+    ->UseManualTime();
 
 }  // namespace
 

@@ -26,26 +26,21 @@ QString stockOfOneGoods(const QString& stockWhere, const QString& ledgerWhere) {
         .arg(stockWhere, ledgerWhere);
 }
 
-// Per goods item over all storages or one (%1 narrows GoodsStock, %2 the ledger and its month
-// totals). Whole months come from the month totals: the months of the period give its in and
-// out, the later ones what happened after it (each row goes into one side only, so the sums
-// are filtered rather than fed zeros). Only the ledger rows of the first month before
-// StartDate and of the last month after EndDate are read, to take them out again.
+// Per goods item over all storages or one (%1 narrows GoodsStock, %2 the ledger and its totals).
+// Stock at the end is the stock now less what moved after the period; the opening is the end
+// less the period's in plus its out. Whole months come from the month totals: the months of the
+// period give its in and out, the later months of the end's quarter and the later quarters what
+// moved after it (each row goes into one side only, so the sums are filtered rather than fed
+// zeros). Only the ledger rows of the first month before StartDate and of the last month after
+// EndDate are read, to take them out again. Each source is added up per goods item, then all
+// of them once more.
 QString stockTotal(const QString& stockWhere, const QString& ledgerWhere) {
+    // The first month of the quarter after EndDate's.
+    const QString nextQuarter = QStringLiteral(
+        "substr(date(:EndDate, 'start of month', '+' || (3 - (substr(:EndDate, 6, 2) - 1) % 3) "
+        "|| ' months'), 1, 7)");
     return QStringLiteral(
-               "with cur as (select GoodsId, sum(Quantity) as q, sum(CostSum) as s "
-               "from GoodsStock where %1 group by GoodsId), "
-               "mo as (select GoodsId, "
-               "sum(InQty) filter (where Months <= substr(:EndDate, 1, 7)) as InQty, "
-               "sum(InCostSum) filter (where Months <= substr(:EndDate, 1, 7)) as InSum, "
-               "sum(OutQty) filter (where Months <= substr(:EndDate, 1, 7)) as OutQty, "
-               "sum(OutCostSum) filter (where Months <= substr(:EndDate, 1, 7)) as OutSum, "
-               "sum(InQty - OutQty) filter (where Months > substr(:EndDate, 1, 7)) as laterQty, "
-               "sum(InCostSum - OutCostSum) filter (where Months > substr(:EndDate, 1, 7)) "
-               "as laterSum "
-               "from GsInOutMonth where Months >= substr(:StartDate, 1, 7) and %2 "
-               "group by GoodsId), "
-               "cut as (select GoodsId, Dates > :EndDate as tail, coalesce(InQty, 0) as i, "
+               "with cut as (select GoodsId, Dates > :EndDate as tail, coalesce(InQty, 0) as i, "
                "coalesce(InCostSum, 0) as iv, coalesce(OutQty, 0) as o, "
                "coalesce(OutCostSum, 0) as ov from GsInOutDlt indexed by GsInOutDlt_Dates "
                "where Dates >= date(:StartDate, 'start of month') and Dates < :StartDate and %2 "
@@ -53,28 +48,32 @@ QString stockTotal(const QString& stockWhere, const QString& ledgerWhere) {
                "coalesce(OutQty, 0), coalesce(OutCostSum, 0) "
                "from GsInOutDlt indexed by GsInOutDlt_Dates where Dates > :EndDate "
                "and Dates < date(:EndDate, 'start of month', '+1 month') and %2), "
-               "edge as (select GoodsId, sum(i) as i, sum(iv) as iv, sum(o) as o, sum(ov) as ov, "
-               "sum(iif(tail, i - o, 0)) as tq, sum(iif(tail, iv - ov, 0)) as ts "
-               "from cut group by GoodsId), "
-               "k as (select GoodsId from cur union select GoodsId from mo "
-               "union select GoodsId from edge), "
-               "p as (select k.GoodsId, coalesce(cur.q, 0) as q, coalesce(cur.s, 0) as s, "
-               "coalesce(mo.InQty, 0) - coalesce(edge.i, 0) as InQty, "
-               "coalesce(mo.InSum, 0) - coalesce(edge.iv, 0) as InSum, "
-               "coalesce(mo.OutQty, 0) - coalesce(edge.o, 0) as OutQty, "
-               "coalesce(mo.OutSum, 0) - coalesce(edge.ov, 0) as OutSum, "
-               "coalesce(mo.laterQty, 0) + coalesce(edge.tq, 0) as laterQty, "
-               "coalesce(mo.laterSum, 0) + coalesce(edge.ts, 0) as laterSum "
-               "from k left join cur on cur.GoodsId = k.GoodsId "
-               "left join mo on mo.GoodsId = k.GoodsId left join edge on edge.GoodsId = "
-               "k.GoodsId), "
-               "f as (select GoodsId, q - laterQty - InQty + OutQty as FirstQty, "
-               "s - laterSum - InSum + OutSum as FirstSum, InQty, InSum, OutQty, OutSum from p) "
+               "parts (GoodsId, q, s, i, iv, o, ov, lq, ls) as ("
+               "select GoodsId, sum(Quantity), sum(CostSum), 0, 0, 0, 0, 0, 0 "
+               "from GoodsStock where %1 group by GoodsId "
+               "union all select GoodsId, 0, 0, "
+               "sum(InQty) filter (where Months <= substr(:EndDate, 1, 7)), "
+               "sum(InCostSum) filter (where Months <= substr(:EndDate, 1, 7)), "
+               "sum(OutQty) filter (where Months <= substr(:EndDate, 1, 7)), "
+               "sum(OutCostSum) filter (where Months <= substr(:EndDate, 1, 7)), "
+               "sum(InQty - OutQty) filter (where Months > substr(:EndDate, 1, 7)), "
+               "sum(InCostSum - OutCostSum) filter (where Months > substr(:EndDate, 1, 7)) "
+               "from GsInOutMonth where Months >= substr(:StartDate, 1, 7) and Months < %3 "
+               "and %2 group by GoodsId "
+               "union all select GoodsId, 0, 0, 0, 0, 0, 0, sum(InQty - OutQty), "
+               "sum(InCostSum - OutCostSum) from GsInOutQuarter where Quarters >= %3 and %2 "
+               "group by GoodsId "
+               "union all select GoodsId, 0, 0, -sum(i), -sum(iv), -sum(o), -sum(ov), "
+               "sum(iif(tail, i - o, 0)), sum(iif(tail, iv - ov, 0)) from cut group by GoodsId), "
+               "f as (select GoodsId, total(q) - total(lq) - total(i) + total(o) as FirstQty, "
+               "total(s) - total(ls) - total(iv) + total(ov) as FirstSum, total(i) as InQty, "
+               "total(iv) as InSum, total(o) as OutQty, total(ov) as OutSum "
+               "from parts group by GoodsId) "
                "select f.GoodsId, g.Name as GoodsName, g.SortCode, g.Unit, f.FirstQty, f.FirstSum, "
                "f.InQty, f.InSum, f.OutQty, f.OutSum, f.FirstQty + f.InQty - f.OutQty as StkQty, "
                "f.FirstSum + f.InSum - f.OutSum as StkSum "
                "from f left join Goods g on g.Id = f.GoodsId order by f.GoodsId")
-        .arg(stockWhere, ledgerWhere);
+        .arg(stockWhere, ledgerWhere, nextQuarter);
 }
 
 // One account's balance before StartDate, its movements up to EndDate and its balance then.

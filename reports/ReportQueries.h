@@ -7,8 +7,9 @@ namespace reports {
 // Registers the saved queries with parameters (run through Connection::execSaved). Dates are
 // "yyyy-MM-dd" texts; codes are texts; years and months numbers. Stock and money figures at a
 // date are the current balance less the movements from that date on, so a period near today
-// reads only its own and later ledger rows; StkStockTotal reads whole months from the month
-// totals (GsInOutMonth) and only the ledger rows of the months its period cuts.
+// reads only its own and later ledger rows; StkStockTotal reads whole months and quarters from
+// the month and quarter totals (GsInOutMonth, GsInOutQuarter) and only the ledger rows of the
+// months its period cuts.
 //   QueryStock1  (StartDate, EndDate, StoragePara, GoodsPara) one row: FirstQty, FirstSum,
 //                StkQty, StkSum of one goods item in one storage
 //   QueryStock2  (StartDate, EndDate, GoodsPara) the same over all storages

@@ -22,11 +22,12 @@ const char* const kMoneyBills[] = {
     "GoodsOutcome", "DetailInOrder", "GoodsInOrder", "DetailOutOrder", "GoodsOutOrder"};
 // Prices per partner, balances, ledgers, openings, accounts, month tables and salary sheets; the
 // ledger's month totals follow the ledger.
-const char* const kBooks[] = {"ClientPrice",  "SupplierPrice", "GoodsStock",      "GsInOutDlt",
-                              "GsInOutMonth", "FundGetPayDlt", "FundGetPayMonth", "DebtMonth",
-                              "FirstStock",   "DltAccount",    "AccountSet",      "FirstAccount",
-                              "MonStat",      "MonSale",       "MonAccount",      "MonBalance",
-                              "MonAcctStat",  "MonGainStat",   "SalaTable",       "SalaTableDlt"};
+const char* const kBooks[] = {"ClientPrice",  "SupplierPrice",  "GoodsStock",    "GsInOutDlt",
+                              "GsInOutMonth", "GsInOutQuarter", "FundGetPayDlt", "FundGetPayMonth",
+                              "DebtMonth",    "FirstStock",     "DltAccount",    "AccountSet",
+                              "FirstAccount", "MonStat",        "MonSale",       "MonAccount",
+                              "MonBalance",   "MonAcctStat",    "MonGainStat",   "SalaTable",
+                              "SalaTableDlt"};
 const char* const kMasterData[] = {
     "Goods",    "Client",    "Supplier",   "Operationer",  "Storage",    "Paymode",   "Fare",
     "BriefSet", "GoodsSort", "ClientSort", "SupplierSort", "Department", "OtherType", "SalaBasic"};

@@ -31,7 +31,8 @@ const QStringList kCodeIdTables = {
     QStringLiteral("FixMatData"), QStringLiteral("OtherType"), QStringLiteral("FirstFixMat")};
 
 // Kept by triggers from another table: copying it as well would count its rows twice.
-const QStringList kDerivedTables = {QStringLiteral("GsInOutMonth"), QStringLiteral("DebtMonth"),
+const QStringList kDerivedTables = {QStringLiteral("GsInOutMonth"),
+                                    QStringLiteral("GsInOutQuarter"), QStringLiteral("DebtMonth"),
                                     QStringLiteral("FundGetPayMonth")};
 
 // A virtual table (the goods search index) and its shadow tables are kept by triggers too.

@@ -277,6 +277,56 @@ begin
         OutQty = OutQty + excluded.OutQty, OutCostSum = OutCostSum + excluded.OutCostSum;
 end;
 
+-- The same totals per quarter (Quarters: the quarter's first month, yyyy-MM), so that the stock
+-- summary of an early month adds up a few quarters after it instead of every later month.
+create table GsInOutQuarter (
+    GoodsId    text(15) collate nocase not null,
+    StorageNo  text(6) collate nocase not null,
+    Quarters   text not null,
+    InQty      real not null default 0,
+    InCostSum  real not null default 0,
+    OutQty     real not null default 0,
+    OutCostSum real not null default 0,
+    primary key (GoodsId, StorageNo, Quarters)
+) without rowid;
+
+create trigger GsInOutDlt_QuarterAdd after insert on GsInOutDlt begin
+    insert into GsInOutQuarter (Quarters, GoodsId, StorageNo, InQty, InCostSum, OutQty, OutCostSum)
+    values (coalesce(substr(new.Dates, 1, 5) || printf('%02d', (substr(new.Dates, 6, 2) - 1) / 3 * 3 + 1), ''),
+            coalesce(new.GoodsId, ''), coalesce(new.StorageNo, ''), coalesce(new.InQty, 0),
+            coalesce(new.InCostSum, 0), coalesce(new.OutQty, 0), coalesce(new.OutCostSum, 0))
+    on conflict (GoodsId, StorageNo, Quarters) do update set
+        InQty = InQty + excluded.InQty, InCostSum = InCostSum + excluded.InCostSum,
+        OutQty = OutQty + excluded.OutQty, OutCostSum = OutCostSum + excluded.OutCostSum;
+end;
+
+create trigger GsInOutDlt_QuarterRemove after delete on GsInOutDlt begin
+    update GsInOutQuarter set
+        InQty = InQty - coalesce(old.InQty, 0), InCostSum = InCostSum - coalesce(old.InCostSum, 0),
+        OutQty = OutQty - coalesce(old.OutQty, 0),
+        OutCostSum = OutCostSum - coalesce(old.OutCostSum, 0)
+    where Quarters = coalesce(substr(old.Dates, 1, 5) || printf('%02d', (substr(old.Dates, 6, 2) - 1) / 3 * 3 + 1), '')
+      and GoodsId = coalesce(old.GoodsId, '') and StorageNo = coalesce(old.StorageNo, '');
+end;
+
+create trigger GsInOutDlt_QuarterChange
+after update of Dates, GoodsId, StorageNo, InQty, InCostSum, OutQty, OutCostSum on GsInOutDlt
+begin
+    update GsInOutQuarter set
+        InQty = InQty - coalesce(old.InQty, 0), InCostSum = InCostSum - coalesce(old.InCostSum, 0),
+        OutQty = OutQty - coalesce(old.OutQty, 0),
+        OutCostSum = OutCostSum - coalesce(old.OutCostSum, 0)
+    where Quarters = coalesce(substr(old.Dates, 1, 5) || printf('%02d', (substr(old.Dates, 6, 2) - 1) / 3 * 3 + 1), '')
+      and GoodsId = coalesce(old.GoodsId, '') and StorageNo = coalesce(old.StorageNo, '');
+    insert into GsInOutQuarter (Quarters, GoodsId, StorageNo, InQty, InCostSum, OutQty, OutCostSum)
+    values (coalesce(substr(new.Dates, 1, 5) || printf('%02d', (substr(new.Dates, 6, 2) - 1) / 3 * 3 + 1), ''),
+            coalesce(new.GoodsId, ''), coalesce(new.StorageNo, ''), coalesce(new.InQty, 0),
+            coalesce(new.InCostSum, 0), coalesce(new.OutQty, 0), coalesce(new.OutCostSum, 0))
+    on conflict (GoodsId, StorageNo, Quarters) do update set
+        InQty = InQty + excluded.InQty, InCostSum = InCostSum + excluded.InCostSum,
+        OutQty = OutQty + excluded.OutQty, OutCostSum = OutCostSum + excluded.OutCostSum;
+end;
+
 -- Money journal: one row per movement on a cash or bank account.
 create table FundGetPayDlt (
     Id         integer primary key autoincrement,

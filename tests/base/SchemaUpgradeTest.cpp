@@ -32,6 +32,7 @@ Rows rowsOf(const db::Connection& c, const QString& sql) {
 Rows derivedRows(const db::Connection& c) {
     Rows all;
     all << rowsOf(c, QStringLiteral("select 'G', * from GsInOutMonth order by 2, 3, 4"));
+    all << rowsOf(c, QStringLiteral("select 'Q', * from GsInOutQuarter order by 2, 3, 4"));
     all << rowsOf(c, QStringLiteral("select 'D', * from DebtMonth order by 2, 3, 4"));
     all << rowsOf(c, QStringLiteral("select 'F', * from FundGetPayMonth order by 2, 3"));
     all << rowsOf(c, QStringLiteral("select 'S', Id from GoodsFts where GoodsFts match '钢笔' "
@@ -101,13 +102,14 @@ void makeOlder(const db::Connection& c, bool keepDerivedTables) {
     QStringList drops;
     QSqlQuery q = c.exec(QStringLiteral(
         "select name from sqlite_master where type = 'trigger' and (sql like '%DebtMonth%' or sql "
-        "like '%GsInOutMonth%' or sql like '%FundGetPayMonth%' or sql like '%GoodsFts%')"));
+        "like '%GsInOutMonth%' or sql like '%GsInOutQuarter%' or sql like '%FundGetPayMonth%' or "
+        "sql like '%GoodsFts%')"));
     while (q.next())
         drops << QStringLiteral("drop trigger \"%1\";").arg(q.value(0).toString());
     if (!keepDerivedTables)
         drops << QStringLiteral(
-            "drop table DebtMonth; drop table GsInOutMonth; drop table "
-            "FundGetPayMonth; drop table GoodsFts;");
+            "drop table DebtMonth; drop table GsInOutMonth; drop table GsInOutQuarter; drop "
+            "table FundGetPayMonth; drop table GoodsFts;");
     drops << QStringLiteral(
         "drop table MonSale; drop table DltAccount; drop view QueryGetAcct; drop view "
         "QueryPayAcct; drop index GoodsGet_Client; insert into SalaTable (Dates) values "

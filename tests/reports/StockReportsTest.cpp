@@ -264,29 +264,48 @@ TEST_F(StockReportsTest, SummaryFiguresAgreeWithTheMovements) {
     }
 }
 
-// The month totals the summary reads for the months after its period follow every change of
-// the ledger: new rows, a row moved to another month, goods or storage, a row removed.
+// The month and quarter totals the summary reads for the months after its period follow every
+// change of the ledger: new rows, a row moved to another month, goods or storage, a row removed.
 TEST_F(StockReportsTest, MonthTotalsFollowTheLedger) {
-    const auto differences = [] {
-        return number(QStringLiteral(
-            "select count(*) from (select Months, GoodsId, StorageNo, "
-            "sum(InQty) as a, sum(InCostSum) as b, sum(OutQty) as c, sum(OutCostSum) as d from ("
-            "select coalesce(substr(Dates, 1, 7), '') as Months, coalesce(GoodsId, '') as GoodsId, "
-            "coalesce(StorageNo, '') as StorageNo, InQty, InCostSum, OutQty, OutCostSum from "
-            "GsInOutDlt union all select Months, GoodsId, StorageNo, -InQty, "
-            "-InCostSum, -OutQty, -OutCostSum from GsInOutMonth) group by Months, GoodsId, "
-            "StorageNo having abs(a) > 1e-9 or abs(b) > 1e-9 or abs(c) > 1e-9 or abs(d) > 1e-9)"));
+    struct Totals {
+        const char* table;
+        const char* key;        // its period column
+        const char* fromDates;  // the period of a ledger row
+    };
+    const Totals totals[] = {
+        {"GsInOutMonth", "Months", "substr(Dates, 1, 7)"},
+        {"GsInOutQuarter", "Quarters",
+         "substr(Dates, 1, 5) || printf('%02d', (substr(Dates, 6, 2) - 1) / 3 * 3 + 1)"},
+    };
+    const auto differences = [](const Totals& t) {
+        return number(
+            QStringLiteral(
+                "select count(*) from (select p, GoodsId, StorageNo, "
+                "sum(InQty) as a, sum(InCostSum) as b, sum(OutQty) as c, sum(OutCostSum) as d "
+                "from (select coalesce(%3, '') as p, coalesce(GoodsId, '') as GoodsId, "
+                "coalesce(StorageNo, '') as StorageNo, InQty, InCostSum, OutQty, OutCostSum from "
+                "GsInOutDlt union all select %2, GoodsId, StorageNo, -InQty, -InCostSum, -OutQty, "
+                "-OutCostSum from %1) group by p, GoodsId, StorageNo "
+                "having abs(a) > 1e-9 or abs(b) > 1e-9 or abs(c) > 1e-9 or abs(d) > 1e-9)")
+                .arg(QString::fromLatin1(t.table), QString::fromLatin1(t.key),
+                     QString::fromLatin1(t.fromDates)));
     };
     EXPECT_EQ(number(QStringLiteral("select count(*) from GsInOutMonth")), 6);
-    EXPECT_EQ(differences(), 0);
+    EXPECT_EQ(number(QStringLiteral("select count(*) from GsInOutQuarter")), 5);
+    for (const Totals& t : totals)
+        EXPECT_EQ(differences(t), 0) << t.table;
     conn().execScript(QStringLiteral(
-        "update GsInOutDlt set Dates = '2026-03-02', InQty = 7 where BillNo = 'JH260205001';"
+        "update GsInOutDlt set Dates = '2026-04-02', InQty = 7 where BillNo = 'JH260205001';"
         "update GsInOutDlt set StorageNo = 'K2' where BillNo = 'XS260105001';"
         "delete from GsInOutDlt where BillNo = 'QJ260131001';"
         "insert into GsInOutDlt (Dates, GoodsId, StorageNo, InQty) values (null, 'G1', null, 1);"));
-    EXPECT_EQ(differences(), 0);
+    for (const Totals& t : totals)
+        EXPECT_EQ(differences(t), 0) << t.table;
     EXPECT_DOUBLE_EQ(number(QStringLiteral("select InQty from GsInOutMonth where Months = "
-                                           "'2026-03' and GoodsId = 'g3'")),
+                                           "'2026-04' and GoodsId = 'g3'")),
+                     7);
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("select InQty from GsInOutQuarter where Quarters = "
+                                           "'2026-04' and GoodsId = 'g3'")),
                      7);
 }
 
@@ -358,6 +377,15 @@ TEST_F(StockSummaryYearTest, SummaryOfAnyPeriodAgreesWithTheMovements) {
         data::DataSet rows;
         summary(rows, c.from, c.to, c.storage);
         expectTotals(rows, expectedTotals(c.from, c.to, c.storage, kYear), c.what);
+    }
+    // Every month of the year: its end falls first, second or last in its quarter.
+    for (int month = 1; month <= 12; ++month) {
+        const QDate first(2025, month, 1);
+        const QString from = first.toString(Qt::ISODate);
+        const QString to = first.addMonths(1).addDays(-1).toString(Qt::ISODate);
+        data::DataSet rows;
+        summary(rows, from, to, {});
+        expectTotals(rows, expectedTotals(from, to, {}, kYear), from.toStdString());
     }
 }
 

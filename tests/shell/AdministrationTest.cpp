@@ -352,9 +352,9 @@ TEST_F(ClearingTest, CompleteModesAndAFailureThatChangesNothing) {
     biz().exec(QStringLiteral("drop trigger NoClear"));
 
     clearing::Clear(biz(), clearing::Mode::Business);
-    for (const char* t :
-         {"GoodsIn", "DetailGsIn", "GsInOutDlt", "GsInOutMonth", "GoodsStock", "AccountSet",
-          "FirstAccount", "Monstat", "MonAccount", "GoodsGet", "DetailGet", "FundGetPayDlt"})
+    for (const char* t : {"GoodsIn", "DetailGsIn", "GsInOutDlt", "GsInOutMonth", "GsInOutQuarter",
+                          "GoodsStock", "AccountSet", "FirstAccount", "Monstat", "MonAccount",
+                          "GoodsGet", "DetailGet", "FundGetPayDlt"})
         EXPECT_EQ(count(biz(), QStringLiteral("select count(*) from ") + QString::fromLatin1(t)), 0)
             << t;
     EXPECT_EQ(count(biz(), QStringLiteral("select count(*) from Goods")), 2);
@@ -480,6 +480,7 @@ TEST_F(UpgradeTest, AnOlderSetReplacesTheTablesBothHave) {
     const QStringList copied = upgrade::Upgrade(*source, biz());
     EXPECT_TRUE(copied.contains(QStringLiteral("Goods")));
     EXPECT_FALSE(copied.contains(QStringLiteral("GsInOutMonth")));
+    EXPECT_FALSE(copied.contains(QStringLiteral("GsInOutQuarter")));
     // Replaced, not merged; the missing column stays empty.
     EXPECT_EQ(biz().scalar(QStringLiteral("select group_concat(Id) from Goods")).toString(),
               QStringLiteral("G9"));
