@@ -10,6 +10,12 @@
 namespace GoodsSearch {
 
 namespace {
+// Only Goods.Id has an index, and its prefix test always stands in an "or" with contains tests:
+// no prefix test here can use an index, so none makes the statement be planned per text.
+db::Condition prefix(const QString& column, const QString& text) {
+    return db::Condition::startsWith(column, text, false);
+}
+
 const QString kPickerModule = QStringLiteral("FrmFindGoods");
 const QString kColumns = QStringLiteral(
     "Id,Id1,Name,Unit,SortCode,Factory,Package,Positions,SortName,Supplier,PY,WB,WBH");
@@ -38,7 +44,7 @@ db::Condition listCondition(const QString& text, const QString& categoryKey) {
     c.orWith(db::Condition::contains(QStringLiteral("Name"), text));
     c = indexed(c, {QStringLiteral("Id"), QStringLiteral("Id1"), QStringLiteral("Name")}, text);
     if (!categoryKey.isEmpty())
-        c.orWith(db::Condition::startsWith(QStringLiteral("SortCode"), categoryKey));
+        c.orWith(prefix(QStringLiteral("SortCode"), categoryKey));
     return c;
 }
 
@@ -75,15 +81,13 @@ db::Condition modeCondition(int number, const QString& text) {
             return one(QStringLiteral("Factory"),
                        Condition::contains(QStringLiteral("Factory"), text));
         case 3:
-            return one(QStringLiteral("Positions"),
-                       Condition::startsWith(QStringLiteral("Positions"), text));
+            return one(QStringLiteral("Positions"), prefix(QStringLiteral("Positions"), text));
         case 4:
-            return one(QStringLiteral("Id1"), Condition::startsWith(QStringLiteral("Id1"), text));
+            return one(QStringLiteral("Id1"), prefix(QStringLiteral("Id1"), text));
         case 5:
-            return one(QStringLiteral("Supplier"),
-                       Condition::startsWith(QStringLiteral("Supplier"), text));
+            return one(QStringLiteral("Supplier"), prefix(QStringLiteral("Supplier"), text));
         default: {
-            Condition c = Condition::startsWith(QStringLiteral("Id"), text);
+            Condition c = prefix(QStringLiteral("Id"), text);
             QStringList columns{QStringLiteral("Id")};
             for (const char16_t* column : {u"Name", u"PY", u"WB", u"WBH"}) {
                 c.orWith(Condition::contains(QString::fromUtf16(column), text));
@@ -99,7 +103,7 @@ db::Condition modeCondition(int number, const QString& text) {
 Query candidates(int number, const QString& text, const QString& categoryKey) {
     db::Condition where(QStringLiteral("coalesce(IsStop, 0) = 0"));
     if (!categoryKey.isEmpty())
-        where.andWith(db::Condition::startsWith(QStringLiteral("SortCode"), categoryKey));
+        where.andWith(prefix(QStringLiteral("SortCode"), categoryKey));
     if (!text.isEmpty())
         where.andWith(modeCondition(number, text));
     return {QStringLiteral("select ") + kColumns + QStringLiteral(" from QueryGoods") +

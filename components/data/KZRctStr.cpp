@@ -243,8 +243,7 @@ db::Condition ConditionText(const QString& column, const QString& type, const QS
     if (op == QStringLiteral("包含于"))
         return db::Condition::contains(column, v);
     if (op == QStringLiteral("后几位字符为"))
-        return db::Condition(column + QStringLiteral(" like ? escape '\\'"),
-                             {QString(u'%' + db::escapeLike(v))});
+        return db::Condition::endsWith(column, v);
     static const QList<QPair<QString, QString>> ops = {
         {QStringLiteral("等于"), QStringLiteral("=")},
         {QStringLiteral("不等于"), QStringLiteral("<>")},

@@ -65,25 +65,30 @@ Field* DataSet::findField(const QString& name) {
 }
 
 void DataSet::loadFromQuery(QSqlQuery& query) {
-    const QSqlRecord rec = query.record();
+    db::Connection::Rows rows = db::Connection::rowsOf(query);
+    loadRows(rows.columns, rows.rows);
+}
+
+void DataSet::loadRows(const QStringList& columns, QList<QVariantList>& rows) {
     // Keep fields already described (captions, formats); add what the query brings anew.
     QList<int> map;
-    for (int c = 0; c < rec.count(); ++c) {
-        int i = fieldIndex(rec.fieldName(c));
+    for (const QString& name : columns) {
+        int i = fieldIndex(name);
         if (i < 0) {
             Field f;
-            f.name = rec.fieldName(c);
+            f.name = name;
             m_fields << f;
             i = static_cast<int>(m_fields.size()) - 1;
         }
         map << i;
     }
     m_rows.clear();
+    m_rows.reserve(rows.size());
     std::vector<bool> typed(m_fields.size(), false);
-    while (query.next()) {
+    for (QVariantList& values : rows) {
         Row r{m_nextId++, QList<QVariant>(m_fields.size())};
         for (int c = 0; c < map.size(); ++c) {
-            const QVariant v = query.value(c);
+            QVariant& v = values[c];
             const int fi = map[c];
             // SQLite reports no column types: take the type of the first non-null value.
             if (!typed[fi] && !v.isNull() && m_fields[fi].type == QMetaType::QString &&
@@ -91,7 +96,7 @@ void DataSet::loadFromQuery(QSqlQuery& query) {
                 m_fields[fi].type = typeOf(v);
                 typed[fi] = true;
             }
-            r.values[fi] = v;
+            r.values[fi] = std::move(v);
         }
         m_rows.push_back(std::move(r));
     }
@@ -108,7 +113,8 @@ void DataSet::loadFromQuery(QSqlQuery& query) {
 }
 
 void DataSet::load(const db::Connection& conn, const QString& sql, const QVariantList& values) {
-    conn.read(sql, values, [this](QSqlQuery& q) { loadFromQuery(q); });
+    db::Connection::Rows rows = conn.rows(sql, values);
+    loadRows(rows.columns, rows.rows);
 }
 
 void DataSet::open() {

@@ -4,6 +4,7 @@
 #include <QMetaType>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <functional>
 #include <vector>
@@ -160,6 +161,8 @@ Q_SIGNALS:
     void afterEdit();
 
 private:
+    // Rows read from a query with its column names; the values are moved out.
+    void loadRows(const QStringList& columns, QList<QVariantList>& rows);
     struct Row {
         Bookmark id;
         QList<QVariant> values;

@@ -32,14 +32,27 @@ Condition& Condition::orWith(const Condition& other) {
     return join(other, "or");
 }
 
+namespace {
+// A bare bound LIKE pattern makes SQLite prepare the whole statement again each time the pattern
+// changes, in case an index can serve its prefix; "(? || '')" keeps one plan.
+Condition like(const QString& column, const QString& pattern, bool planByPattern) {
+    return Condition(column + (planByPattern ? QStringLiteral(" like ? escape '\\'")
+                                             : QStringLiteral(" like (? || '') escape '\\'")),
+                     {pattern});
+}
+}  // namespace
+
 Condition Condition::contains(const QString& column, const QString& text) {
-    return Condition(column + QStringLiteral(" like ? escape '\\'"),
-                     {QString(u'%' + escapeLike(text) + u'%')});
+    // A pattern starting with % can use no index.
+    return like(column, u'%' + escapeLike(text) + u'%', false);
 }
 
-Condition Condition::startsWith(const QString& column, const QString& text) {
-    return Condition(column + QStringLiteral(" like ? escape '\\'"),
-                     {QString(escapeLike(text) + u'%')});
+Condition Condition::startsWith(const QString& column, const QString& text, bool mayUseIndex) {
+    return like(column, escapeLike(text) + u'%', mayUseIndex);
+}
+
+Condition Condition::endsWith(const QString& column, const QString& text) {
+    return like(column, u'%' + escapeLike(text), false);
 }
 
 Condition Condition::equals(const QString& column, const QVariant& value) {

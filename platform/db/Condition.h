@@ -23,7 +23,12 @@ public:
 
     // "column like ?" with the value wrapped in % and its own %, _ and \ escaped.
     static Condition contains(const QString& column, const QString& text);
-    static Condition startsWith(const QString& column, const QString& text);
+    // With mayUseIndex the statement is planned for each text, so that an index on the column can
+    // serve the prefix; without, where none can (no index, or beside tests that scan anyway), it
+    // keeps one plan and runs without being prepared again.
+    static Condition startsWith(const QString& column, const QString& text,
+                                bool mayUseIndex = true);
+    static Condition endsWith(const QString& column, const QString& text);
     static Condition equals(const QString& column, const QVariant& value);
     static Condition compare(const QString& column, const QString& op, const QVariant& value);
 

@@ -336,7 +336,7 @@ sqlite3* Connection::handle() const {
 }
 
 bool Connection::direct(const QString& sql, const QVariantList& values,
-                        const std::function<void(sqlite3_stmt*)>& reader) const {
+                        const std::function<void(sqlite3_stmt*)>& reader, bool everyRow) const {
     sqlite3* h = handle();
     auto& statements = m_cache->direct;
     auto it = statements.find(sql);
@@ -377,10 +377,15 @@ bool Connection::direct(const QString& sql, const QVariantList& values,
     for (int i = 0; i < values.size(); ++i)
         if (const int rc = bindValue(stmt, i + 1, values[i]); rc != SQLITE_OK)
             throw fail(rc, "Unable to bind parameters");
-    const int rc = sqlite3_step(stmt);
+    int rc = sqlite3_step(stmt);
+    if (everyRow) {
+        for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt))
+            reader(stmt);
+    }
     if (rc != SQLITE_ROW && rc != SQLITE_DONE)
         throw fail(rc, "Unable to fetch row");
-    reader(rc == SQLITE_ROW ? stmt : nullptr);
+    if (!everyRow)
+        reader(rc == SQLITE_ROW ? stmt : nullptr);
     return true;
 }
 
@@ -425,6 +430,46 @@ QVariantList Connection::row(const QString& sql, const QVariantList& values) con
         for (int i = 0; i < n; ++i)
             out << q.value(i);
     });
+    return out;
+}
+
+Connection::Rows Connection::rows(const QString& sql, const QVariantList& values) const {
+    Rows out;
+    const bool done = direct(
+        sql, values,
+        [&](sqlite3_stmt* row) {
+            const int n = sqlite3_column_count(row);
+            QVariantList cells;
+            cells.reserve(n);
+            for (int i = 0; i < n; ++i)
+                cells << columnValue(row, i);
+            out.rows << std::move(cells);
+        },
+        true);
+    if (done) {
+        sqlite3_stmt* stmt = m_cache->direct.at(sql)->stmt;
+        // Named as Qt names them: quotes taken out.
+        for (int i = 0; i < sqlite3_column_count(stmt); ++i)
+            out.columns
+                << QString(static_cast<const QChar*>(sqlite3_column_name16(stmt, i))).remove(u'"');
+        return out;
+    }
+    read(sql, values, [&](QSqlQuery& q) { out = rowsOf(q); });
+    return out;
+}
+
+Connection::Rows Connection::rowsOf(QSqlQuery& q) {
+    Rows out;
+    const QSqlRecord record = q.record();
+    for (int i = 0; i < record.count(); ++i)
+        out.columns << record.fieldName(i);
+    while (q.next()) {
+        QVariantList cells;
+        cells.reserve(record.count());
+        for (int i = 0; i < record.count(); ++i)
+            cells << q.value(i);
+        out.rows << std::move(cells);
+    }
     return out;
 }
 

@@ -47,6 +47,14 @@ public:
               const std::function<void(QSqlQuery&)>& reader) const;
     // The first row's values, or an empty list when there is no row.
     QVariantList row(const QString& sql, const QVariantList& values = {}) const;
+    // Every row of a query with the result's column names, read as read() reads them.
+    struct Rows {
+        QStringList columns;
+        QList<QVariantList> rows;
+    };
+    Rows rows(const QString& sql, const QVariantList& values = {}) const;
+    // The rows left in a query that has run.
+    static Rows rowsOf(QSqlQuery& query);
     // Runs several statements separated by ";" (schema scripts); no values.
     void execScript(const QString& script) const;
 
@@ -86,11 +94,12 @@ private:
     QSqlQuery& cached(const QString& sql) const;
     // scalar, execute and row step a statement of their own straight through SQLite (Qt's
     // per-value binding costs more than the statement), binding and reading values as Qt does;
-    // reader gets the statement on its first row, or null when there is none. False when the text
+    // reader gets the statement on its first row, or null when there is none (with everyRow, on
+    // each row, and not at all when there is none). False when the text
     // needs Qt's handling (it does not prepare, several statements, values not matching the
     // placeholders): the caller goes through cached(), which reports the errors.
     bool direct(const QString& sql, const QVariantList& values,
-                const std::function<void(sqlite3_stmt*)>& reader) const;
+                const std::function<void(sqlite3_stmt*)>& reader, bool everyRow = false) const;
     sqlite3* handle() const;
     void bindAll(QSqlQuery& q, const QString& sql, const QVariantList& values) const;
     // Drops the schema look-ups when the schema cookie moved (this or another connection).

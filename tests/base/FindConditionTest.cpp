@@ -49,7 +49,7 @@ TEST(FindCondition, ItemsByKindAndOrder) {
     const db::Condition c = f.condition();
     EXPECT_EQ(c.values(), (QVariantList{QStringLiteral("%01%"), QStringLiteral("箱"),
                                         QStringLiteral("%苹果%"), QStringLiteral("0102%")}));
-    EXPECT_TRUE(c.sql().contains(QStringLiteral("Id like ?")));
+    EXPECT_TRUE(c.sql().contains(QStringLiteral("Id like (? || '')")));
     EXPECT_TRUE(c.sql().contains(QStringLiteral("Unit = ?")));
     f.reset();
     EXPECT_TRUE(f.condition().isEmpty());

@@ -118,8 +118,8 @@ TEST(KZRctStr, ConditionsBindTheirValues) {
     };
     const Case cases[] = {
         {"Varchar", " 01 ", "前几位字符为", "c.f like ? escape '\\'", QStringLiteral("01%")},
-        {"Varchar", "01", "后几位字符为", "c.f like ? escape '\\'", QStringLiteral("%01")},
-        {"Varchar", "5%", "包含于", "c.f like ? escape '\\'", QStringLiteral("%5\\%%")},
+        {"Varchar", "01", "后几位字符为", "c.f like (? || '') escape '\\'", QStringLiteral("%01")},
+        {"Varchar", "5%", "包含于", "c.f like (? || '') escape '\\'", QStringLiteral("%5\\%%")},
         {"Boolean", "是", "等于", "c.f = ?", 1},
         {"Boolean", "否", "等于", "c.f = ?", 0},
         {"Float", "3", "大于等于", "c.f >= ?", QStringLiteral("3")},
@@ -150,7 +150,7 @@ TEST(KZRctStr, ConditionsBindTheirValues) {
     rows[2].FieldValue = QStringLiteral("零售");
     const db::Condition all = BuildCondition(rows);
     EXPECT_EQ(all.sql(),
-              QStringLiteral("(Client.Name like ? escape '\\') and (Client.SortName = ?)"));
+              QStringLiteral("(Client.Name like (? || '') escape '\\') and (Client.SortName = ?)"));
     EXPECT_EQ(all.values().size(), 2);
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <QFile>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <chrono>
@@ -275,6 +276,54 @@ TEST_F(DbFixture, ConditionBindsQuotesAndWildcardsHarmlessly) {
     EXPECT_EQ(countWhere(c), 1);
     EXPECT_EQ(countWhere(db::Condition()), 3);
     EXPECT_FALSE(c.sql().contains(QStringLiteral("棉")));
+}
+
+// A bare bound LIKE pattern makes SQLite compile the statement again whenever the pattern
+// changes (each keystroke of a search); tests that no index can serve keep one plan.
+TEST_F(DbFixture, LikeTestsKeepTheirPlanWhereNoIndexCanServe) {
+    conn.exec(QStringLiteral("create index Goods_Name on Goods (Name)"));
+    for (const char* name : {"abc", "abd", "xabc", "ab_c"})
+        conn.exec(QStringLiteral("insert into Goods (Code, Name) values (?, ?)"),
+                  {QString::fromLatin1(name), QString::fromLatin1(name)});
+    const QVariant driverHandle = conn.database().driver()->handle();
+    sqlite3* h = *static_cast<sqlite3* const*>(driverHandle.constData());
+    using Make = db::Condition (*)(const QString&);
+    struct Case {
+        Make make;
+        int first, second;  // rows for "ab" and "_c"
+        bool keepsPlan;
+    };
+    const Case cases[] = {
+        {[](const QString& t) { return db::Condition::contains(QStringLiteral("Name"), t); }, 4, 1,
+         true},
+        {[](const QString& t) { return db::Condition::endsWith(QStringLiteral("Name"), t); }, 0, 1,
+         true},
+        {[](const QString& t) {
+             return db::Condition::startsWith(QStringLiteral("Name"), t, false);
+         },
+         3, 0, true},
+        {[](const QString& t) { return db::Condition::startsWith(QStringLiteral("Name"), t); }, 3,
+         0, false},
+    };
+    for (const Case& c : cases) {
+        const db::Condition a = c.make(QStringLiteral("ab")), b = c.make(QStringLiteral("_c"));
+        ASSERT_EQ(a.sql(), b.sql());
+        const QString sql = QStringLiteral("select count(*) from Goods") + a.whereClause();
+        sqlite3_stmt* stmt = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(h, sql.toUtf8().constData(), -1, &stmt, nullptr), SQLITE_OK);
+        QList<int> counts;
+        for (const db::Condition& run : {a, b}) {
+            const QByteArray pattern = run.values().value(0).toString().toUtf8();
+            sqlite3_bind_text(stmt, 1, pattern.constData(), -1, SQLITE_TRANSIENT);
+            EXPECT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+            counts << sqlite3_column_int(stmt, 0);
+            sqlite3_reset(stmt);
+        }
+        EXPECT_EQ(counts, (QList<int>{c.first, c.second})) << qPrintable(sql);
+        EXPECT_EQ(sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_REPREPARE, 0) == 0, c.keepsPlan)
+            << qPrintable(sql);
+        sqlite3_finalize(stmt);
+    }
 }
 
 TEST_F(DbFixture, IdentifiersAreCheckedAgainstTheSchema) {
