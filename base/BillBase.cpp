@@ -114,11 +114,15 @@ Outcome BillBase::checkValue(double value, const QString& what) {
 }
 
 QSqlRecord BillBase::storedMaster(const QString& number) const {
-    QSqlQuery q = conn().exec(QStringLiteral("select * from %1 where %2 = ?")
-                                  .arg(conn().checkedTable(m_masterTable),
-                                       conn().checkedColumn(m_masterTable, m_keyColumn)),
-                              {number});
-    return q.next() ? q.record() : QSqlRecord();
+    QSqlRecord record;
+    conn().read(QStringLiteral("select * from %1 where %2 = ?")
+                    .arg(conn().checkedTable(m_masterTable),
+                         conn().checkedColumn(m_masterTable, m_keyColumn)),
+                {number}, [&](QSqlQuery& q) {
+                    if (q.next())
+                        record = q.record();
+                });
+    return record;
 }
 
 QString BillBase::nextNumber(const QString& prefix) const {

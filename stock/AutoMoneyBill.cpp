@@ -51,16 +51,16 @@ QString AutoMoneyBill::keepReturn(const QString& number, const QString& returnBi
     if (!exists)
         return create({payType, settledBillNo, settle, QStringLiteral("退货单") + returnBillNo}, v);
     update(number, v);
-    m_conn.exec(QStringLiteral("update %1 set BillNo = ?, Settle = ? where FundBillNo = ?")
-                    .arg(m_names.detail),
-                {nonNull(settledBillNo), settle ? 1 : 0, number});
+    m_conn.execute(QStringLiteral("update %1 set BillNo = ?, Settle = ? where FundBillNo = ?")
+                       .arg(m_names.detail),
+                   {nonNull(settledBillNo), settle ? 1 : 0, number});
     return number;
 }
 
 QString AutoMoneyBill::create(const Line& line, const Values& v) const {
     const QString number = nextBillNo(m_conn, m_names.master, QStringLiteral("FundBillNo"),
                                       m_names.prefix, Login().SysDate);
-    m_conn.exec(
+    m_conn.execute(
         QStringLiteral("insert into %1 (FundBillNo, Dates, %2, PayType, PaySum, "
                        "AccountNo, Clerk, Operator, Remarks) "
                        "values (?, ?, ?, ?, ?, ?, ?, ?, ?)")
@@ -69,34 +69,34 @@ QString AutoMoneyBill::create(const Line& line, const Values& v) const {
          nonNull(v.account), nonNull(v.clerk), nonNull(Login().UseName), line.remarks});
     const int settle = line.settle ? 1 : 0;
     if (m_names.lineIndex)
-        m_conn.exec(QStringLiteral("insert into %1 (FundBillNo, BillNo, ThisPay, Settle, "
-                                   "ItemIndex) values (?, ?, ?, ?, 1)")
-                        .arg(m_names.detail),
-                    {number, nonNull(line.billNo), currency(v.amount), settle});
+        m_conn.execute(QStringLiteral("insert into %1 (FundBillNo, BillNo, ThisPay, Settle, "
+                                      "ItemIndex) values (?, ?, ?, ?, 1)")
+                           .arg(m_names.detail),
+                       {number, nonNull(line.billNo), currency(v.amount), settle});
     else
-        m_conn.exec(QStringLiteral("insert into %1 (FundBillNo, BillNo, ThisPay, Settle) "
-                                   "values (?, ?, ?, ?)")
-                        .arg(m_names.detail),
-                    {number, nonNull(line.billNo), currency(v.amount), settle});
+        m_conn.execute(QStringLiteral("insert into %1 (FundBillNo, BillNo, ThisPay, Settle) "
+                                      "values (?, ?, ?, ?)")
+                           .arg(m_names.detail),
+                       {number, nonNull(line.billNo), currency(v.amount), settle});
     return number;
 }
 
 void AutoMoneyBill::update(const QString& number, const Values& v) const {
-    m_conn.exec(QStringLiteral("update %1 set Dates = ?, %2 = ?, PaySum = ?, Operator = ?, "
-                               "AccountNo = ?, Clerk = ? where FundBillNo = ?")
-                    .arg(m_names.master, m_names.partnerColumn),
-                {text::dateText(v.date), nonNull(v.partner), currency(v.amount),
-                 nonNull(Login().UseName), nonNull(v.account), nonNull(v.clerk), number});
-    m_conn.exec(
+    m_conn.execute(QStringLiteral("update %1 set Dates = ?, %2 = ?, PaySum = ?, Operator = ?, "
+                                  "AccountNo = ?, Clerk = ? where FundBillNo = ?")
+                       .arg(m_names.master, m_names.partnerColumn),
+                   {text::dateText(v.date), nonNull(v.partner), currency(v.amount),
+                    nonNull(Login().UseName), nonNull(v.account), nonNull(v.clerk), number});
+    m_conn.execute(
         QStringLiteral("update %1 set ThisPay = ? where FundBillNo = ?").arg(m_names.detail),
         {currency(v.amount), number});
 }
 
 void AutoMoneyBill::remove(const QString& number) const {
-    m_conn.exec(QStringLiteral("delete from %1 where FundBillNo = ?").arg(m_names.master),
-                {number});
-    m_conn.exec(QStringLiteral("delete from %1 where FundBillNo = ?").arg(m_names.detail),
-                {number});
+    m_conn.execute(QStringLiteral("delete from %1 where FundBillNo = ?").arg(m_names.master),
+                   {number});
+    m_conn.execute(QStringLiteral("delete from %1 where FundBillNo = ?").arg(m_names.detail),
+                   {number});
 }
 
 bool AutoMoneyBill::settles(const QString& stockBillNo) const {

@@ -188,8 +188,9 @@ Outcome StockBill::save() {
             QVariantMap master;
             SaveMaster(master);
             writeMaster(master, m_currentBillNo, adding);
-            conn().exec(QStringLiteral("delete from %1 where BillNo = ?").arg(m_kind.detailTable),
-                        {m_currentBillNo});
+            conn().execute(
+                QStringLiteral("delete from %1 where BillNo = ?").arg(m_kind.detailTable),
+                {m_currentBillNo});
             QStringList target;
             for (const QString& c : conn().columns(m_kind.detailTable))
                 if (c.compare(u"Id", Qt::CaseInsensitive) != 0 && m_lines.fieldIndex(c) >= 0)
@@ -246,10 +247,10 @@ void StockBill::writeMaster(const QVariantMap& master, const QString& number, bo
     if (insert) {
         columns.prepend(QStringLiteral("BillNo"));
         values.prepend(number);
-        conn().exec(QStringLiteral("insert into %1 (%2) values (%3)")
-                        .arg(m_kind.masterTable, columns.join(u','),
-                             QStringList(columns.size(), QStringLiteral("?")).join(u',')),
-                    values);
+        conn().execute(QStringLiteral("insert into %1 (%2) values (%3)")
+                           .arg(m_kind.masterTable, columns.join(u','),
+                                QStringList(columns.size(), QStringLiteral("?")).join(u',')),
+                       values);
         return;
     }
     if (columns.isEmpty())
@@ -303,10 +304,10 @@ void StockBill::deleteWrites(const QSqlRecord&) {
     m_currentBillNo = billNo();
     UnpostMaster();
     reverseStoredLines([this](const QSqlRecord& line) { UnpostLine(line); });
-    conn().exec(QStringLiteral("delete from %1 where BillNo = ?").arg(m_kind.masterTable),
-                {billNo()});
-    conn().exec(QStringLiteral("delete from %1 where BillNo = ?").arg(m_kind.detailTable),
-                {billNo()});
+    conn().execute(QStringLiteral("delete from %1 where BillNo = ?").arg(m_kind.masterTable),
+                   {billNo()});
+    conn().execute(QStringLiteral("delete from %1 where BillNo = ?").arg(m_kind.detailTable),
+                   {billNo()});
 }
 
 void StockBill::reverseStoredLines(const std::function<void(const QSqlRecord&)>& reverse) {
@@ -408,11 +409,12 @@ double StockBill::amountTotal() const {
 
 QList<QSqlRecord> StockBill::storedLines() const {
     QList<QSqlRecord> out;
-    QSqlQuery q = conn().exec(
+    conn().read(
         QStringLiteral("select * from %1 where BillNo = ? order by Id").arg(m_kind.detailTable),
-        {m_currentBillNo});
-    while (q.next())
-        out << q.record();
+        {m_currentBillNo}, [&](QSqlQuery& q) {
+            while (q.next())
+                out << q.record();
+        });
     return out;
 }
 
