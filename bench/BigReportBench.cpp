@@ -16,7 +16,6 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDateEdit>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPushButton>
@@ -27,24 +26,6 @@
 #include <ctime>
 
 namespace {
-
-QString openSet(int ledgerRows) {
-    const QString env = qEnvironmentVariable("JXC_BENCH_SETS");
-    const QString sets =
-        env.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/../bench-sets")
-                      : env;
-    const QString code = QStringLiteral("L%1").arg(ledgerRows);
-    const QString folder = sets + QStringLiteral("/Data/") + code;
-    if (!QFile::exists(folder + QStringLiteral("/GoodsManage.mdb"))) {
-        QDir().mkpath(sets);
-        bench::generateAccountSet(QCoreApplication::applicationDirPath(), sets, code,
-                                  bench::sizeFor(ledgerRows));
-    }
-    QString err;
-    if (!DMData().Reopen(folder, &err) || !DMSystem().Reopen(folder, &err))
-        qFatal("cannot open %s: %s", qPrintable(folder), qPrintable(err));
-    return folder;
-}
 
 // A line of /proc/self/status in megabytes.
 double statusMb(const char* key) {
@@ -102,27 +83,29 @@ Stepped stepInC(const QString& sql, const QVariantList& values) {
     }
     Stepped out;
     qint64 bytes = 0;
+    double sink = 0;
     const int n = sqlite3_column_count(stmt);
     while (sqlite3_step(stmt) == SQLITE_ROW) {
         ++out.rows;
         for (int c = 0; c < n; ++c)
             switch (sqlite3_column_type(stmt, c)) {
                 case SQLITE_INTEGER:
-                    g_sink += double(sqlite3_column_int64(stmt, c));
+                    sink += double(sqlite3_column_int64(stmt, c));
                     bytes += 8;
                     break;
                 case SQLITE_FLOAT:
-                    g_sink += sqlite3_column_double(stmt, c);
+                    sink += sqlite3_column_double(stmt, c);
                     bytes += 8;
                     break;
                 case SQLITE_NULL:
                     break;
                 default:
-                    g_sink += double(*sqlite3_column_text(stmt, c));
+                    sink += double(*sqlite3_column_text(stmt, c));
                     bytes += sqlite3_column_bytes(stmt, c);
             }
     }
     sqlite3_finalize(stmt);
+    g_sink = sink;
     out.ms = double(t.nsecsElapsed()) / 1e6;
     out.cpuMs = threadCpuMs() - cpu0;
     out.rawMb = double(bytes) / (1024.0 * 1024.0);
@@ -226,14 +209,15 @@ double median(QList<double> v) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    QStringList args = app.arguments();
+    args.removeIf([](const QString& a) { return a.startsWith(u"--"); });  // tools/bench's own
     const int ledgerRows = args.value(1, QStringLiteral("1000000")).toInt();
     const int runs = args.value(2, QStringLiteral("3")).toInt();
     const int firstMonth = args.value(3, QStringLiteral("1")).toInt();
     const int months = args.value(4, QStringLiteral("12")).toInt();
     const QDate from(2025, firstMonth, 1);
     const QDate to = from.addMonths(months).addDays(-1);
-    openSet(ledgerRows);
+    bench::openSharedSet(ledgerRows);
     LoginContext& ctx = Login();
     ctx.UseCode = QStringLiteral("Admin");
     ctx.UseName = QStringLiteral("系统管理员");
@@ -282,5 +266,7 @@ int main(int argc, char** argv) {
         "time %.2f), peak/raw %.2f, kept %.1f MB; the rows take %.1f MB in the data set\n",
         median(c), median(first), median(full), median(ratio), median(cpuRatio), median(peak),
         median(kept), warm.dataSetMb);
+    std::printf("sorting all rows: by goods name %.1f ms, by amount %.1f ms (medians)\n",
+                median(sortText), median(sortNumber));
     return 0;
 }

@@ -9,8 +9,6 @@
 #include <benchmark/benchmark.h>
 #include <QCoreApplication>
 #include <QDate>
-#include <QDir>
-#include <QFile>
 #include <QSqlQuery>
 #include <algorithm>
 #include <chrono>
@@ -18,25 +16,12 @@
 
 namespace {
 
-// Opens the set with that many ledger rows read-only in place: the queries change nothing.
+// Opens the set with that many ledger rows in place: the queries change nothing.
 void openSet(int ledgerRows) {
     static int current = -1;
     if (current == ledgerRows)
         return;
-    const QString env = qEnvironmentVariable("JXC_BENCH_SETS");
-    const QString sets =
-        env.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/../bench-sets")
-                      : env;
-    const QString code = QStringLiteral("L%1").arg(ledgerRows);
-    const QString folder = sets + QStringLiteral("/Data/") + code;
-    if (!QFile::exists(folder + QStringLiteral("/GoodsManage.mdb"))) {
-        QDir().mkpath(sets);
-        bench::generateAccountSet(QCoreApplication::applicationDirPath(), sets, code,
-                                  bench::sizeFor(ledgerRows));
-    }
-    QString err;
-    if (!DMData().Reopen(folder, &err) || !DMSystem().Reopen(folder, &err))
-        qFatal("cannot open %s: %s", qPrintable(folder), qPrintable(err));
+    bench::openSharedSet(ledgerRows);
     current = ledgerRows;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/text/DateText.h"
 #include "platform/text/Round.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -264,6 +265,23 @@ bool openTemplateCopy(const QString& templateDir, const QString& dir) {
     if (!DMData().Reopen(dir, &err) || !DMSystem().Reopen(dir, &err))
         throw db::DbError(err);
     return made;
+}
+
+QString openSharedSet(int ledgerRows) {
+    const QString env = qEnvironmentVariable("JXC_BENCH_SETS");
+    const QString sets =
+        env.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/../bench-sets")
+                      : env;
+    const QString code = QStringLiteral("L%1").arg(ledgerRows);
+    const QString folder = sets + QStringLiteral("/Data/") + code;
+    if (!QFile::exists(folder + QStringLiteral("/GoodsManage.mdb"))) {
+        QDir().mkpath(sets);
+        generateAccountSet(QCoreApplication::applicationDirPath(), sets, code, sizeFor(ledgerRows));
+    }
+    QString err;
+    if (!DMData().Reopen(folder, &err) || !DMSystem().Reopen(folder, &err))
+        qFatal("cannot open %s: %s", qPrintable(folder), qPrintable(err));
+    return folder;
 }
 
 }  // namespace bench

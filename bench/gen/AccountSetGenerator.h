@@ -28,4 +28,9 @@ QString generateAccountSet(const QString& templateDir, const QString& dir, const
 // data modules at it. Returns whether the copy was there before; throws db::DbError on failure.
 bool openTemplateCopy(const QString& templateDir, const QString& dir);
 
+// Points the data modules at the set with that many ledger rows in $JXC_BENCH_SETS (else
+// bench-sets beside the program's folder), in place: for benchmarks that change nothing. Makes
+// the set first when it is missing. Returns its folder; stops the program when it cannot open.
+QString openSharedSet(int ledgerRows);
+
 }  // namespace bench
