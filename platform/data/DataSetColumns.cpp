@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 #include <QHashFunctions>
+#include <QStringDecoder>
 #include <cstring>
 
 namespace data {
@@ -82,14 +83,29 @@ void CellColumn::appendFrom(sqlite3_stmt* stmt, int column) {
                                 sqlite3_column_bytes(stmt, column)));
             return;
         default: {
-            const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(stmt, column));
-            const qsizetype length = sqlite3_column_bytes16(stmt, column) / 2;
+            // Read as UTF-8 and widened here: SQLite's own conversion allocates for every cell.
+            const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+            const qsizetype size = sqlite3_column_bytes(stmt, column);
+            thread_local std::vector<char16_t> wide;
+            if (qsizetype(wide.size()) < size)
+                wide.resize(size_t(size));
+            qsizetype length = 0;
+            while (length < size && static_cast<unsigned char>(bytes[length]) < 0x80) {
+                wide[size_t(length)] = char16_t(bytes[length]);
+                ++length;
+            }
+            if (length < size) {
+                thread_local QStringDecoder utf8(QStringDecoder::Utf8,
+                                                 QStringDecoder::Flag::Stateless);
+                auto* out = reinterpret_cast<QChar*>(wide.data());
+                length = utf8.appendToBuffer(out, QByteArrayView(bytes, size)) - out;
+            }
             if (length > kMaxLength) {
-                put(row, QString(reinterpret_cast<const QChar*>(text), length));
+                put(row, QString(reinterpret_cast<const QChar*>(wide.data()), length));
                 return;
             }
             tag(row) = Text;
-            cell(row) = storeText(QStringView(text, length));
+            cell(row) = storeText(QStringView(wide.data(), length));
         }
     }
 }
