@@ -294,8 +294,11 @@ void TMDIBaseQuery::WithWaitWindow(const std::function<void()>& step) {
 }
 
 bool TMDIBaseQuery::RunQuery(const QString& sql, const QVariantList& values) {
-    if (m_loading)
-        return false;  // one query at a time
+    if (m_loading) {
+        // One query at a time: the one being read is stopped with 取消 first.
+        ShowInfo(QStringLiteral("正在读取数据,请等待读取完成或取消后再查询"));
+        return false;
+    }
     std::unique_ptr<data::DataSetFetch> fetch;
     if (!readRows([&] {
             fetch = std::make_unique<data::DataSetFetch>(m_data, DMData().Conn(), sql, values);

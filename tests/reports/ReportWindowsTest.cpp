@@ -518,6 +518,9 @@ TEST_F(ReportWindowsTest, StoppedLongReadLeavesAnEmptyWindowReadyForTheNext) {
             EXPECT_EQ(w.LoadProgress->maximum(), 0);  // busy, no total
             EXPECT_FALSE(w.BtFind->isEnabled());
             EXPECT_TRUE(w.Loading());
+            // Another query meanwhile (a drill-down of another window) is refused and says so.
+            EXPECT_FALSE(w.RunQuery(QStringLiteral("select 1")));
+            EXPECT_TRUE(m_messages.lastText().contains(QStringLiteral("正在读取数据")));
             c.stop(w);
         });
         EXPECT_FALSE(w.Open(kJanuary, QStringLiteral("一月")));
