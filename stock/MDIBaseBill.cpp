@@ -503,6 +503,11 @@ void TMDIBaseBill::BuildPrintSql() {
     }
     if (viewColumns.contains(QStringLiteral("StorageName"), Qt::CaseInsensitive))
         items << QStringLiteral("StorageName as 仓库名称");
+    // A transfer names both storages.
+    if (viewColumns.contains(QStringLiteral("StorageName1"), Qt::CaseInsensitive) &&
+        viewColumns.contains(QStringLiteral("StorageName2"), Qt::CaseInsensitive))
+        items << QStringLiteral("StorageName1 as 转出仓名称")
+              << QStringLiteral("StorageName2 as 转入仓名称");
     if (viewColumns.contains(QStringLiteral("Barcode"), Qt::CaseInsensitive))
         items << QStringLiteral("Barcode as 条形码");
     if (items.isEmpty())
