@@ -29,6 +29,7 @@ constexpr double cellPaddingY = 0.6;   // mm above and below a wrapped cell's te
 constexpr double kMinFontScale = 0.3;  // the smallest a font is made to fit its place
 // Columns shrink their font this far before text cells wrap.
 constexpr double kWrapFontScale = 0.75;
+constexpr double kWrapChars = 4;  // the fewest characters a wrapped text cell holds a line
 
 const QImage& measureDevice() {
     static const QImage ref = [] {
@@ -371,7 +372,10 @@ Report::ColumnLayout Report::fitColumns(const ReportItem& item, const data::Data
             m.natural = std::max(textWidthMm(bold, field.title()), values);
             if (!isNumeric(field))
                 m.natural = std::min(m.natural, 80.0);
-            m.least = isNumeric(field) ? std::max(values, glyph) : glyph;
+            // A text column keeps room for a few characters a line; narrower, it would read as
+            // a column of single characters.
+            m.least = isNumeric(field) ? std::max(values, glyph)
+                                       : std::min(m.natural, kWrapChars * glyph);
             m.natural = std::max(m.natural, m.least) + 2 * cellPadding;
             m.least += 2 * cellPadding;
             out.push_back(m);

@@ -303,8 +303,10 @@ TEST_F(BillPrintTest, EveryTemplatePrintsEveryFigureAndFieldOfItsBill) {
             const QString pdf = out.filePath(row.ReportCode + QStringLiteral(".pdf"));
             ASSERT_TRUE(report->writePdf(pdf, &error)) << what;
             if (qEnvironmentVariableIsSet("JXC_SHOTS")) {
-                QFile::copy(pdf, qEnvironmentVariable("JXC_SHOTS") + u'/' + row.ReportCode +
-                                     QStringLiteral(".pdf"));
+                const QString kept = qEnvironmentVariable("JXC_SHOTS") + u'/' + row.ReportCode +
+                                     QStringLiteral(".pdf");
+                QFile::remove(kept);
+                QFile::copy(pdf, kept);
                 if (cls == QStringLiteral("GoodsOut")) {
                     // The preview the user sees for the sales slip.
                     print::PreviewDialog preview(*report);
