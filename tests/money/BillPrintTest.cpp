@@ -114,24 +114,23 @@ protected:
         addLine(move, QStringLiteral("G1"), 20, 2.5);
         add(saved(move), [] { return new TFrmBillMove; });
 
+        auto other = [&](stock::OtherStockBill& b, const QString& type, const QString& goods,
+                         double quantity, double price) {
+            EXPECT_TRUE(b.newBill());
+            b.header.storageCode = QStringLiteral("K1");
+            b.header.type = type;
+            b.header.originalNo = QStringLiteral("Q-1");
+            b.header.clerkCode = QStringLiteral("E1");
+            b.header.remarks = QStringLiteral("样品");
+            addLine(b, goods, quantity, price);
+            return saved(b);
+        };
         stock::OtherInBill otherIn;
-        EXPECT_TRUE(otherIn.newBill());
-        otherIn.header.storageCode = QStringLiteral("K1");
-        otherIn.header.type = QStringLiteral("借入");
-        otherIn.header.clerkCode = QStringLiteral("E1");
-        otherIn.header.remarks = QStringLiteral("样品");
-        addLine(otherIn, QStringLiteral("G1"), 20, 12);
-        add(saved(otherIn), [] { return new TFrmBillOtherIn; });
-
+        add(other(otherIn, QStringLiteral("借入"), QStringLiteral("G1"), 20, 12),
+            [] { return new TFrmBillOtherIn; });
         stock::OtherOutBill otherOut;
-        EXPECT_TRUE(otherOut.newBill());
-        otherOut.header.storageCode = QStringLiteral("K1");
-        otherOut.header.type = QStringLiteral("报损");
-        otherOut.header.originalNo = QStringLiteral("Q-1");
-        otherOut.header.clerkCode = QStringLiteral("E1");
-        otherOut.header.remarks = QStringLiteral("破损");
-        addLine(otherOut, QStringLiteral("G2"), 3, 99);
-        add(saved(otherOut), [] { return new TFrmBillOtherOut; });
+        add(other(otherOut, QStringLiteral("报损"), QStringLiteral("G2"), 3, 99),
+            [] { return new TFrmBillOtherOut; });
 
         stock::RepricingBill price;
         EXPECT_TRUE(price.newBill());
@@ -151,36 +150,29 @@ protected:
         count.lines().post();
         add(saved(count), [] { return new TFrmBillCheck; });
 
+        // A receipt and a payment: one settling the trade bill, one advance.
+        auto fund = [&](const FundSide& side, const QString& partner, const QString& settled,
+                        double amount, bool advance) {
+            FundBill b(side);
+            EXPECT_TRUE(b.newBill());
+            b.setPartner(partner);
+            b.header.clerkCode = QStringLiteral("E1");
+            b.header.originalNo = QStringLiteral("R-1");
+            b.header.account = QStringLiteral("工行");
+            if (advance) {
+                b.setKind(Advance);
+            } else {
+                take(b, {settled});
+                setThisPay(b, settled, amount);
+            }
+            b.header.amount = amount;
+            return saved(b);
+        };
         for (bool advance : {false, true}) {
-            FundBill get(receiptSide());
-            EXPECT_TRUE(get.newBill());
-            get.setPartner(QStringLiteral("C1"));
-            get.header.clerkCode = QStringLiteral("E1");
-            get.header.originalNo = QStringLiteral("R-1");
-            get.header.account = QStringLiteral("工行");
-            if (advance) {
-                get.setKind(Advance);
-                get.header.amount = 1057;
-            } else {
-                take(get, {sale});
-                setThisPay(get, sale, 10000);
-                get.header.amount = 10000;
-            }
-            add(saved(get), [] { return new TFrmFundGet; });
-            FundBill pay(paymentSide());
-            EXPECT_TRUE(pay.newBill());
-            pay.setPartner(QStringLiteral("S1"));
-            pay.header.clerkCode = QStringLiteral("E1");
-            pay.header.account = QStringLiteral("工行");
-            if (advance) {
-                pay.setKind(Advance);
-                pay.header.amount = 297;
-            } else {
-                take(pay, {purchase});
-                setThisPay(pay, purchase, 240);
-                pay.header.amount = 240;
-            }
-            add(saved(pay), [] { return new TFrmFundPay; });
+            add(fund(receiptSide(), QStringLiteral("C1"), sale, advance ? 1057 : 10000, advance),
+                [] { return new TFrmFundGet; });
+            add(fund(paymentSide(), QStringLiteral("S1"), purchase, advance ? 297 : 240, advance),
+                [] { return new TFrmFundPay; });
         }
 
         const struct {
