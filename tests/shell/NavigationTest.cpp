@@ -182,4 +182,9 @@ TEST_F(NavigationTest, FlowPicturesAreReplacedFromTheBmpFolderByControlName) {
         EXPECT_EQ(image->parentWidget()->objectName(), QString::fromLatin1(pictures[i].page));
         EXPECT_EQ(image->pixmap().size(), pictures[i].size) << name.toStdString();
     }
+    if (qEnvironmentVariableIsSet("JXC_SHOTS")) {
+        click(QStringLiteral("Gbtkcgl"));
+        nav->parentWidget()->grab().save(qEnvironmentVariable("JXC_SHOTS") +
+                                         QStringLiteral("/navigation-replaced.png"));
+    }
 }

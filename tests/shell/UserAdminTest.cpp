@@ -131,6 +131,10 @@ TEST_F(UserAdminTest, TheEditDialogClearsAPasswordEmptiedByKeys) {
     // Left as it is, the stand-in keeps the password; it is neither the password nor its hash.
     {
         TFrmUseradd d(stored);
+        if (qEnvironmentVariableIsSet("JXC_SHOTS")) {
+            d.show();
+            d.grab().save(qEnvironmentVariable("JXC_SHOTS") + QStringLiteral("/user-edit.png"));
+        }
         EXPECT_FALSE(d.Editpassword->text().isEmpty());
         EXPECT_NE(d.Editpassword->text(), QStringLiteral("Pw"));
         EXPECT_NE(d.Editpassword->text(), stored->password);
@@ -145,6 +149,8 @@ TEST_F(UserAdminTest, TheEditDialogClearsAPasswordEmptiedByKeys) {
     d.Editpassword->setFocus();
     d.Editpassword->selectAll();
     QTest::keyClick(d.Editpassword, Qt::Key_Backspace);
+    if (qEnvironmentVariableIsSet("JXC_SHOTS"))
+        d.grab().save(qEnvironmentVariable("JXC_SHOTS") + QStringLiteral("/user-edit-cleared.png"));
     messages.answer(0);
     d.confirm();
     EXPECT_EQ(messages.texts().filter(QStringLiteral("不一致")), QStringList());
