@@ -502,6 +502,17 @@ TEST_F(MainWindowTest, ViewingABillAsksBeforeAbandoningAnEntryAndNeedsTheBrowseR
     EXPECT_TRUE(messages.texts().first().contains(QStringLiteral("查询")));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(main->MdiArea->subWindowList().size(), windows);
+    // The bank dialog likewise.
+    biz().execScript(QStringLiteral(
+        "insert into GoodsBank (FundBillNo, Dates, Sums, AccountNo1, AccountNo2) values "
+        "('YH260301001', '2026-03-01', 20, '现金', '工行');"));
+    denyRight(QStringLiteral("Admin"), QStringLiteral("FrmOtherBank"), QStringLiteral("RBrow"));
+    messages.clear();
+    const auto shownBefore = dialogs.shown().size();
+    EXPECT_FALSE(bill::viewBill(QStringLiteral("YH260301001")));
+    EXPECT_EQ(dialogs.shown().size(), shownBefore);
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_TRUE(messages.texts().first().contains(QStringLiteral("查询")));
 }
 
 TEST_F(MainWindowTest, TheMoneyItemsOpenTheirWindowsAndReportsViewMoneyBills) {
