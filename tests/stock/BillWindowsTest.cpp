@@ -863,6 +863,35 @@ TEST_F(BillWindowTest, NewKindsPrintToPdfThroughTheirTemplates) {
     }
 }
 
+TEST_F(BillWindowTest, OpeningStockBatchFillListsTheGoodsAtQuantityZero) {
+    Login().BillLen = 1;
+    TFrmBillFirstStock b;
+    show(&b);
+    ASSERT_EQ(b.BillState(), 1);
+    // The fill keeps no bill length: every goods item of the condition, at its purchase price.
+    next<TFrmStockFirstCond>([](TFrmStockFirstCond& c) {
+        c.EditStorage->setValue({QStringLiteral("K1"), QStringLiteral("一号库")});
+        c.EditName->setText(QStringLiteral("螺"));
+        c.accept();
+    });
+    alt(&b, Qt::Key_F);
+    EXPECT_EQ(b.EditStorage->Hint(), QStringLiteral("K1"));
+    EXPECT_EQ(lineValues(b.Bill(), QStringLiteral("GoodsId")), QStringLiteral("G1,G2"));
+    EXPECT_EQ(lineValues(b.Bill(), QStringLiteral("Quantity")), QStringLiteral("0,0"));
+    EXPECT_EQ(lineValues(b.Bill(), QStringLiteral("Price")), QStringLiteral("3,1.2"));
+    EXPECT_EQ(column(b.DBGrid1), QStringLiteral("Quantity"));
+    cell(b.DBGrid1, QStringLiteral("4"));
+    alt(&b, Qt::Key_S);
+    EXPECT_EQ(m_messages.texts(), QStringList());
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).quantity, 4);
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G2"), QStringLiteral("K1")).quantity, 0);
+    EXPECT_EQ(count(QStringLiteral("FirstStock")), 2);
+    // Browsing: the fill asks for 新增 first.
+    alt(&b, Qt::Key_F);
+    EXPECT_EQ(m_messages.texts(), QStringList{QStringLiteral("请先按新增!")});
+    b.close();
+}
+
 TEST_F(BillWindowTest, OpeningStockEnteredInBatchesEditedDeletedAndLocked) {
     auto list = std::make_unique<TFrmFirstStock>();
     show(list.get());
