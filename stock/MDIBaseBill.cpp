@@ -146,7 +146,9 @@ void TMDIBaseBill::buildColumns() {
     TKZDBGridColumns* cols = DBGrid1->columns();
     cols->clear();
     const data::DataSet& lines = m_bill.lines();
-    for (const LayoutColumn& row : Layouts().visibleColumns(DetailTable)) {
+    const QList<LayoutColumn> shown =
+        FixedColumns.isEmpty() ? Layouts().visibleColumns(DetailTable) : FixedColumns;
+    for (const LayoutColumn& row : shown) {
         if (lines.fieldIndex(row.code) < 0)
             continue;
         TKZColumn* c = cols->add();
