@@ -93,6 +93,27 @@ TEST_F(ImeLookupFixture, FirstTwentyMatchesOrderedByName) {
     EXPECT_EQ(ds.valueAt(0, 0).toString(), QStringLiteral("X01"));  // code first, then name
 }
 
+TEST_F(ImeLookupFixture, TypedWildcardsMatchOnlyThemselves) {
+    business->execute(QStringLiteral("insert into Client (Id, Name, py) values (?, ?, ?)"),
+                      {QStringLiteral("Q_1"), QStringLiteral("百分%号"), QStringLiteral("BF%H")});
+    data::DataSet ds;
+    struct Case {
+        const char* key;
+        int mode;
+        const char* typed;
+        int rows;
+    };
+    const Case cases[] = {
+        {"ICName", 0, "%", 0},  {"ICName", 0, "_", 0},   {"ICCode", 3, "C_1", 0},
+        {"ICCode", 3, "Q_", 1}, {"ICName", 0, "BF%", 1}, {"ICName", 3, "百分%", 1},
+        {"ICName", 3, "\\", 0},
+    };
+    for (const Case& c : cases) {
+        ImeLookup::Find(ds, QString::fromLatin1(c.key), c.mode, QString::fromUtf8(c.typed));
+        EXPECT_EQ(ds.recordCount(), c.rows) << c.key << " " << c.typed;
+    }
+}
+
 TEST_F(ImeLookupFixture, WindowReturnsTheChosenRow) {
     ui::ScriptedDialogs dialogs;
     ui::DialogRunner::setInstance(&dialogs);
