@@ -121,6 +121,12 @@ bool OpenSystemDatabase(db::Connection& conn, const QString& file, QString* erro
         return false;
     };
     const QString name = QFileInfo(file).fileName();
+    // A file cut off or not a database at all is refused before anything reads or copies it.
+    if (QFileInfo(file).isFile()) {
+        if (const QString header = db::headerProblem(file); !header.isEmpty())
+            return refuse(header);
+    }
+    const bool unclean = db::mayHaveEndedUncleanly(file);
     if (name == u"SysData.mdb" || name == u"GoodsManage.mdb") {
         const QString tpl = Login().ExeDir + name;
         QString problem;
@@ -132,12 +138,18 @@ bool OpenSystemDatabase(db::Connection& conn, const QString& file, QString* erro
                                 {{QStringLiteral("tRctStr"), QStringLiteral("RctCode")}});
     }
     if (QFileInfo(file).isFile()) {
-        const QString problem = db::databaseProblem(file, requiredTables(name));
+        // Every page is read only where it pays: the header and the tables cost the same at any
+        // size; after an unclean end the whole file is checked before it is used.
+        const db::CheckDepth depth = unclean ? db::CheckDepth::Quick : db::CheckDepth::Header;
+        const QString problem = db::databaseProblem(file, requiredTables(name), depth);
         if (!problem.isEmpty())
             return refuse(problem);
     }
     conn.setPath(file);
-    return conn.open(error);
+    if (!conn.open(error))
+        return false;
+    conn.useJournalForFolder();
+    return true;
 }
 
 // Allocated once and never destroyed: the connection registry of the SQL layer may be gone

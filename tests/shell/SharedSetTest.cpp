@@ -1,0 +1,122 @@
+// Two programs on one set: while one reads a long report, the other saves and starts. On a local
+// disk (write-ahead log) the writer never waits for the reader; with the rollback journal (a
+// network folder) it waits visibly and then saves instead of failing.
+#include "base/DataModules.h"
+#include "platform/db/Transaction.h"
+#include "support/ChildRun.h"
+#include "tests/shell/AppFixture.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
+#include <cstdio>
+
+namespace {
+
+const char* const kReaderEnv = "JXC_SHARED_SET_READ";  // the file the child reads
+
+class SharedSetTest : public AppTest {
+protected:
+    QString business() const { return setDir + QStringLiteral("/GoodsManage.mdb"); }
+
+    // A second program reading a long report: its read stays open for holdMs.
+    void startReader(QProcess& child, int holdMs) {
+        ASSERT_FALSE(startChild(child, QStringLiteral("SharedSetReader.*"),
+                                {{QString::fromLatin1(kReaderEnv), business()},
+                                 {QStringLiteral("JXC_SHARED_SET_HOLD"), QString::number(holdMs)}},
+                                "reading")
+                         .isEmpty());
+    }
+
+    // A save as a bill makes it: a write transaction.
+    qint64 timedSave(const db::Connection& c, const QString& id) {
+        QElapsedTimer t;
+        t.start();
+        db::Transaction tx(c);
+        c.exec(QStringLiteral("insert into Goods (Id, Name) values (?, ?)"), {id, id});
+        tx.commit();
+        return t.elapsed();
+    }
+};
+
+}  // namespace
+
+// Not a test of its own: the program that reads the long report.
+TEST(SharedSetReader, HoldsAReadOpen) {
+    const QString file = qEnvironmentVariable(kReaderEnv);
+    if (file.isEmpty())
+        GTEST_SKIP() << "runs only as the shared-set test's child";
+    db::Connection c(file);
+    ASSERT_TRUE(c.open());
+    c.exec(QStringLiteral("begin"));
+    QSqlQuery q = c.exec(QStringLiteral("select Id from Goods"));
+    ASSERT_TRUE(q.next() || true);
+    std::puts("reading");
+    std::fflush(stdout);
+    QThread::msleep(
+        static_cast<unsigned long>(qEnvironmentVariableIntValue("JXC_SHARED_SET_HOLD")));
+    q.finish();
+    c.exec(QStringLiteral("commit"));
+}
+
+TEST_F(SharedSetTest, OnALocalDiskSavesAndStartsNeverWaitForAReport) {
+    if (qEnvironmentVariableIsSet(kReaderEnv))
+        GTEST_SKIP();
+    EXPECT_EQ(biz().scalar(QStringLiteral("pragma journal_mode")).toString(),
+              QStringLiteral("wal"));
+    QProcess reader;
+    startReader(reader, 4000);
+    // Longer than a statement's wait would be, had the writer to wait for the reader.
+    for (int i = 0; i < 20; ++i)
+        EXPECT_LT(timedSave(biz(), QStringLiteral("L%1").arg(i)), 1000) << i;
+    // A program starting meanwhile opens the set.
+    db::Connection second;
+    QString err;
+    QElapsedTimer t;
+    t.start();
+    EXPECT_TRUE(OpenSystemDatabase(second, business(), &err)) << err.toStdString();
+    EXPECT_LT(t.elapsed(), 2000);
+    second.close();
+    ASSERT_TRUE(reader.waitForFinished(20000));
+    EXPECT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
+}
+
+TEST_F(SharedSetTest, WithTheRollbackJournalASaveWaitsVisiblyAndThenSaves) {
+    if (qEnvironmentVariableIsSet(kReaderEnv))
+        GTEST_SKIP();
+    // As on a network folder: the rollback journal and the long wait.
+    DMData().Close();
+    db::Connection c(business());
+    ASSERT_TRUE(c.open());
+    c.exec(QStringLiteral("pragma journal_mode=DELETE"));
+    c.setBusyTimeout(db::Connection::kNetworkBusyTimeoutMs);
+    QList<int> notices;
+    db::Connection::setBusyNotice([&](int waited) {
+        notices << waited;
+        return true;
+    });
+    QProcess reader;
+    startReader(reader, 2500);
+    const qint64 waited = timedSave(c, QStringLiteral("N1"));
+    db::Connection::setBusyNotice({});
+    // It waited for the report past the old five seconds' limit's first second, said so, saved.
+    EXPECT_GE(waited, 1000);
+    ASSERT_FALSE(notices.isEmpty());
+    EXPECT_GE(notices.first(), 1000);
+    EXPECT_EQ(c.scalar(QStringLiteral("select count(*) from Goods where Id = 'N1'")).toInt(), 1);
+    ASSERT_TRUE(reader.waitForFinished(20000));
+
+    // A wait given up ends as a failure with its plain words, nothing saved.
+    startReader(reader, 2500);
+    db::Connection::setBusyNotice([](int) { return false; });
+    try {
+        timedSave(c, QStringLiteral("N2"));
+        ADD_FAILURE() << "the save did not wait for the reader";
+    } catch (const db::DbError& e) {
+        EXPECT_TRUE(e.message().contains(db::Connection::kBusyText)) << e.message().toStdString();
+    }
+    db::Connection::setBusyNotice({});
+    ASSERT_TRUE(reader.waitForFinished(20000));
+    EXPECT_EQ(c.scalar(QStringLiteral("select count(*) from Goods where Id = 'N2'")).toInt(), 0);
+}
