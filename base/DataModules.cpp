@@ -17,6 +17,11 @@
 namespace {
 const QString kConnectFailed = QStringLiteral("连接失败,请重新设置数据连接！");
 
+// A file held by another PC past the wait is said as such, not as a connection to set up anew.
+QString shownFailure(const QString& error, bool unusable) {
+    return unusable || error.contains(db::Connection::kBusyText) ? error : kConnectFailed;
+}
+
 QString withSlash(QString p) {
     if (!p.isEmpty() && !p.endsWith(u'/') && !p.endsWith(u'\\'))
         p += u'/';
@@ -177,7 +182,7 @@ bool TDMSystem::DataModuleCreate(const QString& exeDir, const QString& dataPath)
     bool unusable = false;
     if (!OpenSystemDatabase(m_sys, withSlash(dataPath) + QStringLiteral("SysData.mdb"), &err,
                             &unusable)) {
-        ui::error(QString(), unusable ? err : kConnectFailed);
+        ui::error(QString(), shownFailure(err, unusable));
         return false;
     }
     if (!OpenSystemDatabase(m_acct, server + QStringLiteral("AcctSet.mdb"), &err)) {
@@ -245,7 +250,7 @@ bool TDMData::DataModuleCreate(const QString& dataPath) {
     bool unusable = false;
     if (!OpenSystemDatabase(m_conn, withSlash(dataPath) + QStringLiteral("GoodsManage.mdb"), &err,
                             &unusable)) {
-        ui::error(QString(), unusable ? err : kConnectFailed);
+        ui::error(QString(), shownFailure(err, unusable));
         return false;
     }
     return true;

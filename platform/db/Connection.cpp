@@ -132,7 +132,10 @@ bool Connection::open(QString* error) {
             return fail(errorText(db.lastError()));
         registerSqlFunctions(db);
     }
-    // A lock held by another connection is waited for, visibly once it lasts.
+    // A lock held by another connection is waited for, visibly once it lasts; on a network
+    // folder the other PC's lock is waited for longer, also while the file is being opened.
+    m_busyLimitMs =
+        isNetworkFolder(QFileInfo(m_path).absolutePath()) ? kNetworkBusyTimeoutMs : kBusyTimeoutMs;
     sqlite3_busy_handler(handle(), &Connection::busyWait, this);
     try {
         // A file that is not a SQLite database fails here, not at open. The journal mode is the
@@ -540,8 +543,6 @@ int Connection::busyWait(void* self, int count) {
 
 QString Connection::useJournalForFolder() {
     const bool network = isNetworkFolder(QFileInfo(m_path).absolutePath());
-    if (network)
-        setBusyTimeout(kNetworkBusyTimeoutMs);
     try {
         return scalar(network ? QStringLiteral("pragma journal_mode=DELETE")
                               : QStringLiteral("pragma journal_mode=WAL"))

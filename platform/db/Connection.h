@@ -76,10 +76,10 @@ public:
 
     // The journal for the file's folder: WAL on a local disk (readers never block the writer; the
     // last connection to close checkpoints, so a closed database is one file), the rollback
-    // journal on a network folder, where WAL's shared memory does not work; there statements
-    // wait longer for the other PC's lock. Returns the mode in force ("wal" or "delete").
+    // journal on a network folder, where WAL's shared memory does not work. Returns the mode in
+    // force ("wal" or "delete").
     QString useJournalForFolder();
-    // How long a statement waits on a network folder before it fails.
+    // How long a statement waits on a network folder (set at opening) before it fails.
     static constexpr int kNetworkBusyTimeoutMs = 60000;
 
     // Schema look-ups, used to check identifiers that come from data before they reach SQL.

@@ -120,3 +120,19 @@ TEST_F(SharedSetTest, WithTheRollbackJournalASaveWaitsVisiblyAndThenSaves) {
     ASSERT_TRUE(reader.waitForFinished(20000));
     EXPECT_EQ(c.scalar(QStringLiteral("select count(*) from Goods where Id = 'N2'")).toInt(), 0);
 }
+
+TEST_F(SharedSetTest, ASetHeldPastTheWaitIsSaidToBeInUseNotAConnectionToSetUp) {
+    if (qEnvironmentVariableIsSet(kReaderEnv))
+        GTEST_SKIP();
+    DMData().Close();
+    db::Connection holder(business());
+    ASSERT_TRUE(holder.open());
+    holder.exec(QStringLiteral("pragma journal_mode=DELETE"));
+    holder.exec(QStringLiteral("begin exclusive"));
+    EXPECT_FALSE(DMData().DataModuleCreate(Login().DataPath));
+    EXPECT_TRUE(messages.lastText().contains(db::Connection::kBusyText))
+        << messages.lastText().toStdString();
+    holder.exec(QStringLiteral("rollback"));
+    holder.close();
+    EXPECT_TRUE(DMData().DataModuleCreate(Login().DataPath));
+}
