@@ -2,14 +2,19 @@
 // disk (write-ahead log) the writer never waits for the reader; with the rollback journal (a
 // network folder) it waits visibly and then saves instead of failing.
 #include "base/DataModules.h"
+#include "forms/FrmShowMess.h"
 #include "platform/db/Transaction.h"
+#include "shell/ServiceHooks.h"
 #include "support/ChildRun.h"
 #include "tests/shell/AppFixture.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QProcess>
 #include <QThread>
+#include <QTimer>
 #include <cstdio>
 
 namespace {
@@ -135,4 +140,33 @@ TEST_F(SharedSetTest, ASetHeldPastTheWaitIsSaidToBeInUseNotAConnectionToSetUp) {
     holder.exec(QStringLiteral("rollback"));
     holder.close();
     EXPECT_TRUE(DMData().DataModuleCreate(Login().DataPath));
+}
+
+TEST_F(SharedSetTest, TheWaitForTheOtherPcIsShownInABox) {
+    if (qEnvironmentVariableIsSet(kReaderEnv))
+        GTEST_SKIP();
+    DMData().Close();
+    db::Connection c(business());
+    ASSERT_TRUE(c.open());
+    c.exec(QStringLiteral("pragma journal_mode=DELETE"));
+    c.setBusyTimeout(db::Connection::kNetworkBusyTimeoutMs);
+    InstallServiceHooks();
+    QString shown;
+    QProcess reader;
+    startReader(reader, 2500);
+    // Timers run while the box is painted: look at it in the middle of the wait.
+    QTimer::singleShot(1800, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<TFrmShowMess*>(w); box && box->isVisible()) {
+                shown = box->Label1->text();
+                const QString shot = qEnvironmentVariable("JXC_SCREENSHOT_DIR");
+                if (!shot.isEmpty())
+                    box->grab().save(shot + QStringLiteral("/busy-wait.png"));
+            }
+    });
+    timedSave(c, QStringLiteral("W1"));
+    db::Connection::setBusyNotice({});
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("数据库正被其他电脑使用,正在等待")))
+        << shown.toStdString();
+    ASSERT_TRUE(reader.waitForFinished(20000));
 }
