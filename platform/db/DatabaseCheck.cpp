@@ -134,6 +134,8 @@ QStringList foreignSchemaItems(const QString& file, const QString& templateFile)
 }
 
 QString foreignSchemaProblem(const QStringList& items) {
+    if (!items.isEmpty() && items.first().startsWith(QStringLiteral("? ")))
+        return QStringLiteral("无法读取数据文件的结构: ") + items.first().mid(2);
     const QString shown = items.size() > 5
                               ? QStringList(items.mid(0, 5)).join(QStringLiteral(", ")) + u'…'
                               : items.join(QStringLiteral(", "));

@@ -203,16 +203,15 @@ TEST_P(FileKillTest, EveryKillLeavesOneWholeSet) {
     }
     ASSERT_TRUE(backup::Backup(dataPath(root), backupFile(root, QStringLiteral("A.QMB"))));
 
-    // Few kills by default (the suite's time); JXC_KILLS asks for more.
-    const int kills = qEnvironmentVariableIntValue("JXC_KILLS") > 0
-                          ? qEnvironmentVariableIntValue("JXC_KILLS")
-                          : 6;
+    // Few kills by default, within the suite's time; JXC_KILLS asks for more, without a limit.
+    const bool asked = qEnvironmentVariableIntValue("JXC_KILLS") > 0;
+    const int kills = asked ? qEnvironmentVariableIntValue("JXC_KILLS") : 6;
     std::mt19937 rng(20261213);
     QElapsedTimer clock;
     clock.start();
     int done = 0;
     int steps = 0;
-    for (; done < kills && clock.elapsed() < 40000; ++done) {
+    for (; done < kills && (asked || clock.elapsed() < 40000); ++done) {
         QProcess child;
         QByteArray out = startChild(
             child, QStringLiteral("FileKillChild.*"),
