@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
 #include <QThread>
@@ -85,6 +86,12 @@ TEST_F(SharedSetTest, OnALocalDiskSavesAndStartsNeverWaitForAReport) {
     second.close();
     ASSERT_TRUE(reader.waitForFinished(20000));
     EXPECT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
+    // The last connection to close puts the log into the file: a closed set is one file.
+    DMData().Close();
+    EXPECT_FALSE(QFileInfo::exists(business() + QStringLiteral("-wal")));
+    EXPECT_EQ(count(*dir.open(QStringLiteral("Data/001/GoodsManage.mdb")),
+                    QStringLiteral("select count(*) from Goods where Id like 'L%'")),
+              20);
 }
 
 TEST_F(SharedSetTest, WithTheRollbackJournalASaveWaitsVisiblyAndThenSaves) {
