@@ -35,6 +35,14 @@ protected:
                          .isEmpty());
     }
 
+    // The set as on a network folder: the rollback journal and the long wait for the other PC.
+    void asOnANetworkFolder(db::Connection& c) {
+        DMData().Close();
+        ASSERT_TRUE(c.open());
+        c.exec(QStringLiteral("pragma journal_mode=DELETE"));
+        c.setBusyTimeout(db::Connection::kNetworkBusyTimeoutMs);
+    }
+
     // A save as a bill makes it: a write transaction.
     qint64 timedSave(const db::Connection& c, const QString& id) {
         QElapsedTimer t;
@@ -97,12 +105,8 @@ TEST_F(SharedSetTest, OnALocalDiskSavesAndStartsNeverWaitForAReport) {
 TEST_F(SharedSetTest, WithTheRollbackJournalASaveWaitsVisiblyAndThenSaves) {
     if (qEnvironmentVariableIsSet(kReaderEnv))
         GTEST_SKIP();
-    // As on a network folder: the rollback journal and the long wait.
-    DMData().Close();
     db::Connection c(business());
-    ASSERT_TRUE(c.open());
-    c.exec(QStringLiteral("pragma journal_mode=DELETE"));
-    c.setBusyTimeout(db::Connection::kNetworkBusyTimeoutMs);
+    asOnANetworkFolder(c);
     QList<int> notices;
     db::Connection::setBusyNotice([&](int waited) {
         notices << waited;
@@ -152,11 +156,8 @@ TEST_F(SharedSetTest, ASetHeldPastTheWaitIsSaidToBeInUseNotAConnectionToSetUp) {
 TEST_F(SharedSetTest, TheWaitForTheOtherPcIsShownInABox) {
     if (qEnvironmentVariableIsSet(kReaderEnv))
         GTEST_SKIP();
-    DMData().Close();
     db::Connection c(business());
-    ASSERT_TRUE(c.open());
-    c.exec(QStringLiteral("pragma journal_mode=DELETE"));
-    c.setBusyTimeout(db::Connection::kNetworkBusyTimeoutMs);
+    asOnANetworkFolder(c);
     InstallServiceHooks();
     QString shown;
     QProcess reader;
