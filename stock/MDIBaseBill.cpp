@@ -213,7 +213,8 @@ bool TMDIBaseBill::lineHasGoods() const {
 }
 
 bool TMDIBaseBill::putGoods(const QString& goodsId) {
-    m_bill.putGoods(goodsId);
+    if (!ShowOutcome(m_bill.putGoods(goodsId)))
+        return false;
     m_bill.lines().post();
     RefreshTotals();
     return true;
@@ -251,10 +252,15 @@ bool TMDIBaseBill::enterGoods(const QString& text, bool byName) {
     if (t.isEmpty() || !GoodsEntryAllowed())
         return false;
     // A code or barcode that names no goods item, a name of none or several: the picker.
-    if (byName ? m_bill.enterGoodsName(t) : m_bill.enterGoodsCode(t)) {
+    const bill::Outcome entered = byName ? m_bill.enterGoodsName(t) : m_bill.enterGoodsCode(t);
+    if (entered) {
         m_bill.lines().post();
         RefreshTotals();
         return true;
+    }
+    if (entered.kind == bill::Outcome::Kind::Failed) {
+        ShowOutcome(entered);
+        return false;
     }
     if (PickGoods(t))
         return true;
