@@ -379,11 +379,17 @@ TEST_F(GoodsWindows, ListShowsTheFirstThousandAndSearches) {
         const char* category;  // the kept key
         const char* ids;
     };
+    biz().exec(
+        QStringLiteral("update Goods set py = 'yjc', Barcode = '6901234567892' "
+                       "where Id = 'C01'"));
     const Case cases[] = {
-        {"a0", "", "A01,A02"},     // code
-        {"bjb", "", "B01"},        // short code
-        {"螺", "", "C01,SP0099"},  // name
-        {"O'", "", ""},            // a quote is plain text
+        {"a0", "", "A01,A02"},         // code
+        {"bjb", "", "B01"},            // short code
+        {"螺", "", "C01,SP0099"},      // name
+        {"yjc", "", "C01"},            // the name's pinyin
+        {"笔类", "", "A01,A02,X01"},   // category name
+        {"6901234567892", "", "C01"},  // barcode
+        {"O'", "", ""},                // a quote is plain text
     };
     for (const Case& c : cases) {
         list->EditFind->setText(QString::fromUtf8(c.text));
