@@ -924,3 +924,84 @@ TEST_F(MainWindowTest, DebtAndCashReportsOpenAsChildrenAfterTheirRight) {
 }  // namespace
 
 #include "MainWindowTest.moc"
+
+TEST_F(MainWindowTest, ReloginClosesEveryWindowAndABillBeingEnteredAsksFirst) {
+    scriptLogin(dialogs, QStringLiteral("Admin"), {}, QDate(2026, 3, 1));
+    ASSERT_TRUE(main->InitForm());
+    main->show();
+    biz().execScript(
+        QStringLiteral("insert into Storage (Id, Name) values ('K1', '一号库'), ('K2', '二号库');"
+                       "insert into Client (Id, Name) values ('C1', '利民');"));
+    ASSERT_EQ(users::Add(sys(), QStringLiteral("op"), QStringLiteral("甲"),
+                         QStringLiteral("操作员"), {}, {}),
+              users::Saved::Ok);
+    chooser.code = Login().AcctCode;
+    chooser.name = Login().AcctName;
+    chooser.dataPath = Login().DataPath;
+    // A window of each kind: a list, a trade bill being entered, a stock bill, a money bill and
+    // a report.
+    ASSERT_TRUE(main->Click(QStringLiteral("NGoodsSet")));
+    auto* sale = main->ShowChildForm<TFrmBillOut>();
+    main->ShowChildForm<TFrmBillMove>();
+    main->ShowChildForm<TFrmFundGet>();
+    ASSERT_TRUE(main->Click(QStringLiteral("N39")));
+    sale->BtAdd->click();
+    ASSERT_EQ(sale->BillState(), 1) << messages.texts().join(u'|').toStdString();
+    const auto open = [this] {
+        QStringList names;
+        for (QMdiSubWindow* sub : main->MdiArea->subWindowList())
+            names << sub->widget()->metaObject()->className();
+        return names;
+    };
+    ASSERT_EQ(open().size(), 6) << open().join(u',').toStdString();
+
+    // No to the bill's question: the bill and every other window stay, the user too.
+    messages.clear();
+    messages.answer(1);
+    ASSERT_TRUE(main->Click(QStringLiteral("NChangeAccount")));
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("数据未存盘，是否退出？")});
+    EXPECT_TRUE(open().contains(QStringLiteral("TFrmBillOut")));
+    EXPECT_EQ(Login().UseCode, QStringLiteral("Admin"));
+
+    // Yes: every window but the navigation picture closes before the next user is in.
+    messages.answer(0);
+    scriptLogin(dialogs, QStringLiteral("op"), {});
+    ASSERT_TRUE(main->Click(QStringLiteral("NChangeAccount")));
+    QApplication::processEvents();
+    EXPECT_EQ(Login().UseCode, QStringLiteral("op"));
+    EXPECT_EQ(open(), QStringList{QStringLiteral("TFrmMainIDE1")});
+    for (QMdiSubWindow* sub : main->MdiArea->subWindowList())
+        sub->close();
+}
+
+TEST_F(MainWindowTest, CtrlF4ClosesTheActiveWindowAndCtrlTabCyclesThem) {
+    scriptLogin(dialogs, QStringLiteral("Admin"), {}, QDate(2026, 3, 1));
+    ASSERT_TRUE(main->InitForm());
+    main->show();
+    QApplication::setActiveWindow(main.get());
+    for (const char* item : {"NGoodsSet", "NClientSet", "NStorageSet"})
+        ASSERT_TRUE(main->Click(QString::fromLatin1(item)));
+    const auto active = [this] {
+        QMdiSubWindow* sub = main->MdiArea->activeSubWindow();
+        return sub ? QString::fromLatin1(sub->widget()->metaObject()->className()) : QString();
+    };
+    ASSERT_EQ(active(), QStringLiteral("TFrmStorageData"));
+    // The keys reach the frame from inside a window, wherever its focus is.
+    const auto key = [this](int k, Qt::KeyboardModifiers mods) {
+        QApplication::setActiveWindow(main.get());
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : main.get(), static_cast<Qt::Key>(k), mods);
+        QApplication::processEvents();
+    };
+    key(Qt::Key_Tab, Qt::ControlModifier);
+    const QString next = active();
+    EXPECT_NE(next, QStringLiteral("TFrmStorageData"));
+    key(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(active(), QStringLiteral("TFrmStorageData"));
+    const int before = main->MdiArea->subWindowList().size();
+    key(Qt::Key_F4, Qt::ControlModifier);
+    EXPECT_EQ(main->MdiArea->subWindowList().size(), before - 1);
+    EXPECT_FALSE(active().isEmpty());
+    for (QMdiSubWindow* sub : main->MdiArea->subWindowList())
+        sub->close();
+}
