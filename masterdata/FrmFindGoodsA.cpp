@@ -33,11 +33,7 @@ TFrmFindGoodsA::TFrmFindGoodsA(QWidget* parent) : TFrmFindGoods(parent) {
                              {u"Positions", u"货位", 68}});
     connect(BtAddBill, &QPushButton::clicked, this, &TFrmFindGoodsA::AddBillClick);
     connect(BtAddGoods, &QPushButton::clicked, this, &TFrmFindGoodsA::AddGoodsClick);
-    // The tick box takes a mouse click as it takes Space.
-    connect(DBGrid1, &TKZCustomDBGrid::cellClick, this, [this](TKZColumn* c) {
-        if (c && c->fieldName().compare(u"Tick", Qt::CaseInsensitive) == 0)
-            ToggleTick();
-    });
+    ToggleOnTickClick(DBGrid1, QStringLiteral("Tick"), [this] { ToggleTick(); });
 }
 
 void TFrmFindGoodsA::InitForm() {
