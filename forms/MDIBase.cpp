@@ -27,36 +27,15 @@
 #include <QMouseEvent>
 #include <QStyle>
 #include <QStyleOptionToolButton>
-#include <QStylePainter>
 #include <QToolBar>
 #include <QToolButton>
 
 namespace {
 
-// A tool button that marks its focus however it got it: the style marks only a focus moved by
-// Tab, and a button focused after a message box would take the next Enter unseen.
-class MarkedToolButton : public QToolButton {
+// A tool button whose drop-down arrow asks first whether the menu may open.
+class DropDownButton : public QToolButton {
 public:
     using QToolButton::QToolButton;
-
-protected:
-    void paintEvent(QPaintEvent* e) override {
-        QToolButton::paintEvent(e);
-        if (!hasFocus())
-            return;
-        QStylePainter p(this);
-        QStyleOptionFocusRect focus;
-        focus.initFrom(this);
-        focus.rect = rect().adjusted(2, 2, -2, -2);
-        focus.state |= QStyle::State_KeyboardFocusChange;
-        p.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
-    }
-};
-
-// A tool button whose drop-down arrow asks first whether the menu may open.
-class DropDownButton : public MarkedToolButton {
-public:
-    using MarkedToolButton::MarkedToolButton;
     std::function<bool()> mayOpenMenu;
 
 protected:
@@ -72,7 +51,7 @@ protected:
                 return;
             }
         }
-        MarkedToolButton::mousePressEvent(e);
+        QToolButton::mousePressEvent(e);
     }
 };
 
@@ -109,19 +88,19 @@ TMDIBase::TMDIBase(const QString& moduleCode, QWidget* parent)
     Panel5 = makePanel("Panel5", this);
     auto* nav = new QHBoxLayout(Panel5);
     nav->setContentsMargins(4, 2, 4, 2);
-    BtHelp = makeToolButton(new MarkedToolButton(Panel5), "BtHelp", QStringLiteral("帮助(&H)"),
+    BtHelp = makeToolButton(new QToolButton(Panel5), "BtHelp", QStringLiteral("帮助(&H)"),
                             QStringLiteral("显示当前帮助,快捷键[Alt+H]"));
-    BtInterface = makeToolButton(new MarkedToolButton(Panel5), "BtInterface",
-                                 QStringLiteral("界面"), QStringLiteral("修改表格列宽度和名称"));
-    BtFirst = makeToolButton(new MarkedToolButton(Panel5), "BtFirst", QStringLiteral("首单"),
+    BtInterface = makeToolButton(new QToolButton(Panel5), "BtInterface", QStringLiteral("界面"),
+                                 QStringLiteral("修改表格列宽度和名称"));
+    BtFirst = makeToolButton(new QToolButton(Panel5), "BtFirst", QStringLiteral("首单"),
                              QStringLiteral("查看第一张单"));
-    BtPrior = makeToolButton(new MarkedToolButton(Panel5), "BtPrior", QStringLiteral("前单"),
+    BtPrior = makeToolButton(new QToolButton(Panel5), "BtPrior", QStringLiteral("前单"),
                              QStringLiteral("查看前一张单"));
-    BtNext = makeToolButton(new MarkedToolButton(Panel5), "BtNext", QStringLiteral("后单"),
+    BtNext = makeToolButton(new QToolButton(Panel5), "BtNext", QStringLiteral("后单"),
                             QStringLiteral("查看后一张单"));
-    BtLast = makeToolButton(new MarkedToolButton(Panel5), "BtLast", QStringLiteral("末单"),
+    BtLast = makeToolButton(new QToolButton(Panel5), "BtLast", QStringLiteral("末单"),
                             QStringLiteral("查看最后一张单"));
-    BtFind = makeToolButton(new MarkedToolButton(Panel5), "BtFind", QStringLiteral("查单(&F)"),
+    BtFind = makeToolButton(new QToolButton(Panel5), "BtFind", QStringLiteral("查单(&F)"),
                             QStringLiteral("查找单据,快捷键[Alt+F]"));
     for (QToolButton* b : {BtHelp, BtInterface})
         nav->addWidget(b);
@@ -166,21 +145,20 @@ TMDIBase::TMDIBase(const QString& moduleCode, QWidget* parent)
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar2 = new QToolBar(PanelBt);
     ToolBar2->setObjectName(QStringLiteral("ToolBar2"));
-    BtAdd = makeToolButton(new MarkedToolButton(ToolBar1), "BtAdd", QStringLiteral("新增(&A)"),
+    BtAdd = makeToolButton(new QToolButton(ToolBar1), "BtAdd", QStringLiteral("新增(&A)"),
                            QStringLiteral("保存并增加新单,,快捷键[Alt+A]"));
-    BtEdit = makeToolButton(new MarkedToolButton(ToolBar1), "BtEdit", QStringLiteral("修改(&M)"),
+    BtEdit = makeToolButton(new QToolButton(ToolBar1), "BtEdit", QStringLiteral("修改(&M)"),
                             QStringLiteral("修改显示的单据,快捷键[Alt+M]"));
-    BtSave = makeToolButton(new MarkedToolButton(ToolBar1), "BtSave", QStringLiteral("保存(&S)"),
+    BtSave = makeToolButton(new QToolButton(ToolBar1), "BtSave", QStringLiteral("保存(&S)"),
                             QStringLiteral("保存新增或修改,快捷键[Alt+S]"));
-    BtClose = makeToolButton(new MarkedToolButton(ToolBar1), "BtClose", QStringLiteral("取消(&C)"),
+    BtClose = makeToolButton(new QToolButton(ToolBar1), "BtClose", QStringLiteral("取消(&C)"),
                              QStringLiteral("取消前面操作,清除数据,快捷键[Alt+C]"));
-    BtDelete =
-        makeToolButton(new MarkedToolButton(ToolBar1), "BtDelete", QStringLiteral("删除(&D)"),
-                       QStringLiteral("删除显示的单据,快捷键[Alt+D]"));
+    BtDelete = makeToolButton(new QToolButton(ToolBar1), "BtDelete", QStringLiteral("删除(&D)"),
+                              QStringLiteral("删除显示的单据,快捷键[Alt+D]"));
     auto* print = new DropDownButton(ToolBar1);
     BtPrint = makeToolButton(print, "BtPrint", QStringLiteral("打印(&P)"),
                              QStringLiteral("打印当前单据,快捷键[Alt+P]"));
-    BtExit = makeToolButton(new MarkedToolButton(ToolBar1), "BtExit", QStringLiteral("关闭(&E)"),
+    BtExit = makeToolButton(new QToolButton(ToolBar1), "BtExit", QStringLiteral("关闭(&E)"),
                             QStringLiteral("关闭本窗口,快捷键[Alt+E]"));
     for (QToolButton* b : {BtAdd, BtEdit, BtSave, BtClose, BtDelete, BtPrint, BtExit})
         ToolBar1->addWidget(b);

@@ -115,6 +115,33 @@ protected:
                        QStringLiteral(") values (?, ?, 'ㄨ')"),
                    {user, module});
     }
+    // A new set made from the templates (books from 2026-03-01), Admin logged in on 2026-03-02
+    // and the main window shown; false when any step failed.
+    bool openNewSet(const QString& code, const QString& name) {
+        DMData().Close();
+        DMSystem().Close();
+        AccountSetCatalog catalog(dir.path(), dir.path());
+        if (!catalog.open())
+            return false;
+        NewAccountSet set;
+        set.code = code;
+        set.name = name;
+        set.corp = QStringLiteral("小店商行");
+        set.start = QDate(2026, 3, 1);
+        if (catalog.create(set) != AccountSetCatalog::Created::Ok)
+            return false;
+        catalog.close();
+        dir.useAccountSet(code, name);
+        InstallServiceHooks();
+        main = std::make_unique<TFrmMain>(&chooser);
+        main->SetProgramEnd([this] { ++ended; });
+        main->resize(1400, 860);
+        scriptLogin(dialogs, QStringLiteral("Admin"), {}, QDate(2026, 3, 2));
+        if (!main->InitForm())
+            return false;
+        main->show();
+        return true;
+    }
     int logRows(const QString& type) {
         return count(sys(),
                      QStringLiteral("select count(*) from SystemLog where UseCode = ? and "
@@ -708,25 +735,7 @@ TEST_F(MainWindowTest, ANewOperatorIsRefusedAdministrationClosingAndCostPrice) {
 // A first day: a new account set, login, a category, a supplier, goods with the supplier chosen
 // through the look-up, a storage, an account, and a restricted user refused.
 TEST_F(MainWindowTest, FirstDayWalkthrough) {
-    DMData().Close();
-    DMSystem().Close();
-    AccountSetCatalog catalog(dir.path(), dir.path());
-    ASSERT_TRUE(catalog.open());
-    NewAccountSet set;
-    set.code = QStringLiteral("shop");
-    set.name = QStringLiteral("小店");
-    set.corp = QStringLiteral("小店商行");
-    set.start = QDate(2026, 3, 1);
-    ASSERT_EQ(catalog.create(set), AccountSetCatalog::Created::Ok);
-    catalog.close();
-    dir.useAccountSet(QStringLiteral("shop"), QStringLiteral("小店"));
-    InstallServiceHooks();
-    main = std::make_unique<TFrmMain>(&chooser);
-    main->SetProgramEnd([this] { ++ended; });
-    main->resize(1400, 860);
-    scriptLogin(dialogs, QStringLiteral("Admin"), {}, QDate(2026, 3, 2));
-    ASSERT_TRUE(main->InitForm());
-    main->show();
+    ASSERT_TRUE(openNewSet(QStringLiteral("shop"), QStringLiteral("小店")));
 
     // A goods category in the tree.
     dialogs.onNext([this](QDialog* d) {
@@ -1040,25 +1049,7 @@ void cellAndEnter(TKZCustomDBGrid* grid, const QString& text) {
 // sale with a price below cost, the receipt for it and a return; every bill and figure checked
 // at the end.
 TEST_F(MainWindowTest, AScriptedDayAtTheCounter) {
-    DMData().Close();
-    DMSystem().Close();
-    AccountSetCatalog catalog(dir.path(), dir.path());
-    ASSERT_TRUE(catalog.open());
-    NewAccountSet set;
-    set.code = QStringLiteral("day");
-    set.name = QStringLiteral("一天");
-    set.corp = QStringLiteral("小店商行");
-    set.start = QDate(2026, 3, 1);
-    ASSERT_EQ(catalog.create(set), AccountSetCatalog::Created::Ok);
-    catalog.close();
-    dir.useAccountSet(QStringLiteral("day"), QStringLiteral("一天"));
-    InstallServiceHooks();
-    main = std::make_unique<TFrmMain>(&chooser);
-    main->SetProgramEnd([this] { ++ended; });
-    main->resize(1400, 860);
-    scriptLogin(dialogs, QStringLiteral("Admin"), {}, QDate(2026, 3, 2));
-    ASSERT_TRUE(main->InitForm());
-    main->show();
+    ASSERT_TRUE(openNewSet(QStringLiteral("day"), QStringLiteral("一天")));
     // The set starts with none of these: one storage, a supplier, a client and the till.
     EXPECT_EQ(count(biz(), QStringLiteral("select count(*) from Storage")), 0);
     EXPECT_EQ(count(biz(), QStringLiteral("select count(*) from AccountSet")), 0);

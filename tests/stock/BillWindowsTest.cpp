@@ -81,6 +81,16 @@ protected:
             QTest::keyClick(p.DBGrid1, Qt::Key_F2);
         });
     }
+    // A sale being entered gets client C1, storage K1 and these goods picked into its lines.
+    void fillSale(TFrmBillOut& w, const QStringList& goods) {
+        enter(w.EditPartner, QStringLiteral("C1"));
+        enter(w.EditStorage, QStringLiteral("K1"));
+        w.DBGrid1->setSelectedIndex(
+            w.DBGrid1->columnByFieldName(QStringLiteral("GoodsId"))->index());
+        w.DBGrid1->setFocus();
+        pickWithF2(goods);
+        QTest::keyClick(w.DBGrid1, Qt::Key_F5);
+    }
     QString lineValues(stock::StockBill& bill, const QString& field) {
         QStringList out;
         for (int r = 0; r < bill.lines().recordCount(); ++r)
@@ -445,11 +455,7 @@ TEST_F(BillWindowTest, AltShortcutsReachTheButtonsFromACellEditor) {
     TFrmBillOut w;
     show(&w);
     alt(&w, Qt::Key_A);
-    enter(w.EditPartner, QStringLiteral("C1"));
-    enter(w.EditStorage, QStringLiteral("K1"));
-    w.DBGrid1->setFocus();
-    pickWithF2({QStringLiteral("G1")});
-    QTest::keyClick(w.DBGrid1, Qt::Key_F5);
+    fillSale(w, {QStringLiteral("G1")});
     w.DBGrid1->setSelectedIndex(w.DBGrid1->columnByFieldName(QStringLiteral("Quantity"))->index());
     cell(w.DBGrid1, QStringLiteral("2"));
     QApplication::setActiveWindow(&w);
@@ -568,11 +574,7 @@ TEST_F(BillWindowTest, AfterAMessageTheFocusIsBackInTheLinesAndNewSaysWhatItSave
     TFrmBillOut w;
     show(&w);
     alt(&w, Qt::Key_A);
-    enter(w.EditPartner, QStringLiteral("C1"));
-    enter(w.EditStorage, QStringLiteral("K1"));
-    w.DBGrid1->setFocus();
-    pickWithF2({QStringLiteral("G1")});
-    QTest::keyClick(w.DBGrid1, Qt::Key_F5);
+    fillSale(w, {QStringLiteral("G1")});
     ASSERT_EQ(lineValues(w.Sales(), QStringLiteral("GoodsId")), QStringLiteral("G1"));
 
     BoxLikeMessages boxes;
@@ -617,12 +619,8 @@ TEST_F(BillWindowTest, AfterAMessageTheFocusIsBackInTheLinesAndNewSaysWhatItSave
     EXPECT_EQ(count(QStringLiteral("GoodsOut")), 1);
     EXPECT_EQ(w.LbSaved->text(), QStringLiteral("单据 XS260105001 已存盘"));
     EXPECT_EQ(w.BillState(), 1);
-    enter(w.EditPartner, QStringLiteral("C1"));
     EXPECT_EQ(w.Warehouse, QStringLiteral("K1"));  // the storage used last
-    w.DBGrid1->setSelectedIndex(w.DBGrid1->columnByFieldName(QStringLiteral("GoodsId"))->index());
-    w.DBGrid1->setFocus();
-    pickWithF2({QStringLiteral("G1")});
-    QTest::keyClick(w.DBGrid1, Qt::Key_F5);
+    fillSale(w, {QStringLiteral("G1")});
     alt(&w, Qt::Key_S);
     EXPECT_EQ(boxes.texts(), QStringList());
     EXPECT_EQ(w.LbSaved->text(), QStringLiteral("单据 XS260105002 已存盘"));
