@@ -79,6 +79,7 @@ public:
     QToolBar* ToolBar1;
     QToolBar* ToolBar2;
     QLabel* LbState;
+    QLabel* LbSaved;  // "单据 <number> 已存盘" after a save, by 保存 or by 新增
 
     QToolButton* BtAdd;
     QToolButton* BtEdit;
@@ -180,6 +181,8 @@ private:
     bool navigate(BillStateModel::Nav nav);
 
     void syncFromLogic();
+    // Tells what a command saved, when the logic saved since savesBefore.
+    void showSaved(int savesBefore);
 
     BillStateModel m_model;
     bill::BillLogic* m_logic = nullptr;

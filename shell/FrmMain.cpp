@@ -63,6 +63,7 @@
 #include <QPointer>
 #include <QPrinter>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -172,6 +173,25 @@ TFrmMain::TFrmMain(IAccountSetChooser* chooser, QWidget* parent)
         statusBar()->addWidget(StatusPanel[i], i == 2 ? 1 : 0);
     }
     StatusPanel[0]->setText(kTitle);
+    // The keys of MDI programs: close the active window, move to the next or previous one.
+    const std::pair<QKeySequence, std::function<void()>> keys[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_F4),
+         [this] {
+             if (QMdiSubWindow* sub = MdiArea->activeSubWindow())
+                 sub->close();
+         }},
+        {QKeySequence(Qt::CTRL | Qt::Key_Tab), [this] { MdiArea->activateNextSubWindow(); }},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
+         [this] { MdiArea->activatePreviousSubWindow(); }},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab),
+         [this] { MdiArea->activatePreviousSubWindow(); }},
+    };
+    for (const auto& [key, run] : keys) {
+        auto* shortcut = new QShortcut(key, this);
+        connect(shortcut, &QShortcut::activated, this, run);
+        // The sub-window's own system menu names Ctrl+F4 too; either way the key closes.
+        connect(shortcut, &QShortcut::activatedAmbiguously, this, run);
+    }
     buildMenus();
     enableStockBillItems();
     SetProgramExit([this] { endProgram(); });
@@ -661,6 +681,16 @@ void TFrmMain::NChangeAccountClick() {
     const QString oldName = ctx.AcctName, oldCode = ctx.AcctCode, oldPath = ctx.DataPath;
     if (!m_chooser->ChooseAccountSet())
         return;
+    // The next user's rights apply to windows he opens himself: every window but the navigation
+    // picture closes first (a bill being entered asks before it goes); one kept open keeps the
+    // user where he was.
+    for (QMdiSubWindow* sub : MdiArea->subWindowList())
+        if (!qobject_cast<TFrmMainIDE1*>(sub->widget()) && !sub->close()) {
+            ctx.AcctName = oldName;
+            ctx.AcctCode = oldCode;
+            ctx.DataPath = oldPath;
+            return;
+        }
     auto connectTo = [](const QString& path) {
         QString err;
         if (DMData().Reopen(path, &err) && DMSystem().Reopen(path, &err))

@@ -213,6 +213,7 @@ Outcome StockBill::save() {
         m_currentBillNo = oldCurrent;
         return saved;
     }
+    noteSaved(m_currentBillNo);
     showBill(m_currentBillNo);
     return Outcome::done();
 }

@@ -81,6 +81,16 @@ protected:
             QTest::keyClick(p.DBGrid1, Qt::Key_F2);
         });
     }
+    // A sale being entered gets client C1, storage K1 and these goods picked into its lines.
+    void fillSale(TFrmBillOut& w, const QStringList& goods) {
+        enter(w.EditPartner, QStringLiteral("C1"));
+        enter(w.EditStorage, QStringLiteral("K1"));
+        w.DBGrid1->setSelectedIndex(
+            w.DBGrid1->columnByFieldName(QStringLiteral("GoodsId"))->index());
+        w.DBGrid1->setFocus();
+        pickWithF2(goods);
+        QTest::keyClick(w.DBGrid1, Qt::Key_F5);
+    }
     QString lineValues(stock::StockBill& bill, const QString& field) {
         QStringList out;
         for (int r = 0; r < bill.lines().recordCount(); ++r)
@@ -445,11 +455,7 @@ TEST_F(BillWindowTest, AltShortcutsReachTheButtonsFromACellEditor) {
     TFrmBillOut w;
     show(&w);
     alt(&w, Qt::Key_A);
-    enter(w.EditPartner, QStringLiteral("C1"));
-    enter(w.EditStorage, QStringLiteral("K1"));
-    w.DBGrid1->setFocus();
-    pickWithF2({QStringLiteral("G1")});
-    QTest::keyClick(w.DBGrid1, Qt::Key_F5);
+    fillSale(w, {QStringLiteral("G1")});
     w.DBGrid1->setSelectedIndex(w.DBGrid1->columnByFieldName(QStringLiteral("Quantity"))->index());
     cell(w.DBGrid1, QStringLiteral("2"));
     QApplication::setActiveWindow(&w);
@@ -542,6 +548,104 @@ TEST_F(BillWindowTest, SaleWarnsOfStockAndPriceAndSaves) {
                      1012);
     EXPECT_EQ(scalar(QStringLiteral("select DeliAddr from GoodsOut")).toString(),
               QStringLiteral("北京路1号"));
+}
+
+namespace {
+
+// Answers like the scripted messages and takes the focus as a message box does: the bill window
+// is inactive while the box is up and comes back only after the command has run on.
+class BoxLikeMessages : public ui::ScriptedMessages {
+public:
+    int ask(const ui::MessageRequest& request) override {
+        QLineEdit box;
+        box.show();
+        QApplication::setActiveWindow(&box);
+        box.setFocus();
+        QApplication::processEvents();
+        box.hide();
+        return ui::ScriptedMessages::ask(request);
+    }
+};
+
+}  // namespace
+
+TEST_F(BillWindowTest, AfterAMessageTheFocusIsBackInTheLinesAndNewSaysWhatItSaved) {
+    setStock(QStringLiteral("G1"), QStringLiteral("K1"), 10, 3, 30);
+    TFrmBillOut w;
+    show(&w);
+    alt(&w, Qt::Key_A);
+    fillSale(w, {QStringLiteral("G1")});
+    ASSERT_EQ(lineValues(w.Sales(), QStringLiteral("GoodsId")), QStringLiteral("G1"));
+
+    BoxLikeMessages boxes;
+    // The key goes wherever the window put its focus when it came back.
+    const auto keyToFocus = [&w](Qt::Key key) {
+        QApplication::setActiveWindow(&w);
+        QApplication::processEvents();
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_TRUE(focus == w.DBGrid1 || (focus && w.DBGrid1->isAncestorOf(focus)))
+            << (focus ? focus->objectName().toStdString() : "none");
+        if (focus)
+            QTest::keyClick(focus, key);
+    };
+    const struct {
+        const char* column;
+        const char* typed;
+        const char* message;
+    } cases[] = {
+        {"Quantity", "12", "G1 库存数量不足!\n库存为:10,少了2"},
+        {"Price", "2.5", "注意:销售价低于成本价!"},
+    };
+    for (const auto& c : cases) {
+        w.DBGrid1->setSelectedIndex(
+            w.DBGrid1->columnByFieldName(QString::fromLatin1(c.column))->index());
+        boxes.clear();
+        cell(w.DBGrid1, QString::fromLatin1(c.typed));
+        EXPECT_EQ(boxes.texts(), QStringList{QString::fromUtf8(c.message)});
+        // The next Enter goes on in the lines: no bill is saved, none begun.
+        keyToFocus(Qt::Key_Return);
+        EXPECT_EQ(w.BillState(), 1) << c.column;
+        EXPECT_EQ(count(QStringLiteral("GoodsOut")), 0) << c.column;
+        EXPECT_EQ(w.EditNo->text(), QStringLiteral("新单"));
+    }
+    EXPECT_EQ(lineValues(w.Sales(), QStringLiteral("GoodsId")), QStringLiteral("G1"));
+
+    // 新增 saves the bill on its way and says so, as 保存 does.
+    w.DBGrid1->setSelectedIndex(w.DBGrid1->columnByFieldName(QStringLiteral("Quantity"))->index());
+    cell(w.DBGrid1, QStringLiteral("4"));
+    boxes.clear();
+    alt(&w, Qt::Key_A);
+    EXPECT_EQ(boxes.texts(), QStringList());
+    EXPECT_EQ(count(QStringLiteral("GoodsOut")), 1);
+    EXPECT_EQ(w.LbSaved->text(), QStringLiteral("单据 XS260105001 已存盘"));
+    EXPECT_EQ(w.BillState(), 1);
+    EXPECT_EQ(w.Warehouse, QStringLiteral("K1"));  // the storage used last
+    fillSale(w, {QStringLiteral("G1")});
+    alt(&w, Qt::Key_S);
+    EXPECT_EQ(boxes.texts(), QStringList());
+    EXPECT_EQ(w.LbSaved->text(), QStringLiteral("单据 XS260105002 已存盘"));
+    EXPECT_EQ(count(QStringLiteral("GoodsOut")), 2);
+}
+
+TEST_F(BillWindowTest, EscInThePickerOfAnEmptyGoodsCellAddsNothing) {
+    TFrmBillIn w;
+    show(&w);
+    alt(&w, Qt::Key_A);
+    enter(w.EditPartner, QStringLiteral("S1"));
+    enter(w.EditStorage, QStringLiteral("K1"));
+    w.DBGrid1->setFocus();
+    // Enter on the empty bill makes a line; Enter on its empty goods cell opens the picker.
+    QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+    bool picked = false;
+    next<TFrmFindGoodsA>([&picked](TFrmFindGoodsA& p) {
+        picked = true;
+        ASSERT_GT(p.ADOQuery1.recordCount(), 0);
+        QTest::keyClick(p.DBGrid1, Qt::Key_Escape);
+    });
+    QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+    EXPECT_TRUE(picked);
+    EXPECT_EQ(lineValues(w.Purchase(), QStringLiteral("GoodsId")), QString());
+    EXPECT_EQ(w.BillState(), 1);
 }
 
 TEST_F(BillWindowTest, BothBillsPrintToPdfThroughTheirTemplates) {
