@@ -318,8 +318,14 @@ bool TMDIBaseQuery::RunQuery(const QString& sql, const QVariantList& values) {
     if (!readRows([&] {
             fetch = std::make_unique<data::DataSetFetch>(m_data, DMData().Conn(), sql, values);
             fetch->fetch(FirstRows);
-        }))
+        })) {
+        // Failed after it began to replace the rows: none of the new ones is shown as a result.
+        if (fetch) {
+            m_data.close();
+            DBGridEh1->sumList()->recalc();
+        }
         return false;
+    }
     return fetch->atEnd() || readRest(*fetch);
 }
 

@@ -68,9 +68,9 @@ public:
 
     // Replaces the rows by the query's. The first rows show at once; the rest are read in
     // parts while the window stays live, with a progress bar, the rows read and 取消 once that
-    // takes longer than ProgressDelayMs. A failing query shows its message and keeps the previous
-    // rows; a cancelled one (取消, closing the window) leaves no rows. Returns whether all rows
-    // were read.
+    // takes longer than ProgressDelayMs. A query that cannot run shows its message and keeps the
+    // previous rows; one that fails while its rows are read, or is stopped (取消, closing the
+    // window), leaves no rows. Returns whether all rows were read.
     bool RunQuery(const QString& sql, const QVariantList& values = {});
     // Rows read before the window first shows them, and the time a part of the rest may take.
     int FirstRows = 200;

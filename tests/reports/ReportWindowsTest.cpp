@@ -569,4 +569,27 @@ TEST_F(ReportWindowsTest, StoppedLongReadLeavesAnEmptyWindowReadyForTheNext) {
     }
 }
 
+TEST_F(ReportWindowsTest, FailureWhileReadingLeavesNoRowsAndSaysSo) {
+    // The 500th row fails (abs of the least integer): in the first part or in a later one.
+    const QString failing = QStringLiteral(
+        "with recursive k(n) as (select 1 union all select n + 1 from k where n < 1000) "
+        "select n as Quantity, abs(iif(n = 500, -9223372036854775808, n)) as Sums from k");
+    for (const int firstRows : {1000, 50}) {
+        SCOPED_TRACE(firstRows);
+        TMDIBaseQuery w(QStringLiteral("FrmOutClient"));
+        w.FirstRows = firstRows;
+        w.PartMs = 0;
+        w.show();
+        ASSERT_TRUE(w.RunQuery(QStringLiteral("select 1 as Quantity, 2.5 as sums")));
+        ASSERT_EQ(w.Data().recordCount(), 1);
+        m_messages.clear();
+        EXPECT_FALSE(w.RunQuery(failing));
+        EXPECT_FALSE(m_messages.lastText().isEmpty());
+        EXPECT_EQ(w.Data().recordCount(), 0);
+        EXPECT_EQ(w.DBGridEh1->sumList()->sumOf(QStringLiteral("Quantity")), 0);
+        EXPECT_FALSE(w.Loading());
+        EXPECT_TRUE(w.BtFind->isEnabled());
+    }
+}
+
 }  // namespace
