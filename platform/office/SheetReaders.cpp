@@ -19,6 +19,27 @@ QString fileError(const QString& path, const QString& why) {
     return QStringLiteral("文件%1%2").arg(path, why);
 }
 
+const QString kOldExcel =
+    QStringLiteral("是Excel 95或更早的格式，不支持，请另存为Excel 97-2003或.xlsx格式后再导入。");
+
+// Whether a compound file holds a stream of this name (names are UTF-16 in its directory).
+bool holdsStream(const QString& path, const QString& name) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray needle;
+    for (const QChar c : name)
+        needle += static_cast<char>(c.unicode()) + QByteArray(1, '\0');
+    QByteArray carry;
+    while (!f.atEnd()) {
+        const QByteArray chunk = carry + f.read(1 << 20);
+        if (chunk.contains(needle))
+            return true;
+        carry = chunk.right(needle.size());
+    }
+    return false;
+}
+
 XlsxCell cellOf(const FreeXL_CellValue& v) {
     XlsxCell c;
     switch (v.type) {
@@ -109,8 +130,11 @@ bool readXlsHere(const QString& path, QList<XlsxSheet>* sheets, QString* error) 
         sheets->append(sheet);
     }
     if (sheets->isEmpty()) {
+        unsigned int version = 0;
+        const bool old = freexl_get_info(handle, FREEXL_BIFF_VERSION, &version) == FREEXL_OK &&
+                         version != FREEXL_UNKNOWN && version < FREEXL_BIFF_VER_8;
         if (error)
-            *error = fileError(path, QStringLiteral("没有可读的工作表。"));
+            *error = fileError(path, old ? kOldExcel : QStringLiteral("没有可读的工作表。"));
         return false;
     }
     return true;
@@ -161,12 +185,27 @@ bool unpacked(const QByteArray& bytes, QList<XlsxSheet>* sheets, QString* error)
 
 // FreeXL is not safe on every damaged file (memory faults were found by the mutation test), so
 // it reads in a child process: a fault there ends the child, and the file is refused.
-bool readXls(const QString& path, QList<XlsxSheet>* sheets, QString* error) {
+QString protectedWorkbookReason(const QString& path) {
+    if (holdsStream(path, QStringLiteral("EncryptedPackage")))
+        return fileError(path, QStringLiteral("有密码保护，请在Excel中取消密码后再导入。"));
+    // Excel 95 and older keep the book in a stream named "Book", 97 and later in "Workbook".
+    if (holdsStream(path, QStringLiteral("Book")) && !holdsStream(path, QStringLiteral("Workbook")))
+        return fileError(path, kOldExcel);
+    return {};
+}
+
+bool readXls(const QString& path, QList<XlsxSheet>* sheets, QString* error,
+             const std::function<bool()>& keepGoing) {
     sheets->clear();
     const QString refused = fileError(path, QStringLiteral("不是可读的Excel 97-2003工作簿。"));
     if (!QFileInfo(path).isFile()) {
         if (error)
             *error = refused;
+        return false;
+    }
+    if (const QString why = protectedWorkbookReason(path); !why.isEmpty()) {
+        if (error)
+            *error = why;
         return false;
     }
     QByteArray bytes;
@@ -177,7 +216,7 @@ bool readXls(const QString& path, QList<XlsxSheet>* sheets, QString* error) {
             const bool ok = readXlsHere(path, &read, &why);
             return packed(ok, read, why);
         },
-        &bytes, 60'000, 512LL * 1024 * 1024);
+        &bytes, 60'000, 512LL * 1024 * 1024, keepGoing);
     if (!finished || !unpacked(bytes, sheets, error)) {
         sheets->clear();
         if (error && (!finished || error->isEmpty()))
@@ -187,14 +226,19 @@ bool readXls(const QString& path, QList<XlsxSheet>* sheets, QString* error) {
     return true;
 }
 
-QList<QStringList> parseDelimited(const QByteArray& bytes) {
-    QByteArray body = bytes;
-    if (body.startsWith("\xEF\xBB\xBF"))
-        body.remove(0, 3);
+QString decodeText(const QByteArray& bytes) {
+    if (bytes.startsWith("\xFF\xFE"))
+        return QStringDecoder(QStringDecoder::Utf16LE).decode(bytes.mid(2));
+    if (bytes.startsWith("\xFE\xFF"))
+        return QStringDecoder(QStringDecoder::Utf16BE).decode(bytes.mid(2));
+    const QByteArray body = bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes;
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(body);
-    if (utf8.hasError())
-        text = text::fromGbk(body);
+    const QString text = utf8.decode(body);
+    return utf8.hasError() ? text::fromCharset(body, "GB18030") : text;
+}
+
+QList<QStringList> parseDelimited(const QByteArray& bytes, QString* error) {
+    const QString text = decodeText(bytes);
 
     const QString firstLine = text.left(text.indexOf(u'\n'));
     QChar delimiter = u',';
@@ -210,6 +254,8 @@ QList<QStringList> parseDelimited(const QByteArray& bytes) {
     QString value;
     bool inQuotes = false;
     bool any = false;
+    int line = 1;
+    int quoteLine = 0;  // where the open quote began
     const auto endRow = [&] {
         if (any || !value.isEmpty() || !row.isEmpty()) {
             row << value;
@@ -221,8 +267,11 @@ QList<QStringList> parseDelimited(const QByteArray& bytes) {
         value.clear();
         any = false;
     };
-    for (qsizetype i = 0; i < text.size() && rows.size() < kMaxImportRows; ++i) {
+    qsizetype i = 0;
+    for (; i < text.size() && rows.size() < kMaxImportRows; ++i) {
         const QChar ch = text[i];
+        if (ch == u'\n')
+            ++line;
         if (inQuotes) {
             if (ch == u'"') {
                 if (i + 1 < text.size() && text[i + 1] == u'"') {
@@ -236,6 +285,7 @@ QList<QStringList> parseDelimited(const QByteArray& bytes) {
             }
         } else if (ch == u'"') {
             inQuotes = true;
+            quoteLine = line;
             any = true;
         } else if (ch == delimiter) {
             row << value;
@@ -247,8 +297,17 @@ QList<QStringList> parseDelimited(const QByteArray& bytes) {
             value += ch;
         }
     }
-    if (rows.size() < kMaxImportRows)
+    const bool cut = rows.size() >= kMaxImportRows && text.mid(i).trimmed().size() > 0;
+    if (!cut)
         endRow();
+    if (error) {
+        error->clear();
+        if (inQuotes)
+            *error =
+                QStringLiteral("第%1行的引号没有结束，其后的内容都会被当作一个值。").arg(quoteLine);
+        else if (cut)
+            *error = QStringLiteral("超过%1行，没有读取。").arg(kMaxImportRows);
+    }
     return rows;
 }
 
@@ -266,7 +325,14 @@ bool readCsv(const QString& path, QList<QStringList>* rows, QString* error) {
             *error = fileError(path, QStringLiteral("太大。"));
         return false;
     }
-    *rows = parseDelimited(f.readAll());
+    QString why;
+    *rows = parseDelimited(f.readAll(), &why);
+    if (!why.isEmpty()) {
+        rows->clear();
+        if (error)
+            *error = fileError(path, why);
+        return false;
+    }
     return true;
 }
 

@@ -119,3 +119,80 @@ TEST(ReaderMutations, DamagedXlsAndTextFilesAreRefusedOrReadButNeverCrash) {
             EXPECT_LE(row.size(), office::kMaxImportColumns);
     }
 }
+
+// Excel's "Unicode 文本" is UTF-16 with a byte-order mark; other text is UTF-8 or GB18030.
+TEST(DelimitedText, ReadsUtf16OfBothByteOrdersAndGb18030) {
+    const QString body = S(u"编码\t名称\r\nA1\t𠮷野家\r\n");
+    const QList<QStringList> expected = {{S(u"编码"), S(u"名称")}, {S(u"A1"), S(u"𠮷野家")}};
+    QByteArray le("\xFF\xFE"), be("\xFE\xFF");
+    for (const QChar c : body) {
+        const char16_t u = c.unicode();
+        le += static_cast<char>(u & 0xFF);
+        le += static_cast<char>(u >> 8);
+        be += static_cast<char>(u >> 8);
+        be += static_cast<char>(u & 0xFF);
+    }
+    EXPECT_EQ(office::parseDelimited(le), expected);
+    EXPECT_EQ(office::parseDelimited(be), expected);
+    // 𠮷 is a four-byte GB18030 character; GBK has no such character.
+    const QByteArray gb18030 =
+        "\xB1\xE0\xC2\xEB\t\xC3\xFB\xB3\xC6\r\nA1\t\x95\x34\xB2\x35"
+        "\xD2\xB0\xBC\xD2\r\n";
+    EXPECT_EQ(office::parseDelimited(gb18030), expected);
+}
+
+TEST(DelimitedText, AnUnclosedQuoteOrTooManyRowsAreRefusedWithTheReason) {
+    QString error;
+    office::parseDelimited("a,b\n1,\"open\n2,x\n3,y\n", &error);
+    EXPECT_TRUE(error.contains(S(u"第2行"))) << error.toStdString();
+    office::parseDelimited("a,b\n1,\"closed\"\n", &error);
+    EXPECT_TRUE(error.isEmpty());
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("long.csv"));
+    WriteAll(path, QByteArray("x\n").repeated(office::kMaxImportRows + 1));
+    QList<QStringList> rows;
+    EXPECT_FALSE(office::readCsv(path, &rows, &error));
+    EXPECT_TRUE(error.contains(path)) << error.toStdString();
+    EXPECT_TRUE(error.contains(QString::number(office::kMaxImportRows)));
+    WriteAll(path, QByteArray("x\n").repeated(office::kMaxImportRows));
+    EXPECT_TRUE(office::readCsv(path, &rows, &error)) << error.toStdString();
+    EXPECT_EQ(rows.size(), office::kMaxImportRows);
+}
+
+// A password-protected .xlsx and an Excel 95 book are compound files too; each gets its reason.
+TEST(XlsReader, ProtectedAndExcel95BooksAreRefusedWithTheRealReason) {
+    QTemporaryDir dir;
+    const auto compound = [&dir](const char* name, const QString& stream) {
+        QByteArray bytes("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1");
+        bytes += QByteArray(504, '\0');
+        for (const QChar c : stream)
+            bytes += QByteArray(1, static_cast<char>(c.unicode())) + QByteArray(1, '\0');
+        bytes += QByteArray(512, '\0');
+        const QString path = dir.filePath(QLatin1String(name));
+        WriteAll(path, bytes);
+        return path;
+    };
+    const struct {
+        const char* name;
+        const char16_t* stream;
+        const char16_t* reason;
+    } cases[] = {{"locked.xlsx", u"EncryptedPackage", u"密码保护"},
+                 {"old.xls", u"Book", u"Excel 95"}};
+    for (const auto& c : cases) {
+        const QString path = compound(c.name, QString::fromUtf16(c.stream));
+        QList<office::XlsxSheet> sheets;
+        QString error;
+        EXPECT_FALSE(office::readXls(path, &sheets, &error));
+        EXPECT_TRUE(error.contains(QString::fromUtf16(c.reason))) << error.toStdString();
+        EXPECT_TRUE(error.contains(path));
+    }
+}
+
+// Cancelling ends the reading child at once.
+TEST(XlsReader, ReadingCanBeCancelled) {
+    QList<office::XlsxSheet> sheets;
+    QString error;
+    EXPECT_FALSE(office::readXls(Fixture("goods.xls"), &sheets, &error, [] { return false; }));
+    EXPECT_TRUE(sheets.isEmpty());
+}
