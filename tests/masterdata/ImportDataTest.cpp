@@ -391,3 +391,44 @@ TEST_F(ImportFixture, KilledImportLeavesNothingBehind) {
     EXPECT_EQ(count(S(u"select count(*) from Goods where Id like 'K%'")), 0);
     EXPECT_EQ(scalar(S(u"pragma integrity_check")).toString(), S(u"ok"));
 }
+
+// A file may name the category instead of coding it: the name finds the category; a name that
+// finds none, or several, or another category than the code, is listed and never dropped.
+TEST_F(ImportFixture, CategoryNamesFindTheirCategoryOrTheRowIsListed) {
+    conn->exec(
+        S(u"insert into GoodsSort (sKey, SortName, ParentKey) values "
+          "('0002', '干果', '00'), ('0003', '干果', '00')"));
+    data::DataSet src;
+    Source(src, {S(u"编码"), S(u"名称"), S(u"类别名"), S(u"类别")},
+           {{S(u"N1"), S(u"苹果"), S(u"水果"), {}},
+            {S(u"N2"), S(u"榴莲"), S(u"热带水果"), {}},
+            {S(u"N3"), S(u"核桃"), S(u"干果"), {}},
+            {S(u"N4"), S(u"梨"), S(u"干果"), S(u"0001")},
+            {S(u"N5"), S(u"桃"), S(u"水果"), S(u"0001")}});
+    ImportFieldMap map = {{S(u"Id"), S(u"商品编码"), {}, S(u"编码"), {}},
+                          {S(u"Name"), S(u"商品名称"), {}, S(u"名称"), {}},
+                          {S(u"SortName"), S(u"类别名称"), {}, S(u"类别名"), {}},
+                          {S(u"SortCode"), S(u"商品类别"), {}, S(u"类别"), {}}};
+    const ImportOutcome o = run(src, map, false);
+    ASSERT_EQ(o.failures.size(), 3);
+    EXPECT_EQ(o.failures[0].row, 2);
+    EXPECT_EQ(o.failures[0].column, S(u"类别名"));
+    EXPECT_EQ(o.failures[0].reason, S(u"类别热带水果不存在"));
+    EXPECT_EQ(o.failures[1].row, 3);
+    EXPECT_TRUE(o.failures[1].reason.contains(S(u"类别编码")))
+        << o.failures[1].reason.toStdString();
+    EXPECT_EQ(o.failures[2].row, 4);
+    EXPECT_EQ(o.failures[2].reason, S(u"类别干果与类别编码0001(水果)不符"));
+    EXPECT_EQ(goods(S(u"N1"), S(u"SortCode, SortName")), S(u"0001|水果"));
+    EXPECT_EQ(goods(S(u"N5"), S(u"SortCode, SortName")), S(u"0001|水果"));
+    EXPECT_EQ(goods(S(u"N2"), S(u"Id")), S(u"<none>"));
+
+    // Only the name mapped: an existing row takes the category the file names.
+    data::DataSet again;
+    Source(again, {S(u"编码"), S(u"名称"), S(u"类别名")}, {{S(u"N1"), S(u"苹果"), S(u"热带")}});
+    conn->exec(
+        S(u"insert into GoodsSort (sKey, SortName, ParentKey) values ('0004', '热带', '00')"));
+    map.removeLast();
+    EXPECT_TRUE(run(again, map, true).failures.isEmpty());
+    EXPECT_EQ(goods(S(u"N1"), S(u"SortCode, SortName")), S(u"0004|热带"));
+}
