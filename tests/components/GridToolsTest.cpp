@@ -10,7 +10,9 @@
 #include "components/data/KZDBTrans.h"
 #include "components/data/KZExcelExport.h"
 #include "components/data/KZFooterGrid.h"
+#include "components/data/TitleSort.h"
 #include "platform/office/TextTables.h"
+#include "platform/office/XlsxReader.h"
 #include "platform/ui/DialogRunner.h"
 #include "platform/ui/MessageService.h"
 #include "support/ReadBack.h"
@@ -45,8 +47,10 @@ struct GridWindow {
     ui::ScriptedDialogs dialogs;
     std::function<void(const QString&)> savedOpener = TKZExcelExport::opener();
     QStringList opened;
+    QTemporaryDir saveDir;
 
     GridWindow() {
+        window.setWindowTitle(S(u"进货单: 明细"));
         fillLines(ds);
         ds.moveTo(1);
         ds.setValue(S(u"GoodsName"), S(u"橡皮<擦>&\"'"));
@@ -79,7 +83,10 @@ struct GridWindow {
         return out;
     }
     // Runs the export window on the next dialog: format, file name, 确定.
+    // Word and Excel ask where to save: the answer is a name without its suffix in saveDir.
     void exportAs(TFrmTranOut::Format format, const QString& file, QString* written) {
+        if (format == TFrmTranOut::fmtWord || format == TFrmTranOut::fmtExcel)
+            dialogs.nextFile(saveDir.filePath(QStringLiteral("导出")));
         dialogs.onNext([=](QDialog* d) {
             auto* w = dynamic_cast<TFrmTranOut*>(d);
             ASSERT_NE(w, nullptr);
@@ -282,22 +289,129 @@ TEST(GridExports, HtmlPageReadsBackInLibreOfficeWithItsTextsIntact) {
                                               S(u"2024-03-01"), S(u"True"), S(u"=SUM(A1:A2)")}));
     EXPECT_EQ(rows[2].value(1), S(u"橡皮<擦>&\"'"));
     EXPECT_EQ(rows[3].value(0), S(u"B01"));
-    EXPECT_EQ(rows[3].value(4).trimmed(), QString());
+    // An empty cell is empty, not a space.
+    EXPECT_EQ(rows[3].value(4), QString());
+    EXPECT_FALSE(page.contains(S(u"&nbsp")));
 }
 
 TEST(GridExports, WorkbookReadsBackInLibreOfficeWithTypedValues) {
     GridWindow w;
     QString written;
     w.exportAs(TFrmTranOut::fmtExcel, QString(), &written);
-    ASSERT_FALSE(written.isEmpty());
+    // Saved where the user chose, under the window's caption and today's date by default.
+    ASSERT_EQ(written, w.saveDir.filePath(S(u"导出.xlsx")));
+    ASSERT_EQ(w.dialogs.fileDirs().size(), 1);
+    EXPECT_TRUE(w.dialogs.fileDirs()[0].endsWith(
+        S(u"进货单_ 明细_") + QDate::currentDate().toString(S(u"yyyyMMdd")) + S(u".xlsx")))
+        << w.dialogs.fileDirs()[0].toStdString();
     EXPECT_EQ(w.opened, QStringList{written});
     const QList<QStringList> rows = readback::libreOfficeRows(written);
-    QFile::remove(written);
     ASSERT_EQ(rows.size(), 4) << "LibreOffice could not read the workbook";
     EXPECT_EQ(rows[0].value(1), S(u"商品_名称"));
-    EXPECT_EQ(rows[1].mid(0, 7), (QStringList{S(u"A01"), S(u"铅笔"), S(u"10"), S(u"25.5"),
+    // Shown as in the grid: the 2-decimal figures keep their decimals.
+    EXPECT_EQ(rows[1].mid(0, 7), (QStringList{S(u"A01"), S(u"铅笔"), S(u"10.00"), S(u"25.50"),
                                               S(u"2024-03-01"), S(u"TRUE"), S(u"=SUM(A1:A2)")}));
+    // The next export starts in the folder of this one.
+    w.exportAs(TFrmTranOut::fmtExcel, QString(), &written);
+    ASSERT_EQ(w.dialogs.fileDirs().size(), 2);
+    EXPECT_TRUE(w.dialogs.fileDirs()[1].startsWith(w.saveDir.path()));
+    // Cancelling the question writes nothing.
+    const qsizetype before = w.opened.size();
+    w.dialogs.onNext([](QDialog* d) {
+        auto* win = dynamic_cast<TFrmTranOut*>(d);
+        win->choose(TFrmTranOut::fmtExcel);
+        win->BtnOK->click();
+    });
+    w.rightClickTitle(0);
+    w.menuItem(S(u"数据输出"))->trigger();
+    EXPECT_EQ(w.opened.size(), before);
     EXPECT_EQ(rows[2].value(1), S(u"橡皮<擦>&\"'"));
+}
+
+// The sheet as the export window lays it out, read from the package's own XML: a title merged
+// across, bold grey centred captions without the sort mark, framed rows in the grid's formats,
+// the grid's column widths and a closing text merged across.
+TEST(GridExports, WorkbookCarriesTheGridsLook) {
+    GridWindow w;
+    w.grid->columns()->item(2)->title()->setCaption(TitleSort::markedCaption(S(u"数量"), true));
+    w.grid->columns()->item(1)->setWidth(120);
+    w.dialogs.nextFile(w.saveDir.filePath(S(u"look.xlsx")));
+    QString written;
+    ASSERT_TRUE(ExportGridToExcel(S(u"三月进货"), S(u"制表:张三\n审核:李四"), w.grid, &written));
+    office::XlsxReader reader;
+    ASSERT_TRUE(reader.open(written)) << reader.error().toStdString();
+    const office::XlsxSheet sheet = reader.sheet(0);
+    EXPECT_EQ(sheet.cell(0, 0).text, S(u"三月进货"));
+    EXPECT_EQ(sheet.cell(1, 2).text, S(u"数量"));
+    EXPECT_DOUBLE_EQ(sheet.cell(2, 3).number, 25.5);
+    EXPECT_EQ(sheet.cell(5, 0).text, S(u"制表:张三\n审核:李四"));
+
+    const readback::XlsxLooks looks(written);
+    EXPECT_EQ(looks.merged, (QStringList{S(u"A1:G1"), S(u"A6:G6")}));
+    const readback::XlsxLook caption = looks.at(S(u"C2"));
+    EXPECT_TRUE(caption.bold);
+    EXPECT_EQ(caption.fill, S(u"FFC0C0C0"));
+    EXPECT_EQ(caption.align, S(u"center"));
+    EXPECT_TRUE(caption.border);
+    EXPECT_TRUE(looks.at(S(u"A1")).bold);
+    const struct {
+        const char16_t* cell;
+        const char16_t* format;
+    } cells[] = {{u"A3", u"@"},          {u"C3", u"0.00"},    {u"D4", u"0.00"},
+                 {u"E3", u"yyyy-mm-dd"}, {u"F3", u"General"}, {u"E5", u"yyyy-mm-dd"}};
+    for (const auto& c : cells) {
+        const QString ref = QString::fromUtf16(c.cell);
+        ASSERT_TRUE(looks.has(ref)) << ref.toStdString();  // empty cells are framed too
+        EXPECT_EQ(looks.at(ref).numberFormat, QString::fromUtf16(c.format)) << ref.toStdString();
+        EXPECT_TRUE(looks.at(ref).border) << ref.toStdString();
+        EXPECT_FALSE(looks.at(ref).bold) << ref.toStdString();
+    }
+    EXPECT_NEAR(looks.widths.value(1), 120 / 6.0, 1);  // the grid's 120 pixels
+}
+
+// Rows whose CorvaneID is above 2 come out bold, those of 3 coloured as well.
+TEST(GridExports, WorkbookMarksRowsByCorvaneId) {
+    QWidget window;
+    data::DataSet ds;
+    ds.setFields({{S(u"Name")}, {S(u"CorvaneID"), {}, QMetaType::Int}});
+    ds.open();
+    for (int mark : {1, 3, 4}) {
+        ds.append();
+        ds.setValue(0, S(u"行%1").arg(mark));
+        ds.setValue(1, mark);
+        ds.post();
+    }
+    auto* grid = gridfixture::placeGrid<TKZDBGrid>(window, ds, {300, 200});
+    QTemporaryDir dir;
+    TKZExcelExport ex;
+    ex.ExcelVisible = false;
+    ex.FileName = dir.filePath(S(u"marks.xlsx"));
+    ex.Export(grid);
+    const readback::XlsxLooks looks(ex.FileName);
+    EXPECT_FALSE(looks.at(S(u"A2")).bold);
+    EXPECT_TRUE(looks.at(S(u"A3")).bold);
+    EXPECT_EQ(looks.at(S(u"A3")).fill, S(u"FFFFCC99"));
+    EXPECT_EQ(looks.at(S(u"A3")).fontColor, S(u"FF0000FF"));
+    EXPECT_TRUE(looks.at(S(u"A4")).bold);
+    EXPECT_TRUE(looks.at(S(u"A4")).fill.isEmpty());
+}
+
+// A long export can be cancelled: nothing is kept and nothing opened.
+TEST(GridExports, CancelledWorkbookLeavesNoFile) {
+    GridWindow w;
+    QTemporaryDir dir;
+    TKZExcelExport ex;
+    ex.FileName = dir.filePath(S(u"cancel.xlsx"));
+    QList<int> asked;
+    ex.progress = [&asked](int done, int total) {
+        asked << done << total;
+        return false;
+    };
+    ex.Export(w.grid);
+    EXPECT_EQ(asked, (QList<int>{0, 3}));
+    EXPECT_TRUE(ex.writtenFile().isEmpty());
+    EXPECT_FALSE(QFile::exists(ex.FileName));
+    EXPECT_TRUE(w.opened.isEmpty());
 }
 
 TEST(GridExports, DbaseTableReadsBackInDbfdumpWithGbkText) {
@@ -357,6 +471,12 @@ TEST(GridExports, WindowNeedsAFileNameForFilesAndGreysItForOfficeFormats) {
     win.BtnOK->click();
     EXPECT_TRUE(win.isVisible());
     EXPECT_EQ(w.messages.requests().last().caption, S(u"错误"));
+}
+
+// Where nothing opens the file, the message names the kind of program that reads it.
+TEST(GridExports, TheFallbackMessageNamesAProgramForTheFile) {
+    EXPECT_TRUE(TKZExcelExport::programFor(S(u"/x/报表.rtf")).contains(S(u"文字处理程序")));
+    EXPECT_TRUE(TKZExcelExport::programFor(S(u"/x/报表.xlsx")).contains(S(u"电子表格程序")));
 }
 
 TEST(GridExports, WordDocumentHoldsATableOfCaptionsAndRows) {

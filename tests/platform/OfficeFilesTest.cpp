@@ -105,7 +105,7 @@ TEST(TextTables, QuotingEscapingAndRtfRows) {
     EXPECT_EQ(office::delimitedLine({QString(), QString()}, u'\t'), S(u"\"\"\t\"\""));
     EXPECT_EQ(office::htmlEscaped(S(u"<a href='x'>&\"</a>")),
               S(u"&lt;a href=&#39;x&#39;&gt;&amp;&quot;&lt;/a&gt;"));
-    EXPECT_EQ(office::htmlEscaped(QString()), S(u"&nbsp;"));
+    EXPECT_EQ(office::htmlEscaped(QString()), QString());
 
     EXPECT_EQ(office::RtfDocument::escaped(S(u"{a\\b}")), QByteArray("\\{a\\\\b\\}"));
     EXPECT_EQ(office::RtfDocument::escaped(S(u"是")), QByteArray("\\u26159?"));
