@@ -42,13 +42,16 @@ QString tooManyRows(int rowCount, int headerRow) {
                : QString();
 }
 
-// Cells of the read columns that hold formulas without a value the file kept.
+// Cells of the imported columns (those with a name in the header row) that hold formulas
+// without a value the file kept.
 QString formulaCells(const office::XlsxSheet& s, int headerRow, int columns) {
-    QStringList found;
+    const int h = std::max(headerRow, 1) - 1;
     const int lastColumn = lastColumnOf(s.columnCount, columns);
+    QStringList found;
     for (auto it = s.cells.cbegin(); it != s.cells.cend(); ++it)
-        if (it->kind == office::XlsxCell::Formula && it.key().first >= headerRow - 1 &&
-            it.key().second < lastColumn)
+        if (it->kind == office::XlsxCell::Formula && it.key().first > h &&
+            it.key().second < lastColumn &&
+            !cellText(s.cell(h, it.key().second)).trimmed().isEmpty())
             found << office::columnLetters(it.key().second + 1) +
                          QString::number(it.key().first + 1);
     if (found.isEmpty())
@@ -193,7 +196,8 @@ bool ImportExcelToMemTable(const QString& file, int headerRow, data::DataSet& ta
     return false;
 }
 
-bool ImportDbfToMemTable(const QString& file, data::DataSet& table, QString* error) {
+bool ImportDbfToMemTable(const QString& file, data::DataSet& table, QString* error,
+                         QStringList* notes) {
     table.close();
     table.setFields({});
     office::DbfTable dbf;
@@ -201,6 +205,8 @@ bool ImportDbfToMemTable(const QString& file, data::DataSet& table, QString* err
         table.open();
         return false;
     }
+    if (notes)
+        *notes = dbf.notes;
     QList<data::Field> fields;
     for (const office::DbfField& f : dbf.fields)
         fields.append(data::Field(f.name));

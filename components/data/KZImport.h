@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace data {
@@ -23,5 +24,7 @@ using ReadProgress = std::function<bool(int permille)>;
 bool ImportExcelToMemTable(const QString& file, int headerRow, data::DataSet& table, int rows,
                            int columns, QString* error = nullptr,
                            const ReadProgress& keepGoing = {});
-// Every field and record of a dBase file, values as text.
-bool ImportDbfToMemTable(const QString& file, data::DataSet& table, QString* error = nullptr);
+// Every field and record of a dBase file, values as text (a number field's junk as it stands).
+// *notes gets what was left out of the reading.
+bool ImportDbfToMemTable(const QString& file, data::DataSet& table, QString* error = nullptr,
+                         QStringList* notes = nullptr);
