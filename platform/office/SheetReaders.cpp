@@ -1,5 +1,6 @@
 #include "platform/office/SheetReaders.h"
 
+#include "platform/office/BiffFormulas.h"
 #include "platform/office/ChildRead.h"
 
 #include "platform/text/Gbk.h"
@@ -128,6 +129,22 @@ bool readXlsHere(const QString& path, QList<XlsxSheet>* sheets, QString* error) 
                 sheet.columnCount = std::max(sheet.columnCount, static_cast<int>(c) + 1);
             }
         sheets->append(sheet);
+    }
+    // Formula cells, which FreeXL leaves empty, take the values the workbook kept.
+    QFile file(path);
+    if (!sheets->isEmpty() && file.open(QIODevice::ReadOnly)) {
+        const auto formulas = xlsFormulaValues(file.readAll());
+        for (XlsxSheet& sheet : *sheets) {
+            const auto values = formulas.value(sheet.name);
+            for (auto it = values.cbegin(); it != values.cend(); ++it) {
+                const auto [r, c] = it.key();
+                if (r >= kMaxImportRows || c >= kMaxImportColumns || sheet.cells.contains(it.key()))
+                    continue;
+                sheet.cells.insert(it.key(), it.value());
+                sheet.rowCount = std::max(sheet.rowCount, r + 1);
+                sheet.columnCount = std::max(sheet.columnCount, c + 1);
+            }
+        }
     }
     if (sheets->isEmpty()) {
         unsigned int version = 0;

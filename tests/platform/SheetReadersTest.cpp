@@ -1,5 +1,6 @@
 // The .xls and delimited-text readers of the import, and that damaged files neither crash nor
 // hang them.
+#include "platform/office/BiffFormulas.h"
 #include "platform/office/SheetReaders.h"
 #include "platform/text/Gbk.h"
 
@@ -195,4 +196,45 @@ TEST(XlsReader, ReadingCanBeCancelled) {
     QString error;
     EXPECT_FALSE(office::readXls(Fixture("goods.xls"), &sheets, &error, [] { return false; }));
     EXPECT_TRUE(sheets.isEmpty());
+}
+
+// FreeXL gives formula cells as empty; they take the values the workbook kept.
+TEST(XlsReader, FormulaCellsGiveTheirKeptValues) {
+    QList<office::XlsxSheet> sheets;
+    QString error;
+    ASSERT_TRUE(office::readXls(Fixture("formulas.xls"), &sheets, &error)) << error.toStdString();
+    ASSERT_EQ(sheets.size(), 1);
+    EXPECT_DOUBLE_EQ(sheets[0].cell(1, 0).number, 1.5);
+    EXPECT_EQ(sheets[0].cell(1, 1).kind, office::XlsxCell::Number);
+    EXPECT_DOUBLE_EQ(sheets[0].cell(1, 1).number, 3.0);
+
+    // A text result is kept in a STRING record after its formula (as Excel writes it; LibreOffice
+    // keeps none): the third formula's record becomes the second's text.
+    QByteArray bytes = ReadAll(Fixture("formulas.xls"));
+    const qsizetype text = bytes.indexOf(QByteArray("\x06\x00\x20\x00\x01\x00\x02\x00", 8));
+    const qsizetype next = bytes.indexOf(QByteArray("\x06\x00\x1F\x00\x01\x00\x03\x00", 8));
+    ASSERT_GT(text, 0);
+    ASSERT_EQ(next, text + 4 + 0x20);
+    bytes.replace(text + 10, 8, QByteArray("\x00\x00\x00\x00\x00\x00\xFF\xFF", 8));
+    QByteArray record("\x07\x02\x1F\x00\x1C\x00\x00", 7);
+    record += QByteArray("1.5x").leftJustified(28, ' ');
+    bytes.replace(next, record.size(), record);
+    QTemporaryDir dir;
+    const QString patched = dir.filePath(QStringLiteral("text.xls"));
+    WriteAll(patched, bytes);
+    ASSERT_TRUE(office::readXls(patched, &sheets, &error)) << error.toStdString();
+    EXPECT_EQ(sheets[0].cell(1, 2).kind, office::XlsxCell::Text);
+    EXPECT_EQ(sheets[0].cell(1, 2).text.trimmed(), S(u"1.5x"));
+    EXPECT_DOUBLE_EQ(sheets[0].cell(1, 1).number, 3.0);
+}
+
+// The formula values are read by our own code, in the calling process: damaged workbooks
+// neither crash nor hang it (under the sanitizers of the test build).
+TEST(ReaderMutations, DamagedWorkbooksGiveFormulaValuesOrNothing) {
+    const QByteArray xls = ReadAll(Fixture("formulas.xls"));
+    ASSERT_FALSE(xls.isEmpty());
+    QRandomGenerator rnd(20261213);
+    for (int runs = 0; runs < 2000; ++runs)
+        for (const auto& sheet : office::xlsFormulaValues(Mutated(xls, rnd)))
+            EXPECT_LE(sheet.size(), 65536 * 256);
 }
