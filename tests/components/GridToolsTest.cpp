@@ -28,9 +28,11 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QPdfWriter>
+#include <QProgressDialog>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -412,6 +414,43 @@ TEST(GridExports, CancelledWorkbookLeavesNoFile) {
     EXPECT_TRUE(ex.writtenFile().isEmpty());
     EXPECT_FALSE(QFile::exists(ex.FileName));
     EXPECT_TRUE(w.opened.isEmpty());
+}
+
+// An export that takes over a second shows a progress bar whose cancel button ends it with no
+// file kept.
+TEST(GridExports, LongExportShowsProgressAndCanBeCancelled) {
+    QWidget window;
+    data::DataSet ds;
+    ds.setFields({{S(u"Id"), S(u"编号")}, {S(u"Qty"), S(u"数量"), QMetaType::Double, S(u"0.00")}});
+    ds.open();
+    ds.disableControls();
+    for (int r = 0; r < 200000; ++r) {
+        ds.append();
+        ds.setValue(0, S(u"G%1").arg(r));
+        ds.setValue(1, r / 4.0);
+        ds.post();
+    }
+    ds.enableControls();
+    auto* grid = gridfixture::placeGrid<TKZDBGrid>(window, ds, {300, 200});
+    QTemporaryDir dir;
+    TKZExcelExport ex;
+    ex.ExcelVisible = false;
+    ex.FileName = dir.filePath(S(u"long.xlsx"));
+    QString label;
+    QTimer::singleShot(1200, [&label] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* p = qobject_cast<QProgressDialog*>(w); p && p->isVisible()) {
+                label = p->labelText();
+                if (qEnvironmentVariableIsSet("JXC_SHOTS"))
+                    p->grab().save(qEnvironmentVariable("JXC_SHOTS") +
+                                   QStringLiteral("/export-progress.png"));
+                p->cancel();
+            }
+    });
+    ex.Export(grid);
+    EXPECT_EQ(label, S(u"正在导出到Excel..."));
+    EXPECT_TRUE(ex.writtenFile().isEmpty());
+    EXPECT_FALSE(QFile::exists(ex.FileName));
 }
 
 TEST(GridExports, DbaseTableReadsBackInDbfdumpWithGbkText) {
