@@ -115,8 +115,7 @@ double plainWrite(const data::DataSet& ds) {
             if (v.typeId() == QMetaType::Double)
                 worksheet_write_number(sheet, row, col, v.toDouble(), nullptr);
             else if (!v.isNull())
-                worksheet_write_string(sheet, row, col, v.toString().toUtf8().constData(),
-                                       nullptr);
+                worksheet_write_string(sheet, row, col, v.toString().toUtf8().constData(), nullptr);
         }
     workbook_close(book);
     return static_cast<double>(clock.nsecsElapsed()) / 1e6;
