@@ -127,16 +127,18 @@ void BM_ExcelExport(benchmark::State& state) {
     TKZDBGrid grid;
     grid.setDataSource(&ds);
     QList<double> grid_ms, plain_ms, grid_cpu, plain_cpu;
+    int iteration = 0;
     for (auto _ : state) {
         // In turn first, so that both meet the same machine load.
         for (int turn = 0; turn < 2; ++turn) {
-            const bool gridFirst = (grid_ms.size() + turn) % 2 == 0;
+            const bool gridTurn = (turn == 0) == (iteration % 2 == 0);
             const double c0 = cpuMs();
-            const double ms = gridFirst ? gridExport(grid) : plainWrite(ds);
+            const double ms = gridTurn ? gridExport(grid) : plainWrite(ds);
             const double c1 = cpuMs();
-            (gridFirst ? grid_ms : plain_ms) << ms;
-            (gridFirst ? grid_cpu : plain_cpu) << c1 - c0;
+            (gridTurn ? grid_ms : plain_ms) << ms;
+            (gridTurn ? grid_cpu : plain_cpu) << c1 - c0;
         }
+        ++iteration;
     }
     const auto median = [](QList<double> v) {
         std::sort(v.begin(), v.end());
