@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QWidget>
 
 namespace data {
 
@@ -36,8 +37,12 @@ void setLastExportFolder(const QString& folder) {
     remembered() = folder;
 }
 
-QString askExportFile(QWidget* parent, const QString& caption, const QString& suffix,
-                      const QString& filter) {
+QString askExportFile(QWidget* from, const QString& suffix, const QString& filter) {
+    // The nearest window with a caption: a report inside the main window has its own.
+    QString caption;
+    for (QWidget* w = from; w && caption.isEmpty(); w = w->parentWidget())
+        caption = w->windowTitle();
+    QWidget* parent = from ? from->window() : nullptr;
     const QString name = fileStem(caption) + u'_' +
                          QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + suffix;
     QString path = ui::DialogRunner::instance().saveFileName(

@@ -190,8 +190,7 @@ bool ExportGridToWord(const QString& title, const QString& footer, TKZCustomDBGr
         doc.addRow(cells);
     }
     const QString path =
-        data::askExportFile(grid->window(), grid->window()->windowTitle(), QStringLiteral(".rtf"),
-                            QStringLiteral("Word文档 (*.rtf)"));
+        data::askExportFile(grid, QStringLiteral(".rtf"), QStringLiteral("Word文档 (*.rtf)"));
     if (path.isEmpty())
         return false;
     QString error;

@@ -137,8 +137,8 @@ void TKZExcelExport::exportGrid(TKZCustomDBGrid* grid) {
     const QString sheet = WorksheetName.isEmpty() ? QStringLiteral("导出数据") : WorksheetName;
     QString path = FileName;
     if (path.isEmpty())
-        path = data::askExportFile(grid->window(), grid->window()->windowTitle(),
-                                   QStringLiteral(".xlsx"), QStringLiteral("Excel工作簿 (*.xlsx)"));
+        path = data::askExportFile(grid, QStringLiteral(".xlsx"),
+                                   QStringLiteral("Excel工作簿 (*.xlsx)"));
     if (path.isEmpty())
         return;
     office::XlsxWriter w;

@@ -2,6 +2,7 @@
 // programs), chart and date picker.
 #include "components/controls/KZEdits.h"
 #include "components/controls/KZStdCtrls.h"
+#include "components/data/ExportPath.h"
 #include "components/data/FrmDBGridDlg.h"
 #include "components/data/FrmTranOut.h"
 #include "components/data/FrmdbGridChart.h"
@@ -708,4 +709,25 @@ TEST(GridTitleMenu, TheFooterGridOfBillsAndReportsHasTheMenuToo) {
     grid->titleMenuCommand(5);
     TKZCustomDBGrid::saveSettingsHandler() = nullptr;
     EXPECT_EQ(saved, 1);
+}
+
+// The save question names the file after the nearest window caption (a report inside the main
+// window has its own) and today's date, in the folder of the last export.
+TEST(ExportPath, NameFromTheNearestCaptionInTheLastFolder) {
+    ui::ScriptedDialogs dialogs;
+    QTemporaryDir dir;
+    QWidget main;
+    main.setWindowTitle(S(u"进销存"));
+    QWidget report(&main);
+    report.setWindowTitle(S(u"商品销售明细"));
+    QWidget grid(&report);
+    dialogs.nextFile(dir.filePath(S(u"一月")));
+    EXPECT_EQ(data::askExportFile(&grid, S(u".xlsx"), QString()), dir.filePath(S(u"一月.xlsx")));
+    dialogs.nextFile(QString());  // cancelled
+    EXPECT_EQ(data::askExportFile(&grid, S(u".xlsx"), QString()), QString());
+    ASSERT_EQ(dialogs.fileDirs().size(), 2);
+    const QString name =
+        S(u"商品销售明细_") + QDate::currentDate().toString(S(u"yyyyMMdd")) + S(u".xlsx");
+    EXPECT_EQ(dialogs.fileDirs()[1], QDir(dir.path()).filePath(name));
+    EXPECT_EQ(data::lastExportFolder(), dir.path());
 }
