@@ -349,6 +349,8 @@ TEST(GridExports, WorkbookCarriesTheGridsLook) {
     EXPECT_DOUBLE_EQ(sheet.cell(2, 3).number, 25.5);
     EXPECT_EQ(sheet.cell(5, 0).text, S(u"制表:张三\n审核:李四"));
 
+    if (qEnvironmentVariableIsSet("JXC_SHOTS"))
+        QFile::copy(written, qEnvironmentVariable("JXC_SHOTS") + S(u"/grid-look.xlsx"));
     const readback::XlsxLooks looks(written);
     EXPECT_EQ(looks.merged, (QStringList{S(u"A1:G1"), S(u"A6:G6")}));
     const readback::XlsxLook caption = looks.at(S(u"C2"));
