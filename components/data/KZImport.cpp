@@ -143,6 +143,9 @@ bool ImportExcelToMemTable(const QString& file, int headerRow, data::DataSet& ta
             if (kindOf(file) == Kind::Xlsx) {
                 office::XlsxReader reader;
                 reader.setOnlySheet(0);
+                // Rows past what an import takes end the reading; the file is then refused.
+                reader.setLimits(office::kMaxImportRows + std::max(headerRow, 1) + 1,
+                                 office::kMaxImportColumns);
                 if (keepGoing)
                     reader.progress = keepGoing;
                 if (reader.open(file) && reader.sheetCount() > 0)

@@ -157,7 +157,8 @@ struct Styles {
 };
 
 bool readSheet(const QByteArray& xml, const QStringList& shared, const Styles& styles,
-               const std::function<bool(int)>& progress, XlsxSheet* out) {
+               const std::function<bool(int)>& progress, int maxRows, int maxColumns,
+               XlsxSheet* out) {
     XlsxSheet& sheet = *out;
     QXmlStreamReader x(xml);
     int row = 0, col = 0, style = 0;
@@ -183,8 +184,13 @@ bool readSheet(const QByteArray& xml, const QStringList& shared, const Styles& s
                         sheet.columnWidths.insert(c - 1, width);
             } else if (x.name() == u"c") {
                 // A cell whose address is not a cell of a sheet is skipped.
-                if (!parseCellRef(a.value(QStringLiteral("r")).toString(), &row, &col))
+                if (!parseCellRef(a.value(QStringLiteral("r")).toString(), &row, &col) ||
+                    col >= maxColumns)
                     row = -1;
+                if (row >= maxRows) {
+                    sheet.rowCount = row + 1;
+                    return true;
+                }
                 type = a.value(QStringLiteral("t")).toString();
                 style = a.value(QStringLiteral("s")).toInt();
                 cell = XlsxCell();
@@ -440,7 +446,7 @@ bool XlsxReader::read(zip_t* z) {
                 return fail(kTooBig);
             if (!ok)
                 return fail(QStringLiteral("工作表缺失: ") + sheet.name);
-            if (!readSheet(xml, shared, styles, progress, &sheet))
+            if (!readSheet(xml, shared, styles, progress, m_maxRows, m_maxColumns, &sheet))
                 return fail(QStringLiteral("读取已取消。"));
         }
         m_sheets << sheet;

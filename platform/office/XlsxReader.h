@@ -47,6 +47,12 @@ public:
     bool openData(const QByteArray& bytes);
     // Reads the cells of this sheet only (from 0; -1: every sheet); the others keep their names.
     void setOnlySheet(int index) { m_only = index; }
+    // Cells of columns from maxColumns on are left out; a cell of a row from maxRows on ends the
+    // sheet's reading, its rowCount then that row + 1 (so the caller sees that rows were left).
+    void setLimits(int maxRows, int maxColumns) {
+        m_maxRows = maxRows;
+        m_maxColumns = maxColumns;
+    }
     // What the file may unpack in all (kMaxTotalBytes unless set lower).
     void setMaxTotalBytes(qsizetype bytes) { m_maxTotal = std::min(bytes, kMaxTotalBytes); }
     // Called now and then while a sheet is read with the share done (0..1000); false cancels.
@@ -62,6 +68,8 @@ private:
     QList<XlsxSheet> m_sheets;
     QString m_error;
     int m_only = -1;
+    int m_maxRows = 1048576;
+    int m_maxColumns = 16384;
     qsizetype m_maxTotal = kMaxTotalBytes;
 };
 

@@ -213,6 +213,22 @@ TEST(XlsxReader, ReadsOnlyTheSheetAskedForWithinTheSizeCapAndCanBeCancelled) {
     EXPECT_FALSE(all.open(path));
     EXPECT_TRUE(all.error().contains(S(u"太大"))) << all.error().toStdString();
 
+    // Limits end the reading at the first row past them and leave out further columns.
+    office::XlsxReader limited;
+    limited.setOnlySheet(1);
+    limited.setLimits(100, 1);
+    ASSERT_TRUE(limited.open(path));
+    EXPECT_EQ(limited.sheet(1).rowCount, 101);
+    EXPECT_EQ(limited.sheet(1).cells.size(), 100);
+
+    office::XlsxReader narrow;
+    narrow.setOnlySheet(0);
+    narrow.setLimits(100, 2);
+    ASSERT_TRUE(narrow.open(path));
+    EXPECT_DOUBLE_EQ(narrow.sheet(0).cell(1, 1).number, -12.5);
+    EXPECT_EQ(narrow.sheet(0).cell(1, 4).kind, office::XlsxCell::Empty);
+    EXPECT_EQ(narrow.sheet(0).columnCount, 2);
+
     office::XlsxReader cancelled;
     cancelled.setOnlySheet(1);
     int calls = 0;
