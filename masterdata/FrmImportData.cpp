@@ -259,13 +259,15 @@ void TFrmImportData::FileClick() {
 bool TFrmImportData::readSource(int columns) {
     QString error;
     bool ok = false;
+    TaskProgress progress(this, QStringLiteral("正在读取文件..."));
     if (RbDbf->isChecked()) {
         QStringList notes;
-        ok = ImportDbfToMemTable(EditFile->text(), m_import, &error, &notes);
+        ok = ImportDbfToMemTable(
+            EditFile->text(), m_import, &error, &notes,
+            [&progress](int permille) { return progress.step(permille, 1000); });
         if (ok && !notes.isEmpty())
             ShowInfo(notes.join(u'\n'));
     } else {
-        TaskProgress progress(this, QStringLiteral("正在读取文件..."));
         ok = ImportExcelToMemTable(
             EditFile->text(), Number(EditStartRow, 1), m_import, Number(EditRowCount, 30), columns,
             &error,

@@ -174,7 +174,7 @@ bool ImportExcelToMemTable(const QString& file, int headerRow, data::DataSet& ta
         }
         case Kind::Text: {
             QList<QStringList> lines;
-            if (!office::readCsv(file, &lines, &why))
+            if (!office::readCsv(file, &lines, &why, keepGoing))
                 break;
             why = tooManyRows(static_cast<int>(lines.size()), headerRow);
             if (!why.isEmpty()) {
@@ -200,11 +200,11 @@ bool ImportExcelToMemTable(const QString& file, int headerRow, data::DataSet& ta
 }
 
 bool ImportDbfToMemTable(const QString& file, data::DataSet& table, QString* error,
-                         QStringList* notes) {
+                         QStringList* notes, const ReadProgress& keepGoing) {
     table.close();
     table.setFields({});
     office::DbfTable dbf;
-    if (!office::readDbf(file, &dbf, error)) {
+    if (!office::readDbf(file, &dbf, error, keepGoing)) {
         table.open();
         return false;
     }

@@ -27,4 +27,4 @@ bool ImportExcelToMemTable(const QString& file, int headerRow, data::DataSet& ta
 // Every field and record of a dBase file, values as text (a number field's junk as it stands).
 // *notes gets what was left out of the reading.
 bool ImportDbfToMemTable(const QString& file, data::DataSet& table, QString* error = nullptr,
-                         QStringList* notes = nullptr);
+                         QStringList* notes = nullptr, const ReadProgress& keepGoing = {});

@@ -319,7 +319,8 @@ int dbfLanguageDriver(const QString& path) {
     return head.size() < 32 ? -1 : static_cast<unsigned char>(head[29]);
 }
 
-bool readDbf(const QString& path, DbfTable* out, QString* error) {
+bool readDbf(const QString& path, DbfTable* out, QString* error,
+             const std::function<bool(int)>& keepGoing) {
     auto fail = [&](const QString& why) {
         if (error)
             *error = QStringLiteral("文件 ") + path + QStringLiteral(" 不是有效的DBF文件：") + why;
@@ -379,6 +380,13 @@ bool readDbf(const QString& path, DbfTable* out, QString* error) {
     QSet<int> memoLeftOut;
     const int nRecords = DBFGetRecordCount(h);
     for (int r = 0; r < nRecords; ++r) {
+        if (keepGoing && r % 4096 == 0 &&
+            !keepGoing(static_cast<int>(qint64(r) * 1000 / nRecords))) {
+            DBFClose(h);
+            if (error)
+                *error = QStringLiteral("读取已取消。");
+            return false;
+        }
         if (DBFIsRecordDeleted(h, r))
             continue;
         QVariantList row;

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <functional>
 
 namespace office {
 
@@ -33,7 +34,9 @@ bool writeDbf(const QString& path, DbfTable table, QString* error = nullptr);
 // Text is read in the code page that a .cpg file beside the table names, otherwise in the one
 // of the language driver byte, otherwise as GBK. Memo fields (M) take their text from the
 // .dbt or .fpt file beside the table.
-bool readDbf(const QString& path, DbfTable* out, QString* error = nullptr);
+// keepGoing is asked now and then with the share read (0..1000); false cancels.
+bool readDbf(const QString& path, DbfTable* out, QString* error = nullptr,
+             const std::function<bool(int)>& keepGoing = {});
 // The character set of a table's text, as iconv names it ("UTF-8", "GBK", "CP1252"...).
 QByteArray dbfCharset(const QString& path);
 // The language driver byte of a .dbf file; -1 when unreadable.

@@ -254,7 +254,8 @@ QString decodeText(const QByteArray& bytes) {
     return utf8.hasError() ? text::fromCharset(body, "GB18030") : text;
 }
 
-QList<QStringList> parseDelimited(const QByteArray& bytes, QString* error) {
+QList<QStringList> parseDelimited(const QByteArray& bytes, QString* error,
+                                  const std::function<bool(int)>& keepGoing) {
     const QString text = decodeText(bytes);
 
     const QString firstLine = text.left(text.indexOf(u'\n'));
@@ -285,7 +286,13 @@ QList<QStringList> parseDelimited(const QByteArray& bytes, QString* error) {
         any = false;
     };
     qsizetype i = 0;
+    bool cancelled = false;
     for (; i < text.size() && rows.size() < kMaxImportRows; ++i) {
+        if (keepGoing && i % (1 << 20) == 0 &&
+            !keepGoing(static_cast<int>(i * 1000 / text.size()))) {
+            cancelled = true;
+            break;
+        }
         const QChar ch = text[i];
         if (ch == u'\n')
             ++line;
@@ -319,7 +326,9 @@ QList<QStringList> parseDelimited(const QByteArray& bytes, QString* error) {
         endRow();
     if (error) {
         error->clear();
-        if (inQuotes)
+        if (cancelled)
+            *error = QStringLiteral("读取已取消。");
+        else if (inQuotes)
             *error =
                 QStringLiteral("第%1行的引号没有结束，其后的内容都会被当作一个值。").arg(quoteLine);
         else if (cut)
@@ -328,7 +337,8 @@ QList<QStringList> parseDelimited(const QByteArray& bytes, QString* error) {
     return rows;
 }
 
-bool readCsv(const QString& path, QList<QStringList>* rows, QString* error) {
+bool readCsv(const QString& path, QList<QStringList>* rows, QString* error,
+             const std::function<bool(int)>& keepGoing) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         if (error)
@@ -343,7 +353,7 @@ bool readCsv(const QString& path, QList<QStringList>* rows, QString* error) {
         return false;
     }
     QString why;
-    *rows = parseDelimited(f.readAll(), &why);
+    *rows = parseDelimited(f.readAll(), &why, keepGoing);
     if (!why.isEmpty()) {
         rows->clear();
         if (error)

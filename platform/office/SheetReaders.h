@@ -28,8 +28,11 @@ QString protectedWorkbookReason(const QString& path);
 QString decodeText(const QByteArray& bytes);
 // Delimited text: comma, semicolon or tab (the first line's most frequent), double quotes around
 // a value, doubled quotes inside. *error is set (and the rows read are returned) when a quote is
-// never closed or the text has more than kMaxImportRows rows.
-QList<QStringList> parseDelimited(const QByteArray& bytes, QString* error = nullptr);
-bool readCsv(const QString& path, QList<QStringList>* rows, QString* error = nullptr);
+// never closed or the text has more than kMaxImportRows rows. keepGoing is asked now and then
+// with the share read (0..1000); false cancels (*error then says so).
+QList<QStringList> parseDelimited(const QByteArray& bytes, QString* error = nullptr,
+                                  const std::function<bool(int)>& keepGoing = {});
+bool readCsv(const QString& path, QList<QStringList>* rows, QString* error = nullptr,
+             const std::function<bool(int)>& keepGoing = {});
 
 }  // namespace office

@@ -255,6 +255,12 @@ TEST(DbfFile, MemoTextComesFromItsFileOrIsNamedAsLeftOut) {
         EXPECT_EQ(t.rows[1][2].toString(), S(u"12x"));
     }
 
+    // The reading can be cancelled.
+    office::DbfTable none;
+    QString why;
+    EXPECT_FALSE(office::readDbf(fox, &none, &why, [](int) { return false; }));
+    EXPECT_TRUE(why.contains(S(u"取消"))) << why.toStdString();
+
     const QString lone = dir.filePath(QStringLiteral("lone.dbf"));
     WriteFile(lone, RawDbf('\x83', 0x4D, fields, records));
     office::DbfTable t;

@@ -190,12 +190,19 @@ TEST(XlsReader, ProtectedAndExcel95BooksAreRefusedWithTheRealReason) {
     }
 }
 
-// Cancelling ends the reading child at once.
+// Cancelling ends the reading (of an .xls: its child) at once.
 TEST(XlsReader, ReadingCanBeCancelled) {
     QList<office::XlsxSheet> sheets;
     QString error;
     EXPECT_FALSE(office::readXls(Fixture("goods.xls"), &sheets, &error, [] { return false; }));
     EXPECT_TRUE(sheets.isEmpty());
+    QList<int> asked;
+    office::parseDelimited("a,b\n1,2\n", &error, [&asked](int permille) {
+        asked << permille;
+        return false;
+    });
+    EXPECT_EQ(asked, QList<int>{0});
+    EXPECT_TRUE(error.contains(S(u"取消"))) << error.toStdString();
 }
 
 // FreeXL gives formula cells as empty; they take the values the workbook kept.
