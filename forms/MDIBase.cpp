@@ -243,6 +243,10 @@ void TMDIBase::refreshButtons() {
     if (m_viewOnly)
         for (QToolButton* b : {BtEdit, BtDelete, BtClose})
             b->setEnabled(false);
+    if (m_viewOnly && m_statementView)
+        for (QToolButton* b : {BtAdd, BtPrint})
+            b->setEnabled(false);
+    Panel5->setEnabled(!(m_viewOnly && m_statementView));
     LbState->setText(m_model.stateCaption());
 }
 
@@ -451,12 +455,21 @@ void TMDIBase::syncFromLogic() {
     refreshButtons();
 }
 
-bool TMDIBase::ViewBill(const QString& billNo) {
-    if (!m_logic || m_model.hasUnsavedWork())
+bool TMDIBase::ViewBill(const QString& billNo, bill::ViewMode mode) {
+    if (!m_logic || !DMSystem().CheckRight(ModuleCode(), QStringLiteral("RBrow"), true))
         return false;
+    if (m_model.hasUnsavedWork()) {
+        if (!ui::askYesNo(QStringLiteral("提示"), QStringLiteral("当前单据尚未存盘,是否放弃?"),
+                          false))
+            return false;
+        m_logic->cancel();
+        CancelEdit();
+        syncFromLogic();
+    }
     if (!ShowOutcome(m_logic->showBill(billNo)))
         return false;
     m_viewOnly = true;
+    m_statementView = mode == bill::ViewMode::Statement;
     syncFromLogic();
     return true;
 }

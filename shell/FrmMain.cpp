@@ -176,21 +176,13 @@ TFrmMain::TFrmMain(IAccountSetChooser* chooser, QWidget* parent)
     enableStockBillItems();
     SetProgramExit([this] { endProgram(); });
     // Reports and money bills open the stock bills they name through these.
-    bill::registerViewer(QStringLiteral("JH"), [this](const QString& no) {
-        return ShowChildForm<TFrmBillIn>()->ViewBill(no);
-    });
-    bill::registerViewer(QStringLiteral("XS"), [this](const QString& no) {
-        return ShowChildForm<TFrmBillOut>()->ViewBill(no);
-    });
+    bill::registerViewer(QStringLiteral("JH"), viewerOf<TFrmBillIn>());
+    bill::registerViewer(QStringLiteral("XS"), viewerOf<TFrmBillOut>());
     // Reports and stock bills open the money bills they name through these.
     registerMoneyViewers();
     registerStockBillViewers();
-    bill::registerViewer(QStringLiteral("JT"), [this](const QString& no) {
-        return ShowChildForm<TFrmBillInT>()->ViewBill(no);
-    });
-    bill::registerViewer(QStringLiteral("XT"), [this](const QString& no) {
-        return ShowChildForm<TFrmBillOutT>()->ViewBill(no);
-    });
+    bill::registerViewer(QStringLiteral("JT"), viewerOf<TFrmBillInT>());
+    bill::registerViewer(QStringLiteral("XT"), viewerOf<TFrmBillOutT>());
     // Reports open other reports (a row's ledger) as children of this window.
     reports::ChildWindows() = [this](const QMetaObject& cls,
                                      const std::function<QWidget*()>& make) {
@@ -198,24 +190,32 @@ TFrmMain::TFrmMain(IAccountSetChooser* chooser, QWidget* parent)
     };
 }
 
+template <class T>
+bill::Viewer TFrmMain::viewerOf() {
+    return [this](const QString& no, bill::ViewMode mode) {
+        bool open = false;
+        for (QMdiSubWindow* sub : MdiArea->subWindowList())
+            open = open ||
+                   (sub->widget() && sub->widget()->metaObject()->inherits(&T::staticMetaObject));
+        T* w = ShowChildForm<T>();
+        if (w->ViewBill(no, mode))
+            return true;
+        if (!open)
+            w->CloseWindow();
+        return false;
+    };
+}
+
 void TFrmMain::registerMoneyViewers() {
-    bill::registerViewer(QStringLiteral("SK"), [this](const QString& no) {
-        return ShowChildForm<TFrmFundGet>()->ViewBill(no);
-    });
-    bill::registerViewer(QStringLiteral("FK"), [this](const QString& no) {
-        return ShowChildForm<TFrmFundPay>()->ViewBill(no);
-    });
-    bill::registerViewer(QStringLiteral("FY"), [this](const QString& no) {
-        return ShowChildForm<TFrmOtherFare>()->ViewBill(no);
-    });
-    bill::registerViewer(QStringLiteral("QS"), [this](const QString& no) {
-        return ShowChildForm<TFrmOtherInCome>()->ViewBill(no);
-    });
-    bill::registerViewer(QStringLiteral("QZ"), [this](const QString& no) {
-        return ShowChildForm<TFrmOtherOutCome>()->ViewBill(no);
-    });
+    bill::registerViewer(QStringLiteral("SK"), viewerOf<TFrmFundGet>());
+    bill::registerViewer(QStringLiteral("FK"), viewerOf<TFrmFundPay>());
+    bill::registerViewer(QStringLiteral("FY"), viewerOf<TFrmOtherFare>());
+    bill::registerViewer(QStringLiteral("QS"), viewerOf<TFrmOtherInCome>());
+    bill::registerViewer(QStringLiteral("QZ"), viewerOf<TFrmOtherOutCome>());
     // The bank bill is a dialog: it shows the bill read-only until 新增 or 删除.
     bill::registerViewer(QStringLiteral("YH"), [this](const QString& no) {
+        if (!DMSystem().CheckRight(QStringLiteral("FrmOtherBank"), QStringLiteral("RBrow"), true))
+            return false;
         TFrmOtherBank dlg(this);
         if (!dlg.ShowBillNo(no))
             return false;
@@ -434,15 +434,11 @@ void TFrmMain::enableStockBillItems() {
 }
 
 void TFrmMain::registerStockBillViewers() {
-    const std::pair<const char*, std::function<bool(const QString&)>> viewers[] = {
-        {"QJ",
-         [this](const QString& no) { return ShowChildForm<TFrmBillOtherIn>()->ViewBill(no); }},
-        {"QC",
-         [this](const QString& no) { return ShowChildForm<TFrmBillOtherOut>()->ViewBill(no); }},
-        {"DB", [this](const QString& no) { return ShowChildForm<TFrmBillMove>()->ViewBill(no); }},
-        {"PD", [this](const QString& no) { return ShowChildForm<TFrmBillCheck>()->ViewBill(no); }},
-        {"TJ",
-         [this](const QString& no) { return ShowChildForm<TFrmBillChgPrice>()->ViewBill(no); }}};
+    const std::pair<const char*, bill::Viewer> viewers[] = {{"QJ", viewerOf<TFrmBillOtherIn>()},
+                                                            {"QC", viewerOf<TFrmBillOtherOut>()},
+                                                            {"DB", viewerOf<TFrmBillMove>()},
+                                                            {"PD", viewerOf<TFrmBillCheck>()},
+                                                            {"TJ", viewerOf<TFrmBillChgPrice>()}};
     for (const auto& [prefix, view] : viewers)
         bill::registerViewer(QString::fromLatin1(prefix), view);
 }

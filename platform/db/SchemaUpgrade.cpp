@@ -1,7 +1,9 @@
 #include "platform/db/SchemaUpgrade.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/DatabaseCheck.h"
 #include "platform/db/DbError.h"
+#include "platform/db/FileReplace.h"
 #include "platform/db/Transaction.h"
 
 #include <QDateTime>
@@ -172,6 +174,25 @@ bool upgradeSchema(const QString& file, const QString& templateFile, const QStri
                 c.exec(QStringLiteral("detach database tpl"));
                 return true;
             }
+        // A file may hold only what the template has: a trigger or view of its own would run
+        // with the books' rights the moment a bill is saved.
+        c.exec(QStringLiteral("detach database tpl"));
+        const QStringList foreign = foreignSchemaItems(file, templateFile);
+        if (!foreign.isEmpty())
+            return fail(error, foreignSchemaProblem(foreign));
+        c.exec(QStringLiteral("attach database ? as tpl"), {templateFile});
+        // A trigger, view or index of the template's name but other text is the template's again.
+        QList<SchemaItem> replaced;
+        for (const SchemaItem& i : had) {
+            if (i.type == u"table")
+                continue;
+            for (const SchemaItem& w : want)
+                if (w.type == i.type && w.name.compare(i.name, Qt::CaseInsensitive) == 0 &&
+                    w.sql.simplified() != i.sql.simplified()) {
+                    replaced << i;
+                    have.remove(i.name.toLower());
+                }
+        }
 
         // What is missing, in the template's order; tables before what depends on them.
         QList<SchemaItem> missing;
@@ -216,8 +237,16 @@ bool upgradeSchema(const QString& file, const QString& templateFile, const QStri
             }
         }
 
+        // The copy gets its name only when it is complete: a kill leaves a ".part" file, which
+        // start-up removes, never a damaged copy that looks like a good one.
         const QString copy = backupName(file);
-        c.exec(QStringLiteral("vacuum main into ?"), {copy});
+        const QString work = copy + QStringLiteral(".part");
+        writeCopy(c, work);
+        QString why;
+        if (!putInPlace(work, copy, &why)) {
+            QFile::remove(work);
+            return fail(error, why);
+        }
         if (backup)
             *backup = copy;
 
@@ -225,6 +254,9 @@ bool upgradeSchema(const QString& file, const QString& templateFile, const QStri
         bool ok = true;
         try {
             Transaction t(c);
+            for (const SchemaItem& i : std::as_const(replaced))
+                c.exec(QStringLiteral("drop %1 main.\"%2\"")
+                           .arg(i.type, QString(i.name).replace(u'"', QStringLiteral("\"\""))));
             for (const SchemaItem& i : std::as_const(missing)) {
                 c.exec(i.sql);
                 created.insert(i.name.toLower());

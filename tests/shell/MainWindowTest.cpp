@@ -431,6 +431,90 @@ TEST_F(MainWindowTest, TheMenuOpensThePurchaseAndSalesBillsAndReportsViewThem) {
     EXPECT_FALSE(bill::viewBill(QStringLiteral("XX1")));
 }
 
+TEST_F(MainWindowTest, ViewingABillAsksBeforeAbandoningAnEntryAndNeedsTheBrowseRight) {
+    scriptLogin(dialogs, QStringLiteral("Admin"), {}, QDate(2026, 3, 1));
+    ASSERT_TRUE(main->InitForm());
+    biz().execScript(QStringLiteral(
+        "insert into Client (Id, Name) values ('C1', '利民商店');"
+        "insert into Supplier (Id, Name) values ('S1', '华东五金');"
+        "insert into Goods (Id, Name, Unit) values ('G1', '螺丝', '个');"
+        "insert into GoodsOut (BillNo, Dates, Client, Operator) values "
+        "('XS260301001', '2026-03-01', 'C1', '系统管理员');"
+        "insert into DetailGsO (BillNo, GoodsId, StorageNo, Quantity, Price, Sums, ItemIndex) "
+        "values ('XS260301001', 'G1', 'K1', 2, 5, 10, 1);"
+        "insert into GoodsIn (BillNo, Dates, Supplier, Operator) values "
+        "('JH260301001', '2026-03-01', 'S1', '系统管理员');"
+        "insert into GoodsGet (FundBillNo, Dates, Client, PayType, PaySum, AccountNo) values "
+        "('SK260301001', '2026-03-01', 'C1', '收款', 10, '现金');"
+        "insert into DetailGet (FundBillNo, BillNo, ThisPay) values "
+        "('SK260301001', 'XS260301001', 10);"));
+    const QString abandon = QStringLiteral("当前单据尚未存盘,是否放弃?");
+
+    // A sale being entered: No keeps it, Yes abandons it and shows the chosen bill.
+    EXPECT_TRUE(main->Click(QStringLiteral("NOut")));
+    auto* out = qobject_cast<TFrmBillOut*>(main->MdiArea->activeSubWindow()->widget());
+    ASSERT_NE(out, nullptr);
+    QTest::mouseClick(out->BtAdd, Qt::LeftButton);
+    ASSERT_EQ(out->BillState(), 1);
+    messages.clear();
+    messages.answer(ui::noText());
+    EXPECT_FALSE(bill::viewBill(QStringLiteral("XS260301001")));
+    EXPECT_EQ(messages.texts(), QStringList{abandon});
+    EXPECT_EQ(out->BillState(), 1);
+    EXPECT_EQ(out->EditNo->text(), QStringLiteral("新单"));
+    messages.answer(ui::yesText());
+    EXPECT_TRUE(bill::viewBill(QStringLiteral("XS260301001")));
+    EXPECT_EQ(out->BillState(), 0);
+    EXPECT_EQ(out->EditNo->text(), QStringLiteral("XS260301001"));
+    for (QToolButton* b : {out->BtEdit, out->BtDelete, out->BtClose})
+        EXPECT_FALSE(b->isEnabled());
+    EXPECT_TRUE(out->BtPrint->isEnabled());
+    EXPECT_TRUE(out->Panel5->isEnabled());
+
+    // From a statement: neither printed nor paged.
+    EXPECT_TRUE(bill::viewBill(QStringLiteral("XS260301001"), bill::ViewMode::Statement));
+    for (QToolButton* b : {out->BtAdd, out->BtEdit, out->BtDelete, out->BtPrint})
+        EXPECT_FALSE(b->isEnabled());
+    EXPECT_FALSE(out->Panel5->isEnabled());
+    EXPECT_TRUE(bill::viewBill(QStringLiteral("XS260301001")));
+    EXPECT_TRUE(out->Panel5->isEnabled());
+    EXPECT_TRUE(out->BtPrint->isEnabled());
+
+    // A receipt's 查看销售单 shows the sale it settles, also while a sale is being entered.
+    QTest::mouseClick(out->BtAdd, Qt::LeftButton);
+    ASSERT_TRUE(bill::viewBill(QStringLiteral("SK260301001")));
+    auto* get = qobject_cast<TFrmFundGet*>(main->MdiArea->activeSubWindow()->widget());
+    ASSERT_NE(get, nullptr);
+    ASSERT_EQ(get->Fund().lines().recordCount(), 1);
+    messages.clear();
+    messages.answer(ui::yesText());
+    QTest::mouseClick(get->BtLook, Qt::LeftButton);
+    EXPECT_EQ(messages.texts(), QStringList{abandon});
+    EXPECT_EQ(main->MdiArea->activeSubWindow()->widget(), out);
+    EXPECT_EQ(out->EditNo->text(), QStringLiteral("XS260301001"));
+
+    // Without 查询 on the purchases no purchase is shown, and no window stays for it.
+    denyRight(QStringLiteral("Admin"), QStringLiteral("FrmBillIn"), QStringLiteral("RBrow"));
+    const int windows = main->MdiArea->subWindowList().size();
+    messages.clear();
+    EXPECT_FALSE(bill::viewBill(QStringLiteral("JH260301001")));
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_TRUE(messages.texts().first().contains(QStringLiteral("查询")));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(main->MdiArea->subWindowList().size(), windows);
+    // The bank dialog likewise.
+    biz().execScript(QStringLiteral(
+        "insert into GoodsBank (FundBillNo, Dates, Sums, AccountNo1, AccountNo2) values "
+        "('YH260301001', '2026-03-01', 20, '现金', '工行');"));
+    denyRight(QStringLiteral("Admin"), QStringLiteral("FrmOtherBank"), QStringLiteral("RBrow"));
+    messages.clear();
+    const auto shownBefore = dialogs.shown().size();
+    EXPECT_FALSE(bill::viewBill(QStringLiteral("YH260301001")));
+    EXPECT_EQ(dialogs.shown().size(), shownBefore);
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_TRUE(messages.texts().first().contains(QStringLiteral("查询")));
+}
+
 TEST_F(MainWindowTest, TheMoneyItemsOpenTheirWindowsAndReportsViewMoneyBills) {
     scriptLogin(dialogs, QStringLiteral("Admin"), {}, QDate(2026, 3, 1));
     ASSERT_TRUE(main->InitForm());

@@ -863,60 +863,124 @@ TEST_F(BillWindowTest, NewKindsPrintToPdfThroughTheirTemplates) {
     }
 }
 
+TEST_F(BillWindowTest, OpeningStockBatchFillListsTheGoodsAtQuantityZero) {
+    Login().BillLen = 1;
+    TFrmBillFirstStock b;
+    show(&b);
+    ASSERT_EQ(b.BillState(), 1);
+    // The fill keeps no bill length: every goods item of the condition, at its purchase price.
+    next<TFrmStockFirstCond>([](TFrmStockFirstCond& c) {
+        c.EditStorage->setValue({QStringLiteral("K1"), QStringLiteral("一号库")});
+        c.EditName->setText(QStringLiteral("螺"));
+        c.accept();
+    });
+    alt(&b, Qt::Key_F);
+    EXPECT_EQ(b.EditStorage->Hint(), QStringLiteral("K1"));
+    EXPECT_EQ(lineValues(b.Bill(), QStringLiteral("GoodsId")), QStringLiteral("G1,G2"));
+    EXPECT_EQ(lineValues(b.Bill(), QStringLiteral("Quantity")), QStringLiteral("0,0"));
+    EXPECT_EQ(lineValues(b.Bill(), QStringLiteral("Price")), QStringLiteral("3,1.2"));
+    EXPECT_EQ(column(b.DBGrid1), QStringLiteral("Quantity"));
+    cell(b.DBGrid1, QStringLiteral("4"));
+    alt(&b, Qt::Key_S);
+    EXPECT_EQ(m_messages.texts(), QStringList());
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).quantity, 4);
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G2"), QStringLiteral("K1")).quantity, 0);
+    EXPECT_EQ(count(QStringLiteral("FirstStock")), 2);
+    // Browsing: the fill asks for 新增 first.
+    alt(&b, Qt::Key_F);
+    EXPECT_EQ(m_messages.texts(), QStringList{QStringLiteral("请先按新增!")});
+    b.close();
+}
+
 TEST_F(BillWindowTest, OpeningStockEnteredInBatchesEditedDeletedAndLocked) {
     auto list = std::make_unique<TFrmFirstStock>();
     show(list.get());
     EXPECT_EQ(list->Data().recordCount(), 0);
-    // A batch for K1 through the goods picker: quantities and prices typed into the lines.
+    Login().BillLen = 3;
+    // A batch for K1 by the line keys of the bills: a code, a barcode, a code that names nothing.
     next<TFrmBillFirstStock>([this](TFrmBillFirstStock& b) {
         show(&b);  // its buttons answer Alt and their letter
-        b.EditStorage->setFocus();
-        QTest::keyClicks(b.EditStorage, QStringLiteral("K1"));
-        QTest::keyClick(b.EditStorage, Qt::Key_Return);
+        EXPECT_EQ(b.BillState(), 1);
+        EXPECT_TRUE(b.EditStorage->hasFocus());
+        enter(b.EditStorage, QStringLiteral("K1"));
         EXPECT_TRUE(b.EditRemark->hasFocus());
         b.EditRemark->setText(QStringLiteral("开帐"));
         QTest::keyClick(b.EditRemark, Qt::Key_Return);
-        EXPECT_TRUE(b.Grid->hasFocus());
-        pickWithF2({QStringLiteral("G1"), QStringLiteral("G2")});
-        QTest::keyClick(b.Grid, Qt::Key_F5);
-        ASSERT_EQ(b.Grid->rowCount(), 2);
-        EXPECT_EQ(b.Grid->item(0, 1)->text(), QStringLiteral("螺丝"));
-        EXPECT_EQ(b.Grid->item(1, 3)->text(), QStringLiteral("1.2"));
-        b.Grid->item(0, 2)->setText(QStringLiteral("10"));
-        b.Grid->item(0, 3)->setText(QStringLiteral("2.5"));
-        EXPECT_EQ(b.Grid->item(0, 4)->text(), QStringLiteral("25.00"));
+        EXPECT_EQ(column(b.DBGrid1), QStringLiteral("GoodsId"));
+        // A typed code: quantity 1 at the purchase price, with the unit.
+        cell(b.DBGrid1, QStringLiteral("G1"));
+        stock::StockBill& bill = b.Bill();
+        EXPECT_EQ(lineValues(bill, QStringLiteral("Unit")), QStringLiteral("个"));
+        EXPECT_EQ(lineValues(bill, QStringLiteral("Quantity")), QStringLiteral("1"));
+        EXPECT_EQ(lineValues(bill, QStringLiteral("Price")), QStringLiteral("3"));
+        EXPECT_EQ(column(b.DBGrid1), QStringLiteral("Quantity"));
+        cell(b.DBGrid1, QStringLiteral("10"));
+        cell(b.DBGrid1, QStringLiteral("2.5"));
+        EXPECT_EQ(lineValues(bill, QStringLiteral("Sums")), QStringLiteral("25,"));
+        // Enter on the price finishes the line: a new one's goods cell. A barcode.
+        EXPECT_EQ(column(b.DBGrid1), QStringLiteral("GoodsId"));
+        cell(b.DBGrid1, QStringLiteral("6901234567892"));
+        EXPECT_EQ(lineValues(bill, QStringLiteral("GoodsId")), QStringLiteral("G1,G3"));
+        QTest::keyClick(b.DBGrid1, Qt::Key_Return);
+        QTest::keyClick(b.DBGrid1, Qt::Key_Return);
+        // A code that names no goods item opens the picker with it.
+        next<TFrmFindGoodsA>([](TFrmFindGoodsA& p) {
+            EXPECT_EQ(p.SelectedId, QStringLiteral("螺"));
+            p.ADOQuery1.locate(QStringLiteral("Id"), {QStringLiteral("G2")});
+            QTest::keyClick(p.DBGrid1, Qt::Key_Return);
+        });
+        cell(b.DBGrid1, QStringLiteral("螺"));
+        EXPECT_EQ(lineValues(bill, QStringLiteral("GoodsId")), QStringLiteral("G1,G3,G2"));
+        EXPECT_EQ(lineValues(bill, QStringLiteral("Price")), QStringLiteral("2.5,0.5,1.2"));
+        // F4 keeps to the bill length.
+        m_messages.clear();
+        QTest::keyClick(b.DBGrid1, Qt::Key_F4);
+        EXPECT_EQ(m_messages.texts(), QStringList{QStringLiteral("单据明细最多3行,不能再增加!")});
+        EXPECT_EQ(bill.lines().recordCount(), 3);
+        EXPECT_EQ(b.EditSums->text(), QStringLiteral("26.70"));
         shot(&b, QStringLiteral("opening-batch"));
-        // A count that is no number stops the save.
-        b.Grid->item(1, 2)->setText(QStringLiteral("abc"));
         m_messages.clear();
         alt(&b, Qt::Key_S);
-        EXPECT_EQ(m_messages.texts(), QStringList{QStringLiteral("'abc' 不是有效的数值")});
-        EXPECT_EQ(count(QStringLiteral("FirstStock")), 0);
-        b.Grid->item(1, 2)->setText(QStringLiteral("4"));
+        EXPECT_EQ(m_messages.texts(), QStringList());
+        // Saved: the window stays, empty, for the next batch.
+        EXPECT_TRUE(b.isVisible());
+        EXPECT_EQ(b.BillState(), 0);
+        EXPECT_EQ(bill.lines().recordCount(), 0);
+        EXPECT_EQ(b.EditStorage->text(), QString());
+
+        // G1 in K1 again, not to be overwritten: left out, the new G4 saved.
+        conn().exec(QStringLiteral(
+            "insert into Goods (Id, Name, Unit, InPrice) values ('G4', '弹簧', '个', 2)"));
+        alt(&b, Qt::Key_A);
+        enter(b.EditStorage, QStringLiteral("K1"));
+        enter(b.EditRemark, QString());
+        cell(b.DBGrid1, QStringLiteral("G1"));
+        cell(b.DBGrid1, QStringLiteral("7"));
+        QTest::keyClick(b.DBGrid1, Qt::Key_Return);
+        cell(b.DBGrid1, QStringLiteral("G4"));
+        ASSERT_EQ(lineValues(bill, QStringLiteral("GoodsId")), QStringLiteral("G1,G4"));
+        m_messages.answer(ui::noText());
         alt(&b, Qt::Key_S);
+        EXPECT_EQ(m_messages.texts(),
+                  QStringList{QStringLiteral("如果同仓库同商品数据,是否覆盖以前的数据？")});
+        EXPECT_EQ(b.BillState(), 0);
+        alt(&b, Qt::Key_E);
     });
     alt(list.get(), Qt::Key_A);
-    ASSERT_EQ(list->Data().recordCount(), 2);
-    EXPECT_EQ(list->LbTotal->text(), QStringLiteral("成本金额 ：29.80"));
+    ASSERT_EQ(list->Data().recordCount(), 4);
     EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).quantity, 10);
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G4"), QStringLiteral("K1")).quantity, 1);
     EXPECT_EQ(scalar(QStringLiteral("select Remark from FirstStock where GoodsId = 'G1'")),
               QStringLiteral("开帐"));
-
-    // G1 in K1 again: not to be overwritten, so refused and nothing written.
-    next<TFrmBillFirstStock>([this](TFrmBillFirstStock& b) {
-        b.EditStorage->setFocus();
-        QTest::keyClicks(b.EditStorage, QStringLiteral("K1"));
-        QTest::keyClick(b.EditStorage, Qt::Key_Return);
-        b.AddLine(QStringLiteral("G1"), 3, 1);
-        m_messages.clear();
-        m_messages.answer(ui::noText());
-        EXPECT_FALSE(b.SaveClick());
-        EXPECT_EQ(m_messages.lastText(),
-                  QStringLiteral("商品 G1 在仓库 K1 已有期初库存,不能重复录入!"));
-        b.reject();
-    });
-    alt(list.get(), Qt::Key_A);
-    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).quantity, 10);
+    // Every figure of the list at the account's decimals.
+    list->Data().first();
+    QStringList shown;
+    for (const char* f : {"Quantity", "Price", "Sums"})
+        shown << list->DBGrid1->cellText(
+            0, list->DBGrid1->columnByFieldName(QString::fromLatin1(f))->index());
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("10.00"), QStringLiteral("2.50"),
+                                  QStringLiteral("25.00")}));
+    shot(list.get(), QStringLiteral("opening-list"));
 
     // 修改 the first entry: 12 at 2.5.
     list->Data().first();
@@ -926,19 +990,19 @@ TEST_F(BillWindowTest, OpeningStockEnteredInBatchesEditedDeletedAndLocked) {
         d.EditQuantity->setFocus();
         d.EditQuantity->selectAll();
         QTest::keyClicks(d.EditQuantity, QStringLiteral("12"));
-        EXPECT_EQ(d.EditSum->text(), QStringLiteral("30.0000"));
+        EXPECT_EQ(d.EditSum->text(), QStringLiteral("30.00"));
         d.SaveClick();
     });
     alt(list.get(), Qt::Key_M);
     EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).quantity, 12);
-    EXPECT_EQ(list->LbTotal->text(), QStringLiteral("成本金额 ：34.80"));
+    EXPECT_EQ(list->LbTotal->text(), QStringLiteral("成本金额 ：33.70"));
 
-    // 删除 the second: its stock goes with it.
+    // 删除 the last: its stock goes with it.
     list->Data().last();
     m_messages.answer(ui::okText());
     alt(list.get(), Qt::Key_D);
-    EXPECT_EQ(count(QStringLiteral("FirstStock")), 1);
-    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G2"), QStringLiteral("K1")).quantity, 0);
+    EXPECT_EQ(count(QStringLiteral("FirstStock")), 3);
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G4"), QStringLiteral("K1")).quantity, 0);
     expectBooksBalance("opening stock");
     list->close();
 
