@@ -103,6 +103,16 @@ struct GridWindow {
     }
 };
 
+// An Excel export into a named file of a temporary folder, not opened.
+struct FileExport {
+    explicit FileExport(const QString& name) {
+        ex.ExcelVisible = false;
+        ex.FileName = dir.filePath(name);
+    }
+    QTemporaryDir dir;
+    TKZExcelExport ex;
+};
+
 QString fileText(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
@@ -387,10 +397,8 @@ TEST(GridExports, WorkbookMarksRowsByCorvaneId) {
         ds.post();
     }
     auto* grid = gridfixture::placeGrid<TKZDBGrid>(window, ds, {300, 200});
-    QTemporaryDir dir;
-    TKZExcelExport ex;
-    ex.ExcelVisible = false;
-    ex.FileName = dir.filePath(S(u"marks.xlsx"));
+    FileExport out(S(u"marks.xlsx"));
+    TKZExcelExport& ex = out.ex;
     ex.Export(grid);
     const readback::XlsxLooks looks(ex.FileName);
     EXPECT_FALSE(looks.at(S(u"A2")).bold);
@@ -404,9 +412,9 @@ TEST(GridExports, WorkbookMarksRowsByCorvaneId) {
 // A long export can be cancelled: nothing is kept and nothing opened.
 TEST(GridExports, CancelledWorkbookLeavesNoFile) {
     GridWindow w;
-    QTemporaryDir dir;
-    TKZExcelExport ex;
-    ex.FileName = dir.filePath(S(u"cancel.xlsx"));
+    FileExport out(S(u"cancel.xlsx"));
+    TKZExcelExport& ex = out.ex;
+    ex.ExcelVisible = true;  // a cancelled export opens nothing all the same
     QList<int> asked;
     ex.progress = [&asked](int done, int total) {
         asked << done << total;
@@ -435,10 +443,8 @@ TEST(GridExports, LongExportShowsProgressAndCanBeCancelled) {
     }
     ds.enableControls();
     auto* grid = gridfixture::placeGrid<TKZDBGrid>(window, ds, {300, 200});
-    QTemporaryDir dir;
-    TKZExcelExport ex;
-    ex.ExcelVisible = false;
-    ex.FileName = dir.filePath(S(u"long.xlsx"));
+    FileExport out(S(u"long.xlsx"));
+    TKZExcelExport& ex = out.ex;
     QString label;
     QTimer::singleShot(1200, [&label] {
         for (QWidget* w : QApplication::topLevelWidgets())
