@@ -150,6 +150,8 @@ QHash<QString, QMap<QPair<int, int>, XlsxCell>> xlsFormulaValues(const QByteArra
         const quint16 id = u16(book, at);
         const quint16 length = u16(book, at + 2);
         const qsizetype data = at + 4;
+        if (data + length > book.size())
+            break;                                                 // a record cut short
         if (id == 0x0085 && length >= 8 && sheets.size() < 256) {  // BOUNDSHEET
             const int count = static_cast<unsigned char>(book[data + 6]);
             const bool wide = book[data + 7] & 1;
@@ -168,18 +170,27 @@ QHash<QString, QMap<QPair<int, int>, XlsxCell>> xlsFormulaValues(const QByteArra
             const quint16 length = u16(book, at + 2);
             const qsizetype data = at + 4;
             at = data + length;
-            if (id == 0x000A)
+            if (id == 0x000A || at > book.size())
                 break;
             if (id == 0x0006 && length >= 20) {  // FORMULA: row, column, format, result
                 const QPair<int, int> cell(u16(book, data), u16(book, data + 2));
                 pendingText = {-1, -1};
                 XlsxCell value;
+                // The formula's tokens; the last one a concatenation means a text result.
+                const int tokens = u16(book, data + 20);
+                const bool textResult =
+                    tokens > 0 && 22 + tokens <= length && book[data + 21 + tokens] == 0x08;
                 if (u16(book, data + 12) != 0xFFFF) {
                     double number = 0;
                     std::memcpy(&number, book.constData() + data + 6, sizeof number);
                     value.kind = XlsxCell::Number;
                     value.number = number;
                     value.text = QString::number(number, 'g', 15);
+                    // Some programs keep no text result, only 0: the value is not known.
+                    if (textResult && number == 0) {
+                        value.kind = XlsxCell::Formula;
+                        value.text.clear();
+                    }
                 } else if (book[data + 6] == 0) {
                     pendingText = cell;
                     continue;

@@ -467,6 +467,11 @@ TEST_F(ImportFixture, FormulasWithoutValuesAndNumberJunkAreNamed) {
     EXPECT_FALSE(ImportExcelToMemTable(formulas, 1, t, 30, 20, &error));
     EXPECT_TRUE(error.contains(S(u"E2"))) << error.toStdString();
     EXPECT_FALSE(error.contains(S(u"D2")));
+    // The same from an .xls whose text formula kept no text.
+    const QString xls = S(u"" JXC_SOURCE_DIR "/tests/fixtures/import/formulas.xls");
+    EXPECT_FALSE(ImportExcelToMemTable(xls, 1, t, 30, 20, &error));
+    EXPECT_TRUE(error.contains(S(u"C2"))) << error.toStdString();
+    EXPECT_FALSE(error.contains(S(u"B2")));
 
     QTemporaryDir files;
     const QString dbf = files.filePath(S(u"junk.dbf"));

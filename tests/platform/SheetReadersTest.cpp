@@ -214,6 +214,8 @@ TEST(XlsReader, FormulaCellsGiveTheirKeptValues) {
     EXPECT_DOUBLE_EQ(sheets[0].cell(1, 0).number, 1.5);
     EXPECT_EQ(sheets[0].cell(1, 1).kind, office::XlsxCell::Number);
     EXPECT_DOUBLE_EQ(sheets[0].cell(1, 1).number, 3.0);
+    // LibreOffice keeps 0 for a text result: not a value to import.
+    EXPECT_EQ(sheets[0].cell(1, 2).kind, office::XlsxCell::Formula);
 
     // A text result is kept in a STRING record after its formula (as Excel writes it; LibreOffice
     // keeps none): the third formula's record becomes the second's text.
