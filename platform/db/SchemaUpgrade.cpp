@@ -98,6 +98,11 @@ QString backupName(const QString& file) {
     }
 }
 
+// A statement's text with its blanks collapsed, for comparing definitions.
+QString plainText(const QString& sql) {
+    return sql.simplified().toLower();
+}
+
 bool fail(QString* error, const QString& text) {
     if (error)
         *error = text;
@@ -173,6 +178,27 @@ bool upgradeSchema(const QString& file, const QString& templateFile, const QStri
                 return true;
             }
 
+        // A derived table defined otherwise than in the template (its key, its columns) is made
+        // again from the template and refilled: its rows come from its sources only.
+        QList<SchemaItem> remade;
+        for (const DerivedTable& d : derived)
+            for (const SchemaItem& i : want) {
+                if (i.type != u"table" || isVirtual(i) ||
+                    i.name.compare(d.table, Qt::CaseInsensitive) != 0)
+                    continue;
+                for (const SchemaItem& mine : had)
+                    if (mine.type == u"table" &&
+                        mine.name.compare(i.name, Qt::CaseInsensitive) == 0 &&
+                        plainText(mine.sql) != plainText(i.sql))
+                        remade << i;
+            }
+        const auto isRemade = [&](const QString& table) {
+            for (const SchemaItem& i : std::as_const(remade))
+                if (i.name.compare(table, Qt::CaseInsensitive) == 0)
+                    return true;
+            return false;
+        };
+
         // What is missing, in the template's order; tables before what depends on them.
         QList<SchemaItem> missing;
         struct Column {
@@ -190,7 +216,7 @@ bool upgradeSchema(const QString& file, const QString& templateFile, const QStri
                     missing << i;
                     continue;
                 }
-                if (type != u"table" || isVirtual(i))
+                if (type != u"table" || isVirtual(i) || isRemade(i.name))
                     continue;
                 const QStringList mine = columnsIn(c, QStringLiteral("main"), i.name);
                 for (const QString& def : columnDefinitions(i.sql)) {
@@ -199,7 +225,7 @@ bool upgradeSchema(const QString& file, const QString& templateFile, const QStri
                         columns.append({i.name, col, def});
                 }
             }
-        if (missing.isEmpty() && columns.isEmpty()) {
+        if (missing.isEmpty() && columns.isEmpty() && remade.isEmpty()) {
             c.exec(QStringLiteral("detach database tpl"));
             return true;
         }
@@ -225,6 +251,16 @@ bool upgradeSchema(const QString& file, const QString& templateFile, const QStri
         bool ok = true;
         try {
             Transaction t(c);
+            for (const SchemaItem& i : std::as_const(remade)) {
+                // Its indexes go with it and come back from the template.
+                c.exec(QStringLiteral("drop table main.\"%1\"").arg(i.name));
+                c.exec(i.sql);
+                for (const SchemaItem& x : want)
+                    if (x.type == u"index" && x.table.compare(i.name, Qt::CaseInsensitive) == 0 &&
+                        have.contains(x.name.toLower()))
+                        c.exec(x.sql);
+                created.insert(i.name.toLower());
+            }
             for (const SchemaItem& i : std::as_const(missing)) {
                 c.exec(i.sql);
                 created.insert(i.name.toLower());
