@@ -29,6 +29,12 @@ inline double threadCpuMs() {
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
+// The median of a run's figures.
+inline double median(QList<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.value(values.size() / 2);
+}
+
 inline Cost bestOf(const std::function<int()>& f, int runs) {
     Cost best;
     for (int i = 0; i < runs; ++i) {
