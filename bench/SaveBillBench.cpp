@@ -192,9 +192,10 @@ private:
 
 using bench::median;
 
-// Counts the statements a save starts (a trigger's are part of its statement).
-int countStatement(unsigned, void* count, void* stmt, void*) {
-    if (std::string_view(sqlite3_sql(static_cast<sqlite3_stmt*>(stmt))).substr(0, 2) != "--")
+// Counts the statements a save starts (a trigger's program, "-- TRIGGER ...", is part of its
+// statement).
+int countStatement(unsigned, void* count, void*, void* text) {
+    if (std::string_view(static_cast<const char*>(text)).substr(0, 2) != "--")
         ++*static_cast<int*>(count);
     return 0;
 }
