@@ -55,6 +55,8 @@ public:
     Outcome remove() override;
     void cancel() override;
     Outcome navigate(Nav nav) override;
+    int saveCount() const override { return m_saveCount; }
+    QString savedBillNo() const override { return m_savedBillNo; }
 
 protected:
     // Empties what the bill shows: header and lines.
@@ -84,6 +86,11 @@ protected:
     virtual void deleteWrites(const QSqlRecord& master) = 0;
 
     void setState(State s) { m_state = s; }
+    // A save wrote the bill of this number.
+    void noteSaved(const QString& number) {
+        ++m_saveCount;
+        m_savedBillNo = number;
+    }
     void setBillNo(const QString& n) { m_billNo = n; }
     // A saved bill is on screen (not empty, not "新单").
     bool savedBillShown() const;
@@ -108,6 +115,8 @@ private:
     QString m_keyColumn;
     State m_state = State::Browse;
     QString m_billNo;
+    int m_saveCount = 0;
+    QString m_savedBillNo;
 };
 
 }  // namespace bill

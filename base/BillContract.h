@@ -72,6 +72,10 @@ public:
     virtual void cancel() = 0;
     // First, prior, next, last saved bill in number order; refused when there is none.
     virtual Outcome navigate(Nav nav) = 0;
+    // How many bills this logic has saved, and the number of the last one: a window tells the
+    // user what a command saved (新增 saves the bill being entered on its way).
+    virtual int saveCount() const { return 0; }
+    virtual QString savedBillNo() const { return {}; }
 };
 
 }  // namespace bill

@@ -15,9 +15,18 @@ void registerViewer(const QString& prefix, Viewer viewer) {
     viewers().insert(prefix.toUpper(), std::move(viewer));
 }
 
-bool viewBill(const QString& billNo) {
+void registerViewer(const QString& prefix, std::function<bool(const QString& billNo)> viewer) {
+    if (!viewer) {
+        viewers().insert(prefix.toUpper(), {});
+        return;
+    }
+    registerViewer(prefix,
+                   Viewer([v = std::move(viewer)](const QString& no, ViewMode) { return v(no); }));
+}
+
+bool viewBill(const QString& billNo, ViewMode mode) {
     const auto it = viewers().constFind(billNo.left(2).toUpper());
-    return it != viewers().constEnd() && *it && (*it)(billNo);
+    return it != viewers().constEnd() && *it && (*it)(billNo, mode);
 }
 
 void clearViewers() {

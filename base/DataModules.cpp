@@ -17,6 +17,11 @@
 namespace {
 const QString kConnectFailed = QStringLiteral("连接失败,请重新设置数据连接！");
 
+// A file held by another PC past the wait is said as such, not as a connection to set up anew.
+QString shownFailure(const QString& error, bool unusable) {
+    return unusable || error.contains(db::Connection::kBusyText) ? error : kConnectFailed;
+}
+
 QString withSlash(QString p) {
     if (!p.isEmpty() && !p.endsWith(u'/') && !p.endsWith(u'\\'))
         p += u'/';
@@ -121,6 +126,12 @@ bool OpenSystemDatabase(db::Connection& conn, const QString& file, QString* erro
         return false;
     };
     const QString name = QFileInfo(file).fileName();
+    // A file cut off or not a database at all is refused before anything reads or copies it.
+    if (QFileInfo(file).isFile()) {
+        if (const QString header = db::headerProblem(file); !header.isEmpty())
+            return refuse(header);
+    }
+    const bool unclean = db::mayHaveEndedUncleanly(file);
     if (name == u"SysData.mdb" || name == u"GoodsManage.mdb") {
         const QString tpl = Login().ExeDir + name;
         QString problem;
@@ -132,12 +143,18 @@ bool OpenSystemDatabase(db::Connection& conn, const QString& file, QString* erro
                                 {{QStringLiteral("tRctStr"), QStringLiteral("RctCode")}});
     }
     if (QFileInfo(file).isFile()) {
-        const QString problem = db::databaseProblem(file, requiredTables(name));
+        // Every page is read only where it pays: the header and the tables cost the same at any
+        // size; after an unclean end the whole file is checked before it is used.
+        const db::CheckDepth depth = unclean ? db::CheckDepth::Quick : db::CheckDepth::Header;
+        const QString problem = db::databaseProblem(file, requiredTables(name), depth);
         if (!problem.isEmpty())
             return refuse(problem);
     }
     conn.setPath(file);
-    return conn.open(error);
+    if (!conn.open(error))
+        return false;
+    conn.useJournalForFolder();
+    return true;
 }
 
 // Allocated once and never destroyed: the connection registry of the SQL layer may be gone
@@ -165,7 +182,7 @@ bool TDMSystem::DataModuleCreate(const QString& exeDir, const QString& dataPath)
     bool unusable = false;
     if (!OpenSystemDatabase(m_sys, withSlash(dataPath) + QStringLiteral("SysData.mdb"), &err,
                             &unusable)) {
-        ui::error(QString(), unusable ? err : kConnectFailed);
+        ui::error(QString(), shownFailure(err, unusable));
         return false;
     }
     if (!OpenSystemDatabase(m_acct, server + QStringLiteral("AcctSet.mdb"), &err)) {
@@ -233,7 +250,7 @@ bool TDMData::DataModuleCreate(const QString& dataPath) {
     bool unusable = false;
     if (!OpenSystemDatabase(m_conn, withSlash(dataPath) + QStringLiteral("GoodsManage.mdb"), &err,
                             &unusable)) {
-        ui::error(QString(), unusable ? err : kConnectFailed);
+        ui::error(QString(), shownFailure(err, unusable));
         return false;
     }
     return true;

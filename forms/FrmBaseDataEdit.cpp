@@ -95,7 +95,19 @@ TFrmBaseDataEdit::TFrmBaseDataEdit(QString table, QWidget* parent, QString keyCo
     connect(BtLast, &QToolButton::clicked, this, [this] { navigate(&data::DataSet::last); });
 }
 
-TFrmBaseDataEdit::~TFrmBaseDataEdit() = default;
+TFrmBaseDataEdit::~TFrmBaseDataEdit() {
+    quietList(false);
+}
+
+void TFrmBaseDataEdit::quietList(bool on) {
+    if (on == m_listQuiet || !DSEdit || DSEdit == &AdoqEdit)
+        return;
+    m_listQuiet = on;
+    if (on)
+        DSEdit->disableControls();
+    else
+        DSEdit->enableControls();
+}
 
 const db::Connection& TFrmBaseDataEdit::Conn() const {
     return DMData().Conn();
@@ -170,6 +182,7 @@ void TFrmBaseDataEdit::showEvent(QShowEvent* e) {
     m_editor->validate = [this] { return Validate(); };
     m_editor->afterPost = [this] { AfterPost(); };
     EditorCreated();
+    quietList(true);
     begin(EditMode);
 }
 
@@ -239,6 +252,7 @@ void TFrmBaseDataEdit::done(int r) {
     // However the dialog closes, a row not saved is dropped.
     if (m_editor)
         m_editor->cancel();
+    quietList(false);
     TFrmBaseD::done(r);
 }
 

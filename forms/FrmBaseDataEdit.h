@@ -106,5 +106,9 @@ private:
     QString m_table;
     QString m_key;
     std::unique_ptr<RecordEditor> m_editor;
+    // The list's rows are edited here: its grid waits until the dialog closes instead of showing
+    // the pending row as it is typed.
+    bool m_listQuiet = false;
+    void quietList(bool on);
     QList<QPair<QWidget*, QString>> m_bound;
 };

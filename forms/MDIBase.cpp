@@ -169,6 +169,9 @@ TMDIBase::TMDIBase(const QString& moduleCode, QWidget* parent)
     BtPrint->setMenu(PopupMenu2);
     BtPrint->setPopupMode(QToolButton::MenuButtonPopup);
     print->mayOpenMenu = [this] { return m_model.checkPrint(); };
+    LbSaved = new QLabel(ToolBar2);
+    LbSaved->setObjectName(QStringLiteral("LbSaved"));
+    ToolBar2->addWidget(LbSaved);
     LbState = new QLabel(ToolBar2);
     LbState->setObjectName(QStringLiteral("LbState"));
     ToolBar2->addWidget(LbState);
@@ -243,6 +246,10 @@ void TMDIBase::refreshButtons() {
     if (m_viewOnly)
         for (QToolButton* b : {BtEdit, BtDelete, BtClose})
             b->setEnabled(false);
+    if (m_viewOnly && m_statementView)
+        for (QToolButton* b : {BtAdd, BtPrint})
+            b->setEnabled(false);
+    Panel5->setEnabled(!(m_viewOnly && m_statementView));
     LbState->setText(m_model.stateCaption());
 }
 
@@ -451,12 +458,21 @@ void TMDIBase::syncFromLogic() {
     refreshButtons();
 }
 
-bool TMDIBase::ViewBill(const QString& billNo) {
-    if (!m_logic || m_model.hasUnsavedWork())
+bool TMDIBase::ViewBill(const QString& billNo, bill::ViewMode mode) {
+    if (!m_logic || !DMSystem().CheckRight(ModuleCode(), QStringLiteral("RBrow"), true))
         return false;
+    if (m_model.hasUnsavedWork()) {
+        if (!ui::askYesNo(QStringLiteral("提示"), QStringLiteral("当前单据尚未存盘,是否放弃?"),
+                          false))
+            return false;
+        m_logic->cancel();
+        CancelEdit();
+        syncFromLogic();
+    }
     if (!ShowOutcome(m_logic->showBill(billNo)))
         return false;
     m_viewOnly = true;
+    m_statementView = mode == bill::ViewMode::Statement;
     syncFromLogic();
     return true;
 }
@@ -467,11 +483,19 @@ bool TMDIBase::BtAddClick() {
     // The bill being entered is saved first: the logic needs the header as it stands.
     if (m_model.hasUnsavedWork())
         SaveBill();
-    if (!ShowOutcome(m_logic->newBill()))
+    const int saves = m_logic->saveCount();
+    const bool done = ShowOutcome(m_logic->newBill());
+    showSaved(saves);
+    if (!done)
         return false;
     m_viewOnly = false;
     syncFromLogic();
     return true;
+}
+
+void TMDIBase::showSaved(int savesBefore) {
+    if (m_logic->saveCount() != savesBefore)
+        LbSaved->setText(QStringLiteral("单据 %1 已存盘").arg(m_logic->savedBillNo()));
 }
 
 bool TMDIBase::BtEditClick() {
@@ -489,9 +513,12 @@ void TMDIBase::BtSaveClick() {
         return;
     }
     SaveBill();
+    const int saves = m_logic->saveCount();
     // A refused or failed save leaves the screen as it was.
-    if (ShowOutcome(m_logic->save()))
+    if (ShowOutcome(m_logic->save())) {
+        showSaved(saves);
         syncFromLogic();
+    }
 }
 
 void TMDIBase::BtCloseClick() {

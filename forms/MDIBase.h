@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/BillViewers.h"
 #include "forms/BillStateModel.h"
 #include "forms/FrmBaseD.h"
 
@@ -51,9 +52,10 @@ public:
     // Shows a refusal or failure through the message service; true when the command was done.
     static bool ShowOutcome(const bill::Outcome& outcome);
     // With a logic: shows a saved bill by its number for viewing (reports, money bills): it is
-    // neither edited, deleted nor cancelled here until a new bill is started or another found.
-    // False when it could not be shown, or while a bill is being entered.
-    bool ViewBill(const QString& billNo);
+    // neither edited, deleted nor cancelled here until a new bill is started or another found;
+    // from a statement it is neither printed nor paged either. Needs the module's browse right;
+    // a bill being entered is abandoned only when the user agrees. False when nothing was shown.
+    bool ViewBill(const QString& billNo, bill::ViewMode mode = bill::ViewMode::Report);
 
     // The master and line tables and the master's key column.
     QString MasterTable;
@@ -77,6 +79,7 @@ public:
     QToolBar* ToolBar1;
     QToolBar* ToolBar2;
     QLabel* LbState;
+    QLabel* LbSaved;  // "单据 <number> 已存盘" after a save, by 保存 or by 新增
 
     QToolButton* BtAdd;
     QToolButton* BtEdit;
@@ -178,10 +181,13 @@ private:
     bool navigate(BillStateModel::Nav nav);
 
     void syncFromLogic();
+    // Tells what a command saved, when the logic saved since savesBefore.
+    void showSaved(int savesBefore);
 
     BillStateModel m_model;
     bill::BillLogic* m_logic = nullptr;
-    bool m_viewOnly = false;  // shown through the viewing entry
+    bool m_viewOnly = false;       // shown through the viewing entry
+    bool m_statementView = false;  // ... from a statement: no navigation, no printing
     QString m_moduleName;
     QString m_entryTime;
     bool m_logged = false;  // an entry row waits for its exit row

@@ -33,6 +33,7 @@ TFrmFindGoodsA::TFrmFindGoodsA(QWidget* parent) : TFrmFindGoods(parent) {
                              {u"Positions", u"货位", 68}});
     connect(BtAddBill, &QPushButton::clicked, this, &TFrmFindGoodsA::AddBillClick);
     connect(BtAddGoods, &QPushButton::clicked, this, &TFrmFindGoodsA::AddGoodsClick);
+    ToggleOnTickClick(DBGrid1, QStringLiteral("Tick"), [this] { ToggleTick(); });
 }
 
 void TFrmFindGoodsA::InitForm() {
@@ -74,6 +75,16 @@ void TFrmFindGoodsA::ToggleTick() {
 void TFrmFindGoodsA::AddBillClick() {
     SelectedId.clear();
     SelectedName.clear();
+    // Nothing ticked: the current row, as a double click takes it.
+    if (TickedIds().isEmpty()) {
+        if (ADOQuery1.isActive() && !ADOQuery1.isEmpty()) {
+            SelectedId = ADOQuery1.text(QStringLiteral("Id"));
+            SelectedName = ADOQuery1.text(QStringLiteral("Name"));
+            ChoiceKind = 2;
+            accept();
+        }
+        return;
+    }
     ChoiceKind = 1;
     accept();
 }
@@ -83,6 +94,14 @@ void TFrmFindGoodsA::AddGoodsClick() {
     dialog.EditMode = 1;
     ui::DialogRunner::instance().exec(&dialog);
     requery(Edit1->text());
+}
+
+void TFrmFindGoodsA::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Escape) {
+        reject();
+        return;
+    }
+    TFrmFindGoods::keyPressEvent(e);
 }
 
 void TFrmFindGoodsA::done(int r) {
@@ -97,6 +116,11 @@ bool TFrmFindGoodsA::eventFilter(QObject* o, QEvent* e) {
         const int key = static_cast<QKeyEvent*>(e)->key();
         if (key == Qt::Key_F2) {
             AddBillClick();
+            return true;
+        }
+        // Esc here cancels: a line gets no goods the clerk did not choose.
+        if (key == Qt::Key_Escape) {
+            reject();
             return true;
         }
         if (key == Qt::Key_Space && o == DBGrid1) {

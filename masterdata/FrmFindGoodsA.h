@@ -11,7 +11,8 @@ public:
 
     // In: the storage whose stock the list shows; empty: all storages.
     QString Warehouse;
-    // Out: 1 when 加入单据 closed the picker, 2 when one goods item was chosen; 0 otherwise.
+    // Out: 1 when 加入单据 closed the picker with ticked items, 2 when one goods item was chosen
+    // (加入单据 with nothing ticked takes the current row); 0 otherwise (Esc, 取消).
     int ChoiceKind = 0;
     QPushButton* BtAddBill;   // 加入单据(F2)
     QPushButton* BtAddGoods;  // 增加商品(&A)
@@ -28,5 +29,6 @@ protected:
     void InitForm() override;
     void requery(const QString& text) override;
     bool eventFilter(QObject* o, QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
     void done(int r) override;
 };

@@ -59,6 +59,7 @@ void AddPair(QGridLayout* grid, int index, const QString& label, QWidget* field)
     const int col = (index % 2) * 2;
     auto* l = new QLabel(label, field->parentWidget());
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    l->setBuddy(field);
     grid->addWidget(l, row, col);
     grid->addWidget(field, row, col + 1);
 }

@@ -3,6 +3,7 @@
 #include "base/DataModules.h"
 #include "base/Function.h"
 #include "components/data/KZDBGrid.h"
+#include "components/data/KZDBGridColumns.h"
 #include "forms/MDIBaseData.h"
 #include "masterdata/GoodsSearch.h"
 #include "platform/ui/DialogRunner.h"
@@ -20,6 +21,14 @@ void SetGridColumns(TKZDBGrid* grid, std::initializer_list<GridColumn> columns) 
         rows << row;
     }
     ApplyGridLayout(grid, rows);
+}
+
+void ToggleOnTickClick(TKZDBGrid* grid, const QString& tickField, std::function<void()> toggle) {
+    QObject::connect(grid, &TKZCustomDBGrid::cellClick, grid,
+                     [tickField, toggle = std::move(toggle)](TKZColumn* c) {
+                         if (c && c->fieldName().compare(tickField, Qt::CaseInsensitive) == 0)
+                             toggle();
+                     });
 }
 
 TFrmShowStock::TFrmShowStock(QWidget* parent) : TFrmBaseD(parent) {

@@ -3,6 +3,7 @@
 #include "forms/FrmBaseD.h"
 #include "platform/data/DataSet.h"
 
+#include <functional>
 #include <initializer_list>
 
 class QPushButton;
@@ -15,6 +16,8 @@ struct GridColumn {
     int width;
 };
 void SetGridColumns(TKZDBGrid* grid, std::initializer_list<GridColumn> columns);
+// A click on the tick column of a picker's list runs toggle, as Space does.
+void ToggleOnTickClick(TKZDBGrid* grid, const QString& tickField, std::function<void()> toggle);
 
 // 查看库存: the quantity of one goods item per storage.
 class TFrmShowStock : public TFrmBaseD {

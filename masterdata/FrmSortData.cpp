@@ -105,7 +105,7 @@ TFrmSortData::TFrmSortData(CategoryTree::Kind kind, QString moduleCode, QWidget*
         return b;
     };
     BtAdd = tool("BtAdd", QStringLiteral("新增(&A)"));
-    BtEdit = tool("BtEdit", QStringLiteral("修改(&E)"));
+    BtEdit = tool("BtEdit", QStringLiteral("修改(&M)"));
     BtDelete = tool("BtDelete", QStringLiteral("删除(&D)"));
     ToolBar1->addSeparator();
     BtOK = tool("BtOK", QStringLiteral("确定(&O)"));

@@ -39,10 +39,17 @@ db::Condition indexed(const db::Condition& condition, const QStringList& columns
 }  // namespace
 
 db::Condition listCondition(const QString& text, const QString& categoryKey) {
-    db::Condition c = db::Condition::contains(QStringLiteral("Id"), text);
-    c.orWith(db::Condition::contains(QStringLiteral("Id1"), text));
-    c.orWith(db::Condition::contains(QStringLiteral("Name"), text));
-    c = indexed(c, {QStringLiteral("Id"), QStringLiteral("Id1"), QStringLiteral("Name")}, text);
+    // Every field the search bar names: codes, name and its search codes, category name.
+    QStringList columns;
+    db::Condition c;
+    for (const char16_t* column : {u"Id", u"Id1", u"Name", u"SortName", u"py", u"wb", u"wbh"}) {
+        c.orWith(db::Condition::contains(QString::fromUtf16(column), text));
+        columns << QString::fromUtf16(column);
+    }
+    c = indexed(c, columns, text);
+    // The barcode is not in the trigram index: a scanned code is looked up beside it.
+    if (!text.isEmpty())
+        c.orWith(db::Condition::contains(QStringLiteral("Barcode"), text));
     if (!categoryKey.isEmpty())
         c.orWith(prefix(QStringLiteral("SortCode"), categoryKey));
     return c;

@@ -13,8 +13,9 @@ class Connection;
 // by search mode and category, the picker's remembered mode and the stock of one item.
 namespace GoodsSearch {
 
-// The list's search: code, short code or name containing the text (an empty text: every row);
-// with a category key, also the goods of that category and its sub-categories.
+// The list's search: code, short code, name, its search codes (pinyin, wubi), category name or
+// barcode containing the text (an empty text: every row); with a category key, also the goods
+// of that category and its sub-categories.
 db::Condition listCondition(const QString& text, const QString& categoryKey);
 
 // A search mode of the picker: the caption of the mode button, the menu item (empty: no item)

@@ -9,8 +9,10 @@ QString table(Kind kind) {
 }
 
 db::Condition listCondition(const QString& text, const QString& sortCode) {
-    db::Condition c = db::Condition::contains(QStringLiteral("Id"), text);
-    c.orWith(db::Condition::contains(QStringLiteral("Name"), text));
+    // Every field the search bar names: code, name and its search codes, category name.
+    db::Condition c;
+    for (const char* column : {"Id", "Name", "PY", "WB", "WBH", "SortName"})
+        c.orWith(db::Condition::contains(QString::fromLatin1(column), text));
     if (!sortCode.isEmpty())
         c.orWith(db::Condition::startsWith(QStringLiteral("SortCode"), sortCode));
     return c;

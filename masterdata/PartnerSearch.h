@@ -17,8 +17,8 @@ using Kind = PartnerRecord::Kind;
 // "Supplier" or "Client".
 QString table(Kind kind);
 
-// The list's quick search: the code or name contains the text, or (with a category code) the
-// partner is in that category or one below it.
+// The list's quick search: the code, name, its search codes (pinyin, wubi) or category name
+// contains the text, or (with a category code) the partner is in that category or one below it.
 db::Condition listCondition(const QString& text, const QString& sortCode);
 
 // The picker's search modes: by code or name, by category, by contact, by telephone.

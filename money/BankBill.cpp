@@ -82,6 +82,7 @@ Outcome BankBill::save() {
         saveFailedText());
     if (!saved)
         return saved;
+    noteSaved(number);
     showBill(number);
     return Outcome::done();
 }

@@ -497,6 +497,7 @@ Outcome FundBill::save() {
         saveFailedText());
     if (!saved)
         return saved;
+    noteSaved(number);
     showBill(number);
     return Outcome::done();
 }

@@ -288,8 +288,8 @@ void TMDIBaseFund::LookClick() {
         ShowInfo(QStringLiteral("期初欠款没有单据可查看!"));
         return;
     }
-    if (!bill::viewBill(number))
-        ShowInfo(QStringLiteral("单据不存在!"));
+    // The bill window says itself why it shows nothing (no right, a bill kept in entry, none).
+    bill::viewBill(number);
 }
 
 void TMDIBaseFund::gridKey(int& key, Qt::KeyboardModifiers mods) {

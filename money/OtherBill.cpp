@@ -202,6 +202,7 @@ Outcome OtherBill::save() {
         saveFailedText());
     if (!saved)
         return saved;
+    noteSaved(number);
     showBill(number);
     return Outcome::done();
 }

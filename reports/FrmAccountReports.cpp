@@ -323,7 +323,7 @@ void TFrmStatement::BtLookClick() {
         return;
     const QString number = Data().text(QStringLiteral("FundBillNo"));
     if (m_statement.OpensBill(number, Data().text(QStringLiteral("Brief"))))
-        bill::viewBill(number);
+        bill::viewBill(number, bill::ViewMode::Statement);
 }
 
 TFrmDebtSummary::TFrmDebtSummary(const QString& moduleCode, const reports::DebtSide& side,

@@ -19,6 +19,7 @@ TFrmBankDlt::TFrmBankDlt(QWidget* parent)
     SetToolButtonVisible(BtFind, false);
     BtLook = AddLookButton(QStringLiteral("查看单据"), [this] { BtLookClick(); });
     DBGridEh1->setToolTip(QStringLiteral("双击查看单据"));
+    BtCalculator = AddCalculatorButton();
     DateFrom = AddDateEdit(QStringLiteral("日期从："), QStringLiteral("DateFrom"));
     DateTo = AddDateEdit(QStringLiteral("到"), QStringLiteral("DateTo"));
     EditAccount = AddPickEdit(QStringLiteral("帐户:"), QStringLiteral("EditAccount"),

@@ -18,9 +18,10 @@ public:
     QDateEdit* DateTo;
     QLineEdit* EditAccount;
     QPushButton* SpeedButton1;
-    QPushButton* BitBtn1;  // 查询确定
-    QPushButton* BtClear;  // 清理数据
-    QToolButton* BtLook;   // 查看单据
+    QPushButton* BitBtn1;       // 查询确定
+    QPushButton* BtClear;       // 清理数据
+    QToolButton* BtLook;        // 查看单据
+    QToolButton* BtCalculator;  // 计算器
 
     // Fills the day book of an account for a period (the balances windows open it so, after
     // showing the window).

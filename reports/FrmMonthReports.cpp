@@ -306,10 +306,7 @@ void TFrmMonAcctStat1::BtLookClick() {
         return;
     }
     if (line == u"【库存商品总值】") {
-        TFrmStockTotal* w = reports::ShowReport<TFrmStockTotal>();
-        w->DateFrom->setDate(DateFrom->date());
-        w->DateTo->setDate(DateTo->date());
-        w->BitBtn1->click();
+        reports::ShowReport<TFrmStockTotal>()->ShowPeriod(DateFrom->date(), DateTo->date());
         return;
     }
     if (line == u"【期末欠收款】") {

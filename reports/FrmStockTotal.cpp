@@ -109,6 +109,18 @@ void TFrmStockTotal::ShowMonth() {
     run({});
 }
 
+void TFrmStockTotal::ShowPeriod(const QDate& from, const QDate& to) {
+    Radio1->setChecked(true);
+    for (QLineEdit* e : {EditGoods, EditStorage}) {
+        e->clear();
+        e->setToolTip({});
+    }
+    m_filter.setPass({});
+    DateFrom->setDate(from);
+    DateTo->setDate(to);
+    run({});
+}
+
 void TFrmStockTotal::BtClearClick() {
     TMDIBaseQuery::BtClearClick();
     resetPeriod();

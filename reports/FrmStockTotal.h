@@ -30,6 +30,9 @@ public:
 
     // The menu's start: the current month over every storage, the last goods filter kept.
     void ShowMonth();
+    // Another report's line: this period over every storage and every goods item, whatever
+    // filter the window held.
+    void ShowPeriod(const QDate& from, const QDate& to);
     void BtClearClick();
     void BtLookClick();
     void SpeedButton2Click();

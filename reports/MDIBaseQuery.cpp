@@ -4,6 +4,7 @@
 #include "base/DataModules.h"
 #include "base/Function.h"
 #include "base/LoginContext.h"
+#include "components/controls/KZCalculator.h"
 #include "components/data/KZExcelExport.h"
 #include "components/data/KZFooterGrid.h"
 #include "forms/FrmSetInterface.h"
@@ -159,6 +160,20 @@ QToolButton* TMDIBaseQuery::AddLookButton(const QString& text, const std::functi
     connect(b, &QToolButton::clicked, this, look);
     connect(DBGridEh1, &TKZFooterGrid::dblClick, this, look);
     return b;
+}
+
+QToolButton* TMDIBaseQuery::AddCalculatorButton() {
+    auto* b = new QToolButton(ToolBar1);
+    b->setObjectName(QStringLiteral("BtCalculator"));
+    b->setText(QStringLiteral("计算器"));
+    b->setToolTip(QStringLiteral("计算器"));
+    ToolBar1->insertWidget(ToolBar1->actions().at(2), b);
+    connect(b, &QToolButton::clicked, this, &TMDIBaseQuery::CaculateClick);
+    return b;
+}
+
+void TMDIBaseQuery::CaculateClick() {
+    TKZCalculator::Show(this);
 }
 
 void TMDIBaseQuery::SetToolButtonVisible(QToolButton* button, bool visible) {

@@ -87,6 +87,8 @@ public:
     void N2Click();  // 界面保存
     void N3Click();  // 界面控制
     void TitleClick(TKZColumn* column);
+    // The calculator: the program's one calculator window, brought to the front.
+    void CaculateClick();
     // Shows or hides a button of the tool bar.
     void SetToolButtonVisible(QToolButton* button, bool visible);
     // The grid as the printout shows it.
@@ -120,6 +122,8 @@ protected:
                            QPushButton** button);
     QPushButton* AddBarButton(const QString& name, const QString& text);
     QToolButton* AddLookButton(const QString& text, const std::function<void()>& look);
+    // The tool button of the calculator command ("计算器").
+    QToolButton* AddCalculatorButton();
     // A display format on a field of the rows.
     void SetFieldFormat(const QString& field, int decimals);
 

@@ -2,6 +2,7 @@
 
 #include "base/DataModules.h"
 #include "platform/db/DbError.h"
+#include "platform/db/FileReplace.h"
 #include "platform/db/Transaction.h"
 #include "platform/text/DateText.h"
 #include "shell/LoginLogic.h"
@@ -91,13 +92,13 @@ AccountSetCatalog::Created AccountSetCatalog::create(const NewAccountSet& set, Q
         QDir(dir).removeRecursively();
         return Created::Failed;
     };
+    // The books and the user list are for their owner only.
+    db::makePrivate(dir);
     for (const char* f : {"GoodsManage.mdb", "SysData.mdb"}) {
         const QString name = QString::fromLatin1(f);
-        if (!QFile::copy(m_exeDir + name, dir + u'/' + name))
-            return fail(QStringLiteral("无法复制 ") + m_exeDir + name);
-        QFile(dir + u'/' + name)
-            .setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
-                            QFile::ReadOther);
+        QString why;
+        if (!db::copyInPlace(m_exeDir + name, dir + u'/' + name, {}, {}, &why))
+            return fail(why);
     }
     try {
         const QString name = set.name.trimmed();

@@ -5,6 +5,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseCheck.h"
 #include "platform/db/DbError.h"
+#include "platform/db/FileReplace.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -31,54 +32,11 @@ bool setError(QString* error, const QString& text) {
     return false;
 }
 
-// Copies from to to through a temporary file beside the target, so that a failed copy never
-// leaves a half-written target.
-// check, when given, looks at the copy before it replaces the target and returns its problem.
-bool copyReplacing(const QString& from, const QString& to, QString* error,
-                   const std::function<QString(const QString&)>& check = {}) {
-    const QString tmp = to + QStringLiteral(".part");
-    QFile::remove(tmp);
-    if (!QFile::copy(from, tmp))
-        return setError(error, QStringLiteral("无法复制 ") + from);
-    QFile(tmp).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
-                              QFile::ReadOther);
-    if (check) {
-        const QString problem = check(tmp);
-        if (!problem.isEmpty()) {
-            QFile::remove(tmp);
-            return setError(error, problem);
-        }
-    }
-    if (QFileInfo::exists(to) && !QFile::remove(to)) {
-        QFile::remove(tmp);
-        return setError(error, QStringLiteral("无法替换 ") + to);
-    }
-    if (!QFile::rename(tmp, to)) {
-        QFile::remove(tmp);
-        return setError(error, QStringLiteral("无法写入 ") + to);
-    }
-    return true;
-}
-
-// Opens the file and takes an exclusive lock for a moment: fails while another program holds it.
-bool isFree(const QString& file, QString* error) {
-    db::Connection c(file);
-    if (!c.open(error))
-        return false;
-    try {
-        c.exec(QStringLiteral("begin exclusive"));
-        c.exec(QStringLiteral("rollback"));
-    } catch (const db::DbError& e) {
-        return setError(error, e.message());
-    }
-    return true;
-}
-
 }  // namespace
 
 QString BackupFolder(const QString& exeDir) {
     const QString dir = QDir(exeDir).filePath(QStringLiteral("Backup"));
-    QDir().mkpath(dir);
+    db::makePrivateFolder(dir);
     return dir + u'/';
 }
 
@@ -92,13 +50,27 @@ bool Backup(const QString& dataPath, const QString& target, QString* error) {
         return setError(error, badFolder(dataPath));
     if (target.isEmpty())
         return setError(error, QStringLiteral("没有选择文件"));
+    const QString work = target + QStringLiteral(".part");
+    try {
+        db::Connection c(businessFile(dataPath));
+        if (!c.open(error))
+            return false;
+        db::writeCopy(c, work);
+    } catch (const db::DbError& e) {
+        return setError(error, e.message());
+    }
     // The copy is checked in full before it takes the target's place: a damaged database found
     // only at restore would be no backup at all.
-    return copyReplacing(businessFile(dataPath), target, error, [](const QString& copy) {
-        const QString problem = db::databaseProblem(copy, {}, db::CheckDepth::Full);
-        return problem.isEmpty() ? QString()
-                                 : QStringLiteral("数据文件有问题,备份未完成: ") + problem;
-    });
+    const QString problem = db::databaseProblem(work, {}, db::CheckDepth::Full);
+    if (!problem.isEmpty()) {
+        QFile::remove(work);
+        return setError(error, QStringLiteral("数据文件有问题,备份未完成: ") + problem);
+    }
+    if (!db::putInPlace(work, target, error)) {
+        QFile::remove(work);
+        return false;
+    }
+    return true;
 }
 
 bool IsBusinessDatabase(const QString& file, const QString& reference, QString* error) {
@@ -113,35 +85,30 @@ bool Restore(const QString& exeDir, const QString& dataPath, const QString& back
     if (!AccountSetCatalog::isSetFolder(dataPath))
         return setError(error, badFolder(dataPath));
     const QString current = businessFile(dataPath);
-    // A copy of the chosen file is checked and put in place, so the file cannot change between
-    // the check and the replacement.
-    const QString staged = QDir(dataPath).filePath(QStringLiteral("Restore.tmp"));
-    if (!copyReplacing(backupFile, staged, error))
-        return false;
-    auto fail = [&] {
-        QFile::remove(staged);
-        return false;
-    };
-    if (!IsBusinessDatabase(staged, current, error) || !isFree(current, error))
-        return fail();
+    const QString templateFile = QDir(exeDir).filePath(QStringLiteral("GoodsManage.mdb"));
     const QString kept = BackupFolder(exeDir) + QStringLiteral("BckBeforeRestore") +
                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")) +
                          QStringLiteral(".QMB");
-    if (!copyReplacing(current, kept, error))
-        return fail();
-    if (keptCopy)
+    // A copy of the chosen file is checked and renamed over the database, so the file cannot
+    // change between the check and the replacement and a kill leaves one whole database.
+    const bool ok = db::copyInPlace(
+        backupFile, current,
+        [&](const QString& staged) -> QString {
+            QString why;
+            if (!IsBusinessDatabase(staged, current, &why))
+                return why;
+            // Only what the template has: a backup may carry no trigger or view of its own.
+            const QStringList foreign = db::foreignSchemaItems(staged, templateFile);
+            if (!foreign.isEmpty())
+                return db::foreignSchemaProblem(foreign) + QStringLiteral(": ") + backupFile;
+            if (!db::detachJournal(current, &why) || !db::copyInPlace(current, kept, {}, {}, &why))
+                return why;
+            return {};
+        },
+        QDir(dataPath).filePath(QStringLiteral("Restore.tmp")), error);
+    if (ok && keptCopy)
         *keptCopy = kept;
-    if (QFileInfo::exists(current) && !QFile::remove(current)) {
-        setError(error, QStringLiteral("无法替换 ") + current);
-        return fail();
-    }
-    if (!QFile::rename(staged, current)) {
-        // Put the kept copy back so the set is never left without its database.
-        QFile::copy(kept, current);
-        setError(error, QStringLiteral("无法写入 ") + current);
-        return fail();
-    }
-    return true;
+    return ok;
 }
 
 bool CompactDb(const QString& dataPath, QString* error) {
@@ -149,25 +116,51 @@ bool CompactDb(const QString& dataPath, QString* error) {
         return setError(error, badFolder(dataPath));
     const QString current = businessFile(dataPath);
     const QString scratch = QDir(dataPath).filePath(QStringLiteral("DBtmp.mdb"));
-    if (QFileInfo::exists(scratch) && !QFile::remove(scratch))
-        return setError(error, QStringLiteral("无法删除 ") + scratch);
-    if (!isFree(current, error))
+    if (!db::detachJournal(current, error))
         return false;
     try {
         db::Connection c(current);
         if (!c.open(error))
             return false;
-        c.exec(QStringLiteral("vacuum into ?"), {scratch});
+        db::writeCopy(c, scratch);
     } catch (const db::DbError& e) {
-        QFile::remove(scratch);
         return setError(error, e.message());
     }
-    if (!QFile::remove(current) || !QFile::rename(scratch, current)) {
-        if (!QFileInfo::exists(current))
-            QFile::rename(scratch, current);
-        return setError(error, QStringLiteral("无法替换 ") + current);
+    const QString problem = db::databaseProblem(scratch, {}, db::CheckDepth::Quick);
+    if (!problem.isEmpty() || !db::putInPlace(scratch, current, error)) {
+        QFile::remove(scratch);
+        return problem.isEmpty() ? false : setError(error, problem);
     }
     return true;
+}
+
+QStringList RemoveLeftovers(const QString& exeDir, const QString& serverPath) {
+    QStringList removed;
+    auto removeAll = [&](const QDir& dir, const QStringList& patterns,
+                         const std::function<bool(const QString&)>& also = {}) {
+        for (const QFileInfo& f : dir.entryInfoList(patterns, QDir::Files | QDir::Hidden)) {
+            if (also && !also(f.absoluteFilePath()))
+                continue;
+            if (QFile::remove(f.absoluteFilePath()))
+                removed << f.absoluteFilePath();
+        }
+    };
+    // A work file with the journal SQLite wrote beside it.
+    const QStringList work = {QStringLiteral("*.part"), QStringLiteral("*.part-journal"),
+                              QStringLiteral("*.part-wal"), QStringLiteral("*.part-shm")};
+    removeAll(QDir(QDir(exeDir).filePath(QStringLiteral("Backup"))), work);
+    const QDir data(QDir(serverPath).filePath(QStringLiteral("Data")));
+    for (const QString& code : data.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (!AccountSetCatalog::isSafeCode(code))
+            continue;
+        const QDir set(data.filePath(code));
+        removeAll(set,
+                  work + QStringList{QStringLiteral("Restore.tmp*"), QStringLiteral("DBtmp.mdb*")});
+        // A copy cut off before it was whole (as older versions named it at once).
+        removeAll(set, {QStringLiteral("*_升级前_*.mdb")},
+                  [](const QString& file) { return !db::headerProblem(file).isEmpty(); });
+    }
+    return removed;
 }
 
 }  // namespace backup

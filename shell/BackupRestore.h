@@ -19,7 +19,7 @@ inline QString RestoreFilter() {
 }
 
 // Copies the business database to target, replacing an existing file only once the copy is
-// complete.
+// complete and checked.
 bool Backup(const QString& dataPath, const QString& target, QString* error = nullptr);
 
 // True when the file is a business database of this system: an intact SQLite file holding every
@@ -34,5 +34,10 @@ bool Restore(const QString& exeDir, const QString& dataPath, const QString& back
 // Rewrites the business database compactly through the scratch file DBtmp.mdb of the data
 // folder; a scratch file left by an earlier failure is removed first.
 bool CompactDb(const QString& dataPath, QString* error = nullptr);
+
+// Removes what an interrupted backup, restore, compaction or upgrade copy left behind: work files
+// (*.part, Restore.tmp, DBtmp.mdb) in the sets' folders and in Backup/, and pre-upgrade copies
+// that are not whole. Returns the files removed.
+QStringList RemoveLeftovers(const QString& exeDir, const QString& serverPath);
 
 }  // namespace backup

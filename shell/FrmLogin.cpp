@@ -87,8 +87,9 @@ void TFrmLogin::InitForm() {
 
 bool TFrmLogin::eventFilter(QObject* o, QEvent* e) {
     if (IsEnterKey(e)) {
+        // Enter after the password logs in: one key, not a second one on 确定.
         if (o == EditPassword)
-            BitBtn1->setFocus();
+            confirm();
         else
             focusNextChild();
         return true;
@@ -135,6 +136,8 @@ TFrmSysDate::TFrmSysDate(QWidget* parent) : TFrmBaseD(parent) {
     BitBtn1 = MakeButton(QStringLiteral("BitBtn1"), QStringLiteral("确认"), this);
     layout->addWidget(BitBtn1, 0, Qt::AlignRight);
     connect(BitBtn1, &QPushButton::clicked, this, &TFrmSysDate::confirm);
+    // Wide enough for the whole title in the window frame.
+    setMinimumWidth(280);
 }
 
 void TFrmSysDate::InitForm() {
@@ -146,7 +149,7 @@ void TFrmSysDate::InitForm() {
 
 bool TFrmSysDate::eventFilter(QObject* o, QEvent* e) {
     if (o == DTPDate && IsEnterKey(e)) {
-        BitBtn1->setFocus();
+        confirm();
         return true;
     }
     return TFrmBaseD::eventFilter(o, e);

@@ -63,6 +63,7 @@
 #include <QPointer>
 #include <QPrinter>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -172,25 +173,36 @@ TFrmMain::TFrmMain(IAccountSetChooser* chooser, QWidget* parent)
         statusBar()->addWidget(StatusPanel[i], i == 2 ? 1 : 0);
     }
     StatusPanel[0]->setText(kTitle);
+    // The keys of MDI programs: close the active window, move to the next or previous one.
+    const std::pair<QKeySequence, std::function<void()>> keys[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_F4),
+         [this] {
+             if (QMdiSubWindow* sub = MdiArea->activeSubWindow())
+                 sub->close();
+         }},
+        {QKeySequence(Qt::CTRL | Qt::Key_Tab), [this] { MdiArea->activateNextSubWindow(); }},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
+         [this] { MdiArea->activatePreviousSubWindow(); }},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab),
+         [this] { MdiArea->activatePreviousSubWindow(); }},
+    };
+    for (const auto& [key, run] : keys) {
+        auto* shortcut = new QShortcut(key, this);
+        connect(shortcut, &QShortcut::activated, this, run);
+        // The sub-window's own system menu names Ctrl+F4 too; either way the key closes.
+        connect(shortcut, &QShortcut::activatedAmbiguously, this, run);
+    }
     buildMenus();
     enableStockBillItems();
     SetProgramExit([this] { endProgram(); });
     // Reports and money bills open the stock bills they name through these.
-    bill::registerViewer(QStringLiteral("JH"), [this](const QString& no) {
-        return ShowChildForm<TFrmBillIn>()->ViewBill(no);
-    });
-    bill::registerViewer(QStringLiteral("XS"), [this](const QString& no) {
-        return ShowChildForm<TFrmBillOut>()->ViewBill(no);
-    });
+    bill::registerViewer(QStringLiteral("JH"), viewerOf<TFrmBillIn>());
+    bill::registerViewer(QStringLiteral("XS"), viewerOf<TFrmBillOut>());
     // Reports and stock bills open the money bills they name through these.
     registerMoneyViewers();
     registerStockBillViewers();
-    bill::registerViewer(QStringLiteral("JT"), [this](const QString& no) {
-        return ShowChildForm<TFrmBillInT>()->ViewBill(no);
-    });
-    bill::registerViewer(QStringLiteral("XT"), [this](const QString& no) {
-        return ShowChildForm<TFrmBillOutT>()->ViewBill(no);
-    });
+    bill::registerViewer(QStringLiteral("JT"), viewerOf<TFrmBillInT>());
+    bill::registerViewer(QStringLiteral("XT"), viewerOf<TFrmBillOutT>());
     // Reports open other reports (a row's ledger) as children of this window.
     reports::ChildWindows() = [this](const QMetaObject& cls,
                                      const std::function<QWidget*()>& make) {
@@ -198,24 +210,32 @@ TFrmMain::TFrmMain(IAccountSetChooser* chooser, QWidget* parent)
     };
 }
 
+template <class T>
+bill::Viewer TFrmMain::viewerOf() {
+    return [this](const QString& no, bill::ViewMode mode) {
+        bool open = false;
+        for (QMdiSubWindow* sub : MdiArea->subWindowList())
+            open = open ||
+                   (sub->widget() && sub->widget()->metaObject()->inherits(&T::staticMetaObject));
+        T* w = ShowChildForm<T>();
+        if (w->ViewBill(no, mode))
+            return true;
+        if (!open)
+            w->CloseWindow();
+        return false;
+    };
+}
+
 void TFrmMain::registerMoneyViewers() {
-    bill::registerViewer(QStringLiteral("SK"), [this](const QString& no) {
-        return ShowChildForm<TFrmFundGet>()->ViewBill(no);
-    });
-    bill::registerViewer(QStringLiteral("FK"), [this](const QString& no) {
-        return ShowChildForm<TFrmFundPay>()->ViewBill(no);
-    });
-    bill::registerViewer(QStringLiteral("FY"), [this](const QString& no) {
-        return ShowChildForm<TFrmOtherFare>()->ViewBill(no);
-    });
-    bill::registerViewer(QStringLiteral("QS"), [this](const QString& no) {
-        return ShowChildForm<TFrmOtherInCome>()->ViewBill(no);
-    });
-    bill::registerViewer(QStringLiteral("QZ"), [this](const QString& no) {
-        return ShowChildForm<TFrmOtherOutCome>()->ViewBill(no);
-    });
+    bill::registerViewer(QStringLiteral("SK"), viewerOf<TFrmFundGet>());
+    bill::registerViewer(QStringLiteral("FK"), viewerOf<TFrmFundPay>());
+    bill::registerViewer(QStringLiteral("FY"), viewerOf<TFrmOtherFare>());
+    bill::registerViewer(QStringLiteral("QS"), viewerOf<TFrmOtherInCome>());
+    bill::registerViewer(QStringLiteral("QZ"), viewerOf<TFrmOtherOutCome>());
     // The bank bill is a dialog: it shows the bill read-only until 新增 or 删除.
     bill::registerViewer(QStringLiteral("YH"), [this](const QString& no) {
+        if (!DMSystem().CheckRight(QStringLiteral("FrmOtherBank"), QStringLiteral("RBrow"), true))
+            return false;
         TFrmOtherBank dlg(this);
         if (!dlg.ShowBillNo(no))
             return false;
@@ -434,15 +454,11 @@ void TFrmMain::enableStockBillItems() {
 }
 
 void TFrmMain::registerStockBillViewers() {
-    const std::pair<const char*, std::function<bool(const QString&)>> viewers[] = {
-        {"QJ",
-         [this](const QString& no) { return ShowChildForm<TFrmBillOtherIn>()->ViewBill(no); }},
-        {"QC",
-         [this](const QString& no) { return ShowChildForm<TFrmBillOtherOut>()->ViewBill(no); }},
-        {"DB", [this](const QString& no) { return ShowChildForm<TFrmBillMove>()->ViewBill(no); }},
-        {"PD", [this](const QString& no) { return ShowChildForm<TFrmBillCheck>()->ViewBill(no); }},
-        {"TJ",
-         [this](const QString& no) { return ShowChildForm<TFrmBillChgPrice>()->ViewBill(no); }}};
+    const std::pair<const char*, bill::Viewer> viewers[] = {{"QJ", viewerOf<TFrmBillOtherIn>()},
+                                                            {"QC", viewerOf<TFrmBillOtherOut>()},
+                                                            {"DB", viewerOf<TFrmBillMove>()},
+                                                            {"PD", viewerOf<TFrmBillCheck>()},
+                                                            {"TJ", viewerOf<TFrmBillChgPrice>()}};
     for (const auto& [prefix, view] : viewers)
         bill::registerViewer(QString::fromLatin1(prefix), view);
 }
@@ -665,6 +681,16 @@ void TFrmMain::NChangeAccountClick() {
     const QString oldName = ctx.AcctName, oldCode = ctx.AcctCode, oldPath = ctx.DataPath;
     if (!m_chooser->ChooseAccountSet())
         return;
+    // The next user's rights apply to windows he opens himself: every window but the navigation
+    // picture closes first (a bill being entered asks before it goes); one kept open keeps the
+    // user where he was.
+    for (QMdiSubWindow* sub : MdiArea->subWindowList())
+        if (!qobject_cast<TFrmMainIDE1*>(sub->widget()) && !sub->close()) {
+            ctx.AcctName = oldName;
+            ctx.AcctCode = oldCode;
+            ctx.DataPath = oldPath;
+            return;
+        }
     auto connectTo = [](const QString& path) {
         QString err;
         if (DMData().Reopen(path, &err) && DMSystem().Reopen(path, &err))

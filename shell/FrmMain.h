@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/BillViewers.h"
+
 #include <QDialog>
 #include <QIcon>
 #include <QKeySequence>
@@ -75,6 +77,10 @@ protected:
 private:
     void buildMenus();
     void registerMoneyViewers();
+    // The viewer of one bill window class: the window comes up with the bill; one opened only
+    // for it closes again when the bill could not be shown (no right, no such bill).
+    template <class T>
+    bill::Viewer viewerOf();
     void enableStockBillItems();
     void registerStockBillViewers();
     QMenu* addMenu(QMenu* parent, const QString& title, const QList<MenuItem>& items);

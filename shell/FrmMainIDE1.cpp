@@ -32,6 +32,18 @@ const Area kAreas[] = {
     {"cwgl", "财务管理", QColor(170, 120, 30)},
 };
 
+// The replaceable flow pictures and the pages they stand on.
+const char* navImageName(const char* page) {
+    static const struct {
+        const char* page;
+        const char* name;
+    } names[] = {{"kcgl", "KZNavImage1"}, {"cwgl", "KZNavImage2"}, {"xtwh", "KZNavImage3"}};
+    for (const auto& n : names)
+        if (qstrcmp(n.page, page) == 0)
+            return n.name;
+    return nullptr;
+}
+
 QFont font(int pixels, bool bold = false) {
     QFont f(kFont);
     f.setPixelSize(pixels);
@@ -404,11 +416,11 @@ TFrmMainIDE1::TFrmMainIDE1(TFrmMain* main, QWidget* parent) : TFrmBaseD(parent),
         const Area& area = kAreas[i];
         auto* page = new QWidget(Notebook1);
         page->setObjectName(QString::fromLatin1(area.page));
-        // The stock, finance and maintenance flows may be replaced by pictures in Bmp/.
+        // The stock, finance and maintenance flows may be replaced by pictures in Bmp/, named
+        // KZNavImage1..3 in that order.
+        const char* navName = navImageName(area.page);
         QLabel* picture =
-            i >= 2
-                ? new TKZNavImage(QStringLiteral("Image_") + QString::fromLatin1(area.page), page)
-                : new QLabel(page);
+            navName ? new TKZNavImage(QString::fromLatin1(navName), page) : new QLabel(page);
         picture->setGeometry(0, 0, kWidth, kFlowHeight);
         picture->setPixmap(flowPicture(area, flows()[i]));
         if (auto* nav = qobject_cast<TKZNavImage*>(picture))

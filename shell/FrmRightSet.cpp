@@ -7,6 +7,7 @@
 #include "forms/LayoutGrid.h"
 #include "platform/data/DataSetModel.h"
 #include "platform/db/DbError.h"
+#include "platform/text/PasswordHash.h"
 #include "platform/ui/DialogRunner.h"
 #include "platform/ui/MessageService.h"
 
@@ -189,6 +190,10 @@ TFrmUseradd::TFrmUseradd(const std::optional<UserRow>& user, QWidget* parent)
         ComboBox1->setEnabled(m_user->duty != kSuper);
         EditCode->setEnabled(m_user->code.compare(QStringLiteral("Admin"), Qt::CaseInsensitive) !=
                              0);
+        // An operator with a password shows a stand-in, never the password: left as it is it
+        // keeps the password, emptied it clears it, anything typed replaces it.
+        if (!text::verifyPassword(m_user->password, QString()))
+            Editpassword->setText(QString(8, u'*'));
     }
     EditCode->setFocus();
 }
@@ -199,10 +204,14 @@ bool TFrmUseradd::eventFilter(QObject* o, QEvent* e) {
         return true;
     }
     if (o == EditPassword1 && e->type() == QEvent::FocusOut &&
-        static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason &&
+        static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason && passwordTyped() &&
         EditPassword1->text() != Editpassword->text() && isVisible())
         ShowInfo(QStringLiteral("用户密码不一致，请重新输入"));
     return QDialog::eventFilter(o, e);
+}
+
+bool TFrmUseradd::passwordTyped() const {
+    return !m_user || Editpassword->text().isEmpty() || Editpassword->isModified();
 }
 
 void TFrmUseradd::confirm() {
@@ -210,11 +219,13 @@ void TFrmUseradd::confirm() {
         return;
     users::Saved r;
     try {
-        r = m_user
-                ? users::Edit(sys(), m_user->code, EditCode->text(), Editname->text(),
-                              ComboBox1->currentText(), Editpassword->text(), EditPassword1->text())
-                : users::Add(sys(), EditCode->text(), Editname->text(), ComboBox1->currentText(),
-                             Editpassword->text(), EditPassword1->text());
+        r = m_user ? users::Edit(sys(), m_user->code, EditCode->text(), Editname->text(),
+                                 ComboBox1->currentText(),
+                                 passwordTyped() ? std::optional<QString>(Editpassword->text())
+                                                 : std::nullopt,
+                                 EditPassword1->text())
+                   : users::Add(sys(), EditCode->text(), Editname->text(), ComboBox1->currentText(),
+                                Editpassword->text(), EditPassword1->text());
     } catch (const db::DbError& e) {
         ui::error(QString(), e.message());
         return;

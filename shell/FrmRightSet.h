@@ -46,7 +46,8 @@ private:
 class TFrmUseradd : public QDialog {
     Q_OBJECT
 public:
-    // Edit mode when user is given: the fields are filled from it, the password stays empty.
+    // Edit mode when user is given: the fields are filled from it; the password field holds a
+    // stand-in when the operator has a password, never the password itself.
     explicit TFrmUseradd(const std::optional<UserRow>& user, QWidget* parent = nullptr);
 
     QLineEdit* EditCode;
@@ -64,6 +65,9 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    // False while an operator's password field still holds its stand-in.
+    bool passwordTyped() const;
+
     std::optional<UserRow> m_user;
 };
 

@@ -111,8 +111,16 @@ void TFrmSetAccount::choose() {
 
 void TFrmSetAccount::newSet() {
     TFrmNewAccount dlg(m_catalog, this);
-    ui::DialogRunner::instance().exec(&dlg);
+    const bool created = ui::DialogRunner::instance().exec(&dlg) == QDialog::Accepted;
     reload();
+    // The list takes the next Enter (the new set when one was made), not 新建 again.
+    if (created) {
+        const QString code = dlg.EditCode->text().trimmed();
+        for (int r = 0; r < m_rows.size(); ++r)
+            if (m_rows[r].code.compare(code, Qt::CaseInsensitive) == 0)
+                DBGrid1->selectRow(r);
+    }
+    DBGrid1->setFocus();
 }
 
 void TFrmSetAccount::deleteSet() {

@@ -4,29 +4,71 @@
 #include "base/DataModules.h"
 #include "base/Function.h"
 #include "base/LoginContext.h"
+#include "platform/db/DatabaseCheck.h"
+#include "platform/db/FileReplace.h"
 #include "platform/print/PrinterSettings.h"
 #include "platform/text/ImeDictionary.h"
 #include "platform/text/IniFile.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/SingleInstance.h"
+#include "shell/BackupRestore.h"
 #include "shell/FrmStartup.h"
+#include "shell/YearEnd.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QMainWindow>
+#include <QStatusBar>
 #include <QThread>
 #include <QWidget>
 
 struct Startup::Impl {
     std::unique_ptr<ui::SingleInstance> instance;
     std::unique_ptr<TFrmStartup> splash;
+    std::unique_ptr<QThread> check;  // the whole-file check once the main window is up
+    QString found;                   // what it found, empty when the file is whole
 };
 
 Startup::Startup(StartupOptions options)
     : m_options(std::move(options)), m_impl(std::make_unique<Impl>()) {}
 
-Startup::~Startup() = default;
+Startup::~Startup() {
+    waitForFileCheck();
+}
+
+QString Startup::waitForFileCheck() {
+    if (m_impl->check)
+        m_impl->check->wait();
+    return m_impl->found;
+}
+
+void Startup::startFileCheck(const QStringList& files) {
+    // On a network folder a long read would hold the other PCs' saves back: the check runs
+    // there only after an unclean end (at opening) and before a backup.
+    if (files.isEmpty() || db::isNetworkFolder(QFileInfo(files.first()).absolutePath()))
+        return;
+    m_impl->check.reset(QThread::create([this, files] {
+        for (const QString& file : files) {
+            const QString problem = db::databaseProblem(file, {}, db::CheckDepth::Quick);
+            if (!problem.isEmpty()) {
+                m_impl->found = QDir::toNativeSeparators(file) + QStringLiteral("\n") + problem;
+                return;
+            }
+        }
+    }));
+    QThread* check = m_impl->check.get();
+    QObject::connect(check, &QThread::finished, check, [this] {
+        if (!m_impl->found.isEmpty()) {
+            ui::error(QString(), QStringLiteral("数据文件检查发现问题: ") + m_impl->found +
+                                     QStringLiteral("\n请尽快从备份恢复数据。"));
+        } else if (auto* w = qobject_cast<QMainWindow*>(m_main.get())) {
+            w->statusBar()->showMessage(QStringLiteral("数据文件检查完毕,没有发现问题。"), 10000);
+        }
+    });
+    check->start(QThread::LowPriority);
+}
 
 QString Startup::repairServerPath(const QString& iniPath, const QString& exeDir) {
     text::IniFile ini(iniPath);
@@ -39,6 +81,16 @@ QString Startup::repairServerPath(const QString& iniPath, const QString& exeDir)
             ui::error(QString(), QStringLiteral("无法写入配置文件: ") + iniPath);
     }
     return path;
+}
+
+QStringList Startup::TidyAfterInterruptedWork(const QString& exeDir, const QString& serverPath) {
+    // A backup, restore, compaction, upgrade copy or year-end cut off by a crash or a power cut
+    // is finished or undone before any set is chosen.
+    QStringList done = backup::RemoveLeftovers(exeDir, serverPath);
+    db::Connection catalogue;
+    if (OpenSystemDatabase(catalogue, QDir(serverPath).filePath(QStringLiteral("AcctSet.mdb"))))
+        done += FinishInterruptedYearEnds(catalogue, serverPath);
+    return done;
 }
 
 StartupResult Startup::run() {
@@ -100,6 +152,7 @@ StartupResult Startup::run() {
                                        QDir::toNativeSeparators(imePath) +
                                        QStringLiteral("\n新资料的检索码将为空。"));
     ctx.ServerPath = path.startsWith(QStringLiteral("\\\\")) ? path : exeDir;
+    TidyAfterInterruptedWork(exeDir, ctx.ServerPath);
     // The program formats every date as yyyy-MM-dd itself; the desktop's setting is left alone.
 
     if (m_impl->splash)
@@ -119,5 +172,8 @@ StartupResult Startup::run() {
         if (m_main)
             m_main->showMaximized();
     }
+    // Every page of the set's two files is read once the program is up, not before.
+    startFileCheck({QDir(ctx.DataPath).filePath(QStringLiteral("GoodsManage.mdb")),
+                    QDir(ctx.DataPath).filePath(QStringLiteral("SysData.mdb"))});
     return StartupResult::Ready;
 }

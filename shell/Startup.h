@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -35,11 +36,19 @@ public:
 
     StartupResult run();
     QWidget* mainWindow() const { return m_main.get(); }
+    // Waits for the whole-file check of the set's databases that starts once they are open (on
+    // a local disk) and returns what it found, empty when the files are whole.
+    QString waitForFileCheck();
+
+    // Removes the leftovers of file work cut off last time and finishes or undoes an interrupted
+    // year-end; returns what was done.
+    static QStringList TidyAfterInterruptedWork(const QString& exeDir, const QString& serverPath);
 
     // Step 5.2: repairs "Path" of the settings file; returns the value read (before repair).
     static QString repairServerPath(const QString& iniPath, const QString& exeDir);
 
 private:
+    void startFileCheck(const QStringList& files);
     struct Impl;
     StartupOptions m_options;
     std::unique_ptr<Impl> m_impl;

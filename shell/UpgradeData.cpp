@@ -187,10 +187,26 @@ std::unique_ptr<Source> OpenSource(const QString& file, const QString& currentFi
             return nullptr;
         }
         QFile(copy).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        // What the set's write-ahead log holds belongs to it (a set left open or cut off).
+        const QString wal = file + QStringLiteral("-wal");
+        if (QFileInfo::exists(wal) && !QFile::copy(wal, copy + QStringLiteral("-wal"))) {
+            setError(error, QStringLiteral("无法读取文件: ") + wal);
+            return nullptr;
+        }
         const QString problem = db::databaseProblem(copy, kCoreTables);
         if (!problem.isEmpty()) {
             setError(error, problem + QStringLiteral(": ") + file);
             return nullptr;
+        }
+        {
+            // Read below without a write-ahead log: one file, opened read-only.
+            db::Connection c(copy);
+            try {
+                if (c.open())
+                    c.exec(QStringLiteral("pragma journal_mode=DELETE"));
+            } catch (const db::DbError&) {
+                // Read as it is.
+            }
         }
         auto source = std::make_unique<SqliteSource>(copy, std::move(staging));
         QString why;

@@ -70,24 +70,38 @@ Saved Add(const db::Connection& sys, const QString& rawCode, const QString& rawN
 }
 
 Saved Edit(const db::Connection& sys, const QString& oldCode, const QString& rawCode,
-           const QString& rawName, const QString& duty, const QString& password,
+           const QString& rawName, const QString& duty, const std::optional<QString>& password,
            const QString& confirm) {
     const QString code = rawCode.trimmed();
     const QString name = rawName.trimmed();
-    const Saved v = validate(code, name, duty, password.trimmed(), confirm.trimmed());
-    if (v != Saved::Ok)
-        return v;
+    if (password) {
+        const Saved v = validate(code, name, duty, password->trimmed(), confirm.trimmed());
+        if (v != Saved::Ok)
+            return v;
+    } else {
+        const Saved v = validate(code, name, duty, {}, {});
+        if (v != Saved::Ok)
+            return v;
+        // The stored password typed again in the confirmation keeps it, as a new one would.
+        const std::optional<UserRow> old = Find(sys, oldCode);
+        if (!confirm.trimmed().isEmpty() &&
+            !(old && text::verifyPassword(old->password, confirm.trimmed())))
+            return Saved::Mismatch;
+    }
     if (code.compare(oldCode, Qt::CaseInsensitive) != 0 && exists(sys, code))
         return Saved::Duplicate;
     db::Transaction t(sys);
-    if (password.trimmed().isEmpty())
+    if (!password)
         sys.exec(QStringLiteral("update SystemUser set UseCode = ?, UseName = ?, Duty = ? "
                                 "where UseCode = ?"),
                  {code, name, duty, oldCode});
     else
         sys.exec(QStringLiteral("update SystemUser set UseCode = ?, UseName = ?, Duty = ?, "
                                 "Passwords = ? where UseCode = ?"),
-                 {code, name, duty, text::hashPassword(password.trimmed()), oldCode});
+                 {code, name, duty,
+                  password->trimmed().isEmpty() ? QStringLiteral("")
+                                                : text::hashPassword(password->trimmed()),
+                  oldCode});
     sys.exec(QStringLiteral("update UserModule set UseCode = ? where UseCode = ?"),
              {code, oldCode});
     t.commit();

@@ -7,6 +7,7 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // Operators of the account set and their passwords (SystemUser), with the rights rows that
 // follow them (UserModule).
@@ -22,10 +23,12 @@ std::optional<UserRow> Find(const db::Connection& sys, const QString& code);
 // A new operator with a copy of the template rights (user "000000"), in one transaction.
 Saved Add(const db::Connection& sys, const QString& code, const QString& name, const QString& duty,
           const QString& password, const QString& confirm);
-// Changes an operator; both password fields empty keep the stored password. A new code takes
-// the operator's rights rows along.
+// Changes an operator. Without a password (the field left as it was) the stored one stays; the
+// confirmation must then be empty or that stored password. A password given, also an empty
+// one, must equal the confirmation and replaces the stored one: empty leaves the operator
+// without a password. A new code takes the operator's rights rows along.
 Saved Edit(const db::Connection& sys, const QString& oldCode, const QString& code,
-           const QString& name, const QString& duty, const QString& password,
+           const QString& name, const QString& duty, const std::optional<QString>& password,
            const QString& confirm);
 // Deletes an operator and his rights; the last super user stays.
 Deleted Remove(const db::Connection& sys, const QString& code);

@@ -1,10 +1,13 @@
 #include "shell/YearEnd.h"
 
 #include "platform/db/DbError.h"
+#include "platform/db/FileReplace.h"
 #include "platform/db/Transaction.h"
 #include "platform/text/DateText.h"
+#include "platform/text/IniFile.h"
 #include "shell/AccountSets.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,6 +22,39 @@ const QStringList kMasters = {
     QStringLiteral("Fare"),        QStringLiteral("Goods"),    QStringLiteral("MoneySort"),
     QStringLiteral("Operationer"), QStringLiteral("PayMode"),  QStringLiteral("Storage"),
     QStringLiteral("Supplier"),    QStringLiteral("OtherType")};
+
+const QString kWorkPrefix = QStringLiteral(".yearend-");
+const QString kPendingNote = QStringLiteral("YearEnd.pending");
+
+// Writes the catalogue row the note in the set's folder names (unless it is there already) and
+// then removes the note.
+bool registerSet(const db::Connection& catalogue, const QString& folder, QString* error) {
+    const QString notePath = folder + u'/' + kPendingNote;
+    const text::IniFile note(notePath);
+    const QString code = note.value(QStringLiteral("YearEnd"), QStringLiteral("Code"));
+    if (code != QFileInfo(folder).fileName()) {
+        if (error)
+            *error = QStringLiteral("年结记录与目录不符: ") + notePath;
+        return false;
+    }
+    try {
+        db::Transaction t(catalogue);
+        if (!catalogue.scalar(QStringLiteral("select 1 from AcctSet where AcctCode = ?"), {code})
+                 .isValid())
+            catalogue.exec(QStringLiteral("insert into AcctSet (AcctCode, AcctName, Dates, IsShow, "
+                                          "IsUse) values (?, ?, ?, 0, 0)"),
+                           {code, note.value(QStringLiteral("YearEnd"), QStringLiteral("Name")),
+                            note.value(QStringLiteral("YearEnd"), QStringLiteral("Dates"))});
+        t.commit();
+    } catch (const db::DbError& e) {
+        if (error)
+            *error = e.message();
+        return false;
+    }
+    QFile::remove(notePath);
+    db::syncFolder(folder);
+    return true;
+}
 
 YearEndResult refused(const QString& message, bool focusCode = false) {
     return {YearEndResult::Kind::Refused, message, focusCode};
@@ -169,19 +205,24 @@ YearEndResult RunYearEnd(const db::Connection& business, const db::Connection& s
 
     const QString dataRoot = withSlash(serverPath) + QStringLiteral("Data");
     const QString target = dataRoot + u'/' + code;
-    if (!QFileInfo(dataRoot).isDir() || QFileInfo::exists(target))
-        return failed(QStringLiteral("创建不成功!"));
-    // Built aside under Data/; a name starting with "." is never taken for a set.
-    QTemporaryDir aside(dataRoot + QStringLiteral("/.yearend-XXXXXX"));
+    if (!QFileInfo(dataRoot).isDir())
+        return failed(QStringLiteral("帐套目录不存在: ") + QDir::toNativeSeparators(dataRoot));
+    if (QFileInfo::exists(target))
+        return failed(QStringLiteral("帐套编码 %1 已被占用: 目录 %2 已存在,但帐套目录中没有这个"
+                                     "帐套。请换一个编码,或先移走该目录。")
+                          .arg(code, QDir::toNativeSeparators(target)));
+    // Built aside under Data/; a name starting with "." is never taken for a set, and start-up
+    // removes one that a kill left behind.
+    QTemporaryDir aside(dataRoot + u'/' + kWorkPrefix + QStringLiteral("XXXXXX"));
     if (!aside.isValid())
-        return failed(QStringLiteral("创建不成功!"));
+        return failed(
+            QStringLiteral("无法在 %1 中创建目录").arg(QDir::toNativeSeparators(dataRoot)));
+    db::makePrivate(aside.path());
     for (const char* f : {"GoodsManage.mdb", "SysData.mdb"}) {
         const QString file = QString::fromLatin1(f);
-        const QString copy = aside.path() + u'/' + file;
-        if (!QFile::copy(withSlash(exeDir) + file, copy))
-            return failed(QStringLiteral("创建不成功!"));
-        QFile(copy).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
-                                   QFile::ReadOther);
+        QString why;
+        if (!db::copyInPlace(withSlash(exeDir) + file, aside.path() + u'/' + file, {}, {}, &why))
+            return failed(why);
     }
     step(20);
     try {
@@ -207,23 +248,51 @@ YearEndResult RunYearEnd(const db::Connection& business, const db::Connection& s
     } catch (const db::DbError& e) {
         return failed(e.message());
     }
+    // The note of what is to be registered goes with the folder: a kill between the move and
+    // the catalogue row leaves a set that the next start registers (FinishInterruptedYearEnds).
+    {
+        text::IniFile note(aside.path() + u'/' + kPendingNote);
+        note.setValue(QStringLiteral("YearEnd"), QStringLiteral("Code"), code);
+        note.setValue(QStringLiteral("YearEnd"), QStringLiteral("Name"), name);
+        note.setValue(QStringLiteral("YearEnd"), QStringLiteral("Dates"), text::dateText(in.today));
+        if (!note.save())
+            return failed(QStringLiteral("无法写入 ") + aside.path() + u'/' + kPendingNote);
+        db::syncFile(aside.path() + u'/' + kPendingNote);
+        db::syncFolder(aside.path());
+    }
     // In place, then registered: only a complete set is ever offered.
     if (!QDir().rename(aside.path(), target))
-        return failed(QStringLiteral("创建不成功!"));
+        return failed(QStringLiteral("无法把新帐套移到 ") + QDir::toNativeSeparators(target));
     aside.setAutoRemove(false);
-    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                      QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
-                                      QFile::ExeOther);
-    try {
-        db::Transaction t(catalogue);
-        catalogue.exec(QStringLiteral("insert into AcctSet (AcctCode, AcctName, Dates, IsShow, "
-                                      "IsUse) values (?, ?, ?, 0, 0)"),
-                       {code, name, text::dateText(in.today)});
-        t.commit();
-    } catch (const db::DbError& e) {
+    db::syncFolder(dataRoot);
+    QString why;
+    if (!registerSet(catalogue, target, &why)) {
         QDir(target).removeRecursively();
-        return failed(e.message());
+        return failed(why);
     }
     step(100);
     return {};
+}
+
+QStringList FinishInterruptedYearEnds(const db::Connection& catalogue, const QString& serverPath) {
+    QStringList done;
+    const QDir data(withSlash(serverPath) + QStringLiteral("Data"));
+    const bool network = db::isNetworkFolder(data.path());
+    for (const QFileInfo& d : data.entryInfoList(
+             {kWorkPrefix + u'*'}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        // On a shared folder another PC may be building one right now: only old ones go there.
+        if (network && d.lastModified().secsTo(QDateTime::currentDateTime()) < 24 * 3600)
+            continue;
+        if (QDir(d.absoluteFilePath()).removeRecursively())
+            done << QStringLiteral("删除 ") + d.fileName();
+    }
+    for (const QString& code : data.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString folder = data.filePath(code);
+        if (!AccountSetCatalog::isSafeCode(code) ||
+            !QFileInfo::exists(folder + u'/' + kPendingNote))
+            continue;
+        if (registerSet(catalogue, folder, nullptr))
+            done << QStringLiteral("登记 ") + code;
+    }
+    return done;
 }

@@ -36,3 +36,8 @@ YearEndResult RunYearEnd(const db::Connection& business, const db::Connection& s
 
 // The tables carried into the new set, and those of them whose Id is the record's code.
 QStringList YearEndTables();
+
+// What a year-end cut off at its end leaves is put right at the next start: a finished set moved
+// into Data/ but not yet registered is registered, and abandoned work folders (Data/.yearend-*)
+// are removed. Returns what was done, one line each.
+QStringList FinishInterruptedYearEnds(const db::Connection& catalogue, const QString& serverPath);

@@ -1,3 +1,4 @@
+#include "platform/ui/FocusMarks.h"
 #include "platform/ui/Translations.h"
 #include "shell/Application.h"
 #include "shell/FrmMain.h"
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
     TApplication app(argc, argv);
     QApplication::setFont(QFont(QStringLiteral("WenQuanYi Micro Hei"), 9));
     ui::InstallQtTranslations(app);
+    ui::InstallFocusMarks();
     InstallServiceHooks();
     AccountSetChooser chooser;
     StartupOptions options;

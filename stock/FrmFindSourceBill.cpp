@@ -50,6 +50,7 @@ TFrmFindSourceBill::TFrmFindSourceBill(const stock::BillKind& sourceKind, QWidge
     connect(&Bills, &data::DataSet::currentChanged, this, [this] { LoadLines(); });
     connect(&Bills, &data::DataSet::rowsReset, this, [this] { LoadLines(); });
     DBGrid2->installEventFilter(this);
+    ToggleOnTickClick(DBGrid2, QStringLiteral("IsSelect"), [this] { ToggleTick(); });
 }
 
 void TFrmFindSourceBill::LoadLines() {

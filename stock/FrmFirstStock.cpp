@@ -12,15 +12,14 @@
 #include "platform/ui/MessageService.h"
 #include "stock/HeaderPickers.h"
 
+#include <QAction>
 #include <QBoxLayout>
 #include <QFormLayout>
-#include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
-#include <QTableWidget>
+#include <QToolBar>
 #include <QToolButton>
 #include <cmath>
 
@@ -116,6 +115,16 @@ void TFrmFirstStock::Reload(const db::Condition& filter) {
                  QStringLiteral(" order by Id"),
              filter.values());
     SetListFilter(filter);
+    // Every figure at the account's decimals, as the total below.
+    const LoginContext& ctx = Login();
+    const std::pair<const char16_t*, int> formats[] = {
+        {u"Quantity", ctx.QuantDeci}, {u"Price", ctx.PriceDeci}, {u"Sums", ctx.SumDeci}};
+    for (const auto& [name, decimals] : formats)
+        if (data::Field* f = Data().findField(QString::fromUtf16(name))) {
+            // Typed here: an empty first read leaves the field untyped for later reads.
+            f->type = QMetaType::Double;
+            f->displayFormat = DecimalDisplayFormat(decimals);
+        }
     if (keep)
         Data().locate(QStringLiteral("Id"), {keep});
     double total = 0;
@@ -187,8 +196,9 @@ TFrmFirstStockEdit::TFrmFirstStockEdit(const stock::OpeningEntry& entry, QWidget
     EditStorage->setReadOnly(true);
     EditQuantity =
         field("EditQuantity", QStringLiteral("数量:"), text::fixed(entry.quantity, ctx.QuantDeci));
-    EditPrice = field("EditPrice", QStringLiteral("成本价:"), text::fixed(entry.price, 4));
-    EditSum = field("EditSum", QStringLiteral("金额:"), text::fixed(entry.sums, 4));
+    EditPrice =
+        field("EditPrice", QStringLiteral("成本价:"), text::fixed(entry.price, ctx.PriceDeci));
+    EditSum = field("EditSum", QStringLiteral("金额:"), text::fixed(entry.sums, ctx.SumDeci));
     EditRemarks = field("EditRemarks", QStringLiteral("备注:"), entry.remark);
     EditRemarks->setMaxLength(200);
     // The amount follows quantity and price; it can also be typed.
@@ -198,7 +208,7 @@ TFrmFirstStockEdit::TFrmFirstStockEdit(const stock::OpeningEntry& entry, QWidget
             double p = 0;
             if (text::parseNumber(EditQuantity->text(), &q) &&
                 text::parseNumber(EditPrice->text(), &p))
-                EditSum->setText(text::fixed(R(q * p, Login().SumDeci), 4));
+                EditSum->setText(text::fixed(R(q * p, Login().SumDeci), Login().SumDeci));
         });
     okCancel(this, box, QStringLiteral("保存退出(&S)"), QStringLiteral("取消退出(&E)"),
              [this] { SaveClick(); });
@@ -282,190 +292,87 @@ db::Condition TFrmStockFirstCond::WhereClause() const {
 
 // ---- batch entry
 
-TFrmBillFirstStock::TFrmBillFirstStock(QWidget* parent) : TFrmBaseD(parent) {
+TFrmBillFirstStock::TFrmBillFirstStock(QWidget* parent)
+    : TFrmStockBill(std::make_unique<stock::OpeningStockBill>(), parent),
+      m_opening(static_cast<stock::OpeningStockBill&>(Bill())) {
     setObjectName(QStringLiteral("FrmBillFirstStock"));
     setWindowTitle(QStringLiteral("期初库存"));
-    resize(720, 420);
-    auto* box = new QVBoxLayout(this);
-    auto* caption = new QLabel(QStringLiteral("期初库存"), this);
-    caption->setAlignment(Qt::AlignCenter);
-    box->addWidget(caption);
-    auto* form = new QFormLayout;
-    box->addLayout(form);
-    EditStorage = storageEdit(this);
-    form->addRow(QStringLiteral("仓  库:"), EditStorage);
-    EditRemark = new QLineEdit(this);
-    EditRemark->setObjectName(QStringLiteral("EditRemark"));
-    EditRemark->setMaxLength(200);
-    form->addRow(QStringLiteral("备  注:"), EditRemark);
-    Grid = new QTableWidget(0, 5, this);
-    Grid->setObjectName(QStringLiteral("DBGrid1"));
-    Grid->setHorizontalHeaderLabels({QStringLiteral("商品编码"), QStringLiteral("商品名称及规格"),
-                                     QStringLiteral("数量"), QStringLiteral("单价"),
-                                     QStringLiteral("金额")});
-    Grid->horizontalHeader()->setStretchLastSection(true);
-    box->addWidget(Grid);
-    BtFindGoods =
-        MakeButton(QStringLiteral("BtFindGoods"), QStringLiteral("批量录入商品(&F)"), this);
+    LastEditColumn = QStringLiteral("Price");
+    const std::pair<const char*, std::pair<QString, int>> columns[] = {
+        {"GoodsId", {QStringLiteral("商品编码"), 90}},
+        {"GoodsName", {QStringLiteral("商品名称及规格"), 190}},
+        {"Unit", {QStringLiteral("单位"), 50}},
+        {"Quantity", {QStringLiteral("数量"), 80}},
+        {"Price", {QStringLiteral("单价"), 80}},
+        {"Sums", {QStringLiteral("金额"), 100}}};
+    for (const auto& [field, shown] : columns) {
+        LayoutColumn c;
+        c.code = QString::fromLatin1(field);
+        c.caption = shown.first;
+        c.width = shown.second;
+        FixedColumns << c;
+    }
+    // No number and no date: the entries are opening figures, not a bill.
+    for (QWidget* w : {static_cast<QWidget*>(EditNo), static_cast<QWidget*>(DateTime)}) {
+        w->setVisible(false);
+        for (QLabel* l : Panel1->findChildren<QLabel*>())
+            if (l->buddy() == w)
+                l->setVisible(false);
+    }
+    EditStorage =
+        AddLookup("EditStorage", QStringLiteral("Storage"), QStringLiteral("仓  库:"), 1, 0);
+    EditRemark = AddText("EditRemark", QStringLiteral("备  注:"), 200, 1, 1);
+    for (QToolButton* b : {BtInterface, BtFirst, BtPrior, BtNext, BtLast, BtFind})
+        b->setVisible(false);
+    for (QAction* a : ToolBar1->actions())
+        if (QWidget* b = ToolBar1->widgetForAction(a); b == BtEdit || b == BtDelete || b == BtPrint)
+            a->setVisible(false);
+    BtFindGoods = new QToolButton(Panel5);
+    BtFindGoods->setObjectName(QStringLiteral("BtFindGoods"));
+    BtFindGoods->setText(QStringLiteral("批量录入商品(&F)"));
     BtFindGoods->setToolTip(QStringLiteral("批量录入商品"));
-    connect(BtFindGoods, &QPushButton::clicked, this, &TFrmBillFirstStock::FindGoodsClick);
-    BtSave = MakeButton(QStringLiteral("BtSave"), QStringLiteral("保存(&S)"), this);
-    connect(BtSave, &QPushButton::clicked, this, [this] {
-        if (SaveClick())
-            accept();
-    });
-    auto* close = MakeButton(QStringLiteral("BtExit"), QStringLiteral("关闭(&E)"), this);
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    AddButtonRow(box, {BtFindGoods, BtSave, close});
-    for (QWidget* w : {static_cast<QWidget*>(EditStorage), static_cast<QWidget*>(EditRemark),
-                       static_cast<QWidget*>(Grid)})
-        w->installEventFilter(this);
-    // Name and amount follow the code, quantity and price.
-    connect(Grid, &QTableWidget::cellChanged, this, [this](int row, int col) {
-        const QSignalBlocker block(Grid);
-        auto cell = [this, row](int c) {
-            if (!Grid->item(row, c))
-                Grid->setItem(row, c, new QTableWidgetItem);
-            return Grid->item(row, c);
-        };
-        if (col == 0)
-            cell(1)->setText(conn()
-                                 .scalar(QStringLiteral("select Name from Goods where Id = ?"),
-                                         {cell(0)->text().trimmed()})
-                                 .toString());
-        double q = 0;
-        double p = 0;
-        if ((col == 2 || col == 3) && text::parseNumber(cell(2)->text(), &q) &&
-            text::parseNumber(cell(3)->text(), &p))
-            cell(4)->setText(text::fixed(R(q * p, Login().SumDeci), Login().SumDeci));
-    });
+    BtFindGoods->setFocusPolicy(Qt::NoFocus);
+    static_cast<QBoxLayout*>(Panel5->layout())->addWidget(BtFindGoods);
+    connect(BtFindGoods, &QToolButton::clicked, this, &TFrmBillFirstStock::FindGoodsClick);
 }
 
-void TFrmBillFirstStock::AddLine(const QString& goodsId, double quantity, double price) {
-    const int row = Grid->rowCount();
-    Grid->insertRow(row);
-    for (int c = 0; c < 5; ++c)
-        Grid->setItem(row, c, new QTableWidgetItem);
-    Grid->item(row, 1)->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-    Grid->item(row, 4)->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-    Grid->item(row, 0)->setText(goodsId);  // the name follows
-    Grid->item(row, 2)->setText(text::shortest(quantity));
-    Grid->item(row, 3)->setText(text::shortest(price));
-    Grid->setCurrentCell(row, 0);
+void TFrmBillFirstStock::InitForm() {
+    TFrmStockBill::InitForm();
+    // The batch starts at once.
+    BtAddClick();
 }
 
-void TFrmBillFirstStock::putGoods(int row, const QString& goodsId, double quantity) {
-    const double price =
-        R(conn()
-              .scalar(QStringLiteral("select InPrice from Goods where Id = ?"), {goodsId})
-              .toDouble(),
-          Login().PriceDeci);
-    if (row < 0 || row >= Grid->rowCount() || !Grid->item(row, 0) ||
-        !Grid->item(row, 0)->text().trimmed().isEmpty()) {
-        AddLine(goodsId, quantity, price);
-        return;
-    }
-    Grid->item(row, 2)->setText(text::shortest(quantity));
-    Grid->item(row, 3)->setText(text::shortest(price));
-    Grid->item(row, 0)->setText(goodsId);
-}
-
-void TFrmBillFirstStock::PickGoods() {
+void TFrmBillFirstStock::WriteHeader() {
     EditStorage->settle();
-    TFrmFindGoodsA picker(this);
-    picker.Warehouse = EditStorage->Hint();
-    if (ui::DialogRunner::instance().exec(&picker) != QDialog::Accepted)
-        return;
-    int row = Grid->currentRow();
-    const QStringList picked =
-        picker.ChoiceKind == 1 ? picker.TickedIds() : QStringList{picker.SelectedId};
-    for (const QString& id : picked) {
-        if (id.isEmpty())
-            continue;
-        putGoods(row, id, picker.ChoiceKind == 1 ? 0 : 1);
-        row = -1;  // the rest go into new lines
-    }
-    Grid->setFocus();
+    Warehouse = EditStorage->Hint();
+    m_opening.header.storageNo = EditStorage->Hint();
+    m_opening.header.remark = EditRemark->text();
+}
+
+void TFrmBillFirstStock::ShowHeader() {
+    const QString code = m_opening.header.storageNo;
+    ShowLookup(EditStorage, code,
+               code.isEmpty()
+                   ? QString()
+                   : conn()
+                         .scalar(QStringLiteral("select Name from Storage where Id = ?"), {code})
+                         .toString());
+    EditRemark->setText(m_opening.header.remark);
+    Warehouse = code;
 }
 
 void TFrmBillFirstStock::FindGoodsClick() {
+    if (BillState() != 1) {
+        ShowInfo(QStringLiteral("请先按新增!"));
+        return;
+    }
     TFrmStockFirstCond cond(this);
     if (ui::DialogRunner::instance().exec(&cond) != QDialog::Accepted)
         return;
-    EditStorage->setValue({cond.StorageCode(), cond.EditStorage->value().name});
-    EditRemark->clear();
-    const db::Condition where = cond.WhereClause();
-    QSqlQuery q = conn().exec(QStringLiteral("select Id, InPrice from Goods") +
-                                  where.whereClause() + QStringLiteral(" order by Id"),
-                              where.values());
-    Grid->setUpdatesEnabled(false);
-    while (q.next())
-        AddLine(q.value(0).toString(), 0, q.value(1).toDouble());
-    Grid->setUpdatesEnabled(true);
-    if (Grid->rowCount() > 0)
-        Grid->setCurrentCell(0, 2);
-    Grid->setFocus();
-}
-
-bool TFrmBillFirstStock::eventFilter(QObject* o, QEvent* e) {
-    if (e->type() != QEvent::KeyPress)
-        return TFrmBaseD::eventFilter(o, e);
-    const int key = static_cast<QKeyEvent*>(e)->key();
-    if (o == EditStorage && IsEnterKey(e)) {
-        EditStorage->settle();
-        EditRemark->setFocus();
-        return true;
-    }
-    if (o == EditRemark && IsEnterKey(e)) {
-        if (Grid->rowCount() == 0)
-            AddLine({}, 0, 0);
-        Grid->setFocus();
-        Grid->setCurrentCell(Grid->rowCount() - 1, 0);
-        return true;
-    }
-    if (o == Grid) {  // an open cell editor takes its keys itself
-        if ((key == Qt::Key_F5 || key == Qt::Key_Plus) && Grid->currentColumn() == 0) {
-            PickGoods();
-            return true;
-        }
-        if (key == Qt::Key_F4) {
-            AddLine({}, 0, 0);
-            return true;
-        }
-        if (key == Qt::Key_F3 && Grid->currentRow() >= 0) {
-            if (ui::askOkCancel(QStringLiteral("提示！"), QStringLiteral("是否确定删除此记录？"),
-                                false))
-                Grid->removeRow(Grid->currentRow());
-            return true;
-        }
-    }
-    return TFrmBaseD::eventFilter(o, e);
-}
-
-bool TFrmBillFirstStock::SaveClick() {
-    EditStorage->settle();
-    QList<stock::OpeningLine> lines;
-    for (int r = 0; r < Grid->rowCount(); ++r) {
-        auto text = [this, r](int c) {
-            return Grid->item(r, c) ? Grid->item(r, c)->text().trimmed() : QString();
-        };
-        if (text(0).isEmpty())
-            continue;  // a line without goods is no line
-        stock::OpeningLine l;
-        l.goodsId = text(0);
-        if (!numberOf(text(2), &l.quantity) || !numberOf(text(3), &l.price))
-            return false;
-        if (text(4).isEmpty())
-            l.sums = R(l.quantity * l.price, Login().SumDeci);
-        else if (!numberOf(text(4), &l.sums))
-            return false;
-        lines << l;
-    }
-    const stock::OpeningStock opening(conn());
-    const QString storage = EditStorage->Hint();
-    bool overwrite = false;
-    if (!storage.isEmpty() && !opening.locked() && !opening.existing(storage, lines).isEmpty())
-        overwrite = ui::askYesNo(QStringLiteral("提示！"),
-                                 QStringLiteral("如果同仓库同商品数据,是否覆盖以前的数据？"));
-    return TMDIBase::ShowOutcome(opening.saveBatch(storage, EditRemark->text(), lines, overwrite));
+    m_opening.header.storageNo = cond.StorageCode();
+    m_opening.header.remark.clear();
+    ShowHeader();
+    m_opening.fillGoods(cond.WhereClause());
+    RefreshTotals();
+    FocusColumn(QStringLiteral("Quantity"));
 }

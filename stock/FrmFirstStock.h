@@ -3,12 +3,14 @@
 #include "forms/FrmBaseD.h"
 #include "forms/MDIBaseData.h"
 #include "forms/MyEdit.h"
+#include "stock/FrmStockBills.h"
 #include "stock/OpeningStock.h"
+#include "stock/OpeningStockBill.h"
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTableWidget;
+class QToolButton;
 
 // 期初库存: the opening-stock entries. 新增 opens the batch entry; 修改 and 删除 change one entry
 // and its stock row, and are off once a month has been closed.
@@ -78,32 +80,29 @@ public:
     QString StorageCode() const { return EditStorage->Hint(); }
 };
 
-// 期初库存 batch entry: the opening figures of many goods items of one storage. Enter moves from
-// the storage to the remark to the lines; in the lines F5 or "+" opens the goods picker (ticked
-// goods with 加入单据(F2)), F4 adds a line and F3 removes one.
-class TFrmBillFirstStock : public TFrmBaseD {
+// 期初库存 batch entry: the opening figures of many goods items of one storage, on the stock
+// bill window with its line keys (goods by code, barcode, name or the picker, F4, F3, Down within
+// the bill length). It opens in add state; 保存 enters the batch and leaves the window empty for
+// the next one (新增); 批量录入商品 fills the lines through a condition.
+class TFrmBillFirstStock : public TFrmStockBill {
     Q_OBJECT
 public:
     explicit TFrmBillFirstStock(QWidget* parent = nullptr);
 
     TMyEdit* EditStorage;
     QLineEdit* EditRemark;
-    QTableWidget* Grid;        // 商品编码, 商品名称及规格, 数量, 单价, 金额
-    QPushButton* BtFindGoods;  // 批量录入商品(&F)
-    QPushButton* BtSave;
-    // Saves the batch; true when written. A number that is no number, an unknown goods item
-    // or an entry that exists already is refused with its message and nothing is written.
-    bool SaveClick();
-    // Appends a line for a goods item at its purchase price.
-    void AddLine(const QString& goodsId, double quantity, double price);
-    // The goods picker for the current line.
-    void PickGoods();
+    QToolButton* BtFindGoods;  // 批量录入商品(&F)
+    stock::OpeningStockBill& Opening() { return m_opening; }
     // The batch fill through the condition dialog.
     void FindGoodsClick();
 
 protected:
-    bool eventFilter(QObject* o, QEvent* e) override;
+    void InitForm() override;
+    void WriteHeader() override;
+    void ShowHeader() override;
+    PrintQuery HeaderPrintSql() const override { return {}; }
+    TMyEdit* StockStorage() const override { return EditStorage; }
 
 private:
-    void putGoods(int row, const QString& goodsId, double quantity);
+    stock::OpeningStockBill& m_opening;
 };

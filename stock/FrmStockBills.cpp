@@ -141,9 +141,7 @@ bool TFrmStockBill::eventFilter(QObject* o, QEvent* e) {
 // ---- other goods-in and goods-out
 
 TFrmBillOther::TFrmBillOther(stock::OtherStockBill* bill, const QString& typeLabel, QWidget* parent)
-    : TFrmStockBill(std::unique_ptr<stock::StockBill>(bill), parent),
-      m_other(*bill),
-      m_typeCaption(typeLabel) {
+    : TFrmStockBill(std::unique_ptr<stock::StockBill>(bill), parent), m_other(*bill) {
     EditType = new QComboBox(Panel1);
     EditType->setObjectName(QStringLiteral("EditType"));
     EditType->setEditable(true);
@@ -192,17 +190,21 @@ void TFrmBillOther::ShowHeader() {
 PrintQuery TFrmBillOther::HeaderPrintSql() const {
     const QString& master = Kind().masterTable;
     const QString& detail = Kind().detailTable;
-    const QString typeColumn = master == QStringLiteral("GoodsOtherIn") ? QStringLiteral("TypeIn")
-                                                                        : QStringLiteral("TypeOut");
+    // The names the two kinds' slips print: the goods-in slip calls the type 入仓类型 and the
+    // user who entered it 操作员, the goods-out slip 出仓类型 and 业务员.
+    const bool in = master == QStringLiteral("GoodsOtherIn");
+    const QString typeColumn = in ? QStringLiteral("TypeIn") : QStringLiteral("TypeOut");
+    const QString typeName = in ? QStringLiteral("入仓类型") : QStringLiteral("出仓类型");
+    const QString operatorName = in ? QStringLiteral("操作员") : QStringLiteral("业务员");
     return {
         QStringLiteral("select a.BillNo as 单号, a.Dates as 录单日期, a.%3 as %4, "
                        "a.OriginalNo as 票号, sum(b.Quantity) as 总数量, sum(b.Sums) as 总金额, "
-                       "a.Operator as 操作员, c.Name as 经办人, a.Remarks as 备注 "
+                       "a.Operator as %5, c.Name as 经办人, a.Remarks as 备注 "
                        "from %1 a inner join %2 b on a.BillNo = b.BillNo "
                        "left join Operationer c on a.Clerk = c.Id where a.BillNo = ? "
                        "group by a.BillNo, a.Dates, a.%3, a.OriginalNo, a.Operator, c.Name, "
                        "a.Remarks")
-            .arg(master, detail, typeColumn, m_typeCaption),
+            .arg(master, detail, typeColumn, typeName, operatorName),
         {m_other.billNo()}};
 }
 

@@ -68,7 +68,6 @@ protected:
 
 private:
     stock::OtherStockBill& m_other;
-    QString m_typeCaption;
 };
 
 class TFrmBillOtherIn : public TFrmBillOther {

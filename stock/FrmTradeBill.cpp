@@ -1,5 +1,7 @@
 #include "stock/FrmTradeBill.h"
 
+#include "stock/DefaultStorage.h"
+
 #include "base/DataModules.h"
 #include "base/Function.h"
 #include "base/LoginContext.h"
@@ -197,7 +199,18 @@ void TFrmTradeBill::BtSaveClick() {
 bool TFrmTradeBill::BtAddClick() {
     if (BillState() != 0 && !HeaderNumbersValid())
         return false;
-    return TMDIBaseBill::BtAddClick();
+    if (!TMDIBaseBill::BtAddClick())
+        return false;
+    // The only storage, or the one used last, is where most bills go.
+    if (EditStorage->Hint().isEmpty()) {
+        const QString storage = stock::defaultStorage(DMData().Conn(), DetailTable);
+        if (!storage.isEmpty()) {
+            EditStorage->setText(storage);
+            EditStorage->lookUp();
+            Warehouse = EditStorage->Hint();
+        }
+    }
+    return true;
 }
 
 void TFrmTradeBill::WriteHeader() {

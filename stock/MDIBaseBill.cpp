@@ -146,7 +146,9 @@ void TMDIBaseBill::buildColumns() {
     TKZDBGridColumns* cols = DBGrid1->columns();
     cols->clear();
     const data::DataSet& lines = m_bill.lines();
-    for (const LayoutColumn& row : Layouts().visibleColumns(DetailTable)) {
+    const QList<LayoutColumn> shown =
+        FixedColumns.isEmpty() ? Layouts().visibleColumns(DetailTable) : FixedColumns;
+    for (const LayoutColumn& row : shown) {
         if (lines.fieldIndex(row.code) < 0)
             continue;
         TKZColumn* c = cols->add();
@@ -211,7 +213,8 @@ bool TMDIBaseBill::lineHasGoods() const {
 }
 
 bool TMDIBaseBill::putGoods(const QString& goodsId) {
-    m_bill.putGoods(goodsId);
+    if (!ShowOutcome(m_bill.putGoods(goodsId)))
+        return false;
     m_bill.lines().post();
     RefreshTotals();
     return true;
@@ -249,10 +252,15 @@ bool TMDIBaseBill::enterGoods(const QString& text, bool byName) {
     if (t.isEmpty() || !GoodsEntryAllowed())
         return false;
     // A code or barcode that names no goods item, a name of none or several: the picker.
-    if (byName ? m_bill.enterGoodsName(t) : m_bill.enterGoodsCode(t)) {
+    const bill::Outcome entered = byName ? m_bill.enterGoodsName(t) : m_bill.enterGoodsCode(t);
+    if (entered) {
         m_bill.lines().post();
         RefreshTotals();
         return true;
+    }
+    if (entered.kind == bill::Outcome::Kind::Failed) {
+        ShowOutcome(entered);
+        return false;
     }
     if (PickGoods(t))
         return true;
@@ -503,6 +511,11 @@ void TMDIBaseBill::BuildPrintSql() {
     }
     if (viewColumns.contains(QStringLiteral("StorageName"), Qt::CaseInsensitive))
         items << QStringLiteral("StorageName as 仓库名称");
+    // A transfer names both storages.
+    if (viewColumns.contains(QStringLiteral("StorageName1"), Qt::CaseInsensitive) &&
+        viewColumns.contains(QStringLiteral("StorageName2"), Qt::CaseInsensitive))
+        items << QStringLiteral("StorageName1 as 转出仓名称")
+              << QStringLiteral("StorageName2 as 转入仓名称");
     if (viewColumns.contains(QStringLiteral("Barcode"), Qt::CaseInsensitive))
         items << QStringLiteral("Barcode as 条形码");
     if (items.isEmpty())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/ColumnLayout.h"
 #include "base/ReportPrint.h"
 #include "forms/MDIBase.h"
 #include "stock/BillKinds.h"
@@ -35,6 +36,8 @@ public:
     QString QuantityColumn = QStringLiteral("Quantity");  // where Enter goes after the goods
     QStringList ReadOnlyColumns;  // line fields the kind computes, besides Unit and the amounts
     QString Warehouse;            // storage handed to the goods picker
+    // The lines' columns of a window that keeps no layout of its own (the layout's otherwise).
+    QList<LayoutColumn> FixedColumns;
     QString ReportClass;
     QString PrintView;
 

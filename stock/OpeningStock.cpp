@@ -16,10 +16,6 @@ namespace stock {
 
 namespace {
 const QString kStock = QStringLiteral("GoodsStock");
-
-QString duplicateText(const QString& goods, const QString& storage) {
-    return QStringLiteral("商品 %1 在仓库 %2 已有期初库存,不能重复录入!").arg(goods, storage);
-}
 }  // namespace
 
 OpeningStock::OpeningStock(const db::Connection& conn) : m_conn(conn) {}
@@ -108,7 +104,8 @@ void OpeningStock::takeOut(const QString& goods, const QString& storage) const {
 }
 
 Outcome OpeningStock::saveBatch(const QString& storage, const QString& remark,
-                                const QList<OpeningLine>& lines, bool overwrite) const {
+                                const QList<OpeningLine>& lines, bool overwrite,
+                                QStringList* skipped) const {
     if (storage.isEmpty())
         return Outcome::refused(QStringLiteral("请输入仓库,否则不能保存!"));
     if (lines.isEmpty())
@@ -127,12 +124,14 @@ Outcome OpeningStock::saveBatch(const QString& storage, const QString& remark,
             if (!bill::isBookValue(v))
                 return Outcome::refused(bill::valueOutOfRangeText());
     }
-    if (const QStringList taken = existing(storage, lines);
-        !taken.isEmpty() && (!overwrite || locked()))
-        return locked() ? lockedRefusal() : Outcome::refused(duplicateText(taken.first(), storage));
+    const QStringList taken = overwrite && !locked() ? QStringList() : existing(storage, lines);
+    if (skipped)
+        *skipped = taken;
     return run(
         [&] {
             for (const OpeningLine& l : lines) {
+                if (taken.contains(l.goodsId, Qt::CaseInsensitive))
+                    continue;
                 apply(l.goodsId, storage, l.quantity, l.price, l.sums);
                 const QVariant id = m_conn.scalar(
                     QStringLiteral("select min(Id) from FirstStock where GoodsId = ? and "

@@ -49,9 +49,11 @@ public:
     // The goods of lines that already have an opening figure in the storage.
     QStringList existing(const QString& storageNo, const QList<OpeningLine>& lines) const;
     // Enters a batch for one storage. With overwrite, a pair that has a figure gets the new one;
-    // without it (and always once a month is closed) such a pair refuses the whole batch.
+    // without it (and always once a month is closed) such a pair keeps its figure and its line is
+    // left out (named in skipped); the other lines are entered.
     Outcome saveBatch(const QString& storageNo, const QString& remark,
-                      const QList<OpeningLine>& lines, bool overwrite) const;
+                      const QList<OpeningLine>& lines, bool overwrite,
+                      QStringList* skipped = nullptr) const;
     // Changes one entry's figures and remark (goods and storage stay).
     Outcome edit(qint64 id, double quantity, double price, double sums,
                  const QString& remark) const;

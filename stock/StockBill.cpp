@@ -12,7 +12,9 @@
 #include "stock/LineAmounts.h"
 #include "stock/StockChecks.h"
 
+#include <QDebug>
 #include <QSqlQuery>
+#include <exception>
 
 namespace stock {
 
@@ -211,6 +213,7 @@ Outcome StockBill::save() {
         m_currentBillNo = oldCurrent;
         return saved;
     }
+    noteSaved(m_currentBillNo);
     showBill(m_currentBillNo);
     return Outcome::done();
 }
@@ -322,25 +325,31 @@ Outcome StockBill::enterGoodsCode(const QString& text) {
     const QString typed = text.trimmed();
     if (typed.isEmpty())
         return Outcome::done();
-    const QString goods = GoodsTable(conn()).findByCodeOrBarcode(typed);
-    if (goods.isEmpty())
-        return Outcome::refused(QStringLiteral("没有编码或条码为 %1 的商品!").arg(typed));
-    putGoods(goods);
-    return Outcome::done();
+    try {
+        const QString goods = GoodsTable(conn()).findByCodeOrBarcode(typed);
+        if (goods.isEmpty())
+            return Outcome::refused(QStringLiteral("没有编码或条码为 %1 的商品!").arg(typed));
+        return putGoods(goods);
+    } catch (const std::exception& e) {
+        return goodsReadFailed(e);
+    }
 }
 
 Outcome StockBill::enterGoodsName(const QString& text) {
     const QString typed = text.trimmed();
     if (typed.isEmpty())
         return Outcome::done();
-    const QStringList goods = GoodsTable(conn()).findByName(typed);
-    if (goods.isEmpty())
-        return Outcome::refused(QStringLiteral("没有名称为 %1 的商品!").arg(typed));
-    if (goods.size() > 1)
-        return Outcome::refused(
-            QStringLiteral("名称为 %1 的商品有%2个,请选择!").arg(typed).arg(goods.size()));
-    putGoods(goods.first());
-    return Outcome::done();
+    try {
+        const QStringList goods = GoodsTable(conn()).findByName(typed);
+        if (goods.isEmpty())
+            return Outcome::refused(QStringLiteral("没有名称为 %1 的商品!").arg(typed));
+        if (goods.size() > 1)
+            return Outcome::refused(
+                QStringLiteral("名称为 %1 的商品有%2个,请选择!").arg(typed).arg(goods.size()));
+        return putGoods(goods.first());
+    } catch (const std::exception& e) {
+        return goodsReadFailed(e);
+    }
 }
 
 Outcome StockBill::putPickedGoods(const QStringList& goodsIds) {
@@ -354,7 +363,8 @@ Outcome StockBill::putPickedGoods(const QStringList& goodsIds) {
                 m_lines.post();
             m_lines.append();
         }
-        putGoods(goods);
+        if (Outcome o = putGoods(goods); !o)
+            return o;
         m_lines.post();
     }
     return Outcome::done();
@@ -378,17 +388,32 @@ Outcome StockBill::appendLine() {
     return Outcome::done();
 }
 
-void StockBill::putGoods(const QString& goodsId) {
+Outcome StockBill::putGoods(const QString& goodsId) {
     if (m_lines.currentRow() < 0)
         m_lines.append();
     m_lines.edit();
-    const std::optional<GoodsPrices> goods = GoodsTable(conn()).prices(goodsId);
-    setLine("GoodsId", goodsId);
-    setLine("GoodsName", goods ? QVariant(goods->name) : QVariant());
-    setLine("Unit", goods ? QVariant(goods->unit) : QVariant());
-    setLine("Quantity", 1.0);
-    setLine("ReMarks", QVariant());
-    AfterGoodsChosen();
+    try {
+        const std::optional<GoodsPrices> goods = GoodsTable(conn()).prices(goodsId);
+        setLine("GoodsId", goodsId);
+        setLine("GoodsName", goods ? QVariant(goods->name) : QVariant());
+        setLine("Unit", goods ? QVariant(goods->unit) : QVariant());
+        setLine("Quantity", 1.0);
+        setLine("ReMarks", QVariant());
+        AfterGoodsChosen();
+    } catch (const std::exception& e) {
+        // The line stays as it was.
+        m_lines.cancel();
+        return goodsReadFailed(e);
+    }
+    return Outcome::done();
+}
+
+Outcome StockBill::goodsReadFailed(const std::exception& e) const {
+    // A read that fails (the file held by another PC past the wait, a damaged file) is the
+    // entry's failure, shown by the window, never an exception past it.
+    const QString text = QString::fromStdString(e.what());
+    qWarning().noquote() << kind().moduleCode << text;
+    return Outcome::failed(QStringLiteral("读取商品资料失败!"), text.section(u'\n', 0, 0));
 }
 
 double StockBill::quantityTotal() const {

@@ -45,8 +45,9 @@ public:
     Outcome save() override;
 
     // Puts a goods item into the current line (appending one when there is none): Quantity 1,
-    // empty remark, name and unit from Goods; then the kind's defaults.
-    void putGoods(const QString& goodsId);
+    // empty remark, name and unit from Goods; then the kind's defaults. A failed read leaves the
+    // line as it was and is the outcome.
+    Outcome putGoods(const QString& goodsId);
     // A goods code or barcode typed into the line: the goods item it names goes into the line;
     // refused (the line unchanged) when it names none. An empty text changes nothing.
     Outcome enterGoodsCode(const QString& text);
@@ -148,6 +149,7 @@ protected:
     }
 
 private:
+    Outcome goodsReadFailed(const std::exception& e) const;
     void clearBill() override;
     bool hasEntry() const override { return !m_lines.isEmpty(); }
     Outcome deleteRefusal() override { return CanDelete(); }

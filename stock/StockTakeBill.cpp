@@ -21,8 +21,7 @@ void StockTakeBill::ClearHeader() {
 Outcome StockTakeBill::putCountedGoods(const QString& goodsId) {
     if (header.storageCode.isEmpty())
         return Outcome::refused(QStringLiteral("请先输入仓库编码!"));
-    putGoods(goodsId);
-    return Outcome::done();
+    return putGoods(goodsId);
 }
 
 db::Condition StockTakeBill::stockCondition(const StockCheckCondition& c) {

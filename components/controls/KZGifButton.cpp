@@ -291,7 +291,8 @@ bool& TKZNavImage::PictureChangeMode() {
 bool TKZNavImage::LoadPicture() {
     setVisible(true);
     const QString base = AppPath(QStringLiteral("Bmp/") + objectName());
-    for (const char* ext : {".Bmp", ".bmp", ".JPG"}) {
+    // The folder may come from a case-blind file system: try the usual spellings.
+    for (const char* ext : {".Bmp", ".bmp", ".BMP", ".JPG", ".jpg"}) {
         const QString file = base + QString::fromLatin1(ext);
         if (!QFile::exists(file))
             continue;

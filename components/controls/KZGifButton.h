@@ -136,8 +136,8 @@ private:
     bool m_pressed = false;
 };
 
-// A picture read at start from AppPath("Bmp/<name>.Bmp") or, without one, ".JPG"; without
-// either file the picture given by the window stays.
+// A picture read at start from AppPath("Bmp/<name>.Bmp") or, without one, ".JPG" (either
+// extension in upper or lower case); without such a file the picture given by the window stays.
 class TKZNavImage : public QLabel {
     Q_OBJECT
 public:

@@ -3,6 +3,7 @@
 #include "components/controls/KZUtils.h"
 
 #include "platform/data/DataSet.h"
+#include "platform/db/Condition.h"
 #include "platform/db/Connection.h"
 
 #include <QHash>
@@ -76,9 +77,11 @@ void ImeLookup::Find(data::DataSet& out, const QString& key, int inputMode, cons
     const QString column = conn->column(table, SearchColumn(inputMode, key));
     if (column.isEmpty())
         return;
+    // What was typed is matched as it stands: a "%" or "_" in it is no wildcard.
+    const db::Condition match = db::Condition::startsWith(column, typed);
     out.load(*conn,
              QStringLiteral("select ") + QString::fromUtf8(kind.fields) + QStringLiteral(" from ") +
-                 table + QStringLiteral(" where ") + column + QStringLiteral(" like ? order by ") +
+                 table + match.whereClause() + QStringLiteral(" order by ") +
                  QString::fromUtf8(kind.order) + QStringLiteral(" limit 20"),
-             QVariantList{QString(typed + u'%')});
+             match.values());
 }

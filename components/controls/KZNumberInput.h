@@ -13,7 +13,9 @@ public:
     State validate(QString& input, int& pos) const override;
 };
 
-// Makes edit a number field (right-aligned, C locale, TKZNumberValidator).
+// Makes edit a number field (right-aligned, C locale, TKZNumberValidator). Typed, pasted or
+// composed text that would leave no number is refused with a message naming the field (the
+// caption of its label, or its accessible name).
 void SetNumberInput(QLineEdit* edit, int decimals = 4);
 
 // The value of a number field's text: null when empty, else the number; a text that is no number

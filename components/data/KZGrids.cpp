@@ -144,7 +144,10 @@ void TKZInplaceEdit::showInCell() {
 void TKZInplaceEdit::hideFromCell() {
     if (!isVisible())
         return;
-    const bool focused = hasFocus();
+    // While a message box is up the window is inactive, yet the editor is still the window's
+    // focus: hidden without handing it on, the focus would pass to the next button when the
+    // window comes back, and the next Enter would press it.
+    const bool focused = hasFocus() || window()->focusWidget() == this;
     closeUp(false);
     hide();
     if (focused)

@@ -1,10 +1,12 @@
 #include "platform/db/Connection.h"
 
+#include "platform/db/FileReplace.h"
 #include "platform/db/SavedQueries.h"
 #include "platform/db/SqlFunctions.h"
 
 #include <sqlite3.h>
 #include <QAtomicInt>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
 #include <QFileInfo>
@@ -14,6 +16,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QThread>
 #include <algorithm>
 #include <optional>
 #include <unordered_map>
@@ -204,9 +207,14 @@ bool Connection::open(QString* error) {
             return fail(errorText(db.lastError()));
         registerSqlFunctions(db);
     }
+    // A lock held by another connection is waited for, visibly once it lasts; on a network
+    // folder the other PC's lock is waited for longer, also while the file is being opened.
+    m_busyLimitMs =
+        isNetworkFolder(QFileInfo(m_path).absolutePath()) ? kNetworkBusyTimeoutMs : kBusyTimeoutMs;
+    sqlite3_busy_handler(handle(), &Connection::busyWait, this);
     try {
-        // A file that is not a SQLite database fails here, not at open.
-        exec(QStringLiteral("pragma journal_mode=DELETE"));
+        // A file that is not a SQLite database fails here, not at open. The journal mode is the
+        // file's own (useJournalForFolder sets it where the program opens its sets).
         exec(QStringLiteral("pragma synchronous=FULL"));
         exec(QStringLiteral("pragma cache_size=%1").arg(-cacheKiB(QFileInfo(m_path).size())));
         scalar(QStringLiteral("select count(*) from sqlite_master"));
@@ -585,10 +593,48 @@ bool Connection::inTransaction() const {
 }
 
 void Connection::setBusyTimeout(int ms) const {
-    if (!isOpen())
-        return;
-    QVariant h = database().driver()->handle();
-    sqlite3_busy_timeout(*static_cast<sqlite3* const*>(h.constData()), ms);
+    m_busyLimitMs = ms;
+}
+
+namespace {
+Connection::BusyNotice& busyNotice() {
+    static Connection::BusyNotice notice;
+    return notice;
+}
+}  // namespace
+
+void Connection::setBusyNotice(BusyNotice notice) {
+    busyNotice() = std::move(notice);
+}
+
+int Connection::busyWait(void* self, int count) {
+    const auto* c = static_cast<const Connection*>(self);
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (count == 0)
+        c->m_busySince = now;
+    const qint64 waited = now - c->m_busySince;
+    if (waited >= c->m_busyLimitMs)
+        return 0;
+    const BusyNotice& notice = busyNotice();
+    const bool mainThread = QCoreApplication::instance() &&
+                            QThread::currentThread() == QCoreApplication::instance()->thread();
+    if (waited >= 1000 && notice && mainThread && !notice(static_cast<int>(waited)))
+        return 0;
+    sqlite3_sleep(waited < 200 ? 2 : 20);
+    return 1;
+}
+
+QString Connection::useJournalForFolder() {
+    const bool network = isNetworkFolder(QFileInfo(m_path).absolutePath());
+    try {
+        return scalar(network ? QStringLiteral("pragma journal_mode=DELETE")
+                              : QStringLiteral("pragma journal_mode=WAL"))
+            .toString()
+            .toLower();
+    } catch (const DbError&) {
+        // Another connection holds the file: it keeps the mode it has.
+        return scalar(QStringLiteral("pragma journal_mode")).toString().toLower();
+    }
 }
 
 Connection::Cache& Connection::schema() const {

@@ -69,7 +69,21 @@ public:
     static constexpr int kBusyTimeoutMs = 5000;
     // The plain words of a failure because another connection holds the file.
     static inline const QString kBusyText = QStringLiteral("数据库正被其他程序使用,请稍后再试");
+    // How long a statement waits for another connection's lock (the default above).
     void setBusyTimeout(int ms) const;
+    // Called while a statement waits for another connection's lock, from the first second on,
+    // with the time waited so far; false stops the wait (the statement then fails as busy). One
+    // for the program, called on its main thread only: the windows show a wait notice with it.
+    using BusyNotice = std::function<bool(int waitedMs)>;
+    static void setBusyNotice(BusyNotice notice);
+
+    // The journal for the file's folder: WAL on a local disk (readers never block the writer; the
+    // last connection to close checkpoints, so a closed database is one file), the rollback
+    // journal on a network folder, where WAL's shared memory does not work. Returns the mode in
+    // force ("wal" or "delete").
+    QString useJournalForFolder();
+    // How long a statement waits on a network folder (set at opening) before it fails.
+    static constexpr int kNetworkBusyTimeoutMs = 60000;
 
     // Schema look-ups, used to check identifiers that come from data before they reach SQL.
     bool hasTable(const QString& table) const;
@@ -110,9 +124,13 @@ private:
     QSqlQuery prepare(const QString& sql) const;
     static QSqlQuery run(QSqlQuery& q, const QString& sql);
 
+    static int busyWait(void* self, int count);
+
     QString m_path;
     QString m_name;
     std::unique_ptr<Cache> m_cache;
+    mutable int m_busyLimitMs = kBusyTimeoutMs;
+    mutable qint64 m_busySince = 0;
 };
 
 }  // namespace db

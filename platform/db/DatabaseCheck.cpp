@@ -3,9 +3,11 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Transaction.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QSqlQuery>
+#include <QtEndian>
 
 namespace db {
 
@@ -29,17 +31,21 @@ QString databaseProblem(const QString& file, const QStringList& tables, CheckDep
         return why.contains(Connection::kBusyText) ? Connection::kBusyText
                                                    : QStringLiteral("不是数据库文件或文件已损坏");
     };
+    if (const QString header = headerProblem(file); !header.isEmpty())
+        return header;
     Connection c(file);
     QString err;
     if (!c.open(&err))
         return unreadable(err);
     try {
-        const QString check =
-            c.scalar(depth == CheckDepth::Full ? QStringLiteral("pragma integrity_check")
-                                               : QStringLiteral("pragma quick_check"))
-                .toString();
-        if (check != QStringLiteral("ok"))
-            return QStringLiteral("文件已损坏(完整性检查未通过)");
+        if (depth != CheckDepth::Header) {
+            const QString check =
+                c.scalar(depth == CheckDepth::Full ? QStringLiteral("pragma integrity_check")
+                                                   : QStringLiteral("pragma quick_check"))
+                    .toString();
+            if (check != QStringLiteral("ok"))
+                return QStringLiteral("文件已损坏(完整性检查未通过)");
+        }
         QSet<QString> have;
         for (const QString& t : tablesOf(c))
             have.insert(t.toLower());
@@ -57,6 +63,83 @@ QString databaseProblem(const QString& file, const QStringList& tables, CheckDep
         return unreadable(e.message());
     }
     return {};
+}
+
+QString headerProblem(const QString& file) {
+    const QString damaged = QStringLiteral("不是数据库文件或文件已损坏");
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("文件不存在或无法读取");
+    const QByteArray h = f.read(100);
+    if (h.size() == 0)
+        return {};  // an empty file is an empty database
+    if (h.size() < 100 || !h.startsWith(QByteArray("SQLite format 3\0", 16)))
+        return damaged;
+    const auto u16 = [&](int at) { return qFromBigEndian<quint16>(h.constData() + at); };
+    const auto u32 = [&](int at) { return qFromBigEndian<quint32>(h.constData() + at); };
+    const qint64 pageSize = u16(16) == 1 ? 65536 : u16(16);
+    if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0)
+        return damaged;
+    // The page count is kept in the header when the two change counters agree; a file shorter
+    // than that was cut off (a write-ahead log may still hold the pages, and then SQLite judges).
+    const quint32 pages = u32(28);
+    const bool countValid = pages > 0 && u32(24) == u32(92);
+    if (countValid && f.size() < pages * pageSize &&
+        !QFileInfo::exists(file + QStringLiteral("-wal")))
+        return QStringLiteral("文件已损坏(文件不完整)");
+    return {};
+}
+
+bool mayHaveEndedUncleanly(const QString& file) {
+    const QFileInfo journal(file + QStringLiteral("-journal"));
+    return QFileInfo::exists(file + QStringLiteral("-wal")) ||
+           (journal.exists() && journal.size() > 0);
+}
+
+QStringList foreignSchemaItems(const QString& file, const QString& templateFile) {
+    Connection c(file);
+    QString err;
+    if (!c.open(&err))
+        return {QStringLiteral("? ") + err};
+    try {
+        c.exec(QStringLiteral("attach database ? as tpl"), {templateFile});
+        QSet<QString> known;
+        QSqlQuery t = c.exec(QStringLiteral("select type, name from tpl.sqlite_master"));
+        while (t.next())
+            known.insert(t.value(0).toString() + u' ' + t.value(1).toString().toLower());
+        if (known.isEmpty()) {
+            c.exec(QStringLiteral("detach database tpl"));
+            return {QStringLiteral("? ") + templateFile};
+        }
+        QStringList foreign;
+        QSqlQuery q = c.exec(QStringLiteral("select type, name, sql from main.sqlite_master"));
+        while (q.next()) {
+            const QString type = q.value(0).toString();
+            const QString name = q.value(1).toString();
+            if (known.contains(type + u' ' + name.toLower()))
+                continue;
+            // SQLite's own: automatic indexes, the sequence and statistics tables.
+            const bool internal = name.startsWith(QStringLiteral("sqlite_"), Qt::CaseInsensitive) &&
+                                  ((type == u"index" && q.value(2).isNull()) ||
+                                   (type == u"table" && (name == u"sqlite_sequence" ||
+                                                         name.startsWith(u"sqlite_stat"))));
+            if (!internal)
+                foreign << type + u' ' + name;
+        }
+        c.exec(QStringLiteral("detach database tpl"));
+        return foreign;
+    } catch (const DbError& e) {
+        return {QStringLiteral("? ") + e.message()};
+    }
+}
+
+QString foreignSchemaProblem(const QStringList& items) {
+    if (!items.isEmpty() && items.first().startsWith(QStringLiteral("? ")))
+        return QStringLiteral("无法读取数据文件的结构: ") + items.first().mid(2);
+    const QString shown = items.size() > 5
+                              ? QStringList(items.mid(0, 5)).join(QStringLiteral(", ")) + u'…'
+                              : items.join(QStringLiteral(", "));
+    return QStringLiteral("数据文件含有本系统没有的对象,不能使用: ") + shown;
 }
 
 bool addTemplateRows(const QString& file, const QString& templateFile,

@@ -6,13 +6,29 @@
 
 namespace db {
 
-// How thoroughly a file is checked: quick at every opening, full where a copy is made.
-enum class CheckDepth { Quick, Full };
+// How thoroughly a file is checked: its header and schema at every opening (cost independent of
+// its size), every page where it pays (after an unclean end, in the background, before a
+// restore), every page and index entry where a copy is made.
+enum class CheckDepth { Header, Quick, Full };
 
 // Empty when the file is an intact SQLite database holding every table named (case ignored);
 // else the problem in plain words. Never throws.
 QString databaseProblem(const QString& file, const QStringList& tables,
                         CheckDepth depth = CheckDepth::Quick);
+
+// Empty when the first page's header is a SQLite header and the file is as long as it says.
+QString headerProblem(const QString& file);
+
+// True when a journal or write-ahead log lies beside the file: the last program that wrote it
+// may have ended without closing it (or another one has it open now).
+bool mayHaveEndedUncleanly(const QString& file);
+
+// The objects of the file's schema that the template does not have (tables, indexes, triggers and
+// views, as "trigger Name"); empty when the file holds only what the template has. Internal
+// objects of SQLite are allowed. An unreadable file or template gives "?" with the cause.
+QStringList foreignSchemaItems(const QString& file, const QString& templateFile);
+// The message for such objects, naming them.
+QString foreignSchemaProblem(const QStringList& items);
 
 // A table of a template whose rows are keyed by one column.
 struct SeedTable {

@@ -1,7 +1,9 @@
 #include "platform/db/SchemaUpgrade.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/DatabaseCheck.h"
 #include "platform/db/DbError.h"
+#include "platform/db/FileReplace.h"
 #include "platform/db/Transaction.h"
 
 #include <QDateTime>
@@ -98,11 +100,6 @@ QString backupName(const QString& file) {
     }
 }
 
-// A statement's text with its blanks collapsed, for comparing definitions.
-QString plainText(const QString& sql) {
-    return sql.simplified().toLower();
-}
-
 bool fail(QString* error, const QString& text) {
     if (error)
         *error = text;
@@ -177,6 +174,25 @@ bool upgradeSchema(const QString& file, const QString& templateFile, const QStri
                 c.exec(QStringLiteral("detach database tpl"));
                 return true;
             }
+        // A file may hold only what the template has: a trigger or view of its own would run
+        // with the books' rights the moment a bill is saved.
+        c.exec(QStringLiteral("detach database tpl"));
+        const QStringList foreign = foreignSchemaItems(file, templateFile);
+        if (!foreign.isEmpty())
+            return fail(error, foreignSchemaProblem(foreign));
+        c.exec(QStringLiteral("attach database ? as tpl"), {templateFile});
+        // A trigger, view or index of the template's name but other text is the template's again.
+        QList<SchemaItem> replaced;
+        for (const SchemaItem& i : had) {
+            if (i.type == u"table")
+                continue;
+            for (const SchemaItem& w : want)
+                if (w.type == i.type && w.name.compare(i.name, Qt::CaseInsensitive) == 0 &&
+                    w.sql.simplified() != i.sql.simplified()) {
+                    replaced << i;
+                    have.remove(i.name.toLower());
+                }
+        }
 
         // A derived table defined otherwise than in the template (its key, its columns) is made
         // again from the template and refilled: its rows come from its sources only.
@@ -189,7 +205,7 @@ bool upgradeSchema(const QString& file, const QString& templateFile, const QStri
                 for (const SchemaItem& mine : had)
                     if (mine.type == u"table" &&
                         mine.name.compare(i.name, Qt::CaseInsensitive) == 0 &&
-                        plainText(mine.sql) != plainText(i.sql))
+                        mine.sql.simplified() != i.sql.simplified())
                         remade << i;
             }
         const auto isRemade = [&](const QString& table) {
@@ -242,8 +258,16 @@ bool upgradeSchema(const QString& file, const QString& templateFile, const QStri
             }
         }
 
+        // The copy gets its name only when it is complete: a kill leaves a ".part" file, which
+        // start-up removes, never a damaged copy that looks like a good one.
         const QString copy = backupName(file);
-        c.exec(QStringLiteral("vacuum main into ?"), {copy});
+        const QString work = copy + QStringLiteral(".part");
+        writeCopy(c, work);
+        QString why;
+        if (!putInPlace(work, copy, &why)) {
+            QFile::remove(work);
+            return fail(error, why);
+        }
         if (backup)
             *backup = copy;
 
@@ -251,6 +275,9 @@ bool upgradeSchema(const QString& file, const QString& templateFile, const QStri
         bool ok = true;
         try {
             Transaction t(c);
+            for (const SchemaItem& i : std::as_const(replaced))
+                c.exec(QStringLiteral("drop %1 main.\"%2\"")
+                           .arg(i.type, QString(i.name).replace(u'"', QStringLiteral("\"\""))));
             for (const SchemaItem& i : std::as_const(remade)) {
                 // Its indexes go with it and come back from the template.
                 c.exec(QStringLiteral("drop table main.\"%1\"").arg(i.name));

@@ -25,15 +25,64 @@ bool isNumeric(const data::Field& f) {
            f.type == QMetaType::LongLong;
 }
 
-// Text widths in millimetres, measured on an image of 10 dots per millimetre.
-double textWidthMm(const QFont& font, const QString& s) {
-    static QImage ref = [] {
+constexpr double cellPaddingY = 0.6;   // mm above and below a wrapped cell's text
+constexpr double kMinFontScale = 0.3;  // the smallest a font is made to fit its place
+// Columns shrink their font this far before text cells wrap.
+constexpr double kWrapFontScale = 0.75;
+constexpr double kWrapChars = 4;  // the fewest characters a wrapped text cell holds a line
+
+const QImage& measureDevice() {
+    static const QImage ref = [] {
         QImage img(1, 1, QImage::Format_RGB32);
         img.setDotsPerMeterX(10000);
         img.setDotsPerMeterY(10000);
         return img;
     }();
-    return QFontMetricsF(font, &ref).horizontalAdvance(s) / 10.0;
+    return ref;
+}
+
+// Text widths in millimetres, measured on an image of 10 dots per millimetre, with a margin for
+// devices whose hinting draws a little wider (a screen at 96 dpi).
+double textWidthMm(const QFont& font, const QString& s) {
+    if (s.isEmpty())
+        return 0;
+    double widest = 0;
+    const QFontMetricsF fm(font, &measureDevice());
+    for (const QString& line : s.split(u'\n'))
+        widest = std::max(widest, fm.horizontalAdvance(line) / 10.0);
+    return widest * 1.04 + 0.1;
+}
+
+// The widest single character of a text: the narrowest a wrapped cell can be.
+double widestCharMm(const QFont& font, const QString& s) {
+    double widest = 0;
+    const QFontMetricsF fm(font, &measureDevice());
+    for (QChar c : s)
+        widest = std::max(widest, fm.horizontalAdvance(c) / 10.0);
+    return widest * 1.04 + 0.1;
+}
+
+// Word wrapping, or wrapping anywhere when a single word is wider than the place.
+int wrapFlags(const QFont& font, const QString& s, double widthMm) {
+    for (const QString& word : s.split(u' ', Qt::SkipEmptyParts)) {
+        if (textWidthMm(font, word) > widthMm)
+            return Qt::TextWrapAnywhere;
+    }
+    return Qt::TextWordWrap;
+}
+
+// The height a text takes wrapped into the width, in millimetres.
+double wrappedHeightMm(const QFont& font, const QString& s, double widthMm) {
+    const QFontMetricsF fm(font, &measureDevice());
+    const QRectF r = fm.boundingRect(QRectF(0, 0, widthMm * 10, 1e6),
+                                     wrapFlags(font, s, widthMm) | Qt::AlignLeft, s);
+    return r.height() / 10.0;
+}
+
+QFont scaledFont(const QFont& f, double scale) {
+    QFont out = f;
+    out.setPointSizeF(std::max(f.pointSizeF() * scale, 1.0));
+    return out;
 }
 
 QPageLayout pageLayout(const PageSpec& page) {
@@ -143,8 +192,9 @@ void Report::layout() {
     QList<Placed> page;
     double y = content.top();
     auto place = [&](int band, int row) {
-        page.push_back({band, y, row});
-        y += m_template.bands[band].height;
+        const double h = bandHeight(band, row);
+        page.push_back({band, y, row, h});
+        y += h;
     };
     auto placeAll = [&](BandType type) {
         for (int i = 0; i < m_template.bands.size(); ++i) {
@@ -156,7 +206,7 @@ void Report::layout() {
         double fy = bottom;
         for (int i = 0; i < m_template.bands.size(); ++i) {
             if (m_template.bands[i].type == BandType::Footer) {
-                page.push_back({i, fy, -1});
+                page.push_back({i, fy, -1, m_template.bands[i].height});
                 fy += m_template.bands[i].height;
             }
         }
@@ -183,17 +233,48 @@ void Report::layout() {
         if (m_template.bands[i].type != BandType::Lines)
             continue;
         for (int r = 0; r < rows; ++r) {
-            ensureRoom(m_template.bands[i].height);
+            ensureRoom(bandHeight(i, r));
             place(i, r);
         }
     }
     for (int i = 0; i < m_template.bands.size(); ++i) {
         if (m_template.bands[i].type == BandType::Summary) {
-            ensureRoom(m_template.bands[i].height);
+            ensureRoom(bandHeight(i, -1));
             place(i, -1);
         }
     }
     finishPage();
+}
+
+double Report::bandHeight(int band, int row) const {
+    const ReportBand& b = m_template.bands[band];
+    if (b.type != BandType::Header && b.type != BandType::Lines)
+        return b.height;
+    double extra = 0;
+    for (const ReportItem& item : b.items) {
+        const data::DataSet* ds = datasetOf(item);
+        if (item.kind != ItemKind::Columns || !ds)
+            continue;
+        const int dataRow = dataRowOf(item, row);
+        if (b.type == BandType::Lines && dataRow < 0)
+            continue;
+        const ColumnLayout& cl = columnsOf(item);
+        QFont font = scaledFont(reportFont(item.font), cl.fontScale);
+        for (const Column& c : cl.columns) {
+            const data::Field& f = ds->field(c.field);
+            if (b.type == BandType::Lines && c.numeric)
+                continue;  // figures are never wrapped
+            const QString s = b.type == BandType::Header
+                                  ? f.title()
+                                  : cellText(item, f, ds->valueAt(dataRow, c.field));
+            const double inner = c.width - 2 * cellPadding;
+            if (textWidthMm(font, s) <= inner)
+                continue;
+            const double need = wrappedHeightMm(font, s, inner) + 2 * cellPaddingY;
+            extra = std::max(extra, need - item.rect.height());
+        }
+    }
+    return b.height + extra;
 }
 
 const data::DataSet* Report::datasetOf(const ReportItem& item) const {
@@ -202,49 +283,156 @@ const data::DataSet* Report::datasetOf(const ReportItem& item) const {
     return m_main;
 }
 
-const QList<Report::Column>& Report::columnsOf(const ReportItem& item) const {
-    auto it = m_columns.find(&item);
+int Report::dataRowOf(const ReportItem& item, int row) const {
+    const data::DataSet* ds = datasetOf(item);
+    if (!ds)
+        return -1;
+    if (ds != m_main || row < 0)
+        return ds->currentRow();
+    return row;
+}
+
+QString Report::cellText(const ReportItem& item, const data::Field& f, const QVariant& v) {
+    if (v.isNull() || !v.isValid())
+        return {};
+    // The item's number format is for fractional figures; a whole-number field (a line number)
+    // prints as it is.
+    const bool fractional = f.type == QMetaType::Double || f.type == QMetaType::Float;
+    if (fractional && f.displayFormat.isEmpty() && !item.format.isEmpty())
+        return text::formatFloat(item.format, v.toDouble());
+    return data::DataSetModel::displayText(f, v);
+}
+
+const Report::ColumnLayout& Report::columnsOf(const ReportItem& item) const {
+    const data::DataSet* ds = datasetOf(item);
+    // A header's titles and the lines under them share one layout.
+    const QString key = QStringLiteral("%1|%2|%3|%4")
+                            .arg(reinterpret_cast<quintptr>(ds))
+                            .arg(item.fields.join(u'\x1f'))
+                            .arg(item.rect.x())
+                            .arg(item.rect.width());
+    auto it = m_columns.find(key);
     if (it != m_columns.end())
         return *it;
-    QList<Column> cols;
-    const data::DataSet* ds = datasetOf(item);
+    ColumnLayout cl;
     if (ds) {
-        QList<int> fields;
-        if (item.fields.isEmpty()) {
-            for (int i = 0; i < ds->fieldCount(); ++i) {
-                if (ds->field(i).visible)
-                    fields.push_back(i);
-            }
-        } else {
-            for (const QString& name : item.fields) {
-                const int i = ds->fieldIndex(name);
-                if (i >= 0)
-                    fields.push_back(i);
+        // Measured with the lines' font when a lines band shows the same columns.
+        const ReportItem* measured = &item;
+        for (const ReportBand& b : m_template.bands) {
+            if (b.type != BandType::Lines)
+                continue;
+            for (const ReportItem& other : b.items) {
+                if (other.kind == ItemKind::Columns && datasetOf(other) == ds &&
+                    other.fields == item.fields && other.rect.x() == item.rect.x() &&
+                    other.rect.width() == item.rect.width())
+                    measured = &other;
             }
         }
-        // Natural widths from the titles and the values, then scaled to the item's width.
-        const QFont font = reportFont(item.font);
-        QFont bold = font;
-        bold.setBold(true);
-        QList<double> widths;
-        double total = 0;
-        for (int f : fields) {
-            double w = textWidthMm(bold, ds->field(f).title());
-            for (int r = 0; r < ds->recordCount(); ++r)
-                w = std::max(w, textWidthMm(font, data::DataSetModel::displayText(
-                                                      ds->field(f), ds->valueAt(r, f))));
-            w = std::min(w, 80.0) + 2 * cellPadding;
-            widths.push_back(w);
-            total += w;
+        cl = fitColumns(*measured, *ds);
+    }
+    return *m_columns.insert(key, cl);
+}
+
+Report::ColumnLayout Report::fitColumns(const ReportItem& item, const data::DataSet& ds) const {
+    QList<int> fields;
+    if (item.fields.isEmpty()) {
+        for (int i = 0; i < ds.fieldCount(); ++i) {
+            if (ds.field(i).visible)
+                fields.push_back(i);
         }
-        const double scale = total > 0 ? item.rect.width() / total : 1;
-        double x = item.rect.x();
-        for (int i = 0; i < fields.size(); ++i) {
-            cols.push_back({fields[i], x, widths[i] * scale});
-            x += widths[i] * scale;
+    } else {
+        for (const QString& name : item.fields) {
+            const int i = ds.fieldIndex(name);
+            if (i >= 0)
+                fields.push_back(i);
         }
     }
-    return *m_columns.insert(&item, cols);
+    const double available = item.rect.width();
+    struct Measure {
+        double natural = 0;  // everything on one line
+        double least = 0;    // figures whole, titles and texts wrapped to a character
+    };
+    auto measure = [&](double scale) {
+        QFont font = scaledFont(reportFont(item.font), scale);
+        font.setBold(false);
+        QFont bold = font;
+        bold.setBold(true);
+        QList<Measure> out;
+        for (int f : fields) {
+            const data::Field& field = ds.field(f);
+            Measure m;
+            double values = 0;
+            double glyph = widestCharMm(bold, field.title());
+            for (int r = 0; r < ds.recordCount(); ++r) {
+                const QString s = cellText(item, field, ds.valueAt(r, f));
+                values = std::max(values, textWidthMm(font, s));
+                if (!isNumeric(field))
+                    glyph = std::max(glyph, widestCharMm(font, s));
+            }
+            m.natural = std::max(textWidthMm(bold, field.title()), values);
+            if (!isNumeric(field))
+                m.natural = std::min(m.natural, 80.0);
+            // A text column keeps room for a few characters a line; narrower, it would read as
+            // a column of single characters.
+            m.least = isNumeric(field) ? std::max(values, glyph)
+                                       : std::min(m.natural, kWrapChars * glyph);
+            m.natural = std::max(m.natural, m.least) + 2 * cellPadding;
+            m.least += 2 * cellPadding;
+            out.push_back(m);
+        }
+        return out;
+    };
+    auto total = [](const QList<Measure>& ms, double Measure::*part) {
+        double sum = 0;
+        for (const Measure& m : ms)
+            sum += m.*part;
+        return sum;
+    };
+    ColumnLayout cl;
+    QList<double> widths;
+    // First the item's own font, then smaller ones, until every cell fits on one line; below
+    // that the texts wrap, and only when even wrapped texts leave the figures too little room
+    // does the font shrink further.
+    QList<Measure> ms = measure(1);
+    double scale = 1;
+    double natural = total(ms, &Measure::natural);
+    if (natural > available) {
+        scale = std::max(available / natural, kWrapFontScale);
+        ms = measure(scale);
+        natural = total(ms, &Measure::natural);
+        while (natural > available && scale > kWrapFontScale) {
+            scale = std::max(scale - 0.05, kWrapFontScale);
+            ms = measure(scale);
+            natural = total(ms, &Measure::natural);
+        }
+        while (natural > available && total(ms, &Measure::least) > available &&
+               scale > kMinFontScale) {
+            scale = std::max(scale * std::min(available / total(ms, &Measure::least), 0.95),
+                             kMinFontScale);
+            ms = measure(scale);
+            natural = total(ms, &Measure::natural);
+        }
+    }
+    if (natural <= available) {
+        // One line each: the room left is shared out in proportion.
+        const double k = natural > 0 ? available / natural : 1;
+        for (const Measure& m : ms)
+            widths.push_back(m.natural * k);
+    } else {
+        // Every cell its least width, and what is left towards its natural one.
+        const double least = total(ms, &Measure::least);
+        const double want = natural - least;
+        const double left = std::max(available - least, 0.0);
+        for (const Measure& m : ms)
+            widths.push_back(m.least + (want > 0 ? (m.natural - m.least) * left / want : 0));
+    }
+    cl.fontScale = scale;
+    double x = item.rect.x();
+    for (int i = 0; i < fields.size(); ++i) {
+        cl.columns.push_back({fields[i], x, widths[i], isNumeric(ds.field(fields[i]))});
+        x += widths[i];
+    }
+    return cl;
 }
 
 QString Report::itemText(const ReportItem& item, int row, const PageState& page) const {
@@ -283,17 +471,18 @@ void Report::paintItem(QPainter& p, const ReportItem& item, BandType band, const
         if (item.frame.contains(u'b'))
             p.drawLine(d.bottomLeft(), d.bottomRight());
     };
-    auto drawText = [&](const QRectF& r, const QString& s, Qt::Alignment align) {
+    // wrap: a flag of Qt::TextFlag, or 0; clip: whether text may be cut at the place's edge.
+    auto drawText = [&](const QRectF& r, const QString& s, Qt::Alignment align, int wrap,
+                        bool clip) {
         const QRectF inner = dev(r.adjusted(cellPadding, 0, -cellPadding, 0));
-        int flags = static_cast<int>(align);
-        if (item.wordWrap)
-            flags |= Qt::TextWordWrap;
         p.save();
-        p.setClipRect(dev(r));
-        p.drawText(inner, flags, s);
+        if (clip)
+            p.setClipRect(dev(r));
+        p.drawText(inner, static_cast<int>(align) | wrap, s);
         p.restore();
     };
-    p.setFont(reportFont(item.font));
+    const QFont font = reportFont(item.font);
+    p.setFont(font);
 
     switch (item.kind) {
         case ItemKind::Line: {
@@ -302,37 +491,50 @@ void Report::paintItem(QPainter& p, const ReportItem& item, BandType band, const
             return;
         }
         case ItemKind::Text:
-        case ItemKind::Field:
-            drawText(rect, itemText(item, row, page), item.align);
+        case ItemKind::Field: {
+            const QString s = itemText(item, row, page);
+            const double inner = rect.width() - 2 * cellPadding;
+            if (item.wordWrap) {
+                drawText(rect, s, item.align, Qt::TextWordWrap, true);
+            } else {
+                // A text wider than its place is set smaller rather than cut.
+                const double w = textWidthMm(font, s);
+                if (w > inner && inner > 0)
+                    p.setFont(scaledFont(font, std::max(inner / w, kMinFontScale)));
+                drawText(rect, s, item.align, 0, false);
+            }
             drawFrame(rect);
             return;
+        }
         case ItemKind::Columns: {
             const data::DataSet* ds = datasetOf(item);
             if (!ds || (band != BandType::Header && band != BandType::Lines))
                 return;
-            int dataRow = row;
-            if (ds != m_main || dataRow < 0)
-                dataRow = ds->currentRow();
-            for (const Column& c : columnsOf(item)) {
+            const int dataRow = dataRowOf(item, row);
+            const ColumnLayout& cl = columnsOf(item);
+            const QFont cellFont = scaledFont(font, cl.fontScale);
+            p.setFont(cellFont);
+            for (const Column& c : cl.columns) {
                 const QRectF cell(rect.x() + c.x - item.rect.x(), rect.y(), c.width, rect.height());
+                const double inner = c.width - 2 * cellPadding;
                 const data::Field& f = ds->field(c.field);
                 if (band == BandType::Header) {
-                    drawText(cell, f.title(), item.align);
+                    const QString& title = f.title();
+                    drawText(cell, title, item.align, wrapFlags(cellFont, title, inner), true);
                 } else if (dataRow >= 0) {
-                    const QVariant v = ds->valueAt(dataRow, c.field);
-                    QString s;
-                    if (isNumeric(f) && f.displayFormat.isEmpty() && !item.format.isEmpty() &&
-                        !v.isNull())
-                        s = text::formatFloat(item.format, v.toDouble());
-                    else
-                        s = data::DataSetModel::displayText(f, v);
-                    Qt::Alignment a = item.align;
-                    if (isNumeric(f))
-                        a = (a & ~Qt::AlignHorizontal_Mask) | Qt::AlignRight;
-                    drawText(cell, s, a);
+                    const QString s = cellText(item, f, ds->valueAt(dataRow, c.field));
+                    if (c.numeric) {
+                        // Figures are laid out to fit whole; they are never cut.
+                        const Qt::Alignment a =
+                            (item.align & ~Qt::AlignHorizontal_Mask) | Qt::AlignRight;
+                        drawText(cell, s, a, 0, false);
+                    } else {
+                        drawText(cell, s, item.align, wrapFlags(cellFont, s, inner), true);
+                    }
                 }
                 drawFrame(cell);
             }
+            p.setFont(font);
             return;
         }
     }
@@ -350,8 +552,12 @@ void Report::paintPage(QPainter& painter, int page, double dpiX, double dpiY) co
     const double left = m_template.page.left;
     for (const Placed& pl : m_pages[page]) {
         const ReportBand& band = m_template.bands[pl.band];
+        // Cells whose text wraps make their row taller; the other items keep their places.
+        const double grown = pl.height - band.height;
         for (const ReportItem& item : band.items) {
-            const QRectF r = item.rect.translated(left, pl.y);
+            QRectF r = item.rect.translated(left, pl.y);
+            if (item.kind == ItemKind::Columns)
+                r.setHeight(r.height() + grown);
             paintItem(painter, item, band.type, r, pl.row, state, sx, sy);
         }
     }

@@ -14,7 +14,8 @@ class QPainter;
 class QPrinter;
 namespace data {
 class DataSet;
-}
+struct Field;
+}  // namespace data
 
 namespace print {
 
@@ -59,20 +60,33 @@ private:
     friend class RowContext;
     struct Placed {
         int band;
-        double y;  // mm from the page top
-        int row;   // row of the report's dataset for a lines band, else -1
+        double y;       // mm from the page top
+        int row;        // row of the report's dataset for a lines band, else -1
+        double height;  // the band's height, grown where a cell's text wraps
     };
     struct Column {
         int field;
         double x;
         double width;
+        bool numeric;
+    };
+    // The cells of a columns item: widths that hold every figure whole, and the font size
+    // (a factor of the item's) at which they do.
+    struct ColumnLayout {
+        QList<Column> columns;
+        double fontScale = 1;
     };
 
     void layout();
+    double bandHeight(int band, int row) const;
     void paintItem(QPainter& p, const ReportItem& item, BandType band, const QRectF& rect, int row,
                    const PageState& page, double sx, double sy) const;
-    const QList<Column>& columnsOf(const ReportItem& item) const;
+    const ColumnLayout& columnsOf(const ReportItem& item) const;
+    ColumnLayout fitColumns(const ReportItem& item, const data::DataSet& ds) const;
     const data::DataSet* datasetOf(const ReportItem& item) const;
+    int dataRowOf(const ReportItem& item, int row) const;
+    // What a cell of a columns item prints for a value.
+    static QString cellText(const ReportItem& item, const data::Field& f, const QVariant& v);
     QString itemText(const ReportItem& item, int row, const PageState& page) const;
 
     ReportTemplate m_template;
@@ -80,7 +94,7 @@ private:
     const FunctionLibrary& m_library;
     const data::DataSet* m_main = nullptr;
     QList<QList<Placed>> m_pages;
-    mutable QHash<const ReportItem*, QList<Column>> m_columns;
+    mutable QHash<QString, ColumnLayout> m_columns;
     mutable QHash<QString, TextTemplate> m_texts;
     mutable QHash<QString, Expression> m_expressions;
 };

@@ -67,20 +67,44 @@ ImeDictionary ImeDictionary::fromBytes(const QByteArray& bytes) {
     return d;
 }
 
+namespace {
+// A line of the dictionary: the character, then at least four blanks and only blanks and code
+// letters. Anything else means the file is not a dictionary, however few lines it has.
+bool isDictionaryLine(const QByteArray& line) {
+    if (line.size() < 7 || !line.mid(2, 4).trimmed().isEmpty() || line.mid(2, 4).contains('\t'))
+        return false;
+    for (qsizetype i = 6; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c != ' ' && !((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')))
+            return false;
+    }
+    return true;
+}
+}  // namespace
+
 void ImeDictionary::read(const QByteArray& all) {
+    const QString damaged = QStringLiteral("输入码字典文件已损坏(没有可用的汉字)");
     for (QByteArray line : all.split('\n')) {
         if (line.endsWith('\r'))
             line.chop(1);
-        if (line.size() < 2)
+        if (line.trimmed().isEmpty())
             continue;
         const QString ch = fromGbk(line.left(2));
         const auto ucs = ch.toUcs4();
-        if (ucs.size() != 1 || ucs[0] < 0x80 || m_codes.contains(ucs[0]))
+        if (!isDictionaryLine(line) || ucs.size() != 1 || ucs[0] < 0x80) {
+            m_codes.clear();
+            m_error = damaged;
+            return;
+        }
+        if (m_codes.contains(ucs[0]))
             continue;  // the first line of a character counts
-        m_codes.insert(ucs[0], ImeCodes{letterAt(line, 6), letterAt(line, 12), letterAt(line, 36)});
+        const ImeCodes codes{letterAt(line, 6), letterAt(line, 12), letterAt(line, 36)};
+        if (codes.wb.isNull() && codes.wbh.isNull() && codes.py.isNull())
+            continue;
+        m_codes.insert(ucs[0], codes);
     }
     if (m_codes.isEmpty())
-        m_error = QStringLiteral("输入码字典文件已损坏(没有可用的汉字)");
+        m_error = damaged;
 }
 
 NameCodes ImeDictionary::codes(const QString& name) const {

@@ -29,6 +29,8 @@ protected:
                 "insert into Client (Id, Name, Contact, py, wb, wbh) values (?, ?, ?, ?, ?, ?)"),
             {QStringLiteral("X01"), QStringLiteral("北京"), QStringLiteral("京"),
              QStringLiteral("BJ"), QStringLiteral("UY"), QStringLiteral("21")});
+        business->execute(
+            QStringLiteral("insert into Client (Id, Name, py) values ('Q_1', '百分%号', 'QF%H')"));
         SetImeLookupSources({[this] { return system.get(); }, [this] { return business.get(); }});
         SetInputMode(0);
     }
@@ -78,11 +80,23 @@ TEST_F(ImeLookupFixture, FirstTwentyMatchesOrderedByName) {
         int rows;
     };
     const Case cases[] = {
-        {"ICName", 1, "KL", 20},    {"ICName", 2, "21", 1}, {"ICName", 3, "北", 1},
-        {"ICCode", 3, "C0", 10},    {"ICCode", 0, "bj", 1}, {"ICName", 0, "x' or '1'='1", 0},
+        {"ICName", 1, "KL", 20},
+        {"ICName", 2, "21", 1},
+        {"ICName", 3, "北", 1},
+        {"ICCode", 3, "C0", 10},
+        {"ICCode", 0, "bj", 1},
+        {"ICName", 0, "x' or '1'='1", 0},
         {"ISName", 0, "", 0},        // no suppliers
         {"ICJName", 3, "中国", 25},  // the short-name kinds search the name
         {"IItemName", 0, "", 0},     // no goods
+        // Typed % and _ match only themselves.
+        {"ICName", 0, "%", 0},
+        {"ICName", 0, "_", 0},
+        {"ICCode", 3, "C_1", 0},
+        {"ICCode", 3, "Q_", 1},
+        {"ICName", 0, "QF%", 1},
+        {"ICName", 3, "百分%", 1},
+        {"ICName", 3, "\\", 0},
     };
     for (const Case& c : cases) {
         ImeLookup::Find(ds, QString::fromLatin1(c.key), c.mode, QString::fromUtf8(c.typed));

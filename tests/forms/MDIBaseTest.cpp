@@ -442,3 +442,17 @@ TEST_F(BillBaseTest, AddStatePictureWithTheFooterSum) {
     messages.answer(0);
     w.close();
 }
+
+TEST_F(BillBaseTest, AFocusedButtonShowsItsFocusHoweverItGotIt) {
+    TestBill w;
+    show(&w);
+    for (QToolButton* b : {w.BtAdd, w.BtPrint, w.BtFind}) {
+        w.EditMemo->setFocus();
+        const QImage plain = b->grab().toImage();
+        // Not by Tab: as when the window comes back after a message box.
+        b->setFocus(Qt::ActiveWindowFocusReason);
+        ASSERT_TRUE(b->hasFocus()) << b->objectName().toStdString();
+        EXPECT_NE(b->grab().toImage(), plain) << b->objectName().toStdString();
+    }
+    w.close();
+}

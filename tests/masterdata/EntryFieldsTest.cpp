@@ -15,6 +15,8 @@
 #include "platform/text/DateText.h"
 
 #include <QCheckBox>
+#include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -371,4 +373,59 @@ TEST_F(EntryFields, NumbersShowTheAccountSetsDecimalsAlsoRightAfterTyping) {
     ASSERT_TRUE(accounts.Data().locate(QStringLiteral("Id"), {QStringLiteral("工行")}));
     EXPECT_EQ(accounts.DBGrid1->cellText(accounts.Data().currentRow(), 1),
               QStringLiteral("50000.50"));
+}
+
+TEST_F(EntryFields, ANumberFieldRefusesTextItCannotReadWholeAndNamesTheField) {
+    TFrmAccountData accounts;
+    accounts.show();
+    next<TFrmAccountDataEdit>([this](TFrmAccountDataEdit& d) {
+        d.EditCode->setText(QStringLiteral("现金"));
+        QApplication::setActiveWindow(&d);
+        d.EditBalance->setFocus();
+        d.EditBalance->clear();
+        messages.clear();
+        // Typed key by key: the digit is taken, the rest refused with a word each time.
+        Type(d.EditBalance, QStringLiteral("5千"));
+        EXPECT_EQ(d.EditBalance->text(), QStringLiteral("5"));
+        ASSERT_EQ(messages.texts().size(), 1);
+        EXPECT_EQ(messages.lastText(), QStringLiteral("金额: 您输入的数字不合法: 千"));
+        // Composed by an input method in one piece: refused whole.
+        QInputMethodEvent composed;
+        composed.setCommitString(QStringLiteral("千元"));
+        QApplication::sendEvent(d.EditBalance, &composed);
+        EXPECT_EQ(d.EditBalance->text(), QStringLiteral("5"));
+        EXPECT_EQ(messages.lastText(), QStringLiteral("金额: 您输入的数字不合法: 千元"));
+        // A number, typed or composed, goes in without a word.
+        messages.clear();
+        QInputMethodEvent digits;
+        digits.setCommitString(QStringLiteral("00"));
+        QApplication::sendEvent(d.EditBalance, &digits);
+        Type(d.EditBalance, QStringLiteral(".5"));
+        EXPECT_EQ(d.EditBalance->text(), QStringLiteral("500.5"));
+        EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+        d.BtSaveExit->click();
+    });
+    accounts.BtAdd->click();
+    EXPECT_DOUBLE_EQ(
+        biz()
+            .scalar(QStringLiteral("select BalanceSum from FirstAccount where Id = '现金'"))
+            .toDouble(),
+        500.5);
+}
+
+TEST_F(EntryFields, TheListShowsNoPendingRowWhileItsEditDialogIsOpen) {
+    TFrmStorageData list;
+    list.show();
+    const int before = list.DBGrid1->verticalHeader()->count();
+    next<TFrmStorageDataEdit>([&list, before](TFrmStorageDataEdit& d) {
+        d.EditCode->setText(QStringLiteral("K9"));
+        d.EditName->setText(QStringLiteral("新仓"));
+        // Neither the new row nor what is typed shows in the list before it is saved.
+        EXPECT_EQ(list.DBGrid1->verticalHeader()->count(), before);
+        d.BtSaveExit->click();
+    });
+    list.BtAdd->click();
+    EXPECT_EQ(list.DBGrid1->verticalHeader()->count(), before + 1);
+    EXPECT_TRUE(list.Data().locate(QStringLiteral("Id"), {QStringLiteral("K9")}));
+    EXPECT_EQ(list.Data().state(), data::DataSetState::Browse);
 }

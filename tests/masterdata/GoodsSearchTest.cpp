@@ -81,9 +81,11 @@ protected:
     }
 
     QStringList plainList(const QString& text) {
-        db::Condition c = db::Condition::contains(QStringLiteral("Id"), text);
-        c.orWith(db::Condition::contains(QStringLiteral("Id1"), text));
-        c.orWith(db::Condition::contains(QStringLiteral("Name"), text));
+        db::Condition c;
+        for (const char* column : {"Id", "Id1", "Name", "SortName", "py", "wb", "wbh"})
+            c.orWith(db::Condition::contains(QString::fromLatin1(column), text));
+        if (!text.isEmpty())
+            c.orWith(db::Condition::contains(QStringLiteral("Barcode"), text));
         return ids(QStringLiteral("select Id from Goods") + c.whereClause() +
                        QStringLiteral(" order by Id"),
                    c.values());

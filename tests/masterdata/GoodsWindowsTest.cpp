@@ -268,6 +268,70 @@ TEST_F(GoodsWindows, BillPickerAddsAGoodsItemAndListsIt) {
     EXPECT_EQ(picker.ADOQuery1.text(QStringLiteral("Id")), QStringLiteral("SP0200"));
 }
 
+TEST_F(GoodsWindows, BillPickerTicksByClickTakesTheCurrentRowAndEscCancels) {
+    const auto open = [](TFrmFindGoodsA& picker) {
+        picker.SelectedId = QStringLiteral("笔");
+        picker.show();
+        QApplication::setActiveWindow(&picker);
+        QApplication::processEvents();
+        ASSERT_GE(picker.ADOQuery1.recordCount(), 2);
+    };
+    const auto clickCell = [](TFrmFindGoodsA& picker, int row, const QString& field) {
+        const int col = picker.DBGrid1->columnByFieldName(field)->index();
+        const QRect r = picker.DBGrid1->visualRect(picker.DBGrid1->model()->index(row, col));
+        QTest::mouseClick(picker.DBGrid1->viewport(), Qt::LeftButton, {}, r.center());
+    };
+    {
+        // A click on the 选定 box ticks it and a second one unticks it; a click elsewhere
+        // only moves.
+        TFrmFindGoodsA picker;
+        open(picker);
+        clickCell(picker, 1, QStringLiteral("Tick"));
+        EXPECT_EQ(picker.TickedIds().size(), 1);
+        const QString second = picker.TickedIds().value(0);
+        clickCell(picker, 0, QStringLiteral("Name"));
+        EXPECT_EQ(picker.TickedIds(), QStringList{second});
+        clickCell(picker, 0, QStringLiteral("Tick"));
+        EXPECT_EQ(picker.TickedIds().size(), 2);
+        clickCell(picker, 0, QStringLiteral("Tick"));
+        EXPECT_EQ(picker.TickedIds(), QStringList{second});
+        QTest::keyClick(picker.DBGrid1, Qt::Key_F2);
+        EXPECT_EQ(picker.result(), QDialog::Accepted);
+        EXPECT_EQ(picker.ChoiceKind, 1);
+    }
+    {
+        // 加入单据 with nothing ticked takes the current row, as a double click does.
+        TFrmFindGoodsA picker;
+        open(picker);
+        picker.ADOQuery1.moveTo(1);
+        const QString current = picker.ADOQuery1.text(QStringLiteral("Id"));
+        QTest::keyClick(picker.DBGrid1, Qt::Key_F2);
+        EXPECT_EQ(picker.result(), QDialog::Accepted);
+        EXPECT_EQ(picker.ChoiceKind, 2);
+        EXPECT_EQ(picker.SelectedId, current);
+    }
+    // Esc in the list or the search text cancels: no goods, whatever is highlighted or ticked.
+    for (bool inList : {true, false}) {
+        TFrmFindGoodsA picker;
+        open(picker);
+        QTest::keyClick(picker.DBGrid1, Qt::Key_Space);
+        QTest::keyClick(inList ? static_cast<QWidget*>(picker.DBGrid1) : picker.Edit1,
+                        Qt::Key_Escape);
+        EXPECT_EQ(picker.result(), QDialog::Rejected) << inList;
+        EXPECT_EQ(picker.ChoiceKind, 0) << inList;
+        EXPECT_TRUE(picker.SelectedId.isEmpty()) << inList;
+    }
+    // The plain goods picker of the master data keeps Esc as 确定.
+    TFrmFindGoods plain;
+    plain.SelectedId = QStringLiteral("铅笔");
+    plain.show();
+    QApplication::setActiveWindow(&plain);
+    QTest::keyClick(plain.DBGrid1, Qt::Key_Escape);
+    EXPECT_EQ(plain.result(), QDialog::Accepted);
+    EXPECT_EQ(plain.SelectedId, QStringLiteral("A01"));
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+}
+
 TEST_F(GoodsWindows, RightClickShowsTheStockPerStorage) {
     TFrmFindGoods picker;
     picker.SelectedId = QStringLiteral("铅笔");
@@ -315,11 +379,17 @@ TEST_F(GoodsWindows, ListShowsTheFirstThousandAndSearches) {
         const char* category;  // the kept key
         const char* ids;
     };
+    biz().exec(
+        QStringLiteral("update Goods set py = 'yjc', Barcode = '6901234567892' "
+                       "where Id = 'C01'"));
     const Case cases[] = {
-        {"a0", "", "A01,A02"},     // code
-        {"bjb", "", "B01"},        // short code
-        {"螺", "", "C01,SP0099"},  // name
-        {"O'", "", ""},            // a quote is plain text
+        {"a0", "", "A01,A02"},         // code
+        {"bjb", "", "B01"},            // short code
+        {"螺", "", "C01,SP0099"},      // name
+        {"yjc", "", "C01"},            // the name's pinyin
+        {"笔类", "", "A01,A02,X01"},   // category name
+        {"6901234567892", "", "C01"},  // barcode
+        {"O'", "", ""},                // a quote is plain text
     };
     for (const Case& c : cases) {
         list->EditFind->setText(QString::fromUtf8(c.text));

@@ -87,6 +87,11 @@ TEST_F(PartnerSearchTest, ListSearchTakesCodeNameOrTheCategoryAndItsChildren) {
     // The category name as text finds the category's partners by their code.
     EXPECT_EQ(listIds(partners::listCondition(QStringLiteral("厂家"), QStringLiteral("01"))),
               QStringLiteral("A001,S9,ZS01"));
+    // What the search bar names beyond code and name: the name's pinyin and the category name.
+    EXPECT_EQ(listIds(partners::listCondition(QStringLiteral("zssh"), QString())),
+              QStringLiteral("A001"));
+    EXPECT_EQ(listIds(partners::listCondition(QStringLiteral("批发"), QString())),
+              QStringLiteral("AZS2"));
 }
 
 TEST_F(PartnerSearchTest, TheModeIsKeptPerPickerInTheSystemDatabase) {

@@ -168,6 +168,31 @@ TEST(ImeDictionary, AMissingOrDamagedFileSaysSo) {
     text::ImeDictionary::clearCache();
 }
 
+TEST(ImeDictionary, AFileNotInTheDictionaryFormatIsRefusedWhole) {
+    const QByteArray good =
+        text::toGbk(QStringLiteral("中    k     k                       z\r\n"));
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"one line of random bytes", QByteArray("\xd6\xd0\x9c\x01\xff\x7f#!\x02\x83zz\x10q")},
+        {"a character without codes", text::toGbk(QStringLiteral("中      \r\n"))},
+        {"codes that are not letters", text::toGbk(QStringLiteral("中    1@    ##\r\n"))},
+        {"good lines and one junk line", good + QByteArray("\x81\x40\x00\x00junk\r\n") + good},
+        {"a Latin first column", QByteArray("ab    k     k\r\n")},
+    };
+    for (const Case& c : cases) {
+        const auto d = text::ImeDictionary::fromBytes(c.bytes);
+        EXPECT_TRUE(d.isEmpty()) << c.what;
+        EXPECT_TRUE(d.error().contains(QStringLiteral("已损坏"))) << c.what;
+    }
+    const auto twoLines =
+        text::ImeDictionary::fromBytes(good + text::toGbk(QStringLiteral("国    l\n")) + "\r\n");
+    EXPECT_TRUE(twoLines.error().isEmpty());
+    EXPECT_EQ(twoLines.size(), 2);
+}
+
 TEST(PasswordHash, ExactComparisonAndNoPlainText) {
     const QString h = text::hashPassword(QStringLiteral("Secret1"));
     EXPECT_TRUE(h.startsWith(QStringLiteral("$argon2id$")));

@@ -1,9 +1,13 @@
 #include "platform/ui/DialogRunner.h"
+#include "platform/ui/FocusMarks.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/SingleInstance.h"
 
 #include <gtest/gtest.h>
+#include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -64,4 +68,26 @@ TEST(SingleInstance, SecondHolderIsRefused) {
     ASSERT_TRUE(first.tryAcquire());
     ui::SingleInstance second(lock);
     EXPECT_FALSE(second.tryAcquire());
+}
+
+TEST(FocusMarks, AFocusedControlShowsItsFocusHoweverItGotIt) {
+    ui::InstallFocusMarks();  // as the program does at start; twice changes nothing
+    QWidget w;
+    auto* layout = new QHBoxLayout(&w);
+    auto* button = new QPushButton(QStringLiteral("确定"), &w);
+    auto* check = new QCheckBox(QStringLiteral("停用"), &w);
+    auto* other = new QLineEdit(&w);
+    for (QWidget* c : {static_cast<QWidget*>(button), static_cast<QWidget*>(check),
+                       static_cast<QWidget*>(other)})
+        layout->addWidget(c);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    for (QWidget* c : {static_cast<QWidget*>(button), static_cast<QWidget*>(check)}) {
+        other->setFocus();
+        const QImage plain = c->grab().toImage();
+        // Not by Tab: as after Enter moved the focus, or a message box closed.
+        c->setFocus(Qt::ActiveWindowFocusReason);
+        ASSERT_TRUE(c->hasFocus());
+        EXPECT_NE(c->grab().toImage(), plain) << c->metaObject()->className();
+    }
 }

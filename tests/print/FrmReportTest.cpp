@@ -47,7 +47,8 @@ protected:
                            "? as 操作员"),
             {QStringLiteral("JH260305001"), QStringLiteral("2026-03-05"),
              QStringLiteral("东方五金"), QStringLiteral("张三"), QStringLiteral("系统管理员")}};
-        frm->DetailSql = {QStringLiteral("select 'G001' as 商品编码, '螺丝' as \"商品 名称\", "
+        // Columns of the purchase bill's line print query (the template lists the ones it shows).
+        frm->DetailSql = {QStringLiteral("select 'G001' as 商品编码, '螺丝' as 商品名称及规格, "
                                          "10.0 as 数量, 1000.0 as 金额 union all "
                                          "select 'G002', '螺母', 5.5, 234.56"),
                           {}};

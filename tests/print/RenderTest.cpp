@@ -1,12 +1,14 @@
 #include "PrintSupport.h"
 #include "platform/print/PreviewDialog.h"
 #include "platform/print/ReportRenderer.h"
+#include "platform/text/NumberFormat.h"
 #include "platform/ui/DialogRunner.h"
 
 #include <gtest/gtest.h>
 #include <QComboBox>
 #include <QDir>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -221,6 +223,102 @@ TEST(Report, ChosenColumnsAndEmptyData) {
     const QString text = PdfText(pdf);
     EXPECT_TRUE(Squeezed(text).contains(QStringLiteral("合计金额:0.00")));
     EXPECT_TRUE(text.contains(errorMark()));
+}
+
+// The text holds the figure whole: not cut to its tail, not the tail of a longer one.
+bool HoldsFigure(const QString& text, const QString& figure) {
+    return QRegularExpression(QStringLiteral("(^|\\s)") + QRegularExpression::escape(figure) +
+                              QStringLiteral("($|\\s)"))
+        .match(text)
+        .hasMatch();
+}
+
+// Every character of part appears in text in its order (a wrapped cell's lines come out between
+// the other cells' text).
+bool InOrder(const QString& text, const QString& part) {
+    qsizetype at = 0;
+    for (QChar c : part) {
+        at = text.indexOf(c, at);
+        if (at < 0)
+            return false;
+        ++at;
+    }
+    return true;
+}
+
+TEST(Report, TooManyColumnsKeepEveryFigureWholeAndWrapTheTexts) {
+    // Sixteen columns over 190 mm: the figures would not fit at their natural widths.
+    QStringList fields = {QStringLiteral("序号"), QStringLiteral("商品名称及规格")};
+    QList<QVariantList> rows;
+    for (int i = 1; i <= 9; ++i)
+        fields << QStringLiteral("金额%1").arg(i);
+    fields << QStringLiteral("备注") << QStringLiteral("仓库名称") << QStringLiteral("条形码")
+           << QStringLiteral("单位") << QStringLiteral("商品编码");
+    for (int r = 0; r < 3; ++r) {
+        QVariantList row{r + 1, QStringLiteral("不锈钢内六角圆柱头螺丝M6×20加长型号%1").arg(r)};
+        for (int i = 1; i <= 9; ++i)
+            row << (r == 0 ? 20.0 : r == 1 ? 1234567.5 : 297.0) * i;
+        row << QStringLiteral("客户自提") << QStringLiteral("一号库")
+            << QStringLiteral("6901234567892") << QStringLiteral("个")
+            << QStringLiteral("G000000000%1").arg(r);
+        rows << row;
+    }
+    auto lines = MakeDataSet(fields, rows);
+    DataSources sources;
+    sources.add(QStringLiteral("Rprintdlt"), lines.get());
+    ReportTemplate t;
+    t.dataset = QStringLiteral("Rprintdlt");
+    ReportItem header = Columns(190, 7);
+    header.font.bold = true;
+    header.align = Qt::AlignCenter;
+    t.bands = {{BandType::Header, 7, {header}}, {BandType::Lines, 6.5, {Columns(190, 6.5)}}};
+    const Report report(t, sources, ReportLibrary());
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("wide.pdf"));
+    ASSERT_TRUE(report.writePdf(pdf));
+    const QString text = PdfText(pdf);
+    for (int r = 0; r < lines->recordCount(); ++r) {
+        for (int i = 1; i <= 9; ++i) {
+            const QString figure =
+                text::formatFloat(QStringLiteral("0.00"), lines->valueAt(r, 1 + i).toDouble());
+            EXPECT_TRUE(HoldsFigure(text, figure)) << figure.toStdString() << "\n"
+                                                   << text.toStdString();
+        }
+        // Line numbers are whole numbers: no decimals.
+        EXPECT_TRUE(HoldsFigure(text, QString::number(r + 1))) << r;
+        EXPECT_FALSE(HoldsFigure(text, QStringLiteral("%1.00").arg(r + 1))) << r;
+        // Texts are wrapped, not cut: every character is there, in order.
+        EXPECT_TRUE(InOrder(Squeezed(text), lines->valueAt(r, 1).toString())) << r;
+    }
+    EXPECT_TRUE(InOrder(Squeezed(text), QStringLiteral("6901234567892")));
+    if (qEnvironmentVariableIsSet("JXC_SHOTS"))
+        report.pageImage(0, 150).save(qEnvironmentVariable("JXC_SHOTS") +
+                                      QStringLiteral("/wide-columns.png"));
+}
+
+TEST(Report, ATextTooWideForItsPlaceIsSetSmallerNotCut) {
+    auto master = MakeDataSet({QStringLiteral("总金额")}, {{12345678.9}});
+    DataSources sources;
+    sources.add(QStringLiteral("RPrintmst"), master.get());
+    ReportTemplate t;
+    ReportItem narrow = Text(0, 0, 22,
+                             QStringLiteral("总金额: [FORMATNUMERIC('#,##0.00', "
+                                            "RPrintmst.总金额)]"),
+                             Qt::AlignRight);
+    ReportItem field = narrow;
+    field.kind = ItemKind::Field;
+    field.rect = QRectF(30, 0, 12, 6);
+    field.text = QStringLiteral("RPrintmst.总金额");
+    field.format = QStringLiteral("0.00");
+    t.bands = {{BandType::Title, 8, {narrow, field}}};
+    const Report report(t, sources, ReportLibrary());
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("narrow.pdf"));
+    ASSERT_TRUE(report.writePdf(pdf));
+    const QString text = PdfText(pdf);
+    EXPECT_TRUE(Squeezed(text).contains(QStringLiteral("总金额:12,345,678.90")))
+        << text.toStdString();
+    EXPECT_TRUE(HoldsFigure(text, QStringLiteral("12345678.90"))) << text.toStdString();
 }
 
 TEST(Report, WritePdfToAnUnwritablePlaceFails) {

@@ -6,9 +6,11 @@
 #include "components/data/KZFooterGrid.h"
 #include "reports/FrmAccountReports.h"
 #include "reports/FrmMonthReports.h"
+#include "reports/FrmStockTotal.h"
 #include "reports/MonthClosing.h"
 #include "reports/PeriodAnalysis.h"
 #include "reports/ReportQueries.h"
+#include "reports/ReportWindows.h"
 
 #include <QDateEdit>
 #include <QLineEdit>
@@ -271,6 +273,48 @@ TEST_F(MonthReportsTest, PeriodWindowsComputeAndDrillDown) {
     a.Data().moveTo(2);
     a.BtLookClick();
     EXPECT_EQ(m_messages.lastText(), QStringLiteral("请选择明细帐户"));
+}
+
+// The stock value line opens the stock summary over its own period only: every goods item of
+// every storage, whatever filter the summary window still held.
+TEST_F(MonthReportsTest, StockValueLineOpensTheSummaryWithoutTheFiltersLeftInIt) {
+    setStock(QStringLiteral("G1"), QStringLiteral("K1"), 10, 3, 30);
+    setStock(QStringLiteral("G2"), QStringLiteral("K2"), 5, 1.2, 6);
+    auto* total = reports::ShowReport<TFrmStockTotal>();
+    total->EditGoods->setText(QStringLiteral("G1"));
+    total->EditStorage->setText(QStringLiteral("一号库"));
+    total->EditStorage->setToolTip(QStringLiteral("K1"));
+    total->DateFrom->setDate(QDate(2026, 1, 1));
+    QTest::mouseClick(total->BitBtn1, Qt::LeftButton);
+    ASSERT_EQ(total->Data().recordCount(), 1);
+
+    TFrmMonAcctStat1 a;
+    a.show();
+    a.DateFrom->setDate(QDate(2026, 2, 2));
+    QTest::mouseClick(a.BitBtn1, Qt::LeftButton);
+    bool found = false;
+    for (int i = 0; i < a.Data().recordCount() && !found; ++i)
+        found = a.Data().valueAt(i, QStringLiteral("ItemName")).toString() ==
+                QStringLiteral("【库存商品总值】");
+    ASSERT_TRUE(found);
+    a.Data().locate(QStringLiteral("ItemName"), {QStringLiteral("【库存商品总值】")});
+    QTest::mouseClick(a.BtLook, Qt::LeftButton);
+    EXPECT_EQ(reports::ShowReport<TFrmStockTotal>(), total);
+    EXPECT_EQ(total->DateFrom->date(), QDate(2026, 2, 2));
+    EXPECT_EQ(total->DateTo->date(), a.DateTo->date());
+    EXPECT_EQ(total->PeriodCaption, QStringLiteral("日期: 从2026-02-02 到 2026-02-20"));
+    EXPECT_EQ(total->EditGoods->text(), QString());
+    EXPECT_EQ(total->EditStorage->text(), QString());
+    QStringList goods;
+    double stockSum = 0;
+    for (int i = 0; i < total->Data().recordCount(); ++i) {
+        goods << total->Data().valueAt(i, QStringLiteral("GoodsId")).toString();
+        stockSum += total->Data().valueAt(i, QStringLiteral("StkSum")).toDouble();
+    }
+    EXPECT_EQ(goods, (QStringList{QStringLiteral("G1"), QStringLiteral("G2")}));
+    EXPECT_DOUBLE_EQ(stockSum, 36);
+    Shot(total, QStringLiteral("stock-value-drill.png"));
+    total->close();
 }
 
 // The closing debt lines open the receivable and payable summaries over the analysis's period.

@@ -2,6 +2,8 @@
 
 #include "base/BillViewers.h"
 #include "base/DataModules.h"
+#include "components/controls/KZCalculator.h"
+#include "components/controls/KZNumPad.h"
 #include "components/data/KZExcelExport.h"
 #include "components/data/KZFooterGrid.h"
 #include "forms/FrmFindCode.h"
@@ -257,6 +259,33 @@ TEST_F(ReportWindowsTest, DayBookTitleClickSortsAndMarks) {
     w.TitleClick(dates);
     EXPECT_EQ(balance->title()->caption(), QStringLiteral("余额"));
     EXPECT_EQ(dates->title()->caption(), QStringLiteral("日期▲"));
+}
+
+TEST_F(ReportWindowsTest, DayBookCalculatorComputesByKeysAndComesBackToTheFront) {
+    TFrmBankDlt w;
+    w.show();
+    EXPECT_EQ(w.BtCalculator->toolTip(), QStringLiteral("计算器"));
+    QTest::mouseClick(w.BtCalculator, Qt::LeftButton);
+    TKZCalculator* calc = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* c = qobject_cast<TKZCalculator*>(top); c && c->isVisible())
+            calc = c;
+    ASSERT_NE(calc, nullptr);
+    EXPECT_EQ(calc->windowTitle(), QStringLiteral("计算器"));
+    // 12.5 × 4 − 8 =
+    QTest::keyClicks(calc->Pad, QStringLiteral("12.5*4-8"));
+    QTest::keyClick(calc->Pad, Qt::Key_Return);
+    EXPECT_EQ(calc->Display->text(), QStringLiteral("42"));
+    EXPECT_TRUE(calc->Pad->isVisible());
+    // The pad stays for the next sum; asking again brings the same window.
+    QTest::keyClicks(calc->Pad, QStringLiteral("+8"));
+    QTest::keyClick(calc->Pad, Qt::Key_Return);
+    EXPECT_EQ(calc->Display->text(), QStringLiteral("50"));
+    w.CaculateClick();
+    EXPECT_EQ(TKZCalculator::Show(&w), calc);
+    if (qEnvironmentVariableIsSet("JXC_SHOTS"))
+        calc->grab().save(qEnvironmentVariable("JXC_SHOTS") + QStringLiteral("/calculator.png"));
+    calc->close();
 }
 
 TEST_F(ReportWindowsTest, RefusedRightsStopQueryAndExport) {

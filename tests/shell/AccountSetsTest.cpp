@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 
 namespace {
 
@@ -180,6 +181,30 @@ TEST_F(AccountSetsTest, ChooserCreatesDeletesAndChooses) {
     EXPECT_EQ(Login().AcctCode, QStringLiteral("102"));
     EXPECT_EQ(Login().AcctName, QStringLiteral("新公司"));
     EXPECT_EQ(Login().DataPath, dir.file(QStringLiteral("Data/102")));
+}
+
+TEST_F(AccountSetsTest, AfterNewTheNextEnterChoosesTheNewSetNotNewAgain) {
+    ASSERT_EQ(catalog.create(set(QStringLiteral("100"))), AccountSetCatalog::Created::Ok);
+    TFrmSetAccount chooser(catalog);
+    chooser.show();
+    QApplication::setActiveWindow(&chooser);
+    dialogs.onNext([](QDialog* d) {
+        child<QLineEdit>(d, "EditCode")->setText(QStringLiteral("101"));
+        child<QLineEdit>(d, "EditAccount")->setText(QStringLiteral("一号"));
+        child<QPushButton>(d, "BitBtn1")->click();
+    });
+    // 新建 pressed by keys, as a new user does.
+    chooser.BtNew->setFocus();
+    QTest::keyClick(chooser.BtNew, Qt::Key_Space);
+    ASSERT_EQ(catalog.list().size(), 2);
+    const int shown = dialogs.shown().size();
+    QWidget* focus = chooser.focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_NE(focus, chooser.BtNew);
+    QTest::keyClick(focus, Qt::Key_Return);
+    EXPECT_EQ(dialogs.shown().size(), shown);  // no second 新建
+    EXPECT_EQ(chooser.result(), QDialog::Accepted);
+    EXPECT_EQ(Login().AcctCode, QStringLiteral("101"));
 }
 
 TEST_F(AccountSetsTest, ANetworkCatalogueOffersOnlyChoosing) {

@@ -170,7 +170,8 @@ TEST_F(BackupTest, ADamagedDatabaseIsReportedNotBackedUp) {
     addRow(1);
     DMData().Close();
     DamageDatabase(setDir + QStringLiteral("/GoodsManage.mdb"));
-    ASSERT_TRUE(DMData().Reopen(Login().DataPath) == false);  // start-up would refuse it too
+    // Opening reads the header and the schema only; the backup reads every page.
+    ASSERT_TRUE(DMData().Reopen(Login().DataPath));
     const QString target = dir.file(QStringLiteral("Backup/damaged.QMB"));
     messages.answer(0);
     dialogs.nextFile(target);
@@ -226,6 +227,9 @@ TEST_F(BackupTest, ADatabaseHeldElsewhereIsNeitherRestoredNorCompacted) {
     EXPECT_FALSE(backup::Restore(dir.path(), Login().DataPath, file));
     EXPECT_FALSE(backup::CompactDb(Login().DataPath));
     holder.exec(QStringLiteral("rollback"));
+    // Open at all is held: the other program would go on writing into the replaced file's log.
+    EXPECT_FALSE(backup::CompactDb(Login().DataPath));
+    holder.close();
     EXPECT_TRUE(backup::CompactDb(Login().DataPath));
 }
 

@@ -7,6 +7,7 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -94,6 +95,36 @@ TEST_F(LoginTest, BusinessDateMayNotLieBeforeTheStartMonth) {
     EXPECT_EQ(messages.texts(), (QStringList{QStringLiteral("业务日期不能小于开帐日期!"),
                                              QStringLiteral("业务日期不能小于开帐日期!")}));
     EXPECT_EQ(Login().SysDate, QDate(2026, 3, 2));
+}
+
+TEST_F(LoginTest, OneEnterLogsInAndOneConfirmsTheDate) {
+    sys().exec(QStringLiteral("insert into AcctInfo (AcctName, StartDate) values (?, ?)"),
+               {Login().AcctName, QStringLiteral("2026-01-01")});
+    dialogs.onNext([](QDialog* d) {
+        QApplication::setActiveWindow(d);
+        child<QComboBox>(d, "CmbId")->setCurrentText(QStringLiteral("001"));
+        auto* password = child<QLineEdit>(d, "EditPassword");
+        password->setFocus();
+        QTest::keyClicks(password, QStringLiteral("Secret"));
+        QTest::keyClick(password, Qt::Key_Return);
+        EXPECT_FALSE(d->isVisible());
+    });
+    Login().UseCode.clear();
+    EXPECT_EQ(LoginUser(), QStringLiteral("001"));
+
+    dialogs.onNext([](QDialog* d) {
+        QApplication::setActiveWindow(d);
+        // Room for the whole title beside the frame's buttons.
+        EXPECT_GE(d->width(), 280);
+        auto* date = child<QDateEdit>(d, "DTPDate");
+        date->setDate(QDate(2026, 3, 9));
+        date->setFocus();
+        QTest::keyClick(date, Qt::Key_Return);
+        EXPECT_FALSE(d->isVisible());
+    });
+    ConfirmBusinessDate();
+    EXPECT_EQ(Login().SysDate, QDate(2026, 3, 9));
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
 }
 
 TEST_F(LoginTest, ScreenLockOpensOnlyWithTheUsersPassword) {

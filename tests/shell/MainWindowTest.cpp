@@ -1,6 +1,9 @@
 #include "base/AccountSetChooser.h"
 #include "base/BillViewers.h"
 #include "components/data/KZDBGrid.h"
+#include "components/data/KZDBGridColumns.h"
+#include "components/data/KZDBGridInplaceEdit.h"
+#include "components/data/KZFooterGrid.h"
 #include "forms/MyEdit.h"
 #include "masterdata/FrmAccountData.h"
 #include "masterdata/FrmFindPartner.h"
@@ -13,6 +16,7 @@
 #include "money/FrmBaseOther.h"
 #include "money/FrmFundGet.h"
 #include "money/FrmOtherBank.h"
+#include "money/FrmSelectBill.h"
 #include "platform/text/IniFile.h"
 #include "shell/AccountSets.h"
 #include "shell/FrmMain.h"
@@ -24,6 +28,7 @@
 #include "stock/FrmBillInT.h"
 #include "stock/FrmBillOut.h"
 #include "stock/FrmBillOutT.h"
+#include "stock/FrmFindSourceBill.h"
 #include "stock/FrmFirstStock.h"
 #include "stock/FrmStockBills.h"
 #include "tests/shell/AppFixture.h"
@@ -109,6 +114,33 @@ protected:
         sys().exec(QStringLiteral("insert into UserModule (UseCode, ModuleId, ") + right +
                        QStringLiteral(") values (?, ?, 'ㄨ')"),
                    {user, module});
+    }
+    // A new set made from the templates (books from 2026-03-01), Admin logged in on 2026-03-02
+    // and the main window shown; false when any step failed.
+    bool openNewSet(const QString& code, const QString& name) {
+        DMData().Close();
+        DMSystem().Close();
+        AccountSetCatalog catalog(dir.path(), dir.path());
+        if (!catalog.open())
+            return false;
+        NewAccountSet set;
+        set.code = code;
+        set.name = name;
+        set.corp = QStringLiteral("小店商行");
+        set.start = QDate(2026, 3, 1);
+        if (catalog.create(set) != AccountSetCatalog::Created::Ok)
+            return false;
+        catalog.close();
+        dir.useAccountSet(code, name);
+        InstallServiceHooks();
+        main = std::make_unique<TFrmMain>(&chooser);
+        main->SetProgramEnd([this] { ++ended; });
+        main->resize(1400, 860);
+        scriptLogin(dialogs, QStringLiteral("Admin"), {}, QDate(2026, 3, 2));
+        if (!main->InitForm())
+            return false;
+        main->show();
+        return true;
     }
     int logRows(const QString& type) {
         return count(sys(),
@@ -431,6 +463,90 @@ TEST_F(MainWindowTest, TheMenuOpensThePurchaseAndSalesBillsAndReportsViewThem) {
     EXPECT_FALSE(bill::viewBill(QStringLiteral("XX1")));
 }
 
+TEST_F(MainWindowTest, ViewingABillAsksBeforeAbandoningAnEntryAndNeedsTheBrowseRight) {
+    scriptLogin(dialogs, QStringLiteral("Admin"), {}, QDate(2026, 3, 1));
+    ASSERT_TRUE(main->InitForm());
+    biz().execScript(QStringLiteral(
+        "insert into Client (Id, Name) values ('C1', '利民商店');"
+        "insert into Supplier (Id, Name) values ('S1', '华东五金');"
+        "insert into Goods (Id, Name, Unit) values ('G1', '螺丝', '个');"
+        "insert into GoodsOut (BillNo, Dates, Client, Operator) values "
+        "('XS260301001', '2026-03-01', 'C1', '系统管理员');"
+        "insert into DetailGsO (BillNo, GoodsId, StorageNo, Quantity, Price, Sums, ItemIndex) "
+        "values ('XS260301001', 'G1', 'K1', 2, 5, 10, 1);"
+        "insert into GoodsIn (BillNo, Dates, Supplier, Operator) values "
+        "('JH260301001', '2026-03-01', 'S1', '系统管理员');"
+        "insert into GoodsGet (FundBillNo, Dates, Client, PayType, PaySum, AccountNo) values "
+        "('SK260301001', '2026-03-01', 'C1', '收款', 10, '现金');"
+        "insert into DetailGet (FundBillNo, BillNo, ThisPay) values "
+        "('SK260301001', 'XS260301001', 10);"));
+    const QString abandon = QStringLiteral("当前单据尚未存盘,是否放弃?");
+
+    // A sale being entered: No keeps it, Yes abandons it and shows the chosen bill.
+    EXPECT_TRUE(main->Click(QStringLiteral("NOut")));
+    auto* out = qobject_cast<TFrmBillOut*>(main->MdiArea->activeSubWindow()->widget());
+    ASSERT_NE(out, nullptr);
+    QTest::mouseClick(out->BtAdd, Qt::LeftButton);
+    ASSERT_EQ(out->BillState(), 1);
+    messages.clear();
+    messages.answer(ui::noText());
+    EXPECT_FALSE(bill::viewBill(QStringLiteral("XS260301001")));
+    EXPECT_EQ(messages.texts(), QStringList{abandon});
+    EXPECT_EQ(out->BillState(), 1);
+    EXPECT_EQ(out->EditNo->text(), QStringLiteral("新单"));
+    messages.answer(ui::yesText());
+    EXPECT_TRUE(bill::viewBill(QStringLiteral("XS260301001")));
+    EXPECT_EQ(out->BillState(), 0);
+    EXPECT_EQ(out->EditNo->text(), QStringLiteral("XS260301001"));
+    for (QToolButton* b : {out->BtEdit, out->BtDelete, out->BtClose})
+        EXPECT_FALSE(b->isEnabled());
+    EXPECT_TRUE(out->BtPrint->isEnabled());
+    EXPECT_TRUE(out->Panel5->isEnabled());
+
+    // From a statement: neither printed nor paged.
+    EXPECT_TRUE(bill::viewBill(QStringLiteral("XS260301001"), bill::ViewMode::Statement));
+    for (QToolButton* b : {out->BtAdd, out->BtEdit, out->BtDelete, out->BtPrint})
+        EXPECT_FALSE(b->isEnabled());
+    EXPECT_FALSE(out->Panel5->isEnabled());
+    EXPECT_TRUE(bill::viewBill(QStringLiteral("XS260301001")));
+    EXPECT_TRUE(out->Panel5->isEnabled());
+    EXPECT_TRUE(out->BtPrint->isEnabled());
+
+    // A receipt's 查看销售单 shows the sale it settles, also while a sale is being entered.
+    QTest::mouseClick(out->BtAdd, Qt::LeftButton);
+    ASSERT_TRUE(bill::viewBill(QStringLiteral("SK260301001")));
+    auto* get = qobject_cast<TFrmFundGet*>(main->MdiArea->activeSubWindow()->widget());
+    ASSERT_NE(get, nullptr);
+    ASSERT_EQ(get->Fund().lines().recordCount(), 1);
+    messages.clear();
+    messages.answer(ui::yesText());
+    QTest::mouseClick(get->BtLook, Qt::LeftButton);
+    EXPECT_EQ(messages.texts(), QStringList{abandon});
+    EXPECT_EQ(main->MdiArea->activeSubWindow()->widget(), out);
+    EXPECT_EQ(out->EditNo->text(), QStringLiteral("XS260301001"));
+
+    // Without 查询 on the purchases no purchase is shown, and no window stays for it.
+    denyRight(QStringLiteral("Admin"), QStringLiteral("FrmBillIn"), QStringLiteral("RBrow"));
+    const int windows = main->MdiArea->subWindowList().size();
+    messages.clear();
+    EXPECT_FALSE(bill::viewBill(QStringLiteral("JH260301001")));
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_TRUE(messages.texts().first().contains(QStringLiteral("查询")));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(main->MdiArea->subWindowList().size(), windows);
+    // The bank dialog likewise.
+    biz().execScript(QStringLiteral(
+        "insert into GoodsBank (FundBillNo, Dates, Sums, AccountNo1, AccountNo2) values "
+        "('YH260301001', '2026-03-01', 20, '现金', '工行');"));
+    denyRight(QStringLiteral("Admin"), QStringLiteral("FrmOtherBank"), QStringLiteral("RBrow"));
+    messages.clear();
+    const auto shownBefore = dialogs.shown().size();
+    EXPECT_FALSE(bill::viewBill(QStringLiteral("YH260301001")));
+    EXPECT_EQ(dialogs.shown().size(), shownBefore);
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_TRUE(messages.texts().first().contains(QStringLiteral("查询")));
+}
+
 TEST_F(MainWindowTest, TheMoneyItemsOpenTheirWindowsAndReportsViewMoneyBills) {
     scriptLogin(dialogs, QStringLiteral("Admin"), {}, QDate(2026, 3, 1));
     ASSERT_TRUE(main->InitForm());
@@ -703,25 +819,7 @@ TEST_F(MainWindowTest, ANewOperatorIsRefusedAdministrationClosingAndCostPrice) {
 // A first day: a new account set, login, a category, a supplier, goods with the supplier chosen
 // through the look-up, a storage, an account, and a restricted user refused.
 TEST_F(MainWindowTest, FirstDayWalkthrough) {
-    DMData().Close();
-    DMSystem().Close();
-    AccountSetCatalog catalog(dir.path(), dir.path());
-    ASSERT_TRUE(catalog.open());
-    NewAccountSet set;
-    set.code = QStringLiteral("shop");
-    set.name = QStringLiteral("小店");
-    set.corp = QStringLiteral("小店商行");
-    set.start = QDate(2026, 3, 1);
-    ASSERT_EQ(catalog.create(set), AccountSetCatalog::Created::Ok);
-    catalog.close();
-    dir.useAccountSet(QStringLiteral("shop"), QStringLiteral("小店"));
-    InstallServiceHooks();
-    main = std::make_unique<TFrmMain>(&chooser);
-    main->SetProgramEnd([this] { ++ended; });
-    main->resize(1400, 860);
-    scriptLogin(dialogs, QStringLiteral("Admin"), {}, QDate(2026, 3, 2));
-    ASSERT_TRUE(main->InitForm());
-    main->show();
+    ASSERT_TRUE(openNewSet(QStringLiteral("shop"), QStringLiteral("小店")));
 
     // A goods category in the tree.
     dialogs.onNext([this](QDialog* d) {
@@ -924,3 +1022,245 @@ TEST_F(MainWindowTest, DebtAndCashReportsOpenAsChildrenAfterTheirRight) {
 }  // namespace
 
 #include "MainWindowTest.moc"
+
+TEST_F(MainWindowTest, ReloginClosesEveryWindowAndABillBeingEnteredAsksFirst) {
+    scriptLogin(dialogs, QStringLiteral("Admin"), {}, QDate(2026, 3, 1));
+    ASSERT_TRUE(main->InitForm());
+    main->show();
+    biz().execScript(
+        QStringLiteral("insert into Storage (Id, Name) values ('K1', '一号库'), ('K2', '二号库');"
+                       "insert into Client (Id, Name) values ('C1', '利民');"));
+    ASSERT_EQ(users::Add(sys(), QStringLiteral("op"), QStringLiteral("甲"),
+                         QStringLiteral("操作员"), {}, {}),
+              users::Saved::Ok);
+    chooser.code = Login().AcctCode;
+    chooser.name = Login().AcctName;
+    chooser.dataPath = Login().DataPath;
+    // A window of each kind: a list, a trade bill being entered, a stock bill, a money bill and
+    // a report.
+    ASSERT_TRUE(main->Click(QStringLiteral("NGoodsSet")));
+    auto* sale = main->ShowChildForm<TFrmBillOut>();
+    main->ShowChildForm<TFrmBillMove>();
+    main->ShowChildForm<TFrmFundGet>();
+    ASSERT_TRUE(main->Click(QStringLiteral("N39")));
+    sale->BtAdd->click();
+    ASSERT_EQ(sale->BillState(), 1) << messages.texts().join(u'|').toStdString();
+    const auto open = [this] {
+        QStringList names;
+        for (QMdiSubWindow* sub : main->MdiArea->subWindowList())
+            names << sub->widget()->metaObject()->className();
+        return names;
+    };
+    ASSERT_EQ(open().size(), 6) << open().join(u',').toStdString();
+
+    // No to the bill's question: the bill and every other window stay, the user too.
+    messages.clear();
+    messages.answer(1);
+    ASSERT_TRUE(main->Click(QStringLiteral("NChangeAccount")));
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("数据未存盘，是否退出？")});
+    EXPECT_TRUE(open().contains(QStringLiteral("TFrmBillOut")));
+    EXPECT_EQ(Login().UseCode, QStringLiteral("Admin"));
+
+    // Yes: every window but the navigation picture closes before the next user is in.
+    messages.answer(0);
+    scriptLogin(dialogs, QStringLiteral("op"), {});
+    ASSERT_TRUE(main->Click(QStringLiteral("NChangeAccount")));
+    QApplication::processEvents();
+    EXPECT_EQ(Login().UseCode, QStringLiteral("op"));
+    EXPECT_EQ(open(), QStringList{QStringLiteral("TFrmMainIDE1")});
+    for (QMdiSubWindow* sub : main->MdiArea->subWindowList())
+        sub->close();
+}
+
+TEST_F(MainWindowTest, CtrlF4ClosesTheActiveWindowAndCtrlTabCyclesThem) {
+    scriptLogin(dialogs, QStringLiteral("Admin"), {}, QDate(2026, 3, 1));
+    ASSERT_TRUE(main->InitForm());
+    main->show();
+    QApplication::setActiveWindow(main.get());
+    for (const char* item : {"NGoodsSet", "NClientSet", "NStorageSet"})
+        ASSERT_TRUE(main->Click(QString::fromLatin1(item)));
+    const auto active = [this] {
+        QMdiSubWindow* sub = main->MdiArea->activeSubWindow();
+        return sub ? QString::fromLatin1(sub->widget()->metaObject()->className()) : QString();
+    };
+    ASSERT_EQ(active(), QStringLiteral("TFrmStorageData"));
+    // The keys reach the frame from inside a window, wherever its focus is.
+    const auto key = [this](int k, Qt::KeyboardModifiers mods) {
+        QApplication::setActiveWindow(main.get());
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : main.get(), static_cast<Qt::Key>(k), mods);
+        QApplication::processEvents();
+    };
+    key(Qt::Key_Tab, Qt::ControlModifier);
+    const QString next = active();
+    EXPECT_NE(next, QStringLiteral("TFrmStorageData"));
+    key(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(active(), QStringLiteral("TFrmStorageData"));
+    const int before = main->MdiArea->subWindowList().size();
+    key(Qt::Key_F4, Qt::ControlModifier);
+    EXPECT_EQ(main->MdiArea->subWindowList().size(), before - 1);
+    EXPECT_FALSE(active().isEmpty());
+    for (QMdiSubWindow* sub : main->MdiArea->subWindowList())
+        sub->close();
+}
+
+namespace {
+
+// Types into a field as keys do and leaves it with Enter.
+void typeAndEnter(QWidget* field, const QString& text) {
+    QApplication::setActiveWindow(field->window());
+    field->setFocus();
+    if (auto* e = qobject_cast<QLineEdit*>(field))
+        e->selectAll();
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    QTest::keyClick(field, Qt::Key_Return);
+}
+
+// Types into the lines grid's current cell and presses Enter, as a clerk does.
+void cellAndEnter(TKZCustomDBGrid* grid, const QString& text) {
+    QApplication::setActiveWindow(grid->window());
+    grid->setFocus();
+    QWidget* target = grid->editorShown() ? static_cast<QWidget*>(grid->inplaceEditor()) : grid;
+    QTest::keyClicks(target, text);
+    target = grid->editorShown() ? static_cast<QWidget*>(grid->inplaceEditor()) : grid;
+    QTest::keyClick(target, Qt::Key_Return);
+}
+
+}  // namespace
+
+// One day at the counter of a new set, through the windows and by keys: goods, a purchase, a
+// sale with a price below cost, the receipt for it and a return; every bill and figure checked
+// at the end.
+TEST_F(MainWindowTest, AScriptedDayAtTheCounter) {
+    ASSERT_TRUE(openNewSet(QStringLiteral("day"), QStringLiteral("一天")));
+    // The set starts with none of these: one storage, a supplier, a client and the till.
+    EXPECT_EQ(count(biz(), QStringLiteral("select count(*) from Storage")), 0);
+    EXPECT_EQ(count(biz(), QStringLiteral("select count(*) from AccountSet")), 0);
+    biz().execScript(
+        QStringLiteral("insert into Storage (Id, Name) values ('K1', '总仓');"
+                       "insert into Supplier (Id, Name) values ('S1', '华东文具');"
+                       "insert into Client (Id, Name) values ('C1', '利民商店');"
+                       "insert into FirstAccount (Id, BalanceSum) values ('现金', 1000);"
+                       "insert into AccountSet (Id, BalanceSum, FirstSum) values "
+                       "('现金', 1000, 1000);"));
+
+    // Goods through the goods dialog.
+    ASSERT_TRUE(main->Click(QStringLiteral("NGoodsSet")));
+    auto* goods = qobject_cast<TFrmGoodsData*>(main->MdiArea->activeSubWindow()->widget());
+    ASSERT_NE(goods, nullptr);
+    dialogs.onNext([](QDialog* d) {
+        auto* e = qobject_cast<TFrmGoodsDataEdit*>(d);
+        ASSERT_NE(e, nullptr);
+        typeAndEnter(e->EditId, QStringLiteral("G001"));
+        typeAndEnter(e->EditName, QStringLiteral("铅笔"));
+        typeAndEnter(e->EditUnit, QStringLiteral("支"));
+        e->BtSaveExit->click();
+    });
+    goods->BtAdd->click();
+    ASSERT_EQ(count(biz(), QStringLiteral("select count(*) from Goods where Id = 'G001'")), 1);
+
+    // The purchase: 10 at 2.00 into the only storage, which the bill starts with.
+    ASSERT_TRUE(main->Click(QStringLiteral("Nin")));
+    auto* in = qobject_cast<TFrmBillIn*>(main->MdiArea->activeSubWindow()->widget());
+    ASSERT_NE(in, nullptr);
+    in->BtAdd->click();
+    EXPECT_EQ(in->Warehouse, QStringLiteral("K1"));
+    typeAndEnter(in->EditPartner, QStringLiteral("S1"));
+    in->DBGrid1->setFocus();
+    QTest::keyClick(in->DBGrid1, Qt::Key_Return);  // a first line
+    cellAndEnter(in->DBGrid1, QStringLiteral("G001"));
+    cellAndEnter(in->DBGrid1, QStringLiteral("10"));
+    cellAndEnter(in->DBGrid1, QStringLiteral("2"));
+    in->BtSave->click();
+    EXPECT_EQ(messages.texts(), QStringList());
+    EXPECT_EQ(in->LbSaved->text(), QStringLiteral("单据 JH260302001 已存盘"));
+
+    // The sale: 4 at 1.50, below the cost; the warning, then 新增 saves it and says so.
+    ASSERT_TRUE(main->Click(QStringLiteral("NOut")));
+    auto* out = qobject_cast<TFrmBillOut*>(main->MdiArea->activeSubWindow()->widget());
+    ASSERT_NE(out, nullptr);
+    out->BtAdd->click();
+    EXPECT_EQ(out->Warehouse, QStringLiteral("K1"));
+    typeAndEnter(out->EditPartner, QStringLiteral("C1"));
+    out->DBGrid1->setFocus();
+    QTest::keyClick(out->DBGrid1, Qt::Key_Return);
+    cellAndEnter(out->DBGrid1, QStringLiteral("G001"));
+    cellAndEnter(out->DBGrid1, QStringLiteral("4"));
+    cellAndEnter(out->DBGrid1, QStringLiteral("1.5"));
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("注意:销售价低于成本价!")});
+    // The lines keep the focus: the next Enter goes on in the line and saves nothing.
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_TRUE(focus == out->DBGrid1 || (focus && out->DBGrid1->isAncestorOf(focus)));
+    if (focus)
+        QTest::keyClick(focus, Qt::Key_Return);
+    EXPECT_EQ(count(biz(), QStringLiteral("select count(*) from GoodsOut")), 0);
+    out->BtAdd->click();
+    EXPECT_EQ(out->LbSaved->text(), QStringLiteral("单据 XS260302001 已存盘"));
+    EXPECT_EQ(out->BillState(), 1);
+    out->BtClose->click();  // the new bill is not wanted
+
+    // The receipt of the sale into the till.
+    ASSERT_TRUE(main->Click(QStringLiteral("NFundGet")));
+    auto* get = qobject_cast<TFrmFundGet*>(main->MdiArea->activeSubWindow()->widget());
+    ASSERT_NE(get, nullptr);
+    get->BtAdd->click();
+    typeAndEnter(get->EditPartner, QStringLiteral("C1"));
+    dialogs.onNext([](QDialog* d) {
+        auto* s = qobject_cast<TFrmSelectClientBill*>(d);
+        ASSERT_NE(s, nullptr);
+        ASSERT_EQ(s->DBGrid1->dataSource()->recordCount(), 1);
+        QTest::keyClick(s->DBGrid1, Qt::Key_Space);
+        QTest::mouseClick(s->BtOk, Qt::LeftButton);
+    });
+    get->BtSelectBill->click();
+    get->BtPay->click();
+    typeAndEnter(get->EditAccount, QStringLiteral("现金"));
+    get->BtSave->click();
+    EXPECT_EQ(get->LbSaved->text(), QStringLiteral("单据 SK260302001 已存盘"));
+
+    // A return of one from the sale, refunded from the till.
+    ASSERT_TRUE(main->Click(QStringLiteral("NOutT")));
+    auto* back = qobject_cast<TFrmBillOutT*>(main->MdiArea->activeSubWindow()->widget());
+    ASSERT_NE(back, nullptr);
+    back->BtAdd->click();
+    EXPECT_EQ(back->Warehouse, QStringLiteral("K1"));
+    dialogs.onNext([](QDialog* d) {
+        auto* p = qobject_cast<TFrmFindSourceBill*>(d);
+        ASSERT_NE(p, nullptr);
+        QTest::mouseClick(p->BtAll, Qt::LeftButton);
+        QTest::mouseClick(p->BtOk, Qt::LeftButton);
+    });
+    back->EditSource->setFocus();
+    QTest::keyClick(back->EditSource, Qt::Key_Plus);
+    EXPECT_EQ(back->EditPartner->Hint(), QStringLiteral("C1"));
+    back->DBGrid1->setSelectedIndex(
+        back->DBGrid1->columnByFieldName(QStringLiteral("Quantity"))->index());
+    cellAndEnter(back->DBGrid1, QStringLiteral("1"));
+    typeAndEnter(back->EditAccount, QStringLiteral("现金"));
+    back->BtSave->click();
+    EXPECT_EQ(back->LbSaved->text(), QStringLiteral("单据 XT260302001 已存盘"));
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("注意:销售价低于成本价!")});
+
+    // The day's books.
+    const auto number = [this](const char* sql) {
+        return biz().scalar(QString::fromUtf8(sql)).toDouble();
+    };
+    for (const char* table : {"GoodsIn", "GoodsOut", "GoodsOutT"})
+        EXPECT_EQ(
+            count(biz(), QStringLiteral("select count(*) from ") + QString::fromLatin1(table)), 1)
+            << table;
+    // The receipt, and the refund the return made as a negative receipt.
+    EXPECT_DOUBLE_EQ(number("select sum(PaySum) from GoodsGet where PayType <> '退货'"), 6);
+    EXPECT_DOUBLE_EQ(number("select sum(PaySum) from GoodsGet where PayType = '退货'"), -1.5);
+    EXPECT_DOUBLE_EQ(number("select Quantity from GoodsStock where GoodsId = 'G001' and "
+                            "StorageNo = 'K1'"),
+                     7);  // 10 in, 4 out, 1 back
+    EXPECT_DOUBLE_EQ(number("select R(CostSum, 2) from GoodsStock where GoodsId = 'G001'"), 14);
+    EXPECT_DOUBLE_EQ(number("select sum(Sums) from DetailGsO"), 6);
+    EXPECT_DOUBLE_EQ(number("select sum(Sums) from DetailGsOutT"), 1.5);
+    // The till: 1000, plus the 6.00 received, less the 1.50 refunded.
+    EXPECT_DOUBLE_EQ(number("select R(BalanceSum, 2) from AccountSet where Id = '现金'"), 1004.5);
+    for (QMdiSubWindow* sub : main->MdiArea->subWindowList())
+        sub->close();
+}

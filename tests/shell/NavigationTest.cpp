@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -150,4 +151,40 @@ TEST_F(NavigationTest, Screenshot) {
     const QString out = qEnvironmentVariable("JXC_SCREENSHOT_DIR");
     if (!out.isEmpty())
         shot.save(out + QStringLiteral("/navigation.png"));
+}
+
+TEST_F(NavigationTest, FlowPicturesAreReplacedFromTheBmpFolderByControlName) {
+    // One picture per replaceable page, each of its own size; the names are spelled as the
+    // pictures are delivered, whatever the case of their extension.
+    QDir(dir.path()).mkpath(QStringLiteral("Bmp"));
+    const struct {
+        const char* file;
+        QSize size;
+        const char* page;
+    } pictures[] = {{"KZNavImage1.Bmp", {31, 17}, "kcgl"},
+                    {"KZNavImage2.jpg", {33, 19}, "cwgl"},
+                    {"KZNavImage3.JPG", {35, 21}, "xtwh"}};
+    for (const auto& p : pictures) {
+        QImage img(p.size, QImage::Format_RGB32);
+        img.fill(Qt::darkGreen);
+        ASSERT_TRUE(img.save(dir.file(QStringLiteral("Bmp/") + QString::fromLatin1(p.file))));
+    }
+    // The window reads them when it is made: close it and open it again through 快捷导航.
+    EXPECT_TRUE(main->Click(QStringLiteral("N24")));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(main->Click(QStringLiteral("N24")));
+    nav = main->Navigation();
+    ASSERT_NE(nav, nullptr);
+    for (int i = 0; i < 3; ++i) {
+        const QString name = QStringLiteral("KZNavImage%1").arg(i + 1);
+        auto* image = nav->findChild<TKZNavImage*>(name);
+        ASSERT_NE(image, nullptr) << name.toStdString();
+        EXPECT_EQ(image->parentWidget()->objectName(), QString::fromLatin1(pictures[i].page));
+        EXPECT_EQ(image->pixmap().size(), pictures[i].size) << name.toStdString();
+    }
+    if (qEnvironmentVariableIsSet("JXC_SHOTS")) {
+        click(QStringLiteral("Gbtkcgl"));
+        nav->parentWidget()->grab().save(qEnvironmentVariable("JXC_SHOTS") +
+                                         QStringLiteral("/navigation-replaced.png"));
+    }
 }

@@ -190,7 +190,15 @@ TEST(Startup, ADamagedOrForeignDatabaseIsNamedAndNothingThrows) {
         Startup s(options(dir, &chooser));
         StartupResult r = StartupResult::Ready;
         EXPECT_NO_THROW(r = s.run()) << c.file;
-        EXPECT_EQ(r, StartupResult::ConnectFailed) << c.file;
+        if (c.foreign) {
+            EXPECT_EQ(r, StartupResult::ConnectFailed) << c.file;
+        } else {
+            // Damage past the schema is not read at opening: the whole-file check that follows
+            // it finds it and says so.
+            EXPECT_EQ(r, StartupResult::Ready) << c.file;
+            EXPECT_FALSE(s.waitForFileCheck().isEmpty()) << c.file;
+            QCoreApplication::processEvents();
+        }
         EXPECT_TRUE(msgs.lastText().contains(QString::fromLatin1(c.file)))
             << msgs.lastText().toStdString();
         EXPECT_TRUE(msgs.lastText().contains(QString::fromUtf8(c.problem)))

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 #include <QTreeWidget>
 
 namespace {
@@ -93,6 +94,69 @@ TEST_F(UserAdminTest, EditingKeepsAnUntypedPasswordAndMovesTheRights) {
                     QStringLiteral("管理员"), QStringLiteral("N"), QStringLiteral("N")),
         users::Saved::Ok);
     EXPECT_TRUE(login::CheckPassword(sys(), QStringLiteral("101"), QStringLiteral("N")));
+}
+
+TEST_F(UserAdminTest, AnAdministratorClearsOrKeepsAPassword) {
+    using users::Saved;
+    ASSERT_EQ(users::Add(sys(), QStringLiteral("001"), QStringLiteral("张三"),
+                         QStringLiteral("操作员"), QStringLiteral("Pw"), QStringLiteral("Pw")),
+              Saved::Ok);
+    auto edit = [&](const std::optional<QString>& password, const QString& confirm) {
+        return users::Edit(sys(), QStringLiteral("001"), QStringLiteral("001"),
+                           QStringLiteral("张三"), QStringLiteral("操作员"), password, confirm);
+    };
+    // The field left as it was: an empty confirmation or the stored password typed again keeps
+    // it; another confirmation is refused.
+    EXPECT_EQ(edit(std::nullopt, QStringLiteral("x")), Saved::Mismatch);
+    EXPECT_EQ(edit(std::nullopt, QStringLiteral("Pw")), Saved::Ok);
+    EXPECT_EQ(edit(std::nullopt, {}), Saved::Ok);
+    EXPECT_TRUE(login::CheckPassword(sys(), QStringLiteral("001"), QStringLiteral("Pw")));
+    // Emptied with an empty confirmation: no password any more.
+    EXPECT_EQ(edit(QStringLiteral(""), QStringLiteral("Pw")), Saved::Mismatch);
+    EXPECT_EQ(edit(QStringLiteral("  "), {}), Saved::Ok);
+    EXPECT_TRUE(login::CheckPassword(sys(), QStringLiteral("001"), {}));
+    EXPECT_FALSE(login::CheckPassword(sys(), QStringLiteral("001"), QStringLiteral("Pw")));
+    EXPECT_EQ(users::Find(sys(), QStringLiteral("001"))->password, QString());
+    // Letter case counts.
+    EXPECT_EQ(edit(QStringLiteral("Ab"), QStringLiteral("Ab")), Saved::Ok);
+    EXPECT_FALSE(login::CheckPassword(sys(), QStringLiteral("001"), QStringLiteral("ab")));
+}
+
+TEST_F(UserAdminTest, TheEditDialogClearsAPasswordEmptiedByKeys) {
+    ASSERT_EQ(users::Add(sys(), QStringLiteral("001"), QStringLiteral("张三"),
+                         QStringLiteral("操作员"), QStringLiteral("Pw"), QStringLiteral("Pw")),
+              users::Saved::Ok);
+    const auto stored = users::Find(sys(), QStringLiteral("001"));
+    ASSERT_TRUE(stored);
+    // Left as it is, the stand-in keeps the password; it is neither the password nor its hash.
+    {
+        TFrmUseradd d(stored);
+        if (qEnvironmentVariableIsSet("JXC_SHOTS")) {
+            d.show();
+            d.grab().save(qEnvironmentVariable("JXC_SHOTS") + QStringLiteral("/user-edit.png"));
+        }
+        EXPECT_FALSE(d.Editpassword->text().isEmpty());
+        EXPECT_NE(d.Editpassword->text(), QStringLiteral("Pw"));
+        EXPECT_NE(d.Editpassword->text(), stored->password);
+        messages.answer(0);  // 是否确定完成!
+        d.confirm();
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+        EXPECT_TRUE(login::CheckPassword(sys(), QStringLiteral("001"), QStringLiteral("Pw")));
+    }
+    // Emptied by the user and confirmed empty: cleared.
+    TFrmUseradd d(users::Find(sys(), QStringLiteral("001")));
+    d.show();
+    d.Editpassword->setFocus();
+    d.Editpassword->selectAll();
+    QTest::keyClick(d.Editpassword, Qt::Key_Backspace);
+    if (qEnvironmentVariableIsSet("JXC_SHOTS"))
+        d.grab().save(qEnvironmentVariable("JXC_SHOTS") + QStringLiteral("/user-edit-cleared.png"));
+    messages.answer(0);
+    d.confirm();
+    EXPECT_EQ(messages.texts().filter(QStringLiteral("不一致")), QStringList());
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_TRUE(login::CheckPassword(sys(), QStringLiteral("001"), {}));
+    EXPECT_FALSE(login::CheckPassword(sys(), QStringLiteral("001"), QStringLiteral("Pw")));
 }
 
 TEST_F(UserAdminTest, TheLastSuperUserStays) {

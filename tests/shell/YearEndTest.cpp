@@ -160,13 +160,18 @@ TEST_F(YearEndTest, RefusalsAndFailuresLeaveNoSetBehind) {
         {"2025", "../x", "n", "帐套编码只能由字母、数字、\"-\"和\"_\"组成!",
          YearEndResult::Kind::Refused},
         {"2025", "001", "n", "冲突,请重新输入帐套编码!", YearEndResult::Kind::Refused},
-        {"2025", "left", "n", "创建不成功!", YearEndResult::Kind::Failed},
+        {"2025", "left", "n", "帐套编码 left 已被占用: 目录", YearEndResult::Kind::Failed},
     };
     for (const Case& c : cases) {
         const YearEndResult r =
             run(QString::fromUtf8(c.year), QString::fromUtf8(c.code), QString::fromUtf8(c.name));
         EXPECT_EQ(r.kind, c.kind) << c.message;
-        EXPECT_EQ(r.message, QString::fromUtf8(c.message));
+        // A failure says why (a folder of that name is there), not only that it failed.
+        if (c.kind == YearEndResult::Kind::Failed)
+            EXPECT_TRUE(r.message.startsWith(QString::fromUtf8(c.message)))
+                << r.message.toStdString();
+        else
+            EXPECT_EQ(r.message, QString::fromUtf8(c.message));
         EXPECT_EQ(dataEntries(), (QStringList{QStringLiteral("001"), QStringLiteral("left")}))
             << c.message;
         EXPECT_EQ(catalogueRows(), 1) << c.message;

@@ -227,3 +227,41 @@ TEST_F(BillInputTest, TextsLongerThanTheirColumnAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+class GoodsReadFailureTest : public BillInputTest {};
+}  // namespace
+
+// Another PC holding the set past the wait: a line entry reads the goods outside any command, so
+// the failure is its outcome (shown by the window), never an exception, and the line stays.
+TEST_F(GoodsReadFailureTest, ALineEntryWhoseReadFailsIsItsOutcome) {
+    PurchaseBill bill;
+    startPurchase(bill);
+    addLine(bill, QStringLiteral("G1"), 2, 3);
+    bill.lines().post();
+    conn().exec(QStringLiteral("pragma journal_mode=DELETE"));
+    db::Connection holder(conn().path());
+    ASSERT_TRUE(holder.open());
+    holder.exec(QStringLiteral("begin exclusive"));
+    conn().setBusyTimeout(50);
+    const std::function<bill::Outcome()> entries[] = {
+        [&] { return bill.enterGoodsCode(QStringLiteral("G2")); },
+        [&] { return bill.enterGoodsName(QStringLiteral("螺母")); },
+        [&] { return bill.putGoods(QStringLiteral("G2")); },
+        [&] { return bill.putPickedGoods({QStringLiteral("G2")}); },
+    };
+    for (const auto& entry : entries) {
+        bill::Outcome o;
+        EXPECT_NO_THROW(o = entry());
+        EXPECT_EQ(o.kind, bill::Outcome::Kind::Failed);
+        EXPECT_FALSE(o.cause.isEmpty());
+        if (bill.lines().isEditing())
+            bill.lines().post();
+        EXPECT_EQ(
+            bill.lines().valueAt(0, bill.lines().fieldIndex(QStringLiteral("GoodsId"))).toString(),
+            QStringLiteral("G1"));
+    }
+    holder.exec(QStringLiteral("rollback"));
+    conn().setBusyTimeout(db::Connection::kBusyTimeoutMs);
+    EXPECT_TRUE(bill.enterGoodsCode(QStringLiteral("G2")).ok());
+}

@@ -81,6 +81,16 @@ protected:
             QTest::keyClick(p.DBGrid1, Qt::Key_F2);
         });
     }
+    // A sale being entered gets client C1, storage K1 and these goods picked into its lines.
+    void fillSale(TFrmBillOut& w, const QStringList& goods) {
+        enter(w.EditPartner, QStringLiteral("C1"));
+        enter(w.EditStorage, QStringLiteral("K1"));
+        w.DBGrid1->setSelectedIndex(
+            w.DBGrid1->columnByFieldName(QStringLiteral("GoodsId"))->index());
+        w.DBGrid1->setFocus();
+        pickWithF2(goods);
+        QTest::keyClick(w.DBGrid1, Qt::Key_F5);
+    }
     QString lineValues(stock::StockBill& bill, const QString& field) {
         QStringList out;
         for (int r = 0; r < bill.lines().recordCount(); ++r)
@@ -445,11 +455,7 @@ TEST_F(BillWindowTest, AltShortcutsReachTheButtonsFromACellEditor) {
     TFrmBillOut w;
     show(&w);
     alt(&w, Qt::Key_A);
-    enter(w.EditPartner, QStringLiteral("C1"));
-    enter(w.EditStorage, QStringLiteral("K1"));
-    w.DBGrid1->setFocus();
-    pickWithF2({QStringLiteral("G1")});
-    QTest::keyClick(w.DBGrid1, Qt::Key_F5);
+    fillSale(w, {QStringLiteral("G1")});
     w.DBGrid1->setSelectedIndex(w.DBGrid1->columnByFieldName(QStringLiteral("Quantity"))->index());
     cell(w.DBGrid1, QStringLiteral("2"));
     QApplication::setActiveWindow(&w);
@@ -542,6 +548,104 @@ TEST_F(BillWindowTest, SaleWarnsOfStockAndPriceAndSaves) {
                      1012);
     EXPECT_EQ(scalar(QStringLiteral("select DeliAddr from GoodsOut")).toString(),
               QStringLiteral("北京路1号"));
+}
+
+namespace {
+
+// Answers like the scripted messages and takes the focus as a message box does: the bill window
+// is inactive while the box is up and comes back only after the command has run on.
+class BoxLikeMessages : public ui::ScriptedMessages {
+public:
+    int ask(const ui::MessageRequest& request) override {
+        QLineEdit box;
+        box.show();
+        QApplication::setActiveWindow(&box);
+        box.setFocus();
+        QApplication::processEvents();
+        box.hide();
+        return ui::ScriptedMessages::ask(request);
+    }
+};
+
+}  // namespace
+
+TEST_F(BillWindowTest, AfterAMessageTheFocusIsBackInTheLinesAndNewSaysWhatItSaved) {
+    setStock(QStringLiteral("G1"), QStringLiteral("K1"), 10, 3, 30);
+    TFrmBillOut w;
+    show(&w);
+    alt(&w, Qt::Key_A);
+    fillSale(w, {QStringLiteral("G1")});
+    ASSERT_EQ(lineValues(w.Sales(), QStringLiteral("GoodsId")), QStringLiteral("G1"));
+
+    BoxLikeMessages boxes;
+    // The key goes wherever the window put its focus when it came back.
+    const auto keyToFocus = [&w](Qt::Key key) {
+        QApplication::setActiveWindow(&w);
+        QApplication::processEvents();
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_TRUE(focus == w.DBGrid1 || (focus && w.DBGrid1->isAncestorOf(focus)))
+            << (focus ? focus->objectName().toStdString() : "none");
+        if (focus)
+            QTest::keyClick(focus, key);
+    };
+    const struct {
+        const char* column;
+        const char* typed;
+        const char* message;
+    } cases[] = {
+        {"Quantity", "12", "G1 库存数量不足!\n库存为:10,少了2"},
+        {"Price", "2.5", "注意:销售价低于成本价!"},
+    };
+    for (const auto& c : cases) {
+        w.DBGrid1->setSelectedIndex(
+            w.DBGrid1->columnByFieldName(QString::fromLatin1(c.column))->index());
+        boxes.clear();
+        cell(w.DBGrid1, QString::fromLatin1(c.typed));
+        EXPECT_EQ(boxes.texts(), QStringList{QString::fromUtf8(c.message)});
+        // The next Enter goes on in the lines: no bill is saved, none begun.
+        keyToFocus(Qt::Key_Return);
+        EXPECT_EQ(w.BillState(), 1) << c.column;
+        EXPECT_EQ(count(QStringLiteral("GoodsOut")), 0) << c.column;
+        EXPECT_EQ(w.EditNo->text(), QStringLiteral("新单"));
+    }
+    EXPECT_EQ(lineValues(w.Sales(), QStringLiteral("GoodsId")), QStringLiteral("G1"));
+
+    // 新增 saves the bill on its way and says so, as 保存 does.
+    w.DBGrid1->setSelectedIndex(w.DBGrid1->columnByFieldName(QStringLiteral("Quantity"))->index());
+    cell(w.DBGrid1, QStringLiteral("4"));
+    boxes.clear();
+    alt(&w, Qt::Key_A);
+    EXPECT_EQ(boxes.texts(), QStringList());
+    EXPECT_EQ(count(QStringLiteral("GoodsOut")), 1);
+    EXPECT_EQ(w.LbSaved->text(), QStringLiteral("单据 XS260105001 已存盘"));
+    EXPECT_EQ(w.BillState(), 1);
+    EXPECT_EQ(w.Warehouse, QStringLiteral("K1"));  // the storage used last
+    fillSale(w, {QStringLiteral("G1")});
+    alt(&w, Qt::Key_S);
+    EXPECT_EQ(boxes.texts(), QStringList());
+    EXPECT_EQ(w.LbSaved->text(), QStringLiteral("单据 XS260105002 已存盘"));
+    EXPECT_EQ(count(QStringLiteral("GoodsOut")), 2);
+}
+
+TEST_F(BillWindowTest, EscInThePickerOfAnEmptyGoodsCellAddsNothing) {
+    TFrmBillIn w;
+    show(&w);
+    alt(&w, Qt::Key_A);
+    enter(w.EditPartner, QStringLiteral("S1"));
+    enter(w.EditStorage, QStringLiteral("K1"));
+    w.DBGrid1->setFocus();
+    // Enter on the empty bill makes a line; Enter on its empty goods cell opens the picker.
+    QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+    bool picked = false;
+    next<TFrmFindGoodsA>([&picked](TFrmFindGoodsA& p) {
+        picked = true;
+        ASSERT_GT(p.ADOQuery1.recordCount(), 0);
+        QTest::keyClick(p.DBGrid1, Qt::Key_Escape);
+    });
+    QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+    EXPECT_TRUE(picked);
+    EXPECT_EQ(lineValues(w.Purchase(), QStringLiteral("GoodsId")), QString());
+    EXPECT_EQ(w.BillState(), 1);
 }
 
 TEST_F(BillWindowTest, BothBillsPrintToPdfThroughTheirTemplates) {
@@ -863,60 +967,124 @@ TEST_F(BillWindowTest, NewKindsPrintToPdfThroughTheirTemplates) {
     }
 }
 
+TEST_F(BillWindowTest, OpeningStockBatchFillListsTheGoodsAtQuantityZero) {
+    Login().BillLen = 1;
+    TFrmBillFirstStock b;
+    show(&b);
+    ASSERT_EQ(b.BillState(), 1);
+    // The fill keeps no bill length: every goods item of the condition, at its purchase price.
+    next<TFrmStockFirstCond>([](TFrmStockFirstCond& c) {
+        c.EditStorage->setValue({QStringLiteral("K1"), QStringLiteral("一号库")});
+        c.EditName->setText(QStringLiteral("螺"));
+        c.accept();
+    });
+    alt(&b, Qt::Key_F);
+    EXPECT_EQ(b.EditStorage->Hint(), QStringLiteral("K1"));
+    EXPECT_EQ(lineValues(b.Bill(), QStringLiteral("GoodsId")), QStringLiteral("G1,G2"));
+    EXPECT_EQ(lineValues(b.Bill(), QStringLiteral("Quantity")), QStringLiteral("0,0"));
+    EXPECT_EQ(lineValues(b.Bill(), QStringLiteral("Price")), QStringLiteral("3,1.2"));
+    EXPECT_EQ(column(b.DBGrid1), QStringLiteral("Quantity"));
+    cell(b.DBGrid1, QStringLiteral("4"));
+    alt(&b, Qt::Key_S);
+    EXPECT_EQ(m_messages.texts(), QStringList());
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).quantity, 4);
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G2"), QStringLiteral("K1")).quantity, 0);
+    EXPECT_EQ(count(QStringLiteral("FirstStock")), 2);
+    // Browsing: the fill asks for 新增 first.
+    alt(&b, Qt::Key_F);
+    EXPECT_EQ(m_messages.texts(), QStringList{QStringLiteral("请先按新增!")});
+    b.close();
+}
+
 TEST_F(BillWindowTest, OpeningStockEnteredInBatchesEditedDeletedAndLocked) {
     auto list = std::make_unique<TFrmFirstStock>();
     show(list.get());
     EXPECT_EQ(list->Data().recordCount(), 0);
-    // A batch for K1 through the goods picker: quantities and prices typed into the lines.
+    Login().BillLen = 3;
+    // A batch for K1 by the line keys of the bills: a code, a barcode, a code that names nothing.
     next<TFrmBillFirstStock>([this](TFrmBillFirstStock& b) {
         show(&b);  // its buttons answer Alt and their letter
-        b.EditStorage->setFocus();
-        QTest::keyClicks(b.EditStorage, QStringLiteral("K1"));
-        QTest::keyClick(b.EditStorage, Qt::Key_Return);
+        EXPECT_EQ(b.BillState(), 1);
+        EXPECT_TRUE(b.EditStorage->hasFocus());
+        enter(b.EditStorage, QStringLiteral("K1"));
         EXPECT_TRUE(b.EditRemark->hasFocus());
         b.EditRemark->setText(QStringLiteral("开帐"));
         QTest::keyClick(b.EditRemark, Qt::Key_Return);
-        EXPECT_TRUE(b.Grid->hasFocus());
-        pickWithF2({QStringLiteral("G1"), QStringLiteral("G2")});
-        QTest::keyClick(b.Grid, Qt::Key_F5);
-        ASSERT_EQ(b.Grid->rowCount(), 2);
-        EXPECT_EQ(b.Grid->item(0, 1)->text(), QStringLiteral("螺丝"));
-        EXPECT_EQ(b.Grid->item(1, 3)->text(), QStringLiteral("1.2"));
-        b.Grid->item(0, 2)->setText(QStringLiteral("10"));
-        b.Grid->item(0, 3)->setText(QStringLiteral("2.5"));
-        EXPECT_EQ(b.Grid->item(0, 4)->text(), QStringLiteral("25.00"));
+        EXPECT_EQ(column(b.DBGrid1), QStringLiteral("GoodsId"));
+        // A typed code: quantity 1 at the purchase price, with the unit.
+        cell(b.DBGrid1, QStringLiteral("G1"));
+        stock::StockBill& bill = b.Bill();
+        EXPECT_EQ(lineValues(bill, QStringLiteral("Unit")), QStringLiteral("个"));
+        EXPECT_EQ(lineValues(bill, QStringLiteral("Quantity")), QStringLiteral("1"));
+        EXPECT_EQ(lineValues(bill, QStringLiteral("Price")), QStringLiteral("3"));
+        EXPECT_EQ(column(b.DBGrid1), QStringLiteral("Quantity"));
+        cell(b.DBGrid1, QStringLiteral("10"));
+        cell(b.DBGrid1, QStringLiteral("2.5"));
+        EXPECT_EQ(lineValues(bill, QStringLiteral("Sums")), QStringLiteral("25,"));
+        // Enter on the price finishes the line: a new one's goods cell. A barcode.
+        EXPECT_EQ(column(b.DBGrid1), QStringLiteral("GoodsId"));
+        cell(b.DBGrid1, QStringLiteral("6901234567892"));
+        EXPECT_EQ(lineValues(bill, QStringLiteral("GoodsId")), QStringLiteral("G1,G3"));
+        QTest::keyClick(b.DBGrid1, Qt::Key_Return);
+        QTest::keyClick(b.DBGrid1, Qt::Key_Return);
+        // A code that names no goods item opens the picker with it.
+        next<TFrmFindGoodsA>([](TFrmFindGoodsA& p) {
+            EXPECT_EQ(p.SelectedId, QStringLiteral("螺"));
+            p.ADOQuery1.locate(QStringLiteral("Id"), {QStringLiteral("G2")});
+            QTest::keyClick(p.DBGrid1, Qt::Key_Return);
+        });
+        cell(b.DBGrid1, QStringLiteral("螺"));
+        EXPECT_EQ(lineValues(bill, QStringLiteral("GoodsId")), QStringLiteral("G1,G3,G2"));
+        EXPECT_EQ(lineValues(bill, QStringLiteral("Price")), QStringLiteral("2.5,0.5,1.2"));
+        // F4 keeps to the bill length.
+        m_messages.clear();
+        QTest::keyClick(b.DBGrid1, Qt::Key_F4);
+        EXPECT_EQ(m_messages.texts(), QStringList{QStringLiteral("单据明细最多3行,不能再增加!")});
+        EXPECT_EQ(bill.lines().recordCount(), 3);
+        EXPECT_EQ(b.EditSums->text(), QStringLiteral("26.70"));
         shot(&b, QStringLiteral("opening-batch"));
-        // A count that is no number stops the save.
-        b.Grid->item(1, 2)->setText(QStringLiteral("abc"));
         m_messages.clear();
         alt(&b, Qt::Key_S);
-        EXPECT_EQ(m_messages.texts(), QStringList{QStringLiteral("'abc' 不是有效的数值")});
-        EXPECT_EQ(count(QStringLiteral("FirstStock")), 0);
-        b.Grid->item(1, 2)->setText(QStringLiteral("4"));
+        EXPECT_EQ(m_messages.texts(), QStringList());
+        // Saved: the window stays, empty, for the next batch.
+        EXPECT_TRUE(b.isVisible());
+        EXPECT_EQ(b.BillState(), 0);
+        EXPECT_EQ(bill.lines().recordCount(), 0);
+        EXPECT_EQ(b.EditStorage->text(), QString());
+
+        // G1 in K1 again, not to be overwritten: left out, the new G4 saved.
+        conn().exec(QStringLiteral(
+            "insert into Goods (Id, Name, Unit, InPrice) values ('G4', '弹簧', '个', 2)"));
+        alt(&b, Qt::Key_A);
+        enter(b.EditStorage, QStringLiteral("K1"));
+        enter(b.EditRemark, QString());
+        cell(b.DBGrid1, QStringLiteral("G1"));
+        cell(b.DBGrid1, QStringLiteral("7"));
+        QTest::keyClick(b.DBGrid1, Qt::Key_Return);
+        cell(b.DBGrid1, QStringLiteral("G4"));
+        ASSERT_EQ(lineValues(bill, QStringLiteral("GoodsId")), QStringLiteral("G1,G4"));
+        m_messages.answer(ui::noText());
         alt(&b, Qt::Key_S);
+        EXPECT_EQ(m_messages.texts(),
+                  QStringList{QStringLiteral("如果同仓库同商品数据,是否覆盖以前的数据？")});
+        EXPECT_EQ(b.BillState(), 0);
+        alt(&b, Qt::Key_E);
     });
     alt(list.get(), Qt::Key_A);
-    ASSERT_EQ(list->Data().recordCount(), 2);
-    EXPECT_EQ(list->LbTotal->text(), QStringLiteral("成本金额 ：29.80"));
+    ASSERT_EQ(list->Data().recordCount(), 4);
     EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).quantity, 10);
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G4"), QStringLiteral("K1")).quantity, 1);
     EXPECT_EQ(scalar(QStringLiteral("select Remark from FirstStock where GoodsId = 'G1'")),
               QStringLiteral("开帐"));
-
-    // G1 in K1 again: not to be overwritten, so refused and nothing written.
-    next<TFrmBillFirstStock>([this](TFrmBillFirstStock& b) {
-        b.EditStorage->setFocus();
-        QTest::keyClicks(b.EditStorage, QStringLiteral("K1"));
-        QTest::keyClick(b.EditStorage, Qt::Key_Return);
-        b.AddLine(QStringLiteral("G1"), 3, 1);
-        m_messages.clear();
-        m_messages.answer(ui::noText());
-        EXPECT_FALSE(b.SaveClick());
-        EXPECT_EQ(m_messages.lastText(),
-                  QStringLiteral("商品 G1 在仓库 K1 已有期初库存,不能重复录入!"));
-        b.reject();
-    });
-    alt(list.get(), Qt::Key_A);
-    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).quantity, 10);
+    // Every figure of the list at the account's decimals.
+    list->Data().first();
+    QStringList shown;
+    for (const char* f : {"Quantity", "Price", "Sums"})
+        shown << list->DBGrid1->cellText(
+            0, list->DBGrid1->columnByFieldName(QString::fromLatin1(f))->index());
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("10.00"), QStringLiteral("2.50"),
+                                  QStringLiteral("25.00")}));
+    shot(list.get(), QStringLiteral("opening-list"));
 
     // 修改 the first entry: 12 at 2.5.
     list->Data().first();
@@ -926,19 +1094,19 @@ TEST_F(BillWindowTest, OpeningStockEnteredInBatchesEditedDeletedAndLocked) {
         d.EditQuantity->setFocus();
         d.EditQuantity->selectAll();
         QTest::keyClicks(d.EditQuantity, QStringLiteral("12"));
-        EXPECT_EQ(d.EditSum->text(), QStringLiteral("30.0000"));
+        EXPECT_EQ(d.EditSum->text(), QStringLiteral("30.00"));
         d.SaveClick();
     });
     alt(list.get(), Qt::Key_M);
     EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).quantity, 12);
-    EXPECT_EQ(list->LbTotal->text(), QStringLiteral("成本金额 ：34.80"));
+    EXPECT_EQ(list->LbTotal->text(), QStringLiteral("成本金额 ：33.70"));
 
-    // 删除 the second: its stock goes with it.
+    // 删除 the last: its stock goes with it.
     list->Data().last();
     m_messages.answer(ui::okText());
     alt(list.get(), Qt::Key_D);
-    EXPECT_EQ(count(QStringLiteral("FirstStock")), 1);
-    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G2"), QStringLiteral("K1")).quantity, 0);
+    EXPECT_EQ(count(QStringLiteral("FirstStock")), 3);
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G4"), QStringLiteral("K1")).quantity, 0);
     expectBooksBalance("opening stock");
     list->close();
 

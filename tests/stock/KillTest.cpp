@@ -3,13 +3,12 @@
 // opening + ledger, account balances = opening + journal.
 #include "BillHelpers.h"
 #include "support/BillOutcome.h"
+#include "support/ChildRun.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QThread>
 #include <cstdio>
 #include <random>
@@ -163,26 +162,14 @@ TEST(KillTest, BooksStayWholeWhenASaveIsKilledAtAnyMoment) {
     int lastCount = 0;
     for (; done < kills && clock.elapsed() < 45000; ++done) {
         QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(kChildEnv), root);
-        child.setProcessEnvironment(env);
-        child.setProgram(QCoreApplication::applicationFilePath());
-        child.setArguments({QStringLiteral("--gtest_filter=KillChild.SavesBillsUntilKilled")});
-        child.start();
-        ASSERT_TRUE(child.waitForStarted(10000));
-        QByteArray out;
-        while (!out.contains("ready") && child.waitForReadyRead(20000))
-            out += child.readAllStandardOutput();
-        ASSERT_TRUE(out.contains("ready"))
-            << out.toStdString() << child.readAllStandardError().toStdString();
+        QByteArray out = startChild(child, QStringLiteral("KillChild.SavesBillsUntilKilled"),
+                                    {{QString::fromLatin1(kChildEnv), root}}, "ready");
+        ASSERT_FALSE(out.isEmpty());
         // Somewhere in the middle of a save (a save takes a few milliseconds).
         QThread::usleep(std::uniform_int_distribution<int>(0, 60000)(rng));
-        ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
-        ASSERT_TRUE(child.waitForFinished(10000));
-        out += child.readAllStandardOutput();
-        ASSERT_EQ(child.exitStatus(), QProcess::CrashExit)
-            << "the child stopped by itself:\n"
-            << out.toStdString() << child.readAllStandardError().toStdString();
+        out += killChild(child);
+        if (HasFailure())
+            return;
         const std::string when = "after kill " + std::to_string(done + 1);
         expectWholeBooks(root, when);
         if (HasFailure())

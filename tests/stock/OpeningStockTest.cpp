@@ -66,6 +66,22 @@ TEST_F(OpeningStockTest, OverwriteReplacesOnlyTheOpeningPart) {
     EXPECT_EQ(scalar(QStringLiteral("select Remark from FirstStock")), QStringLiteral("开帐"));
 }
 
+TEST_F(OpeningStockTest, WithoutOverwriteLinesMeetingAnEntryAreLeftOutAndTheRestSaved) {
+    openingAndPurchase();
+    const Stock g1 = stock(QStringLiteral("G1"), QStringLiteral("K1"));
+    QStringList skipped;
+    ASSERT_TRUE(isDone(opening.saveBatch(
+        QStringLiteral("K1"), QStringLiteral("补录"),
+        {{QStringLiteral("G2"), 3, 1.5, 4.5}, {QStringLiteral("g1"), 9, 9, 81}}, false, &skipped)));
+    EXPECT_EQ(skipped, QStringList{QStringLiteral("g1")});
+    const Stock after = stock(QStringLiteral("G1"), QStringLiteral("K1"));
+    EXPECT_DOUBLE_EQ(after.quantity, g1.quantity);
+    EXPECT_DOUBLE_EQ(after.costSum, g1.costSum);
+    EXPECT_DOUBLE_EQ(firsts(QStringLiteral("G1"), QStringLiteral("K1")).qty, 4);
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G2"), QStringLiteral("K1")).quantity, 3);
+    EXPECT_EQ(count(QStringLiteral("FirstStock")), 2);
+}
+
 TEST_F(OpeningStockTest, EditAndDeleteFollowTheRules) {
     openingAndPurchase();
     const qint64 id = entryId(QStringLiteral("G1"), QStringLiteral("K1"));
@@ -121,13 +137,6 @@ TEST_F(OpeningStockTest, BadInputIsRefusedAndWritesNothing) {
                                       false);
          },
          QStringLiteral("商品 GX 不存在,请重新输入!")},
-        {"existing entry",
-         [&] {
-             return opening.saveBatch(
-                 QStringLiteral("K1"), {},
-                 {{QStringLiteral("G2"), 1, 1, 1}, {QStringLiteral("G1"), 1, 1, 1}}, false);
-         },
-         QStringLiteral("商品 G1 在仓库 K1 已有期初库存,不能重复录入!")},
         {"twice in one batch",
          [&] {
              return opening.saveBatch(
@@ -164,9 +173,13 @@ TEST_F(OpeningStockTest, AClosedMonthLocksTheFiguresEntered) {
     const QString locked = QStringLiteral("已经月结,期初库存不能修改!");
     EXPECT_EQ(refusal(opening.edit(id, 1, 1, 1, {})), locked);
     EXPECT_EQ(refusal(opening.remove(id)), locked);
-    EXPECT_EQ(refusal(opening.saveBatch(QStringLiteral("K1"), {}, {{QStringLiteral("G1"), 1, 1, 1}},
-                                        true)),
-              locked);
+    // An entry already there keeps its figures without a question; the batch goes on.
+    const auto before = dumpBooks(true);
+    QStringList skipped;
+    ASSERT_TRUE(isDone(opening.saveBatch(QStringLiteral("K1"), {},
+                                         {{QStringLiteral("G1"), 1, 1, 1}}, true, &skipped)));
+    EXPECT_EQ(skipped, QStringList{QStringLiteral("G1")});
+    expectSameBooks(dumpBooks(true), before, "locked");
     // New pairs still receive their opening figures.
     ASSERT_TRUE(isDone(
         opening.saveBatch(QStringLiteral("K2"), {}, {{QStringLiteral("G1"), 2, 1, 2}}, true)));

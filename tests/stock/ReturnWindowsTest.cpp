@@ -3,6 +3,7 @@
 
 #include "base/ReportTemplates.h"
 #include "components/data/KZDBGrid.h"
+#include "components/data/KZDBGridColumns.h"
 #include "components/data/KZDBGridInplaceEdit.h"
 #include "components/data/KZFooterGrid.h"
 #include "forms/FrmReportSet.h"
@@ -268,6 +269,13 @@ TEST_F(ReturnWindowsTest, SourcePickerTicksLinesOfTheBillUnderTheCursorOnly) {
         // Ticks on one bill are lost when the cursor moves to another and back.
         d.DBGrid2->setFocus();
         QTest::keyClick(d.DBGrid2, Qt::Key_Space);
+        EXPECT_EQ(d.TickedLines().size(), 1);
+        // A click on the 选定 box unticks and ticks it as Space does.
+        const QRect box = d.DBGrid2->visualRect(d.DBGrid2->model()->index(
+            0, d.DBGrid2->columnByFieldName(QStringLiteral("IsSelect"))->index()));
+        QTest::mouseClick(d.DBGrid2->viewport(), Qt::LeftButton, {}, box.center());
+        EXPECT_EQ(d.TickedLines().size(), 0);
+        QTest::mouseClick(d.DBGrid2->viewport(), Qt::LeftButton, {}, box.center());
         EXPECT_EQ(d.TickedLines().size(), 1);
         d.Bills.next();
         EXPECT_EQ(d.TmpSelGoods.recordCount(), 2);

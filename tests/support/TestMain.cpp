@@ -1,4 +1,7 @@
-// Test entry: a QApplication on the offscreen platform, UTC, then GoogleTest.
+// Test entry: a QApplication on the offscreen platform, UTC, the program's focus marks, then
+// GoogleTest.
+#include "platform/ui/FocusMarks.h"
+
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QFont>
@@ -9,6 +12,7 @@ int main(int argc, char** argv) {
     qputenv("TZ", "UTC");
     QApplication app(argc, argv);
     QApplication::setFont(QFont(QStringLiteral("WenQuanYi Micro Hei"), 9));
+    ui::InstallFocusMarks();
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
