@@ -29,6 +29,13 @@ inline double threadCpuMs() {
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
+// The median of a run's figures (0 without any).
+inline double median(QList<double> v) {
+    std::sort(v.begin(), v.end());
+    const qsizetype n = v.size();
+    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
 inline Cost bestOf(const std::function<int()>& f, int runs) {
     Cost best;
     for (int i = 0; i < runs; ++i) {

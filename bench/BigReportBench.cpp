@@ -217,7 +217,10 @@ int main(int argc, char** argv) {
     const int months = args.value(4, QStringLiteral("12")).toInt();
     const QDate from(2025, firstMonth, 1);
     const QDate to = from.addMonths(months).addDays(-1);
-    bench::openSharedSet(ledgerRows);
+    const QString folder = bench::keptSet(ledgerRows);
+    QString err;
+    if (!DMData().Reopen(folder, &err) || !DMSystem().Reopen(folder, &err))
+        qFatal("cannot open %s: %s", qPrintable(folder), qPrintable(err));
     LoginContext& ctx = Login();
     ctx.UseCode = QStringLiteral("Admin");
     ctx.UseName = QStringLiteral("系统管理员");

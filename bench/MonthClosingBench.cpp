@@ -1,18 +1,22 @@
 // Month-end closing of June on a year with 10 thousand and 1 million ledger rows, January to May
 // closed before, against one scan of June's ledger and journal rows. The ratios that matter:
 // closing at most twice the scan, its undo at most once.
+#include "BestOf.h"
 #include "gen/AccountSetGenerator.h"
 #include "platform/db/Connection.h"
 #include "reports/MonthClosing.h"
 
 #include <benchmark/benchmark.h>
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <ctime>
 #include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -26,25 +30,16 @@ std::map<int, std::unique_ptr<db::Connection>>& openSets() {
     return open;
 }
 
-// A working copy of the set with that many ledger rows, January to May closed.
-db::Connection& workSet(int ledgerRows) {
+// A working copy of the set with that many ledger rows a year and years of them, January to May
+// 2025 closed.
+db::Connection& workSet(int ledgerRows, int years = 1) {
     auto& open = openSets();
     static QTemporaryDir work;
-    if (auto it = open.find(ledgerRows); it != open.end())
+    const int key = ledgerRows * 10 + years;
+    if (auto it = open.find(key); it != open.end())
         return *it->second;
-    const QString env = qEnvironmentVariable("JXC_BENCH_SETS");
-    const QString sets =
-        env.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/../bench-sets")
-                      : env;
-    const QString code = QStringLiteral("L%1").arg(ledgerRows);
-    const QString source =
-        sets + QStringLiteral("/Data/") + code + QStringLiteral("/GoodsManage.mdb");
-    if (!QFile::exists(source)) {
-        QDir().mkpath(sets);
-        bench::generateAccountSet(QCoreApplication::applicationDirPath(), sets, code,
-                                  bench::sizeFor(ledgerRows));
-    }
-    const QString copy = work.path() + u'/' + code + QStringLiteral(".mdb");
+    const QString source = bench::keptSet(ledgerRows, years) + QStringLiteral("/GoodsManage.mdb");
+    const QString copy = work.path() + QStringLiteral("/L%1Y%2.mdb").arg(ledgerRows).arg(years);
     if (!QFile::copy(source, copy))
         qFatal("cannot copy %s", qPrintable(source));
     auto c = std::make_unique<db::Connection>(copy);
@@ -54,7 +49,7 @@ db::Connection& workSet(int ledgerRows) {
     for (int m = 1; m < 6; ++m)
         if (!closing.close({2025, m}, kStart, kToday).isEmpty())
             qFatal("cannot close month %d", m);
-    return *open.emplace(ledgerRows, std::move(c)).first->second;
+    return *open.emplace(key, std::move(c)).first->second;
 }
 
 void drain(QSqlQuery q) {
@@ -100,6 +95,35 @@ void BM_UndoJune(benchmark::State& state) {
     }
 }
 
+using bench::median;
+using bench::threadCpuMs;
+
+// Closing June on sets with a year of ledger rows (the argument) and 1, 2 and 5 years of them,
+// in turn run by run (each undone untimed); the medians of each and the ratios to the set of one
+// year (processor time). A month's closing should cost the same whatever the years kept.
+void BM_CloseJuneWithHistory(benchmark::State& state) {
+    constexpr int kYears[] = {1, 2, 5};
+    std::vector<db::Connection*> sets;
+    for (int years : kYears)
+        sets.push_back(&workSet(static_cast<int>(state.range(0)), years));
+    QList<double> cpu[std::size(kYears)];
+    for (auto _ : state)
+        for (size_t i = 0; i < sets.size(); ++i) {
+            reports::MonthClosing closing(*sets[i]);
+            const double c0 = threadCpuMs();
+            if (!closing.close(kJune, kStart, kToday).isEmpty())
+                state.SkipWithError("refused");
+            cpu[i] << threadCpuMs() - c0;
+            closing.undo(kJune);
+        }
+    for (size_t i = 0; i < sets.size(); ++i) {
+        const std::string years = std::to_string(kYears[i]);
+        state.counters["y" + years + "_cpu"] = median(cpu[i]);
+        if (i > 0)
+            state.counters["y" + years + "_ratio"] = median(cpu[i]) / median(cpu[0]);
+    }
+}
+
 void sizes(benchmark::internal::Benchmark* b) {
     for (int rows : {10000, 1000000})
         b->Arg(rows);
@@ -109,6 +133,7 @@ void sizes(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_ScanJuneLedgerAndJournal)->Apply(sizes);
 BENCHMARK(BM_CloseJune)->Apply(sizes);
 BENCHMARK(BM_UndoJune)->Apply(sizes);
+BENCHMARK(BM_CloseJuneWithHistory)->Arg(200000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -2,8 +2,10 @@
 // and 1 million ledger rows (made once, as for the bill-save benchmark). The ratios that matter:
 // one goods item's figures (QueryStock1/2) against a scan of the whole ledger, and the month's
 // stock summary (StkStockTotal) against a scan of that month's ledger rows.
+#include "BestOf.h"
 #include "base/DataModules.h"
 #include "gen/AccountSetGenerator.h"
+#include "platform/db/Connection.h"
 #include "reports/ReportQueries.h"
 
 #include <benchmark/benchmark.h>
@@ -13,15 +15,22 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
-// Opens the set with that many ledger rows in place: the queries change nothing.
+// Opens the set with that many ledger rows read-only in place: the queries change nothing.
 void openSet(int ledgerRows) {
     static int current = -1;
     if (current == ledgerRows)
         return;
-    bench::openSharedSet(ledgerRows);
+    const QString folder = bench::keptSet(ledgerRows);
+    QString err;
+    if (!DMData().Reopen(folder, &err) || !DMSystem().Reopen(folder, &err))
+        qFatal("cannot open %s: %s", qPrintable(folder), qPrintable(err));
     current = ledgerRows;
 }
 
@@ -90,18 +99,8 @@ void BM_StkStockTotal(benchmark::State& state) {
         drain(DMData().Conn().execSaved(QStringLiteral("StkStockTotal"), month(state)), state);
 }
 
-// This thread's processor time in milliseconds: on a machine shared with other work it moves
-// far less than the wall clock.
-double threadCpuMs() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
-}
-
-double median(QList<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.value(values.size() / 2);
-}
+using bench::median;
+using bench::threadCpuMs;
 
 // StkStockTotal and the scan of the month's ledger rows alternated run by run, so that both meet
 // the same machine; reports the median of each and their ratio (summary / scan), by the wall
@@ -139,6 +138,47 @@ void BM_StkStockTotalAgainstMonthScan(benchmark::State& state) {
     state.counters["cpu_ratio"] = mc > 0 ? tc / mc : 0;
 }
 
+// The years of history the same period is measured with.
+constexpr int kHistoryYears[] = {1, 2, 5};
+
+// Closed before the application goes.
+std::map<int, std::vector<std::unique_ptr<db::Connection>>> openHistorySets;
+
+// The sets with a year of ledger rows (the first argument) and 1, 2 and 5 years of it kept.
+std::vector<std::unique_ptr<db::Connection>>& historySets(int rowsPerYear) {
+    auto& sets = openHistorySets[rowsPerYear];
+    if (sets.empty())
+        for (int years : kHistoryYears) {
+            auto c = std::make_unique<db::Connection>(bench::keptSet(rowsPerYear, years) +
+                                                      QStringLiteral("/GoodsManage.mdb"));
+            if (!c->open())
+                qFatal("cannot open the set of %d years", years);
+            sets.push_back(std::move(c));
+        }
+    return sets;
+}
+
+// The stock summary of one month of 2025 on the sets of 1, 2 and 5 years, in turn run by run;
+// the medians of each and the ratios to the set of one year (processor time). The same period
+// should cost the same whatever the years kept before it.
+void BM_StkStockTotalWithHistory(benchmark::State& state) {
+    auto& sets = historySets(static_cast<int>(state.range(0)));
+    const QVariantMap values = month(state);
+    QList<double> cpu[std::size(kHistoryYears)];
+    for (auto _ : state)
+        for (size_t i = 0; i < sets.size(); ++i) {
+            const double c0 = threadCpuMs();
+            drain(sets[i]->execSaved(QStringLiteral("StkStockTotal"), values), state);
+            cpu[i] << threadCpuMs() - c0;
+        }
+    for (size_t i = 0; i < sets.size(); ++i) {
+        const std::string years = std::to_string(kHistoryYears[i]);
+        state.counters["y" + years + "_cpu"] = median(cpu[i]);
+        if (i > 0)
+            state.counters["y" + years + "_ratio"] = median(cpu[i]) / median(cpu[0]);
+    }
+}
+
 // Ledger rows and month: June (half the year after it) and December (the latest month); for
 // the summary against the scan also January, whose later movements span the whole year.
 void sizesFor(benchmark::internal::Benchmark* b, std::initializer_list<int> months) {
@@ -161,6 +201,10 @@ BENCHMARK(BM_StkStockTotalAgainstMonthScan)
         sizesFor(b, {1, 6, 12});
     })
     ->UseManualTime();
+BENCHMARK(BM_StkStockTotalWithHistory)
+    ->Args({200000, 6})
+    ->Args({200000, 12})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -170,5 +214,6 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    openHistorySets.clear();
     return 0;
 }

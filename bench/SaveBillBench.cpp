@@ -1,7 +1,8 @@
 // Saving purchase and sales bills of 1, 20 and 200 lines into account sets with 10 thousand and
 // 1 million ledger rows, each save alternated with a baseline that writes the same rows with plain
-// statements in one transaction. The sets are made once under $JXC_BENCH_SETS (default: bench-sets
-// beside the build folder) and copied to a scratch folder per run.
+// statements in one transaction. The sets are made once (bench::keptSet) and copied to a scratch
+// folder per run.
+#include "BestOf.h"
 #include "base/DataModules.h"
 #include "base/LoginContext.h"
 #include "gen/AccountSetGenerator.h"
@@ -13,23 +14,20 @@
 #include "stock/SalesBill.h"
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 #include <unistd.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
+#include <string_view>
 
 namespace {
-
-QString setsDir() {
-    const QString env = qEnvironmentVariable("JXC_BENCH_SETS");
-    return env.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/../bench-sets")
-                         : env;
-}
 
 QTemporaryDir& scratch() {
     static QTemporaryDir dir;
@@ -42,12 +40,7 @@ void useSet(int ledgerRows) {
     if (current == ledgerRows)
         return;
     const QString code = QStringLiteral("L%1").arg(ledgerRows);
-    const QString source = setsDir() + QStringLiteral("/Data/") + code;
-    if (!QFile::exists(source + QStringLiteral("/GoodsManage.mdb"))) {
-        QDir().mkpath(setsDir());
-        bench::generateAccountSet(QCoreApplication::applicationDirPath(), setsDir(), code,
-                                  bench::sizeFor(ledgerRows));
-    }
+    const QString source = bench::keptSet(ledgerRows);
     const QString work = scratch().path() + u'/' + code;
     if (!QFile::exists(work + QStringLiteral("/GoodsManage.mdb"))) {
         QDir().mkpath(work);
@@ -197,10 +190,14 @@ private:
     QSqlQuery m_master, m_detail, m_ledger, m_stock, m_pay, m_journal, m_balance;
 };
 
-double median(QList<double> v) {
-    std::sort(v.begin(), v.end());
-    const qsizetype n = v.size();
-    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+using bench::median;
+
+// Counts the statements a save starts (a trigger's program, "-- TRIGGER ...", is part of its
+// statement).
+int countStatement(unsigned, void* count, void*, void* text) {
+    if (std::string_view(static_cast<const char*>(text)).substr(0, 2) != "--")
+        ++*static_cast<int*>(count);
+    return 0;
 }
 
 // One bill of state.range(1) lines per iteration, saved through the bill logic, and the same
@@ -217,6 +214,9 @@ void saveBills(benchmark::State& state, bool purchase, const QString& partner, u
     auto ms = [](Clock::duration d) {
         return std::chrono::duration<double, std::milli>(d).count();
     };
+    QList<double> plainCpu, billCpu, statements;
+    sqlite3* handle =
+        *static_cast<sqlite3* const*>(DMData().Conn().database().driver()->handle().constData());
     for (auto _ : state) {
         nextBusinessDate();
         Bill bill;
@@ -234,13 +234,20 @@ void saveBills(benchmark::State& state, bool purchase, const QString& partner, u
         Clock::duration plainTime{}, billTime{};
         for (int turn = 0; turn < 2; ++turn) {
             const auto t0 = Clock::now();
+            const double c0 = bench::threadCpuMs();
             if ((turn == 0) == plainFirst) {
                 plain.save(lines);
                 plainTime = Clock::now() - t0;
+                plainCpu << bench::threadCpuMs() - c0;
             } else {
+                int stepped = 0;
+                sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, countStatement, &stepped);
                 if (const bill::Outcome saved = bill.save(); !saved)
                     state.SkipWithError(saved.message.toStdString().c_str());
                 billTime = Clock::now() - t0;
+                billCpu << bench::threadCpuMs() - c0;
+                sqlite3_trace_v2(handle, 0, nullptr, nullptr);
+                statements << stepped;
             }
         }
         plainMs << ms(plainTime);
@@ -250,6 +257,10 @@ void saveBills(benchmark::State& state, bool purchase, const QString& partner, u
     state.counters["plain_ms"] = median(plainMs);
     state.counters["bill_ms"] = median(billMs);
     state.counters["ratio"] = median(plainMs) > 0 ? median(billMs) / median(plainMs) : 0;
+    state.counters["plain_cpu"] = median(plainCpu);
+    state.counters["bill_cpu"] = median(billCpu);
+    state.counters["cpu_ratio"] = median(plainCpu) > 0 ? median(billCpu) / median(plainCpu) : 0;
+    state.counters["statements"] = median(statements);
 }
 
 void BM_SavePurchase(benchmark::State& state) {

@@ -6,6 +6,7 @@
 #include "components/data/KZDBGrid.h"
 #include "components/data/KZDBGridColumns.h"
 #include "components/data/KZImport.h"
+#include "components/data/TaskProgress.h"
 #include "forms/FrmBaseD.h"
 #include "platform/data/DataSetModel.h"
 #include "platform/ui/DialogRunner.h"
@@ -258,11 +259,20 @@ void TFrmImportData::FileClick() {
 bool TFrmImportData::readSource(int columns) {
     QString error;
     bool ok = false;
-    if (RbDbf->isChecked())
-        ok = ImportDbfToMemTable(EditFile->text(), m_import, &error);
-    else
-        ok = ImportExcelToMemTable(EditFile->text(), Number(EditStartRow, 1), m_import,
-                                   Number(EditRowCount, 30), columns, &error);
+    TaskProgress progress(this, QStringLiteral("正在读取文件..."));
+    if (RbDbf->isChecked()) {
+        QStringList notes;
+        ok = ImportDbfToMemTable(
+            EditFile->text(), m_import, &error, &notes,
+            [&progress](int permille) { return progress.step(permille, 1000); });
+        if (ok && !notes.isEmpty())
+            ShowInfo(notes.join(u'\n'));
+    } else {
+        ok = ImportExcelToMemTable(
+            EditFile->text(), Number(EditStartRow, 1), m_import, Number(EditRowCount, 30), columns,
+            &error,
+            [&progress](int permille) { return progress.step(permille, permille < 0 ? 0 : 1000); });
+    }
     if (!ok)
         ShowInfo(error.isEmpty() ? QStringLiteral("没有发现Excel,或是设置有误!") : error);
     return ok;

@@ -247,6 +247,19 @@ ImportOutcome ImportRunner::run(const data::DataSet& source, const ImportFieldMa
             rules.goods ? namesByCode(m_conn, QStringLiteral("select Id, Name from Supplier"))
                         : QHash<QString, QString>{};
 
+        // A category named in the file (rather than coded) is found by its name.
+        QHash<QString, QStringList> categoryCodes;
+        for (auto it = categories.cbegin(); it != categories.cend(); ++it)
+            categoryCodes[it.value().trimmed()] << it.key();
+        const ImportMapRow* sortName = rowFor(QStringLiteral("SortName"));
+        const int sortNameSource =
+            sortName && !sortName->sourceField.isEmpty() && !rules.sortTable.isEmpty()
+                ? source.fieldIndex(sortName->sourceField)
+                : -1;
+        const ImportMapRow* sortCode = rowFor(QStringLiteral("SortCode"));
+        const bool codeFromFile = sortCode && (!sortCode->sourceField.isEmpty() ||
+                                               !sortCode->defaultValue.trimmed().isEmpty());
+
         QList<int> sourceIndex;
         QList<const ColumnInfo*> target;
         for (const ImportMapRow& r : map) {
@@ -352,13 +365,35 @@ ImportOutcome ImportRunner::run(const data::DataSet& source, const ImportFieldMa
                 }
             }
             if (!bad && !rules.sortTable.isEmpty()) {
-                const QString sort = work.text(QStringLiteral("SortCode")).trimmed();
+                QString sort = work.text(QStringLiteral("SortCode")).trimmed();
+                QString named = sortNameSource >= 0
+                                    ? source.valueAt(row, sortNameSource).toString().trimmed()
+                                    : QString();
+                if (!named.isEmpty())
+                    named = QString(sortName->preValue + named).trimmed();
+                if (!named.isEmpty() && (sort.isEmpty() || !codeFromFile)) {
+                    const QStringList codes = categoryCodes.value(named);
+                    if (codes.size() == 1) {
+                        sort = codes.first();
+                    } else {
+                        fail(columnOf(sortName),
+                             codes.isEmpty() ? QStringLiteral("类别%1不存在").arg(named)
+                                             : QStringLiteral("有%1个类别叫%2，请用类别编码导入")
+                                                   .arg(codes.size())
+                                                   .arg(named));
+                        bad = true;
+                    }
+                }
                 LookUp category;
-                if (!sort.isEmpty()) {
+                if (!bad && !sort.isEmpty()) {
                     const auto found = categories.constFind(nocaseKey(sort));
                     if (found == categories.constEnd()) {
                         fail(columnOf(nullptr, QStringLiteral("SortCode")),
                              QStringLiteral("类别编码%1不存在").arg(sort));
+                        bad = true;
+                    } else if (!named.isEmpty() && named != found->trimmed()) {
+                        fail(columnOf(sortName),
+                             QStringLiteral("类别%1与类别编码%2(%3)不符").arg(named, sort, *found));
                         bad = true;
                     } else {
                         category = {sort, *found};

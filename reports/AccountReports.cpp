@@ -43,14 +43,31 @@ db::Condition period(const QString& column, const QDate& from, const QDate& to) 
                          {text::dateText(from), text::dateText(to)});
 }
 
-// The summary over the partners the condition keeps: one pass over the debt rows up to the
-// last day, split at the first.
+// The summary over the partners the condition keeps. The months wholly inside the period and
+// those before it come from the month totals (DebtMonth); only the debt rows of a month the
+// period cuts are read, split at its first day.
 db::Condition summary(const DebtSide& side, const QDate& from, const QDate& to,
                       const db::Condition& partners, bool hideZero) {
+    const QString kind = side.partner.left(1);
     const QString d1 = text::dateText(from);
-    const QString d2 = text::dateText(to);
-    // Before the period: the opening debt, the month totals of the months before its first
-    // month, and the rows of that month before its first day.
+    const auto month = [](const QDate& d) { return d.toString(QStringLiteral("yyyy-MM")); };
+    const QDate firstWhole =
+        from.day() == 1 ? from : QDate(from.year(), from.month(), 1).addMonths(1);
+    const QDate lastWholeEnd =
+        to.addDays(1).day() == 1 ? to : QDate(to.year(), to.month(), 1).addDays(-1);
+    const bool whole = firstWhole <= lastWholeEnd;
+    // The debt rows read, as ranges [first, end): the parts of the months the period cuts.
+    QList<QPair<QDate, QDate>> ranges;
+    const QDate monthStart(from.year(), from.month(), 1);
+    if (!whole) {
+        ranges.append({monthStart, to.addDays(1)});
+    } else {
+        if (monthStart < firstWhole)
+            ranges.append({monthStart, firstWhole});
+        if (lastWholeEnd < to)
+            ranges.append({lastWholeEnd.addDays(1), to.addDays(1)});
+    }
+    QVariantList values = {kind, month(from)};
     QString sql =
         QStringLiteral(
             "select pt.Id as %1, pt.Name, coalesce(pt.FirstOwe, 0) + coalesce(m.before, 0) "
@@ -59,15 +76,30 @@ db::Condition summary(const DebtSide& side, const QDate& from, const QDate& to,
             "+ coalesce(b.before, 0) + coalesce(b.TotalSum, 0) - coalesce(b.PaySum, 0) "
             "as Thisnotpay "
             "from %1 pt left join (select Partner as P, sum(Owed - Paid) as before from DebtMonth "
-            "where Kind = ? and Months < substr(?, 1, 7) group by Partner) m on m.P = pt.Id "
-            "left join (select %1 as P, "
-            "sum(iif(Dates < ?, TotalSum - PaySum, 0)) as before, "
-            "sum(iif(Dates < ?, 0, TotalSum)) as TotalSum, "
-            "sum(iif(Dates < ?, 0, PaySum)) as PaySum "
-            "from %2 where Dates >= date(?, 'start of month') and Dates <= ? group by %1) b "
-            "on b.P = pt.Id")
-            .arg(side.partner, side.debts);
-    QVariantList values = {side.partner.left(1), d1, d1, d1, d1, d1, d2};
+            "where Kind = ? and Months < ? group by Partner) m on m.P = pt.Id ")
+            .arg(side.partner);
+    // Each source gives per partner what lies before the period and what moved in it.
+    QStringList parts;
+    if (whole) {
+        parts << QStringLiteral(
+            "select Partner as P, 0 as before, Owed as TotalSum, Paid as "
+            "PaySum from DebtMonth where Kind = ? and Months >= ? and "
+            "Months <= ?");
+        values << kind << month(firstWhole) << month(lastWholeEnd);
+    }
+    for (const auto& [first, end] : std::as_const(ranges)) {
+        parts << QStringLiteral(
+                     "select %1 as P, iif(Dates < ?, TotalSum - PaySum, 0) as before, "
+                     "iif(Dates < ?, 0, TotalSum) as TotalSum, iif(Dates < ?, 0, "
+                     "PaySum) as PaySum from %2 where Dates >= ? and Dates <= ?")
+                     .arg(side.partner, side.debts);
+        values << d1 << d1 << d1 << text::dateText(first) << text::dateText(end.addDays(-1));
+    }
+    sql += QStringLiteral(
+               "left join (select P, sum(before) as before, sum(TotalSum) as TotalSum, "
+               "sum(PaySum) as PaySum from (") +
+           parts.join(QStringLiteral(" union all ")) +
+           QStringLiteral(") group by P) b on b.P = pt.Id");
     if (!partners.isEmpty()) {
         sql += QStringLiteral(" where ") + partners.sql();
         values << partners.values();

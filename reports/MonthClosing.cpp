@@ -276,10 +276,12 @@ void MonthClosing::writeMonAccount(YearMonth m, const QString& from, const QStri
     const QString money_ = clients ? QStringLiteral("GoodsGet") : QStringLiteral("GoodsPay");
 
     auto movements = [&](const QString& lo, const QString& hi) {
+        // The month's bills by date, then their lines: without the table statistics SQLite
+        // would rather read every bill in partner order for the grouping.
         PartnerSums owed = sumsByPartner(
             m_conn,
-            QStringLiteral("select m.%1, sum(d.Sums) from %2 m join %3 d on d.BillNo = m.BillNo "
-                           "where m.Dates >= ? and m.Dates < ? group by m.%1")
+            QStringLiteral("select m.%1, sum(d.Sums) from %2 m indexed by %2_Dates join %3 d on "
+                           "d.BillNo = m.BillNo where m.Dates >= ? and m.Dates < ? group by m.%1")
                 .arg(partner, bill, lines),
             lo, hi);
         const PartnerSums less = sumsByPartner(

@@ -3,6 +3,7 @@
 #include "platform/db/Connection.h"
 #include "platform/text/DateText.h"
 
+#include <QHash>
 #include <QSqlQuery>
 #include <cmath>
 
@@ -16,12 +17,41 @@ SqlAround TradeDetailSql(const QString& view, const QStringList& columns) {
             QStringLiteral(" order by Dates, BillNo")};
 }
 
+namespace {
+// The table a line view takes a name column from, by the key's Id.
+QString nameTable(const QString& name) {
+    static const QHash<QString, QString> tables = {
+        {QStringLiteral("ClientName"), QStringLiteral("Client")},
+        {QStringLiteral("SupplierName"), QStringLiteral("Supplier")},
+        {QStringLiteral("GoodsName"), QStringLiteral("Goods")},
+        {QStringLiteral("OperationerName"), QStringLiteral("Operationer")}};
+    return tables.value(name);
+}
+}  // namespace
+
 SqlAround TradeSummarySql(const QString& view, const QString& key, const QString& name) {
-    return {QStringLiteral("select ") + key + u',' + name +
-                QStringLiteral(", sum(Quantity) as Quantity, sum(Sums) as sums, sum(TaxSums) as "
-                               "TaxSums, sum(BackQty) as BackQty, sum(BackSum) as BackSum from ") +
-                view + QStringLiteral(" where "),
+    const QString sums = QStringLiteral(
+        "sum(Quantity) as Quantity, sum(Sums) as sums, sum(TaxSums) as TaxSums, sum(BackQty) as "
+        "BackQty, sum(BackSum) as BackSum from ");
+    const QString table = nameTable(name);
+    if (table.isEmpty())
+        return {
+            QStringLiteral("select ") + key + u',' + name + u',' + sums + view +
+                QStringLiteral(" where "),
             QStringLiteral(" group by ") + key + u',' + name + QStringLiteral(" order by ") + key};
+    // The lines are added up by key and the name is looked up once per key after. The lines are
+    // read in a subquery of their own (the limit keeps SQLite from merging it into the grouping),
+    // so that SQLite leaves out the view's look-ups of names nothing reads; a grouping over the
+    // view itself would look up every line's goods, partner, storage and employee.
+    return {QStringLiteral("select t.") + key + QStringLiteral(", n.Name as ") + name +
+                QStringLiteral(", t.Quantity, t.sums, t.TaxSums, t.BackQty, t.BackSum from "
+                               "(select ") +
+                key + u',' + sums + QStringLiteral("(select ") + key +
+                QStringLiteral(", Quantity, Sums, TaxSums, BackQty, BackSum from ") + view +
+                QStringLiteral(" where "),
+            QStringLiteral(" limit -1) group by ") + key + QStringLiteral(") t left join ") +
+                table + QStringLiteral(" n on n.Id = t.") + key + QStringLiteral(" order by t.") +
+                key};
 }
 
 db::Condition NarrowedCondition(const db::Condition& condition, const QString& key,

@@ -45,6 +45,61 @@ QString code(const char* prefix, int i, int width) {
     return QString::fromLatin1(prefix) + QStringLiteral("%1").arg(i, width, 10, QLatin1Char('0'));
 }
 
+// Copies the 2025 bills, ledger and journal rows into the years - 1 years before it: dates and
+// bill numbers of that year, so that reports and closings of 2025 meet the history a shop keeps.
+// Stock and account balances take in the copied movements, so that they still agree with the
+// ledger and the journal.
+void copyEarlierYears(const db::Connection& conn, int years) {
+    const QStringList tables = {QStringLiteral("GoodsIn"),    QStringLiteral("DetailGsIn"),
+                                QStringLiteral("GoodsOut"),   QStringLiteral("DetailGsO"),
+                                QStringLiteral("GoodsPay"),   QStringLiteral("DetailPay"),
+                                QStringLiteral("GoodsGet"),   QStringLiteral("DetailGet"),
+                                QStringLiteral("GsInOutDlt"), QStringLiteral("FundGetPayDlt")};
+    for (int k = 1; k < years; ++k) {
+        const QString shift = QStringLiteral("-%1 years").arg(k);
+        for (const QString& table : tables) {
+            QStringList columns, values;
+            QString original;
+            QSqlQuery info = conn.exec(
+                QStringLiteral("select name, pk from pragma_table_info(?) order by cid"), {table});
+            while (info.next()) {
+                const QString c = info.value(0).toString();
+                if (info.value(1).toInt() != 0 && c == QStringLiteral("Id"))
+                    continue;  // a new row number
+                columns << c;
+                if (c == QStringLiteral("Dates")) {
+                    values << QStringLiteral("date(Dates, '%1')").arg(shift);
+                    original = QStringLiteral("Dates >= '2025-01-01'");
+                } else if (c == QStringLiteral("BillNo") || c == QStringLiteral("FundBillNo")) {
+                    // Not through arg(): it would take the format's %02 for a place marker.
+                    values << QStringLiteral("iif(coalesce(") + c + QStringLiteral(", '') = '', ") +
+                                  c + QStringLiteral(", substr(") + c +
+                                  QStringLiteral(", 1, 2) || printf('%02d', substr(") + c +
+                                  QStringLiteral(", 3, 2) - ") + QString::number(k) +
+                                  QStringLiteral(") || substr(") + c + QStringLiteral(", 5))");
+                    if (original.isEmpty())
+                        original = QStringLiteral("substr(%1, 3, 2) = '25'").arg(c);
+                } else {
+                    values << c;
+                }
+            }
+            conn.exec(QStringLiteral("insert into %1 (%2) select %3 from %1 where %4")
+                          .arg(table, columns.join(QStringLiteral(", ")),
+                               values.join(QStringLiteral(", ")), original));
+        }
+    }
+    conn.exec(QStringLiteral(
+        "update GoodsStock set Quantity = round(Quantity + d.q, 4), CostSum = round(CostSum + "
+        "d.s, 4) from (select GoodsId, StorageNo, sum(InQty - OutQty) as q, "
+        "sum(InCostSum - OutCostSum) as s from GsInOutDlt where Dates < '2025-01-01' "
+        "group by GoodsId, StorageNo) d "
+        "where GoodsStock.GoodsId = d.GoodsId and GoodsStock.StorageNo = d.StorageNo"));
+    conn.exec(QStringLiteral(
+        "update AccountSet set BalanceSum = round(BalanceSum + d.s, 4) from (select AccountNo, "
+        "sum(GetSum - PaySum) as s from FundGetPayDlt where Dates < '2025-01-01' "
+        "group by AccountNo) d where AccountSet.Id = d.AccountNo"));
+}
+
 }  // namespace
 
 SetSize sizeFor(int ledgerRows) {
@@ -244,10 +299,28 @@ QString generateAccountSet(const QString& templateDir, const QString& dir, const
     for (auto it = balances.cbegin(); it != balances.cend(); ++it)
         conn.exec(QStringLiteral("update AccountSet set BalanceSum = ? where Id = ?"),
                   {R(it.value(), 4), it.key()});
+    copyEarlierYears(conn, size.years);
     tx.commit();
     conn.exec(QStringLiteral("analyze"));
     conn.close();
     return setDir;
+}
+
+QString keptSet(int ledgerRows, int years) {
+    const QString env = qEnvironmentVariable("JXC_BENCH_SETS");
+    const QString program = QCoreApplication::applicationDirPath();
+    const QString sets = env.isEmpty() ? program + QStringLiteral("/../bench-sets") : env;
+    QString code = QStringLiteral("L%1").arg(ledgerRows);
+    if (years > 1)
+        code += QStringLiteral("Y%1").arg(years);
+    const QString folder = sets + QStringLiteral("/Data/") + code;
+    if (!QFile::exists(folder + QStringLiteral("/GoodsManage.mdb"))) {
+        QDir().mkpath(sets);
+        SetSize size = sizeFor(ledgerRows);
+        size.years = years;
+        generateAccountSet(program, sets, code, size);
+    }
+    return folder;
 }
 
 bool openTemplateCopy(const QString& templateDir, const QString& dir) {
@@ -265,23 +338,6 @@ bool openTemplateCopy(const QString& templateDir, const QString& dir) {
     if (!DMData().Reopen(dir, &err) || !DMSystem().Reopen(dir, &err))
         throw db::DbError(err);
     return made;
-}
-
-QString openSharedSet(int ledgerRows) {
-    const QString env = qEnvironmentVariable("JXC_BENCH_SETS");
-    const QString sets =
-        env.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/../bench-sets")
-                      : env;
-    const QString code = QStringLiteral("L%1").arg(ledgerRows);
-    const QString folder = sets + QStringLiteral("/Data/") + code;
-    if (!QFile::exists(folder + QStringLiteral("/GoodsManage.mdb"))) {
-        QDir().mkpath(sets);
-        generateAccountSet(QCoreApplication::applicationDirPath(), sets, code, sizeFor(ledgerRows));
-    }
-    QString err;
-    if (!DMData().Reopen(folder, &err) || !DMSystem().Reopen(folder, &err))
-        qFatal("cannot open %s: %s", qPrintable(folder), qPrintable(err));
-    return folder;
 }
 
 }  // namespace bench

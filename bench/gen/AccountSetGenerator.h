@@ -12,6 +12,9 @@ struct SetSize {
     int suppliers = 40;
     int clients = 200;
     int linesPerBill = 5;
+    // Years of books: 2025 and copies of it in the years before (each a year earlier, its own
+    // bill numbers), as a shop that kept its history in one set has them.
+    int years = 1;
 };
 
 // A size scaled from the number of ledger rows.
@@ -24,13 +27,13 @@ SetSize sizeFor(int ledgerRows);
 QString generateAccountSet(const QString& templateDir, const QString& dir, const QString& code,
                            const SetSize& size, unsigned seed = 2025);
 
+// The folder of a set kept for the benchmarks under $JXC_BENCH_SETS (default: bench-sets beside
+// the program's folder), made from the templates beside the program on first use: code
+// L<ledgerRows>, or L<ledgerRows>Y<years> with earlier years copied in.
+QString keptSet(int ledgerRows, int years = 1);
+
 // Copies the two templates of templateDir into dir (unless a copy is there already) and points the
 // data modules at it. Returns whether the copy was there before; throws db::DbError on failure.
 bool openTemplateCopy(const QString& templateDir, const QString& dir);
-
-// Points the data modules at the set with that many ledger rows in $JXC_BENCH_SETS (else
-// bench-sets beside the program's folder), in place: for benchmarks that change nothing. Makes
-// the set first when it is missing. Returns its folder; stops the program when it cannot open.
-QString openSharedSet(int ledgerRows);
 
 }  // namespace bench

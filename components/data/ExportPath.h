@@ -2,10 +2,17 @@
 
 #include <QString>
 
+class QWidget;
+
 namespace data {
 
-// A new file name in the temporary folder for an export opened at once: the name, the time and
-// the process, so two programs (or two exports in one millisecond) never share a file.
-QString exportFilePath(const QString& name, const QString& suffix);
+// Asks where an export of what a widget shows is saved, through the save-file dialog: the folder
+// of the last export (the documents folder at first) and a name of the caption of the window
+// that holds the widget (an MDI child's own) and today's date. Returns the chosen path with the
+// suffix added when the user left it out; empty when cancelled.
+QString askExportFile(QWidget* from, const QString& suffix, const QString& filter);
+// The folder the next export starts in.
+QString lastExportFolder();
+void setLastExportFolder(const QString& folder);
 
 }  // namespace data

@@ -147,10 +147,11 @@ void ShowTranOut(TKZCustomDBGrid* grid) {
     ui::DialogRunner::instance().exec(&w);
 }
 
-bool ExportGridToExcel(const QString&, const QString&, TKZCustomDBGrid* grid, QString* written) {
-    // The workbook carries the grid's columns and rows; the old title and closing-text rows
-    // were never filled by any caller.
+bool ExportGridToExcel(const QString& title, const QString& closingText, TKZCustomDBGrid* grid,
+                       QString* written) {
     TKZExcelExport excel;
+    excel.Title = title;
+    excel.ClosingText = closingText;
     if (auto* footer = qobject_cast<TKZFooterGrid*>(grid))
         excel.Export(footer);
     else if (auto* plain = qobject_cast<TKZDBGrid*>(grid))
@@ -173,7 +174,7 @@ bool ExportGridToWord(const QString& title, const QString& footer, TKZCustomDBGr
     const QList<int> cols = gridexport::visibleColumns(grid);
     QStringList captions;
     for (const int c : cols)
-        captions << grid->columns()->item(c)->title()->caption();
+        captions << gridexport::caption(grid, c);
     doc.setHeader(captions);
     for (int r = 0; r < ds->recordCount(); ++r) {
         QStringList cells;
@@ -188,7 +189,10 @@ bool ExportGridToWord(const QString& title, const QString& footer, TKZCustomDBGr
         }
         doc.addRow(cells);
     }
-    const QString path = data::exportFilePath(QStringLiteral("导出数据"), QStringLiteral(".rtf"));
+    const QString path =
+        data::askExportFile(grid, QStringLiteral(".rtf"), QStringLiteral("Word文档 (*.rtf)"));
+    if (path.isEmpty())
+        return false;
     QString error;
     if (!doc.save(path, &error)) {
         ui::error(QStringLiteral("错误"), error);

@@ -1,6 +1,7 @@
 #include "components/data/KZDBTrans.h"
 
 #include "components/data/KZDBGrid.h"
+#include "components/data/TitleSort.h"
 #include "platform/data/DataSetModel.h"
 #include "platform/office/DbfFile.h"
 #include "platform/office/TextTables.h"
@@ -18,6 +19,11 @@ QList<int> visibleColumns(const TKZCustomDBGrid* grid) {
         if (grid->columns()->item(i)->visible())
             out << i;
     return out;
+}
+
+QString caption(const TKZCustomDBGrid* grid, int col) {
+    const TKZColumn* c = grid->columns()->item(col);
+    return c ? TitleSort::plainCaption(c->title()->caption()) : QString();
 }
 
 QString plainText(const TKZCustomDBGrid* grid, int row, int col) {
@@ -126,7 +132,7 @@ QStringList TKZDataSetToHTML::htmlLines(TKZCustomDBGrid* grid) const {
     int n = 1;
     for (const int c : cols) {
         QString attrs;
-        QString text = grid->columns()->item(c)->title()->caption();
+        QString text = gridexport::caption(grid, c);
         if (OnFormatCell)
             OnFormatCell(1, n, fieldName(c), attrs, text);
         lines << QStringLiteral("<th") + textFormat + u' ' + attrs + QStringLiteral(" >") +

@@ -28,6 +28,8 @@ private:
 // and the plain text of each cell (no display format; look-up fields give their shown text).
 namespace gridexport {
 QList<int> visibleColumns(const TKZCustomDBGrid* grid);
+// A column's title caption without the grid's sort mark.
+QString caption(const TKZCustomDBGrid* grid, int col);
 QString plainText(const TKZCustomDBGrid* grid, int row, int col);
 }  // namespace gridexport
 

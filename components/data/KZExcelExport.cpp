@@ -2,7 +2,10 @@
 
 #include "components/controls/KZMsgDlg.h"
 #include "components/data/ExportPath.h"
+#include "components/data/FrmTranOut.h"
+#include "components/data/KZDBTrans.h"
 #include "components/data/KZFooterGrid.h"
+#include "components/data/TaskProgress.h"
 #include "platform/data/DataSetModel.h"
 #include "platform/office/XlsxWriter.h"
 #include "platform/text/DateText.h"
@@ -11,6 +14,8 @@
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QUrl>
 
 TKZExcelExport::TKZExcelExport(QObject* parent) : QObject(parent) {}
@@ -26,14 +31,21 @@ std::function<bool(const QString&)>& TKZExcelExport::desktopOpen() {
     return open;
 }
 
+QString TKZExcelExport::programFor(const QString& path) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    return suffix == u"rtf" || suffix == u"doc" || suffix == u"docx"
+               ? QStringLiteral("文字处理程序(如Word、WPS文字或LibreOffice Writer)")
+               : QStringLiteral("电子表格程序(如Excel、WPS表格或LibreOffice Calc)");
+}
+
 std::function<void(const QString&)>& TKZExcelExport::opener() {
     static std::function<void(const QString&)> open = [](const QString& path) {
-        // Where no program opens the workbook, the user still learns where it is.
+        // Where no program opens the file, the user still learns where it is.
         if (!desktopOpen() || !desktopOpen()(path))
             ShowMsg(TDefaultIcons::icInformation, QStringLiteral("提示"),
                     QStringLiteral("数据已导出到文件:\n%1\n\n没有找到可以打开此文件的程序，"
-                                   "请用电子表格程序打开它。")
-                        .arg(QDir::toNativeSeparators(path)));
+                                   "请用%2打开它。")
+                        .arg(QDir::toNativeSeparators(path), programFor(path)));
     };
     return open;
 }
@@ -46,15 +58,68 @@ void TKZExcelExport::Export(TKZFooterGrid* grid) {
     exportGrid(grid);
 }
 
+namespace {
+// Excel's colour index 15 (title cells), 40 and 5 (rows marked 3 by CorvaneID).
+const QColor kTitleGrey(0xC0, 0xC0, 0xC0);
+const QColor kMarkedFill(0xFF, 0xCC, 0x99);
+const QColor kMarkedFont(0x00, 0x00, 0xFF);
+
+enum class CellKind { Text, Number, Bool, Date, DateTime, Lookup, None };
+
+struct OutColumn {
+    int gridColumn = 0;
+    int field = -1;
+    CellKind kind = CellKind::None;
+    QString numberFormat;
+    int styles[3] = {-1, -1, -1};  // plain, bold, marked
+};
+
+CellKind kindOf(const data::Field& f) {
+    if (f.isLookup())
+        return CellKind::Lookup;
+    switch (f.type) {
+        case QMetaType::Double:
+        case QMetaType::Float:
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+            return CellKind::Number;
+        case QMetaType::Bool:
+            return CellKind::Bool;
+        case QMetaType::QDate:
+            return CellKind::Date;
+        case QMetaType::QDateTime:
+            return CellKind::DateTime;
+        default:
+            return CellKind::Text;
+    }
+}
+
+// The grid's display format as the sheet's number format.
+QString numberFormatOf(const data::Field& f, CellKind kind) {
+    switch (kind) {
+        case CellKind::Number:
+            return f.displayFormat;
+        case CellKind::Text:
+        case CellKind::Lookup:
+            return QStringLiteral("@");
+        case CellKind::Date:
+            return QStringLiteral("yyyy-mm-dd");
+        case CellKind::DateTime:
+            return QStringLiteral("yyyy-mm-dd hh:mm:ss");
+        default:
+            return {};
+    }
+}
+}  // namespace
+
 void TKZExcelExport::exportGrid(TKZCustomDBGrid* grid) {
     m_written.clear();
     data::DataSet* ds = grid ? grid->dataSource() : nullptr;
     if (!ds || !ds->isActive())
         return;
-    QList<int> cols;  // visible grid columns, in order
-    for (int i = 0; i < grid->columns()->count(); ++i)
-        if (grid->columns()->item(i)->visible())
-            cols << i;
+    const QList<int> cols = gridexport::visibleColumns(grid);
+    const int rowCount = ds->recordCount();
+    const int firstDataRow = Title.isEmpty() ? 1 : 2;
     if (cols.size() > office::XlsxWriter::kMaxColumns) {
         ShowMsg(TDefaultIcons::icWarning, QStringLiteral("提示"),
                 QStringLiteral("要导出的列数(%1)超过了工作表的最大列数(%2),不能导出!")
@@ -62,78 +127,135 @@ void TKZExcelExport::exportGrid(TKZCustomDBGrid* grid) {
                     .arg(office::XlsxWriter::kMaxColumns));
         return;
     }
-    if (ds->recordCount() + 1 > office::XlsxWriter::kMaxRows) {
+    if (rowCount + firstDataRow + (ClosingText.isEmpty() ? 0 : 1) > office::XlsxWriter::kMaxRows) {
         ShowMsg(TDefaultIcons::icWarning, QStringLiteral("提示"),
                 QStringLiteral("要导出的行数(%1)超过了工作表的最大行数(%2),不能导出!")
-                    .arg(ds->recordCount() + 1)
+                    .arg(rowCount + firstDataRow)
                     .arg(office::XlsxWriter::kMaxRows));
         return;
     }
     const QString sheet = WorksheetName.isEmpty() ? QStringLiteral("导出数据") : WorksheetName;
     QString path = FileName;
     if (path.isEmpty())
-        path =
-            data::exportFilePath(office::XlsxWriter::sheetNameOf(sheet), QStringLiteral(".xlsx"));
+        path = data::askExportFile(grid, QStringLiteral(".xlsx"),
+                                   QStringLiteral("Excel工作簿 (*.xlsx)"));
+    if (path.isEmpty())
+        return;
     office::XlsxWriter w;
     if (!w.open(path, sheet)) {
         ui::error(QStringLiteral("错误"), w.error());
         return;
     }
-    QList<double> widths;
-    for (int k = 0; k < cols.size(); ++k) {
-        const QString caption = grid->columns()->item(cols[k])->title()->caption();
-        w.writeText(0, k, caption);
-        widths << office::XlsxWriter::textWidth(caption);
+    const int last = std::max(0, static_cast<int>(cols.size()) - 1);
+    if (!Title.isEmpty()) {
+        office::XlsxCellStyle title;
+        title.bold = title.centred = title.bottom = true;
+        title.fontSize = 18;
+        w.writeMerged(0, 0, last, Title, w.addStyle(title));
     }
-    for (int r = 0; r < ds->recordCount(); ++r) {
-        for (int k = 0; k < cols.size(); ++k) {
-            const TKZColumn* c = grid->columns()->item(cols[k]);
-            const int fi = c->fieldIndex();
-            if (fi < 0)
-                continue;
-            const data::Field& f = ds->field(fi);
-            const QVariant v = ds->valueAt(r, fi);
-            const QString shown = grid->cellText(r, cols[k]);
-            widths[k] = std::max(widths[k], office::XlsxWriter::textWidth(shown));
-            if (f.isLookup()) {
-                w.writeText(r + 1, k, shown);
+    office::XlsxCellStyle head;
+    head.bold = head.centred = head.border = true;
+    head.fill = kTitleGrey;
+    const int headStyle = w.addStyle(head);
+    QList<OutColumn> out;
+    for (int k = 0; k < cols.size(); ++k) {
+        const TKZColumn* c = grid->columns()->item(cols[k]);
+        OutColumn o;
+        o.gridColumn = cols[k];
+        o.field = c->fieldIndex();
+        if (o.field >= 0) {
+            o.kind = kindOf(ds->field(o.field));
+            o.numberFormat = numberFormatOf(ds->field(o.field), o.kind);
+        }
+        const QString caption = gridexport::caption(grid, cols[k]);
+        w.writeText(firstDataRow - 1, k, caption, headStyle);
+        // The grid's width in pixels, at about six pixels to a character as Excel counts.
+        const int pixels = c->width();
+        w.setColumnWidth(k, pixels > 0 ? pixels / 6.0 : office::XlsxWriter::textWidth(caption) + 2);
+        out << o;
+    }
+    // Rows marked by CorvaneID: above 2 bold, 3 also coloured.
+    const int mark = ds->fieldIndex(QStringLiteral("CorvaneID"));
+    const auto styleOf = [&w](OutColumn& o, int variant) {
+        if (o.styles[variant] < 0) {
+            office::XlsxCellStyle st;
+            st.numberFormat = o.numberFormat;
+            st.border = true;
+            st.bold = variant > 0;
+            if (variant == 2) {
+                st.fill = kMarkedFill;
+                st.fontColor = kMarkedFont;
+            }
+            o.styles[variant] = w.addStyle(st);
+        }
+        return o.styles[variant];
+    };
+    TaskProgress shown(grid->window(), QStringLiteral("正在导出到Excel..."));
+    const auto keepGoing = [&](int done) {
+        return progress ? progress(done, rowCount) : shown.step(done, rowCount);
+    };
+    bool cancelled = false;
+    for (int r = 0; r < rowCount && !cancelled; ++r) {
+        if (r % 256 == 0 && !keepGoing(r)) {
+            cancelled = true;
+            break;
+        }
+        const int sheetRow = r + firstDataRow;
+        int variant = 0;
+        if (mark >= 0) {
+            const int m = ds->valueAt(r, mark).toInt();
+            variant = m == 3 ? 2 : m > 2 ? 1 : 0;
+        }
+        for (int k = 0; k < out.size(); ++k) {
+            OutColumn& o = out[k];
+            const int style = styleOf(o, variant);
+            const QVariant v =
+                o.field >= 0 && o.kind != CellKind::Lookup ? ds->valueAt(r, o.field) : QVariant();
+            if (o.kind == CellKind::Lookup) {
+                w.writeText(sheetRow, k, grid->cellText(r, o.gridColumn), style);
                 continue;
             }
-            if (v.isNull() || !v.isValid())
+            if (v.isNull() || !v.isValid()) {
+                w.writeBlank(sheetRow, k, style);
                 continue;
-            switch (f.type) {
-                case QMetaType::Double:
-                case QMetaType::Float:
-                case QMetaType::Int:
-                case QMetaType::LongLong:
-                    w.writeNumber(r + 1, k, v.toDouble());
+            }
+            switch (o.kind) {
+                case CellKind::Number:
+                    w.writeNumber(sheetRow, k, v.toDouble(), style);
                     break;
-                case QMetaType::Bool:
-                    w.writeBool(r + 1, k, v.toBool());
+                case CellKind::Bool:
+                    w.writeBool(sheetRow, k, v.toBool(), style);
                     break;
-                case QMetaType::QDate: {
-                    const QDate d = text::parseDate(v.toString());
-                    d.isValid() ? w.writeDate(r + 1, k, d) : w.writeText(r + 1, k, v.toString());
+                case CellKind::Date: {
+                    const QDate d =
+                        v.typeId() == QMetaType::QDate ? v.toDate() : text::parseDate(v.toString());
+                    d.isValid() ? w.writeDate(sheetRow, k, d, style)
+                                : w.writeText(sheetRow, k, v.toString(), style);
                     break;
                 }
-                case QMetaType::QDateTime: {
+                case CellKind::DateTime: {
                     const QDateTime t = v.typeId() == QMetaType::QDateTime
                                             ? v.toDateTime()
                                             : text::parseDateTime(v.toString());
-                    t.isValid() ? w.writeDateTime(r + 1, k, t)
-                                : w.writeText(r + 1, k, v.toString());
+                    t.isValid() ? w.writeDateTime(sheetRow, k, t, style)
+                                : w.writeText(sheetRow, k, v.toString(), style);
                     break;
                 }
                 default:
-                    w.writeText(r + 1, k, v.toString());
+                    w.writeText(sheetRow, k, v.toString(), style);
                     break;
             }
         }
     }
-    for (int k = 0; k < cols.size(); ++k)
-        w.setColumnWidth(k, std::max(widths[k] + 2, 4.0));
-    if (!w.close()) {
-        ui::error(QStringLiteral("错误"), w.error());
+    if (!cancelled && !ClosingText.isEmpty()) {
+        const int row = rowCount + firstDataRow;
+        w.setRowHeight(row, 14.0 * CountTextLines(ClosingText));
+        w.writeMerged(row, 0, last, ClosingText);
+    }
+    if (!w.close() || cancelled) {
+        if (!cancelled)
+            ui::error(QStringLiteral("错误"), w.error());
+        QFile::remove(path);
         return;
     }
     m_written = path;

@@ -4,6 +4,7 @@
 #include "platform/office/DbfFile.h"
 #include "platform/office/SheetReaders.h"
 #include "platform/office/XlsxReader.h"
+#include "platform/office/XlsxWriter.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -28,10 +29,47 @@ QString cellText(const office::XlsxCell& c) {
 // A table of texts, whichever file it came from.
 using TextGrid = std::function<QString(int row, int col)>;
 
+// The columns an import reads: those of the header row with a name.
+int lastColumnOf(int columnCount, int columns) {
+    return std::min(std::max(columns + 1, columnCount), office::kMaxImportColumns);
+}
+
+// Why rows past the header cannot all be imported; empty when they can.
+QString tooManyRows(int rowCount, int headerRow) {
+    return rowCount - std::max(headerRow, 1) > office::kMaxImportRows
+               ? QStringLiteral("文件的数据超过%1行，没有导入。请分成几个文件导入。")
+                     .arg(office::kMaxImportRows)
+               : QString();
+}
+
+// Cells of the imported columns (those with a name in the header row) that hold formulas
+// without a value the file kept.
+QString formulaCells(const office::XlsxSheet& s, int headerRow, int columns) {
+    const int h = std::max(headerRow, 1) - 1;
+    const int lastColumn = lastColumnOf(s.columnCount, columns);
+    QStringList found;
+    for (auto it = s.cells.cbegin(); it != s.cells.cend(); ++it)
+        if (it->kind == office::XlsxCell::Formula && it.key().first > h &&
+            it.key().second < lastColumn &&
+            !cellText(s.cell(h, it.key().second)).trimmed().isEmpty())
+            found << office::columnLetters(it.key().second + 1) +
+                         QString::number(it.key().first + 1);
+    if (found.isEmpty())
+        return {};
+    const qsizetype total = found.size();
+    if (total > 10)
+        found = found.mid(0, 10) << QStringLiteral("…");
+    return QStringLiteral(
+               "有%1个单元格是没有计算结果的公式（%2），没有导入。请在Excel中打开文件，"
+               "保存后再导入，或把公式复制为数值。")
+        .arg(total)
+        .arg(found.join(QStringLiteral("、")));
+}
+
 void fillTable(data::DataSet& table, const TextGrid& cell, int rowCount, int columnCount,
                int headerRow, int rows, int columns) {
     const int h = std::max(headerRow, 1) - 1;
-    const int lastColumn = std::min(std::max(columns + 1, columnCount), office::kMaxImportColumns);
+    const int lastColumn = lastColumnOf(columnCount, columns);
     QList<data::Field> fields;
     QList<int> dataColumns;
     const auto taken = [&fields](const QString& name) {
@@ -94,7 +132,7 @@ Kind kindOf(const QString& file) {
 }  // namespace
 
 bool ImportExcelToMemTable(const QString& file, int headerRow, data::DataSet& table, int rows,
-                           int columns, QString* error) {
+                           int columns, QString* error, const ReadProgress& keepGoing) {
     table.close();
     table.setFields({});
     QString why;
@@ -104,17 +142,31 @@ bool ImportExcelToMemTable(const QString& file, int headerRow, data::DataSet& ta
             QList<office::XlsxSheet> sheets;
             if (kindOf(file) == Kind::Xlsx) {
                 office::XlsxReader reader;
-                if (reader.open(file))
-                    for (int i = 0; i < reader.sheetCount(); ++i)
-                        sheets << reader.sheet(i);
+                reader.setOnlySheet(0);
+                // Rows past what an import takes end the reading; the file is then refused.
+                reader.setLimits(office::kMaxImportRows + std::max(headerRow, 1) + 1,
+                                 office::kMaxImportColumns);
+                if (keepGoing)
+                    reader.progress = keepGoing;
+                if (reader.open(file) && reader.sheetCount() > 0)
+                    sheets << reader.sheet(0);
                 else
                     why = reader.error();
             } else {
-                office::readXls(file, &sheets, &why);
+                office::readXls(
+                    file, &sheets, &why,
+                    keepGoing ? [&keepGoing] { return keepGoing(-1); } : std::function<bool()>());
             }
             if (sheets.isEmpty())
                 break;
             const office::XlsxSheet& s = sheets.first();
+            why = tooManyRows(s.rowCount, headerRow);
+            if (why.isEmpty())
+                why = formulaCells(s, headerRow, columns);
+            if (!why.isEmpty()) {
+                why = QStringLiteral("文件%1").arg(file) + why;
+                break;
+            }
             fillTable(
                 table, [&s](int r, int c) { return cellText(s.cell(r, c)); }, s.rowCount,
                 s.columnCount, headerRow, rows, columns);
@@ -122,8 +174,13 @@ bool ImportExcelToMemTable(const QString& file, int headerRow, data::DataSet& ta
         }
         case Kind::Text: {
             QList<QStringList> lines;
-            if (!office::readCsv(file, &lines, &why))
+            if (!office::readCsv(file, &lines, &why, keepGoing))
                 break;
+            why = tooManyRows(static_cast<int>(lines.size()), headerRow);
+            if (!why.isEmpty()) {
+                why = QStringLiteral("文件%1").arg(file) + why;
+                break;
+            }
             int width = 0;
             for (const QStringList& l : lines)
                 width = std::max(width, static_cast<int>(l.size()));
@@ -142,14 +199,17 @@ bool ImportExcelToMemTable(const QString& file, int headerRow, data::DataSet& ta
     return false;
 }
 
-bool ImportDbfToMemTable(const QString& file, data::DataSet& table, QString* error) {
+bool ImportDbfToMemTable(const QString& file, data::DataSet& table, QString* error,
+                         QStringList* notes, const ReadProgress& keepGoing) {
     table.close();
     table.setFields({});
     office::DbfTable dbf;
-    if (!office::readDbf(file, &dbf, error)) {
+    if (!office::readDbf(file, &dbf, error, keepGoing)) {
         table.open();
         return false;
     }
+    if (notes)
+        *notes = dbf.notes;
     QList<data::Field> fields;
     for (const office::DbfField& f : dbf.fields)
         fields.append(data::Field(f.name));

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <functional>
 
 namespace data {
 class DataSet;
@@ -13,8 +15,16 @@ class DataSet;
 // The row headerRow (from 1) gives the field names: each non-blank cell of the columns 1 to
 // columns + 1 becomes a text field of that name ("1" appended while the name is taken); the
 // rows below it are the records, at least `rows` of them when the sheet has them and every
-// further row that holds a value (a blank row is left out). .xlsx, .xls, .csv and .txt.
+// further row that holds a value (a blank row is left out). .xlsx, .xls, .csv and .txt. Only the
+// first sheet of a workbook is read. A file of more rows than an import takes, or whose cells of
+// those columns hold formulas without a computed value, is refused with the reason.
+// keepGoing is asked now and then while the file is read, with the share done (0..1000, -1 when
+// not known); false cancels the reading.
+using ReadProgress = std::function<bool(int permille)>;
 bool ImportExcelToMemTable(const QString& file, int headerRow, data::DataSet& table, int rows,
-                           int columns, QString* error = nullptr);
-// Every field and record of a dBase file, values as text.
-bool ImportDbfToMemTable(const QString& file, data::DataSet& table, QString* error = nullptr);
+                           int columns, QString* error = nullptr,
+                           const ReadProgress& keepGoing = {});
+// Every field and record of a dBase file, values as text (a number field's junk as it stands).
+// *notes gets what was left out of the reading.
+bool ImportDbfToMemTable(const QString& file, data::DataSet& table, QString* error = nullptr,
+                         QStringList* notes = nullptr, const ReadProgress& keepGoing = {});

@@ -12,10 +12,12 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QThread>
+#include <algorithm>
 #include <optional>
 #include <unordered_map>
 
@@ -78,11 +80,21 @@ namespace {
 // A statement stepped straight through SQLite; finalized before the database closes (the cache is
 // emptied first).
 struct DirectStatement {
-    explicit DirectStatement(sqlite3_stmt* s) : stmt(s) {}
+    DirectStatement(sqlite3_stmt* s, bool schema) : stmt(s), movesSchema(schema) {}
     ~DirectStatement() { sqlite3_finalize(stmt); }
     DirectStatement(const DirectStatement&) = delete;
     DirectStatement& operator=(const DirectStatement&) = delete;
     sqlite3_stmt* stmt;
+    bool movesSchema;  // see SchemaMoves
+};
+
+// Moves whenever a statement that may change the schema or begin or end a transaction (or
+// savepoint) is prepared or a kept one of them runs. Inside a transaction whose cookie was read
+// at the current epoch the schema is as read: no other connection can change it under a
+// transaction that has read the file, and this one's own changes move the epoch.
+struct SchemaMoves {
+    quint64 epoch = 0;
+    bool prepared = false;  // set by the authorizer while a statement is prepared
 };
 }  // namespace
 
@@ -90,16 +102,79 @@ struct Connection::Cache {
     // Held by pointer: a reader may still step through one while another is added.
     std::unordered_map<QString, std::unique_ptr<QSqlQuery>> statements;
     std::unordered_map<QString, std::unique_ptr<DirectStatement>> direct;
+    QSet<QString> queriesMovingSchema;  // kept QSqlQuery texts that count as epoch moves
     sqlite3* handle = nullptr;
     qint64 schemaVersion = -1;
     QHash<QString, QString> tables;  // lower-case name -> the schema's spelling, empty if none
     QHash<QString, QList<ColumnInfo>> columns;  // by the schema's spelling
+    SchemaMoves moves;
+    quint64 checkedEpoch = 0;  // the epoch at which the cookie was last read
+    bool checkedInTransaction = false;
 };
 
 namespace {
 // Enough for every statement the bills and reports repeat; past it the cache starts over.
 constexpr int kMaxCachedStatements = 256;
+
+// Called by SQLite for each action of a statement it prepares; notes those that can change the
+// schema or a transaction's bounds, and never refuses anything.
+int noteSchemaActions(void* moves, int action, const char* arg1, const char* arg2, const char*,
+                      const char*) {
+    bool changes = false;
+    switch (action) {
+        case SQLITE_CREATE_INDEX:
+        case SQLITE_CREATE_TABLE:
+        case SQLITE_CREATE_TEMP_INDEX:
+        case SQLITE_CREATE_TEMP_TABLE:
+        case SQLITE_CREATE_TEMP_TRIGGER:
+        case SQLITE_CREATE_TEMP_VIEW:
+        case SQLITE_CREATE_TRIGGER:
+        case SQLITE_CREATE_VIEW:
+        case SQLITE_DROP_INDEX:
+        case SQLITE_DROP_TABLE:
+        case SQLITE_DROP_TEMP_INDEX:
+        case SQLITE_DROP_TEMP_TABLE:
+        case SQLITE_DROP_TEMP_TRIGGER:
+        case SQLITE_DROP_TEMP_VIEW:
+        case SQLITE_DROP_TRIGGER:
+        case SQLITE_DROP_VIEW:
+        case SQLITE_TRANSACTION:
+        case SQLITE_ATTACH:
+        case SQLITE_DETACH:
+        case SQLITE_ALTER_TABLE:
+        case SQLITE_REINDEX:
+        case SQLITE_ANALYZE:
+        case SQLITE_CREATE_VTABLE:
+        case SQLITE_DROP_VTABLE:
+        case SQLITE_SAVEPOINT:
+            changes = true;
+            break;
+        case SQLITE_PRAGMA:
+            // Setting the cookie or making the schema writable; not a pragma that reads with an
+            // argument (table_info, ...).
+            changes = arg2 != nullptr && arg1 != nullptr &&
+                      (sqlite3_stricmp(arg1, "schema_version") == 0 ||
+                       sqlite3_stricmp(arg1, "writable_schema") == 0);
+            break;
+        default:
+            break;
+    }
+    if (changes) {
+        auto* m = static_cast<SchemaMoves*>(moves);
+        m->prepared = true;
+        ++m->epoch;
+    }
+    return SQLITE_OK;
+}
 }  // namespace
+
+int Connection::cacheKiB(qint64 fileBytes) {
+    // SQLite's default of 2 MB holds the pages of a small set only: at a million ledger rows a
+    // report or closing reads its pages again and again. Pages are taken as they are read, so a
+    // bound as large as the file costs a small set nothing.
+    constexpr qint64 kMin = 2 * 1024, kMax = 256 * 1024;
+    return static_cast<int>(std::clamp(fileBytes / 1024, kMin, kMax));
+}
 
 Connection::Connection(QString path)
     : m_path(std::move(path)), m_name(nextConnectionName()), m_cache(std::make_unique<Cache>()) {}
@@ -141,6 +216,7 @@ bool Connection::open(QString* error) {
         // A file that is not a SQLite database fails here, not at open. The journal mode is the
         // file's own (useJournalForFolder sets it where the program opens its sets).
         exec(QStringLiteral("pragma synchronous=FULL"));
+        exec(QStringLiteral("pragma cache_size=%1").arg(-cacheKiB(QFileInfo(m_path).size())));
         scalar(QStringLiteral("select count(*) from sqlite_master"));
     } catch (const DbError& e) {
         return fail(e.message());
@@ -169,8 +245,7 @@ QSqlDatabase Connection::database() const {
 }
 
 QSqlQuery Connection::prepare(const QString& sql) const {
-    if (!isOpen())
-        throw DbError(QStringLiteral("数据库未连接"));
+    handle();  // the authorizer sees every statement prepared
     QSqlQuery q(database());
     q.setForwardOnly(true);
     if (!q.prepare(sql))
@@ -224,7 +299,10 @@ QSqlQuery& Connection::cached(const QString& sql) const {
     auto& statements = m_cache->statements;
     if (auto it = statements.find(sql); it != statements.end())
         return *it->second;
+    m_cache->moves.prepared = false;
     auto q = std::make_unique<QSqlQuery>(prepare(sql));
+    if (m_cache->moves.prepared)
+        m_cache->queriesMovingSchema.insert(sql);
     if (statements.size() >= kMaxCachedStatements)
         std::erase_if(statements, [](const auto& entry) { return !entry.second->isActive(); });
     return *statements.emplace(sql, std::move(q)).first->second;
@@ -252,6 +330,8 @@ void Connection::read(const QString& sql, const QVariantList& values,
         own.emplace(prepare(sql));
         q = &*own;
     }
+    if (m_cache->queriesMovingSchema.contains(sql))
+        ++m_cache->moves.epoch;
     bindAll(*q, sql, values);
     try {
         reader(*q);
@@ -339,6 +419,7 @@ sqlite3* Connection::handle() const {
             throw DbError(QStringLiteral("数据库未连接"));
         const QVariant h = database().driver()->handle();
         m_cache->handle = *static_cast<sqlite3* const*>(h.constData());
+        sqlite3_set_authorizer(m_cache->handle, noteSchemaActions, &m_cache->moves);
     }
     return m_cache->handle;
 }
@@ -351,6 +432,7 @@ bool Connection::direct(const QString& sql, const QVariantList& values,
     if (it == statements.end()) {
         sqlite3_stmt* stmt = nullptr;
         const void* tail = nullptr;
+        m_cache->moves.prepared = false;
         const int rc = sqlite3_prepare16_v3(h, sql.unicode(), int((sql.size() + 1) * sizeof(QChar)),
                                             SQLITE_PREPARE_PERSISTENT, &stmt, &tail);
         // Failures and texts of several statements go the QSqlQuery way, which reports them.
@@ -361,11 +443,15 @@ bool Connection::direct(const QString& sql, const QVariantList& values,
         }
         if (statements.size() >= kMaxCachedStatements)
             statements.clear();  // none is in use between calls
-        it = statements.emplace(sql, std::make_unique<DirectStatement>(stmt)).first;
+        it = statements
+                 .emplace(sql, std::make_unique<DirectStatement>(stmt, m_cache->moves.prepared))
+                 .first;
     }
     sqlite3_stmt* stmt = it->second->stmt;
     if (sqlite3_bind_parameter_count(stmt) != values.size())
         return false;
+    if (it->second->movesSchema)
+        ++m_cache->moves.epoch;
     for (const QVariant& v : values)
         checkText(v);
     // Reset and unbound whatever happens, so that no statement stays open past its call.
@@ -536,13 +622,10 @@ Connection::Rows Connection::rowsOf(QSqlQuery& q) {
 
 void Connection::execScript(const QString& script) const {
     // Goes straight to SQLite so that triggers and multi-statement texts run as written.
-    if (!isOpen())
-        throw DbError(QStringLiteral("数据库未连接"));
-    QVariant h = database().driver()->handle();
-    auto* handle = *static_cast<sqlite3* const*>(h.constData());
+    sqlite3* h = handle();
     char* err = nullptr;
     const QByteArray utf8 = script.toUtf8();
-    if (sqlite3_exec(handle, utf8.constData(), nullptr, nullptr, &err) != SQLITE_OK) {
+    if (sqlite3_exec(h, utf8.constData(), nullptr, nullptr, &err) != SQLITE_OK) {
         const QString msg = QString::fromUtf8(err ? err : "sqlite3_exec failed");
         sqlite3_free(err);
         qWarning().noquote() << "SQL script failed:" << msg;
@@ -608,13 +691,21 @@ QString Connection::useJournalForFolder() {
 }
 
 Connection::Cache& Connection::schema() const {
+    Cache& c = *m_cache;
+    const bool inTransaction = sqlite3_get_autocommit(handle()) == 0;
+    if (inTransaction && c.checkedInTransaction && c.checkedEpoch == c.moves.epoch)
+        return c;
     const qint64 version = scalar(QStringLiteral("pragma schema_version")).toLongLong();
-    if (version != m_cache->schemaVersion) {
-        m_cache->tables.clear();
-        m_cache->columns.clear();
-        m_cache->schemaVersion = version;
+    if (version != c.schemaVersion) {
+        c.tables.clear();
+        c.columns.clear();
+        c.schemaVersion = version;
     }
-    return *m_cache;
+    // Outside a transaction every look-up reads the cookie: another connection may change the
+    // schema between any two statements.
+    c.checkedInTransaction = inTransaction;
+    c.checkedEpoch = c.moves.epoch;
+    return c;
 }
 
 bool Connection::hasTable(const QString& table) const {

@@ -85,6 +85,9 @@ public:
     QSqlQuery execSaved(const QString& name, const QVariantMap& values = {}) const;
 
     bool inTransaction() const;
+    // The page cache of a connection to a file of that size, in KiB: the whole file, within
+    // bounds.
+    static int cacheKiB(qint64 fileBytes);
     // How long a statement waits for another connection's lock before it fails.
     static constexpr int kBusyTimeoutMs = 5000;
     // The plain words of a failure because another connection holds the file.

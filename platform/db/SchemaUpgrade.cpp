@@ -194,6 +194,27 @@ bool upgradeSchema(const QString& file, const QString& templateFile, const QStri
                 }
         }
 
+        // A derived table defined otherwise than in the template (its key, its columns) is made
+        // again from the template and refilled: its rows come from its sources only.
+        QList<SchemaItem> remade;
+        for (const DerivedTable& d : derived)
+            for (const SchemaItem& i : want) {
+                if (i.type != u"table" || isVirtual(i) ||
+                    i.name.compare(d.table, Qt::CaseInsensitive) != 0)
+                    continue;
+                for (const SchemaItem& mine : had)
+                    if (mine.type == u"table" &&
+                        mine.name.compare(i.name, Qt::CaseInsensitive) == 0 &&
+                        mine.sql.simplified() != i.sql.simplified())
+                        remade << i;
+            }
+        const auto isRemade = [&](const QString& table) {
+            for (const SchemaItem& i : std::as_const(remade))
+                if (i.name.compare(table, Qt::CaseInsensitive) == 0)
+                    return true;
+            return false;
+        };
+
         // What is missing, in the template's order; tables before what depends on them.
         QList<SchemaItem> missing;
         struct Column {
@@ -211,7 +232,7 @@ bool upgradeSchema(const QString& file, const QString& templateFile, const QStri
                     missing << i;
                     continue;
                 }
-                if (type != u"table" || isVirtual(i))
+                if (type != u"table" || isVirtual(i) || isRemade(i.name))
                     continue;
                 const QStringList mine = columnsIn(c, QStringLiteral("main"), i.name);
                 for (const QString& def : columnDefinitions(i.sql)) {
@@ -220,7 +241,7 @@ bool upgradeSchema(const QString& file, const QString& templateFile, const QStri
                         columns.append({i.name, col, def});
                 }
             }
-        if (missing.isEmpty() && columns.isEmpty()) {
+        if (missing.isEmpty() && columns.isEmpty() && remade.isEmpty()) {
             c.exec(QStringLiteral("detach database tpl"));
             return true;
         }
@@ -257,6 +278,16 @@ bool upgradeSchema(const QString& file, const QString& templateFile, const QStri
             for (const SchemaItem& i : std::as_const(replaced))
                 c.exec(QStringLiteral("drop %1 main.\"%2\"")
                            .arg(i.type, QString(i.name).replace(u'"', QStringLiteral("\"\""))));
+            for (const SchemaItem& i : std::as_const(remade)) {
+                // Its indexes go with it and come back from the template.
+                c.exec(QStringLiteral("drop table main.\"%1\"").arg(i.name));
+                c.exec(i.sql);
+                for (const SchemaItem& x : want)
+                    if (x.type == u"index" && x.table.compare(i.name, Qt::CaseInsensitive) == 0 &&
+                        have.contains(x.name.toLower()))
+                        c.exec(x.sql);
+                created.insert(i.name.toLower());
+            }
             for (const SchemaItem& i : std::as_const(missing)) {
                 c.exec(i.sql);
                 created.insert(i.name.toLower());

@@ -16,11 +16,12 @@ struct DerivedTable {
 // Brings a database made from an older template up to the template's schema: the tables, views,
 // indexes and triggers it lacks are created from the template's own SQL (a new table gets the
 // template's rows), a missing column of an existing table is added with the template's definition,
-// and the derived tables named are rebuilt where needed. Nothing the file has is dropped or
-// changed. Before any change the file is copied beside itself (*backup names the copy); all changes
-// are made in one transaction. A file that lacks one of coreTables is not ours and is left alone.
-// False with *error when the file cannot be brought up (a column SQLite cannot add, an unreadable
-// file); nothing is changed then.
+// and the derived tables named are rebuilt where needed; a derived table defined otherwise than in
+// the template (its key) is made again from the template first. Nothing else the file has is
+// dropped or changed. Before any change the file is copied beside itself (*backup names the copy);
+// all changes are made in one transaction. A file that lacks one of coreTables is not ours and is
+// left alone. False with *error when the file cannot be brought up (a column SQLite cannot add, an
+// unreadable file); nothing is changed then.
 bool upgradeSchema(const QString& file, const QString& templateFile, const QStringList& coreTables,
                    const QList<DerivedTable>& derived, QString* backup = nullptr,
                    QString* error = nullptr);

@@ -6,12 +6,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <QElapsedTimer>
+#include <algorithm>
 #include <cerrno>
 
 namespace office {
 
 bool readInChild(const std::function<QByteArray()>& work, QByteArray* out, int maxMillis,
-                 qsizetype maxBytes) {
+                 qsizetype maxBytes, const std::function<bool()>& keepGoing) {
     out->clear();
     int fds[2];
     if (pipe(fds) != 0)
@@ -44,10 +45,17 @@ bool readInChild(const std::function<QByteArray()>& work, QByteArray* out, int m
     for (;;) {
         pollfd p{fds[0], POLLIN, 0};
         const int left = maxMillis - static_cast<int>(clock.elapsed());
-        if (left <= 0 || poll(&p, 1, left) <= 0) {
+        if (left <= 0 || (keepGoing && !keepGoing())) {
             stopped = true;
             break;
         }
+        const int ready = poll(&p, 1, keepGoing ? std::min(left, 100) : left);
+        if (ready < 0 && errno != EINTR) {
+            stopped = true;
+            break;
+        }
+        if (ready <= 0)
+            continue;
         const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;

@@ -54,7 +54,155 @@ QString numberText(double v, int decimals) {
     return QString::number(v, 'f', decimals);
 }
 
+// A file beside the table with another suffix, in whichever case it was written.
+QString besideFile(const QString& path, const QString& suffix) {
+    const QFileInfo info(path);
+    const QString base = info.path() + u'/' + info.completeBaseName() + u'.';
+    for (const QString& s : {suffix.toLower(), suffix.toUpper()})
+        if (QFileInfo(base + s).isFile())
+            return base + s;
+    return {};
+}
+
+// Code page names of a .cpg file: "UTF-8", "936", "ANSI 1252", "GBK"...
+QByteArray charsetOfCpg(QByteArray name) {
+    name = name.trimmed().toUpper();
+    if (name.startsWith("ANSI ") || name.startsWith("OEM "))
+        name = name.mid(name.indexOf(' ') + 1);
+    if (name.startsWith("CP"))
+        name = name.mid(2);
+    bool number = false;
+    const int page = name.toInt(&number);
+    if (number)
+        return page == 65001 ? QByteArray("UTF-8")
+               : page == 936 ? QByteArray("GBK")
+                             : "CP" + QByteArray::number(page);
+    return name == "UTF8" ? QByteArray("UTF-8") : name;
+}
+
+// The code page of a language driver byte; empty for 0 or one not known.
+QByteArray charsetOfDriver(int driver) {
+    switch (driver) {
+        case 0x01:
+            return "CP437";
+        case 0x02:
+        case 0x37:
+            return "CP850";
+        case 0x03:
+        case 0x57:
+        case 0x58:
+        case 0x59:
+            return "CP1252";
+        case 0x13:
+        case 0x7B:
+            return "CP932";
+        case 0x26:
+        case 0x65:
+            return "CP866";
+        case 0x4D:
+        case 0x7A:
+            return "GBK";
+        case 0x4E:
+        case 0x79:
+            return "CP949";
+        case 0x4F:
+        case 0x78:
+            return "BIG5";
+        case 0x64:
+            return "CP852";
+        case 0xC8:
+            return "CP1250";
+        case 0xC9:
+            return "CP1251";
+        case 0xCA:
+            return "CP1254";
+        case 0xCB:
+            return "CP1253";
+        default:
+            return {};
+    }
+}
+
+QString decoded(const QByteArray& bytes, const QByteArray& charset) {
+    if (charset == "UTF-8")
+        return QString::fromUtf8(bytes);
+    if (charset == "GBK")
+        return text::fromGbk(bytes);
+    const QString out = text::fromCharset(bytes, charset.constData());
+    // A code page iconv does not know: GBK, as before.
+    return out.isEmpty() && !bytes.isEmpty() ? text::fromGbk(bytes) : out;
+}
+
+// The memo texts of a table: .dbt (dBase III and IV) or .fpt (FoxPro).
+class MemoFile {
+public:
+    explicit MemoFile(const QString& path) {
+        QString memo = besideFile(path, QStringLiteral("fpt"));
+        m_fox = !memo.isEmpty();
+        if (!m_fox)
+            memo = besideFile(path, QStringLiteral("dbt"));
+        m_file.setFileName(memo);
+        if (memo.isEmpty() || !m_file.open(QIODevice::ReadOnly))
+            return;
+        const QByteArray head = m_file.read(32);
+        const auto u8 = [&head](int i) {
+            return static_cast<quint32>(static_cast<unsigned char>(head.at(i)));
+        };
+        if (head.size() >= 22) {
+            m_blockSize = m_fox ? (u8(6) << 8 | u8(7)) : (u8(20) | u8(21) << 8);
+            if (m_blockSize == 0 || (!m_fox && head.at(16) == 0x03))
+                m_blockSize = 512;  // dBase III keeps 512-byte blocks
+        }
+    }
+    bool isOpen() const { return m_file.isOpen(); }
+    // The bytes of the memo starting at this block; empty when it has none or is unsound.
+    QByteArray text(quint64 block) {
+        constexpr qint64 kMaxMemo = 16 * 1024 * 1024;
+        if (!isOpen() || block == 0 || !m_file.seek(static_cast<qint64>(block) * m_blockSize))
+            return {};
+        const QByteArray head = m_file.read(8);
+        if (head.size() < 8)
+            return {};
+        const auto u8 = [&head](int i) {
+            return static_cast<quint32>(static_cast<unsigned char>(head.at(i)));
+        };
+        if (m_fox) {
+            const quint32 length = u8(4) << 24 | u8(5) << 16 | u8(6) << 8 | u8(7);
+            return length > kMaxMemo ? QByteArray() : m_file.read(length);
+        }
+        if (head.startsWith(
+                QByteArray("\xFF\xFF\x08\x00", 4))) {  // dBase IV: the length counts its header
+            const quint32 length = u8(4) | u8(5) << 8 | u8(6) << 16 | u8(7) << 24;
+            return length < 8 || length > kMaxMemo ? QByteArray() : m_file.read(length - 8);
+        }
+        // dBase III: the text runs to its end mark.
+        QByteArray out = head;
+        while (!out.contains('\x1A') && out.size() < kMaxMemo && !m_file.atEnd())
+            out += m_file.read(512);
+        return out.left(out.indexOf('\x1A'));
+    }
+
+private:
+    QFile m_file;
+    bool m_fox = false;
+    quint32 m_blockSize = 512;
+};
+
 }  // namespace
+
+QByteArray dbfCharset(const QString& path) {
+    const QString cpg = besideFile(path, QStringLiteral("cpg"));
+    if (!cpg.isEmpty()) {
+        QFile f(cpg);
+        if (f.open(QIODevice::ReadOnly)) {
+            const QByteArray name = charsetOfCpg(f.read(64));
+            if (!name.isEmpty())
+                return name;
+        }
+    }
+    const QByteArray byDriver = charsetOfDriver(dbfLanguageDriver(path));
+    return byDriver.isEmpty() ? QByteArray("GBK") : byDriver;
+}
 
 bool writeDbf(const QString& path, DbfTable table, QString* error) {
     auto fail = [&](const QString& why) {
@@ -171,7 +319,8 @@ int dbfLanguageDriver(const QString& path) {
     return head.size() < 32 ? -1 : static_cast<unsigned char>(head[29]);
 }
 
-bool readDbf(const QString& path, DbfTable* out, QString* error) {
+bool readDbf(const QString& path, DbfTable* out, QString* error,
+             const std::function<bool(int)>& keepGoing) {
     auto fail = [&](const QString& why) {
         if (error)
             *error = QStringLiteral("文件 ") + path + QStringLiteral(" 不是有效的DBF文件：") + why;
@@ -202,9 +351,12 @@ bool readDbf(const QString& path, DbfTable* out, QString* error) {
     DBFHandle h = DBFOpen(local.constData(), "rb");
     if (!h)
         return fail(QStringLiteral("不能打开"));
+    const QByteArray charset = dbfCharset(path);
     DbfTable t;
     const int nFields = DBFGetFieldCount(h);
     QList<char> native;
+    QList<int> offsets;  // of each field in the raw record, after the deletion mark
+    int offset = 1;
     for (int f = 0; f < nFields; ++f) {
         char name[XBASE_FLDNAME_LEN_READ + 1] = {};
         int width = 0;
@@ -212,7 +364,7 @@ bool readDbf(const QString& path, DbfTable* out, QString* error) {
         DBFGetFieldInfo(h, f, name, &width, &decimals);
         const char kind = DBFGetNativeFieldType(h, f);
         DbfField fd;
-        fd.name = text::fromGbk(QByteArray(name)).trimmed();
+        fd.name = decoded(QByteArray(name), charset).trimmed();
         fd.width = width;
         fd.decimals = decimals;
         fd.type = (kind == 'N' || kind == 'F') ? DbfField::Number
@@ -221,13 +373,46 @@ bool readDbf(const QString& path, DbfTable* out, QString* error) {
                                                : DbfField::Text;
         t.fields << fd;
         native << kind;
+        offsets << offset;
+        offset += width;
     }
+    MemoFile memo(path);
+    QSet<int> memoLeftOut;
     const int nRecords = DBFGetRecordCount(h);
     for (int r = 0; r < nRecords; ++r) {
+        if (keepGoing && r % 4096 == 0 &&
+            !keepGoing(static_cast<int>(qint64(r) * 1000 / nRecords))) {
+            DBFClose(h);
+            if (error)
+                *error = QStringLiteral("读取已取消。");
+            return false;
+        }
         if (DBFIsRecordDeleted(h, r))
             continue;
         QVariantList row;
         for (int f = 0; f < nFields; ++f) {
+            if (native[f] == 'M') {
+                // The block number: ten digits (dBase) or four bytes (Visual FoxPro).
+                const char* raw = DBFReadTuple(h, r);
+                const int width = t.fields[f].width;
+                quint64 block = 0;
+                if (raw && width == 4) {
+                    for (int i = 3; i >= 0; --i)
+                        block = block << 8 | static_cast<unsigned char>(raw[offsets[f] + i]);
+                } else if (raw) {
+                    block = QByteArray(raw + offsets[f], width).trimmed().toULongLong();
+                }
+                if (block == 0) {
+                    row << QVariant();
+                } else if (!memo.isOpen()) {
+                    memoLeftOut.insert(f);
+                    row << QVariant();
+                } else {
+                    const QString text = decoded(memo.text(block), charset);
+                    row << (text.isEmpty() ? QVariant() : QVariant(text));
+                }
+                continue;
+            }
             if (DBFIsAttributeNULL(h, r, f)) {
                 row << QVariant();
                 continue;
@@ -235,9 +420,13 @@ bool readDbf(const QString& path, DbfTable* out, QString* error) {
             const char* raw = DBFReadStringAttribute(h, r, f);
             const QByteArray bytes = raw ? QByteArray(raw) : QByteArray();
             switch (t.fields[f].type) {
-                case DbfField::Number:
-                    row << bytes.trimmed().toDouble();
+                case DbfField::Number: {
+                    bool ok = false;
+                    const double d = bytes.trimmed().toDouble(&ok);
+                    row << (ok && std::isfinite(d) ? QVariant(d)
+                                                   : QVariant(decoded(bytes, charset).trimmed()));
                     break;
+                }
                 case DbfField::Date: {
                     const QDate d = QDate::fromString(QString::fromLatin1(bytes.trimmed()),
                                                       QStringLiteral("yyyyMMdd"));
@@ -252,12 +441,15 @@ bool readDbf(const QString& path, DbfTable* out, QString* error) {
                     break;
                 }
                 case DbfField::Text:
-                    row << text::fromGbk(bytes).trimmed();
+                    row << decoded(bytes, charset).trimmed();
                     break;
             }
         }
         t.rows << row;
     }
+    for (const int f : std::as_const(memoLeftOut))
+        t.notes << QStringLiteral("备注字段%1的内容没有读取：找不到与表同名的.dbt或.fpt文件。")
+                       .arg(t.fields[f].name);
     DBFClose(h);
     *out = std::move(t);
     return true;

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <functional>
 
 namespace office {
 
@@ -19,7 +20,10 @@ struct DbfField {
 
 struct DbfTable {
     QList<DbfField> fields;
-    QList<QVariantList> rows;  // one value per field; null: empty
+    // One value per field; null: empty. A number field whose text is no number keeps the text,
+    // so that whoever reads it can name the value.
+    QList<QVariantList> rows;
+    QStringList notes;  // what was left out of the reading (memo texts without their file)
 };
 
 inline constexpr int kDbfLanguageDriverGbk = 0x4D;
@@ -27,8 +31,14 @@ inline constexpr int kDbfLanguageDriverGbk = 0x4D;
 // Writes the table, replacing a file of that name; false with *error set when it cannot.
 bool writeDbf(const QString& path, DbfTable table, QString* error = nullptr);
 // Reads a table; false with *error naming the file when it is missing or not a sound .dbf.
-// Text of a file without language driver 0x4D is read as GBK all the same.
-bool readDbf(const QString& path, DbfTable* out, QString* error = nullptr);
+// Text is read in the code page that a .cpg file beside the table names, otherwise in the one
+// of the language driver byte, otherwise as GBK. Memo fields (M) take their text from the
+// .dbt or .fpt file beside the table.
+// keepGoing is asked now and then with the share read (0..1000); false cancels.
+bool readDbf(const QString& path, DbfTable* out, QString* error = nullptr,
+             const std::function<bool(int)>& keepGoing = {});
+// The character set of a table's text, as iconv names it ("UTF-8", "GBK", "CP1252"...).
+QByteArray dbfCharset(const QString& path);
 // The language driver byte of a .dbf file; -1 when unreadable.
 int dbfLanguageDriver(const QString& path);
 

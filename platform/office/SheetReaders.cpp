@@ -1,5 +1,6 @@
 #include "platform/office/SheetReaders.h"
 
+#include "platform/office/BiffFormulas.h"
 #include "platform/office/ChildRead.h"
 
 #include "platform/text/Gbk.h"
@@ -17,6 +18,27 @@ namespace office {
 namespace {
 QString fileError(const QString& path, const QString& why) {
     return QStringLiteral("文件%1%2").arg(path, why);
+}
+
+const QString kOldExcel =
+    QStringLiteral("是Excel 95或更早的格式，不支持，请另存为Excel 97-2003或.xlsx格式后再导入。");
+
+// Whether a compound file holds a stream of this name (names are UTF-16 in its directory).
+bool holdsStream(const QString& path, const QString& name) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray needle;
+    for (const QChar c : name)
+        needle += static_cast<char>(c.unicode()) + QByteArray(1, '\0');
+    QByteArray carry;
+    while (!f.atEnd()) {
+        const QByteArray chunk = carry + f.read(1 << 20);
+        if (chunk.contains(needle))
+            return true;
+        carry = chunk.right(needle.size());
+    }
+    return false;
 }
 
 XlsxCell cellOf(const FreeXL_CellValue& v) {
@@ -108,9 +130,28 @@ bool readXlsHere(const QString& path, QList<XlsxSheet>* sheets, QString* error) 
             }
         sheets->append(sheet);
     }
+    // Formula cells, which FreeXL leaves empty, take the values the workbook kept.
+    QFile file(path);
+    if (!sheets->isEmpty() && file.open(QIODevice::ReadOnly)) {
+        const auto formulas = xlsFormulaValues(file.readAll());
+        for (XlsxSheet& sheet : *sheets) {
+            const auto values = formulas.value(sheet.name);
+            for (auto it = values.cbegin(); it != values.cend(); ++it) {
+                const auto [r, c] = it.key();
+                if (r >= kMaxImportRows || c >= kMaxImportColumns || sheet.cells.contains(it.key()))
+                    continue;
+                sheet.cells.insert(it.key(), it.value());
+                sheet.rowCount = std::max(sheet.rowCount, r + 1);
+                sheet.columnCount = std::max(sheet.columnCount, c + 1);
+            }
+        }
+    }
     if (sheets->isEmpty()) {
+        unsigned int version = 0;
+        const bool old = freexl_get_info(handle, FREEXL_BIFF_VERSION, &version) == FREEXL_OK &&
+                         version != FREEXL_UNKNOWN && version < FREEXL_BIFF_VER_8;
         if (error)
-            *error = fileError(path, QStringLiteral("没有可读的工作表。"));
+            *error = fileError(path, old ? kOldExcel : QStringLiteral("没有可读的工作表。"));
         return false;
     }
     return true;
@@ -161,12 +202,27 @@ bool unpacked(const QByteArray& bytes, QList<XlsxSheet>* sheets, QString* error)
 
 // FreeXL is not safe on every damaged file (memory faults were found by the mutation test), so
 // it reads in a child process: a fault there ends the child, and the file is refused.
-bool readXls(const QString& path, QList<XlsxSheet>* sheets, QString* error) {
+QString protectedWorkbookReason(const QString& path) {
+    if (holdsStream(path, QStringLiteral("EncryptedPackage")))
+        return fileError(path, QStringLiteral("有密码保护，请在Excel中取消密码后再导入。"));
+    // Excel 95 and older keep the book in a stream named "Book", 97 and later in "Workbook".
+    if (holdsStream(path, QStringLiteral("Book")) && !holdsStream(path, QStringLiteral("Workbook")))
+        return fileError(path, kOldExcel);
+    return {};
+}
+
+bool readXls(const QString& path, QList<XlsxSheet>* sheets, QString* error,
+             const std::function<bool()>& keepGoing) {
     sheets->clear();
     const QString refused = fileError(path, QStringLiteral("不是可读的Excel 97-2003工作簿。"));
     if (!QFileInfo(path).isFile()) {
         if (error)
             *error = refused;
+        return false;
+    }
+    if (const QString why = protectedWorkbookReason(path); !why.isEmpty()) {
+        if (error)
+            *error = why;
         return false;
     }
     QByteArray bytes;
@@ -177,7 +233,7 @@ bool readXls(const QString& path, QList<XlsxSheet>* sheets, QString* error) {
             const bool ok = readXlsHere(path, &read, &why);
             return packed(ok, read, why);
         },
-        &bytes, 60'000, 512LL * 1024 * 1024);
+        &bytes, 60'000, 512LL * 1024 * 1024, keepGoing);
     if (!finished || !unpacked(bytes, sheets, error)) {
         sheets->clear();
         if (error && (!finished || error->isEmpty()))
@@ -187,14 +243,20 @@ bool readXls(const QString& path, QList<XlsxSheet>* sheets, QString* error) {
     return true;
 }
 
-QList<QStringList> parseDelimited(const QByteArray& bytes) {
-    QByteArray body = bytes;
-    if (body.startsWith("\xEF\xBB\xBF"))
-        body.remove(0, 3);
+QString decodeText(const QByteArray& bytes) {
+    if (bytes.startsWith("\xFF\xFE"))
+        return QStringDecoder(QStringDecoder::Utf16LE).decode(bytes.mid(2));
+    if (bytes.startsWith("\xFE\xFF"))
+        return QStringDecoder(QStringDecoder::Utf16BE).decode(bytes.mid(2));
+    const QByteArray body = bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes;
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(body);
-    if (utf8.hasError())
-        text = text::fromGbk(body);
+    const QString text = utf8.decode(body);
+    return utf8.hasError() ? text::fromCharset(body, "GB18030") : text;
+}
+
+QList<QStringList> parseDelimited(const QByteArray& bytes, QString* error,
+                                  const std::function<bool(int)>& keepGoing) {
+    const QString text = decodeText(bytes);
 
     const QString firstLine = text.left(text.indexOf(u'\n'));
     QChar delimiter = u',';
@@ -210,6 +272,8 @@ QList<QStringList> parseDelimited(const QByteArray& bytes) {
     QString value;
     bool inQuotes = false;
     bool any = false;
+    int line = 1;
+    int quoteLine = 0;  // where the open quote began
     const auto endRow = [&] {
         if (any || !value.isEmpty() || !row.isEmpty()) {
             row << value;
@@ -221,8 +285,17 @@ QList<QStringList> parseDelimited(const QByteArray& bytes) {
         value.clear();
         any = false;
     };
-    for (qsizetype i = 0; i < text.size() && rows.size() < kMaxImportRows; ++i) {
+    qsizetype i = 0;
+    bool cancelled = false;
+    for (; i < text.size() && rows.size() < kMaxImportRows; ++i) {
+        if (keepGoing && i % (1 << 20) == 0 &&
+            !keepGoing(static_cast<int>(i * 1000 / text.size()))) {
+            cancelled = true;
+            break;
+        }
         const QChar ch = text[i];
+        if (ch == u'\n')
+            ++line;
         if (inQuotes) {
             if (ch == u'"') {
                 if (i + 1 < text.size() && text[i + 1] == u'"') {
@@ -236,6 +309,7 @@ QList<QStringList> parseDelimited(const QByteArray& bytes) {
             }
         } else if (ch == u'"') {
             inQuotes = true;
+            quoteLine = line;
             any = true;
         } else if (ch == delimiter) {
             row << value;
@@ -247,12 +321,24 @@ QList<QStringList> parseDelimited(const QByteArray& bytes) {
             value += ch;
         }
     }
-    if (rows.size() < kMaxImportRows)
+    const bool cut = rows.size() >= kMaxImportRows && text.mid(i).trimmed().size() > 0;
+    if (!cut)
         endRow();
+    if (error) {
+        error->clear();
+        if (cancelled)
+            *error = QStringLiteral("读取已取消。");
+        else if (inQuotes)
+            *error =
+                QStringLiteral("第%1行的引号没有结束，其后的内容都会被当作一个值。").arg(quoteLine);
+        else if (cut)
+            *error = QStringLiteral("超过%1行，没有读取。").arg(kMaxImportRows);
+    }
     return rows;
 }
 
-bool readCsv(const QString& path, QList<QStringList>* rows, QString* error) {
+bool readCsv(const QString& path, QList<QStringList>* rows, QString* error,
+             const std::function<bool(int)>& keepGoing) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         if (error)
@@ -266,7 +352,14 @@ bool readCsv(const QString& path, QList<QStringList>* rows, QString* error) {
             *error = fileError(path, QStringLiteral("太大。"));
         return false;
     }
-    *rows = parseDelimited(f.readAll());
+    QString why;
+    *rows = parseDelimited(f.readAll(), &why, keepGoing);
+    if (!why.isEmpty()) {
+        rows->clear();
+        if (error)
+            *error = fileError(path, why);
+        return false;
+    }
     return true;
 }
 

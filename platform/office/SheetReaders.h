@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace office {
 
@@ -14,13 +15,24 @@ inline constexpr int kMaxImportColumns = 256;
 
 // Reads the sheets of an .xls (BIFF) workbook through FreeXL into the same cells the .xlsx
 // reader gives; dates become yyyy-MM-dd text. False with *error naming the file when it is
-// missing, protected or not a sound workbook.
-bool readXls(const QString& path, QList<XlsxSheet>* sheets, QString* error = nullptr);
+// missing, protected or not a sound workbook. keepGoing is asked now and then while the file is
+// read; false cancels the reading.
+bool readXls(const QString& path, QList<XlsxSheet>* sheets, QString* error = nullptr,
+             const std::function<bool()>& keepGoing = {});
+// Why a file that is neither an .xls nor an .xlsx, though it looks like one, cannot be read
+// (a password-protected .xlsx is an encrypted package); empty when there is no such reason.
+QString protectedWorkbookReason(const QString& path);
 
+// Text of a file: UTF-16 of either byte order (with its byte-order mark), UTF-8 with or without
+// one, otherwise GB18030 (which holds GBK).
+QString decodeText(const QByteArray& bytes);
 // Delimited text: comma, semicolon or tab (the first line's most frequent), double quotes around
-// a value, doubled quotes inside. UTF-8 (with or without a byte-order mark) when the bytes are
-// valid UTF-8, otherwise GBK.
-QList<QStringList> parseDelimited(const QByteArray& bytes);
-bool readCsv(const QString& path, QList<QStringList>* rows, QString* error = nullptr);
+// a value, doubled quotes inside. *error is set (and the rows read are returned) when a quote is
+// never closed or the text has more than kMaxImportRows rows. keepGoing is asked now and then
+// with the share read (0..1000); false cancels (*error then says so).
+QList<QStringList> parseDelimited(const QByteArray& bytes, QString* error = nullptr,
+                                  const std::function<bool(int)>& keepGoing = {});
+bool readCsv(const QString& path, QList<QStringList>* rows, QString* error = nullptr,
+             const std::function<bool(int)>& keepGoing = {});
 
 }  // namespace office

@@ -50,8 +50,6 @@ bool writeUtf8Lines(const QString& path, const QStringList& lines, QString* erro
 }
 
 QString htmlEscaped(const QString& text) {
-    if (text.isEmpty())
-        return QStringLiteral("&nbsp;");
     return text.toHtmlEscaped().replace(u'\'', QStringLiteral("&#39;"));
 }
 

@@ -16,7 +16,7 @@ bool writeGbkLines(const QString& path, const QStringList& lines, QString* error
 // Writes bytes as they are.
 bool writeBytes(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
-// Text made safe for an HTML page: & < > " ' escaped; an empty text becomes &nbsp;.
+// Text made safe for an HTML page: & < > " ' escaped; an empty text stays empty.
 QString htmlEscaped(const QString& text);
 // Writes the lines in UTF-8, each ended by CR LF.
 bool writeUtf8Lines(const QString& path, const QStringList& lines, QString* error = nullptr);

@@ -3,7 +3,9 @@
 #include <zip.h>
 #include <QDate>
 #include <QHash>
+#include <QTime>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <cmath>
 
 namespace office {
@@ -15,62 +17,161 @@ constexpr int kMaxRows = 1048576;
 constexpr int kMaxColumns = 16384;
 constexpr qsizetype kMaxEntryBytes = 128 * 1024 * 1024;
 constexpr double kMaxSerial = 2958465;  // 9999-12-31
+// Day 0 of the 1904 date system (Mac workbooks) is day 1462 of the 1900 system.
+constexpr double k1904Offset = 1462;
 
-// An entry's bytes; false when it is missing, unreadable or larger than the cap.
-QByteArray readEntry(zip_t* z, const QString& name, bool* ok) {
+const QString kTooBig = QStringLiteral("文件解压后太大，不能读取。");
+
+// An entry's bytes; false when it is missing, unreadable or larger than the caps. *budget is
+// what the file may still unpack in all.
+QByteArray readEntry(zip_t* z, const QString& name, bool* ok, qsizetype* budget,
+                     bool* tooBig = nullptr) {
     *ok = false;
-    zip_file_t* f = zip_fopen(z, name.toUtf8().constData(), 0);
+    const QByteArray local = name.toUtf8();
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat(z, local.constData(), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) &&
+        st.size > static_cast<zip_uint64_t>(std::min(kMaxEntryBytes, *budget))) {
+        if (tooBig)
+            *tooBig = true;
+        return {};
+    }
+    zip_file_t* f = zip_fopen(z, local.constData(), 0);
     if (!f)
         return {};
     QByteArray out;
     char buf[8192];
     zip_int64_t n;
     while ((n = zip_fread(f, buf, sizeof buf)) > 0) {
-        if (out.size() + n > kMaxEntryBytes) {
+        if (out.size() + n > kMaxEntryBytes || out.size() + n > *budget) {
             zip_fclose(f);
+            if (tooBig)
+                *tooBig = true;
             return {};
         }
         out.append(buf, static_cast<qsizetype>(n));
     }
     zip_fclose(f);
     *ok = n >= 0;
+    *budget -= out.size();
     return out;
 }
 
-bool isDateFormat(int id, const QString& code) {
-    if ((id >= 14 && id <= 22) || (id >= 45 && id <= 47))
-        return true;
+// The format code as Excel reads its date letters: without [...] sections, quoted text,
+// \-escaped characters and the _x / *x spacing and fill pairs; only the first section counts.
+QString plainFormat(const QString& code, bool* elapsed, bool* localeDate) {
     QString plain;
-    bool quoted = false;
-    for (const QChar c : code) {
-        if (c == u'"')
-            quoted = !quoted;
-        else if (!quoted)
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        const QChar c = code[i];
+        if (c == u';')
+            break;
+        if (c == u'"') {
+            const qsizetype close = code.indexOf(u'"', i + 1);
+            i = close < 0 ? code.size() : close;
+        } else if (c == u'\\' || c == u'_' || c == u'*') {
+            ++i;
+        } else if (c == u'[') {
+            const qsizetype close = code.indexOf(u']', i + 1);
+            const QString section = code.mid(i + 1, (close < 0 ? code.size() : close) - i - 1);
+            const QString lower = section.toLower();
+            if (!lower.isEmpty() && (lower.count(lower[0]) == lower.size()) &&
+                (lower[0] == u'h' || lower[0] == u'm' || lower[0] == u's'))
+                *elapsed = true;
+            // System long date and time ([$-F800], [$-F400]) are dates in themselves.
+            if (lower.startsWith(u"$-f800") || lower.startsWith(u"$-f400"))
+                *localeDate = true;
+            i = close < 0 ? code.size() : close;
+        } else {
             plain += c.toLower();
+        }
     }
-    return plain.contains(u'y') || plain.contains(u'd');
+    return plain;
+}
+
+XlsxCell::Kind kindOfNumber(NumberFormatKind k) {
+    return k == NumberFormatKind::Number ? XlsxCell::Number : XlsxCell::Date;
 }
 
 // A date serial as text; the caller checks the range (0 to kMaxSerial).
-QString serialText(double serial) {
-    const auto days = static_cast<qint64>(serial);
+QString serialText(double serial, NumberFormatKind kind) {
+    const auto seconds = static_cast<qint64>(std::llround(serial * 86400));
+    if (kind == NumberFormatKind::Elapsed)
+        return QStringLiteral("%1:%2:%3")
+            .arg(seconds / 3600)
+            .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+            .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    const qint64 days = seconds / 86400;
+    const QTime time = QTime(0, 0).addSecs(static_cast<int>(seconds % 86400));
+    if (kind == NumberFormatKind::Time)
+        return time.toString(QStringLiteral("HH:mm:ss"));
     const QString day = QDate(1899, 12, 30).addDays(days).toString(QStringLiteral("yyyy-MM-dd"));
-    const double frac = serial - static_cast<double>(days);
-    if (frac < 1e-9)
-        return day;
-    const int secs = static_cast<int>(frac * 86400 + 0.5);
-    return day + u' ' + QTime(0, 0).addSecs(secs).toString(QStringLiteral("HH:mm:ss"));
+    return seconds % 86400 == 0 ? day : day + u' ' + time.toString(QStringLiteral("HH:mm:ss"));
 }
 
-XlsxSheet readSheet(const QByteArray& xml, const QStringList& shared,
-                    const QList<bool>& dateStyle) {
-    XlsxSheet sheet;
+// Excel keeps characters XML cannot carry as _xHHHH_ (a literal "_x" as _x005F_x).
+QString unescaped(const QString& text) {
+    if (!text.contains(QStringLiteral("_x")))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'_' && i + 6 < text.size() && text[i + 1] == u'x' && text[i + 6] == u'_') {
+            bool ok = false;
+            const uint code = text.mid(i + 2, 4).toUInt(&ok, 16);
+            if (ok) {
+                out += QChar(static_cast<char16_t>(code));
+                i += 6;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+// The text of a run container (<si>, <is>): its <t> elements outside the phonetic runs.
+QString runText(QXmlStreamReader& x) {
+    QString text;
+    const QString end = x.name().toString();
+    int phonetic = 0;
+    while (!x.atEnd()) {
+        const auto t = x.readNext();
+        if (t == QXmlStreamReader::StartElement) {
+            if (x.name() == u"rPh")
+                ++phonetic;
+            else if (x.name() == u"t" && phonetic == 0)
+                text += x.readElementText();
+        } else if (t == QXmlStreamReader::EndElement) {
+            if (x.name() == u"rPh")
+                --phonetic;
+            else if (x.name() == end)
+                break;
+        }
+    }
+    return unescaped(text);
+}
+
+struct Styles {
+    QList<NumberFormatKind> kinds;  // by cell style index
+    bool date1904 = false;
+};
+
+bool readSheet(const QByteArray& xml, const QStringList& shared, const Styles& styles,
+               const std::function<bool(int)>& progress, int maxRows, int maxColumns,
+               XlsxSheet* out) {
+    XlsxSheet& sheet = *out;
     QXmlStreamReader x(xml);
     int row = 0, col = 0, style = 0;
     QString type;
+    QString formula;
+    bool hasFormula = false, hasValue = false;
     XlsxCell cell;
+    qint64 steps = 0;
     while (!x.atEnd()) {
         const auto t = x.readNext();
+        if (progress && ++steps % 65536 == 0 && !xml.isEmpty() &&
+            !progress(static_cast<int>(x.characterOffset() * 1000 / xml.size())))
+            return false;
         if (t == QXmlStreamReader::StartElement) {
             const auto a = x.attributes();
             if (x.name() == u"col") {
@@ -83,50 +184,133 @@ XlsxSheet readSheet(const QByteArray& xml, const QStringList& shared,
                         sheet.columnWidths.insert(c - 1, width);
             } else if (x.name() == u"c") {
                 // A cell whose address is not a cell of a sheet is skipped.
-                if (!parseCellRef(a.value(QStringLiteral("r")).toString(), &row, &col))
+                if (!parseCellRef(a.value(QStringLiteral("r")).toString(), &row, &col) ||
+                    col >= maxColumns)
                     row = -1;
+                if (row >= maxRows) {
+                    sheet.rowCount = row + 1;
+                    return true;
+                }
                 type = a.value(QStringLiteral("t")).toString();
                 style = a.value(QStringLiteral("s")).toInt();
                 cell = XlsxCell();
+                formula.clear();
+                hasFormula = hasValue = false;
             } else if (x.name() == u"f") {
-                cell.kind = XlsxCell::Formula;
-                cell.text = x.readElementText();
-            } else if (x.name() == u"v" && cell.kind != XlsxCell::Formula) {
+                hasFormula = true;
+                formula = x.readElementText();
+            } else if (x.name() == u"v") {
+                // A formula's value as last computed, or a plain value.
+                hasValue = true;
                 const QString v = x.readElementText();
                 bool numeric = false;
-                const double number = v.toDouble(&numeric);
+                double number = v.toDouble(&numeric);
                 numeric = numeric && std::isfinite(number);
                 cell.text = v;
                 cell.number = numeric ? number : 0;
+                const NumberFormatKind kind = styles.kinds.value(style);
+                if (numeric && kind != NumberFormatKind::Number && styles.date1904)
+                    number += k1904Offset;
                 if (type == u"s") {
                     cell.kind = XlsxCell::Text;
                     cell.text = shared.value(v.toInt());
                 } else if (type == u"b") {
                     cell.kind = XlsxCell::Boolean;
-                } else if (type == u"str") {
-                    cell.kind = XlsxCell::Text;
-                } else if (!numeric) {
+                } else if (type == u"str" || type == u"e" || !numeric) {
                     cell.kind = XlsxCell::Text;  // not a number: kept as it stands
-                } else if (dateStyle.value(style) && number >= 0 && number <= kMaxSerial) {
-                    cell.kind = XlsxCell::Date;
-                    cell.text = serialText(cell.number);
+                    cell.text = unescaped(v);
+                } else if (kind != NumberFormatKind::Number && number >= 0 &&
+                           number <= kMaxSerial) {
+                    cell.kind = kindOfNumber(kind);
+                    cell.number = number;
+                    cell.text = serialText(number, kind);
                 } else {
                     cell.kind = XlsxCell::Number;
                 }
-            } else if (x.name() == u"t" && type == u"inlineStr") {
+            } else if (x.name() == u"is") {
+                hasValue = true;
                 cell.kind = XlsxCell::Text;
-                cell.text += x.readElementText();
+                cell.text = runText(x);
             }
-        } else if (t == QXmlStreamReader::EndElement && x.name() == u"c" &&
-                   cell.kind != XlsxCell::Empty && row >= 0) {
+        } else if (t == QXmlStreamReader::EndElement && x.name() == u"c" && row >= 0) {
+            if (hasFormula && !hasValue) {
+                cell.kind = XlsxCell::Formula;
+                cell.text = formula;
+            }
+            if (cell.kind == XlsxCell::Empty ||
+                (cell.kind == XlsxCell::Text && cell.text.isEmpty()))
+                continue;
             sheet.cells.insert({row, col}, cell);
             sheet.rowCount = std::max(sheet.rowCount, row + 1);
             sheet.columnCount = std::max(sheet.columnCount, col + 1);
         }
     }
-    return sheet;
+    return true;
+}
+
+// The attribute in the relationships namespace (r:id, whatever its prefix).
+QString relationshipId(const QXmlStreamAttributes& attributes) {
+    for (const QXmlStreamAttribute& a : attributes)
+        if (a.name() == u"id" && a.namespaceUri().contains(u"relationships"))
+            return a.value().toString();
+    return attributes.value(QStringLiteral("r:id")).toString();
+}
+
+// Relationship id -> (type, target) of a .rels part.
+QHash<QString, QPair<QString, QString>> relationships(const QByteArray& xml) {
+    QHash<QString, QPair<QString, QString>> out;
+    QXmlStreamReader rels(xml);
+    while (!rels.atEnd())
+        if (rels.readNext() == QXmlStreamReader::StartElement && rels.name() == u"Relationship")
+            out.insert(rels.attributes().value(QStringLiteral("Id")).toString(),
+                       {rels.attributes().value(QStringLiteral("Type")).toString(),
+                        rels.attributes().value(QStringLiteral("Target")).toString()});
+    return out;
+}
+
+// A part's name from a target relative to the folder of the part that names it.
+QString partName(const QString& folder, const QString& target) {
+    if (target.startsWith(u'/'))
+        return target.mid(1);
+    QStringList parts = folder.isEmpty() ? QStringList() : folder.split(u'/');
+    for (const QString& p : target.split(u'/')) {
+        if (p == u"..") {
+            if (!parts.isEmpty())
+                parts.removeLast();
+        } else if (p != u".") {
+            parts << p;
+        }
+    }
+    return parts.join(u'/');
 }
 }  // namespace
+
+NumberFormatKind numberFormatKind(int id, const QString& code) {
+    if (code.isEmpty()) {
+        // Built-in formats, with the Chinese Excel's date and time ones.
+        if ((id >= 14 && id <= 17) || id == 22 || (id >= 27 && id <= 31) || id == 36 ||
+            (id >= 50 && id <= 54) || id == 57 || id == 58)
+            return NumberFormatKind::Date;
+        if ((id >= 18 && id <= 21) || id == 45 || id == 47 || (id >= 32 && id <= 35) || id == 55 ||
+            id == 56)
+            return NumberFormatKind::Time;
+        if (id == 46)
+            return NumberFormatKind::Elapsed;
+        return NumberFormatKind::Number;
+    }
+    bool elapsed = false, localeDate = false;
+    const QString plain = plainFormat(code, &elapsed, &localeDate);
+    if (elapsed)
+        return NumberFormatKind::Elapsed;
+    if (localeDate || plain.contains(u'y') || plain.contains(u'd'))
+        return NumberFormatKind::Date;
+    // "m" alone is a month; next to h or s it is minutes.
+    if (plain.contains(u'h') || plain.contains(u's'))
+        return NumberFormatKind::Time;
+    if (plain.contains(u'm'))
+        return NumberFormatKind::Date;
+    return NumberFormatKind::Number;
+}
 
 bool parseCellRef(const QString& ref, int* row, int* col) {
     int c = 0;
@@ -177,34 +361,62 @@ bool XlsxReader::openData(const QByteArray& bytes) {
 
 bool XlsxReader::read(zip_t* z) {
     bool ok = false;
+    bool tooBig = false;
+    qsizetype budget = m_maxTotal;
+    const auto fail = [&](const QString& why) {
+        m_sheets.clear();
+        m_error = why;
+        zip_close(z);
+        return false;
+    };
+    // The workbook part as the package names it; the usual place otherwise.
+    QString book = QStringLiteral("xl/workbook.xml");
+    for (const auto& [type, target] :
+         relationships(readEntry(z, QStringLiteral("_rels/.rels"), &ok, &budget, &tooBig)))
+        if (type.endsWith(u"/officeDocument"))
+            book = partName(QString(), target);
+    const QString folder = book.contains(u'/') ? book.left(book.lastIndexOf(u'/')) : QString();
+    const QString bookRels =
+        partName(folder, QStringLiteral("_rels/") + book.mid(book.lastIndexOf(u'/') + 1) +
+                             QStringLiteral(".rels"));
+
     QList<QPair<QString, QString>> sheets;  // name, relationship id
-    QXmlStreamReader wb(readEntry(z, QStringLiteral("xl/workbook.xml"), &ok));
-    while (!wb.atEnd())
-        if (wb.readNext() == QXmlStreamReader::StartElement && wb.name() == u"sheet")
-            sheets << qMakePair(wb.attributes().value(QStringLiteral("name")).toString(),
-                                wb.attributes().value(QStringLiteral("r:id")).toString());
-    QHash<QString, QString> targets;
-    QXmlStreamReader rels(readEntry(z, QStringLiteral("xl/_rels/workbook.xml.rels"), &ok));
-    while (!rels.atEnd())
-        if (rels.readNext() == QXmlStreamReader::StartElement && rels.name() == u"Relationship")
-            targets.insert(rels.attributes().value(QStringLiteral("Id")).toString(),
-                           rels.attributes().value(QStringLiteral("Target")).toString());
-    QStringList shared;
-    QXmlStreamReader ss(readEntry(z, QStringLiteral("xl/sharedStrings.xml"), &ok));
-    QString cur;
-    while (!ss.atEnd()) {
-        const auto t = ss.readNext();
-        if (t == QXmlStreamReader::StartElement && ss.name() == u"si")
-            cur.clear();
-        else if (t == QXmlStreamReader::StartElement && ss.name() == u"t")
-            cur += ss.readElementText();
-        else if (t == QXmlStreamReader::EndElement && ss.name() == u"si")
-            shared << cur;
+    Styles styles;
+    const QByteArray bookXml = readEntry(z, book, &ok, &budget, &tooBig);
+    if (!ok && !tooBig) {
+        zip_close(z);
+        m_error = QStringLiteral("不是xlsx文件");
+        return false;
     }
-    QList<bool> dateStyle;
+    QXmlStreamReader wb(bookXml);
+    while (!wb.atEnd()) {
+        if (wb.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (wb.name() == u"sheet") {
+            sheets << qMakePair(wb.attributes().value(QStringLiteral("name")).toString(),
+                                relationshipId(wb.attributes()));
+        } else if (wb.name() == u"workbookPr") {
+            const auto v = wb.attributes().value(QStringLiteral("date1904"));
+            styles.date1904 = v == u"1" || v == u"true";
+        }
+    }
+    const auto targets = relationships(readEntry(z, bookRels, &ok, &budget, &tooBig));
+    QString sharedPart = QStringLiteral("xl/sharedStrings.xml");
+    QString stylesPart = QStringLiteral("xl/styles.xml");
+    for (const auto& [type, target] : targets) {
+        if (type.endsWith(u"/sharedStrings"))
+            sharedPart = partName(folder, target);
+        else if (type.endsWith(u"/styles"))
+            stylesPart = partName(folder, target);
+    }
+    QStringList shared;
+    QXmlStreamReader ss(readEntry(z, sharedPart, &ok, &budget, &tooBig));
+    while (!ss.atEnd())
+        if (ss.readNext() == QXmlStreamReader::StartElement && ss.name() == u"si")
+            shared << runText(ss);
     QHash<int, QString> codes;
     bool inXfs = false;
-    QXmlStreamReader st(readEntry(z, QStringLiteral("xl/styles.xml"), &ok));
+    QXmlStreamReader st(readEntry(z, stylesPart, &ok, &budget, &tooBig));
     while (!st.atEnd()) {
         const auto t = st.readNext();
         if (t == QXmlStreamReader::StartElement) {
@@ -215,23 +427,28 @@ bool XlsxReader::read(zip_t* z) {
                 inXfs = true;
             } else if (st.name() == u"xf" && inXfs) {
                 const int id = st.attributes().value(QStringLiteral("numFmtId")).toInt();
-                dateStyle << isDateFormat(id, codes.value(id));
+                styles.kinds << numberFormatKind(id, codes.value(id));
             }
         } else if (t == QXmlStreamReader::EndElement && st.name() == u"cellXfs") {
             inXfs = false;
         }
     }
-    for (const auto& [name, rid] : sheets) {
-        QString target = targets.value(rid);
-        target = target.startsWith(u'/') ? target.mid(1) : u"xl/" + target;
-        const QByteArray xml = readEntry(z, target, &ok);
-        if (!ok) {
-            m_error = QStringLiteral("工作表缺失: ") + name;
-            zip_close(z);
-            return false;
+    if (tooBig)
+        return fail(kTooBig);
+    for (int i = 0; i < sheets.size(); ++i) {
+        XlsxSheet sheet;
+        sheet.name = sheets[i].first;
+        if (m_only < 0 || m_only == i) {
+            const auto target = targets.value(sheets[i].second);
+            const QByteArray xml =
+                readEntry(z, partName(folder, target.second), &ok, &budget, &tooBig);
+            if (tooBig)
+                return fail(kTooBig);
+            if (!ok)
+                return fail(QStringLiteral("工作表缺失: ") + sheet.name);
+            if (!readSheet(xml, shared, styles, progress, m_maxRows, m_maxColumns, &sheet))
+                return fail(QStringLiteral("读取已取消。"));
         }
-        XlsxSheet sheet = readSheet(xml, shared, dateStyle);
-        sheet.name = name;
         m_sheets << sheet;
     }
     zip_close(z);

@@ -6,15 +6,20 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
+#include <functional>
 
 struct zip;
 
 namespace office {
 
 struct XlsxCell {
+    // Formula: a formula whose file keeps no computed value (text holds the formula).
     enum Kind { Empty, Number, Text, Boolean, Date, Formula };
     Kind kind = Empty;
-    QString text;       // text, formula text, or a date as yyyy-MM-dd (with time when it has one)
+    // Text, formula text, or a date as yyyy-MM-dd (with time when it has one); a time of day as
+    // HH:mm:ss and an elapsed time as hours:mm:ss.
+    QString text;
     double number = 0;  // numbers, booleans (0/1) and dates (serial)
 };
 
@@ -27,12 +32,31 @@ struct XlsxSheet {
     XlsxCell cell(int row, int col) const { return cells.value({row, col}); }
 };
 
+// How a cell's number format shows a number.
+enum class NumberFormatKind { Number, Date, Time, Elapsed };
+NumberFormatKind numberFormatKind(int id, const QString& code);
+
 // Reads the sheets of an .xlsx file: names, column widths, and cells with their kinds.
 class XlsxReader {
 public:
+    // Bounds of what one file may make us unpack, in all.
+    static constexpr qsizetype kMaxTotalBytes = 256LL * 1024 * 1024;
+
     bool open(const QString& path);
     // The same from the bytes of such a file.
     bool openData(const QByteArray& bytes);
+    // Reads the cells of this sheet only (from 0; -1: every sheet); the others keep their names.
+    void setOnlySheet(int index) { m_only = index; }
+    // Cells of columns from maxColumns on are left out; a cell of a row from maxRows on ends the
+    // sheet's reading, its rowCount then that row + 1 (so the caller sees that rows were left).
+    void setLimits(int maxRows, int maxColumns) {
+        m_maxRows = maxRows;
+        m_maxColumns = maxColumns;
+    }
+    // What the file may unpack in all (kMaxTotalBytes unless set lower).
+    void setMaxTotalBytes(qsizetype bytes) { m_maxTotal = std::min(bytes, kMaxTotalBytes); }
+    // Called now and then while a sheet is read with the share done (0..1000); false cancels.
+    std::function<bool(int permille)> progress;
     QStringList sheetNames() const;
     XlsxSheet sheet(int index) const { return m_sheets.value(index); }
     int sheetCount() const { return static_cast<int>(m_sheets.size()); }
@@ -43,6 +67,10 @@ private:
 
     QList<XlsxSheet> m_sheets;
     QString m_error;
+    int m_only = -1;
+    int m_maxRows = 1048576;
+    int m_maxColumns = 16384;
+    qsizetype m_maxTotal = kMaxTotalBytes;
 };
 
 // "A1" -> (0, 0); false when the text is not a cell address.

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QColor>
 #include <QDate>
 #include <QDateTime>
+#include <QList>
 #include <QString>
 
 struct lxw_workbook;
@@ -10,8 +12,22 @@ struct lxw_format;
 
 namespace office {
 
+// How a cell looks: its number format (Excel's codes), font, fill, alignment and frame.
+struct XlsxCellStyle {
+    QString numberFormat;  // empty: General
+    bool bold = false;
+    int fontSize = 0;  // points; 0: the default
+    QColor fontColor;  // invalid: the default
+    QColor fill;       // invalid: none
+    bool centred = false;
+    bool bottom = false;  // aligned to the cell's bottom
+    bool border = false;  // thin lines on all four edges
+    bool operator==(const XlsxCellStyle&) const = default;
+};
+
 // One-sheet .xlsx files with typed cells: text stays text (a leading "=" included), numbers are
-// numbers, dates carry a date format. Nothing is ever written as a formula.
+// numbers, dates carry a date format. Nothing is ever written as a formula. Rows are written in
+// order and kept on disk as they come, so a large sheet takes little memory.
 class XlsxWriter {
 public:
     static constexpr int kMaxColumns = 16384;
@@ -24,12 +40,21 @@ public:
 
     // A sheet name is cut to 31 characters; characters a sheet name may not hold become "_".
     bool open(const QString& path, const QString& sheetName);
-    // Rows and columns count from 0.
-    void writeText(int row, int col, const QString& text);
-    void writeNumber(int row, int col, double value);
-    void writeBool(int row, int col, bool value);
-    void writeDate(int row, int col, const QDate& date);
-    void writeDateTime(int row, int col, const QDateTime& time);
+    // A style for the cells written with it; the same style gives the same number.
+    int addStyle(const XlsxCellStyle& style);
+    // Rows and columns count from 0; rows in ascending order. style -1: none (dates get a date
+    // format all the same).
+    void writeText(int row, int col, const QString& text, int style = -1);
+    void writeNumber(int row, int col, double value, int style = -1);
+    void writeBool(int row, int col, bool value, int style = -1);
+    void writeDate(int row, int col, const QDate& date, int style = -1);
+    void writeDateTime(int row, int col, const QDateTime& time, int style = -1);
+    // An empty cell that still shows its style (frame, fill).
+    void writeBlank(int row, int col, int style);
+    // One text over the cells firstCol..lastCol of a row.
+    void writeMerged(int row, int firstCol, int lastCol, const QString& text, int style = -1);
+    // Before the row is written.
+    void setRowHeight(int row, double points);
     void setColumnWidth(int col, double width);
     // Writes the file; false with error() set when it could not be written.
     bool close();
@@ -44,7 +69,10 @@ private:
     lxw_worksheet* m_sheet = nullptr;
     lxw_format* m_dateFormat = nullptr;
     lxw_format* m_dateTimeFormat = nullptr;
+    QList<XlsxCellStyle> m_styles;
+    QList<lxw_format*> m_formats;
     QString m_error;
+    lxw_format* format(int style) const { return style >= 0 ? m_formats.value(style) : nullptr; }
 };
 
 // Spreadsheet column letters of a 1-based column number: 1 "A", 27 "AA", 703 "AAA".

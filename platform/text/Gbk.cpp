@@ -56,6 +56,10 @@ QString fromGbk(const QByteArray& bytes) {
     return QString::fromUtf8(convert("UTF-8", "GBK", bytes, 1));
 }
 
+QString fromCharset(const QByteArray& bytes, const char* charset) {
+    return QString::fromUtf8(convert("UTF-8", charset, bytes, 1));
+}
+
 int gbkLength(const QString& s) {
     return static_cast<int>(toGbk(s).size());
 }

@@ -8,6 +8,8 @@ namespace text {
 // GBK through iconv. A character GBK cannot hold becomes "?".
 QByteArray toGbk(const QString& s);
 QString fromGbk(const QByteArray& bytes);
+// Text in any character set iconv knows (GB18030, CP1252...); empty when it knows none such.
+QString fromCharset(const QByteArray& bytes, const char* charset);
 
 // Width in GBK bytes (a CJK character counts two).
 int gbkLength(const QString& s);

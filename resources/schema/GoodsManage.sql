@@ -227,8 +227,8 @@ create index GsInOutDlt_Goods on GsInOutDlt (GoodsId, StorageNo, Dates);
 create index GsInOutDlt_Dates on GsInOutDlt (Dates);
 
 -- The ledger's totals per goods item, storage and month (yyyy-MM), kept by the triggers below:
--- the stock summary reads whole months here and only the ledger rows of a month it cuts, and
--- the goods order groups without sorting.
+-- the stock summary reads whole months here and only the ledger rows of a month it cuts. Keyed
+-- by month first, so that a period reads its own months whatever the years kept before it.
 create table GsInOutMonth (
     GoodsId    text(15) collate nocase not null,
     StorageNo  text(6) collate nocase not null,
@@ -237,7 +237,7 @@ create table GsInOutMonth (
     InCostSum  real not null default 0,
     OutQty     real not null default 0,
     OutCostSum real not null default 0,
-    primary key (GoodsId, StorageNo, Months)
+    primary key (Months, GoodsId, StorageNo)
 ) without rowid;
 
 create trigger GsInOutDlt_MonthAdd after insert on GsInOutDlt begin
@@ -287,7 +287,7 @@ create table GsInOutQuarter (
     InCostSum  real not null default 0,
     OutQty     real not null default 0,
     OutCostSum real not null default 0,
-    primary key (GoodsId, StorageNo, Quarters)
+    primary key (Quarters, GoodsId, StorageNo)
 ) without rowid;
 
 create trigger GsInOutDlt_QuarterAdd after insert on GsInOutDlt begin

@@ -41,10 +41,11 @@ Rows derivedRows(const db::Connection& c) {
 }
 
 Rows schemaOf(const db::Connection& c) {
-    return rowsOf(c, QStringLiteral("select m.type, m.name, p.name, p.type, p.dflt_value from "
-                                    "sqlite_master m left join pragma_table_info(m.name) p "
-                                    "where m.type <> 'table' or m.sql not like 'create virtual%' "
-                                    "order by 1, 2, 3"));
+    return rowsOf(c,
+                  QStringLiteral("select m.type, m.name, p.name, p.type, p.dflt_value, p.pk from "
+                                 "sqlite_master m left join pragma_table_info(m.name) p "
+                                 "where m.type <> 'table' or m.sql not like 'create virtual%' "
+                                 "order by 1, 2, 3"));
 }
 
 // Bills saved one by one, in two parts; lines are written before and after their bills.
@@ -196,6 +197,55 @@ TEST_P(SchemaUpgradeTest, OpeningAnOlderSetAddsWhatItLacksAndRebuildsTheTotals) 
 }
 
 INSTANTIATE_TEST_SUITE_P(TablesOrTriggers, SchemaUpgradeTest, ::testing::Bool());
+
+// A set whose month and quarter totals are keyed goods item first (as older versions made them)
+// gets the template's key, month first, and the totals rebuilt from the ledger; the rest of the
+// set stays as it is.
+TEST_F(SchemaUpgradeTest, TotalsKeyedOtherwiseAreMadeAgainWithTheTemplatesKey) {
+    auto fresh = dir.open(QStringLiteral("Data/002/GoodsManage.mdb"));
+    addBills(*fresh, 1);
+    addBills(*fresh, 2);
+    const Rows expected = derivedRows(*fresh);
+    {
+        auto old = dir.open(QStringLiteral("Data/001/GoodsManage.mdb"));
+        addBills(*old, 1);
+        addBills(*old, 2);
+        QStringList script;
+        for (const char* t : {"GsInOutMonth", "GsInOutQuarter"}) {
+            const QString table = QString::fromLatin1(t);
+            const QString period =
+                table == u"GsInOutMonth" ? QStringLiteral("Months") : QStringLiteral("Quarters");
+            script << QStringLiteral(
+                          "create table Kept as select * from %1; drop table %1; "
+                          "create table %1 (GoodsId text(15) collate nocase not null, StorageNo "
+                          "text(6) collate nocase not null, %2 text not null, InQty real not null "
+                          "default 0, InCostSum real not null default 0, OutQty real not null "
+                          "default 0, OutCostSum real not null default 0, primary key (GoodsId, "
+                          "StorageNo, %2)) without rowid; "
+                          "insert into %1 select * from Kept; drop table Kept; "
+                          "update %1 set InQty = InQty + 1;")
+                          .arg(table, period);
+        }
+        old->execScript(script.join(u' '));
+    }
+    db::Connection opened;
+    QString error;
+    ASSERT_TRUE(OpenSystemDatabase(opened, business("001"), &error)) << error.toStdString();
+    EXPECT_EQ(derivedRows(opened), expected);
+    EXPECT_EQ(schemaOf(opened), schemaOf(*dir.open(QStringLiteral("GoodsManage.mdb"))));
+    EXPECT_EQ(opened.scalar(QStringLiteral("select count(*) from GoodsOut")).toInt(), 3);
+    EXPECT_EQ(backups("001").size(), 1);
+    // The triggers keep the new tables.
+    const QString move = QStringLiteral(
+        "insert into GsInOutDlt (Dates, GoodsId, StorageNo, OutQty, OutCostSum) values "
+        "('2026-12-09', 'a01', '01', 1, 2.5)");
+    opened.exec(move);
+    fresh->exec(move);
+    EXPECT_EQ(derivedRows(opened), derivedRows(*fresh));
+    opened.close();
+    ASSERT_TRUE(OpenSystemDatabase(opened, business("001"), &error)) << error.toStdString();
+    EXPECT_EQ(backups("001").size(), 1);
+}
 
 // A column SQLite cannot add refuses the set with the table and column named, and nothing of the
 // set is changed; a file that is not a set is not made one.

@@ -2,6 +2,7 @@
 // programs), chart and date picker.
 #include "components/controls/KZEdits.h"
 #include "components/controls/KZStdCtrls.h"
+#include "components/data/ExportPath.h"
 #include "components/data/FrmDBGridDlg.h"
 #include "components/data/FrmTranOut.h"
 #include "components/data/FrmdbGridChart.h"
@@ -10,7 +11,9 @@
 #include "components/data/KZDBTrans.h"
 #include "components/data/KZExcelExport.h"
 #include "components/data/KZFooterGrid.h"
+#include "components/data/TitleSort.h"
 #include "platform/office/TextTables.h"
+#include "platform/office/XlsxReader.h"
 #include "platform/ui/DialogRunner.h"
 #include "platform/ui/MessageService.h"
 #include "support/ReadBack.h"
@@ -26,9 +29,11 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QPdfWriter>
+#include <QProgressDialog>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -45,8 +50,10 @@ struct GridWindow {
     ui::ScriptedDialogs dialogs;
     std::function<void(const QString&)> savedOpener = TKZExcelExport::opener();
     QStringList opened;
+    QTemporaryDir saveDir;
 
     GridWindow() {
+        window.setWindowTitle(S(u"进货单: 明细"));
         fillLines(ds);
         ds.moveTo(1);
         ds.setValue(S(u"GoodsName"), S(u"橡皮<擦>&\"'"));
@@ -79,7 +86,10 @@ struct GridWindow {
         return out;
     }
     // Runs the export window on the next dialog: format, file name, 确定.
+    // Word and Excel ask where to save: the answer is a name without its suffix in saveDir.
     void exportAs(TFrmTranOut::Format format, const QString& file, QString* written) {
+        if (format == TFrmTranOut::fmtWord || format == TFrmTranOut::fmtExcel)
+            dialogs.nextFile(saveDir.filePath(QStringLiteral("导出")));
         dialogs.onNext([=](QDialog* d) {
             auto* w = dynamic_cast<TFrmTranOut*>(d);
             ASSERT_NE(w, nullptr);
@@ -91,6 +101,16 @@ struct GridWindow {
         rightClickTitle(0);
         menuItem(S(u"数据输出"))->trigger();
     }
+};
+
+// An Excel export into a named file of a temporary folder, not opened.
+struct FileExport {
+    explicit FileExport(const QString& name) {
+        ex.ExcelVisible = false;
+        ex.FileName = dir.filePath(name);
+    }
+    QTemporaryDir dir;
+    TKZExcelExport ex;
 };
 
 QString fileText(const QString& path) {
@@ -282,22 +302,164 @@ TEST(GridExports, HtmlPageReadsBackInLibreOfficeWithItsTextsIntact) {
                                               S(u"2024-03-01"), S(u"True"), S(u"=SUM(A1:A2)")}));
     EXPECT_EQ(rows[2].value(1), S(u"橡皮<擦>&\"'"));
     EXPECT_EQ(rows[3].value(0), S(u"B01"));
-    EXPECT_EQ(rows[3].value(4).trimmed(), QString());
+    // An empty cell is empty, not a space.
+    EXPECT_EQ(rows[3].value(4), QString());
+    EXPECT_FALSE(page.contains(S(u"&nbsp")));
 }
 
 TEST(GridExports, WorkbookReadsBackInLibreOfficeWithTypedValues) {
     GridWindow w;
     QString written;
     w.exportAs(TFrmTranOut::fmtExcel, QString(), &written);
-    ASSERT_FALSE(written.isEmpty());
+    // Saved where the user chose, under the window's caption and today's date by default.
+    ASSERT_EQ(written, w.saveDir.filePath(S(u"导出.xlsx")));
+    ASSERT_EQ(w.dialogs.fileDirs().size(), 1);
+    EXPECT_TRUE(w.dialogs.fileDirs()[0].endsWith(
+        S(u"进货单_ 明细_") + QDate::currentDate().toString(S(u"yyyyMMdd")) + S(u".xlsx")))
+        << w.dialogs.fileDirs()[0].toStdString();
     EXPECT_EQ(w.opened, QStringList{written});
     const QList<QStringList> rows = readback::libreOfficeRows(written);
-    QFile::remove(written);
     ASSERT_EQ(rows.size(), 4) << "LibreOffice could not read the workbook";
     EXPECT_EQ(rows[0].value(1), S(u"商品_名称"));
-    EXPECT_EQ(rows[1].mid(0, 7), (QStringList{S(u"A01"), S(u"铅笔"), S(u"10"), S(u"25.5"),
+    // Shown as in the grid: the 2-decimal figures keep their decimals.
+    EXPECT_EQ(rows[1].mid(0, 7), (QStringList{S(u"A01"), S(u"铅笔"), S(u"10.00"), S(u"25.50"),
                                               S(u"2024-03-01"), S(u"TRUE"), S(u"=SUM(A1:A2)")}));
+    // The next export starts in the folder of this one.
+    w.exportAs(TFrmTranOut::fmtExcel, QString(), &written);
+    ASSERT_EQ(w.dialogs.fileDirs().size(), 2);
+    EXPECT_TRUE(w.dialogs.fileDirs()[1].startsWith(w.saveDir.path()));
+    // Cancelling the question writes nothing.
+    const qsizetype before = w.opened.size();
+    w.dialogs.onNext([](QDialog* d) {
+        auto* win = dynamic_cast<TFrmTranOut*>(d);
+        win->choose(TFrmTranOut::fmtExcel);
+        win->BtnOK->click();
+    });
+    w.rightClickTitle(0);
+    w.menuItem(S(u"数据输出"))->trigger();
+    EXPECT_EQ(w.opened.size(), before);
     EXPECT_EQ(rows[2].value(1), S(u"橡皮<擦>&\"'"));
+}
+
+// The sheet as the export window lays it out, read from the package's own XML: a title merged
+// across, bold grey centred captions without the sort mark, framed rows in the grid's formats,
+// the grid's column widths and a closing text merged across.
+TEST(GridExports, WorkbookCarriesTheGridsLook) {
+    GridWindow w;
+    w.grid->columns()->item(2)->title()->setCaption(TitleSort::markedCaption(S(u"数量"), true));
+    w.grid->columns()->item(1)->setWidth(120);
+    w.dialogs.nextFile(w.saveDir.filePath(S(u"look.xlsx")));
+    QString written;
+    ASSERT_TRUE(ExportGridToExcel(S(u"三月进货"), S(u"制表:张三\n审核:李四"), w.grid, &written));
+    office::XlsxReader reader;
+    ASSERT_TRUE(reader.open(written)) << reader.error().toStdString();
+    const office::XlsxSheet sheet = reader.sheet(0);
+    EXPECT_EQ(sheet.cell(0, 0).text, S(u"三月进货"));
+    EXPECT_EQ(sheet.cell(1, 2).text, S(u"数量"));
+    EXPECT_DOUBLE_EQ(sheet.cell(2, 3).number, 25.5);
+    EXPECT_EQ(sheet.cell(5, 0).text, S(u"制表:张三\n审核:李四"));
+
+    if (qEnvironmentVariableIsSet("JXC_SHOTS"))
+        QFile::copy(written, qEnvironmentVariable("JXC_SHOTS") + S(u"/grid-look.xlsx"));
+    const readback::XlsxLooks looks(written);
+    EXPECT_EQ(looks.merged, (QStringList{S(u"A1:G1"), S(u"A6:G6")}));
+    const readback::XlsxLook caption = looks.at(S(u"C2"));
+    EXPECT_TRUE(caption.bold);
+    EXPECT_EQ(caption.fill, S(u"FFC0C0C0"));
+    EXPECT_EQ(caption.align, S(u"center"));
+    EXPECT_TRUE(caption.border);
+    EXPECT_TRUE(looks.at(S(u"A1")).bold);
+    const struct {
+        const char16_t* cell;
+        const char16_t* format;
+    } cells[] = {{u"A3", u"@"},          {u"C3", u"0.00"},    {u"D4", u"0.00"},
+                 {u"E3", u"yyyy-mm-dd"}, {u"F3", u"General"}, {u"E5", u"yyyy-mm-dd"}};
+    for (const auto& c : cells) {
+        const QString ref = QString::fromUtf16(c.cell);
+        ASSERT_TRUE(looks.has(ref)) << ref.toStdString();  // empty cells are framed too
+        EXPECT_EQ(looks.at(ref).numberFormat, QString::fromUtf16(c.format)) << ref.toStdString();
+        EXPECT_TRUE(looks.at(ref).border) << ref.toStdString();
+        EXPECT_FALSE(looks.at(ref).bold) << ref.toStdString();
+    }
+    EXPECT_NEAR(looks.widths.value(1), 120 / 6.0, 1);  // the grid's 120 pixels
+}
+
+// Rows whose CorvaneID is above 2 come out bold, those of 3 coloured as well.
+TEST(GridExports, WorkbookMarksRowsByCorvaneId) {
+    QWidget window;
+    data::DataSet ds;
+    ds.setFields({{S(u"Name")}, {S(u"CorvaneID"), {}, QMetaType::Int}});
+    ds.open();
+    for (int mark : {1, 3, 4}) {
+        ds.append();
+        ds.setValue(0, S(u"行%1").arg(mark));
+        ds.setValue(1, mark);
+        ds.post();
+    }
+    auto* grid = gridfixture::placeGrid<TKZDBGrid>(window, ds, {300, 200});
+    FileExport out(S(u"marks.xlsx"));
+    TKZExcelExport& ex = out.ex;
+    ex.Export(grid);
+    const readback::XlsxLooks looks(ex.FileName);
+    EXPECT_FALSE(looks.at(S(u"A2")).bold);
+    EXPECT_TRUE(looks.at(S(u"A3")).bold);
+    EXPECT_EQ(looks.at(S(u"A3")).fill, S(u"FFFFCC99"));
+    EXPECT_EQ(looks.at(S(u"A3")).fontColor, S(u"FF0000FF"));
+    EXPECT_TRUE(looks.at(S(u"A4")).bold);
+    EXPECT_TRUE(looks.at(S(u"A4")).fill.isEmpty());
+}
+
+// A long export can be cancelled: nothing is kept and nothing opened.
+TEST(GridExports, CancelledWorkbookLeavesNoFile) {
+    GridWindow w;
+    FileExport out(S(u"cancel.xlsx"));
+    TKZExcelExport& ex = out.ex;
+    ex.ExcelVisible = true;  // a cancelled export opens nothing all the same
+    QList<int> asked;
+    ex.progress = [&asked](int done, int total) {
+        asked << done << total;
+        return false;
+    };
+    ex.Export(w.grid);
+    EXPECT_EQ(asked, (QList<int>{0, 3}));
+    EXPECT_TRUE(ex.writtenFile().isEmpty());
+    EXPECT_FALSE(QFile::exists(ex.FileName));
+    EXPECT_TRUE(w.opened.isEmpty());
+}
+
+// An export that takes over a second shows a progress bar whose cancel button ends it with no
+// file kept.
+TEST(GridExports, LongExportShowsProgressAndCanBeCancelled) {
+    QWidget window;
+    data::DataSet ds;
+    ds.setFields({{S(u"Id"), S(u"编号")}, {S(u"Qty"), S(u"数量"), QMetaType::Double, S(u"0.00")}});
+    ds.open();
+    ds.disableControls();
+    for (int r = 0; r < 200000; ++r) {
+        ds.append();
+        ds.setValue(0, S(u"G%1").arg(r));
+        ds.setValue(1, r / 4.0);
+        ds.post();
+    }
+    ds.enableControls();
+    auto* grid = gridfixture::placeGrid<TKZDBGrid>(window, ds, {300, 200});
+    FileExport out(S(u"long.xlsx"));
+    TKZExcelExport& ex = out.ex;
+    QString label;
+    QTimer::singleShot(1200, [&label] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* p = qobject_cast<QProgressDialog*>(w); p && p->isVisible()) {
+                label = p->labelText();
+                if (qEnvironmentVariableIsSet("JXC_SHOTS"))
+                    p->grab().save(qEnvironmentVariable("JXC_SHOTS") +
+                                   QStringLiteral("/export-progress.png"));
+                p->cancel();
+            }
+    });
+    ex.Export(grid);
+    EXPECT_EQ(label, S(u"正在导出到Excel..."));
+    EXPECT_TRUE(ex.writtenFile().isEmpty());
+    EXPECT_FALSE(QFile::exists(ex.FileName));
 }
 
 TEST(GridExports, DbaseTableReadsBackInDbfdumpWithGbkText) {
@@ -357,6 +519,12 @@ TEST(GridExports, WindowNeedsAFileNameForFilesAndGreysItForOfficeFormats) {
     win.BtnOK->click();
     EXPECT_TRUE(win.isVisible());
     EXPECT_EQ(w.messages.requests().last().caption, S(u"错误"));
+}
+
+// Where nothing opens the file, the message names the kind of program that reads it.
+TEST(GridExports, TheFallbackMessageNamesAProgramForTheFile) {
+    EXPECT_TRUE(TKZExcelExport::programFor(S(u"/x/报表.rtf")).contains(S(u"文字处理程序")));
+    EXPECT_TRUE(TKZExcelExport::programFor(S(u"/x/报表.xlsx")).contains(S(u"电子表格程序")));
 }
 
 TEST(GridExports, WordDocumentHoldsATableOfCaptionsAndRows) {
@@ -549,4 +717,25 @@ TEST(GridTitleMenu, TheFooterGridOfBillsAndReportsHasTheMenuToo) {
     grid->titleMenuCommand(5);
     TKZCustomDBGrid::saveSettingsHandler() = nullptr;
     EXPECT_EQ(saved, 1);
+}
+
+// The save question names the file after the nearest window caption (a report inside the main
+// window has its own) and today's date, in the folder of the last export.
+TEST(ExportPath, NameFromTheNearestCaptionInTheLastFolder) {
+    ui::ScriptedDialogs dialogs;
+    QTemporaryDir dir;
+    QWidget main;
+    main.setWindowTitle(S(u"进销存"));
+    QWidget report(&main);
+    report.setWindowTitle(S(u"商品销售明细"));
+    QWidget grid(&report);
+    dialogs.nextFile(dir.filePath(S(u"一月")));
+    EXPECT_EQ(data::askExportFile(&grid, S(u".xlsx"), QString()), dir.filePath(S(u"一月.xlsx")));
+    dialogs.nextFile(QString());  // cancelled
+    EXPECT_EQ(data::askExportFile(&grid, S(u".xlsx"), QString()), QString());
+    ASSERT_EQ(dialogs.fileDirs().size(), 2);
+    const QString name =
+        S(u"商品销售明细_") + QDate::currentDate().toString(S(u"yyyyMMdd")) + S(u".xlsx");
+    EXPECT_EQ(dialogs.fileDirs()[1], QDir(dir.path()).filePath(name));
+    EXPECT_EQ(data::lastExportFolder(), dir.path());
 }

@@ -164,9 +164,9 @@ TEST(ExcelExport, DataGridExportWritesTypedCellsOfTheVisibleColumns) {
     EXPECT_EQ(s.cell(2, 5).kind, office::XlsxCell::Empty);  // unbound column
     for (const auto& cell : s.cells)
         EXPECT_NE(cell.kind, office::XlsxCell::Formula);
-    // Widths fit the texts, Chinese characters counting double.
-    EXPECT_NEAR(s.columnWidths.value(0), 12 * 2 + 2, 1);
-    EXPECT_NEAR(s.columnWidths.value(1), 5 + 2, 1);  // "10.00"
+    // As wide as the grid's columns, at six pixels to a character.
+    EXPECT_NEAR(s.columnWidths.value(0), grid.columns()->item(0)->width() / 6.0, 1);
+    EXPECT_NEAR(s.columnWidths.value(1), grid.columns()->item(2)->width() / 6.0, 1);
 }
 
 TEST(ExcelExport, FooterGridExportUsesTheSheetNameGiven) {

@@ -20,6 +20,7 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -333,7 +334,9 @@ TEST_F(ListBaseTest, ExportNamesTheFileWhenNothingOpensIt) {
     const auto desktop = TKZExcelExport::desktopOpen();
     TKZExcelExport::desktopOpen() = [](const QString&) { return false; };
     QStringList written;
+    QTemporaryDir saveDir;
     for (int i = 0; i < 2; ++i) {
+        dialogs.nextFile(saveDir.filePath(QStringLiteral("仓库%1.xlsx").arg(i)));
         ASSERT_TRUE(frm->OpenPrintMenu());
         MenuItem(frm->PopupMenu2, QStringLiteral("导出Excel"))->trigger();
         ASSERT_EQ(messages.requests().size(), i + 1);
@@ -342,6 +345,7 @@ TEST_F(ListBaseTest, ExportNamesTheFileWhenNothingOpensIt) {
         written << text.mid(start, text.indexOf(u'\n', start) - start);
         EXPECT_TRUE(QFileInfo(written.last()).isFile()) << text.toStdString();
         EXPECT_TRUE(written.last().endsWith(QStringLiteral(".xlsx")));
+        EXPECT_TRUE(text.contains(QStringLiteral("电子表格程序"))) << text.toStdString();
     }
     TKZExcelExport::desktopOpen() = desktop;
     EXPECT_NE(written[0], written[1]);
@@ -352,6 +356,8 @@ TEST_F(ListBaseTest, ExportNamesTheFileWhenNothingOpensIt) {
 TEST_F(ListBaseTest, ExportsTheGridToExcel) {
     Open();
     QString written;
+    QTemporaryDir saveDir;
+    dialogs.nextFile(saveDir.filePath(QStringLiteral("仓库")));
     const auto opener = TKZExcelExport::opener();
     TKZExcelExport::opener() = [&](const QString& path) { written = path; };
     ClickTitle(0);
@@ -364,7 +370,8 @@ TEST_F(ListBaseTest, ExportsTheGridToExcel) {
     ASSERT_TRUE(xlsx.open(written)) << xlsx.error().toStdString();
     const office::XlsxSheet sheet = xlsx.sheet(0);
     EXPECT_EQ(sheet.rowCount, 6);
-    EXPECT_EQ(sheet.cell(0, 0).text, QStringLiteral("仓库编号▼"));
+    // The caption without the grid's sort mark.
+    EXPECT_EQ(sheet.cell(0, 0).text, QStringLiteral("仓库编号"));
     EXPECT_EQ(sheet.cell(0, 1).text, QStringLiteral("仓库 名称"));
     EXPECT_EQ(sheet.cell(1, 0).text, QStringLiteral("K05"));
     EXPECT_EQ(sheet.cell(4, 1).text, QStringLiteral("O'Brien仓"));

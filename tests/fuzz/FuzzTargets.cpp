@@ -1,5 +1,6 @@
 #include "FuzzTargets.h"
 
+#include "platform/office/BiffFormulas.h"
 #include "platform/office/DbfFile.h"
 #include "platform/office/ImportMap.h"
 #include "platform/office/JetFile.h"
@@ -112,6 +113,10 @@ void importMap(const uint8_t* data, size_t size) {
 }
 
 void xls(const uint8_t* data, size_t size) {
+    // The formula values are read by our own code: in this process, where a fault shows.
+    for (const auto& sheet : office::xlsFormulaValues(bytes(data, size)))
+        for (const office::XlsxCell& cell : sheet)
+            (void)cell.text.size();
     const QString path = scratchFile("in.xls", bytes(data, size));
     if (path.isEmpty())
         return;

@@ -391,3 +391,108 @@ TEST_F(ImportFixture, KilledImportLeavesNothingBehind) {
     EXPECT_EQ(count(S(u"select count(*) from Goods where Id like 'K%'")), 0);
     EXPECT_EQ(scalar(S(u"pragma integrity_check")).toString(), S(u"ok"));
 }
+
+// A file may name the category instead of coding it: the name finds the category; a name that
+// finds none, or several, or another category than the code, is listed and never dropped.
+TEST_F(ImportFixture, CategoryNamesFindTheirCategoryOrTheRowIsListed) {
+    conn->exec(
+        S(u"insert into GoodsSort (sKey, SortName, ParentKey) values "
+          "('0002', '干果', '00'), ('0003', '干果', '00')"));
+    data::DataSet src;
+    Source(src, {S(u"编码"), S(u"名称"), S(u"类别名"), S(u"类别")},
+           {{S(u"N1"), S(u"苹果"), S(u"水果"), {}},
+            {S(u"N2"), S(u"榴莲"), S(u"热带水果"), {}},
+            {S(u"N3"), S(u"核桃"), S(u"干果"), {}},
+            {S(u"N4"), S(u"梨"), S(u"干果"), S(u"0001")},
+            {S(u"N5"), S(u"桃"), S(u"水果"), S(u"0001")}});
+    ImportFieldMap map = {{S(u"Id"), S(u"商品编码"), {}, S(u"编码"), {}},
+                          {S(u"Name"), S(u"商品名称"), {}, S(u"名称"), {}},
+                          {S(u"SortName"), S(u"类别名称"), {}, S(u"类别名"), {}},
+                          {S(u"SortCode"), S(u"商品类别"), {}, S(u"类别"), {}}};
+    const ImportOutcome o = run(src, map, false);
+    ASSERT_EQ(o.failures.size(), 3);
+    EXPECT_EQ(o.failures[0].row, 2);
+    EXPECT_EQ(o.failures[0].column, S(u"类别名"));
+    EXPECT_EQ(o.failures[0].reason, S(u"类别热带水果不存在"));
+    EXPECT_EQ(o.failures[1].row, 3);
+    EXPECT_TRUE(o.failures[1].reason.contains(S(u"类别编码")))
+        << o.failures[1].reason.toStdString();
+    EXPECT_EQ(o.failures[2].row, 4);
+    EXPECT_EQ(o.failures[2].reason, S(u"类别干果与类别编码0001(水果)不符"));
+    EXPECT_EQ(goods(S(u"N1"), S(u"SortCode, SortName")), S(u"0001|水果"));
+    EXPECT_EQ(goods(S(u"N5"), S(u"SortCode, SortName")), S(u"0001|水果"));
+    EXPECT_EQ(goods(S(u"N2"), S(u"Id")), S(u"<none>"));
+
+    // Only the name mapped: an existing row takes the category the file names.
+    data::DataSet again;
+    Source(again, {S(u"编码"), S(u"名称"), S(u"类别名")}, {{S(u"N1"), S(u"苹果"), S(u"热带")}});
+    conn->exec(
+        S(u"insert into GoodsSort (sKey, SortName, ParentKey) values ('0004', '热带', '00')"));
+    map.removeLast();
+    EXPECT_TRUE(run(again, map, true).failures.isEmpty());
+    EXPECT_EQ(goods(S(u"N1"), S(u"SortCode, SortName")), S(u"0004|热带"));
+}
+
+// A price list in Excel's "2 decimals, red negatives" format imports its prices as numbers.
+TEST_F(ImportFixture, PricesInAColouredNumberFormatImportAsNumbers) {
+    QTemporaryDir files;
+    const QString xlsx = files.filePath(S(u"prices.xlsx"));
+    office::XlsxWriter w;
+    ASSERT_TRUE(w.open(xlsx, S(u"价格")));
+    office::XlsxCellStyle red;
+    red.numberFormat = S(u"0.00;[Red]\\-0.00");
+    const int style = w.addStyle(red);
+    w.writeText(0, 0, S(u"编码"));
+    w.writeText(0, 1, S(u"名称"));
+    w.writeText(0, 2, S(u"进价"));
+    w.writeText(1, 0, S(u"P1"));
+    w.writeText(1, 1, S(u"梨"));
+    w.writeNumber(1, 2, 3.45, style);
+    ASSERT_TRUE(w.close());
+    data::DataSet src;
+    QString error;
+    ASSERT_TRUE(ImportExcelToMemTable(xlsx, 1, src, 30, 20, &error)) << error.toStdString();
+    EXPECT_EQ(src.valueAt(0, S(u"进价")).toString(), S(u"3.45"));
+    const ImportOutcome o = run(src, GoodsMap().mid(0, 4), false);
+    EXPECT_TRUE(o.failures.isEmpty());
+    EXPECT_EQ(goods(S(u"P1"), S(u"InPrice")), S(u"3.45"));
+}
+
+// A formula whose file kept no computed value is named, never imported as a blank; a number
+// field's junk in a dBase file is listed with its row, never read as 0.
+TEST_F(ImportFixture, FormulasWithoutValuesAndNumberJunkAreNamed) {
+    data::DataSet t;
+    QString error;
+    const QString formulas = S(u"" JXC_SOURCE_DIR "/tests/fixtures/import/formulas-1904.xlsx");
+    EXPECT_FALSE(ImportExcelToMemTable(formulas, 1, t, 30, 20, &error));
+    EXPECT_TRUE(error.contains(S(u"E2"))) << error.toStdString();
+    EXPECT_FALSE(error.contains(S(u"D2")));
+    // The same from an .xls whose text formula kept no text.
+    const QString xls = S(u"" JXC_SOURCE_DIR "/tests/fixtures/import/formulas.xls");
+    EXPECT_FALSE(ImportExcelToMemTable(xls, 1, t, 30, 20, &error));
+    EXPECT_TRUE(error.contains(S(u"C2"))) << error.toStdString();
+    EXPECT_FALSE(error.contains(S(u"B2")));
+
+    QTemporaryDir files;
+    const QString dbf = files.filePath(S(u"junk.dbf"));
+    office::DbfTable table;
+    table.fields = {{S(u"CODE"), office::DbfField::Text},
+                    {S(u"NAME"), office::DbfField::Text},
+                    {S(u"PRICE"), office::DbfField::Text, 8}};
+    table.rows = {{S(u"J1"), S(u"桃"), S(u"2.5")}, {S(u"J2"), S(u"李"), S(u"2,5元")}};
+    ASSERT_TRUE(office::writeDbf(dbf, table));
+    QFile f(dbf);  // the price field becomes a number field, as another program would write
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    f.seek(32 + 2 * 32 + 11);
+    f.write("N");
+    f.close();
+    ASSERT_TRUE(ImportDbfToMemTable(dbf, t, &error)) << error.toStdString();
+    const ImportFieldMap map = {{S(u"Id"), {}, {}, S(u"CODE"), {}},
+                                {S(u"Name"), {}, {}, S(u"NAME"), {}},
+                                {S(u"InPrice"), {}, {}, S(u"PRICE"), {}}};
+    const ImportOutcome o = run(t, map, false);
+    ASSERT_EQ(o.failures.size(), 1);
+    EXPECT_EQ(o.failures[0].row, 2);
+    EXPECT_EQ(o.failures[0].reason, S(u"2,5元不是有效的数字"));
+    EXPECT_EQ(goods(S(u"J1"), S(u"InPrice")), S(u"2.5"));
+}

@@ -219,3 +219,65 @@ TEST_F(ImportWizard, PartnerAndEmployeeListsOfferTheImport) {
     staff.Excel2->trigger();
     EXPECT_EQ(dialogs.pending(), 0);
 }
+
+// A goods sheet that names categories: the column 类别名称 maps by its caption, a known name
+// gives the goods its category and an unknown one is listed, never dropped without a word.
+TEST_F(ImportWizard, CategoryNamesOfTheSheetFindTheirCategoryOrAreListed) {
+    const QString named = files.filePath(S(u"named.xlsx"));
+    office::XlsxWriter w;
+    ASSERT_TRUE(w.open(named, S(u"商品")));
+    const QList<QStringList> rows = {{S(u"货号"), S(u"品名"), S(u"类别名称")},
+                                     {S(u"G010"), S(u"桃"), S(u"水果")},
+                                     {S(u"G011"), S(u"李"), S(u"干货")}};
+    for (int r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < rows[r].size(); ++c)
+            w.writeText(r, c, rows[r][c]);
+    ASSERT_TRUE(w.close());
+    OpenList();
+    bool listed = false;
+    next<TFrmImportData>([&](TFrmImportData& wizard) {
+        wizard.EditFile->setText(named);
+        Click(wizard.BtnNext);
+        Click(wizard.BtnNext);
+        ASSERT_EQ(wizard.Pages->currentIndex(), 2);
+        EXPECT_EQ(Source(wizard, S(u"SortName")), S(u"类别名称"));
+        wizard.SetSource(S(u"Id"), S(u"货号"));
+        wizard.SetSource(S(u"Name"), S(u"品名"));
+        next<TFrmImportCheck>([&](TFrmImportCheck& c) {
+            listed = true;
+            ASSERT_EQ(c.Rows->rowCount(), 1);
+            EXPECT_EQ(c.Rows->item(0, 0)->text(), S(u"2"));
+            EXPECT_EQ(c.Rows->item(0, 1)->text(), S(u"类别名称"));
+            EXPECT_EQ(c.Rows->item(0, 2)->text(), S(u"类别干货不存在"));
+            Shot(&c, S(u"import-check-category"));
+            Click(c.BtnGood);
+        });
+        Click(wizard.BtnNext);
+    });
+    list->NImport->trigger();
+    EXPECT_TRUE(listed);
+    EXPECT_EQ(messages.lastText(), S(u"导入完成：新增1条，覆盖0条，跳过0条，错误1条。"));
+    EXPECT_EQ(count(S(u"select count(*) from Goods where Id = 'G010' and SortCode = '01' and "
+                      "SortName = '水果'")),
+              1);
+    EXPECT_EQ(count(S(u"select count(*) from Goods where Id = 'G011'")), 0);
+}
+
+// A dBase table whose memo file is missing: the wizard says which memo field was left out.
+TEST_F(ImportWizard, AMissingMemoFileIsNamed) {
+    const QString table = files.filePath(S(u"memo.dbf"));
+    ASSERT_TRUE(
+        QFile::copy(S(u"" JXC_SOURCE_DIR "/tests/fuzz/corpus/dbf/memo-junk-number.dbf"), table));
+    OpenList();
+    next<TFrmImportData>([&](TFrmImportData& w) {
+        QTest::keyClick(w.RbDbf, Qt::Key_Space);
+        w.EditFile->setText(table);
+        Click(w.BtnNext);
+        EXPECT_EQ(w.Pages->currentIndex(), 1);
+        EXPECT_EQ(w.ImportTable().recordCount(), 2);
+        EXPECT_TRUE(messages.lastText().contains(S(u"备注字段NOTE")))
+            << messages.lastText().toStdString();
+        w.close();
+    });
+    list->NImport->trigger();
+}

@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <chrono>
+#include <string_view>
 #include <thread>
 
 namespace {
@@ -406,6 +407,65 @@ TEST_F(DbFixture, SchemaLookUpsFollowSchemaChanges) {
     ASSERT_TRUE(other.open());
     other.execScript(QStringLiteral("drop table Later;"));
     EXPECT_THROW(conn.checkedTable(QStringLiteral("Later")), db::DbError);
+    EXPECT_FALSE(conn.hasTable(QStringLiteral("Later")));
+}
+
+namespace {
+// Counts the statements a connection starts whose text contains a word.
+struct StatementCounter {
+    StatementCounter(const db::Connection& c, const char* word) : needle(word) {
+        handle = *static_cast<sqlite3* const*>(c.database().driver()->handle().constData());
+        sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, &StatementCounter::seen, this);
+    }
+    ~StatementCounter() { sqlite3_trace_v2(handle, 0, nullptr, nullptr); }
+    static int seen(unsigned, void* self, void* stmt, void*) {
+        auto* me = static_cast<StatementCounter*>(self);
+        if (std::string_view(sqlite3_sql(static_cast<sqlite3_stmt*>(stmt))).find(me->needle) !=
+            std::string_view::npos)
+            ++me->count;
+        return 0;
+    }
+    sqlite3* handle = nullptr;
+    std::string_view needle;
+    int count = 0;
+};
+}  // namespace
+
+// Inside a transaction the schema can only change through this connection, so look-ups read the
+// cookie once per transaction; the connection's own changes, a savepoint rolled back and another
+// connection's change before the next transaction are all seen.
+TEST_F(DbFixture, SchemaLookUpsReadTheCookieOncePerTransaction) {
+    StatementCounter cookie(conn, "schema_version");
+    {
+        db::Transaction tx(conn);
+        for (int i = 0; i < 20; ++i) {
+            EXPECT_EQ(conn.checkedColumn(QStringLiteral("goods"), QStringLiteral("price")),
+                      QStringLiteral("Price"));
+            EXPECT_TRUE(conn.hasTable(QStringLiteral("Goods")));
+        }
+        EXPECT_EQ(cookie.count, 1);
+        conn.execute(QStringLiteral("create table Inside (Id integer)"));
+        EXPECT_EQ(conn.checkedTable(QStringLiteral("inside")), QStringLiteral("Inside"));
+        {
+            db::Transaction inner(conn);
+            conn.execute(QStringLiteral("alter table Goods add column Unit text"));
+            EXPECT_EQ(conn.checkedColumn(QStringLiteral("Goods"), QStringLiteral("unit")),
+                      QStringLiteral("Unit"));
+        }  // rolled back
+        EXPECT_THROW(conn.checkedColumn(QStringLiteral("Goods"), QStringLiteral("unit")),
+                     db::DbError);
+        conn.execScript(QStringLiteral("drop table Inside;"));
+        EXPECT_FALSE(conn.hasTable(QStringLiteral("Inside")));
+        tx.commit();
+    }
+    db::Connection other(path);
+    ASSERT_TRUE(other.open());
+    other.execScript(QStringLiteral("create table Later (Id integer);"));
+    db::Transaction tx(conn);
+    EXPECT_EQ(conn.checkedTable(QStringLiteral("later")), QStringLiteral("Later"));
+    tx.commit();
+    other.execScript(QStringLiteral("drop table Later;"));
+    db::Transaction again(conn);
     EXPECT_FALSE(conn.hasTable(QStringLiteral("Later")));
 }
 

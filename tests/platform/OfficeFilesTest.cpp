@@ -13,6 +13,54 @@ namespace {
 QString S(const char16_t* s) {
     return QString::fromUtf16(s);
 }
+
+struct RawField {
+    QByteArray name;
+    char type;
+    int width;
+};
+
+// A .dbf as other programs write it: version byte, language driver, fields and raw records.
+QByteArray RawDbf(char version, char driver, const QList<RawField>& fields,
+                  const QList<QList<QByteArray>>& records) {
+    int recordLength = 1;
+    for (const RawField& f : fields)
+        recordLength += f.width;
+    const int headerLength = 32 + 32 * static_cast<int>(fields.size()) + 1;
+    QByteArray out(32, '\0');
+    out[0] = version;
+    out[1] = 126;
+    out[2] = 1;
+    out[3] = 1;
+    const auto put16 = [&out](int at, int v) {
+        out[at] = static_cast<char>(v & 0xFF);
+        out[at + 1] = static_cast<char>(v >> 8);
+    };
+    put16(4, static_cast<int>(records.size()));
+    put16(8, headerLength);
+    put16(10, recordLength);
+    out[29] = driver;
+    for (const RawField& f : fields) {
+        QByteArray d(32, '\0');
+        d.replace(0, f.name.size(), f.name);
+        d[11] = f.type;
+        d[16] = static_cast<char>(f.width);
+        out += d;
+    }
+    out += '\x0D';
+    for (const QList<QByteArray>& r : records) {
+        out += ' ';
+        for (int i = 0; i < fields.size(); ++i)
+            out += r.value(i).leftJustified(fields[i].width, ' ', true);
+    }
+    return out + '\x1A';
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
 }  // namespace
 
 TEST(DbfFile, WritesGbkTextWithLanguageDriver4DAndReadsItBack) {
@@ -105,7 +153,7 @@ TEST(TextTables, QuotingEscapingAndRtfRows) {
     EXPECT_EQ(office::delimitedLine({QString(), QString()}, u'\t'), S(u"\"\"\t\"\""));
     EXPECT_EQ(office::htmlEscaped(S(u"<a href='x'>&\"</a>")),
               S(u"&lt;a href=&#39;x&#39;&gt;&amp;&quot;&lt;/a&gt;"));
-    EXPECT_EQ(office::htmlEscaped(QString()), S(u"&nbsp;"));
+    EXPECT_EQ(office::htmlEscaped(QString()), QString());
 
     EXPECT_EQ(office::RtfDocument::escaped(S(u"{a\\b}")), QByteArray("\\{a\\\\b\\}"));
     EXPECT_EQ(office::RtfDocument::escaped(S(u"是")), QByteArray("\\u26159?"));
@@ -126,4 +174,98 @@ TEST(TextTables, QuotingEscapingAndRtfRows) {
     QString error;
     EXPECT_FALSE(office::writeGbkLines(QStringLiteral("/nonexistent/t.txt"), {}, &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+// Text in the code page the table names: a .cpg file beside it, else its language driver byte.
+TEST(DbfFile, TextInTheCodePageOfTheCpgFileOrTheLanguageDriver) {
+    QTemporaryDir dir;
+    const QList<RawField> fields = {{"NAME", 'C', 12}};
+    const struct {
+        const char* file;
+        char driver;
+        QByteArray cpg;  // empty: none
+        QByteArray bytes;
+        const char16_t* text;
+    } cases[] = {
+        {"utf8.dbf", 0, "UTF-8", QStringLiteral("苹果").toUtf8(), u"苹果"},
+        {"utf8b.dbf", 0x4D, "65001\r\n", QStringLiteral("香蕉").toUtf8(), u"香蕉"},
+        {"ansi.dbf", 0x57, {}, "Caf\xE9", u"Café"},
+        {"cp1252.dbf", 0, "ANSI 1252", "na\xEFve", u"naïve"},
+        {"gbk.dbf", 0x4D, {}, "\xC6\xBB\xB9\xFB", u"苹果"},
+        {"plain.dbf", 0, {}, "\xC6\xBB\xB9\xFB", u"苹果"},  // no word: GBK, as before
+    };
+    for (const auto& c : cases) {
+        const QString path = dir.filePath(QLatin1String(c.file));
+        WriteFile(path, RawDbf(0x03, c.driver, fields, {{c.bytes}}));
+        if (!c.cpg.isEmpty())
+            WriteFile(path.chopped(3) + QStringLiteral("cpg"), c.cpg);
+        office::DbfTable t;
+        QString error;
+        ASSERT_TRUE(office::readDbf(path, &t, &error)) << error.toStdString();
+        ASSERT_EQ(t.rows.size(), 1);
+        EXPECT_EQ(t.rows[0][0].toString(), QString::fromUtf16(c.text)) << c.file;
+    }
+}
+
+// Memo fields read their text from the .dbt (dBase III, dBase IV) or .fpt (FoxPro) file; without
+// that file the table says which field was left out.
+TEST(DbfFile, MemoTextComesFromItsFileOrIsNamedAsLeftOut) {
+    QTemporaryDir dir;
+    const QList<RawField> fields = {{"ID", 'C', 4}, {"NOTE", 'M', 10}, {"PRICE", 'N', 8}};
+    const QList<QList<QByteArray>> records = {{"A1", "         1", "     3.5"},
+                                              {"A2", "          ", "     12x"}};
+    const QByteArray note = "\xB3\xA4\xCE\xC4\xB1\xBE";  // 长文本 in GBK
+
+    const QString dbase3 = dir.filePath(QStringLiteral("three.dbf"));
+    WriteFile(dbase3, RawDbf('\x83', 0x4D, fields, records));
+    QByteArray dbt(512, '\0');
+    dbt[16] = 0x03;
+    WriteFile(dir.filePath(QStringLiteral("three.DBT")), dbt + note + "\x1A\x1A");
+
+    const QString dbase4 = dir.filePath(QStringLiteral("four.dbf"));
+    WriteFile(dbase4, RawDbf('\x8B', 0x4D, fields, records));
+    QByteArray dbt4(64, '\0');
+    dbt4[20] = 64;  // 64-byte blocks
+    const QByteArray length(1, static_cast<char>(8 + note.size()));
+    WriteFile(dir.filePath(QStringLiteral("four.dbt")),
+              dbt4 + QByteArray("\xFF\xFF\x08\x00", 4) + length + QByteArray(3, '\0') + note);
+
+    const QString fox = dir.filePath(QStringLiteral("fox.dbf"));
+    WriteFile(fox, RawDbf('\xF5', 0x4D, fields, records));
+    QByteArray fpt(512, '\0');
+    fpt[7] = 64;  // big-endian block size 64
+    QByteArray block(64, '\0');
+    block.replace(0, 8,
+                  QByteArray(QByteArray("\0\0\0\1\0\0\0", 7) + static_cast<char>(note.size())));
+    block.replace(8, note.size(), note);
+    fpt.replace(64, 64, block);
+    WriteFile(dir.filePath(QStringLiteral("fox.fpt")), fpt);
+
+    for (const QString& path : {dbase3, dbase4, fox}) {
+        office::DbfTable t;
+        QString error;
+        ASSERT_TRUE(office::readDbf(path, &t, &error)) << error.toStdString();
+        ASSERT_EQ(t.rows.size(), 2);
+        EXPECT_EQ(t.rows[0][1].toString(), S(u"长文本")) << path.toStdString();
+        EXPECT_TRUE(t.rows[1][1].isNull());
+        EXPECT_TRUE(t.notes.isEmpty());
+        // A number field's junk is kept as it stands, never read as 0.
+        EXPECT_DOUBLE_EQ(t.rows[0][2].toDouble(), 3.5);
+        EXPECT_EQ(t.rows[1][2].typeId(), QMetaType::QString);
+        EXPECT_EQ(t.rows[1][2].toString(), S(u"12x"));
+    }
+
+    // The reading can be cancelled.
+    office::DbfTable none;
+    QString why;
+    EXPECT_FALSE(office::readDbf(fox, &none, &why, [](int) { return false; }));
+    EXPECT_TRUE(why.contains(S(u"取消"))) << why.toStdString();
+
+    const QString lone = dir.filePath(QStringLiteral("lone.dbf"));
+    WriteFile(lone, RawDbf('\x83', 0x4D, fields, records));
+    office::DbfTable t;
+    ASSERT_TRUE(office::readDbf(lone, &t));
+    EXPECT_TRUE(t.rows[0][1].isNull());
+    ASSERT_EQ(t.notes.size(), 1);
+    EXPECT_TRUE(t.notes[0].contains(S(u"NOTE"))) << t.notes[0].toStdString();
 }

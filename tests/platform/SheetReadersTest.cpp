@@ -1,5 +1,6 @@
 // The .xls and delimited-text readers of the import, and that damaged files neither crash nor
 // hang them.
+#include "platform/office/BiffFormulas.h"
 #include "platform/office/SheetReaders.h"
 #include "platform/text/Gbk.h"
 
@@ -118,4 +119,131 @@ TEST(ReaderMutations, DamagedXlsAndTextFilesAreRefusedOrReadButNeverCrash) {
         for (const QStringList& row : office::parseDelimited(Mutated(csv, rnd)))
             EXPECT_LE(row.size(), office::kMaxImportColumns);
     }
+}
+
+// Excel's "Unicode 文本" is UTF-16 with a byte-order mark; other text is UTF-8 or GB18030.
+TEST(DelimitedText, ReadsUtf16OfBothByteOrdersAndGb18030) {
+    const QString body = S(u"编码\t名称\r\nA1\t𠮷野家\r\n");
+    const QList<QStringList> expected = {{S(u"编码"), S(u"名称")}, {S(u"A1"), S(u"𠮷野家")}};
+    QByteArray le("\xFF\xFE"), be("\xFE\xFF");
+    for (const QChar c : body) {
+        const char16_t u = c.unicode();
+        le += static_cast<char>(u & 0xFF);
+        le += static_cast<char>(u >> 8);
+        be += static_cast<char>(u >> 8);
+        be += static_cast<char>(u & 0xFF);
+    }
+    EXPECT_EQ(office::parseDelimited(le), expected);
+    EXPECT_EQ(office::parseDelimited(be), expected);
+    // 𠮷 is a four-byte GB18030 character; GBK has no such character.
+    const QByteArray gb18030 =
+        "\xB1\xE0\xC2\xEB\t\xC3\xFB\xB3\xC6\r\nA1\t\x95\x34\xB2\x35"
+        "\xD2\xB0\xBC\xD2\r\n";
+    EXPECT_EQ(office::parseDelimited(gb18030), expected);
+}
+
+TEST(DelimitedText, AnUnclosedQuoteOrTooManyRowsAreRefusedWithTheReason) {
+    QString error;
+    office::parseDelimited("a,b\n1,\"open\n2,x\n3,y\n", &error);
+    EXPECT_TRUE(error.contains(S(u"第2行"))) << error.toStdString();
+    office::parseDelimited("a,b\n1,\"closed\"\n", &error);
+    EXPECT_TRUE(error.isEmpty());
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("long.csv"));
+    WriteAll(path, QByteArray("x\n").repeated(office::kMaxImportRows + 1));
+    QList<QStringList> rows;
+    EXPECT_FALSE(office::readCsv(path, &rows, &error));
+    EXPECT_TRUE(error.contains(path)) << error.toStdString();
+    EXPECT_TRUE(error.contains(QString::number(office::kMaxImportRows)));
+    WriteAll(path, QByteArray("x\n").repeated(office::kMaxImportRows));
+    EXPECT_TRUE(office::readCsv(path, &rows, &error)) << error.toStdString();
+    EXPECT_EQ(rows.size(), office::kMaxImportRows);
+}
+
+// A password-protected .xlsx and an Excel 95 book are compound files too; each gets its reason.
+TEST(XlsReader, ProtectedAndExcel95BooksAreRefusedWithTheRealReason) {
+    QTemporaryDir dir;
+    const auto compound = [&dir](const char* name, const QString& stream) {
+        QByteArray bytes("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1");
+        bytes += QByteArray(504, '\0');
+        for (const QChar c : stream)
+            bytes += QByteArray(1, static_cast<char>(c.unicode())) + QByteArray(1, '\0');
+        bytes += QByteArray(512, '\0');
+        const QString path = dir.filePath(QLatin1String(name));
+        WriteAll(path, bytes);
+        return path;
+    };
+    const struct {
+        const char* name;
+        const char16_t* stream;
+        const char16_t* reason;
+    } cases[] = {{"locked.xlsx", u"EncryptedPackage", u"密码保护"},
+                 {"old.xls", u"Book", u"Excel 95"}};
+    for (const auto& c : cases) {
+        const QString path = compound(c.name, QString::fromUtf16(c.stream));
+        QList<office::XlsxSheet> sheets;
+        QString error;
+        EXPECT_FALSE(office::readXls(path, &sheets, &error));
+        EXPECT_TRUE(error.contains(QString::fromUtf16(c.reason))) << error.toStdString();
+        EXPECT_TRUE(error.contains(path));
+    }
+}
+
+// Cancelling ends the reading (of an .xls: its child) at once.
+TEST(XlsReader, ReadingCanBeCancelled) {
+    QList<office::XlsxSheet> sheets;
+    QString error;
+    EXPECT_FALSE(office::readXls(Fixture("goods.xls"), &sheets, &error, [] { return false; }));
+    EXPECT_TRUE(sheets.isEmpty());
+    QList<int> asked;
+    office::parseDelimited("a,b\n1,2\n", &error, [&asked](int permille) {
+        asked << permille;
+        return false;
+    });
+    EXPECT_EQ(asked, QList<int>{0});
+    EXPECT_TRUE(error.contains(S(u"取消"))) << error.toStdString();
+}
+
+// FreeXL gives formula cells as empty; they take the values the workbook kept.
+TEST(XlsReader, FormulaCellsGiveTheirKeptValues) {
+    QList<office::XlsxSheet> sheets;
+    QString error;
+    ASSERT_TRUE(office::readXls(Fixture("formulas.xls"), &sheets, &error)) << error.toStdString();
+    ASSERT_EQ(sheets.size(), 1);
+    EXPECT_DOUBLE_EQ(sheets[0].cell(1, 0).number, 1.5);
+    EXPECT_EQ(sheets[0].cell(1, 1).kind, office::XlsxCell::Number);
+    EXPECT_DOUBLE_EQ(sheets[0].cell(1, 1).number, 3.0);
+    // LibreOffice keeps 0 for a text result: not a value to import.
+    EXPECT_EQ(sheets[0].cell(1, 2).kind, office::XlsxCell::Formula);
+
+    // A text result is kept in a STRING record after its formula (as Excel writes it; LibreOffice
+    // keeps none): the third formula's record becomes the second's text.
+    QByteArray bytes = ReadAll(Fixture("formulas.xls"));
+    const qsizetype text = bytes.indexOf(QByteArray("\x06\x00\x20\x00\x01\x00\x02\x00", 8));
+    const qsizetype next = bytes.indexOf(QByteArray("\x06\x00\x1F\x00\x01\x00\x03\x00", 8));
+    ASSERT_GT(text, 0);
+    ASSERT_EQ(next, text + 4 + 0x20);
+    bytes.replace(text + 10, 8, QByteArray("\x00\x00\x00\x00\x00\x00\xFF\xFF", 8));
+    QByteArray record("\x07\x02\x1F\x00\x1C\x00\x00", 7);
+    record += QByteArray("1.5x").leftJustified(28, ' ');
+    bytes.replace(next, record.size(), record);
+    QTemporaryDir dir;
+    const QString patched = dir.filePath(QStringLiteral("text.xls"));
+    WriteAll(patched, bytes);
+    ASSERT_TRUE(office::readXls(patched, &sheets, &error)) << error.toStdString();
+    EXPECT_EQ(sheets[0].cell(1, 2).kind, office::XlsxCell::Text);
+    EXPECT_EQ(sheets[0].cell(1, 2).text.trimmed(), S(u"1.5x"));
+    EXPECT_DOUBLE_EQ(sheets[0].cell(1, 1).number, 3.0);
+}
+
+// The formula values are read by our own code, in the calling process: damaged workbooks
+// neither crash nor hang it (under the sanitizers of the test build).
+TEST(ReaderMutations, DamagedWorkbooksGiveFormulaValuesOrNothing) {
+    const QByteArray xls = ReadAll(Fixture("formulas.xls"));
+    ASSERT_FALSE(xls.isEmpty());
+    QRandomGenerator rnd(20261213);
+    for (int runs = 0; runs < 2000; ++runs)
+        for (const auto& sheet : office::xlsFormulaValues(Mutated(xls, rnd)))
+            EXPECT_LE(sheet.size(), 65536 * 256);
 }

@@ -5,6 +5,7 @@
 #include "reports/AccountReports.h"
 #include "reports/BankDayBook.h"
 
+#include <QRegularExpression>
 #include <QSqlQuery>
 
 namespace {
@@ -116,6 +117,30 @@ TEST_F(AccountReportsTest, SummaryOfAPeriodSplitsBeforeAndIn) {
             summaryRows(reports::receivables(), QDate(2026, 1, 1), QDate(2026, 1, 20), v);
         EXPECT_EQ(one.keys(), QStringList{QStringLiteral("C1")}) << v.text.toStdString();
     }
+}
+
+// A period of whole months reads their totals, not their bills and receipts: a year's summary
+// costs its partners' months, not its debt rows. The figures are those of the rows.
+TEST_F(AccountReportsTest, SummaryOfWholeMonthsReadsTheMonthTotalsOnly) {
+    const auto dec = summaryRows(reports::receivables(), QDate(2025, 12, 1), QDate(2025, 12, 31));
+    EXPECT_EQ(dec.value(QStringLiteral("C1")), (QList<double>{500, 300, 200, 600}));
+    const auto months = summaryRows(reports::receivables(), QDate(2025, 12, 1), QDate(2026, 1, 31));
+    const auto cut = summaryRows(reports::receivables(), QDate(2025, 12, 1), QDate(2026, 1, 20));
+    EXPECT_EQ(months, cut);  // nothing moved after the 20th
+    for (const reports::DebtSide* side : {&reports::receivables(), &reports::payables()})
+        for (const auto& [from, to] : {std::pair{QDate(2025, 12, 1), QDate(2025, 12, 31)},
+                                       std::pair{QDate(2026, 1, 1), QDate(2026, 12, 31)}}) {
+            const db::Condition head = reports::DebtSummaryStatement(*side, from, to, {});
+            QSqlQuery plan =
+                conn().exec(QStringLiteral("explain query plan ") + head.sql(), head.values());
+            QStringList steps;
+            while (plan.next())
+                steps << plan.value(3).toString();
+            for (const QString& step : steps)
+                EXPECT_FALSE(step.contains(
+                    QRegularExpression(QStringLiteral("\\b(Goods\\w*|Detail\\w+|Dates)\\b"))))
+                    << steps.join(u'\n').toStdString();
+        }
 }
 
 TEST_F(AccountReportsTest, StatementRunsByDateAndTextAndOpensItsBills) {

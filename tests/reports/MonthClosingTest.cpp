@@ -3,6 +3,8 @@
 // statements and the stock summary.
 #include "stock/BillHelpers.h"
 
+#include "PlanCheck.h"
+
 #include "platform/db/DbError.h"
 #include "platform/db/SavedQueries.h"
 #include "platform/text/Round.h"
@@ -11,9 +13,11 @@
 #include "reports/ReportQueries.h"
 
 #include <signal.h>
+#include <sqlite3.h>
 #include <QCoreApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -289,6 +293,51 @@ TEST_F(MonthClosingTest, CloseUndoCloseGivesTheSameRowsAndTheUndoLeavesNoTrace) 
         EXPECT_EQ(number(QStringLiteral("select count(*) from %1 where Confirms <> 0").arg(t)), 0)
             << t.toStdString();
     EXPECT_EQ(closing().nextToClose(Login().StartDate), kJan);
+}
+
+// A month's closing reads its own month's rows and the totals of the later ones through their
+// keys: no statement of the closing scans a ledger, a bill table or the month totals, so it
+// costs the same whatever the years the set keeps.
+TEST_F(MonthClosingTest, ClosingReadsItsMonthThroughIndexes) {
+    business();
+    ASSERT_EQ(closing().close(kJan, Login().StartDate, QDate(2026, 3, 2)), QString());
+    QStringList statements;
+    sqlite3* handle =
+        *static_cast<sqlite3* const*>(conn().database().driver()->handle().constData());
+    sqlite3_trace_v2(
+        handle, SQLITE_TRACE_STMT,
+        [](unsigned, void* list, void* stmt, void*) {
+            const QString sql = QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(stmt)));
+            auto* seen = static_cast<QStringList*>(list);
+            if (!sql.startsWith(QStringLiteral("--")) && !seen->contains(sql))
+                seen->append(sql);
+            return 0;
+        },
+        &statements);
+    const QString refusal = closing().close(kFeb, Login().StartDate, QDate(2026, 3, 2));
+    sqlite3_trace_v2(handle, 0, nullptr, nullptr);
+    ASSERT_EQ(refusal, QString());
+    int read = 0;
+    for (const QString& sql : std::as_const(statements)) {
+        if (!sql.contains(QStringLiteral("from "), Qt::CaseInsensitive) &&
+            !sql.startsWith(QStringLiteral("update"), Qt::CaseInsensitive))
+            continue;
+        ++read;
+        // Named places so that the plan can be asked without the values.
+        QString named;
+        QVariantMap values;
+        for (const QChar ch : sql) {
+            if (ch != u'?') {
+                named += ch;
+                continue;
+            }
+            const QString name = QStringLiteral(":v%1").arg(values.size());
+            named += name;
+            values.insert(name, QString());
+        }
+        EXPECT_EQ(FullScansOfBigTables(conn(), named, values), QStringList()) << sql.toStdString();
+    }
+    EXPECT_GE(read, 20);
 }
 
 TEST_F(MonthClosingTest, OutOfOrderClosingsAndUndosAreRefused) {

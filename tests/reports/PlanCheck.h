@@ -7,15 +7,15 @@
 #include <QSqlQuery>
 #include <QStringList>
 
-// The steps of a statement's query plan that read a whole big table (a ledger, a bill or a
-// bill-line table). The plan names tables by their aliases, so the aliases are taken from the
-// statement and the views it reads.
+// The steps of a statement's query plan that read a whole big table (a ledger, its month and
+// quarter totals, a bill or a bill-line table). The plan names tables by their aliases, so the
+// aliases are taken from the statement and the views it reads.
 inline QStringList FullScansOfBigTables(const db::Connection& conn, const QString& sql,
                                         const QVariantMap& values = {}) {
     static const QRegularExpression big(
-        QStringLiteral(
-            "^(GsInOutDlt|FundGetPayDlt|Goods(In|Out|InT|OutT|Get|Pay|Move|Check|OtherIn|OtherOut|"
-            "Fare|InCome|OutCome|Bank|ChgPrice|InOrder|OutOrder)|Detail\\w+)$"),
+        QStringLiteral("^(GsInOutDlt|GsInOut(Month|Quarter)|FundGetPayDlt|Goods(In|Out|InT|OutT|"
+                       "Get|Pay|Move|Check|OtherIn|OtherOut|"
+                       "Fare|InCome|OutCome|Bank|ChgPrice|InOrder|OutOrder)|Detail\\w+)$"),
         QRegularExpression::CaseInsensitiveOption);
     // The statement and every view it reads, views of views included.
     QString text = sql;

@@ -2,10 +2,13 @@
 
 #include "components/data/KZExcelExport.h"
 #include "platform/office/XlsxReader.h"
+#include "platform/ui/DialogRunner.h"
 #include "reports/GridReport.h"
 #include "reports/MDIBaseQuery.h"
 
 #include <gtest/gtest.h>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -27,7 +30,16 @@ inline bool PrintsToPdf(TMDIBaseQuery& w) {
     return f.open(QIODevice::ReadOnly) && f.read(4).startsWith("%PDF");
 }
 
+// The export asks where to save through the scripted dialogs of the test.
+inline void AnswerSaveDialog(const QString& name) {
+    auto* dialogs = dynamic_cast<ui::ScriptedDialogs*>(&ui::DialogRunner::instance());
+    ASSERT_NE(dialogs, nullptr);
+    dialogs->nextFile(QDir::temp().filePath(
+        name + QString::number(QCoreApplication::applicationPid()) + QStringLiteral(".xlsx")));
+}
+
 inline office::XlsxSheet ExportedSheet(TMDIBaseQuery& w) {
+    AnswerSaveDialog(QStringLiteral("report-export-"));
     QString written;
     auto saved = TKZExcelExport::opener();
     TKZExcelExport::opener() = [&written](const QString& path) { written = path; };

@@ -1,4 +1,5 @@
 #include "stock/StockFixture.h"
+#include "tests/reports/ReportOutput.h"
 
 #include "base/BillViewers.h"
 #include "base/DataModules.h"
@@ -225,6 +226,7 @@ TEST_F(ReportWindowsTest, DayBookRowsFootersPrintExportAndDrillDown) {
     EXPECT_TRUE(f.read(4).startsWith("%PDF"));
 
     // Exported to Excel and read back: titles, then one row per grid row.
+    AnswerSaveDialog(QStringLiteral("daybook-"));
     QString written;
     auto saved = TKZExcelExport::opener();
     TKZExcelExport::opener() = [&written](const QString& path) { written = path; };

@@ -1,4 +1,5 @@
 #include "stock/StockFixture.h"
+#include "tests/reports/ReportOutput.h"
 
 #include "base/BillViewers.h"
 #include "components/data/KZExcelExport.h"
@@ -193,6 +194,7 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_TRUE(f.read(4).startsWith("%PDF"));
 
+        AnswerSaveDialog(QStringLiteral("report-"));
         QString written;
         auto saved = TKZExcelExport::opener();
         TKZExcelExport::opener() = [&written](const QString& path) { written = path; };

@@ -17,6 +17,8 @@
 #include <QLineEdit>
 #include <QMap>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -237,6 +239,49 @@ TEST_F(TradeReportsTest, TotalsMatchTheLinesOfThePeriod) {
         }
         EXPECT_EQ(w->DBGridEh1->footerText(0), QStringLiteral("合计:"));
         EXPECT_EQ(w->LbCaption->text(), janCaption());
+    }
+}
+
+// A summary adds the lines up per key before it looks up the key's name: its plan looks up one
+// name per row of the result, never the goods, partner, storage and employee of every line; the
+// names are those of the master data.
+TEST_F(TradeReportsTest, SummariesLookUpTheNameOncePerKey) {
+    struct Case {
+        const char *view, *key, *name, *table;
+    } const cases[] = {
+        {"QueryOutDlt", "Client", "ClientName", "Client"},
+        {"QueryOutDlt", "GoodsId", "GoodsName", "Goods"},
+        {"QueryInDlt", "Supplier", "SupplierName", "Supplier"},
+        {"QueryInDlt", "Operationer", "OperationerName", "Operationer"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        const reports::SqlAround sql = reports::TradeSummarySql(
+            QString::fromLatin1(c.view), QString::fromLatin1(c.key), QString::fromLatin1(c.name));
+        const db::Condition period = january(QString::fromLatin1(c.view) == u"QueryOutDlt");
+        const QString statement = sql.prefix + period.sql() + sql.suffix;
+        QSqlQuery plan =
+            conn().exec(QStringLiteral("explain query plan ") + statement, period.values());
+        QStringList lookUps, steps;
+        while (plan.next()) {
+            const QString step = plan.value(3).toString();
+            steps << step;
+            if (step.contains(QRegularExpression(
+                    QStringLiteral("\\b(Goods|Client|Supplier|Storage|Operationer)_Id\\b"))))
+                lookUps << step;
+        }
+        EXPECT_EQ(lookUps.size(), 1) << steps.join(u'\n').toStdString();
+        QSqlQuery rows = conn().exec(statement, period.values());
+        int n = 0;
+        while (rows.next()) {
+            ++n;
+            const QVariant name = conn().scalar(QStringLiteral("select Name from %1 where Id = ?")
+                                                    .arg(QString::fromLatin1(c.table)),
+                                                {rows.value(0)});
+            EXPECT_EQ(rows.value(1).toString(), name.toString())
+                << rows.value(0).toString().toStdString();
+        }
+        EXPECT_GE(n, 2);
     }
 }
 

@@ -2,14 +2,19 @@
 
 // Independent readers of exported files, as a user's office programs would read them:
 // LibreOffice (headless, own profile, time limit) for spreadsheets and HTML, shapelib's dbfdump
-// for dBase tables, iconv for GBK text.
+// for dBase tables, iconv for GBK text, and the parts of an .xlsx package with the look of its
+// cells.
+#include <zip.h>
 #include <QByteArray>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <QXmlStreamReader>
 
 namespace readback {
 
@@ -115,5 +120,110 @@ inline QString dbfdumpText(const QString& path) {
     f.close();
     return gbkFileText(tmp);
 }
+
+// One part of a zip package (an .xlsx); empty when it is missing.
+inline QByteArray zipEntry(const QString& path, const QString& name) {
+    int err = 0;
+    zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &err);
+    if (!z)
+        return {};
+    QByteArray out;
+    if (zip_file_t* f = zip_fopen(z, name.toUtf8().constData(), 0)) {
+        char buf[8192];
+        zip_int64_t n;
+        while ((n = zip_fread(f, buf, sizeof buf)) > 0)
+            out.append(buf, static_cast<qsizetype>(n));
+        zip_fclose(f);
+    }
+    zip_close(z);
+    return out;
+}
+
+// How a cell of the first sheet of an .xlsx looks, from the package's own XML.
+struct XlsxLook {
+    QString numberFormat;  // the format code; "General" for none
+    bool bold = false;
+    QString fill;  // RGB of a solid fill, e.g. "FFC0C0C0"; empty for none
+    QString fontColor;
+    QString align;  // horizontal alignment; empty for the default
+    bool border = false;
+};
+
+class XlsxLooks {
+public:
+    explicit XlsxLooks(const QString& path) {
+        const QByteArray sheet = zipEntry(path, QStringLiteral("xl/worksheets/sheet1.xml"));
+        QXmlStreamReader x(sheet);
+        while (!x.atEnd()) {
+            if (x.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            const auto a = x.attributes();
+            if (x.name() == u"c")
+                m_cellStyle.insert(a.value(QStringLiteral("r")).toString(),
+                                   a.value(QStringLiteral("s")).toInt());
+            else if (x.name() == u"mergeCell")
+                merged << a.value(QStringLiteral("ref")).toString();
+            else if (x.name() == u"col")
+                widths.insert(a.value(QStringLiteral("min")).toInt() - 1,
+                              a.value(QStringLiteral("width")).toDouble());
+        }
+        QXmlStreamReader st(zipEntry(path, QStringLiteral("xl/styles.xml")));
+        QString part;
+        QList<XlsxLook> fonts, fills;
+        QList<bool> borders;
+        QHash<int, QString> codes;
+        while (!st.atEnd()) {
+            const auto t = st.readNext();
+            if (t != QXmlStreamReader::StartElement)
+                continue;
+            const auto a = st.attributes();
+            const auto n = st.name();
+            if (n == u"fonts" || n == u"fills" || n == u"borders" || n == u"cellXfs" ||
+                n == u"cellStyleXfs" || n == u"numFmts")
+                part = n.toString();
+            else if (n == u"numFmt")
+                codes.insert(a.value(QStringLiteral("numFmtId")).toInt(),
+                             a.value(QStringLiteral("formatCode")).toString());
+            else if (n == u"font" && part == u"fonts")
+                fonts << XlsxLook();
+            else if (n == u"b" && part == u"fonts")
+                fonts.last().bold = true;
+            else if (n == u"color" && part == u"fonts")
+                fonts.last().fontColor = a.value(QStringLiteral("rgb")).toString();
+            else if (n == u"fill")
+                fills << XlsxLook();
+            else if (n == u"fgColor" && part == u"fills")
+                fills.last().fill = a.value(QStringLiteral("rgb")).toString();
+            else if (n == u"border")
+                borders << false;
+            else if ((n == u"left" || n == u"right" || n == u"top" || n == u"bottom") &&
+                     part == u"borders" && !a.value(QStringLiteral("style")).isEmpty())
+                borders.last() = true;
+            else if (n == u"xf" && part == u"cellXfs") {
+                XlsxLook look;
+                const int fmt = a.value(QStringLiteral("numFmtId")).toInt();
+                look.numberFormat =
+                    codes.value(fmt, fmt == 0 ? QStringLiteral("General") : QString::number(fmt));
+                look.bold = fonts.value(a.value(QStringLiteral("fontId")).toInt()).bold;
+                look.fontColor = fonts.value(a.value(QStringLiteral("fontId")).toInt()).fontColor;
+                look.fill = fills.value(a.value(QStringLiteral("fillId")).toInt()).fill;
+                look.border = borders.value(a.value(QStringLiteral("borderId")).toInt());
+                m_xfs << look;
+            } else if (n == u"alignment" && part == u"cellXfs" && !m_xfs.isEmpty()) {
+                m_xfs.last().align = a.value(QStringLiteral("horizontal")).toString();
+            }
+        }
+    }
+    // The look of a cell by its address ("B3").
+    XlsxLook at(const QString& ref) const { return m_xfs.value(m_cellStyle.value(ref)); }
+    bool has(const QString& ref) const { return m_cellStyle.contains(ref); }
+
+    QStringList merged;
+    QHash<int, double> widths;  // by column from 0
+
+private:
+    QHash<QString, int> m_cellStyle;
+    QList<XlsxLook> m_xfs;
+};
 
 }  // namespace readback

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QString>
+
+class QProgressDialog;
+class QWidget;
+
+// A progress bar with a cancel button for work that may take long: nothing shows for the first
+// second, so quick work passes without a flash.
+class TaskProgress {
+public:
+    TaskProgress(QWidget* parent, QString label);
+    ~TaskProgress();
+    TaskProgress(const TaskProgress&) = delete;
+    TaskProgress& operator=(const TaskProgress&) = delete;
+
+    // done of total (total <= 0: not known); false once the user cancelled.
+    bool step(qint64 done, qint64 total);
+
+private:
+    QWidget* m_parent;
+    QString m_label;
+    QElapsedTimer m_clock;
+    QPointer<QProgressDialog> m_dialog;
+    bool m_cancelled = false;
+};
