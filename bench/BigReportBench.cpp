@@ -133,6 +133,7 @@ struct Opened {
     qint64 rows = 0;
     double peakMb = 0;      // above the size before opening
     double keptMb = 0;      // after closing, above the size before opening
+    double cacheMb = 0;     // what SQLite's page cache grew by meanwhile (in peak and kept)
     double dataSetMb = 0;   // what the data set counts for its rows
     double sortTextMs = 0;  // all rows by the goods name, then by the amount
     double sortNumberMs = 0;
@@ -165,6 +166,7 @@ Opened openAsTheMenuDoes(const QDate& from, const QDate& to) {
     Opened out;
     QCoreApplication::processEvents();
     const double before = statusMb("VmRSS:");
+    const qint64 sqliteBefore = sqlite3_memory_used();
     resetPeak();
     FirstPaint paint;
     QElapsedTimer clock;
@@ -179,6 +181,7 @@ Opened openAsTheMenuDoes(const QDate& from, const QDate& to) {
     qApp->removeEventFilter(&paint);
     out.firstMs = paint.ms;
     out.peakMb = statusMb("VmHWM:") - before;
+    out.cacheMb = double(sqlite3_memory_used() - sqliteBefore) / (1024.0 * 1024.0);
     if (!window)
         qFatal("no report window");
     out.rows = window->Data().recordCount();
@@ -232,9 +235,9 @@ int main(int argc, char** argv) {
     const Opened warm = openAsTheMenuDoes(from, to);
     std::printf("%s .. %s, %lld rows; statement: %s\n", qPrintable(from.toString(Qt::ISODate)),
                 qPrintable(to.toString(Qt::ISODate)), warm.rows, qPrintable(warm.sql));
-    std::printf("%4s %8s %8s %8s %8s %8s %8s %8s %8s %8s %8s %8s\n", "run", "C_ms", "C_cpu",
+    std::printf("%4s %8s %8s %8s %8s %8s %8s %8s %8s %8s %8s %8s %8s\n", "run", "C_ms", "C_cpu",
                 "first_ms", "full_ms", "full_cpu", "ratio", "cpu_rat", "raw_MB", "peak_MB",
-                "kept_MB", "load");
+                "kept_MB", "cache_MB", "load");
     QList<double> c, first, full, ratio, cpuRatio, peak, kept, sortText, sortNumber;
     for (int run = 0; run < runs; ++run) {
         // In turn, each going first every other run.
@@ -251,22 +254,23 @@ int main(int argc, char** argv) {
             qFatal("rows differ: %lld in C, %lld in the window", s.rows, o.rows);
         double load[1] = {0};
         getloadavg(load, 1);
-        std::printf("%4d %8.1f %8.1f %8.1f %8.1f %8.1f %8.2f %8.2f %8.1f %8.1f %8.1f %8.1f\n",
+        std::printf("%4d %8.1f %8.1f %8.1f %8.1f %8.1f %8.2f %8.2f %8.1f %8.1f %8.1f %8.1f %8.1f\n",
                     run + 1, s.ms, s.cpuMs, o.firstMs, o.fullMs, o.cpuMs, o.fullMs / s.ms,
-                    o.cpuMs / s.cpuMs, s.rawMb, o.peakMb, o.keptMb, load[0]);
+                    o.cpuMs / s.cpuMs, s.rawMb, o.peakMb, o.keptMb, o.cacheMb, load[0]);
         c << s.ms;
         first << o.firstMs;
         full << o.fullMs;
         ratio << o.fullMs / s.ms;
         cpuRatio << o.cpuMs / s.cpuMs;
-        peak << o.peakMb / s.rawMb;
+        peak << (o.peakMb - o.cacheMb) / s.rawMb;
         kept << o.keptMb;
         sortText << o.sortTextMs;
         sortNumber << o.sortNumberMs;
     }
     std::printf(
         "medians: C %.1f ms, first screen %.1f ms, full %.1f ms, full/C %.2f (processor "
-        "time %.2f), peak/raw %.2f, kept %.1f MB; the rows take %.1f MB in the data set\n",
+        "time %.2f), peak less SQLite's cache growth / raw %.2f, kept %.1f MB; the rows take %.1f "
+        "MB in the data set\n",
         median(c), median(first), median(full), median(ratio), median(cpuRatio), median(peak),
         median(kept), warm.dataSetMb);
     std::printf("sorting all rows: by goods name %.1f ms, by amount %.1f ms (medians)\n",

@@ -20,7 +20,7 @@ namespace {
 // gives its memory back.
 void releaseFreedMemory(qsizetype bytes) {
 #ifdef __GLIBC__
-    if (bytes >= 16 * 1024 * 1024)
+    if (bytes >= 1024 * 1024)
         malloc_trim(0);
 #else
     Q_UNUSED(bytes);
