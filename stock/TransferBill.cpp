@@ -80,6 +80,7 @@ void TransferBill::PostLine(int index) {
     const GoodsStockTable stockTable(conn(), kStock);
 
     // Out at the out storage's cost price, which stays as it is.
+    poster().track(goods, from);
     double outPrice;
     double costSum;
     if (const auto row = stockTable.find(goods, from)) {
