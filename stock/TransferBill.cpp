@@ -62,6 +62,7 @@ void TransferBill::SaveMaster(QVariantMap& master) {
     master[QStringLiteral("Operator")] = Login().UseName;
     master[QStringLiteral("Clerk")] = header.clerkCode;
     master[QStringLiteral("TotalSum")] = amountTotal();
+    m_shownInPrice.clear();
     if (state() == bill::State::Edit)
         reverseStoredLines([this](const QSqlRecord& line) { reverseLine(line); });
 }
@@ -100,7 +101,14 @@ void TransferBill::PostLine(int index) {
     poster().MoveAtCost(TQMExportStock::OpIn, goods, to, quantity, sums, price);
     // The ledger shows the in storage's cost price as the movement left it.
     const auto inRow = stockTable.find(goods, to);
-    const double inPrice = inRow ? inRow->costPrice : price;
+    double inPrice = inRow ? inRow->costPrice : price;
+    const QVariant savedId = lines().value(QStringLiteral("Id"));
+    if (!savedId.isNull() && lineAsSaved() && sameAt(quantity, lineNumber("SavedQuantity"), 4)) {
+        const auto shown = m_shownInPrice.constFind(savedId.toLongLong());
+        if (shown != m_shownInPrice.cend() &&
+            shown->storageNo.compare(to, Qt::CaseInsensitive) == 0)
+            inPrice = shown->price;
+    }
 
     const QString name = lineText("GoodsName");
     poster().InOutDetail(
@@ -125,6 +133,12 @@ void TransferBill::reverseLine(const QSqlRecord& line) {
     const double costPrice = value("CostPrice").toDouble();
     const double costSum = value("CostSum").toDouble();
     const int index = value("ItemIndex").toInt();
+    const QVariant shown = conn().scalar(
+        QStringLiteral("select InPrice from GsInOutDlt where BillNo = ? and GoodsId = ? and "
+                       "StorageNo = ? and ItemIndex = ? and OpType = ?"),
+        {CurrentBillNo(), goods, to, index, kInText});
+    if (shown.isValid())
+        m_shownInPrice.insert(value("Id").toLongLong(), {to, shown.toDouble()});
     poster().DeleteInOutDetail(CurrentBillNo(), goods, from, index);
     poster().DeleteInOutDetail(CurrentBillNo(), goods, to, index);
     // Back into the out storage at the line's cost, out of the in storage at the line amount.

@@ -105,6 +105,37 @@ inline QMap<QString, QStringList> dumpBooks(bool withIds) {
     return out;
 }
 
+// Every table of the business database as stored (numbers to the last digit), each row without
+// its Id, sorted: a save that changes nothing leaves this as it was.
+inline QMap<QString, QStringList> dumpEveryTable() {
+    QMap<QString, QStringList> out;
+    QSqlQuery t = StockFixtureAccess::conn().exec(
+        QStringLiteral("select name from sqlite_master where type = 'table' and name not like "
+                       "'sqlite%' and name not like 'GoodsFts%'"));
+    while (t.next()) {
+        const QString table = t.value(0).toString();
+        QStringList rows;
+        QSqlQuery q =
+            StockFixtureAccess::conn().exec(QStringLiteral("select * from \"") + table + u'"');
+        while (q.next()) {
+            const QSqlRecord r = q.record();
+            QStringList cells;
+            for (int i = 0; i < r.count(); ++i) {
+                if (r.fieldName(i).compare(u"Id", Qt::CaseInsensitive) == 0)
+                    continue;
+                const QVariant v = q.value(i);
+                cells << (v.isNull()                        ? QStringLiteral("<null>")
+                          : v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'g', 17)
+                                                            : v.toString());
+            }
+            rows << cells.join(u'|');
+        }
+        rows.sort();
+        out[table] = rows;
+    }
+    return out;
+}
+
 // Compares two dumps table by table and names the rows that differ.
 inline void expectSameBooks(const QMap<QString, QStringList>& actual,
                             const QMap<QString, QStringList>& expected, const std::string& what) {
