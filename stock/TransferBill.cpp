@@ -84,7 +84,17 @@ void TransferBill::PostLine(int index) {
     poster().track(goods, from);
     double outPrice;
     double costSum;
-    if (const auto row = stockTable.find(goods, from)) {
+    const std::optional<double> kept =
+        lineText("StorageNo1").compare(from, Qt::CaseInsensitive) == 0 ? keptCostSum()
+                                                                       : std::nullopt;
+    const auto row = stockTable.find(goods, from);
+    if (row && kept) {
+        // A line saved before leaves at the cost it first left at (scaled by a new quantity),
+        // so that saving an unchanged bill changes no figure.
+        outPrice = lineNumber("CostPrice");
+        costSum = *kept;
+        stockTable.add(row->id, -quantity, row->costPrice, -costSum);
+    } else if (row) {
         outPrice = row->costPrice;
         costSum = R(outPrice * quantity, ctx.SumDeci);
         stockTable.add(row->id, -quantity, outPrice, -costSum);

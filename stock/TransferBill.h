@@ -1,10 +1,9 @@
 #pragma once
 
-#include <QHash>
-
 #include "stock/StockBill.h"
 
 #include <QDate>
+#include <QHash>
 
 namespace stock {
 

@@ -195,3 +195,63 @@ inline void expectCostsBounded(const std::string& step, double limit) {
                       << q.value(2).toDouble() << ", cost " << q.value(3).toDouble()
                       << ", quantity " << q.value(4).toDouble();
 }
+
+// The books to the last stored digit: every figure is stored at four decimals, every stock row is
+// exactly its opening plus its ledger, an empty stock is worth nothing, the monthly ledger totals
+// are the ledger's, and every account is its opening plus its journal.
+inline void expectBooksExact(const std::string& step) {
+    const db::Connection& conn = StockFixtureAccess::conn();
+    QSqlQuery q = conn.exec(QStringLiteral(
+        "select s.GoodsId, s.StorageNo, s.Quantity, s.CostSum, "
+        "R(s.FirstQty + coalesce(sum(l.InQty), 0) - coalesce(sum(l.OutQty), 0), 4), "
+        "R(s.FirstSum + coalesce(sum(l.InCostSum), 0) - coalesce(sum(l.OutCostSum), 0), 4) "
+        "from GoodsStock s left join GsInOutDlt l "
+        "on l.GoodsId = s.GoodsId and l.StorageNo = s.StorageNo group by s.Id"));
+    while (q.next()) {
+        const std::string where = step + " " + q.value(0).toString().toStdString() + "/" +
+                                  q.value(1).toString().toStdString();
+        const double quantity = q.value(2).toDouble(), value = q.value(3).toDouble();
+        EXPECT_EQ(quantity, R(quantity, 4)) << where;
+        EXPECT_EQ(value, R(value, 4)) << where;
+        EXPECT_EQ(quantity, q.value(4).toDouble()) << where;
+        EXPECT_EQ(value, q.value(5).toDouble()) << where;
+        if (quantity == 0) {
+            EXPECT_EQ(value, 0) << where << " empty stock with a value";
+        }
+    }
+    const QStringList ledgerColumns = {"InQty",  "InPrice",  "InCostSum",  "InSum",
+                                       "OutQty", "OutPrice", "OutCostSum", "OutSum"};
+    for (const QString& c : ledgerColumns)
+        EXPECT_EQ(conn.scalar(QStringLiteral("select count(*) from GsInOutDlt where %1 <> "
+                                             "R(%1, 4)")
+                                  .arg(c))
+                      .toInt(),
+                  0)
+            << step << " ledger " << c.toStdString();
+    const QStringList lineTables = {"DetailGsIn", "DetailGsO", "DetailGsInT",   "DetailGsOutT",
+                                    "DetailGsM",  "DetailGsC", "DetailOtherIn", "DetailOtherOut"};
+    for (const QString& t : lineTables)
+        EXPECT_EQ(conn.scalar(QStringLiteral("select count(*) from %1 where Quantity <> "
+                                             "R(Quantity, 4) or Price <> R(Price, 4) or "
+                                             "Sums <> R(Sums, 4)")
+                                  .arg(t))
+                      .toInt(),
+                  0)
+            << step << " lines " << t.toStdString();
+    EXPECT_EQ(
+        conn.scalar(QStringLiteral("select count(*) from GsInOutMonth m where InQty <> R(InQty, 4) "
+                                   "or InCostSum <> R(InCostSum, 4) or OutQty <> R(OutQty, 4) or "
+                                   "OutCostSum <> R(OutCostSum, 4) or InCostSum <> (select "
+                                   "R(coalesce(sum(InCostSum), 0), 4) from GsInOutDlt l where "
+                                   "l.GoodsId = m.GoodsId and l.StorageNo = m.StorageNo and "
+                                   "substr(l.Dates, 1, 7) = m.Months)"))
+            .toInt(),
+        0)
+        << step << " monthly ledger totals";
+    QSqlQuery a = conn.exec(QStringLiteral(
+        "select a.Id, a.BalanceSum, R(a.FirstSum + coalesce(sum(j.GetSum - j.PaySum), 0), 4) "
+        "from AccountSet a left join FundGetPayDlt j on j.AccountNo = a.Id group by a.Id"));
+    while (a.next())
+        EXPECT_EQ(a.value(1).toDouble(), a.value(2).toDouble())
+            << step << " " << a.value(0).toString().toStdString();
+}
