@@ -604,6 +604,23 @@ void StockBill::recomputeLine() {
     computeLine(m_lines);
 }
 
+void StockBill::lineFieldLeft(const QString& field) {
+    // The quantity typed, and the counted quantity of a stock-take.
+    const bool quantity = field.compare(u"Quantity", Qt::CaseInsensitive) == 0 ||
+                          field.compare(u"Quantity2", Qt::CaseInsensitive) == 0;
+    if (!quantity || m_lines.currentRow() < 0 || m_lines.fieldIndex(field) < 0)
+        return;
+    const QVariant typed = m_lines.value(field);
+    if (typed.isNull() || typed.toString().trimmed().isEmpty())
+        return;
+    const double rounded = R(typed.toDouble(), Login().QuantDeci);
+    if (rounded == typed.toDouble())
+        return;
+    m_lines.edit();
+    m_lines.setValue(field, rounded);
+    recomputeLine();
+}
+
 QList<QPair<QString, double>> StockBill::quantitiesByGoods() const {
     QList<QPair<QString, double>> out;
     const int g = m_lines.fieldIndex(QStringLiteral("GoodsId"));

@@ -68,6 +68,9 @@ public:
     // Recomputes the current line's amount after its quantity or price changed (the trade bills'
     // rebate and tax rules; kinds without them override it).
     virtual void recomputeLine();
+    // A field of the current line was left: a quantity typed with more decimals than the
+    // account's quantity decimals is rounded to them, and the line recomputed.
+    void lineFieldLeft(const QString& field);
 
     // Totals of the lines.
     double quantityTotal() const;

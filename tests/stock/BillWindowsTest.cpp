@@ -349,6 +349,29 @@ TEST_F(BillWindowTest, BadLineInputIsRefusedAndChangesNothing) {
     EXPECT_EQ(count(QStringLiteral("GoodsIn")), 0);
 }
 
+TEST_F(BillWindowTest, QuantityTypedWithMoreDecimalsIsRoundedWhenItsCellIsLeft) {
+    TFrmBillIn w;
+    show(&w);
+    alt(&w, Qt::Key_A);
+    enter(w.EditPartner, QStringLiteral("S1"));
+    enter(w.EditStorage, QStringLiteral("K1"));
+    w.DBGrid1->setFocus();
+    QTest::keyClick(w.DBGrid1, Qt::Key_Return);  // a first line
+    cell(w.DBGrid1, QStringLiteral("G1"));
+    ASSERT_EQ(column(w.DBGrid1), QStringLiteral("Quantity"));
+    cell(w.DBGrid1, QStringLiteral("0.333333"));
+    // Two quantity decimals: 0.33 at 3 is 0.99, and so are the footer totals.
+    EXPECT_EQ(lineValues(w.Purchase(), QStringLiteral("Quantity")), QStringLiteral("0.33"));
+    EXPECT_EQ(lineValues(w.Purchase(), QStringLiteral("Sums")), QStringLiteral("0.99"));
+    EXPECT_EQ(w.EditQuantity->text(), QStringLiteral("0.33"));
+    EXPECT_EQ(w.EditSums->text(), QStringLiteral("0.99"));
+    shot(&w, QStringLiteral("bill-in-rounded-quantity"));
+    alt(&w, Qt::Key_S);
+    EXPECT_EQ(w.BillState(), 0) << m_messages.texts().join(u'|').toStdString();
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).quantity, 0.33);
+    expectBooksExact("saved");
+}
+
 TEST_F(BillWindowTest, BillLengthClosedMonthAndFailedSaveKeepTheBillOnScreen) {
     Login().BillLen = 2;
     TFrmBillIn w;
