@@ -177,8 +177,6 @@ TEST_F(BillEditTest, OlderBillSavedAgainOrWithAnotherPrice) {
                 EXPECT_EQ(now.value(table), before.value(table)) << table.toStdString();
         }
         expectBooksBalance(std::string(c.name) + " edited");
-        if (HasFailure())
-            return;
     }
 }
 
