@@ -453,9 +453,6 @@ TEST_F(InvariantsTest, UnchangedPurchaseEditKeepsQuantitiesAmountsAndBalances) {
                              text::fixed(q.value(2).toDouble(), 4) +
                              text::fixed(q.value(3).toDouble(), 4);
         m[QStringLiteral("GoodsStock")] = stockRows;
-        // The last prices follow the line saved last, which the edit changes.
-        m.remove(QStringLiteral("SupplierPrice"));
-        m.remove(QStringLiteral("Goods"));
         return m;
     };
     const auto before = books();
@@ -464,6 +461,43 @@ TEST_F(InvariantsTest, UnchangedPurchaseEditKeepsQuantitiesAmountsAndBalances) {
     ASSERT_TRUE(first.save());
     expectSameBooks(books(), before, "unchanged edit");
     expectBooksBalance("after edit");
+}
+
+TEST_F(InvariantsTest, FiguresAreStoredAtFourDecimals) {
+    // 100 units bought for 33.33 leave one sale at a time: the last one takes the exact rest,
+    // and the empty stock is worth exactly nothing, not float dust.
+    PurchaseBill buy;
+    startPurchase(buy, QStringLiteral("K2"));
+    addLine(buy, QStringLiteral("G3"), 100, 0.3333);
+    ASSERT_TRUE(isDone(buy.save()));
+    for (int i = 0; i < 100; ++i) {
+        SalesBill sale;
+        startSale(sale, QStringLiteral("K2"));
+        addLine(sale, QStringLiteral("G3"), 1, 1);
+        ASSERT_TRUE(isDone(sale.save())) << i;
+    }
+    Stock s = stock(QStringLiteral("G3"), QStringLiteral("K2"));
+    EXPECT_EQ(s.quantity, 0);
+    EXPECT_EQ(s.costSum, 0);
+    EXPECT_EQ(number(QStringLiteral("select R(sum(OutCostSum), 4) from GsInOutDlt where GoodsId = "
+                                    "'G3'")),
+              33.33);
+
+    // Quantities typed with six decimals are kept at four, alike in the bill, the ledger and
+    // the stock: 20 − 3 × 0.3333, not a stock of 19.0001 against a ledger of 19.000001.
+    for (int i = 0; i < 3; ++i) {
+        SalesBill sale;
+        startSale(sale);
+        addLine(sale, QStringLiteral("G1"), 0.333333, 5);
+        ASSERT_TRUE(isDone(sale.save())) << i;
+        EXPECT_EQ(sale.lines().number(QStringLiteral("Quantity")), 0.3333);
+    }
+    s = stock(QStringLiteral("G1"), QStringLiteral("K1"));
+    EXPECT_EQ(s.quantity, 19.0001);
+    EXPECT_EQ(
+        number(QStringLiteral("select R(sum(OutQty), 4) from GsInOutDlt where GoodsId = 'G1'")),
+        0.9999);
+    expectBooksExact("after the sales");
 }
 
 }  // namespace
