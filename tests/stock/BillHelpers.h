@@ -197,8 +197,8 @@ inline void expectCostsBounded(const std::string& step, double limit) {
 }
 
 // The books to the last stored digit: every figure is stored at four decimals, every stock row is
-// exactly its opening plus its ledger, an empty stock is worth nothing, the monthly ledger totals
-// are the ledger's, and every account is its opening plus its journal.
+// exactly its opening plus its ledger, an empty stock is worth nothing and one in hand not less,
+// the monthly ledger totals are the ledger's, and every account is its opening plus its journal.
 inline void expectBooksExact(const std::string& step) {
     const db::Connection& conn = StockFixtureAccess::conn();
     QSqlQuery q = conn.exec(QStringLiteral(
@@ -217,6 +217,9 @@ inline void expectBooksExact(const std::string& step) {
         EXPECT_EQ(value, q.value(5).toDouble()) << where;
         if (quantity == 0) {
             EXPECT_EQ(value, 0) << where << " empty stock with a value";
+        }
+        if (quantity > 0) {
+            EXPECT_GE(value, 0) << where << " stock in hand worth less than nothing";
         }
     }
     const QStringList ledgerColumns = {"InQty",  "InPrice",  "InCostSum",  "InSum",
