@@ -67,8 +67,10 @@ QList<db::DerivedTable> derivedTables(const QString& name) {
               "coalesce(StorageNo, ''), coalesce(InQty, 0), coalesce(InCostSum, 0), "
               "coalesce(OutQty, 0), coalesce(OutCostSum, 0) from GsInOutDlt where true "
               "on conflict (GoodsId, StorageNo, Months) do update set "
-              "InQty = round(InQty + excluded.InQty, 4), InCostSum = round(InCostSum + excluded.InCostSum, 4), "
-              "OutQty = round(OutQty + excluded.OutQty, 4), OutCostSum = round(OutCostSum + excluded.OutCostSum, 4)")}},
+              "InQty = round(InQty + excluded.InQty, 4), InCostSum = round(InCostSum + "
+              "excluded.InCostSum, 4), "
+              "OutQty = round(OutQty + excluded.OutQty, 4), OutCostSum = round(OutCostSum + "
+              "excluded.OutCostSum, 4)")}},
         {QStringLiteral("GsInOutQuarter"),
          {QStringLiteral("delete from GsInOutQuarter"),
           QStringLiteral(
@@ -78,8 +80,10 @@ QList<db::DerivedTable> derivedTables(const QString& name) {
               "coalesce(InQty, 0), coalesce(InCostSum, 0), coalesce(OutQty, 0), "
               "coalesce(OutCostSum, 0) from GsInOutDlt where true "
               "on conflict (GoodsId, StorageNo, Quarters) do update set "
-              "InQty = round(InQty + excluded.InQty, 4), InCostSum = round(InCostSum + excluded.InCostSum, 4), "
-              "OutQty = round(OutQty + excluded.OutQty, 4), OutCostSum = round(OutCostSum + excluded.OutCostSum, 4)")}},
+              "InQty = round(InQty + excluded.InQty, 4), InCostSum = round(InCostSum + "
+              "excluded.InCostSum, 4), "
+              "OutQty = round(OutQty + excluded.OutQty, 4), OutCostSum = round(OutCostSum + "
+              "excluded.OutCostSum, 4)")}},
         {QStringLiteral("DebtMonth"), {QStringLiteral("delete from DebtMonth"), debt}},
         {QStringLiteral("FundGetPayMonth"),
          {QStringLiteral("delete from FundGetPayMonth"),
@@ -88,7 +92,8 @@ QList<db::DerivedTable> derivedTables(const QString& name) {
               "coalesce(AccountNo, ''), coalesce(substr(Dates, 1, 7), ''), coalesce(GetSum, 0), "
               "coalesce(PaySum, 0) from FundGetPayDlt where true "
               "on conflict (AccountNo, Months) do update set "
-              "GetSum = round(GetSum + excluded.GetSum, 4), PaySum = round(PaySum + excluded.PaySum, 4)")}},
+              "GetSum = round(GetSum + excluded.GetSum, 4), PaySum = round(PaySum + "
+              "excluded.PaySum, 4)")}},
         {QStringLiteral("GoodsFts"),
          {QStringLiteral("insert into GoodsFts (GoodsFts) values ('rebuild')")}},
     };

@@ -70,6 +70,14 @@ protected:
         QWidget* target = grid->editorShown() ? static_cast<QWidget*>(grid->inplaceEditor()) : grid;
         QTest::keyClick(target, Qt::Key_Return);
     }
+    // A new purchase from S1 into K1 by keys, the focus in its lines.
+    void newPurchaseInK1(TFrmBillIn& w) {
+        show(&w);
+        alt(&w, Qt::Key_A);
+        enter(w.EditPartner, QStringLiteral("S1"));
+        enter(w.EditStorage, QStringLiteral("K1"));
+        w.DBGrid1->setFocus();
+    }
     // The picker ticks the rows of these codes and adds them with F2.
     void pickWithF2(const QStringList& codes) {
         next<TFrmFindGoodsA>([codes](TFrmFindGoodsA& p) {
@@ -288,11 +296,7 @@ TEST_F(BillWindowTest, PurchaseFoundPagedEditedAndDeleted) {
 
 TEST_F(BillWindowTest, BadLineInputIsRefusedAndChangesNothing) {
     TFrmBillIn w;
-    show(&w);
-    alt(&w, Qt::Key_A);
-    enter(w.EditPartner, QStringLiteral("S1"));
-    enter(w.EditStorage, QStringLiteral("K1"));
-    w.DBGrid1->setFocus();
+    newPurchaseInK1(w);
 
     // A code that matches nothing opens the picker with it; cancelled, the line has no goods.
     QString preset;
@@ -351,11 +355,7 @@ TEST_F(BillWindowTest, BadLineInputIsRefusedAndChangesNothing) {
 
 TEST_F(BillWindowTest, QuantityTypedWithMoreDecimalsIsRoundedWhenItsCellIsLeft) {
     TFrmBillIn w;
-    show(&w);
-    alt(&w, Qt::Key_A);
-    enter(w.EditPartner, QStringLiteral("S1"));
-    enter(w.EditStorage, QStringLiteral("K1"));
-    w.DBGrid1->setFocus();
+    newPurchaseInK1(w);
     QTest::keyClick(w.DBGrid1, Qt::Key_Return);  // a first line
     cell(w.DBGrid1, QStringLiteral("G1"));
     ASSERT_EQ(column(w.DBGrid1), QStringLiteral("Quantity"));
