@@ -259,19 +259,20 @@ void TQMExportStock::DeleteInOutDetail(const QString& billNo, const QString& goo
     const stock::GoodsStockTable table(conn(), stockTable());
     if (m_posting)
         before(goodsId, storageNo, table.find(goodsId, storageNo));
-    QSqlQuery q = conn().exec(
+    double revalued = 0;
+    conn().read(
         QStringLiteral("select InCostSum, Brief from GsInOutDlt where BillNo = ? and GoodsId = ? "
                        "and StorageNo = ? and ItemIndex = ? and OpType = ? and "
                        "coalesce(InQty, 0) = 0 order by Id"),
-        {billNo, goodsId, storageNo, itemIndex, revaluationText()});
-    double revalued = 0;
-    while (q.next()) {
-        if (m_posting && m_kind == Posting::Edit)
-            m_carried << Carried{goodsId, storageNo, itemIndex, q.value(0).toDouble(),
-                                 q.value(1).toString()};
-        else
-            revalued += q.value(0).toDouble();
-    }
+        {billNo, goodsId, storageNo, itemIndex, revaluationText()}, [&](QSqlQuery& q) {
+            while (q.next()) {
+                if (m_posting && m_kind == Posting::Edit)
+                    m_carried << Carried{goodsId, storageNo, itemIndex, q.value(0).toDouble(),
+                                         q.value(1).toString()};
+                else
+                    revalued += q.value(0).toDouble();
+            }
+        });
     if (revalued != 0) {
         if (const auto row = table.find(goodsId, storageNo))
             table.add(row->id, 0, std::nullopt, -revalued);
