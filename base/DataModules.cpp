@@ -62,7 +62,7 @@ QList<db::DerivedTable> derivedTables(const QString& name) {
         "0) from GoodsPay where Supplier is not null and coalesce(PayType, '') not in "
         "('预付转应付', '退货冲应付')) where true "
         "on conflict (Kind, Partner, Months) do update set "
-        "Owed = Owed + excluded.Owed, Paid = Paid + excluded.Paid");
+        "Owed = round(Owed + excluded.Owed, 4), Paid = round(Paid + excluded.Paid, 4)");
     return {
         {QStringLiteral("GsInOutMonth"),
          {QStringLiteral("delete from GsInOutMonth"),
@@ -72,8 +72,10 @@ QList<db::DerivedTable> derivedTables(const QString& name) {
               "coalesce(StorageNo, ''), coalesce(InQty, 0), coalesce(InCostSum, 0), "
               "coalesce(OutQty, 0), coalesce(OutCostSum, 0) from GsInOutDlt where true "
               "on conflict (GoodsId, StorageNo, Months) do update set "
-              "InQty = InQty + excluded.InQty, InCostSum = InCostSum + excluded.InCostSum, "
-              "OutQty = OutQty + excluded.OutQty, OutCostSum = OutCostSum + excluded.OutCostSum")}},
+              "InQty = round(InQty + excluded.InQty, 4), InCostSum = round(InCostSum + "
+              "excluded.InCostSum, 4), "
+              "OutQty = round(OutQty + excluded.OutQty, 4), OutCostSum = round(OutCostSum + "
+              "excluded.OutCostSum, 4)")}},
         {QStringLiteral("GsInOutQuarter"),
          {QStringLiteral("delete from GsInOutQuarter"),
           QStringLiteral(
@@ -83,8 +85,10 @@ QList<db::DerivedTable> derivedTables(const QString& name) {
               "coalesce(InQty, 0), coalesce(InCostSum, 0), coalesce(OutQty, 0), "
               "coalesce(OutCostSum, 0) from GsInOutDlt where true "
               "on conflict (GoodsId, StorageNo, Quarters) do update set "
-              "InQty = InQty + excluded.InQty, InCostSum = InCostSum + excluded.InCostSum, "
-              "OutQty = OutQty + excluded.OutQty, OutCostSum = OutCostSum + excluded.OutCostSum")}},
+              "InQty = round(InQty + excluded.InQty, 4), InCostSum = round(InCostSum + "
+              "excluded.InCostSum, 4), "
+              "OutQty = round(OutQty + excluded.OutQty, 4), OutCostSum = round(OutCostSum + "
+              "excluded.OutCostSum, 4)")}},
         {QStringLiteral("DebtMonth"), {QStringLiteral("delete from DebtMonth"), debt}},
         {QStringLiteral("FundGetPayMonth"),
          {QStringLiteral("delete from FundGetPayMonth"),
@@ -93,7 +97,8 @@ QList<db::DerivedTable> derivedTables(const QString& name) {
               "coalesce(AccountNo, ''), coalesce(substr(Dates, 1, 7), ''), coalesce(GetSum, 0), "
               "coalesce(PaySum, 0) from FundGetPayDlt where true "
               "on conflict (AccountNo, Months) do update set "
-              "GetSum = GetSum + excluded.GetSum, PaySum = PaySum + excluded.PaySum")}},
+              "GetSum = round(GetSum + excluded.GetSum, 4), PaySum = round(PaySum + "
+              "excluded.PaySum, 4)")}},
         {QStringLiteral("GoodsFts"),
          {QStringLiteral("insert into GoodsFts (GoodsFts) values ('rebuild')")}},
     };

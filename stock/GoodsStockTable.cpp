@@ -27,7 +27,7 @@ void GoodsStockTable::insert(const QString& goodsId, const QString& storageNo, d
     m_conn.execute(QStringLiteral("insert into ") + m_table +
                        QStringLiteral(" (GoodsId, StorageNo, Quantity, CostPrice, CostSum) "
                                       "values (?, ?, ?, ?, ?)"),
-                   {goodsId, storageNo, currency(quantity), stored(costPrice), stored(costSum)});
+                   {goodsId, storageNo, currency(quantity), stored(costPrice), currency(costSum)});
 }
 
 void GoodsStockTable::add(qint64 id, double quantity, std::optional<double> costPrice,
@@ -35,13 +35,13 @@ void GoodsStockTable::add(qint64 id, double quantity, std::optional<double> cost
     if (costPrice)
         m_conn.execute(QStringLiteral("update ") + m_table +
                            QStringLiteral(" set Quantity = R(Quantity + ?, 4), CostPrice = ?, "
-                                          "CostSum = CostSum + ? where Id = ?"),
-                       {stored(quantity), stored(*costPrice), stored(costSum), id});
+                                          "CostSum = R(CostSum + ?, 4) where Id = ?"),
+                       {currency(quantity), stored(*costPrice), currency(costSum), id});
     else
         m_conn.execute(QStringLiteral("update ") + m_table +
                            QStringLiteral(" set Quantity = R(Quantity + ?, 4), "
-                                          "CostSum = CostSum + ? where Id = ?"),
-                       {stored(quantity), stored(costSum), id});
+                                          "CostSum = R(CostSum + ?, 4) where Id = ?"),
+                       {currency(quantity), currency(costSum), id});
 }
 
 std::optional<GoodsStockTable::Opening> GoodsStockTable::opening(const QString& goodsId,
@@ -56,9 +56,14 @@ std::optional<GoodsStockTable::Opening> GoodsStockTable::opening(const QString& 
 
 void GoodsStockTable::setWithOpening(const QString& goodsId, const QString& storageNo,
                                      const StockRow& b, const Opening& o) const {
-    const QVariantList values = {
-        currency(b.quantity), stored(b.costPrice), stored(b.costSum), currency(o.quantity),
-        stored(o.price),      stored(o.sum),       goodsId,           storageNo};
+    const QVariantList values = {currency(b.quantity),
+                                 stored(b.costPrice),
+                                 currency(b.costSum),
+                                 currency(o.quantity),
+                                 stored(o.price),
+                                 currency(o.sum),
+                                 goodsId,
+                                 storageNo};
     if (find(goodsId, storageNo))
         m_conn.exec(QStringLiteral("update ") + m_table +
                         QStringLiteral(" set Quantity = ?, CostPrice = ?, CostSum = ?, "

@@ -440,6 +440,7 @@ void TMDIBaseBill::colExit(bool& canExit, QString& error) {
         error = QStringLiteral("备注不能超过%1个字符!").arg(kRemarksLength);
         return;
     }
+    m_bill.lineFieldLeft(field);
     LineFieldLeft(field);
 }
 

@@ -142,12 +142,12 @@ Outcome OpeningStock::saveBatch(const QString& storage, const QString& remark,
                                                "Quantity, Price, Sums, Remark) values "
                                                "(?, ?, ?, ?, ?, ?)"),
                                 {l.goodsId, storage, bill::currency(l.quantity),
-                                 bill::stored(l.price), bill::stored(l.sums), remark});
+                                 bill::stored(l.price), bill::currency(l.sums), remark});
                 else
                     m_conn.exec(QStringLiteral("update FirstStock set Quantity = ?, Price = ?, "
                                                "Sums = ? where Id = ?"),
                                 {bill::currency(l.quantity), bill::stored(l.price),
-                                 bill::stored(l.sums), id});
+                                 bill::currency(l.sums), id});
             }
         },
         QStringLiteral("存盘失败！"));
@@ -169,7 +169,7 @@ Outcome OpeningStock::edit(qint64 id, double quantity, double price, double sums
             m_conn.exec(
                 QStringLiteral("update FirstStock set Quantity = ?, Price = ?, Sums = ?, "
                                "Remark = ? where Id = ?"),
-                {bill::currency(quantity), bill::stored(price), bill::stored(sums), remark, id});
+                {bill::currency(quantity), bill::stored(price), bill::currency(sums), remark, id});
         },
         QStringLiteral("存盘失败！"));
 }

@@ -41,8 +41,7 @@ void PurchaseBill::PostLine(int index) {
     const double quantity = lineNumber("Quantity");
     const double price = lineNumber("Price");
     const double sums = lineNumber("Sums");
-    memory().remember(goods, header.partnerCode, price, lineNumber("Rebate"));
-    GoodsTable(conn()).setLastInPrice(goods, price);
+    rememberPrice();
     OrderLines::purchase(conn()).receive(lineText("OrderNo"), goods, quantity);
     setLine("StorageNo", header.storageCode);
     setLine("CostPrice", price);

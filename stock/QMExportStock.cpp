@@ -8,10 +8,11 @@
 #include "stock/GoodsStockTable.h"
 
 #include <QSqlQuery>
+#include <algorithm>
+#include <utility>
 
 using bill::currency;
 using bill::nonNull;
-using bill::stored;
 
 const db::Connection& TQMExportStock::conn() const {
     if (!m_conn)
@@ -25,18 +26,63 @@ QString TQMExportStock::stockTable() {
     return m_checkedTable;
 }
 
+namespace {
+// The books keep amounts at four decimals; an amount rounded at more would not add up.
+int amountDecimals() {
+    return std::min(Login().SumDeci, 4);
+}
+bool samePair(const QString& g1, const QString& s1, const QString& g2, const QString& s2) {
+    return g1.compare(g2, Qt::CaseInsensitive) == 0 && s1.compare(s2, Qt::CaseInsensitive) == 0;
+}
+}  // namespace
+
+TQMExportStock::Before& TQMExportStock::before(const QString& goodsId, const QString& storageNo,
+                                               const std::optional<stock::StockRow>& row) {
+    for (Before& b : m_before)
+        if (samePair(b.goodsId, b.storageNo, goodsId, storageNo))
+            return b;
+    Before b;
+    b.goodsId = goodsId;
+    b.storageNo = storageNo;
+    if (row) {
+        b.quantity = row->quantity;
+        b.costPrice = row->costPrice;
+        b.costSum = row->costSum;
+    }
+    m_before << b;
+    return m_before.last();
+}
+
+void TQMExportStock::beginPosting(Posting kind) {
+    m_posting = true;
+    m_kind = kind;
+    m_before.clear();
+    m_carried.clear();
+    m_posted.clear();
+}
+
+void TQMExportStock::track(const QString& goodsId, const QString& storageNo) {
+    if (!m_posting)
+        return;
+    const stock::GoodsStockTable table(conn(), stockTable());
+    before(goodsId, storageNo, table.find(goodsId, storageNo));
+}
+
 double TQMExportStock::MoveAtAverageCost(int opType, const QString& goodsId,
                                          const QString& storageNo, double quantity,
                                          double /*amount*/) {
     const stock::GoodsStockTable table(conn(), stockTable());
-    const int sumDeci = Login().SumDeci;
+    const int sumDeci = amountDecimals();
     const double sign = opType == OpIn ? 1 : -1;
     const std::optional<stock::StockRow> row = table.find(goodsId, storageNo);
+    Before* was = m_posting ? &before(goodsId, storageNo, row) : nullptr;
     if (!row) {
         // No stock yet: value the movement at the goods item's last purchase price.
         const double price = GoodsTable(conn()).lastInPrice(goodsId);
         const double cost = R(quantity * price, sumDeci);
         table.insert(goodsId, storageNo, sign * quantity, price, sign * cost);
+        if (was && R(sign * quantity, 4) > 0)
+            was->crossingUnit = price;
         return cost;
     }
     // Negative stock is valued at its cost price: an average over a quantity at or below zero
@@ -44,6 +90,8 @@ double TQMExportStock::MoveAtAverageCost(int opType, const QString& goodsId,
     const double cost = R(row->quantity, 4) > 0
                             ? R(quantity * row->costSum / row->quantity, sumDeci)
                             : R(quantity * row->costPrice, sumDeci);
+    if (was && R(row->quantity, 4) <= 0 && R(row->quantity + sign * quantity, 4) > 0)
+        was->crossingUnit = row->costPrice;
     table.add(row->id, sign * quantity, std::nullopt, sign * cost);
     return cost;
 }
@@ -55,23 +103,31 @@ void TQMExportStock::MoveAtCost(int opType, const QString& goodsId, const QStrin
     const LoginContext& ctx = Login();
     const double sign = opType == OpIn ? 1 : -1;
     const std::optional<stock::StockRow> row = table.find(goodsId, storageNo);
+    Before* was = m_posting ? &before(goodsId, storageNo, row) : nullptr;
     if (!row) {
         if (quantity == 0)
             throw db::DbError(QStringLiteral("数量为零,无法计算成本价"));
         const double price = R(amount / quantity, ctx.PriceDeci);
         const double sum = R(amount, ctx.SumDeci);
         table.insert(goodsId, storageNo, sign * quantity, price, sign * sum);
+        if (was && R(sign * quantity, 4) > 0)
+            was->crossingUnit = amount / quantity;
         return;
     }
+    // The ledger row of the movement holds the amount at four decimals; so does the stock.
+    amount = R(amount, 4);
     const double n = row->quantity + sign * quantity;
-    if (R(row->quantity, 4) <= 0 && R(n, 4) > 0) {
+    const bool crossing = R(row->quantity, 4) <= 0 && R(n, 4) > 0;
+    // Within a save the stock is revalued once at the end, from what it was before the save
+    // began: a bill's own reversal may take it below zero for a moment.
+    if (crossing && was)
+        was->crossingUnit = amount / quantity;
+    if (crossing && !was) {
         // Out of negative stock: the stock left is worth what this movement paid a unit; what
         // the old value differs by becomes a value row of its own.
         const double unit = amount / quantity;
-        const double value = R(n * unit, ctx.SumDeci);
-        double change = value - (row->costSum + sign * amount);
-        if (R(change, 4) == 0)
-            change = 0;
+        const double value = R(n * unit, amountDecimals());
+        const double change = R(value - R(row->costSum + sign * amount, 4), 4);
         table.add(row->id, sign * quantity, R(unit, ctx.PriceDeci), sign * amount + change);
         if (change != 0)
             InOutDetail(OpIn, revaluationText(), m_ledgerDate, m_ledgerBillNo, goodsId, storageNo,
@@ -100,6 +156,79 @@ void TQMExportStock::MoveAtCost(int opType, const QString& goodsId, const QStrin
     table.add(row->id, sign * quantity, price, sign * amount);
 }
 
+void TQMExportStock::revalue(const Before& b) {
+    const stock::GoodsStockTable table(conn(), stockTable());
+    const std::optional<stock::StockRow> row = table.find(b.goodsId, b.storageNo);
+    if (!row)
+        return;
+    // A stock the save left as it found it is not judged again, and keeps its cost price (the
+    // reversal re-averages it).
+    if (sameAt(row->quantity, b.quantity, 4) && sameAt(row->costSum, b.costSum, 4)) {
+        if (row->costPrice != b.costPrice)
+            table.add(row->id, 0, b.costPrice, 0);
+        return;
+    }
+    double value;
+    std::optional<double> price;
+    QString brief;
+    if (R(b.quantity, 4) <= 0 && R(row->quantity, 4) > 0) {
+        // Out of negative stock: the stock left is worth what the movement that brought it
+        // above zero paid a unit.
+        const double unit = b.crossingUnit ? *b.crossingUnit : row->costPrice;
+        price = R(unit, Login().PriceDeci);
+        value = R(row->quantity * unit, amountDecimals());
+        brief = QStringLiteral("负库存转正,按本次入库单位成本计价");
+    } else if (R(row->quantity, 4) == 0) {
+        value = 0;
+        brief = QStringLiteral("库存为零,余额转入成本调价");
+    } else if (R(row->quantity, 4) > 0 && R(row->costSum, 4) < 0) {
+        price = b.costPrice > 0 ? b.costPrice : 0.0;
+        value = R(row->quantity * *price, amountDecimals());
+        brief = QStringLiteral("库存金额为负,按原成本价计价");
+    } else {
+        return;
+    }
+    const double change = R(value - row->costSum, 4);
+    if (change == 0 && !price)
+        return;
+    table.add(row->id, 0, price, change);
+    if (change != 0)
+        InOutDetail(OpIn, revaluationText(), m_ledgerDate, m_ledgerBillNo, b.goodsId, b.storageNo,
+                    0, 0, change, brief, m_kind == Posting::Delete ? 0 : b.lastItem, 0);
+}
+
+void TQMExportStock::endPosting() {
+    if (!m_posting)
+        return;
+    const stock::GoodsStockTable table(conn(), stockTable());
+    // The stored lines' revaluations go with the line of the same goods and storage (the same
+    // line when it is still there), or out of the stock when the bill no longer moves them.
+    const QList<Carried> carried = std::exchange(m_carried, {});
+    for (const Carried& c : carried) {
+        int item = -1;
+        for (const Posted& p : m_posted) {
+            if (!samePair(p.goodsId, p.storageNo, c.goodsId, c.storageNo))
+                continue;
+            if (p.item == c.item) {
+                item = p.item;
+                break;
+            }
+            if (item < 0)
+                item = p.item;
+        }
+        if (item >= 0)
+            InOutDetail(OpIn, revaluationText(), m_ledgerDate, m_ledgerBillNo, c.goodsId,
+                        c.storageNo, 0, 0, c.costSum, c.brief, item, 0);
+        else if (const auto row = table.find(c.goodsId, c.storageNo))
+            table.add(row->id, 0, std::nullopt, -c.costSum);
+    }
+    for (const Before& b : std::as_const(m_before))
+        revalue(b);
+    m_posting = false;
+    m_before.clear();
+    m_posted.clear();
+}
+
 void TQMExportStock::InOutDetail(int opType, const QString& opTypeText, const QDate& dates,
                                  const QString& billNo, const QString& goodsId,
                                  const QString& storageNo, double quantity, double price,
@@ -114,21 +243,37 @@ void TQMExportStock::InOutDetail(int opType, const QString& opTypeText, const QD
     conn().execute(QStringLiteral("insert into GsInOutDlt") + columns +
                        QStringLiteral(" values (?,?,?,?,?,?,?,?,?,?,?)"),
                    {text::dateText(dates), nonNull(billNo), nonNull(opTypeText), nonNull(goodsId),
-                    nonNull(storageNo), stored(quantity), stored(price), stored(costSum),
-                    nonNull(brief), itemIndex, stored(sum)});
+                    nonNull(storageNo), currency(quantity), currency(price), currency(costSum),
+                    nonNull(brief), itemIndex, currency(sum)});
+    if (!m_posting)
+        return;
+    m_posted << Posted{goodsId, storageNo, itemIndex};
+    if (opTypeText != revaluationText())
+        for (Before& b : m_before)
+            if (samePair(b.goodsId, b.storageNo, goodsId, storageNo))
+                b.lastItem = itemIndex;
 }
 
 void TQMExportStock::DeleteInOutDetail(const QString& billNo, const QString& goodsId,
                                        const QString& storageNo, int itemIndex) {
-    const double revalued =
-        conn()
-            .scalar(QStringLiteral("select coalesce(sum(InCostSum), 0) from GsInOutDlt where "
-                                   "BillNo = ? and GoodsId = ? and StorageNo = ? and "
-                                   "ItemIndex = ? and OpType = ? and coalesce(InQty, 0) = 0"),
-                    {billNo, goodsId, storageNo, itemIndex, revaluationText()})
-            .toDouble();
+    const stock::GoodsStockTable table(conn(), stockTable());
+    if (m_posting)
+        before(goodsId, storageNo, table.find(goodsId, storageNo));
+    double revalued = 0;
+    conn().read(
+        QStringLiteral("select InCostSum, Brief from GsInOutDlt where BillNo = ? and GoodsId = ? "
+                       "and StorageNo = ? and ItemIndex = ? and OpType = ? and "
+                       "coalesce(InQty, 0) = 0 order by Id"),
+        {billNo, goodsId, storageNo, itemIndex, revaluationText()}, [&](QSqlQuery& q) {
+            while (q.next()) {
+                if (m_posting && m_kind == Posting::Edit)
+                    m_carried << Carried{goodsId, storageNo, itemIndex, q.value(0).toDouble(),
+                                         q.value(1).toString()};
+                else
+                    revalued += q.value(0).toDouble();
+            }
+        });
     if (revalued != 0) {
-        const stock::GoodsStockTable table(conn(), stockTable());
         if (const auto row = table.find(goodsId, storageNo))
             table.add(row->id, 0, std::nullopt, -revalued);
     }
@@ -160,5 +305,5 @@ void TQMExportStock::AccountBalance(int opType, const QString& accountId, double
     const double signedSum = opType == OpIn ? sum : -sum;
     conn().execute(QStringLiteral("update AccountSet set BalanceSum = R(BalanceSum + ?, 4) "
                                   "where Id = ?"),
-                   {stored(signedSum), accountId});
+                   {currency(signedSum), accountId});
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/Connection.h"
+#include "stock/GoodsStockTable.h"
 
 #include <QDate>
 #include <QString>
@@ -52,6 +53,24 @@ public:
     }
     // The movement text of those rows: a change of value without quantity.
     static QString revaluationText() { return QStringLiteral("成本调价"); }
+
+    // One save or delete of a bill, from the first movement to the last. Within it the stock is
+    // judged by what it was before the save began and what the save leaves, not by what the
+    // bill's own reversal leaves for a moment:
+    // - a stock brought from at or below zero above zero is valued at the unit cost of the
+    //   movement that brought it there (the revaluation of MoveAtCost, once, at the end);
+    // - a stock the save changed that is empty keeps no value, and one left with a positive
+    //   quantity and a negative value is valued at the cost price it had before;
+    // - in an edit, the revaluation rows of the stored lines stay with the bill while it still
+    //   moves that goods item in that storage (they record what once happened, and an unchanged
+    //   save must change nothing), else their value goes as at a delete.
+    // Each difference is a revaluation row of the last line that moved the stock (of no line at
+    // a delete: a later bill of the same day may take the number again).
+    enum class Posting { Add, Edit, Delete };
+    void beginPosting(Posting kind);
+    void endPosting();
+    // A stock row about to be written by the caller itself: noted as it stands.
+    void track(const QString& goodsId, const QString& storageNo);
     // A stock-ledger row on the in side (1) or the out side (2); nothing is rounded here.
     void InOutDetail(int opType, const QString& opTypeText, const QDate& dates,
                      const QString& billNo, const QString& goodsId, const QString& storageNo,
@@ -73,6 +92,34 @@ public:
 private:
     const db::Connection& conn() const;
     QString stockTable();
+    // The stock row of goods and storage as the posting found it first (recorded now when this
+    // is the first look); the row as it stands outside a posting.
+    struct Before {
+        QString goodsId, storageNo;
+        double quantity = 0, costPrice = 0, costSum = 0;
+        int lastItem = 0;
+        std::optional<double> crossingUnit;  // of the last movement from <= 0 to above zero
+    };
+    Before& before(const QString& goodsId, const QString& storageNo,
+                   const std::optional<stock::StockRow>& row);
+    // The stock a save leaves: out of negative stock, empty, or positive with a negative value.
+    void revalue(const Before& b);
+
+    bool m_posting = false;
+    Posting m_kind = Posting::Add;
+    QList<Before> m_before;
+    struct Carried {
+        QString goodsId, storageNo;
+        int item = 0;
+        double costSum = 0;
+        QString brief;
+    };
+    QList<Carried> m_carried;
+    struct Posted {
+        QString goodsId, storageNo;
+        int item = 0;
+    };
+    QList<Posted> m_posted;
 
     const db::Connection* m_conn = nullptr;
     QString m_table;

@@ -48,9 +48,7 @@ void SalesBill::PostLine(int index) {
     const LoginContext& ctx = Login();
     const QString goods = lineText("GoodsId");
     const double quantity = lineNumber("Quantity");
-    const double price = lineNumber("Price");
-    memory().remember(goods, header.partnerCode, price, lineNumber("Rebate"));
-    GoodsTable(conn()).setLastSalePrice(goods, price);
+    rememberPrice();
     OrderLines::sales(conn()).receive(lineText("OrderNo"), goods, quantity);
     setLine("StorageNo", header.storageCode);
     setLine("ItemIndex", index);

@@ -73,19 +73,26 @@ void StockBill::setupLines() {
     // The saved quantity of a line, so that an edit keeps the cost the line was saved with.
     fields << data::Field(QStringLiteral("GoodsName")) << data::Field(QStringLiteral("Unit"))
            << data::Field(QStringLiteral("SavedGoodsId"))
-           << data::Field(QStringLiteral("SavedQuantity"), {}, QMetaType::Double);
+           << data::Field(QStringLiteral("SavedQuantity"), {}, QMetaType::Double)
+           << data::Field(QStringLiteral("SavedPrice"), {}, QMetaType::Double)
+           << data::Field(QStringLiteral("SavedRebate"), {}, QMetaType::Double);
     m_lines.setFields(fields);
     m_lines.open();
 }
 
 void StockBill::loadLines(const QString& billNo) {
-    m_lines.load(conn(),
-                 QStringLiteral("select a.*, b.Name as GoodsName, b.Unit, a.GoodsId as "
-                                "SavedGoodsId, a.Quantity as SavedQuantity from %1 a "
-                                "left join Goods b on a.GoodsId = b.Id where a.BillNo = ? "
-                                "order by a.Id")
-                     .arg(m_kind.detailTable),
-                 {billNo});
+    const bool rebate =
+        m_lines.fieldIndex(QStringLiteral("Rebate")) >= 0 &&
+        m_lines.field(m_lines.fieldIndex(QStringLiteral("Rebate"))).type == QMetaType::Double;
+    m_lines.load(
+        conn(),
+        QStringLiteral("select a.*, b.Name as GoodsName, b.Unit, a.GoodsId as "
+                       "SavedGoodsId, a.Quantity as SavedQuantity, a.Price as SavedPrice, "
+                       "%2 as SavedRebate from %1 a "
+                       "left join Goods b on a.GoodsId = b.Id where a.BillNo = ? "
+                       "order by a.Id")
+            .arg(m_kind.detailTable, rebate ? QStringLiteral("a.Rebate") : QStringLiteral("null")),
+        {billNo});
 }
 
 void StockBill::reloadLines() {
@@ -182,14 +189,16 @@ Outcome StockBill::save() {
     if (Outcome o = ValidateBill(); !o)
         return o;
     const Snapshot before = snapshot(m_lines);
+    roundLineValues();
     const QString oldCurrent = m_currentBillNo;
     const bool adding = state() == bill::State::Add;
     const Outcome saved = inTransaction(
         [&] {
             m_currentBillNo = adding ? nextNumber() : billNo();
+            m_poster.beginPosting(adding ? TQMExportStock::Posting::Add
+                                         : TQMExportStock::Posting::Edit);
             QVariantMap master;
             SaveMaster(master);
-            writeMaster(master, m_currentBillNo, adding);
             conn().execute(
                 QStringLiteral("delete from %1 where BillNo = ?").arg(m_kind.detailTable),
                 {m_currentBillNo});
@@ -206,6 +215,9 @@ Outcome StockBill::save() {
                 writeLine(m_currentBillNo, target);
                 m_lines.post();
             }
+            LinesPosted(master);
+            writeMaster(master, m_currentBillNo, adding);
+            m_poster.endPosting();
         },
         bill::saveFailedText());
     if (!saved) {
@@ -216,6 +228,23 @@ Outcome StockBill::save() {
     noteSaved(m_currentBillNo);
     showBill(m_currentBillNo);
     return Outcome::done();
+}
+
+void StockBill::roundLineValues() {
+    // What is posted is what the line table keeps: four decimals.
+    m_lines.disableControls();
+    for (int r = 0; r < m_lines.recordCount(); ++r)
+        for (int c = 0; c < m_lines.fieldCount(); ++c) {
+            if (m_lines.field(c).type != QMetaType::Double)
+                continue;
+            const QVariant v = m_lines.valueAt(r, c);
+            if (v.isNull() || sameAt(v.toDouble(), R(v.toDouble(), 4), 12))
+                continue;
+            m_lines.moveTo(r);
+            m_lines.setValue(c, R(v.toDouble(), 4));
+            m_lines.post();
+        }
+    m_lines.enableControls();
 }
 
 void StockBill::setPosterLine(int itemIndex) {
@@ -237,14 +266,24 @@ std::optional<double> StockBill::keptCostSum() const {
     return R(savedCost * quantity / savedQuantity, Login().SumDeci);
 }
 
+bool StockBill::lineAsSaved() const {
+    if (state() != bill::State::Edit || m_lines.value(QStringLiteral("SavedQuantity")).isNull() ||
+        lineText("SavedGoodsId").compare(lineText("GoodsId"), Qt::CaseInsensitive) != 0 ||
+        !sameAt(lineNumber("SavedPrice"), lineNumber("Price"), 4))
+        return false;
+    return m_lines.fieldIndex(QStringLiteral("Rebate")) < 0 ||
+           sameAt(lineNumber("SavedRebate"), lineNumber("Rebate"), 4);
+}
+
 void StockBill::writeMaster(const QVariantMap& master, const QString& number, bool insert) {
     QStringList columns;
     QVariantList values;
     for (auto it = master.cbegin(); it != master.cend(); ++it) {
         columns << conn().checkedColumn(m_kind.masterTable, it.key());
-        values << (it.value().typeId() == QMetaType::QString
-                       ? QVariant(bill::nonNull(it.value().toString()))
-                       : it.value());
+        const QVariant& v = it.value();
+        values << (v.typeId() == QMetaType::QString  ? QVariant(bill::nonNull(v.toString()))
+                   : v.typeId() == QMetaType::Double ? bill::currency(v.toDouble())
+                                                     : v);
     }
     bill::checkTextLengths(conn(), m_kind.masterTable, columns, values);
     if (insert) {
@@ -297,7 +336,7 @@ void StockBill::writeLine(const QString& number, const QStringList& targetColumn
         if (v.isNull() || v.toString().isEmpty())
             values << QVariant();
         else
-            values << (v.typeId() == QMetaType::Double ? bill::stored(v.toDouble()) : v);
+            values << (v.typeId() == QMetaType::Double ? bill::currency(v.toDouble()) : v);
     }
     bill::checkTextLengths(conn(), m_kind.detailTable, targetColumns, values);
     conn().execute(m_lineInsertSql, values);
@@ -305,8 +344,10 @@ void StockBill::writeLine(const QString& number, const QStringList& targetColumn
 
 void StockBill::deleteWrites(const QSqlRecord&) {
     m_currentBillNo = billNo();
+    m_poster.beginPosting(TQMExportStock::Posting::Delete);
     UnpostMaster();
     reverseStoredLines([this](const QSqlRecord& line) { UnpostLine(line); });
+    m_poster.endPosting();
     conn().execute(QStringLiteral("delete from %1 where BillNo = ?").arg(m_kind.masterTable),
                    {billNo()});
     conn().execute(QStringLiteral("delete from %1 where BillNo = ?").arg(m_kind.detailTable),
@@ -586,6 +627,23 @@ void StockBill::computePlainLine(bool emptyPriceIsZero) {
 
 void StockBill::recomputeLine() {
     computeLine(m_lines);
+}
+
+void StockBill::lineFieldLeft(const QString& field) {
+    // The quantity typed, and the counted quantity of a stock-take.
+    const bool quantity = field.compare(u"Quantity", Qt::CaseInsensitive) == 0 ||
+                          field.compare(u"Quantity2", Qt::CaseInsensitive) == 0;
+    if (!quantity || m_lines.currentRow() < 0 || m_lines.fieldIndex(field) < 0)
+        return;
+    const QVariant typed = m_lines.value(field);
+    if (typed.isNull() || typed.toString().trimmed().isEmpty())
+        return;
+    const double rounded = R(typed.toDouble(), Login().QuantDeci);
+    if (rounded == typed.toDouble())
+        return;
+    m_lines.edit();
+    m_lines.setValue(field, rounded);
+    recomputeLine();
 }
 
 QList<QPair<QString, double>> StockBill::quantitiesByGoods() const {

@@ -69,6 +69,9 @@ public:
     // Recomputes the current line's amount after its quantity or price changed (the trade bills'
     // rebate and tax rules; kinds without them override it).
     virtual void recomputeLine();
+    // A field of the current line was left: a quantity typed with more decimals than the
+    // account's quantity decimals is rounded to them, and the line recomputed.
+    void lineFieldLeft(const QString& field);
 
     // Totals of the lines.
     double quantityTotal() const;
@@ -82,6 +85,9 @@ protected:
     virtual void SaveMaster(QVariantMap& master) = 0;
     // Posts the current line of lines(); BillNo is set; index is its 1-based position.
     virtual void PostLine(int index) = 0;
+    // After every line is posted, before the master row is written: totals that only the
+    // postings know.
+    virtual void LinesPosted(QVariantMap& master) { Q_UNUSED(master); }
     virtual void UnpostMaster() {}
     // Reverses one stored line of the bill being deleted.
     virtual void UnpostLine(const QSqlRecord& line) = 0;
@@ -137,6 +143,8 @@ protected:
     // Editing a saved line whose goods item stayed: the cost amount it was saved with, scaled by
     // quantity when the quantity changed; nothing for a new line.
     std::optional<double> keptCostSum() const;
+    // Editing a saved line whose goods item, price and rebate stayed.
+    bool lineAsSaved() const;
     // The poster writes its own ledger rows (the negative-stock revaluation) for this line.
     void setPosterLine(int itemIndex);
 
@@ -155,6 +163,7 @@ private:
     Outcome deleteRefusal() override { return CanDelete(); }
     void deleteWrites(const QSqlRecord& master) override;
     Outcome checkNumbers() const;
+    void roundLineValues();
     void setupLines();
     void loadLines(const QString& billNo);
     void writeMaster(const QVariantMap& master, const QString& number, bool insert);

@@ -129,17 +129,22 @@ void StockTakeBill::PostLine(int index) {
     if (R(quantity, 4) == 0)
         return;
     const QString goods = lineText("GoodsId");
-    const double sums = lineNumber("Sums");
-    // The ledger's cost is what the stock's cost changed by, so that the two keep agreeing; the
-    // count's own valuation stays in the amount column.
-    const double cost =
-        poster().MoveAtAverageCost(TQMExportStock::OpIn, goods, header.storageCode, quantity, sums);
+    // The difference moves at the storage's average cost, and the bill's profit or loss is that
+    // same figure: the line's price is the average at the price decimals, which on a large
+    // stock values the difference a few cents off what the stock loses.
+    const double sums = poster().MoveAtAverageCost(TQMExportStock::OpIn, goods, header.storageCode,
+                                                   quantity, lineNumber("Sums"));
+    setLine("Sums", sums);
     poster().InOutDetail(TQMExportStock::OpIn, kind().ledgerText, header.date, CurrentBillNo(),
                          goods, header.storageCode, quantity, R(sums / quantity, Login().PriceDeci),
-                         cost,
+                         sums,
                          QStringLiteral("调整【") + lineText("GoodsName") +
                              QStringLiteral("】 仓库:") + header.storageName,
                          index, sums);
+}
+
+void StockTakeBill::LinesPosted(QVariantMap& master) {
+    master[QStringLiteral("TotalSum")] = amountTotal();
 }
 
 void StockTakeBill::ShowBill(const QSqlRecord& m) {

@@ -50,6 +50,7 @@ protected:
     Outcome ValidateBill() override;
     void SaveMaster(QVariantMap& master) override;
     void PostLine(int index) override;
+    void LinesPosted(QVariantMap& master) override;
     void UnpostLine(const QSqlRecord&) override {}
     Outcome CanDelete() override { return Outcome::done(); }
     QDate billDate() const override { return header.date; }

@@ -18,11 +18,25 @@ PriceMemory TradeBill::memory() const {
     return m_side.supplierPrices ? PriceMemory::suppliers(conn()) : PriceMemory::clients(conn());
 }
 
+void TradeBill::rememberPrice() {
+    const QString goods = lineText("GoodsId");
+    const double price = lineNumber("Price");
+    if (lineAsSaved() &&
+        tradeHeader().partnerCode.compare(m_shownPartner, Qt::CaseInsensitive) == 0)
+        return;
+    memory().remember(goods, tradeHeader().partnerCode, price, lineNumber("Rebate"));
+    if (m_side.supplierPrices)
+        GoodsTable(conn()).setLastInPrice(goods, price);
+    else
+        GoodsTable(conn()).setLastSalePrice(goods, price);
+}
+
 void TradeBill::ShowBill(const QSqlRecord& m) {
     TradeHeader& h = tradeHeader();
     h.date = QDate::fromString(m.value(QStringLiteral("Dates")).toString(), Qt::ISODate);
     h.originalNo = m.value(QStringLiteral("OriginalNo")).toString();
     h.partnerCode = m.value(m_side.partnerTable).toString();
+    m_shownPartner = h.partnerCode;
     h.operationerCode = m.value(QStringLiteral("Operationer")).toString();
     h.account = m.value(QStringLiteral("AccountNo")).toString();
     h.pay = m.value(QStringLiteral("PaySum")).toDouble();

@@ -72,12 +72,16 @@ protected:
 
     // The partner's price memory (SupplierPrice or ClientPrice).
     PriceMemory memory() const;
+    // The partner's and the goods item's last price become the current line's; a saved line
+    // kept as it was, for the same partner, leaves them to the bills saved since.
+    void rememberPrice();
 
 private:
     // Returns saved since the bill was shown marked its lines; an edit keeps what is stored.
     void keepReturnMarks();
 
     Side m_side;
+    QString m_shownPartner;  // the partner of the bill as stored
 };
 
 }  // namespace stock

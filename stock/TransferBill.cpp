@@ -62,6 +62,7 @@ void TransferBill::SaveMaster(QVariantMap& master) {
     master[QStringLiteral("Operator")] = Login().UseName;
     master[QStringLiteral("Clerk")] = header.clerkCode;
     master[QStringLiteral("TotalSum")] = amountTotal();
+    m_shownInPrice.clear();
     if (state() == bill::State::Edit)
         reverseStoredLines([this](const QSqlRecord& line) { reverseLine(line); });
 }
@@ -80,9 +81,20 @@ void TransferBill::PostLine(int index) {
     const GoodsStockTable stockTable(conn(), kStock);
 
     // Out at the out storage's cost price, which stays as it is.
+    poster().track(goods, from);
     double outPrice;
     double costSum;
-    if (const auto row = stockTable.find(goods, from)) {
+    const std::optional<double> kept =
+        lineText("StorageNo1").compare(from, Qt::CaseInsensitive) == 0 ? keptCostSum()
+                                                                       : std::nullopt;
+    const auto row = stockTable.find(goods, from);
+    if (row && kept) {
+        // A line saved before leaves at the cost it first left at (scaled by a new quantity),
+        // so that saving an unchanged bill changes no figure.
+        outPrice = lineNumber("CostPrice");
+        costSum = *kept;
+        stockTable.add(row->id, -quantity, row->costPrice, -costSum);
+    } else if (row) {
         outPrice = row->costPrice;
         costSum = R(outPrice * quantity, ctx.SumDeci);
         stockTable.add(row->id, -quantity, outPrice, -costSum);
@@ -99,7 +111,14 @@ void TransferBill::PostLine(int index) {
     poster().MoveAtCost(TQMExportStock::OpIn, goods, to, quantity, sums, price);
     // The ledger shows the in storage's cost price as the movement left it.
     const auto inRow = stockTable.find(goods, to);
-    const double inPrice = inRow ? inRow->costPrice : price;
+    double inPrice = inRow ? inRow->costPrice : price;
+    const QVariant savedId = lines().value(QStringLiteral("Id"));
+    if (!savedId.isNull() && lineAsSaved() && sameAt(quantity, lineNumber("SavedQuantity"), 4)) {
+        const auto shown = m_shownInPrice.constFind(savedId.toLongLong());
+        if (shown != m_shownInPrice.cend() &&
+            shown->storageNo.compare(to, Qt::CaseInsensitive) == 0)
+            inPrice = shown->price;
+    }
 
     const QString name = lineText("GoodsName");
     poster().InOutDetail(
@@ -124,6 +143,12 @@ void TransferBill::reverseLine(const QSqlRecord& line) {
     const double costPrice = value("CostPrice").toDouble();
     const double costSum = value("CostSum").toDouble();
     const int index = value("ItemIndex").toInt();
+    const QVariant shown = conn().scalar(
+        QStringLiteral("select InPrice from GsInOutDlt where BillNo = ? and GoodsId = ? and "
+                       "StorageNo = ? and ItemIndex = ? and OpType = ?"),
+        {CurrentBillNo(), goods, to, index, kInText});
+    if (shown.isValid())
+        m_shownInPrice.insert(value("Id").toLongLong(), {to, shown.toDouble()});
     poster().DeleteInOutDetail(CurrentBillNo(), goods, from, index);
     poster().DeleteInOutDetail(CurrentBillNo(), goods, to, index);
     // Back into the out storage at the line's cost, out of the in storage at the line amount.

@@ -3,6 +3,7 @@
 #include "stock/StockBill.h"
 
 #include <QDate>
+#include <QHash>
 
 namespace stock {
 
@@ -41,6 +42,14 @@ protected:
 
 private:
     void reverseLine(const QSqlRecord& line);
+
+    // The in storage's cost price each stored line's ledger row showed, by line Id: a line
+    // saved again as it was shows it again, not the average of the stock as it stands now.
+    struct ShownInPrice {
+        QString storageNo;
+        double price = 0;
+    };
+    QHash<qint64, ShownInPrice> m_shownInPrice;
 };
 
 }  // namespace stock

@@ -246,15 +246,15 @@ create trigger GsInOutDlt_MonthAdd after insert on GsInOutDlt begin
             coalesce(new.StorageNo, ''), coalesce(new.InQty, 0), coalesce(new.InCostSum, 0),
             coalesce(new.OutQty, 0), coalesce(new.OutCostSum, 0))
     on conflict (GoodsId, StorageNo, Months) do update set
-        InQty = InQty + excluded.InQty, InCostSum = InCostSum + excluded.InCostSum,
-        OutQty = OutQty + excluded.OutQty, OutCostSum = OutCostSum + excluded.OutCostSum;
+        InQty = round(InQty + excluded.InQty, 4), InCostSum = round(InCostSum + excluded.InCostSum, 4),
+        OutQty = round(OutQty + excluded.OutQty, 4), OutCostSum = round(OutCostSum + excluded.OutCostSum, 4);
 end;
 
 create trigger GsInOutDlt_MonthRemove after delete on GsInOutDlt begin
     update GsInOutMonth set
-        InQty = InQty - coalesce(old.InQty, 0), InCostSum = InCostSum - coalesce(old.InCostSum, 0),
-        OutQty = OutQty - coalesce(old.OutQty, 0),
-        OutCostSum = OutCostSum - coalesce(old.OutCostSum, 0)
+        InQty = round(InQty - coalesce(old.InQty, 0), 4), InCostSum = round(InCostSum - coalesce(old.InCostSum, 0), 4),
+        OutQty = round(OutQty - coalesce(old.OutQty, 0), 4),
+        OutCostSum = round(OutCostSum - coalesce(old.OutCostSum, 0), 4)
     where Months = coalesce(substr(old.Dates, 1, 7), '') and GoodsId = coalesce(old.GoodsId, '')
       and StorageNo = coalesce(old.StorageNo, '');
 end;
@@ -263,9 +263,9 @@ create trigger GsInOutDlt_MonthChange
 after update of Dates, GoodsId, StorageNo, InQty, InCostSum, OutQty, OutCostSum on GsInOutDlt
 begin
     update GsInOutMonth set
-        InQty = InQty - coalesce(old.InQty, 0), InCostSum = InCostSum - coalesce(old.InCostSum, 0),
-        OutQty = OutQty - coalesce(old.OutQty, 0),
-        OutCostSum = OutCostSum - coalesce(old.OutCostSum, 0)
+        InQty = round(InQty - coalesce(old.InQty, 0), 4), InCostSum = round(InCostSum - coalesce(old.InCostSum, 0), 4),
+        OutQty = round(OutQty - coalesce(old.OutQty, 0), 4),
+        OutCostSum = round(OutCostSum - coalesce(old.OutCostSum, 0), 4)
     where Months = coalesce(substr(old.Dates, 1, 7), '') and GoodsId = coalesce(old.GoodsId, '')
       and StorageNo = coalesce(old.StorageNo, '');
     insert into GsInOutMonth (Months, GoodsId, StorageNo, InQty, InCostSum, OutQty, OutCostSum)
@@ -273,8 +273,8 @@ begin
             coalesce(new.StorageNo, ''), coalesce(new.InQty, 0), coalesce(new.InCostSum, 0),
             coalesce(new.OutQty, 0), coalesce(new.OutCostSum, 0))
     on conflict (GoodsId, StorageNo, Months) do update set
-        InQty = InQty + excluded.InQty, InCostSum = InCostSum + excluded.InCostSum,
-        OutQty = OutQty + excluded.OutQty, OutCostSum = OutCostSum + excluded.OutCostSum;
+        InQty = round(InQty + excluded.InQty, 4), InCostSum = round(InCostSum + excluded.InCostSum, 4),
+        OutQty = round(OutQty + excluded.OutQty, 4), OutCostSum = round(OutCostSum + excluded.OutCostSum, 4);
 end;
 
 -- The same totals per quarter (Quarters: the quarter's first month, yyyy-MM), so that the stock
@@ -296,15 +296,15 @@ create trigger GsInOutDlt_QuarterAdd after insert on GsInOutDlt begin
             coalesce(new.GoodsId, ''), coalesce(new.StorageNo, ''), coalesce(new.InQty, 0),
             coalesce(new.InCostSum, 0), coalesce(new.OutQty, 0), coalesce(new.OutCostSum, 0))
     on conflict (GoodsId, StorageNo, Quarters) do update set
-        InQty = InQty + excluded.InQty, InCostSum = InCostSum + excluded.InCostSum,
-        OutQty = OutQty + excluded.OutQty, OutCostSum = OutCostSum + excluded.OutCostSum;
+        InQty = round(InQty + excluded.InQty, 4), InCostSum = round(InCostSum + excluded.InCostSum, 4),
+        OutQty = round(OutQty + excluded.OutQty, 4), OutCostSum = round(OutCostSum + excluded.OutCostSum, 4);
 end;
 
 create trigger GsInOutDlt_QuarterRemove after delete on GsInOutDlt begin
     update GsInOutQuarter set
-        InQty = InQty - coalesce(old.InQty, 0), InCostSum = InCostSum - coalesce(old.InCostSum, 0),
-        OutQty = OutQty - coalesce(old.OutQty, 0),
-        OutCostSum = OutCostSum - coalesce(old.OutCostSum, 0)
+        InQty = round(InQty - coalesce(old.InQty, 0), 4), InCostSum = round(InCostSum - coalesce(old.InCostSum, 0), 4),
+        OutQty = round(OutQty - coalesce(old.OutQty, 0), 4),
+        OutCostSum = round(OutCostSum - coalesce(old.OutCostSum, 0), 4)
     where Quarters = coalesce(substr(old.Dates, 1, 5) || printf('%02d', (substr(old.Dates, 6, 2) - 1) / 3 * 3 + 1), '')
       and GoodsId = coalesce(old.GoodsId, '') and StorageNo = coalesce(old.StorageNo, '');
 end;
@@ -313,9 +313,9 @@ create trigger GsInOutDlt_QuarterChange
 after update of Dates, GoodsId, StorageNo, InQty, InCostSum, OutQty, OutCostSum on GsInOutDlt
 begin
     update GsInOutQuarter set
-        InQty = InQty - coalesce(old.InQty, 0), InCostSum = InCostSum - coalesce(old.InCostSum, 0),
-        OutQty = OutQty - coalesce(old.OutQty, 0),
-        OutCostSum = OutCostSum - coalesce(old.OutCostSum, 0)
+        InQty = round(InQty - coalesce(old.InQty, 0), 4), InCostSum = round(InCostSum - coalesce(old.InCostSum, 0), 4),
+        OutQty = round(OutQty - coalesce(old.OutQty, 0), 4),
+        OutCostSum = round(OutCostSum - coalesce(old.OutCostSum, 0), 4)
     where Quarters = coalesce(substr(old.Dates, 1, 5) || printf('%02d', (substr(old.Dates, 6, 2) - 1) / 3 * 3 + 1), '')
       and GoodsId = coalesce(old.GoodsId, '') and StorageNo = coalesce(old.StorageNo, '');
     insert into GsInOutQuarter (Quarters, GoodsId, StorageNo, InQty, InCostSum, OutQty, OutCostSum)
@@ -323,8 +323,8 @@ begin
             coalesce(new.GoodsId, ''), coalesce(new.StorageNo, ''), coalesce(new.InQty, 0),
             coalesce(new.InCostSum, 0), coalesce(new.OutQty, 0), coalesce(new.OutCostSum, 0))
     on conflict (GoodsId, StorageNo, Quarters) do update set
-        InQty = InQty + excluded.InQty, InCostSum = InCostSum + excluded.InCostSum,
-        OutQty = OutQty + excluded.OutQty, OutCostSum = OutCostSum + excluded.OutCostSum;
+        InQty = round(InQty + excluded.InQty, 4), InCostSum = round(InCostSum + excluded.InCostSum, 4),
+        OutQty = round(OutQty + excluded.OutQty, 4), OutCostSum = round(OutCostSum + excluded.OutCostSum, 4);
 end;
 
 -- Money journal: one row per movement on a cash or bank account.
@@ -1429,96 +1429,96 @@ create trigger DetailGsO_DebtIns after insert on DetailGsO begin
         select 'C', a.Client, coalesce(substr(a.Dates, 1, 7), ''), coalesce(new.Sums, 0), 0
         from GoodsOut a where a.BillNo = new.BillNo and a.Client is not null
         on conflict (Kind, Partner, Months) do update set
-            Owed = Owed + excluded.Owed, Paid = Paid + excluded.Paid;
+            Owed = round(Owed + excluded.Owed, 4), Paid = round(Paid + excluded.Paid, 4);
 end;
 create trigger DetailGsO_DebtDel after delete on DetailGsO begin
     insert into DebtMonth (Kind, Partner, Months, Owed, Paid)
         select 'C', a.Client, coalesce(substr(a.Dates, 1, 7), ''), -coalesce(old.Sums, 0), 0
         from GoodsOut a where a.BillNo = old.BillNo and a.Client is not null
         on conflict (Kind, Partner, Months) do update set
-            Owed = Owed + excluded.Owed, Paid = Paid + excluded.Paid;
+            Owed = round(Owed + excluded.Owed, 4), Paid = round(Paid + excluded.Paid, 4);
 end;
 create trigger DetailGsO_DebtUpd after update of Sums, BillNo on DetailGsO begin
     insert into DebtMonth (Kind, Partner, Months, Owed, Paid)
         select 'C', a.Client, coalesce(substr(a.Dates, 1, 7), ''), -coalesce(old.Sums, 0), 0
         from GoodsOut a where a.BillNo = old.BillNo and a.Client is not null
         on conflict (Kind, Partner, Months) do update set
-            Owed = Owed + excluded.Owed, Paid = Paid + excluded.Paid;
+            Owed = round(Owed + excluded.Owed, 4), Paid = round(Paid + excluded.Paid, 4);
     insert into DebtMonth (Kind, Partner, Months, Owed, Paid)
         select 'C', a.Client, coalesce(substr(a.Dates, 1, 7), ''), coalesce(new.Sums, 0), 0
         from GoodsOut a where a.BillNo = new.BillNo and a.Client is not null
         on conflict (Kind, Partner, Months) do update set
-            Owed = Owed + excluded.Owed, Paid = Paid + excluded.Paid;
+            Owed = round(Owed + excluded.Owed, 4), Paid = round(Paid + excluded.Paid, 4);
 end;
 create trigger GoodsOut_DebtIns after insert on GoodsOut begin
     insert into DebtMonth (Kind, Partner, Months, Owed, Paid)
         select 'C', new.Client, coalesce(substr(new.Dates, 1, 7), ''), coalesce((select sum(l.Sums) from DetailGsO l where l.BillNo = new.BillNo), 0) - coalesce(new.DecSum, 0), 0 where new.Client is not null
         on conflict (Kind, Partner, Months) do update set
-            Owed = Owed + excluded.Owed, Paid = Paid + excluded.Paid;
+            Owed = round(Owed + excluded.Owed, 4), Paid = round(Paid + excluded.Paid, 4);
 end;
 create trigger GoodsOut_DebtDel after delete on GoodsOut begin
     insert into DebtMonth (Kind, Partner, Months, Owed, Paid)
         select 'C', old.Client, coalesce(substr(old.Dates, 1, 7), ''), -(coalesce((select sum(l.Sums) from DetailGsO l where l.BillNo = old.BillNo), 0) - coalesce(old.DecSum, 0)), 0 where old.Client is not null
         on conflict (Kind, Partner, Months) do update set
-            Owed = Owed + excluded.Owed, Paid = Paid + excluded.Paid;
+            Owed = round(Owed + excluded.Owed, 4), Paid = round(Paid + excluded.Paid, 4);
 end;
 create trigger GoodsOut_DebtUpd after update of BillNo, Dates, Client, DecSum on GoodsOut begin
     insert into DebtMonth (Kind, Partner, Months, Owed, Paid)
         select 'C', old.Client, coalesce(substr(old.Dates, 1, 7), ''), -(coalesce((select sum(l.Sums) from DetailGsO l where l.BillNo = old.BillNo), 0) - coalesce(old.DecSum, 0)), 0 where old.Client is not null
         on conflict (Kind, Partner, Months) do update set
-            Owed = Owed + excluded.Owed, Paid = Paid + excluded.Paid;
+            Owed = round(Owed + excluded.Owed, 4), Paid = round(Paid + excluded.Paid, 4);
     insert into DebtMonth (Kind, Partner, Months, Owed, Paid)
         select 'C', new.Client, coalesce(substr(new.Dates, 1, 7), ''), coalesce((select sum(l.Sums) from DetailGsO l where l.BillNo = new.BillNo), 0) - coalesce(new.DecSum, 0), 0 where new.Client is not null
         on conflict (Kind, Partner, Months) do update set
-            Owed = Owed + excluded.Owed, Paid = Paid + excluded.Paid;
+            Owed = round(Owed + excluded.Owed, 4), Paid = round(Paid + excluded.Paid, 4);
 end;
 create trigger GoodsOutT_DebtIns after insert on GoodsOutT begin
     insert into DebtMonth (Kind, Partner, Months, Owed, Paid)
         select 'C', new.Client, coalesce(substr(new.Dates, 1, 7), ''), -coalesce(new.TotalSum, 0), 0 where new.Client is not null
         on conflict (Kind, Partner, Months) do update set
-            Owed = Owed + excluded.Owed, Paid = Paid + excluded.Paid;
+            Owed = round(Owed + excluded.Owed, 4), Paid = round(Paid + excluded.Paid, 4);
 end;
 create trigger GoodsOutT_DebtDel after delete on GoodsOutT begin
     insert into DebtMonth (Kind, Partner, Months, Owed, Paid)
         select 'C', old.Client, coalesce(substr(old.Dates, 1, 7), ''), coalesce(old.TotalSum, 0), 0 where old.Client is not null
         on conflict (Kind, Partner, Months) do update set
-            Owed = Owed + excluded.Owed, Paid = Paid + excluded.Paid;
+            Owed = round(Owed + excluded.Owed, 4), Paid = round(Paid + excluded.Paid, 4);
 end;
 create trigger GoodsOutT_DebtUpd after update of Dates, Client, TotalSum on GoodsOutT begin
     insert into DebtMonth (Kind, Partner, Months, Owed, Paid)
         select 'C', old.Client, coalesce(substr(old.Dates, 1, 7), ''), coalesce(old.TotalSum, 0), 0 where old.Client is not null
         on conflict (Kind, Partner, Months) do update set
-            Owed = Owed + excluded.Owed, Paid = Paid + excluded.Paid;
+            Owed = round(Owed + excluded.Owed, 4), Paid = round(Paid + excluded.Paid, 4);
     insert into DebtMonth (Kind, Partner, Months, Owed, Paid)
         select 'C', new.Client, coalesce(substr(new.Dates, 1, 7), ''), -coalesce(new.TotalSum, 0), 0 where new.Client is not null
         on conflict (Kind, Partner, Months) do update set
-            Owed = Owed + excluded.Owed, Paid = Paid + excluded.Paid;
+            Owed = round(Owed + excluded.Owed, 4), Paid = round(Paid + excluded.Paid, 4);
 end;
 create trigger GoodsGet_DebtIns after insert on GoodsGet begin
     insert into DebtMonth (Kind, Partner, Months, Owed, Paid)
         select 'C', new.Client, coalesce(substr(new.Dates, 1, 7), ''), 0, coalesce(new.PaySum, 0)
         where new.Client is not null and coalesce(new.PayType, '') not in ('预收转应收', '退货冲应收')
         on conflict (Kind, Partner, Months) do update set
-            Owed = Owed + excluded.Owed, Paid = Paid + excluded.Paid;
+            Owed = round(Owed + excluded.Owed, 4), Paid = round(Paid + excluded.Paid, 4);
 end;
 create trigger GoodsGet_DebtDel after delete on GoodsGet begin
     insert into DebtMonth (Kind, Partner, Months, Owed, Paid)
         select 'C', old.Client, coalesce(substr(old.Dates, 1, 7), ''), 0, -coalesce(old.PaySum, 0)
         where old.Client is not null and coalesce(old.PayType, '') not in ('预收转应收', '退货冲应收')
         on conflict (Kind, Partner, Months) do update set
-            Owed = Owed + excluded.Owed, Paid = Paid + excluded.Paid;
+            Owed = round(Owed + excluded.Owed, 4), Paid = round(Paid + excluded.Paid, 4);
 end;
 create trigger GoodsGet_DebtUpd after update of Dates, Client, PayType, PaySum on GoodsGet begin
     insert into DebtMonth (Kind, Partner, Months, Owed, Paid)
         select 'C', old.Client, coalesce(substr(old.Dates, 1, 7), ''), 0, -coalesce(old.PaySum, 0)
         where old.Client is not null and coalesce(old.PayType, '') not in ('预收转应收', '退货冲应收')
         on conflict (Kind, Partner, Months) do update set
-            Owed = Owed + excluded.Owed, Paid = Paid + excluded.Paid;
+            Owed = round(Owed + excluded.Owed, 4), Paid = round(Paid + excluded.Paid, 4);
     insert into DebtMonth (Kind, Partner, Months, Owed, Paid)
         select 'C', new.Client, coalesce(substr(new.Dates, 1, 7), ''), 0, coalesce(new.PaySum, 0)
         where new.Client is not null and coalesce(new.PayType, '') not in ('预收转应收', '退货冲应收')
         on conflict (Kind, Partner, Months) do update set
-            Owed = Owed + excluded.Owed, Paid = Paid + excluded.Paid;
+            Owed = round(Owed + excluded.Owed, 4), Paid = round(Paid + excluded.Paid, 4);
 end;
 
 -- The debt of suppliers: a line counts once its bill is there, a bill brings the lines written
@@ -1528,96 +1528,96 @@ create trigger DetailGsIn_DebtIns after insert on DetailGsIn begin
         select 'S', a.Supplier, coalesce(substr(a.Dates, 1, 7), ''), coalesce(new.Sums, 0), 0
         from GoodsIn a where a.BillNo = new.BillNo and a.Supplier is not null
         on conflict (Kind, Partner, Months) do update set
-            Owed = Owed + excluded.Owed, Paid = Paid + excluded.Paid;
+            Owed = round(Owed + excluded.Owed, 4), Paid = round(Paid + excluded.Paid, 4);
 end;
 create trigger DetailGsIn_DebtDel after delete on DetailGsIn begin
     insert into DebtMonth (Kind, Partner, Months, Owed, Paid)
         select 'S', a.Supplier, coalesce(substr(a.Dates, 1, 7), ''), -coalesce(old.Sums, 0), 0
         from GoodsIn a where a.BillNo = old.BillNo and a.Supplier is not null
         on conflict (Kind, Partner, Months) do update set
-            Owed = Owed + excluded.Owed, Paid = Paid + excluded.Paid;
+            Owed = round(Owed + excluded.Owed, 4), Paid = round(Paid + excluded.Paid, 4);
 end;
 create trigger DetailGsIn_DebtUpd after update of Sums, BillNo on DetailGsIn begin
     insert into DebtMonth (Kind, Partner, Months, Owed, Paid)
         select 'S', a.Supplier, coalesce(substr(a.Dates, 1, 7), ''), -coalesce(old.Sums, 0), 0
         from GoodsIn a where a.BillNo = old.BillNo and a.Supplier is not null
         on conflict (Kind, Partner, Months) do update set
-            Owed = Owed + excluded.Owed, Paid = Paid + excluded.Paid;
+            Owed = round(Owed + excluded.Owed, 4), Paid = round(Paid + excluded.Paid, 4);
     insert into DebtMonth (Kind, Partner, Months, Owed, Paid)
         select 'S', a.Supplier, coalesce(substr(a.Dates, 1, 7), ''), coalesce(new.Sums, 0), 0
         from GoodsIn a where a.BillNo = new.BillNo and a.Supplier is not null
         on conflict (Kind, Partner, Months) do update set
-            Owed = Owed + excluded.Owed, Paid = Paid + excluded.Paid;
+            Owed = round(Owed + excluded.Owed, 4), Paid = round(Paid + excluded.Paid, 4);
 end;
 create trigger GoodsIn_DebtIns after insert on GoodsIn begin
     insert into DebtMonth (Kind, Partner, Months, Owed, Paid)
         select 'S', new.Supplier, coalesce(substr(new.Dates, 1, 7), ''), coalesce((select sum(l.Sums) from DetailGsIn l where l.BillNo = new.BillNo), 0) - coalesce(new.DecSum, 0), 0 where new.Supplier is not null
         on conflict (Kind, Partner, Months) do update set
-            Owed = Owed + excluded.Owed, Paid = Paid + excluded.Paid;
+            Owed = round(Owed + excluded.Owed, 4), Paid = round(Paid + excluded.Paid, 4);
 end;
 create trigger GoodsIn_DebtDel after delete on GoodsIn begin
     insert into DebtMonth (Kind, Partner, Months, Owed, Paid)
         select 'S', old.Supplier, coalesce(substr(old.Dates, 1, 7), ''), -(coalesce((select sum(l.Sums) from DetailGsIn l where l.BillNo = old.BillNo), 0) - coalesce(old.DecSum, 0)), 0 where old.Supplier is not null
         on conflict (Kind, Partner, Months) do update set
-            Owed = Owed + excluded.Owed, Paid = Paid + excluded.Paid;
+            Owed = round(Owed + excluded.Owed, 4), Paid = round(Paid + excluded.Paid, 4);
 end;
 create trigger GoodsIn_DebtUpd after update of BillNo, Dates, Supplier, DecSum on GoodsIn begin
     insert into DebtMonth (Kind, Partner, Months, Owed, Paid)
         select 'S', old.Supplier, coalesce(substr(old.Dates, 1, 7), ''), -(coalesce((select sum(l.Sums) from DetailGsIn l where l.BillNo = old.BillNo), 0) - coalesce(old.DecSum, 0)), 0 where old.Supplier is not null
         on conflict (Kind, Partner, Months) do update set
-            Owed = Owed + excluded.Owed, Paid = Paid + excluded.Paid;
+            Owed = round(Owed + excluded.Owed, 4), Paid = round(Paid + excluded.Paid, 4);
     insert into DebtMonth (Kind, Partner, Months, Owed, Paid)
         select 'S', new.Supplier, coalesce(substr(new.Dates, 1, 7), ''), coalesce((select sum(l.Sums) from DetailGsIn l where l.BillNo = new.BillNo), 0) - coalesce(new.DecSum, 0), 0 where new.Supplier is not null
         on conflict (Kind, Partner, Months) do update set
-            Owed = Owed + excluded.Owed, Paid = Paid + excluded.Paid;
+            Owed = round(Owed + excluded.Owed, 4), Paid = round(Paid + excluded.Paid, 4);
 end;
 create trigger GoodsInT_DebtIns after insert on GoodsInT begin
     insert into DebtMonth (Kind, Partner, Months, Owed, Paid)
         select 'S', new.Supplier, coalesce(substr(new.Dates, 1, 7), ''), -coalesce(new.TotalSum, 0), 0 where new.Supplier is not null
         on conflict (Kind, Partner, Months) do update set
-            Owed = Owed + excluded.Owed, Paid = Paid + excluded.Paid;
+            Owed = round(Owed + excluded.Owed, 4), Paid = round(Paid + excluded.Paid, 4);
 end;
 create trigger GoodsInT_DebtDel after delete on GoodsInT begin
     insert into DebtMonth (Kind, Partner, Months, Owed, Paid)
         select 'S', old.Supplier, coalesce(substr(old.Dates, 1, 7), ''), coalesce(old.TotalSum, 0), 0 where old.Supplier is not null
         on conflict (Kind, Partner, Months) do update set
-            Owed = Owed + excluded.Owed, Paid = Paid + excluded.Paid;
+            Owed = round(Owed + excluded.Owed, 4), Paid = round(Paid + excluded.Paid, 4);
 end;
 create trigger GoodsInT_DebtUpd after update of Dates, Supplier, TotalSum on GoodsInT begin
     insert into DebtMonth (Kind, Partner, Months, Owed, Paid)
         select 'S', old.Supplier, coalesce(substr(old.Dates, 1, 7), ''), coalesce(old.TotalSum, 0), 0 where old.Supplier is not null
         on conflict (Kind, Partner, Months) do update set
-            Owed = Owed + excluded.Owed, Paid = Paid + excluded.Paid;
+            Owed = round(Owed + excluded.Owed, 4), Paid = round(Paid + excluded.Paid, 4);
     insert into DebtMonth (Kind, Partner, Months, Owed, Paid)
         select 'S', new.Supplier, coalesce(substr(new.Dates, 1, 7), ''), -coalesce(new.TotalSum, 0), 0 where new.Supplier is not null
         on conflict (Kind, Partner, Months) do update set
-            Owed = Owed + excluded.Owed, Paid = Paid + excluded.Paid;
+            Owed = round(Owed + excluded.Owed, 4), Paid = round(Paid + excluded.Paid, 4);
 end;
 create trigger GoodsPay_DebtIns after insert on GoodsPay begin
     insert into DebtMonth (Kind, Partner, Months, Owed, Paid)
         select 'S', new.Supplier, coalesce(substr(new.Dates, 1, 7), ''), 0, coalesce(new.PaySum, 0)
         where new.Supplier is not null and coalesce(new.PayType, '') not in ('预付转应付', '退货冲应付')
         on conflict (Kind, Partner, Months) do update set
-            Owed = Owed + excluded.Owed, Paid = Paid + excluded.Paid;
+            Owed = round(Owed + excluded.Owed, 4), Paid = round(Paid + excluded.Paid, 4);
 end;
 create trigger GoodsPay_DebtDel after delete on GoodsPay begin
     insert into DebtMonth (Kind, Partner, Months, Owed, Paid)
         select 'S', old.Supplier, coalesce(substr(old.Dates, 1, 7), ''), 0, -coalesce(old.PaySum, 0)
         where old.Supplier is not null and coalesce(old.PayType, '') not in ('预付转应付', '退货冲应付')
         on conflict (Kind, Partner, Months) do update set
-            Owed = Owed + excluded.Owed, Paid = Paid + excluded.Paid;
+            Owed = round(Owed + excluded.Owed, 4), Paid = round(Paid + excluded.Paid, 4);
 end;
 create trigger GoodsPay_DebtUpd after update of Dates, Supplier, PayType, PaySum on GoodsPay begin
     insert into DebtMonth (Kind, Partner, Months, Owed, Paid)
         select 'S', old.Supplier, coalesce(substr(old.Dates, 1, 7), ''), 0, -coalesce(old.PaySum, 0)
         where old.Supplier is not null and coalesce(old.PayType, '') not in ('预付转应付', '退货冲应付')
         on conflict (Kind, Partner, Months) do update set
-            Owed = Owed + excluded.Owed, Paid = Paid + excluded.Paid;
+            Owed = round(Owed + excluded.Owed, 4), Paid = round(Paid + excluded.Paid, 4);
     insert into DebtMonth (Kind, Partner, Months, Owed, Paid)
         select 'S', new.Supplier, coalesce(substr(new.Dates, 1, 7), ''), 0, coalesce(new.PaySum, 0)
         where new.Supplier is not null and coalesce(new.PayType, '') not in ('预付转应付', '退货冲应付')
         on conflict (Kind, Partner, Months) do update set
-            Owed = Owed + excluded.Owed, Paid = Paid + excluded.Paid;
+            Owed = round(Owed + excluded.Owed, 4), Paid = round(Paid + excluded.Paid, 4);
 end;
 
 -- Month-end closing: the monthly tables beside Monstat, MonAccount and MonBalance.
@@ -1708,12 +1708,12 @@ create trigger FundGetPayDlt_MonthAdd after insert on FundGetPayDlt begin
     values (coalesce(new.AccountNo, ''), coalesce(substr(new.Dates, 1, 7), ''),
             coalesce(new.GetSum, 0), coalesce(new.PaySum, 0))
     on conflict (AccountNo, Months) do update set
-        GetSum = GetSum + excluded.GetSum, PaySum = PaySum + excluded.PaySum;
+        GetSum = round(GetSum + excluded.GetSum, 4), PaySum = round(PaySum + excluded.PaySum, 4);
 end;
 
 create trigger FundGetPayDlt_MonthRemove after delete on FundGetPayDlt begin
     update FundGetPayMonth set
-        GetSum = GetSum - coalesce(old.GetSum, 0), PaySum = PaySum - coalesce(old.PaySum, 0)
+        GetSum = round(GetSum - coalesce(old.GetSum, 0), 4), PaySum = round(PaySum - coalesce(old.PaySum, 0), 4)
     where AccountNo = coalesce(old.AccountNo, '')
       and Months = coalesce(substr(old.Dates, 1, 7), '');
 end;
@@ -1722,12 +1722,12 @@ create trigger FundGetPayDlt_MonthChange
 after update of Dates, AccountNo, GetSum, PaySum on FundGetPayDlt
 begin
     update FundGetPayMonth set
-        GetSum = GetSum - coalesce(old.GetSum, 0), PaySum = PaySum - coalesce(old.PaySum, 0)
+        GetSum = round(GetSum - coalesce(old.GetSum, 0), 4), PaySum = round(PaySum - coalesce(old.PaySum, 0), 4)
     where AccountNo = coalesce(old.AccountNo, '')
       and Months = coalesce(substr(old.Dates, 1, 7), '');
     insert into FundGetPayMonth (AccountNo, Months, GetSum, PaySum)
     values (coalesce(new.AccountNo, ''), coalesce(substr(new.Dates, 1, 7), ''),
             coalesce(new.GetSum, 0), coalesce(new.PaySum, 0))
     on conflict (AccountNo, Months) do update set
-        GetSum = GetSum + excluded.GetSum, PaySum = PaySum + excluded.PaySum;
+        GetSum = round(GetSum + excluded.GetSum, 4), PaySum = round(PaySum + excluded.PaySum, 4);
 end;

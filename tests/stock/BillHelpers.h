@@ -105,6 +105,37 @@ inline QMap<QString, QStringList> dumpBooks(bool withIds) {
     return out;
 }
 
+// Every table of the business database as stored (numbers to the last digit), each row without
+// its Id, sorted: a save that changes nothing leaves this as it was.
+inline QMap<QString, QStringList> dumpEveryTable() {
+    QMap<QString, QStringList> out;
+    QSqlQuery t = StockFixtureAccess::conn().exec(
+        QStringLiteral("select name from sqlite_master where type = 'table' and name not like "
+                       "'sqlite%' and name not like 'GoodsFts%'"));
+    while (t.next()) {
+        const QString table = t.value(0).toString();
+        QStringList rows;
+        QSqlQuery q =
+            StockFixtureAccess::conn().exec(QStringLiteral("select * from \"") + table + u'"');
+        while (q.next()) {
+            const QSqlRecord r = q.record();
+            QStringList cells;
+            for (int i = 0; i < r.count(); ++i) {
+                if (r.fieldName(i).compare(u"Id", Qt::CaseInsensitive) == 0)
+                    continue;
+                const QVariant v = q.value(i);
+                cells << (v.isNull()                        ? QStringLiteral("<null>")
+                          : v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'g', 17)
+                                                            : v.toString());
+            }
+            rows << cells.join(u'|');
+        }
+        rows.sort();
+        out[table] = rows;
+    }
+    return out;
+}
+
 // Compares two dumps table by table and names the rows that differ.
 inline void expectSameBooks(const QMap<QString, QStringList>& actual,
                             const QMap<QString, QStringList>& expected, const std::string& what) {
@@ -163,4 +194,67 @@ inline void expectCostsBounded(const std::string& step, double limit) {
                       << q.value(1).toString().toStdString() << " cost price "
                       << q.value(2).toDouble() << ", cost " << q.value(3).toDouble()
                       << ", quantity " << q.value(4).toDouble();
+}
+
+// The books to the last stored digit: every figure is stored at four decimals, every stock row is
+// exactly its opening plus its ledger, an empty stock is worth nothing and one in hand not less,
+// the monthly ledger totals are the ledger's, and every account is its opening plus its journal.
+inline void expectBooksExact(const std::string& step) {
+    const db::Connection& conn = StockFixtureAccess::conn();
+    QSqlQuery q = conn.exec(QStringLiteral(
+        "select s.GoodsId, s.StorageNo, s.Quantity, s.CostSum, "
+        "R(s.FirstQty + coalesce(sum(l.InQty), 0) - coalesce(sum(l.OutQty), 0), 4), "
+        "R(s.FirstSum + coalesce(sum(l.InCostSum), 0) - coalesce(sum(l.OutCostSum), 0), 4) "
+        "from GoodsStock s left join GsInOutDlt l "
+        "on l.GoodsId = s.GoodsId and l.StorageNo = s.StorageNo group by s.Id"));
+    while (q.next()) {
+        const std::string where = step + " " + q.value(0).toString().toStdString() + "/" +
+                                  q.value(1).toString().toStdString();
+        const double quantity = q.value(2).toDouble(), value = q.value(3).toDouble();
+        EXPECT_EQ(quantity, R(quantity, 4)) << where;
+        EXPECT_EQ(value, R(value, 4)) << where;
+        EXPECT_EQ(quantity, q.value(4).toDouble()) << where;
+        EXPECT_EQ(value, q.value(5).toDouble()) << where;
+        if (quantity == 0) {
+            EXPECT_EQ(value, 0) << where << " empty stock with a value";
+        }
+        if (quantity > 0) {
+            EXPECT_GE(value, 0) << where << " stock in hand worth less than nothing";
+        }
+    }
+    const QStringList ledgerColumns = {"InQty",  "InPrice",  "InCostSum",  "InSum",
+                                       "OutQty", "OutPrice", "OutCostSum", "OutSum"};
+    for (const QString& c : ledgerColumns)
+        EXPECT_EQ(conn.scalar(QStringLiteral("select count(*) from GsInOutDlt where %1 <> "
+                                             "R(%1, 4)")
+                                  .arg(c))
+                      .toInt(),
+                  0)
+            << step << " ledger " << c.toStdString();
+    const QStringList lineTables = {"DetailGsIn", "DetailGsO", "DetailGsInT",   "DetailGsOutT",
+                                    "DetailGsM",  "DetailGsC", "DetailOtherIn", "DetailOtherOut"};
+    for (const QString& t : lineTables)
+        EXPECT_EQ(conn.scalar(QStringLiteral("select count(*) from %1 where Quantity <> "
+                                             "R(Quantity, 4) or Price <> R(Price, 4) or "
+                                             "Sums <> R(Sums, 4)")
+                                  .arg(t))
+                      .toInt(),
+                  0)
+            << step << " lines " << t.toStdString();
+    EXPECT_EQ(
+        conn.scalar(QStringLiteral("select count(*) from GsInOutMonth m where InQty <> R(InQty, 4) "
+                                   "or InCostSum <> R(InCostSum, 4) or OutQty <> R(OutQty, 4) or "
+                                   "OutCostSum <> R(OutCostSum, 4) or InCostSum <> (select "
+                                   "R(coalesce(sum(InCostSum), 0), 4) from GsInOutDlt l where "
+                                   "l.GoodsId = m.GoodsId and l.StorageNo = m.StorageNo and "
+                                   "substr(l.Dates, 1, 7) = m.Months)"))
+            .toInt(),
+        0)
+        << step << " monthly ledger totals";
+    QSqlQuery a = conn.exec(QStringLiteral(
+        "select a.Id, a.BalanceSum, R(a.FirstSum + coalesce(sum(j.GetSum - j.PaySum), 0), 4) "
+        "from AccountSet a left join FundGetPayDlt j on j.AccountNo = a.Id group by a.Id"));
+    while (a.next())
+        EXPECT_EQ(a.value(1).toDouble(), a.value(2).toDouble())
+            << step << " " << a.value(0).toString().toStdString();
 }

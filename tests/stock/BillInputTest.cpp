@@ -1,5 +1,6 @@
 #include "BillHelpers.h"
 #include "base/BillValues.h"
+#include "stock/StockTakeBill.h"
 
 #include <limits>
 
@@ -224,6 +225,48 @@ TEST_F(BillInputTest, TextsLongerThanTheirColumnAreRefused) {
     bill.header.originalNo = QString(15, u'9');
     addLine(bill, QStringLiteral("G1"), 2, 3);
     EXPECT_TRUE(isDone(bill.save()));
+}
+
+TEST_F(BillInputTest, QuantityTypedWithMoreDecimalsIsRoundedWhenLeft) {
+    struct Case {
+        int quantDeci;
+        double typed, kept, sums;
+    };
+    // Price 3, two amount decimals; ties go to the even digit.
+    const Case cases[] = {{2, 0.333333, 0.33, 0.99},
+                          {2, 1.125, 1.12, 3.36},
+                          {0, 2.5, 2, 6},
+                          {4, 0.123456, 0.1235, 0.37},
+                          {2, 1.5, 1.5, 4.5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Login().QuantDeci = c.quantDeci;
+        PurchaseBill bill;
+        startPurchase(bill);
+        addLine(bill, QStringLiteral("G1"), 1, 3);
+        data::DataSet& l = bill.lines();
+        l.setValue(QStringLiteral("Quantity"), c.typed);
+        bill.recomputeLine();
+        bill.lineFieldLeft(QStringLiteral("Price"));  // another field: nothing rounded
+        EXPECT_EQ(l.number(QStringLiteral("Quantity")), c.typed);
+        bill.lineFieldLeft(QStringLiteral("Quantity"));
+        EXPECT_EQ(l.number(QStringLiteral("Quantity")), c.kept);
+        EXPECT_DOUBLE_EQ(l.number(QStringLiteral("Sums")), c.sums);
+    }
+
+    // The counted quantity of a stock-take, and the difference it makes.
+    Login().QuantDeci = 2;
+    setOpeningStock(QStringLiteral("G1"), QStringLiteral("K1"), 10, 2.5, 25);
+    StockTakeBill take;
+    ASSERT_TRUE(isDone(take.newBill()));
+    take.header.storageCode = QStringLiteral("K1");
+    take.lines().append();
+    ASSERT_TRUE(isDone(take.putCountedGoods(QStringLiteral("G1"))));
+    take.lines().setValue(QStringLiteral("Quantity2"), 8.666666);
+    take.recomputeLine();
+    take.lineFieldLeft(QStringLiteral("Quantity2"));
+    EXPECT_EQ(take.lines().number(QStringLiteral("Quantity2")), 8.67);
+    EXPECT_NEAR(take.lines().number(QStringLiteral("Quantity")), -1.33, 1e-9);
 }
 
 }  // namespace

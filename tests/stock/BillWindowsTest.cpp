@@ -70,6 +70,14 @@ protected:
         QWidget* target = grid->editorShown() ? static_cast<QWidget*>(grid->inplaceEditor()) : grid;
         QTest::keyClick(target, Qt::Key_Return);
     }
+    // A new purchase from S1 into K1 by keys, the focus in its lines.
+    void newPurchaseInK1(TFrmBillIn& w) {
+        show(&w);
+        alt(&w, Qt::Key_A);
+        enter(w.EditPartner, QStringLiteral("S1"));
+        enter(w.EditStorage, QStringLiteral("K1"));
+        w.DBGrid1->setFocus();
+    }
     // The picker ticks the rows of these codes and adds them with F2.
     void pickWithF2(const QStringList& codes) {
         next<TFrmFindGoodsA>([codes](TFrmFindGoodsA& p) {
@@ -298,11 +306,7 @@ TEST_F(BillWindowTest, PurchaseFoundPagedEditedAndDeleted) {
 
 TEST_F(BillWindowTest, BadLineInputIsRefusedAndChangesNothing) {
     TFrmBillIn w;
-    show(&w);
-    alt(&w, Qt::Key_A);
-    enter(w.EditPartner, QStringLiteral("S1"));
-    enter(w.EditStorage, QStringLiteral("K1"));
-    w.DBGrid1->setFocus();
+    newPurchaseInK1(w);
 
     // A code that matches nothing opens the picker with it; cancelled, the line has no goods.
     QString preset;
@@ -357,6 +361,25 @@ TEST_F(BillWindowTest, BadLineInputIsRefusedAndChangesNothing) {
     EXPECT_EQ(m_messages.texts(), QStringList{QStringLiteral("'12abc' 不是有效的数值")});
     EXPECT_EQ(w.BillState(), 1);
     EXPECT_EQ(count(QStringLiteral("GoodsIn")), 0);
+}
+
+TEST_F(BillWindowTest, QuantityTypedWithMoreDecimalsIsRoundedWhenItsCellIsLeft) {
+    TFrmBillIn w;
+    newPurchaseInK1(w);
+    QTest::keyClick(w.DBGrid1, Qt::Key_Return);  // a first line
+    cell(w.DBGrid1, QStringLiteral("G1"));
+    ASSERT_EQ(column(w.DBGrid1), QStringLiteral("Quantity"));
+    cell(w.DBGrid1, QStringLiteral("0.333333"));
+    // Two quantity decimals: 0.33 at 3 is 0.99, and so are the footer totals.
+    EXPECT_EQ(lineValues(w.Purchase(), QStringLiteral("Quantity")), QStringLiteral("0.33"));
+    EXPECT_EQ(lineValues(w.Purchase(), QStringLiteral("Sums")), QStringLiteral("0.99"));
+    EXPECT_EQ(w.EditQuantity->text(), QStringLiteral("0.33"));
+    EXPECT_EQ(w.EditSums->text(), QStringLiteral("0.99"));
+    shot(&w, QStringLiteral("bill-in-rounded-quantity"));
+    alt(&w, Qt::Key_S);
+    EXPECT_EQ(w.BillState(), 0) << m_messages.texts().join(u'|').toStdString();
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).quantity, 0.33);
+    expectBooksExact("saved");
 }
 
 TEST_F(BillWindowTest, BillLengthClosedMonthAndFailedSaveKeepTheBillOnScreen) {

@@ -69,9 +69,10 @@ TEST_F(FinalBillsTest, StockTakeMovesTheDifferenceAtTheStorageAverage) {
     EXPECT_EQ(count(QStringLiteral("GoodsCheck")), 1);
 }
 
-TEST_F(FinalBillsTest, StockTakeLedgerCarriesTheStockChangeNotTheCountsValuation) {
-    // No stock row: book quantity 0 and price 0, so the count is valued at 0, but the stock
-    // takes the goods in at their last purchase price. The ledger's cost follows the stock.
+TEST_F(FinalBillsTest, StockTakeAmountIsWhatTheStockChangedBy) {
+    // No stock row: book quantity 0 and price 0, so the count is valued at 0 while typing, but
+    // the stock takes the goods in at their last purchase price. The bill's amount, the ledger
+    // and the stock then carry that one figure.
     StockTakeBill bill;
     start(bill, QStringLiteral("K2"));
     countLine(bill, QStringLiteral("G1"), 4);
@@ -81,9 +82,32 @@ TEST_F(FinalBillsTest, StockTakeLedgerCarriesTheStockChangeNotTheCountsValuation
     EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K2")).costSum, 10);
     const QSqlRecord g = row(QStringLiteral("select * from GsInOutDlt"));
     EXPECT_DOUBLE_EQ(g.value(QStringLiteral("InCostSum")).toDouble(), 10);
-    EXPECT_DOUBLE_EQ(g.value(QStringLiteral("InSum")).toDouble(), 0);
-    EXPECT_DOUBLE_EQ(g.value(QStringLiteral("InPrice")).toDouble(), 0);
+    EXPECT_DOUBLE_EQ(g.value(QStringLiteral("InSum")).toDouble(), 10);
+    EXPECT_DOUBLE_EQ(g.value(QStringLiteral("InPrice")).toDouble(), 2.5);
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("select Sums from DetailGsC")), 10);
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("select TotalSum from GoodsCheck")), 10);
     expectBooksBalance("no stock row");
+}
+
+TEST_F(FinalBillsTest, StockTakeLossOnTheBillIsTheLossInTheBooks) {
+    // 700 units worth 535: the cost price shown is 0.76 (two price decimals), the average
+    // 0.7643. Counting 690 loses 10 units at the average, −7.64, on the bill as in the books.
+    setStock(QStringLiteral("G2"), QStringLiteral("K1"), 700, 0.76, 535);
+    conn().exec(
+        QStringLiteral("update GoodsStock set FirstQty = 700, FirstPrice = 0.76, "
+                       "FirstSum = 535 where GoodsId = 'G2'"));
+    StockTakeBill bill;
+    start(bill);
+    countLine(bill, QStringLiteral("G2"), 690);
+    EXPECT_DOUBLE_EQ(bill.lines().number(QStringLiteral("Sums")), -7.6);
+    ASSERT_TRUE(isDone(bill.save()));
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("select Sums from DetailGsC")), -7.64);
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("select TotalSum from GoodsCheck")), -7.64);
+    const QSqlRecord g = row(QStringLiteral("select * from GsInOutDlt"));
+    EXPECT_DOUBLE_EQ(g.value(QStringLiteral("InCostSum")).toDouble(), -7.64);
+    EXPECT_DOUBLE_EQ(g.value(QStringLiteral("InSum")).toDouble(), -7.64);
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G2"), QStringLiteral("K1")).costSum, 527.36);
+    expectBooksBalance("loss");
 }
 
 TEST_F(FinalBillsTest, StockTakeRefusals) {

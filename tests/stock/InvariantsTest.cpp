@@ -1,6 +1,10 @@
 #include "BillHelpers.h"
+#include "platform/db/Transaction.h"
+#include "stock/OtherStockBill.h"
 #include "stock/PurchaseReturnBill.h"
 #include "stock/SalesReturnBill.h"
+#include "stock/StockTakeBill.h"
+#include "stock/TransferBill.h"
 
 #include <random>
 
@@ -93,163 +97,328 @@ void expectPartnerBalances(const std::string& step) {
     }
 }
 
+// Steps of the random sequences: JXC_INVARIANT_STEPS when set (longer runs by hand).
+int randomSteps() {
+    bool ok = false;
+    const int n = qEnvironmentVariableIntValue("JXC_INVARIANT_STEPS", &ok);
+    return ok && n > 0 ? n : 240;
+}
+
+// Quantity and value of every stock row, keyed by goods and storage.
+QMap<QString, QPair<double, double>> stockRows() {
+    QMap<QString, QPair<double, double>> out;
+    QSqlQuery q = StockFixtureAccess::conn().exec(
+        QStringLiteral("select GoodsId, StorageNo, Quantity, CostSum from GoodsStock"));
+    while (q.next())
+        out[q.value(0).toString().toUpper() + u'/' + q.value(1).toString().toUpper()] = {
+            q.value(2).toDouble(), q.value(3).toDouble()};
+    return out;
+}
+
 TEST_F(InvariantsTest, RandomSavesEditsAndDeletesKeepTheBooks) {
-    Login().IfExcess = true;  // sales may run the stock negative; the books must still agree
+    // Long mixed sequences of every stock bill with and without money at once, negative stock
+    // allowed or not, quantities typed with more decimals than the books keep. After every step
+    // the books hold to the last digit; now and then an older bill saved again unchanged must
+    // change no table, and an edit that retypes a bill's lines must move the books as deleting
+    // the stored bill and adding the edited one does.
+    Login().IfExcess = true;
     std::mt19937 rng(20260105);
     auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
     const QStringList goods = {QStringLiteral("G1"), QStringLiteral("G2"), QStringLiteral("G3")};
     const QStringList storages = {QStringLiteral("K1"), QStringLiteral("K2")};
+    const QStringList names = {QStringLiteral("一号库"), QStringLiteral("二号库")};
     const QStringList accounts = {QString(), QStringLiteral("现金"), QStringLiteral("工行")};
-    QStringList purchases, sales;
+    enum Kind { Purchase, Sale, PurchaseReturn, SalesReturn, Transfer, OtherIn, OtherOut, Take };
+    const int kinds = Take + 1;
+    QMap<int, QStringList> saved;
+    QMap<int, int> made;
 
-    auto fill = [&](StockBill& bill) {
-        bill.lines().clearRows();
-        const int n = 1 + pick(4);
-        for (int i = 0; i < n; ++i)
-            addLine(bill, goods[pick(3)], 1 + pick(9) + pick(4) * 0.25, 0.5 + pick(400) / 37.0);
-    };
-    QStringList purchaseReturns, salesReturns;
-    // A return against a saved bill (or none): some of its lines, partly, refunded into or out
-    // of an account or offset against the bill; a refund above what was paid becomes an offset.
-    auto returnStep = [&](bool ofPurchase) {
-        QStringList& saved = ofPurchase ? purchaseReturns : salesReturns;
-        const QStringList& sources = ofPurchase ? purchases : sales;
-        std::unique_ptr<ReturnBill> r;
-        if (ofPurchase)
-            r = std::make_unique<PurchaseReturnBill>();
-        else
-            r = std::make_unique<SalesReturnBill>();
-        const int action = saved.isEmpty() ? 0 : pick(3);
-        if (action == 2) {
-            const QString number = saved.takeAt(pick(saved.size()));
-            EXPECT_TRUE(r->showBill(number));
-            m_messages.answer(ui::okText());
-            EXPECT_TRUE(isDone(r->remove())) << number.toStdString();
-            return std::string("return delete");
+    auto make = [](int kind) -> std::unique_ptr<StockBill> {
+        switch (kind) {
+            case Purchase:
+                return std::make_unique<PurchaseBill>();
+            case Sale:
+                return std::make_unique<SalesBill>();
+            case PurchaseReturn:
+                return std::make_unique<PurchaseReturnBill>();
+            case SalesReturn:
+                return std::make_unique<SalesReturnBill>();
+            case Transfer:
+                return std::make_unique<TransferBill>();
+            case OtherIn:
+                return std::make_unique<OtherInBill>();
+            case OtherOut:
+                return std::make_unique<OtherOutBill>();
+            default:
+                return std::make_unique<StockTakeBill>();
         }
-        if (action == 1) {
-            EXPECT_TRUE(r->showBill(saved[pick(saved.size())]));
-            EXPECT_TRUE(r->beginEdit());
+    };
+    auto quantity = [&]() -> double {
+        switch (pick(4)) {
+            case 0:
+                return 1 + pick(9);
+            case 1:
+                return 0.25 * (1 + pick(20));
+            case 2:
+                return 0.333333 * (1 + pick(6));
+            default:
+                return 1 + pick(9) + pick(1000) / 1000.0;
+        }
+    };
+    auto price = [&] { return 0.5 + pick(400) / 37.0; };
+    auto setHeader = [&](StockBill& b, int kind) {
+        const int s = pick(2);
+        if (auto* r = dynamic_cast<ReturnBill*>(&b)) {
+            const bool ofPurchase = kind == PurchaseReturn;
+            r->header.partnerCode = ofPurchase ? QStringLiteral("S1") : QStringLiteral("C1");
+            r->header.partnerName =
+                ofPurchase ? QStringLiteral("华东五金") : QStringLiteral("利民商店");
+            r->header.storageCode = storages[s];
+            r->header.storageName = names[s];
             r->header.account = accounts[pick(3)];
-            setLineValue(*r, 0, QStringLiteral("Quantity"), 0.5 + pick(4));
-            const bill::Outcome o = r->save();
-            if (!o.ok()) {
-                EXPECT_TRUE(o.message.contains(QStringLiteral("不能退款给")))
-                    << o.message.toStdString();
-                r->cancel();
-            }
-            return std::string("return edit");
+            if (r->state() == bill::State::Add)
+                r->header.refundType = pick(2);
+        } else if (auto* p = dynamic_cast<PurchaseBill*>(&b)) {
+            p->header.partnerCode = QStringLiteral("S1");
+            p->header.partnerName = QStringLiteral("华东五金");
+            p->header.storageCode = storages[s];
+            p->header.storageName = names[s];
+        } else if (auto* o = dynamic_cast<SalesBill*>(&b)) {
+            o->header.partnerCode = QStringLiteral("C1");
+            o->header.partnerName = QStringLiteral("利民商店");
+            o->header.storageCode = storages[s];
+            o->header.storageName = names[s];
+        } else if (auto* t = dynamic_cast<TransferBill*>(&b)) {
+            t->header.outStorageCode = storages[s];
+            t->header.outStorageName = names[s];
+            t->header.inStorageCode = storages[1 - s];
+            t->header.inStorageName = names[1 - s];
+        } else if (auto* x = dynamic_cast<OtherStockBill*>(&b)) {
+            x->header.storageCode = storages[s];
+            x->header.storageName = names[s];
+        } else if (auto* c = dynamic_cast<StockTakeBill*>(&b)) {
+            c->header.storageCode = storages[s];
+            c->header.storageName = names[s];
         }
-        EXPECT_TRUE(r->newBill());
-        r->header.partnerCode = ofPurchase ? QStringLiteral("S1") : QStringLiteral("C1");
-        r->header.storageCode = storages[pick(2)];
-        r->header.refundType = pick(2);
-        r->header.account = accounts[pick(3)];
-        if (!sources.isEmpty() && pick(4) != 0) {
-            const QString source = sources[pick(sources.size())];
-            r->header.sourceBill = source;
-            QSqlQuery q = conn().exec(
-                QStringLiteral("select GoodsId, Price from %1 where BillNo = ? order by Id")
-                    .arg(ofPurchase ? QStringLiteral("DetailGsIn") : QStringLiteral("DetailGsO")),
-                {source});
-            while (q.next())
-                if (pick(2) || r->lines().isEmpty())
-                    addLine(*r, q.value(0).toString(), 0.5 + pick(3), q.value(1).toDouble());
-        } else {
-            r->header.refundType = ReturnBill::DirectRefund;
-            addLine(*r, goods[pick(3)], 1 + pick(3), 0.5 + pick(400) / 37.0);
+        if (auto* p = dynamic_cast<PurchaseBill*>(&b)) {
+            p->header.pay = pick(2) ? 0 : 1 + pick(300);
+            p->header.account = accounts[pick(3)];
+        } else if (auto* o = dynamic_cast<SalesBill*>(&b)) {
+            o->header.pay = pick(2) ? 0 : 1 + pick(300);
+            o->header.account = accounts[pick(3)];
         }
-        bill::Outcome o = r->save();
-        if (!o.ok() && o.message.contains(QStringLiteral("不能退款给"))) {
-            r->header.refundType = ReturnBill::Offset;
-            o = r->save();
-        }
-        EXPECT_TRUE(isDone(o));
-        saved << r->billNo();
-        return std::string("return new");
     };
-    for (int step = 0; step < 160; ++step) {
-        Login().SysDate = QDate(2026, 1, 5).addDays(step / 10);
-        if (pick(3) == 0) {
-            const bool in = pick(2) == 0;
-            const std::string what =
-                std::to_string(step) + " " + returnStep(in) + (in ? " in" : " out");
-            expectBooksBalance(what);
-            expectPartnerBalances(what);
-            if (HasFailure())
-                return;
+    struct LineSpec {
+        QString goods;
+        double quantity, price;
+    };
+    // The lines a bill gets: returns mostly against a saved bill of their side.
+    auto lineSpecs = [&](StockBill& b, int kind) {
+        QList<LineSpec> specs;
+        if (auto* r = dynamic_cast<ReturnBill*>(&b)) {
+            const QStringList& sources = saved[kind == PurchaseReturn ? Purchase : Sale];
+            if (r->state() == bill::State::Add && !sources.isEmpty() && pick(4) != 0) {
+                const QString source = sources[pick(sources.size())];
+                r->header.sourceBill = source;
+                QSqlQuery q = conn().exec(
+                    QStringLiteral("select GoodsId, Price from %1 where BillNo = ? order by Id")
+                        .arg(kind == PurchaseReturn ? QStringLiteral("DetailGsIn")
+                                                    : QStringLiteral("DetailGsO")),
+                    {source});
+                while (q.next())
+                    if (pick(2) || specs.isEmpty())
+                        specs << LineSpec{q.value(0).toString(), 0.5 + pick(3),
+                                          q.value(1).toDouble()};
+                return specs;
+            }
+            if (r->state() == bill::State::Add && r->header.sourceBill.isEmpty())
+                r->header.refundType = ReturnBill::DirectRefund;
+        }
+        for (int i = 1 + pick(3); i > 0; --i)
+            specs << LineSpec{goods[pick(3)], quantity(), price()};
+        return specs;
+    };
+    auto putLines = [&](StockBill& b, const QList<LineSpec>& specs) {
+        b.lines().clearRows();
+        b.lines().open();
+        if (auto* c = dynamic_cast<StockTakeBill*>(&b)) {
+            for (const LineSpec& l : specs) {
+                b.lines().append();
+                ASSERT_TRUE(c->putCountedGoods(l.goods));
+                b.lines().setValue(QStringLiteral("Quantity2"),
+                                   b.lines().number(QStringLiteral("Quantity1")) + pick(7) - 3 +
+                                       pick(4) * 0.333333);
+                b.recomputeLine();
+                b.lines().post();
+            }
+            return;
+        }
+        for (const LineSpec& l : specs)
+            addLine(b, l.goods, l.quantity, l.price);
+    };
+    // The header of an edited bill on a new one of its kind.
+    auto copyHeader = [](StockBill& from, StockBill& to) {
+        if (auto* p = dynamic_cast<PurchaseBill*>(&from))
+            dynamic_cast<PurchaseBill&>(to).header = p->header;
+        else if (auto* o = dynamic_cast<SalesBill*>(&from))
+            dynamic_cast<SalesBill&>(to).header = o->header;
+        else if (auto* r = dynamic_cast<ReturnBill*>(&from))
+            dynamic_cast<ReturnBill&>(to).header = r->header;
+        else if (auto* t = dynamic_cast<TransferBill*>(&from))
+            dynamic_cast<TransferBill&>(to).header = t->header;
+        else if (auto* x = dynamic_cast<OtherStockBill*>(&from))
+            dynamic_cast<OtherStockBill&>(to).header = x->header;
+    };
+    auto revaluations = [] {
+        return scalar(QStringLiteral("select count(*) from GsInOutDlt "
+                                     "where OpType = ?"),
+                      {TQMExportStock::revaluationText()})
+            .toInt();
+    };
+    // A save or delete either is done or refused with the system's message (short stock,
+    // refund above what was paid, a bill settled by money bills); never a failure.
+    auto accepted = [](const bill::Outcome& o, const std::string& what) {
+        EXPECT_TRUE(o.ok() || o.kind == bill::Outcome::Kind::Refused)
+            << what << ": " << o.message.toStdString() << " " << o.cause.toStdString();
+        return o.ok();
+    };
+    // Deleting the stored bill and adding the edited one, in a transaction rolled back after:
+    // the stock rows that gives. Empty when either is refused.
+    auto deleteThenAdd = [&](int kind, const QString& number, StockBill& edited,
+                             const QList<LineSpec>& specs, bool& revalued) {
+        QMap<QString, QPair<double, double>> rows;
+        const int before = revaluations();
+        db::Transaction tx(conn());
+        std::unique_ptr<StockBill> gone = make(kind);
+        EXPECT_TRUE(gone->showBill(number));
+        m_messages.answer(ui::okText());
+        if (!gone->remove())
+            return rows;
+        std::unique_ptr<StockBill> added = make(kind);
+        EXPECT_TRUE(added->newBill());
+        copyHeader(edited, *added);
+        putLines(*added, specs);
+        if (added->save()) {
+            rows = stockRows();
+            revalued = revaluations() != before;
+        }
+        tx.rollback();
+        return rows;
+    };
+
+    int compared[2] = {0, 0};  // edits compared with a delete and an add: quantities, values
+    int savedAgain = 0;
+    const int steps = randomSteps();
+    for (int step = 0; step < steps; ++step) {
+        Login().SysDate = QDate(2026, 1, 5).addDays(step / 12);
+        std::string what = std::to_string(step);
+        if (pick(25) == 0) {
+            Login().IfExcess = !Login().IfExcess;
             continue;
         }
-        const bool purchase = pick(2) == 0;
-        QStringList& saved = purchase ? purchases : sales;
-        std::unique_ptr<StockBill> bill;
-        std::unique_ptr<PurchaseBill> pb;
-        std::unique_ptr<SalesBill> sb;
-        auto header = [&](double pay, const QString& account, const QString& storage) {
-            if (purchase) {
-                pb->header.pay = pay;
-                pb->header.account = account;
-                pb->header.storageCode = storage;
-            } else {
-                sb->header.pay = pay;
-                sb->header.account = account;
-                sb->header.storageCode = storage;
+        const int kind = pick(kinds);
+        QStringList& list = saved[kind];
+        const int action = list.isEmpty() || kind == Take ? 0 : pick(4);
+        std::unique_ptr<StockBill> b = make(kind);
+        if (action <= 1) {
+            what += " new " + std::to_string(kind);
+            ASSERT_TRUE(b->newBill());
+            setHeader(*b, kind);
+            putLines(*b, lineSpecs(*b, kind));
+            if (accepted(b->save(), what)) {
+                list << b->billNo();
+                ++made[kind];
             }
-        };
-        if (purchase)
-            pb = std::make_unique<PurchaseBill>();
-        else
-            sb = std::make_unique<SalesBill>();
-        StockBill& b = purchase ? static_cast<StockBill&>(*pb) : *sb;
-        const int action = saved.isEmpty() ? 0 : pick(3);
-        const double pay = pick(2) ? 0 : 1 + pick(300);
-        const QString account = accounts[pick(3)];
-        std::string what;
-        if (action == 0) {
-            what = "new";
-            if (purchase)
-                startPurchase(*pb, storages[pick(2)]);
-            else
-                startSale(*sb, storages[pick(2)]);
-            header(pay, account, purchase ? pb->header.storageCode : sb->header.storageCode);
-            fill(b);
-            ASSERT_TRUE(isDone(b.save()));
-            saved << b.billNo();
-        } else if (action == 1) {
-            what = "edit";
-            ASSERT_TRUE(b.showBill(saved[pick(saved.size())]));
-            ASSERT_TRUE(b.beginEdit());
-            header(pay, account, storages[pick(2)]);
-            if (pick(2))
-                fill(b);
-            else
-                setLineValue(b, 0, QStringLiteral("Quantity"), 1 + pick(5));
-            ASSERT_TRUE(isDone(b.save()));
+        } else if (action == 2) {
+            const QString number = list[pick(list.size())];
+            what += " edit " + number.toStdString();
+            ASSERT_TRUE(b->showBill(number));
+            ASSERT_TRUE(b->beginEdit());
+            const bool retype = pick(2);
+            const bool ownRevaluation =
+                scalar(QStringLiteral("select count(*) from GsInOutDlt where BillNo = ? and "
+                                      "OpType = ?"),
+                       {number, TQMExportStock::revaluationText()})
+                    .toInt() > 0;
+            if (retype) {
+                setHeader(*b, kind);
+                const QList<LineSpec> specs = lineSpecs(*b, kind);
+                bool revaluedApart = false;
+                const auto apart = deleteThenAdd(kind, number, *b, specs, revaluedApart);
+                putLines(*b, specs);
+                const int before = revaluations();
+                if (accepted(b->save(), what) && !apart.isEmpty()) {
+                    const auto edited = stockRows();
+                    // Quantities never depend on the way; values do where the bill prices its
+                    // own goods and no revaluation came in either way.
+                    const bool ownPrices =
+                        kind == Purchase || kind == PurchaseReturn || kind == Transfer;
+                    const bool compareValues =
+                        ownPrices && !revaluedApart && !ownRevaluation && revaluations() == before;
+                    ++compared[compareValues ? 1 : 0];
+                    for (auto it = edited.cbegin(); it != edited.cend(); ++it) {
+                        EXPECT_EQ(it.value().first, apart.value(it.key()).first)
+                            << what << " " << it.key().toStdString();
+                        if (compareValues) {
+                            EXPECT_EQ(it.value().second, apart.value(it.key()).second)
+                                << what << " " << it.key().toStdString();
+                        }
+                    }
+                }
+            } else {
+                setLineValue(*b, 0, QStringLiteral("Quantity"), quantity());
+                accepted(b->save(), what);
+            }
         } else {
-            what = "delete";
-            const QString number = saved.takeAt(pick(saved.size()));
-            ASSERT_TRUE(b.showBill(number));
+            const QString number = list.takeAt(pick(list.size()));
+            what += " delete " + number.toStdString();
+            ASSERT_TRUE(b->showBill(number));
             m_messages.answer(ui::okText());
-            if (!b.remove()) {
+            if (!accepted(b->remove(), what)) {
                 // Paid at once: the money bill goes first, in its own window.
-                deleteMoneyBill(purchase, number);
-                expectBooksBalance("money bill of " + number.toStdString());
-                ASSERT_TRUE(b.showBill(number));
-                m_messages.answer(ui::okText());
-                // A return offset against the bill keeps it.
-                if (!b.remove())
-                    saved << number;
+                if (kind == Purchase || kind == Sale) {
+                    deleteMoneyBill(kind == Purchase, number);
+                    expectBooksExact("money bill of " + number.toStdString());
+                    ASSERT_TRUE(b->showBill(number));
+                    m_messages.answer(ui::okText());
+                }
+                // Still refused (a return settles it, or the stock would go short): kept.
+                if (!accepted(b->remove(), what))
+                    list << number;
             }
         }
-        (void)bill;
-        expectBooksBalance(std::to_string(step) + " " + what);
-        expectPartnerBalances(std::to_string(step) + " " + what);
-        expectCostsBounded(std::to_string(step) + " " + what, 1000);
+        // An older bill saved again as it stands changes nothing at all.
+        if (pick(3) == 0) {
+            const int k = pick(Take);
+            if (!saved[k].isEmpty()) {
+                const QString number = saved[k][pick(saved[k].size())];
+                const auto before = dumpEveryTable();
+                std::unique_ptr<StockBill> again = make(k);
+                ASSERT_TRUE(again->showBill(number));
+                ASSERT_TRUE(again->beginEdit());
+                savedAgain +=
+                    accepted(again->save(), what + " saved again " + number.toStdString());
+                expectSameBooks(dumpEveryTable(), before,
+                                what + " saved again " + number.toStdString());
+            }
+        }
+        expectBooksExact(what);
+        expectBooksBalance(what);
+        expectPartnerBalances(what);
+        expectCostsBounded(what, 1000);
         if (HasFailure())
             return;
     }
-    EXPECT_GT(count(QStringLiteral("GsInOutDlt")), 20);
+    for (int kind = 0; kind < kinds; ++kind)
+        EXPECT_GT(made[kind], 0) << kind;
+    EXPECT_GT(compared[0], 3);
+    EXPECT_GT(compared[1], 3);
+    EXPECT_GT(savedAgain, 20);
     EXPECT_GT(count(QStringLiteral("FundGetPayDlt")), 0);
+    EXPECT_GT(scalar(QStringLiteral("select count(*) from GsInOutDlt where OpType = ?"),
+                     {TQMExportStock::revaluationText()})
+                  .toInt(),
+              0);
     EXPECT_GT(count(QStringLiteral("DetailGsInT")) + count(QStringLiteral("DetailGsOutT")), 5);
 }
 
@@ -284,9 +453,6 @@ TEST_F(InvariantsTest, UnchangedPurchaseEditKeepsQuantitiesAmountsAndBalances) {
                              text::fixed(q.value(2).toDouble(), 4) +
                              text::fixed(q.value(3).toDouble(), 4);
         m[QStringLiteral("GoodsStock")] = stockRows;
-        // The last prices follow the line saved last, which the edit changes.
-        m.remove(QStringLiteral("SupplierPrice"));
-        m.remove(QStringLiteral("Goods"));
         return m;
     };
     const auto before = books();
@@ -295,6 +461,43 @@ TEST_F(InvariantsTest, UnchangedPurchaseEditKeepsQuantitiesAmountsAndBalances) {
     ASSERT_TRUE(first.save());
     expectSameBooks(books(), before, "unchanged edit");
     expectBooksBalance("after edit");
+}
+
+TEST_F(InvariantsTest, FiguresAreStoredAtFourDecimals) {
+    // 100 units bought for 33.33 leave one sale at a time: the last one takes the exact rest,
+    // and the empty stock is worth exactly nothing, not float dust.
+    PurchaseBill buy;
+    startPurchase(buy, QStringLiteral("K2"));
+    addLine(buy, QStringLiteral("G3"), 100, 0.3333);
+    ASSERT_TRUE(isDone(buy.save()));
+    for (int i = 0; i < 100; ++i) {
+        SalesBill sale;
+        startSale(sale, QStringLiteral("K2"));
+        addLine(sale, QStringLiteral("G3"), 1, 1);
+        ASSERT_TRUE(isDone(sale.save())) << i;
+    }
+    Stock s = stock(QStringLiteral("G3"), QStringLiteral("K2"));
+    EXPECT_EQ(s.quantity, 0);
+    EXPECT_EQ(s.costSum, 0);
+    EXPECT_EQ(number(QStringLiteral("select R(sum(OutCostSum), 4) from GsInOutDlt where GoodsId = "
+                                    "'G3'")),
+              33.33);
+
+    // Quantities typed with six decimals are kept at four, alike in the bill, the ledger and
+    // the stock: 20 − 3 × 0.3333, not a stock of 19.0001 against a ledger of 19.000001.
+    for (int i = 0; i < 3; ++i) {
+        SalesBill sale;
+        startSale(sale);
+        addLine(sale, QStringLiteral("G1"), 0.333333, 5);
+        ASSERT_TRUE(isDone(sale.save())) << i;
+        EXPECT_EQ(sale.lines().number(QStringLiteral("Quantity")), 0.3333);
+    }
+    s = stock(QStringLiteral("G1"), QStringLiteral("K1"));
+    EXPECT_EQ(s.quantity, 19.0001);
+    EXPECT_EQ(
+        number(QStringLiteral("select R(sum(OutQty), 4) from GsInOutDlt where GoodsId = 'G1'")),
+        0.9999);
+    expectBooksExact("after the sales");
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "BillHelpers.h"
 #include "stock/OtherStockBill.h"
+#include "stock/PurchaseReturnBill.h"
+#include "stock/TransferBill.h"
 
+#include <functional>
 #include <random>
 
 namespace {
@@ -202,6 +205,55 @@ TEST_F(NegativeStockTest, RandomRunsAroundZeroStayBounded) {
             return;
     }
     EXPECT_GT(revaluationRows(), 0);
+}
+
+TEST_F(NegativeStockTest, AMovementThatEmptiesTheStockLeavesNoValue) {
+    // 3 units worth 10, cost price 3.33: what leaves at a price of its own leaves the rest of the
+    // value behind, which becomes a revaluation row of the line that emptied the stock.
+    struct Case {
+        const char* name;
+        std::function<QString()> empty;
+        double left;  // what the stock would have kept
+    };
+    const Case cases[] = {
+        {"transfer at the cost price",
+         [] {
+             TransferBill t;
+             EXPECT_TRUE(isDone(t.newBill()));
+             t.header.outStorageCode = QStringLiteral("K1");
+             t.header.inStorageCode = QStringLiteral("K2");
+             addLine(t, QStringLiteral("G1"), 3, 3.33);
+             EXPECT_TRUE(isDone(t.save()));
+             return t.billNo();
+         },
+         0.01},
+        {"purchase return at its own price",
+         [] {
+             PurchaseReturnBill r;
+             EXPECT_TRUE(isDone(r.newBill()));
+             r.header.partnerCode = QStringLiteral("S1");
+             r.header.storageCode = QStringLiteral("K1");
+             addLine(r, QStringLiteral("G1"), 3, 12);
+             EXPECT_TRUE(isDone(r.save()));
+             return r.billNo();
+         },
+         -26},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        setOpeningStock(QStringLiteral("G1"), QStringLiteral("K1"), 3, 3.33, 10);
+        const QString bill = c.empty();
+        const Stock s = stock(QStringLiteral("G1"), QStringLiteral("K1"));
+        EXPECT_EQ(s.quantity, 0);
+        EXPECT_EQ(s.costSum, 0);
+        EXPECT_DOUBLE_EQ(number(QStringLiteral("select InCostSum from GsInOutDlt where BillNo = ? "
+                                               "and OpType = ? and StorageNo = 'K1'"),
+                                {bill, TQMExportStock::revaluationText()}),
+                         -c.left);
+        expectBooksExact(c.name);
+    }
 }
 
 }  // namespace

@@ -91,7 +91,12 @@ TEST_F(PurchaseBillTest, NegativePurchaseThatEmptiesStockAveragesThePrices) {
     const Stock s = stock(QStringLiteral("G1"), QStringLiteral("K1"));
     EXPECT_DOUBLE_EQ(s.quantity, 0);
     EXPECT_DOUBLE_EQ(s.costPrice, 2.75);
-    EXPECT_DOUBLE_EQ(s.costSum, -2);
+    // The empty stock keeps no value: the −2 the return left is a revaluation row of the line.
+    EXPECT_DOUBLE_EQ(s.costSum, 0);
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("select InCostSum from GsInOutDlt where OpType = ? "
+                                           "and ItemIndex = 1"),
+                            {TQMExportStock::revaluationText()}),
+                     2);
 }
 
 TEST_F(PurchaseBillTest, DefaultsOfANewLineComeFromTheSupplierMemoryThenTheGoods) {

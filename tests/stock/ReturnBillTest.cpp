@@ -369,9 +369,10 @@ TEST_F(ReturnBillTest, EditRewritesTheMoneyBillAndAFailedSaveChangesNothing) {
     expectSameBooks(dumpBooks(true), before, "failed save");
 }
 
-TEST_F(ReturnBillTest, ReturnAtTheReturnAmountMayLeaveStockWorthLessThanNothing) {
+TEST_F(ReturnBillTest, ReturnAboveTheAverageLeavesTheRestAtTheOldCostPrice) {
     // Buy 10 at 100 and 100 at 10, sell 100 at the average, send 8 back at 100 each: the 2 left
-    // carry what the return did not take, a negative value.
+    // would carry what the return did not take, −618.18. They keep the cost price they had,
+    // 18.18; the difference is a revaluation row of the return's line.
     const QString dear = purchase({{QStringLiteral("G3"), {10, 100}}});
     purchase({{QStringLiteral("G3"), {100, 10}}});
     sale(QStringLiteral("G3"), 100, 20);
@@ -381,9 +382,24 @@ TEST_F(ReturnBillTest, ReturnAtTheReturnAmountMayLeaveStockWorthLessThanNothing)
     ASSERT_TRUE(isDone(r.save()));
     const Stock s = stock(QStringLiteral("G3"), QStringLiteral("K1"));
     EXPECT_DOUBLE_EQ(s.quantity, 2);
-    EXPECT_NEAR(s.costSum, 2000 - 1818.18 - 800, 0.005);
-    EXPECT_LT(s.costPrice, 0);
-    expectBooksBalance("negative value");
+    EXPECT_DOUBLE_EQ(s.costPrice, 18.18);
+    EXPECT_DOUBLE_EQ(s.costSum, 36.36);
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("select InCostSum from GsInOutDlt where BillNo = ? "
+                                           "and OpType = ? and ItemIndex = 1"),
+                            {r.billNo(), TQMExportStock::revaluationText()}),
+                     654.54);
+    expectBooksBalance("revalued");
+
+    // Saved again unchanged: nothing moves.
+    const auto before = dumpBooks(false);
+    ASSERT_TRUE(isDone(r.beginEdit()));
+    ASSERT_TRUE(isDone(r.save()));
+    expectSameBooks(dumpBooks(false), before, "unchanged");
+    // Deleted: the stock is as the sale left it.
+    m_messages.answer(ui::okText());
+    ASSERT_TRUE(isDone(r.remove()));
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G3"), QStringLiteral("K1")).costSum, 181.82);
+    expectBooksBalance("deleted");
 }
 
 TEST_F(ReturnBillTest, SalesReturnComesBackAtTheAverageCostAndPaysTheClientBack) {

@@ -1,0 +1,200 @@
+#include "BillHelpers.h"
+#include "stock/OtherStockBill.h"
+#include "stock/PurchaseReturnBill.h"
+#include "stock/SalesReturnBill.h"
+#include "stock/TransferBill.h"
+
+#include <functional>
+
+namespace {
+
+using namespace stock;
+
+// An older bill of every kind, with movements after it, saved again unchanged and then with
+// another price: the unchanged save leaves every table as it was; the edit moves the books by
+// what the bill's own postings change, never by a revaluation of the stock its own reversal
+// took below zero for a moment.
+class BillEditTest : public StockFixture {
+protected:
+    static QString buy(double quantity, double price, const QString& storage = "K1") {
+        PurchaseBill bill;
+        startPurchase(bill, storage);
+        addLine(bill, QStringLiteral("G1"), quantity, price);
+        EXPECT_TRUE(isDone(bill.save()));
+        return bill.billNo();
+    }
+    static QString sell(double quantity, const QString& storage = "K1") {
+        SalesBill bill;
+        startSale(bill, storage);
+        addLine(bill, QStringLiteral("G1"), quantity, 9);
+        EXPECT_TRUE(isDone(bill.save()));
+        return bill.billNo();
+    }
+};
+
+struct EditCase {
+    const char* name;
+    std::function<void()> before;  // movements before the bill
+    std::function<std::unique_ptr<StockBill>()> make;
+    std::function<void(StockBill&)> header;
+    double quantity, price;
+    std::function<void()> after;  // movements after it
+    const char* storage;          // where the figures are read
+    double value;                 // the stock's value before the bill is saved again
+    double newPrice;
+    double valueAfterEdit;
+};
+
+template <class Bill>
+std::function<std::unique_ptr<StockBill>()> kind() {
+    return [] { return std::make_unique<Bill>(); };
+}
+
+std::function<void(StockBill&)> trade(double pay, const QString& account) {
+    return [pay, account](StockBill& b) {
+        auto& t = dynamic_cast<TradeBill&>(b);
+        if (auto* p = dynamic_cast<PurchaseBill*>(&t)) {
+            startPurchase(*p);
+            p->header.pay = pay;
+            p->header.account = account;
+        } else if (auto* s = dynamic_cast<SalesBill*>(&t)) {
+            startSale(*s);
+            s->header.pay = pay;
+            s->header.account = account;
+        } else {
+            auto& r = dynamic_cast<ReturnBill&>(t);
+            const bool supplier = dynamic_cast<PurchaseReturnBill*>(&r) != nullptr;
+            r.header.partnerCode = supplier ? QStringLiteral("S1") : QStringLiteral("C1");
+            r.header.partnerName =
+                supplier ? QStringLiteral("华东五金") : QStringLiteral("利民商店");
+            r.header.storageCode = QStringLiteral("K1");
+            r.header.storageName = QStringLiteral("一号库");
+            r.header.refundType = ReturnBill::DirectRefund;
+            r.header.account = account;
+        }
+    };
+}
+
+std::function<void(StockBill&)> storage(const QString& code) {
+    return [code](StockBill& b) {
+        if (auto* t = dynamic_cast<TransferBill*>(&b)) {
+            t->header.outStorageCode = QStringLiteral("K1");
+            t->header.outStorageName = QStringLiteral("一号库");
+            t->header.inStorageCode = code;
+            t->header.inStorageName = QStringLiteral("二号库");
+        } else {
+            dynamic_cast<OtherStockBill&>(b).header.storageCode = code;
+            dynamic_cast<OtherStockBill&>(b).header.storageName = QStringLiteral("一号库");
+        }
+    };
+}
+
+TEST_F(BillEditTest, OlderBillSavedAgainOrWithAnotherPrice) {
+    auto buy200 = [] { buy(200, 4); };
+    auto buySell = [] {
+        buy(200, 4);
+        sell(150);
+    };
+    auto laterSale = [] { sell(100); };
+    auto laterBuySell = [](double sold) {
+        return [sold] {
+            buy(200, 4.4);
+            sell(sold);
+        };
+    };
+    const EditCase cases[] = {
+        // 200 @ 4, 150 sold, this 200 @ 4.40, 100 sold: 150 worth 648; at 4.50, 20 more.
+        {"purchase", buySell, kind<PurchaseBill>(), trade(0, {}), 200, 4.4, laterSale, "K1", 648,
+         4.5, 668},
+        {"purchase paid at once", buySell, kind<PurchaseBill>(), trade(500, "工行"), 200, 4.4,
+         laterSale, "K1", 648, 4.5, 668},
+        // The goods leave at the cost they first left at: a price changes no stock figure.
+        {"sale", buy200, kind<SalesBill>(), trade(0, {}), 150, 6, laterBuySell(100), "K1", 648, 7,
+         648},
+        {"sale received at once", buy200, kind<SalesBill>(), trade(300, "现金"), 150, 6,
+         laterBuySell(100), "K1", 648, 7, 648},
+        // Back at 4.20 a unit out of 200 @ 4; 200 @ 4.40 in, 300 sold: 50 worth 210; back at 4,
+        // the stock keeps 10 more.
+        {"purchase return", buy200, kind<PurchaseReturnBill>(), trade(0, {}), 50, 4.2,
+         laterBuySell(300), "K1", 210, 4, 220},
+        {"purchase return refunded", buy200, kind<PurchaseReturnBill>(), trade(0, "工行"), 50, 4.2,
+         laterBuySell(300), "K1", 210, 4, 220},
+        // Back at the average of 4; 180 left worth 771.43 after 200 @ 4.40 and 100 sold.
+        {"sales return", buySell, kind<SalesReturnBill>(), trade(0, {}), 30, 6, laterBuySell(100),
+         "K1", 771.43, 7, 771.43},
+        {"sales return refunded", buySell, kind<SalesReturnBill>(), trade(0, "现金"), 30, 6,
+         laterBuySell(100), "K1", 771.43, 7, 771.43},
+        // 100 @ 4 into K2, 90 sold there, 50 @ 5 bought there: 60 worth 290, of which the
+        // transfer would be taken back past zero; at 4.50 the transfer brings 50 more.
+        {"transfer", buy200, kind<TransferBill>(), storage("K2"), 100, 4,
+         [] {
+             sell(90, "K2");
+             buy(50, 5, "K2");
+         },
+         "K2", 290, 4.5, 340},
+        // In and out at the average: the price is the bill's own figure, not the stock's.
+        {"other in", buy200, kind<OtherInBill>(), storage("K1"), 50, 4, laterBuySell(400), "K1",
+         208.89, 5, 208.89},
+        {"other out", buy200, kind<OtherOutBill>(), storage("K1"), 50, 4, laterBuySell(300), "K1",
+         211.43, 5, 211.43},
+    };
+    for (const EditCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        c.before();
+        std::unique_ptr<StockBill> bill = c.make();
+        ASSERT_TRUE(isDone(bill->newBill()));
+        c.header(*bill);
+        addLine(*bill, QStringLiteral("G1"), c.quantity, c.price);
+        ASSERT_TRUE(isDone(bill->save()));
+        const QString number = bill->billNo();
+        c.after();
+        const QString where = QString::fromLatin1(c.storage);
+        EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), where).costSum, c.value);
+        const auto before = dumpEveryTable();
+
+        bill = c.make();
+        ASSERT_TRUE(isDone(bill->showBill(number)));
+        ASSERT_TRUE(isDone(bill->beginEdit()));
+        ASSERT_TRUE(isDone(bill->save()));
+        expectSameBooks(dumpEveryTable(), before, std::string(c.name) + " saved again");
+
+        ASSERT_TRUE(isDone(bill->beginEdit()));
+        setLineValue(*bill, 0, QStringLiteral("Price"), c.newPrice);
+        ASSERT_TRUE(isDone(bill->save()));
+        EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), where).costSum, c.valueAfterEdit);
+        // No revaluation: nothing in these books was ever below zero.
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from GsInOutDlt where OpType = ?"),
+                         {TQMExportStock::revaluationText()})
+                      .toInt(),
+                  0);
+        // The money paid or received at once is as it was: the price is not the payment.
+        if (QString::fromLatin1(c.name).contains(QStringLiteral("at once"))) {
+            const auto now = dumpEveryTable();
+            for (const QString& table :
+                 {QStringLiteral("AccountSet"), QStringLiteral("FundGetPayDlt")})
+                EXPECT_EQ(now.value(table), before.value(table)) << table.toStdString();
+        }
+        expectBooksBalance(std::string(c.name) + " edited");
+    }
+}
+
+TEST_F(BillEditTest, WorkedPurchaseEditThenLastSaleCostsWhatWasBought) {
+    buy(200, 4);
+    sell(150);
+    const QString second = buy(200, 4.4);
+    sell(100);
+    PurchaseBill bill;
+    ASSERT_TRUE(isDone(bill.showBill(second)));
+    ASSERT_TRUE(isDone(bill.beginEdit()));
+    ASSERT_TRUE(isDone(bill.save()));
+    sell(150);
+    // Everything bought has been sold at what it cost: 800 + 880.
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("select sum(OutCostSum) from GsInOutDlt")), 1680);
+    const Stock s = stock(QStringLiteral("G1"), QStringLiteral("K1"));
+    EXPECT_EQ(s.quantity, 0);
+    EXPECT_EQ(s.costSum, 0);
+}
+
+}  // namespace
