@@ -308,6 +308,46 @@ TEST_F(ReturnWindowsTest, SourcePickerTicksLinesOfTheBillUnderTheCursorOnly) {
     EXPECT_TRUE(q.TickedLines().isEmpty());
 }
 
+// The cells of a grid's row, in the order of the fields named, joined by "|".
+QString rowCells(TKZCustomDBGrid* grid, int row, std::initializer_list<const char*> fields) {
+    QStringList out;
+    for (const char* f : fields)
+        out << grid->cellText(row, grid->columnByFieldName(QString::fromLatin1(f))->index());
+    return out.join(u'|');
+}
+
+// The source picker's bills and lines and the lines taken over show every figure at the set's
+// decimals, the rebate and the tax rate to four: none raw as read.
+TEST_F(ReturnWindowsTest, SourcePickerAndLinesShowFiguresAtTheSetsDecimals) {
+    Login().QuantDeci = 3;
+    Login().SumDeci = 3;
+    Login().TaxRate = 0.17;
+    purchase(0);
+    TFrmBillInT w;
+    show(&w);
+    alt(&w, Qt::Key_A);
+    enter(w.EditPartner, QStringLiteral("S1"));
+    enter(w.EditStorage, QStringLiteral("K1"));
+    w.EditSource->setFocus();
+    next<TFrmFindSourceBill>([&](TFrmFindSourceBill& p) {
+        ASSERT_EQ(p.Bills.recordCount(), 1);
+        EXPECT_EQ(rowCells(p.DBGrid1, 0, {"Sums"}), QStringLiteral("42.120"));
+        ASSERT_EQ(p.TmpSelGoods.recordCount(), 2);
+        EXPECT_EQ(rowCells(p.DBGrid2, 1, {"Quantity", "Price"}), QStringLiteral("5.000|1.20"));
+        show(&p);
+        shot(&p, QStringLiteral("return-source-picker"));
+        p.DBGrid2->setFocus();
+        p.TmpSelGoods.moveTo(1);
+        QTest::keyClick(p.DBGrid2, Qt::Key_Space);
+        QTest::keyClick(p.DBGrid1, Qt::Key_Return);
+    });
+    QTest::keyClick(w.EditSource, Qt::Key_F5);
+    ASSERT_EQ(w.PurchaseReturn().lines().recordCount(), 1);
+    EXPECT_EQ(rowCells(w.DBGrid1, 0, {"Quantity", "Price", "Rebate", "TaxRate", "Sums"}),
+              QStringLiteral("5.000|1.20|0.0000|0.1700|7.020"));
+    shot(&w, QStringLiteral("return-lines-decimals"));
+}
+
 TEST_F(ReturnWindowsTest, QuantityRulesOfThePurchaseReturn) {
     setStock(QStringLiteral("G1"), QStringLiteral("K1"), 2, 3, 6);
     TFrmBillInT w;
