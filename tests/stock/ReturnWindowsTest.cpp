@@ -64,6 +64,14 @@ protected:
             out << bill.lines().valueAt(r, field).toString();
         return out.join(u',');
     }
+    // A new purchase return for S1 from K1, the focus on its source field.
+    static void startReturn(TFrmBillInT& w) {
+        show(&w);
+        alt(&w, Qt::Key_A);
+        enter(w.EditPartner, QStringLiteral("S1"));
+        enter(w.EditStorage, QStringLiteral("K1"));
+        w.EditSource->setFocus();
+    }
     static QString saveBill(StockBill& b) {
         EXPECT_TRUE(isDone(b.save()));
         return b.billNo();
@@ -180,11 +188,7 @@ TEST_F(ReturnWindowsTest, PurchaseReturnEnteredFromItsSourceFoundEditedAndDelete
 TEST_F(ReturnWindowsTest, AltSInTheGoodsCellSavesTheReturn) {
     purchase(20);
     TFrmBillInT w;
-    show(&w);
-    alt(&w, Qt::Key_A);
-    enter(w.EditPartner, QStringLiteral("S1"));
-    enter(w.EditStorage, QStringLiteral("K1"));
-    w.EditSource->setFocus();
+    startReturn(w);
     next<TFrmFindSourceBill>([&](TFrmFindSourceBill& p) {
         p.DBGrid2->setFocus();
         p.TmpSelGoods.moveTo(1);
@@ -324,11 +328,7 @@ TEST_F(ReturnWindowsTest, SourcePickerAndLinesShowFiguresAtTheSetsDecimals) {
     Login().TaxRate = 0.17;
     purchase(0);
     TFrmBillInT w;
-    show(&w);
-    alt(&w, Qt::Key_A);
-    enter(w.EditPartner, QStringLiteral("S1"));
-    enter(w.EditStorage, QStringLiteral("K1"));
-    w.EditSource->setFocus();
+    startReturn(w);
     next<TFrmFindSourceBill>([&](TFrmFindSourceBill& p) {
         ASSERT_EQ(p.Bills.recordCount(), 1);
         EXPECT_EQ(rowCells(p.DBGrid1, 0, {"Sums"}), QStringLiteral("42.120"));
