@@ -25,6 +25,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <string_view>
 
 namespace {
@@ -194,9 +195,20 @@ using bench::median;
 
 // Counts the statements a save starts (a trigger's program, "-- TRIGGER ...", is part of its
 // statement).
-int countStatement(unsigned, void* count, void*, void* text) {
-    if (std::string_view(static_cast<const char*>(text)).substr(0, 2) != "--")
-        ++*static_cast<int*>(count);
+// With JXC_BENCH_TRACE set, the statements of each case's first save go to stderr.
+struct Stepped {
+    int count = 0;
+    bool print = false;
+};
+
+int countStatement(unsigned, void* stepped, void*, void* text) {
+    const std::string_view sql(static_cast<const char*>(text));
+    if (sql.substr(0, 2) != "--") {
+        Stepped& s = *static_cast<Stepped*>(stepped);
+        if (s.print)
+            fprintf(stderr, "  %s\n", sql.data());
+        ++s.count;
+    }
     return 0;
 }
 
@@ -240,14 +252,15 @@ void saveBills(benchmark::State& state, bool purchase, const QString& partner, u
                 plainTime = Clock::now() - t0;
                 plainCpu << bench::threadCpuMs() - c0;
             } else {
-                int stepped = 0;
+                Stepped stepped{
+                    0, statements.isEmpty() && qEnvironmentVariableIsSet("JXC_BENCH_TRACE")};
                 sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, countStatement, &stepped);
                 if (const bill::Outcome saved = bill.save(); !saved)
                     state.SkipWithError(saved.message.toStdString().c_str());
                 billTime = Clock::now() - t0;
                 billCpu << bench::threadCpuMs() - c0;
                 sqlite3_trace_v2(handle, 0, nullptr, nullptr);
-                statements << stepped;
+                statements << stepped.count;
             }
         }
         plainMs << ms(plainTime);
