@@ -10,6 +10,7 @@
 
 #include <QHash>
 #include <QRegularExpression>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QtDebug>
 
@@ -114,21 +115,28 @@ Outcome BillBase::checkValue(double value, const QString& what) {
 }
 
 QSqlRecord BillBase::storedMaster(const QString& number) const {
+    // Read straight through SQLite, as Qt would read the values, without a QSqlQuery per call.
+    const db::Connection::Rows rows =
+        conn().rows(QStringLiteral("select * from %1 where %2 = ? limit 1")
+                        .arg(conn().checkedTable(m_masterTable),
+                             conn().checkedColumn(m_masterTable, m_keyColumn)),
+                    {number});
     QSqlRecord record;
-    conn().read(QStringLiteral("select * from %1 where %2 = ?")
-                    .arg(conn().checkedTable(m_masterTable),
-                         conn().checkedColumn(m_masterTable, m_keyColumn)),
-                {number}, [&](QSqlQuery& q) {
-                    if (q.next())
-                        record = q.record();
-                });
+    if (rows.rows.isEmpty())
+        return record;
+    const QVariantList& values = rows.rows.first();
+    for (qsizetype i = 0; i < rows.columns.size() && i < values.size(); ++i) {
+        QSqlField field(rows.columns[i], values[i].metaType());
+        field.setValue(values[i]);
+        record.append(field);
+    }
     return record;
 }
 
 QString BillBase::nextNumber(const QString& prefix) const {
-    return nextBillNo(conn(), m_masterTable, m_keyColumn,
-                      prefix.isEmpty() ? billPrefix(conn(), m_masterTable) : prefix,
-                      Login().SysDate);
+    if (prefix.isEmpty())
+        return nextBillNo(conn(), m_masterTable, m_keyColumn, Login().SysDate);
+    return nextBillNo(conn(), m_masterTable, m_keyColumn, prefix, Login().SysDate);
 }
 
 Outcome BillBase::inTransaction(const std::function<void()>& writes,

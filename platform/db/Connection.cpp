@@ -107,6 +107,8 @@ struct Connection::Cache {
     qint64 schemaVersion = -1;
     QHash<QString, QString> tables;  // lower-case name -> the schema's spelling, empty if none
     QHash<QString, QList<ColumnInfo>> columns;  // by the schema's spelling
+    // Per lower-case table name: lower-case column name -> the schema's spelling.
+    QHash<QString, QHash<QString, QString>> spellings;
     SchemaMoves moves;
     quint64 checkedEpoch = 0;  // the epoch at which the cookie was last read
     bool checkedInTransaction = false;
@@ -646,6 +648,7 @@ Connection::Cache& Connection::schema() const {
     if (version != c.schemaVersion) {
         c.tables.clear();
         c.columns.clear();
+        c.spellings.clear();
         c.schemaVersion = version;
     }
     // Outside a transaction every look-up reads the cookie: another connection may change the
@@ -694,7 +697,17 @@ QStringList Connection::columns(const QString& table) const {
 
 QString Connection::column(const QString& table, const QString& name) const {
     const QString trimmed = name.trimmed();
-    for (const ColumnInfo& c : columnInfo(table))
+    const QList<ColumnInfo> info = columnInfo(table);
+    // Bills check the same names at every save: a hash of the table's spellings answers them.
+    QHash<QString, QString>& spelled = m_cache->spellings[table.trimmed().toLower()];
+    if (spelled.isEmpty())
+        for (const ColumnInfo& c : info)
+            if (const QString key = c.name.toLower(); !spelled.contains(key))
+                spelled.insert(key, c.name);  // the first, as the loop below would find
+    if (const auto it = spelled.constFind(trimmed.toLower()); it != spelled.cend())
+        return *it;
+    // A name whose case folds differently than it lowers.
+    for (const ColumnInfo& c : info)
         if (c.name.compare(trimmed, Qt::CaseInsensitive) == 0)
             return c.name;
     return {};
