@@ -49,9 +49,11 @@ QString columnCaption(const QString& column) {
 
 // Declared text lengths per table, read once: the schema does not change while running.
 int textLimit(const db::Connection& conn, const QString& table, const QString& column) {
+    // By the names as given and in lower case: a save asks the same spellings every time.
     static QHash<QString, QHash<QString, int>> limits;
-    const QString key = table.toLower();
-    auto it = limits.find(key);
+    auto it = limits.find(table);
+    if (it == limits.end())
+        it = limits.find(table.toLower());
     if (it == limits.end()) {
         QHash<QString, int> columns;
         QSqlQuery q =
@@ -60,11 +62,17 @@ int textLimit(const db::Connection& conn, const QString& table, const QString& c
                                              QRegularExpression::CaseInsensitiveOption);
         while (q.next()) {
             const QRegularExpressionMatch m = text.match(q.value(1).toString());
-            if (m.hasMatch())
-                columns.insert(q.value(0).toString().toLower(), m.captured(1).toInt());
+            const int limit = m.hasMatch() ? m.captured(1).toInt() : 0;
+            const QString name = q.value(0).toString();
+            columns.insert(name.toLower(), limit);
+            if (!columns.contains(name))
+                columns.insert(name, limit);
         }
-        it = limits.insert(key, columns);
+        limits.insert(table.toLower(), columns);
+        it = limits.insert(table, columns);
     }
+    if (const auto c = it->constFind(column); c != it->cend())
+        return *c;
     return it->value(column.toLower(), 0);
 }
 }  // namespace

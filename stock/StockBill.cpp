@@ -157,7 +157,8 @@ Outcome StockBill::checkNumbers() const {
             continue;
         for (int r = 0; r < m_lines.recordCount(); ++r) {
             const QVariant v = m_lines.valueAt(r, c);
-            if (v.isNull())
+            // The caption is made only for a value that is refused.
+            if (v.isNull() || bill::isBookValue(v.toDouble()))
                 continue;
             const QString what = QStringLiteral("第%1行 %2 %3")
                                      .arg(r + 1)
