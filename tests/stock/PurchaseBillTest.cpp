@@ -476,18 +476,19 @@ TEST_F(PurchaseBillTest, EmptyLineValuesAreStoredAsIfLeftOut) {
 namespace {
 
 TEST_F(PurchaseBillTest, OneLineSaveReadsTheBillBackInsideItsTransaction) {
+    // Paid in cash, one line of G1.
+    const auto enter = [](PurchaseBill& b, double pay) {
+        startPurchase(b);
+        b.header.pay = pay;
+        b.header.account = QStringLiteral("现金");
+        addLine(b, QStringLiteral("G1"), 10, 3.5);
+    };
     // The first save of a run also reads what the connection keeps (text lengths, names).
     PurchaseBill first;
-    startPurchase(first);
-    first.header.pay = 1;
-    first.header.account = QStringLiteral("现金");
-    addLine(first, QStringLiteral("G1"), 1, 3.5);
+    enter(first, 1);
     ASSERT_TRUE(isDone(first.save()));
     PurchaseBill bill;
-    startPurchase(bill);
-    bill.header.pay = 10;
-    bill.header.account = QStringLiteral("现金");
-    addLine(bill, QStringLiteral("G1"), 10, 3.5);
+    enter(bill, 10);
     QStringList statements;
     sqlite3* handle =
         *static_cast<sqlite3* const*>(conn().database().driver()->handle().constData());
