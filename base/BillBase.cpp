@@ -10,6 +10,7 @@
 
 #include <QHash>
 #include <QRegularExpression>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QtDebug>
 
@@ -48,9 +49,11 @@ QString columnCaption(const QString& column) {
 
 // Declared text lengths per table, read once: the schema does not change while running.
 int textLimit(const db::Connection& conn, const QString& table, const QString& column) {
+    // By the names as given and in lower case: a save asks the same spellings every time.
     static QHash<QString, QHash<QString, int>> limits;
-    const QString key = table.toLower();
-    auto it = limits.find(key);
+    auto it = limits.find(table);
+    if (it == limits.end())
+        it = limits.find(table.toLower());
     if (it == limits.end()) {
         QHash<QString, int> columns;
         QSqlQuery q =
@@ -59,11 +62,17 @@ int textLimit(const db::Connection& conn, const QString& table, const QString& c
                                              QRegularExpression::CaseInsensitiveOption);
         while (q.next()) {
             const QRegularExpressionMatch m = text.match(q.value(1).toString());
-            if (m.hasMatch())
-                columns.insert(q.value(0).toString().toLower(), m.captured(1).toInt());
+            const int limit = m.hasMatch() ? m.captured(1).toInt() : 0;
+            const QString name = q.value(0).toString();
+            columns.insert(name.toLower(), limit);
+            if (!columns.contains(name))
+                columns.insert(name, limit);
         }
-        it = limits.insert(key, columns);
+        limits.insert(table.toLower(), columns);
+        it = limits.insert(table, columns);
     }
+    if (const auto c = it->constFind(column); c != it->cend())
+        return *c;
     return it->value(column.toLower(), 0);
 }
 }  // namespace
@@ -114,21 +123,28 @@ Outcome BillBase::checkValue(double value, const QString& what) {
 }
 
 QSqlRecord BillBase::storedMaster(const QString& number) const {
+    // Read straight through SQLite, as Qt would read the values, without a QSqlQuery per call.
+    const db::Connection::Rows rows =
+        conn().rows(QStringLiteral("select * from %1 where %2 = ? limit 1")
+                        .arg(conn().checkedTable(m_masterTable),
+                             conn().checkedColumn(m_masterTable, m_keyColumn)),
+                    {number});
     QSqlRecord record;
-    conn().read(QStringLiteral("select * from %1 where %2 = ?")
-                    .arg(conn().checkedTable(m_masterTable),
-                         conn().checkedColumn(m_masterTable, m_keyColumn)),
-                {number}, [&](QSqlQuery& q) {
-                    if (q.next())
-                        record = q.record();
-                });
+    if (rows.rows.isEmpty())
+        return record;
+    const QVariantList& values = rows.rows.first();
+    for (qsizetype i = 0; i < rows.columns.size() && i < values.size(); ++i) {
+        QSqlField field(rows.columns[i], values[i].metaType());
+        field.setValue(values[i]);
+        record.append(field);
+    }
     return record;
 }
 
 QString BillBase::nextNumber(const QString& prefix) const {
-    return nextBillNo(conn(), m_masterTable, m_keyColumn,
-                      prefix.isEmpty() ? billPrefix(conn(), m_masterTable) : prefix,
-                      Login().SysDate);
+    if (prefix.isEmpty())
+        return nextBillNo(conn(), m_masterTable, m_keyColumn, Login().SysDate);
+    return nextBillNo(conn(), m_masterTable, m_keyColumn, prefix, Login().SysDate);
 }
 
 Outcome BillBase::inTransaction(const std::function<void()>& writes,

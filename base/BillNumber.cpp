@@ -17,6 +17,21 @@ QString billPrefix(const db::Connection& conn, const QString& masterTable) {
     return v.toString();
 }
 
+namespace {
+QString numberAfter(const QString& head, const QVariant& max) {
+    int sequence = 1;
+    if (max.isValid() && !max.isNull()) {
+        bool ok = false;
+        sequence = max.toString().right(3).toInt(&ok) + 1;
+        if (!ok)
+            throw db::DbError(QStringLiteral("单据编号格式错误: %1").arg(max.toString()));
+    }
+    if (sequence > 999)
+        throw Refusal(billNumberFullText());
+    return head + QStringLiteral("%1").arg(sequence, 3, 10, QLatin1Char('0'));
+}
+}  // namespace
+
 QString nextBillNo(const db::Connection& conn, const QString& table, const QString& column,
                    const QString& prefix, const QDate& businessDate) {
     const QString t = conn.checkedTable(table);
@@ -28,16 +43,30 @@ QString nextBillNo(const db::Connection& conn, const QString& table, const QStri
     upper[upper.size() - 1] = QChar(upper.back().unicode() + 1);
     const QVariant max = conn.scalar(
         QStringLiteral("select max(%1) from %2 where %1 >= ? and %1 < ?").arg(c, t), {head, upper});
-    int sequence = 1;
-    if (max.isValid() && !max.isNull()) {
-        bool ok = false;
-        sequence = max.toString().right(3).toInt(&ok) + 1;
-        if (!ok)
-            throw db::DbError(QStringLiteral("单据编号格式错误: %1").arg(max.toString()));
-    }
-    if (sequence > 999)
-        throw Refusal(billNumberFullText());
-    return head + QStringLiteral("%1").arg(sequence, 3, 10, QLatin1Char('0'));
+    return numberAfter(head, max);
+}
+
+QString nextBillNo(const db::Connection& conn, const QString& table, const QString& column,
+                   const QDate& businessDate) {
+    if (!businessDate.isValid())
+        return nextBillNo(conn, table, column, billPrefix(conn, table), businessDate);
+    const QString t = conn.checkedTable(table);
+    const QString c = conn.checkedColumn(t, column);
+    // As above, the day's part of the number with its last character raised bounding the day.
+    const QString day = businessDate.toString(QStringLiteral("yyMMdd"));
+    QString upper = day;
+    upper[upper.size() - 1] = QChar(upper.back().unicode() + 1);
+    // The prefix and the day's greatest number in one statement.
+    const QVariantList row = conn.row(
+        QStringLiteral("select b.BillType, (select max(%1) from %2 where %1 >= b.BillType || ? "
+                       "and %1 < b.BillType || ?) from BillType b where b.BillCode = ? "
+                       "order by b.rowid limit 1")
+            .arg(c, t),
+        {day, upper, table});
+    const QString prefix = row.isEmpty() ? QString() : row[0].toString();
+    if (prefix.isEmpty())
+        throw db::DbError(QStringLiteral("单据类型表中没有 %1 的编号前缀").arg(table));
+    return numberAfter(prefix + day, row[1]);
 }
 
 }  // namespace bill

@@ -18,5 +18,9 @@ QString billPrefix(const db::Connection& conn, const QString& masterTable);
 // sequence one above the day's greatest. Throws Refusal when the sequence would pass 999.
 QString nextBillNo(const db::Connection& conn, const QString& table, const QString& column,
                    const QString& prefix, const QDate& businessDate);
+// The same with the prefix the bill-type table holds for table (billPrefix), read together with
+// the day's greatest number.
+QString nextBillNo(const db::Connection& conn, const QString& table, const QString& column,
+                   const QDate& businessDate);
 
 }  // namespace bill

@@ -25,6 +25,8 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <map>
 #include <string_view>
 
 namespace {
@@ -193,11 +195,34 @@ private:
 using bench::median;
 
 // Counts the statements a save starts (a trigger's program, "-- TRIGGER ...", is part of its
-// statement).
-int countStatement(unsigned, void* count, void*, void* text) {
-    if (std::string_view(static_cast<const char*>(text)).substr(0, 2) != "--")
-        ++*static_cast<int*>(count);
+// statement). With JXC_BENCH_TRACE=n the statements of each case's n-th save (the first when
+// empty) go to stderr with the processor time each took from its start to its end.
+struct Stepped {
+    int count = 0;
+    bool print = false;
+    std::map<void*, double> started;
+};
+
+int countStatement(unsigned event, void* stepped, void* stmt, void* x) {
+    Stepped& s = *static_cast<Stepped*>(stepped);
+    if (event == SQLITE_TRACE_PROFILE) {
+        const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(stmt));
+        fprintf(stderr, "  %7.1f us  %s\n", (bench::threadCpuMs() - s.started[stmt]) * 1000.0,
+                sql ? sql : "");
+        return 0;
+    }
+    if (std::string_view(static_cast<const char*>(x)).substr(0, 2) != "--") {
+        ++s.count;
+        if (s.print)
+            s.started[stmt] = bench::threadCpuMs();
+    }
     return 0;
+}
+
+bool traceSave(qsizetype saveIndex) {
+    if (!qEnvironmentVariableIsSet("JXC_BENCH_TRACE"))
+        return false;
+    return saveIndex + 1 == std::max(1, qEnvironmentVariableIntValue("JXC_BENCH_TRACE"));
 }
 
 // One bill of state.range(1) lines per iteration, saved through the bill logic, and the same
@@ -240,14 +265,16 @@ void saveBills(benchmark::State& state, bool purchase, const QString& partner, u
                 plainTime = Clock::now() - t0;
                 plainCpu << bench::threadCpuMs() - c0;
             } else {
-                int stepped = 0;
-                sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, countStatement, &stepped);
+                Stepped stepped{0, traceSave(statements.size()), {}};
+                sqlite3_trace_v2(handle,
+                                 SQLITE_TRACE_STMT | (stepped.print ? SQLITE_TRACE_PROFILE : 0),
+                                 countStatement, &stepped);
                 if (const bill::Outcome saved = bill.save(); !saved)
                     state.SkipWithError(saved.message.toStdString().c_str());
                 billTime = Clock::now() - t0;
                 billCpu << bench::threadCpuMs() - c0;
                 sqlite3_trace_v2(handle, 0, nullptr, nullptr);
-                statements << stepped;
+                statements << stepped.count;
             }
         }
         plainMs << ms(plainTime);

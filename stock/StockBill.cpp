@@ -14,6 +14,7 @@
 
 #include <QDebug>
 #include <QSqlQuery>
+#include <algorithm>
 #include <exception>
 
 namespace stock {
@@ -66,10 +67,8 @@ StockBill::~StockBill() = default;
 
 void StockBill::setupLines() {
     QList<data::Field> fields;
-    QSqlQuery q = conn().exec(QStringLiteral("select name, type from pragma_table_info(?)"),
-                              {m_kind.detailTable});
-    while (q.next())
-        fields << data::Field(q.value(0).toString(), {}, fieldType(q.value(1).toString()));
+    for (const db::Connection::ColumnInfo& c : conn().columnInfo(m_kind.detailTable))
+        fields << data::Field(c.name, {}, fieldType(c.type));
     // The saved quantity of a line, so that an edit keeps the cost the line was saved with.
     fields << data::Field(QStringLiteral("GoodsName")) << data::Field(QStringLiteral("Unit"))
            << data::Field(QStringLiteral("SavedGoodsId"))
@@ -111,16 +110,20 @@ void StockBill::clearBill() {
     ClearHeader();
 }
 
-Outcome StockBill::showBill(const QString& number) {
-    const QSqlRecord master = storedMaster(number);
-    if (master.isEmpty())
-        return Outcome::refused(bill::noBillText());
+void StockBill::show(const QSqlRecord& master) {
     setState(bill::State::Browse);
     setBillNo(master.value(QStringLiteral("BillNo")).toString());
     m_currentBillNo = billNo();
     loadLines(m_currentBillNo);
     ClearHeader();
     ShowBill(master);
+}
+
+Outcome StockBill::showBill(const QString& number) {
+    const QSqlRecord master = storedMaster(number);
+    if (master.isEmpty())
+        return Outcome::refused(bill::noBillText());
+    show(master);
     return Outcome::done();
 }
 
@@ -154,7 +157,8 @@ Outcome StockBill::checkNumbers() const {
             continue;
         for (int r = 0; r < m_lines.recordCount(); ++r) {
             const QVariant v = m_lines.valueAt(r, c);
-            if (v.isNull())
+            // The caption is made only for a value that is refused.
+            if (v.isNull() || bill::isBookValue(v.toDouble()))
                 continue;
             const QString what = QStringLiteral("第%1行 %2 %3")
                                      .arg(r + 1)
@@ -192,6 +196,9 @@ Outcome StockBill::save() {
     roundLineValues();
     const QString oldCurrent = m_currentBillNo;
     const bool adding = state() == bill::State::Add;
+    // The master row is read back inside the save's transaction, where the names it needs are
+    // already checked, and shown once it is committed.
+    QSqlRecord stored;
     const Outcome saved = inTransaction(
         [&] {
             m_currentBillNo = adding ? nextNumber() : billNo();
@@ -218,6 +225,7 @@ Outcome StockBill::save() {
             LinesPosted(master);
             writeMaster(master, m_currentBillNo, adding);
             m_poster.endPosting();
+            stored = storedMaster(m_currentBillNo);
         },
         bill::saveFailedText());
     if (!saved) {
@@ -226,7 +234,8 @@ Outcome StockBill::save() {
         return saved;
     }
     noteSaved(m_currentBillNo);
-    showBill(m_currentBillNo);
+    if (!stored.isEmpty())
+        show(stored);
     return Outcome::done();
 }
 
@@ -276,10 +285,17 @@ bool StockBill::lineAsSaved() const {
 }
 
 void StockBill::writeMaster(const QVariantMap& master, const QString& number, bool insert) {
-    QStringList columns;
+    // The same keys at every save: their checked spelling is kept.
+    if (const QStringList keys = master.keys(); keys != m_masterKeys) {
+        m_masterColumns.clear();
+        for (const QString& key : keys)
+            m_masterColumns << conn().checkedColumn(m_kind.masterTable, key);
+        m_masterKeys = keys;
+    }
+    QStringList columns = m_masterColumns;
     QVariantList values;
+    values.reserve(master.size() + 1);
     for (auto it = master.cbegin(); it != master.cend(); ++it) {
-        columns << conn().checkedColumn(m_kind.masterTable, it.key());
         const QVariant& v = it.value();
         values << (v.typeId() == QMetaType::QString  ? QVariant(bill::nonNull(v.toString()))
                    : v.typeId() == QMetaType::Double ? bill::currency(v.toDouble())
@@ -309,12 +325,18 @@ void StockBill::writeMaster(const QVariantMap& master, const QString& number, bo
 QString StockBill::lineInsertSql(const QStringList& targetColumns) const {
     // One statement for every line: an empty value takes the column's default through
     // coalesce, as if the column had been left out.
+    const QList<db::Connection::ColumnInfo> info = conn().columnInfo(m_kind.detailTable);
     QStringList placeholders;
     for (const QString& c : targetColumns) {
-        QString dflt;
-        for (const db::Connection::ColumnInfo& info : conn().columnInfo(m_kind.detailTable))
-            if (info.name.compare(c, Qt::CaseInsensitive) == 0)
-                dflt = info.defaultSql;
+        // The target columns are spelled as the schema spells them.
+        auto it = std::find_if(info.cbegin(), info.cend(),
+                               [&c](const db::Connection::ColumnInfo& i) { return i.name == c; });
+        if (it == info.cend())
+            it =
+                std::find_if(info.cbegin(), info.cend(), [&c](const db::Connection::ColumnInfo& i) {
+                    return i.name.compare(c, Qt::CaseInsensitive) == 0;
+                });
+        const QString dflt = it == info.cend() ? QString() : it->defaultSql;
         placeholders << (dflt.isEmpty() ? QStringLiteral("?")
                                         : QStringLiteral("coalesce(?, %1)").arg(dflt));
     }
@@ -542,14 +564,14 @@ Outcome StockBill::checkLines(const QString& zeroLine, bool priceMustBeNonZero,
             if (columns.contains(column, Qt::CaseInsensitive))
                 continue;
             columns << column;
-            QSqlQuery q = conn().exec(QStringLiteral("select GoodsId, %2, sum(Quantity) from %1 "
-                                                     "where BillNo = ? group by GoodsId, %2 "
-                                                     "order by min(Id)")
-                                          .arg(m_kind.detailTable, column),
-                                      {billNo()});
-            while (q.next())
-                at(q.value(0).toString(), q.value(1).toString()).net -=
-                    side.direction * q.value(2).toDouble();
+            conn().read(QStringLiteral("select GoodsId, %2, sum(Quantity) from %1 "
+                                       "where BillNo = ? group by GoodsId, %2 order by min(Id)")
+                            .arg(m_kind.detailTable, column),
+                        {billNo()}, [&](QSqlQuery& q) {
+                            while (q.next())
+                                at(q.value(0).toString(), q.value(1).toString()).net -=
+                                    side.direction * q.value(2).toDouble();
+                        });
         }
     }
     const GoodsStockTable stockTable(conn(), QStringLiteral("GoodsStock"));
@@ -574,15 +596,16 @@ Outcome StockBill::checkRemoval(const char* storageColumn, int direction) const 
         return Outcome::done();
     const QString column =
         conn().checkedColumn(m_kind.detailTable, QString::fromLatin1(storageColumn));
-    QSqlQuery q = conn().exec(QStringLiteral("select GoodsId, %2, sum(Quantity) from %1 where "
-                                             "BillNo = ? group by GoodsId, %2 order by min(Id)")
-                                  .arg(m_kind.detailTable, column),
-                              {billNo()});
+    const db::Connection::Rows stored =
+        conn().rows(QStringLiteral("select GoodsId, %2, sum(Quantity) from %1 where "
+                                   "BillNo = ? group by GoodsId, %2 order by min(Id)")
+                        .arg(m_kind.detailTable, column),
+                    {billNo()});
     const GoodsStockTable stockTable(conn(), QStringLiteral("GoodsStock"));
-    while (q.next()) {
-        const QString goods = q.value(0).toString();
-        const double taken = direction * q.value(2).toDouble();
-        const auto stockRow = stockTable.find(goods, q.value(1).toString());
+    for (const QVariantList& line : stored.rows) {
+        const QString goods = line[0].toString();
+        const double taken = direction * line[2].toDouble();
+        const auto stockRow = stockTable.find(goods, line[1].toString());
         const double stockQty = stockRow ? stockRow->quantity : 0;
         if (!stockRow && R(taken, 4) > 0)
             return Outcome::refusedError(goods + QStringLiteral(" 没有库存数量,不能删除!!"));

@@ -166,11 +166,15 @@ private:
     void roundLineValues();
     void setupLines();
     void loadLines(const QString& billNo);
+    // Shows a stored bill from its master row.
+    void show(const QSqlRecord& master);
     void writeMaster(const QVariantMap& master, const QString& number, bool insert);
     void writeLine(const QString& number, const QStringList& targetColumns);
     QString lineInsertSql(const QStringList& targetColumns) const;
     QString m_lineInsertSql;  // the line insert of the last save, kept for its target columns
     QStringList m_lineInsertColumns;
+    // The master columns of the last save as the schema spells them, kept for its keys.
+    QStringList m_masterKeys, m_masterColumns;
 
     const BillKind& m_kind;
     QString m_currentBillNo;

@@ -107,16 +107,16 @@ void TradeBill::keepReturnMarks() {
         const QVariant id = l.valueAt(row, QStringLiteral("Id"));
         if (id.isNull())
             continue;
-        QSqlQuery q = conn().exec(QStringLiteral("select BackQty, BackSum, BCostSum from %1 "
-                                                 "where Id = ? and BillNo = ?")
-                                      .arg(kind().detailTable),
-                                  {id, CurrentBillNo()});
-        if (!q.next())
+        const QVariantList stored = conn().row(QStringLiteral("select BackQty, BackSum, BCostSum "
+                                                              "from %1 where Id = ? and BillNo = ?")
+                                                   .arg(kind().detailTable),
+                                               {id, CurrentBillNo()});
+        if (stored.isEmpty())
             continue;
         l.moveTo(row);
         l.edit();
         for (int i = 0; i < marks.size(); ++i)
-            l.setValue(marks[i], q.value(i));
+            l.setValue(marks[i], stored[i]);
         l.post();
     }
 }
@@ -133,15 +133,15 @@ void TradeBill::SaveMaster(QVariantMap& master) {
     const bool paying = h.pay != 0;
     QString fundNo;
     if (state() == bill::State::Edit) {
-        QSqlQuery q = conn().exec(
+        const QVariantList stored = conn().row(
             QStringLiteral("select FundBillNo, AccountNo, PaySum from %1 where BillNo = ?")
                 .arg(kind().masterTable),
             {CurrentBillNo()});
-        if (q.next() && !q.value(0).toString().isEmpty()) {
-            fundNo = q.value(0).toString();
-            const QString oldAccount = q.value(1).toString();
+        if (!stored.isEmpty() && !stored[0].toString().isEmpty()) {
+            fundNo = stored[0].toString();
+            const QString oldAccount = stored[1].toString();
             if (!oldAccount.isEmpty())
-                poster().AccountBalance(giveBack, oldAccount, q.value(2).toDouble());
+                poster().AccountBalance(giveBack, oldAccount, stored[2].toDouble());
         }
     }
     fundNo = money.keep(fundNo, CurrentBillNo(),

@@ -105,8 +105,11 @@ struct Connection::Cache {
     QSet<QString> queriesMovingSchema;  // kept QSqlQuery texts that count as epoch moves
     sqlite3* handle = nullptr;
     qint64 schemaVersion = -1;
-    QHash<QString, QString> tables;  // lower-case name -> the schema's spelling, empty if none
+    QHash<QString, QString> tables;       // lower-case name -> the schema's spelling, empty if none
+    QHash<QString, QString> givenTables;  // the same by the names as callers gave them
     QHash<QString, QList<ColumnInfo>> columns;  // by the schema's spelling
+    // Per lower-case table name: lower-case column name -> the schema's spelling.
+    QHash<QString, QHash<QString, QString>> spellings;
     SchemaMoves moves;
     quint64 checkedEpoch = 0;  // the epoch at which the cookie was last read
     bool checkedInTransaction = false;
@@ -698,7 +701,9 @@ Connection::Cache& Connection::schema() const {
     const qint64 version = scalar(QStringLiteral("pragma schema_version")).toLongLong();
     if (version != c.schemaVersion) {
         c.tables.clear();
+        c.givenTables.clear();
         c.columns.clear();
+        c.spellings.clear();
         c.schemaVersion = version;
     }
     // Outside a transaction every look-up reads the cookie: another connection may change the
@@ -708,9 +713,12 @@ Connection::Cache& Connection::schema() const {
     return c;
 }
 
-bool Connection::hasTable(const QString& table) const {
-    const QString key = table.trimmed().toLower();
+QString Connection::tableSpelling(const QString& table) const {
     Cache& c = schema();
+    // The same names come again and again: answered as given, without a lower-case copy.
+    if (const auto given = c.givenTables.constFind(table); given != c.givenTables.cend())
+        return *given;
+    const QString key = table.trimmed().toLower();
     auto it = c.tables.find(key);
     if (it == c.tables.end())
         it = c.tables.insert(key,
@@ -718,7 +726,12 @@ bool Connection::hasTable(const QString& table) const {
                                                    "('table','view') and name = ? collate nocase"),
                                     {table.trimmed()})
                                  .toString());
-    return !it->isEmpty();
+    c.givenTables.insert(table, *it);
+    return *it;
+}
+
+bool Connection::hasTable(const QString& table) const {
+    return !tableSpelling(table).isEmpty();
 }
 
 QList<Connection::ColumnInfo> Connection::columnInfo(const QString& table) const {
@@ -747,16 +760,27 @@ QStringList Connection::columns(const QString& table) const {
 
 QString Connection::column(const QString& table, const QString& name) const {
     const QString trimmed = name.trimmed();
-    for (const ColumnInfo& c : columnInfo(table))
+    const QList<ColumnInfo> info = columnInfo(table);
+    // Bills check the same names at every save: a hash of the table's spellings answers them.
+    QHash<QString, QString>& spelled = m_cache->spellings[table.trimmed().toLower()];
+    if (spelled.isEmpty())
+        for (const ColumnInfo& c : info)
+            if (const QString key = c.name.toLower(); !spelled.contains(key))
+                spelled.insert(key, c.name);  // the first, as the loop below would find
+    if (const auto it = spelled.constFind(trimmed.toLower()); it != spelled.cend())
+        return *it;
+    // A name whose case folds differently than it lowers.
+    for (const ColumnInfo& c : info)
         if (c.name.compare(trimmed, Qt::CaseInsensitive) == 0)
             return c.name;
     return {};
 }
 
 QString Connection::checkedTable(const QString& table) const {
-    if (!hasTable(table))
+    QString spelled = tableSpelling(table);
+    if (spelled.isEmpty())
         throw DbError(QStringLiteral("数据表不存在: %1").arg(table));
-    return m_cache->tables.value(table.trimmed().toLower());
+    return spelled;
 }
 
 QString Connection::checkedColumn(const QString& table, const QString& name) const {

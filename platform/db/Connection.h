@@ -144,6 +144,8 @@ private:
     void bindAll(QSqlQuery& q, const QString& sql, const QVariantList& values) const;
     // Drops the schema look-ups when the schema cookie moved (this or another connection).
     Cache& schema() const;
+    // The table's name as the schema spells it, empty when there is none.
+    QString tableSpelling(const QString& table) const;
     QSqlQuery prepare(const QString& sql) const;
     static QSqlQuery run(QSqlQuery& q, const QString& sql);
 

@@ -36,6 +36,26 @@ TEST_F(BillNumberTest, SequenceFollowsTheBusinessDateNotOtherDays) {
         QStringLiteral("JH060106008"));
 }
 
+TEST_F(BillNumberTest, PrefixReadWithTheDaysGreatestGivesTheSameNumbers) {
+    const QDate day(2006, 1, 5);
+    conn().exec(
+        QStringLiteral("insert into GoodsIn (BillNo) values ('JH060105001'), "
+                       "('JH060106007'), ('JH060104009'), ('JT060105005')"));
+    for (const BillKind& k : stockBillKinds())
+        EXPECT_EQ(nextBillNo(conn(), k.masterTable, QStringLiteral("BillNo"), day),
+                  nextBillNo(conn(), k.masterTable, QStringLiteral("BillNo"), k.prefix, day))
+            << k.masterTable.toStdString();
+    EXPECT_EQ(nextBillNo(conn(), QStringLiteral("GoodsIn"), QStringLiteral("BillNo"), day),
+              QStringLiteral("JH060105002"));
+    EXPECT_EQ(nextBillNo(conn(), QStringLiteral("GoodsPay"), QStringLiteral("FundBillNo"), day),
+              QStringLiteral("FK060105001"));
+    // A table without a prefix row, or unknown names, are errors as before.
+    EXPECT_THROW(nextBillNo(conn(), QStringLiteral("Goods"), QStringLiteral("Id"), day),
+                 db::DbError);
+    EXPECT_THROW(nextBillNo(conn(), QStringLiteral("NoTable"), QStringLiteral("BillNo"), day),
+                 db::DbError);
+}
+
 TEST_F(BillNumberTest, SequencePast999IsRefusedNotWrapped) {
     conn().exec(QStringLiteral("insert into GoodsPay (FundBillNo) values ('FK060105998')"));
     const QDate day(2006, 1, 5);

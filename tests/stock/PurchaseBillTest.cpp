@@ -1,6 +1,9 @@
 #include "BillHelpers.h"
 #include "base/BillNumber.h"
 
+#include <sqlite3.h>
+#include <QSqlDriver>
+
 namespace {
 
 using namespace stock;
@@ -469,3 +472,55 @@ TEST_F(PurchaseBillTest, EmptyLineValuesAreStoredAsIfLeftOut) {
         EXPECT_EQ(saved, storedRow(conn(), QStringLiteral("DetailGsIn"), copy)) << id;
     }
 }
+
+namespace {
+
+TEST_F(PurchaseBillTest, OneLineSaveReadsTheBillBackInsideItsTransaction) {
+    // Paid in cash, one line of G1.
+    const auto enter = [](PurchaseBill& b, double pay) {
+        startPurchase(b);
+        b.header.pay = pay;
+        b.header.account = QStringLiteral("现金");
+        addLine(b, QStringLiteral("G1"), 10, 3.5);
+    };
+    // The first save of a run also reads what the connection keeps (text lengths, names).
+    PurchaseBill first;
+    enter(first, 1);
+    ASSERT_TRUE(isDone(first.save()));
+    PurchaseBill bill;
+    enter(bill, 10);
+    QStringList statements;
+    sqlite3* handle =
+        *static_cast<sqlite3* const*>(conn().database().driver()->handle().constData());
+    sqlite3_trace_v2(
+        handle, SQLITE_TRACE_STMT,
+        [](unsigned, void* list, void*, void* text) {
+            const QString sql = QString::fromUtf8(static_cast<const char*>(text));
+            if (!sql.startsWith(QStringLiteral("--")))  // a trigger's program
+                static_cast<QStringList*>(list)->append(sql);
+            return 0;
+        },
+        &statements);
+    const bill::Outcome saved = bill.save();
+    sqlite3_trace_v2(handle, 0, nullptr, nullptr);
+    ASSERT_TRUE(isDone(saved));
+    // With a payment: the checks (with the stock), numbers, payment bill, journal, price memory,
+    // stock, ledger, line and master, the master read back, and after the commit only the lines
+    // and the two names shown (no schema cookie read, no master read outside the transaction).
+    EXPECT_LE(statements.size(), 25) << statements.join(u'\n').toStdString();
+    const qsizetype commit = statements.indexOf(QStringLiteral("commit"));
+    ASSERT_GE(commit, 0);
+    EXPECT_LE(statements.size() - commit - 1, 3) << statements.join(u'\n').toStdString();
+    // The screen shows the stored bill.
+    EXPECT_EQ(bill.state(), bill::State::Browse);
+    EXPECT_EQ(bill.billNo(), QStringLiteral("JH260105002"));
+    EXPECT_EQ(bill.header.partnerName, QStringLiteral("华东五金"));
+    EXPECT_EQ(bill.header.storageName, QStringLiteral("一号库"));
+    EXPECT_DOUBLE_EQ(bill.header.pay, 10);
+    ASSERT_EQ(bill.lines().recordCount(), 1);
+    EXPECT_EQ(bill.lines().valueAt(0, QStringLiteral("GoodsName")).toString(),
+              QStringLiteral("螺丝"));
+    EXPECT_FALSE(bill.lines().valueAt(0, QStringLiteral("Id")).isNull());
+}
+
+}  // namespace
