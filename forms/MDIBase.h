@@ -1,10 +1,11 @@
 #pragma once
 
+#include "base/BillContract.h"
 #include "base/BillViewers.h"
-#include "forms/BillStateModel.h"
 #include "forms/FrmBaseD.h"
 
 #include <functional>
+#include <optional>
 
 struct PrintQuery;
 class QAction;
@@ -19,42 +20,36 @@ class QToolBar;
 class QToolButton;
 class TKZDBSumList;
 class TKZFooterGrid;
-namespace bill {
-class BillLogic;
-struct Outcome;
-}  // namespace bill
 
-// Base of every bill window: header, lines and footer panels, the toolbar and navigation buttons
-// bound to the browse/add/edit states of BillStateModel, the right checked by each command, the
-// unsaved-data question on closing and the entry and exit rows of the system log. It saves,
-// numbers, posts and deletes nothing itself: derived bases override the hooks. Used as an MDI
-// child; it also works as a stand-alone window.
+// Base of every bill window, a thin binder of one bill::BillLogic: header, lines and footer
+// panels, the toolbar whose commands call the logic and show its Outcome, one table of enabled
+// buttons per bill::State, the unsaved-data question on closing and the entry and exit rows of
+// the system log. Rights and the closed month are the logic's; the window checks only printing
+// and opening the finder, which have no logic command. Used as an MDI child; it also works as a
+// stand-alone window.
 class TMDIBase : public TFrmBaseD {
     Q_OBJECT
 public:
-    // moduleCode is the window's name, the module of every right check.
-    explicit TMDIBase(const QString& moduleCode, QWidget* parent = nullptr);
+    // The window drives logic, which outlives it (derived bases own it); the logic's module is
+    // the window's name.
+    explicit TMDIBase(bill::BillLogic& logic, QWidget* parent = nullptr);
 
-    int BillState() const { return m_model.state(); }
-    const QString& ModuleCode() const { return m_model.moduleCode(); }
+    // The state shown: 0 browse, 1 add, 2 edit.
+    int BillState() const { return static_cast<int>(m_state); }
+    const QString& ModuleCode() const { return m_moduleCode; }
     // The name written into the system log (the registered module name, empty when none).
     const QString& ModuleName() const { return m_moduleName; }
     const QString& EntryTime() const { return m_entryTime; }
-    void SetState(int s);
     // Closes the window, or the MDI sub-window holding it; the closing rules apply.
     bool CloseWindow();
 
-    // The bill logic the commands drive. With one attached, new, edit, save, cancel, delete and
-    // the navigation run the logic's commands, which check the rights and the closed month; the
-    // window shows what each returns and follows the logic's state.
-    void SetLogic(bill::BillLogic* logic);
-    bill::BillLogic* Logic() const { return m_logic; }
+    bill::BillLogic& Logic() const { return m_logic; }
     // Shows a refusal or failure through the message service; true when the command was done.
     static bool ShowOutcome(const bill::Outcome& outcome);
-    // With a logic: shows a saved bill by its number for viewing (reports, money bills): it is
-    // neither edited, deleted nor cancelled here until a new bill is started or another found;
-    // from a statement it is neither printed nor paged either. Needs the module's browse right;
-    // a bill being entered is abandoned only when the user agrees. False when nothing was shown.
+    // Shows a saved bill by its number for viewing (reports, money bills): it is neither
+    // edited, deleted nor cancelled here until a new bill is started or another found; from a
+    // statement it is neither printed nor paged either. Needs the module's browse right; a bill
+    // being entered is abandoned only when the user agrees. False when nothing was shown.
     bool ViewBill(const QString& billNo, bill::ViewMode mode = bill::ViewMode::Report);
 
     // The master and line tables and the master's key column.
@@ -62,11 +57,10 @@ public:
     QString DetailTable;
     QString KeyColumn;
 
-    // Made by BuildBillParts.
-    QLineEdit* EditNo = nullptr;        // 单据编号, "新单" while a new bill is entered
-    QGridLayout* HeaderGrid = nullptr;  // the header fields
-    QMenu* LineMenu = nullptr;          // the lines grid's menu
-    QAction* NDeleteLine = nullptr;     // 删除明细(F3)
+    QLineEdit* EditNo;        // 单据编号, "新单" while a new bill is entered
+    QGridLayout* HeaderGrid;  // the header fields, after the number
+    QMenu* LineMenu;          // the lines grid's menu, which adds and deletes no line by itself
+    QAction* NDeleteLine;     // 删除明细(F3)
 
     QFrame* Panel5;  // navigation
     QFrame* Panel1;  // header
@@ -95,26 +89,12 @@ public:
     QToolButton* BtNext;
     QToolButton* BtLast;
     QToolButton* BtFind;
-    // Drop-down of 打印; derived bases that print their own way detach it from the button.
-    QMenu* PopupMenu2;
-    QAction* NPreview;  // 报表预览
-    QAction* NDesign;   // 报表修改
 
 protected:
     void InitForm() override;
-    // The hooks, in their order. The base versions go through the one state table.
-    virtual void SetBrowseButtons();
-    // False refuses the edit silently.
-    virtual bool BeforeEdit() { return true; }
-    virtual void SaveBill() {}
-    virtual void CancelEdit();
-    virtual void UnpostMaster() {}
-    // Runs BeforeEdit first; false when it refused.
-    virtual bool SetEditButtons();
-    virtual void SetAddButtons();
 
-    // The commands. Those with a right return false when it was refused; derived bases call
-    // them first and then do their own part.
+    // The commands. Those a right or the logic refused return false; derived bases call them
+    // and then do their own part.
     virtual bool BtAddClick();
     virtual bool BtEditClick();
     virtual void BtSaveClick();
@@ -128,19 +108,17 @@ protected:
     virtual bool BtLastClick();
     // Derived bases attach the layout dialog here.
     virtual void BtInterfaceClick() {}
-    virtual void PreviewClick() {}
-    virtual void DesignClick() {}
 
-    // With a logic: fills the header, lines and totals from the logic's bill (after every
-    // command).
+    // Before new and save: the window puts what is on screen into the logic's bill.
+    virtual void SaveBill() {}
+    // After every command: fills the header, lines and totals from the logic's bill.
     virtual void ShowLogicBill() {}
-    // With a logic: the bill the finder chose; empty when none.
+    // After the buttons and panels follow a state: what the window enables beyond them.
+    virtual void StateShown(bill::State state) { Q_UNUSED(state); }
+    // The bill the finder chose; empty when none.
     virtual QString FindBillNo() { return {}; }
 
-    BillStateModel& Model() { return m_model; }
-
-    // With a logic: header, footer and lines are editable in the add and edit states only
-    // (the button hooks call this).
+    // Header, footer and lines are editable in the add and edit states only.
     void SetEditable(bool on);
     // Removes the current line of the lines grid; with ask, after the question.
     void DeleteLine(bool ask);
@@ -148,10 +126,6 @@ protected:
     void FocusColumn(const QString& field);
     // The next visible column of the lines grid after the current one; -1 when none.
     int NextVisibleColumn() const;
-    // What a bill window over a logic starts with: the number at the head of the header grid,
-    // the lines menu (删除明细(F3)) on the grid, which adds and deletes no line by itself, and
-    // 打印 as a plain button (a bill prints through the template window).
-    void BuildBillParts();
     // Takes the tables and key column the window's layout names (kept where it names none).
     void ReadLayoutTables();
     // Down in the lines grid: kept on a line not filled in and on the last line of a bill at its
@@ -178,14 +152,17 @@ protected:
 
 private:
     void refreshButtons();
-    bool navigate(BillStateModel::Nav nav);
-
+    // The buttons and panels of state s.
+    void showState(bill::State s);
+    bool navigate(std::optional<bill::Nav> nav);
     void syncFromLogic();
     // Tells what a command saved, when the logic saved since savesBefore.
     void showSaved(int savesBefore);
+    bool hasUnsavedWork() const { return m_state != bill::State::Browse; }
 
-    BillStateModel m_model;
-    bill::BillLogic* m_logic = nullptr;
+    bill::BillLogic& m_logic;
+    QString m_moduleCode;
+    bill::State m_state = bill::State::Browse;
     bool m_viewOnly = false;       // shown through the viewing entry
     bool m_statementView = false;  // ... from a statement: no navigation, no printing
     QString m_moduleName;

@@ -206,23 +206,19 @@ void TMDIBaseFund::BuildPrintSql() {
     DetailPrint = m_fund.header.kind == money::Advance ? PrintQuery() : m_fund.linesPrint();
 }
 
-bool TMDIBaseFund::SetEditButtons() {
-    if (!TMDIBaseMoney::SetEditButtons())
-        return false;
-    // Partner and kind of a saved bill never change.
-    EditPartner->setEnabled(false);
-    ComboBoxType->setEnabled(false);
-    EditAccount->setEnabled(m_fund.header.kind != money::ApplyAdvance);
-    BtSelectBill->setEnabled(m_fund.header.kind != money::Advance);
-    return true;
-}
-
-void TMDIBaseFund::SetAddButtons() {
-    TMDIBaseMoney::SetAddButtons();
-    EditPartner->setEnabled(true);
-    ComboBoxType->setEnabled(true);
-    EditAccount->setEnabled(true);
-    BtSelectBill->setEnabled(true);
+void TMDIBaseFund::StateShown(bill::State state) {
+    if (state == bill::State::Add) {
+        EditPartner->setEnabled(true);
+        ComboBoxType->setEnabled(true);
+        EditAccount->setEnabled(true);
+        BtSelectBill->setEnabled(true);
+    } else if (state == bill::State::Edit) {
+        // Partner and kind of a saved bill never change.
+        EditPartner->setEnabled(false);
+        ComboBoxType->setEnabled(false);
+        EditAccount->setEnabled(m_fund.header.kind != money::ApplyAdvance);
+        BtSelectBill->setEnabled(m_fund.header.kind != money::Advance);
+    }
 }
 
 void TMDIBaseFund::kindChanged(int kind) {

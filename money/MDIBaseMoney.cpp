@@ -33,14 +33,11 @@ QString MoneyText(double value) {
 
 TMDIBaseMoney::TMDIBaseMoney(std::unique_ptr<money::MoneyBill> bill, const QString& caption,
                              QWidget* parent)
-    : TMDIBase(bill->moduleCode(), parent), m_owned(std::move(bill)), m_bill(*m_owned) {
-    SetLogic(&m_bill);
+    : TMDIBase(*bill, parent), m_owned(std::move(bill)), m_bill(*m_owned) {
     resize(860, 560);
     MasterTable = m_bill.masterTable();
     KeyColumn = m_bill.keyColumn();
     LbCaption->setText(caption);
-
-    BuildBillParts();
 }
 
 TMDIBaseMoney::~TMDIBaseMoney() {
@@ -94,7 +91,6 @@ void TMDIBaseMoney::InitForm() {
     TMDIBase::InitForm();
     ReadLayoutTables();
     BuildColumns();
-    SetBrowseButtons();
     ShowLogicBill();
 }
 

@@ -60,12 +60,8 @@ QLineEdit* readOnlyTotal(const char* name, const QString& caption, QBoxLayout* i
 }  // namespace
 
 TMDIBaseBill::TMDIBaseBill(std::unique_ptr<stock::StockBill> bill, QWidget* parent)
-    : TMDIBase(bill->kind().moduleCode, parent),
-      m_owned(std::move(bill)),
-      m_kind(m_owned->kind()),
-      m_bill(*m_owned) {
+    : TMDIBase(*bill, parent), m_owned(std::move(bill)), m_kind(m_owned->kind()), m_bill(*m_owned) {
     const stock::BillKind& kind = m_kind;
-    SetLogic(m_owned.get());
     resize(860, 560);
     MasterTable = kind.masterTable;
     DetailTable = kind.detailTable;
@@ -75,9 +71,6 @@ TMDIBaseBill::TMDIBaseBill(std::unique_ptr<stock::StockBill> bill, QWidget* pare
     PrintView = kind.printView;
     LastEditColumn = QStringLiteral("TaxRate");
     LbCaption->setText(kind.caption);
-
-    // Header: the number, then the kind's fields.
-    BuildBillParts();
 
     // Footer totals; the kinds add theirs after these.
     auto* footer = static_cast<QHBoxLayout*>(Panel4->layout());
@@ -138,7 +131,6 @@ void TMDIBaseBill::InitForm() {
         if (data::Field* f = lines.findField(QString::fromUtf16(name)))
             f->displayFormat = DecimalDisplayFormat(decimals);
     buildColumns();
-    SetBrowseButtons();
     ShowLogicBill();
 }
 
