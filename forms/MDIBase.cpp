@@ -16,8 +16,11 @@
 #include <QAbstractItemView>
 #include <QBoxLayout>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QDateTime>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -301,39 +304,117 @@ void TMDIBase::LinesDownKey(int& key, int billLength, const std::function<bool()
     }
 }
 
-bool TMDIBase::RunFieldPicker(TFrmFindCode& picker, QLineEdit* field) {
-    auto* lookup = qobject_cast<TMyEdit*>(field);
-    picker.SelectedId = lookup && !lookup->Hint().isEmpty() && field->text().isEmpty()
-                            ? lookup->Hint()
-                            : field->text();
-    if (ui::DialogRunner::instance().exec(&picker) != QDialog::Accepted ||
-        picker.SelectedId.isEmpty())
+TMyEdit* TMDIBase::LookupEdit(const char* name, const QString& table, QWidget* parent) {
+    auto* e = new TMyEdit(parent ? parent : Panel1);
+    e->setObjectName(QString::fromLatin1(name));
+    e->TableName = table;
+    e->TableKey = QStringLiteral("Id");
+    e->setAConnection(&DMData().Conn());
+    return e;
+}
+
+QLineEdit* TMDIBase::PlainEdit(const char* name, int maxLength, QWidget* parent) {
+    auto* e = new QLineEdit(parent ? parent : Panel1);
+    e->setObjectName(QString::fromLatin1(name));
+    if (maxLength > 0)
+        e->setMaxLength(maxLength);
+    return e;
+}
+
+QDateEdit* TMDIBase::DateEdit(const char* name) {
+    auto* d = new QDateEdit(Panel1);
+    d->setObjectName(QString::fromLatin1(name));
+    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    d->setCalendarPopup(true);
+    return d;
+}
+
+void TMDIBase::AddField(int row, int col, const QString& caption, QWidget* field) {
+    auto* l = new QLabel(caption, Panel1);
+    l->setBuddy(field);
+    HeaderGrid->addWidget(l, row, col * 2);
+    HeaderGrid->addWidget(field, row, col * 2 + 1);
+}
+
+void TMDIBase::SetPicker(QLineEdit* field, PickerMaker make) {
+    m_pickers.insert(field, std::move(make));
+}
+
+void TMDIBase::SetFieldOrder(const QList<QWidget*>& order) {
+    m_order = order;
+    for (QWidget* w : m_order)
+        w->installEventFilter(this);
+}
+
+bool TMDIBase::PickHeader(QLineEdit* field) {
+    const auto it = m_pickers.constFind(field);
+    if (it == m_pickers.constEnd() || !field->isEnabled())
         return false;
-    field->setText(picker.SelectedId);
+    std::unique_ptr<TFrmFindCode> picker = (*it)();
+    // An empty look-up field opens at its last code.
+    auto* lookup = qobject_cast<TMyEdit*>(field);
+    picker->SelectedId = lookup && !lookup->Hint().isEmpty() && field->text().isEmpty()
+                             ? lookup->Hint()
+                             : field->text();
+    if (ui::DialogRunner::instance().exec(picker.get()) != QDialog::Accepted ||
+        picker->SelectedId.isEmpty())
+        return false;
+    field->setText(picker->SelectedId);
     if (lookup)
         lookup->lookUp();
+    HeaderPicked(field);
     return true;
 }
 
-void TMDIBase::MoveInHeader(const QList<QWidget*>& order, int at, bool up, bool skipDisabled,
-                            const std::function<void()>& leave) {
-    const int step = up ? -1 : 1;
-    int to = at + step;
-    while (skipDisabled && to >= 0 && to < order.size() && !order[to]->isEnabled())
-        to += step;
-    if (to >= 0 && to < order.size())
-        order[to]->setFocus();
-    else if (to >= order.size())
-        leave();
-}
-
-bool TMDIBase::LookUpOrPick(TMyEdit* field, const std::function<bool()>& pick) {
-    const QString typed = field->text();
-    field->lookUp();
-    if (!field->Hint().isEmpty())
-        return true;
-    field->setText(typed);
-    return pick();
+bool TMDIBase::eventFilter(QObject* o, QEvent* e) {
+    auto* w = qobject_cast<QWidget*>(o);
+    // The line of an editable drop-down stands for it (where the window watches the line).
+    if (auto* combo = w ? qobject_cast<QComboBox*>(w->parentWidget()) : nullptr;
+        combo && combo->lineEdit() == w)
+        w = combo;
+    const int at = m_order.indexOf(w);
+    if (at >= 0 && e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        auto* field = qobject_cast<QLineEdit*>(w);
+        const bool picks = field && m_pickers.contains(field);
+        if (picks && (key == Qt::Key_F5 || key == Qt::Key_Plus)) {
+            PickHeader(field);
+            return true;
+        }
+        const bool dropDown = qobject_cast<QComboBox*>(w) || qobject_cast<QDateEdit*>(w);
+        const bool arrows = !(ArrowsChooseInDropDowns && dropDown);
+        if (IsEnterKey(e) || (arrows && (key == Qt::Key_Down || key == Qt::Key_Up))) {
+            if (HeaderKey(w, key))
+                return true;
+            // A typed code or name that names no row opens the picker.
+            if (IsEnterKey(e) && picks && !field->text().isEmpty()) {
+                auto* lookup = qobject_cast<TMyEdit*>(field);
+                const QString typed = field->text();
+                if (lookup) {
+                    lookup->lookUp();
+                    if (lookup->Hint().isEmpty()) {
+                        field->setText(typed);
+                        if (!PickHeader(field))
+                            return true;
+                    }
+                }
+            }
+            if (LeaveFieldOnKeys && BillState() != 0)
+                HeaderFieldLeft(w);
+            const int step = key == Qt::Key_Up ? -1 : 1;
+            int to = at + step;
+            while (to >= 0 && to < m_order.size() && !m_order[to]->isEnabled())
+                to += step;
+            if (to >= 0 && to < m_order.size())
+                m_order[to]->setFocus();
+            else if (to >= m_order.size())
+                LeaveHeader();
+            return true;
+        }
+    }
+    if (at >= 0 && e->type() == QEvent::FocusOut && BillState() != 0)
+        HeaderFieldLeft(w);
+    return TFrmBaseD::eventFilter(o, e);
 }
 
 bool TMDIBase::PrintBill(const QString& reportClass, const PrintQuery& master,

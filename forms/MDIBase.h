@@ -4,11 +4,14 @@
 #include "base/BillViewers.h"
 #include "forms/FrmBaseD.h"
 
+#include <QMap>
 #include <functional>
+#include <memory>
 #include <optional>
 
 struct PrintQuery;
 class QAction;
+class QDateEdit;
 class QFrame;
 class QGridLayout;
 class QLineEdit;
@@ -120,6 +123,41 @@ protected:
 
     // Header, footer and lines are editable in the add and edit states only.
     void SetEditable(bool on);
+
+    // Header fields. Each is built by one of these (on the header panel unless another parent
+    // is given), placed at its grid cell with its caption (AddField), given its picker
+    // (SetPicker) and its place in the Enter order (SetFieldOrder). In the order, Enter, Down
+    // and Up move to the next (previous) enabled field, past the last one LeaveHeader runs; F5
+    // or "+" opens a field's picker; Enter on text that names no row opens it too. The window
+    // writes its fields into the logic (SaveBill) and shows them from it (ShowLogicBill).
+    using PickerMaker = std::function<std::unique_ptr<TFrmFindCode>()>;
+    TMyEdit* LookupEdit(const char* name, const QString& table, QWidget* parent = nullptr);
+    QLineEdit* PlainEdit(const char* name, int maxLength = 0, QWidget* parent = nullptr);
+    QDateEdit* DateEdit(const char* name);
+    void AddField(int row, int col, const QString& caption, QWidget* field);
+    void SetPicker(QLineEdit* field, PickerMaker make);
+    // The fields Enter moves through, in their order (a field may leave or join it later).
+    void SetFieldOrder(const QList<QWidget*>& order);
+    const QList<QWidget*>& FieldOrder() const { return m_order; }
+    // Opens the picker of a header field with its text; true when a row was chosen.
+    bool PickHeader(QLineEdit* field);
+    // Up and Down choose in a date or drop-down field instead of moving (the money windows).
+    bool ArrowsChooseInDropDowns = false;
+    // A field is also left (HeaderFieldLeft) by the keys that move on, before the move.
+    bool LeaveFieldOnKeys = false;
+    // Enter, Down or Up in field, before the move; true when the window handled the key.
+    virtual bool HeaderKey(QWidget* field, int key) {
+        Q_UNUSED(field);
+        Q_UNUSED(key);
+        return false;
+    }
+    // A field was left while a bill is entered.
+    virtual void HeaderFieldLeft(QWidget* field) { Q_UNUSED(field); }
+    // A picker put its choice into field; by default the field is left.
+    virtual void HeaderPicked(QLineEdit* field) { HeaderFieldLeft(field); }
+    // Enter past the last field.
+    virtual void LeaveHeader() {}
+    bool eventFilter(QObject* o, QEvent* e) override;
     // Removes the current line of the lines grid; with ask, after the question.
     void DeleteLine(bool ask);
     // The lines grid's column of this field, focused (the grid alone where it shows none).
@@ -132,17 +170,6 @@ protected:
     // length (0: no limit); on the last line of a shorter bill it appends a line.
     void LinesDownKey(int& key, int billLength, const std::function<bool()>& filled,
                       const std::function<void()>& append);
-    // A header field's picker, from the field's text (an empty look-up field: its last code).
-    // The choice's code goes into the field and is looked up; false when none was chosen.
-    bool RunFieldPicker(TFrmFindCode& picker, QLineEdit* field);
-    // Enter, Down or Up in the header field at position at of order: the focus goes to the next
-    // field (Up: the previous one), past disabled ones where skipDisabled; past the last field
-    // leave runs.
-    static void MoveInHeader(const QList<QWidget*>& order, int at, bool up, bool skipDisabled,
-                             const std::function<void()>& leave);
-    // Enter on a look-up field holding typed text: the row it names, else the field's picker
-    // (pick). False when neither gave a row.
-    static bool LookUpOrPick(TMyEdit* field, const std::function<bool()>& pick);
     // 打印 of a saved bill: its templates with the two print queries, through the template
     // window. Refused with "请首先选择单据!" unless a saved bill is shown in browse state.
     bool PrintBill(const QString& reportClass, const PrintQuery& master, const PrintQuery& detail);
@@ -162,6 +189,8 @@ private:
 
     bill::BillLogic& m_logic;
     QString m_moduleCode;
+    QList<QWidget*> m_order;
+    QMap<QLineEdit*, PickerMaker> m_pickers;
     bill::State m_state = bill::State::Browse;
     bool m_viewOnly = false;       // shown through the viewing entry
     bool m_statementView = false;  // ... from a statement: no navigation, no printing

@@ -94,11 +94,7 @@ TMDIBaseFund::TMDIBaseFund(money::FundBill* bill, Texts texts, QWidget* parent)
     EditThisPay = total("EditThisPay", m_texts.thisPayLabel, Panel4);
 
     const bool receipt = side.receipt;
-    SetPicker(EditPartner, [this, receipt]() -> std::unique_ptr<TFrmFindCode> {
-        if (receipt)
-            return std::make_unique<TFrmFindClient>(this);
-        return std::make_unique<TFrmFindSupplier>(this);
-    });
+    SetPicker(EditPartner, [this, receipt] { return MakePartnerPicker(receipt, this); });
     SetPicker(EditAccount, [this] { return std::make_unique<TFrmFindAccount>(this); });
     SetPicker(EditClerk, [this] { return std::make_unique<TFrmFindOperationer>(this); });
     SetFieldOrder({DateTime, EditPartner, ComboBoxType, EditPay, EditOriginal, EditAccount,

@@ -38,53 +38,12 @@ TMDIBaseMoney::TMDIBaseMoney(std::unique_ptr<money::MoneyBill> bill, const QStri
     MasterTable = m_bill.masterTable();
     KeyColumn = m_bill.keyColumn();
     LbCaption->setText(caption);
+    ArrowsChooseInDropDowns = true;
+    LeaveFieldOnKeys = true;
 }
 
 TMDIBaseMoney::~TMDIBaseMoney() {
     DBGrid1->setDataSource(nullptr);
-}
-
-TMyEdit* TMDIBaseMoney::LookupEdit(const char* name, const QString& table) {
-    auto* e = new TMyEdit(Panel1);
-    e->setObjectName(QString::fromLatin1(name));
-    e->TableName = table;
-    e->TableKey = QStringLiteral("Id");
-    e->setAConnection(&DMData().Conn());
-    return e;
-}
-
-QLineEdit* TMDIBaseMoney::PlainEdit(const char* name, int maxLength) {
-    auto* e = new QLineEdit(Panel1);
-    e->setObjectName(QString::fromLatin1(name));
-    if (maxLength > 0)
-        e->setMaxLength(maxLength);
-    return e;
-}
-
-QDateEdit* TMDIBaseMoney::DateEdit(const char* name) {
-    auto* d = new QDateEdit(Panel1);
-    d->setObjectName(QString::fromLatin1(name));
-    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    d->setCalendarPopup(true);
-    return d;
-}
-
-void TMDIBaseMoney::AddField(int row, int col, const QString& caption, QWidget* field) {
-    auto* l = new QLabel(caption, Panel1);
-    l->setBuddy(field);
-    HeaderGrid->addWidget(l, row, col * 2);
-    HeaderGrid->addWidget(field, row, col * 2 + 1);
-}
-
-void TMDIBaseMoney::SetPicker(QLineEdit* field,
-                              std::function<std::unique_ptr<TFrmFindCode>()> make) {
-    m_pickers.insert(field, std::move(make));
-}
-
-void TMDIBaseMoney::SetFieldOrder(const QList<QWidget*>& order) {
-    m_order = order;
-    for (QWidget* w : m_order)
-        w->installEventFilter(this);
 }
 
 void TMDIBaseMoney::InitForm() {
@@ -179,17 +138,6 @@ void TMDIBaseMoney::BtInterfaceClick() {
         BuildColumns();
 }
 
-bool TMDIBaseMoney::PickHeader(QLineEdit* field) {
-    const auto it = m_pickers.constFind(field);
-    if (it == m_pickers.constEnd() || !field->isEnabled())
-        return false;
-    std::unique_ptr<TFrmFindCode> picker = (*it)();
-    if (!RunFieldPicker(*picker, field))
-        return false;
-    HeaderFieldLeft(field);
-    return true;
-}
-
 bool TMDIBaseMoney::NumberOf(QLineEdit* field, double* value) {
     const QString t = field->text().trimmed();
     double v = 0;
@@ -211,33 +159,5 @@ bool TMDIBaseMoney::eventFilter(QObject* o, QEvent* e) {
         LineMenu->popup(static_cast<QContextMenuEvent*>(e)->globalPos());
         return true;
     }
-    auto* w = qobject_cast<QWidget*>(o);
-    const int at = m_order.indexOf(w);
-    if (at >= 0 && e->type() == QEvent::KeyPress) {
-        const auto* ke = static_cast<QKeyEvent*>(e);
-        const int key = ke->key();
-        auto* field = qobject_cast<QLineEdit*>(w);
-        const bool picks = field && m_pickers.contains(field);
-        if (picks && (key == Qt::Key_F5 || key == Qt::Key_Plus)) {
-            PickHeader(field);
-            return true;
-        }
-        // Up and Down choose in a drop-down.
-        const bool arrows = !qobject_cast<QComboBox*>(w) && !qobject_cast<QDateEdit*>(w);
-        if (IsEnterKey(e) || (arrows && (key == Qt::Key_Down || key == Qt::Key_Up))) {
-            // A typed code or name that names no row opens the picker.
-            if (IsEnterKey(e) && picks && !field->text().isEmpty()) {
-                auto* lookup = qobject_cast<TMyEdit*>(field);
-                if (lookup && !LookUpOrPick(lookup, [&] { return PickHeader(field); }))
-                    return true;
-            }
-            if (BillState() != 0)
-                HeaderFieldLeft(w);
-            MoveInHeader(m_order, at, key == Qt::Key_Up, true, [this] { LeaveHeader(); });
-            return true;
-        }
-    }
-    if (at >= 0 && e->type() == QEvent::FocusOut && BillState() != 0)
-        HeaderFieldLeft(w);
     return TMDIBase::eventFilter(o, e);
 }
