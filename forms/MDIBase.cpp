@@ -419,7 +419,7 @@ bool TMDIBase::eventFilter(QObject* o, QEvent* e) {
 
 bool TMDIBase::PrintBill(const QString& reportClass, const PrintQuery& master,
                          const PrintQuery& detail) {
-    if (!TMDIBase::BtPrintClick())
+    if (!DMSystem().CheckRight(ModuleCode(), QStringLiteral("RPrint"), true))
         return false;
     const QString no = m_logic.billNo();
     if (BillState() != 0 || no.isEmpty() || no == bill::newBillText()) {
@@ -454,6 +454,20 @@ bool TMDIBase::ShowOutcome(const bill::Outcome& outcome) {
 void TMDIBase::syncFromLogic() {
     showState(m_logic.state());
     ShowLogicBill();
+    if (m_state != bill::State::Browse)
+        if (QWidget* first = FirstHeaderField())
+            first->setFocus();
+}
+
+void TMDIBase::ShowLogicBill() {
+    const QString no = m_logic.billNo();
+    EditNo->setText(no);
+    ShowHeader();
+    RefreshTotals();
+    MasterPrint = {};
+    DetailPrint = {};
+    if (m_state == bill::State::Browse && !no.isEmpty() && no != bill::newBillText())
+        BuildPrintSql();
 }
 
 bool TMDIBase::ViewBill(const QString& billNo, bill::ViewMode mode) {
@@ -526,7 +540,10 @@ bool TMDIBase::BtDeleteClick() {
 }
 
 bool TMDIBase::BtPrintClick() {
-    return DMSystem().CheckRight(ModuleCode(), QStringLiteral("RPrint"), true);
+    // The print queries of the bill on screen; printing refuses when none is saved.
+    if (m_state == bill::State::Browse)
+        BuildPrintSql();
+    return PrintBill(ReportClass, MasterPrint, DetailPrint);
 }
 
 // nav empty: the finder.

@@ -2,6 +2,7 @@
 
 #include "base/BillContract.h"
 #include "base/BillViewers.h"
+#include "base/ReportPrint.h"
 #include "forms/FrmBaseD.h"
 
 #include <QMap>
@@ -9,7 +10,6 @@
 #include <memory>
 #include <optional>
 
-struct PrintQuery;
 class QAction;
 class QDateEdit;
 class QFrame;
@@ -54,6 +54,11 @@ public:
     // statement it is neither printed nor paged either. Needs the module's browse right; a bill
     // being entered is abandoned only when the user agrees. False when nothing was shown.
     bool ViewBill(const QString& billNo, bill::ViewMode mode = bill::ViewMode::Report);
+
+    // The print templates' class and the print queries of the saved bill on screen.
+    QString ReportClass;
+    PrintQuery MasterPrint;
+    PrintQuery DetailPrint;
 
     // The master and line tables and the master's key column.
     QString MasterTable;
@@ -114,8 +119,12 @@ protected:
 
     // Before new and save: the window puts what is on screen into the logic's bill.
     virtual void SaveBill() {}
-    // After every command: fills the header, lines and totals from the logic's bill.
-    virtual void ShowLogicBill() {}
+    // After every command: the number, header and totals from the logic's bill, and the print
+    // queries of a saved bill.
+    virtual void ShowLogicBill();
+    virtual void ShowHeader() {}
+    virtual void RefreshTotals() {}
+    virtual void BuildPrintSql() {}
     // After the buttons and panels follow a state: what the window enables beyond them.
     virtual void StateShown(bill::State state) { Q_UNUSED(state); }
     // The bill the finder chose; empty when none.
@@ -139,6 +148,8 @@ protected:
     // The fields Enter moves through, in their order (a field may leave or join it later).
     void SetFieldOrder(const QList<QWidget*>& order);
     const QList<QWidget*>& FieldOrder() const { return m_order; }
+    // The first header field, focused on new and edit.
+    virtual QWidget* FirstHeaderField() const { return nullptr; }
     // Opens the picker of a header field with its text; true when a row was chosen.
     bool PickHeader(QLineEdit* field);
     // Up and Down choose in a date or drop-down field instead of moving (the money windows).

@@ -105,31 +105,10 @@ void TMDIBaseMoney::BtSaveClick() {
     TMDIBase::BtSaveClick();
 }
 
-void TMDIBaseMoney::ShowLogicBill() {
-    EditNo->setText(m_bill.billNo());
-    ShowHeader();
-    RefreshTotals();
-    MasterPrint = {};
-    DetailPrint = {};
-    const QString no = m_bill.billNo();
-    if (BillState() == 0 && !no.isEmpty() && no != money::MoneyBill::newBillText())
-        BuildPrintSql();
-    if (BillState() != 0)
-        if (QWidget* first = FirstHeaderField())
-            first->setFocus();
-}
-
 QString TMDIBaseMoney::FindBillNo() {
     TFrmFindFundBill finder(MasterTable, this);
     ui::DialogRunner::instance().exec(&finder);
     return finder.FoundNo;
-}
-
-bool TMDIBaseMoney::BtPrintClick() {
-    // The print queries of the bill on screen; printing refuses when none is saved.
-    if (BillState() == 0)
-        BuildPrintSql();
-    return PrintBill(ReportClass, MasterPrint, DetailPrint);
 }
 
 void TMDIBaseMoney::BtInterfaceClick() {

@@ -30,10 +30,6 @@ public:
                   QWidget* parent = nullptr);
     ~TMDIBaseMoney() override;
 
-    QString ReportClass;
-    PrintQuery MasterPrint;
-    PrintQuery DetailPrint;
-
     // The number a number field holds: false with a message when it holds no valid number
     // (an empty field is 0).
     bool NumberOf(QLineEdit* field, double* value);
@@ -41,9 +37,7 @@ public:
 protected:
     void InitForm() override;
     void SaveBill() override;
-    void ShowLogicBill() override;
     QString FindBillNo() override;
-    bool BtPrintClick() override;
     void BtInterfaceClick() override;
     void BtSaveClick() override;
     bool BtAddClick() override;
@@ -52,14 +46,11 @@ protected:
     // The window writes its header into the logic (false: a field holds no valid number) and
     // shows the logic's header and totals.
     virtual bool WriteHeader() = 0;
-    virtual void ShowHeader() = 0;
-    virtual void RefreshTotals() {}
+    void ShowHeader() override = 0;
     // The print queries of the saved bill on screen.
-    virtual void BuildPrintSql() = 0;
+    void BuildPrintSql() override = 0;
     // A grid column was made from the layout: the window decides what may be edited.
     virtual void ColumnMade(TKZColumn* column) { Q_UNUSED(column); }
-    // The first header field, focused on new and edit.
-    virtual QWidget* FirstHeaderField() const { return nullptr; }
     void BuildColumns();
 
 private:

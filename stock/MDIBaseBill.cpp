@@ -179,21 +179,6 @@ void TMDIBaseBill::SaveBill() {
     WriteHeader();
 }
 
-void TMDIBaseBill::ShowLogicBill() {
-    EditNo->setText(m_bill.billNo());
-    ShowHeader();
-    RefreshTotals();
-    const QString no = m_bill.billNo();
-    MasterPrint = {};
-    DetailPrint = {};
-    if (BillState() == 0 && !no.isEmpty() && no != stock::StockBill::newBillText())
-        BuildPrintSql();
-    if (BillState() != 0) {
-        if (QWidget* first = FirstHeaderField())
-            first->setFocus();
-    }
-}
-
 void TMDIBaseBill::RefreshTotals() {
     EditQuantity->setText(text::fixed(m_bill.quantityTotal(), Login().QuantDeci));
     EditSums->setText(text::fixed(m_bill.amountTotal(), Login().SumDeci));
@@ -517,12 +502,6 @@ void TMDIBaseBill::BuildPrintSql() {
                        conn.checkedTable(PrintView) +
                        QStringLiteral(" where BillNo = ? order by ItemIndex"),
                    {no}};
-}
-
-bool TMDIBaseBill::BtPrintClick() {
-    if (BillState() == 0)
-        BuildPrintSql();
-    return PrintBill(ReportClass, MasterPrint, DetailPrint);
 }
 
 void TMDIBaseBill::BtInterfaceClick() {

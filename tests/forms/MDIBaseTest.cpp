@@ -120,8 +120,8 @@ private:
     int m_saves = 0;
 };
 
-// A small bill window on the base: a memo header field written into the logic before a command
-// and shown from it after, and lines with a quantity.
+// A small bill window on the base: a memo header field written into the logic before a command,
+// shown from it after and focused on new and edit, and lines with a quantity.
 class TestBill : public TMDIBase {
 public:
     explicit TestBill(const QString& code = QStringLiteral("FrmBillIn"))
@@ -137,12 +137,11 @@ protected:
         calls << QStringLiteral("SaveBill");
         logic.memo = EditMemo->text();
     }
-    void ShowLogicBill() override {
-        calls << QStringLiteral("ShowLogicBill");
-        EditNo->setText(logic.billNo());
+    void ShowHeader() override {
+        calls << QStringLiteral("ShowHeader");
         EditMemo->setText(logic.memo);
     }
-    bool BtPrintClick() override { return PrintBill(QStringLiteral("GoodsIn"), {}, {}); }
+    QWidget* FirstHeaderField() const override { return EditMemo; }
 
 private:
     explicit TestBill(std::unique_ptr<TestLogic> owned)
@@ -268,8 +267,9 @@ TEST_F(BillBaseTest, ButtonsAndKeysDriveTheLogicAndFollowItsState) {
     // 新增 by its mnemonic: header, footer and lines open for entry.
     pressMnemonic(w.BtAdd, Qt::Key_A);
     EXPECT_EQ(w.logic.calls, QStringList{QStringLiteral("newBill")});
-    EXPECT_EQ(w.calls, QStringList{QStringLiteral("ShowLogicBill")});
+    EXPECT_EQ(w.calls, QStringList{QStringLiteral("ShowHeader")});
     EXPECT_EQ(w.BillState(), 1);
+    EXPECT_TRUE(w.EditMemo->hasFocus());
     EXPECT_EQ(w.EditNo->text(), QStringLiteral("新单"));
     EXPECT_EQ(w.LbState->text(), QStringLiteral("    状态:增加"));
     EXPECT_EQ(enabledButtons(w), "10110000000");
@@ -289,7 +289,7 @@ TEST_F(BillBaseTest, ButtonsAndKeysDriveTheLogicAndFollowItsState) {
     w.calls.clear();
     w.logic.calls.clear();
     QTest::mouseClick(w.BtSave, Qt::LeftButton);
-    EXPECT_EQ(w.calls, (QStringList{QStringLiteral("SaveBill"), QStringLiteral("ShowLogicBill")}));
+    EXPECT_EQ(w.calls, (QStringList{QStringLiteral("SaveBill"), QStringLiteral("ShowHeader")}));
     EXPECT_EQ(w.logic.calls, QStringList{QStringLiteral("save")});
     EXPECT_EQ(w.BillState(), 0);
     EXPECT_EQ(w.EditNo->text(), QStringLiteral("T1"));
