@@ -305,12 +305,7 @@ void TMDIBase::LinesDownKey(int& key, int billLength, const std::function<bool()
 }
 
 TMyEdit* TMDIBase::LookupEdit(const char* name, const QString& table, QWidget* parent) {
-    auto* e = new TMyEdit(parent ? parent : Panel1);
-    e->setObjectName(QString::fromLatin1(name));
-    e->TableName = table;
-    e->TableKey = QStringLiteral("Id");
-    e->setAConnection(&DMData().Conn());
-    return e;
+    return TMyEdit::Lookup(name, table, &DMData().Conn(), parent ? parent : Panel1);
 }
 
 QLineEdit* TMDIBase::PlainEdit(const char* name, int maxLength, QWidget* parent) {
