@@ -4,6 +4,7 @@
 #include "base/ReportPrint.h"
 #include "components/data/KZDBSumList.h"
 #include "components/data/KZFooterGrid.h"
+#include "forms/FrmFindCode.h"
 #include "forms/MDIBase.h"
 #include "platform/ui/DialogRunner.h"
 #include "platform/ui/MessageService.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QBoxLayout>
+#include <QDateEdit>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -161,6 +163,27 @@ private:
         LbCaption->setText(QStringLiteral("进货单"));
     }
     std::unique_ptr<TestLogic> m_owned;
+};
+
+// The test bill with header fields: the memo, a date and a note with a picker, in that Enter
+// order; it records which fields were left and when Enter passed the last one.
+class HeaderBill : public TestBill {
+public:
+    HeaderBill() {
+        Date = DateEdit("DateTime");
+        AddField(0, 1, QStringLiteral("日    期:"), Date);
+        Note = PlainEdit("EditNote", 20);
+        AddField(1, 0, QStringLiteral("备    注:"), Note);
+        SetPicker(Note, [this] { return std::make_unique<TFrmFindCode>(this); });
+        SetFieldOrder({EditMemo, Date, Note});
+    }
+    QDateEdit* Date;
+    QLineEdit* Note;
+    QStringList left;
+
+protected:
+    void HeaderFieldLeft(QWidget* field) override { left << field->objectName(); }
+    void LeaveHeader() override { left << QStringLiteral("LeaveHeader"); }
 };
 
 // The enabled toolbar and navigation buttons in the state table's order, as 0/1.
@@ -392,6 +415,55 @@ TEST_F(BillBaseTest, PrintIsAPlainButton) {
     show(&w);
     EXPECT_EQ(w.BtPrint->menu(), nullptr);
     EXPECT_EQ(w.BtPrint->popupMode(), QToolButton::DelayedPopup);
+    w.close();
+}
+
+TEST_F(BillBaseTest, HeaderFieldsMoveByKeysAndOpenTheirPickers) {
+    HeaderBill w;
+    show(&w);
+    QTest::mouseClick(w.BtAdd, Qt::LeftButton);
+    ASSERT_TRUE(w.EditMemo->hasFocus());
+
+    // Enter and Down go on, Up goes back; a date moves like the rest.
+    QTest::keyClick(w.EditMemo, Qt::Key_Return);
+    EXPECT_TRUE(w.Date->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_TRUE(w.Note->hasFocus());
+    QTest::keyClick(w.Note, Qt::Key_Up);
+    EXPECT_TRUE(w.Date->hasFocus());
+    // A disabled field is passed over.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    w.Date->setEnabled(false);
+    QTest::keyClick(w.Note, Qt::Key_Up);
+    EXPECT_TRUE(w.EditMemo->hasFocus());
+    w.Date->setEnabled(true);
+
+    // F5 opens the note's picker with the field's text; the choice goes in and leaves the field.
+    w.Note->setFocus();
+    w.Note->setText(QStringLiteral("X"));
+    QString preset;
+    dialogs.onNext([&](QDialog* d) {
+        auto* picker = static_cast<TFrmFindCode*>(d);
+        preset = picker->SelectedId;
+        picker->SelectedId = QStringLiteral("N01");
+        d->accept();
+    });
+    w.left.clear();
+    QTest::keyClick(w.Note, Qt::Key_F5);
+    EXPECT_EQ(preset, QStringLiteral("X"));
+    EXPECT_EQ(w.Note->text(), QStringLiteral("N01"));
+    EXPECT_EQ(w.left, QStringList{QStringLiteral("EditNote")});
+    // "+" opens it too; closing it without a choice keeps the field.
+    QTest::keyClick(w.Note, Qt::Key_Plus);
+    EXPECT_EQ(dialogs.shown().size(), 2);
+    EXPECT_EQ(w.Note->text(), QStringLiteral("N01"));
+
+    // Enter in the last field leaves the header.
+    w.left.clear();
+    QTest::keyClick(w.Note, Qt::Key_Return);
+    EXPECT_EQ(w.left, QStringList{QStringLiteral("LeaveHeader")});
+    EXPECT_TRUE(messages.requests().isEmpty());
+    messages.answer(0);
     w.close();
 }
 
