@@ -1,5 +1,6 @@
 #include "base/Function.h"
 
+#include "platform/data/DataSet.h"
 #include "platform/ui/MessageService.h"
 
 bool AskExitUnsaved() {
@@ -21,4 +22,20 @@ QString DecimalDisplayFormat(int n) {
     if (n == 0)
         return QStringLiteral("0");
     return QStringLiteral("0.") + QString(std::max(0, n), u'0');
+}
+
+void SetDecimalColumns(data::DataSet& rows, const QStringList& columns, int decimals) {
+    for (const QString& c : columns)
+        if (rows.fieldIndex(c) < 0)
+            rows.addField(data::Field(c, {}, QMetaType::Double));
+    SetDecimalFields(rows, columns, decimals);
+}
+
+void SetDecimalFields(data::DataSet& rows, const QStringList& columns, int decimals) {
+    const QString format = DecimalDisplayFormat(decimals);
+    for (const QString& c : columns)
+        if (data::Field* f = rows.findField(c)) {
+            f->type = QMetaType::Double;
+            f->displayFormat = format;
+        }
 }

@@ -1,6 +1,7 @@
 #include "masterdata/FrmAccountData.h"
 
 #include "base/DataModules.h"
+#include "base/Function.h"
 #include "base/LoginContext.h"
 #include "components/controls/KZNumberInput.h"
 #include "masterdata/AccountRecord.h"

@@ -2,6 +2,7 @@
 
 #include "base/DataModules.h"
 #include "base/Function.h"
+#include "base/LoginContext.h"
 #include "components/data/KZDBGrid.h"
 #include "masterdata/FrmGoodsDataEdit.h"
 #include "masterdata/FrmShowStock.h"
@@ -31,6 +32,7 @@ TFrmFindGoodsA::TFrmFindGoodsA(QWidget* parent) : TFrmFindGoods(parent) {
                              {u"Supplier", u"供应商", 81},
                              {u"Factory", u"产地", 90},
                              {u"Positions", u"货位", 68}});
+    SetDecimalColumns(ADOQuery1, {QStringLiteral("Quantity")}, Login().QuantDeci);
     connect(BtAddBill, &QPushButton::clicked, this, &TFrmFindGoodsA::AddBillClick);
     connect(BtAddGoods, &QPushButton::clicked, this, &TFrmFindGoodsA::AddGoodsClick);
     ToggleOnTickClick(DBGrid1, QStringLiteral("Tick"), [this] { ToggleTick(); });

@@ -2,6 +2,7 @@
 
 #include "base/DataModules.h"
 #include "base/Function.h"
+#include "base/LoginContext.h"
 #include "components/data/KZDBGrid.h"
 #include "components/data/KZDBGridColumns.h"
 #include "forms/MDIBaseData.h"
@@ -39,6 +40,7 @@ TFrmShowStock::TFrmShowStock(QWidget* parent) : TFrmBaseD(parent) {
     DBGrid1 = new TKZDBGrid(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setReadOnly(true);
+    SetDecimalColumns(ADOQuery1, {QStringLiteral("Quantity")}, Login().QuantDeci);
     DBGrid1->setDataSource(&ADOQuery1);
     SetGridColumns(
         DBGrid1,

@@ -104,19 +104,6 @@ void RunEditDialog(MasterEditBase& dialog, data::DataSet* rows, int mode, bool a
         rows->gotoBookmark(mark);
 }
 
-void SetDecimalColumns(data::DataSet& rows, const QStringList& columns, int decimals) {
-    const QString format = DecimalDisplayFormat(decimals);
-    for (const QString& c : columns) {
-        const int i = rows.fieldIndex(c);
-        if (i < 0) {
-            rows.addField(data::Field(c, {}, QMetaType::Double, format));
-            continue;
-        }
-        rows.field(i).type = QMetaType::Double;
-        rows.field(i).displayFormat = format;
-    }
-}
-
 void HideToolButton(QToolButton* button) {
     auto* bar = qobject_cast<QToolBar*>(button->parentWidget());
     for (QAction* a : bar ? bar->actions() : QList<QAction*>())

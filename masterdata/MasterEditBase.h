@@ -58,9 +58,5 @@ private:
 void RunEditDialog(MasterEditBase& dialog, data::DataSet* rows, int mode, bool autoCode = false,
                    bool keepRow = false);
 
-// Numeric columns shown with the decimals given (quantities, prices, amounts). Described before
-// the first load, the fields keep their type and format through it.
-void SetDecimalColumns(data::DataSet& rows, const QStringList& columns, int decimals);
-
 // Hides a button of a list's tool bar (a tool bar shows its widgets through actions).
 void HideToolButton(QToolButton* button);

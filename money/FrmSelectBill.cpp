@@ -20,10 +20,10 @@ TFrmSelectBill::TFrmSelectBill(data::DataSet& openBills, const QString& caption,
     auto* layout = new QVBoxLayout(this);
     DBGrid1 = new TKZDBGrid(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    const QString format = DecimalDisplayFormat(Login().SumDeci);
-    for (const char* f : {"TotalSum", "BackSum", "BePay", "NotPay", "DecSum"})
-        if (data::Field* field = m_bills.findField(QString::fromLatin1(f)))
-            field->displayFormat = format;
+    SetDecimalFields(m_bills,
+                     {QStringLiteral("TotalSum"), QStringLiteral("BackSum"),
+                      QStringLiteral("BePay"), QStringLiteral("NotPay"), QStringLiteral("DecSum")},
+                     Login().SumDeci);
     DBGrid1->setDataSource(&m_bills);
     const struct {
         const char16_t* field;

@@ -97,8 +97,10 @@ TMDIBaseFund::TMDIBaseFund(money::FundBill* bill, Texts texts, QWidget* parent)
     SetPicker(EditPartner, [this, receipt] { return MakePartnerPicker(receipt, this); });
     SetPicker(EditAccount, [this] { return std::make_unique<TFrmFindAccount>(this); });
     SetPicker(EditClerk, [this] { return std::make_unique<TFrmFindOperationer>(this); });
-    SetFieldOrder({DateTime, EditPartner, ComboBoxType, EditPay, EditOriginal, EditAccount,
-                   EditClerk, EditRemarks});
+    // Enter runs from the amount on to the account it goes to, then the employee, the ticket and
+    // the remarks, as the other money bills take them.
+    SetFieldOrder({DateTime, EditPartner, ComboBoxType, EditPay, EditAccount, EditClerk,
+                   EditOriginal, EditRemarks});
 
     data::DataSet& lines = m_fund.lines();
     DBGrid1->setDataSource(&lines);

@@ -208,8 +208,7 @@ void TFrmBillQuery::formatNumbers(data::DataSet& rows) {
                    {"ThisDecSum", Login().SumDeci},       {"FareSum", Login().SumDeci},
                    {"ItemSum", Login().SumDeci},          {"Sums", Login().SumDeci}};
     for (const auto& f : formats)
-        if (data::Field* field = rows.findField(QString::fromLatin1(f.field)))
-            field->displayFormat = DecimalDisplayFormat(f.decimals);
+        SetDecimalFields(rows, {QString::fromLatin1(f.field)}, f.decimals);
 }
 
 void TFrmBillQuery::loadLines() {

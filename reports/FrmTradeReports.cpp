@@ -1,6 +1,7 @@
 #include "reports/FrmTradeReports.h"
 
 #include "base/BillViewers.h"
+#include "base/ColumnLayout.h"
 #include "base/DataModules.h"
 #include "base/Function.h"
 #include "base/LoginContext.h"
@@ -115,7 +116,7 @@ void TFrmTradeReport::OpenLines(TFrmTradeReport* lines, const QString& key) {
 
 TFrmTradeDetail::TFrmTradeDetail(const QString& moduleCode, Side side, const QString& view,
                                  QWidget* parent)
-    : TFrmTradeReport(moduleCode, side, reports::TradeDetailSql(view), parent) {
+    : TFrmTradeReport(moduleCode, side, reports::TradeDetailSql(view), parent), m_view(view) {
     const bool alt = moduleCode == u"FrmInSupplierDlt" || moduleCode == u"FrmInBack";
     BtLook = AddLookButton(alt ? QStringLiteral("查看单据(&L)") : QStringLiteral("查看单据"),
                            [this] { BtLookClick(); });
@@ -129,6 +130,26 @@ void TFrmTradeDetail::InitReport() {
     if (Sql().prefix.contains(QStringLiteral("Dlt "))) {
         DeclareNumber(QStringLiteral("BackQty"), Login().QuantDeci);
         DeclareNumber(QStringLiteral("BackSum"), Login().SumDeci);
+    }
+    // A year of lines is large: only the columns of the layout are read, with the bill number
+    // the drill-down opens.
+    if (TableCode().isEmpty())
+        return;
+    try {
+        QStringList columns;
+        const auto add = [&](const QString& name) {
+            const QString c = DMData().Conn().column(m_view, name);
+            if (!c.isEmpty() && !columns.contains(c, Qt::CaseInsensitive))
+                columns << c;
+        };
+        add(QStringLiteral("BillNo"));
+        const QList<LayoutColumn> layout = Layouts().allColumns(TableCode());
+        for (const LayoutColumn& c : layout)
+            add(c.code);
+        if (columns.size() > 1)
+            SetSql(reports::TradeDetailSql(m_view, columns));
+    } catch (const db::DbError&) {
+        // Every column, as without a layout.
     }
 }
 

@@ -62,6 +62,9 @@ public:
 
 protected:
     void InitReport() override;
+
+private:
+    QString m_view;
 };
 
 // Totals per key; a row opens its lines.

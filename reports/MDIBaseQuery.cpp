@@ -10,6 +10,7 @@
 #include "forms/FrmSetInterface.h"
 #include "forms/FrmShowMess.h"
 #include "forms/TitleSort.h"
+#include "platform/data/DataSetFetch.h"
 #include "platform/print/PreviewDialog.h"
 #include "platform/ui/MessageService.h"
 #include "reports/GridReport.h"
@@ -19,10 +20,13 @@
 #include <QCursor>
 #include <QDateEdit>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QToolBar>
@@ -89,6 +93,23 @@ TMDIBaseQuery::TMDIBaseQuery(const QString& moduleCode, QWidget* parent)
     DBGridEh1->setDataSource(&m_data);
     DBGridEh1->sumList()->setDataSet(&m_data);
     layout->addWidget(DBGridEh1, 1);
+
+    LoadPanel = MakePanel(QStringLiteral("LoadPanel"), this);
+    auto* load = new QHBoxLayout(LoadPanel);
+    load->setContentsMargins(6, 2, 6, 2);
+    load->addWidget(new QLabel(QStringLiteral("正在读取数据..."), LoadPanel));
+    LoadProgress = new QProgressBar(LoadPanel);
+    LoadProgress->setObjectName(QStringLiteral("LoadProgress"));
+    LoadProgress->setRange(0, 0);  // busy: the rows are not counted beforehand
+    load->addWidget(LoadProgress, 1);
+    LbLoaded = new QLabel(LoadPanel);
+    LbLoaded->setObjectName(QStringLiteral("LbLoaded"));
+    load->addWidget(LbLoaded);
+    BtCancelLoad = MakeButton(QStringLiteral("BtCancelLoad"), QStringLiteral("取消"), LoadPanel);
+    load->addWidget(BtCancelLoad);
+    connect(BtCancelLoad, &QPushButton::clicked, this, &TMDIBaseQuery::CancelLoad);
+    LoadPanel->hide();
+    layout->addWidget(LoadPanel);
 
     Panel2 = MakePanel(QStringLiteral("Panel2"), this);
     Panel2->setFixedHeight(8);
@@ -214,6 +235,7 @@ void TMDIBaseQuery::InitForm() {
 }
 
 void TMDIBaseQuery::done(int result) {
+    CancelLoad();
     if (m_entered) {
         m_entered = false;
         try {
@@ -287,7 +309,71 @@ void TMDIBaseQuery::WithWaitWindow(const std::function<void()>& step) {
 }
 
 bool TMDIBaseQuery::RunQuery(const QString& sql, const QVariantList& values) {
-    return readRows([&] { m_data.load(DMData().Conn(), sql, values); });
+    if (m_loading) {
+        // One query at a time: the one being read is stopped with 取消 first.
+        ShowInfo(QStringLiteral("正在读取数据,请等待读取完成或取消后再查询"));
+        return false;
+    }
+    std::unique_ptr<data::DataSetFetch> fetch;
+    if (!readRows([&] {
+            fetch = std::make_unique<data::DataSetFetch>(m_data, DMData().Conn(), sql, values);
+            fetch->fetch(FirstRows);
+        })) {
+        // Failed after it began to replace the rows: none of the new ones is shown as a result.
+        if (fetch) {
+            m_data.close();
+            DBGridEh1->sumList()->recalc();
+        }
+        return false;
+    }
+    return fetch->atEnd() || readRest(*fetch);
+}
+
+bool TMDIBaseQuery::readRest(data::DataSetFetch& fetch) {
+    QPointer<TMDIBaseQuery> self(this);
+    QElapsedTimer clock;
+    clock.start();
+    m_cancelled = false;
+    setLoading(true);
+    QString error;
+    try {
+        while (!m_cancelled) {
+            // The window paints the rows it has and takes the user's keys between parts.
+            QCoreApplication::processEvents();
+            if (!self)
+                return false;
+            if (m_cancelled || !fetch.fetch(-1, PartMs))
+                break;
+            // No total is counted first: that would cost a second pass over the rows.
+            if (clock.elapsed() >= ProgressDelayMs && LoadPanel->isHidden())
+                LoadPanel->show();
+            LbLoaded->setText(QStringLiteral("已读取 %1 行").arg(fetch.rowsRead()));
+        }
+    } catch (const db::DbError& e) {
+        error = e.message();
+    }
+    setLoading(false);
+    if (!m_cancelled && error.isEmpty())
+        return true;
+    // Part of a result is no result: its sums would read as the period's.
+    m_data.close();
+    DBGridEh1->sumList()->recalc();
+    if (!error.isEmpty())
+        ShowInfo(error);
+    return false;
+}
+
+void TMDIBaseQuery::setLoading(bool on) {
+    m_loading = on;
+    BtFind->setEnabled(!on);
+    BtPrint->setEnabled(!on);
+    if (!on)
+        LoadPanel->hide();
+}
+
+void TMDIBaseQuery::CancelLoad() {
+    if (m_loading)
+        m_cancelled = true;
 }
 
 bool TMDIBaseQuery::RunSavedQuery(const QString& name, const QVariantMap& values) {
@@ -392,6 +478,6 @@ void TMDIBaseQuery::N3Click() {
 }
 
 void TMDIBaseQuery::TitleClick(TKZColumn* column) {
-    if (SortOnTitleClick)
+    if (SortOnTitleClick && !m_loading)
         m_sort.click(DBGridEh1, m_data, column);
 }

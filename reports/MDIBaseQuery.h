@@ -16,6 +16,7 @@ class QPushButton;
 class QHBoxLayout;
 class QLabel;
 class QMenu;
+class QProgressBar;
 class QToolBar;
 class QToolButton;
 class TKZColumn;
@@ -23,6 +24,9 @@ class TKZFooterGrid;
 
 namespace reports {
 class GridReport;
+}
+namespace data {
+class DataSetFetch;
 }
 
 // Base of every query and report window: the rows in a footer grid whose columns come from the
@@ -62,9 +66,23 @@ public:
     // "日期: 从" + first + " 到 " + last, dates as yyyy-MM-dd.
     static QString PeriodText(const QDate& from, const QDate& to);
 
-    // Replaces the rows by the query's while the wait window shows. A failing query shows its
-    // message and keeps the previous rows; returns whether the rows were read.
+    // Replaces the rows by the query's. The first rows show at once; the rest are read in
+    // parts while the window stays live, with a progress bar, the rows read and 取消 once that
+    // takes longer than ProgressDelayMs. A query that cannot run shows its message and keeps the
+    // previous rows; one that fails while its rows are read, or is stopped (取消, closing the
+    // window), leaves no rows. Returns whether all rows were read.
     bool RunQuery(const QString& sql, const QVariantList& values = {});
+    // Rows read before the window first shows them, and the time a part of the rest may take.
+    int FirstRows = 200;
+    int PartMs = 40;
+    int ProgressDelayMs = 1000;
+    bool Loading() const { return m_loading; }
+    // Stops a query being read (取消).
+    void CancelLoad();
+    QFrame* LoadPanel;  // shown while a long query is read: progress, rows read, 取消
+    QProgressBar* LoadProgress;
+    QLabel* LbLoaded;
+    QPushButton* BtCancelLoad;
     // The same for a saved query with parameters.
     bool RunSavedQuery(const QString& name, const QVariantMap& values);
     // What a report's opener hands it after the condition dialog: the condition, the period
@@ -131,6 +149,9 @@ private:
     QToolButton* addToolButton(const QString& name, const QString& text, const QString& hint);
     bool allowed(const QString& right);
     bool readRows(const std::function<void()>& read);
+    // The rest of the rows after the first part; false when cancelled.
+    bool readRest(data::DataSetFetch& fetch);
+    void setLoading(bool on);
 
     QString m_moduleCode;
     QString m_reportName;
@@ -139,4 +160,6 @@ private:
     data::DataSet m_data;
     bool m_entered = false;
     bool m_initialised = false;
+    bool m_loading = false;
+    bool m_cancelled = false;
 };

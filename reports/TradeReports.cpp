@@ -9,8 +9,11 @@
 
 namespace reports {
 
-SqlAround TradeDetailSql(const QString& view) {
-    return {QStringLiteral("select * from ") + view + QStringLiteral(" where "),
+SqlAround TradeDetailSql(const QString& view, const QStringList& columns) {
+    const QString list =
+        columns.isEmpty() ? QStringLiteral("*") : columns.join(QStringLiteral(", "));
+    return {QStringLiteral("select ") + list + QStringLiteral(" from ") + view +
+                QStringLiteral(" where "),
             QStringLiteral(" order by Dates, BillNo")};
 }
 

@@ -19,8 +19,9 @@ struct SqlAround {
 };
 
 // The sales and purchase line reports: one row per line of a saved query (QueryOutDlt,
-// QueryInDlt, QueryOutBack, QueryInBack), in date order.
-SqlAround TradeDetailSql(const QString& view);
+// QueryInDlt, QueryOutBack, QueryInBack), in date order; only the columns named (checked
+// against the view by the caller), every column when none is.
+SqlAround TradeDetailSql(const QString& view, const QStringList& columns = {});
 // Their totals per key (client, supplier, goods item, employee) in key order: Quantity, sums,
 // TaxSums, BackQty and BackSum.
 SqlAround TradeSummarySql(const QString& view, const QString& key, const QString& name);

@@ -5,6 +5,7 @@
 #include "base/DataModules.h"
 #include "base/Function.h"
 #include "base/LoginContext.h"
+#include "components/data/KZGrids.h"
 #include "forms/FrmBaseD.h"
 #include "masterdata/FrmAccountData.h"
 #include "masterdata/FrmChangePrice.h"
@@ -730,6 +731,11 @@ void TFrmMain::keyPressEvent(QKeyEvent* e) {
         activateWindow();
         return;
     }
+    // An Alt key that reaches the frame found the focus outside every child window (as a closed
+    // dialog leaves it): it is the active child window's, never another's.
+    if (QMdiSubWindow* sub = MdiArea->currentSubWindow(); sub && sub->widget())
+        if (PressWindowMnemonic(sub->widget(), e))
+            return;
     QMainWindow::keyPressEvent(e);
 }
 

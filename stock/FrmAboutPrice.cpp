@@ -2,6 +2,7 @@
 
 #include "base/DataModules.h"
 #include "base/Function.h"
+#include "base/LoginContext.h"
 #include "components/data/KZDBGrid.h"
 #include "masterdata/FrmShowStock.h"
 #include "platform/ui/DialogRunner.h"
@@ -24,6 +25,7 @@ TFrmAboutPrice::TFrmAboutPrice(QString goodsId, Mode mode, QString partner, QWid
     DBGrid1->setOptions((DBGrid1->options() | dgRowSelect) & ~TKZDBGridOptions(dgEditing));
     Prices.setFields({{QStringLiteral("Title"), QStringLiteral("价格类型")},
                       {QStringLiteral("Price"), QStringLiteral("单价"), QMetaType::Double}});
+    SetDecimalFields(Prices, {QStringLiteral("Price")}, Login().PriceDeci);
     Prices.open();
     DBGrid1->setDataSource(&Prices);
     SetGridColumns(DBGrid1, {{u"Title", u"价格类型", 140}, {u"Price", u"单价", 100}});

@@ -67,6 +67,8 @@ TFrmBillOut::TFrmBillOut(stock::SalesBill* bill, QWidget* parent)
 
     BtOrder = MakeButton(QStringLiteral("BtOrder"), QStringLiteral("调用订单(&O)"), Panel5);
     static_cast<QHBoxLayout*>(Panel5->layout())->insertWidget(2, BtOrder);
+    // Laid out for the order module, which this window does not show.
+    BtOrder->hide();
     connect(BtProc, &QPushButton::clicked, this, &TFrmBillOut::GetProcClick);
     connect(BtData, &QPushButton::clicked, this, &TFrmBillOut::ClientClick);
     connect(Btprice, &QPushButton::clicked, this, &TFrmBillOut::PriceClick);

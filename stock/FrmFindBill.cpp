@@ -100,6 +100,7 @@ void TFrmFindBillBase::SetList(const QList<data::Field>& fields,
                                const QString& partnerCaption) {
     LbPartner->setText(partnerCaption + u':');
     Bills.setFields(fields);
+    SetDecimalFields(Bills, {QStringLiteral("Sums")}, Login().SumDeci);
     Bills.open();
     DBGrid1->setDataSource(&Bills);
     SetGridColumns(DBGrid1, columns);

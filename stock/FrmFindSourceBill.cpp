@@ -2,6 +2,7 @@
 
 #include "base/DataModules.h"
 #include "base/Function.h"
+#include "base/LoginContext.h"
 #include "components/data/KZDBGrid.h"
 #include "masterdata/FrmShowStock.h"
 
@@ -25,6 +26,10 @@ TFrmFindSourceBill::TFrmFindSourceBill(const stock::BillKind& sourceKind, QWidge
                            {QStringLiteral("Price"), QStringLiteral("单价"), QMetaType::Double},
                            {QStringLiteral("Rebate"), QString(), QMetaType::Double},
                            {QStringLiteral("TaxRate"), QString(), QMetaType::Double}});
+    SetDecimalFields(TmpSelGoods, {QStringLiteral("Quantity")}, Login().QuantDeci);
+    SetDecimalFields(TmpSelGoods, {QStringLiteral("Price")}, Login().PriceDeci);
+    SetDecimalFields(TmpSelGoods, {QStringLiteral("Rebate"), QStringLiteral("TaxRate")},
+                     kRateDecimals);
     TmpSelGoods.open();
     DBGrid2->setDataSource(&TmpSelGoods);
     SetGridColumns(DBGrid2, {{u"IsSelect", u"选定", 40},

@@ -117,14 +117,9 @@ void TFrmFirstStock::Reload(const db::Condition& filter) {
     SetListFilter(filter);
     // Every figure at the account's decimals, as the total below.
     const LoginContext& ctx = Login();
-    const std::pair<const char16_t*, int> formats[] = {
-        {u"Quantity", ctx.QuantDeci}, {u"Price", ctx.PriceDeci}, {u"Sums", ctx.SumDeci}};
-    for (const auto& [name, decimals] : formats)
-        if (data::Field* f = Data().findField(QString::fromUtf16(name))) {
-            // Typed here: an empty first read leaves the field untyped for later reads.
-            f->type = QMetaType::Double;
-            f->displayFormat = DecimalDisplayFormat(decimals);
-        }
+    SetDecimalFields(Data(), {QStringLiteral("Quantity")}, ctx.QuantDeci);
+    SetDecimalFields(Data(), {QStringLiteral("Price")}, ctx.PriceDeci);
+    SetDecimalFields(Data(), {QStringLiteral("Sums")}, ctx.SumDeci);
     if (keep)
         Data().locate(QStringLiteral("Id"), {keep});
     double total = 0;

@@ -57,6 +57,7 @@ TFrmBillProc::TFrmBillProc(Side side, QString billNo, QWidget* parent)
                     {QStringLiteral("FundBillNo"), m_side.noCaption},
                     {QStringLiteral("AccountNo"), m_side.accountCaption},
                     {QStringLiteral("ThisPay"), m_side.sumCaption, QMetaType::Double}});
+    SetDecimalFields(Rows, {QStringLiteral("ThisPay")}, Login().SumDeci);
     Rows.open();
     DBGrid1->setDataSource(&Rows);
     SetGridColumns(DBGrid1, {{u"Dates", u"", 90},

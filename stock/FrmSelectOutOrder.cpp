@@ -46,6 +46,7 @@ TFrmSelectOutOrder::TFrmSelectOutOrder(QString client, QWidget* parent)
                       {QStringLiteral("Dates"), QStringLiteral("订货日期")},
                       {QStringLiteral("Sums"), QStringLiteral("总金额"), QMetaType::Double},
                       {QStringLiteral("GiveDate"), QStringLiteral("交货日期")}});
+    SetDecimalFields(Orders, {QStringLiteral("Sums")}, Login().SumDeci);
     Orders.open();
     DBGrid1->setDataSource(&Orders);
     SetGridColumns(DBGrid1, {{u"BillNo", u"单号", 110},

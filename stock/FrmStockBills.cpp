@@ -311,10 +311,8 @@ void TFrmBillCheck::RefreshTotals() {
 
 void TFrmBillCheck::InitForm() {
     TFrmStockBill::InitForm();
-    data::DataSet& lines = Bill().lines();
-    for (const char16_t* name : {u"Quantity1", u"Quantity2"})
-        if (data::Field* f = lines.findField(QString::fromUtf16(name)))
-            f->displayFormat = DecimalDisplayFormat(Login().QuantDeci);
+    SetDecimalFields(Bill().lines(), {QStringLiteral("Quantity1"), QStringLiteral("Quantity2")},
+                     Login().QuantDeci);
 }
 
 void TFrmBillCheck::ShowLogicBill() {

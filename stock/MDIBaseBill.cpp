@@ -120,16 +120,14 @@ TMDIBaseBill::~TMDIBaseBill() {
 void TMDIBaseBill::InitForm() {
     TMDIBase::InitForm();
     ReadLayoutTables();
-    // Quantities, prices and amounts each with their decimals.
+    // Quantities, prices and amounts each with their decimals; the rebate and the tax rate are
+    // fractions kept to four.
     const LoginContext& ctx = Login();
     data::DataSet& lines = m_bill.lines();
-    const std::pair<const char16_t*, int> formats[] = {{u"Quantity", ctx.QuantDeci},
-                                                       {u"Price", ctx.PriceDeci},
-                                                       {u"Sums", ctx.SumDeci},
-                                                       {u"TaxSums", ctx.SumDeci}};
-    for (const auto& [name, decimals] : formats)
-        if (data::Field* f = lines.findField(QString::fromUtf16(name)))
-            f->displayFormat = DecimalDisplayFormat(decimals);
+    SetDecimalFields(lines, {QStringLiteral("Quantity")}, ctx.QuantDeci);
+    SetDecimalFields(lines, {QStringLiteral("Price")}, ctx.PriceDeci);
+    SetDecimalFields(lines, {QStringLiteral("Sums"), QStringLiteral("TaxSums")}, ctx.SumDeci);
+    SetDecimalFields(lines, {QStringLiteral("Rebate"), QStringLiteral("TaxRate")}, kRateDecimals);
     buildColumns();
     ShowLogicBill();
 }

@@ -81,6 +81,10 @@ void TKZCustomDBGrid::setDataSource(data::DataSet* ds) {
             m_model->rowInserted(row);
             rowSectionsChanged();
         });
+        connect(ds, &data::DataSet::rowsAppended, this, [this](int first, int last) {
+            m_model->rowsAppended(first, last);
+            rowSectionsChanged();
+        });
         connect(ds, &data::DataSet::rowRemoved, this, [this](int row) {
             m_model->rowRemoved(row);
             rowSectionsChanged();

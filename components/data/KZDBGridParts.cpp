@@ -40,6 +40,14 @@ void KZGridModel::rowInserted(int row) {
     endInsertRows();
 }
 
+void KZGridModel::rowsAppended(int first, int last) {
+    if (first != m_rows || last < first)
+        return reset();
+    beginInsertRows({}, first, last);
+    m_rows = last + 1;
+    endInsertRows();
+}
+
 void KZGridModel::rowRemoved(int row) {
     if (row < 0 || row >= m_rows)
         return;

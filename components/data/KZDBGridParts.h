@@ -21,6 +21,7 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
     void rowInserted(int row);
+    void rowsAppended(int first, int last);
     void rowRemoved(int row);
     void rowChanged(int row);
 

@@ -9,6 +9,7 @@ void TKZDBSumList::setDataSet(data::DataSet* ds) {
     if (ds) {
         connect(ds, &data::DataSet::rowsReset, this, &TKZDBSumList::recalc);
         connect(ds, &data::DataSet::rowInserted, this, &TKZDBSumList::recalc);
+        connect(ds, &data::DataSet::rowsAppended, this, &TKZDBSumList::addRows);
         connect(ds, &data::DataSet::rowRemoved, this, &TKZDBSumList::recalc);
         connect(ds, &data::DataSet::valueChanged, this, &TKZDBSumList::recalc);
         connect(ds, &data::DataSet::afterCancel, this, &TKZDBSumList::recalc);
@@ -51,13 +52,20 @@ void TKZDBSumList::recalc() {
     if (m_ds && m_ds->isActive()) {
         for (int i = 0; i < m_fields.size(); ++i) {
             const int fi = m_ds->fieldIndex(m_fields[i]);
-            if (fi < 0)
-                continue;
-            double s = 0;
-            for (int r = 0; r < m_ds->recordCount(); ++r)
-                s += m_ds->valueAt(r, fi).toDouble();
-            m_sums[i] = s;
+            if (fi >= 0)
+                m_sums[i] = m_ds->sum(fi);
         }
+    }
+    Q_EMIT sumListChanged();
+}
+
+void TKZDBSumList::addRows(int first, int last) {
+    if (!m_active || !m_ds || m_sums.size() != m_fields.size())
+        return recalc();
+    for (int i = 0; i < m_fields.size(); ++i) {
+        const int fi = m_ds->fieldIndex(m_fields[i]);
+        if (fi >= 0)
+            m_sums[i] = m_ds->sum(fi, first, last, m_sums[i]);
     }
     Q_EMIT sumListChanged();
 }

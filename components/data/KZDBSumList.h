@@ -29,6 +29,9 @@ public:
     double sum(int index) const { return m_sums.value(index); }
     int count() const { return static_cast<int>(m_fields.size()); }
     void recalc();
+    // Rows added at the end: their numbers added to the sums (in row order, as a recalc adds
+    // them).
+    void addRows(int first, int last);
 
 Q_SIGNALS:
     void sumListChanged();

@@ -1,15 +1,32 @@
 #include "platform/data/DataSet.h"
 
+#include "platform/data/DataSetFetch.h"
+
 #include "platform/db/Connection.h"
 #include "platform/text/DateText.h"
 
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <algorithm>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace data {
 
 namespace {
+// Frees what the allocator still holds of a large content just dropped, so that a closed report
+// gives its memory back.
+void releaseFreedMemory(qsizetype bytes) {
+#ifdef __GLIBC__
+    if (bytes >= 1024 * 1024)
+        malloc_trim(0);
+#else
+    Q_UNUSED(bytes);
+#endif
+}
+
 QMetaType::Type typeOf(const QVariant& v) {
     switch (v.typeId()) {
         case QMetaType::Double:
@@ -31,19 +48,44 @@ QMetaType::Type typeOf(const QVariant& v) {
 DataSet::DataSet(QObject* parent) : QObject(parent) {}
 DataSet::~DataSet() = default;
 
-void DataSet::setFields(const QList<Field>& fields) {
-    m_fields = fields;
-    m_rows.clear();
+void DataSet::dropRows() {
+    const qsizetype bytes = memoryUsed();
+    m_bookmarkBase += m_stored;
+    m_stored = 0;
+    std::vector<quint32>().swap(m_order);
+    m_cells.clear();
+    m_cells.resize(m_fields.size());
+    m_untyped.clear();
     m_current = -1;
     m_bof = m_eof = true;
+    releaseFreedMemory(bytes);
+}
+
+qsizetype DataSet::memoryUsed() const {
+    qsizetype bytes = qsizetype(m_order.capacity() * sizeof(quint32));
+    for (const CellColumn& c : m_cells)
+        bytes += c.memoryUsed();
+    return bytes;
+}
+
+qsizetype DataSet::newStorageRow() {
+    const qsizetype row = m_stored++;
+    for (CellColumn& c : m_cells)
+        c.resize(m_stored);
+    return row;
+}
+
+void DataSet::setFields(const QList<Field>& fields) {
+    m_fields = fields;
+    dropRows();
     if (!controlsDisabled())
         Q_EMIT rowsReset();
 }
 
 void DataSet::addField(const Field& field) {
     m_fields << field;
-    for (Row& r : m_rows)
-        r.values << QVariant();
+    m_cells.emplace_back();
+    m_cells.back().resize(m_stored);
     if (!controlsDisabled())
         Q_EMIT rowsReset();
 }
@@ -69,7 +111,7 @@ void DataSet::loadFromQuery(QSqlQuery& query) {
     loadRows(rows.columns, rows.rows);
 }
 
-void DataSet::loadRows(const QStringList& columns, QList<QVariantList>& rows) {
+QList<int> DataSet::beginLoad(const QStringList& columns) {
     // Keep fields already described (captions, formats); add what the query brings anew.
     QList<int> map;
     for (const QString& name : columns) {
@@ -82,29 +124,27 @@ void DataSet::loadRows(const QStringList& columns, QList<QVariantList>& rows) {
         }
         map << i;
     }
-    m_rows.clear();
-    m_rows.reserve(rows.size());
-    std::vector<bool> typed(m_fields.size(), false);
-    for (QVariantList& values : rows) {
-        Row r{m_nextId++, QList<QVariant>(m_fields.size())};
-        for (int c = 0; c < map.size(); ++c) {
-            QVariant& v = values[c];
-            const int fi = map[c];
-            // SQLite reports no column types: take the type of the first non-null value.
-            if (!typed[fi] && !v.isNull() && m_fields[fi].type == QMetaType::QString &&
-                m_fields[fi].displayFormat.isEmpty()) {
-                m_fields[fi].type = typeOf(v);
-                typed[fi] = true;
-            }
-            r.values[fi] = std::move(v);
-        }
-        m_rows.push_back(std::move(r));
-    }
+    // A name the query gives twice takes its last column.
+    for (int c = 0; c < map.size(); ++c)
+        if (map.indexOf(map[c], c + 1) >= 0)
+            map[c] = -1;
+    dropRows();
+    // SQLite reports no column types: a text field without a format takes the type of its
+    // first non-null value.
+    for (int fi : std::as_const(map))
+        if (fi >= 0 && m_fields[fi].type == QMetaType::QString &&
+            m_fields[fi].displayFormat.isEmpty() &&
+            std::find(m_untyped.begin(), m_untyped.end(), fi) == m_untyped.end())
+            m_untyped.push_back(fi);
     m_state = DataSetState::Browse;
     m_modified = false;
-    m_current = m_rows.empty() ? -1 : 0;
+    return map;
+}
+
+void DataSet::endLoad() {
+    m_current = m_order.empty() ? -1 : 0;
     m_bof = true;
-    m_eof = m_rows.empty();
+    m_eof = m_order.empty();
     if (!controlsDisabled()) {
         Q_EMIT rowsReset();
         Q_EMIT stateChanged(m_state);
@@ -112,16 +152,67 @@ void DataSet::loadRows(const QStringList& columns, QList<QVariantList>& rows) {
     }
 }
 
+void DataSet::rowsAdded(int first) {
+    const int last = recordCount() - 1;
+    if (last < first)
+        return;
+    learnTypes(first);
+    const bool wasEmpty = m_current < 0;
+    if (wasEmpty) {
+        m_current = 0;
+        m_bof = true;
+        m_eof = false;
+    }
+    if (!controlsDisabled()) {
+        Q_EMIT rowsAppended(first, last);
+        if (wasEmpty)
+            Q_EMIT currentChanged(m_current);
+    }
+}
+
+void DataSet::learnTypes(int first) {
+    const int last = recordCount() - 1;
+    for (auto it = m_untyped.begin(); it != m_untyped.end();) {
+        const CellColumn& c = m_cells[*it];
+        int r = first;
+        while (r <= last && c.isNull(m_order[r]))
+            ++r;
+        if (r > last) {
+            ++it;
+            continue;
+        }
+        m_fields[*it].type = typeOf(c.value(m_order[r]));
+        it = m_untyped.erase(it);
+    }
+}
+
+void DataSet::loadRows(const QStringList& columns, QList<QVariantList>& rows) {
+    const QList<int> map = beginLoad(columns);
+    m_order.reserve(rows.size());
+    for (QVariantList& values : rows) {
+        const qsizetype row = m_stored++;
+        for (int c = 0; c < map.size(); ++c)
+            if (map[c] >= 0)
+                m_cells[map[c]].append(values[c]);
+        for (CellColumn& cells : m_cells)
+            cells.resize(m_stored);
+        m_order.push_back(quint32(row));
+        values.clear();
+    }
+    learnTypes(0);
+    endLoad();
+}
+
 void DataSet::load(const db::Connection& conn, const QString& sql, const QVariantList& values) {
-    db::Connection::Rows rows = conn.rows(sql, values);
-    loadRows(rows.columns, rows.rows);
+    DataSetFetch fetch(*this, conn, sql, values);
+    fetch.fetch();
 }
 
 void DataSet::open() {
     m_state = DataSetState::Browse;
-    m_current = m_rows.empty() ? -1 : 0;
+    m_current = m_order.empty() ? -1 : 0;
     m_bof = true;
-    m_eof = m_rows.empty();
+    m_eof = m_order.empty();
     if (!controlsDisabled()) {
         Q_EMIT rowsReset();
         Q_EMIT stateChanged(m_state);
@@ -129,9 +220,7 @@ void DataSet::open() {
 }
 
 void DataSet::close() {
-    m_rows.clear();
-    m_current = -1;
-    m_bof = m_eof = true;
+    dropRows();
     m_modified = false;
     setState(DataSetState::Inactive);
     if (!controlsDisabled())
@@ -139,9 +228,7 @@ void DataSet::close() {
 }
 
 void DataSet::clearRows() {
-    m_rows.clear();
-    m_current = -1;
-    m_bof = m_eof = true;
+    dropRows();
     if (m_state != DataSetState::Inactive)
         m_state = DataSetState::Browse;
     m_modified = false;
@@ -169,17 +256,17 @@ bool DataSet::setCurrent(int row) {
 }
 
 void DataSet::first() {
-    if (!m_rows.empty())
+    if (!m_order.empty())
         setCurrent(0);
     m_bof = true;
-    m_eof = m_rows.empty();
+    m_eof = m_order.empty();
 }
 
 void DataSet::last() {
-    if (!m_rows.empty())
+    if (!m_order.empty())
         setCurrent(recordCount() - 1);
     m_eof = true;
-    m_bof = m_rows.empty();
+    m_bof = m_order.empty();
 }
 
 void DataSet::next() {
@@ -215,7 +302,7 @@ bool DataSet::moveTo(int row) {
 QVariant DataSet::value(int column) const {
     if (m_current < 0 || column < 0 || column >= fieldCount())
         return {};
-    return m_rows[m_current].values[column];
+    return cellAt(m_current, column);
 }
 
 QVariant DataSet::value(const QString& name) const {
@@ -232,7 +319,7 @@ QVariant DataSet::oldValue(const QString& name) const {
 QVariant DataSet::valueAt(int row, int column) const {
     if (row < 0 || row >= recordCount() || column < 0 || column >= fieldCount())
         return {};
-    return m_rows[row].values[column];
+    return cellAt(row, column);
 }
 
 QVariant DataSet::valueAt(int row, const QString& name) const {
@@ -266,14 +353,14 @@ void DataSet::setValue(int column, const QVariant& v) {
     if (column < 0 || column >= fieldCount())
         return;
     if (!isEditing()) {
-        if (m_rows.empty())
+        if (m_order.empty())
             append();
         else
             edit();
         if (!isEditing())
             return;
     }
-    m_rows[m_current].values[column] = coerce(column, v);
+    m_cells[column].setValue(m_order[m_current], coerce(column, v));
     m_modified = true;
     if (!controlsDisabled())
         Q_EMIT valueChanged(m_current, column);
@@ -296,7 +383,7 @@ void DataSet::edit() {
         return;
     if (beforeEdit && !beforeEdit(*this))
         return;
-    m_backup = m_rows[m_current].values;
+    m_backup = rowValues(m_current);
     m_modified = false;
     setState(DataSetState::Edit);
     Q_EMIT afterEdit();
@@ -309,7 +396,7 @@ void DataSet::beginInsert(int at) {
         return;
     if (m_state == DataSetState::Inactive)
         m_state = DataSetState::Browse;
-    m_rows.insert(m_rows.begin() + at, Row{m_nextId++, QList<QVariant>(m_fields.size())});
+    m_order.insert(m_order.begin() + at, quint32(newStorageRow()));
     m_current = at;
     m_bof = m_eof = false;
     m_modified = false;
@@ -349,10 +436,11 @@ void DataSet::cancel() {
     const DataSetState was = m_state;
     const int row = m_current;
     if (was == DataSetState::Insert) {
-        m_rows.erase(m_rows.begin() + row);
+        m_order.erase(m_order.begin() + row);
         m_current = std::min(row, recordCount() - 1);
     } else {
-        m_rows[m_current].values = m_backup;
+        for (int c = 0; c < m_backup.size() && c < fieldCount(); ++c)
+            m_cells[c].setValue(m_order[m_current], m_backup[c]);
     }
     m_backup.clear();
     m_modified = false;
@@ -380,11 +468,11 @@ bool DataSet::remove() {
     if (beforeDelete && !beforeDelete(*this))
         return false;
     const int row = m_current;
-    m_rows.erase(m_rows.begin() + row);
+    m_order.erase(m_order.begin() + row);
     m_current = std::min(row, recordCount() - 1);
     m_backup.clear();
     m_modified = false;
-    m_eof = m_rows.empty();
+    m_eof = m_order.empty();
     setState(DataSetState::Browse);
     if (!controlsDisabled()) {
         Q_EMIT rowRemoved(row);
@@ -395,14 +483,15 @@ bool DataSet::remove() {
 }
 
 int DataSet::rowOf(Bookmark b) const {
-    for (int i = 0; i < recordCount(); ++i)
-        if (m_rows[i].id == b)
-            return i;
-    return -1;
+    const Bookmark stored = b - m_bookmarkBase - 1;
+    if (stored < 0 || stored >= m_stored)
+        return -1;
+    const auto it = std::find(m_order.begin(), m_order.end(), quint32(stored));
+    return it == m_order.end() ? -1 : static_cast<int>(it - m_order.begin());
 }
 
 DataSet::Bookmark DataSet::bookmark() const {
-    return m_current < 0 ? 0 : m_rows[m_current].id;
+    return bookmarkAt(m_current);
 }
 
 bool DataSet::gotoBookmark(Bookmark b) {
@@ -414,7 +503,7 @@ bool DataSet::bookmarkValid(Bookmark b) const {
 }
 
 DataSet::Bookmark DataSet::bookmarkAt(int row) const {
-    return row < 0 || row >= recordCount() ? 0 : m_rows[row].id;
+    return row < 0 || row >= recordCount() ? 0 : m_bookmarkBase + m_order[row] + 1;
 }
 
 bool DataSet::locate(const QString& fieldNames, const QVariantList& values, LocateOptions options) {
@@ -434,21 +523,30 @@ int DataSet::findRow(const QString& fieldNames, const QVariantList& values,
     if (cols.size() != values.size() || cols.isEmpty())
         return -1;
     const auto cs = options.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    // The wanted values once: numbers, texts, nulls.
+    QList<double> numbers;
+    QStringList texts;
+    QList<bool> numeric;
+    for (int k = 0; k < cols.size(); ++k) {
+        const QMetaType::Type t = m_fields[cols[k]].type;
+        numeric << (t == QMetaType::Double || t == QMetaType::LongLong || t == QMetaType::Int);
+        numbers << values[k].toDouble();
+        texts << values[k].toString();
+    }
     for (int r = 0; r < recordCount(); ++r) {
+        const quint32 stored = m_order[r];
         bool match = true;
         for (int k = 0; k < cols.size() && match; ++k) {
-            const QVariant& have = m_rows[r].values[cols[k]];
-            const QVariant& want = values[k];
-            if (have.isNull() || want.isNull()) {
-                match = have.isNull() && want.isNull();
-            } else if (m_fields[cols[k]].type == QMetaType::Double ||
-                       m_fields[cols[k]].type == QMetaType::LongLong ||
-                       m_fields[cols[k]].type == QMetaType::Int) {
-                match = have.toDouble() == want.toDouble();
+            const CellColumn& have = m_cells[cols[k]];
+            if (have.isNull(stored) || values[k].isNull()) {
+                match = have.isNull(stored) && values[k].isNull();
+            } else if (numeric[k]) {
+                match = have.number(stored) == numbers[k];
             } else {
-                const QString h = have.toString();
-                const QString w = want.toString();
-                match = options.partialKey ? h.startsWith(w, cs) : h.compare(w, cs) == 0;
+                const QString copy = have.isText(stored) ? QString() : cellText(have, stored);
+                const QStringView h = have.isText(stored) ? have.textView(stored) : copy;
+                match =
+                    options.partialKey ? h.startsWith(texts[k], cs) : h.compare(texts[k], cs) == 0;
             }
         }
         if (match)
@@ -476,26 +574,71 @@ bool DataSet::sort(const QString& fieldName, Qt::SortOrder order) {
     const QMetaType::Type type = m_fields[col].type;
     const bool numeric =
         type == QMetaType::Double || type == QMetaType::Int || type == QMetaType::LongLong;
-    auto less = [&](const Row& a, const Row& b) {
-        const QVariant& x = a.values[col];
-        const QVariant& y = b.values[col];
-        if (x.isNull() || y.isNull())
-            return x.isNull() && !y.isNull();
+    const CellColumn& cells = m_cells[col];
+    // Cells that are no text in a text field compare by their text, made once.
+    std::vector<QString> made;
+    std::vector<qsizetype> madeAt;
+    if (!numeric) {
+        madeAt.assign(size_t(m_stored), -1);
+        for (quint32 r : m_order)
+            if (!cells.isNull(r) && !cells.isText(r)) {
+                madeAt[r] = qsizetype(made.size());
+                made.push_back(cellText(cells, r));
+            }
+    }
+    const auto textOf = [&](quint32 r) {
+        return madeAt[r] < 0 ? cells.textView(r) : QStringView(made[size_t(madeAt[r])]);
+    };
+    const auto less = [&](quint32 a, quint32 b) {
+        const bool na = cells.isNull(a), nb = cells.isNull(b);
+        if (na || nb)
+            return na && !nb;
         if (numeric)
-            return x.toDouble() < y.toDouble();
-        return x.toString().compare(y.toString(), Qt::CaseInsensitive) < 0;
+            return cells.number(a) < cells.number(b);
+        return textOf(a).compare(textOf(b), Qt::CaseInsensitive) < 0;
     };
     if (order == Qt::AscendingOrder)
-        std::stable_sort(m_rows.begin(), m_rows.end(), less);
+        std::stable_sort(m_order.begin(), m_order.end(), less);
     else
-        std::stable_sort(m_rows.begin(), m_rows.end(),
-                         [&](const Row& a, const Row& b) { return less(b, a); });
-    m_current = m_rows.empty() ? -1 : std::max(0, rowOf(current));
+        std::stable_sort(m_order.begin(), m_order.end(),
+                         [&](quint32 a, quint32 b) { return less(b, a); });
+    m_current = m_order.empty() ? -1 : std::max(0, rowOf(current));
     if (!controlsDisabled()) {
         Q_EMIT rowsReset();
         Q_EMIT currentChanged(m_current);
     }
     return true;
+}
+
+double DataSet::sum(int column, int first, int last, double start) const {
+    if (column < 0 || column >= fieldCount())
+        return start;
+    const CellColumn& stored = m_cells[column];
+    if (first <= 0 && last < 0 && qsizetype(m_order.size()) == m_stored) {
+        double s = start;
+        for (qsizetype r = 0; r < m_stored; ++r)
+            s += stored.number(r);
+        return s;
+    }
+    if (last < 0 || last >= recordCount())
+        last = recordCount() - 1;
+    const CellColumn& cells = m_cells[column];
+    double s = start;
+    for (int r = std::max(first, 0); r <= last; ++r)
+        s += cells.number(m_order[r]);
+    return s;
+}
+
+QList<QVariant> DataSet::rowValues(int row) const {
+    QList<QVariant> out;
+    out.reserve(fieldCount());
+    for (int c = 0; c < fieldCount(); ++c)
+        out << cellAt(row, c);
+    return out;
+}
+
+QString DataSet::cellText(const CellColumn& c, quint32 stored) const {
+    return c.value(stored).toString();
 }
 
 }  // namespace data

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/data/DataSetColumns.h"
+
 #include <QList>
 #include <QMetaType>
 #include <QObject>
@@ -55,7 +57,8 @@ struct LocateOptions {
 
 // Rows in memory with typed fields, a current row, browse/edit/insert states and bookmarks:
 // what the windows and grids are written against. Writing back to a database is explicit SQL by
-// the owner.
+// the owner. The cells are kept per field (CellColumn); sorting and inserting move only row
+// numbers.
 class DataSet : public QObject {
     Q_OBJECT
 public:
@@ -79,14 +82,16 @@ public:
     // Content. load* replace all rows (fields are made from the query when none are set).
     void loadFromQuery(QSqlQuery& query);
     void load(const db::Connection& conn, const QString& sql, const QVariantList& values = {});
+    // Bytes the rows take.
+    qsizetype memoryUsed() const;
     void open();  // an empty, active data set over the fields set
     void close();
     void clearRows();
     bool isActive() const { return m_state != DataSetState::Inactive; }
 
     // Navigation.
-    int recordCount() const { return static_cast<int>(m_rows.size()); }
-    bool isEmpty() const { return m_rows.empty(); }
+    int recordCount() const { return static_cast<int>(m_order.size()); }
+    bool isEmpty() const { return m_order.empty(); }
     int currentRow() const { return m_current; }  // -1 when empty
     bool bof() const { return m_bof; }
     bool eof() const { return m_eof; }
@@ -136,6 +141,11 @@ public:
     Bookmark bookmarkAt(int row) const;
     int rowOfBookmark(Bookmark b) const { return rowOf(b); }
 
+    // Sum of a field's numbers over rows first..last, added in row order to start; over all
+    // rows (the default) in the order they came, as SQL's sum() over the query adds them
+    // whatever the order shown. Texts count as their numbers, empty values as 0.
+    double sum(int column, int first = 0, int last = -1, double start = 0) const;
+
     // Sorts the rows in memory by one field (numbers by value, texts ignoring letter case, empty
     // values first); the current row stays current. A pending edit is posted first.
     bool sort(const QString& fieldName, Qt::SortOrder order = Qt::AscendingOrder);
@@ -150,6 +160,8 @@ public:
 Q_SIGNALS:
     void rowsReset();  // every row may have changed
     void rowInserted(int row);
+    // Rows first..last came at the end (a query read in parts).
+    void rowsAppended(int first, int last);
     void rowRemoved(int row);
     void valueChanged(int row, int column);
     void currentChanged(int row);  // after scroll
@@ -161,28 +173,43 @@ Q_SIGNALS:
     void afterEdit();
 
 private:
-    // Rows read from a query with its column names; the values are moved out.
+    friend class DataSetFetch;
+    // Rows read from a query with its column names.
     void loadRows(const QStringList& columns, QList<QVariantList>& rows);
-    struct Row {
-        Bookmark id;
-        QList<QVariant> values;
-    };
+    // The fields of a query's columns (kept when described, added when new) with the rows
+    // emptied; the field index of each column.
+    QList<int> beginLoad(const QStringList& columns);
+    // Browse state over the rows loaded, with the signals of a new content.
+    void endLoad();
+    // After rows were added at the end: the current row, the field types still unknown, the
+    // signals.
+    void rowsAdded(int first);
+    void learnTypes(int first);
+    void dropRows();
+    qsizetype newStorageRow();
     bool setCurrent(int row);
     void setState(DataSetState s);
     bool leaveEditing();  // posts a pending edit before moving
     void beginInsert(int at);
     int rowOf(Bookmark b) const;
     QVariant coerce(int column, const QVariant& v) const;
+    QVariant cellAt(int row, int column) const { return m_cells[column].value(m_order[row]); }
+    QList<QVariant> rowValues(int row) const;
+    QString cellText(const CellColumn& c, quint32 stored) const;
 
     QList<Field> m_fields;
-    std::vector<Row> m_rows;
+    std::vector<CellColumn> m_cells;  // one per field, by stored row
+    std::vector<quint32> m_order;     // the stored row shown at each position
+    qsizetype m_stored = 0;
+    std::vector<int> m_untyped;  // fields whose type the first non-null value gives
     int m_current = -1;
     bool m_bof = true;
     bool m_eof = true;
     DataSetState m_state = DataSetState::Inactive;
     bool m_modified = false;
     QList<QVariant> m_backup;  // the row as it was when edit began
-    Bookmark m_nextId = 1;
+    // A bookmark is this plus the stored row plus 1; moved past every row dropped.
+    Bookmark m_bookmarkBase = 0;
     int m_disableCount = 0;
 };
 

@@ -17,6 +17,10 @@ DataSetModel::DataSetModel(DataSet* dataSet, QObject* parent)
         beginInsertRows({}, row, row);
         endInsertRows();
     });
+    connect(m_ds, &DataSet::rowsAppended, this, [this](int first, int last) {
+        beginInsertRows({}, first, last);
+        endInsertRows();
+    });
     connect(m_ds, &DataSet::rowRemoved, this, [this](int row) {
         beginRemoveRows({}, row, row);
         endRemoveRows();

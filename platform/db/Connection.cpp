@@ -552,6 +552,59 @@ Connection::Rows Connection::rows(const QString& sql, const QVariantList& values
     return out;
 }
 
+Connection::Cursor::Cursor(sqlite3* handle, sqlite3_stmt* stmt, QString sql, QVariantList values)
+    : m_handle(handle), m_stmt(stmt), m_sql(std::move(sql)), m_values(std::move(values)) {}
+
+Connection::Cursor::~Cursor() {
+    sqlite3_finalize(m_stmt);
+}
+
+QStringList Connection::Cursor::columnNames() const {
+    QStringList out;
+    for (int i = 0; i < sqlite3_column_count(m_stmt); ++i)
+        out << QString(static_cast<const QChar*>(sqlite3_column_name16(m_stmt, i))).remove(u'"');
+    return out;
+}
+
+bool Connection::Cursor::next() {
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    throw failure(QSqlError(QStringLiteral("Unable to fetch row"),
+                            QString(static_cast<const QChar*>(sqlite3_errmsg16(m_handle))),
+                            QSqlError::StatementError, QString::number(rc)),
+                  m_sql);
+}
+
+std::unique_ptr<Connection::Cursor> Connection::cursor(const QString& sql,
+                                                       const QVariantList& values) const {
+    sqlite3* h = handle();
+    sqlite3_stmt* stmt = nullptr;
+    const void* tail = nullptr;
+    const int rc = sqlite3_prepare16_v3(h, sql.unicode(), int((sql.size() + 1) * sizeof(QChar)), 0,
+                                        &stmt, &tail);
+    if (rc != SQLITE_OK || !stmt ||
+        (tail && !QString(static_cast<const QChar*>(tail)).trimmed().isEmpty()) ||
+        sqlite3_bind_parameter_count(stmt) != values.size()) {
+        sqlite3_finalize(stmt);
+        return nullptr;
+    }
+    for (const QVariant& v : values)
+        checkText(v);
+    // The cursor keeps the values its texts are bound from.
+    std::unique_ptr<Cursor> c(new Cursor(h, stmt, sql, values));
+    for (int i = 0; i < c->m_values.size(); ++i)
+        if (const int bound = bindValue(stmt, i + 1, std::as_const(c->m_values)[i]);
+            bound != SQLITE_OK)
+            throw failure(QSqlError(QStringLiteral("Unable to bind parameters"),
+                                    QString(static_cast<const QChar*>(sqlite3_errmsg16(h))),
+                                    QSqlError::StatementError, QString::number(bound)),
+                          sql);
+    return c;
+}
+
 Connection::Rows Connection::rowsOf(QSqlQuery& q) {
     Rows out;
     const QSqlRecord record = q.record();

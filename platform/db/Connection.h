@@ -55,6 +55,29 @@ public:
     Rows rows(const QString& sql, const QVariantList& values = {}) const;
     // The rows left in a query that has run.
     static Rows rowsOf(QSqlQuery& query);
+    // A statement of the caller's own, stepped straight through SQLite in parts (a report's rows
+    // read while its window stays live), prepared and bound as row() binds; the values are kept
+    // until it is finalized. Null when the text needs Qt's handling: read it with rows() then.
+    class Cursor {
+    public:
+        ~Cursor();
+        Cursor(const Cursor&) = delete;
+        Cursor& operator=(const Cursor&) = delete;
+        sqlite3_stmt* statement() const { return m_stmt; }
+        // The result's column names, as rows() names them.
+        QStringList columnNames() const;
+        // The next row; false at the end. A failure throws DbError as the other calls do.
+        bool next();
+
+    private:
+        friend class Connection;
+        Cursor(sqlite3* handle, sqlite3_stmt* stmt, QString sql, QVariantList values);
+        sqlite3* m_handle;
+        sqlite3_stmt* m_stmt;
+        QString m_sql;
+        QVariantList m_values;
+    };
+    std::unique_ptr<Cursor> cursor(const QString& sql, const QVariantList& values = {}) const;
     // Runs several statements separated by ";" (schema scripts); no values.
     void execScript(const QString& script) const;
 

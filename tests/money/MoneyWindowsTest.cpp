@@ -171,6 +171,48 @@ TEST_F(MoneyWindowTest, ReceiptSettlesTwoSalesBillsAndTheOpeningDebtByKeys) {
     expectAccountsAgree("receipt");
 }
 
+// The receipt's header filled by keys alone, each text typed where Enter left the focus: the
+// amount is followed by the account, the employee, the ticket and the remarks.
+TEST_F(MoneyWindowTest, ReceiptHeaderTakesItsFieldsInTheEnterOrder) {
+    TFrmFundGet w;
+    show(&w);
+    alt(&w, Qt::Key_A);
+    ASSERT_TRUE(w.EditPartner->hasFocus());
+    const auto typed = [](const QString& text) {
+        auto* e = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(e, nullptr) << QApplication::focusWidget()->objectName().toStdString();
+        e->insert(text);
+        QTest::keyClick(e, Qt::Key_Return);
+    };
+    typed(QStringLiteral("C1"));
+    ASSERT_TRUE(w.ComboBoxType->hasFocus());
+    w.ComboBoxType->setCurrentIndex(1);
+    QTest::keyClick(w.ComboBoxType, Qt::Key_Return);
+    typed(QStringLiteral("80"));
+    typed(QStringLiteral("现金"));
+    typed(QStringLiteral("E1"));
+    typed(QStringLiteral("P-7"));
+    ASSERT_TRUE(w.EditRemarks->hasFocus());
+    typed(QStringLiteral("定金"));
+    EXPECT_EQ(w.EditPay->text(), QStringLiteral("80"));
+    EXPECT_EQ(w.EditAccount->text(), QStringLiteral("现金"));
+    EXPECT_EQ(w.EditClerk->Hint(), QStringLiteral("E1"));
+    EXPECT_EQ(w.EditOriginal->text(), QStringLiteral("P-7"));
+    EXPECT_EQ(w.EditRemarks->text(), QStringLiteral("定金"));
+    // Up goes back the same way.
+    w.EditOriginal->setFocus();
+    QTest::keyClick(w.EditOriginal, Qt::Key_Up);
+    EXPECT_TRUE(w.EditClerk->hasFocus());
+    QTest::keyClick(w.EditClerk, Qt::Key_Up);
+    EXPECT_TRUE(w.EditAccount->hasFocus());
+    QTest::keyClick(w.EditAccount, Qt::Key_Up);
+    EXPECT_TRUE(w.EditPay->hasFocus());
+    alt(&w, Qt::Key_S);
+    EXPECT_EQ(m_messages.texts(), QStringList());
+    EXPECT_EQ(scalar(QStringLiteral("select AccountNo || '/' || OriginalNo from GoodsGet")),
+              QStringLiteral("现金/P-7"));
+}
+
 TEST_F(MoneyWindowTest, PaymentTakesAnAdvanceAndLaterAppliesIt) {
     TFrmFundPay w;
     show(&w);

@@ -1,8 +1,13 @@
 #include "platform/data/DataSet.h"
+#include "platform/data/DataSetFetch.h"
 #include "platform/data/DataSetModel.h"
+#include "platform/db/Connection.h"
 
 #include <gtest/gtest.h>
+#include <QFile>
 #include <QSignalSpy>
+#include <QSqlQuery>
+#include <QTemporaryDir>
 
 namespace {
 void fill(data::DataSet& ds) {
@@ -182,4 +187,170 @@ TEST(DataSet, ListenersOfACancelSeeTheBrowseState) {
     EXPECT_EQ(posted, 0);
     EXPECT_EQ(ds.recordCount(), 3);
     EXPECT_FALSE(ds.locate(QStringLiteral("Code"), {QStringLiteral("X")}));
+}
+
+namespace {
+// A database file with a table of every kind of value SQLite keeps.
+class DataSetDbTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const QString path = dir.path() + QStringLiteral("/t.db");
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.close();
+        conn.setPath(path);
+        ASSERT_TRUE(conn.open());
+        conn.execScript(
+            QStringLiteral("create table T (Id integer, Code text, Qty real, "
+                           "Memo text, Pic blob)"));
+    }
+    // n rows: Code repeats every 7 rows, Qty some halves, Memo null every third row.
+    void fillRows(int n) {
+        conn.execute(
+            QStringLiteral("with recursive k(n) as (select 1 union all select n + 1 from k where n "
+                           "< ?) insert into T (Id, Code, Qty, Memo) select n, 'G' || (n % 7), "
+                           "n * 0.5 + 0.1, iif(n % 3 = 0, null, '备注' || n) from k"),
+            {n});
+    }
+
+    QTemporaryDir dir;
+    db::Connection conn;
+};
+}  // namespace
+
+TEST_F(DataSetDbTest, ValuesTypesAndNullsAsQtsDriverGivesThem) {
+    const QString longText(5000, QChar(u'长'));
+    conn.execute(QStringLiteral("insert into T values (?, ?, ?, ?, ?)"),
+                 {qlonglong(9007199254740993LL), QStringLiteral("Ab"), 2.675, QString(),
+                  QByteArray("\x00\x01z", 3)});
+    conn.execute(QStringLiteral("insert into T values (?, ?, ?, ?, ?)"),
+                 {QVariant(), QStringLiteral(""), QVariant(), longText, QVariant()});
+    // A column of mixed kinds: each cell keeps its own.
+    conn.execute(QStringLiteral("insert into T values ('7', 12, 'x', 3.5, 'text')"));
+    const QString sql = QStringLiteral("select * from T order by rowid");
+    data::DataSet ds;
+    ds.load(conn, sql);
+    QSqlQuery q(conn.database());
+    ASSERT_TRUE(q.exec(sql));
+    int row = 0;
+    for (; q.next(); ++row) {
+        for (int c = 0; c < 5; ++c) {
+            const QVariant want = q.value(c);
+            const QVariant have = ds.valueAt(row, c);
+            SCOPED_TRACE(testing::Message() << "row " << row << " column " << c);
+            EXPECT_EQ(have.typeId(), want.typeId());
+            EXPECT_EQ(have.isNull(), want.isNull());
+            EXPECT_EQ(have, want);
+            if (want.typeId() == QMetaType::QString) {
+                EXPECT_EQ(have.toString().isNull(), want.toString().isNull());
+            }
+        }
+    }
+    EXPECT_EQ(ds.recordCount(), row);
+    EXPECT_EQ(ds.field(0).type, QMetaType::LongLong);  // from the first non-null value
+    EXPECT_EQ(ds.field(2).type, QMetaType::Double);
+    EXPECT_EQ(ds.text(QStringLiteral("Code")), QStringLiteral("Ab"));
+}
+
+TEST_F(DataSetDbTest, ValuesSetInMemoryComeBackOfTheirType) {
+    data::DataSet ds;
+    ds.setFields({{QStringLiteral("Any")}});
+    ds.open();
+    const QVariantList values = {QVariant(),
+                                 QVariant(QMetaType::fromType<double>()),
+                                 7,
+                                 qlonglong(-3),
+                                 true,
+                                 2.5,
+                                 QStringLiteral("文字"),
+                                 QString(),
+                                 QStringLiteral(""),
+                                 QDate(2026, 1, 5),
+                                 QByteArray("b")};
+    for (const QVariant& v : values) {
+        ds.append();
+        ds.setValue(0, v);
+        ASSERT_TRUE(ds.post());
+    }
+    for (int r = 0; r < values.size(); ++r) {
+        SCOPED_TRACE(r);
+        const QVariant v = ds.valueAt(r, 0);
+        EXPECT_EQ(v.typeId(), values[r].typeId());
+        EXPECT_EQ(v.isNull(), values[r].isNull());
+        EXPECT_EQ(v, values[r]);
+    }
+    // An edit cancelled gives the old value back, of its type.
+    ds.moveTo(2);
+    ds.setValue(0, QStringLiteral("x"));
+    ds.cancel();
+    EXPECT_EQ(ds.value(0), QVariant(7));
+}
+
+TEST_F(DataSetDbTest, PartsSumsSortAndLocateOverAllRows) {
+    fillRows(10000);
+    data::DataSet ds;
+    QList<QPair<int, int>> appended;
+    QObject::connect(&ds, &data::DataSet::rowsAppended,
+                     [&](int first, int last) { appended << qMakePair(first, last); });
+    data::DataSetFetch fetch(ds, conn, QStringLiteral("select * from T where Id > ? order by Id"),
+                             {0});
+    EXPECT_EQ(ds.recordCount(), 0);
+    EXPECT_TRUE(fetch.fetch(100));
+    EXPECT_EQ(ds.recordCount(), 100);
+    EXPECT_EQ(ds.currentRow(), 0);
+    while (fetch.fetch(3000))
+        ;
+    EXPECT_TRUE(fetch.atEnd());
+    EXPECT_EQ(ds.recordCount(), 10000);
+    ASSERT_GE(appended.size(), 4);
+    EXPECT_EQ(appended.first(), qMakePair(0, 99));
+    EXPECT_EQ(appended.last().second, 9999);
+
+    // Sums in row order equal SQLite's sum, to the last bit.
+    const int qty = ds.fieldIndex(QStringLiteral("Qty"));
+    EXPECT_EQ(ds.sum(qty), conn.scalar(QStringLiteral("select sum(Qty) from T")).toDouble());
+    double parts = ds.sum(qty, 0, 4999);
+    parts = ds.sum(qty, 5000, -1, parts);
+    EXPECT_EQ(parts, ds.sum(qty));
+
+    ASSERT_TRUE(ds.locate(QStringLiteral("Code;Id"), {QStringLiteral("g4"), 3000}));
+    EXPECT_EQ(ds.value(QStringLiteral("Id")).toLongLong(), 3000);
+    const auto mark = ds.bookmark();
+
+    ASSERT_TRUE(ds.sort(QStringLiteral("Qty"), Qt::DescendingOrder));
+    EXPECT_EQ(ds.valueAt(0, QStringLiteral("Id")).toLongLong(), 10000);
+    EXPECT_EQ(ds.value(QStringLiteral("Id")).toLongLong(), 3000);  // still current
+    ASSERT_TRUE(ds.sort(QStringLiteral("Memo")));
+    EXPECT_TRUE(ds.valueAt(0, QStringLiteral("Memo")).isNull());  // empty values first
+    QSqlQuery q(conn.database());
+    ASSERT_TRUE(
+        q.exec(QStringLiteral("select Memo from T where Memo is not null order by Memo "
+                              "collate nocase, Id desc limit 1")));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(ds.valueAt(10000 / 3, QStringLiteral("Memo")).toString(), q.value(0).toString());
+    EXPECT_TRUE(ds.gotoBookmark(mark));
+    EXPECT_EQ(ds.value(QStringLiteral("Id")).toLongLong(), 3000);
+    // The sum of all rows adds them in the order they came, whatever the order shown.
+    EXPECT_EQ(ds.sum(qty), conn.scalar(QStringLiteral("select sum(Qty) from T")).toDouble());
+}
+
+TEST_F(DataSetDbTest, RowsAreKeptCompactlyAndGivenBackOnClose) {
+    fillRows(100000);
+    data::DataSet ds;
+    ds.load(conn, QStringLiteral("select Id, Code, Qty, Memo from T"));
+    ASSERT_EQ(ds.recordCount(), 100000);
+    // Four cells of nine bytes and the row's place, the repeated codes once, the memos (up to 8
+    // characters) each.
+    const double perRow = double(ds.memoryUsed()) / ds.recordCount();
+    EXPECT_LT(perRow, 4 * 9 + 4 + 2 * 8 + 8);
+    EXPECT_EQ(ds.valueAt(99999, QStringLiteral("Memo")).toString(), QStringLiteral("备注100000"));
+    ds.moveTo(2);
+    const auto mark = ds.bookmark();
+    ds.close();
+    EXPECT_EQ(ds.recordCount(), 0);
+    EXPECT_LT(ds.memoryUsed(), 1024);
+    // Bookmarks of rows that are gone stay invalid when new rows come.
+    ds.load(conn, QStringLiteral("select Id from T where Id <= 3"));
+    EXPECT_EQ(ds.recordCount(), 3);
+    EXPECT_FALSE(ds.bookmarkValid(mark));
 }

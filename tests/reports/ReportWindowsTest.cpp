@@ -5,6 +5,7 @@
 #include "base/DataModules.h"
 #include "components/controls/KZCalculator.h"
 #include "components/controls/KZNumPad.h"
+#include "components/data/KZDBGridParts.h"
 #include "components/data/KZExcelExport.h"
 #include "components/data/KZFooterGrid.h"
 #include "forms/FrmFindCode.h"
@@ -14,6 +15,7 @@
 #include "reports/FrmBankDlt.h"
 #include "reports/FrmStockDlt.h"
 #include "reports/FrmTradeCond.h"
+#include "reports/FrmTradeReports.h"
 #include "reports/GridReport.h"
 #include "reports/ReportOpeners.h"
 #include "reports/ReportQueries.h"
@@ -23,6 +25,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -449,6 +452,146 @@ TEST_F(ReportWindowsTest, ConditionThenReportWithItsQuery) {
     EXPECT_EQ(report->Data().recordCount(), 1);
     EXPECT_EQ(report->LbCaption->text(), QStringLiteral("日期: 从2026-01-01 到 2026-01-20"));
     EXPECT_EQ(report->ConditionText.values().size(), 4);
+}
+
+// bills sales bills of three lines each in January 2026, amounts with cents.
+void addSalesLines(int bills) {
+    DMData().Conn().execute(
+        QStringLiteral(
+            "with recursive k(n) as (select 1 union all select n + 1 from k where n < ?) "
+            "insert into GoodsOut (BillNo, Dates, Client) select printf('XS2601%05d', "
+            "n), printf('2026-01-%02d', 1 + n % 28), 'C1' from k"),
+        {bills});
+    DMData().Conn().execute(QStringLiteral(
+        "insert into DetailGsO (BillNo, GoodsId, StorageNo, Quantity, Price, Sums, TaxSums) "
+        "select a.BillNo, iif(l.n = 2, 'G2', 'G1'), 'K1', l.n + a.rowid % 5, 1.15, "
+        "round((l.n + a.rowid % 5) * 1.15, 2), 0.17 * l.n from GoodsOut a, (select 1 as n union "
+        "all select 2 union all select 3) l where a.BillNo like 'XS2601%'"));
+}
+
+const db::Condition kJanuary(QStringLiteral("Dates >= ? and Dates <= ?"),
+                             {QStringLiteral("2026-01-01"), QStringLiteral("2026-01-31")});
+
+TEST_F(ReportWindowsTest, LargeLineReportReadInPartsWithSqlSumsAndFreedOnClose) {
+    addSalesLines(400);
+    TFrmOutGoodsDlt w;
+    w.FirstRows = 50;
+    w.PartMs = 0;  // a part of 64 rows
+    w.show();
+    int parts = 0;
+    QObject::connect(&w.Data(), &data::DataSet::rowsAppended, [&] { ++parts; });
+    ASSERT_TRUE(w.Open(kJanuary, QStringLiteral("一月")));
+    ASSERT_EQ(w.Data().recordCount(), 1200);
+    EXPECT_GT(parts, 10);
+    EXPECT_EQ(w.DBGridEh1->gridModel()->rowCount(), 1200);
+    // The layout's columns are read, not every column of the view.
+    EXPECT_GE(w.Data().fieldIndex(QStringLiteral("BillNo")), 0);
+    EXPECT_GE(w.Data().fieldIndex(QStringLiteral("GoodsName")), 0);
+    EXPECT_EQ(w.Data().fieldIndex(QStringLiteral("Contact")), -1);
+
+    // The footers equal SQL's sums over the same lines, also after sorting.
+    const QStringList fields = {QStringLiteral("Quantity"), QStringLiteral("Sums"),
+                                QStringLiteral("TaxSums"), QStringLiteral("BackQty"),
+                                QStringLiteral("BackSum")};
+    const QVariantList sums =
+        conn().row(QStringLiteral("select sum(Quantity), sum(Sums), sum(TaxSums), sum(BackQty), "
+                                  "sum(BackSum) from QueryOutDlt where ") +
+                       kJanuary.sql(),
+                   kJanuary.values());
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = 0; i < fields.size(); ++i) {
+            SCOPED_TRACE(fields[i].toStdString());
+            EXPECT_NEAR(w.DBGridEh1->sumList()->sumOf(fields[i]), sums[i].toDouble(), 1e-9);
+            TKZColumn* c = w.DBGridEh1->columnByFieldName(fields[i]);
+            ASSERT_NE(c, nullptr);
+            QString shown = w.DBGridEh1->footerText(c->index());
+            EXPECT_NEAR(shown.remove(u',').toDouble(), sums[i].toDouble(), 0.005)
+                << shown.toStdString();
+        }
+        w.TitleClick(w.DBGridEh1->columnByFieldName(QStringLiteral("Sums")));
+    }
+    EXPECT_GE(w.Data().valueAt(0, QStringLiteral("Sums")).toDouble(),
+              w.Data().valueAt(1199, QStringLiteral("Sums")).toDouble());
+
+    // Closing gives the rows back.
+    EXPECT_GT(w.Data().memoryUsed(), 1200 * 16 * 9);
+    w.close();
+    EXPECT_LT(w.Data().memoryUsed(), 1024);
+    EXPECT_EQ(w.DBGridEh1->gridModel()->rowCount(), 0);
+}
+
+TEST_F(ReportWindowsTest, StoppedLongReadLeavesAnEmptyWindowReadyForTheNext) {
+    addSalesLines(400);
+    struct Case {
+        const char* how;
+        std::function<void(TFrmOutGoodsDlt&)> stop;
+    };
+    const Case cases[] = {
+        {"取消", [](TFrmOutGoodsDlt& w) { QTest::mouseClick(w.BtCancelLoad, Qt::LeftButton); }},
+        {"closing", [](TFrmOutGoodsDlt& w) { w.close(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        TFrmOutGoodsDlt w;
+        w.FirstRows = 50;
+        w.PartMs = 0;
+        w.ProgressDelayMs = 0;
+        w.show();
+        bool stopped = false;
+        auto watch = QObject::connect(&w.Data(), &data::DataSet::rowsAppended, [&](int, int last) {
+            if (stopped || last < 300 || !w.LoadPanel->isVisible())
+                return;
+            stopped = true;
+            // While rows come: the rows read so far, no second query.
+            const int shown = w.LbLoaded->text().section(u' ', 1, 1).toInt();
+            EXPECT_GT(shown, 0);
+            EXPECT_LT(shown, 1200);
+            EXPECT_EQ(w.LoadProgress->maximum(), 0);  // busy, no total
+            EXPECT_FALSE(w.BtFind->isEnabled());
+            EXPECT_TRUE(w.Loading());
+            // Another query meanwhile (a drill-down of another window) is refused and says so.
+            EXPECT_FALSE(w.RunQuery(QStringLiteral("select 1")));
+            EXPECT_TRUE(m_messages.lastText().contains(QStringLiteral("正在读取数据")));
+            c.stop(w);
+        });
+        EXPECT_FALSE(w.Open(kJanuary, QStringLiteral("一月")));
+        QObject::disconnect(watch);
+        EXPECT_TRUE(stopped);
+        EXPECT_FALSE(w.Loading());
+        EXPECT_TRUE(w.LoadPanel->isHidden());
+        EXPECT_TRUE(w.BtFind->isEnabled());
+        EXPECT_EQ(w.Data().recordCount(), 0);
+        EXPECT_EQ(w.DBGridEh1->gridModel()->rowCount(), 0);
+        EXPECT_EQ(w.DBGridEh1->sumList()->sumOf(QStringLiteral("Sums")), 0);
+        // The next query reads every row.
+        w.show();
+        ASSERT_TRUE(w.Open(kJanuary, QStringLiteral("一月")));
+        EXPECT_EQ(w.Data().recordCount(), 1200);
+        EXPECT_TRUE(w.LoadPanel->isHidden());
+    }
+}
+
+TEST_F(ReportWindowsTest, FailureWhileReadingLeavesNoRowsAndSaysSo) {
+    // The 500th row fails (abs of the least integer): in the first part or in a later one.
+    const QString failing = QStringLiteral(
+        "with recursive k(n) as (select 1 union all select n + 1 from k where n < 1000) "
+        "select n as Quantity, abs(iif(n = 500, -9223372036854775808, n)) as Sums from k");
+    for (const int firstRows : {1000, 50}) {
+        SCOPED_TRACE(firstRows);
+        TMDIBaseQuery w(QStringLiteral("FrmOutClient"));
+        w.FirstRows = firstRows;
+        w.PartMs = 0;
+        w.show();
+        ASSERT_TRUE(w.RunQuery(QStringLiteral("select 1 as Quantity, 2.5 as sums")));
+        ASSERT_EQ(w.Data().recordCount(), 1);
+        m_messages.clear();
+        EXPECT_FALSE(w.RunQuery(failing));
+        EXPECT_FALSE(m_messages.lastText().isEmpty());
+        EXPECT_EQ(w.Data().recordCount(), 0);
+        EXPECT_EQ(w.DBGridEh1->sumList()->sumOf(QStringLiteral("Quantity")), 0);
+        EXPECT_FALSE(w.Loading());
+        EXPECT_TRUE(w.BtFind->isEnabled());
+    }
 }
 
 }  // namespace

@@ -547,6 +547,68 @@ TEST_F(MainWindowTest, ViewingABillAsksBeforeAbandoningAnEntryAndNeedsTheBrowseR
     EXPECT_TRUE(messages.texts().first().contains(QStringLiteral("查询")));
 }
 
+// The sale's 查看收款(&L) and the receipt's 查看销售单(&L) share Alt+L: the key acts in the active
+// window only, whichever else is open.
+TEST_F(MainWindowTest, AltLActsInTheActiveWindowOnly) {
+    scriptLogin(dialogs, QStringLiteral("Admin"), {}, QDate(2026, 3, 1));
+    ASSERT_TRUE(main->InitForm());
+    main->show();
+    QApplication::setActiveWindow(main.get());
+    biz().execScript(QStringLiteral(
+        "insert into Client (Id, Name) values ('C1', '利民商店');"
+        "insert into Goods (Id, Name, Unit) values ('G1', '螺丝', '个');"
+        "insert into GoodsOut (BillNo, Dates, Client, Operator) values "
+        "('XS260301001', '2026-03-01', 'C1', '系统管理员');"
+        "insert into DetailGsO (BillNo, GoodsId, StorageNo, Quantity, Price, Sums, ItemIndex) "
+        "values ('XS260301001', 'G1', 'K1', 2, 5, 10, 1);"
+        "insert into GoodsGet (FundBillNo, Dates, Client, PayType, PaySum, AccountNo) values "
+        "('SK260301001', '2026-03-01', 'C1', '应收款', 10, '现金');"
+        "insert into DetailGet (FundBillNo, BillNo, ThisPay) values "
+        "('SK260301001', 'XS260301001', 10);"));
+    const auto active = [this]() -> QWidget* {
+        QMdiSubWindow* sub = main->MdiArea->activeSubWindow();
+        return sub ? sub->widget() : nullptr;
+    };
+    const auto altL = [this] {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : main.get(), Qt::Key_L, Qt::AltModifier);
+        QTest::qWait(300);
+    };
+    EXPECT_TRUE(main->Click(QStringLiteral("NOut")));
+    auto* out = qobject_cast<TFrmBillOut*>(active());
+    ASSERT_NE(out, nullptr);
+    ASSERT_TRUE(bill::viewBill(QStringLiteral("SK260301001")));
+    auto* get = qobject_cast<TFrmFundGet*>(active());
+    ASSERT_NE(get, nullptr);
+    // The focus on a button of the window, where no grid hands Alt on to the window itself.
+    QApplication::setActiveWindow(main.get());
+    get->BtPrint->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), get->BtPrint);
+
+    // In the receipt: its sale comes up.
+    altL();
+    EXPECT_EQ(active(), out);
+    EXPECT_EQ(out->EditNo->text(), QStringLiteral("XS260301001"));
+    // In the sale, from where the receipt left the focus: its receipts are listed.
+    ASSERT_TRUE(out->isAncestorOf(QApplication::focusWidget()));
+    QStringList shown;
+    const auto listed = [&] {
+        dialogs.onNext(
+            [&](QDialog* d) { shown << QString::fromLatin1(d->metaObject()->className()); });
+    };
+    listed();
+    altL();
+    EXPECT_EQ(shown, QStringList{QStringLiteral("TFrmGetProc")});
+    // A closed dialog may leave the focus on the frame, outside every child: the key is still
+    // the active window's.
+    main->setFocus();
+    ASSERT_FALSE(out->isAncestorOf(QApplication::focusWidget()));
+    listed();
+    altL();
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("TFrmGetProc"), QStringLiteral("TFrmGetProc")}));
+    EXPECT_EQ(main->MdiArea->currentSubWindow()->widget(), out);
+}
+
 TEST_F(MainWindowTest, TheMoneyItemsOpenTheirWindowsAndReportsViewMoneyBills) {
     scriptLogin(dialogs, QStringLiteral("Admin"), {}, QDate(2026, 3, 1));
     ASSERT_TRUE(main->InitForm());

@@ -197,6 +197,7 @@ TEST_F(BillWindowTest, SaleFoundPagedEditedAndDeleted) {
     saveSale(QStringLiteral("G1"), 3);
     TFrmBillOut w;
     show(&w);
+    EXPECT_FALSE(w.BtOrder->isVisible());
     next<TFrmFindBill>([](TFrmFindBill& f) {
         EXPECT_EQ(f.Bills.recordCount(), 2);
         EXPECT_EQ(f.DBGrid1->columns()->item(2)->title()->caption(), QStringLiteral("客户"));

@@ -64,6 +64,14 @@ protected:
             out << bill.lines().valueAt(r, field).toString();
         return out.join(u',');
     }
+    // A new purchase return for S1 from K1, the focus on its source field.
+    static void startReturn(TFrmBillInT& w) {
+        show(&w);
+        alt(&w, Qt::Key_A);
+        enter(w.EditPartner, QStringLiteral("S1"));
+        enter(w.EditStorage, QStringLiteral("K1"));
+        w.EditSource->setFocus();
+    }
     static QString saveBill(StockBill& b) {
         EXPECT_TRUE(isDone(b.save()));
         return b.billNo();
@@ -180,11 +188,7 @@ TEST_F(ReturnWindowsTest, PurchaseReturnEnteredFromItsSourceFoundEditedAndDelete
 TEST_F(ReturnWindowsTest, AltSInTheGoodsCellSavesTheReturn) {
     purchase(20);
     TFrmBillInT w;
-    show(&w);
-    alt(&w, Qt::Key_A);
-    enter(w.EditPartner, QStringLiteral("S1"));
-    enter(w.EditStorage, QStringLiteral("K1"));
-    w.EditSource->setFocus();
+    startReturn(w);
     next<TFrmFindSourceBill>([&](TFrmFindSourceBill& p) {
         p.DBGrid2->setFocus();
         p.TmpSelGoods.moveTo(1);
@@ -306,6 +310,42 @@ TEST_F(ReturnWindowsTest, SourcePickerTicksLinesOfTheBillUnderTheCursorOnly) {
     EXPECT_EQ(q.SelectedPartner, QStringLiteral("S1"));
     EXPECT_EQ(q.SelectedPartnerName, QStringLiteral("华东五金"));
     EXPECT_TRUE(q.TickedLines().isEmpty());
+}
+
+// The cells of a grid's row, in the order of the fields named, joined by "|".
+QString rowCells(TKZCustomDBGrid* grid, int row, std::initializer_list<const char*> fields) {
+    QStringList out;
+    for (const char* f : fields)
+        out << grid->cellText(row, grid->columnByFieldName(QString::fromLatin1(f))->index());
+    return out.join(u'|');
+}
+
+// The source picker's bills and lines and the lines taken over show every figure at the set's
+// decimals, the rebate and the tax rate to four: none raw as read.
+TEST_F(ReturnWindowsTest, SourcePickerAndLinesShowFiguresAtTheSetsDecimals) {
+    Login().QuantDeci = 3;
+    Login().SumDeci = 3;
+    Login().TaxRate = 0.17;
+    purchase(0);
+    TFrmBillInT w;
+    startReturn(w);
+    next<TFrmFindSourceBill>([&](TFrmFindSourceBill& p) {
+        ASSERT_EQ(p.Bills.recordCount(), 1);
+        EXPECT_EQ(rowCells(p.DBGrid1, 0, {"Sums"}), QStringLiteral("42.120"));
+        ASSERT_EQ(p.TmpSelGoods.recordCount(), 2);
+        EXPECT_EQ(rowCells(p.DBGrid2, 1, {"Quantity", "Price"}), QStringLiteral("5.000|1.20"));
+        show(&p);
+        shot(&p, QStringLiteral("return-source-picker"));
+        p.DBGrid2->setFocus();
+        p.TmpSelGoods.moveTo(1);
+        QTest::keyClick(p.DBGrid2, Qt::Key_Space);
+        QTest::keyClick(p.DBGrid1, Qt::Key_Return);
+    });
+    QTest::keyClick(w.EditSource, Qt::Key_F5);
+    ASSERT_EQ(w.PurchaseReturn().lines().recordCount(), 1);
+    EXPECT_EQ(rowCells(w.DBGrid1, 0, {"Quantity", "Price", "Rebate", "TaxRate", "Sums"}),
+              QStringLiteral("5.000|1.20|0.0000|0.1700|7.020"));
+    shot(&w, QStringLiteral("return-lines-decimals"));
 }
 
 TEST_F(ReturnWindowsTest, QuantityRulesOfThePurchaseReturn) {

@@ -1,0 +1,279 @@
+// A large report as the menu opens it: 商品销售明细 (sales lines) of a period through its
+// condition dialog, against SQLite stepping the same statement through its C interface on the
+// same connection, the two run in turn. Prints per run the time to the first screen (the grid's
+// first paint with rows), to the last row, the memory the window took at its peak and kept after
+// closing, and the raw size of the rows (8 bytes per number, the UTF-8 bytes of each text).
+//
+//   jxc_bench_bigreport [ledger rows, default 1000000] [runs, default 3] [first month] [months]
+#include "base/DataModules.h"
+#include "base/LoginContext.h"
+#include "gen/AccountSetGenerator.h"
+#include "platform/ui/DialogRunner.h"
+#include "reports/FrmTradeCond.h"
+#include "reports/FrmTradeReports.h"
+
+#include <sqlite3.h>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDateEdit>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPushButton>
+#include <QSqlDriver>
+#include <QTest>
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+
+namespace {
+
+// A line of /proc/self/status in megabytes.
+double statusMb(const char* key) {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return -1;
+}
+
+// Starts the peak (VmHWM) afresh from the current size.
+void resetPeak() {
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+volatile double g_sink = 0;
+
+// This thread's processor time in milliseconds: on a shared machine it moves far less than the
+// wall clock (the count of the rows aside runs in a thread of its own and is not in it).
+double threadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+sqlite3* rawHandle() {
+    const QVariant h = DMData().Conn().database().driver()->handle();
+    return *static_cast<sqlite3* const*>(h.constData());
+}
+
+struct Stepped {
+    double ms = 0;
+    double cpuMs = 0;
+    qint64 rows = 0;
+    double rawMb = 0;
+};
+
+// The statement stepped through SQLite's C interface, each column read as the type it holds.
+Stepped stepInC(const QString& sql, const QVariantList& values) {
+    QElapsedTimer t;
+    t.start();
+    const double cpu0 = threadCpuMs();
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare16_v2(rawHandle(), sql.utf16(), -1, &stmt, nullptr) != SQLITE_OK)
+        qFatal("prepare: %s", sqlite3_errmsg(rawHandle()));
+    QList<QByteArray> texts;
+    for (int i = 0; i < values.size(); ++i) {
+        texts << values[i].toString().toUtf8();
+        sqlite3_bind_text(stmt, i + 1, texts.last().constData(), int(texts.last().size()),
+                          SQLITE_STATIC);
+    }
+    Stepped out;
+    qint64 bytes = 0;
+    double sink = 0;
+    const int n = sqlite3_column_count(stmt);
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        ++out.rows;
+        for (int c = 0; c < n; ++c)
+            switch (sqlite3_column_type(stmt, c)) {
+                case SQLITE_INTEGER:
+                    sink += double(sqlite3_column_int64(stmt, c));
+                    bytes += 8;
+                    break;
+                case SQLITE_FLOAT:
+                    sink += sqlite3_column_double(stmt, c);
+                    bytes += 8;
+                    break;
+                case SQLITE_NULL:
+                    break;
+                default:
+                    sink += double(*sqlite3_column_text(stmt, c));
+                    bytes += sqlite3_column_bytes(stmt, c);
+            }
+    }
+    sqlite3_finalize(stmt);
+    g_sink = sink;
+    out.ms = double(t.nsecsElapsed()) / 1e6;
+    out.cpuMs = threadCpuMs() - cpu0;
+    out.rawMb = double(bytes) / (1024.0 * 1024.0);
+    return out;
+}
+
+// Catches the first paint of a grid that shows rows.
+class FirstPaint : public QObject {
+public:
+    QElapsedTimer* clock = nullptr;
+    double ms = -1;
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (ms < 0 && e->type() == QEvent::Paint)
+            if (auto* view = qobject_cast<QAbstractItemView*>(o->parent()))
+                if (o == view->viewport() && view->model() && view->model()->rowCount() > 0)
+                    ms = double(clock->nsecsElapsed()) / 1e6;
+        return false;
+    }
+};
+
+struct Opened {
+    double firstMs = 0;
+    double fullMs = 0;
+    double cpuMs = 0;
+    qint64 rows = 0;
+    double peakMb = 0;      // above the size before opening
+    double keptMb = 0;      // after closing, above the size before opening
+    double cacheMb = 0;     // what SQLite's page cache grew by meanwhile (in peak and kept)
+    double dataSetMb = 0;   // what the data set counts for its rows
+    double sortTextMs = 0;  // all rows by the goods name, then by the amount
+    double sortNumberMs = 0;
+    double sumOfSums = 0;
+    QString sql;
+    QVariantList values;
+};
+
+Opened openAsTheMenuDoes(const QDate& from, const QDate& to) {
+    static ui::ScriptedDialogs dialogs;
+    dialogs.onNext([&](QDialog* d) {
+        auto* c = dynamic_cast<TFrmOutCondDlt*>(d);
+        if (!c)
+            qFatal("not the sales condition dialog");
+        c->show();
+        c->DateFrom->setDate(from);
+        c->DateTo->setDate(to);
+        QTest::mouseClick(c->BtConfirm, Qt::LeftButton);
+    });
+    TFrmTradeReport* window = nullptr;
+    const auto actions = reports::TradeReportActions(
+        nullptr, [&](const QMetaObject&, const std::function<QWidget*()>& make) {
+            QWidget* w = make();
+            w->setAttribute(Qt::WA_DeleteOnClose);
+            w->resize(1000, 600);
+            w->show();
+            window = qobject_cast<TFrmTradeReport*>(w);
+            return w;
+        });
+    Opened out;
+    QCoreApplication::processEvents();
+    const double before = statusMb("VmRSS:");
+    const qint64 sqliteBefore = sqlite3_memory_used();
+    resetPeak();
+    FirstPaint paint;
+    QElapsedTimer clock;
+    paint.clock = &clock;
+    qApp->installEventFilter(&paint);
+    clock.start();
+    const double cpu0 = threadCpuMs();
+    actions.value(QStringLiteral("NQryOutGoodsDlt"))();
+    out.fullMs = double(clock.nsecsElapsed()) / 1e6;
+    out.cpuMs = threadCpuMs() - cpu0;
+    QCoreApplication::processEvents();
+    qApp->removeEventFilter(&paint);
+    out.firstMs = paint.ms;
+    out.peakMb = statusMb("VmHWM:") - before;
+    out.cacheMb = double(sqlite3_memory_used() - sqliteBefore) / (1024.0 * 1024.0);
+    if (!window)
+        qFatal("no report window");
+    out.rows = window->Data().recordCount();
+    out.dataSetMb = double(window->Data().memoryUsed()) / (1024.0 * 1024.0);
+    QElapsedTimer sorting;
+    sorting.start();
+    window->Data().sort(QStringLiteral("GoodsName"));
+    out.sortTextMs = double(sorting.nsecsElapsed()) / 1e6;
+    sorting.restart();
+    window->Data().sort(QStringLiteral("Sums"), Qt::DescendingOrder);
+    out.sortNumberMs = double(sorting.nsecsElapsed()) / 1e6;
+    out.sumOfSums = window->Data().sum(window->Data().fieldIndex(QStringLiteral("Sums")));
+    out.sql = window->Sql().prefix + window->ShownCondition().sql() + window->Sql().suffix;
+    out.values = window->ShownCondition().values();
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    out.keptMb = statusMb("VmRSS:") - before;
+    return out;
+}
+
+double median(QList<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.value(v.size() / 2);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QStringList args = app.arguments();
+    args.removeIf([](const QString& a) { return a.startsWith(u"--"); });  // tools/bench's own
+    const int ledgerRows = args.value(1, QStringLiteral("1000000")).toInt();
+    const int runs = args.value(2, QStringLiteral("3")).toInt();
+    const int firstMonth = args.value(3, QStringLiteral("1")).toInt();
+    const int months = args.value(4, QStringLiteral("12")).toInt();
+    const QDate from(2025, firstMonth, 1);
+    const QDate to = from.addMonths(months).addDays(-1);
+    const QString folder = bench::keptSet(ledgerRows);
+    QString err;
+    if (!DMData().Reopen(folder, &err) || !DMSystem().Reopen(folder, &err))
+        qFatal("cannot open %s: %s", qPrintable(folder), qPrintable(err));
+    LoginContext& ctx = Login();
+    ctx.UseCode = QStringLiteral("Admin");
+    ctx.UseName = QStringLiteral("系统管理员");
+    ctx.StartDate = QDate(2025, 1, 1);
+    ctx.SysDate = to;
+    ctx.QuantDeci = ctx.PriceDeci = ctx.SumDeci = 2;
+
+    // Once to warm the page cache and to learn the statement the window runs.
+    const Opened warm = openAsTheMenuDoes(from, to);
+    std::printf("%s .. %s, %lld rows; statement: %s\n", qPrintable(from.toString(Qt::ISODate)),
+                qPrintable(to.toString(Qt::ISODate)), warm.rows, qPrintable(warm.sql));
+    std::printf("%4s %8s %8s %8s %8s %8s %8s %8s %8s %8s %8s %8s %8s\n", "run", "C_ms", "C_cpu",
+                "first_ms", "full_ms", "full_cpu", "ratio", "cpu_rat", "raw_MB", "peak_MB",
+                "kept_MB", "cache_MB", "load");
+    QList<double> c, first, full, ratio, cpuRatio, peak, kept, sortText, sortNumber;
+    for (int run = 0; run < runs; ++run) {
+        // In turn, each going first every other run.
+        Stepped s;
+        Opened o;
+        if (run % 2 == 0) {
+            s = stepInC(warm.sql, warm.values);
+            o = openAsTheMenuDoes(from, to);
+        } else {
+            o = openAsTheMenuDoes(from, to);
+            s = stepInC(warm.sql, warm.values);
+        }
+        if (s.rows != o.rows)
+            qFatal("rows differ: %lld in C, %lld in the window", s.rows, o.rows);
+        double load[1] = {0};
+        getloadavg(load, 1);
+        std::printf("%4d %8.1f %8.1f %8.1f %8.1f %8.1f %8.2f %8.2f %8.1f %8.1f %8.1f %8.1f %8.1f\n",
+                    run + 1, s.ms, s.cpuMs, o.firstMs, o.fullMs, o.cpuMs, o.fullMs / s.ms,
+                    o.cpuMs / s.cpuMs, s.rawMb, o.peakMb, o.keptMb, o.cacheMb, load[0]);
+        c << s.ms;
+        first << o.firstMs;
+        full << o.fullMs;
+        ratio << o.fullMs / s.ms;
+        cpuRatio << o.cpuMs / s.cpuMs;
+        peak << (o.peakMb - o.cacheMb) / s.rawMb;
+        kept << o.keptMb;
+        sortText << o.sortTextMs;
+        sortNumber << o.sortNumberMs;
+    }
+    std::printf(
+        "medians: C %.1f ms, first screen %.1f ms, full %.1f ms, full/C %.2f (processor "
+        "time %.2f), peak less SQLite's cache growth / raw %.2f, kept %.1f MB; the rows take %.1f "
+        "MB in the data set\n",
+        median(c), median(first), median(full), median(ratio), median(cpuRatio), median(peak),
+        median(kept), warm.dataSetMb);
+    std::printf("sorting all rows: by goods name %.1f ms, by amount %.1f ms (medians)\n",
+                median(sortText), median(sortNumber));
+    return 0;
+}

@@ -1,0 +1,315 @@
+#include "platform/data/DataSetColumns.h"
+
+#include <sqlite3.h>
+#include <QHashFunctions>
+#include <QStringDecoder>
+#include <cstring>
+
+namespace data {
+
+namespace {
+// A text cell: page (24 bits), offset in the page (15 bits), length (25 bits).
+constexpr qsizetype kPageChars = 32768;
+constexpr int kOffsetBits = 15;
+constexpr int kLengthBits = 25;
+constexpr qsizetype kMaxLength = (qsizetype(1) << kLengthBits) - 1;
+constexpr qsizetype kMaxPages = qsizetype(1) << 24;
+
+quint64 textCell(qsizetype page, qsizetype offset, qsizetype length) {
+    return (quint64(page) << (kOffsetBits + kLengthBits)) | (quint64(offset) << kLengthBits) |
+           quint64(length);
+}
+
+quint64 bitsOf(double d) {
+    quint64 u;
+    std::memcpy(&u, &d, sizeof u);
+    return u;
+}
+
+double doubleOf(quint64 u) {
+    double d;
+    std::memcpy(&d, &u, sizeof d);
+    return d;
+}
+
+const QChar kEmpty[1] = {QChar(0)};
+}  // namespace
+
+CellColumn::CellColumn() = default;
+CellColumn::~CellColumn() = default;
+CellColumn::CellColumn(CellColumn&&) noexcept = default;
+CellColumn& CellColumn::operator=(CellColumn&&) noexcept = default;
+
+void CellColumn::clear() {
+    *this = CellColumn();
+}
+
+qsizetype CellColumn::grow() {
+    if (m_size % kBlockRows == 0 && m_size / kBlockRows == qsizetype(m_blocks.size()))
+        m_blocks.push_back(std::unique_ptr<Block>(new Block));
+    return m_size++;
+}
+
+void CellColumn::append(const QVariant& v) {
+    put(grow(), v);
+}
+
+void CellColumn::resize(qsizetype n) {
+    while (m_size < n) {
+        const qsizetype row = grow();
+        tag(row) = Null;
+        cell(row) = 0;
+    }
+}
+
+void CellColumn::appendFrom(sqlite3_stmt* stmt, int column) {
+    const qsizetype row = grow();
+    switch (sqlite3_column_type(stmt, column)) {
+        case SQLITE_INTEGER:
+            tag(row) = Int64;
+            cell(row) = quint64(sqlite3_column_int64(stmt, column));
+            return;
+        case SQLITE_FLOAT:
+            tag(row) = Double;
+            cell(row) = bitsOf(sqlite3_column_double(stmt, column));
+            return;
+        case SQLITE_NULL:
+            // Qt's driver gives a null text for SQL's null.
+            tag(row) = Null;
+            cell(row) = QMetaType::QString;
+            return;
+        case SQLITE_BLOB:
+            put(row, QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, column)),
+                                sqlite3_column_bytes(stmt, column)));
+            return;
+        default: {
+            // Read as UTF-8 and widened here: SQLite's own conversion allocates for every cell.
+            const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+            const qsizetype size = sqlite3_column_bytes(stmt, column);
+            thread_local std::vector<char16_t> wide;
+            if (qsizetype(wide.size()) < size)
+                wide.resize(size_t(size));
+            qsizetype length = 0;
+            while (length < size && static_cast<unsigned char>(bytes[length]) < 0x80) {
+                wide[size_t(length)] = char16_t(bytes[length]);
+                ++length;
+            }
+            if (length < size) {
+                thread_local QStringDecoder utf8(QStringDecoder::Utf8,
+                                                 QStringDecoder::Flag::Stateless);
+                auto* out = reinterpret_cast<QChar*>(wide.data());
+                length = utf8.appendToBuffer(out, QByteArrayView(bytes, size)) - out;
+            }
+            if (length > kMaxLength) {
+                put(row, QString(reinterpret_cast<const QChar*>(wide.data()), length));
+                return;
+            }
+            tag(row) = Text;
+            cell(row) = storeText(QStringView(wide.data(), length));
+        }
+    }
+}
+
+void CellColumn::put(qsizetype row, const QVariant& v) {
+    quint8& t = tag(row);
+    quint64& c = cell(row);
+    if (v.isNull()) {
+        t = Null;
+        c = quint64(v.typeId() < 0 ? 0 : v.typeId());
+        return;
+    }
+    switch (v.typeId()) {
+        case QMetaType::LongLong:
+            t = Int64;
+            c = quint64(*static_cast<const qlonglong*>(v.constData()));
+            return;
+        case QMetaType::Int:
+            t = Int32;
+            c = quint64(qint64(*static_cast<const int*>(v.constData())));
+            return;
+        case QMetaType::Double:
+            t = Double;
+            c = bitsOf(*static_cast<const double*>(v.constData()));
+            return;
+        case QMetaType::Bool:
+            t = Bool;
+            c = *static_cast<const bool*>(v.constData()) ? 1 : 0;
+            return;
+        case QMetaType::QString: {
+            const auto* s = static_cast<const QString*>(v.constData());
+            if (s->size() <= kMaxLength) {
+                t = Text;
+                c = storeText(*s);
+                return;
+            }
+            break;
+        }
+        default:
+            break;
+    }
+    t = Other;
+    c = m_other.size();
+    m_other.push_back(v);
+}
+
+QVariant CellColumn::value(qsizetype row) const {
+    const quint64 c = cell(row);
+    switch (tag(row)) {
+        case Null:
+            return c == 0 ? QVariant() : QVariant(QMetaType(int(c)));
+        case Int64:
+            return QVariant(qlonglong(c));
+        case Int32:
+            return QVariant(int(qint64(c)));
+        case Double:
+            return QVariant(doubleOf(c));
+        case Bool:
+            return QVariant(c != 0);
+        case Text: {
+            const QStringView s = textOf(c);
+            return QVariant(s.isEmpty() ? QString(kEmpty, 0) : s.toString());
+        }
+        default:
+            return m_other[c];
+    }
+}
+
+void CellColumn::setValue(qsizetype row, const QVariant& v) {
+    // A value of another type in place of one kept aside keeps its slot.
+    if (tag(row) == Other && !v.isNull()) {
+        switch (v.typeId()) {
+            case QMetaType::LongLong:
+            case QMetaType::Int:
+            case QMetaType::Double:
+            case QMetaType::Bool:
+            case QMetaType::QString:
+                break;
+            default:
+                m_other[cell(row)] = v;
+                return;
+        }
+    }
+    put(row, v);
+}
+
+bool CellColumn::isNull(qsizetype row) const {
+    const quint8 t = tag(row);
+    return t == Null || (t == Other && m_other[cell(row)].isNull());
+}
+
+bool CellColumn::isNumber(qsizetype row) const {
+    const quint8 t = tag(row);
+    return t == Int64 || t == Int32 || t == Double || t == Bool;
+}
+
+bool CellColumn::isText(qsizetype row) const {
+    return tag(row) == Text;
+}
+
+double CellColumn::number(qsizetype row) const {
+    const quint64 c = cell(row);
+    switch (tag(row)) {
+        case Null:
+            return 0;
+        case Int64:
+        case Int32:
+            return double(qint64(c));
+        case Double:
+            return doubleOf(c);
+        case Bool:
+            return c != 0 ? 1 : 0;
+        case Text:
+            return textOf(c).toDouble();
+        default:
+            return m_other[c].toDouble();
+    }
+}
+
+QStringView CellColumn::textView(qsizetype row) const {
+    return tag(row) == Text ? textOf(cell(row)) : QStringView();
+}
+
+QStringView CellColumn::textOf(quint64 c) const {
+    const qsizetype length = qsizetype(c & kMaxLength);
+    if (length == 0)
+        return QStringView(u"", 0);
+    const qsizetype offset = qsizetype((c >> kLengthBits) & ((1u << kOffsetBits) - 1));
+    const qsizetype page = qsizetype(c >> (kOffsetBits + kLengthBits));
+    return QStringView(m_pages[page].get() + offset, length);
+}
+
+quint64* CellColumn::findText(QStringView text, size_t hash) {
+    const size_t mask = m_lookup.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        quint64& slot = m_lookup[i];
+        if (slot == 0 || textOf(slot) == text)
+            return &slot;
+    }
+}
+
+void CellColumn::rehash() {
+    std::vector<quint64> old = std::move(m_lookup);
+    m_lookup.assign(old.empty() ? 1024 : old.size() * 2, 0);
+    for (quint64 c : old)
+        if (c != 0)
+            *findText(textOf(c), qHash(textOf(c))) = c;
+}
+
+quint64 CellColumn::storeText(QStringView text) {
+    if (text.isEmpty())
+        return 0;
+    // Rows in order often repeat the text above them (a bill's number, its date).
+    if (m_lastText != 0 && textOf(m_lastText) == text)
+        return m_lastText;
+    quint64* slot = nullptr;
+    if (m_dedup) {
+        if (++m_textsSeen == 16384 && m_lookupCount * 4 > m_textsSeen * 3) {
+            m_dedup = false;
+            std::vector<quint64>().swap(m_lookup);
+        } else {
+            if (m_lookupCount * 2 >= qsizetype(m_lookup.size()))
+                rehash();
+            slot = findText(text, qHash(text));
+            if (*slot != 0)
+                return m_lastText = *slot;
+        }
+    }
+    const qsizetype length = text.size();
+    qsizetype page, offset;
+    if (length > kPageChars / 8) {
+        // Long texts get a page of their own.
+        m_pages.emplace_back(new char16_t[length]);
+        m_pageSizes.push_back(length);
+        page = qsizetype(m_pages.size()) - 1;
+        offset = 0;
+    } else {
+        if (m_currentPage < 0 || m_pageUsed + length > kPageChars) {
+            m_pages.emplace_back(new char16_t[kPageChars]);
+            m_pageSizes.push_back(kPageChars);
+            m_currentPage = qsizetype(m_pages.size()) - 1;
+            m_pageUsed = 0;
+        }
+        page = m_currentPage;
+        offset = m_pageUsed;
+        m_pageUsed += length;
+    }
+    Q_ASSERT(page < kMaxPages);
+    std::memcpy(m_pages[page].get() + offset, text.utf16(), size_t(length) * sizeof(char16_t));
+    const quint64 c = textCell(page, offset, length);
+    if (slot) {
+        *slot = c;
+        ++m_lookupCount;
+    }
+    return m_lastText = c;
+}
+
+qsizetype CellColumn::memoryUsed() const {
+    qsizetype bytes = qsizetype(m_blocks.size() * sizeof(Block));
+    for (qsizetype s : m_pageSizes)
+        bytes += s * qsizetype(sizeof(char16_t));
+    bytes += qsizetype(m_lookup.size() * sizeof(quint64));
+    bytes += qsizetype(m_other.size() * sizeof(QVariant));
+    return bytes;
+}
+
+}  // namespace data

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+struct sqlite3_stmt;
+
+namespace data {
+
+// The cells of one field of a data set. A report can hold 600 thousand rows, so a cell is a kind
+// byte and eight bytes (a number, or where its text lies) instead of a QVariant, kept in blocks
+// so that growing never copies them; texts live in the column's own pages, equal texts once.
+// Each cell gives back the value it was given, of the same type (a null keeps its type).
+class CellColumn {
+public:
+    CellColumn();
+    ~CellColumn();
+    CellColumn(CellColumn&&) noexcept;
+    CellColumn& operator=(CellColumn&&) noexcept;
+
+    qsizetype size() const { return m_size; }
+    void clear();
+    // Adds cells at the end: a value, empty values up to a size, or a column of a statement's
+    // current row read as Qt's SQLite driver reads it.
+    void append(const QVariant& v);
+    void resize(qsizetype n);
+    void appendFrom(sqlite3_stmt* stmt, int column);
+
+    QVariant value(qsizetype row) const;
+    void setValue(qsizetype row, const QVariant& v);
+    bool isNull(qsizetype row) const;
+    // Numbers as QVariant::toDouble gives them (texts converted, 0 when none).
+    double number(qsizetype row) const;
+    // Whether the cell holds a number (integer, real or truth value).
+    bool isNumber(qsizetype row) const;
+    // The text of a text cell without copying it; empty for other cells.
+    QStringView textView(qsizetype row) const;
+    bool isText(qsizetype row) const;
+
+    // Bytes held (cells, texts, the look-up of equal texts).
+    qsizetype memoryUsed() const;
+
+private:
+    enum Tag : quint8 { Null, Int64, Int32, Double, Bool, Text, Other };
+    static constexpr qsizetype kBlockRows = 4096;
+    struct Block {
+        quint8 tags[kBlockRows];
+        quint64 cells[kBlockRows];
+    };
+    quint8& tag(qsizetype row) { return m_blocks[row / kBlockRows]->tags[row % kBlockRows]; }
+    quint8 tag(qsizetype row) const { return m_blocks[row / kBlockRows]->tags[row % kBlockRows]; }
+    quint64& cell(qsizetype row) { return m_blocks[row / kBlockRows]->cells[row % kBlockRows]; }
+    quint64 cell(qsizetype row) const {
+        return m_blocks[row / kBlockRows]->cells[row % kBlockRows];
+    }
+    qsizetype grow();  // one more cell at the end; its row
+    void put(qsizetype row, const QVariant& v);
+    quint64 storeText(QStringView text);
+    QStringView textOf(quint64 cell) const;
+    quint64* findText(QStringView text, size_t hash);
+    void rehash();
+
+    std::vector<std::unique_ptr<Block>> m_blocks;
+    qsizetype m_size = 0;
+    // Texts: pages of UTF-16; a cell holds page, offset and length.
+    std::vector<std::unique_ptr<char16_t[]>> m_pages;
+    std::vector<qsizetype> m_pageSizes;
+    qsizetype m_currentPage = -1;  // the page short texts go into
+    qsizetype m_pageUsed = 0;
+    // Equal texts kept once: an open-addressing table of text cells (0: free). Given up when
+    // most texts of the column differ (bill numbers of one-line bills, remarks).
+    std::vector<quint64> m_lookup;
+    qsizetype m_lookupCount = 0;
+    qsizetype m_textsSeen = 0;
+    bool m_dedup = true;
+    quint64 m_lastText = 0;
+    // Values of any other type, by index.
+    std::vector<QVariant> m_other;
+};
+
+}  // namespace data

@@ -1,0 +1,71 @@
+#include "platform/data/DataSetFetch.h"
+
+#include "platform/data/DataSet.h"
+#include "platform/db/Connection.h"
+
+#include <QElapsedTimer>
+
+namespace data {
+
+struct DataSetFetch::Reader {
+    std::unique_ptr<db::Connection::Cursor> cursor;
+};
+
+DataSetFetch::DataSetFetch(DataSet& ds, const db::Connection& conn, const QString& sql,
+                           const QVariantList& values)
+    : m_ds(ds), m_reader(std::make_unique<Reader>()) {
+    m_reader->cursor = conn.cursor(sql, values);
+    if (!m_reader->cursor) {
+        // Texts SQLite cannot take alone (several statements, ...) go through Qt at once.
+        db::Connection::Rows rows = conn.rows(sql, values);
+        m_ds.loadRows(rows.columns, rows.rows);
+        m_rows = m_ds.recordCount();
+        m_atEnd = true;
+        return;
+    }
+    m_map = m_ds.beginLoad(m_reader->cursor->columnNames());
+    m_ds.endLoad();
+}
+
+DataSetFetch::~DataSetFetch() = default;
+
+bool DataSetFetch::fetch(qsizetype maxRows, int budgetMs) {
+    if (m_atEnd)
+        return false;
+    QElapsedTimer clock;
+    clock.start();
+    const int first = m_ds.recordCount();
+    sqlite3_stmt* stmt = m_reader->cursor->statement();
+    const int columns = static_cast<int>(m_map.size());
+    const bool fillOthers = m_ds.fieldCount() > columns || m_map.contains(-1);
+    qsizetype read = 0;
+    try {
+        while (maxRows < 0 || read < maxRows) {
+            // The clock is read every few rows only.
+            if (budgetMs >= 0 && (read & 63) == 63 && clock.elapsed() >= budgetMs)
+                break;
+            if (!m_reader->cursor->next()) {
+                m_atEnd = true;
+                m_reader->cursor.reset();
+                break;
+            }
+            for (int c = 0; c < columns; ++c)
+                if (m_map[c] >= 0)
+                    m_ds.m_cells[m_map[c]].appendFrom(stmt, c);
+            const qsizetype row = m_ds.m_stored++;
+            if (fillOthers)
+                for (CellColumn& cells : m_ds.m_cells)
+                    cells.resize(m_ds.m_stored);
+            m_ds.m_order.push_back(quint32(row));
+            ++read;
+        }
+    } catch (...) {
+        m_ds.rowsAdded(first);
+        throw;
+    }
+    m_rows += read;
+    m_ds.rowsAdded(first);
+    return !m_atEnd;
+}
+
+}  // namespace data
