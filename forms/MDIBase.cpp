@@ -1,7 +1,6 @@
 #include "forms/MDIBase.h"
 
 #include "base/BillBase.h"
-#include "base/BillContract.h"
 #include "base/ColumnLayout.h"
 #include "base/DataModules.h"
 #include "base/Function.h"
@@ -18,41 +17,25 @@
 #include <QBoxLayout>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDateTime>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
-#include <QMouseEvent>
-#include <QStyle>
-#include <QStyleOptionToolButton>
 #include <QToolBar>
 #include <QToolButton>
 
 namespace {
 
-// A tool button whose drop-down arrow asks first whether the menu may open.
-class DropDownButton : public QToolButton {
-public:
-    using QToolButton::QToolButton;
-    std::function<bool()> mayOpenMenu;
-
-protected:
-    void mousePressEvent(QMouseEvent* e) override {
-        if (menu() && popupMode() == MenuButtonPopup && e->button() == Qt::LeftButton &&
-            mayOpenMenu) {
-            QStyleOptionToolButton opt;
-            initStyleOption(&opt);
-            const QRect arrow = style()->subControlRect(QStyle::CC_ToolButton, &opt,
-                                                        QStyle::SC_ToolButtonMenu, this);
-            if (arrow.contains(e->position().toPoint()) && !mayOpenMenu()) {
-                e->accept();
-                return;
-            }
-        }
-        QToolButton::mousePressEvent(e);
-    }
+// The buttons enabled in each bill::State: 新增, 修改, 保存, 取消, 删除, 打印, 查单, 前单, 后单,
+// 首单, 末单. While a bill is edited first and last stay on.
+constexpr bool kButtons[3][11] = {
+    /* Browse */ {true, true, false, true, true, true, true, true, true, true, true},
+    /* Add */ {true, false, true, true, false, false, false, false, false, false, false},
+    /* Edit */ {true, true, true, true, false, false, false, false, false, true, true},
 };
 
 QToolButton* makeToolButton(QToolButton* b, const char* name, const QString& text,
@@ -75,9 +58,9 @@ QFrame* makePanel(const char* name, QWidget* parent) {
 
 }  // namespace
 
-TMDIBase::TMDIBase(const QString& moduleCode, QWidget* parent)
-    : TFrmBaseD(parent), m_model(moduleCode) {
-    setObjectName(moduleCode);
+TMDIBase::TMDIBase(bill::BillLogic& logic, QWidget* parent)
+    : TFrmBaseD(parent), m_logic(logic), m_moduleCode(logic.moduleCode()) {
+    setObjectName(m_moduleCode);
     setSizeGripEnabled(false);
     resize(760, 520);
     auto* layout = new QVBoxLayout(this);
@@ -120,6 +103,19 @@ TMDIBase::TMDIBase(const QString& moduleCode, QWidget* parent)
     captionFont.setBold(true);
     LbCaption->setFont(captionFont);
     header->addWidget(LbCaption);
+    // The number heads the header grid.
+    HeaderGrid = new QGridLayout;
+    HeaderGrid->setHorizontalSpacing(6);
+    HeaderGrid->setVerticalSpacing(4);
+    auto* noLabel = new QLabel(QStringLiteral("单据编号:"), Panel1);
+    EditNo = new QLineEdit(Panel1);
+    EditNo->setObjectName(QStringLiteral("EditNo"));
+    EditNo->setReadOnly(true);
+    EditNo->setFocusPolicy(Qt::NoFocus);
+    noLabel->setBuddy(EditNo);
+    HeaderGrid->addWidget(noLabel, 0, 0);
+    HeaderGrid->addWidget(EditNo, 0, 1);
+    header->addLayout(HeaderGrid);
     layout->addWidget(Panel1);
 
     // Lines.
@@ -132,6 +128,13 @@ TMDIBase::TMDIBase(const QString& moduleCode, QWidget* parent)
     DBSumList1->setObjectName(QStringLiteral("DBSumList1"));
     lines->addWidget(DBGrid1);
     layout->addWidget(Panel3, 1);
+    // Lines are added and deleted by the window's keys and menu only.
+    DBGrid1->setOptions(DBGrid1->options() & ~TKZDBGridOptions(dgAllowAdd | dgAllowDelete));
+    LineMenu = new QMenu(this);
+    LineMenu->setObjectName(QStringLiteral("LineMenu"));
+    NDeleteLine =
+        LineMenu->addAction(QStringLiteral("删除明细(F3)"), this, [this] { DeleteLine(false); });
+    DBGrid1->viewport()->installEventFilter(this);
 
     Panel4 = makePanel("Panel4", this);
     new QHBoxLayout(Panel4);
@@ -155,20 +158,13 @@ TMDIBase::TMDIBase(const QString& moduleCode, QWidget* parent)
                              QStringLiteral("取消前面操作,清除数据,快捷键[Alt+C]"));
     BtDelete = makeToolButton(new QToolButton(ToolBar1), "BtDelete", QStringLiteral("删除(&D)"),
                               QStringLiteral("删除显示的单据,快捷键[Alt+D]"));
-    auto* print = new DropDownButton(ToolBar1);
-    BtPrint = makeToolButton(print, "BtPrint", QStringLiteral("打印(&P)"),
+    // A bill prints through the template window: 打印 is a plain button.
+    BtPrint = makeToolButton(new QToolButton(ToolBar1), "BtPrint", QStringLiteral("打印(&P)"),
                              QStringLiteral("打印当前单据,快捷键[Alt+P]"));
     BtExit = makeToolButton(new QToolButton(ToolBar1), "BtExit", QStringLiteral("关闭(&E)"),
                             QStringLiteral("关闭本窗口,快捷键[Alt+E]"));
     for (QToolButton* b : {BtAdd, BtEdit, BtSave, BtClose, BtDelete, BtPrint, BtExit})
         ToolBar1->addWidget(b);
-    PopupMenu2 = new QMenu(BtPrint);
-    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    NPreview = PopupMenu2->addAction(QStringLiteral("报表预览"));
-    NDesign = PopupMenu2->addAction(QStringLiteral("报表修改"));
-    BtPrint->setMenu(PopupMenu2);
-    BtPrint->setPopupMode(QToolButton::MenuButtonPopup);
-    print->mayOpenMenu = [this] { return m_model.checkPrint(); };
     LbSaved = new QLabel(ToolBar2);
     LbSaved->setObjectName(QStringLiteral("LbSaved"));
     ToolBar2->addWidget(LbSaved);
@@ -179,20 +175,6 @@ TMDIBase::TMDIBase(const QString& moduleCode, QWidget* parent)
     bottom->addStretch();
     bottom->addWidget(ToolBar2);
     layout->addWidget(PanelBt);
-
-    // The model runs the commands; the hooks it calls are this window's overridable ones.
-    m_model.beforeEdit = [this] { return BeforeEdit(); };
-    m_model.saveBill = [this] { SaveBill(); };
-    m_model.onAddButtons = [this] {
-        Panel1->setEnabled(true);
-        Panel4->setEnabled(true);
-        DBGrid1->setReadOnly(false);
-    };
-    m_model.onStateChanged = [this] { refreshButtons(); };
-    m_model.addButtonsStep = [this] { SetAddButtons(); };
-    m_model.editButtonsStep = [this] { return SetEditButtons(); };
-    m_model.cancelEditStep = [this] { CancelEdit(); };
-    m_model.browseButtonsStep = [this] { SetBrowseButtons(); };
 
     connect(BtAdd, &QToolButton::clicked, this, [this] { BtAddClick(); });
     connect(BtEdit, &QToolButton::clicked, this, [this] { BtEditClick(); });
@@ -208,14 +190,12 @@ TMDIBase::TMDIBase(const QString& moduleCode, QWidget* parent)
     connect(BtExit, &QToolButton::clicked, this, [this] { CloseWindow(); });
     connect(BtHelp, &QToolButton::clicked, this, [] { OpenHelpFile(); });
     connect(BtInterface, &QToolButton::clicked, this, [this] { BtInterfaceClick(); });
-    connect(NPreview, &QAction::triggered, this, [this] { PreviewClick(); });
-    connect(NDesign, &QAction::triggered, this, [this] { DesignClick(); });
-    refreshButtons();
+    showState(bill::State::Browse);
 }
 
 void TMDIBase::InitForm() {
     TFrmBaseD::InitForm();
-    SetState(BillStateModel::Browse);
+    showState(bill::State::Browse);
     for (QFrame* p : {Panel1, Panel4, Panel5})
         SetBackground(p, colors::paleBlue());
     SetBackground(PanelBt, colors::tan());
@@ -229,19 +209,19 @@ void TMDIBase::InitForm() {
     m_logged = true;
 }
 
-void TMDIBase::SetState(int s) {
-    m_model.setState(static_cast<BillStateModel::State>(
-        s == BillStateModel::Add || s == BillStateModel::Edit ? s : BillStateModel::Browse));
+void TMDIBase::showState(bill::State s) {
+    m_state = s;
+    const bool* on = kButtons[static_cast<int>(s)];
+    QToolButton* const order[] = {BtAdd,  BtEdit,  BtSave, BtClose, BtDelete, BtPrint,
+                                  BtFind, BtPrior, BtNext, BtFirst, BtLast};
+    for (int i = 0; i < 11; ++i)
+        order[i]->setEnabled(on[i]);
+    SetEditable(s != bill::State::Browse);
+    StateShown(s);
+    refreshButtons();
 }
 
 void TMDIBase::refreshButtons() {
-    using B = BillStateModel;
-    const std::pair<QToolButton*, B::Button> bound[] = {
-        {BtAdd, B::BtAdd},       {BtEdit, B::BtEdit},   {BtSave, B::BtSave}, {BtClose, B::BtClose},
-        {BtDelete, B::BtDelete}, {BtPrint, B::BtPrint}, {BtFind, B::BtFind}, {BtPrior, B::BtPrior},
-        {BtNext, B::BtNext},     {BtFirst, B::BtFirst}, {BtLast, B::BtLast}};
-    for (const auto& [button, id] : bound)
-        button->setEnabled(m_model.enabled(id));
     // A bill opened for viewing is neither edited, deleted nor cancelled from here.
     if (m_viewOnly)
         for (QToolButton* b : {BtEdit, BtDelete, BtClose})
@@ -250,31 +230,16 @@ void TMDIBase::refreshButtons() {
         for (QToolButton* b : {BtAdd, BtPrint})
             b->setEnabled(false);
     Panel5->setEnabled(!(m_viewOnly && m_statementView));
-    LbState->setText(m_model.stateCaption());
-}
-
-void TMDIBase::SetBrowseButtons() {
-    m_model.setBrowseButtons();
-    if (m_logic)
-        SetEditable(false);
-}
-
-void TMDIBase::CancelEdit() {
-    m_model.cancelEdit();
-}
-
-bool TMDIBase::SetEditButtons() {
-    if (!m_model.setEditButtons())
-        return false;
-    if (m_logic)
-        SetEditable(true);
-    return true;
-}
-
-void TMDIBase::SetAddButtons() {
-    m_model.setAddButtons();
-    if (m_logic)
-        SetEditable(true);
+    switch (m_state) {
+        case bill::State::Add:
+            LbState->setText(QStringLiteral("    状态:增加"));
+            break;
+        case bill::State::Edit:
+            LbState->setText(QStringLiteral("    状态:修改"));
+            break;
+        default:
+            LbState->setText(QStringLiteral("    状态:浏览"));
+    }
 }
 
 void TMDIBase::SetEditable(bool on) {
@@ -295,31 +260,6 @@ void TMDIBase::DeleteLine(bool ask) {
         lines->cancel();
     if (!lines->isEmpty())
         lines->remove();
-}
-
-void TMDIBase::BuildBillParts() {
-    HeaderGrid = new QGridLayout;
-    HeaderGrid->setHorizontalSpacing(6);
-    HeaderGrid->setVerticalSpacing(4);
-    auto* noLabel = new QLabel(QStringLiteral("单据编号:"), Panel1);
-    EditNo = new QLineEdit(Panel1);
-    EditNo->setObjectName(QStringLiteral("EditNo"));
-    EditNo->setReadOnly(true);
-    EditNo->setFocusPolicy(Qt::NoFocus);
-    noLabel->setBuddy(EditNo);
-    HeaderGrid->addWidget(noLabel, 0, 0);
-    HeaderGrid->addWidget(EditNo, 0, 1);
-    static_cast<QBoxLayout*>(Panel1->layout())->addLayout(HeaderGrid);
-
-    BtPrint->setMenu(nullptr);
-    BtPrint->setPopupMode(QToolButton::DelayedPopup);
-
-    DBGrid1->setOptions(DBGrid1->options() & ~TKZDBGridOptions(dgAllowAdd | dgAllowDelete));
-    LineMenu = new QMenu(this);
-    LineMenu->setObjectName(QStringLiteral("LineMenu"));
-    NDeleteLine =
-        LineMenu->addAction(QStringLiteral("删除明细(F3)"), this, [this] { DeleteLine(false); });
-    DBGrid1->viewport()->installEventFilter(this);
 }
 
 void TMDIBase::FocusColumn(const QString& field) {
@@ -364,46 +304,119 @@ void TMDIBase::LinesDownKey(int& key, int billLength, const std::function<bool()
     }
 }
 
-bool TMDIBase::RunFieldPicker(TFrmFindCode& picker, QLineEdit* field) {
-    auto* lookup = qobject_cast<TMyEdit*>(field);
-    picker.SelectedId = lookup && !lookup->Hint().isEmpty() && field->text().isEmpty()
-                            ? lookup->Hint()
-                            : field->text();
-    if (ui::DialogRunner::instance().exec(&picker) != QDialog::Accepted ||
-        picker.SelectedId.isEmpty())
+TMyEdit* TMDIBase::LookupEdit(const char* name, const QString& table, QWidget* parent) {
+    return TMyEdit::Lookup(name, table, &DMData().Conn(), parent ? parent : Panel1);
+}
+
+QLineEdit* TMDIBase::PlainEdit(const char* name, int maxLength, QWidget* parent) {
+    auto* e = new QLineEdit(parent ? parent : Panel1);
+    e->setObjectName(QString::fromLatin1(name));
+    if (maxLength > 0)
+        e->setMaxLength(maxLength);
+    return e;
+}
+
+QDateEdit* TMDIBase::DateEdit(const char* name) {
+    auto* d = new QDateEdit(Panel1);
+    d->setObjectName(QString::fromLatin1(name));
+    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    d->setCalendarPopup(true);
+    return d;
+}
+
+void TMDIBase::AddField(int row, int col, const QString& caption, QWidget* field) {
+    auto* l = new QLabel(caption, Panel1);
+    l->setBuddy(field);
+    HeaderGrid->addWidget(l, row, col * 2);
+    HeaderGrid->addWidget(field, row, col * 2 + 1);
+}
+
+void TMDIBase::SetPicker(QLineEdit* field, PickerMaker make) {
+    m_pickers.insert(field, std::move(make));
+}
+
+void TMDIBase::SetFieldOrder(const QList<QWidget*>& order) {
+    m_order = order;
+    for (QWidget* w : m_order)
+        w->installEventFilter(this);
+}
+
+bool TMDIBase::PickHeader(QLineEdit* field) {
+    const auto it = m_pickers.constFind(field);
+    if (it == m_pickers.constEnd() || !field->isEnabled())
         return false;
-    field->setText(picker.SelectedId);
+    std::unique_ptr<TFrmFindCode> picker = (*it)();
+    // An empty look-up field opens at its last code.
+    auto* lookup = qobject_cast<TMyEdit*>(field);
+    picker->SelectedId = lookup && !lookup->Hint().isEmpty() && field->text().isEmpty()
+                             ? lookup->Hint()
+                             : field->text();
+    if (ui::DialogRunner::instance().exec(picker.get()) != QDialog::Accepted ||
+        picker->SelectedId.isEmpty())
+        return false;
+    field->setText(picker->SelectedId);
     if (lookup)
         lookup->lookUp();
+    HeaderPicked(field);
     return true;
 }
 
-void TMDIBase::MoveInHeader(const QList<QWidget*>& order, int at, bool up, bool skipDisabled,
-                            const std::function<void()>& leave) {
-    const int step = up ? -1 : 1;
-    int to = at + step;
-    while (skipDisabled && to >= 0 && to < order.size() && !order[to]->isEnabled())
-        to += step;
-    if (to >= 0 && to < order.size())
-        order[to]->setFocus();
-    else if (to >= order.size())
-        leave();
-}
-
-bool TMDIBase::LookUpOrPick(TMyEdit* field, const std::function<bool()>& pick) {
-    const QString typed = field->text();
-    field->lookUp();
-    if (!field->Hint().isEmpty())
-        return true;
-    field->setText(typed);
-    return pick();
+bool TMDIBase::eventFilter(QObject* o, QEvent* e) {
+    auto* w = qobject_cast<QWidget*>(o);
+    // The line of an editable drop-down stands for it (where the window watches the line).
+    if (auto* combo = w ? qobject_cast<QComboBox*>(w->parentWidget()) : nullptr;
+        combo && combo->lineEdit() == w)
+        w = combo;
+    const int at = m_order.indexOf(w);
+    if (at >= 0 && e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        auto* field = qobject_cast<QLineEdit*>(w);
+        const bool picks = field && m_pickers.contains(field);
+        if (picks && (key == Qt::Key_F5 || key == Qt::Key_Plus)) {
+            PickHeader(field);
+            return true;
+        }
+        const bool dropDown = qobject_cast<QComboBox*>(w) || qobject_cast<QDateEdit*>(w);
+        const bool arrows = !(ArrowsChooseInDropDowns && dropDown);
+        if (IsEnterKey(e) || (arrows && (key == Qt::Key_Down || key == Qt::Key_Up))) {
+            if (HeaderKey(w, key))
+                return true;
+            // A typed code or name that names no row opens the picker.
+            if (IsEnterKey(e) && picks && !field->text().isEmpty()) {
+                auto* lookup = qobject_cast<TMyEdit*>(field);
+                const QString typed = field->text();
+                if (lookup) {
+                    lookup->lookUp();
+                    if (lookup->Hint().isEmpty()) {
+                        field->setText(typed);
+                        if (!PickHeader(field))
+                            return true;
+                    }
+                }
+            }
+            if (LeaveFieldOnKeys && BillState() != 0)
+                HeaderFieldLeft(w);
+            const int step = key == Qt::Key_Up ? -1 : 1;
+            int to = at + step;
+            while (to >= 0 && to < m_order.size() && !m_order[to]->isEnabled())
+                to += step;
+            if (to >= 0 && to < m_order.size())
+                m_order[to]->setFocus();
+            else if (to >= m_order.size())
+                LeaveHeader();
+            return true;
+        }
+    }
+    if (at >= 0 && e->type() == QEvent::FocusOut && BillState() != 0)
+        HeaderFieldLeft(w);
+    return TFrmBaseD::eventFilter(o, e);
 }
 
 bool TMDIBase::PrintBill(const QString& reportClass, const PrintQuery& master,
                          const PrintQuery& detail) {
-    if (!TMDIBase::BtPrintClick())
+    if (!DMSystem().CheckRight(ModuleCode(), QStringLiteral("RPrint"), true))
         return false;
-    const QString no = m_logic ? m_logic->billNo() : QString();
+    const QString no = m_logic.billNo();
     if (BillState() != 0 || no.isEmpty() || no == bill::newBillText()) {
         ShowInfo(QStringLiteral("请首先选择单据!"));
         return false;
@@ -414,18 +427,6 @@ bool TMDIBase::PrintBill(const QString& reportClass, const PrintQuery& master,
     report.DetailSql = detail;
     ui::DialogRunner::instance().exec(&report);
     return true;
-}
-
-void TMDIBase::SetLogic(bill::BillLogic* logic) {
-    m_logic = logic;
-    // The logic checks adding, editing, deleting and browsing behind its commands; printing
-    // and opening the finder have no logic command, so their rights stay here.
-    m_model.setRightCheck([](const QString& module, const QString& r) {
-        if (r.compare(u"RPrint", Qt::CaseInsensitive) != 0 &&
-            r.compare(u"RBrow", Qt::CaseInsensitive) != 0)
-            return true;
-        return DMSystem().CheckRight(module, r, true);
-    });
 }
 
 bool TMDIBase::ShowOutcome(const bill::Outcome& outcome) {
@@ -446,30 +447,35 @@ bool TMDIBase::ShowOutcome(const bill::Outcome& outcome) {
 }
 
 void TMDIBase::syncFromLogic() {
-    const bill::State s = m_logic->state();
-    if (s == bill::State::Add)
-        SetAddButtons();
-    else if (s == bill::State::Edit)
-        SetEditButtons();
-    else
-        SetBrowseButtons();
-    SetState(static_cast<int>(s));
+    showState(m_logic.state());
     ShowLogicBill();
-    refreshButtons();
+    if (m_state != bill::State::Browse)
+        if (QWidget* first = FirstHeaderField())
+            first->setFocus();
+}
+
+void TMDIBase::ShowLogicBill() {
+    const QString no = m_logic.billNo();
+    EditNo->setText(no);
+    ShowHeader();
+    RefreshTotals();
+    MasterPrint = {};
+    DetailPrint = {};
+    if (m_state == bill::State::Browse && !no.isEmpty() && no != bill::newBillText())
+        BuildPrintSql();
 }
 
 bool TMDIBase::ViewBill(const QString& billNo, bill::ViewMode mode) {
-    if (!m_logic || !DMSystem().CheckRight(ModuleCode(), QStringLiteral("RBrow"), true))
+    if (!DMSystem().CheckRight(ModuleCode(), QStringLiteral("RBrow"), true))
         return false;
-    if (m_model.hasUnsavedWork()) {
+    if (hasUnsavedWork()) {
         if (!ui::askYesNo(QStringLiteral("提示"), QStringLiteral("当前单据尚未存盘,是否放弃?"),
                           false))
             return false;
-        m_logic->cancel();
-        CancelEdit();
+        m_logic.cancel();
         syncFromLogic();
     }
-    if (!ShowOutcome(m_logic->showBill(billNo)))
+    if (!ShowOutcome(m_logic.showBill(billNo)))
         return false;
     m_viewOnly = true;
     m_statementView = mode == bill::ViewMode::Statement;
@@ -478,13 +484,11 @@ bool TMDIBase::ViewBill(const QString& billNo, bill::ViewMode mode) {
 }
 
 bool TMDIBase::BtAddClick() {
-    if (!m_logic)
-        return m_model.add();
     // The bill being entered is saved first: the logic needs the header as it stands.
-    if (m_model.hasUnsavedWork())
+    if (hasUnsavedWork())
         SaveBill();
-    const int saves = m_logic->saveCount();
-    const bool done = ShowOutcome(m_logic->newBill());
+    const int saves = m_logic.saveCount();
+    const bool done = ShowOutcome(m_logic.newBill());
     showSaved(saves);
     if (!done)
         return false;
@@ -494,81 +498,61 @@ bool TMDIBase::BtAddClick() {
 }
 
 void TMDIBase::showSaved(int savesBefore) {
-    if (m_logic->saveCount() != savesBefore)
-        LbSaved->setText(QStringLiteral("单据 %1 已存盘").arg(m_logic->savedBillNo()));
+    if (m_logic.saveCount() != savesBefore)
+        LbSaved->setText(QStringLiteral("单据 %1 已存盘").arg(m_logic.savedBillNo()));
 }
 
 bool TMDIBase::BtEditClick() {
-    if (!m_logic)
-        return m_model.edit();
-    if (m_viewOnly || !ShowOutcome(m_logic->beginEdit()))
+    if (m_viewOnly || !ShowOutcome(m_logic.beginEdit()))
         return false;
     syncFromLogic();
     return true;
 }
 
 void TMDIBase::BtSaveClick() {
-    if (!m_logic) {
-        m_model.save();
-        return;
-    }
     SaveBill();
-    const int saves = m_logic->saveCount();
+    const int saves = m_logic.saveCount();
     // A refused or failed save leaves the screen as it was.
-    if (ShowOutcome(m_logic->save())) {
+    if (ShowOutcome(m_logic.save())) {
         showSaved(saves);
         syncFromLogic();
     }
 }
 
 void TMDIBase::BtCloseClick() {
-    if (!m_logic) {
-        m_model.cancel();
-        return;
-    }
     if (m_viewOnly)
         return;
-    m_logic->cancel();
-    CancelEdit();
+    m_logic.cancel();
     syncFromLogic();
 }
 
 bool TMDIBase::BtDeleteClick() {
-    if (!m_logic)
-        return m_model.checkDelete();
     // The logic asks the user before it deletes.
-    if (m_viewOnly || !ShowOutcome(m_logic->remove()))
+    if (m_viewOnly || !ShowOutcome(m_logic.remove()))
         return false;
     syncFromLogic();
     return true;
 }
 
 bool TMDIBase::BtPrintClick() {
-    return m_model.checkPrint();
+    // The print queries of the bill on screen; printing refuses when none is saved.
+    if (m_state == bill::State::Browse)
+        BuildPrintSql();
+    return PrintBill(ReportClass, MasterPrint, DetailPrint);
 }
 
-bool TMDIBase::navigate(BillStateModel::Nav nav) {
-    if (!m_logic)
-        return m_model.navigate(nav);
-    if (nav == BillStateModel::Nav::Find) {
-        if (!m_model.navigate(nav))
+// nav empty: the finder.
+bool TMDIBase::navigate(std::optional<bill::Nav> nav) {
+    if (nav) {
+        if (!ShowOutcome(m_logic.navigate(*nav)))
+            return false;
+    } else {
+        if (!DMSystem().CheckRight(ModuleCode(), QStringLiteral("RBrow"), true))
             return false;
         const QString number = FindBillNo();
         if (number.isEmpty())
             return true;
-        if (!ShowOutcome(m_logic->showBill(number)))
-            return false;
-    } else {
-        static const std::pair<BillStateModel::Nav, bill::Nav> map[] = {
-            {BillStateModel::Nav::First, bill::Nav::First},
-            {BillStateModel::Nav::Prior, bill::Nav::Prior},
-            {BillStateModel::Nav::Next, bill::Nav::Next},
-            {BillStateModel::Nav::Last, bill::Nav::Last}};
-        bill::Nav to = bill::Nav::First;
-        for (const auto& [from, target] : map)
-            if (from == nav)
-                to = target;
-        if (!ShowOutcome(m_logic->navigate(to)))
+        if (!ShowOutcome(m_logic.showBill(number)))
             return false;
     }
     m_viewOnly = false;
@@ -577,23 +561,23 @@ bool TMDIBase::navigate(BillStateModel::Nav nav) {
 }
 
 bool TMDIBase::BtFindClick() {
-    return navigate(BillStateModel::Nav::Find);
+    return navigate(std::nullopt);
 }
 
 bool TMDIBase::BtFirstClick() {
-    return navigate(BillStateModel::Nav::First);
+    return navigate(bill::Nav::First);
 }
 
 bool TMDIBase::BtPriorClick() {
-    return navigate(BillStateModel::Nav::Prior);
+    return navigate(bill::Nav::Prior);
 }
 
 bool TMDIBase::BtNextClick() {
-    return navigate(BillStateModel::Nav::Next);
+    return navigate(bill::Nav::Next);
 }
 
 bool TMDIBase::BtLastClick() {
-    return navigate(BillStateModel::Nav::Last);
+    return navigate(bill::Nav::Last);
 }
 
 bool TMDIBase::CloseWindow() {
@@ -608,7 +592,7 @@ void TMDIBase::reject() {
 }
 
 void TMDIBase::closeEvent(QCloseEvent* e) {
-    if (m_model.hasUnsavedWork() && !AskExitUnsaved()) {
+    if (hasUnsavedWork() && !AskExitUnsaved()) {
         e->ignore();
         return;
     }

@@ -1,13 +1,17 @@
 #pragma once
 
+#include "base/BillContract.h"
 #include "base/BillViewers.h"
-#include "forms/BillStateModel.h"
+#include "base/ReportPrint.h"
 #include "forms/FrmBaseD.h"
 
+#include <QMap>
 #include <functional>
+#include <memory>
+#include <optional>
 
-struct PrintQuery;
 class QAction;
+class QDateEdit;
 class QFrame;
 class QGridLayout;
 class QLineEdit;
@@ -19,54 +23,52 @@ class QToolBar;
 class QToolButton;
 class TKZDBSumList;
 class TKZFooterGrid;
-namespace bill {
-class BillLogic;
-struct Outcome;
-}  // namespace bill
 
-// Base of every bill window: header, lines and footer panels, the toolbar and navigation buttons
-// bound to the browse/add/edit states of BillStateModel, the right checked by each command, the
-// unsaved-data question on closing and the entry and exit rows of the system log. It saves,
-// numbers, posts and deletes nothing itself: derived bases override the hooks. Used as an MDI
-// child; it also works as a stand-alone window.
+// Base of every bill window, a thin binder of one bill::BillLogic: header, lines and footer
+// panels, the toolbar whose commands call the logic and show its Outcome, one table of enabled
+// buttons per bill::State, the unsaved-data question on closing and the entry and exit rows of
+// the system log. Rights and the closed month are the logic's; the window checks only printing
+// and opening the finder, which have no logic command. Used as an MDI child; it also works as a
+// stand-alone window.
 class TMDIBase : public TFrmBaseD {
     Q_OBJECT
 public:
-    // moduleCode is the window's name, the module of every right check.
-    explicit TMDIBase(const QString& moduleCode, QWidget* parent = nullptr);
+    // The window drives logic, which outlives it (derived bases own it); the logic's module is
+    // the window's name.
+    explicit TMDIBase(bill::BillLogic& logic, QWidget* parent = nullptr);
 
-    int BillState() const { return m_model.state(); }
-    const QString& ModuleCode() const { return m_model.moduleCode(); }
+    // The state shown: 0 browse, 1 add, 2 edit.
+    int BillState() const { return static_cast<int>(m_state); }
+    const QString& ModuleCode() const { return m_moduleCode; }
     // The name written into the system log (the registered module name, empty when none).
     const QString& ModuleName() const { return m_moduleName; }
     const QString& EntryTime() const { return m_entryTime; }
-    void SetState(int s);
     // Closes the window, or the MDI sub-window holding it; the closing rules apply.
     bool CloseWindow();
 
-    // The bill logic the commands drive. With one attached, new, edit, save, cancel, delete and
-    // the navigation run the logic's commands, which check the rights and the closed month; the
-    // window shows what each returns and follows the logic's state.
-    void SetLogic(bill::BillLogic* logic);
-    bill::BillLogic* Logic() const { return m_logic; }
+    bill::BillLogic& Logic() const { return m_logic; }
     // Shows a refusal or failure through the message service; true when the command was done.
     static bool ShowOutcome(const bill::Outcome& outcome);
-    // With a logic: shows a saved bill by its number for viewing (reports, money bills): it is
-    // neither edited, deleted nor cancelled here until a new bill is started or another found;
-    // from a statement it is neither printed nor paged either. Needs the module's browse right;
-    // a bill being entered is abandoned only when the user agrees. False when nothing was shown.
+    // Shows a saved bill by its number for viewing (reports, money bills): it is neither
+    // edited, deleted nor cancelled here until a new bill is started or another found; from a
+    // statement it is neither printed nor paged either. Needs the module's browse right; a bill
+    // being entered is abandoned only when the user agrees. False when nothing was shown.
     bool ViewBill(const QString& billNo, bill::ViewMode mode = bill::ViewMode::Report);
+
+    // The print templates' class and the print queries of the saved bill on screen.
+    QString ReportClass;
+    PrintQuery MasterPrint;
+    PrintQuery DetailPrint;
 
     // The master and line tables and the master's key column.
     QString MasterTable;
     QString DetailTable;
     QString KeyColumn;
 
-    // Made by BuildBillParts.
-    QLineEdit* EditNo = nullptr;        // 单据编号, "新单" while a new bill is entered
-    QGridLayout* HeaderGrid = nullptr;  // the header fields
-    QMenu* LineMenu = nullptr;          // the lines grid's menu
-    QAction* NDeleteLine = nullptr;     // 删除明细(F3)
+    QLineEdit* EditNo;        // 单据编号, "新单" while a new bill is entered
+    QGridLayout* HeaderGrid;  // the header fields, after the number
+    QMenu* LineMenu;          // the lines grid's menu, which adds and deletes no line by itself
+    QAction* NDeleteLine;     // 删除明细(F3)
 
     QFrame* Panel5;  // navigation
     QFrame* Panel1;  // header
@@ -95,26 +97,12 @@ public:
     QToolButton* BtNext;
     QToolButton* BtLast;
     QToolButton* BtFind;
-    // Drop-down of 打印; derived bases that print their own way detach it from the button.
-    QMenu* PopupMenu2;
-    QAction* NPreview;  // 报表预览
-    QAction* NDesign;   // 报表修改
 
 protected:
     void InitForm() override;
-    // The hooks, in their order. The base versions go through the one state table.
-    virtual void SetBrowseButtons();
-    // False refuses the edit silently.
-    virtual bool BeforeEdit() { return true; }
-    virtual void SaveBill() {}
-    virtual void CancelEdit();
-    virtual void UnpostMaster() {}
-    // Runs BeforeEdit first; false when it refused.
-    virtual bool SetEditButtons();
-    virtual void SetAddButtons();
 
-    // The commands. Those with a right return false when it was refused; derived bases call
-    // them first and then do their own part.
+    // The commands. Those a right or the logic refused return false; derived bases call them
+    // and then do their own part.
     virtual bool BtAddClick();
     virtual bool BtEditClick();
     virtual void BtSaveClick();
@@ -128,47 +116,71 @@ protected:
     virtual bool BtLastClick();
     // Derived bases attach the layout dialog here.
     virtual void BtInterfaceClick() {}
-    virtual void PreviewClick() {}
-    virtual void DesignClick() {}
 
-    // With a logic: fills the header, lines and totals from the logic's bill (after every
-    // command).
-    virtual void ShowLogicBill() {}
-    // With a logic: the bill the finder chose; empty when none.
+    // Before new and save: the window puts what is on screen into the logic's bill.
+    virtual void SaveBill() {}
+    // After every command: the number, header and totals from the logic's bill, and the print
+    // queries of a saved bill.
+    virtual void ShowLogicBill();
+    virtual void ShowHeader() {}
+    virtual void RefreshTotals() {}
+    virtual void BuildPrintSql() {}
+    // After the buttons and panels follow a state: what the window enables beyond them.
+    virtual void StateShown(bill::State state) { Q_UNUSED(state); }
+    // The bill the finder chose; empty when none.
     virtual QString FindBillNo() { return {}; }
 
-    BillStateModel& Model() { return m_model; }
-
-    // With a logic: header, footer and lines are editable in the add and edit states only
-    // (the button hooks call this).
+    // Header, footer and lines are editable in the add and edit states only.
     void SetEditable(bool on);
+
+    // Header fields. Each is built by one of these (on the header panel unless another parent
+    // is given), placed at its grid cell with its caption (AddField), given its picker
+    // (SetPicker) and its place in the Enter order (SetFieldOrder). In the order, Enter, Down
+    // and Up move to the next (previous) enabled field, past the last one LeaveHeader runs; F5
+    // or "+" opens a field's picker; Enter on text that names no row opens it too. The window
+    // writes its fields into the logic (SaveBill) and shows them from it (ShowLogicBill).
+    using PickerMaker = std::function<std::unique_ptr<TFrmFindCode>()>;
+    TMyEdit* LookupEdit(const char* name, const QString& table, QWidget* parent = nullptr);
+    QLineEdit* PlainEdit(const char* name, int maxLength = 0, QWidget* parent = nullptr);
+    QDateEdit* DateEdit(const char* name);
+    void AddField(int row, int col, const QString& caption, QWidget* field);
+    void SetPicker(QLineEdit* field, PickerMaker make);
+    // The fields Enter moves through, in their order (a field may leave or join it later).
+    void SetFieldOrder(const QList<QWidget*>& order);
+    const QList<QWidget*>& FieldOrder() const { return m_order; }
+    // The first header field, focused on new and edit.
+    virtual QWidget* FirstHeaderField() const { return nullptr; }
+    // Opens the picker of a header field with its text; true when a row was chosen.
+    bool PickHeader(QLineEdit* field);
+    // Up and Down choose in a date or drop-down field instead of moving (the money windows).
+    bool ArrowsChooseInDropDowns = false;
+    // A field is also left (HeaderFieldLeft) by the keys that move on, before the move.
+    bool LeaveFieldOnKeys = false;
+    // Enter, Down or Up in field, before the move; true when the window handled the key.
+    virtual bool HeaderKey(QWidget* field, int key) {
+        Q_UNUSED(field);
+        Q_UNUSED(key);
+        return false;
+    }
+    // A field was left while a bill is entered.
+    virtual void HeaderFieldLeft(QWidget* field) { Q_UNUSED(field); }
+    // A picker put its choice into field; by default the field is left.
+    virtual void HeaderPicked(QLineEdit* field) { HeaderFieldLeft(field); }
+    // Enter past the last field.
+    virtual void LeaveHeader() {}
+    bool eventFilter(QObject* o, QEvent* e) override;
     // Removes the current line of the lines grid; with ask, after the question.
     void DeleteLine(bool ask);
     // The lines grid's column of this field, focused (the grid alone where it shows none).
     void FocusColumn(const QString& field);
     // The next visible column of the lines grid after the current one; -1 when none.
     int NextVisibleColumn() const;
-    // What a bill window over a logic starts with: the number at the head of the header grid,
-    // the lines menu (删除明细(F3)) on the grid, which adds and deletes no line by itself, and
-    // 打印 as a plain button (a bill prints through the template window).
-    void BuildBillParts();
     // Takes the tables and key column the window's layout names (kept where it names none).
     void ReadLayoutTables();
     // Down in the lines grid: kept on a line not filled in and on the last line of a bill at its
     // length (0: no limit); on the last line of a shorter bill it appends a line.
     void LinesDownKey(int& key, int billLength, const std::function<bool()>& filled,
                       const std::function<void()>& append);
-    // A header field's picker, from the field's text (an empty look-up field: its last code).
-    // The choice's code goes into the field and is looked up; false when none was chosen.
-    bool RunFieldPicker(TFrmFindCode& picker, QLineEdit* field);
-    // Enter, Down or Up in the header field at position at of order: the focus goes to the next
-    // field (Up: the previous one), past disabled ones where skipDisabled; past the last field
-    // leave runs.
-    static void MoveInHeader(const QList<QWidget*>& order, int at, bool up, bool skipDisabled,
-                             const std::function<void()>& leave);
-    // Enter on a look-up field holding typed text: the row it names, else the field's picker
-    // (pick). False when neither gave a row.
-    static bool LookUpOrPick(TMyEdit* field, const std::function<bool()>& pick);
     // 打印 of a saved bill: its templates with the two print queries, through the template
     // window. Refused with "请首先选择单据!" unless a saved bill is shown in browse state.
     bool PrintBill(const QString& reportClass, const PrintQuery& master, const PrintQuery& detail);
@@ -178,14 +190,19 @@ protected:
 
 private:
     void refreshButtons();
-    bool navigate(BillStateModel::Nav nav);
-
+    // The buttons and panels of state s.
+    void showState(bill::State s);
+    bool navigate(std::optional<bill::Nav> nav);
     void syncFromLogic();
     // Tells what a command saved, when the logic saved since savesBefore.
     void showSaved(int savesBefore);
+    bool hasUnsavedWork() const { return m_state != bill::State::Browse; }
 
-    BillStateModel m_model;
-    bill::BillLogic* m_logic = nullptr;
+    bill::BillLogic& m_logic;
+    QString m_moduleCode;
+    QList<QWidget*> m_order;
+    QMap<QLineEdit*, PickerMaker> m_pickers;
+    bill::State m_state = bill::State::Browse;
     bool m_viewOnly = false;       // shown through the viewing entry
     bool m_statementView = false;  // ... from a statement: no navigation, no printing
     QString m_moduleName;

@@ -11,6 +11,16 @@
 
 TMyEdit::TMyEdit(QWidget* parent) : QLineEdit(parent) {}
 
+TMyEdit* TMyEdit::Lookup(const char* name, const QString& table, const db::Connection* conn,
+                         QWidget* parent) {
+    auto* e = new TMyEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->TableName = table;
+    e->TableKey = QStringLiteral("Id");
+    e->setAConnection(conn);
+    return e;
+}
+
 void TMyEdit::setBorderType(TBorderType t) {
     m_border = t;
     if (t != btNone)

@@ -144,3 +144,9 @@ bool TFrmFindPartner::eventFilter(QObject* o, QEvent* e) {
     }
     return TFrmFindCode::eventFilter(o, e);
 }
+
+std::unique_ptr<TFrmFindCode> MakePartnerPicker(bool clients, QWidget* parent) {
+    if (clients)
+        return std::make_unique<TFrmFindClient>(parent);
+    return std::make_unique<TFrmFindSupplier>(parent);
+}

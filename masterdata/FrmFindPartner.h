@@ -4,6 +4,8 @@
 #include "masterdata/PartnerRecord.h"
 #include "platform/db/Condition.h"
 
+#include <memory>
+
 class QAction;
 class QToolButton;
 
@@ -56,3 +58,6 @@ public:
     explicit TFrmFindClient(QWidget* parent = nullptr)
         : TFrmFindPartner(PartnerRecord::Kind::Client, parent) {}
 };
+
+// The picker of one side's partners: the clients, else the suppliers.
+std::unique_ptr<TFrmFindCode> MakePartnerPicker(bool clients, QWidget* parent);

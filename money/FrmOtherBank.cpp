@@ -55,11 +55,8 @@ TFrmOtherBank::TFrmOtherBank(QWidget* parent) : TFrmBaseD(parent) {
     EditSum->setAlignment(Qt::AlignRight);
     EditAccount1 = edit("EditAccount1", 30);
     EditAccount2 = edit("EditAccount2", 30);
-    EditClerk = new TMyEdit(Panel1);
-    EditClerk->setObjectName(QStringLiteral("EditClerk"));
-    EditClerk->TableName = QStringLiteral("Operationer");
-    EditClerk->TableKey = QStringLiteral("Id");
-    EditClerk->setAConnection(&DMData().Conn());
+    EditClerk =
+        TMyEdit::Lookup("EditClerk", QStringLiteral("Operationer"), &DMData().Conn(), Panel1);
     EditOriginal = edit("EditOriginal", 11);
     EditRemarks = edit("EditRemarks", 200);
     SpeedButton1 = button("SpeedButton1");

@@ -94,11 +94,7 @@ TMDIBaseFund::TMDIBaseFund(money::FundBill* bill, Texts texts, QWidget* parent)
     EditThisPay = total("EditThisPay", m_texts.thisPayLabel, Panel4);
 
     const bool receipt = side.receipt;
-    SetPicker(EditPartner, [this, receipt]() -> std::unique_ptr<TFrmFindCode> {
-        if (receipt)
-            return std::make_unique<TFrmFindClient>(this);
-        return std::make_unique<TFrmFindSupplier>(this);
-    });
+    SetPicker(EditPartner, [this, receipt] { return MakePartnerPicker(receipt, this); });
     SetPicker(EditAccount, [this] { return std::make_unique<TFrmFindAccount>(this); });
     SetPicker(EditClerk, [this] { return std::make_unique<TFrmFindOperationer>(this); });
     // Enter runs from the amount on to the account it goes to, then the employee, the ticket and
@@ -208,23 +204,19 @@ void TMDIBaseFund::BuildPrintSql() {
     DetailPrint = m_fund.header.kind == money::Advance ? PrintQuery() : m_fund.linesPrint();
 }
 
-bool TMDIBaseFund::SetEditButtons() {
-    if (!TMDIBaseMoney::SetEditButtons())
-        return false;
-    // Partner and kind of a saved bill never change.
-    EditPartner->setEnabled(false);
-    ComboBoxType->setEnabled(false);
-    EditAccount->setEnabled(m_fund.header.kind != money::ApplyAdvance);
-    BtSelectBill->setEnabled(m_fund.header.kind != money::Advance);
-    return true;
-}
-
-void TMDIBaseFund::SetAddButtons() {
-    TMDIBaseMoney::SetAddButtons();
-    EditPartner->setEnabled(true);
-    ComboBoxType->setEnabled(true);
-    EditAccount->setEnabled(true);
-    BtSelectBill->setEnabled(true);
+void TMDIBaseFund::StateShown(bill::State state) {
+    if (state == bill::State::Add) {
+        EditPartner->setEnabled(true);
+        ComboBoxType->setEnabled(true);
+        EditAccount->setEnabled(true);
+        BtSelectBill->setEnabled(true);
+    } else if (state == bill::State::Edit) {
+        // Partner and kind of a saved bill never change.
+        EditPartner->setEnabled(false);
+        ComboBoxType->setEnabled(false);
+        EditAccount->setEnabled(m_fund.header.kind != money::ApplyAdvance);
+        BtSelectBill->setEnabled(m_fund.header.kind != money::Advance);
+    }
 }
 
 void TMDIBaseFund::kindChanged(int kind) {

@@ -68,8 +68,7 @@ protected:
     QWidget* FirstHeaderField() const override;
     void LeaveHeader() override;
     void HeaderFieldLeft(QWidget* field) override;
-    bool SetEditButtons() override;
-    void SetAddButtons() override;
+    void StateShown(bill::State state) override;
 
 private:
     TMDIBaseFund(money::FundBill* bill, Texts texts, QWidget* parent);

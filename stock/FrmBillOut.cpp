@@ -60,10 +60,10 @@ TFrmBillOut::TFrmBillOut(stock::SalesBill* bill, QWidget* parent)
     HeaderGrid->addLayout(limit, row, 1);
     HeaderGrid->addWidget(new QLabel(QStringLiteral("送货地址:"), Panel1), row, 2);
     HeaderGrid->addWidget(EditDeliAddr, row, 3, 1, 3);
-    m_order.insert(m_order.indexOf(CmbPiao) + 1, EditDeliAddr);
-    m_order.insert(m_order.indexOf(CmbPiao) + 1, EditLimitDay);
-    for (QWidget* w : {static_cast<QWidget*>(EditLimitDay), static_cast<QWidget*>(EditDeliAddr)})
-        w->installEventFilter(this);
+    QList<QWidget*> order = FieldOrder();
+    order.insert(order.indexOf(CmbPiao) + 1, EditDeliAddr);
+    order.insert(order.indexOf(CmbPiao) + 1, EditLimitDay);
+    SetFieldOrder(order);
 
     BtOrder = MakeButton(QStringLiteral("BtOrder"), QStringLiteral("调用订单(&O)"), Panel5);
     static_cast<QHBoxLayout*>(Panel5->layout())->insertWidget(2, BtOrder);

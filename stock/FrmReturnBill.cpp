@@ -107,9 +107,8 @@ TFrmReturnBill::TFrmReturnBill(stock::ReturnBill* bill, Texts texts, ReturnTexts
     account->addWidget(BtAccount);
     HeaderGrid->addLayout(account, row, 5);
 
-    m_order = {EditPartner,  EditStorage, EditOperationer, DateTime,
-               EditOriginal, EditAccount, EditSource};
-    EditSource->installEventFilter(this);
+    SetFieldOrder({EditPartner, EditStorage, EditOperationer, DateTime, EditOriginal, EditAccount,
+                   EditSource});
     connect(Radio1, &QRadioButton::toggled, this, [this] { refundChosen(); });
     connect(BtSource, &QPushButton::clicked, this, &TFrmReturnBill::PickSource);
     connect(BtAccount, &QPushButton::clicked, this, [this] {
@@ -124,9 +123,11 @@ void TFrmReturnBill::refundChosen() {
                        static_cast<QWidget*>(BtAccount)})
         w->setVisible(refund);
     // Enter skips the account while it is hidden.
-    m_order.removeAll(EditAccount);
+    QList<QWidget*> order = FieldOrder();
+    order.removeAll(EditAccount);
     if (refund)
-        m_order.insert(m_order.indexOf(EditSource), EditAccount);
+        order.insert(order.indexOf(EditSource), EditAccount);
+    SetFieldOrder(order);
 }
 
 void TFrmReturnBill::WriteHeader() {

@@ -42,40 +42,29 @@ QString nameOf(const QString& table, const QString& code) {
 TFrmStockBill::TFrmStockBill(std::unique_ptr<stock::StockBill> bill, QWidget* parent)
     : TMDIBaseBill(std::move(bill), parent) {
     LastEditColumn = QStringLiteral("Price");
-    DateTime = new QDateEdit(Panel1);
-    DateTime->setObjectName(QStringLiteral("DateTime"));
-    DateTime->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    DateTime->setCalendarPopup(true);
+    DateTime = DateEdit("DateTime");
     AddField(DateTime, QStringLiteral("日    期:"), 0, 1);
 }
 
 void TFrmStockBill::AddField(QWidget* w, const QString& caption, int row, int col) {
-    auto* l = new QLabel(caption, Panel1);
-    l->setBuddy(w);
-    HeaderGrid->addWidget(l, row, col * 2);
-    HeaderGrid->addWidget(w, row, col * 2 + 1);
+    TMDIBaseBill::AddField(row, col, caption, w);
     // The date opens the header; the order of the rest is the order they are added in.
-    if (w != DateTime)
-        m_order << w;
-    w->installEventFilter(this);
+    SetFieldOrder(QList<QWidget*>(FieldOrder()) << w);
 }
 
 TMyEdit* TFrmStockBill::AddLookup(const char* name, const QString& table, const QString& caption,
                                   int row, int col) {
-    TMyEdit* e =
-        stock::lookupField(name, table,
-                           table == QStringLiteral("Storage") ? stock::storagePicker(this)
-                                                              : stock::employeePicker(this),
-                           Panel1);
+    TMyEdit* e = LookupEdit(name, table);
+    // The field opens its picker itself, also for text that names no row.
+    e->Picker = table == QStringLiteral("Storage") ? stock::storagePicker(this)
+                                                   : stock::employeePicker(this);
     AddField(e, caption, row, col);
     return e;
 }
 
 QLineEdit* TFrmStockBill::AddText(const char* name, const QString& caption, int maxLength, int row,
                                   int col) {
-    auto* e = new QLineEdit(Panel1);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setMaxLength(maxLength);
+    QLineEdit* e = PlainEdit(name, maxLength);
     AddField(e, caption, row, col);
     return e;
 }
@@ -115,27 +104,22 @@ void TFrmStockBill::LineFieldLeft(const QString& field) {
         WarnOfStock(out->Hint());
 }
 
-bool TFrmStockBill::eventFilter(QObject* o, QEvent* e) {
-    auto* w = qobject_cast<QWidget*>(o);
-    QList<QWidget*> order = m_order;
-    order.prepend(DateTime);
-    const int at = order.indexOf(w);
-    if (at >= 0 && e->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(e)->key();
-        if (IsEnterKey(e) || key == Qt::Key_Down || key == Qt::Key_Up) {
-            if (auto* lookup = qobject_cast<TMyEdit*>(w))
-                lookup->settle();
-            MoveInHeader(order, at, key == Qt::Key_Up, false, [this] {
-                if (Bill().lines().isEmpty())
-                    Bill().lines().append();
-                FocusGoodsCell();
-            });
-            return true;
-        }
-    }
-    if (at >= 0 && e->type() == QEvent::FocusOut && w == StockStorage())
+bool TFrmStockBill::HeaderKey(QWidget* field, int key) {
+    Q_UNUSED(key);
+    if (auto* lookup = qobject_cast<TMyEdit*>(field))
+        lookup->settle();
+    return false;
+}
+
+void TFrmStockBill::LeaveHeader() {
+    if (Bill().lines().isEmpty())
+        Bill().lines().append();
+    FocusGoodsCell();
+}
+
+void TFrmStockBill::HeaderFieldLeft(QWidget* field) {
+    if (field == StockStorage())
         Warehouse = StockStorage()->Hint();
-    return TMDIBaseBill::eventFilter(o, e);
 }
 
 // ---- other goods-in and goods-out
@@ -155,7 +139,9 @@ TFrmBillOther::TFrmBillOther(stock::OtherStockBill* bill, const QString& typeLab
         AddLookup("EditClerk", QStringLiteral("Operationer"), QStringLiteral("经办人:"), 1, 2);
     EditRemark = AddText("EditRemark", QStringLiteral("备    注:"), 200, 2, 0);
     // Enter in the remark goes to the lines.
-    m_order.move(m_order.indexOf(EditRemark), m_order.size() - 1);
+    QList<QWidget*> order = FieldOrder();
+    order.move(order.indexOf(EditRemark), order.size() - 1);
+    SetFieldOrder(order);
 }
 
 TMyEdit* TFrmBillOther::OutStorage() const {

@@ -38,14 +38,15 @@ protected:
     virtual TMyEdit* StockStorage() const = 0;
 
     bool GoodsEntryAllowed() override;
-    QWidget* FirstHeaderField() const override { return m_order.value(0); }
+    // The first field after the date.
+    QWidget* FirstHeaderField() const override { return FieldOrder().value(1); }
     // The storage a typed quantity takes goods out of (warned of on leaving the cell); none by
     // default.
     virtual TMyEdit* OutStorage() const { return nullptr; }
     void LineFieldLeft(const QString& field) override;
-    bool eventFilter(QObject* o, QEvent* e) override;
-
-    QList<QWidget*> m_order;
+    bool HeaderKey(QWidget* field, int key) override;
+    void LeaveHeader() override;
+    void HeaderFieldLeft(QWidget* field) override;
 };
 
 // 其他入仓单 / 其他出仓单.

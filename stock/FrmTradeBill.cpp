@@ -28,21 +28,6 @@ namespace {
 
 const char* const kLastValid = "lastValid";
 
-TMyEdit* lookupEdit(const char* name, const QString& table, QWidget* parent) {
-    auto* e = new TMyEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->TableName = table;
-    e->TableKey = QStringLiteral("Id");
-    e->setAConnection(&DMData().Conn());
-    return e;
-}
-
-QLineEdit* plainEdit(const char* name, QWidget* parent) {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    return e;
-}
-
 QString numberText(double v, int decimals) {
     return v == 0 ? QString() : text::fixed(v, decimals);
 }
@@ -77,40 +62,30 @@ TFrmTradeBill::TFrmTradeBill(std::unique_ptr<stock::TradeBill> bill, stock::Trad
                              Texts texts, QWidget* parent)
     : TMDIBaseBill(std::move(bill), parent), m_header(header), m_texts(std::move(texts)) {
     QWidget* p1 = Panel1;
-    DateTime = new QDateEdit(p1);
-    DateTime->setObjectName(QStringLiteral("DateTime"));
-    DateTime->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    DateTime->setCalendarPopup(true);
-    EditPartner = lookupEdit("EditPartner", m_texts.partnerTable, p1);
-    EditStorage = lookupEdit("EditStorage", QStringLiteral("Storage"), p1);
-    EditOperationer = lookupEdit("EditOperationer", QStringLiteral("Operationer"), p1);
-    EditOriginal = plainEdit("EditOriginal", p1);
-    EditOriginal->setMaxLength(15);
+    DateTime = DateEdit("DateTime");
+    EditPartner = LookupEdit("EditPartner", m_texts.partnerTable);
+    EditStorage = LookupEdit("EditStorage", QStringLiteral("Storage"));
+    EditOperationer = LookupEdit("EditOperationer", QStringLiteral("Operationer"));
+    EditOriginal = PlainEdit("EditOriginal", 15);
     CmbPiao = new QComboBox(p1);
     CmbPiao->setObjectName(QStringLiteral("CmbPiao"));
     CmbPiao->setEditable(true);
     CmbPiao->addItems(
         {QString(), QStringLiteral("发票"), QStringLiteral("收据"), QStringLiteral("增值税发票")});
     CmbPiao->lineEdit()->setMaxLength(10);
-    EditZhe = plainEdit("EditZhe", p1);
+    EditZhe = PlainEdit("EditZhe");
     EditZhe->setToolTip(QStringLiteral("请输入整单折扣"));
     LbNotPay = new QLabel(m_texts.oweLabel, p1);
-    EditNotpay = plainEdit("EditNotpay", p1);
+    EditNotpay = PlainEdit("EditNotpay");
     EditNotpay->setReadOnly(true);
     EditNotpay->setFocusPolicy(Qt::NoFocus);
 
-    auto add = [this](int row, int col, const QString& caption, QWidget* w) {
-        auto* l = new QLabel(caption, Panel1);
-        l->setBuddy(w);
-        HeaderGrid->addWidget(l, row, col * 2);
-        HeaderGrid->addWidget(w, row, col * 2 + 1);
-    };
-    add(0, 1, QStringLiteral("日    期:"), DateTime);
-    add(0, 2, m_texts.originalLabel, EditOriginal);
-    add(1, 0, m_texts.partnerLabel, EditPartner);
-    add(1, 1, QStringLiteral("仓    库:"), EditStorage);
-    add(1, 2, QStringLiteral("业务员:"), EditOperationer);
-    add(2, 0, QStringLiteral("开票类型:"), CmbPiao);
+    AddField(0, 1, QStringLiteral("日    期:"), DateTime);
+    AddField(0, 2, m_texts.originalLabel, EditOriginal);
+    AddField(1, 0, m_texts.partnerLabel, EditPartner);
+    AddField(1, 1, QStringLiteral("仓    库:"), EditStorage);
+    AddField(1, 2, QStringLiteral("业务员:"), EditOperationer);
+    AddField(2, 0, QStringLiteral("开票类型:"), CmbPiao);
     auto* zhe = new QHBoxLayout;
     zhe->addWidget(EditZhe);
     zhe->addWidget(new QLabel(QStringLiteral("%"), Panel1));
@@ -127,21 +102,21 @@ TFrmTradeBill::TFrmTradeBill(std::unique_ptr<stock::TradeBill> bill, stock::Trad
         footer->addWidget(l);
         footer->addWidget(w);
     };
-    EditTax = plainEdit("EditTax", Panel4);
+    EditTax = PlainEdit("EditTax", 0, Panel4);
     EditTax->setReadOnly(true);
     EditTax->setMaximumWidth(100);
     footerField(QStringLiteral("税额合计:"), EditTax);
-    EditPay = plainEdit("EditPay", Panel4);
+    EditPay = PlainEdit("EditPay", 0, Panel4);
     EditPay->setToolTip(m_texts.payHint);
     EditPay->setMaximumWidth(100);
     footerField(m_texts.payLabel, EditPay);
     BtAllPay = MakeButton(QStringLiteral("BtAllPay"), m_texts.allPay, Panel4);
     BtAllPay->setToolTip(m_texts.allPayHint);
     footer->addWidget(BtAllPay);
-    EditAccount = plainEdit("EditAccount", Panel4);
+    EditAccount = PlainEdit("EditAccount", 0, Panel4);
     EditAccount->setMaximumWidth(90);
     footerField(m_texts.accountLabel, EditAccount);
-    EditDecSum = plainEdit("EditDecSum", Panel4);
+    EditDecSum = PlainEdit("EditDecSum", 0, Panel4);
     EditDecSum->setToolTip(QStringLiteral("请输入优惠金额"));
     EditDecSum->setMaximumWidth(90);
     footerField(QStringLiteral("优惠金额:"), EditDecSum);
@@ -157,10 +132,14 @@ TFrmTradeBill::TFrmTradeBill(std::unique_ptr<stock::TradeBill> bill, stock::Trad
         nav->insertWidget(2, b);
     }
 
-    m_order = {EditPartner, EditStorage, EditOperationer, DateTime,    EditOriginal,
-               CmbPiao,     EditZhe,     EditPay,         EditAccount, EditDecSum};
-    for (QWidget* w : m_order)
-        w->installEventFilter(this);
+    const bool client = m_texts.partnerTable == QStringLiteral("Client");
+    SetPicker(EditPartner, [this, client] { return MakePartnerPicker(client, this); });
+    SetPicker(EditStorage, [this] { return std::make_unique<TFrmFindStorage>(this); });
+    SetPicker(EditOperationer, [this] { return std::make_unique<TFrmFindOperationer>(this); });
+    SetPicker(EditAccount, [this] { return std::make_unique<TFrmFindAccount>(this); });
+    SetFieldOrder({EditPartner, EditStorage, EditOperationer, DateTime, EditOriginal, CmbPiao,
+                   EditZhe, EditPay, EditAccount, EditDecSum});
+    // The drop-down's keys reach its line first.
     CmbPiao->lineEdit()->installEventFilter(this);
     connect(BtAllPay, &QPushButton::clicked, this, &TFrmTradeBill::AllPayClick);
 }
@@ -321,71 +300,40 @@ void TFrmTradeBill::ShowBalance() {
     EditNotpay->setText(text::fixed(std::fabs(notPay), Login().SumDeci));
 }
 
-bool TFrmTradeBill::PickHeader(QLineEdit* field) {
-    std::unique_ptr<TFrmFindCode> picker;
-    if (field == EditPartner)
-        picker = m_texts.partnerTable == QStringLiteral("Client")
-                     ? std::unique_ptr<TFrmFindCode>(new TFrmFindClient(this))
-                     : std::unique_ptr<TFrmFindCode>(new TFrmFindSupplier(this));
-    else if (field == EditStorage)
-        picker = std::make_unique<TFrmFindStorage>(this);
-    else if (field == EditOperationer)
-        picker = std::make_unique<TFrmFindOperationer>(this);
-    else if (field == EditAccount)
-        picker = std::make_unique<TFrmFindAccount>(this);
-    if (!picker || !RunFieldPicker(*picker, field))
-        return false;
+void TFrmTradeBill::HeaderPicked(QLineEdit* field) {
     if (field == EditStorage)
         Warehouse = EditStorage->Hint();
     if (field == EditPartner)
         PartnerLeft();
+}
+
+bool TFrmTradeBill::HeaderKey(QWidget* field, int key) {
+    // Enter in the discount applies it to every line and goes to the lines.
+    if (field != EditZhe || (key != Qt::Key_Return && key != Qt::Key_Enter))
+        return false;
+    ApplyDiscount();
+    if (Bill().lines().isEmpty())
+        Bill().lines().append();
+    FocusGoodsCell();
     return true;
 }
 
-bool TFrmTradeBill::eventFilter(QObject* o, QEvent* e) {
-    QWidget* w = qobject_cast<QWidget*>(o);
-    if (w == CmbPiao->lineEdit())
-        w = CmbPiao;
-    const int at = m_order.indexOf(w);
-    if (at >= 0 && e->type() == QEvent::KeyPress) {
-        const auto* ke = static_cast<QKeyEvent*>(e);
-        const int key = ke->key();
-        auto* field = qobject_cast<QLineEdit*>(w);
-        const bool picks =
-            w == EditPartner || w == EditStorage || w == EditOperationer || w == EditAccount;
-        if (picks && (key == Qt::Key_F5 || key == Qt::Key_Plus)) {
-            PickHeader(field);
-            return true;
-        }
-        if (IsEnterKey(e) || key == Qt::Key_Down || key == Qt::Key_Up) {
-            if (IsEnterKey(e) && w == EditZhe) {
-                ApplyDiscount();
-                if (Bill().lines().isEmpty())
-                    Bill().lines().append();
-                FocusGoodsCell();
-                return true;
-            }
-            if (IsEnterKey(e) && picks && w != EditAccount && !field->text().isEmpty() &&
-                !LookUpOrPick(static_cast<TMyEdit*>(field), [&] { return PickHeader(field); }))
-                return true;
-            MoveInHeader(m_order, at, key == Qt::Key_Up, false, [this] { FocusGoodsCell(); });
-            return true;
-        }
+void TFrmTradeBill::LeaveHeader() {
+    FocusGoodsCell();
+}
+
+void TFrmTradeBill::HeaderFieldLeft(QWidget* field) {
+    if (field == EditPartner) {
+        EditPartner->lookUp();
+        PartnerLeft();
+    } else if (field == EditStorage) {
+        EditStorage->lookUp();
+        Warehouse = EditStorage->Hint();
+    } else if (field == EditAccount) {
+        ClearUnknownAccount(EditAccount);
+    } else if (field == EditZhe) {
+        ApplyDiscount();
+    } else if (field == EditPay || field == EditDecSum) {
+        numberFieldValid(static_cast<QLineEdit*>(field));
     }
-    if (at >= 0 && e->type() == QEvent::FocusOut && BillState() != 0) {
-        if (w == EditPartner) {
-            EditPartner->lookUp();
-            PartnerLeft();
-        } else if (w == EditStorage) {
-            EditStorage->lookUp();
-            Warehouse = EditStorage->Hint();
-        } else if (w == EditAccount) {
-            ClearUnknownAccount(EditAccount);
-        } else if (w == EditZhe) {
-            ApplyDiscount();
-        } else if (w == EditPay || w == EditDecSum) {
-            numberFieldValid(static_cast<QLineEdit*>(w));
-        }
-    }
-    return TMDIBaseBill::eventFilter(o, e);
 }

@@ -63,8 +63,6 @@ public:
     void ApplyDiscount();
     // The partner's balance from the view of payables or receivables.
     void ShowBalance();
-    // Opens the picker of a header field with its text; true when a row was chosen.
-    bool PickHeader(QLineEdit* field);
 
 protected:
     void WriteHeader() override;
@@ -73,7 +71,10 @@ protected:
     QWidget* PaymentField() const override { return EditPay; }
     void BtSaveClick() override;
     bool BtAddClick() override;
-    bool eventFilter(QObject* o, QEvent* e) override;
+    void HeaderPicked(QLineEdit* field) override;
+    bool HeaderKey(QWidget* field, int key) override;
+    void LeaveHeader() override;
+    void HeaderFieldLeft(QWidget* field) override;
     // Kinds that add fields put them into the header grid from this row on.
     int NextHeaderRow() const { return 4; }
     // False, with a message, when a number field holds no valid number.
@@ -85,7 +86,6 @@ protected:
 
     stock::TradeHeader& m_header;
     Texts m_texts;
-    QList<QWidget*> m_order;  // header and footer fields in the order Enter moves through
 
 private:
     bool numberFieldValid(QLineEdit* e);

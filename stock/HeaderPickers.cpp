@@ -50,11 +50,7 @@ TMyEdit::PickerFn goodsCategoryPicker() {
 
 TMyEdit* lookupField(const char* name, const QString& table, TMyEdit::PickerFn picker,
                      QWidget* parent) {
-    auto* e = new TMyEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->TableName = table;
-    e->TableKey = QStringLiteral("Id");
-    e->setAConnection(&DMData().Conn());
+    TMyEdit* e = TMyEdit::Lookup(name, table, &DMData().Conn(), parent);
     e->Picker = std::move(picker);
     return e;
 }

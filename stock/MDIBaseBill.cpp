@@ -60,12 +60,8 @@ QLineEdit* readOnlyTotal(const char* name, const QString& caption, QBoxLayout* i
 }  // namespace
 
 TMDIBaseBill::TMDIBaseBill(std::unique_ptr<stock::StockBill> bill, QWidget* parent)
-    : TMDIBase(bill->kind().moduleCode, parent),
-      m_owned(std::move(bill)),
-      m_kind(m_owned->kind()),
-      m_bill(*m_owned) {
+    : TMDIBase(*bill, parent), m_owned(std::move(bill)), m_kind(m_owned->kind()), m_bill(*m_owned) {
     const stock::BillKind& kind = m_kind;
-    SetLogic(m_owned.get());
     resize(860, 560);
     MasterTable = kind.masterTable;
     DetailTable = kind.detailTable;
@@ -75,9 +71,6 @@ TMDIBaseBill::TMDIBaseBill(std::unique_ptr<stock::StockBill> bill, QWidget* pare
     PrintView = kind.printView;
     LastEditColumn = QStringLiteral("TaxRate");
     LbCaption->setText(kind.caption);
-
-    // Header: the number, then the kind's fields.
-    BuildBillParts();
 
     // Footer totals; the kinds add theirs after these.
     auto* footer = static_cast<QHBoxLayout*>(Panel4->layout());
@@ -136,7 +129,6 @@ void TMDIBaseBill::InitForm() {
     SetDecimalFields(lines, {QStringLiteral("Sums"), QStringLiteral("TaxSums")}, ctx.SumDeci);
     SetDecimalFields(lines, {QStringLiteral("Rebate"), QStringLiteral("TaxRate")}, kRateDecimals);
     buildColumns();
-    SetBrowseButtons();
     ShowLogicBill();
 }
 
@@ -183,21 +175,6 @@ void TMDIBaseBill::SaveBill() {
         if (lines.valueAt(r, kGoodsId).toString().isEmpty() && lines.moveTo(r))
             lines.remove();
     WriteHeader();
-}
-
-void TMDIBaseBill::ShowLogicBill() {
-    EditNo->setText(m_bill.billNo());
-    ShowHeader();
-    RefreshTotals();
-    const QString no = m_bill.billNo();
-    MasterPrint = {};
-    DetailPrint = {};
-    if (BillState() == 0 && !no.isEmpty() && no != stock::StockBill::newBillText())
-        BuildPrintSql();
-    if (BillState() != 0) {
-        if (QWidget* first = FirstHeaderField())
-            first->setFocus();
-    }
 }
 
 void TMDIBaseBill::RefreshTotals() {
@@ -523,12 +500,6 @@ void TMDIBaseBill::BuildPrintSql() {
                        conn.checkedTable(PrintView) +
                        QStringLiteral(" where BillNo = ? order by ItemIndex"),
                    {no}};
-}
-
-bool TMDIBaseBill::BtPrintClick() {
-    if (BillState() == 0)
-        BuildPrintSql();
-    return PrintBill(ReportClass, MasterPrint, DetailPrint);
 }
 
 void TMDIBaseBill::BtInterfaceClick() {

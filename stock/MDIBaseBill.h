@@ -38,7 +38,6 @@ public:
     QString Warehouse;            // storage handed to the goods picker
     // The lines' columns of a window that keeps no layout of its own (the layout's otherwise).
     QList<LayoutColumn> FixedColumns;
-    QString ReportClass;
     QString PrintView;
 
     QLineEdit* EditQuantity;  // 数量合计
@@ -46,10 +45,6 @@ public:
     QAction* NAddLine;        // 新增明细(F4)
     QMenu* StockMenu;         // the Quantity column's menu: 库存数量
     QAction* NStock;
-
-    // The print queries of the bill on screen (built after a save, find or move).
-    PrintQuery MasterPrint;
-    PrintQuery DetailPrint;
 
     // Line entry; each returns false when it changed nothing.
     // The goods picker from the current line: one item, or every ticked one (加入单据).
@@ -64,22 +59,20 @@ public:
     // Removes the current line; with ask, after the question.
     void DeleteLine(bool ask);
     // The footer totals from the lines.
-    virtual void RefreshTotals();
-    void BuildPrintSql();
+    void RefreshTotals() override;
+    void BuildPrintSql() override;
 
 protected:
     void InitForm() override;
     void SaveBill() override;
-    void ShowLogicBill() override;
     QString FindBillNo() override;
-    bool BtPrintClick() override;
     void BtInterfaceClick() override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
     // The kind writes its header fields into the bill, shows the bill's header (also after a
     // cancel, when the bill's header is empty) and builds its header print query.
     virtual void WriteHeader() = 0;
-    virtual void ShowHeader() = 0;
+    void ShowHeader() override = 0;
     virtual PrintQuery HeaderPrintSql() const = 0;
     // The kind's checks after a typed value of a line field left its cell (warnings only).
     virtual void LineFieldLeft(const QString& field) { Q_UNUSED(field); }
@@ -88,8 +81,6 @@ protected:
     // After a typed quantity: warns (never blocks) when the current line would take more than
     // the storage holds, as the save's stock check would refuse or allow it.
     void WarnOfStock(const QString& storageNo);
-    // The first header field, focused on new and edit.
-    virtual QWidget* FirstHeaderField() const { return nullptr; }
     // The field F8 in the lines moves to (the money paid at once); none by default.
     virtual QWidget* PaymentField() const { return nullptr; }
     // Moves the focus to the goods cell of the current line.

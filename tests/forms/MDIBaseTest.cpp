@@ -1,7 +1,10 @@
+#include "base/BillContract.h"
 #include "base/DataModules.h"
 #include "base/LoginContext.h"
+#include "base/ReportPrint.h"
 #include "components/data/KZDBSumList.h"
 #include "components/data/KZFooterGrid.h"
+#include "forms/FrmFindCode.h"
 #include "forms/MDIBase.h"
 #include "platform/ui/DialogRunner.h"
 #include "platform/ui/MessageService.h"
@@ -10,26 +13,141 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QBoxLayout>
+#include <QDateEdit>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QMenu>
 #include <QPointer>
-#include <QStyle>
-#include <QStyleOptionToolButton>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
+#include <memory>
 
 namespace {
 
-// A small bill window on the base: a header field, lines with a quantity, hooks that record
-// their calls. It saves by returning to browse, as the derived bases do.
+// A bill logic kept in memory: the commands check the module's rights as every logic does,
+// saved bills are numbered T1, T2, ... and keep their memo, and each command is recorded.
+class TestLogic : public bill::BillLogic {
+public:
+    explicit TestLogic(QString module) : m_module(std::move(module)) {}
+
+    QString moduleCode() const override { return m_module; }
+    bill::State state() const override { return m_state; }
+    QString billNo() const override { return m_no; }
+    bill::Outcome newBill() override {
+        calls << QStringLiteral("newBill");
+        if (m_state != bill::State::Browse)
+            if (bill::Outcome o = save(); !o)
+                return o;
+        if (bill::Outcome o = right("RAdd"); !o)
+            return o;
+        m_state = bill::State::Add;
+        m_no = QStringLiteral("新单");
+        memo.clear();
+        return bill::Outcome::done();
+    }
+    bill::Outcome showBill(const QString& number) override {
+        if (!m_saved.contains(number))
+            return bill::Outcome::refused(QStringLiteral("单据不存在!"));
+        m_state = bill::State::Browse;
+        m_no = number;
+        memo = m_saved.value(number);
+        return bill::Outcome::done();
+    }
+    bill::Outcome beginEdit() override {
+        calls << QStringLiteral("beginEdit");
+        if (bill::Outcome o = right("REdit"); !o)
+            return o;
+        if (locked)
+            return bill::Outcome::declined();
+        if (!m_saved.contains(m_no))
+            return bill::Outcome::refused(QStringLiteral("请先查找单据,再修改!"));
+        m_state = bill::State::Edit;
+        return bill::Outcome::done();
+    }
+    bill::Outcome save() override {
+        calls << QStringLiteral("save");
+        if (m_state == bill::State::Add)
+            m_no = QStringLiteral("T%1").arg(m_saved.size() + 1);
+        m_saved.insert(m_no, memo);
+        m_state = bill::State::Browse;
+        m_lastSaved = m_no;
+        ++m_saves;
+        return bill::Outcome::done();
+    }
+    bill::Outcome remove() override {
+        calls << QStringLiteral("remove");
+        if (bill::Outcome o = right("RDelete"); !o)
+            return o;
+        return bill::Outcome::refused(QStringLiteral("请首先选择单据!"));
+    }
+    void cancel() override {
+        calls << QStringLiteral("cancel");
+        m_state = bill::State::Browse;
+        if (!m_saved.contains(m_no))
+            m_no.clear();
+        memo = m_saved.value(m_no);
+    }
+    bill::Outcome navigate(bill::Nav nav) override {
+        calls << QStringLiteral("navigate");
+        if (bill::Outcome o = right("RBrow"); !o)
+            return o;
+        if (m_saved.isEmpty())
+            return bill::Outcome::refused(QStringLiteral("没有单据!"));
+        const bool first = nav == bill::Nav::First || nav == bill::Nav::Prior;
+        return showBill(first ? m_saved.firstKey() : m_saved.lastKey());
+    }
+    int saveCount() const override { return m_saves; }
+    QString savedBillNo() const override { return m_lastSaved; }
+
+    QString memo;
+    bool locked = false;  // the bill kind refuses the edit silently
+    QStringList calls;
+
+private:
+    bill::Outcome right(const char* name) const {
+        const QString r = QString::fromLatin1(name);
+        if (DMSystem().CheckRight(m_module, r, false))
+            return bill::Outcome::done();
+        return bill::Outcome::refused(RightRefusal(r));
+    }
+
+    QString m_module;
+    bill::State m_state = bill::State::Browse;
+    QString m_no;
+    QMap<QString, QString> m_saved;
+    QString m_lastSaved;
+    int m_saves = 0;
+};
+
+// A small bill window on the base: a memo header field written into the logic before a command,
+// shown from it after and focused on new and edit, and lines with a quantity.
 class TestBill : public TMDIBase {
 public:
-    explicit TestBill(const QString& code = QStringLiteral("FrmBillIn")) : TMDIBase(code) {
+    explicit TestBill(const QString& code = QStringLiteral("FrmBillIn"))
+        : TestBill(std::make_unique<TestLogic>(code)) {}
+    QLineEdit* EditMemo;
+    QLabel* LbTotal;
+    data::DataSet Lines;
+    TestLogic& logic;
+    QStringList calls;  // the window's hooks
+
+protected:
+    void SaveBill() override {
+        calls << QStringLiteral("SaveBill");
+        logic.memo = EditMemo->text();
+    }
+    void ShowHeader() override {
+        calls << QStringLiteral("ShowHeader");
+        EditMemo->setText(logic.memo);
+    }
+    QWidget* FirstHeaderField() const override { return EditMemo; }
+
+private:
+    explicit TestBill(std::unique_ptr<TestLogic> owned)
+        : TMDIBase(*owned), logic(*owned), m_owned(std::move(owned)) {
         auto* header = static_cast<QVBoxLayout*>(Panel1->layout());
         EditMemo = new QLineEdit(Panel1);
         EditMemo->setObjectName(QStringLiteral("EditMemo"));
@@ -44,42 +162,28 @@ public:
         DBGrid1->setFooterSum(QStringLiteral("Quantity"));
         LbCaption->setText(QStringLiteral("进货单"));
     }
-    QLineEdit* EditMemo;
-    QLabel* LbTotal;
-    data::DataSet Lines;
-    QStringList calls;
-    bool locked = false;
+    std::unique_ptr<TestLogic> m_owned;
+};
+
+// The test bill with header fields: the memo, a date and a note with a picker, in that Enter
+// order; it records which fields were left and when Enter passed the last one.
+class HeaderBill : public TestBill {
+public:
+    HeaderBill() {
+        Date = DateEdit("DateTime");
+        AddField(0, 1, QStringLiteral("日    期:"), Date);
+        Note = PlainEdit("EditNote", 20);
+        AddField(1, 0, QStringLiteral("备    注:"), Note);
+        SetPicker(Note, [this] { return std::make_unique<TFrmFindCode>(this); });
+        SetFieldOrder({EditMemo, Date, Note});
+    }
+    QDateEdit* Date;
+    QLineEdit* Note;
+    QStringList left;
 
 protected:
-    void SetBrowseButtons() override {
-        calls << QStringLiteral("SetBrowseButtons");
-        TMDIBase::SetBrowseButtons();
-        Panel1->setEnabled(false);
-        DBGrid1->setReadOnly(true);
-    }
-    bool BeforeEdit() override {
-        calls << QStringLiteral("BeforeEdit");
-        return !locked;
-    }
-    void SaveBill() override {
-        calls << QStringLiteral("SaveBill");
-        SetState(0);
-        SetBrowseButtons();
-    }
-    void CancelEdit() override {
-        calls << QStringLiteral("CancelEdit");
-        TMDIBase::CancelEdit();
-        EditMemo->clear();
-    }
-    bool SetEditButtons() override {
-        calls << QStringLiteral("SetEditButtons");
-        return TMDIBase::SetEditButtons();
-    }
-    void SetAddButtons() override {
-        calls << QStringLiteral("SetAddButtons");
-        TMDIBase::SetAddButtons();
-    }
-    void PreviewClick() override { calls << QStringLiteral("Preview"); }
+    void HeaderFieldLeft(QWidget* field) override { left << field->objectName(); }
+    void LeaveHeader() override { left << QStringLiteral("LeaveHeader"); }
 };
 
 // The enabled toolbar and navigation buttons in the state table's order, as 0/1.
@@ -96,17 +200,6 @@ void pressMnemonic(QToolButton* b, Qt::Key key) {
     QTest::keyClick(b->window(), key, Qt::AltModifier);
     EXPECT_TRUE(b->isDown());
     EXPECT_TRUE(QTest::qWaitFor([b] { return !b->isDown(); }, 2000));
-}
-
-// Where the drop-down arrow of a tool button lies.
-QPoint arrowOf(QToolButton* b) {
-    QStyleOptionToolButton opt;
-    opt.initFrom(b);
-    opt.subControls = QStyle::SC_ToolButton | QStyle::SC_ToolButtonMenu;
-    opt.features = QStyleOptionToolButton::MenuButtonPopup | QStyleOptionToolButton::HasMenu;
-    return b->style()
-        ->subControlRect(QStyle::CC_ToolButton, &opt, QStyle::SC_ToolButtonMenu, b)
-        .center();
 }
 
 class BillBaseTest : public ::testing::Test {
@@ -165,8 +258,10 @@ TEST_F(BillBaseTest, OpensInBrowseWithItsNameColoursAndInputMethod) {
     EXPECT_EQ(Login().CurrentModuleName, QStringLiteral("进货入库"));
     EXPECT_EQ(w.BillState(), 0);
     EXPECT_EQ(w.LbState->text(), QStringLiteral("    状态:浏览"));
-    // Saving and cancelling start disabled.
-    EXPECT_EQ(enabledButtons(w), "11001111111");
+    // Saving is off in browse.
+    EXPECT_EQ(enabledButtons(w), "11011111111");
+    EXPECT_FALSE(w.Panel1->isEnabled());
+    EXPECT_TRUE(w.DBGrid1->readOnly());
     EXPECT_EQ(w.Panel1->palette().color(QPalette::Window), QColor(220, 232, 251));
     EXPECT_EQ(w.Panel5->palette().color(QPalette::Window), QColor(220, 232, 251));
     EXPECT_EQ(w.PanelBt->palette().color(QPalette::Window), QColor(242, 228, 185));
@@ -187,15 +282,18 @@ TEST_F(BillBaseTest, OpensInBrowseWithItsNameColoursAndInputMethod) {
     w.close();
 }
 
-TEST_F(BillBaseTest, ButtonsAndKeysDriveTheStatesThroughTheHooks) {
+TEST_F(BillBaseTest, ButtonsAndKeysDriveTheLogicAndFollowItsState) {
     TestBill w;
     show(&w);
     w.calls.clear();
 
     // 新增 by its mnemonic: header, footer and lines open for entry.
     pressMnemonic(w.BtAdd, Qt::Key_A);
-    EXPECT_EQ(w.calls, QStringList{QStringLiteral("SetAddButtons")});
+    EXPECT_EQ(w.logic.calls, QStringList{QStringLiteral("newBill")});
+    EXPECT_EQ(w.calls, QStringList{QStringLiteral("ShowHeader")});
     EXPECT_EQ(w.BillState(), 1);
+    EXPECT_TRUE(w.EditMemo->hasFocus());
+    EXPECT_EQ(w.EditNo->text(), QStringLiteral("新单"));
     EXPECT_EQ(w.LbState->text(), QStringLiteral("    状态:增加"));
     EXPECT_EQ(enabledButtons(w), "10110000000");
     EXPECT_TRUE(w.Panel1->isEnabled());
@@ -210,39 +308,73 @@ TEST_F(BillBaseTest, ButtonsAndKeysDriveTheStatesThroughTheHooks) {
     w.Lines.post();
     EXPECT_DOUBLE_EQ(w.DBSumList1->sumOf(QStringLiteral("Quantity")), 6.5);
 
-    // 保存 runs the save hook; this bill returns to browse.
+    // 保存: the screen goes into the logic, which saves; the window shows the saved bill.
     w.calls.clear();
+    w.logic.calls.clear();
     QTest::mouseClick(w.BtSave, Qt::LeftButton);
-    EXPECT_EQ(w.calls,
-              (QStringList{QStringLiteral("SaveBill"), QStringLiteral("SetBrowseButtons")}));
+    EXPECT_EQ(w.calls, (QStringList{QStringLiteral("SaveBill"), QStringLiteral("ShowHeader")}));
+    EXPECT_EQ(w.logic.calls, QStringList{QStringLiteral("save")});
     EXPECT_EQ(w.BillState(), 0);
+    EXPECT_EQ(w.EditNo->text(), QStringLiteral("T1"));
+    EXPECT_EQ(w.LbSaved->text(), QStringLiteral("单据 T1 已存盘"));
     EXPECT_EQ(enabledButtons(w), "11011111111");
     EXPECT_FALSE(w.Panel1->isEnabled());
+    EXPECT_TRUE(w.DBGrid1->readOnly());
 
-    // 修改: the edit guard first; first and last stay on while prior and next go off.
-    w.calls.clear();
+    // 修改: first and last stay on while prior and next go off.
     QTest::mouseClick(w.BtEdit, Qt::LeftButton);
-    EXPECT_EQ(w.calls,
-              (QStringList{QStringLiteral("SetEditButtons"), QStringLiteral("BeforeEdit")}));
+    EXPECT_EQ(w.BillState(), 2);
     EXPECT_EQ(w.LbState->text(), QStringLiteral("    状态:修改"));
     EXPECT_EQ(enabledButtons(w), "11110000011");
+    EXPECT_TRUE(w.Panel1->isEnabled());
 
-    // 取消: cancel, then the browse buttons.
-    w.calls.clear();
+    // 取消: back to browse with the stored bill shown again.
+    w.EditMemo->setText(QStringLiteral("changed"));
+    w.logic.calls.clear();
     pressMnemonic(w.BtClose, Qt::Key_C);
-    EXPECT_EQ(w.calls,
-              (QStringList{QStringLiteral("CancelEdit"), QStringLiteral("SetBrowseButtons")}));
+    EXPECT_EQ(w.logic.calls, QStringList{QStringLiteral("cancel")});
     EXPECT_EQ(w.LbState->text(), QStringLiteral("    状态:浏览"));
+    EXPECT_EQ(w.EditMemo->text(), QStringLiteral("first"));
+
+    // 新增 while a bill is entered saves it on its way.
+    QTest::mouseClick(w.BtAdd, Qt::LeftButton);
+    w.EditMemo->setText(QStringLiteral("second"));
+    QTest::mouseClick(w.BtAdd, Qt::LeftButton);
+    EXPECT_EQ(w.LbSaved->text(), QStringLiteral("单据 T2 已存盘"));
+    EXPECT_EQ(w.BillState(), 1);
     EXPECT_TRUE(w.EditMemo->text().isEmpty());
 
     // Moving between bills turns printing on again after an add.
-    QTest::mouseClick(w.BtAdd, Qt::LeftButton);
     EXPECT_FALSE(w.BtPrint->isEnabled());
     QTest::mouseClick(w.BtClose, Qt::LeftButton);
     w.BtPrint->setEnabled(false);
     QTest::mouseClick(w.BtNext, Qt::LeftButton);
     EXPECT_TRUE(w.BtPrint->isEnabled());
+    EXPECT_EQ(w.EditNo->text(), QStringLiteral("T2"));
+    EXPECT_EQ(w.EditMemo->text(), QStringLiteral("second"));
     EXPECT_TRUE(messages.requests().isEmpty());
+    w.close();
+}
+
+TEST_F(BillBaseTest, TheLogicsRefusalIsShownAndChangesNothing) {
+    TestBill w;
+    show(&w);
+    // No bill saved yet: nothing to page to, edit or delete.
+    const struct {
+        QToolButton* button;
+        const char* message;
+    } cases[] = {{w.BtFirst, "没有单据!"},
+                 {w.BtEdit, "请先查找单据,再修改!"},
+                 {w.BtDelete, "请首先选择单据!"},
+                 {w.BtPrint, "请首先选择单据!"}};
+    for (const auto& c : cases) {
+        messages.clear();
+        QTest::mouseClick(c.button, Qt::LeftButton);
+        EXPECT_EQ(messages.texts(), QStringList{QString::fromUtf8(c.message)})
+            << c.button->objectName().toStdString();
+        EXPECT_EQ(w.BillState(), 0);
+        EXPECT_EQ(enabledButtons(w), "11011111111");
+    }
     w.close();
 }
 
@@ -275,41 +407,75 @@ TEST_F(BillBaseTest, RefusedRightsLeaveStateAndButtons) {
         EXPECT_EQ(enabledButtons(w), before);
         EXPECT_TRUE(w.calls.isEmpty());
     }
-
-    // The print drop-down stays shut.
-    messages.clear();
-    QTest::mousePress(w.BtPrint, Qt::LeftButton, {}, arrowOf(w.BtPrint));
-    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("对不起,你没有打印权限!")});
-    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
-    QTest::mouseRelease(w.BtPrint, Qt::LeftButton, {}, arrowOf(w.BtPrint));
     w.close();
 }
 
-TEST_F(BillBaseTest, PrintDropDownOffersPreviewAndDesign) {
+TEST_F(BillBaseTest, PrintIsAPlainButton) {
     TestBill w;
     show(&w);
-    QStringList items;
-    QTimer::singleShot(0, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        ASSERT_NE(menu, nullptr);
-        for (QAction* a : menu->actions())
-            items << a->text();
-        menu->close();
+    EXPECT_EQ(w.BtPrint->menu(), nullptr);
+    EXPECT_EQ(w.BtPrint->popupMode(), QToolButton::DelayedPopup);
+    w.close();
+}
+
+TEST_F(BillBaseTest, HeaderFieldsMoveByKeysAndOpenTheirPickers) {
+    HeaderBill w;
+    show(&w);
+    QTest::mouseClick(w.BtAdd, Qt::LeftButton);
+    ASSERT_TRUE(w.EditMemo->hasFocus());
+
+    // Enter and Down go on, Up goes back; a date moves like the rest.
+    QTest::keyClick(w.EditMemo, Qt::Key_Return);
+    EXPECT_TRUE(w.Date->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_TRUE(w.Note->hasFocus());
+    QTest::keyClick(w.Note, Qt::Key_Up);
+    EXPECT_TRUE(w.Date->hasFocus());
+    // A disabled field is passed over.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    w.Date->setEnabled(false);
+    QTest::keyClick(w.Note, Qt::Key_Up);
+    EXPECT_TRUE(w.EditMemo->hasFocus());
+    w.Date->setEnabled(true);
+
+    // F5 opens the note's picker with the field's text; the choice goes in and leaves the field.
+    w.Note->setFocus();
+    w.Note->setText(QStringLiteral("X"));
+    QString preset;
+    dialogs.onNext([&](QDialog* d) {
+        auto* picker = static_cast<TFrmFindCode*>(d);
+        preset = picker->SelectedId;
+        picker->SelectedId = QStringLiteral("N01");
+        d->accept();
     });
-    QTest::mousePress(w.BtPrint, Qt::LeftButton, {}, arrowOf(w.BtPrint));
-    EXPECT_EQ(items, (QStringList{QStringLiteral("报表预览"), QStringLiteral("报表修改")}));
+    w.left.clear();
+    QTest::keyClick(w.Note, Qt::Key_F5);
+    EXPECT_EQ(preset, QStringLiteral("X"));
+    EXPECT_EQ(w.Note->text(), QStringLiteral("N01"));
+    EXPECT_EQ(w.left, QStringList{QStringLiteral("EditNote")});
+    // "+" opens it too; closing it without a choice keeps the field.
+    QTest::keyClick(w.Note, Qt::Key_Plus);
+    EXPECT_EQ(dialogs.shown().size(), 2);
+    EXPECT_EQ(w.Note->text(), QStringLiteral("N01"));
+
+    // Enter in the last field leaves the header.
+    w.left.clear();
+    QTest::keyClick(w.Note, Qt::Key_Return);
+    EXPECT_EQ(w.left, QStringList{QStringLiteral("LeaveHeader")});
     EXPECT_TRUE(messages.requests().isEmpty());
-    w.NPreview->trigger();
-    EXPECT_EQ(w.calls.last(), QStringLiteral("Preview"));
+    messages.answer(0);
     w.close();
 }
 
 TEST_F(BillBaseTest, AnEditRefusedByTheBillKindStaysInBrowse) {
     TestBill w;
     show(&w);
-    w.locked = true;
+    QTest::mouseClick(w.BtAdd, Qt::LeftButton);
+    QTest::mouseClick(w.BtSave, Qt::LeftButton);
+    w.logic.locked = true;
+    w.logic.calls.clear();
     QTest::mouseClick(w.BtEdit, Qt::LeftButton);
-    EXPECT_TRUE(w.calls.contains(QStringLiteral("BeforeEdit")));
+    EXPECT_EQ(w.logic.calls, QStringList{QStringLiteral("beginEdit")});
     EXPECT_EQ(w.BillState(), 0);
     EXPECT_FALSE(w.BtSave->isEnabled());
     EXPECT_EQ(w.LbState->text(), QStringLiteral("    状态:浏览"));
