@@ -424,7 +424,7 @@ TFrmJournal::TFrmJournal(const QString& moduleCode, const reports::SqlAround& sq
 
 void TFrmJournal::InitReport() {
     for (const QString& f : m_amounts)
-        DeclareNumber(f, Login().SumDeci);
+        SetFieldFormat(f, Login().SumDeci);
     DBGridEh1->setFocus();
 }
 

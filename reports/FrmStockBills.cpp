@@ -15,8 +15,6 @@ TFrmStockBillList::TFrmStockBillList(const QString& moduleCode, const QString& v
     : TMDIBaseQuery(moduleCode, parent), m_view(view), m_transfer(transfer) {
     BtLook = AddLookButton(QStringLiteral("查看单据(&L)"), [this] { BtLookClick(); });
     DBGridEh1->setToolTip(QStringLiteral("双击查看单据"));
-    // The fields are made by the first query.
-    connect(&Data(), &data::DataSet::rowsReset, this, &TFrmStockBillList::formats);
     resize(960, 480);
 }
 

@@ -61,16 +61,9 @@ TFrmTradeReport::TFrmTradeReport(const QString& moduleCode, Side side,
     resize(900, 480);
 }
 
-void TFrmTradeReport::DeclareNumber(const QString& field, int decimals) {
-    if (Data().findField(field))
-        SetFieldFormat(field, decimals);
-    else
-        Data().addField(data::Field(field, {}, QMetaType::Double, DecimalDisplayFormat(decimals)));
-}
-
 void TFrmTradeReport::InitReport() {
-    DeclareNumber(QStringLiteral("Quantity"), Login().QuantDeci);
-    DeclareNumber(QStringLiteral("TaxSums"), Login().SumDeci);
+    SetFieldFormat(QStringLiteral("Quantity"), Login().QuantDeci);
+    SetFieldFormat(QStringLiteral("TaxSums"), Login().SumDeci);
     DBGridEh1->setFocus();
 }
 
@@ -125,11 +118,11 @@ TFrmTradeDetail::TFrmTradeDetail(const QString& moduleCode, Side side, const QSt
 
 void TFrmTradeDetail::InitReport() {
     TFrmTradeReport::InitReport();
-    DeclareNumber(QStringLiteral("Price"), Login().PriceDeci);
-    DeclareNumber(QStringLiteral("Sums"), Login().SumDeci);
+    SetFieldFormat(QStringLiteral("Price"), Login().PriceDeci);
+    SetFieldFormat(QStringLiteral("Sums"), Login().SumDeci);
     if (Sql().prefix.contains(QStringLiteral("Dlt "))) {
-        DeclareNumber(QStringLiteral("BackQty"), Login().QuantDeci);
-        DeclareNumber(QStringLiteral("BackSum"), Login().SumDeci);
+        SetFieldFormat(QStringLiteral("BackQty"), Login().QuantDeci);
+        SetFieldFormat(QStringLiteral("BackSum"), Login().SumDeci);
     }
     // A year of lines is large: only the columns of the layout are read, with the bill number
     // the drill-down opens.
@@ -169,9 +162,9 @@ TFrmTradeSummary::TFrmTradeSummary(const QString& moduleCode, Side side, const Q
 
 void TFrmTradeSummary::InitReport() {
     TFrmTradeReport::InitReport();
-    DeclareNumber(QStringLiteral("sums"), Login().SumDeci);
-    DeclareNumber(QStringLiteral("BackQty"), Login().QuantDeci);
-    DeclareNumber(QStringLiteral("BackSum"), Login().SumDeci);
+    SetFieldFormat(QStringLiteral("sums"), Login().SumDeci);
+    SetFieldFormat(QStringLiteral("BackQty"), Login().QuantDeci);
+    SetFieldFormat(QStringLiteral("BackSum"), Login().SumDeci);
 }
 
 void TFrmTradeSummary::BtLookClick() {
@@ -198,9 +191,9 @@ TFrmOutGainDlt::TFrmOutGainDlt(const QString& moduleCode, const reports::SqlArou
 void TFrmOutGainDlt::InitReport() {
     TFrmTradeReport::InitReport();
     for (const char* f : {"Sums", "CostSum", "GainSum", "BackSum"})
-        DeclareNumber(QString::fromLatin1(f), Login().SumDeci);
-    DeclareNumber(QStringLiteral("BackQty"), Login().QuantDeci);
-    DeclareNumber(QStringLiteral("GainRate"), 2);
+        SetFieldFormat(QString::fromLatin1(f), Login().SumDeci);
+    SetFieldFormat(QStringLiteral("BackQty"), Login().QuantDeci);
+    SetFieldFormat(QStringLiteral("GainRate"), 2);
 }
 
 void TFrmOutGainDlt::AddFooters() {

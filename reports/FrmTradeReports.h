@@ -39,8 +39,6 @@ protected:
     virtual bool AskCondition(db::Condition& condition, QDate& from, QDate& to);
     // After the rows were read (calculated columns).
     virtual void AfterQuery() {}
-    // Numeric columns with their decimals, declared before the first query.
-    void DeclareNumber(const QString& field, int decimals);
     // A total row's lines: the line report opened or brought up with the narrowed condition.
     void OpenLines(TFrmTradeReport* lines, const QString& key);
     // Reports whose 查询 runs other SQL than the menu's opening.

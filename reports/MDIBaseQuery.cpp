@@ -286,8 +286,8 @@ void TMDIBaseQuery::RebuildColumns() {
 }
 
 void TMDIBaseQuery::SetFieldFormat(const QString& field, int decimals) {
-    if (data::Field* f = m_data.findField(field))
-        f->displayFormat = DecimalDisplayFormat(decimals);
+    // Declared when the rows have not come yet, so that the first load keeps the decimals.
+    SetDecimalColumns(m_data, {field}, decimals);
 }
 
 bool TMDIBaseQuery::allowed(const QString& right) {

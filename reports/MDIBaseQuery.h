@@ -142,7 +142,8 @@ protected:
     QToolButton* AddLookButton(const QString& text, const std::function<void()>& look);
     // The tool button of the calculator command ("计算器").
     QToolButton* AddCalculatorButton();
-    // A display format on a field of the rows.
+    // A number field of the rows shown at the given decimals; declared when not there yet, so
+    // that a format set before the first query holds.
     void SetFieldFormat(const QString& field, int decimals);
 
 private:

@@ -4,6 +4,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/text/DateText.h"
+#include "platform/text/NumberFormat.h"
 
 #include <QSqlField>
 #include <QSqlQuery>
@@ -129,11 +130,13 @@ QList<int> DataSet::beginLoad(const QStringList& columns) {
         if (map.indexOf(map[c], c + 1) >= 0)
             map[c] = -1;
     dropRows();
-    // SQLite reports no column types: a text field without a format takes the type of its
-    // first non-null value.
+    // SQLite reports no column types: a text field takes the type of its first non-null value,
+    // unless it was given a text format. A number format set before the rows came (the list was
+    // empty) must not keep the figures as text.
     for (int fi : std::as_const(map))
         if (fi >= 0 && m_fields[fi].type == QMetaType::QString &&
-            m_fields[fi].displayFormat.isEmpty() &&
+            (m_fields[fi].displayFormat.isEmpty() ||
+             text::isNumberFormat(m_fields[fi].displayFormat)) &&
             std::find(m_untyped.begin(), m_untyped.end(), fi) == m_untyped.end())
             m_untyped.push_back(fi);
     m_state = DataSetState::Browse;

@@ -107,6 +107,12 @@ QString DataSetModel::displayText(const Field& field, const QVariant& value) {
             if (!field.displayFormat.isEmpty())
                 return text::formatFloat(field.displayFormat, value.toDouble());
             return text::shortest(value.toDouble());
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+            // SQLite gives a whole sum as an integer; the column's decimals still apply.
+            if (text::isNumberFormat(field.displayFormat))
+                return text::formatFloat(field.displayFormat, value.toDouble());
+            return value.toString();
         case QMetaType::Bool:
             return value.toBool() ? QStringLiteral("√") : QString();
         default:

@@ -28,6 +28,20 @@ QString shortest(double value) {
     return s;
 }
 
+bool isNumberFormat(const QString& format) {
+    bool digit = false;
+    bool dot = false;
+    for (QChar c : format) {
+        if (c == u'0' || c == u'#')
+            digit = true;
+        else if (c == u'.' && !dot)
+            dot = true;
+        else if (c != u',' || dot)
+            return false;
+    }
+    return digit;
+}
+
 QString formatFloat(const QString& format, double value) {
     const int dot = format.indexOf(u'.');
     int required = 0;

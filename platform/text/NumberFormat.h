@@ -8,6 +8,10 @@ namespace text {
 // The value is rounded with R() first.
 QString formatFloat(const QString& format, double value);
 
+// A format formatFloat() reads: digits placeholders with an optional thousands comma and one
+// decimal point ("0", "0.00", "#,##0.00", "0.##"). Anything else is a text or date format.
+bool isNumberFormat(const QString& format);
+
 // Fixed decimals, rounded with R(); "-0.00" never appears.
 QString fixed(double value, int decimals);
 

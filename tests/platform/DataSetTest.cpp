@@ -354,3 +354,44 @@ TEST_F(DataSetDbTest, RowsAreKeptCompactlyAndGivenBackOnClose) {
     EXPECT_EQ(ds.recordCount(), 3);
     EXPECT_FALSE(ds.bookmarkValid(mark));
 }
+
+// A figure shows at its field's number format whether the format came before the first rows (the
+// list was empty) or after, and whether SQLite gave the figure as a whole number; text, a text
+// format and no format show as they are.
+TEST_F(DataSetDbTest, NumberFormatsShowFiguresWhenTheyWereSet) {
+    struct Case {
+        const char* value;  // SQL expression of the one cell
+        const char* format;
+        bool formatOnEmptyList;  // set after an empty load, before the rows come
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"2.5", "0.00", true, "2.50"},
+        {"2.5", "0.00", false, "2.50"},
+        {"7", "0.00", false, "7.00"},
+        {"12345", "#,##0.00", true, "12,345.00"},
+        {"3", "0.##", true, "3"},
+        {"'G1'", "0.00", true, "G1"},
+        {"2.5", "@", true, "2.5"},
+        {"7", "", true, "7"},
+        {"'2026-12-13'", "", true, "2026-12-13"},
+        {"null", "0.00", true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.value << " with '" << c.format << "'");
+        const QString sql =
+            QStringLiteral("select %1 as V from (select 1) where ?").arg(QLatin1String(c.value));
+        data::DataSet ds;
+        data::DataSetModel model(&ds);
+        if (c.formatOnEmptyList) {
+            ds.load(conn, sql, {0});
+            ds.findField(QStringLiteral("V"))->displayFormat = QLatin1String(c.format);
+            ds.load(conn, sql, {1});
+        } else {
+            ds.load(conn, sql, {1});
+            ds.findField(QStringLiteral("V"))->displayFormat = QLatin1String(c.format);
+        }
+        ASSERT_EQ(model.rowCount(), 1);
+        EXPECT_EQ(model.data(model.index(0, 0)).toString(), QLatin1String(c.shown));
+    }
+}

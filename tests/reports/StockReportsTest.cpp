@@ -163,6 +163,24 @@ protected:
     static double at(data::DataSet& rows, int row, const char* field) {
         return R(rows.valueAt(row, QString::fromLatin1(field)).toDouble(), 4);
     }
+    // Opens the stock list on a storage (empty: all) and a quantity typed after "大于".
+    TFrmStock* openStockAbove(const QString& storage, const QString& quantity) {
+        dialogs.onNext([storage, quantity](QDialog* d) {
+            auto* c = dynamic_cast<TFrmStockCond*>(d);
+            ASSERT_NE(c, nullptr);
+            c->EditStorage->setText(storage);
+            c->CmbSign->setCurrentText(QStringLiteral("大于"));
+            QTest::keyClicks(c->EditQty, quantity);
+            QTest::mouseClick(c->BtConfirm, Qt::LeftButton);
+        });
+        if (!reports::OpenStock(nullptr))
+            return nullptr;
+        TFrmStock* w = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* s = qobject_cast<TFrmStock*>(top); s && s->isVisible())
+                w = s;
+        return w;
+    }
     static void expectTotals(data::DataSet& rows, const QMap<QString, Figures>& expected,
                              const std::string& what) {
         QStringList codes;
@@ -495,19 +513,8 @@ TEST_F(StockReportsTest, MenuStartRunsTheMonthAndKeepsTheGoodsFilter) {
 
 TEST_F(StockReportsTest, StockOnHandPerRowGoodsAndStorageAtEachPrice) {
     // The condition dialog: a storage alone, a quantity test, a supplier picked.
-    dialogs.onNext([](QDialog* d) {
-        auto* c = dynamic_cast<TFrmStockCond*>(d);
-        ASSERT_NE(c, nullptr);
-        c->EditStorage->setText(QStringLiteral("一号库"));
-        c->CmbSign->setCurrentText(QStringLiteral("大于"));
-        QTest::keyClicks(c->EditQty, QStringLiteral("1x"));  // only the number is taken
-        QTest::mouseClick(c->BtConfirm, Qt::LeftButton);
-    });
-    ASSERT_TRUE(reports::OpenStock(nullptr));
-    TFrmStock* w = nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (auto* s = qobject_cast<TFrmStock*>(top); s && s->isVisible())
-            w = s;
+    // Only the number of "1x" is taken.
+    TFrmStock* w = openStockAbove(QStringLiteral("一号库"), QStringLiteral("1x"));
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("实时库存明细"));
     EXPECT_EQ(w->ConditionText.values(),
@@ -558,6 +565,29 @@ TEST_F(StockReportsTest, StockOnHandPerRowGoodsAndStorageAtEachPrice) {
     EXPECT_EQ(ledger->EditStorage->text(), QStringLiteral("一号库"));
     ASSERT_EQ(ledger->Data().recordCount(), 4);
     EXPECT_DOUBLE_EQ(at(ledger->Data(), 3, "StkQty"), 10);
+}
+
+// A first query that finds nothing leaves the figures' formats on empty columns; the rows of the
+// next query still show at the account's decimals.
+TEST_F(StockReportsTest, StockFiguresKeepTheirDecimalsAfterAnEmptyQuery) {
+    Login().QuantDeci = 3;
+    TFrmStock* w = openStockAbove({}, QStringLiteral("100000"));
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->Data().isEmpty());
+
+    dialogs.onNext([](QDialog* d) { dynamic_cast<TFrmStockCond*>(d)->BtConfirmClick(); });
+    QTest::mouseClick(w->BtFind, Qt::LeftButton);
+    ASSERT_EQ(w->Data().recordCount(), 4);
+    int r = 0;
+    while (r < 4 && at(w->Data(), r, "CostSum") != 30.3)
+        ++r;
+    ASSERT_LT(r, 4);
+    EXPECT_EQ(w->DBGridEh1->cellText(r, column(w->DBGridEh1, QStringLiteral("Quantity"))),
+              QStringLiteral("10.000"));
+    EXPECT_EQ(w->DBGridEh1->cellText(r, column(w->DBGridEh1, QStringLiteral("CostSum"))),
+              QStringLiteral("30.30"));
+    if (qEnvironmentVariableIsSet("JXC_SHOTS"))
+        w->grab().save(qEnvironmentVariable("JXC_SHOTS") + QStringLiteral("/stock-decimals.png"));
 }
 
 TEST_F(StockReportsTest, GoodsSummaryAndStorageTotals) {
