@@ -9,6 +9,7 @@
 #include "masterdata/FrmAccountData.h"
 #include "masterdata/FrmCodeListData.h"
 #include "masterdata/FrmOperationerData.h"
+#include "money/MoneyHeaderQuery.h"
 #include "platform/text/NumberFormat.h"
 #include "platform/ui/DialogRunner.h"
 
@@ -160,7 +161,7 @@ void TFrmBaseOther::RefreshTotals() {
 
 void TFrmBaseOther::BuildPrintSql() {
     ReportClass = m_other.reportClass();
-    MasterPrint = m_other.masterPrint();
+    MasterPrint = money::moneyHeaderQuery(m_other.kind().masterTable).print(m_other.billNo());
     DetailPrint = m_other.linesPrint();
 }
 

@@ -11,6 +11,7 @@
 #include "masterdata/FrmFindPartner.h"
 #include "masterdata/FrmOperationerData.h"
 #include "money/FrmSelectBill.h"
+#include "money/MoneyHeaderQuery.h"
 #include "platform/text/NumberFormat.h"
 #include "platform/ui/DialogRunner.h"
 
@@ -200,7 +201,7 @@ void TMDIBaseFund::RefreshTotals() {
 
 void TMDIBaseFund::BuildPrintSql() {
     ReportClass = m_fund.reportClass();
-    MasterPrint = m_fund.masterPrint();
+    MasterPrint = money::moneyHeaderQuery(m_fund.side().masterTable).print(m_fund.billNo());
     DetailPrint = m_fund.header.kind == money::Advance ? PrintQuery() : m_fund.linesPrint();
 }
 

@@ -114,20 +114,6 @@ void TFrmBillOut::PartnerLeft() {
     TFrmTradeBill::PartnerLeft();
 }
 
-PrintQuery TFrmBillOut::HeaderPrintSql() const {
-    return {QStringLiteral(
-                "select a.BillNo as 单号, a.Dates as 录单日期, d.Name as 客户, c.Name as 业务员, "
-                "a.OriginalNo as 票号, a.PaySum as 收款金额, a.AccountNo as 收款帐号, "
-                "a.limitDay as 收款期限, sum(b.Quantity) as 总数量, sum(b.Sums) as 总金额, "
-                "a.Operator as 操作员, a.DeliAddr as 送货地址 "
-                "from GoodsOut a inner join DetailGsO b on a.BillNo = b.BillNo "
-                "left join Operationer c on a.Operationer = c.Id "
-                "left join Client d on a.Client = d.Id where a.BillNo = ? "
-                "group by a.BillNo, a.Dates, d.Name, c.Name, a.OriginalNo, a.Operator, a.PaySum, "
-                "a.AccountNo, a.limitDay, a.DeliAddr"),
-            {m_sales.billNo()}};
-}
-
 void TFrmBillOut::LineFieldLeft(const QString& field) {
     const data::DataSet& lines = m_sales.lines();
     const QString goods = lines.text(QStringLiteral("GoodsId"));

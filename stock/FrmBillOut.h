@@ -23,7 +23,6 @@ public:
 protected:
     void WriteHeader() override;
     void ShowHeader() override;
-    PrintQuery HeaderPrintSql() const override;
     void LineFieldLeft(const QString& field) override;
     void PartnerLeft() override;
     bool HeaderNumbersValid() override;

@@ -100,7 +100,6 @@ protected:
     void InitForm() override;
     void WriteHeader() override;
     void ShowHeader() override;
-    PrintQuery HeaderPrintSql() const override { return {}; }
     TMyEdit* StockStorage() const override { return EditStorage; }
 
 private:

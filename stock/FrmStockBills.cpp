@@ -173,27 +173,6 @@ void TFrmBillOther::ShowHeader() {
     Warehouse = h.storageCode;
 }
 
-PrintQuery TFrmBillOther::HeaderPrintSql() const {
-    const QString& master = Kind().masterTable;
-    const QString& detail = Kind().detailTable;
-    // The names the two kinds' slips print: the goods-in slip calls the type 入仓类型 and the
-    // user who entered it 操作员, the goods-out slip 出仓类型 and 业务员.
-    const bool in = master == QStringLiteral("GoodsOtherIn");
-    const QString typeColumn = in ? QStringLiteral("TypeIn") : QStringLiteral("TypeOut");
-    const QString typeName = in ? QStringLiteral("入仓类型") : QStringLiteral("出仓类型");
-    const QString operatorName = in ? QStringLiteral("操作员") : QStringLiteral("业务员");
-    return {
-        QStringLiteral("select a.BillNo as 单号, a.Dates as 录单日期, a.%3 as %4, "
-                       "a.OriginalNo as 票号, sum(b.Quantity) as 总数量, sum(b.Sums) as 总金额, "
-                       "a.Operator as %5, c.Name as 经办人, a.Remarks as 备注 "
-                       "from %1 a inner join %2 b on a.BillNo = b.BillNo "
-                       "left join Operationer c on a.Clerk = c.Id where a.BillNo = ? "
-                       "group by a.BillNo, a.Dates, a.%3, a.OriginalNo, a.Operator, c.Name, "
-                       "a.Remarks")
-            .arg(master, detail, typeColumn, typeName, operatorName),
-        {m_other.billNo()}};
-}
-
 TFrmBillOtherIn::TFrmBillOtherIn(QWidget* parent)
     : TFrmBillOther(new stock::OtherInBill, QStringLiteral("入仓类型"), parent) {
     setObjectName(QStringLiteral("FrmBillOtherIn"));
@@ -239,15 +218,6 @@ void TFrmBillMove::ShowHeader() {
     ShowLookup(EditStorageIn, h.inStorageCode, h.inStorageName);
     ShowLookup(EditClerk, h.clerkCode, EmployeeName(h.clerkCode));
     Warehouse = h.outStorageCode;
-}
-
-PrintQuery TFrmBillMove::HeaderPrintSql() const {
-    return {QStringLiteral("select a.BillNo as 单号, a.Dates as 日期, sum(b.Quantity) as 总数量, "
-                           "sum(b.Sums) as 总金额, a.Operator as 操作员, c.Name as 经办人 "
-                           "from GoodsMove a inner join DetailGsM b on a.BillNo = b.BillNo "
-                           "left join Operationer c on a.Clerk = c.Id where a.BillNo = ? "
-                           "group by a.BillNo, a.Dates, a.Operator, c.Name"),
-            {m_transfer.billNo()}};
 }
 
 // ---- stock-take
@@ -368,17 +338,6 @@ void TFrmBillCheck::ShowHeader() {
     Warehouse = h.storageCode;
 }
 
-PrintQuery TFrmBillCheck::HeaderPrintSql() const {
-    return {QStringLiteral(
-                "select a.BillNo as 单号, a.Dates as 录单日期, sum(b.Quantity1) as 帐面数量, "
-                "sum(b.Quantity2) as 实际数量, sum(b.Quantity) as 盈亏数量, "
-                "sum(b.Sums) as 盈亏金额, a.Operator as 操作员, c.Name as 业务员 "
-                "from GoodsCheck a inner join DetailGsC b on a.BillNo = b.BillNo "
-                "left join Operationer c on a.Clerk = c.Id where a.BillNo = ? "
-                "group by a.BillNo, a.Dates, a.Operator, c.Name"),
-            {m_take.billNo()}};
-}
-
 // ---- cost re-pricing
 
 TFrmBillChgPrice::TFrmBillChgPrice(QWidget* parent)
@@ -409,13 +368,4 @@ void TFrmBillChgPrice::ShowHeader() {
     ShowLookup(EditStorage, h.storageCode, h.storageName);
     EditRemark->setText(h.remarks);
     Warehouse = h.storageCode;
-}
-
-PrintQuery TFrmBillChgPrice::HeaderPrintSql() const {
-    return {
-        QStringLiteral("select a.BillNo as 单号, a.Dates as 录单日期, sum(b.Quantity) as 总数量, "
-                       "sum(b.Sums) as 总金额, a.Operator as 操作员, a.Remarks as 备注 "
-                       "from GoodsChgPrice a inner join DetailChgPrice b on a.BillNo = b.BillNo "
-                       "where a.BillNo = ? group by a.BillNo, a.Dates, a.Operator, a.Remarks"),
-        {m_repricing.billNo()}};
 }

@@ -63,7 +63,6 @@ protected:
     TFrmBillOther(stock::OtherStockBill* bill, const QString& typeLabel, QWidget* parent);
     void WriteHeader() override;
     void ShowHeader() override;
-    PrintQuery HeaderPrintSql() const override;
     TMyEdit* StockStorage() const override { return EditStorage; }
     TMyEdit* OutStorage() const override;
 
@@ -97,7 +96,6 @@ public:
 protected:
     void WriteHeader() override;
     void ShowHeader() override;
-    PrintQuery HeaderPrintSql() const override;
     TMyEdit* StockStorage() const override { return EditStorageOut; }
     TMyEdit* OutStorage() const override { return EditStorageOut; }
 
@@ -126,7 +124,6 @@ public:
 protected:
     void WriteHeader() override;
     void ShowHeader() override;
-    PrintQuery HeaderPrintSql() const override;
     bool GoodsEntryAllowed() override;
     TMyEdit* StockStorage() const override { return EditStorage; }
     // The batch fill is offered while a new stock-take is entered (its Alt+F is 查单's else).
@@ -150,7 +147,6 @@ public:
 protected:
     void WriteHeader() override;
     void ShowHeader() override;
-    PrintQuery HeaderPrintSql() const override;
     TMyEdit* StockStorage() const override { return EditStorage; }
 
 private:

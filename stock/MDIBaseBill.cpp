@@ -13,6 +13,7 @@
 #include "platform/text/NumberFormat.h"
 #include "platform/ui/DialogRunner.h"
 #include "platform/ui/MessageService.h"
+#include "stock/BillHeaderQuery.h"
 #include "stock/FrmFindBill.h"
 #include "stock/SalesWarnings.h"
 #include "stock/StockBill.h"
@@ -471,7 +472,7 @@ QString TMDIBaseBill::FindBillNo() {
 void TMDIBaseBill::BuildPrintSql() {
     const QString no = m_bill.billNo();
     const db::Connection& conn = DMData().Conn();
-    MasterPrint = HeaderPrintSql();
+    MasterPrint = stock::billHeaderQuery(m_kind.masterTable).print(no);
     DetailPrint = {};
     if (!conn.hasTable(PrintView))
         return;

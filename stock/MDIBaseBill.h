@@ -69,11 +69,10 @@ protected:
     void BtInterfaceClick() override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
-    // The kind writes its header fields into the bill, shows the bill's header (also after a
-    // cancel, when the bill's header is empty) and builds its header print query.
+    // The kind writes its header fields into the bill and shows the bill's header (also after a
+    // cancel, when the bill's header is empty).
     virtual void WriteHeader() = 0;
     void ShowHeader() override = 0;
-    virtual PrintQuery HeaderPrintSql() const = 0;
     // The kind's checks after a typed value of a line field left its cell (warnings only).
     virtual void LineFieldLeft(const QString& field) { Q_UNUSED(field); }
     // False (having said why) when goods may not be put into a line yet.
