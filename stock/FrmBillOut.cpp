@@ -60,10 +60,21 @@ TFrmBillOut::TFrmBillOut(stock::SalesBill* bill, QWidget* parent)
     HeaderGrid->addLayout(limit, row, 1);
     HeaderGrid->addWidget(new QLabel(QStringLiteral("送货地址:"), Panel1), row, 2);
     HeaderGrid->addWidget(EditDeliAddr, row, 3, 1, 3);
-    QList<QWidget*> order = FieldOrder();
+    QList<QWidget*> order = Fields.Order();
     order.insert(order.indexOf(CmbPiao) + 1, EditDeliAddr);
     order.insert(order.indexOf(CmbPiao) + 1, EditLimitDay);
-    SetFieldOrder(order);
+    Fields.SetOrder(order);
+    Fields.Bind(
+        EditLimitDay,
+        [this] {
+            const int days = m_sales.header.limitDay;
+            EditLimitDay->setText(days ? QString::number(days) : QString());
+        },
+        [this] {
+            m_sales.header.limitDay = EditLimitDay->text().trimmed().toInt();
+            return true;
+        });
+    Fields.Bind(EditDeliAddr, m_sales.header.deliAddr);
 
     BtOrder = MakeButton(QStringLiteral("BtOrder"), QStringLiteral("调用订单(&O)"), Panel5);
     static_cast<QHBoxLayout*>(Panel5->layout())->insertWidget(2, BtOrder);
@@ -87,19 +98,6 @@ bool TFrmBillOut::HeaderNumbersValid() {
         return false;
     }
     return true;
-}
-
-void TFrmBillOut::WriteHeader() {
-    TFrmTradeBill::WriteHeader();
-    m_sales.header.limitDay = EditLimitDay->text().trimmed().toInt();
-    m_sales.header.deliAddr = EditDeliAddr->text();
-}
-
-void TFrmBillOut::ShowHeader() {
-    TFrmTradeBill::ShowHeader();
-    EditLimitDay->setText(m_sales.header.limitDay ? QString::number(m_sales.header.limitDay)
-                                                  : QString());
-    EditDeliAddr->setText(m_sales.header.deliAddr);
 }
 
 void TFrmBillOut::PartnerLeft() {

@@ -21,8 +21,6 @@ public:
     void OrderClick();
 
 protected:
-    void WriteHeader() override;
-    void ShowHeader() override;
     void LineFieldLeft(const QString& field) override;
     void PartnerLeft() override;
     bool HeaderNumbersValid() override;

@@ -98,8 +98,6 @@ public:
 
 protected:
     void InitForm() override;
-    void WriteHeader() override;
-    void ShowHeader() override;
     TMyEdit* StockStorage() const override { return EditStorage; }
 
 private:
