@@ -83,8 +83,9 @@ void TMyEdit::lookUp() {
         take({});
         return;
     }
-    // A row left as it was stays, even when its name is not unique.
-    if (Picker && !Hint().isEmpty() && (typed == Hint() || typed == m_name)) {
+    // A row left as it was stays, even when its name is not unique (a row chosen in a picker
+    // is not swapped for the first of its namesakes).
+    if (!Hint().isEmpty() && (typed == Hint() || typed == m_name)) {
         setText(m_name);
         return;
     }
