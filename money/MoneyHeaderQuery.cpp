@@ -58,8 +58,8 @@ BillHeaderQuery other(const char* master, const QString& accountName) {
                   masterColumn("Remarks", QStringLiteral("备注"))});
 }
 
-QHash<QString, BillHeaderQuery> makeQueries() {
-    QHash<QString, BillHeaderQuery> q;
+stock::HeaderQueries makeQueries() {
+    stock::HeaderQueries q;
     q.insert(QStringLiteral("GoodsGet"), fund("GoodsGet", "DetailGet", true));
     q.insert(QStringLiteral("GoodsPay"), fund("GoodsPay", "DetailPay", false));
     q.insert(QStringLiteral("GoodsFare"), other("GoodsFare", QStringLiteral("付款帐号")));
@@ -71,10 +71,8 @@ QHash<QString, BillHeaderQuery> makeQueries() {
 }  // namespace
 
 const BillHeaderQuery& moneyHeaderQuery(const QString& masterTable) {
-    static const QHash<QString, BillHeaderQuery> queries = makeQueries();
-    static const BillHeaderQuery none;
-    const auto it = queries.constFind(masterTable);
-    return it == queries.constEnd() ? none : *it;
+    static const stock::HeaderQueries queries = makeQueries();
+    return stock::headerQueryOf(queries, masterTable);
 }
 
 }  // namespace money

@@ -70,11 +70,11 @@ BillHeaderQuery trade(const char* master, const char* lines, bool client,
                  columns);
 }
 
-QHash<QString, BillHeaderQuery> makeQueries() {
+HeaderQueries makeQueries() {
     const QString byClerk = QStringLiteral("left join Operationer c on a.Clerk = c.Id");
     const HeaderColumn formType = masterColumn("FormType", {});
     const HeaderColumn operatorName = masterColumn("Operator", QStringLiteral("操作员"));
-    QHash<QString, BillHeaderQuery> q;
+    HeaderQueries q;
     q.insert(QStringLiteral("GoodsIn"),
              trade("GoodsIn", "DetailGsIn", false,
                    {masterColumn("PaySum", QStringLiteral("付款额")),
@@ -163,11 +163,15 @@ QString BillHeaderQuery::listTail() const {
     return lines.isEmpty() ? order : QStringLiteral(" group by a.") + key + order;
 }
 
-const BillHeaderQuery& billHeaderQuery(const QString& masterTable) {
-    static const QHash<QString, BillHeaderQuery> queries = makeQueries();
+const BillHeaderQuery& headerQueryOf(const HeaderQueries& queries, const QString& masterTable) {
     static const BillHeaderQuery none;
     const auto it = queries.constFind(masterTable);
     return it == queries.constEnd() ? none : *it;
+}
+
+const BillHeaderQuery& billHeaderQuery(const QString& masterTable) {
+    static const HeaderQueries queries = makeQueries();
+    return headerQueryOf(queries, masterTable);
 }
 
 }  // namespace stock

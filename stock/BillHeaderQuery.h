@@ -2,6 +2,7 @@
 
 #include "base/ReportPrint.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -40,5 +41,9 @@ struct BillHeaderQuery {
 
 // The header query of a stock bill kind by its master table; an empty one for another table.
 const BillHeaderQuery& billHeaderQuery(const QString& masterTable);
+
+// Header queries by master table, and the one of a table (an empty one when it has none).
+using HeaderQueries = QHash<QString, BillHeaderQuery>;
+const BillHeaderQuery& headerQueryOf(const HeaderQueries& queries, const QString& masterTable);
 
 }  // namespace stock
