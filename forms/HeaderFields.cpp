@@ -17,6 +17,10 @@ void THeaderFields::SetPicker(QLineEdit* field, PickerMaker make) {
     m_pickers.insert(field, std::move(make));
 }
 
+void THeaderFields::SetPickAction(QLineEdit* field, std::function<void()> pick) {
+    m_pickActions.insert(field, std::move(pick));
+}
+
 void THeaderFields::SetOptions(QWidget* field, int options) {
     m_options.insert(field, options);
 }
@@ -66,8 +70,14 @@ bool THeaderFields::Filter(QObject* o, QEvent* e) {
     const int key = static_cast<QKeyEvent*>(e)->key();
     auto* field = qobject_cast<QLineEdit*>(w);
     const bool picks = field && m_pickers.contains(field);
-    if (picks && (key == Qt::Key_F5 || key == Qt::Key_Plus)) {
+    const bool opens = key == Qt::Key_F5 || key == Qt::Key_Plus;
+    if (picks && opens) {
         Pick(field);
+        return true;
+    }
+    if (const auto action = field ? m_pickActions.constFind(field) : m_pickActions.constEnd();
+        action != m_pickActions.constEnd() && opens) {
+        (*action)();
         return true;
     }
     const int options = m_options.value(w, Plain);

@@ -62,6 +62,8 @@ public:
     bool LeaveFieldOnKeys = false;
 
     void SetPicker(QLineEdit* field, PickerMaker make);
+    // A picker of the window's own (not a code picker): F5 and "+" run it.
+    void SetPickAction(QLineEdit* field, std::function<void()> pick);
     void SetOptions(QWidget* field, int options);
     // The fields Enter moves through, in their order (a field may leave or join it later).
     void SetOrder(const QList<QWidget*>& order);
@@ -100,6 +102,7 @@ private:
     QObject* m_filter;
     QList<QWidget*> m_order;
     QHash<QLineEdit*, PickerMaker> m_pickers;
+    QHash<QLineEdit*, std::function<void()>> m_pickActions;
     QHash<QWidget*, int> m_options;
     QList<Binding> m_bindings;
 };

@@ -9,7 +9,6 @@
 #include <QBoxLayout>
 #include <QButtonGroup>
 #include <QGridLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -130,6 +129,7 @@ TFrmReturnBill::TFrmReturnBill(stock::ReturnBill* bill, Texts texts, ReturnTexts
             return true;
         });
     connect(Radio1, &QRadioButton::toggled, this, [this] { refundChosen(); });
+    Fields.SetPickAction(EditSource, [this] { PickSource(); });
     connect(BtSource, &QPushButton::clicked, this, &TFrmReturnBill::PickSource);
     connect(BtAccount, &QPushButton::clicked, this, [this] {
         if (BillState() != 0)
@@ -191,19 +191,8 @@ void TFrmReturnBill::LineFieldLeft(const QString& field) {
                         : bill::Outcome::refused(w.text, QStringLiteral("信息")));
 }
 
-bool TFrmReturnBill::eventFilter(QObject* o, QEvent* e) {
-    if (o == EditSource && e->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(e)->key();
-        if (key == Qt::Key_F5 || key == Qt::Key_Plus) {
-            PickSource();
-            return true;
-        }
-        if (IsEnterKey(e)) {
-            if (Bill().lines().isEmpty())
-                Bill().lines().append();
-            FocusGoodsCell();
-            return true;
-        }
-    }
-    return TFrmTradeBill::eventFilter(o, e);
+void TFrmReturnBill::LeaveHeader() {
+    if (Bill().lines().isEmpty())
+        Bill().lines().append();
+    FocusGoodsCell();
 }

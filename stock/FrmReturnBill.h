@@ -39,7 +39,8 @@ protected:
     virtual std::unique_ptr<TFrmFindSourceBill> MakeSourcePicker() = 0;
     void ShowHeader() override;
     void LineFieldLeft(const QString& field) override;
-    bool eventFilter(QObject* o, QEvent* e) override;
+    // Enter past the source bill: into the lines, a first line made.
+    void LeaveHeader() override;
 
 private:
     void refundChosen();
