@@ -6,7 +6,6 @@
 #include "forms/FrmBaseD.h"
 #include "forms/HeaderFields.h"
 
-#include <QMap>
 #include <functional>
 #include <memory>
 #include <optional>
