@@ -9,10 +9,14 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <mutex>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace office {
@@ -211,7 +215,8 @@ public:
                 return false;
         if (!m_ok)
             return false;
-        m_crc = crc32_z(m_crc, reinterpret_cast<const Bytef*>(data), n);
+        if (n > 0)  // zlib takes a null buffer as a request for the initial value
+            m_crc = crc32_z(m_crc, reinterpret_cast<const Bytef*>(data), n);
         m_in += n;
         m_z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
         m_z.avail_in = static_cast<uInt>(n);
@@ -248,6 +253,83 @@ private:
     size_t m_in = 0;
     size_t m_written = 0;
     std::vector<char> m_out = std::vector<char>(size_t{256} << 10);
+};
+
+// Deflates the rows into the temporary file on a thread of its own while the next rows are
+// made. A piece waits for at most one other, so memory stays at three pieces.
+class RowsDeflater {
+public:
+    RowsDeflater(Deflate& deflate, QFile& file) : m_deflate(deflate), m_file(file) {
+        try {
+            m_thread = std::thread([this] { work(); });
+        } catch (const std::system_error&) {
+            // No thread to be had: the rows are deflated as they are handed over.
+        }
+    }
+    ~RowsDeflater() { finish(); }
+    RowsDeflater(const RowsDeflater&) = delete;
+    RowsDeflater& operator=(const RowsDeflater&) = delete;
+
+    // Takes the rows of `piece` and gives it back empty.
+    void put(Buffer& piece) {
+        if (!m_thread.joinable()) {
+            write(piece);
+            piece.clear();
+            return;
+        }
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return !m_waiting; });
+        std::swap(m_piece, piece);
+        piece.clear();
+        m_waiting = true;
+        m_changed.notify_all();
+    }
+    // Waits until every piece is written; false when one could not be.
+    bool finish() {
+        if (m_thread.joinable()) {
+            {
+                const std::lock_guard lock(m_mutex);
+                m_stop = true;
+            }
+            m_changed.notify_all();
+            m_thread.join();
+        }
+        return !m_failed;
+    }
+
+private:
+    void work() {
+        Buffer piece;
+        for (;;) {
+            {
+                std::unique_lock lock(m_mutex);
+                m_changed.wait(lock, [this] { return m_waiting || m_stop; });
+                if (!m_waiting)
+                    return;
+                std::swap(piece, m_piece);
+                m_waiting = false;
+            }
+            m_changed.notify_all();
+            write(piece);
+        }
+    }
+    void write(const Buffer& piece) {
+        if (!m_failed &&
+            !m_deflate.run(piece.data(), piece.size(), Z_NO_FLUSH, [this](const char* d, size_t n) {
+                return m_file.write(d, static_cast<qint64>(n)) == static_cast<qint64>(n);
+            }))
+            m_failed = true;
+    }
+
+    Deflate& m_deflate;
+    QFile& m_file;
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    Buffer m_piece;  // handed over, not yet taken
+    bool m_waiting = false;
+    bool m_stop = false;
+    bool m_failed = false;  // the worker's alone until finish() has joined it
 };
 
 // The sheet part for libzip, already deflated: the head, the rows from the temporary file and
@@ -336,7 +418,7 @@ struct XlsxWriter::Sheet {
     QString name;
     QTemporaryFile rows{QDir::temp().filePath(QStringLiteral("jxc-sheet-XXXXXX"))};
     Deflate deflater;  // the rows, deflated into the temporary file
-    bool spillFailed = false;
+    RowsDeflater rowsDeflater{deflater, rows};
     Buffer out;  // whole rows on their way to the deflater
     Buffer row;  // the cells of the current row
     struct Cell {
@@ -368,14 +450,18 @@ struct XlsxWriter::Sheet {
         return r;
     }
 
-    void spill(int flush = Z_NO_FLUSH) {
-        if (out.size() == 0 && flush == Z_NO_FLUSH)
-            return;
-        if (!deflater.run(out.data(), out.size(), flush, [this](const char* d, size_t n) {
-                return rows.write(d, static_cast<qint64>(n)) == static_cast<qint64>(n);
-            }))
-            spillFailed = true;
-        out.clear();
+    void spill() {
+        if (out.size() > 0)
+            rowsDeflater.put(out);
+    }
+    // The rows' stream ended on a byte boundary, not as a last block; false when the rows could
+    // not all be written.
+    bool endRows() {
+        spill();
+        return rowsDeflater.finish() &&
+               deflater.run(nullptr, 0, Z_SYNC_FLUSH, [this](const char* d, size_t n) {
+                   return rows.write(d, static_cast<qint64>(n)) == static_cast<qint64>(n);
+               });
     }
 
     void addRowStart(int r, bool empty) {
@@ -817,8 +903,7 @@ bool XlsxWriter::close() {
     Sheet& s = *sheet;
     s.flushRow();
     s.heightRowsBefore(kMaxRows);
-    s.spill(Z_SYNC_FLUSH);
-    if (s.spillFailed || !s.rows.flush()) {
+    if (!s.endRows() || !s.rows.flush()) {
         m_error = QStringLiteral("无法写入临时文件 ") + s.rows.fileName();
         return false;
     }
