@@ -17,9 +17,11 @@
 
 namespace {
 
-double cpuMs() {
+// Processor time of the whole process (the writer's deflate threads included) or of the calling
+// thread alone (what stays on the way when other cores are free).
+double cpuMs(clockid_t clock = CLOCK_PROCESS_CPUTIME_ID) {
     timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    clock_gettime(clock, &t);
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
@@ -152,17 +154,19 @@ void BM_ExcelExport(benchmark::State& state) {
     TKZDBGrid grid;
     grid.setDataSource(&ds);
     enum { Grid, Writer, Plain, Ways };
-    QList<double> ms[Ways], cpu[Ways];
+    QList<double> ms[Ways], cpu[Ways], own[Ways];
     int iteration = 0;
     for (auto _ : state) {
         // Each goes first in turn, so that all meet the same machine load.
         for (int turn = 0; turn < Ways; ++turn) {
             const int way = (turn + iteration) % Ways;
             const double c0 = cpuMs();
+            const double t0 = cpuMs(CLOCK_THREAD_CPUTIME_ID);
             const double wall = way == Grid     ? gridExport(grid)
                                 : way == Writer ? writerWrite(ds)
                                                 : plainWrite(ds);
             const double c1 = cpuMs();
+            own[way] << cpuMs(CLOCK_THREAD_CPUTIME_ID) - t0;
             ms[way] << wall;
             cpu[way] << c1 - c0;
         }
@@ -178,6 +182,8 @@ void BM_ExcelExport(benchmark::State& state) {
     state.counters["grid_cpu_ms"] = median(cpu[Grid]);
     state.counters["writer_cpu_ms"] = median(cpu[Writer]);
     state.counters["plain_cpu_ms"] = median(cpu[Plain]);
+    state.counters["grid_thread_ms"] = median(own[Grid]);
+    state.counters["writer_thread_ms"] = median(own[Writer]);
     state.counters["ratio"] = median(ms[Grid]) / median(ms[Plain]);
     state.counters["writer_ratio"] = median(ms[Writer]) / median(ms[Plain]);
     state.counters["size_kb"] =

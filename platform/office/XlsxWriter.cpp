@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <string_view>
@@ -194,157 +195,211 @@ const char kXmlHead[] = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"y
 const char kMainNs[] = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 const char kRelNs[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 
-// Raw deflate at the fastest level, with the CRC-32 and sizes a zip entry needs. Streams made
-// with it can be joined into one: all but the last end with a sync flush (byte-aligned, no
-// final block), so the sheet's head and tail, made at the end, go around the rows deflated as
-// they came.
-class Deflate {
-public:
-    Deflate() { m_ok = deflateInit2(&m_z, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK; }
-    ~Deflate() { deflateEnd(&m_z); }
-    Deflate(const Deflate&) = delete;
-    Deflate& operator=(const Deflate&) = delete;
+// A piece of the sheet deflated on its own at the fastest level (raw deflate). All but the last
+// piece end on a byte boundary without a last block, so pieces join in order into one stream.
+struct Piece {
+    Buffer in;
+    std::vector<char> out;
+    size_t outSize = 0;
+    uLong crc = 0;
+    bool done = false;
+    bool failed = false;
+};
 
-    // Deflates `n` bytes, handing the output to `sink(data, size)`; false when that failed.
-    template <class Sink>
-    bool run(const char* data, size_t n, int flush, Sink&& sink) {
-        // zlib counts its input in 32 bits.
-        constexpr size_t kPiece = size_t{1} << 30;
-        for (; n > kPiece; data += kPiece, n -= kPiece)
-            if (!run(data, kPiece, Z_NO_FLUSH, sink))
-                return false;
-        if (!m_ok)
-            return false;
-        if (n > 0)  // zlib takes a null buffer as a request for the initial value
-            m_crc = crc32_z(m_crc, reinterpret_cast<const Bytef*>(data), n);
-        m_in += n;
-        m_z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
-        m_z.avail_in = static_cast<uInt>(n);
+// A deflate stream, reset for each piece.
+class Compressor {
+public:
+    Compressor() { m_ok = deflateInit2(&m_z, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK; }
+    ~Compressor() { deflateEnd(&m_z); }
+    Compressor(const Compressor&) = delete;
+    Compressor& operator=(const Compressor&) = delete;
+
+    void run(Piece& piece, bool last = false) {
+        const size_t n = piece.in.size();
+        const auto* data = reinterpret_cast<const Bytef*>(piece.in.data());
+        piece.crc = n > 0 ? crc32_z(0, data, n) : 0;
+        if (!m_ok || deflateReset(&m_z) != Z_OK) {
+            piece.failed = true;
+            return;
+        }
+        // zlib counts in 32 bits: a very long row goes in slices.
+        constexpr size_t kSlice = size_t{1} << 30;
+        piece.out.resize(n / 4 + 65536);
+        size_t used = 0, at = 0;
         do {
-            m_z.next_out = reinterpret_cast<Bytef*>(m_out.data());
-            m_z.avail_out = static_cast<uInt>(m_out.size());
-            if (deflate(&m_z, flush) == Z_STREAM_ERROR)
-                return m_ok = false;
-            const size_t have = m_out.size() - m_z.avail_out;
-            m_written += have;
-            if (have > 0 && !sink(m_out.data(), have))
-                return m_ok = false;
-        } while (m_z.avail_out == 0);
-        return true;
+            const size_t take = std::min(n - at, kSlice);
+            m_z.next_in = const_cast<Bytef*>(data + at);
+            m_z.avail_in = static_cast<uInt>(take);
+            at += take;
+            const int flush = at < n ? Z_NO_FLUSH : last ? Z_FINISH : Z_SYNC_FLUSH;
+            do {
+                if (piece.out.size() - used < 65536)
+                    piece.out.resize(piece.out.size() * 2);
+                const size_t room = std::min(piece.out.size() - used, kSlice);
+                m_z.next_out = reinterpret_cast<Bytef*>(piece.out.data() + used);
+                m_z.avail_out = static_cast<uInt>(room);
+                if (deflate(&m_z, flush) == Z_STREAM_ERROR) {
+                    piece.failed = true;
+                    return;
+                }
+                used += room - m_z.avail_out;
+            } while (m_z.avail_out == 0);
+        } while (at < n);
+        piece.outSize = used;
     }
-    QByteArray all(const QByteArray& data, int flush) {
-        QByteArray out;
-        run(data.constData(), static_cast<size_t>(data.size()), flush,
-            [&out](const char* d, size_t n) {
-                out.append(d, static_cast<qsizetype>(n));
-                return true;
-            });
-        return out;
-    }
-    bool ok() const { return m_ok; }
-    uLong crc() const { return m_crc; }
-    qint64 in() const { return static_cast<qint64>(m_in); }
-    qint64 written() const { return static_cast<qint64>(m_written); }
 
 private:
     z_stream m_z{};
     bool m_ok = false;
-    uLong m_crc = crc32_z(0, nullptr, 0);
-    size_t m_in = 0;
-    size_t m_written = 0;
-    std::vector<char> m_out = std::vector<char>(size_t{256} << 10);
 };
 
-// Deflates the rows into the temporary file on a thread of its own while the next rows are
-// made. A piece waits for at most one other, so memory stays at three pieces.
+// Deflates the rows into the temporary file on a few threads while the next rows are made, a few
+// pieces in flight at most so that memory stays flat.
 class RowsDeflater {
 public:
-    RowsDeflater(Deflate& deflate, QFile& file) : m_deflate(deflate), m_file(file) {
+    explicit RowsDeflater(QFile& file) : m_file(file) {
+        const int cores = static_cast<int>(std::thread::hardware_concurrency());
+        const int threads = std::clamp(cores - 1, 1, 4);
+        m_limit = 2 * static_cast<size_t>(threads);
         try {
-            m_thread = std::thread([this] { work(); });
+            for (int i = 0; i < threads; ++i)
+                m_threads.emplace_back([this] { work(); });
         } catch (const std::system_error&) {
-            // No thread to be had: the rows are deflated as they are handed over.
+            // Fewer threads, or none: then the pieces are deflated as they are handed over.
         }
     }
     ~RowsDeflater() { finish(); }
     RowsDeflater(const RowsDeflater&) = delete;
     RowsDeflater& operator=(const RowsDeflater&) = delete;
 
-    // Takes the rows of `piece` and gives it back empty.
-    void put(Buffer& piece) {
-        if (!m_thread.joinable()) {
-            write(piece);
-            piece.clear();
+    // Takes the rows of `rows` and gives it back empty.
+    void put(Buffer& rows) {
+        auto piece = std::make_unique<Piece>();
+        std::swap(piece->in, rows);
+        if (!m_spare.empty()) {
+            std::swap(rows, m_spare.back());
+            m_spare.pop_back();
+        }
+        if (m_threads.empty()) {
+            m_own.run(*piece);
+            consume(*piece);
             return;
         }
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return !m_waiting; });
-        std::swap(m_piece, piece);
-        piece.clear();
-        m_waiting = true;
+        for (;;) {
+            writeDone();
+            std::unique_lock lock(m_mutex);
+            if (m_order.size() < m_limit) {
+                m_pending.push_back(piece.get());
+                m_order.push_back(std::move(piece));
+                break;
+            }
+            m_changed.wait(lock, [this] { return m_order.front()->done; });
+        }
         m_changed.notify_all();
     }
+
     // Waits until every piece is written; false when one could not be.
     bool finish() {
-        if (m_thread.joinable()) {
-            {
-                const std::lock_guard lock(m_mutex);
+        for (;;) {
+            writeDone();
+            std::unique_lock lock(m_mutex);
+            if (m_order.empty()) {
                 m_stop = true;
+                break;
             }
-            m_changed.notify_all();
-            m_thread.join();
+            m_changed.wait(lock, [this] { return m_order.front()->done; });
         }
+        m_changed.notify_all();
+        for (std::thread& t : m_threads)
+            t.join();
+        m_threads.clear();
         return !m_failed;
     }
 
+    uLong crc() const { return m_crc; }
+    qint64 in() const { return m_in; }
+    qint64 written() const { return m_written; }
+
 private:
     void work() {
-        Buffer piece;
+        Compressor compressor;
         for (;;) {
+            Piece* piece = nullptr;
             {
                 std::unique_lock lock(m_mutex);
-                m_changed.wait(lock, [this] { return m_waiting || m_stop; });
-                if (!m_waiting)
+                m_changed.wait(lock, [this] { return !m_pending.empty() || m_stop; });
+                if (m_pending.empty())
                     return;
-                std::swap(piece, m_piece);
-                m_waiting = false;
+                piece = m_pending.front();
+                m_pending.pop_front();
+            }
+            compressor.run(*piece);
+            {
+                const std::lock_guard lock(m_mutex);
+                piece->done = true;
             }
             m_changed.notify_all();
-            write(piece);
         }
     }
-    void write(const Buffer& piece) {
-        if (!m_failed &&
-            !m_deflate.run(piece.data(), piece.size(), Z_NO_FLUSH, [this](const char* d, size_t n) {
-                return m_file.write(d, static_cast<qint64>(n)) == static_cast<qint64>(n);
-            }))
-            m_failed = true;
+
+    // Writes the pieces at the front that are done, in their order.
+    void writeDone() {
+        for (;;) {
+            std::unique_ptr<Piece> piece;
+            {
+                const std::lock_guard lock(m_mutex);
+                if (m_order.empty() || !m_order.front()->done)
+                    return;
+                piece = std::move(m_order.front());
+                m_order.pop_front();
+            }
+            consume(*piece);
+        }
     }
 
-    Deflate& m_deflate;
+    void consume(Piece& piece) {
+        const auto size = static_cast<qint64>(piece.outSize);
+        if (piece.failed || m_file.write(piece.out.data(), size) != size)
+            m_failed = true;
+        const auto n = static_cast<qint64>(piece.in.size());
+        m_crc = crc32_combine(m_crc, piece.crc, n);
+        m_in += n;
+        m_written += size;
+        piece.in.clear();
+        m_spare.push_back(std::move(piece.in));
+    }
+
     QFile& m_file;
-    std::thread m_thread;
+    size_t m_limit = 2;
+    std::vector<std::thread> m_threads;
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    Buffer m_piece;  // handed over, not yet taken
-    bool m_waiting = false;
+    std::deque<std::unique_ptr<Piece>> m_order;  // handed over, in order, until written
+    std::deque<Piece*> m_pending;                // not yet taken by a thread
     bool m_stop = false;
-    bool m_failed = false;  // the worker's alone until finish() has joined it
+    // The handing thread's alone:
+    Compressor m_own;
+    std::vector<Buffer> m_spare;
+    bool m_failed = false;
+    uLong m_crc = 0;
+    qint64 m_in = 0;
+    qint64 m_written = 0;
 };
 
 // The sheet part for libzip, already deflated: the head, the rows from the temporary file and
 // the tail. libzip copies it as it is.
 struct SheetPart {
-    QByteArray head;
+    Piece head;
     QFile* rows = nullptr;
     qint64 rowBytes = 0;
-    QByteArray tail;
+    Piece tail;
     qint64 size = 0;  // inflated
     uLong crc = 0;
     qint64 pos = 0;
     zip_error_t error{};
 
-    qint64 compressed() const { return head.size() + rowBytes + tail.size(); }
+    qint64 headSize() const { return static_cast<qint64>(head.outSize); }
+    qint64 compressed() const { return headSize() + rowBytes + static_cast<qint64>(tail.outSize); }
 
     static zip_int64_t callback(void* state, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
         auto* s = static_cast<SheetPart*>(state);
@@ -390,19 +445,19 @@ struct SheetPart {
         qint64 done = 0;
         while (done < len && pos < compressed()) {
             qint64 n = 0;
-            if (pos < head.size()) {
-                n = std::min(len - done, head.size() - pos);
-                std::memcpy(to + done, head.constData() + pos, static_cast<size_t>(n));
-            } else if (pos < head.size() + rowBytes) {
-                n = rows->read(to + done, std::min(len - done, head.size() + rowBytes - pos));
+            if (pos < headSize()) {
+                n = std::min(len - done, headSize() - pos);
+                std::memcpy(to + done, head.out.data() + pos, static_cast<size_t>(n));
+            } else if (pos < headSize() + rowBytes) {
+                n = rows->read(to + done, std::min(len - done, headSize() + rowBytes - pos));
                 if (n <= 0) {
                     zip_error_set(&error, ZIP_ER_READ, 0);
                     return -1;
                 }
             } else {
-                const qint64 at = pos - head.size() - rowBytes;
-                n = std::min(len - done, tail.size() - at);
-                std::memcpy(to + done, tail.constData() + at, static_cast<size_t>(n));
+                const qint64 at = pos - headSize() - rowBytes;
+                n = std::min(len - done, compressed() - pos);
+                std::memcpy(to + done, tail.out.data() + at, static_cast<size_t>(n));
             }
             done += n;
             pos += n;
@@ -417,10 +472,9 @@ struct XlsxWriter::Sheet {
     QString path;
     QString name;
     QTemporaryFile rows{QDir::temp().filePath(QStringLiteral("jxc-sheet-XXXXXX"))};
-    Deflate deflater;  // the rows, deflated into the temporary file
-    RowsDeflater rowsDeflater{deflater, rows};
-    Buffer out;  // whole rows on their way to the deflater
-    Buffer row;  // the cells of the current row
+    RowsDeflater deflater{rows};  // the rows, deflated into the temporary file
+    Buffer out;                   // whole rows on their way to the deflater
+    Buffer row;                   // the cells of the current row
     struct Cell {
         int col;
         size_t begin;
@@ -452,16 +506,7 @@ struct XlsxWriter::Sheet {
 
     void spill() {
         if (out.size() > 0)
-            rowsDeflater.put(out);
-    }
-    // The rows' stream ended on a byte boundary, not as a last block; false when the rows could
-    // not all be written.
-    bool endRows() {
-        spill();
-        return rowsDeflater.finish() &&
-               deflater.run(nullptr, 0, Z_SYNC_FLUSH, [this](const char* d, size_t n) {
-                   return rows.write(d, static_cast<qint64>(n)) == static_cast<qint64>(n);
-               });
+            deflater.put(out);
     }
 
     void addRowStart(int r, bool empty) {
@@ -560,7 +605,7 @@ struct XlsxWriter::Sheet {
         row.add("</v></c>");
     }
 
-    QByteArray sheetXml(bool head) const;
+    Buffer sheetXml(bool head) const;
     QByteArray stylesXml() const;
 };
 
@@ -706,7 +751,7 @@ void XlsxWriter::setColumnWidth(int col, double width) {
 }
 
 // The worksheet's XML before the rows (head) or after them.
-QByteArray XlsxWriter::Sheet::sheetXml(bool head) const {
+Buffer XlsxWriter::Sheet::sheetXml(bool head) const {
     Buffer b;
     if (!head) {
         b.add("</sheetData>");
@@ -724,7 +769,7 @@ QByteArray XlsxWriter::Sheet::sheetXml(bool head) const {
         b.add(
             "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" "
             "header=\"0.3\" footer=\"0.3\"/></worksheet>");
-        return b.bytes();
+        return b;
     }
     b.add(kXmlHead);
     b.add("<worksheet xmlns=\"");
@@ -760,7 +805,7 @@ QByteArray XlsxWriter::Sheet::sheetXml(bool head) const {
         b.add("</cols>");
     }
     b.add("<sheetData>");
-    return b.bytes();
+    return b;
 }
 
 QByteArray XlsxWriter::Sheet::stylesXml() const {
@@ -903,26 +948,29 @@ bool XlsxWriter::close() {
     Sheet& s = *sheet;
     s.flushRow();
     s.heightRowsBefore(kMaxRows);
-    if (!s.endRows() || !s.rows.flush()) {
+    s.spill();
+    if (!s.deflater.finish() || !s.rows.flush()) {
         m_error = QStringLiteral("无法写入临时文件 ") + s.rows.fileName();
         return false;
     }
 
+    // The head and tail, made now, go around the rows deflated as they came.
     SheetPart part;
-    const QByteArray head = s.sheetXml(true);
-    const QByteArray tail = s.sheetXml(false);
-    Deflate headDeflate, tailDeflate;
-    part.head = headDeflate.all(head, Z_SYNC_FLUSH);
-    part.tail = tailDeflate.all(tail, Z_FINISH);
-    if (!headDeflate.ok() || !tailDeflate.ok()) {
+    part.head.in = s.sheetXml(true);
+    part.tail.in = s.sheetXml(false);
+    Compressor compressor;
+    compressor.run(part.head);
+    compressor.run(part.tail, true);
+    if (part.head.failed || part.tail.failed) {
         m_error = QStringLiteral("无法压缩文件 ") + s.path;
         return false;
     }
+    const auto tailSize = static_cast<qint64>(part.tail.in.size());
     part.rows = &s.rows;
     part.rowBytes = s.deflater.written();
-    part.size = head.size() + s.deflater.in() + tail.size();
-    part.crc = crc32_combine(crc32_combine(headDeflate.crc(), s.deflater.crc(), s.deflater.in()),
-                             tailDeflate.crc(), tail.size());
+    part.size = static_cast<qint64>(part.head.in.size()) + s.deflater.in() + tailSize;
+    part.crc = crc32_combine(crc32_combine(part.head.crc, s.deflater.crc(), s.deflater.in()),
+                             part.tail.crc, tailSize);
     zip_error_init(&part.error);
 
     const QByteArray name = escaped(s.name);
