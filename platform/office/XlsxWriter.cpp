@@ -45,8 +45,8 @@ constexpr int kFirstCustomFormat = 164;
 const QString kDateCode = QStringLiteral("yyyy-mm-dd");
 const QString kDateTimeCode = QStringLiteral("yyyy-mm-dd hh:mm:ss");
 
-// A growing byte buffer written through raw pointers: the sheet's XML is built a cell at a
-// time, and std::string's checks per character cost more than the XML itself.
+// A growing byte buffer written through raw pointers: room is made once for a whole text, not
+// checked for each character.
 class Buffer {
 public:
     char* room(size_t n) {
@@ -89,6 +89,27 @@ char hexDigit(unsigned v) {
     return "0123456789ABCDEF"[v & 0xF];
 }
 
+char* put(char* p, std::string_view s) {
+    std::memcpy(p, s.data(), s.size());
+    return p + s.size();
+}
+
+// The entity of a character that is markup in XML; empty for any other.
+std::string_view entity(char16_t c) {
+    switch (c) {
+        case u'&':
+            return "&amp;";
+        case u'<':
+            return "&lt;";
+        case u'>':
+            return "&gt;";
+        case u'"':
+            return "&quot;";
+        default:
+            return {};
+    }
+}
+
 // Excel's escape for a character XML cannot carry: _xHHHH_.
 char* putCode(char* p, unsigned code) {
     *p++ = '_';
@@ -110,35 +131,14 @@ void addEscaped(Buffer& out, QStringView text) {
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = s[i];
         if (c < 0x80) {
-            switch (c) {
-                case u'&':
-                    std::memcpy(p, "&amp;", 5);
-                    p += 5;
-                    break;
-                case u'<':
-                    std::memcpy(p, "&lt;", 4);
-                    p += 4;
-                    break;
-                case u'>':
-                    std::memcpy(p, "&gt;", 4);
-                    p += 4;
-                    break;
-                case u'"':
-                    std::memcpy(p, "&quot;", 6);
-                    p += 6;
-                    break;
-                case u'_':
-                    if (i + 6 < n && s[i + 1] == u'x' && s[i + 6] == u'_')
-                        p = putCode(p, u'_');
-                    else
-                        *p++ = '_';
-                    break;
-                default:
-                    if (c < 0x20 && c != u'\t' && c != u'\n')
-                        p = putCode(p, c);
-                    else
-                        *p++ = static_cast<char>(c);
-            }
+            if (const std::string_view e = entity(c); !e.empty())
+                p = put(p, e);
+            else if (c == u'_' && i + 6 < n && s[i + 1] == u'x' && s[i + 6] == u'_')
+                p = putCode(p, u'_');
+            else if (c < 0x20 && c != u'\t' && c != u'\n')
+                p = putCode(p, c);
+            else
+                *p++ = static_cast<char>(c);
         } else if (c < 0x800) {
             *p++ = static_cast<char>(0xC0 | (c >> 6));
             *p++ = static_cast<char>(0x80 | (c & 0x3F));
@@ -150,8 +150,7 @@ void addEscaped(Buffer& out, QStringView text) {
             *p++ = static_cast<char>(0x80 | (u & 0x3F));
         } else if (QChar::isSurrogate(c)) {
             // A lone half of a pair is no character: the replacement character stands in.
-            std::memcpy(p, "\xEF\xBF\xBD", 3);
-            p += 3;
+            p = put(p, "\xEF\xBF\xBD");
         } else if (c >= 0xFFFE) {
             p = putCode(p, c);
         } else {
@@ -581,16 +580,12 @@ struct XlsxWriter::Sheet {
         cells.push_back({col, row.size()});
         const QByteArray& ref = letters(col);
         char* p = row.room(static_cast<size_t>(ref.size()) + rowDigitCount + 32);
-        std::memcpy(p, "<c r=\"", 6);
-        p += 6;
-        std::memcpy(p, ref.constData(), static_cast<size_t>(ref.size()));
-        p += ref.size();
-        std::memcpy(p, rowDigits, rowDigitCount);
-        p += rowDigitCount;
+        p = put(p, "<c r=\"");
+        p = put(p, {ref.constData(), static_cast<size_t>(ref.size())});
+        p = put(p, {rowDigits, rowDigitCount});
         *p++ = '"';
         if (xf > 0) {
-            std::memcpy(p, " s=\"", 4);
-            p = std::to_chars(p + 4, p + 20, xf).ptr;
+            p = std::to_chars(put(p, " s=\""), p + 20, xf).ptr;
             *p++ = '"';
         }
         row.commit(p);

@@ -295,6 +295,8 @@ TEST(XlsxWriter, ALargeSheetReadsBackWhole) {
         w.writeDate(r, 2, QDate(2026, 1, 1).addDays(r % 365));
     }
     ASSERT_TRUE(w.close()) << w.error().toStdString();
+    if (qEnvironmentVariableIsSet("JXC_SHOTS"))
+        QFile::copy(path, qEnvironmentVariable("JXC_SHOTS") + S(u"/large.xlsx"));
     const office::XlsxSheet sheet = readBack(path);
     ASSERT_EQ(sheet.rowCount, kRows);
     EXPECT_EQ(sheet.cells.size(), 3 * kRows);
