@@ -140,17 +140,8 @@ void TFrmOpenBills::InitReport() {
     const QDate today = Login().SysDate;
     DateFrom->setDate(monthStart(today));
     DateTo->setDate(today);
-    for (const char* f : {"TotalSum", "BackSum", "PaySum", "NotPaySum"})
-        if (!Data().findField(QString::fromLatin1(f)))
-            Data().addField(data::Field(QString::fromLatin1(f), {}, QMetaType::Double,
-                                        DecimalDisplayFormat(Login().SumDeci)));
     RunChecked();
     EditPartner->setFocus();
-}
-
-void TFrmOpenBills::AddFooters() {
-    for (const char* f : {"TotalSum", "PaySum", "NotPaySum"})
-        DBGridEh1->setFooterSum(QString::fromLatin1(f));
 }
 
 void TFrmOpenBills::FindClick() {
@@ -244,17 +235,6 @@ TFrmStatement::TFrmStatement(const reports::ReportRow& row, QWidget* parent)
     SortOnTitleClick = false;
 }
 
-void TFrmStatement::InitReport() {
-    TFrmDebtReport::InitReport();
-    for (const char* f : {"GetSum", "PaySum", "Balance"})
-        SetFieldFormat(QString::fromLatin1(f), Login().SumDeci);
-}
-
-void TFrmStatement::AddFooters() {
-    DBGridEh1->setFooterSum(QStringLiteral("GetSum"));
-    DBGridEh1->setFooterSum(QStringLiteral("PaySum"));
-}
-
 void TFrmStatement::FindClick() {
     if (EditPartner->text().isEmpty()) {
         ShowInfo(Side().noPartnerText);
@@ -303,19 +283,6 @@ void TFrmStatement::BtLookClick() {
 
 TFrmDebtSummary::TFrmDebtSummary(const reports::ReportRow& row, QWidget* parent)
     : TFrmDebtReport(row, parent) {}
-
-void TFrmDebtSummary::InitReport() {
-    TFrmDebtReport::InitReport();
-    for (const char* f : {"lastnotpay", "TotalSum", "Bepay", "Thisnotpay"})
-        if (!Data().findField(QString::fromLatin1(f)))
-            Data().addField(data::Field(QString::fromLatin1(f), {}, QMetaType::Double,
-                                        DecimalDisplayFormat(Login().SumDeci)));
-}
-
-void TFrmDebtSummary::AddFooters() {
-    for (const char* f : {"lastnotpay", "TotalSum", "Bepay", "Thisnotpay"})
-        DBGridEh1->setFooterSum(QString::fromLatin1(f));
-}
 
 void TFrmDebtSummary::OpenAll() {
     ResetPeriod();
@@ -377,16 +344,6 @@ TFrmOtherAccount::TFrmOtherAccount(QWidget* parent)
     ToolBar1->insertWidget(ToolBar1->actions().at(3), BtAdjust);
     connect(BtAdjust, &QToolButton::clicked, this, &TFrmOtherAccount::BtAdjustClick);
     LbCaption->setText(QString());
-}
-
-void TFrmOtherAccount::InitReport() {
-    if (!Data().findField(QStringLiteral("BalanceSum")))
-        Data().addField(data::Field(QStringLiteral("BalanceSum"), {}, QMetaType::Double,
-                                    DecimalDisplayFormat(Login().SumDeci)));
-}
-
-void TFrmOtherAccount::AddFooters() {
-    DBGridEh1->setFooterSum(QStringLiteral("BalanceSum"));
 }
 
 bool TFrmOtherAccount::Open() {

@@ -40,7 +40,6 @@ public:
 protected:
     void InitReport() override;
     void FindClick() override;
-    void AddFooters() override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
@@ -90,9 +89,7 @@ public:
     void BtClearClick() override;
 
 protected:
-    void InitReport() override;
     void FindClick() override;
-    void AddFooters() override;
 
 private:
     void fill();
@@ -115,9 +112,7 @@ public:
     void BtClearClick() override;
 
 protected:
-    void InitReport() override;
     void FindClick() override;
-    void AddFooters() override;
     void done(int result) override;
 
 private:
@@ -141,9 +136,7 @@ public:
     void BtAdjustClick();
 
 protected:
-    void InitReport() override;
     void FindClick() override;
-    void AddFooters() override;
 };
 
 // 余额调整: sets an account's balance to a new one.

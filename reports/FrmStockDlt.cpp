@@ -51,12 +51,6 @@ void TFrmStockDlt::resetPeriod() {
 void TFrmStockDlt::InitReport() {
     resetPeriod();
     SetPeriodCaption(PeriodText(DateFrom->date(), DateTo->date()));
-    SetFieldFormat(QStringLiteral("InQty"), Login().QuantDeci);
-    SetFieldFormat(QStringLiteral("OutQty"), Login().QuantDeci);
-    SetFieldFormat(QStringLiteral("InPrice"), Login().PriceDeci);
-    SetFieldFormat(QStringLiteral("OutPrice"), Login().PriceDeci);
-    SetFieldFormat(QStringLiteral("InSum"), Login().SumDeci);
-    SetFieldFormat(QStringLiteral("OutSum"), Login().SumDeci);
     EditGoods->setFocus();
 }
 

@@ -205,12 +205,18 @@ QList<ReportRow> makeRows() {
                          .figures = std::move(figures),
                          .noSum = split(noSum)};
     };
+    const QList<Figure> openBills = {sum("TotalSum", true), sum("BackSum"), sum("PaySum", true),
+                                     sum("NotPaySum", true)};
+    const QList<Figure> debtTotals = sums("lastnotpay,TotalSum,Bepay,Thisnotpay", true);
+    const QList<Figure> statement = {sum("GetSum", true), sum("PaySum", true), sum("Balance")};
     const auto debt = [&](const char* module, const char* cls, MakeWindow make, Side side,
-                          const QString& look, const QString& hint, const char* opens = "") {
+                          const QList<Figure>& figures, const QString& look, const QString& hint,
+                          const char* opens = "") {
         return ReportRow{.module = QString::fromLatin1(module),
                          .windowClass = QString::fromLatin1(cls),
                          .make = make,
                          .side = side,
+                         .figures = figures,
                          .look = look,
                          .hint = hint,
                          .opensReport = QString::fromLatin1(opens)};
@@ -322,6 +328,8 @@ QList<ReportRow> makeRows() {
         {.module = u"FrmStockDlt"_s,
          .windowClass = u"TFrmStockDlt"_s,
          .make = ownWindow<TFrmStockDlt>,
+         .figures = {quantity("InQty"), quantity("OutQty"), price("InPrice"), price("OutPrice"),
+                     sum("InSum"), sum("OutSum")},
          .look = lookBill,
          .hint = hintBill},
         {.module = u"FrmStockTotal"_s,
@@ -345,16 +353,18 @@ QList<ReportRow> makeRows() {
          .modal = true},
 
         // ---- receivables, payables, cash and bank ----
-        debt("FrmGetNot", "TFrmGetNot", rowWindow<TFrmOpenBills>, Side::Sales, lookBill, hintBill),
-        debt("FrmPayNot", "TFrmPayNot", rowWindow<TFrmOpenBills>, Side::Purchase, lookBill, {}),
-        debt("FrmGet", "TFrmGet", rowWindow<TFrmDebtSummary>, Side::Sales, lookLines, hintLines,
-             "FrmGetClientDlt"),
-        debt("FrmPay", "TFrmPay", rowWindow<TFrmDebtSummary>, Side::Purchase, lookLines, {},
-             "FrmPaySupplierDlt"),
+        debt("FrmGetNot", "TFrmGetNot", rowWindow<TFrmOpenBills>, Side::Sales, openBills, lookBill,
+             hintBill),
+        debt("FrmPayNot", "TFrmPayNot", rowWindow<TFrmOpenBills>, Side::Purchase, openBills,
+             lookBill, {}),
+        debt("FrmGet", "TFrmGet", rowWindow<TFrmDebtSummary>, Side::Sales, debtTotals, lookLines,
+             hintLines, "FrmGetClientDlt"),
+        debt("FrmPay", "TFrmPay", rowWindow<TFrmDebtSummary>, Side::Purchase, debtTotals, lookLines,
+             {}, "FrmPaySupplierDlt"),
         debt("FrmGetClientDlt", "TFrmGetClientDlt", rowWindow<TFrmStatement>, Side::Sales,
-             lookBillL, hintBill),
+             statement, lookBillL, hintBill),
         debt("FrmPaySupplierDlt", "TFrmPaySupplierDlt", rowWindow<TFrmStatement>, Side::Purchase,
-             lookBillL, hintBill),
+             statement, lookBillL, hintBill),
         running("FrmClientAcct", "TFrmClientAcct", Asks::ClientBill, "QueryClientAcct",
                 receivables()),
         running("FrmSupplierAcct", "TFrmSupplierAcct", Asks::SupplierBill, "QuerySupplierAcct",
@@ -378,6 +388,7 @@ QList<ReportRow> makeRows() {
         {.module = u"FrmOtherAccount"_s,
          .windowClass = u"TFrmOtherAccount"_s,
          .make = ownWindow<TFrmOtherAccount>,
+         .figures = {sum("BalanceSum", true)},
          .look = u"查日记帐"_s,
          .hint = u"双击查看日记帐"_s,
          .opensReport = u"frmBankDlt"_s},
