@@ -58,7 +58,8 @@ public:
     // What the current row opens (the look button and the grid's double-click).
     virtual void BtLookClick() {}
     // The menu's opening after the row's condition dialog: the condition and its period
-    // caption (empty when the dialog has no period); the rows shown at once.
+    // caption (empty when the dialog has no period). A report that reads rows of a condition
+    // shows them at once; by default the window only keeps both.
     virtual void OpenWith(const db::Condition& condition, const QString& periodCaption);
     // The menu's opening of a report that asks nothing.
     virtual void MenuStart() {}
