@@ -104,6 +104,8 @@ bool THeaderFields::Filter(QObject* o, QEvent* e) {
         m_host.HeaderFieldLeft(w);
     const int step = key == Qt::Key_Up ? -1 : 1;
     int to = at + step;
+    if (enter && (options & EnterLeavesHeader))
+        to = m_order.size();
     while (to >= 0 && to < m_order.size() && !m_order[to]->isEnabled())
         to += step;
     if (to >= 0 && to < m_order.size())

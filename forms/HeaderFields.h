@@ -51,6 +51,9 @@ public:
         ArrowsStay = 1,
         // Enter moves on without looking the text up (leaving the field still does).
         EnterMovesOn = 2,
+        // Enter, after the look-up, leaves the header (LeaveHeader) instead of going to the
+        // next field; Down still goes there.
+        EnterLeavesHeader = 4,
     };
 
     // filter is the window whose event filter calls Filter.

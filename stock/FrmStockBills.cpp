@@ -141,6 +141,8 @@ TFrmBillMove::TFrmBillMove(stock::TransferBill* bill, QWidget* parent)
         AddLookup("EditStorageIn", QStringLiteral("Storage"), QStringLiteral("调入仓:"), 1, 1);
     EditClerk =
         AddLookup("EditClerk", QStringLiteral("Operationer"), QStringLiteral("经办人:"), 1, 2);
+    // With both storages given the goods come next.
+    Fields.SetOptions(EditStorageIn, THeaderFields::EnterLeavesHeader);
     stock::TransferHeader& h = m_transfer.header;
     Fields.Bind(DateTime, h.date);
     Fields.Bind(EditStorageOut, h.outStorageCode, &h.outStorageName);
@@ -163,7 +165,9 @@ TFrmBillCheck::TFrmBillCheck(stock::StockTakeBill* bill, QWidget* parent)
         AddLookup("EditStorage", QStringLiteral("Storage"), QStringLiteral("盘点仓:"), 1, 0);
     EditClerk =
         AddLookup("EditClerk", QStringLiteral("Operationer"), QStringLiteral("盘点人:"), 1, 1);
-    // Enter in the counting employee moves on; leaving the field looks it up.
+    // Enter in the storage goes to the goods; Enter in the counting employee moves on, leaving
+    // the field looks it up.
+    Fields.SetOptions(EditStorage, THeaderFields::EnterLeavesHeader);
     Fields.SetOptions(EditClerk, THeaderFields::EnterMovesOn);
     stock::StockTakeHeader& h = m_take.header;
     Fields.Bind(DateTime, h.date);

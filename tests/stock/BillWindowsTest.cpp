@@ -819,6 +819,61 @@ TEST_F(BillWindowTest, PlainBillsLookTheirHeaderUpAsTheTradeBills) {
     m_messages.answer(0);
 }
 
+// Enter in each header field goes where the kind's keys say: after its look-up the in storage of
+// a transfer and the storage of a stock-take lead to the goods of the current line, while Down
+// goes on to the next field; the other look-ups go to the next field.
+TEST_F(BillWindowTest, EnterInTheHeaderGoesWhereEachKindSays) {
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<TMDIBaseBill>()> make;
+        const char* field;
+        const char* text;
+        Qt::Key key;
+        const char* next;  // the field focused next; empty: the goods of the current line
+    };
+    const auto transfer = [] { return std::make_unique<TFrmBillMove>(); };
+    const auto stockTake = [] { return std::make_unique<TFrmBillCheck>(); };
+    const Case cases[] = {
+        {"transfer, out storage", transfer, "EditStorageOut", "K1", Qt::Key_Return,
+         "EditStorageIn"},
+        {"transfer, in storage", transfer, "EditStorageIn", "K2", Qt::Key_Return, ""},
+        {"transfer, in storage, Down", transfer, "EditStorageIn", "K2", Qt::Key_Down, "EditClerk"},
+        {"transfer, employee", transfer, "EditClerk", "E1", Qt::Key_Return, ""},
+        {"stock-take, storage", stockTake, "EditStorage", "K1", Qt::Key_Return, ""},
+        {"stock-take, storage, Down", stockTake, "EditStorage", "K1", Qt::Key_Down, "EditClerk"},
+        {"other goods-out, storage", [] { return std::make_unique<TFrmBillOtherOut>(); },
+         "EditStorage", "K1", Qt::Key_Return, "EditClerk"},
+        {"re-pricing, storage", [] { return std::make_unique<TFrmBillChgPrice>(); }, "EditStorage",
+         "K1", Qt::Key_Return, "EditRemark"},
+        {"purchase, storage", [] { return std::make_unique<TFrmBillIn>(); }, "EditStorage", "K1",
+         Qt::Key_Return, "EditOperationer"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<TMDIBaseBill> w = c.make();
+        show(w.get());
+        alt(w.get(), Qt::Key_A);
+        ASSERT_EQ(w->BillState(), 1);
+        auto* field = w->findChild<TMyEdit*>(QString::fromLatin1(c.field));
+        ASSERT_NE(field, nullptr);
+        field->setFocus();
+        field->clear();
+        QTest::keyClicks(field, QString::fromLatin1(c.text));
+        QTest::keyClick(field, c.key);
+        EXPECT_EQ(m_dialogs.shown(), QStringList());
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        if (*c.next) {
+            EXPECT_EQ(focus->objectName(), QString::fromLatin1(c.next));
+        } else {
+            EXPECT_TRUE(focus == w->DBGrid1 || w->DBGrid1->isAncestorOf(focus));
+            EXPECT_EQ(column(w->DBGrid1), QStringLiteral("GoodsId"));
+        }
+        alt(w.get(), Qt::Key_C);
+    }
+    EXPECT_EQ(m_messages.texts(), QStringList());
+}
+
 TEST_F(BillWindowTest, StockTakeFilledFromTheStorageCountedAndSaved) {
     setOpeningStock(QStringLiteral("G1"), QStringLiteral("K1"), 10, 2.5, 25);
     setOpeningStock(QStringLiteral("G2"), QStringLiteral("K1"), 0.5, 1, 0.5);
