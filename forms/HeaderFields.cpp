@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -41,6 +42,10 @@ bool THeaderFields::Pick(QLineEdit* field) {
     picker->SelectedId = lookup && !lookup->Hint().isEmpty() && field->text().isEmpty()
                              ? lookup->Hint()
                              : field->text();
+    // The focus comes back to the field when the picker closes (a button opened it from
+    // elsewhere).
+    if (!field->hasFocus())
+        field->setFocus();
     if (ui::DialogRunner::instance().exec(picker.get()) != QDialog::Accepted ||
         picker->SelectedId.isEmpty())
         return false;
@@ -61,7 +66,10 @@ bool THeaderFields::Filter(QObject* o, QEvent* e) {
     if (at < 0)
         return false;
     if (e->type() == QEvent::FocusOut) {
-        if (m_host.HeaderEntering())
+        // The focus going to another window (a picker, a message box) or a pop-up comes back.
+        const Qt::FocusReason why = static_cast<QFocusEvent*>(e)->reason();
+        if (why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason &&
+            m_host.HeaderEntering())
             m_host.HeaderFieldLeft(w);
         return false;
     }
@@ -88,19 +96,22 @@ bool THeaderFields::Filter(QObject* o, QEvent* e) {
         return false;
     if (m_host.HeaderKey(w, key))
         return true;
-    // A typed code or name that names no row opens the picker.
+    // A typed code or name that names no row opens the picker; chosen or not, Enter moves on.
+    bool pickerTookFocus = false;
     if (enter && picks && !(options & EnterMovesOn) && !field->text().isEmpty()) {
         if (auto* lookup = qobject_cast<TMyEdit*>(field)) {
             const QString typed = field->text();
             lookup->lookUp();
             if (lookup->Hint().isEmpty()) {
                 field->setText(typed);
-                if (!Pick(field))
-                    return true;
+                // A choice has left the field (HeaderPicked) already.
+                pickerTookFocus = !Pick(field) && !field->hasFocus();
             }
         }
     }
-    if (LeaveFieldOnKeys && m_host.HeaderEntering())
+    if (pickerTookFocus)
+        leave(w);
+    else if (LeaveFieldOnKeys && m_host.HeaderEntering())
         m_host.HeaderFieldLeft(w);
     const int step = key == Qt::Key_Up ? -1 : 1;
     int to = at + step;
@@ -113,6 +124,15 @@ bool THeaderFields::Filter(QObject* o, QEvent* e) {
     else if (to >= m_order.size())
         m_host.LeaveHeader();
     return true;
+}
+
+void THeaderFields::leave(QWidget* w) {
+    // The field lost the focus to the picker, which does not count as leaving; moving on from
+    // there does.
+    if (auto* lookup = qobject_cast<TMyEdit*>(w))
+        lookup->lookUp();
+    if (m_host.HeaderEntering())
+        m_host.HeaderFieldLeft(w);
 }
 
 void THeaderFields::Bind(QWidget* field, std::function<void()> show, std::function<bool()> write) {

@@ -27,7 +27,8 @@ public:
         (void)key;
         return false;
     }
-    // A field was left while a bill is entered.
+    // A field was left for another control of the window (or the window went) while a bill is
+    // entered; a picker or message box taking the focus for a while leaves nothing.
     virtual void HeaderFieldLeft(QWidget* field) { (void)field; }
     // A picker put its choice into field; by default the field is left.
     virtual void HeaderPicked(QLineEdit* field) { HeaderFieldLeft(field); }
@@ -38,8 +39,9 @@ public:
 // The header fields of a bill window, each declared once: how it is shown from the bill's
 // logic and written into it, its picker, its place in the Enter order and its key options.
 // In the order, Enter, Down and Up move to the next (previous) enabled field, past the last one
-// LeaveHeader runs; F5 or "+" opens a field's picker; Enter on text that names no row opens it
-// too. The window passes its event filter's events to Filter.
+// LeaveHeader runs; F5 or "+" opens a field's picker, after which the focus is back in the field;
+// Enter on text that names no row opens it too and then moves on, chosen or not. The window
+// passes its event filter's events to Filter.
 class THeaderFields {
 public:
     using PickerMaker = std::function<std::unique_ptr<TFrmFindCode>()>;
@@ -71,7 +73,8 @@ public:
     // The fields Enter moves through, in their order (a field may leave or join it later).
     void SetOrder(const QList<QWidget*>& order);
     const QList<QWidget*>& Order() const { return m_order; }
-    // Opens the picker of a field with its text; true when a row was chosen.
+    // Opens the picker of a field with its text (the focus in the field, also when a button
+    // opened it); true when a row was chosen.
     bool Pick(QLineEdit* field);
     // True when the event was a header key and has been handled.
     bool Filter(QObject* o, QEvent* e);
@@ -99,7 +102,8 @@ private:
         std::function<void()> show;
         std::function<bool()> write;
     };
-    bool moveKey(QWidget* w, int at, int key, bool enter);
+    // The field is left as a move to another field leaves it, when the focus is elsewhere.
+    void leave(QWidget* w);
 
     THeaderHost& m_host;
     QObject* m_filter;

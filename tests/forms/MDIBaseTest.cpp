@@ -204,6 +204,31 @@ public:
     QString clerkCode, clerkName;
 };
 
+// The test bill with an employee look-up between the memo and a note, a picker button that
+// takes no focus, and a record of the fields left; the picker chooses what a test sets.
+class PickerBill : public TestBill {
+public:
+    PickerBill() {
+        Clerk = LookupEdit("EditClerk", QStringLiteral("Operationer"));
+        AddField(1, 0, QStringLiteral("经办人:"), Clerk);
+        Note = PlainEdit("EditNote", 20);
+        AddField(1, 1, QStringLiteral("备    注:"), Note);
+        ClerkButton = new QToolButton(Panel1);
+        ClerkButton->setFocusPolicy(Qt::NoFocus);
+        HeaderGrid->addWidget(ClerkButton, 1, 4);
+        connect(ClerkButton, &QToolButton::clicked, this, [this] { Fields.Pick(Clerk); });
+        Fields.SetPicker(Clerk, [this] { return std::make_unique<TFrmFindCode>(this); });
+        Fields.SetOrder({EditMemo, Clerk, Note});
+    }
+    TMyEdit* Clerk;
+    QLineEdit* Note;
+    QToolButton* ClerkButton;
+    QStringList left;
+
+protected:
+    void HeaderFieldLeft(QWidget* field) override { left << field->objectName(); }
+};
+
 // The enabled toolbar and navigation buttons in the state table's order, as 0/1.
 std::string enabledButtons(const TMDIBase& w) {
     std::string s;
@@ -497,7 +522,8 @@ TEST_F(BillBaseTest, DeclaredFieldsWriteIntoTheLogicShowFromItAndKeepTheirOption
     QTest::keyClick(w.EditMemo, Qt::Key_Return);
     ASSERT_TRUE(w.Clerk->hasFocus());
 
-    // A text that names no employee opens the picker; closing it keeps the field where it is.
+    // A text that names no employee opens the picker; closing it moves on, here past the last
+    // field, which this window leaves where it is.
     QTest::keyClicks(w.Clerk, QStringLiteral("nobody"));
     QTest::keyClick(w.Clerk, Qt::Key_Return);
     EXPECT_EQ(dialogs.shown().size(), 1);
@@ -534,6 +560,86 @@ TEST_F(BillBaseTest, DeclaredFieldsWriteIntoTheLogicShowFromItAndKeepTheirOption
     EXPECT_EQ(w.Clerk->text(), QString());
     EXPECT_EQ(w.Clerk->Hint(), QString());
     EXPECT_TRUE(messages.requests().isEmpty());
+}
+
+// A picker takes the focus for a while: the field it belongs to is not left meanwhile. Opened by
+// Enter on a text that names no row it moves on when it closes, chosen or not, and the field is
+// left then; opened by F5 or a button the focus comes back to the field.
+TEST_F(BillBaseTest, APickerOpenedByEnterMovesOnAndThePickerIsNoLeaving) {
+    DMData().Conn().exec(
+        QStringLiteral("insert into Operationer (Id, Name) values ('E1', '张三')"));
+    struct Case {
+        const char* name;
+        Qt::Key key;          // Enter or F5 on "nobody" typed; none: the button, from the memo
+        QString chosen;       // empty: closed without a choice
+        QString whilePicked;  // the clerk's text while the picker is open
+        QString text;         // ... and afterwards
+        const char* focus;    // where the focus is then
+        QStringList left;     // the fields left, the picker's time included
+    };
+    const QString nobody = QStringLiteral("nobody");
+    const QString clerk = QStringLiteral("EditClerk");
+    const Case cases[] = {
+        {"Enter, chosen",
+         Qt::Key_Return,
+         QStringLiteral("E1"),
+         nobody,
+         QStringLiteral("张三"),
+         "EditNote",
+         {clerk}},
+        {"Enter, nothing chosen", Qt::Key_Return, {}, nobody, {}, "EditNote", {clerk}},
+        {"F5, nothing chosen", Qt::Key_F5, {}, nobody, nobody, "EditClerk", {}},
+        {"button, chosen",
+         Qt::Key_unknown,
+         QStringLiteral("E1"),
+         {},
+         QStringLiteral("张三"),
+         "EditClerk",
+         {QStringLiteral("EditMemo"), clerk}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PickerBill w;
+        show(&w);
+        QTest::mouseClick(w.BtAdd, Qt::LeftButton);
+        const bool byButton = c.key == Qt::Key_unknown;
+        if (!byButton) {
+            w.Clerk->setFocus();
+            QTest::keyClicks(w.Clerk, nobody);
+        }
+        w.left.clear();
+        QString whilePicked;
+        QStringList leftBefore;
+        dialogs.onNext([&](QDialog* d) {
+            // The picker takes the focus, as on screen.
+            QApplication::setActiveWindow(d);
+            whilePicked = w.Clerk->text();
+            leftBefore = w.left;
+            static_cast<TFrmFindCode*>(d)->SelectedId = c.chosen;
+            if (c.chosen.isEmpty())
+                d->reject();
+            else
+                d->accept();
+        });
+        const auto shown = dialogs.shown().size();
+        if (byButton)
+            QTest::mouseClick(w.ClerkButton, Qt::LeftButton);
+        else
+            QTest::keyClick(w.Clerk, c.key);
+        QApplication::setActiveWindow(&w);
+        EXPECT_EQ(dialogs.shown().size(), shown + 1);
+        EXPECT_EQ(whilePicked, c.whilePicked);
+        // Only the memo, left for the clerk's button, was left before the picker closed.
+        EXPECT_EQ(leftBefore, byButton ? QStringList{QStringLiteral("EditMemo")} : QStringList());
+        EXPECT_EQ(w.Clerk->text(), c.text);
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), QString::fromLatin1(c.focus));
+        EXPECT_EQ(w.left, c.left);
+        EXPECT_TRUE(messages.requests().isEmpty());
+        messages.answer(0);
+        w.close();
+        messages.clear();
+    }
 }
 
 TEST_F(BillBaseTest, AnEditRefusedByTheBillKindStaysInBrowse) {

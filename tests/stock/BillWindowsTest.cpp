@@ -775,8 +775,8 @@ TEST_F(BillWindowTest, TransferEnteredByKeysEditedFoundAndDeleted) {
 }
 
 // The storages and employees of the bills without a partner are looked up as the trade bills'
-// are: Enter on a text that names no row opens the picker, which keeps the field when closed;
-// leaving the field with such a text empties it; the counting employee's Enter moves on.
+// are: Enter on a text that names no row opens the picker and moves on when it closes; leaving
+// the field with such a text empties it; the counting employee's Enter moves on.
 TEST_F(BillWindowTest, PlainBillsLookTheirHeaderUpAsTheTradeBills) {
     TFrmBillMove w;
     show(&w);
@@ -790,9 +790,7 @@ TEST_F(BillWindowTest, PlainBillsLookTheirHeaderUpAsTheTradeBills) {
     enter(w.EditStorageOut, QStringLiteral("nowhere"));
     EXPECT_EQ(preset, QStringLiteral("nowhere"));
     QApplication::setActiveWindow(&w);
-    EXPECT_TRUE(w.EditStorageOut->hasFocus());
-    EXPECT_EQ(w.EditStorageOut->text(), QStringLiteral("nowhere"));
-    w.EditStorageIn->setFocus();
+    EXPECT_TRUE(w.EditStorageIn->hasFocus());
     EXPECT_EQ(w.EditStorageOut->text(), QString());
     EXPECT_EQ(w.EditStorageOut->Hint(), QString());
     // F5 chooses; the out storage is the one the goods picker shows.
@@ -872,6 +870,33 @@ TEST_F(BillWindowTest, EnterInTheHeaderGoesWhereEachKindSays) {
         alt(w.get(), Qt::Key_C);
     }
     EXPECT_EQ(m_messages.texts(), QStringList());
+}
+
+// While a picker opened by F5 is showing, the trade bill's partner and storage are not looked up
+// (and emptied as unknown): the text typed stays for when the picker closes without a choice.
+TEST_F(BillWindowTest, ATradeBillsFieldIsNotLookedUpWhileItsPickerIsOpen) {
+    TFrmBillIn w;
+    show(&w);
+    alt(&w, Qt::Key_A);
+    for (TMyEdit* field : {w.EditPartner, w.EditStorage}) {
+        SCOPED_TRACE(field->objectName().toStdString());
+        field->setFocus();
+        // Typed as an input method puts it.
+        field->setText(QStringLiteral("华"));
+        QString whilePicked = QStringLiteral("?");
+        m_dialogs.onNext([&](QDialog* d) {
+            QApplication::setActiveWindow(d);
+            whilePicked = field->text();
+            d->reject();
+        });
+        QTest::keyClick(field, Qt::Key_F5);
+        QApplication::setActiveWindow(&w);
+        EXPECT_EQ(whilePicked, QStringLiteral("华"));
+        EXPECT_EQ(field->text(), QStringLiteral("华"));
+        EXPECT_TRUE(field->hasFocus());
+    }
+    EXPECT_EQ(m_messages.texts(), QStringList());
+    m_messages.answer(0);
 }
 
 TEST_F(BillWindowTest, StockTakeFilledFromTheStorageCountedAndSaved) {
