@@ -222,13 +222,13 @@ void TMDIBase::showState(bill::State s) {
 }
 
 void TMDIBase::refreshButtons() {
-    // A bill opened for viewing is neither edited, deleted nor cancelled from here.
+    // A bill opened for viewing is neither edited, deleted nor cancelled from here, nor is a new
+    // one started over it.
     if (m_viewOnly)
-        for (QToolButton* b : {BtEdit, BtDelete, BtClose})
+        for (QToolButton* b : {BtAdd, BtEdit, BtDelete, BtClose})
             b->setEnabled(false);
     if (m_viewOnly && m_statementView)
-        for (QToolButton* b : {BtAdd, BtPrint})
-            b->setEnabled(false);
+        BtPrint->setEnabled(false);
     Panel5->setEnabled(!(m_viewOnly && m_statementView));
     switch (m_state) {
         case bill::State::Add:
@@ -409,6 +409,8 @@ bool TMDIBase::ViewBill(const QString& billNo, bill::ViewMode mode) {
 }
 
 bool TMDIBase::BtAddClick() {
+    if (m_viewOnly)
+        return false;
     // The bill being entered is saved first: the logic needs the header as it stands.
     if (hasUnsavedWork() && !SaveBill())
         return false;

@@ -49,10 +49,11 @@ public:
     bill::BillLogic& Logic() const { return m_logic; }
     // Shows a refusal or failure through the message service; true when the command was done.
     static bool ShowOutcome(const bill::Outcome& outcome);
-    // Shows a saved bill by its number for viewing (reports, money bills): it is neither
-    // edited, deleted nor cancelled here until a new bill is started or another found; from a
-    // statement it is neither printed nor paged either. Needs the module's browse right; a bill
-    // being entered is abandoned only when the user agrees. False when nothing was shown.
+    // Shows a saved bill by its number for viewing (reports, money bills): no new bill is
+    // started over it and it is neither edited, deleted nor cancelled here until another is
+    // found or paged to; from a statement it is neither printed nor paged either. Needs the
+    // module's browse right; a bill being entered is abandoned only when the user agrees. False
+    // when nothing was shown.
     bool ViewBill(const QString& billNo, bill::ViewMode mode = bill::ViewMode::Report);
 
     // The print templates' class and the print queries of the saved bill on screen.

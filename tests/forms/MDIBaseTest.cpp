@@ -399,6 +399,44 @@ TEST_F(BillBaseTest, ButtonsAndKeysDriveTheLogicAndFollowItsState) {
     w.close();
 }
 
+// A bill shown for viewing from a report or a statement starts no new bill and is neither edited,
+// deleted nor cancelled; from a statement it is neither printed nor paged either. Paging to a bill
+// gives every button back.
+TEST_F(BillBaseTest, ABillShownForViewingStartsNoNewBill) {
+    TestBill w;
+    show(&w);
+    QTest::mouseClick(w.BtAdd, Qt::LeftButton);
+    QTest::keyClicks(w.EditMemo, QStringLiteral("first"));
+    QTest::mouseClick(w.BtSave, Qt::LeftButton);
+    ASSERT_EQ(w.EditNo->text(), QStringLiteral("T1"));
+
+    struct Case {
+        bill::ViewMode mode;
+        // 新增, 修改, 保存, 取消, 删除, 打印, 查单, 前单, 后单, 首单, 末单 (the last five on the
+        // navigation panel)
+        const char* buttons;
+        bool paging;
+    };
+    for (const Case& c : {Case{bill::ViewMode::Report, "00000111111", true},
+                          Case{bill::ViewMode::Statement, "00000000000", false}}) {
+        SCOPED_TRACE(c.buttons);
+        ASSERT_TRUE(w.ViewBill(QStringLiteral("T1"), c.mode));
+        EXPECT_EQ(enabledButtons(w), c.buttons);
+        EXPECT_EQ(w.Panel5->isEnabled(), c.paging);
+        w.logic.calls.clear();
+        QTest::keyClick(&w, Qt::Key_A, Qt::AltModifier);
+        QTest::qWait(300);
+        EXPECT_EQ(w.logic.calls, QStringList());
+        EXPECT_EQ(w.BillState(), 0);
+        EXPECT_EQ(w.EditNo->text(), QStringLiteral("T1"));
+    }
+    ASSERT_TRUE(w.ViewBill(QStringLiteral("T1")));
+    QTest::mouseClick(w.BtFirst, Qt::LeftButton);
+    EXPECT_EQ(enabledButtons(w), "11011111111");
+    EXPECT_TRUE(messages.requests().isEmpty());
+    w.close();
+}
+
 TEST_F(BillBaseTest, TheLogicsRefusalIsShownAndChangesNothing) {
     TestBill w;
     show(&w);

@@ -499,6 +499,7 @@ TEST_F(MainWindowTest, TheMenuOpensThePurchaseAndSalesBillsAndReportsViewThem) {
     ASSERT_NE(in, nullptr);
     EXPECT_EQ(in->EditNo->text(), QStringLiteral("JH260301001"));
     EXPECT_EQ(in->EditPartner->text(), QStringLiteral("华东五金"));
+    EXPECT_FALSE(in->BtAdd->isEnabled());
     EXPECT_FALSE(in->BtEdit->isEnabled());
     EXPECT_FALSE(in->BtDelete->isEnabled());
     EXPECT_FALSE(in->BtClose->isEnabled());
@@ -506,9 +507,10 @@ TEST_F(MainWindowTest, TheMenuOpensThePurchaseAndSalesBillsAndReportsViewThem) {
     EXPECT_FALSE(bill::viewBill(QStringLiteral("JH269999999")));
     EXPECT_EQ(messages.lastText(), QStringLiteral("单据不存在!"));
 
-    // Another bill found by paging may be changed again.
+    // Another bill found by paging may be changed again, and a new one started.
     QTest::mouseClick(in->BtFirst, Qt::LeftButton);
     EXPECT_TRUE(in->BtEdit->isEnabled());
+    EXPECT_TRUE(in->BtAdd->isEnabled());
     EXPECT_FALSE(bill::viewBill(QStringLiteral("XX1")));
 }
 
@@ -547,7 +549,7 @@ TEST_F(MainWindowTest, ViewingABillAsksBeforeAbandoningAnEntryAndNeedsTheBrowseR
     EXPECT_TRUE(bill::viewBill(QStringLiteral("XS260301001")));
     EXPECT_EQ(out->BillState(), 0);
     EXPECT_EQ(out->EditNo->text(), QStringLiteral("XS260301001"));
-    for (QToolButton* b : {out->BtEdit, out->BtDelete, out->BtClose})
+    for (QToolButton* b : {out->BtAdd, out->BtEdit, out->BtDelete, out->BtClose})
         EXPECT_FALSE(b->isEnabled());
     EXPECT_TRUE(out->BtPrint->isEnabled());
     EXPECT_TRUE(out->Panel5->isEnabled());
@@ -561,8 +563,11 @@ TEST_F(MainWindowTest, ViewingABillAsksBeforeAbandoningAnEntryAndNeedsTheBrowseR
     EXPECT_TRUE(out->Panel5->isEnabled());
     EXPECT_TRUE(out->BtPrint->isEnabled());
 
-    // A receipt's 查看销售单 shows the sale it settles, also while a sale is being entered.
+    // A receipt's 查看销售单 shows the sale it settles, also while a sale is being entered (one
+    // started after paging away from the bill shown for viewing).
+    QTest::mouseClick(out->BtFirst, Qt::LeftButton);
     QTest::mouseClick(out->BtAdd, Qt::LeftButton);
+    ASSERT_EQ(out->BillState(), 1);
     ASSERT_TRUE(bill::viewBill(QStringLiteral("SK260301001")));
     auto* get = qobject_cast<TFrmFundGet*>(main->MdiArea->activeSubWindow()->widget());
     ASSERT_NE(get, nullptr);
