@@ -9,6 +9,7 @@
 #include "components/data/KZDBTrans.h"
 #include "components/data/KZExcelExport.h"
 #include "components/data/KZFooterGrid.h"
+#include "platform/office/ColumnLetters.h"
 #include "platform/office/TextTables.h"
 #include "platform/ui/DialogRunner.h"
 #include "platform/ui/MessageService.h"
@@ -206,13 +207,7 @@ bool ExportGridToWord(const QString& title, const QString& footer, TKZCustomDBGr
 }
 
 QString ExcelColumnName(int number) {
-    if (number < 1 || number > 156)
-        return {};
-    if (number <= 26)
-        return QString(QChar(u'A' + number - 1));
-    const int block = (number - 27) / 26;
-    const int pos = (number - 27) % 26;
-    return QString(QChar(u'A' + block)) + QChar(u'A' + pos);
+    return number >= 1 && number <= 156 ? office::columnLetters(number) : QString();
 }
 
 int CountTextLines(const QString& text) {

@@ -7,6 +7,7 @@
 #include "components/data/KZFooterGrid.h"
 #include "components/data/TaskProgress.h"
 #include "platform/data/DataSetModel.h"
+#include "platform/office/ColumnLetters.h"
 #include "platform/office/XlsxWriter.h"
 #include "platform/text/DateText.h"
 #include "platform/ui/MessageService.h"

@@ -48,6 +48,7 @@ public:
     // The file the last export wrote (empty when it wrote none).
     QString writtenFile() const { return m_written; }
 
+    // office::columnLetters.
     static QString ColumnLetters(int number);
     // Opens a finished workbook; the desktop's default program unless replaced. Where nothing
     // opens it, a message names the file.

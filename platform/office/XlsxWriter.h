@@ -75,7 +75,4 @@ private:
     lxw_format* format(int style) const { return style >= 0 ? m_formats.value(style) : nullptr; }
 };
 
-// Spreadsheet column letters of a 1-based column number: 1 "A", 27 "AA", 703 "AAA".
-QString columnLetters(int number);
-
 }  // namespace office
