@@ -4,6 +4,7 @@
 #include "components/controls/KZMsgDlg.h"
 #include "components/controls/KZStdCtrls.h"
 #include "components/data/ExportPath.h"
+#include "components/data/GridCells.h"
 #include "components/data/KZDBGrid.h"
 #include "components/data/KZDBGridParts.h"
 #include "components/data/KZDBTrans.h"
@@ -166,29 +167,25 @@ bool ExportGridToExcel(const QString& title, const QString& closingText, TKZCust
 
 bool ExportGridToWord(const QString& title, const QString& footer, TKZCustomDBGrid* grid,
                       QString* written) {
-    data::DataSet* ds = grid ? grid->dataSource() : nullptr;
-    if (!ds || !ds->isActive())
+    const GridCells cells(grid);
+    if (!cells.active())
         return false;
     office::RtfDocument doc;
     doc.setTitle(title);
     doc.setFooter(footer);
-    const QList<int> cols = gridexport::visibleColumns(grid);
+    const QList<OutColumn>& cols = cells.columns();
     QStringList captions;
-    for (const int c : cols)
-        captions << gridexport::caption(grid, c);
+    for (const OutColumn& c : cols)
+        captions << c.caption;
     doc.setHeader(captions);
-    for (int r = 0; r < ds->recordCount(); ++r) {
-        QStringList cells;
-        for (const int c : cols) {
-            const data::Field* f = grid->columns()->item(c)->field();
-            const QVariant v =
-                f && !f->isLookup() ? ds->valueAt(r, ds->fieldIndex(f->name)) : QVariant();
-            if (f && f->type == QMetaType::Bool && !f->isLookup())
-                cells << (v.toBool() ? QStringLiteral("是") : QStringLiteral("否"));
+    for (int r = 0; r < cells.rowCount(); ++r) {
+        QStringList row;
+        for (int k = 0; k < cols.size(); ++k)
+            if (cols[k].kind == CellKind::Bool)
+                row << (cells.value(r, k).toBool() ? QStringLiteral("是") : QStringLiteral("否"));
             else
-                cells << grid->cellText(r, c);
-        }
-        doc.addRow(cells);
+                row << cells.shownText(r, k);
+        doc.addRow(row);
     }
     const QString path =
         data::askExportFile(grid, QStringLiteral(".rtf"), QStringLiteral("Word文档 (*.rtf)"));

@@ -24,15 +24,6 @@ private:
     QString m_message;
 };
 
-// What the exporters read of a grid: its visible columns in order, their captions, field names
-// and the plain text of each cell (no display format; look-up fields give their shown text).
-namespace gridexport {
-QList<int> visibleColumns(const TKZCustomDBGrid* grid);
-// A column's title caption without the grid's sort mark.
-QString caption(const TKZCustomDBGrid* grid, int col);
-QString plainText(const TKZCustomDBGrid* grid, int row, int col);
-}  // namespace gridexport
-
 // The grid's rows as delimited text in GBK, CR LF line ends, every value quoted; binary values
 // go to a side file ".mem" and the text holds their byte counts.
 class TKZDatasetToText : public QObject {
