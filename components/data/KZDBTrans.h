@@ -31,7 +31,6 @@ class TKZDatasetToText : public QObject {
 public:
     explicit TKZDatasetToText(QObject* parent = nullptr) : QObject(parent) {}
 
-    QPointer<data::DataSet> Dataset;  // not used by the grid export
     QChar Delimiter = u'\t';
 
     // Throws TKZDBToTextError ("网格参数不存在", "Dataset is not active", or a write failure).
@@ -51,7 +50,6 @@ public:
                            QString& customAttrs, QString& cellData)>;
     explicit TKZDataSetToHTML(QObject* parent = nullptr) : QObject(parent) {}
 
-    QPointer<data::DataSet> DataSet;  // not used by the grid export
     // Lines written instead of the default opening and closing lines (HTML as given).
     QStringList Header;
     QStringList Footer;
