@@ -96,15 +96,12 @@ QVariant GridCells::value(int row, int col) const {
 }
 
 QString GridCells::plainText(int row, int col) const {
-    const OutColumn& c = m_columns[col];
-    if (c.field < 0)
-        return {};
-    if (c.kind == CellKind::Lookup)
-        return shownText(*m_ds, row, c.field);
-    const QVariant v = m_ds->valueAt(row, c.field);
+    const QVariant v = value(row, col);
     if (v.isNull() || !v.isValid())
         return {};
-    switch (c.type) {
+    if (m_columns[col].kind == CellKind::Lookup)
+        return v.toString();
+    switch (m_columns[col].type) {
         case QMetaType::Bool:
             return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
         case QMetaType::Double:
