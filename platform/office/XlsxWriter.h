@@ -1,5 +1,8 @@
 #pragma once
 
+// Spreadsheet cells are named by their column letters (office::columnLetters).
+#include "platform/office/ColumnLetters.h"
+
 #include <QColor>
 #include <QDate>
 #include <QDateTime>
