@@ -72,12 +72,24 @@ Outcome BankBill::save() {
                         {number, text::dateText(h.date), amount, h.accountOut, h.accountIn,
                          nonNull(h.clerkCode), nonNull(h.originalNo), nonNull(Login().UseCode),
                          nonNull(h.remarks)});
-            poster().AccountBalance(TQMExportStock::OpOut, h.accountOut, amount);
-            poster().AccountBalance(TQMExportStock::OpIn, h.accountIn, amount);
-            poster().FundDetail(TQMExportStock::OpIn, number, h.date, h.remarks, h.accountOut,
-                                h.originalNo, h.clerkName, 0, amount, bankText());
-            poster().FundDetail(TQMExportStock::OpIn, number, h.date, h.remarks, h.accountIn,
-                                h.originalNo, h.clerkName, amount, 0, bankText());
+            poster().AccountBalance(Op::Out, h.accountOut, amount);
+            poster().AccountBalance(Op::In, h.accountIn, amount);
+            poster().FundDetail({.fundBillNo = number,
+                                 .date = h.date,
+                                 .brief = h.remarks,
+                                 .accountNo = h.accountOut,
+                                 .originalNo = h.originalNo,
+                                 .name = h.clerkName,
+                                 .paySum = amount,
+                                 .opType = bankText()});
+            poster().FundDetail({.fundBillNo = number,
+                                 .date = h.date,
+                                 .brief = h.remarks,
+                                 .accountNo = h.accountIn,
+                                 .originalNo = h.originalNo,
+                                 .name = h.clerkName,
+                                 .getSum = amount,
+                                 .opType = bankText()});
         },
         saveFailedText());
     if (!saved)
@@ -109,12 +121,10 @@ Outcome BankBill::showBill(const QString& number) {
 void BankBill::deleteWrites(const QSqlRecord& m) {
     // The saved row, not the screen, says what to take back.
     const double amount = m.value(QStringLiteral("Sums")).toDouble();
-    poster().AccountBalance(TQMExportStock::OpIn, m.value(QStringLiteral("AccountNo1")).toString(),
-                            amount);
-    poster().AccountBalance(TQMExportStock::OpOut, m.value(QStringLiteral("AccountNo2")).toString(),
-                            amount);
+    poster().AccountBalance(Op::In, m.value(QStringLiteral("AccountNo1")).toString(), amount);
+    poster().AccountBalance(Op::Out, m.value(QStringLiteral("AccountNo2")).toString(), amount);
     conn().exec(QStringLiteral("delete from GoodsBank where FundBillNo = ?"), {billNo()});
-    poster().FundDetail(TQMExportStock::OpOut, billNo(), {}, {}, {}, {}, {}, 0, 0, {});
+    poster().DeleteFundDetail(billNo());
 }
 
 }  // namespace money

@@ -8,13 +8,13 @@ namespace money {
 
 // What tells the fee, other-income and other-expense bills apart.
 struct OtherKind {
-    QString moduleCode;   // FrmOtherFare
-    QString masterTable;  // GoodsFare
-    QString detailTable;  // DetailFare
-    QString itemFilter;   // OtherType.Type the item picker offers; empty for fee items
-    bool income;          // the account receives the money
-    QString journalText;  // 费用支出
-    QString zeroTotalText;
+    QString moduleCode{};   // FrmOtherFare
+    QString masterTable{};  // GoodsFare
+    QString detailTable{};  // DetailFare
+    QString itemFilter{};   // OtherType.Type the item picker offers; empty for fee items
+    bool income;            // the account receives the money
+    QString journalText{};  // 费用支出
+    QString zeroTotalText{};
 };
 
 const OtherKind& fareKind();

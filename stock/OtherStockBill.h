@@ -48,7 +48,7 @@ protected:
 private:
     // Takes a stored line back at the cost it moved with.
     void reverseLine(const QSqlRecord& line);
-    int op() const;
+    Op op() const;
 
     int m_direction;  // +1 goods come in, -1 they go out
     QStringList m_types;

@@ -19,6 +19,7 @@ class Connection;
 namespace stock {
 
 using bill::Outcome;
+using Op = TQMExportStock::Op;
 
 // The logic of a stock-bill window: the bill on screen (header fields in the kind, lines here),
 // its number, and the save and delete that run the kind's hooks inside one transaction on the

@@ -30,18 +30,18 @@ class TradeBill : public StockBill {
 public:
     // What tells the two sides apart.
     struct Side {
-        QString partnerTable;     // Supplier / Client; also the master's partner column
-        QString headerMissing;    // message when partner or storage is missing
-        QString zeroLine;         // message after the goods code for a zero line
+        QString partnerTable{};   // Supplier / Client; also the master's partner column
+        QString headerMissing{};  // message when partner or storage is missing
+        QString zeroLine{};       // message after the goods code for a zero line
         bool priceMustBeNonZero;  // the purchase refuses a zero price too
         int direction;            // +1 goods come in, -1 they go out
         bool noStockRowRefuses;   // a new bill refuses goods without a stock row
         bool payment;             // a payment (FK) or a receipt (SK)
-        QString briefBefore;      // journal brief: before + name + after + number
-        QString briefAfter;
-        QString journalText;     // 进货付款 / 销售收款
-        QString settledMessage;  // delete refused while money bills settle the bill
-        bool supplierPrices;     // price memory of suppliers or of clients
+        QString briefBefore{};    // journal brief: before + name + after + number
+        QString briefAfter{};
+        QString journalText{};     // 进货付款 / 销售收款
+        QString settledMessage{};  // delete refused while money bills settle the bill
+        bool supplierPrices;       // price memory of suppliers or of clients
     };
 
     // Pays or receives the whole bill: the lines' total less the discount amount.
