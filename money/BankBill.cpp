@@ -35,9 +35,7 @@ Outcome BankBill::beginEdit() {
     return Outcome::refused(QStringLiteral("银行存取款单不能修改,请删除后重新录入!"));
 }
 
-Outcome BankBill::save() {
-    if (!entering())
-        return Outcome::declined();
+Outcome BankBill::checkSave() {
     const BankHeader& h = header;
     const QDate today = Login().SysDate;
     if (h.date.year() != today.year() || h.date.month() != today.month())
@@ -55,48 +53,39 @@ Outcome BankBill::save() {
         return Outcome::refused(QStringLiteral("转出帐户和转入帐户不能相同!"));
     if (Outcome o = checkAccount(h.accountOut); !o)
         return o;
-    if (Outcome o = checkAccount(h.accountIn); !o)
-        return o;
+    return checkAccount(h.accountIn);
+}
+
+void BankBill::writeMaster(const QString& number, bool) {
+    const BankHeader& h = header;
     const double amount = R(h.amount, 4);
-    QString number;
-    const Outcome saved = inTransaction(
-        [&] {
-            // The prefix is the bank bill's own, whatever the bill-type table says.
-            number = nextNumber(QStringLiteral("YH"));
-            bill::checkTextLengths(conn(), masterTable(),
-                                   {QStringLiteral("OriginalNo"), QStringLiteral("Remarks")},
-                                   {h.originalNo, h.remarks});
-            conn().exec(QStringLiteral("insert into GoodsBank (FundBillNo, Dates, Sums, "
-                                       "AccountNo1, AccountNo2, Clerk, OriginalNo, Operator, "
-                                       "Remarks) values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                        {number, text::dateText(h.date), amount, h.accountOut, h.accountIn,
-                         nonNull(h.clerkCode), nonNull(h.originalNo), nonNull(Login().UseCode),
-                         nonNull(h.remarks)});
-            poster().AccountBalance(Op::Out, h.accountOut, amount);
-            poster().AccountBalance(Op::In, h.accountIn, amount);
-            poster().FundDetail({.fundBillNo = number,
-                                 .date = h.date,
-                                 .brief = h.remarks,
-                                 .accountNo = h.accountOut,
-                                 .originalNo = h.originalNo,
-                                 .name = h.clerkName,
-                                 .paySum = amount,
-                                 .opType = bankText()});
-            poster().FundDetail({.fundBillNo = number,
-                                 .date = h.date,
-                                 .brief = h.remarks,
-                                 .accountNo = h.accountIn,
-                                 .originalNo = h.originalNo,
-                                 .name = h.clerkName,
-                                 .getSum = amount,
-                                 .opType = bankText()});
-        },
-        saveFailedText());
-    if (!saved)
-        return saved;
-    noteSaved(number);
-    showBill(number);
-    return Outcome::done();
+    bill::checkTextLengths(conn(), masterTable(),
+                           {QStringLiteral("OriginalNo"), QStringLiteral("Remarks")},
+                           {h.originalNo, h.remarks});
+    conn().exec(
+        QStringLiteral("insert into GoodsBank (FundBillNo, Dates, Sums, "
+                       "AccountNo1, AccountNo2, Clerk, OriginalNo, Operator, "
+                       "Remarks) values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        {number, text::dateText(h.date), amount, h.accountOut, h.accountIn, nonNull(h.clerkCode),
+         nonNull(h.originalNo), nonNull(Login().UseCode), nonNull(h.remarks)});
+    poster().AccountBalance(Op::Out, h.accountOut, amount);
+    poster().AccountBalance(Op::In, h.accountIn, amount);
+    poster().FundDetail({.fundBillNo = number,
+                         .date = h.date,
+                         .brief = h.remarks,
+                         .accountNo = h.accountOut,
+                         .originalNo = h.originalNo,
+                         .name = h.clerkName,
+                         .paySum = amount,
+                         .opType = bankText()});
+    poster().FundDetail({.fundBillNo = number,
+                         .date = h.date,
+                         .brief = h.remarks,
+                         .accountNo = h.accountIn,
+                         .originalNo = h.originalNo,
+                         .name = h.clerkName,
+                         .getSum = amount,
+                         .opType = bankText()});
 }
 
 Outcome BankBill::showBill(const QString& number) {

@@ -429,9 +429,7 @@ void FundBill::confirmThisPay(int row) {
         m_lines.post();
 }
 
-Outcome FundBill::save() {
-    if (state() == bill::State::Browse)
-        return Outcome::declined();
+Outcome FundBill::checkSave() {
     if (m_lines.isEditing())
         m_lines.post();
     const FundHeader& h = header;
@@ -480,31 +478,11 @@ Outcome FundBill::save() {
                                         .arg(bill, QString::number(R(owed, deci), 'f', deci)));
     }
     if (h.kind != ApplyAdvance)
-        if (Outcome o = checkAccount(h.account); !o)
-            return o;
-    const bool adding = state() == bill::State::Add;
-    QString number = billNo();
-    const Outcome saved = inTransaction(
-        [&] {
-            if (adding) {
-                number = nextNumber();
-            } else {
-                const QSqlRecord old = storedMaster(number);
-                if (old.isEmpty())
-                    throw db::DbError(noBillText());
-                reverseBill(old, false);
-            }
-            writeBill(number);
-        },
-        saveFailedText());
-    if (!saved)
-        return saved;
-    noteSaved(number);
-    showBill(number);
+        return checkAccount(h.account);
     return Outcome::done();
 }
 
-void FundBill::writeBill(const QString& number) {
+void FundBill::writeMaster(const QString& number, bool) {
     const FundHeader& h = header;
     bill::checkTextLengths(conn(), m_side.masterTable,
                            {QStringLiteral("OriginalNo"), QStringLiteral("Remarks")},
@@ -536,7 +514,10 @@ void FundBill::writeBill(const QString& number) {
                              .paySum = m_side.receipt ? 0 : amount,
                              .opType = m_side.journalText});
     }
-    if (h.kind == Advance)
+}
+
+void FundBill::writeLines(const QString& number) {
+    if (header.kind == Advance)
         return;
     for (int r = 0; r < m_lines.recordCount(); ++r)
         conn().exec(QStringLiteral("insert into %1 (FundBillNo, BillNo, ThisPay, ThisDecSum) "

@@ -156,9 +156,7 @@ void OtherBill::dropEmptyLines() {
             m_lines.remove();
 }
 
-Outcome OtherBill::save() {
-    if (state() == bill::State::Browse)
-        return Outcome::declined();
+Outcome OtherBill::checkSave() {
     dropEmptyLines();
     if (Outcome o = checkBillDate(header.date); !o)
         return o;
@@ -182,31 +180,10 @@ Outcome OtherBill::save() {
         return Outcome::refused(QStringLiteral("请输入业务明细数据,否则不能保存!"));
     if (R(header.total, 4) != R(linesTotal(), 4))
         return Outcome::refused(QStringLiteral("总金额和累计金额不等!"));
-    if (Outcome o = checkAccount(header.account); !o)
-        return o;
-    const bool adding = state() == bill::State::Add;
-    QString number = billNo();
-    const Outcome saved = inTransaction(
-        [&] {
-            if (adding) {
-                number = nextNumber();
-            } else {
-                const QSqlRecord old = storedMaster(number);
-                if (old.isEmpty())
-                    throw db::DbError(noBillText());
-                reverseAccount(old);
-            }
-            writeBill(number, adding);
-        },
-        saveFailedText());
-    if (!saved)
-        return saved;
-    noteSaved(number);
-    showBill(number);
-    return Outcome::done();
+    return checkAccount(header.account);
 }
 
-void OtherBill::writeBill(const QString& number, bool insert) {
+void OtherBill::writeMaster(const QString& number, bool insert) {
     const OtherHeader& h = header;
     bill::checkTextLengths(conn(), m_kind.masterTable,
                            {QStringLiteral("OriginalNo"), QStringLiteral("Remarks")},
@@ -231,6 +208,13 @@ void OtherBill::writeBill(const QString& number, bool insert) {
                                    "where FundBillNo = ?")
                         .arg(m_kind.masterTable),
                     values);
+    poster().DeleteFundDetail(number);
+    if (!h.account.isEmpty())
+        poster().AccountBalance(m_kind.income ? Op::In : Op::Out, h.account, total);
+}
+
+void OtherBill::writeLines(const QString& number) {
+    const OtherHeader& h = header;
     conn().exec(QStringLiteral("delete from %1 where FundBillNo = ?").arg(m_kind.detailTable),
                 {number});
     for (int r = 0; r < m_lines.recordCount(); ++r)
@@ -240,10 +224,9 @@ void OtherBill::writeBill(const QString& number, bool insert) {
                     {number, m_lines.valueAt(r, QStringLiteral("FareId")).toString(),
                      currency(m_lines.valueAt(r, QStringLiteral("ItemSum")).toDouble()),
                      nonNull(m_lines.valueAt(r, QStringLiteral("Brief")).toString())});
-    poster().DeleteFundDetail(number);
     if (h.account.isEmpty())
         return;
-    poster().AccountBalance(m_kind.income ? Op::In : Op::Out, h.account, total);
+    // A journal row per item line.
     for (int r = 0; r < m_lines.recordCount(); ++r) {
         const double sum = m_lines.valueAt(r, QStringLiteral("ItemSum")).toDouble();
         poster().FundDetail({.fundBillNo = number,

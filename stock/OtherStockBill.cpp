@@ -77,8 +77,6 @@ void OtherStockBill::SaveMaster(QVariantMap& master) {
     master[QStringLiteral("Remarks")] = header.remarks;
     master[QStringLiteral("Clerk")] = header.clerkCode;
     master[QStringLiteral("TotalSum")] = amountTotal();
-    if (state() == bill::State::Edit)
-        reverseStoredLines([this](const QSqlRecord& line) { reverseLine(line); });
 }
 
 void OtherStockBill::PostLine(int index) {
@@ -118,7 +116,7 @@ void OtherStockBill::PostLine(int index) {
                           .sum = lineNumber("Sums")});
 }
 
-void OtherStockBill::reverseLine(const QSqlRecord& line) {
+void OtherStockBill::UnpostLine(const QSqlRecord& line) {
     const QString goods = line.value(QStringLiteral("GoodsId")).toString();
     const QString storage = line.value(QStringLiteral("StorageNo")).toString();
     poster().DeleteInOutDetail(CurrentBillNo(), goods, storage,

@@ -72,7 +72,7 @@ void PurchaseBill::PostLine(int index) {
                           .sum = sums});
 }
 
-void PurchaseBill::reverseLine(const QSqlRecord& line) {
+void PurchaseBill::UnpostLine(const QSqlRecord& line) {
     const QString goods = line.value(QStringLiteral("GoodsId")).toString();
     const QString storage = line.value(QStringLiteral("StorageNo")).toString();
     const double quantity = line.value(QStringLiteral("Quantity")).toDouble();

@@ -145,8 +145,6 @@ void ReturnBill::SaveMaster(QVariantMap& master) {
 
     if (!account.isEmpty())
         poster().AccountBalance(into, account, total);
-    if (editing)
-        reverseStoredLines([this](const QSqlRecord& line) { reverseLine(line); });
     poster().DeleteFundDetail(fundNo);
     if (!account.isEmpty())
         poster().FundDetail(

@@ -87,7 +87,7 @@ void SalesBill::PostLine(int index) {
                           .sum = lineNumber("Sums")});
 }
 
-void SalesBill::reverseLine(const QSqlRecord& line) {
+void SalesBill::UnpostLine(const QSqlRecord& line) {
     const QString goods = line.value(QStringLiteral("GoodsId")).toString();
     const QString storage = line.value(QStringLiteral("StorageNo")).toString();
     const double quantity = line.value(QStringLiteral("Quantity")).toDouble();

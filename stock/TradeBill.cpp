@@ -163,8 +163,6 @@ void TradeBill::SaveMaster(QVariantMap& master) {
 
     if (paying && !h.account.isEmpty())
         poster().AccountBalance(take, h.account, h.pay);
-    if (state() == bill::State::Edit)
-        reverseStoredLines([this](const QSqlRecord& line) { reverseLine(line); });
     poster().DeleteFundDetail(fundNo);
     if (paying && !h.account.isEmpty())
         poster().FundDetail(

@@ -58,12 +58,9 @@ protected:
     // The kind's own master columns and header fields.
     virtual void saveExtra(QVariantMap& master) { Q_UNUSED(master); }
     virtual void showExtra(const QSqlRecord& master) { Q_UNUSED(master); }
-    // Takes one stored line's postings back.
-    virtual void reverseLine(const QSqlRecord& line) = 0;
 
     Outcome ValidateBill() override;
     void SaveMaster(QVariantMap& master) override;
-    void UnpostLine(const QSqlRecord& line) override { reverseLine(line); }
     Outcome CanDelete() override;
     QDate billDate() const override;
     QList<QPair<QString, double>> headerNumbers() const override;

@@ -19,6 +19,7 @@ TransferBill::TransferBill() : StockBill(*billKindByMaster(QStringLiteral("Goods
 }
 
 void TransferBill::ClearHeader() {
+    m_shownInPrice.clear();
     header = TransferHeader();
     header.date = Login().SysDate;
 }
@@ -62,9 +63,11 @@ void TransferBill::SaveMaster(QVariantMap& master) {
     master[QStringLiteral("Operator")] = Login().UseName;
     master[QStringLiteral("Clerk")] = header.clerkCode;
     master[QStringLiteral("TotalSum")] = amountTotal();
+}
+
+void TransferBill::LinesPosted(QVariantMap&) {
+    // The prices the stored lines showed served this save's lines only.
     m_shownInPrice.clear();
-    if (state() == bill::State::Edit)
-        reverseStoredLines([this](const QSqlRecord& line) { reverseLine(line); });
 }
 
 void TransferBill::PostLine(int index) {
@@ -145,7 +148,7 @@ void TransferBill::PostLine(int index) {
                           .sum = sums});
 }
 
-void TransferBill::reverseLine(const QSqlRecord& line) {
+void TransferBill::UnpostLine(const QSqlRecord& line) {
     auto value = [&](const char* field) { return line.value(QString::fromLatin1(field)); };
     const QString goods = value("GoodsId").toString();
     const QString from = value("StorageNo1").toString();
