@@ -270,6 +270,73 @@ TEST_F(PosterTest, FundDetailDeletesEveryRowOfTheNumberButNeverByAnEmptyNumber) 
         1);
 }
 
+TEST_F(PosterTest, MoveAtCostPriceKeepsTheCostPrice) {
+    // Out of 10 at 2.5 (25): at the cost price, at a kept cost, and out of a storage without a
+    // stock row at the movement's own price and amount.
+    struct Case {
+        const char* what;
+        bool stockRow;
+        std::optional<TQMExportStock::Cost> kept;
+        TQMExportStock::Cost went;
+        double quantity, costPrice, costSum;
+    };
+    const Case cases[] = {
+        {"at the cost price", true, std::nullopt, {2.5, 10}, 6, 2.5, 15},
+        {"at a kept cost", true, TQMExportStock::Cost{2.4, 9.6}, {2.4, 9.6}, 6, 2.5, 15.4},
+        {"no stock row", false, std::nullopt, {3, 9}, -4, 3, -9},
+    };
+    for (const Case& c : cases) {
+        conn().exec(QStringLiteral("delete from GoodsStock"));
+        if (c.stockRow)
+            setStock(QStringLiteral("G1"), QStringLiteral("K1"), 10, 2.5, 25);
+        const TQMExportStock::Cost went =
+            m_poster.MoveAtCostPrice({.op = Op::Out,
+                                      .goodsId = QStringLiteral("G1"),
+                                      .storageNo = QStringLiteral("K1"),
+                                      .quantity = 4,
+                                      .amount = 9,
+                                      .price = 3},
+                                     c.kept);
+        EXPECT_DOUBLE_EQ(went.price, c.went.price) << c.what;
+        EXPECT_DOUBLE_EQ(went.sum, c.went.sum) << c.what;
+        const Stock s = stock(QStringLiteral("G1"), QStringLiteral("K1"));
+        EXPECT_DOUBLE_EQ(s.quantity, c.quantity) << c.what;
+        EXPECT_DOUBLE_EQ(s.costPrice, c.costPrice) << c.what;
+        EXPECT_NEAR(s.costSum, c.costSum, 1e-9) << c.what;
+    }
+}
+
+TEST_F(PosterTest, RepriceValuesTheWholeStockOrAPartOfIt) {
+    struct Case {
+        const char* what;
+        double quantity, amount, change, costPrice, costSum;
+    };
+    // 10 at 2.5 (25). The whole stock takes the new price; a part leaves at R(2.5 x 4) = 10 and
+    // comes back at 12, the price re-averaged at two decimals: (25 - 10 + 12) / 10.
+    const Case cases[] = {{"whole", 10, 30, 5, 3, 30}, {"part", 4, 12, 2, 2.7, 27}};
+    for (const Case& c : cases) {
+        conn().exec(QStringLiteral("delete from GoodsStock"));
+        setStock(QStringLiteral("G1"), QStringLiteral("K1"), 10, 2.5, 25);
+        const TQMExportStock::Repriced r = m_poster.Reprice({.goodsId = QStringLiteral("G1"),
+                                                             .storageNo = QStringLiteral("K1"),
+                                                             .quantity = c.quantity,
+                                                             .amount = c.amount,
+                                                             .price = 3});
+        EXPECT_DOUBLE_EQ(r.oldCostPrice, 2.5) << c.what;
+        EXPECT_NEAR(r.change, c.change, 1e-9) << c.what;
+        const Stock s = stock(QStringLiteral("G1"), QStringLiteral("K1"));
+        EXPECT_DOUBLE_EQ(s.quantity, 10) << c.what;
+        EXPECT_DOUBLE_EQ(s.costPrice, c.costPrice) << c.what;
+        EXPECT_NEAR(s.costSum, c.costSum, 1e-9) << c.what;
+    }
+    EXPECT_THROW(m_poster.Reprice({.goodsId = QStringLiteral("G2"),
+                                   .storageNo = QStringLiteral("K1"),
+                                   .quantity = 1,
+                                   .amount = 1,
+                                   .price = 1}),
+                 db::DbError);
+}
+
 TEST_F(PosterTest, AccountBalanceAddsSubtractsAndIgnoresUnknownAccounts) {
     m_poster.AccountBalance(Op::In, QStringLiteral("现金"), 200.5);
     m_poster.AccountBalance(Op::Out, QStringLiteral("现金"), 50);
