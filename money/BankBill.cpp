@@ -7,6 +7,8 @@
 #include "platform/text/DateText.h"
 #include "platform/text/Round.h"
 
+#include <tuple>
+
 namespace money {
 
 using bill::nonNull;
@@ -70,22 +72,18 @@ void BankBill::writeMaster(const QString& number, bool) {
          nonNull(h.originalNo), nonNull(Login().UseCode), nonNull(h.remarks)});
     poster().AccountBalance(Op::Out, h.accountOut, amount);
     poster().AccountBalance(Op::In, h.accountIn, amount);
-    poster().FundDetail({.fundBillNo = number,
-                         .date = h.date,
-                         .brief = h.remarks,
-                         .accountNo = h.accountOut,
-                         .originalNo = h.originalNo,
-                         .name = h.clerkName,
-                         .paySum = amount,
-                         .opType = bankText()});
-    poster().FundDetail({.fundBillNo = number,
-                         .date = h.date,
-                         .brief = h.remarks,
-                         .accountNo = h.accountIn,
-                         .originalNo = h.originalNo,
-                         .name = h.clerkName,
-                         .getSum = amount,
-                         .opType = bankText()});
+    // A journal row for each account: paid out of the one, received into the other.
+    for (const auto& [account, getSum, paySum] :
+         {std::tuple{h.accountOut, 0.0, amount}, std::tuple{h.accountIn, amount, 0.0}})
+        poster().FundDetail({.fundBillNo = number,
+                             .date = h.date,
+                             .brief = h.remarks,
+                             .accountNo = account,
+                             .originalNo = h.originalNo,
+                             .name = h.clerkName,
+                             .getSum = getSum,
+                             .paySum = paySum,
+                             .opType = bankText()});
 }
 
 Outcome BankBill::showBill(const QString& number) {

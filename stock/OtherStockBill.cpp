@@ -101,19 +101,12 @@ void OtherStockBill::PostLine(int index) {
     }
     setLine("CostSum", costSum);
     const QString gap = m_direction > 0 ? QStringLiteral(" ") : QString();
-    poster().InOutDetail({.op = op(),
-                          .opType = kind().ledgerText,
-                          .date = header.date,
-                          .billNo = CurrentBillNo(),
-                          .goodsId = goods,
-                          .storageNo = header.storageCode,
-                          .quantity = quantity,
-                          .price = R(costSum / quantity, ctx.PriceDeci),
-                          .costSum = costSum,
-                          .brief = m_briefHead + lineText("GoodsName") + QStringLiteral("】") +
-                                   gap + QStringLiteral("仓库:") + header.storageName,
-                          .itemIndex = index,
-                          .sum = lineNumber("Sums")});
+    postLineLedger({.op = op(),
+                    .storageNo = header.storageCode,
+                    .costSum = costSum,
+                    .sum = lineNumber("Sums"),
+                    .brief = m_briefHead + lineText("GoodsName") + QStringLiteral("】") + gap +
+                             QStringLiteral("仓库:") + header.storageName});
 }
 
 void OtherStockBill::UnpostLine(const QSqlRecord& line) {

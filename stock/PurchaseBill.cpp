@@ -36,7 +36,6 @@ void PurchaseBill::ClearHeader() {
 }
 
 void PurchaseBill::PostLine(int index) {
-    const LoginContext& ctx = Login();
     const QString goods = lineText("GoodsId");
     const double quantity = lineNumber("Quantity");
     const double price = lineNumber("Price");
@@ -56,20 +55,13 @@ void PurchaseBill::PostLine(int index) {
                          .quantity = quantity,
                          .amount = sums,
                          .price = price});
-    poster().InOutDetail({.op = Op::In,
-                          .opType = kind().ledgerText,
-                          .date = header.date,
-                          .billNo = CurrentBillNo(),
-                          .goodsId = goods,
-                          .storageNo = header.storageCode,
-                          .quantity = quantity,
-                          .price = R(sums / quantity, ctx.PriceDeci),
-                          .costSum = sums,
-                          .brief = QStringLiteral("从【") + header.partnerName +
-                                   QStringLiteral("】进货【") + lineText("GoodsName") +
-                                   QStringLiteral("】仓库:") + header.storageName,
-                          .itemIndex = index,
-                          .sum = sums});
+    postLineLedger({.op = Op::In,
+                    .storageNo = header.storageCode,
+                    .costSum = sums,
+                    .sum = sums,
+                    .brief = QStringLiteral("从【") + header.partnerName +
+                             QStringLiteral("】进货【") + lineText("GoodsName") +
+                             QStringLiteral("】仓库:") + header.storageName});
 }
 
 void PurchaseBill::UnpostLine(const QSqlRecord& line) {

@@ -52,18 +52,11 @@ void PurchaseReturnBill::PostLine(int index) {
                          .quantity = quantity,
                          .amount = sums,
                          .price = price});
-    poster().InOutDetail({.op = Op::Out,
-                          .opType = kind().ledgerText,
-                          .date = header.date,
-                          .billNo = CurrentBillNo(),
-                          .goodsId = goods,
-                          .storageNo = header.storageCode,
-                          .quantity = quantity,
-                          .price = R(sums / quantity, Login().PriceDeci),
-                          .costSum = sums,
-                          .brief = returnBrief(),
-                          .itemIndex = index,
-                          .sum = sums});
+    postLineLedger({.op = Op::Out,
+                    .storageNo = header.storageCode,
+                    .costSum = sums,
+                    .sum = sums,
+                    .brief = returnBrief()});
     markSource(source, goods, quantity, sums, sums, +1);
 }
 

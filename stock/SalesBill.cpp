@@ -71,20 +71,13 @@ void SalesBill::PostLine(int index) {
         setLine("CostPrice", R(costSum / quantity, ctx.PriceDeci));
     }
     setLine("CostSum", costSum);
-    poster().InOutDetail({.op = Op::Out,
-                          .opType = kind().ledgerText,
-                          .date = header.date,
-                          .billNo = CurrentBillNo(),
-                          .goodsId = goods,
-                          .storageNo = header.storageCode,
-                          .quantity = quantity,
-                          .price = R(costSum / quantity, ctx.PriceDeci),
-                          .costSum = costSum,
-                          .brief = QStringLiteral("销货【") + lineText("GoodsName") +
-                                   QStringLiteral("】给【") + header.partnerName +
-                                   QStringLiteral("】仓库:") + header.storageName,
-                          .itemIndex = index,
-                          .sum = lineNumber("Sums")});
+    postLineLedger({.op = Op::Out,
+                    .storageNo = header.storageCode,
+                    .costSum = costSum,
+                    .sum = lineNumber("Sums"),
+                    .brief = QStringLiteral("销货【") + lineText("GoodsName") +
+                             QStringLiteral("】给【") + header.partnerName +
+                             QStringLiteral("】仓库:") + header.storageName});
 }
 
 void SalesBill::UnpostLine(const QSqlRecord& line) {

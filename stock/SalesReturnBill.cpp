@@ -59,18 +59,11 @@ void SalesReturnBill::PostLine(int index) {
         setLine("CostPrice", R(costSum / quantity, priceDeci));
     }
     setLine("CostSum", costSum);
-    poster().InOutDetail({.op = Op::In,
-                          .opType = kind().ledgerText,
-                          .date = header.date,
-                          .billNo = CurrentBillNo(),
-                          .goodsId = goods,
-                          .storageNo = header.storageCode,
-                          .quantity = quantity,
-                          .price = R(costSum / quantity, priceDeci),
-                          .costSum = costSum,
-                          .brief = returnBrief(),
-                          .itemIndex = index,
-                          .sum = lineNumber("Sums")});
+    postLineLedger({.op = Op::In,
+                    .storageNo = header.storageCode,
+                    .costSum = costSum,
+                    .sum = lineNumber("Sums"),
+                    .brief = returnBrief()});
     markSource(source, goods, quantity, lineNumber("Sums"), costSum, +1);
 }
 

@@ -269,7 +269,24 @@ void StockBill::roundLineValues() {
 }
 
 void StockBill::setPosterLine(int itemIndex) {
+    m_postingItem = itemIndex;
     m_poster.setLedgerLine(billDate(), m_currentBillNo, itemIndex);
+}
+
+void StockBill::postLineLedger(const LineLedger& l) {
+    const double quantity = lineNumber("Quantity");
+    m_poster.InOutDetail({.op = l.op,
+                          .opType = m_kind.ledgerText,
+                          .date = billDate(),
+                          .billNo = m_currentBillNo,
+                          .goodsId = lineText("GoodsId"),
+                          .storageNo = l.storageNo,
+                          .quantity = quantity,
+                          .price = R(l.costSum / quantity, Login().PriceDeci),
+                          .costSum = l.costSum,
+                          .brief = l.brief,
+                          .itemIndex = m_postingItem,
+                          .sum = l.sum});
 }
 
 std::optional<double> StockBill::keptCostSum() const {

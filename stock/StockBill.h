@@ -152,6 +152,17 @@ protected:
     bool lineAsSaved() const;
     // The poster writes its own ledger rows (the negative-stock revaluation) for this line.
     void setPosterLine(int itemIndex);
+    // The ledger row of the line being posted at its unit cost: the kind's movement text, the
+    // bill's date and number, the line's goods, quantity and place, the price
+    // R(costSum / quantity, PriceDeci); the kind gives the side, storage, amounts and brief.
+    struct LineLedger {
+        Op op = Op::In;
+        QString storageNo{};
+        double costSum = 0;
+        double sum = 0;  // the line's amount
+        QString brief{};
+    };
+    void postLineLedger(const LineLedger& l);
 
     QString lineText(const char* field) const { return m_lines.text(QString::fromLatin1(field)); }
     double lineNumber(const char* field) const {
@@ -201,6 +212,7 @@ private:
 
     const BillKind& m_kind;
     QString m_currentBillNo;
+    int m_postingItem = 0;
     data::DataSet m_lines;
     TQMExportStock m_poster;
 };

@@ -135,19 +135,12 @@ void StockTakeBill::PostLine(int index) {
     const double sums = poster().MoveAtAverageCost(
         {.op = Op::In, .goodsId = goods, .storageNo = header.storageCode, .quantity = quantity});
     setLine("Sums", sums);
-    poster().InOutDetail({.op = Op::In,
-                          .opType = kind().ledgerText,
-                          .date = header.date,
-                          .billNo = CurrentBillNo(),
-                          .goodsId = goods,
-                          .storageNo = header.storageCode,
-                          .quantity = quantity,
-                          .price = R(sums / quantity, Login().PriceDeci),
-                          .costSum = sums,
-                          .brief = QStringLiteral("调整【") + lineText("GoodsName") +
-                                   QStringLiteral("】 仓库:") + header.storageName,
-                          .itemIndex = index,
-                          .sum = sums});
+    postLineLedger({.op = Op::In,
+                    .storageNo = header.storageCode,
+                    .costSum = sums,
+                    .sum = sums,
+                    .brief = QStringLiteral("调整【") + lineText("GoodsName") +
+                             QStringLiteral("】 仓库:") + header.storageName});
 }
 
 void StockTakeBill::LinesPosted(QVariantMap& master) {
