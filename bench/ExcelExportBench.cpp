@@ -1,9 +1,10 @@
 // Exporting a report-sized grid (111,275 rows of 16 columns) to .xlsx through the grid export,
-// beside the same cells written straight through libxlsxwriter in constant-memory mode with no
-// formats: the floor of what writing such a file costs.
+// beside the same cells written with no formats by our writer alone and by libxlsxwriter in
+// constant-memory mode: what the export adds to its writer, and the writer against the library.
 #include "components/data/KZDBGrid.h"
 #include "components/data/KZExcelExport.h"
 #include "platform/data/DataSet.h"
+#include "platform/office/XlsxWriter.h"
 
 #include <benchmark/benchmark.h>
 #include <xlsxwriter.h>
@@ -16,9 +17,11 @@
 
 namespace {
 
-double cpuMs() {
+// Processor time of the whole process (the writer's deflate threads included) or of the calling
+// thread alone (what stays on the way when other cores are free).
+double cpuMs(clockid_t clock = CLOCK_PROCESS_CPUTIME_ID) {
     timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    clock_gettime(clock, &t);
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
@@ -121,22 +124,51 @@ double plainWrite(const data::DataSet& ds) {
     return static_cast<double>(clock.nsecsElapsed()) / 1e6;
 }
 
+// The same cells through our writer alone, as plainWrite gives them to libxlsxwriter.
+double writerWrite(const data::DataSet& ds) {
+    const QString path = scratch().filePath(QStringLiteral("writer.xlsx"));
+    QFile::remove(path);
+    QElapsedTimer clock;
+    clock.start();
+    office::XlsxWriter w;
+    if (!w.open(path, QStringLiteral("Sheet1")))
+        qFatal("the writer could not open its file");
+    for (int f = 0; f < ds.fieldCount(); ++f)
+        w.writeText(0, f, ds.field(f).caption);
+    for (int r = 0; r < ds.recordCount(); ++r)
+        for (int f = 0; f < ds.fieldCount(); ++f) {
+            const QVariant v = ds.valueAt(r, f);
+            if (v.typeId() == QMetaType::Double)
+                w.writeNumber(r + 1, f, v.toDouble());
+            else if (!v.isNull())
+                w.writeText(r + 1, f, v.toString());
+        }
+    if (!w.close())
+        qFatal("the writer wrote nothing");
+    return static_cast<double>(clock.nsecsElapsed()) / 1e6;
+}
+
 void BM_ExcelExport(benchmark::State& state) {
     const int rows = static_cast<int>(state.range(0));
     data::DataSet& ds = lines(rows);
     TKZDBGrid grid;
     grid.setDataSource(&ds);
-    QList<double> grid_ms, plain_ms, grid_cpu, plain_cpu;
+    enum { Grid, Writer, Plain, Ways };
+    QList<double> ms[Ways], cpu[Ways], own[Ways];
     int iteration = 0;
     for (auto _ : state) {
-        // In turn first, so that both meet the same machine load.
-        for (int turn = 0; turn < 2; ++turn) {
-            const bool gridTurn = (turn == 0) == (iteration % 2 == 0);
+        // Each goes first in turn, so that all meet the same machine load.
+        for (int turn = 0; turn < Ways; ++turn) {
+            const int way = (turn + iteration) % Ways;
             const double c0 = cpuMs();
-            const double ms = gridTurn ? gridExport(grid) : plainWrite(ds);
+            const double t0 = cpuMs(CLOCK_THREAD_CPUTIME_ID);
+            const double wall = way == Grid     ? gridExport(grid)
+                                : way == Writer ? writerWrite(ds)
+                                                : plainWrite(ds);
             const double c1 = cpuMs();
-            (gridTurn ? grid_ms : plain_ms) << ms;
-            (gridTurn ? grid_cpu : plain_cpu) << c1 - c0;
+            own[way] << cpuMs(CLOCK_THREAD_CPUTIME_ID) - t0;
+            ms[way] << wall;
+            cpu[way] << c1 - c0;
         }
         ++iteration;
     }
@@ -144,11 +176,16 @@ void BM_ExcelExport(benchmark::State& state) {
         std::sort(v.begin(), v.end());
         return v.isEmpty() ? 0.0 : v[v.size() / 2];
     };
-    state.counters["grid_ms"] = median(grid_ms);
-    state.counters["plain_ms"] = median(plain_ms);
-    state.counters["grid_cpu_ms"] = median(grid_cpu);
-    state.counters["plain_cpu_ms"] = median(plain_cpu);
-    state.counters["ratio"] = median(grid_ms) / median(plain_ms);
+    state.counters["grid_ms"] = median(ms[Grid]);
+    state.counters["writer_ms"] = median(ms[Writer]);
+    state.counters["plain_ms"] = median(ms[Plain]);
+    state.counters["grid_cpu_ms"] = median(cpu[Grid]);
+    state.counters["writer_cpu_ms"] = median(cpu[Writer]);
+    state.counters["plain_cpu_ms"] = median(cpu[Plain]);
+    state.counters["grid_thread_ms"] = median(own[Grid]);
+    state.counters["writer_thread_ms"] = median(own[Writer]);
+    state.counters["ratio"] = median(ms[Grid]) / median(ms[Plain]);
+    state.counters["writer_ratio"] = median(ms[Writer]) / median(ms[Plain]);
     state.counters["size_kb"] =
         static_cast<double>(QFile(scratch().filePath(QStringLiteral("grid.xlsx"))).size()) / 1024;
 }

@@ -331,84 +331,9 @@ void TMDIBase::AddField(int row, int col, const QString& caption, QWidget* field
     HeaderGrid->addWidget(field, row, col * 2 + 1);
 }
 
-void TMDIBase::SetPicker(QLineEdit* field, PickerMaker make) {
-    m_pickers.insert(field, std::move(make));
-}
-
-void TMDIBase::SetFieldOrder(const QList<QWidget*>& order) {
-    m_order = order;
-    for (QWidget* w : m_order)
-        w->installEventFilter(this);
-}
-
-bool TMDIBase::PickHeader(QLineEdit* field) {
-    const auto it = m_pickers.constFind(field);
-    if (it == m_pickers.constEnd() || !field->isEnabled())
-        return false;
-    std::unique_ptr<TFrmFindCode> picker = (*it)();
-    // An empty look-up field opens at its last code.
-    auto* lookup = qobject_cast<TMyEdit*>(field);
-    picker->SelectedId = lookup && !lookup->Hint().isEmpty() && field->text().isEmpty()
-                             ? lookup->Hint()
-                             : field->text();
-    if (ui::DialogRunner::instance().exec(picker.get()) != QDialog::Accepted ||
-        picker->SelectedId.isEmpty())
-        return false;
-    field->setText(picker->SelectedId);
-    if (lookup)
-        lookup->lookUp();
-    HeaderPicked(field);
-    return true;
-}
-
 bool TMDIBase::eventFilter(QObject* o, QEvent* e) {
-    auto* w = qobject_cast<QWidget*>(o);
-    // The line of an editable drop-down stands for it (where the window watches the line).
-    if (auto* combo = w ? qobject_cast<QComboBox*>(w->parentWidget()) : nullptr;
-        combo && combo->lineEdit() == w)
-        w = combo;
-    const int at = m_order.indexOf(w);
-    if (at >= 0 && e->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(e)->key();
-        auto* field = qobject_cast<QLineEdit*>(w);
-        const bool picks = field && m_pickers.contains(field);
-        if (picks && (key == Qt::Key_F5 || key == Qt::Key_Plus)) {
-            PickHeader(field);
-            return true;
-        }
-        const bool dropDown = qobject_cast<QComboBox*>(w) || qobject_cast<QDateEdit*>(w);
-        const bool arrows = !(ArrowsChooseInDropDowns && dropDown);
-        if (IsEnterKey(e) || (arrows && (key == Qt::Key_Down || key == Qt::Key_Up))) {
-            if (HeaderKey(w, key))
-                return true;
-            // A typed code or name that names no row opens the picker.
-            if (IsEnterKey(e) && picks && !field->text().isEmpty()) {
-                auto* lookup = qobject_cast<TMyEdit*>(field);
-                const QString typed = field->text();
-                if (lookup) {
-                    lookup->lookUp();
-                    if (lookup->Hint().isEmpty()) {
-                        field->setText(typed);
-                        if (!PickHeader(field))
-                            return true;
-                    }
-                }
-            }
-            if (LeaveFieldOnKeys && BillState() != 0)
-                HeaderFieldLeft(w);
-            const int step = key == Qt::Key_Up ? -1 : 1;
-            int to = at + step;
-            while (to >= 0 && to < m_order.size() && !m_order[to]->isEnabled())
-                to += step;
-            if (to >= 0 && to < m_order.size())
-                m_order[to]->setFocus();
-            else if (to >= m_order.size())
-                LeaveHeader();
-            return true;
-        }
-    }
-    if (at >= 0 && e->type() == QEvent::FocusOut && BillState() != 0)
-        HeaderFieldLeft(w);
+    if (Fields.Filter(o, e))
+        return true;
     return TFrmBaseD::eventFilter(o, e);
 }
 
@@ -485,8 +410,8 @@ bool TMDIBase::ViewBill(const QString& billNo, bill::ViewMode mode) {
 
 bool TMDIBase::BtAddClick() {
     // The bill being entered is saved first: the logic needs the header as it stands.
-    if (hasUnsavedWork())
-        SaveBill();
+    if (hasUnsavedWork() && !SaveBill())
+        return false;
     const int saves = m_logic.saveCount();
     const bool done = ShowOutcome(m_logic.newBill());
     showSaved(saves);
@@ -510,7 +435,8 @@ bool TMDIBase::BtEditClick() {
 }
 
 void TMDIBase::BtSaveClick() {
-    SaveBill();
+    if (!SaveBill())
+        return;
     const int saves = m_logic.saveCount();
     // A refused or failed save leaves the screen as it was.
     if (ShowOutcome(m_logic.save())) {

@@ -4,8 +4,8 @@
 #include "base/BillViewers.h"
 #include "base/ReportPrint.h"
 #include "forms/FrmBaseD.h"
+#include "forms/HeaderFields.h"
 
-#include <QMap>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -30,7 +30,7 @@ class TKZFooterGrid;
 // the system log. Rights and the closed month are the logic's; the window checks only printing
 // and opening the finder, which have no logic command. Used as an MDI child; it also works as a
 // stand-alone window.
-class TMDIBase : public TFrmBaseD {
+class TMDIBase : public TFrmBaseD, public THeaderHost {
     Q_OBJECT
 public:
     // The window drives logic, which outlives it (derived bases own it); the logic's module is
@@ -117,12 +117,14 @@ protected:
     // Derived bases attach the layout dialog here.
     virtual void BtInterfaceClick() {}
 
-    // Before new and save: the window puts what is on screen into the logic's bill.
-    virtual void SaveBill() {}
+    // Before new and save: the window puts what is on screen into the logic's bill (the bound
+    // header fields by default); false when a field refused its text.
+    virtual bool SaveBill() { return Fields.Write(); }
     // After every command: the number, header and totals from the logic's bill, and the print
     // queries of a saved bill.
     virtual void ShowLogicBill();
-    virtual void ShowHeader() {}
+    // The bound header fields by default.
+    virtual void ShowHeader() { Fields.Show(); }
     virtual void RefreshTotals() {}
     virtual void BuildPrintSql() {}
     // After the buttons and panels follow a state: what the window enables beyond them.
@@ -134,40 +136,16 @@ protected:
     void SetEditable(bool on);
 
     // Header fields. Each is built by one of these (on the header panel unless another parent
-    // is given), placed at its grid cell with its caption (AddField), given its picker
-    // (SetPicker) and its place in the Enter order (SetFieldOrder). In the order, Enter, Down
-    // and Up move to the next (previous) enabled field, past the last one LeaveHeader runs; F5
-    // or "+" opens a field's picker; Enter on text that names no row opens it too. The window
-    // writes its fields into the logic (SaveBill) and shows them from it (ShowLogicBill).
-    using PickerMaker = std::function<std::unique_ptr<TFrmFindCode>()>;
+    // is given), placed at its grid cell with its caption (AddField), and declared once in
+    // Fields: bound to the logic's header, given its picker and its place in the Enter order.
     TMyEdit* LookupEdit(const char* name, const QString& table, QWidget* parent = nullptr);
     QLineEdit* PlainEdit(const char* name, int maxLength = 0, QWidget* parent = nullptr);
     QDateEdit* DateEdit(const char* name);
     void AddField(int row, int col, const QString& caption, QWidget* field);
-    void SetPicker(QLineEdit* field, PickerMaker make);
-    // The fields Enter moves through, in their order (a field may leave or join it later).
-    void SetFieldOrder(const QList<QWidget*>& order);
-    const QList<QWidget*>& FieldOrder() const { return m_order; }
+    THeaderFields Fields{*this, this};
     // The first header field, focused on new and edit.
     virtual QWidget* FirstHeaderField() const { return nullptr; }
-    // Opens the picker of a header field with its text; true when a row was chosen.
-    bool PickHeader(QLineEdit* field);
-    // Up and Down choose in a date or drop-down field instead of moving (the money windows).
-    bool ArrowsChooseInDropDowns = false;
-    // A field is also left (HeaderFieldLeft) by the keys that move on, before the move.
-    bool LeaveFieldOnKeys = false;
-    // Enter, Down or Up in field, before the move; true when the window handled the key.
-    virtual bool HeaderKey(QWidget* field, int key) {
-        Q_UNUSED(field);
-        Q_UNUSED(key);
-        return false;
-    }
-    // A field was left while a bill is entered.
-    virtual void HeaderFieldLeft(QWidget* field) { Q_UNUSED(field); }
-    // A picker put its choice into field; by default the field is left.
-    virtual void HeaderPicked(QLineEdit* field) { HeaderFieldLeft(field); }
-    // Enter past the last field.
-    virtual void LeaveHeader() {}
+    bool HeaderEntering() const override { return BillState() != 0; }
     bool eventFilter(QObject* o, QEvent* e) override;
     // Removes the current line of the lines grid; with ask, after the question.
     void DeleteLine(bool ask);
@@ -200,8 +178,6 @@ private:
 
     bill::BillLogic& m_logic;
     QString m_moduleCode;
-    QList<QWidget*> m_order;
-    QMap<QLineEdit*, PickerMaker> m_pickers;
     bill::State m_state = bill::State::Browse;
     bool m_viewOnly = false;       // shown through the viewing entry
     bool m_statementView = false;  // ... from a statement: no navigation, no printing

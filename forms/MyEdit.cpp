@@ -35,16 +35,18 @@ void TMyEdit::setValue(const LookUp& row) {
 }
 
 void TMyEdit::setCode(const QString& code) {
-    LookUp row{code, code};
-    if (!code.isEmpty() && m_conn && !TableName.isEmpty()) {
-        bool failed = false;
-        for (const LookUp& r : find(code, &failed))
-            if (r.code.compare(code, Qt::CaseInsensitive) == 0) {
-                row = r;
-                break;
-            }
-    }
-    setValue(row);
+    const QString name = nameOf(code);
+    setValue({code, name.isEmpty() ? code : name});
+}
+
+QString TMyEdit::nameOf(const QString& code) const {
+    if (code.isEmpty() || !m_conn || TableName.isEmpty())
+        return {};
+    bool failed = false;
+    for (const LookUp& r : find(code, &failed))
+        if (r.code.compare(code, Qt::CaseInsensitive) == 0)
+            return r.name;
+    return {};
 }
 
 void TMyEdit::take(const LookUp& row) {
@@ -81,8 +83,9 @@ void TMyEdit::lookUp() {
         take({});
         return;
     }
-    // A row left as it was stays, even when its name is not unique.
-    if (Picker && !Hint().isEmpty() && (typed == Hint() || typed == m_name)) {
+    // A row left as it was stays, even when its name is not unique (a row chosen in a picker
+    // is not swapped for the first of its namesakes).
+    if (!Hint().isEmpty() && (typed == Hint() || typed == m_name)) {
         setText(m_name);
         return;
     }

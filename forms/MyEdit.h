@@ -56,6 +56,8 @@ public:
     LookUp value() const { return {Hint(), m_name}; }
     // Shows the row of a code (the code alone when no row has it).
     void setCode(const QString& code);
+    // The name of the row of a code; empty when no row has it.
+    QString nameOf(const QString& code) const;
 
     // Runs the look-up of leaving the field on the current text.
     void lookUp();

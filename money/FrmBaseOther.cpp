@@ -9,6 +9,7 @@
 #include "masterdata/FrmAccountData.h"
 #include "masterdata/FrmCodeListData.h"
 #include "masterdata/FrmOperationerData.h"
+#include "money/MoneyHeaderQuery.h"
 #include "platform/text/NumberFormat.h"
 #include "platform/ui/DialogRunner.h"
 
@@ -65,9 +66,17 @@ TFrmBaseOther::TFrmBaseOther(money::OtherBill* bill, Texts texts, QWidget* paren
     footer->addWidget(new QLabel(QStringLiteral("金额合计:"), Panel4));
     footer->addWidget(Edit2);
 
-    SetPicker(EditClerk, [this] { return std::make_unique<TFrmFindOperationer>(this); });
-    SetPicker(EditAccount, [this] { return std::make_unique<TFrmFindAccount>(this); });
-    SetFieldOrder({DateTime, EditFareSum, EditOriginal, EditClerk, EditAccount, EditRemarks});
+    Fields.SetPicker(EditClerk, [this] { return std::make_unique<TFrmFindOperationer>(this); });
+    Fields.SetPicker(EditAccount, [this] { return std::make_unique<TFrmFindAccount>(this); });
+    Fields.SetOrder({DateTime, EditFareSum, EditOriginal, EditClerk, EditAccount, EditRemarks});
+    // The total first: a text that is no number changes nothing.
+    money::OtherHeader& h = m_other.header;
+    BindAmount(EditFareSum, h.total);
+    Fields.Bind(DateTime, h.date);
+    Fields.Bind(EditClerk, h.clerkCode, &h.clerkName);
+    Fields.Bind(EditOriginal, h.originalNo);
+    Fields.Bind(EditRemarks, h.remarks);
+    Fields.Bind(EditAccount, h.account, true);
 
     NAddLine = new QAction(QStringLiteral("新增明细(F4)"), LineMenu);
     LineMenu->insertAction(NDeleteLine, NAddLine);
@@ -128,39 +137,13 @@ void TFrmBaseOther::ColumnMade(TKZColumn* c) {
         c->setButtonStyle(cbsEllipsis);
 }
 
-bool TFrmBaseOther::WriteHeader() {
-    double total = 0;
-    if (!NumberOf(EditFareSum, &total))
-        return false;
-    money::OtherHeader& h = m_other.header;
-    h.date = DateTime->date();
-    h.total = total;
-    h.clerkCode = EditClerk->Hint();
-    h.clerkName = EditClerk->Hint().isEmpty() ? QString() : EditClerk->text();
-    h.originalNo = EditOriginal->text();
-    h.remarks = EditRemarks->text();
-    h.account = EditAccount->text().trimmed();
-    return true;
-}
-
-void TFrmBaseOther::ShowHeader() {
-    const money::OtherHeader& h = m_other.header;
-    DateTime->setDate(h.date.isValid() ? h.date : Login().SysDate);
-    EditFareSum->setText(MoneyText(h.total));
-    EditClerk->setHint(h.clerkCode);
-    EditClerk->setText(h.clerkName);
-    EditOriginal->setText(h.originalNo);
-    EditRemarks->setText(h.remarks);
-    EditAccount->setText(h.account);
-}
-
 void TFrmBaseOther::RefreshTotals() {
     Edit2->setText(text::fixed(m_other.linesTotal(), Login().SumDeci));
 }
 
 void TFrmBaseOther::BuildPrintSql() {
     ReportClass = m_other.reportClass();
-    MasterPrint = m_other.masterPrint();
+    MasterPrint = money::moneyHeaderQuery(m_other.kind().masterTable).print(m_other.billNo());
     DetailPrint = m_other.linesPrint();
 }
 

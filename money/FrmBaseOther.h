@@ -39,8 +39,6 @@ public:
     bool PickBrief(const QString& preset);
 
 protected:
-    bool WriteHeader() override;
-    void ShowHeader() override;
     void RefreshTotals() override;
     void BuildPrintSql() override;
     void ColumnMade(TKZColumn* column) override;

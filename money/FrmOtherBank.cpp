@@ -94,9 +94,37 @@ TFrmOtherBank::TFrmOtherBank(QWidget* parent) : TFrmBaseD(parent) {
         buttons->addWidget(b);
     layout->addLayout(buttons);
 
-    m_order = {DateTime, EditSum, EditAccount1, EditAccount2, EditClerk, EditOriginal, EditRemarks};
-    for (QWidget* w : m_order)
-        w->installEventFilter(this);
+    m_fields.SetOrder(
+        {DateTime, EditSum, EditAccount1, EditAccount2, EditClerk, EditOriginal, EditRemarks});
+    for (QWidget* w : {static_cast<QWidget*>(DateTime), static_cast<QWidget*>(EditSum),
+                       static_cast<QWidget*>(EditOriginal), static_cast<QWidget*>(EditRemarks)})
+        m_fields.SetOptions(w, THeaderFields::ArrowsStay);
+    m_fields.SetOptions(EditClerk, THeaderFields::EnterMovesOn);
+    m_fields.LeaveFieldOnKeys = true;
+    for (QLineEdit* account : {EditAccount1, EditAccount2})
+        m_fields.SetPicker(account, [this] { return std::make_unique<TFrmFindAccount>(this); });
+    m_fields.SetPicker(EditClerk, [this] { return std::make_unique<TFrmFindOperationer>(this); });
+    // The amount first: a text that is no number changes nothing.
+    money::BankHeader& h = m_bill.header;
+    m_fields.Bind(
+        EditSum, [this, &h] { EditSum->setText(MoneyText(h.amount)); },
+        [this, &h] {
+            const QString t = EditSum->text().trimmed();
+            double amount = 0;
+            if (!t.isEmpty() && !(text::parseNumber(t, &amount) && text::isBookNumber(amount))) {
+                ShowInfo(u'\'' + t.left(40) + QStringLiteral("' 不是有效的数值"));
+                EditSum->setFocus();
+                return false;
+            }
+            h.amount = amount;
+            return true;
+        });
+    m_fields.Bind(DateTime, h.date);
+    m_fields.Bind(EditAccount1, h.accountOut, true);
+    m_fields.Bind(EditAccount2, h.accountIn, true);
+    m_fields.Bind(EditClerk, h.clerkCode, &h.clerkName);
+    m_fields.Bind(EditOriginal, h.originalNo);
+    m_fields.Bind(EditRemarks, h.remarks);
     connect(BtAdd, &QPushButton::clicked, this, &TFrmOtherBank::AddClick);
     connect(BtSave, &QPushButton::clicked, this, [this] { SaveClick(); });
     connect(BtDelete, &QPushButton::clicked, this, &TFrmOtherBank::DeleteClick);
@@ -123,38 +151,9 @@ void TFrmOtherBank::InitForm() {
     showHeader();
 }
 
-bool TFrmOtherBank::writeHeader() {
-    const QString t = EditSum->text().trimmed();
-    double amount = 0;
-    if (!t.isEmpty() && !(text::parseNumber(t, &amount) && text::isBookNumber(amount))) {
-        ShowInfo(u'\'' + t.left(40) + QStringLiteral("' 不是有效的数值"));
-        EditSum->setFocus();
-        return false;
-    }
-    EditClerk->settle();
-    money::BankHeader& h = m_bill.header;
-    h.date = DateTime->date();
-    h.amount = amount;
-    h.accountOut = EditAccount1->text().trimmed();
-    h.accountIn = EditAccount2->text().trimmed();
-    h.clerkCode = EditClerk->Hint();
-    h.clerkName = EditClerk->Hint().isEmpty() ? QString() : EditClerk->text();
-    h.originalNo = EditOriginal->text();
-    h.remarks = EditRemarks->text();
-    return true;
-}
-
 void TFrmOtherBank::showHeader() {
-    const money::BankHeader& h = m_bill.header;
     EditNo->setText(m_bill.billNo());
-    DateTime->setDate(h.date.isValid() ? h.date : Login().SysDate);
-    EditSum->setText(MoneyText(h.amount));
-    EditAccount1->setText(h.accountOut);
-    EditAccount2->setText(h.accountIn);
-    EditClerk->setHint(h.clerkCode);
-    EditClerk->setText(h.clerkName);
-    EditOriginal->setText(h.originalNo);
-    EditRemarks->setText(h.remarks);
+    m_fields.Show();
     const bool entering = m_bill.entering();
     Panel1->setEnabled(entering);
     BtSave->setEnabled(entering);
@@ -162,7 +161,7 @@ void TFrmOtherBank::showHeader() {
 }
 
 void TFrmOtherBank::AddClick() {
-    if (m_bill.entering() && !writeHeader())
+    if (m_bill.entering() && !m_fields.Write())
         return;
     if (!TMDIBase::ShowOutcome(m_bill.newBill()))
         return;
@@ -171,7 +170,7 @@ void TFrmOtherBank::AddClick() {
 }
 
 bool TFrmOtherBank::SaveClick() {
-    if (!m_bill.entering() || !writeHeader())
+    if (!m_bill.entering() || !m_fields.Write())
         return false;
     if (!TMDIBase::ShowOutcome(m_bill.save()))
         return false;
@@ -208,58 +207,26 @@ bool TFrmOtherBank::ShowBillNo(const QString& number) {
 }
 
 bool TFrmOtherBank::PickAccount(QLineEdit* field) {
-    if (!Panel1->isEnabled())
-        return false;
-    TFrmFindAccount picker(this);
-    picker.SelectedId = field->text();
-    if (ui::DialogRunner::instance().exec(&picker) != QDialog::Accepted ||
-        picker.SelectedId.isEmpty())
-        return false;
-    field->setText(picker.SelectedId);
-    return true;
+    return m_fields.Pick(field);
 }
 
 bool TFrmOtherBank::PickClerk() {
-    if (!Panel1->isEnabled())
-        return false;
-    TFrmFindOperationer picker(this);
-    picker.SelectedId = EditClerk->text().isEmpty() ? EditClerk->Hint() : EditClerk->text();
-    if (ui::DialogRunner::instance().exec(&picker) != QDialog::Accepted ||
-        picker.SelectedId.isEmpty())
-        return false;
-    EditClerk->setText(picker.SelectedId);
-    EditClerk->lookUp();
-    return true;
+    return m_fields.Pick(EditClerk);
 }
 
 bool TFrmOtherBank::eventFilter(QObject* o, QEvent* e) {
-    auto* w = qobject_cast<QWidget*>(o);
-    const int at = m_order.indexOf(w);
-    if (at >= 0 && e->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(e)->key();
-        const bool account = w == EditAccount1 || w == EditAccount2;
-        if ((account || w == EditClerk) && (key == Qt::Key_F5 || key == Qt::Key_Plus)) {
-            if (account)
-                PickAccount(static_cast<QLineEdit*>(w));
-            else
-                PickClerk();
-            return true;
-        }
-        const bool moves = account || w == EditClerk;
-        if (IsEnterKey(e) || (moves && (key == Qt::Key_Down || key == Qt::Key_Up))) {
-            if (account)
-                ClearUnknownAccount(static_cast<QLineEdit*>(w));
-            const int to = key == Qt::Key_Up ? at - 1 : at + 1;
-            if (to >= 0 && to < m_order.size())
-                m_order[to]->setFocus();
-            else
-                BtSave->setFocus();
-            return true;
-        }
-    }
-    if (e->type() == QEvent::FocusOut && (w == EditAccount1 || w == EditAccount2))
-        ClearUnknownAccount(static_cast<QLineEdit*>(w));
+    if (m_fields.Filter(o, e))
+        return true;
     return TFrmBaseD::eventFilter(o, e);
+}
+
+void TFrmOtherBank::HeaderFieldLeft(QWidget* field) {
+    if (field == EditAccount1 || field == EditAccount2)
+        ClearUnknownAccount(static_cast<QLineEdit*>(field));
+}
+
+void TFrmOtherBank::LeaveHeader() {
+    BtSave->setFocus();
 }
 
 void TFrmOtherBank::reject() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "forms/FrmBaseD.h"
+#include "forms/HeaderFields.h"
 #include "money/BankBill.h"
 
 class QDateEdit;
@@ -9,8 +10,10 @@ class QPushButton;
 class TMyEdit;
 
 // 银行存取款: moves an amount from one cash or bank account to another. A bill is entered and
-// saved, or found and deleted; never edited.
-class TFrmOtherBank : public TFrmBaseD {
+// saved, or found and deleted; never edited. Its fields are bound to the bill's header as a bill
+// window's are; Enter runs through them to 保存, Up and Down move only from the accounts and the
+// employee, and Enter in the employee moves on without opening its picker.
+class TFrmOtherBank : public TFrmBaseD, public THeaderHost {
     Q_OBJECT
 public:
     explicit TFrmOtherBank(QWidget* parent = nullptr);
@@ -50,13 +53,15 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
     void reject() override;
     void closeEvent(QCloseEvent* e) override;
+    bool HeaderEntering() const override { return m_bill.entering(); }
+    void HeaderFieldLeft(QWidget* field) override;
+    void LeaveHeader() override;
 
 private:
-    bool writeHeader();
     void showHeader();
 
     money::BankBill m_bill;
-    QList<QWidget*> m_order;
+    THeaderFields m_fields{*this, this};
     QString m_moduleName;
     bool m_logged = false;
 };

@@ -11,6 +11,7 @@
 #include "masterdata/FrmFindPartner.h"
 #include "masterdata/FrmOperationerData.h"
 #include "money/FrmSelectBill.h"
+#include "money/MoneyHeaderQuery.h"
 #include "platform/text/NumberFormat.h"
 #include "platform/ui/DialogRunner.h"
 
@@ -94,13 +95,46 @@ TMDIBaseFund::TMDIBaseFund(money::FundBill* bill, Texts texts, QWidget* parent)
     EditThisPay = total("EditThisPay", m_texts.thisPayLabel, Panel4);
 
     const bool receipt = side.receipt;
-    SetPicker(EditPartner, [this, receipt] { return MakePartnerPicker(receipt, this); });
-    SetPicker(EditAccount, [this] { return std::make_unique<TFrmFindAccount>(this); });
-    SetPicker(EditClerk, [this] { return std::make_unique<TFrmFindOperationer>(this); });
+    Fields.SetPicker(EditPartner, [this, receipt] { return MakePartnerPicker(receipt, this); });
+    Fields.SetPicker(EditAccount, [this] { return std::make_unique<TFrmFindAccount>(this); });
+    Fields.SetPicker(EditClerk, [this] { return std::make_unique<TFrmFindOperationer>(this); });
     // Enter runs from the amount on to the account it goes to, then the employee, the ticket and
     // the remarks, as the other money bills take them.
-    SetFieldOrder({DateTime, EditPartner, ComboBoxType, EditPay, EditAccount, EditClerk,
-                   EditOriginal, EditRemarks});
+    Fields.SetOrder({DateTime, EditPartner, ComboBoxType, EditPay, EditAccount, EditClerk,
+                     EditOriginal, EditRemarks});
+    // The amount first: a text that is no number changes nothing. Partner and kind of a saved
+    // bill never change; the bill takes a new one through its own calls.
+    money::FundHeader& h = m_fund.header;
+    BindAmount(EditPay, h.amount);
+    Fields.Bind(DateTime, h.date);
+    Fields.Bind(
+        EditPartner,
+        [this, &h] {
+            EditPartner->setValue({h.partnerCode, h.partnerName});
+        },
+        [this] {
+            if (EditPartner->isEnabled()) {
+                EditPartner->settle();
+                m_fund.setPartner(EditPartner->Hint());
+            }
+            return true;
+        });
+    Fields.Bind(
+        ComboBoxType, [this, &h] { ComboBoxType->setCurrentIndex(h.kind); },
+        [this, &h] {
+            if (ComboBoxType->isEnabled() && ComboBoxType->currentIndex() != h.kind)
+                m_fund.setKind(ComboBoxType->currentIndex());
+            return true;
+        });
+    Fields.Bind(EditOriginal, h.originalNo);
+    Fields.Bind(EditRemarks, h.remarks);
+    Fields.Bind(
+        EditAccount, [this, &h] { EditAccount->setText(h.account); },
+        [this, &h] {
+            h.account = h.kind == money::ApplyAdvance ? QString() : EditAccount->text().trimmed();
+            return true;
+        });
+    Fields.Bind(EditClerk, h.clerkCode, &h.clerkName);
 
     data::DataSet& lines = m_fund.lines();
     DBGrid1->setDataSource(&lines);
@@ -145,40 +179,11 @@ void TMDIBaseFund::LeaveHeader() {
         FocusColumn(kThisPay);
 }
 
-bool TMDIBaseFund::WriteHeader() {
-    double amount = 0;
-    if (!NumberOf(EditPay, &amount))
-        return false;
-    money::FundHeader& h = m_fund.header;
-    h.date = DateTime->date();
-    if (EditPartner->isEnabled())
-        m_fund.setPartner(EditPartner->Hint());
-    if (ComboBoxType->isEnabled() && ComboBoxType->currentIndex() != h.kind)
-        m_fund.setKind(ComboBoxType->currentIndex());
-    h.amount = amount;
-    h.originalNo = EditOriginal->text();
-    h.remarks = EditRemarks->text();
-    h.account = h.kind == money::ApplyAdvance ? QString() : EditAccount->text().trimmed();
-    h.clerkCode = EditClerk->Hint();
-    h.clerkName = EditClerk->Hint().isEmpty() ? QString() : EditClerk->text();
-    return true;
-}
-
 void TMDIBaseFund::ShowHeader() {
     m_showing = true;
-    const money::FundHeader& h = m_fund.header;
-    DateTime->setDate(h.date.isValid() ? h.date : Login().SysDate);
-    EditPartner->setHint(h.partnerCode);
-    EditPartner->setText(h.partnerName);
-    ComboBoxType->setCurrentIndex(h.kind);
-    EditPay->setText(MoneyText(h.amount));
-    EditOriginal->setText(h.originalNo);
-    EditRemarks->setText(h.remarks);
-    EditAccount->setText(h.account);
-    EditClerk->setHint(h.clerkCode);
-    EditClerk->setText(h.clerkName);
+    TMDIBaseMoney::ShowHeader();
     Label16->setText(m_texts.prepaid);
-    if (BillState() != 0 && !h.partnerCode.isEmpty())
+    if (BillState() != 0 && !m_fund.header.partnerCode.isEmpty())
         showPrepaid();
     m_showing = false;
 }
@@ -200,7 +205,7 @@ void TMDIBaseFund::RefreshTotals() {
 
 void TMDIBaseFund::BuildPrintSql() {
     ReportClass = m_fund.reportClass();
-    MasterPrint = m_fund.masterPrint();
+    MasterPrint = money::moneyHeaderQuery(m_fund.side().masterTable).print(m_fund.billNo());
     DetailPrint = m_fund.header.kind == money::Advance ? PrintQuery() : m_fund.linesPrint();
 }
 
@@ -246,8 +251,7 @@ void TMDIBaseFund::HeaderFieldLeft(QWidget* field) {
 void TMDIBaseFund::SelectBillClick() {
     if (BillState() == 0)
         return;
-    SaveBill();
-    if (!WriteHeader())
+    if (!SaveBill())
         return;
     if (!ShowOutcome(m_fund.chooseBills()))
         return;

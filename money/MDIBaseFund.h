@@ -60,7 +60,6 @@ public:
     void LookClick();
 
 protected:
-    bool WriteHeader() override;
     void ShowHeader() override;
     void RefreshTotals() override;
     void BuildPrintSql() override;

@@ -38,8 +38,8 @@ TMDIBaseMoney::TMDIBaseMoney(std::unique_ptr<money::MoneyBill> bill, const QStri
     MasterTable = m_bill.masterTable();
     KeyColumn = m_bill.keyColumn();
     LbCaption->setText(caption);
-    ArrowsChooseInDropDowns = true;
-    LeaveFieldOnKeys = true;
+    Fields.ArrowsChooseInDropDowns = true;
+    Fields.LeaveFieldOnKeys = true;
 }
 
 TMDIBaseMoney::~TMDIBaseMoney() {
@@ -77,32 +77,23 @@ void TMDIBaseMoney::BuildColumns() {
     }
 }
 
-void TMDIBaseMoney::SaveBill() {
+bool TMDIBaseMoney::SaveBill() {
     DBGrid1->updateData();
     if (data::DataSet* lines = DBGrid1->dataSource(); lines && lines->isEditing())
         lines->post();
-    for (QObject* o : Panel1->children())
-        if (auto* e = qobject_cast<TMyEdit*>(o); e && e->hasFocus())
-            e->settle();
-}
-
-bool TMDIBaseMoney::BtAddClick() {
-    if (BillState() != 0) {
-        SaveBill();
-        if (!WriteHeader())
-            return false;
-    }
-    return TMDIBase::BtAddClick();
+    // A field that holds no number stops the command with its own message.
+    return TMDIBase::SaveBill();
 }
 
 void TMDIBaseMoney::BtSaveClick() {
-    if (BillState() == 0)
-        return;
-    SaveBill();
-    // A field that holds no number stops the save with its own message.
-    if (!WriteHeader())
-        return;
-    TMDIBase::BtSaveClick();
+    if (BillState() != 0)
+        TMDIBase::BtSaveClick();
+}
+
+void TMDIBaseMoney::BindAmount(QLineEdit* field, double& value) {
+    Fields.Bind(
+        field, [field, &value] { field->setText(MoneyText(value)); },
+        [this, field, &value] { return NumberOf(field, &value); });
 }
 
 QString TMDIBaseMoney::FindBillNo() {

@@ -20,8 +20,8 @@ class MoneyBill;
 
 // What every money-bill window adds to the bill-window base: the lines grid built from the
 // window's column layout, the money-bill finder, printing through the bill's templates
-// and the layout dialog. The bill logic does the rest; a window writes its header into the
-// logic before a command and shows the logic's bill after it.
+// and the layout dialog. The bill logic does the rest; a window binds its header fields to the
+// logic's header.
 class TMDIBaseMoney : public TMDIBase {
     Q_OBJECT
 public:
@@ -36,17 +36,14 @@ public:
 
 protected:
     void InitForm() override;
-    void SaveBill() override;
+    bool SaveBill() override;
     QString FindBillNo() override;
     void BtInterfaceClick() override;
     void BtSaveClick() override;
-    bool BtAddClick() override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
-    // The window writes its header into the logic (false: a field holds no valid number) and
-    // shows the logic's header and totals.
-    virtual bool WriteHeader() = 0;
-    void ShowHeader() override = 0;
+    // An amount of the header: refused, with a message, when it holds no valid number.
+    void BindAmount(QLineEdit* field, double& value);
     // The print queries of the saved bill on screen.
     void BuildPrintSql() override = 0;
     // A grid column was made from the layout: the window decides what may be edited.

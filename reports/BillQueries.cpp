@@ -1,6 +1,8 @@
 #include "reports/BillQueries.h"
 
+#include "money/MoneyHeaderQuery.h"
 #include "platform/text/DateText.h"
+#include "stock/BillHeaderQuery.h"
 
 namespace reports {
 
@@ -26,133 +28,83 @@ QString tradeLines(const QString& table, bool returns) {
                "a.StorageNo where a.BillNo = ? order by a.ItemIndex, a.Id");
 }
 
+// A kind listed through its header query.
+BillQueryKind listed(const char* item, const char* caption, const char* masterLayout,
+                     const char* detailLayout, BillCondKind dialog,
+                     const stock::BillHeaderQuery& header, QString linesSql) {
+    return {QString::fromUtf8(item),
+            QString::fromUtf8(caption),
+            QString::fromLatin1(masterLayout),
+            QString::fromLatin1(detailLayout),
+            dialog,
+            header.listHead(),
+            header.listTail(),
+            std::move(linesSql)};
+}
+
 }  // namespace
 
 const QList<BillQueryKind>& StockBillKinds() {
+    const auto header = [](const char* table) -> const stock::BillHeaderQuery& {
+        return stock::billHeaderQuery(QString::fromLatin1(table));
+    };
     static const QList<BillQueryKind> kinds = {
-        {QStringLiteral("销售出仓单"), QStringLiteral("单据查询--销售出仓单"),
-         QStringLiteral("QryGoodsOut"), QStringLiteral("QryDetailGsO"), BillCondKind::Out,
-         QStringLiteral("select a.BillNo, a.Dates, d.Name as ClientName, c.Name as "
-                        "OperationerName, a.OriginalNo, a.PaySum, a.AccountNo, a.LimitDay, "
-                        "a.Operator, a.DeliAddr, a.FormType, sum(b.Quantity) as TotalQuantity, "
-                        "sum(b.Sums) as TotalSum from GoodsOut a join DetailGsO b on a.BillNo = "
-                        "b.BillNo left join Operationer c on a.Operationer = c.Id left join "
-                        "Client d on a.Client = d.Id where "),
-         QStringLiteral(" group by a.BillNo order by a.Dates, a.BillNo"),
-         tradeLines(QStringLiteral("DetailGsO"), false)},
-        {QStringLiteral("进货入仓单"), QStringLiteral("单据查询--进货入仓单"),
-         QStringLiteral("QryGoodsIn"), QStringLiteral("QryDetailGsIn"), BillCondKind::In,
-         QStringLiteral("select a.BillNo, a.Dates, d.Name as SupplierName, c.Name as "
-                        "OperationerName, a.OriginalNo, a.PaySum, a.AccountNo, sum(b.Quantity) as "
-                        "TotalQuantity, sum(b.Sums) as TotalSum, a.Operator, a.FormType from "
-                        "GoodsIn a join DetailGsIn b on a.BillNo = b.BillNo left join Operationer "
-                        "c on a.Operationer = c.Id left join Supplier d on a.Supplier = d.Id "
-                        "where "),
-         QStringLiteral(" group by a.BillNo order by a.Dates, a.BillNo"),
-         tradeLines(QStringLiteral("DetailGsIn"), false)},
-        {QStringLiteral("销售退货单"), QStringLiteral("单据查询--销售退货单"),
-         QStringLiteral("QryGoodsOutT"), QStringLiteral("QryDetailGsOutT"), BillCondKind::Out,
-         QStringLiteral("select a.BillNo, a.Dates, d.Name as ClientName, c.Name as "
-                        "OperationerName, a.OriginalNo, sum(b.Quantity) as TotalQuantity, "
-                        "sum(b.Sums) as TotalSum, a.Operator, a.AccountNo, a.BillOutNo from "
-                        "GoodsOutT a join DetailGsOutT b on a.BillNo = b.BillNo left join "
-                        "Operationer c on a.Operationer = c.Id left join Client d on a.Client = "
-                        "d.Id where "),
-         QStringLiteral(" group by a.BillNo order by a.Dates, a.BillNo"),
-         tradeLines(QStringLiteral("DetailGsOutT"), true)},
-        {QStringLiteral("进货退货单"), QStringLiteral("单据查询--进货退货单"),
-         QStringLiteral("QryGoodsInT"), QStringLiteral("QryDetailGsInT"), BillCondKind::In,
-         QStringLiteral("select a.BillNo, a.Dates, d.Name as SupplierName, c.Name as "
-                        "OperationerName, a.OriginalNo, sum(b.Quantity) as TotalQuantity, "
-                        "sum(b.Sums) as TotalSum, a.Operator, a.AccountNo, a.BillInNo from "
-                        "GoodsInT a join DetailGsInT b on a.BillNo = b.BillNo left join "
-                        "Operationer c on a.Operationer = c.Id left join Supplier d on "
-                        "a.Supplier = d.Id where "),
-         QStringLiteral(" group by a.BillNo order by a.Dates, a.BillNo"),
-         tradeLines(QStringLiteral("DetailGsInT"), true)},
-        {QStringLiteral("调拨单"), QStringLiteral("单据查询--调拨单"),
-         QStringLiteral("QryGoodsMove"), QStringLiteral("QryDetailGsM"), BillCondKind::Move,
-         QStringLiteral("select a.BillNo, a.Dates, sum(b.Quantity) as TotalQuantity, sum(b.Sums) "
-                        "as TotalSum, a.Operator, c.Name as ClerkName from GoodsMove a join "
-                        "DetailGsM b on a.BillNo = b.BillNo left join Operationer c on a.Clerk = "
-                        "c.Id where "),
-         QStringLiteral(" group by a.BillNo order by a.Dates, a.BillNo"),
-         QStringLiteral("select a.GoodsId, d.Name as GoodsName, b.Name as StorageOutName, c.Name "
-                        "as StorageInName, d.Unit, a.Quantity, a.Price, a.Sums, a.Remarks from "
-                        "DetailGsM a left join Storage b on b.Id = a.StorageNo1 left join Storage "
-                        "c on c.Id = a.StorageNo2 left join Goods d on d.Id = a.GoodsId where "
-                        "a.BillNo = ? order by a.ItemIndex, a.Id")},
-        {QStringLiteral("其他入仓单"), QStringLiteral("单据查询--其他入仓单"),
-         QStringLiteral("QryGoodsOtherIn"), QStringLiteral("QryDetailOtherIn"), BillCondKind::Stock,
-         QStringLiteral("select a.BillNo, a.Dates, a.TypeIn, a.OriginalNo, sum(b.Quantity) as "
-                        "TotalQuantity, sum(b.Sums) as TotalSum, a.Operator, a.Remarks, c.Name as "
-                        "ClerkName from GoodsOtherIn a join DetailOtherIn b on a.BillNo = "
-                        "b.BillNo left join Operationer c on a.Clerk = c.Id where "),
-         QStringLiteral(" group by a.BillNo order by a.Dates, a.BillNo"),
-         stockLines(QStringLiteral("DetailOtherIn"))},
-        {QStringLiteral("其他出仓单"), QStringLiteral("单据查询--其他出仓单"),
-         QStringLiteral("QryGoodsOtherOut"), QStringLiteral("QryDetailOtherOut"),
-         BillCondKind::Stock,
-         QStringLiteral("select a.BillNo, a.Dates, a.TypeOut, a.OriginalNo, sum(b.Quantity) as "
-                        "TotalQuantity, sum(b.Sums) as TotalSum, a.Operator, a.Remarks, c.Name as "
-                        "ClerkName from GoodsOtherOut a join DetailOtherOut b on a.BillNo = "
-                        "b.BillNo left join Operationer c on a.Clerk = c.Id where "),
-         QStringLiteral(" group by a.BillNo order by a.Dates, a.BillNo"),
-         stockLines(QStringLiteral("DetailOtherOut"))},
-        {QStringLiteral("盘点单"), QStringLiteral("单据查询--盘点单"),
-         QStringLiteral("QryGoodsCheck"), QStringLiteral("QryDetailGsC"), BillCondKind::Stock,
-         QStringLiteral("select a.BillNo, a.Dates, sum(b.Quantity1) as TotalQuantity1, "
-                        "sum(b.Quantity2) as TotalQuantity2, sum(b.Quantity) as TotalQuantity, "
-                        "sum(b.Sums) as TotalSum, a.Operator, c.Name as ClerkName from GoodsCheck "
-                        "a join DetailGsC b on a.BillNo = b.BillNo left join Operationer c on "
-                        "a.Clerk = c.Id where "),
-         QStringLiteral(" group by a.BillNo order by a.Dates, a.BillNo"),
-         stockLines(QStringLiteral("DetailGsC"), QStringLiteral("a.Quantity1, a.Quantity2, "))},
+        listed("销售出仓单", "单据查询--销售出仓单", "QryGoodsOut", "QryDetailGsO",
+               BillCondKind::Out, header("GoodsOut"),
+               tradeLines(QStringLiteral("DetailGsO"), false)),
+        listed("进货入仓单", "单据查询--进货入仓单", "QryGoodsIn", "QryDetailGsIn",
+               BillCondKind::In, header("GoodsIn"),
+               tradeLines(QStringLiteral("DetailGsIn"), false)),
+        listed("销售退货单", "单据查询--销售退货单", "QryGoodsOutT", "QryDetailGsOutT",
+               BillCondKind::Out, header("GoodsOutT"),
+               tradeLines(QStringLiteral("DetailGsOutT"), true)),
+        listed("进货退货单", "单据查询--进货退货单", "QryGoodsInT", "QryDetailGsInT",
+               BillCondKind::In, header("GoodsInT"),
+               tradeLines(QStringLiteral("DetailGsInT"), true)),
+        listed("调拨单", "单据查询--调拨单", "QryGoodsMove", "QryDetailGsM", BillCondKind::Move,
+               header("GoodsMove"),
+               QStringLiteral(
+                   "select a.GoodsId, d.Name as GoodsName, b.Name as StorageOutName, c.Name "
+                   "as StorageInName, d.Unit, a.Quantity, a.Price, a.Sums, a.Remarks from "
+                   "DetailGsM a left join Storage b on b.Id = a.StorageNo1 left join Storage "
+                   "c on c.Id = a.StorageNo2 left join Goods d on d.Id = a.GoodsId where "
+                   "a.BillNo = ? order by a.ItemIndex, a.Id")),
+        listed("其他入仓单", "单据查询--其他入仓单", "QryGoodsOtherIn", "QryDetailOtherIn",
+               BillCondKind::Stock, header("GoodsOtherIn"),
+               stockLines(QStringLiteral("DetailOtherIn"))),
+        listed("其他出仓单", "单据查询--其他出仓单", "QryGoodsOtherOut", "QryDetailOtherOut",
+               BillCondKind::Stock, header("GoodsOtherOut"),
+               stockLines(QStringLiteral("DetailOtherOut"))),
+        listed(
+            "盘点单", "单据查询--盘点单", "QryGoodsCheck", "QryDetailGsC", BillCondKind::Stock,
+            header("GoodsCheck"),
+            stockLines(QStringLiteral("DetailGsC"), QStringLiteral("a.Quantity1, a.Quantity2, "))),
     };
     return kinds;
 }
 
 const QList<BillQueryKind>& MoneyBillKinds() {
-    const auto fee = [](const char* table) -> QString {
-        return QStringLiteral(
-                   "select a.FundBillNo, a.Dates, a.FareSum, a.AccountNo, c.Name as "
-                   "ClerkName, a.Operator, a.OriginalNo, a.Remarks from ") +
-               QString::fromLatin1(table) +
-               QStringLiteral(" a left join Operationer c on a.Clerk = c.Id where ");
+    const auto header = [](const char* table) -> const stock::BillHeaderQuery& {
+        return money::moneyHeaderQuery(QString::fromLatin1(table));
     };
     const auto feeLines = [](const char* table) -> QString {
         return QStringLiteral("select * from ") + QString::fromLatin1(table) +
                QStringLiteral(" where FundBillNo = ? order by Id");
     };
-    const QString order = QStringLiteral(" order by a.Dates, a.FundBillNo");
     static const QList<BillQueryKind> kinds = {
-        {QStringLiteral("销售收款单"), QStringLiteral("单据查询--销售收款单"),
-         QStringLiteral("QryGoodsGet"), QStringLiteral("QryDetailGet1"), BillCondKind::Get,
-         QStringLiteral("select a.FundBillNo, a.Dates, a.PayType, a.PaySum, a.AccountNo, c.Name "
-                        "as ClientName, a.Operator, a.OriginalNo, d.Name as ClerkName, "
-                        "sum(b.ThisPay) as ThisPay from GoodsGet a join DetailGet b on "
-                        "a.FundBillNo = b.FundBillNo left join Client c on a.Client = c.Id left "
-                        "join Operationer d on a.Clerk = d.Id where "),
-         QStringLiteral(" group by a.FundBillNo") + order,
-         QStringLiteral("select * from DetailGet where FundBillNo = ? order by Id")},
-        {QStringLiteral("进货付款单"), QStringLiteral("单据查询--进货付款单"),
-         QStringLiteral("QryGoodsPay"), QStringLiteral("QryDetailPay1"), BillCondKind::Pay,
-         QStringLiteral("select a.FundBillNo, a.Dates, a.PayType, a.PaySum, a.AccountNo, c.Name "
-                        "as SupplierName, a.Operator, a.OriginalNo, d.Name as ClerkName, "
-                        "sum(b.ThisPay) as ThisPay from GoodsPay a join DetailPay b on "
-                        "a.FundBillNo = b.FundBillNo left join Supplier c on a.Supplier = c.Id "
-                        "left join Operationer d on a.Clerk = d.Id where "),
-         QStringLiteral(" group by a.FundBillNo") + order,
-         QStringLiteral("select * from DetailPay where FundBillNo = ? order by ItemIndex, Id")},
-        {QStringLiteral("费用单"), QStringLiteral("单据查询--费用单"),
-         QStringLiteral("QryGoodsFare"), QStringLiteral("QryDetailFare"), BillCondKind::Fare,
-         fee("GoodsFare"), order, feeLines("DetailFare")},
-        {QStringLiteral("其他收入"), QStringLiteral("单据查询--其他收入单"),
-         QStringLiteral("QryGoodsIncome"), QStringLiteral("QryDetailIncome"), BillCondKind::Income,
-         fee("GoodsInCome"), order, feeLines("DetailInCome")},
-        {QStringLiteral("其他支出"), QStringLiteral("单据查询--其他支出单"),
-         QStringLiteral("QryGoodsoutcome"), QStringLiteral("QryDetailoutcome"),
-         BillCondKind::Income, fee("GoodsOutCome"), order, feeLines("DetailOutCome")},
+        listed("销售收款单", "单据查询--销售收款单", "QryGoodsGet", "QryDetailGet1",
+               BillCondKind::Get, header("GoodsGet"),
+               QStringLiteral("select * from DetailGet where FundBillNo = ? order by Id")),
+        listed(
+            "进货付款单", "单据查询--进货付款单", "QryGoodsPay", "QryDetailPay1", BillCondKind::Pay,
+            header("GoodsPay"),
+            QStringLiteral("select * from DetailPay where FundBillNo = ? order by ItemIndex, Id")),
+        listed("费用单", "单据查询--费用单", "QryGoodsFare", "QryDetailFare", BillCondKind::Fare,
+               header("GoodsFare"), feeLines("DetailFare")),
+        listed("其他收入", "单据查询--其他收入单", "QryGoodsIncome", "QryDetailIncome",
+               BillCondKind::Income, header("GoodsInCome"), feeLines("DetailInCome")),
+        listed("其他支出", "单据查询--其他支出单", "QryGoodsoutcome", "QryDetailoutcome",
+               BillCondKind::Income, header("GoodsOutCome"), feeLines("DetailOutCome")),
     };
     return kinds;
 }

@@ -33,19 +33,6 @@ TFrmBillIn::TFrmBillIn(stock::PurchaseBill* bill, QWidget* parent)
     connect(Btprice, &QPushButton::clicked, this, &TFrmBillIn::PriceClick);
 }
 
-PrintQuery TFrmBillIn::HeaderPrintSql() const {
-    return {QStringLiteral(
-                "select a.BillNo as 单号, a.Dates as 录单日期, d.Name as 供应商, c.Name as 业务员, "
-                "a.OriginalNo as 票号, a.PaySum as 付款额, a.AccountNo as 付款帐号, "
-                "sum(b.Quantity) as 总数量, sum(b.Sums) as 总金额, a.Operator as 操作员 "
-                "from GoodsIn a inner join DetailGsIn b on a.BillNo = b.BillNo "
-                "left join Operationer c on a.Operationer = c.Id "
-                "left join Supplier d on a.Supplier = d.Id where a.BillNo = ? "
-                "group by a.BillNo, a.Dates, d.Name, c.Name, a.OriginalNo, a.Operator, a.PaySum, "
-                "a.AccountNo"),
-            {m_purchase.billNo()}};
-}
-
 void TFrmBillIn::PayProcClick() {
     TFrmPayProc::ShowFor(m_purchase.billNo(), this);
 }

@@ -15,9 +15,6 @@ public:
     void SupplierClick();
     void PriceClick();
 
-protected:
-    PrintQuery HeaderPrintSql() const override;
-
 private:
     TFrmBillIn(stock::PurchaseBill* bill, QWidget* parent);
 

@@ -60,10 +60,21 @@ TFrmBillOut::TFrmBillOut(stock::SalesBill* bill, QWidget* parent)
     HeaderGrid->addLayout(limit, row, 1);
     HeaderGrid->addWidget(new QLabel(QStringLiteral("送货地址:"), Panel1), row, 2);
     HeaderGrid->addWidget(EditDeliAddr, row, 3, 1, 3);
-    QList<QWidget*> order = FieldOrder();
+    QList<QWidget*> order = Fields.Order();
     order.insert(order.indexOf(CmbPiao) + 1, EditDeliAddr);
     order.insert(order.indexOf(CmbPiao) + 1, EditLimitDay);
-    SetFieldOrder(order);
+    Fields.SetOrder(order);
+    Fields.Bind(
+        EditLimitDay,
+        [this] {
+            const int days = m_sales.header.limitDay;
+            EditLimitDay->setText(days ? QString::number(days) : QString());
+        },
+        [this] {
+            m_sales.header.limitDay = EditLimitDay->text().trimmed().toInt();
+            return true;
+        });
+    Fields.Bind(EditDeliAddr, m_sales.header.deliAddr);
 
     BtOrder = MakeButton(QStringLiteral("BtOrder"), QStringLiteral("调用订单(&O)"), Panel5);
     static_cast<QHBoxLayout*>(Panel5->layout())->insertWidget(2, BtOrder);
@@ -89,19 +100,6 @@ bool TFrmBillOut::HeaderNumbersValid() {
     return true;
 }
 
-void TFrmBillOut::WriteHeader() {
-    TFrmTradeBill::WriteHeader();
-    m_sales.header.limitDay = EditLimitDay->text().trimmed().toInt();
-    m_sales.header.deliAddr = EditDeliAddr->text();
-}
-
-void TFrmBillOut::ShowHeader() {
-    TFrmTradeBill::ShowHeader();
-    EditLimitDay->setText(m_sales.header.limitDay ? QString::number(m_sales.header.limitDay)
-                                                  : QString());
-    EditDeliAddr->setText(m_sales.header.deliAddr);
-}
-
 void TFrmBillOut::PartnerLeft() {
     // Leaving the client always takes the client's stored address.
     const QString code = EditPartner->Hint();
@@ -112,20 +110,6 @@ void TFrmBillOut::PartnerLeft() {
                              .scalar(QStringLiteral("select Addr from Client where Id = ?"), {code})
                              .toString());
     TFrmTradeBill::PartnerLeft();
-}
-
-PrintQuery TFrmBillOut::HeaderPrintSql() const {
-    return {QStringLiteral(
-                "select a.BillNo as 单号, a.Dates as 录单日期, d.Name as 客户, c.Name as 业务员, "
-                "a.OriginalNo as 票号, a.PaySum as 收款金额, a.AccountNo as 收款帐号, "
-                "a.limitDay as 收款期限, sum(b.Quantity) as 总数量, sum(b.Sums) as 总金额, "
-                "a.Operator as 操作员, a.DeliAddr as 送货地址 "
-                "from GoodsOut a inner join DetailGsO b on a.BillNo = b.BillNo "
-                "left join Operationer c on a.Operationer = c.Id "
-                "left join Client d on a.Client = d.Id where a.BillNo = ? "
-                "group by a.BillNo, a.Dates, d.Name, c.Name, a.OriginalNo, a.Operator, a.PaySum, "
-                "a.AccountNo, a.limitDay, a.DeliAddr"),
-            {m_sales.billNo()}};
 }
 
 void TFrmBillOut::LineFieldLeft(const QString& field) {

@@ -21,9 +21,6 @@ public:
     void OrderClick();
 
 protected:
-    void WriteHeader() override;
-    void ShowHeader() override;
-    PrintQuery HeaderPrintSql() const override;
     void LineFieldLeft(const QString& field) override;
     void PartnerLeft() override;
     bool HeaderNumbersValid() override;

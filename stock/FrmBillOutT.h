@@ -14,7 +14,6 @@ public:
     void ClientClick();
 
 protected:
-    PrintQuery HeaderPrintSql() const override;
     std::unique_ptr<TFrmFindSourceBill> MakeSourcePicker() override;
 
 private:

@@ -317,6 +317,8 @@ TFrmBillFirstStock::TFrmBillFirstStock(QWidget* parent)
     EditStorage =
         AddLookup("EditStorage", QStringLiteral("Storage"), QStringLiteral("仓  库:"), 1, 0);
     EditRemark = AddText("EditRemark", QStringLiteral("备  注:"), 200, 1, 1);
+    Fields.Bind(EditStorage, m_opening.header.storageNo);
+    Fields.Bind(EditRemark, m_opening.header.remark);
     for (QToolButton* b : {BtInterface, BtFirst, BtPrior, BtNext, BtLast, BtFind})
         b->setVisible(false);
     for (QAction* a : ToolBar1->actions())
@@ -335,25 +337,6 @@ void TFrmBillFirstStock::InitForm() {
     TFrmStockBill::InitForm();
     // The batch starts at once.
     BtAddClick();
-}
-
-void TFrmBillFirstStock::WriteHeader() {
-    EditStorage->settle();
-    Warehouse = EditStorage->Hint();
-    m_opening.header.storageNo = EditStorage->Hint();
-    m_opening.header.remark = EditRemark->text();
-}
-
-void TFrmBillFirstStock::ShowHeader() {
-    const QString code = m_opening.header.storageNo;
-    ShowLookup(EditStorage, code,
-               code.isEmpty()
-                   ? QString()
-                   : conn()
-                         .scalar(QStringLiteral("select Name from Storage where Id = ?"), {code})
-                         .toString());
-    EditRemark->setText(m_opening.header.remark);
-    Warehouse = code;
 }
 
 void TFrmBillFirstStock::FindGoodsClick() {

@@ -98,9 +98,6 @@ public:
 
 protected:
     void InitForm() override;
-    void WriteHeader() override;
-    void ShowHeader() override;
-    PrintQuery HeaderPrintSql() const override { return {}; }
     TMyEdit* StockStorage() const override { return EditStorage; }
 
 private:

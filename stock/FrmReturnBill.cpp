@@ -9,7 +9,6 @@
 #include <QBoxLayout>
 #include <QButtonGroup>
 #include <QGridLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -107,13 +106,34 @@ TFrmReturnBill::TFrmReturnBill(stock::ReturnBill* bill, Texts texts, ReturnTexts
     account->addWidget(BtAccount);
     HeaderGrid->addLayout(account, row, 5);
 
-    SetFieldOrder({EditPartner, EditStorage, EditOperationer, DateTime, EditOriginal, EditAccount,
-                   EditSource});
+    Fields.SetOrder({EditPartner, EditStorage, EditOperationer, DateTime, EditOriginal, EditAccount,
+                     EditSource});
+    stock::ReturnHeader& h = m_return.header;
+    Fields.Bind(
+        Radio1,
+        [this, &h] {
+            (h.refundType == stock::ReturnBill::DirectRefund ? Radio1 : Radio2)->setChecked(true);
+        },
+        [this, &h] {
+            h.refundType =
+                Radio1->isChecked() ? stock::ReturnBill::DirectRefund : stock::ReturnBill::Offset;
+            // An offset goes through no account.
+            if (h.refundType != stock::ReturnBill::DirectRefund)
+                h.account.clear();
+            return true;
+        });
+    Fields.Bind(
+        EditSource, [this, &h] { EditSource->setText(h.sourceBill); },
+        [this, &h] {
+            h.sourceBill = EditSource->text().trimmed().toUpper();
+            return true;
+        });
     connect(Radio1, &QRadioButton::toggled, this, [this] { refundChosen(); });
+    Fields.SetPickAction(EditSource, [this] { PickSource(); });
     connect(BtSource, &QPushButton::clicked, this, &TFrmReturnBill::PickSource);
     connect(BtAccount, &QPushButton::clicked, this, [this] {
         if (BillState() != 0)
-            PickHeader(EditAccount);
+            Fields.Pick(EditAccount);
     });
 }
 
@@ -123,32 +143,20 @@ void TFrmReturnBill::refundChosen() {
                        static_cast<QWidget*>(BtAccount)})
         w->setVisible(refund);
     // Enter skips the account while it is hidden.
-    QList<QWidget*> order = FieldOrder();
+    QList<QWidget*> order = Fields.Order();
     order.removeAll(EditAccount);
     if (refund)
         order.insert(order.indexOf(EditSource), EditAccount);
-    SetFieldOrder(order);
-}
-
-void TFrmReturnBill::WriteHeader() {
-    TFrmTradeBill::WriteHeader();
-    stock::ReturnHeader& h = m_return.header;
-    h.refundType =
-        Radio1->isChecked() ? stock::ReturnBill::DirectRefund : stock::ReturnBill::Offset;
-    h.sourceBill = EditSource->text().trimmed().toUpper();
-    if (h.refundType != stock::ReturnBill::DirectRefund)
-        h.account.clear();
+    Fields.SetOrder(order);
 }
 
 void TFrmReturnBill::ShowHeader() {
     TFrmTradeBill::ShowHeader();
     const stock::ReturnHeader& h = m_return.header;
-    (h.refundType == stock::ReturnBill::DirectRefund ? Radio1 : Radio2)->setChecked(true);
     refundChosen();
     // The kind of refund is chosen while adding and kept for the return's life.
     Radio1->setEnabled(BillState() == 1);
     Radio2->setEnabled(BillState() == 1);
-    EditSource->setText(h.sourceBill);
     ReportClass = Kind().masterTable + (h.refundType == stock::ReturnBill::DirectRefund
                                             ? QStringLiteral("1")
                                             : QStringLiteral("2"));
@@ -183,19 +191,8 @@ void TFrmReturnBill::LineFieldLeft(const QString& field) {
                         : bill::Outcome::refused(w.text, QStringLiteral("信息")));
 }
 
-bool TFrmReturnBill::eventFilter(QObject* o, QEvent* e) {
-    if (o == EditSource && e->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(e)->key();
-        if (key == Qt::Key_F5 || key == Qt::Key_Plus) {
-            PickSource();
-            return true;
-        }
-        if (IsEnterKey(e)) {
-            if (Bill().lines().isEmpty())
-                Bill().lines().append();
-            FocusGoodsCell();
-            return true;
-        }
-    }
-    return TFrmTradeBill::eventFilter(o, e);
+void TFrmReturnBill::LeaveHeader() {
+    if (Bill().lines().isEmpty())
+        Bill().lines().append();
+    FocusGoodsCell();
 }

@@ -37,10 +37,10 @@ protected:
     TFrmReturnBill(stock::ReturnBill* bill, Texts texts, ReturnTexts returnTexts, QWidget* parent);
 
     virtual std::unique_ptr<TFrmFindSourceBill> MakeSourcePicker() = 0;
-    void WriteHeader() override;
     void ShowHeader() override;
     void LineFieldLeft(const QString& field) override;
-    bool eventFilter(QObject* o, QEvent* e) override;
+    // Enter past the source bill: into the lines, a first line made.
+    void LeaveHeader() override;
 
 private:
     void refundChosen();

@@ -5,10 +5,11 @@
 #include "base/LoginContext.h"
 #include "components/data/KZFooterGrid.h"
 #include "forms/FrmBaseD.h"
+#include "masterdata/FrmOperationerData.h"
+#include "masterdata/FrmStorageData.h"
 #include "platform/text/NumberFormat.h"
 #include "platform/ui/DialogRunner.h"
 #include "stock/FrmStockCheckCond.h"
-#include "stock/HeaderPickers.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -22,21 +23,6 @@
 #include <QToolBar>
 #include <QToolButton>
 
-namespace {
-
-QString nameOf(const QString& table, const QString& code) {
-    if (code.isEmpty())
-        return {};
-    const db::Connection& conn = DMData().Conn();
-    return conn
-        .scalar(QStringLiteral("select Name from ") + conn.checkedTable(table) +
-                    QStringLiteral(" where Id = ?"),
-                {code})
-        .toString();
-}
-
-}  // namespace
-
 // ---- TFrmStockBill
 
 TFrmStockBill::TFrmStockBill(std::unique_ptr<stock::StockBill> bill, QWidget* parent)
@@ -49,15 +35,16 @@ TFrmStockBill::TFrmStockBill(std::unique_ptr<stock::StockBill> bill, QWidget* pa
 void TFrmStockBill::AddField(QWidget* w, const QString& caption, int row, int col) {
     TMDIBaseBill::AddField(row, col, caption, w);
     // The date opens the header; the order of the rest is the order they are added in.
-    SetFieldOrder(QList<QWidget*>(FieldOrder()) << w);
+    Fields.SetOrder(QList<QWidget*>(Fields.Order()) << w);
 }
 
 TMyEdit* TFrmStockBill::AddLookup(const char* name, const QString& table, const QString& caption,
                                   int row, int col) {
     TMyEdit* e = LookupEdit(name, table);
-    // The field opens its picker itself, also for text that names no row.
-    e->Picker = table == QStringLiteral("Storage") ? stock::storagePicker(this)
-                                                   : stock::employeePicker(this);
+    if (table == QStringLiteral("Storage"))
+        Fields.SetPicker(e, [this] { return std::make_unique<TFrmFindStorage>(this); });
+    else
+        Fields.SetPicker(e, [this] { return std::make_unique<TFrmFindOperationer>(this); });
     AddField(e, caption, row, col);
     return e;
 }
@@ -82,33 +69,9 @@ bool TFrmStockBill::GoodsEntryAllowed() {
     return true;
 }
 
-void TFrmStockBill::Settle(TMyEdit* e) {
-    e->settle();
-}
-
-void TFrmStockBill::ShowLookup(TMyEdit* e, const QString& code, const QString& name) {
-    if (code.isEmpty()) {
-        e->setValue({});
-        e->clear();
-        return;
-    }
-    e->setValue({code, name});
-}
-
-QString TFrmStockBill::EmployeeName(const QString& code) {
-    return nameOf(QStringLiteral("Operationer"), code);
-}
-
 void TFrmStockBill::LineFieldLeft(const QString& field) {
     if (TMyEdit* out = OutStorage(); out && field.compare(u"Quantity", Qt::CaseInsensitive) == 0)
         WarnOfStock(out->Hint());
-}
-
-bool TFrmStockBill::HeaderKey(QWidget* field, int key) {
-    Q_UNUSED(key);
-    if (auto* lookup = qobject_cast<TMyEdit*>(field))
-        lookup->settle();
-    return false;
 }
 
 void TFrmStockBill::LeaveHeader() {
@@ -139,59 +102,20 @@ TFrmBillOther::TFrmBillOther(stock::OtherStockBill* bill, const QString& typeLab
         AddLookup("EditClerk", QStringLiteral("Operationer"), QStringLiteral("经办人:"), 1, 2);
     EditRemark = AddText("EditRemark", QStringLiteral("备    注:"), 200, 2, 0);
     // Enter in the remark goes to the lines.
-    QList<QWidget*> order = FieldOrder();
+    QList<QWidget*> order = Fields.Order();
     order.move(order.indexOf(EditRemark), order.size() - 1);
-    SetFieldOrder(order);
+    Fields.SetOrder(order);
+    stock::OtherHeader& h = m_other.header;
+    Fields.Bind(DateTime, h.date);
+    Fields.Bind(EditType, h.type);
+    Fields.Bind(EditOriginal, h.originalNo);
+    Fields.Bind(EditStorage, h.storageCode, &h.storageName);
+    Fields.Bind(EditRemark, h.remarks);
+    Fields.Bind(EditClerk, h.clerkCode);
 }
 
 TMyEdit* TFrmBillOther::OutStorage() const {
     return Kind().masterTable == QStringLiteral("GoodsOtherOut") ? EditStorage : nullptr;
-}
-
-void TFrmBillOther::WriteHeader() {
-    stock::OtherHeader& h = m_other.header;
-    for (TMyEdit* e : {EditStorage, EditClerk})
-        Settle(e);
-    h.date = DateTime->date();
-    h.type = EditType->currentText();
-    h.originalNo = EditOriginal->text();
-    h.storageCode = EditStorage->Hint();
-    h.storageName = EditStorage->value().name;
-    h.remarks = EditRemark->text();
-    h.clerkCode = EditClerk->Hint();
-    Warehouse = h.storageCode;
-}
-
-void TFrmBillOther::ShowHeader() {
-    const stock::OtherHeader& h = m_other.header;
-    DateTime->setDate(h.date.isValid() ? h.date : Login().SysDate);
-    EditType->setCurrentText(h.type);
-    EditOriginal->setText(h.originalNo);
-    ShowLookup(EditStorage, h.storageCode, h.storageName);
-    ShowLookup(EditClerk, h.clerkCode, EmployeeName(h.clerkCode));
-    EditRemark->setText(h.remarks);
-    Warehouse = h.storageCode;
-}
-
-PrintQuery TFrmBillOther::HeaderPrintSql() const {
-    const QString& master = Kind().masterTable;
-    const QString& detail = Kind().detailTable;
-    // The names the two kinds' slips print: the goods-in slip calls the type 入仓类型 and the
-    // user who entered it 操作员, the goods-out slip 出仓类型 and 业务员.
-    const bool in = master == QStringLiteral("GoodsOtherIn");
-    const QString typeColumn = in ? QStringLiteral("TypeIn") : QStringLiteral("TypeOut");
-    const QString typeName = in ? QStringLiteral("入仓类型") : QStringLiteral("出仓类型");
-    const QString operatorName = in ? QStringLiteral("操作员") : QStringLiteral("业务员");
-    return {
-        QStringLiteral("select a.BillNo as 单号, a.Dates as 录单日期, a.%3 as %4, "
-                       "a.OriginalNo as 票号, sum(b.Quantity) as 总数量, sum(b.Sums) as 总金额, "
-                       "a.Operator as %5, c.Name as 经办人, a.Remarks as 备注 "
-                       "from %1 a inner join %2 b on a.BillNo = b.BillNo "
-                       "left join Operationer c on a.Clerk = c.Id where a.BillNo = ? "
-                       "group by a.BillNo, a.Dates, a.%3, a.OriginalNo, a.Operator, c.Name, "
-                       "a.Remarks")
-            .arg(master, detail, typeColumn, typeName, operatorName),
-        {m_other.billNo()}};
 }
 
 TFrmBillOtherIn::TFrmBillOtherIn(QWidget* parent)
@@ -217,37 +141,11 @@ TFrmBillMove::TFrmBillMove(stock::TransferBill* bill, QWidget* parent)
         AddLookup("EditStorageIn", QStringLiteral("Storage"), QStringLiteral("调入仓:"), 1, 1);
     EditClerk =
         AddLookup("EditClerk", QStringLiteral("Operationer"), QStringLiteral("经办人:"), 1, 2);
-}
-
-void TFrmBillMove::WriteHeader() {
     stock::TransferHeader& h = m_transfer.header;
-    for (TMyEdit* e : {EditStorageOut, EditStorageIn, EditClerk})
-        Settle(e);
-    h.date = DateTime->date();
-    h.outStorageCode = EditStorageOut->Hint();
-    h.outStorageName = EditStorageOut->value().name;
-    h.inStorageCode = EditStorageIn->Hint();
-    h.inStorageName = EditStorageIn->value().name;
-    h.clerkCode = EditClerk->Hint();
-    Warehouse = h.outStorageCode;
-}
-
-void TFrmBillMove::ShowHeader() {
-    const stock::TransferHeader& h = m_transfer.header;
-    DateTime->setDate(h.date.isValid() ? h.date : Login().SysDate);
-    ShowLookup(EditStorageOut, h.outStorageCode, h.outStorageName);
-    ShowLookup(EditStorageIn, h.inStorageCode, h.inStorageName);
-    ShowLookup(EditClerk, h.clerkCode, EmployeeName(h.clerkCode));
-    Warehouse = h.outStorageCode;
-}
-
-PrintQuery TFrmBillMove::HeaderPrintSql() const {
-    return {QStringLiteral("select a.BillNo as 单号, a.Dates as 日期, sum(b.Quantity) as 总数量, "
-                           "sum(b.Sums) as 总金额, a.Operator as 操作员, c.Name as 经办人 "
-                           "from GoodsMove a inner join DetailGsM b on a.BillNo = b.BillNo "
-                           "left join Operationer c on a.Clerk = c.Id where a.BillNo = ? "
-                           "group by a.BillNo, a.Dates, a.Operator, c.Name"),
-            {m_transfer.billNo()}};
+    Fields.Bind(DateTime, h.date);
+    Fields.Bind(EditStorageOut, h.outStorageCode, &h.outStorageName);
+    Fields.Bind(EditStorageIn, h.inStorageCode, &h.inStorageName);
+    Fields.Bind(EditClerk, h.clerkCode);
 }
 
 // ---- stock-take
@@ -265,6 +163,12 @@ TFrmBillCheck::TFrmBillCheck(stock::StockTakeBill* bill, QWidget* parent)
         AddLookup("EditStorage", QStringLiteral("Storage"), QStringLiteral("盘点仓:"), 1, 0);
     EditClerk =
         AddLookup("EditClerk", QStringLiteral("Operationer"), QStringLiteral("盘点人:"), 1, 1);
+    // Enter in the counting employee moves on; leaving the field looks it up.
+    Fields.SetOptions(EditClerk, THeaderFields::EnterMovesOn);
+    stock::StockTakeHeader& h = m_take.header;
+    Fields.Bind(DateTime, h.date);
+    Fields.Bind(EditStorage, h.storageCode, &h.storageName);
+    Fields.Bind(EditClerk, h.clerkCode);
     HideChangeCommands();
     auto* footer = static_cast<QHBoxLayout*>(Panel4->layout());
     auto total = [this, footer](const char* name, const QString& caption) {
@@ -349,36 +253,6 @@ void TFrmBillCheck::FindGoodsClick() {
     }
 }
 
-void TFrmBillCheck::WriteHeader() {
-    stock::StockTakeHeader& h = m_take.header;
-    for (TMyEdit* e : {EditStorage, EditClerk})
-        Settle(e);
-    h.date = DateTime->date();
-    h.storageCode = EditStorage->Hint();
-    h.storageName = EditStorage->value().name;
-    h.clerkCode = EditClerk->Hint();
-    Warehouse = h.storageCode;
-}
-
-void TFrmBillCheck::ShowHeader() {
-    const stock::StockTakeHeader& h = m_take.header;
-    DateTime->setDate(h.date.isValid() ? h.date : Login().SysDate);
-    ShowLookup(EditStorage, h.storageCode, h.storageName);
-    ShowLookup(EditClerk, h.clerkCode, EmployeeName(h.clerkCode));
-    Warehouse = h.storageCode;
-}
-
-PrintQuery TFrmBillCheck::HeaderPrintSql() const {
-    return {QStringLiteral(
-                "select a.BillNo as 单号, a.Dates as 录单日期, sum(b.Quantity1) as 帐面数量, "
-                "sum(b.Quantity2) as 实际数量, sum(b.Quantity) as 盈亏数量, "
-                "sum(b.Sums) as 盈亏金额, a.Operator as 操作员, c.Name as 业务员 "
-                "from GoodsCheck a inner join DetailGsC b on a.BillNo = b.BillNo "
-                "left join Operationer c on a.Clerk = c.Id where a.BillNo = ? "
-                "group by a.BillNo, a.Dates, a.Operator, c.Name"),
-            {m_take.billNo()}};
-}
-
 // ---- cost re-pricing
 
 TFrmBillChgPrice::TFrmBillChgPrice(QWidget* parent)
@@ -390,32 +264,9 @@ TFrmBillChgPrice::TFrmBillChgPrice(stock::RepricingBill* bill, QWidget* parent)
     EditStorage =
         AddLookup("EditStorage", QStringLiteral("Storage"), QStringLiteral("仓    库:"), 1, 0);
     EditRemark = AddText("EditRemark", QStringLiteral("备    注:"), 200, 1, 1);
-    HideChangeCommands();
-}
-
-void TFrmBillChgPrice::WriteHeader() {
     stock::RepricingHeader& h = m_repricing.header;
-    Settle(EditStorage);
-    h.date = DateTime->date();
-    h.storageCode = EditStorage->Hint();
-    h.storageName = EditStorage->value().name;
-    h.remarks = EditRemark->text();
-    Warehouse = h.storageCode;
-}
-
-void TFrmBillChgPrice::ShowHeader() {
-    const stock::RepricingHeader& h = m_repricing.header;
-    DateTime->setDate(h.date.isValid() ? h.date : Login().SysDate);
-    ShowLookup(EditStorage, h.storageCode, h.storageName);
-    EditRemark->setText(h.remarks);
-    Warehouse = h.storageCode;
-}
-
-PrintQuery TFrmBillChgPrice::HeaderPrintSql() const {
-    return {
-        QStringLiteral("select a.BillNo as 单号, a.Dates as 录单日期, sum(b.Quantity) as 总数量, "
-                       "sum(b.Sums) as 总金额, a.Operator as 操作员, a.Remarks as 备注 "
-                       "from GoodsChgPrice a inner join DetailChgPrice b on a.BillNo = b.BillNo "
-                       "where a.BillNo = ? group by a.BillNo, a.Dates, a.Operator, a.Remarks"),
-        {m_repricing.billNo()}};
+    Fields.Bind(DateTime, h.date);
+    Fields.Bind(EditStorage, h.storageCode, &h.storageName);
+    Fields.Bind(EditRemark, h.remarks);
+    HideChangeCommands();
 }

@@ -12,9 +12,10 @@ class QDateEdit;
 class QPushButton;
 
 // The window of a stock bill whose header is a few plain fields: the date, one or two storages,
-// the handling employee, and for some kinds a type, a voucher number and a remark. Enter and Down
-// go to the next field, Up to the previous; a storage or employee field looks its text up and
-// offers its picker (F5, "+", or text that names no row).
+// the handling employee, and for some kinds a type, a voucher number and a remark, each bound to
+// the bill's header. Enter and Down go to the next field, Up to the previous; a storage or
+// employee field looks its text up and offers its picker (F5, "+", or Enter on text that names
+// no row).
 class TFrmStockBill : public TMDIBaseBill {
     Q_OBJECT
 public:
@@ -23,28 +24,22 @@ public:
 protected:
     TFrmStockBill(std::unique_ptr<stock::StockBill> bill, QWidget* parent);
 
-    // Header fields at a grid cell, in the order Enter moves through them.
+    // Header fields at a grid cell, in the order Enter moves through them: a storage or
+    // employee look-up with its picker, a text.
     TMyEdit* AddLookup(const char* name, const QString& table, const QString& caption, int row,
                        int col);
     QLineEdit* AddText(const char* name, const QString& caption, int maxLength, int row, int col);
     void AddField(QWidget* w, const QString& caption, int row, int col);
     // Saved bills of a final kind are neither edited nor deleted: their buttons go.
     void HideChangeCommands();
-    // Settles a look-up field that still holds typed text.
-    static void Settle(TMyEdit* e);
-    static void ShowLookup(TMyEdit* e, const QString& code, const QString& name);
-    static QString EmployeeName(const QString& code);
-    // The storage the goods picker shows the stock of.
-    virtual TMyEdit* StockStorage() const = 0;
 
     bool GoodsEntryAllowed() override;
     // The first field after the date.
-    QWidget* FirstHeaderField() const override { return FieldOrder().value(1); }
+    QWidget* FirstHeaderField() const override { return Fields.Order().value(1); }
     // The storage a typed quantity takes goods out of (warned of on leaving the cell); none by
     // default.
     virtual TMyEdit* OutStorage() const { return nullptr; }
     void LineFieldLeft(const QString& field) override;
-    bool HeaderKey(QWidget* field, int key) override;
     void LeaveHeader() override;
     void HeaderFieldLeft(QWidget* field) override;
 };
@@ -61,9 +56,6 @@ public:
 
 protected:
     TFrmBillOther(stock::OtherStockBill* bill, const QString& typeLabel, QWidget* parent);
-    void WriteHeader() override;
-    void ShowHeader() override;
-    PrintQuery HeaderPrintSql() const override;
     TMyEdit* StockStorage() const override { return EditStorage; }
     TMyEdit* OutStorage() const override;
 
@@ -95,9 +87,6 @@ public:
     stock::TransferBill& Transfer() { return m_transfer; }
 
 protected:
-    void WriteHeader() override;
-    void ShowHeader() override;
-    PrintQuery HeaderPrintSql() const override;
     TMyEdit* StockStorage() const override { return EditStorageOut; }
     TMyEdit* OutStorage() const override { return EditStorageOut; }
 
@@ -124,9 +113,6 @@ public:
     void RefreshTotals() override;
 
 protected:
-    void WriteHeader() override;
-    void ShowHeader() override;
-    PrintQuery HeaderPrintSql() const override;
     bool GoodsEntryAllowed() override;
     TMyEdit* StockStorage() const override { return EditStorage; }
     // The batch fill is offered while a new stock-take is entered (its Alt+F is 查单's else).
@@ -148,9 +134,6 @@ public:
     QLineEdit* EditRemark;
 
 protected:
-    void WriteHeader() override;
-    void ShowHeader() override;
-    PrintQuery HeaderPrintSql() const override;
     TMyEdit* StockStorage() const override { return EditStorage; }
 
 private:

@@ -133,12 +133,24 @@ TFrmTradeBill::TFrmTradeBill(std::unique_ptr<stock::TradeBill> bill, stock::Trad
     }
 
     const bool client = m_texts.partnerTable == QStringLiteral("Client");
-    SetPicker(EditPartner, [this, client] { return MakePartnerPicker(client, this); });
-    SetPicker(EditStorage, [this] { return std::make_unique<TFrmFindStorage>(this); });
-    SetPicker(EditOperationer, [this] { return std::make_unique<TFrmFindOperationer>(this); });
-    SetPicker(EditAccount, [this] { return std::make_unique<TFrmFindAccount>(this); });
-    SetFieldOrder({EditPartner, EditStorage, EditOperationer, DateTime, EditOriginal, CmbPiao,
-                   EditZhe, EditPay, EditAccount, EditDecSum});
+    Fields.SetPicker(EditPartner, [this, client] { return MakePartnerPicker(client, this); });
+    Fields.SetPicker(EditStorage, [this] { return std::make_unique<TFrmFindStorage>(this); });
+    Fields.SetPicker(EditOperationer,
+                     [this] { return std::make_unique<TFrmFindOperationer>(this); });
+    Fields.SetPicker(EditAccount, [this] { return std::make_unique<TFrmFindAccount>(this); });
+    Fields.SetOrder({EditPartner, EditStorage, EditOperationer, DateTime, EditOriginal, CmbPiao,
+                     EditZhe, EditPay, EditAccount, EditDecSum});
+    stock::TradeHeader& h = m_header;
+    Fields.Bind(DateTime, h.date);
+    Fields.Bind(EditPartner, h.partnerCode, &h.partnerName);
+    Fields.Bind(EditStorage, h.storageCode, &h.storageName);
+    Fields.Bind(EditOperationer, h.operationerCode);
+    Fields.Bind(EditOriginal, h.originalNo);
+    Fields.Bind(CmbPiao, h.formType);
+    bindNumber(EditZhe, h.discount, true);
+    bindNumber(EditPay, h.pay, false);
+    Fields.Bind(EditAccount, h.account, true);
+    bindNumber(EditDecSum, h.decSum, false);
     // The drop-down's keys reach its line first.
     CmbPiao->lineEdit()->installEventFilter(this);
     connect(BtAllPay, &QPushButton::clicked, this, &TFrmTradeBill::AllPayClick);
@@ -192,52 +204,21 @@ bool TFrmTradeBill::BtAddClick() {
     return true;
 }
 
-void TFrmTradeBill::WriteHeader() {
-    stock::TradeHeader& h = m_header;
-    for (TMyEdit* e : {EditPartner, EditStorage, EditOperationer})
-        if (e->hasFocus())
-            e->lookUp();
-    h.date = DateTime->date();
-    h.partnerCode = EditPartner->Hint();
-    h.partnerName = EditPartner->text();
-    h.storageCode = EditStorage->Hint();
-    h.storageName = EditStorage->text();
-    h.operationerCode = EditOperationer->Hint();
-    h.originalNo = EditOriginal->text();
-    h.formType = CmbPiao->currentText();
-    h.discount = NumberOf(EditZhe);
-    h.pay = NumberOf(EditPay);
-    h.account = EditAccount->text().trimmed();
-    h.decSum = NumberOf(EditDecSum);
-    Warehouse = h.storageCode;
+void TFrmTradeBill::bindNumber(QLineEdit* e, double& value, bool rate) {
+    Fields.Bind(
+        e,
+        [e, &value, rate] {
+            e->setText(numberText(value, rate ? 4 : Login().SumDeci));
+            e->setProperty(kLastValid, e->text());
+        },
+        [e, &value] {
+            value = NumberOf(e);
+            return true;
+        });
 }
 
 void TFrmTradeBill::ShowHeader() {
-    const stock::TradeHeader& h = m_header;
-    const LoginContext& ctx = Login();
-    DateTime->setDate(h.date.isValid() ? h.date : ctx.SysDate);
-    EditPartner->setHint(h.partnerCode);
-    EditPartner->setText(h.partnerName);
-    EditStorage->setHint(h.storageCode);
-    EditStorage->setText(h.storageName);
-    EditOperationer->setHint(h.operationerCode);
-    EditOperationer->setText(
-        h.operationerCode.isEmpty()
-            ? QString()
-            : DMData()
-                  .Conn()
-                  .scalar(QStringLiteral("select Name from Operationer where Id = ?"),
-                          {h.operationerCode})
-                  .toString());
-    EditOriginal->setText(h.originalNo);
-    CmbPiao->setCurrentText(h.formType);
-    EditZhe->setText(numberText(h.discount, 4));
-    EditPay->setText(numberText(h.pay, ctx.SumDeci));
-    EditAccount->setText(h.account);
-    EditDecSum->setText(numberText(h.decSum, ctx.SumDeci));
-    for (QLineEdit* e : {EditZhe, EditPay, EditDecSum})
-        e->setProperty(kLastValid, e->text());
-    Warehouse = h.storageCode;
+    TMDIBaseBill::ShowHeader();
     ShowBalance();
 }
 

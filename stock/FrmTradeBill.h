@@ -65,8 +65,8 @@ public:
     void ShowBalance();
 
 protected:
-    void WriteHeader() override;
     void ShowHeader() override;
+    TMyEdit* StockStorage() const override { return EditStorage; }
     QWidget* FirstHeaderField() const override { return EditPartner; }
     QWidget* PaymentField() const override { return EditPay; }
     void BtSaveClick() override;
@@ -89,4 +89,6 @@ protected:
 
 private:
     bool numberFieldValid(QLineEdit* e);
+    // A number field of the header; a rate shows four decimals, an amount the set's.
+    void bindNumber(QLineEdit* e, double& value, bool rate);
 };

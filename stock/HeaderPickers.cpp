@@ -1,7 +1,6 @@
 #include "stock/HeaderPickers.h"
 
 #include "base/DataModules.h"
-#include "masterdata/FrmOperationerData.h"
 #include "masterdata/FrmSortData.h"
 #include "masterdata/FrmStorageData.h"
 #include "platform/ui/DialogRunner.h"
@@ -33,10 +32,6 @@ TMyEdit::PickerFn pickerOf(QWidget* parent, const QString& table) {
 
 TMyEdit::PickerFn storagePicker(QWidget* parent) {
     return pickerOf<TFrmFindStorage>(parent, QStringLiteral("Storage"));
-}
-
-TMyEdit::PickerFn employeePicker(QWidget* parent) {
-    return pickerOf<TFrmFindOperationer>(parent, QStringLiteral("Operationer"));
 }
 
 TMyEdit::PickerFn goodsCategoryPicker() {

@@ -8,11 +8,13 @@
 #include "components/data/KZDBGridInplaceEdit.h"
 #include "components/data/KZFooterGrid.h"
 #include "forms/FrmSetInterface.h"
+#include "forms/MyEdit.h"
 #include "masterdata/FrmFindGoodsA.h"
 #include "masterdata/GoodsTable.h"
 #include "platform/text/NumberFormat.h"
 #include "platform/ui/DialogRunner.h"
 #include "platform/ui/MessageService.h"
+#include "stock/BillHeaderQuery.h"
 #include "stock/FrmFindBill.h"
 #include "stock/SalesWarnings.h"
 #include "stock/StockBill.h"
@@ -165,7 +167,23 @@ int TMDIBaseBill::ColumnOf(const QString& field) const {
     return c ? c->index() : -1;
 }
 
-void TMDIBaseBill::SaveBill() {
+void TMDIBaseBill::takeWarehouse() {
+    if (const TMyEdit* storage = StockStorage())
+        Warehouse = storage->Hint();
+}
+
+bool TMDIBaseBill::WriteHeader() {
+    const bool written = Fields.Write();
+    takeWarehouse();
+    return written;
+}
+
+void TMDIBaseBill::ShowHeader() {
+    TMDIBase::ShowHeader();
+    takeWarehouse();
+}
+
+bool TMDIBaseBill::SaveBill() {
     data::DataSet& lines = m_bill.lines();
     DBGrid1->updateData();
     if (lines.isEditing())
@@ -174,7 +192,7 @@ void TMDIBaseBill::SaveBill() {
     for (int r = lines.recordCount() - 1; r >= 0; --r)
         if (lines.valueAt(r, kGoodsId).toString().isEmpty() && lines.moveTo(r))
             lines.remove();
-    WriteHeader();
+    return WriteHeader();
 }
 
 void TMDIBaseBill::RefreshTotals() {
@@ -471,7 +489,7 @@ QString TMDIBaseBill::FindBillNo() {
 void TMDIBaseBill::BuildPrintSql() {
     const QString no = m_bill.billNo();
     const db::Connection& conn = DMData().Conn();
-    MasterPrint = HeaderPrintSql();
+    MasterPrint = stock::billHeaderQuery(m_kind.masterTable).print(no);
     DetailPrint = {};
     if (!conn.hasTable(PrintView))
         return;

@@ -64,16 +64,18 @@ public:
 
 protected:
     void InitForm() override;
-    void SaveBill() override;
+    bool SaveBill() override;
     QString FindBillNo() override;
     void BtInterfaceClick() override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
-    // The kind writes its header fields into the bill, shows the bill's header (also after a
-    // cancel, when the bill's header is empty) and builds its header print query.
-    virtual void WriteHeader() = 0;
-    void ShowHeader() override = 0;
-    virtual PrintQuery HeaderPrintSql() const = 0;
+    // The header fields, bound by the kind, into the bill; the storage's stock is what the goods
+    // picker shows from then on. False when a field refused its text.
+    bool WriteHeader();
+    // The bill's header (also after a cancel, when it is empty).
+    void ShowHeader() override;
+    // The header storage whose stock the goods picker shows; none by default.
+    virtual TMyEdit* StockStorage() const { return nullptr; }
     // The kind's checks after a typed value of a line field left its cell (warnings only).
     virtual void LineFieldLeft(const QString& field) { Q_UNUSED(field); }
     // False (having said why) when goods may not be put into a line yet.
@@ -89,6 +91,7 @@ protected:
     int ColumnOf(const QString& field) const;
 
 private:
+    void takeWarehouse();
     void buildColumns();
     void gridKey(int& key, Qt::KeyboardModifiers mods);
     void colExit(bool& canExit, QString& error);

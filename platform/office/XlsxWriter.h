@@ -5,10 +5,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
-
-struct lxw_workbook;
-struct lxw_worksheet;
-struct lxw_format;
+#include <memory>
 
 namespace office {
 
@@ -65,14 +62,9 @@ public:
     static double textWidth(const QString& text);
 
 private:
-    lxw_workbook* m_book = nullptr;
-    lxw_worksheet* m_sheet = nullptr;
-    lxw_format* m_dateFormat = nullptr;
-    lxw_format* m_dateTimeFormat = nullptr;
-    QList<XlsxCellStyle> m_styles;
-    QList<lxw_format*> m_formats;
+    struct Sheet;
+    std::unique_ptr<Sheet> m_sheet;  // from open() to close()
     QString m_error;
-    lxw_format* format(int style) const { return style >= 0 ? m_formats.value(style) : nullptr; }
 };
 
 // Spreadsheet column letters of a 1-based column number: 1 "A", 27 "AA", 703 "AAA".

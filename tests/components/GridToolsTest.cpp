@@ -435,7 +435,7 @@ TEST(GridExports, LongExportShowsProgressAndCanBeCancelled) {
     ds.setFields({{S(u"Id"), S(u"编号")}, {S(u"Qty"), S(u"数量"), QMetaType::Double, S(u"0.00")}});
     ds.open();
     ds.disableControls();
-    for (int r = 0; r < 200000; ++r) {
+    for (int r = 0; r < 600000; ++r) {
         ds.append();
         ds.setValue(0, S(u"G%1").arg(r));
         ds.setValue(1, r / 4.0);

@@ -6,6 +6,7 @@
 #include "components/data/KZFooterGrid.h"
 #include "forms/FrmFindCode.h"
 #include "forms/MDIBase.h"
+#include "forms/MyEdit.h"
 #include "platform/ui/DialogRunner.h"
 #include "platform/ui/MessageService.h"
 #include "support/ProgramDir.h"
@@ -122,8 +123,9 @@ private:
     int m_saves = 0;
 };
 
-// A small bill window on the base: a memo header field written into the logic before a command,
-// shown from it after and focused on new and edit, and lines with a quantity.
+// A small bill window on the base: a memo header field bound to the logic's memo (written into
+// it before a command, shown from it after) and focused on new and edit, and lines with a
+// quantity.
 class TestBill : public TMDIBase {
 public:
     explicit TestBill(const QString& code = QStringLiteral("FrmBillIn"))
@@ -135,13 +137,13 @@ public:
     QStringList calls;  // the window's hooks
 
 protected:
-    void SaveBill() override {
+    bool SaveBill() override {
         calls << QStringLiteral("SaveBill");
-        logic.memo = EditMemo->text();
+        return TMDIBase::SaveBill();
     }
     void ShowHeader() override {
         calls << QStringLiteral("ShowHeader");
-        EditMemo->setText(logic.memo);
+        TMDIBase::ShowHeader();
     }
     QWidget* FirstHeaderField() const override { return EditMemo; }
 
@@ -152,6 +154,7 @@ private:
         EditMemo = new QLineEdit(Panel1);
         EditMemo->setObjectName(QStringLiteral("EditMemo"));
         header->addWidget(EditMemo);
+        Fields.Bind(EditMemo, logic.memo);
         LbTotal = new QLabel(Panel4);
         Panel4->layout()->addWidget(LbTotal);
         Lines.setFields({{QStringLiteral("GoodsId"), QStringLiteral("商品编码")},
@@ -174,8 +177,8 @@ public:
         AddField(0, 1, QStringLiteral("日    期:"), Date);
         Note = PlainEdit("EditNote", 20);
         AddField(1, 0, QStringLiteral("备    注:"), Note);
-        SetPicker(Note, [this] { return std::make_unique<TFrmFindCode>(this); });
-        SetFieldOrder({EditMemo, Date, Note});
+        Fields.SetPicker(Note, [this] { return std::make_unique<TFrmFindCode>(this); });
+        Fields.SetOrder({EditMemo, Date, Note});
     }
     QDateEdit* Date;
     QLineEdit* Note;
@@ -184,6 +187,21 @@ public:
 protected:
     void HeaderFieldLeft(QWidget* field) override { left << field->objectName(); }
     void LeaveHeader() override { left << QStringLiteral("LeaveHeader"); }
+};
+
+// The test bill with an employee look-up after the memo, bound to its code and name.
+class LookupBill : public TestBill {
+public:
+    LookupBill() {
+        Clerk = LookupEdit("EditClerk", QStringLiteral("Operationer"));
+        AddField(1, 0, QStringLiteral("经办人:"), Clerk);
+        Fields.SetPicker(Clerk, [this] { return std::make_unique<TFrmFindCode>(this); });
+        Fields.SetOrder({EditMemo, Clerk});
+        Fields.Bind(Clerk, clerkCode, &clerkName);
+    }
+    using TMDIBase::Fields;
+    TMyEdit* Clerk;
+    QString clerkCode, clerkName;
 };
 
 // The enabled toolbar and navigation buttons in the state table's order, as 0/1.
@@ -465,6 +483,57 @@ TEST_F(BillBaseTest, HeaderFieldsMoveByKeysAndOpenTheirPickers) {
     EXPECT_TRUE(messages.requests().isEmpty());
     messages.answer(0);
     w.close();
+}
+
+// A field declared once is written into the logic before a command and shown from it after;
+// its options keep Up and Down in the field and let Enter move on without the picker.
+TEST_F(BillBaseTest, DeclaredFieldsWriteIntoTheLogicShowFromItAndKeepTheirOptions) {
+    DMData().Conn().exec(
+        QStringLiteral("insert into Operationer (Id, Name) values ('E1', '张三'), ('E2', '李四')"));
+    LookupBill w;
+    show(&w);
+    QTest::mouseClick(w.BtAdd, Qt::LeftButton);
+    QTest::keyClicks(w.EditMemo, QStringLiteral("m1"));
+    QTest::keyClick(w.EditMemo, Qt::Key_Return);
+    ASSERT_TRUE(w.Clerk->hasFocus());
+
+    // A text that names no employee opens the picker; closing it keeps the field where it is.
+    QTest::keyClicks(w.Clerk, QStringLiteral("nobody"));
+    QTest::keyClick(w.Clerk, Qt::Key_Return);
+    EXPECT_EQ(dialogs.shown().size(), 1);
+    EXPECT_TRUE(w.Clerk->hasFocus());
+    // With Enter moving on, no picker: leaving the field empties the unknown text.
+    w.Fields.SetOptions(w.Clerk, THeaderFields::EnterMovesOn);
+    QTest::keyClick(w.Clerk, Qt::Key_Return);
+    EXPECT_EQ(dialogs.shown().size(), 1);
+    w.EditMemo->setFocus();
+    EXPECT_EQ(w.Clerk->text(), QString());
+    // Up and Down kept in the memo do not move.
+    w.Fields.SetOptions(w.EditMemo, THeaderFields::ArrowsStay);
+    QTest::keyClick(w.EditMemo, Qt::Key_Down);
+    EXPECT_TRUE(w.EditMemo->hasFocus());
+
+    w.Clerk->setFocus();
+    QTest::keyClicks(w.Clerk, QStringLiteral("E1"));
+    QTest::mouseClick(w.BtSave, Qt::LeftButton);
+    EXPECT_EQ(w.logic.memo, QStringLiteral("m1"));
+    EXPECT_EQ(w.clerkCode, QStringLiteral("E1"));
+    EXPECT_EQ(w.clerkName, QStringLiteral("张三"));
+    EXPECT_EQ(w.Clerk->text(), QStringLiteral("张三"));
+
+    // What the logic holds is what the fields show.
+    w.logic.memo = QStringLiteral("m2");
+    w.clerkCode = QStringLiteral("E2");
+    w.clerkName = QStringLiteral("李四");
+    w.Fields.Show();
+    EXPECT_EQ(w.EditMemo->text(), QStringLiteral("m2"));
+    EXPECT_EQ(w.Clerk->Hint(), QStringLiteral("E2"));
+    EXPECT_EQ(w.Clerk->text(), QStringLiteral("李四"));
+    w.clerkCode.clear();
+    w.Fields.Show();
+    EXPECT_EQ(w.Clerk->text(), QString());
+    EXPECT_EQ(w.Clerk->Hint(), QString());
+    EXPECT_TRUE(messages.requests().isEmpty());
 }
 
 TEST_F(BillBaseTest, AnEditRefusedByTheBillKindStaysInBrowse) {

@@ -59,6 +59,22 @@ TEST_F(MyEditFixture, CodeOrNameBecomesTheNameWithTheCodeKept) {
     EXPECT_EQ(edit->text(), QStringLiteral("S01"));  // entering shows the code
 }
 
+// A row chosen (as a picker puts it in) and left as it is stays, though another row has the
+// same name; a name typed anew takes the first row again.
+TEST_F(MyEditFixture, AChosenRowLeftAsItIsStaysThoughItsNameIsShared) {
+    edit->setFocus();
+    QApplication::processEvents();
+    edit->setValue({QStringLiteral("S03"), QStringLiteral("同名")});
+    edit->setText(QStringLiteral("同名"));
+    other->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(edit->Hint(), QStringLiteral("S03"));
+    EXPECT_EQ(edit->text(), QStringLiteral("同名"));
+    typeAndLeave(QStringLiteral("华联"));
+    typeAndLeave(QStringLiteral("同名"));
+    EXPECT_EQ(edit->Hint(), QStringLiteral("S02"));
+}
+
 TEST_F(MyEditFixture, WithoutATableItIsAPlainEdit) {
     edit->TableName.clear();
     typeAndLeave(QStringLiteral("S01"));

@@ -5,9 +5,11 @@
 #include "base/ReportTemplates.h"
 #include "money/FrmBaseOther.h"
 #include "money/FrmFundGet.h"
+#include "money/MoneyHeaderQuery.h"
 #include "platform/print/ReportTemplate.h"
 #include "platform/print/Value.h"
 #include "platform/text/NumberFormat.h"
+#include "stock/BillHeaderQuery.h"
 #include "stock/FrmBillIn.h"
 #include "stock/FrmBillInT.h"
 #include "stock/FrmBillOut.h"
@@ -416,4 +418,47 @@ TEST_F(BillPrintTest, EveryTemplatePrintsEveryFigureAndFieldOfItsBill) {
     const QString otherOut = squeezed(pdfText(out.filePath(QStringLiteral("GoodsOtherOut1.pdf"))));
     EXPECT_TRUE(otherOut.contains(QStringLiteral("出仓类型:报损")));
     EXPECT_TRUE(otherOut.contains(QStringLiteral("业务员:张三")));
+}
+
+// The slip's header and the bill queries' row of a bill come from one statement: each column
+// both show holds the same value on both, and a bill with lines is listed once.
+TEST_F(BillPrintTest, SlipAndBillQueriesShowOneHeaderOfEveryKind) {
+    int compared = 0;
+    for (const auto& [number, make] : saveEveryKind()) {
+        std::unique_ptr<TMDIBase> w = make();
+        const Bill b = shownBill(*w, number);
+        const stock::BillHeaderQuery& stockQuery = stock::billHeaderQuery(w->MasterTable);
+        const stock::BillHeaderQuery& q =
+            stockQuery.columns.isEmpty() ? money::moneyHeaderQuery(w->MasterTable) : stockQuery;
+        ASSERT_FALSE(q.columns.isEmpty()) << w->MasterTable.toStdString();
+        EXPECT_EQ(b.master.sql, q.print(number).sql);
+        data::DataSet slip;
+        slip.load(conn(), b.master.sql, b.master.values);
+        ASSERT_EQ(slip.recordCount(), 1) << number.toStdString();
+        data::DataSet listed;
+        listed.load(
+            conn(),
+            q.listHead() + QStringLiteral("a.") + q.key + QStringLiteral(" = ?") + q.listTail(),
+            {number});
+        const bool hasLines =
+            conn()
+                .scalar(QStringLiteral("select count(*) from ") + q.master + QStringLiteral(" a ") +
+                            q.lines + QStringLiteral(" where a.") + q.key + QStringLiteral(" = ?"),
+                        {number})
+                .toInt() > 0;
+        ASSERT_EQ(listed.recordCount(), q.lines.isEmpty() || hasLines ? 1 : 0)
+            << number.toStdString();
+        if (listed.isEmpty())
+            continue;
+        for (const stock::HeaderColumn& c : q.columns) {
+            if (c.printName.isEmpty() || c.listName.isEmpty())
+                continue;
+            EXPECT_EQ(slip.valueAt(0, slip.fieldIndex(c.printName)),
+                      listed.valueAt(0, listed.fieldIndex(c.listName)))
+                << number.toStdString() << " " << c.expression.toStdString();
+            ++compared;
+        }
+        w->close();
+    }
+    EXPECT_GT(compared, 100);
 }

@@ -509,6 +509,36 @@ TEST_F(MoneyWindowTest, BankTransferEnteredFoundAndDeleted) {
               2);
 }
 
+// The bank dialog's fields run on the bill windows' header fields with their own keys: Up and
+// Down move only from the accounts and the employee, Enter in the employee moves on without its
+// picker, and Enter past the remarks goes to 保存.
+TEST_F(MoneyWindowTest, BankDialogKeysKeepTheirOwnWay) {
+    TFrmOtherBank d;
+    show(&d);
+    QTest::mouseClick(d.BtAdd, Qt::LeftButton);
+    ASSERT_TRUE(d.EditSum->hasFocus());
+    QTest::keyClick(d.EditSum, Qt::Key_Down);
+    EXPECT_TRUE(d.EditSum->hasFocus());
+    QTest::keyClick(d.EditSum, Qt::Key_Return);
+    ASSERT_TRUE(d.EditAccount1->hasFocus());
+    QTest::keyClick(d.EditAccount1, Qt::Key_Down);
+    EXPECT_TRUE(d.EditAccount2->hasFocus());
+    QTest::keyClick(d.EditAccount2, Qt::Key_Up);
+    EXPECT_TRUE(d.EditAccount1->hasFocus());
+    d.EditClerk->setFocus();
+    QTest::keyClicks(d.EditClerk, QStringLiteral("nobody"));
+    QTest::keyClick(d.EditClerk, Qt::Key_Return);
+    EXPECT_TRUE(d.EditOriginal->hasFocus());
+    EXPECT_EQ(d.EditClerk->text(), QString());
+    QTest::keyClick(d.EditOriginal, Qt::Key_Return);
+    QTest::keyClick(d.EditRemarks, Qt::Key_Return);
+    EXPECT_TRUE(d.BtSave->hasFocus());
+    EXPECT_TRUE(m_dialogs.shown().isEmpty());
+    EXPECT_EQ(m_messages.texts(), QStringList());
+    m_messages.answer(ui::yesText());
+    d.close();
+}
+
 TEST_F(MoneyWindowTest, StockAndMoneyBillsOpenEachOtherThroughTheViewers) {
     QStringList viewed;
     bill::registerViewer(QStringLiteral("XS"), [&](const QString& no) {

@@ -9,6 +9,7 @@
 #include "components/data/KZFooterGrid.h"
 #include "forms/FrmReportSet.h"
 #include "masterdata/FrmFindGoodsA.h"
+#include "masterdata/FrmStorageData.h"
 #include "platform/print/PreviewDialog.h"
 #include "platform/ui/DialogRunner.h"
 #include "stock/FrmBillIn.h"
@@ -771,6 +772,51 @@ TEST_F(BillWindowTest, TransferEnteredByKeysEditedFoundAndDeleted) {
     EXPECT_EQ(count(QStringLiteral("GoodsMove")), 0);
     EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).quantity, 10);
     expectBooksBalance("transfer window");
+}
+
+// The storages and employees of the bills without a partner are looked up as the trade bills'
+// are: Enter on a text that names no row opens the picker, which keeps the field when closed;
+// leaving the field with such a text empties it; the counting employee's Enter moves on.
+TEST_F(BillWindowTest, PlainBillsLookTheirHeaderUpAsTheTradeBills) {
+    TFrmBillMove w;
+    show(&w);
+    alt(&w, Qt::Key_A);
+    ASSERT_TRUE(w.EditStorageOut->hasFocus());
+    QString preset;
+    next<TFrmFindStorage>([&preset](TFrmFindStorage& p) {
+        preset = p.SelectedId;
+        static_cast<QDialog&>(p).reject();
+    });
+    enter(w.EditStorageOut, QStringLiteral("nowhere"));
+    EXPECT_EQ(preset, QStringLiteral("nowhere"));
+    QApplication::setActiveWindow(&w);
+    EXPECT_TRUE(w.EditStorageOut->hasFocus());
+    EXPECT_EQ(w.EditStorageOut->text(), QStringLiteral("nowhere"));
+    w.EditStorageIn->setFocus();
+    EXPECT_EQ(w.EditStorageOut->text(), QString());
+    EXPECT_EQ(w.EditStorageOut->Hint(), QString());
+    // F5 chooses; the out storage is the one the goods picker shows.
+    next<TFrmFindStorage>([](TFrmFindStorage& p) {
+        p.SelectedId = QStringLiteral("K2");
+        p.accept();
+    });
+    w.EditStorageOut->setFocus();
+    QTest::keyClick(w.EditStorageOut, Qt::Key_F5);
+    EXPECT_EQ(w.EditStorageOut->Hint(), QStringLiteral("K2"));
+    EXPECT_EQ(w.Warehouse, QStringLiteral("K2"));
+    EXPECT_EQ(m_dialogs.shown().size(), 2);
+    alt(&w, Qt::Key_C);
+
+    TFrmBillCheck c;
+    show(&c);
+    alt(&c, Qt::Key_A);
+    enter(c.EditStorage, QStringLiteral("K1"));
+    enter(c.EditClerk, QStringLiteral("nobody"));
+    EXPECT_EQ(m_dialogs.shown().size(), 2);
+    EXPECT_EQ(column(c.DBGrid1), QStringLiteral("GoodsId"));
+    EXPECT_EQ(c.EditClerk->text(), QString());
+    EXPECT_EQ(m_messages.texts(), QStringList());
+    m_messages.answer(0);
 }
 
 TEST_F(BillWindowTest, StockTakeFilledFromTheStorageCountedAndSaved) {

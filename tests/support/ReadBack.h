@@ -146,6 +146,8 @@ struct XlsxLook {
     QString fill;  // RGB of a solid fill, e.g. "FFC0C0C0"; empty for none
     QString fontColor;
     QString align;  // horizontal alignment; empty for the default
+    QString vertical;
+    int fontSize = 0;
     bool border = false;
 };
 
@@ -188,6 +190,8 @@ public:
                 fonts << XlsxLook();
             else if (n == u"b" && part == u"fonts")
                 fonts.last().bold = true;
+            else if (n == u"sz" && part == u"fonts")
+                fonts.last().fontSize = a.value(QStringLiteral("val")).toInt();
             else if (n == u"color" && part == u"fonts")
                 fonts.last().fontColor = a.value(QStringLiteral("rgb")).toString();
             else if (n == u"fill")
@@ -206,11 +210,13 @@ public:
                     codes.value(fmt, fmt == 0 ? QStringLiteral("General") : QString::number(fmt));
                 look.bold = fonts.value(a.value(QStringLiteral("fontId")).toInt()).bold;
                 look.fontColor = fonts.value(a.value(QStringLiteral("fontId")).toInt()).fontColor;
+                look.fontSize = fonts.value(a.value(QStringLiteral("fontId")).toInt()).fontSize;
                 look.fill = fills.value(a.value(QStringLiteral("fillId")).toInt()).fill;
                 look.border = borders.value(a.value(QStringLiteral("borderId")).toInt());
                 m_xfs << look;
             } else if (n == u"alignment" && part == u"cellXfs" && !m_xfs.isEmpty()) {
                 m_xfs.last().align = a.value(QStringLiteral("horizontal")).toString();
+                m_xfs.last().vertical = a.value(QStringLiteral("vertical")).toString();
             }
         }
     }

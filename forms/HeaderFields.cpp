@@ -1,0 +1,177 @@
+#include "forms/HeaderFields.h"
+
+#include "base/LoginContext.h"
+#include "forms/FrmBaseD.h"
+#include "forms/FrmFindCode.h"
+#include "forms/MyEdit.h"
+#include "platform/ui/DialogRunner.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+THeaderFields::THeaderFields(THeaderHost& host, QObject* filter) : m_host(host), m_filter(filter) {}
+
+void THeaderFields::SetPicker(QLineEdit* field, PickerMaker make) {
+    m_pickers.insert(field, std::move(make));
+}
+
+void THeaderFields::SetPickAction(QLineEdit* field, std::function<void()> pick) {
+    m_pickActions.insert(field, std::move(pick));
+}
+
+void THeaderFields::SetOptions(QWidget* field, int options) {
+    m_options.insert(field, options);
+}
+
+void THeaderFields::SetOrder(const QList<QWidget*>& order) {
+    m_order = order;
+    for (QWidget* w : m_order)
+        w->installEventFilter(m_filter);
+}
+
+bool THeaderFields::Pick(QLineEdit* field) {
+    const auto it = m_pickers.constFind(field);
+    if (it == m_pickers.constEnd() || !field->isEnabled())
+        return false;
+    std::unique_ptr<TFrmFindCode> picker = (*it)();
+    // An empty look-up field opens at its last code.
+    auto* lookup = qobject_cast<TMyEdit*>(field);
+    picker->SelectedId = lookup && !lookup->Hint().isEmpty() && field->text().isEmpty()
+                             ? lookup->Hint()
+                             : field->text();
+    if (ui::DialogRunner::instance().exec(picker.get()) != QDialog::Accepted ||
+        picker->SelectedId.isEmpty())
+        return false;
+    field->setText(picker->SelectedId);
+    if (lookup)
+        lookup->lookUp();
+    m_host.HeaderPicked(field);
+    return true;
+}
+
+bool THeaderFields::Filter(QObject* o, QEvent* e) {
+    auto* w = qobject_cast<QWidget*>(o);
+    // The line of an editable drop-down stands for it (where the window watches the line).
+    if (auto* combo = w ? qobject_cast<QComboBox*>(w->parentWidget()) : nullptr;
+        combo && combo->lineEdit() == w)
+        w = combo;
+    const int at = m_order.indexOf(w);
+    if (at < 0)
+        return false;
+    if (e->type() == QEvent::FocusOut) {
+        if (m_host.HeaderEntering())
+            m_host.HeaderFieldLeft(w);
+        return false;
+    }
+    if (e->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<QKeyEvent*>(e)->key();
+    auto* field = qobject_cast<QLineEdit*>(w);
+    const bool picks = field && m_pickers.contains(field);
+    const bool opens = key == Qt::Key_F5 || key == Qt::Key_Plus;
+    if (picks && opens) {
+        Pick(field);
+        return true;
+    }
+    if (const auto action = field ? m_pickActions.constFind(field) : m_pickActions.constEnd();
+        action != m_pickActions.constEnd() && opens) {
+        (*action)();
+        return true;
+    }
+    const int options = m_options.value(w, Plain);
+    const bool dropDown = qobject_cast<QComboBox*>(w) || qobject_cast<QDateEdit*>(w);
+    const bool arrows = !(options & ArrowsStay) && !(ArrowsChooseInDropDowns && dropDown);
+    const bool enter = IsEnterKey(e);
+    if (!enter && !(arrows && (key == Qt::Key_Down || key == Qt::Key_Up)))
+        return false;
+    if (m_host.HeaderKey(w, key))
+        return true;
+    // A typed code or name that names no row opens the picker.
+    if (enter && picks && !(options & EnterMovesOn) && !field->text().isEmpty()) {
+        if (auto* lookup = qobject_cast<TMyEdit*>(field)) {
+            const QString typed = field->text();
+            lookup->lookUp();
+            if (lookup->Hint().isEmpty()) {
+                field->setText(typed);
+                if (!Pick(field))
+                    return true;
+            }
+        }
+    }
+    if (LeaveFieldOnKeys && m_host.HeaderEntering())
+        m_host.HeaderFieldLeft(w);
+    const int step = key == Qt::Key_Up ? -1 : 1;
+    int to = at + step;
+    while (to >= 0 && to < m_order.size() && !m_order[to]->isEnabled())
+        to += step;
+    if (to >= 0 && to < m_order.size())
+        m_order[to]->setFocus();
+    else if (to >= m_order.size())
+        m_host.LeaveHeader();
+    return true;
+}
+
+void THeaderFields::Bind(QWidget* field, std::function<void()> show, std::function<bool()> write) {
+    m_bindings.append({field, std::move(show), std::move(write)});
+}
+
+void THeaderFields::Bind(QDateEdit* field, QDate& value) {
+    Bind(
+        field, [field, &value] { field->setDate(value.isValid() ? value : Login().SysDate); },
+        [field, &value] {
+            value = field->date();
+            return true;
+        });
+}
+
+void THeaderFields::Bind(QLineEdit* field, QString& value, bool trimmed) {
+    Bind(
+        field, [field, &value] { field->setText(value); },
+        [field, &value, trimmed] {
+            value = trimmed ? field->text().trimmed() : field->text();
+            return true;
+        });
+}
+
+void THeaderFields::Bind(QComboBox* field, QString& value) {
+    Bind(
+        field, [field, &value] { field->setCurrentText(value); },
+        [field, &value] {
+            value = field->currentText();
+            return true;
+        });
+}
+
+void THeaderFields::Bind(TMyEdit* field, QString& code, QString* name) {
+    Bind(
+        field,
+        [field, &code, name] {
+            if (code.isEmpty()) {
+                field->setValue({});
+                field->clear();
+            } else {
+                field->setValue({code, name ? *name : field->nameOf(code)});
+            }
+        },
+        [field, &code, name] {
+            field->settle();
+            code = field->Hint();
+            if (name)
+                *name = code.isEmpty() ? QString() : field->value().name;
+            return true;
+        });
+}
+
+void THeaderFields::Show() const {
+    for (const Binding& b : m_bindings)
+        b.show();
+}
+
+bool THeaderFields::Write() const {
+    for (const Binding& b : m_bindings)
+        if (!b.write())
+            return false;
+    return true;
+}
