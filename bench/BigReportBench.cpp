@@ -9,8 +9,9 @@
 #include "base/LoginContext.h"
 #include "gen/AccountSetGenerator.h"
 #include "platform/ui/DialogRunner.h"
+#include "reports/FrmQueryReport.h"
 #include "reports/FrmTradeCond.h"
-#include "reports/FrmTradeReports.h"
+#include "reports/ReportRegistry.h"
 
 #include <sqlite3.h>
 #include <QAbstractItemView>
@@ -153,16 +154,15 @@ Opened openAsTheMenuDoes(const QDate& from, const QDate& to) {
         c->DateTo->setDate(to);
         QTest::mouseClick(c->BtConfirm, Qt::LeftButton);
     });
-    TFrmTradeReport* window = nullptr;
-    const auto actions = reports::TradeReportActions(
-        nullptr, [&](const QMetaObject&, const std::function<QWidget*()>& make) {
-            QWidget* w = make();
-            w->setAttribute(Qt::WA_DeleteOnClose);
-            w->resize(1000, 600);
-            w->show();
-            window = qobject_cast<TFrmTradeReport*>(w);
-            return w;
-        });
+    TFrmQueryReport* window = nullptr;
+    reports::setReportShower([&](const QString&, const std::function<QWidget*()>& make) {
+        QWidget* w = make();
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->resize(1000, 600);
+        w->show();
+        window = qobject_cast<TFrmQueryReport*>(w);
+        return w;
+    });
     Opened out;
     QCoreApplication::processEvents();
     const double before = statusMb("VmRSS:");
@@ -174,7 +174,8 @@ Opened openAsTheMenuDoes(const QDate& from, const QDate& to) {
     qApp->installEventFilter(&paint);
     clock.start();
     const double cpu0 = threadCpuMs();
-    actions.value(QStringLiteral("NQryOutGoodsDlt"))();
+    reports::openReport(QStringLiteral("FrmOutGoodsDlt"), nullptr);
+    reports::setReportShower({});
     out.fullMs = double(clock.nsecsElapsed()) / 1e6;
     out.cpuMs = threadCpuMs() - cpu0;
     QCoreApplication::processEvents();

@@ -15,9 +15,8 @@
 #include "platform/ui/DialogRunner.h"
 #include "reports/FrmBankDlt.h"
 #include "reports/FrmTradeCond.h"
-#include "reports/ReportOpeners.h"
 #include "reports/ReportPickers.h"
-#include "reports/ReportWindows.h"
+#include "reports/ReportRegistry.h"
 
 #include <QDateEdit>
 #include <QEvent>
@@ -40,6 +39,11 @@ bool isClient(const reports::DebtSide& side) {
     return &side == &reports::receivables();
 }
 
+// The books a report's row is on: clients for the sales side, suppliers for the purchase side.
+const reports::DebtSide& sideOf(const reports::ReportRow& row) {
+    return row.side == reports::Side::Purchase ? reports::payables() : reports::receivables();
+}
+
 // The partner picker of a side into an edit: the name as text, the code as hint.
 void pickPartner(QWidget* owner, const reports::DebtSide& side, QLineEdit* edit) {
     if (isClient(side))
@@ -47,17 +51,6 @@ void pickPartner(QWidget* owner, const reports::DebtSide& side, QLineEdit* edit)
     else
         reports::pickInto<TFrmFindSupplier>(owner, edit);
     edit->setFocus();
-}
-
-// A condition dialog's answer: its condition and period. False when cancelled.
-template <class Dialog>
-bool askCondition(Dialog& dialog, db::Condition& condition, QDate& from, QDate& to) {
-    if (ui::DialogRunner::instance().exec(&dialog) != QDialog::Accepted)
-        return false;
-    condition = dialog.WhereClause;
-    from = dialog.DateFrom->date();
-    to = dialog.DateTo->date();
-    return true;
 }
 
 // A picker whose chosen code replaces the edit's text (accounts, fee types).
@@ -76,14 +69,10 @@ void pickCode(QWidget* owner, QLineEdit* edit, bool presetText) {
 
 // ---- open bills ----
 
-TFrmOpenBills::TFrmOpenBills(const QString& moduleCode, const reports::DebtSide& side,
-                             QWidget* parent)
-    : TMDIBaseQuery(moduleCode, parent), m_side(side) {
-    const bool client = isClient(side);
+TFrmOpenBills::TFrmOpenBills(const reports::ReportRow& row, QWidget* parent)
+    : TMDIBaseQuery(row.module, parent), m_side(sideOf(row)) {
+    const bool client = isClient(m_side);
     SetToolButtonVisible(BtFind, false);
-    BtLook = AddLookButton(QStringLiteral("查看单据"), [this] { BtLookClick(); });
-    if (client)
-        DBGridEh1->setToolTip(QStringLiteral("双击查看单据"));
     EditPartner =
         AddPickEdit(client ? QStringLiteral("客  户:") : QStringLiteral("供应商:"),
                     client ? QStringLiteral("EditClient") : QStringLiteral("EditSupplier"),
@@ -132,11 +121,6 @@ TFrmOpenBills::TFrmOpenBills(const QString& moduleCode, const reports::DebtSide&
     resize(900, 480);
 }
 
-TFrmGetNot::TFrmGetNot(QWidget* parent)
-    : TFrmOpenBills(QStringLiteral("FrmGetNot"), reports::receivables(), parent) {}
-TFrmPayNot::TFrmPayNot(QWidget* parent)
-    : TFrmOpenBills(QStringLiteral("FrmPayNot"), reports::payables(), parent) {}
-
 bool TFrmOpenBills::eventFilter(QObject* o, QEvent* e) {
     // Only one of partner and category is in use.
     if (e->type() == QEvent::FocusIn) {
@@ -156,17 +140,8 @@ void TFrmOpenBills::InitReport() {
     const QDate today = Login().SysDate;
     DateFrom->setDate(monthStart(today));
     DateTo->setDate(today);
-    for (const char* f : {"TotalSum", "BackSum", "PaySum", "NotPaySum"})
-        if (!Data().findField(QString::fromLatin1(f)))
-            Data().addField(data::Field(QString::fromLatin1(f), {}, QMetaType::Double,
-                                        DecimalDisplayFormat(Login().SumDeci)));
     RunChecked();
     EditPartner->setFocus();
-}
-
-void TFrmOpenBills::AddFooters() {
-    for (const char* f : {"TotalSum", "PaySum", "NotPaySum"})
-        DBGridEh1->setFooterSum(QString::fromLatin1(f));
 }
 
 void TFrmOpenBills::FindClick() {
@@ -196,10 +171,9 @@ void TFrmOpenBills::BtLookClick() {
 
 // ---- summaries and statements ----
 
-TFrmDebtReport::TFrmDebtReport(const QString& moduleCode, const reports::DebtSide& side,
-                               QWidget* parent)
-    : TMDIBaseQuery(moduleCode, parent), m_side(side) {
-    const bool client = isClient(side);
+TFrmDebtReport::TFrmDebtReport(const reports::ReportRow& row, QWidget* parent)
+    : TMDIBaseQuery(row.module, parent), m_side(sideOf(row)) {
+    const bool client = isClient(m_side);
     SetToolButtonVisible(BtFind, false);
     DateFrom = AddDateEdit(QStringLiteral("日期从："), QStringLiteral("DateFrom"));
     DateTo = AddDateEdit(QStringLiteral("到"), QStringLiteral("DateTo"));
@@ -254,30 +228,11 @@ void TFrmDebtReport::BtClearClick() {
     EditPartner->setToolTip({});
 }
 
-TFrmStatement::TFrmStatement(const QString& moduleCode, const reports::DebtSide& side,
-                             QWidget* parent)
-    : TFrmDebtReport(moduleCode, side, parent), m_statement(side, DMData().Conn(), Data()) {
+TFrmStatement::TFrmStatement(const reports::ReportRow& row, QWidget* parent)
+    : TFrmDebtReport(row, parent), m_statement(Side(), DMData().Conn(), Data()) {
     reports::PartnerStatement::setupFields(Data());
-    BtLook = AddLookButton(QStringLiteral("查看单据(&L)"), [this] { BtLookClick(); });
-    DBGridEh1->setToolTip(QStringLiteral("双击查看单据"));
     // The rows keep their order: the running balance reads down the page.
     SortOnTitleClick = false;
-}
-
-TFrmGetClientDlt::TFrmGetClientDlt(QWidget* parent)
-    : TFrmStatement(QStringLiteral("FrmGetClientDlt"), reports::receivables(), parent) {}
-TFrmPaySupplierDlt::TFrmPaySupplierDlt(QWidget* parent)
-    : TFrmStatement(QStringLiteral("FrmPaySupplierDlt"), reports::payables(), parent) {}
-
-void TFrmStatement::InitReport() {
-    TFrmDebtReport::InitReport();
-    for (const char* f : {"GetSum", "PaySum", "Balance"})
-        SetFieldFormat(QString::fromLatin1(f), Login().SumDeci);
-}
-
-void TFrmStatement::AddFooters() {
-    DBGridEh1->setFooterSum(QStringLiteral("GetSum"));
-    DBGridEh1->setFooterSum(QStringLiteral("PaySum"));
 }
 
 void TFrmStatement::FindClick() {
@@ -326,38 +281,8 @@ void TFrmStatement::BtLookClick() {
         bill::viewBill(number, bill::ViewMode::Statement);
 }
 
-TFrmDebtSummary::TFrmDebtSummary(const QString& moduleCode, const reports::DebtSide& side,
-                                 QWidget* parent)
-    : TFrmDebtReport(moduleCode, side, parent) {
-    BtLook = AddLookButton(QStringLiteral("查看明细"), [this] { BtLookClick(); });
-    if (isClient(side))
-        DBGridEh1->setToolTip(QStringLiteral("双击查看明细"));
-}
-
-TFrmGet::TFrmGet(QWidget* parent)
-    : TFrmDebtSummary(QStringLiteral("FrmGet"), reports::receivables(), parent) {}
-TFrmPay::TFrmPay(QWidget* parent)
-    : TFrmDebtSummary(QStringLiteral("FrmPay"), reports::payables(), parent) {}
-
-TFrmStatement* TFrmGet::StatementWindow() {
-    return reports::ShowReport<TFrmGetClientDlt>();
-}
-TFrmStatement* TFrmPay::StatementWindow() {
-    return reports::ShowReport<TFrmPaySupplierDlt>();
-}
-
-void TFrmDebtSummary::InitReport() {
-    TFrmDebtReport::InitReport();
-    for (const char* f : {"lastnotpay", "TotalSum", "Bepay", "Thisnotpay"})
-        if (!Data().findField(QString::fromLatin1(f)))
-            Data().addField(data::Field(QString::fromLatin1(f), {}, QMetaType::Double,
-                                        DecimalDisplayFormat(Login().SumDeci)));
-}
-
-void TFrmDebtSummary::AddFooters() {
-    for (const char* f : {"lastnotpay", "TotalSum", "Bepay", "Thisnotpay"})
-        DBGridEh1->setFooterSum(QString::fromLatin1(f));
-}
+TFrmDebtSummary::TFrmDebtSummary(const reports::ReportRow& row, QWidget* parent)
+    : TFrmDebtReport(row, parent) {}
 
 void TFrmDebtSummary::OpenAll() {
     ResetPeriod();
@@ -388,7 +313,7 @@ void TFrmDebtSummary::BtClearClick() {
 }
 
 void TFrmDebtSummary::BtLookClick() {
-    TFrmStatement* statement = StatementWindow();
+    TFrmStatement* statement = reports::showReport<TFrmStatement>(Row().opensReport);
     if (!statement)
         return;
     m_statement = statement;
@@ -409,149 +334,16 @@ void TFrmDebtSummary::done(int result) {
     TFrmDebtReport::done(result);
 }
 
-// ---- journals ----
-
-TFrmJournal::TFrmJournal(const QString& moduleCode, const reports::SqlAround& sql,
-                         QStringList amounts, QStringList opens, QWidget* parent)
-    : TFrmTradeReport(moduleCode, Sales, sql, parent),
-      m_amounts(std::move(amounts)),
-      m_opens(std::move(opens)) {
-    if (!m_opens.isEmpty()) {
-        BtLook = AddLookButton(QStringLiteral("查看单据"), [this] { BtLookClick(); });
-        DBGridEh1->setToolTip(QStringLiteral("双击查看单据"));
-    }
-}
-
-void TFrmJournal::InitReport() {
-    for (const QString& f : m_amounts)
-        SetFieldFormat(f, Login().SumDeci);
-    DBGridEh1->setFocus();
-}
-
-void TFrmJournal::AddFooters() {
-    // The amount columns, their names compared without regard to case.
-    const TKZDBGridColumns* cols = DBGridEh1->columns();
-    for (int i = 0; i < cols->count(); ++i)
-        for (const QString& f : m_amounts)
-            if (cols->item(i)->fieldName().compare(f, Qt::CaseInsensitive) == 0)
-                DBGridEh1->setFooterSum(cols->item(i)->fieldName());
-}
-
-void TFrmJournal::BtLookClick() {
-    if (Data().isEmpty())
-        return;
-    const QString number = Data().text(m_numberField);
-    if (reports::OpensByPrefix(m_opens, number))
-        bill::viewBill(number);
-}
-
-TFrmMoneyJournal::TFrmMoneyJournal(const QString& moduleCode, const reports::DebtSide& side,
-                                   QWidget* parent)
-    : TFrmJournal(moduleCode,
-                  reports::JournalSql(isClient(side) ? QStringLiteral("QueryGet")
-                                                     : QStringLiteral("QueryPay")),
-                  {QStringLiteral("PaySum")}, {}, parent),
-      m_side(side) {}
-
-bool TFrmMoneyJournal::AskCondition(db::Condition& condition, QDate& from, QDate& to) {
-    TFrmMoneyCondDlt dialog(m_side, this);
-    return askCondition(dialog, condition, from, to);
-}
-
-void TFrmMoneyJournal::FindClick() {
-    db::Condition condition;
-    QDate from, to;
-    if (AskCondition(condition, from, to))
-        Open(condition, QString());  // a journal queried again prints no period line
-}
-
-TFrmFareDlt::TFrmFareDlt(QWidget* parent)
-    : TFrmJournal(QStringLiteral("FrmFareDlt"), reports::JournalSql(QStringLiteral("QueryFare")),
-                  {QStringLiteral("ItemSum")}, {QStringLiteral("FY")}, parent) {}
-
-bool TFrmFareDlt::AskCondition(db::Condition& condition, QDate& from, QDate& to) {
-    TFrmFareCondDlt dialog(this);
-    return askCondition(dialog, condition, from, to);
-}
-
-TFrmInComeDlt::TFrmInComeDlt(QWidget* parent)
-    : TFrmJournal(QStringLiteral("FrmInComeDlt"),
-                  reports::JournalSql(QStringLiteral("QueryIncome")),
-                  {QStringLiteral("Itemsum"), QStringLiteral("Itemsumz")},
-                  {QStringLiteral("QS"), QStringLiteral("QZ")}, parent) {}
-
-bool TFrmInComeDlt::AskCondition(db::Condition& condition, QDate& from, QDate& to) {
-    TFrmInComeCondDlt dialog(this);
-    return askCondition(dialog, condition, from, to);
-}
-
-TFrmOutComeDlt::TFrmOutComeDlt(QWidget* parent)
-    : TFrmJournal(QStringLiteral("FrmOutComeDlt"),
-                  reports::JournalSql(QStringLiteral("QueryOutcome")), {QStringLiteral("Itemsum")},
-                  {QStringLiteral("QZ")}, parent) {}
-
-bool TFrmOutComeDlt::AskCondition(db::Condition& condition, QDate& from, QDate& to) {
-    TFrmInComeCondDlt dialog(this);
-    return askCondition(dialog, condition, from, to);
-}
-
-TFrmOtherBankDlt::TFrmOtherBankDlt(QWidget* parent)
-    : TFrmJournal(QStringLiteral("FrmOtherBankDlt"),
-                  reports::JournalSql(QStringLiteral("QueryBank")), {QStringLiteral("Sums")}, {},
-                  parent) {}
-
-bool TFrmOtherBankDlt::AskCondition(db::Condition& condition, QDate& from, QDate& to) {
-    TFrmBankCond dialog(this);
-    return askCondition(dialog, condition, from, to);
-}
-
-TFrmRunningAccount::TFrmRunningAccount(const QString& moduleCode, const reports::DebtSide& side,
-                                       const QString& view, QWidget* parent)
-    : TFrmJournal(moduleCode, reports::RunningAccountSql(view, false), {QStringLiteral("TotalSum")},
-                  {side.moneyPrefix, side.billPrefix, side.returnPrefix}, parent),
-      m_side(side),
-      m_view(view) {
-    m_numberField = QStringLiteral("BillNo");
-    BtLook->setText(QStringLiteral("查看单据(&L)"));
-}
-
-bool TFrmRunningAccount::AskCondition(db::Condition& condition, QDate& from, QDate& to) {
-    if (isClient(m_side)) {
-        TFrmOutBillCondDlt dialog(this);
-        return askCondition(dialog, condition, from, to);
-    }
-    TFrmInBillCondDlt dialog(this);
-    return askCondition(dialog, condition, from, to);
-}
-
-void TFrmRunningAccount::FindClick() {
-    // 查询 puts a day's operations in descending order.
-    SetSql(reports::RunningAccountSql(m_view, true));
-    TFrmJournal::FindClick();
-}
-
 // ---- cash and bank ----
 
 TFrmOtherAccount::TFrmOtherAccount(QWidget* parent)
     : TMDIBaseQuery(QStringLiteral("FrmOtherAccount"), parent) {
-    BtLook = AddLookButton(QStringLiteral("查日记帐"), [this] { BtLookClick(); });
     BtAdjust = new QToolButton(ToolBar1);
     BtAdjust->setObjectName(QStringLiteral("BtAdjust"));
     BtAdjust->setText(QStringLiteral("余额调整"));
     ToolBar1->insertWidget(ToolBar1->actions().at(3), BtAdjust);
     connect(BtAdjust, &QToolButton::clicked, this, &TFrmOtherAccount::BtAdjustClick);
-    DBGridEh1->setToolTip(QStringLiteral("双击查看日记帐"));
     LbCaption->setText(QString());
-}
-
-void TFrmOtherAccount::InitReport() {
-    if (!Data().findField(QStringLiteral("BalanceSum")))
-        Data().addField(data::Field(QStringLiteral("BalanceSum"), {}, QMetaType::Double,
-                                    DecimalDisplayFormat(Login().SumDeci)));
-}
-
-void TFrmOtherAccount::AddFooters() {
-    DBGridEh1->setFooterSum(QStringLiteral("BalanceSum"));
 }
 
 bool TFrmOtherAccount::Open() {
@@ -567,7 +359,8 @@ void TFrmOtherAccount::BtLookClick() {
         return;
     const QString account = Data().text(QStringLiteral("Id"));
     const QDate today = Login().SysDate;
-    reports::ShowReport<TFrmBankDlt>()->ShowAccount(account, monthStart(today), today);
+    reports::showReport<TFrmBankDlt>(Row().opensReport)
+        ->ShowAccount(account, monthStart(today), today);
 }
 
 void TFrmOtherAccount::BtAdjustClick() {
@@ -793,57 +586,3 @@ void TFrmInBillCondDlt::ConfirmSupplier() {
                                                  EditBillNo->text());
     accept();
 }
-
-// ---- the menu ----
-
-namespace reports {
-
-namespace {
-
-template <class Dialog, class Report>
-std::function<void()> conditionReport(QWidget* owner) {
-    return
-        [owner] { OpenDialogReport<Dialog, Report>(owner, [] { return ShowReport<Report>(); }); };
-}
-
-template <class Dialog, class Report>
-std::function<void()> modalJournal(QWidget* owner) {
-    return [owner] {
-        Dialog dialog(owner);
-        if (ui::DialogRunner::instance().exec(&dialog) != QDialog::Accepted)
-            return;
-        Report report(owner);
-        report.show();
-        report.Open(dialog.WhereClause,
-                    TMDIBaseQuery::PeriodText(dialog.DateFrom->date(), dialog.DateTo->date()));
-        ui::DialogRunner::instance().exec(&report);
-    };
-}
-
-template <class Summary>
-std::function<void()> summary() {
-    return [] { ShowReport<Summary>()->OpenAll(); };
-}
-
-}  // namespace
-
-QHash<QString, std::function<void()>> AccountReportActions(QWidget* owner) {
-    return {
-        {QStringLiteral("N39"), [] { ShowReport<TFrmOtherAccount>()->Open(); }},
-        {QStringLiteral("NQryGetTotal"), summary<TFrmGet>()},
-        {QStringLiteral("NQryPayTotal"), summary<TFrmPay>()},
-        {QStringLiteral("N5"), [] { ShowReport<TFrmGetNot>(); }},
-        {QStringLiteral("N32"), [] { ShowReport<TFrmPayNot>(); }},
-        {QStringLiteral("N20"), conditionReport<TFrmOutBillCondDlt, TFrmClientAcct>(owner)},
-        {QStringLiteral("N21"), conditionReport<TFrmInBillCondDlt, TFrmSupplierAcct>(owner)},
-        {QStringLiteral("NQryGetDlt"), modalJournal<TFrmGetCondDlt, TFrmGetDlt>(owner)},
-        {QStringLiteral("NQryPayDlt"), modalJournal<TFrmPayCondDlt, TFrmPayDlt>(owner)},
-        {QStringLiteral("NOtherFare"), conditionReport<TFrmFareCondDlt, TFrmFareDlt>(owner)},
-        {QStringLiteral("NOtherInCome"), conditionReport<TFrmInComeCondDlt, TFrmInComeDlt>(owner)},
-        {QStringLiteral("NOtherOutCome"),
-         conditionReport<TFrmInComeCondDlt, TFrmOutComeDlt>(owner)},
-        {QStringLiteral("NOtherBankDlt"), conditionReport<TFrmBankCond, TFrmOtherBankDlt>(owner)},
-    };
-}
-
-}  // namespace reports

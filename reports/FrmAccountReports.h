@@ -4,10 +4,9 @@
 #include "reports/AccountReports.h"
 #include "reports/FrmTradeReports.h"
 #include "reports/MDIBaseQuery.h"
+#include "reports/ReportRows.h"
 
-#include <QHash>
 #include <QPointer>
-#include <functional>
 
 class QDateEdit;
 class QLineEdit;
@@ -21,7 +20,7 @@ class QRadioButton;
 class TFrmOpenBills : public TMDIBaseQuery {
     Q_OBJECT
 public:
-    TFrmOpenBills(const QString& moduleCode, const reports::DebtSide& side, QWidget* parent);
+    explicit TFrmOpenBills(const reports::ReportRow& row, QWidget* parent = nullptr);
 
     QDateEdit* DateFrom;
     QDateEdit* DateTo;
@@ -33,16 +32,14 @@ public:
     QRadioButton* Radio2;  // 仅欠收 / 仅欠付
     QRadioButton* Radio3;  // 仅已收 / 仅已付
     QPushButton* BitBtn1;  // 查询
-    QToolButton* BtLook;   // 查看单据
 
-    void BtLookClick();
+    void BtLookClick() override;
     // The statement of the checked radio with the partner part of the last 查询.
     void RunChecked();
 
 protected:
     void InitReport() override;
     void FindClick() override;
-    void AddFooters() override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
@@ -50,23 +47,12 @@ private:
     QString m_sortCode;  // the category picked last
 };
 
-class TFrmGetNot : public TFrmOpenBills {
-    Q_OBJECT
-public:
-    explicit TFrmGetNot(QWidget* parent = nullptr);
-};
-class TFrmPayNot : public TFrmOpenBills {
-    Q_OBJECT
-public:
-    explicit TFrmPayNot(QWidget* parent = nullptr);
-};
-
 // The period and partner bar of the summaries and statements: 日期从 … 到 …, the partner with
 // its picker, 查询确定 and 清理数据.
 class TFrmDebtReport : public TMDIBaseQuery {
     Q_OBJECT
 public:
-    TFrmDebtReport(const QString& moduleCode, const reports::DebtSide& side, QWidget* parent);
+    TFrmDebtReport(const reports::ReportRow& row, QWidget* parent);
 
     QDateEdit* DateFrom;
     QDateEdit* DateTo;
@@ -74,10 +60,8 @@ public:
     QPushButton* SpeedButton1;
     QPushButton* BitBtn1;  // 查询确定
     QPushButton* BtClear;  // 清理数据
-    QToolButton* BtLook;
 
     const reports::DebtSide& Side() const { return m_side; }
-    virtual void BtLookClick() = 0;
     virtual void BtClearClick();
     void SpeedButton1Click();
 
@@ -97,7 +81,7 @@ private:
 class TFrmStatement : public TFrmDebtReport {
     Q_OBJECT
 public:
-    TFrmStatement(const QString& moduleCode, const reports::DebtSide& side, QWidget* parent);
+    explicit TFrmStatement(const reports::ReportRow& row, QWidget* parent = nullptr);
 
     // The statement of a partner for a period (a summary row opens it so).
     void ShowPartner(const QString& name, const QString& code, const QDate& from, const QDate& to);
@@ -105,24 +89,11 @@ public:
     void BtClearClick() override;
 
 protected:
-    void InitReport() override;
     void FindClick() override;
-    void AddFooters() override;
 
 private:
     void fill();
     reports::PartnerStatement m_statement;
-};
-
-class TFrmGetClientDlt : public TFrmStatement {
-    Q_OBJECT
-public:
-    explicit TFrmGetClientDlt(QWidget* parent = nullptr);
-};
-class TFrmPaySupplierDlt : public TFrmStatement {
-    Q_OBJECT
-public:
-    explicit TFrmPaySupplierDlt(QWidget* parent = nullptr);
 };
 
 // 客户应收款汇总 / 供应商应付款汇总: per partner the debt before the period, what was billed and
@@ -130,154 +101,23 @@ public:
 class TFrmDebtSummary : public TFrmDebtReport {
     Q_OBJECT
 public:
-    TFrmDebtSummary(const QString& moduleCode, const reports::DebtSide& side, QWidget* parent);
+    explicit TFrmDebtSummary(const reports::ReportRow& row, QWidget* parent = nullptr);
 
     // The menu's opening: this month to the business date, every partner.
     void OpenAll();
+    void MenuStart() override { OpenAll(); }
     // Every partner over the period given (the drill-down of the period analysis).
     void OpenPeriod(const QDate& from, const QDate& to);
     void BtLookClick() override;
     void BtClearClick() override;
 
 protected:
-    void InitReport() override;
     void FindClick() override;
-    void AddFooters() override;
     void done(int result) override;
-    virtual TFrmStatement* StatementWindow() = 0;
 
 private:
     void run(const reports::PickedValue& partner);
     QPointer<TFrmStatement> m_statement;
-};
-
-class TFrmGet : public TFrmDebtSummary {
-    Q_OBJECT
-public:
-    explicit TFrmGet(QWidget* parent = nullptr);
-
-protected:
-    TFrmStatement* StatementWindow() override;
-};
-class TFrmPay : public TFrmDebtSummary {
-    Q_OBJECT
-public:
-    explicit TFrmPay(QWidget* parent = nullptr);
-
-protected:
-    TFrmStatement* StatementWindow() override;
-};
-
-// ---- journals and running accounts ----
-
-// A report of rows of a saved query in a period, asked by its condition dialog: its amount
-// columns with sum footers, its rows opening their bills by number prefix (none: no drill-down).
-class TFrmJournal : public TFrmTradeReport {
-    Q_OBJECT
-public:
-    TFrmJournal(const QString& moduleCode, const reports::SqlAround& sql, QStringList amounts,
-                QStringList opens, QWidget* parent);
-    void BtLookClick() override;
-
-protected:
-    void InitReport() override;
-    void AddFooters() override;
-    QStringList m_amounts;
-    QStringList m_opens;
-    QString m_numberField = QStringLiteral("FundBillNo");
-};
-
-// 销售收款明细 / 进货付款明细: modal; a later 查询 prints no period line.
-class TFrmMoneyJournal : public TFrmJournal {
-    Q_OBJECT
-public:
-    TFrmMoneyJournal(const QString& moduleCode, const reports::DebtSide& side, QWidget* parent);
-
-protected:
-    bool AskCondition(db::Condition& condition, QDate& from, QDate& to) override;
-    void FindClick() override;
-
-private:
-    const reports::DebtSide& m_side;
-};
-class TFrmGetDlt : public TFrmMoneyJournal {
-    Q_OBJECT
-public:
-    explicit TFrmGetDlt(QWidget* parent = nullptr)
-        : TFrmMoneyJournal(QStringLiteral("FrmGetDlt"), reports::receivables(), parent) {}
-};
-class TFrmPayDlt : public TFrmMoneyJournal {
-    Q_OBJECT
-public:
-    explicit TFrmPayDlt(QWidget* parent = nullptr)
-        : TFrmMoneyJournal(QStringLiteral("FrmPayDlt"), reports::payables(), parent) {}
-};
-
-// 费用日记帐, 其他收支帐 and the other expense journal.
-class TFrmFareDlt : public TFrmJournal {
-    Q_OBJECT
-public:
-    explicit TFrmFareDlt(QWidget* parent = nullptr);
-
-protected:
-    bool AskCondition(db::Condition& condition, QDate& from, QDate& to) override;
-};
-class TFrmInComeDlt : public TFrmJournal {
-    Q_OBJECT
-public:
-    explicit TFrmInComeDlt(QWidget* parent = nullptr);
-
-protected:
-    bool AskCondition(db::Condition& condition, QDate& from, QDate& to) override;
-};
-class TFrmOutComeDlt : public TFrmJournal {
-    Q_OBJECT
-public:
-    explicit TFrmOutComeDlt(QWidget* parent = nullptr);
-
-protected:
-    bool AskCondition(db::Condition& condition, QDate& from, QDate& to) override;
-};
-
-// 银行存取款 journal: no drill-down.
-class TFrmOtherBankDlt : public TFrmJournal {
-    Q_OBJECT
-public:
-    explicit TFrmOtherBankDlt(QWidget* parent = nullptr);
-
-protected:
-    bool AskCondition(db::Condition& condition, QDate& from, QDate& to) override;
-};
-
-// 客户流水账 / 供应商流水帐: every document of the period; after 查询 a day's rows come in
-// descending order of their operation.
-class TFrmRunningAccount : public TFrmJournal {
-    Q_OBJECT
-public:
-    TFrmRunningAccount(const QString& moduleCode, const reports::DebtSide& side,
-                       const QString& view, QWidget* parent);
-
-protected:
-    bool AskCondition(db::Condition& condition, QDate& from, QDate& to) override;
-    void FindClick() override;
-
-private:
-    const reports::DebtSide& m_side;
-    QString m_view;
-};
-class TFrmClientAcct : public TFrmRunningAccount {
-    Q_OBJECT
-public:
-    explicit TFrmClientAcct(QWidget* parent = nullptr)
-        : TFrmRunningAccount(QStringLiteral("FrmClientAcct"), reports::receivables(),
-                             QStringLiteral("QueryClientAcct"), parent) {}
-};
-class TFrmSupplierAcct : public TFrmRunningAccount {
-    Q_OBJECT
-public:
-    explicit TFrmSupplierAcct(QWidget* parent = nullptr)
-        : TFrmRunningAccount(QStringLiteral("FrmSupplierAcct"), reports::payables(),
-                             QStringLiteral("QuerySupplierAcct"), parent) {}
 };
 
 // ---- cash and bank ----
@@ -288,17 +128,15 @@ class TFrmOtherAccount : public TMDIBaseQuery {
 public:
     explicit TFrmOtherAccount(QWidget* parent = nullptr);
 
-    QToolButton* BtLook;    // 查日记帐
     QToolButton* BtAdjust;  // 余额调整
 
     bool Open();
-    void BtLookClick();
+    void MenuStart() override { Open(); }
+    void BtLookClick() override;
     void BtAdjustClick();
 
 protected:
-    void InitReport() override;
     void FindClick() override;
-    void AddFooters() override;
 };
 
 // 余额调整: sets an account's balance to a new one.
@@ -415,10 +253,3 @@ public:
     void ConfirmSupplier();
     void PickSupplier();
 };
-
-namespace reports {
-
-// The menu items of these reports by their names (the menu checks the browse right first).
-QHash<QString, std::function<void()>> AccountReportActions(QWidget* owner);
-
-}  // namespace reports

@@ -17,8 +17,6 @@ TFrmBankDlt::TFrmBankDlt(QWidget* parent)
     : TMDIBaseQuery(QStringLiteral("frmBankDlt"), parent), m_book(DMData().Conn(), Data()) {
     reports::BankDayBook::setupFields(Data());
     SetToolButtonVisible(BtFind, false);
-    BtLook = AddLookButton(QStringLiteral("查看单据"), [this] { BtLookClick(); });
-    DBGridEh1->setToolTip(QStringLiteral("双击查看单据"));
     BtCalculator = AddCalculatorButton();
     DateFrom = AddDateEdit(QStringLiteral("日期从："), QStringLiteral("DateFrom"));
     DateTo = AddDateEdit(QStringLiteral("到"), QStringLiteral("DateTo"));
@@ -43,9 +41,6 @@ void TFrmBankDlt::resetPeriod() {
 
 void TFrmBankDlt::InitReport() {
     resetPeriod();
-    SetFieldFormat(QStringLiteral("GetSum"), Login().SumDeci);
-    SetFieldFormat(QStringLiteral("PaySum"), Login().SumDeci);
-    SetFieldFormat(QStringLiteral("Balance"), Login().SumDeci);
 }
 
 void TFrmBankDlt::AddFooters() {

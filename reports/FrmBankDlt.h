@@ -20,7 +20,6 @@ public:
     QPushButton* SpeedButton1;
     QPushButton* BitBtn1;       // 查询确定
     QPushButton* BtClear;       // 清理数据
-    QToolButton* BtLook;        // 查看单据
     QToolButton* BtCalculator;  // 计算器
 
     // Fills the day book of an account for a period (the balances windows open it so, after
@@ -28,7 +27,7 @@ public:
     void ShowAccount(const QString& account, const QDate& from, const QDate& to);
 
     void BtClearClick();
-    void BtLookClick();
+    void BtLookClick() override;
     void SpeedButton1Click();
 
 protected:

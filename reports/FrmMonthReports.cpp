@@ -10,7 +10,7 @@
 #include "reports/FrmBankDlt.h"
 #include "reports/FrmStockTotal.h"
 #include "reports/PeriodAnalysis.h"
-#include "reports/ReportWindows.h"
+#include "reports/ReportRegistry.h"
 
 #include <QDateEdit>
 #include <QKeyEvent>
@@ -20,11 +20,6 @@
 #include <QToolButton>
 
 namespace {
-
-void addNumberFields(data::DataSet& data, const QStringList& names, int decimals) {
-    for (const QString& n : names)
-        data.addField(data::Field(n, {}, QMetaType::Double, DecimalDisplayFormat(decimals)));
-}
 
 // A year or month field; empty stands for any.
 QLineEdit* monthField(const QString& name, int length, QWidget* parent) {
@@ -58,13 +53,9 @@ bool readLines(TMDIBaseQuery* w, QList<Line>& lines, const Read& read) {
 
 }  // namespace
 
-TFrmMonthTable::TFrmMonthTable(const QString& moduleCode, const QString& table,
-                               const QStringList& quantities, const QStringList& amounts,
-                               const QStringList& noSum, QWidget* parent)
-    : TMDIBaseQuery(moduleCode, parent), m_table(table), m_noSum(noSum) {
+TFrmMonthTable::TFrmMonthTable(const reports::ReportRow& row, QWidget* parent)
+    : TMDIBaseQuery(row.module, parent) {
     SetToolButtonVisible(BtFind, false);
-    addNumberFields(Data(), quantities, Login().QuantDeci);
-    addNumberFields(Data(), amounts, Login().SumDeci);
     ConditionBar->addWidget(new QLabel(QStringLiteral("年份"), this));
     EditYear = monthField(QStringLiteral("EditYear"), 4, this);
     ConditionBar->addWidget(EditYear);
@@ -85,15 +76,6 @@ void TFrmMonthTable::InitReport() {
     // At opening every closed month shows, whatever the fields hold.
     list(QString(), QString());
     EditYear->setFocus();
-}
-
-void TFrmMonthTable::AddFooters() {
-    const TKZDBGridColumns* cols = DBGridEh1->columns();
-    for (int i = 0; i < cols->count(); ++i) {
-        const QString field = cols->item(i)->fieldName();
-        if (!m_noSum.contains(field, Qt::CaseInsensitive))
-            DBGridEh1->setFooterSum(field);
-    }
 }
 
 bool TFrmMonthTable::fieldValid(QLineEdit* box, bool isMonth) {
@@ -129,52 +111,17 @@ void TFrmMonthTable::FindClick() {
 }
 
 void TFrmMonthTable::list(const QString& year, const QString& month) {
-    const reports::MonthTableQuery q = reports::MonthTableSql(m_table, year, month);
+    const reports::MonthTableQuery q = reports::MonthTableSql(Row().query, year, month);
     RunQuery(q.sql, q.values);
 }
 
-namespace {
-QStringList split(const char* names) {
-    return QString::fromLatin1(names).split(u',');
-}
-}  // namespace
-
-TFrmMonStat::TFrmMonStat(QWidget* parent)
-    : TFrmMonthTable(QStringLiteral("FrmMonstat"), QStringLiteral("Monstat"), {},
-                     split("InSum,OutSum,InTSum,OutTSum,OtherInSum,OtherOutSum,GraspSum,GetSum,"
-                           "PaySum,OtherSum,FareSum"),
-                     split("Dates,Years,Months,ID"), parent) {}
-
-TFrmMonGainStat::TFrmMonGainStat(QWidget* parent)
-    : TFrmMonthTable(QStringLiteral("FrmMonGainstat"), QStringLiteral("MonGainStat"), {},
-                     split("GetSum,InSum,OtherInSum,OtherGetSum,PaySum,OutSum,OtherOutSum,"
-                           "OtherPaySum,OtherFareSum,GainSum"),
-                     split("Years,Months,Dates,ID"), parent) {}
-
-TFrmMonSaleStat::TFrmMonSaleStat(QWidget* parent)
-    : TFrmMonthTable(QStringLiteral("FrmMonsaleStat"), QStringLiteral("MonSale"),
-                     split("Quantity,BackQty,NetQty"), split("OutSum,BackSum,NetSum"),
-                     split("Dates,Years,Months,GainRate,ID"), parent) {
-    Data().addField(
-        data::Field(QStringLiteral("GainRate"), {}, QMetaType::Double, DecimalDisplayFormat(2)));
-}
-
-TFrmMonAcctStat::TFrmMonAcctStat(QWidget* parent)
-    : TFrmMonthTable(QStringLiteral("FrmMonAcctStat"), QStringLiteral("MonAcctStat"), {},
-                     split("StockSum,Balance,NotGet,NotPay"),
-                     split("ID,Years,Months,Dates,StockSum,Balance,NotGet,NotPay"), parent) {}
-
 // ---------------------------------------------------------------------------------------------
 
-TFrmPeriodAnalysis::TFrmPeriodAnalysis(const QString& moduleCode, const QString& lookText,
-                                       const QStringList& amounts, QWidget* parent)
+TFrmPeriodAnalysis::TFrmPeriodAnalysis(const QString& moduleCode, QWidget* parent)
     : TMDIBaseQuery(moduleCode, parent) {
     SetToolButtonVisible(BtFind, false);
     SortOnTitleClick = false;
     Data().setFields({data::Field(QStringLiteral("ItemName"))});
-    addNumberFields(Data(), amounts, Login().SumDeci);
-    BtLook = AddLookButton(lookText, [this] { BtLookClick(); });
-    DBGridEh1->setToolTip(QStringLiteral("双击查看明细帐"));
     DateFrom = AddDateEdit(QStringLiteral("日期从："), QStringLiteral("DateFrom"));
     DateTo = AddDateEdit(QStringLiteral("到"), QStringLiteral("DateTo"));
     BitBtn1 = AddBarButton(QStringLiteral("BitBtn1"), QStringLiteral("查询"));
@@ -194,8 +141,7 @@ void TFrmPeriodAnalysis::FindClick() {
 }
 
 TFrmMonGainStat1::TFrmMonGainStat1(QWidget* parent)
-    : TFrmPeriodAnalysis(QStringLiteral("FrmMonGainstat1"), QStringLiteral("明细帐本(&L)"),
-                         {QStringLiteral("ItemSum")}, parent) {
+    : TFrmPeriodAnalysis(QStringLiteral("FrmMonGainstat1"), parent) {
     resize(560, 640);
 }
 
@@ -228,7 +174,8 @@ void TFrmMonGainStat1::BtLookClick() {
     }
     if (q.sql.isEmpty())
         return;
-    reports::ShowReport<TFrmMonGainDlt>()->ShowLine(line, DateFrom->date(), DateTo->date());
+    reports::showReport<TFrmMonGainDlt>(Row().opensReport)
+        ->ShowLine(line, DateFrom->date(), DateTo->date());
 }
 
 TFrmMonGainDlt::TFrmMonGainDlt(QWidget* parent)
@@ -236,17 +183,9 @@ TFrmMonGainDlt::TFrmMonGainDlt(QWidget* parent)
     SetToolButtonVisible(BtFind, false);
     Data().setFields({data::Field(QStringLiteral("Dates")), data::Field(QStringLiteral("BillNo")),
                       data::Field(QStringLiteral("OpType")),
-                      data::Field(QStringLiteral("AddSum"), {}, QMetaType::Double,
-                                  DecimalDisplayFormat(Login().SumDeci)),
-                      data::Field(QStringLiteral("DecSum"), {}, QMetaType::Double,
-                                  DecimalDisplayFormat(Login().SumDeci))});
-    BtLook = AddLookButton(QStringLiteral("查看单据(&L)"), [this] { BtLookClick(); });
+                      data::Field(QStringLiteral("AddSum"), {}, QMetaType::Double),
+                      data::Field(QStringLiteral("DecSum"), {}, QMetaType::Double)});
     resize(760, 440);
-}
-
-void TFrmMonGainDlt::AddFooters() {
-    DBGridEh1->setFooterSum(QStringLiteral("AddSum"));
-    DBGridEh1->setFooterSum(QStringLiteral("DecSum"));
 }
 
 void TFrmMonGainDlt::ShowLine(const QString& lineName, const QDate& from, const QDate& to) {
@@ -259,20 +198,15 @@ void TFrmMonGainDlt::ShowLine(const QString& lineName, const QDate& from, const 
 void TFrmMonGainDlt::BtLookClick() {
     if (Data().isEmpty())
         return;
-    static const QStringList kOpened = {
-        QStringLiteral("PD"), QStringLiteral("XS"), QStringLiteral("XT"), QStringLiteral("QJ"),
-        QStringLiteral("QC"), QStringLiteral("DB"), QStringLiteral("QS"), QStringLiteral("QZ"),
-        QStringLiteral("FY"), QStringLiteral("TJ")};
-    const QString number = Data().text(QStringLiteral("BillNo"));
-    if (kOpened.contains(number.left(2), Qt::CaseInsensitive))
+    const QString number = Data().text(Row().numberField);
+    if (Row().billPrefixes.contains(number.left(2), Qt::CaseInsensitive))
         bill::viewBill(number);
 }
 
 // ---------------------------------------------------------------------------------------------
 
 TFrmMonAcctStat1::TFrmMonAcctStat1(QWidget* parent)
-    : TFrmPeriodAnalysis(QStringLiteral("FrmMonAcctStat1"), QStringLiteral("明细帐本"),
-                         {QStringLiteral("ItemSum"), QStringLiteral("TotalSum")}, parent) {
+    : TFrmPeriodAnalysis(QStringLiteral("FrmMonAcctStat1"), parent) {
     resize(600, 420);
 }
 
@@ -306,16 +240,20 @@ void TFrmMonAcctStat1::BtLookClick() {
         return;
     }
     if (line == u"【库存商品总值】") {
-        reports::ShowReport<TFrmStockTotal>()->ShowPeriod(DateFrom->date(), DateTo->date());
+        reports::showReport<TFrmStockTotal>(QStringLiteral("FrmStockTotal"))
+            ->ShowPeriod(DateFrom->date(), DateTo->date());
         return;
     }
     if (line == u"【期末欠收款】") {
-        reports::ShowReport<TFrmGet>()->OpenPeriod(DateFrom->date(), DateTo->date());
+        reports::showReport<TFrmDebtSummary>(QStringLiteral("FrmGet"))
+            ->OpenPeriod(DateFrom->date(), DateTo->date());
         return;
     }
     if (line == u"【期末欠付款】") {
-        reports::ShowReport<TFrmPay>()->OpenPeriod(DateFrom->date(), DateTo->date());
+        reports::showReport<TFrmDebtSummary>(QStringLiteral("FrmPay"))
+            ->OpenPeriod(DateFrom->date(), DateTo->date());
         return;
     }
-    reports::ShowReport<TFrmBankDlt>()->ShowAccount(line, DateFrom->date(), DateTo->date());
+    reports::showReport<TFrmBankDlt>(QStringLiteral("frmBankDlt"))
+        ->ShowAccount(line, DateFrom->date(), DateTo->date());
 }

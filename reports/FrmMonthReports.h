@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reports/MDIBaseQuery.h"
+#include "reports/ReportRows.h"
 
 #include <QStringList>
 
@@ -8,60 +9,26 @@ class QDateEdit;
 class QLineEdit;
 class QPushButton;
 
-// The monthly statistics windows: one closing table, every closed month or those of a year and
-// month typed in the panel.
+// The monthly statistics windows (月业务金额统计, 月经营状况分析, 月商品销售报表, 月资产负债统计):
+// one closing table (the row's query), every closed month or those of a year and month typed in
+// the panel.
 class TFrmMonthTable : public TMDIBaseQuery {
     Q_OBJECT
 public:
+    explicit TFrmMonthTable(const reports::ReportRow& row, QWidget* parent = nullptr);
+
     QLineEdit* EditYear;   // 年份
     QLineEdit* EditMonth;  // 月份
     QPushButton* BitBtn1;  // 查询
 
-    const QString& Table() const { return m_table; }
-
 protected:
-    // table: the closing's table; quantities and amounts: the columns of each format; noSum:
-    // the columns without a sum footer.
-    TFrmMonthTable(const QString& moduleCode, const QString& table, const QStringList& quantities,
-                   const QStringList& amounts, const QStringList& noSum, QWidget* parent);
     void InitReport() override;
     void FindClick() override;
-    void AddFooters() override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     bool fieldValid(QLineEdit* box, bool isMonth);
     void list(const QString& year, const QString& month);
-    QString m_table;
-    QStringList m_noSum;
-};
-
-// 月业务金额统计 (modal).
-class TFrmMonStat : public TFrmMonthTable {
-    Q_OBJECT
-public:
-    explicit TFrmMonStat(QWidget* parent = nullptr);
-};
-
-// 月经营状况分析.
-class TFrmMonGainStat : public TFrmMonthTable {
-    Q_OBJECT
-public:
-    explicit TFrmMonGainStat(QWidget* parent = nullptr);
-};
-
-// 月商品销售报表 (modal), with the gross-margin rate.
-class TFrmMonSaleStat : public TFrmMonthTable {
-    Q_OBJECT
-public:
-    explicit TFrmMonSaleStat(QWidget* parent = nullptr);
-};
-
-// 月资产负债统计.
-class TFrmMonAcctStat : public TFrmMonthTable {
-    Q_OBJECT
-public:
-    explicit TFrmMonAcctStat(QWidget* parent = nullptr);
 };
 
 // The period analyses' common shape: a period in two date pickers, 查询 on the panel, the lines
@@ -73,14 +40,9 @@ public:
     QDateEdit* DateFrom;
     QDateEdit* DateTo;
     QPushButton* BitBtn1;  // 查询
-    QToolButton* BtLook;
-
-    virtual void BtLookClick() = 0;
 
 protected:
-    // amounts: the line fields shown with the amount decimals.
-    TFrmPeriodAnalysis(const QString& moduleCode, const QString& lookText,
-                       const QStringList& amounts, QWidget* parent);
+    TFrmPeriodAnalysis(const QString& moduleCode, QWidget* parent);
     void InitReport() override;
     void FindClick() override;
     // Fills the lines; atOpening tells the first computation from 查询's.
@@ -104,13 +66,9 @@ class TFrmMonGainDlt : public TMDIBaseQuery {
     Q_OBJECT
 public:
     explicit TFrmMonGainDlt(QWidget* parent = nullptr);
-    QToolButton* BtLook;  // 查看单据(&L)
 
     void ShowLine(const QString& lineName, const QDate& from, const QDate& to);
-    void BtLookClick();
-
-protected:
-    void AddFooters() override;
+    void BtLookClick() override;
 };
 
 // 资产负债分析(时间段): stock, cash and bank, receivables and payables at the start and end of

@@ -133,9 +133,9 @@ void TFrmBillQueryCond::BtConfirmClick() {
 
 // ---- the window ----
 
-TFrmBillQuery::TFrmBillQuery(const QString& moduleCode, const QList<reports::BillQueryKind>& kinds,
-                             QWidget* parent)
-    : TMDIBaseQuery(moduleCode, parent), m_kinds(kinds) {
+TFrmBillQuery::TFrmBillQuery(const reports::ReportRow& row,
+                             const QList<reports::BillQueryKind>& kinds, QWidget* parent)
+    : TMDIBaseQuery(row.module, parent), m_kinds(kinds) {
     SetToolButtonVisible(BtFind, false);
     DBGridEh1->setFooterVisible(false);
     ConditionBar->addWidget(new QLabel(QStringLiteral("选择单据类型:"), Panel1));

@@ -3,6 +3,7 @@
 #include "forms/FrmBaseCond.h"
 #include "reports/BillQueries.h"
 #include "reports/MDIBaseQuery.h"
+#include "reports/ReportRows.h"
 
 class QComboBox;
 class QDateEdit;
@@ -34,11 +35,12 @@ private:
 };
 
 // The bill queries: bills of the chosen kind in the upper grid (one row per bill with the
-// totals of its lines), the lines of the current bill in the lower grid. Modal.
+// totals of its lines), the lines of the current bill in the lower grid. Modal: 业务单据
+// (frmQryBill) over the stock bills, 财务单据 (FrmQryFundBill) over the money bills.
 class TFrmBillQuery : public TMDIBaseQuery {
     Q_OBJECT
 public:
-    TFrmBillQuery(const QString& moduleCode, const QList<reports::BillQueryKind>& kinds,
+    TFrmBillQuery(const reports::ReportRow& row, const QList<reports::BillQueryKind>& kinds,
                   QWidget* parent = nullptr);
 
     QComboBox* CmbType;
@@ -63,18 +65,4 @@ private:
     static void formatNumbers(data::DataSet& rows);
     QList<reports::BillQueryKind> m_kinds;
     data::DataSet m_lines;
-};
-
-class TFrmQryBill : public TFrmBillQuery {
-    Q_OBJECT
-public:
-    explicit TFrmQryBill(QWidget* parent = nullptr)
-        : TFrmBillQuery(QStringLiteral("frmQryBill"), reports::StockBillKinds(), parent) {}
-};
-
-class TFrmQryFundBill : public TFrmBillQuery {
-    Q_OBJECT
-public:
-    explicit TFrmQryFundBill(QWidget* parent = nullptr)
-        : TFrmBillQuery(QStringLiteral("FrmQryFundBill"), reports::MoneyBillKinds(), parent) {}
 };

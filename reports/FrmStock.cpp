@@ -5,7 +5,8 @@
 #include "platform/ui/DialogRunner.h"
 #include "reports/FrmStockCond.h"
 #include "reports/FrmStockDlt.h"
-#include "reports/ReportWindows.h"
+#include "reports/ReportRegistry.h"
+#include "reports/ReportRows.h"
 #include "reports/StockReports.h"
 
 #include <QLabel>
@@ -14,8 +15,6 @@
 
 TFrmStockQuery::TFrmStockQuery(const QString& moduleCode, QWidget* parent)
     : TMDIBaseQuery(moduleCode, parent) {
-    BtLook = AddLookButton(QStringLiteral("查看明细(&L)"), [this] { BtLookClick(); });
-    DBGridEh1->setToolTip(QStringLiteral("双击查看明细(Alt+L)"));
     BtPrice = AddBarButton(QStringLiteral("BtPrice"), QStringLiteral("价格方式(&J)"));
     ConditionBar->addStretch();
     connect(BtPrice, &QPushButton::clicked, this, &TFrmStockQuery::BtPriceClick);
@@ -38,11 +37,13 @@ void TFrmStockQuery::ShowCondition(const db::Condition& condition) {
     runAt(0);
 }
 
+void TFrmStockQuery::OpenWith(const db::Condition& condition, const QString&) {
+    ShowCondition(condition);
+}
+
 void TFrmStockQuery::FindClick() {
-    TFrmStockCond dialog(this);
-    if (ui::DialogRunner::instance().exec(&dialog) != QDialog::Accepted)
-        return;
-    ShowCondition(dialog.WhereClause);
+    if (const auto asked = reports::askCondition(Row().findAsks, this))
+        ShowCondition(asked->where);
 }
 
 void TFrmStockQuery::BtPriceClick() {
@@ -84,8 +85,8 @@ void TFrmStock::BtLookClick() {
     const QString name = Data().text(QStringLiteral("GoodsName"));
     const QString storage = Data().text(QStringLiteral("StorageNo"));
     const QString storageName = Data().text(QStringLiteral("StorageName"));
-    reports::ShowReport<TFrmStockDlt>()->ShowGoods(code, name, storage, storageName,
-                                                   QDate(today.year(), today.month(), 1), today);
+    reports::showReport<TFrmStockDlt>(Row().opensReport)
+        ->ShowGoods(code, name, storage, storageName, QDate(today.year(), today.month(), 1), today);
 }
 
 TFrmStockZong::TFrmStockZong(QWidget* parent)
@@ -105,7 +106,8 @@ QString TFrmStockZong::Statement(int basis) const {
 void TFrmStockZong::BtLookClick() {
     if (Data().isEmpty())
         return;
-    reports::ShowReport<TFrmStock>()->ShowGoods(Data().text(QStringLiteral("GoodsId")));
+    reports::showReport<TFrmStock>(Row().opensReport)
+        ->ShowGoods(Data().text(QStringLiteral("GoodsId")));
 }
 
 TFrmStockCang::TFrmStockCang(QWidget* parent)
@@ -119,31 +121,3 @@ void TFrmStockCang::InitReport() {
     SetFieldFormat(QStringLiteral("Quantity"), Login().QuantDeci);
     SetFieldFormat(QStringLiteral("Sums"), Login().SumDeci);
 }
-
-namespace reports {
-
-namespace {
-template <class Report>
-bool openStockReport(QWidget* owner) {
-    TFrmStockCond dialog(owner);
-    if (ui::DialogRunner::instance().exec(&dialog) != QDialog::Accepted)
-        return false;
-    ShowReport<Report>()->ShowCondition(dialog.WhereClause);
-    return true;
-}
-}  // namespace
-
-bool OpenStock(QWidget* owner) {
-    return openStockReport<TFrmStock>(owner);
-}
-
-bool OpenStockZong(QWidget* owner) {
-    return openStockReport<TFrmStockZong>(owner);
-}
-
-void OpenStockCang(QWidget* owner) {
-    TFrmStockCang report(owner);
-    ui::DialogRunner::instance().exec(&report);
-}
-
-}  // namespace reports

@@ -9,14 +9,13 @@ class QPushButton;
 class TFrmStockQuery : public TMDIBaseQuery {
     Q_OBJECT
 public:
-    QToolButton* BtLook;   // 查看明细
     QPushButton* BtPrice;  // 价格方式
 
     int PriceBasis = 0;
     // Runs the report over a condition (empty: every stock row) valued at cost.
     void ShowCondition(const db::Condition& condition);
+    void OpenWith(const db::Condition& condition, const QString& periodCaption) override;
     void BtPriceClick();
-    virtual void BtLookClick() = 0;
 
 protected:
     explicit TFrmStockQuery(const QString& moduleCode, QWidget* parent = nullptr);
@@ -66,11 +65,3 @@ public:
 protected:
     void InitReport() override;
 };
-
-namespace reports {
-// The menu's openers: the condition dialog, then the report with its rows; false when the
-// dialog was cancelled.
-bool OpenStock(QWidget* owner);
-bool OpenStockZong(QWidget* owner);
-void OpenStockCang(QWidget* owner);
-}  // namespace reports

@@ -2,8 +2,8 @@
 
 #include "base/LoginContext.h"
 #include "components/data/KZFooterGrid.h"
-#include "platform/ui/DialogRunner.h"
-#include "reports/FrmStockCond.h"
+#include "reports/ReportRegistry.h"
+#include "reports/ReportRows.h"
 
 #include <QRadioButton>
 
@@ -41,10 +41,10 @@ void TFrmStockAlert::run() {
 }
 
 void TFrmStockAlert::FindClick() {
-    TFrmStockAlertCond dialog(this);
-    if (ui::DialogRunner::instance().exec(&dialog) != QDialog::Accepted)
+    const auto asked = reports::askCondition(Row().findAsks, this);
+    if (!asked)
         return;
-    ConditionText = dialog.WhereClause;
+    ConditionText = asked->where;
     run();
 }
 
@@ -70,17 +70,3 @@ void TFrmStockAlert::Radio2Click() {
 void TFrmStockAlert::Radio3Click() {
     filter(QStringLiteral("Flag2"), QStringLiteral("缺"));
 }
-
-namespace reports {
-
-bool OpenStockAlert(QWidget* owner) {
-    TFrmStockAlertCond dialog(owner);
-    if (ui::DialogRunner::instance().exec(&dialog) != QDialog::Accepted)
-        return false;
-    TFrmStockAlert alert(owner);
-    alert.ConditionText = dialog.WhereClause;
-    ui::DialogRunner::instance().exec(&alert);
-    return true;
-}
-
-}  // namespace reports

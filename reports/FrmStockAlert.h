@@ -30,8 +30,3 @@ private:
     void filter(const QString& field, const QString& mark);
     reports::RowFilter m_filter;
 };
-
-namespace reports {
-// 库存报警 of the menu: the condition dialog, then the alarm shown modally.
-bool OpenStockAlert(QWidget* owner);
-}  // namespace reports

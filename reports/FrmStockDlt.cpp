@@ -21,9 +21,7 @@ TFrmStockDlt::TFrmStockDlt(QWidget* parent)
     SortOnTitleClick = false;
     SetToolButtonVisible(BtFind, false);
     LbCaption->setVisible(false);
-    BtLook = AddLookButton(QStringLiteral("查看单据"), [this] { BtLookClick(); });
     DBGridEh1->setFooterVisible(false);
-    DBGridEh1->setToolTip(QStringLiteral("双击查看单据"));
     DateFrom = AddDateEdit(QStringLiteral("日期从："), QStringLiteral("DateFrom"));
     DateTo = AddDateEdit(QStringLiteral("到"), QStringLiteral("DateTo"));
     EditGoods = AddPickEdit(QStringLiteral("商  品:"), QStringLiteral("EditGoods"),
@@ -53,12 +51,6 @@ void TFrmStockDlt::resetPeriod() {
 void TFrmStockDlt::InitReport() {
     resetPeriod();
     SetPeriodCaption(PeriodText(DateFrom->date(), DateTo->date()));
-    SetFieldFormat(QStringLiteral("InQty"), Login().QuantDeci);
-    SetFieldFormat(QStringLiteral("OutQty"), Login().QuantDeci);
-    SetFieldFormat(QStringLiteral("InPrice"), Login().PriceDeci);
-    SetFieldFormat(QStringLiteral("OutPrice"), Login().PriceDeci);
-    SetFieldFormat(QStringLiteral("InSum"), Login().SumDeci);
-    SetFieldFormat(QStringLiteral("OutSum"), Login().SumDeci);
     EditGoods->setFocus();
 }
 

@@ -22,7 +22,6 @@ public:
     QPushButton* SpeedButton3;
     QPushButton* BitBtn1;  // 查询确定
     QPushButton* BtClear;  // 清理数据
-    QToolButton* BtLook;   // 查看单据
 
     // The ledger on this window's rows.
     reports::StockLedger& Ledger() { return m_ledger; }
@@ -32,7 +31,7 @@ public:
                    const QString& storageName, const QDate& from, const QDate& to);
 
     void BtClearClick();
-    void BtLookClick();
+    void BtLookClick() override;
     void SpeedButton2Click();
     void SpeedButton3Click();
 

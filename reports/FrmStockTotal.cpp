@@ -8,7 +8,8 @@
 #include "platform/ui/DialogRunner.h"
 #include "reports/FrmStockDlt.h"
 #include "reports/ReportPickers.h"
-#include "reports/ReportWindows.h"
+#include "reports/ReportRegistry.h"
+#include "reports/ReportRows.h"
 
 #include <QDateEdit>
 #include <QLabel>
@@ -21,8 +22,6 @@ TFrmStockTotal::TFrmStockTotal(QWidget* parent)
     : TMDIBaseQuery(QStringLiteral("FrmStockTotal"), parent) {
     SetToolButtonVisible(BtFind, false);
     LbCaption->setVisible(false);
-    BtLook = AddLookButton(QStringLiteral("查看明细"), [this] { BtLookClick(); });
-    DBGridEh1->setToolTip(QStringLiteral("双击查看明细"));
     DateFrom = AddDateEdit(QStringLiteral("日期从："), QStringLiteral("DateFrom"));
     DateTo = AddDateEdit(QStringLiteral("到"), QStringLiteral("DateTo"));
     EditStorage = AddPickEdit(QStringLiteral("仓  库:"), QStringLiteral("EditStorage"),
@@ -63,19 +62,6 @@ void TFrmStockTotal::InitReport() {
     resetPeriod();
     Radio1->setChecked(true);
     EditGoods->setFocus();
-}
-
-void TFrmStockTotal::AddFooters() {
-    // Every figure column; the texts have nothing to add up.
-    static const QStringList texts = {QStringLiteral("GoodsId"), QStringLiteral("GoodsName"),
-                                      QStringLiteral("Unit"), QStringLiteral("StorageNo"),
-                                      QStringLiteral("SortCode")};
-    const TKZDBGridColumns* cols = DBGridEh1->columns();
-    for (int i = 0; i < cols->count(); ++i) {
-        const QString field = cols->item(i)->fieldName();
-        if (!texts.contains(field, Qt::CaseInsensitive))
-            DBGridEh1->setFooterSum(field);
-    }
 }
 
 void TFrmStockTotal::run(const QString& storage) {
@@ -135,10 +121,11 @@ void TFrmStockTotal::BtLookClick() {
     if (Data().isEmpty())
         return;
     const bool storage = !EditStorage->text().isEmpty();
-    reports::ShowReport<TFrmStockDlt>()->ShowGoods(
-        Data().text(QStringLiteral("GoodsId")), Data().text(QStringLiteral("GoodsName")),
-        storage ? EditStorage->toolTip() : QString(), EditStorage->text(), DateFrom->date(),
-        DateTo->date());
+    reports::showReport<TFrmStockDlt>(Row().opensReport)
+        ->ShowGoods(Data().text(QStringLiteral("GoodsId")),
+                    Data().text(QStringLiteral("GoodsName")),
+                    storage ? EditStorage->toolTip() : QString(), EditStorage->text(),
+                    DateFrom->date(), DateTo->date());
 }
 
 void TFrmStockTotal::SpeedButton2Click() {
@@ -158,11 +145,3 @@ bool TFrmStockTotal::eventFilter(QObject* watched, QEvent* e) {
     }
     return TMDIBaseQuery::eventFilter(watched, e);
 }
-
-namespace reports {
-
-void OpenStockTotal() {
-    ShowReport<TFrmStockTotal>()->ShowMonth();
-}
-
-}  // namespace reports

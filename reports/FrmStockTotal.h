@@ -26,22 +26,21 @@ public:
     QRadioButton* Radio2;  // 按商品类别
     QPushButton* BitBtn1;  // 查询确定
     QPushButton* BtClear;  // 清理数据
-    QToolButton* BtLook;   // 查看明细
 
     // The menu's start: the current month over every storage, the last goods filter kept.
     void ShowMonth();
+    void MenuStart() override { ShowMonth(); }
     // Another report's line: this period over every storage and every goods item, whatever
     // filter the window held.
     void ShowPeriod(const QDate& from, const QDate& to);
     void BtClearClick();
-    void BtLookClick();
+    void BtLookClick() override;
     void SpeedButton2Click();
     void SpeedButton3Click();
 
 protected:
     void InitReport() override;
     void FindClick() override;
-    void AddFooters() override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
@@ -49,8 +48,3 @@ private:
     void run(const QString& storage);
     reports::RowFilter m_filter;
 };
-
-namespace reports {
-// 进销存汇总帐 of the menu.
-void OpenStockTotal();
-}  // namespace reports

@@ -14,6 +14,7 @@
 #include "platform/print/PreviewDialog.h"
 #include "platform/ui/MessageService.h"
 #include "reports/GridReport.h"
+#include "reports/ReportRows.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -50,10 +51,25 @@ bool SumsByRule(const QString& field) {
     return fields.contains(field);
 }
 
+int decimalsOf(reports::Decimals d) {
+    switch (d) {
+        case reports::Decimals::Quantity:
+            return Login().QuantDeci;
+        case reports::Decimals::Price:
+            return Login().PriceDeci;
+        case reports::Decimals::Sum:
+            return Login().SumDeci;
+        case reports::Decimals::Two:
+        case reports::Decimals::None:
+            break;
+    }
+    return 2;
+}
+
 }  // namespace
 
 TMDIBaseQuery::TMDIBaseQuery(const QString& moduleCode, QWidget* parent)
-    : TFrmBaseD(parent), m_moduleCode(moduleCode) {
+    : TFrmBaseD(parent), m_moduleCode(moduleCode), m_row(reports::reportRow(moduleCode)) {
     setObjectName(moduleCode);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -138,7 +154,20 @@ TMDIBaseQuery::TMDIBaseQuery(const QString& moduleCode, QWidget* parent)
             reject();
         }
     };
+    if (!m_row.look.isEmpty())
+        BtLook = AddLookButton(m_row.look, [this] { BtLookClick(); });
+    if (!m_row.hint.isEmpty())
+        DBGridEh1->setToolTip(m_row.hint);
     resize(760, 480);
+}
+
+const QString& TMDIBaseQuery::WindowClass() const {
+    return m_row.windowClass;
+}
+
+void TMDIBaseQuery::OpenWith(const db::Condition& condition, const QString& periodCaption) {
+    ConditionText = condition;
+    SetPeriodCaption(periodCaption);
 }
 
 TMDIBaseQuery::~TMDIBaseQuery() = default;
@@ -231,6 +260,10 @@ void TMDIBaseQuery::InitForm() {
     }
     if (!PeriodCaption.isEmpty())
         LbCaption->setText(PeriodCaption);
+    // Declared before the first rows come, so that they show at the row's decimals.
+    for (const reports::Figure& f : m_row.figures)
+        if (f.decimals != reports::Decimals::None)
+            SetFieldFormat(f.field, decimalsOf(f.decimals));
     InitReport();
 }
 
@@ -282,6 +315,17 @@ void TMDIBaseQuery::RebuildColumns() {
     if (!rows.isEmpty())
         DBGridEh1->setFooterText(0, QStringLiteral("合计:"));
     AddFooters();
+    for (const reports::Figure& f : m_row.figures)
+        if (f.footer)
+            DBGridEh1->setFooterSum(f.field);
+    if (!m_row.noSum.isEmpty()) {
+        const TKZDBGridColumns* cols = DBGridEh1->columns();
+        for (int i = 0; i < cols->count(); ++i) {
+            const QString field = cols->item(i)->fieldName();
+            if (!m_row.noSum.contains(field, Qt::CaseInsensitive))
+                DBGridEh1->setFooterSum(field);
+        }
+    }
     DBGridEh1->setEnabled(true);
 }
 
@@ -292,14 +336,6 @@ void TMDIBaseQuery::SetFieldFormat(const QString& field, int decimals) {
 
 bool TMDIBaseQuery::allowed(const QString& right) {
     return DMSystem().CheckRight(m_moduleCode, right, true);
-}
-
-bool TMDIBaseQuery::QueryWithCondition(const db::Condition& condition, const QDate& from,
-                                       const QDate& to, const QString& prefix,
-                                       const QString& suffix) {
-    ConditionText = condition;
-    SetPeriodCaption(PeriodText(from, to));
-    return RunQuery(prefix + condition.sql() + suffix, condition.values());
 }
 
 void TMDIBaseQuery::WithWaitWindow(const std::function<void()>& step) {

@@ -24,7 +24,8 @@ class TKZFooterGrid;
 
 namespace reports {
 class GridReport;
-}
+struct ReportRow;
+}  // namespace reports
 namespace data {
 class DataSetFetch;
 }
@@ -50,10 +51,23 @@ public:
     QLabel* LbCaption;
     QFrame* Panel2;
     TKZFooterGrid* DBGridEh1;
-    QMenu* PopupMenu1;  // 界面保存, 界面控制
-    QMenu* PopupMenu2;  // 打印报表, 打印预览, 导出Excel
+    QMenu* PopupMenu1;              // 界面保存, 界面控制
+    QMenu* PopupMenu2;              // 打印报表, 打印预览, 导出Excel
+    QToolButton* BtLook = nullptr;  // the row's look button: what the current row stands for
+
+    // What the current row opens (the look button and the grid's double-click).
+    virtual void BtLookClick() {}
+    // The menu's opening after the row's condition dialog: the condition and its period
+    // caption (empty when the dialog has no period). A report that reads rows of a condition
+    // shows them at once; by default the window only keeps both.
+    virtual void OpenWith(const db::Condition& condition, const QString& periodCaption);
+    // The menu's opening of a report that asks nothing.
+    virtual void MenuStart() {}
 
     const QString& ModuleCode() const { return m_moduleCode; }
+    // The report's row: what it asks, shows and opens (an empty row for a window without one).
+    const reports::ReportRow& Row() const { return m_row; }
+    const QString& WindowClass() const;
     const QString& ReportName() const { return m_reportName; }
     const QString& TableCode() const { return m_tableCode; }
     const QString& SortField() const { return m_sort.field(); }
@@ -85,10 +99,6 @@ public:
     QPushButton* BtCancelLoad;
     // The same for a saved query with parameters.
     bool RunSavedQuery(const QString& name, const QVariantMap& values);
-    // What a report's opener hands it after the condition dialog: the condition, the period
-    // caption, and the SQL around the condition (prefix + condition + suffix), run at once.
-    bool QueryWithCondition(const db::Condition& condition, const QDate& from, const QDate& to,
-                            const QString& prefix, const QString& suffix);
     // Runs a longer step of a report while the wait window shows.
     void WithWaitWindow(const std::function<void()>& step);
 
@@ -155,6 +165,7 @@ private:
     void setLoading(bool on);
 
     QString m_moduleCode;
+    const reports::ReportRow& m_row;
     QString m_reportName;
     QString m_tableCode;
     TitleSort m_sort;

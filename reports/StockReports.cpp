@@ -61,6 +61,11 @@ db::Condition StockBillCondition(const StockBillConditionInput& in) {
     return c;
 }
 
+SqlAround StockBillLinesSql(const QString& view) {
+    return {QStringLiteral("select * from ") + view + QStringLiteral(" where "),
+            QStringLiteral(" order by Dates")};
+}
+
 db::Condition MoveCondition(const StockBillConditionInput& in) {
     db::Condition c = billListCondition(in);
     c.andWith(pickedCodeOrName(QStringLiteral("StorageNo1"), QStringLiteral("StorageName1"),

@@ -3,6 +3,7 @@
 #include "platform/data/DataSet.h"
 #include "platform/db/Condition.h"
 #include "reports/ReportCondition.h"
+#include "reports/TradeReports.h"
 
 #include <QDate>
 #include <QString>
@@ -37,6 +38,9 @@ struct StockBillConditionInput {
 };
 db::Condition StockBillCondition(const StockBillConditionInput& in);
 db::Condition MoveCondition(const StockBillConditionInput& in);
+// The lines of a stock-bill list's view (QueryMove, QueryOtherOut, QueryOtherIn, Querycheck)
+// around its condition, in date order.
+SqlAround StockBillLinesSql(const QString& view);
 
 // The stock alarm: goods (a.), goods category (b.) and storage (c.) of its statement.
 db::Condition StockAlertCondition(const PickedValue& goods, bool goodsByCategory,

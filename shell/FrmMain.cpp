@@ -25,16 +25,7 @@
 #include "platform/text/IniFile.h"
 #include "platform/ui/DialogRunner.h"
 #include "platform/ui/MessageService.h"
-#include "reports/FrmAccountReports.h"
-#include "reports/FrmBankDlt.h"
-#include "reports/FrmMonthReports.h"
-#include "reports/FrmStock.h"
-#include "reports/FrmStockAlert.h"
-#include "reports/FrmStockBills.h"
-#include "reports/FrmStockDlt.h"
-#include "reports/FrmStockTotal.h"
-#include "reports/FrmTradeReports.h"
-#include "reports/ReportWindows.h"
+#include "reports/ReportRegistry.h"
 #include "shell/FrmBackup.h"
 #include "shell/FrmClearData.h"
 #include "shell/FrmLog.h"
@@ -104,8 +95,11 @@ MenuItem billItem(const char* caption, const char* handler, std::function<void()
     return m;
 }
 
-MenuItem report(const char* caption, const char* handler, const char* module) {
-    return item(caption, handler, {}, module, "RBrow");
+// A report of the menu: its browse right, then the registry opens it by its module code.
+MenuItem report(QWidget* owner, const char* caption, const char* handler, const char* module) {
+    const QString code = QString::fromLatin1(module);
+    return item(
+        caption, handler, [owner, code] { reports::openReport(code, owner); }, module, "RBrow");
 }
 
 QString iniPath() {
@@ -204,11 +198,15 @@ TFrmMain::TFrmMain(IAccountSetChooser* chooser, QWidget* parent)
     registerStockBillViewers();
     bill::registerViewer(QStringLiteral("JT"), viewerOf<TFrmBillInT>());
     bill::registerViewer(QStringLiteral("XT"), viewerOf<TFrmBillOutT>());
-    // Reports open other reports (a row's ledger) as children of this window.
-    reports::ChildWindows() = [this](const QMetaObject& cls,
-                                     const std::function<QWidget*()>& make) {
-        return ShowChildForm(cls, make);
-    };
+    // Every report opens as a child of this window, once per module code.
+    reports::setReportShower([this](const QString& module, const std::function<QWidget*()>& make) {
+        return ShowChildForm(
+            [module](QWidget* w) {
+                auto* r = qobject_cast<TMDIBaseQuery*>(w);
+                return r && r->ModuleCode().compare(module, Qt::CaseInsensitive) == 0;
+            },
+            make);
+    });
 }
 
 template <class T>
@@ -247,7 +245,7 @@ void TFrmMain::registerMoneyViewers() {
 
 TFrmMain::~TFrmMain() {
     bill::clearViewers();
-    reports::ChildWindows() = {};
+    reports::setReportShower({});
     SetProgramExit([] { QApplication::exit(0); });
 }
 
@@ -329,105 +327,69 @@ void TFrmMain::buildMenus() {
              billItem("其他支出", "NFundOtherOut", child<TFrmOtherOutCome>(this)),
              billItem("银行存取款", "NFundBank", modal<TFrmOtherBank>(this))});
 
-    // The sales and purchase reports take their actions from the reports by item name.
-    auto trade = reports::TradeReportActions(
-        this, [main = QPointer<TFrmMain>(this)](const QMetaObject& cls,
-                                                const std::function<QWidget*()>& make) {
-            return main ? main->ShowChildForm(cls, make) : nullptr;
-        });
-    trade.insert(reports::AccountReportActions(this));
-    const auto withTrade = [&trade](QList<MenuItem> items) {
-        for (MenuItem& m : items)
-            if (!m.action)
-                m.action = trade.value(m.handler);
-        return items;
-    };
     QMenu* books = bar->addMenu(QStringLiteral("【查帐】"));
     addMenu(books, QStringLiteral("单据查询"),
-            withTrade({report("业务单据", "N48", "frmQryBill"),
-                       report("财务单据", "N49", "FrmQryFundBill")}));
+            {report(this, "业务单据", "N48", "frmQryBill"),
+             report(this, "财务单据", "N49", "FrmQryFundBill")});
     addMenu(books, QStringLiteral("销售报表"),
-            withTrade({report("商品销售排行榜", "NOutGoodsList", "FrmOutGoodsList"),
-                       report("客户销售排行榜", "NOutClientList", "FrmOutClientList"),
-                       report("业务员销售排行榜", "NOutOperationerList", "FrmOutOperationerList"),
-                       report("客户销售明细", "NQryOutClientDlt", "FrmOutClientDlt"),
-                       report("客户销售汇总", "NQryOutClient", "FrmOutClient"),
-                       report("商品销售明细", "NQryOutGoodsDlt", "FrmOutGoodsDlt"),
-                       report("商品销售汇总", "NQryOutGoods", "FrmOutGoods"),
-                       report("销售毛利明细", "N45", "FrmOutGainDlt"),
-                       report("商品销售毛利", "NQryOutGain", "FrmOutGain"),
-                       report("客户销售毛利", "NOutClientGain", "FrmOutClientGain"),
-                       report("销售退货查询", "NQryOutBack", "FrmOutBack")}));
+            {report(this, "商品销售排行榜", "NOutGoodsList", "FrmOutGoodsList"),
+             report(this, "客户销售排行榜", "NOutClientList", "FrmOutClientList"),
+             report(this, "业务员销售排行榜", "NOutOperationerList", "FrmOutOperationerList"),
+             report(this, "客户销售明细", "NQryOutClientDlt", "FrmOutClientDlt"),
+             report(this, "客户销售汇总", "NQryOutClient", "FrmOutClient"),
+             report(this, "商品销售明细", "NQryOutGoodsDlt", "FrmOutGoodsDlt"),
+             report(this, "商品销售汇总", "NQryOutGoods", "FrmOutGoods"),
+             report(this, "销售毛利明细", "N45", "FrmOutGainDlt"),
+             report(this, "商品销售毛利", "NQryOutGain", "FrmOutGain"),
+             report(this, "客户销售毛利", "NOutClientGain", "FrmOutClientGain"),
+             report(this, "销售退货查询", "NQryOutBack", "FrmOutBack")});
     addMenu(books, QStringLiteral("进货报表"),
-            withTrade({report("供应商进货明细", "NQryInSupplierDlt", "FrmInSupplierDlt"),
-                       report("供应商进货汇总", "NQryInSupplier", "FrmInSupplier"),
-                       report("商品进货明细", "NQryInGoodsDlt", "FrmInGoodsDlt"),
-                       report("商品进货汇总", "NQryInGoods", "FrmInGoods"),
-                       report("业务员进货明细", "NQryInOperationerDlt", "FrmInOperationerDlt"),
-                       report("业务员进货汇总", "NQryInOperationer", "FrmInOperationer"),
-                       report("进货退货查询", "NQryInBack", "FrmInBack")}));
-    addMenu(
-        books, QStringLiteral("库存报表"),
-        {item(
-             "实时库存明细", "NQryStockQuick", [this] { reports::OpenStock(this); }, "FrmStock",
-             "RBrow"),
-         item(
-             "实时库存汇总(商品)", "N34", [this] { reports::OpenStockZong(this); }, "FrmStockZong",
-             "RBrow"),
-         item(
-             "实时库存金额(仓库)", "N35", [this] { reports::OpenStockCang(this); }, "FrmStockCang",
-             "RBrow"),
-         item("进销存明细帐", "NQryStockDlt", child<TFrmStockDlt>(this), "FrmStockDlt", "RBrow"),
-         item(
-             "进销存汇总帐", "NQryStockTotal", [] { reports::OpenStockTotal(); }, "FrmStockTotal",
-             "RBrow"),
-         item(
-             "商品调拨查询", "NQryMoveGoods", [this] { reports::OpenMoveGoods(this); },
-             "FrmMoveGoods", "RBrow"),
-         item(
-             "其他出库查询", "NQryOtherOutGoods", [this] { reports::OpenOtherOutGoods(this); },
-             "FrmOtherOutGoods", "RBrow"),
-         item(
-             "其他入库查询", "NQryOtherInGoods", [this] { reports::OpenOtherInGoods(this); },
-             "FrmOtherInGoods", "RBrow"),
-         item(
-             "盘点盈亏查询", "N36", [this] { reports::OpenCheckGoods(this); }, "FrmcheckGoods",
-             "RBrow")});
+            {report(this, "供应商进货明细", "NQryInSupplierDlt", "FrmInSupplierDlt"),
+             report(this, "供应商进货汇总", "NQryInSupplier", "FrmInSupplier"),
+             report(this, "商品进货明细", "NQryInGoodsDlt", "FrmInGoodsDlt"),
+             report(this, "商品进货汇总", "NQryInGoods", "FrmInGoods"),
+             report(this, "业务员进货明细", "NQryInOperationerDlt", "FrmInOperationerDlt"),
+             report(this, "业务员进货汇总", "NQryInOperationer", "FrmInOperationer"),
+             report(this, "进货退货查询", "NQryInBack", "FrmInBack")});
+    addMenu(books, QStringLiteral("库存报表"),
+            {report(this, "实时库存明细", "NQryStockQuick", "FrmStock"),
+             report(this, "实时库存汇总(商品)", "N34", "FrmStockZong"),
+             report(this, "实时库存金额(仓库)", "N35", "FrmStockCang"),
+             report(this, "进销存明细帐", "NQryStockDlt", "FrmStockDlt"),
+             report(this, "进销存汇总帐", "NQryStockTotal", "FrmStockTotal"),
+             report(this, "商品调拨查询", "NQryMoveGoods", "FrmMoveGoods"),
+             report(this, "其他出库查询", "NQryOtherOutGoods", "FrmOtherOutGoods"),
+             report(this, "其他入库查询", "NQryOtherInGoods", "FrmOtherInGoods"),
+             report(this, "盘点盈亏查询", "N36", "FrmcheckGoods")});
     addMenu(books, QStringLiteral("现金银行"),
-            withTrade({item("现金银行日记帐", "NOtherBank", child<TFrmBankDlt>(this), "frmBankDlt",
-                            "RBrow"),
-                       report("现金银行余额", "N39", "FrmOtherAccount")}));
+            {report(this, "现金银行日记帐", "NOtherBank", "frmBankDlt"),
+             report(this, "现金银行余额", "N39", "FrmOtherAccount")});
     addMenu(books, QStringLiteral("应收帐"),
-            withTrade({report("客户应收款汇总", "NQryGetTotal", "FrmGet"),
-                       report("客户应收款(对单)", "N5", "FrmGetNot")}));
+            {report(this, "客户应收款汇总", "NQryGetTotal", "FrmGet"),
+             report(this, "客户应收款(对单)", "N5", "FrmGetNot")});
     addMenu(books, QStringLiteral("应付帐"),
-            withTrade({report("供应商应付款汇总", "NQryPayTotal", "FrmPay"),
-                       report("供应商应付款(对单)", "N32", "FrmPayNot")}));
+            {report(this, "供应商应付款汇总", "NQryPayTotal", "FrmPay"),
+             report(this, "供应商应付款(对单)", "N32", "FrmPayNot")});
     addMenu(books, QStringLiteral("流水帐"),
-            withTrade({report("客户流水账", "N20", "FrmClientAcct"),
-                       report("供应商流水帐", "N21", "FrmSupplierAcct"),
-                       report("销售收款明细", "NQryGetDlt", "FrmGetDlt"),
-                       report("进货付款明细", "NQryPayDlt", "FrmPayDlt"),
-                       report("费用日记帐", "NOtherFare", "FrmFareDlt"),
-                       report("其他收支帐", "NOtherInCome", "FrmInComeDlt"),
-                       report("银行存取款", "NOtherBankDlt", "FrmOtherBankDlt")}));
-    addMenu(
-        books, QStringLiteral("统计报表"),
-        {item("经营状况分析(时间段)", "N57", child<TFrmMonGainStat1>(this), "FrmMonGainstat1",
-              "RBrow"),
-         item("月经营状况分析", "N50", child<TFrmMonGainStat>(this), "FrmMonGainstat", "RBrow"),
-         item("资产负债分析(时间段)", "N58", child<TFrmMonAcctStat1>(this), "FrmMonAcctStat1",
-              "RBrow"),
-         item("月资产负债统计", "N53", child<TFrmMonAcctStat>(this), "FrmMonAcctStat", "RBrow"),
-         item("月商品销售报表", "N46", modal<TFrmMonSaleStat>(this), "FrmMonsaleStat", "RBrow"),
-         item("月业务金额统计", "NQryMonStat", modal<TFrmMonStat>(this), "FrmMonstat", "RBrow")});
+            {report(this, "客户流水账", "N20", "FrmClientAcct"),
+             report(this, "供应商流水帐", "N21", "FrmSupplierAcct"),
+             report(this, "销售收款明细", "NQryGetDlt", "FrmGetDlt"),
+             report(this, "进货付款明细", "NQryPayDlt", "FrmPayDlt"),
+             report(this, "费用日记帐", "NOtherFare", "FrmFareDlt"),
+             report(this, "其他收支帐", "NOtherInCome", "FrmInComeDlt"),
+             report(this, "银行存取款", "NOtherBankDlt", "FrmOtherBankDlt")});
+    addMenu(books, QStringLiteral("统计报表"),
+            {report(this, "经营状况分析(时间段)", "N57", "FrmMonGainstat1"),
+             report(this, "月经营状况分析", "N50", "FrmMonGainstat"),
+             report(this, "资产负债分析(时间段)", "N58", "FrmMonAcctStat1"),
+             report(this, "月资产负债统计", "N53", "FrmMonAcctStat"),
+             report(this, "月商品销售报表", "N46", "FrmMonsaleStat"),
+             report(this, "月业务金额统计", "NQryMonStat", "FrmMonstat")});
 
     addMenu(
         nullptr, QStringLiteral("【辅助】"),
         {item("物价调整", "NChangePrice", modal<TFrmChangePrice>(this), "FrmChangePrice", "Rrun"),
-         item(
-             "库存报警", "NStockAlert", [this] { reports::OpenStockAlert(this); }, "FrmStockAlert",
-             "RBrow")});
+         report(this, "库存报警", "NStockAlert", "FrmStockAlert")});
     auto help = item("帮助主题", "MenuItemContents", [] { OpenHelpFile(); });
     help.shortcut = QKeySequence(Qt::Key_F1);
     addMenu(nullptr, QStringLiteral("【帮助】"),
@@ -523,10 +485,15 @@ bool TFrmMain::CheckMonthOpen() {
 }
 
 QWidget* TFrmMain::ShowChildForm(const QMetaObject& cls, const std::function<QWidget*()>& make) {
+    return ShowChildForm([&cls](QWidget* w) { return w->metaObject()->inherits(&cls); }, make);
+}
+
+QWidget* TFrmMain::ShowChildForm(const std::function<bool(QWidget*)>& isIt,
+                                 const std::function<QWidget*()>& make) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     for (QMdiSubWindow* sub : MdiArea->subWindowList()) {
         QWidget* w = sub->widget();
-        if (w && w->metaObject()->inherits(&cls)) {
+        if (w && isIt(w)) {
             sub->show();
             w->show();
             MdiArea->setActiveSubWindow(sub);

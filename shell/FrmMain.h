@@ -53,6 +53,9 @@ public:
     bool CheckMonthOpen();
     // Opens the MDI child of the class or brings the open one to the front.
     QWidget* ShowChildForm(const QMetaObject& cls, const std::function<QWidget*()>& make);
+    // The same for the child that isIt tells (a report by its module code).
+    QWidget* ShowChildForm(const std::function<bool(QWidget*)>& isIt,
+                           const std::function<QWidget*()>& make);
     template <class T>
     T* ShowChildForm() {
         return static_cast<T*>(ShowChildForm(T::staticMetaObject, [] { return new T; }));

@@ -5,6 +5,8 @@
 #include "platform/ui/DialogRunner.h"
 #include "reports/FrmAccountReports.h"
 #include "reports/FrmBankDlt.h"
+#include "reports/FrmQueryReport.h"
+#include "reports/ReportRegistry.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -45,10 +47,12 @@ protected:
                 w->close();
         DebtFixture::TearDown();
     }
+    // The report of a module code on screen.
     template <class T>
-    static T* shown() {
+    static T* shown(const char* module) {
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* t = qobject_cast<T*>(w); t && t->isVisible())
+            if (auto* t = qobject_cast<T*>(w);
+                t && t->isVisible() && t->ModuleCode() == QString::fromLatin1(module))
                 return t;
         return nullptr;
     }
@@ -69,15 +73,15 @@ protected:
     static void typeText(QWidget* w, const QString& text) {
         QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, text, Qt::NoModifier);
     }
-    void run(const char* handler) { actions.value(QString::fromLatin1(handler))(); }
+    // The menu's opening of the report of a module code.
+    void run(const char* module) { reports::openReport(QString::fromLatin1(module), nullptr); }
 
     ui::ScriptedDialogs dialogs;
-    QHash<QString, std::function<void()>> actions = reports::AccountReportActions(nullptr);
 };
 
 TEST_F(AccountWindowsTest, ReceivablesSummaryOpensTheStatementWhichOpensItsBills) {
-    run("NQryGetTotal");
-    TFrmGet* summary = shown<TFrmGet>();
+    run("FrmGet");
+    TFrmDebtSummary* summary = shown<TFrmDebtSummary>("FrmGet");
     ASSERT_NE(summary, nullptr);
     EXPECT_EQ(summary->windowTitle(), QStringLiteral("客户应收款汇总"));
     EXPECT_EQ(summary->LbCaption->text(), QStringLiteral("日期: 从2026-01-01 到 2026-01-20"));
@@ -100,7 +104,7 @@ TEST_F(AccountWindowsTest, ReceivablesSummaryOpensTheStatementWhichOpensItsBills
     // A row's statement: opening, movements, closing; the closing is the summary's.
     rows.moveTo(rowOf(rows, QStringLiteral("Client"), QStringLiteral("C1")));
     QTest::mouseClick(summary->BtLook, Qt::LeftButton);
-    TFrmGetClientDlt* statement = shown<TFrmGetClientDlt>();
+    TFrmStatement* statement = shown<TFrmStatement>("FrmGetClientDlt");
     ASSERT_NE(statement, nullptr);
     EXPECT_EQ(statement->EditPartner->text(), QStringLiteral("利民商店"));
     EXPECT_EQ(statement->EditPartner->toolTip(), QStringLiteral("C1"));
@@ -144,17 +148,17 @@ TEST_F(AccountWindowsTest, ReceivablesSummaryOpensTheStatementWhichOpensItsBills
 
     // Closing the summary closes the statement it opened.
     summary->close();
-    EXPECT_EQ(shown<TFrmGetClientDlt>(), nullptr);
+    EXPECT_EQ(shown<TFrmStatement>("FrmGetClientDlt"), nullptr);
 }
 
 TEST_F(AccountWindowsTest, PayablesSummaryAndStatement) {
-    run("NQryPayTotal");
-    TFrmPay* summary = shown<TFrmPay>();
+    run("FrmPay");
+    TFrmDebtSummary* summary = shown<TFrmDebtSummary>("FrmPay");
     ASSERT_NE(summary, nullptr);
     ASSERT_EQ(summary->Data().recordCount(), 1);
     EXPECT_DOUBLE_EQ(summary->Data().number(QStringLiteral("Thisnotpay")), 130);
     summary->BtLookClick();
-    TFrmPaySupplierDlt* statement = shown<TFrmPaySupplierDlt>();
+    TFrmStatement* statement = shown<TFrmStatement>("FrmPaySupplierDlt");
     ASSERT_NE(statement, nullptr);
     data::DataSet& lines = statement->Data();
     ASSERT_EQ(lines.recordCount(), 6);  // opening 100, JH, FK, FK, JT, closing
@@ -169,8 +173,8 @@ TEST_F(AccountWindowsTest, PayablesSummaryAndStatement) {
 }
 
 TEST_F(AccountWindowsTest, OpenBillsByRadioPartnerAndCategory) {
-    run("N5");
-    TFrmGetNot* w = shown<TFrmGetNot>();
+    run("FrmGetNot");
+    TFrmOpenBills* w = shown<TFrmOpenBills>("FrmGetNot");
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("客户应收款(对单)"));
     EXPECT_TRUE(w->Radio1->isChecked());
@@ -223,8 +227,9 @@ TEST_F(AccountWindowsTest, ReceiptJournalIsModalAndPrintsItsPeriodOnce) {
         QTest::mouseClick(c->BtConfirm, Qt::LeftButton);
     });
     dialogs.onNext([&](QDialog* d) {
-        auto* j = dynamic_cast<TFrmGetDlt*>(d);
+        auto* j = dynamic_cast<TFrmQueryReport*>(d);
         ASSERT_NE(j, nullptr);
+        EXPECT_EQ(j->ModuleCode(), QStringLiteral("FrmGetDlt"));
         shownRows = j->Data().recordCount();
         caption = j->LbCaption->text();
         EXPECT_EQ(footer(j->DBGridEh1, QStringLiteral("PaySum")), QStringLiteral("470.00"));
@@ -239,7 +244,7 @@ TEST_F(AccountWindowsTest, ReceiptJournalIsModalAndPrintsItsPeriodOnce) {
         EXPECT_EQ(j->Data().recordCount(), 6);
         j->reject();
     });
-    run("NQryGetDlt");
+    run("FrmGetDlt");
     // Settled 150, advance 250, applied 60, offset 40, refund -30.
     EXPECT_EQ(shownRows, 5);
     EXPECT_EQ(caption, QStringLiteral("日期: 从2026-01-01 到 2026-01-20"));
@@ -253,8 +258,8 @@ TEST_F(AccountWindowsTest, FeeIncomeAndBankJournalsFromTheirConditions) {
         typeText(c->EditOperationer, QStringLiteral("李四"));
         QTest::mouseClick(c->BtConfirm, Qt::LeftButton);
     });
-    run("NOtherFare");
-    TFrmFareDlt* fare = shown<TFrmFareDlt>();
+    run("FrmFareDlt");
+    TFrmQueryReport* fare = shown<TFrmQueryReport>("FrmFareDlt");
     ASSERT_NE(fare, nullptr);
     ASSERT_EQ(fare->Data().recordCount(), 2);
     EXPECT_EQ(footer(fare->DBGridEh1, QStringLiteral("ItemSum")), QStringLiteral("510.00"));
@@ -272,8 +277,8 @@ TEST_F(AccountWindowsTest, FeeIncomeAndBankJournalsFromTheirConditions) {
         c->DateTo->setDate(QDate(2026, 1, 31));
         QTest::mouseClick(c->BtConfirm, Qt::LeftButton);
     });
-    run("NOtherInCome");
-    TFrmInComeDlt* income = shown<TFrmInComeDlt>();
+    run("FrmInComeDlt");
+    TFrmQueryReport* income = shown<TFrmQueryReport>("FrmInComeDlt");
     ASSERT_NE(income, nullptr);
     ASSERT_EQ(income->Data().recordCount(), 2);
     EXPECT_EQ(footer(income->DBGridEh1, QStringLiteral("Itemsum")), QStringLiteral("12.00"));
@@ -293,8 +298,8 @@ TEST_F(AccountWindowsTest, FeeIncomeAndBankJournalsFromTheirConditions) {
         typeText(c->EditAccountNo2, QStringLiteral("工行"));
         QTest::mouseClick(c->BtConfirm, Qt::LeftButton);
     });
-    run("NOtherBankDlt");
-    TFrmOtherBankDlt* bank = shown<TFrmOtherBankDlt>();
+    run("FrmOtherBankDlt");
+    TFrmQueryReport* bank = shown<TFrmQueryReport>("FrmOtherBankDlt");
     ASSERT_NE(bank, nullptr);
     ASSERT_EQ(bank->Data().recordCount(), 1);
     EXPECT_EQ(footer(bank->DBGridEh1, QStringLiteral("Sums")), QStringLiteral("100.00"));
@@ -308,8 +313,8 @@ TEST_F(AccountWindowsTest, RunningAccountsListEveryDocumentAndOpenIt) {
     dialogs.onNext([](QDialog* d) {
         QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("BtConfirm")), Qt::LeftButton);
     });
-    run("N20");
-    TFrmClientAcct* w = shown<TFrmClientAcct>();
+    run("FrmClientAcct");
+    TFrmQueryReport* w = shown<TFrmQueryReport>("FrmClientAcct");
     ASSERT_NE(w, nullptr);
     data::DataSet& rows = w->Data();
     // January: 2 sales, 2 returns, 6 receipts of every kind.
@@ -337,8 +342,8 @@ TEST_F(AccountWindowsTest, RunningAccountsListEveryDocumentAndOpenIt) {
         typeText(c->EditClient, QStringLiteral("华东五金"));
         QTest::mouseClick(c->BtConfirm, Qt::LeftButton);
     });
-    run("N21");
-    TFrmSupplierAcct* s = shown<TFrmSupplierAcct>();
+    run("FrmSupplierAcct");
+    TFrmQueryReport* s = shown<TFrmQueryReport>("FrmSupplierAcct");
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->Data().recordCount(), 5);
     EXPECT_TRUE(PrintsToPdf(*s));
@@ -346,8 +351,8 @@ TEST_F(AccountWindowsTest, RunningAccountsListEveryDocumentAndOpenIt) {
 }
 
 TEST_F(AccountWindowsTest, BalancesOpenTheDayBookAndAdjustABalance) {
-    run("N39");
-    TFrmOtherAccount* w = shown<TFrmOtherAccount>();
+    run("FrmOtherAccount");
+    TFrmOtherAccount* w = shown<TFrmOtherAccount>("FrmOtherAccount");
     ASSERT_NE(w, nullptr);
     data::DataSet& rows = w->Data();
     ASSERT_EQ(rows.recordCount(), 2);
@@ -356,7 +361,7 @@ TEST_F(AccountWindowsTest, BalancesOpenTheDayBookAndAdjustABalance) {
     EXPECT_DOUBLE_EQ(cash, 1370);
 
     QTest::mouseClick(w->BtLook, Qt::LeftButton);
-    TFrmBankDlt* book = shown<TFrmBankDlt>();
+    TFrmBankDlt* book = shown<TFrmBankDlt>("frmBankDlt");
     ASSERT_NE(book, nullptr);
     EXPECT_EQ(book->EditAccount->text(), QStringLiteral("现金"));
     EXPECT_EQ(book->DateFrom->date(), QDate(2026, 1, 1));

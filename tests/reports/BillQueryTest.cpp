@@ -8,6 +8,7 @@
 #include "platform/ui/DialogRunner.h"
 #include "reports/FrmQryBill.h"
 #include "reports/GridReport.h"
+#include "reports/ReportRegistry.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -99,7 +100,8 @@ protected:
 };
 
 TEST_F(BillQueryTest, SalesBillsWithTheirLines) {
-    TFrmQryBill w;
+    const auto report = reports::makeReport(QStringLiteral("frmQryBill"));
+    auto& w = *qobject_cast<TFrmBillQuery*>(report.get());
     w.show();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("单据查询--销售出仓单"));
     EXPECT_EQ(w.CmbType->count(), 8);
@@ -138,7 +140,8 @@ TEST_F(BillQueryTest, SalesBillsWithTheirLines) {
 
 // A fragment of the number finds the bill of every stock kind.
 TEST_F(BillQueryTest, BillNumberFragmentForEveryKind) {
-    TFrmQryBill w;
+    const auto report = reports::makeReport(QStringLiteral("frmQryBill"));
+    auto& w = *qobject_cast<TFrmBillQuery*>(report.get());
     w.show();
     const QStringList bills = {"XS260131001", "JH260105001", "XT260105001", "JT260105001",
                                "DB260105001", "QR260105001", "QC260105001", "PD260105001"};
@@ -168,7 +171,8 @@ TEST_F(BillQueryTest, BillNumberFragmentForEveryKind) {
 }
 
 TEST_F(BillQueryTest, LayoutSaveKeepsEachGridInItsOwnLayout) {
-    TFrmQryBill w;
+    const auto report = reports::makeReport(QStringLiteral("frmQryBill"));
+    auto& w = *qobject_cast<TFrmBillQuery*>(report.get());
     w.show();
     w.DBGridEh1->columns()->item(0)->setWidth(123);
     w.DBGridEh2->columns()->item(0)->setWidth(77);
@@ -178,7 +182,8 @@ TEST_F(BillQueryTest, LayoutSaveKeepsEachGridInItsOwnLayout) {
 }
 
 TEST_F(BillQueryTest, MoneyBills) {
-    TFrmQryFundBill w;
+    const auto report = reports::makeReport(QStringLiteral("FrmQryFundBill"));
+    auto& w = *qobject_cast<TFrmBillQuery*>(report.get());
     w.show();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("单据查询--销售收款单"));
     query(w, dialogs, {});
@@ -217,7 +222,8 @@ TEST_F(BillQueryTest, MoneyBills) {
 }
 
 TEST_F(BillQueryTest, PrintAndExportOfTheBills) {
-    TFrmQryBill w;
+    const auto report = reports::makeReport(QStringLiteral("frmQryBill"));
+    auto& w = *qobject_cast<TFrmBillQuery*>(report.get());
     w.show();
     query(w, dialogs, {});
     EXPECT_TRUE(PrintsToPdf(w));

@@ -10,7 +10,7 @@
 #include "reports/MonthClosing.h"
 #include "reports/PeriodAnalysis.h"
 #include "reports/ReportQueries.h"
-#include "reports/ReportWindows.h"
+#include "reports/ReportRegistry.h"
 
 #include <QDateEdit>
 #include <QLineEdit>
@@ -193,7 +193,7 @@ TEST_F(MonthReportsTest, MonthlyWindowsListTheClosedMonths) {
     ASSERT_EQ(closing.close({2026, 1}, Login().StartDate, Login().SysDate), QString());
     ASSERT_EQ(closing.close({2026, 2}, Login().StartDate, Login().SysDate), QString());
 
-    TFrmMonGainStat gain;
+    TFrmMonthTable gain(reports::reportRow(QStringLiteral("FrmMonGainstat")));
     gain.show();
     EXPECT_EQ(gain.windowTitle(), QStringLiteral("月经营状况分析"));
     EXPECT_EQ(gain.EditYear->text(), QStringLiteral("2026"));
@@ -221,7 +221,7 @@ TEST_F(MonthReportsTest, MonthlyWindowsListTheClosedMonths) {
     EXPECT_EQ(m_messages.lastText(), QStringLiteral("数据不合法!"));
     EXPECT_TRUE(gain.EditYear->hasFocus());
 
-    TFrmMonAcctStat position;
+    TFrmMonthTable position(reports::reportRow(QStringLiteral("FrmMonAcctStat")));
     position.show();
     ASSERT_EQ(position.Data().recordCount(), 2);
     // The fee is in the journal and the balance now: January ended 50 higher.
@@ -280,7 +280,7 @@ TEST_F(MonthReportsTest, PeriodWindowsComputeAndDrillDown) {
 TEST_F(MonthReportsTest, StockValueLineOpensTheSummaryWithoutTheFiltersLeftInIt) {
     setStock(QStringLiteral("G1"), QStringLiteral("K1"), 10, 3, 30);
     setStock(QStringLiteral("G2"), QStringLiteral("K2"), 5, 1.2, 6);
-    auto* total = reports::ShowReport<TFrmStockTotal>();
+    auto* total = reports::showReport<TFrmStockTotal>(QStringLiteral("FrmStockTotal"));
     total->EditGoods->setText(QStringLiteral("G1"));
     total->EditStorage->setText(QStringLiteral("一号库"));
     total->EditStorage->setToolTip(QStringLiteral("K1"));
@@ -299,7 +299,7 @@ TEST_F(MonthReportsTest, StockValueLineOpensTheSummaryWithoutTheFiltersLeftInIt)
     ASSERT_TRUE(found);
     a.Data().locate(QStringLiteral("ItemName"), {QStringLiteral("【库存商品总值】")});
     QTest::mouseClick(a.BtLook, Qt::LeftButton);
-    EXPECT_EQ(reports::ShowReport<TFrmStockTotal>(), total);
+    EXPECT_EQ(reports::showReport<TFrmStockTotal>(QStringLiteral("FrmStockTotal")), total);
     EXPECT_EQ(total->DateFrom->date(), QDate(2026, 2, 2));
     EXPECT_EQ(total->DateTo->date(), a.DateTo->date());
     EXPECT_EQ(total->PeriodCaption, QStringLiteral("日期: 从2026-02-02 到 2026-02-20"));
@@ -351,7 +351,7 @@ TEST_F(MonthReportsTest, ClosingDebtLinesOpenThePartnerSummaries) {
                 summary = s;
         ASSERT_NE(summary, nullptr);
         EXPECT_EQ(
-            summary->metaObject()->className(),
+            summary->WindowClass(),
             QLatin1String(row == rowOf(QStringLiteral("【期末欠收款】")) ? "TFrmGet" : "TFrmPay"));
         EXPECT_EQ(summary->DateFrom->date(), QDate(2026, 2, 2));
         EXPECT_EQ(summary->DateTo->date(), a.DateTo->date());

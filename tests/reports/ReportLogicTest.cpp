@@ -4,6 +4,7 @@
 #include "platform/text/Round.h"
 #include "reports/BankDayBook.h"
 #include "reports/ReportQueries.h"
+#include "reports/ReportRows.h"
 #include "reports/StockLedger.h"
 
 namespace {
@@ -147,6 +148,35 @@ TEST_F(ReportLogicTest, WhichRowsOpenABill) {
             << c.number;
         EXPECT_EQ(reports::IsStockBillNo(QString::fromLatin1(c.number)), c.stock) << c.number;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The report table: one row per module code; what a row opens is a report of the table; the SQL
+// of every query row and of its 查询 runs on the business schema.
+TEST_F(ReportLogicTest, EveryReportRowIsWhole) {
+    QStringList modules;
+    for (const reports::ReportRow& row : reports::reportRows()) {
+        SCOPED_TRACE(row.module.toStdString());
+        EXPECT_FALSE(modules.contains(row.module, Qt::CaseInsensitive));
+        modules << row.module;
+        EXPECT_TRUE(row.windowClass.startsWith(u"TFrm"));
+        EXPECT_NE(row.make, nullptr);
+        if (!row.opensReport.isEmpty()) {
+            EXPECT_TRUE(reports::isReport(row.opensReport));
+        }
+        for (const reports::RowSql sql : {row.sql, row.findSql}) {
+            if (!sql)
+                continue;
+            const reports::SqlAround around = sql(row, {});
+            EXPECT_NO_THROW(conn().exec(around.prefix + QStringLiteral("1 = 1") + around.suffix));
+        }
+    }
+    EXPECT_FALSE(reports::isReport(QStringLiteral("FrmBillIn")));
+    EXPECT_EQ(&reports::reportRow(QStringLiteral("frmoutclient")),
+              &reports::reportRow(QStringLiteral("FrmOutClient")));
 }
 
 }  // namespace

@@ -13,12 +13,12 @@
 #include "platform/office/XlsxReader.h"
 #include "platform/ui/DialogRunner.h"
 #include "reports/FrmBankDlt.h"
+#include "reports/FrmQueryReport.h"
 #include "reports/FrmStockDlt.h"
 #include "reports/FrmTradeCond.h"
-#include "reports/FrmTradeReports.h"
 #include "reports/GridReport.h"
-#include "reports/ReportOpeners.h"
 #include "reports/ReportQueries.h"
+#include "reports/ReportRegistry.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -425,19 +425,18 @@ TEST_F(ReportWindowsTest, ConditionThenReportWithItsQuery) {
         "('XS251231001', '2025-12-31', 'C1');"
         "insert into DetailGsO (BillNo, GoodsId, StorageNo, Quantity, Sums) values "
         "('XS260105001', 'G1', 'K1', 2, 10), ('XS251231001', 'G1', 'K1', 9, 45);"));
-    std::unique_ptr<TMDIBaseQuery> report;
-    const std::function<TMDIBaseQuery*()> show = [&report] {
-        if (!report) {
-            report = std::make_unique<TMDIBaseQuery>(QStringLiteral("FrmOutClientDlt"));
-            report->show();
-        }
-        return report.get();
-    };
-    const QString prefix = QStringLiteral("select * from QueryOutDlt where ");
-    const QString suffix = QStringLiteral(" order by Dates");
+    std::unique_ptr<QWidget> report;
+    reports::setReportShower(
+        [&report](const QString& module, const std::function<QWidget*()>& make) -> QWidget* {
+            EXPECT_EQ(module, QStringLiteral("FrmOutClientDlt"));
+            if (!report) {
+                report.reset(make());
+                report->show();
+            }
+            return report.get();
+        });
     dialogs.onNext([](QDialog* d) { d->reject(); });
-    EXPECT_FALSE((reports::OpenConditionReport<TFrmOutCondDlt, TMDIBaseQuery>(nullptr, show, prefix,
-                                                                              suffix)));
+    EXPECT_FALSE(reports::openReport(QStringLiteral("FrmOutClientDlt"), nullptr));
     EXPECT_EQ(report, nullptr);
 
     dialogs.onNext([](QDialog* d) {
@@ -446,12 +445,13 @@ TEST_F(ReportWindowsTest, ConditionThenReportWithItsQuery) {
         QTest::keyClicks(c->EditPartner, QStringLiteral("C1"));
         QTest::mouseClick(c->BtConfirm, Qt::LeftButton);
     });
-    EXPECT_TRUE((reports::OpenConditionReport<TFrmOutCondDlt, TMDIBaseQuery>(nullptr, show, prefix,
-                                                                             suffix)));
+    EXPECT_TRUE(reports::openReport(QStringLiteral("FrmOutClientDlt"), nullptr));
+    reports::setReportShower({});
     ASSERT_NE(report, nullptr);
-    EXPECT_EQ(report->Data().recordCount(), 1);
-    EXPECT_EQ(report->LbCaption->text(), QStringLiteral("日期: 从2026-01-01 到 2026-01-20"));
-    EXPECT_EQ(report->ConditionText.values().size(), 4);
+    auto* shown = qobject_cast<TMDIBaseQuery*>(report.get());
+    EXPECT_EQ(shown->Data().recordCount(), 1);
+    EXPECT_EQ(shown->LbCaption->text(), QStringLiteral("日期: 从2026-01-01 到 2026-01-20"));
+    EXPECT_EQ(shown->ConditionText.values().size(), 4);
 }
 
 // bills sales bills of three lines each in January 2026, amounts with cents.
@@ -474,7 +474,7 @@ const db::Condition kJanuary(QStringLiteral("Dates >= ? and Dates <= ?"),
 
 TEST_F(ReportWindowsTest, LargeLineReportReadInPartsWithSqlSumsAndFreedOnClose) {
     addSalesLines(400);
-    TFrmOutGoodsDlt w;
+    TFrmQueryReport w(reports::reportRow(QStringLiteral("FrmOutGoodsDlt")));
     w.FirstRows = 50;
     w.PartMs = 0;  // a part of 64 rows
     w.show();
@@ -524,15 +524,15 @@ TEST_F(ReportWindowsTest, StoppedLongReadLeavesAnEmptyWindowReadyForTheNext) {
     addSalesLines(400);
     struct Case {
         const char* how;
-        std::function<void(TFrmOutGoodsDlt&)> stop;
+        std::function<void(TFrmQueryReport&)> stop;
     };
     const Case cases[] = {
-        {"取消", [](TFrmOutGoodsDlt& w) { QTest::mouseClick(w.BtCancelLoad, Qt::LeftButton); }},
-        {"closing", [](TFrmOutGoodsDlt& w) { w.close(); }},
+        {"取消", [](TFrmQueryReport& w) { QTest::mouseClick(w.BtCancelLoad, Qt::LeftButton); }},
+        {"closing", [](TFrmQueryReport& w) { w.close(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
-        TFrmOutGoodsDlt w;
+        TFrmQueryReport w(reports::reportRow(QStringLiteral("FrmOutGoodsDlt")));
         w.FirstRows = 50;
         w.PartMs = 0;
         w.ProgressDelayMs = 0;

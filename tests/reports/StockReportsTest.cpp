@@ -10,12 +10,12 @@
 #include "platform/ui/DialogRunner.h"
 #include "reports/FrmStock.h"
 #include "reports/FrmStockAlert.h"
-#include "reports/FrmStockBills.h"
 #include "reports/FrmStockCond.h"
 #include "reports/FrmStockDlt.h"
 #include "reports/FrmStockTotal.h"
 #include "reports/GridReport.h"
 #include "reports/ReportQueries.h"
+#include "reports/ReportRegistry.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -173,7 +173,7 @@ protected:
             QTest::keyClicks(c->EditQty, quantity);
             QTest::mouseClick(c->BtConfirm, Qt::LeftButton);
         });
-        if (!reports::OpenStock(nullptr))
+        if (!reports::openReport(QStringLiteral("FrmStock"), nullptr))
             return nullptr;
         TFrmStock* w = nullptr;
         for (QWidget* top : QApplication::topLevelWidgets())
@@ -598,7 +598,7 @@ TEST_F(StockReportsTest, GoodsSummaryAndStorageTotals) {
         c->EditGoods->setToolTip(QStringLiteral("01"));
         QTest::mouseClick(c->BtConfirm, Qt::LeftButton);
     });
-    ASSERT_TRUE(reports::OpenStockZong(nullptr));
+    ASSERT_TRUE(reports::openReport(QStringLiteral("FrmStockZong"), nullptr));
     TFrmStockZong* w = nullptr;
     for (QWidget* top : QApplication::topLevelWidgets())
         if (auto* s = qobject_cast<TFrmStockZong*>(top); s && s->isVisible())
@@ -641,7 +641,7 @@ TEST_F(StockReportsTest, GoodsSummaryAndStorageTotals) {
         EXPECT_EQ(c->DBGridEh1->cellText(0, 3), QStringLiteral("34.30"));
         d->reject();
     });
-    reports::OpenStockCang(nullptr);
+    reports::openReport(QStringLiteral("FrmStockCang"), nullptr);
     EXPECT_EQ(dialogs.pending(), 0);
 }
 
@@ -677,10 +677,11 @@ protected:
             "Price, Sums) values ('PD260112001', 'G1', 'K1', 11, 10, -1, 3, -3),"
             "('PD260112001', 'G2', 'K2', 2, 3, 1, 1.2, 1.2);"));
     }
-    template <class T>
-    static T* topLevel() {
+    // The report of a module code on screen.
+    static TMDIBaseQuery* topLevelReport(const char* module) {
         for (QWidget* top : QApplication::topLevelWidgets())
-            if (auto* t = qobject_cast<T*>(top); t && t->isVisible())
+            if (auto* t = qobject_cast<TMDIBaseQuery*>(top);
+                t && t->isVisible() && t->ModuleCode() == QString::fromLatin1(module))
                 return t;
         return nullptr;
     }
@@ -709,26 +710,26 @@ TEST_F(StockBillListsTest, EachListShowsThePeriodsLinesAndOpensTheBill) {
     };
     const QList<Case> cases = {
         {"transfers",
-         [] { return reports::OpenMoveGoods(nullptr); },
-         [] { return topLevel<TFrmMoveGoods>(); },
+         [] { return reports::openReport(QStringLiteral("FrmMoveGoods"), nullptr); },
+         [] { return topLevelReport("FrmMoveGoods"); },
          {QStringLiteral("DB260110001"), QStringLiteral("DB260120001")},
          20.4,
          18},
         {"other out",
-         [] { return reports::OpenOtherOutGoods(nullptr); },
-         [] { return topLevel<TFrmOtherOutGoods>(); },
+         [] { return reports::openReport(QStringLiteral("FrmOtherOutGoods"), nullptr); },
+         [] { return topLevelReport("FrmOtherOutGoods"); },
          {QStringLiteral("QC260115001")},
          1.2,
          1.2},
         {"other in",
-         [] { return reports::OpenOtherInGoods(nullptr); },
-         [] { return topLevel<TFrmOtherInGoods>(); },
+         [] { return reports::openReport(QStringLiteral("FrmOtherInGoods"), nullptr); },
+         [] { return topLevelReport("FrmOtherInGoods"); },
          {QStringLiteral("QJ260131001")},
          6.5,
          6.5},
         {"stock-takes",
-         [] { return reports::OpenCheckGoods(nullptr); },
-         [] { return topLevel<TFrmCheckGoods>(); },
+         [] { return reports::openReport(QStringLiteral("FrmcheckGoods"), nullptr); },
+         [] { return topLevelReport("FrmcheckGoods"); },
          {QStringLiteral("PD260112001"), QStringLiteral("PD260112001")},
          -1.8,
          -3},
@@ -751,7 +752,7 @@ TEST_F(StockBillListsTest, EachListShowsThePeriodsLinesAndOpensTheBill) {
         EXPECT_EQ(opened.last(), c.bills.last()) << c.what;
     }
     // The stock-take sums the book and the counted quantities.
-    TFrmCheckGoods* check = topLevel<TFrmCheckGoods>();
+    TMDIBaseQuery* check = topLevelReport("FrmcheckGoods");
     EXPECT_EQ(check->DBGridEh1->footerText(column(check->DBGridEh1, QStringLiteral("Quantity2"))),
               QStringLiteral("13.00"));
 }
@@ -760,8 +761,8 @@ TEST_F(StockBillListsTest, ConditionsOfTheLists) {
     // A bill number fragment, and a typed storage code, which the transfer dialog does not
     // take for a code.
     january([](TFrmStockBillCond* c) { QTest::keyClicks(c->EditStorage1, QStringLiteral("K2")); });
-    ASSERT_TRUE(reports::OpenMoveGoods(nullptr));
-    TFrmMoveGoods* move = topLevel<TFrmMoveGoods>();
+    ASSERT_TRUE(reports::openReport(QStringLiteral("FrmMoveGoods"), nullptr));
+    TMDIBaseQuery* move = topLevelReport("FrmMoveGoods");
     EXPECT_TRUE(move->Data().isEmpty());
     january([this](TFrmStockBillCond* c) {
         pickNext(dialogs, QStringLiteral("K2"), QStringLiteral("二号库"));
@@ -790,8 +791,8 @@ TEST_F(StockBillListsTest, ConditionsOfTheLists) {
         QTest::keyClicks(c->EditStorage, QStringLiteral("k2"));
         c->EditGoods->setText(QStringLiteral("螺母"));
     });
-    ASSERT_TRUE(reports::OpenCheckGoods(nullptr));
-    TFrmCheckGoods* check = topLevel<TFrmCheckGoods>();
+    ASSERT_TRUE(reports::openReport(QStringLiteral("FrmcheckGoods"), nullptr));
+    TMDIBaseQuery* check = topLevelReport("FrmcheckGoods");
     ASSERT_EQ(check->Data().recordCount(), 1);
     EXPECT_DOUBLE_EQ(at(check->Data(), 0, "Quantity2"), 3);
 }
@@ -855,7 +856,7 @@ TEST_F(StockAlertTest, MarksFiltersAndConditions) {
         EXPECT_EQ(rows.recordCount(), 2);
         d->reject();
     });
-    EXPECT_TRUE(reports::OpenStockAlert(nullptr));
+    EXPECT_TRUE(reports::openReport(QStringLiteral("FrmStockAlert"), nullptr));
     EXPECT_NE(alert, nullptr);
     EXPECT_EQ(dialogs.pending(), 0);
 

@@ -6,9 +6,11 @@
 #include "components/data/KZFooterGrid.h"
 #include "platform/office/XlsxReader.h"
 #include "platform/ui/DialogRunner.h"
+#include "reports/FrmQueryReport.h"
 #include "reports/FrmTradeCond.h"
 #include "reports/FrmTradeReports.h"
 #include "reports/GridReport.h"
+#include "reports/ReportRegistry.h"
 #include "reports/TradeReports.h"
 
 #include <QDateEdit>
@@ -133,10 +135,10 @@ public:
                 return true;
             });
         // Reports open each other as children kept here.
-        reports::setChildShower(
-            [this](const QMetaObject& cls, const std::function<QWidget*()>& make) -> QWidget* {
+        reports::setReportShower(
+            [this](const QString& module, const std::function<QWidget*()>& make) -> QWidget* {
                 for (const auto& w : windows)
-                    if (w->metaObject() == &cls)
+                    if (qobject_cast<TMDIBaseQuery*>(w.get())->ModuleCode() == module)
                         return w.get();
                 windows.emplace_back(make());
                 windows.back()->show();
@@ -144,7 +146,7 @@ public:
             });
     }
     void TearDown() override {
-        reports::setChildShower({});
+        reports::setReportShower({});
         windows.clear();
         bill::clearViewers();
         StockFixture::TearDown();
@@ -160,15 +162,18 @@ public:
         static const QString c = QStringLiteral("日期: 从2026-01-01 到 2026-01-31");
         return c;
     }
-    template <class T>
-    T* open(const db::Condition& c = january()) {
-        auto* w = reports::showChild<T>();
+    // The report of a module code, opened as the menu would, with a condition.
+    static TFrmQueryReport* report(const char* module) {
+        return reports::showReport<TFrmQueryReport>(QString::fromLatin1(module));
+    }
+    static TFrmQueryReport* open(const char* module, const db::Condition& c = january()) {
+        TFrmQueryReport* w = report(module);
+        EXPECT_NE(w, nullptr) << module;
         EXPECT_TRUE(w->Open(c, janCaption()));
         return w;
     }
-    template <class T>
-    T* openPurchase() {
-        return open<T>(january(false));
+    static TFrmQueryReport* openPurchase(const char* module) {
+        return open(module, january(false));
     }
     static QString footer(TKZFooterGrid* grid, const char* field) {
         TKZDBGridColumns* cols = grid->columns();
@@ -187,29 +192,29 @@ public:
 // sales - returns - (cost - cost of the returns).
 TEST_F(TradeReportsTest, TotalsMatchTheLinesOfThePeriod) {
     struct Case {
-        std::function<TFrmTradeReport*(TradeReportsTest&)> open;
+        std::function<TFrmQueryReport*(TradeReportsTest&)> open;
         const char* key;
         std::map<QString, Totals> want;
         bool gain;
     };
     const Case cases[] = {
-        {[](TradeReportsTest& t) { return t.open<TFrmOutClient>(); }, "Client",
+        {[](TradeReportsTest& t) { return t.open("FrmOutClient"); }, "Client",
          expected(kSales, &Line::partner), false},
-        {[](TradeReportsTest& t) { return t.open<TFrmOutGoods>(); }, "GoodsId",
+        {[](TradeReportsTest& t) { return t.open("FrmOutGoods"); }, "GoodsId",
          expected(kSales, &Line::goods), false},
-        {[](TradeReportsTest& t) { return t.openPurchase<TFrmINSupplier>(); }, "Supplier",
+        {[](TradeReportsTest& t) { return t.openPurchase("FrmInSupplier"); }, "Supplier",
          expected(kPurchases, &Line::partner), false},
-        {[](TradeReportsTest& t) { return t.openPurchase<TFrmINGoods>(); }, "GoodsId",
+        {[](TradeReportsTest& t) { return t.openPurchase("FrmInGoods"); }, "GoodsId",
          expected(kPurchases, &Line::goods), false},
-        {[](TradeReportsTest& t) { return t.openPurchase<TFrmINOperationer>(); }, "Operationer",
+        {[](TradeReportsTest& t) { return t.openPurchase("FrmInOperationer"); }, "Operationer",
          expected(kPurchases, &Line::employee), false},
-        {[](TradeReportsTest& t) { return t.open<TFrmOutGain>(); }, "GoodsId",
+        {[](TradeReportsTest& t) { return t.open("FrmOutGain"); }, "GoodsId",
          expected(kSales, &Line::goods), true},
-        {[](TradeReportsTest& t) { return t.open<TFrmOutClientGain>(); }, "Client",
+        {[](TradeReportsTest& t) { return t.open("FrmOutClientGain"); }, "Client",
          expected(kSales, &Line::partner), true},
     };
     for (const Case& c : cases) {
-        TFrmTradeReport* w = c.open(*this);
+        TFrmQueryReport* w = c.open(*this);
         SCOPED_TRACE(w->ModuleCode().toStdString());
         data::DataSet& rows = w->Data();
         ASSERT_EQ(rows.recordCount(), static_cast<int>(c.want.size()));
@@ -288,24 +293,24 @@ TEST_F(TradeReportsTest, SummariesLookUpTheNameOncePerKey) {
 // Line reports: the period's lines (both ends in) in date order; a row opens its bill.
 TEST_F(TradeReportsTest, LineReportsListThePeriodAndOpenTheBill) {
     struct Case {
-        std::function<TFrmTradeReport*(TradeReportsTest&)> open;
+        std::function<TFrmQueryReport*(TradeReportsTest&)> open;
         QStringList bills;
     };
     const QStringList sold = {"XS260101001", "XS260101001", "XS260115001", "XS260131001"};
     const Case cases[] = {
-        {[](TradeReportsTest& t) { return t.open<TFrmOutClientDlt>(); }, sold},
-        {[](TradeReportsTest& t) { return t.open<TFrmOutGoodsDlt>(); }, sold},
-        {[](TradeReportsTest& t) { return t.open<TFrmOutBack>(); }, {"XT260110001"}},
-        {[](TradeReportsTest& t) { return t.openPurchase<TFrmINSupplierDlt>(); },
+        {[](TradeReportsTest& t) { return t.open("FrmOutClientDlt"); }, sold},
+        {[](TradeReportsTest& t) { return t.open("FrmOutGoodsDlt"); }, sold},
+        {[](TradeReportsTest& t) { return t.open("FrmOutBack"); }, {"XT260110001"}},
+        {[](TradeReportsTest& t) { return t.openPurchase("FrmInSupplierDlt"); },
          {"JH260101001", "JH260131001"}},
-        {[](TradeReportsTest& t) { return t.openPurchase<TFrmINGoodsDlt>(); },
+        {[](TradeReportsTest& t) { return t.openPurchase("FrmInGoodsDlt"); },
          {"JH260101001", "JH260131001"}},
-        {[](TradeReportsTest& t) { return t.openPurchase<TFrmINOperationerDlt>(); },
+        {[](TradeReportsTest& t) { return t.openPurchase("FrmInOperationerDlt"); },
          {"JH260101001", "JH260131001"}},
-        {[](TradeReportsTest& t) { return t.openPurchase<TFrmINBack>(); }, {"JT260131001"}},
+        {[](TradeReportsTest& t) { return t.openPurchase("FrmInBack"); }, {"JT260131001"}},
     };
     for (const Case& c : cases) {
-        TFrmTradeReport* w = c.open(*this);
+        TFrmQueryReport* w = c.open(*this);
         SCOPED_TRACE(w->ModuleCode().toStdString());
         QStringList bills;
         for (int r = 0; r < w->Data().recordCount(); ++r)
@@ -318,16 +323,15 @@ TEST_F(TradeReportsTest, LineReportsListThePeriodAndOpenTheBill) {
         EXPECT_EQ(opened, QStringList{c.bills.last()});
     }
     // The purchase return report's columns include who entered the bill.
-    EXPECT_NE(
-        reports::showChild<TFrmINBack>()->DBGridEh1->columnByFieldName(QStringLiteral("Operator")),
-        nullptr);
+    EXPECT_NE(report("FrmInBack")->DBGridEh1->columnByFieldName(QStringLiteral("Operator")),
+              nullptr);
 }
 
 TEST_F(TradeReportsTest, EmptyReportsOpenNothing) {
     reports::TradeConditionInput in;
     in.from = in.to = QDate(2026, 3, 1);
-    auto* detail = open<TFrmOutClientDlt>(reports::SalesCondition(in));
-    auto* summary = open<TFrmOutClient>(reports::SalesCondition(in));
+    auto* detail = open("FrmOutClientDlt", reports::SalesCondition(in));
+    auto* summary = open("FrmOutClient", reports::SalesCondition(in));
     EXPECT_TRUE(summary->Data().isEmpty());
     summary->BtLookClick();
     detail->BtLookClick();
@@ -338,13 +342,13 @@ TEST_F(TradeReportsTest, EmptyReportsOpenNothing) {
 // A total row opens the line report with the total's period and only its key's lines; a
 // cancelled 查询 does not widen what the next drill-down shows.
 TEST_F(TradeReportsTest, SummaryRowOpensItsLines) {
-    auto* w = open<TFrmOutClient>();
+    auto* w = open("FrmOutClient");
     w->Data().moveTo(0);  // C1
     dialogs.onNext([](QDialog* d) { d->reject(); });
     w->Find();
     EXPECT_EQ(w->Data().recordCount(), 2);
     QTest::mouseClick(w->BtLook, Qt::LeftButton);
-    auto* lines = reports::showChild<TFrmOutClientDlt>();
+    auto* lines = report("FrmOutClientDlt");
     ASSERT_EQ(lines->Data().recordCount(), 2);
     for (int r = 0; r < 2; ++r)
         EXPECT_EQ(lines->Data().valueAt(r, QStringLiteral("Client")).toString(), u"C1");
@@ -352,18 +356,18 @@ TEST_F(TradeReportsTest, SummaryRowOpensItsLines) {
     EXPECT_EQ(lines->LbCaption->text(), janCaption());
 
     // A purchase without an employee: its total row opens the lines without one.
-    auto* byEmployee = openPurchase<TFrmINOperationer>();
+    auto* byEmployee = openPurchase("FrmInOperationer");
     byEmployee->Data().moveTo(0);  // empty keys come first
     EXPECT_TRUE(byEmployee->Data().text(QStringLiteral("Operationer")).isEmpty());
     byEmployee->BtLookClick();
-    auto* employeeLines = reports::showChild<TFrmINOperationerDlt>();
+    auto* employeeLines = report("FrmInOperationerDlt");
     ASSERT_EQ(employeeLines->Data().recordCount(), 1);
     EXPECT_EQ(employeeLines->Data().text(QStringLiteral("BillNo")), u"JH260131001");
 }
 
 // 查询 asks the condition again; OK replaces the rows and the caption.
 TEST_F(TradeReportsTest, FindAsksTheConditionAgain) {
-    auto* w = open<TFrmOutGoods>();
+    auto* w = open("FrmOutGoods");
     dialogs.onNext([](QDialog* d) {
         auto* cond = dynamic_cast<TFrmOutCondDlt*>(d);
         ASSERT_NE(cond, nullptr);
@@ -379,7 +383,7 @@ TEST_F(TradeReportsTest, FindAsksTheConditionAgain) {
 }
 
 TEST_F(TradeReportsTest, PurchaseSummaryByGoodsIsInCodeOrderAfterPrinting) {
-    auto* w = openPurchase<TFrmINGoods>();
+    auto* w = openPurchase("FrmInGoods");
     w->TitleClick(w->DBGridEh1->columnByFieldName(QStringLiteral("sums")));  // 40 before 60
     EXPECT_EQ(w->Data().valueAt(0, QStringLiteral("GoodsId")).toString(), u"G2");
     for (QAction* a : w->PopupMenu2->actions())
@@ -409,11 +413,11 @@ TEST_F(TradeReportsTest, GainRateOnTheCost) {
 TEST_F(TradeReportsTest, GrossProfitTotalOpensItsLines) {
     // G1 sold for 100 at cost 80 with 10 back at cost 8, and 50 at cost 40: the total row
     // shows cost 112 and profit 28 (25%); it opens the lines, each with its own cost and rate.
-    auto* goods = open<TFrmOutGain>();
+    auto* goods = open("FrmOutGain");
     goods->Data().moveTo(0);
     EXPECT_DOUBLE_EQ(goods->Data().number(QStringLiteral("GainRate")), 25);
     QTest::mouseClick(goods->BtLook, Qt::LeftButton);
-    auto* lines = reports::showChild<TFrmOutGainDlt>();
+    auto* lines = report("FrmOutGainDlt");
     ASSERT_EQ(lines->Data().recordCount(), 2);
     EXPECT_DOUBLE_EQ(lines->Data().valueAt(0, QStringLiteral("CostSum")).toDouble(), 80);
     EXPECT_DOUBLE_EQ(lines->Data().valueAt(0, QStringLiteral("GainSum")).toDouble(), 18);
@@ -423,7 +427,7 @@ TEST_F(TradeReportsTest, GrossProfitTotalOpensItsLines) {
 
 // The client gross profit's own 查询 takes a client and a whole bill number.
 TEST_F(TradeReportsTest, ClientGrossProfitFindsByClientAndWholeBillNumber) {
-    auto* w = open<TFrmOutClientGain>();
+    auto* w = open("FrmOutClientGain");
     const auto find = [&](const char* client, const char* billNo) {
         dialogs.onNext([client, billNo](QDialog* d) {
             auto* cond = dynamic_cast<TFrmOutBillCondDlt*>(d);
@@ -448,7 +452,7 @@ TEST_F(TradeReportsTest, ClientGrossProfitFindsByClientAndWholeBillNumber) {
 
 TEST_F(TradeReportsTest, RankingSharesOfThePeriod) {
     // January: amounts G1 150, G2 90 (240); profit (Sums - CostSum) G1 30, G2 25 (55).
-    TFrmOutGoodsList w;
+    TFrmSalesRanking w(reports::reportRow(QStringLiteral("FrmOutGoodsList")));
     w.SetCondition(january(), QDate(2026, 1, 1), QDate(2026, 1, 31));
     w.show();
     data::DataSet& rows = w.Data();
@@ -463,12 +467,12 @@ TEST_F(TradeReportsTest, RankingSharesOfThePeriod) {
     EXPECT_EQ(w.LbCaption->text(), janCaption());
 
     // Client ranking: C1 130, C2 110; employee ranking: the same split.
-    TFrmOutClientList clients;
+    TFrmSalesRanking clients(reports::reportRow(QStringLiteral("FrmOutClientList")));
     clients.SetCondition(january(), QDate(2026, 1, 1), QDate(2026, 1, 31));
     clients.show();
     ASSERT_EQ(clients.Data().recordCount(), 2);
     EXPECT_DOUBLE_EQ(clients.Data().valueAt(0, QStringLiteral("Sums")).toDouble(), 130);
-    TFrmOutOperationerList employees;
+    TFrmSalesRanking employees(reports::reportRow(QStringLiteral("FrmOutOperationerList")));
     employees.SetCondition(january(), QDate(2026, 1, 1), QDate(2026, 1, 31));
     employees.show();
     ASSERT_EQ(employees.Data().recordCount(), 2);
@@ -496,7 +500,7 @@ TEST_F(TradeReportsTest, RankingRatesWhenTheProfitIsZeroOrNegativeAndTiesStayInC
         "('XS260301001', 'G3', 'K1', 1, 20, 25), ('XS260301001', 'G2', 'K1', 1, 20, 15);"));
     reports::TradeConditionInput in;
     in.from = in.to = QDate(2026, 3, 1);
-    TFrmOutGoodsList w;
+    TFrmSalesRanking w(reports::reportRow(QStringLiteral("FrmOutGoodsList")));
     w.SetCondition(reports::SalesCondition(in), in.from, in.to);
     w.show();
     ASSERT_EQ(w.Data().recordCount(), 2);
@@ -520,7 +524,7 @@ TEST_F(TradeReportsTest, RankingRatesWhenTheProfitIsZeroOrNegativeAndTiesStayInC
 
 // The sales summary and the gross profit print to PDF and export to Excel as shown.
 TEST_F(TradeReportsTest, PrintAndExportOfSummaryAndGrossProfit) {
-    auto* summary = open<TFrmOutGoods>();
+    auto* summary = open("FrmOutGoods");
     summary->resize(760, 300);
     SaveShot(summary, QStringLiteral("sales-summary"));
     EXPECT_TRUE(PrintsToPdf(*summary));
@@ -530,7 +534,7 @@ TEST_F(TradeReportsTest, PrintAndExportOfSummaryAndGrossProfit) {
     EXPECT_EQ(sheet.cell(1, 0).text, QStringLiteral("G1"));
     EXPECT_DOUBLE_EQ(sheet.cell(1, 3).number, 150);
 
-    auto* gain = open<TFrmOutGain>();
+    auto* gain = open("FrmOutGain");
     gain->resize(900, 300);
     SaveShot(gain, QStringLiteral("gross-profit"));
     EXPECT_TRUE(PrintsToPdf(*gain));
@@ -544,27 +548,21 @@ TEST_F(TradeReportsTest, PrintAndExportOfSummaryAndGrossProfit) {
     EXPECT_DOUBLE_EQ(sheet.cell(1, rateCol).number, 25);
 }
 
-// The menu items: each asks its condition and opens its report with the rows.
+// The menu's sales and purchase reports, opened by their module codes: each asks its condition
+// and opens its report with the rows.
 TEST_F(TradeReportsTest, MenuItemsOpenTheirReports) {
     QWidget owner;
-    const auto actions = reports::TradeReportActions(
-        &owner, [this](const QMetaObject& cls, const std::function<QWidget*()>& make) {
-            for (const auto& w : windows)
-                if (w->metaObject() == &cls)
-                    return w.get();
-            windows.emplace_back(make());
-            windows.back()->show();
-            return windows.back().get();
-        });
-    EXPECT_EQ(actions.size(), 20);
-    for (auto it = actions.begin(); it != actions.end(); ++it) {
-        SCOPED_TRACE(it.key().toStdString());
-        if (it.key() == u"N48" || it.key() == u"N49")
-            continue;  // the bill queries: their own test
+    QStringList modules;
+    for (const reports::ReportRow& row : reports::reportRows())
+        if (row.asks == reports::Asks::Sales || row.asks == reports::Asks::Purchase)
+            modules << row.module;
+    EXPECT_EQ(modules.size(), 18);
+    for (const QString& module : modules) {
+        SCOPED_TRACE(module.toStdString());
         // Cancelled: nothing opens.
         const size_t before = windows.size();
         dialogs.onNext([](QDialog* d) { d->reject(); });
-        it.value()();
+        EXPECT_FALSE(reports::openReport(module, &owner));
         EXPECT_EQ(windows.size(), before);
         // Confirmed: the report with January's rows (a ranking runs modally).
         int rankingRows = -1;
@@ -574,22 +572,25 @@ TEST_F(TradeReportsTest, MenuItemsOpenTheirReports) {
             cond->DateTo->setDate(QDate(2026, 1, 31));
             cond->BtConfirm->click();
         });
-        const bool ranking = it.key().endsWith(u"List");
+        const bool ranking = module.endsWith(u"List");
         if (ranking)
-            dialogs.onNext([&rankingRows](QDialog* d) {
+            dialogs.onNext([&rankingRows, module](QDialog* d) {
                 auto* r = dynamic_cast<TFrmSalesRanking*>(d);
                 ASSERT_NE(r, nullptr);
+                EXPECT_EQ(r->ModuleCode(), module);
                 rankingRows = r->Data().recordCount();
                 d->reject();
             });
-        it.value()();
+        EXPECT_TRUE(reports::openReport(module, &owner));
         EXPECT_EQ(dialogs.pending(), 0);
         if (ranking) {
             EXPECT_EQ(rankingRows, 2);
             continue;
         }
-        auto* report = dynamic_cast<TFrmTradeReport*>(windows.back().get());
+        auto* report = dynamic_cast<TFrmQueryReport*>(windows.back().get());
         ASSERT_NE(report, nullptr);
+        EXPECT_EQ(report->ModuleCode(), module);
+        EXPECT_EQ(report->WindowClass(), reports::reportRow(module).windowClass);
         EXPECT_FALSE(report->Data().isEmpty());
         EXPECT_EQ(report->LbCaption->text(), janCaption());
     }

@@ -122,8 +122,9 @@ TEST_F(ClosingMenuTest, CloseReopenCloseAndYearEndIntoANewSet) {
 
     // The monthly statistics show both months.
     dialogs.onNext([](QDialog* d) {
-        auto* w = qobject_cast<TFrmMonStat*>(d);
+        auto* w = qobject_cast<TFrmMonthTable*>(d);
         ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->WindowClass(), QStringLiteral("TFrmMonStat"));
         EXPECT_EQ(w->Data().recordCount(), 2);
     });
     ASSERT_TRUE(main->Click(QStringLiteral("NQryMonStat")));

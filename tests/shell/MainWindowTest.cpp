@@ -18,6 +18,7 @@
 #include "money/FrmOtherBank.h"
 #include "money/FrmSelectBill.h"
 #include "platform/text/IniFile.h"
+#include "reports/ReportRegistry.h"
 #include "shell/AccountSets.h"
 #include "shell/FrmMain.h"
 #include "shell/FrmMainIDE1.h"
@@ -345,6 +346,54 @@ TEST_F(MainWindowTest, ReportItemsCheckTheBrowseRightAndOpenOneWindow) {
     EXPECT_EQ(sales->windowTitle(), QStringLiteral("客户销售明细"));
     EXPECT_EQ(child<QLabel>(sales, "LbCaption")->text(),
               QStringLiteral("日期: 从2026-03-01 到 2026-03-10"));
+}
+
+// Every report item opens the window of its module code's row (after its condition dialog,
+// answered with its defaults): a modal report for one use, an MDI child once however often the
+// item is used. Only the windows that other reports open for a row have no item.
+TEST_F(MainWindowTest, EveryReportItemOpensTheWindowOfItsRow) {
+    scriptLogin(dialogs, QStringLiteral("Admin"), {}, QDate(2026, 3, 10));
+    ASSERT_TRUE(main->InitForm());
+    main->show();
+    QStringList opened;
+    for (const MenuItem& item : main->Items()) {
+        if (!reports::isReport(item.module))
+            continue;
+        const reports::ReportRow& row = reports::reportRow(item.module);
+        SCOPED_TRACE(item.handler.toStdString());
+        opened << row.module;
+        for (int use = 0; use < 2; ++use) {
+            if (row.asks != reports::Asks::Nothing)
+                dialogs.onNext([](QDialog* d) { child<QPushButton>(d, "BtConfirm")->click(); });
+            QString modal;
+            if (row.modal)
+                dialogs.onNext([&modal](QDialog* d) {
+                    if (auto* r = qobject_cast<TMDIBaseQuery*>(d))
+                        modal = r->WindowClass();
+                    d->reject();
+                });
+            EXPECT_TRUE(main->Click(item.handler));
+            EXPECT_EQ(dialogs.pending(), 0);
+            if (row.modal) {
+                EXPECT_EQ(modal, row.windowClass);
+                continue;
+            }
+            auto* report = qobject_cast<TMDIBaseQuery*>(main->MdiArea->activeSubWindow()->widget());
+            ASSERT_NE(report, nullptr);
+            EXPECT_EQ(report->WindowClass(), row.windowClass);
+            int windows = 0;
+            for (QMdiSubWindow* sub : main->MdiArea->subWindowList())
+                windows += sub->widget() == report;
+            EXPECT_EQ(windows, 1);
+        }
+    }
+    QStringList unlisted;
+    for (const reports::ReportRow& row : reports::reportRows())
+        if (!opened.contains(row.module))
+            unlisted << row.windowClass;
+    EXPECT_EQ(unlisted,
+              (QStringList{QStringLiteral("TFrmGetClientDlt"), QStringLiteral("TFrmPaySupplierDlt"),
+                           QStringLiteral("TFrmOutComeDlt"), QStringLiteral("TFrmMonGainDlt")}));
 }
 
 TEST_F(MainWindowTest, StockReportItemsOpenTheirWindows) {

@@ -1,0 +1,106 @@
+#include "reports/FrmQueryReport.h"
+
+#include "base/BillViewers.h"
+#include "base/ColumnLayout.h"
+#include "base/DataModules.h"
+#include "components/data/KZFooterGrid.h"
+#include "platform/db/DbError.h"
+#include "reports/AccountReports.h"
+#include "reports/ReportRegistry.h"
+#include "reports/ReportRows.h"
+
+#include <QAction>
+#include <QMenu>
+
+TFrmQueryReport::TFrmQueryReport(const reports::ReportRow& row, QWidget* parent)
+    : TMDIBaseQuery(row.module, parent), m_sql(row.sql(row, {})) {
+    resize(row.size);
+    if (!row.sortAfterPrint.isEmpty())
+        for (QAction* a : PopupMenu2->actions())
+            if (a->text() == u"打印报表")
+                connect(a, &QAction::triggered, this,
+                        [this] { Data().sort(Row().sortAfterPrint); });
+}
+
+void TFrmQueryReport::InitReport() {
+    DBGridEh1->setFocus();
+    // A year of lines is large: only the columns of the layout are read, with the bill number
+    // the drill-down opens.
+    if (Row().layoutColumns && !TableCode().isEmpty()) {
+        try {
+            QStringList columns;
+            const auto add = [&](const QString& name) {
+                const QString c = DMData().Conn().column(Row().query, name);
+                if (!c.isEmpty() && !columns.contains(c, Qt::CaseInsensitive))
+                    columns << c;
+            };
+            add(Row().numberField);
+            const QList<LayoutColumn> layout = Layouts().allColumns(TableCode());
+            for (const LayoutColumn& c : layout)
+                add(c.code);
+            if (columns.size() > 1)
+                m_sql = Row().sql(Row(), columns);
+        } catch (const db::DbError&) {
+            // Every column, as without a layout.
+        }
+    }
+    // A modal report gets its condition before it shows.
+    if (!ConditionText.isEmpty())
+        Open(ConditionText, PeriodCaption);
+}
+
+bool TFrmQueryReport::Open(const db::Condition& condition, const QString& periodCaption) {
+    ConditionText = condition;
+    SetPeriodCaption(periodCaption);
+    if (!RunQuery(m_sql.prefix + condition.sql() + m_sql.suffix, condition.values()))
+        return false;
+    m_shown = condition;
+    if (Row().gainRate)
+        fillGainRates();
+    return true;
+}
+
+void TFrmQueryReport::OpenWith(const db::Condition& condition, const QString& periodCaption) {
+    Open(condition, periodCaption);
+}
+
+void TFrmQueryReport::FindClick() {
+    const std::optional<reports::AskedCondition> asked =
+        reports::askCondition(Row().findAsks, this);
+    if (!asked)
+        return;
+    if (Row().findSql)
+        m_sql = Row().findSql(Row(), {});
+    Open(asked->where, Row().periodOnFind ? asked->periodCaption : QString());
+}
+
+void TFrmQueryReport::BtLookClick() {
+    if (Data().isEmpty())
+        return;
+    if (!Row().opensReport.isEmpty()) {
+        // A total row's lines: the rows shown, not a condition a cancelled 查询 emptied.
+        const QString& key = Row().key;
+        if (auto* lines = reports::showReport<TFrmQueryReport>(Row().opensReport))
+            lines->Open(reports::NarrowedCondition(m_shown, key, Data().text(key)), PeriodCaption);
+        return;
+    }
+    const QString number = Data().text(Row().numberField);
+    if (Row().billPrefixes.isEmpty() || reports::OpensByPrefix(Row().billPrefixes, number))
+        bill::viewBill(number);
+}
+
+void TFrmQueryReport::fillGainRates() {
+    data::DataSet& rows = Data();
+    const int at = rows.currentRow();
+    rows.disableControls();
+    for (int r = 0; r < rows.recordCount(); ++r) {
+        rows.moveTo(r);
+        rows.setValue(QStringLiteral("GainRate"),
+                      reports::GainRate(rows.number(QStringLiteral("GainSum")),
+                                        rows.number(QStringLiteral("CostSum"))));
+        rows.post();
+    }
+    if (at >= 0)
+        rows.moveTo(at);
+    rows.enableControls();
+}

@@ -1,0 +1,123 @@
+#include "reports/ReportRegistry.h"
+
+#include "platform/ui/DialogRunner.h"
+#include "reports/FrmAccountReports.h"
+#include "reports/FrmStockCond.h"
+#include "reports/FrmTradeCond.h"
+#include "reports/FrmTradeReports.h"
+
+#include <QApplication>
+#include <QDateEdit>
+
+namespace reports {
+
+namespace {
+
+ReportShower& shower() {
+    static ReportShower s;
+    return s;
+}
+
+template <class Dialog>
+std::optional<AskedCondition> ask(QWidget* owner) {
+    Dialog dialog(owner);
+    if (ui::DialogRunner::instance().exec(&dialog) != QDialog::Accepted)
+        return std::nullopt;
+    AskedCondition asked{dialog.WhereClause, {}};
+    if constexpr (requires { dialog.DateFrom; })
+        asked.periodCaption =
+            TMDIBaseQuery::PeriodText(dialog.DateFrom->date(), dialog.DateTo->date());
+    return asked;
+}
+
+}  // namespace
+
+void setReportShower(ReportShower s) {
+    shower() = std::move(s);
+}
+
+std::unique_ptr<TMDIBaseQuery> makeReport(const QString& module, QWidget* parent) {
+    const ReportRow& row = reportRow(module);
+    if (!row.make)
+        return nullptr;
+    return std::unique_ptr<TMDIBaseQuery>(row.make(row, parent));
+}
+
+TMDIBaseQuery* showReport(const QString& module) {
+    const ReportRow& row = reportRow(module);
+    if (!row.make)
+        return nullptr;
+    const auto make = [&row]() -> QWidget* { return row.make(row, nullptr); };
+    if (shower())
+        return qobject_cast<TMDIBaseQuery*>(shower()(row.module, make));
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* r = qobject_cast<TMDIBaseQuery*>(w); r && r->isVisible() && &r->Row() == &row) {
+            r->raise();
+            return r;
+        }
+    QWidget* w = make();
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->show();
+    return qobject_cast<TMDIBaseQuery*>(w);
+}
+
+std::optional<AskedCondition> askCondition(Asks asks, QWidget* owner) {
+    switch (asks) {
+        case Asks::Nothing:
+            return AskedCondition{};
+        case Asks::Sales:
+            return ask<TFrmOutCondDlt>(owner);
+        case Asks::Purchase:
+            return ask<TFrmInCondDlt>(owner);
+        case Asks::ClientBill:
+            return ask<TFrmOutBillCondDlt>(owner);
+        case Asks::SupplierBill:
+            return ask<TFrmInBillCondDlt>(owner);
+        case Asks::ClientMoney:
+            return ask<TFrmGetCondDlt>(owner);
+        case Asks::SupplierMoney:
+            return ask<TFrmPayCondDlt>(owner);
+        case Asks::Fare:
+            return ask<TFrmFareCondDlt>(owner);
+        case Asks::InCome:
+            return ask<TFrmInComeCondDlt>(owner);
+        case Asks::Bank:
+            return ask<TFrmBankCond>(owner);
+        case Asks::Stock:
+            return ask<TFrmStockCond>(owner);
+        case Asks::StockBill:
+            return ask<TFrmStockCondDlt>(owner);
+        case Asks::Transfer:
+            return ask<TFrmMoveCondDlt>(owner);
+        case Asks::StockAlert:
+            return ask<TFrmStockAlertCond>(owner);
+    }
+    return std::nullopt;
+}
+
+bool openReport(const QString& module, QWidget* owner) {
+    const ReportRow& row = reportRow(module);
+    if (!row.make)
+        return false;
+    const std::optional<AskedCondition> asked = askCondition(row.asks, owner);
+    if (!asked)
+        return false;
+    if (row.modal) {
+        // Handed over before it shows: the window runs it at its first show.
+        const std::unique_ptr<TMDIBaseQuery> report(row.make(row, owner));
+        report->ConditionText = asked->where;
+        report->PeriodCaption = asked->periodCaption;
+        ui::DialogRunner::instance().exec(report.get());
+        return true;
+    }
+    TMDIBaseQuery* report = showReport(row.module);
+    if (!report)
+        return false;
+    if (row.asks == Asks::Nothing)
+        report->MenuStart();
+    else
+        report->OpenWith(asked->where, asked->periodCaption);
+    return true;
+}
+
+}  // namespace reports
