@@ -79,10 +79,13 @@ TEST_F(BillInputTest, ThePosterRefusesAValueThatWouldPoisonTheBooks) {
     TQMExportStock poster;
     poster.setConnection(&conn());
     poster.setTableName(QStringLiteral("GoodsStock"));
-    EXPECT_THROW(poster.MoveAtCost(TQMExportStock::OpIn, QStringLiteral("G1"), QStringLiteral("K1"),
-                                   1, std::numeric_limits<double>::quiet_NaN()),
+    EXPECT_THROW(poster.MoveAtCost({.op = TQMExportStock::Op::In,
+                                    .goodsId = QStringLiteral("G1"),
+                                    .storageNo = QStringLiteral("K1"),
+                                    .quantity = 1,
+                                    .amount = std::numeric_limits<double>::quiet_NaN()}),
                  bill::Refusal);
-    EXPECT_THROW(poster.AccountBalance(TQMExportStock::OpIn, QStringLiteral("现金"), 1e308),
+    EXPECT_THROW(poster.AccountBalance(TQMExportStock::Op::In, QStringLiteral("现金"), 1e308),
                  bill::Refusal);
     EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).costSum, 50);
     EXPECT_DOUBLE_EQ(number(QStringLiteral("select BalanceSum from AccountSet where Id = '现金'")),
