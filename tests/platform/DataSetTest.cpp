@@ -355,6 +355,29 @@ TEST_F(DataSetDbTest, RowsAreKeptCompactlyAndGivenBackOnClose) {
     EXPECT_FALSE(ds.bookmarkValid(mark));
 }
 
+// A bill's few lines are read back after every save: a few rows take a few kilobytes, not the
+// blocks and text pages a large report grows into.
+TEST_F(DataSetDbTest, AFewRowsTakeAFewKilobytes) {
+    fillRows(3);
+    data::DataSet ds;
+    ds.load(conn, QStringLiteral("select Id, Code, Qty, Memo, Code || Memo as Both, Pic from T"));
+    ASSERT_EQ(ds.recordCount(), 3);
+    EXPECT_LT(ds.memoryUsed(), 8 * 1024);
+    EXPECT_EQ(ds.valueAt(1, QStringLiteral("Both")).toString(), QStringLiteral("G2备注2"));
+    // Rows appended one by one grow the cells and texts past their first sizes unchanged.
+    for (int i = 0; i < 5000; ++i) {
+        ds.append();
+        ds.setValue(QStringLiteral("Id"), i);
+        ds.setValue(QStringLiteral("Memo"), QString(i % 300, QChar(u'a' + i % 26)));
+        ds.post();
+    }
+    for (int i = 0; i < 5000; i += 7) {
+        EXPECT_EQ(ds.valueAt(3 + i, QStringLiteral("Id")).toInt(), i);
+        EXPECT_EQ(ds.valueAt(3 + i, QStringLiteral("Memo")).toString(),
+                  QString(i % 300, QChar(u'a' + i % 26)));
+    }
+}
+
 // A figure shows at its field's number format whether the format came before the first rows (the
 // list was empty) or after, and whether SQLite gave the figure as a whole number; text, a text
 // format and no format show as they are.
