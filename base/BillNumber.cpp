@@ -18,6 +18,19 @@ QString billPrefix(const db::Connection& conn, const QString& masterTable) {
 }
 
 namespace {
+// The day's part of a number, yyMMdd, written digit by digit (QDate::toString parses its format
+// at every call); other years as Qt writes them.
+QString dayText(const QDate& d) {
+    int year = 0, month = 0, day = 0;
+    d.getDate(&year, &month, &day);
+    if (!d.isValid() || year < 1000 || year > 9999)
+        return d.toString(QStringLiteral("yyMMdd"));
+    const char16_t text[6] = {char16_t(u'0' + year / 10 % 10), char16_t(u'0' + year % 10),
+                              char16_t(u'0' + month / 10),     char16_t(u'0' + month % 10),
+                              char16_t(u'0' + day / 10),       char16_t(u'0' + day % 10)};
+    return QString(reinterpret_cast<const QChar*>(text), 6);
+}
+
 QString numberAfter(const QString& head, const QVariant& max) {
     int sequence = 1;
     if (max.isValid() && !max.isNull()) {
@@ -36,7 +49,7 @@ QString nextBillNo(const db::Connection& conn, const QString& table, const QStri
                    const QString& prefix, const QDate& businessDate) {
     const QString t = conn.checkedTable(table);
     const QString c = conn.checkedColumn(t, column);
-    const QString head = prefix + businessDate.toString(QStringLiteral("yyMMdd"));
+    const QString head = prefix + dayText(businessDate);
     // Every number of the day sorts between head and head with its last character raised, so
     // the key index answers the max.
     QString upper = head;
@@ -53,7 +66,7 @@ QString nextBillNo(const db::Connection& conn, const QString& table, const QStri
     const QString t = conn.checkedTable(table);
     const QString c = conn.checkedColumn(t, column);
     // As above, the day's part of the number with its last character raised bounding the day.
-    const QString day = businessDate.toString(QStringLiteral("yyMMdd"));
+    const QString day = dayText(businessDate);
     QString upper = day;
     upper[upper.size() - 1] = QChar(upper.back().unicode() + 1);
     // The prefix and the day's greatest number in one statement.
