@@ -43,7 +43,24 @@ CellColumn::CellColumn(CellColumn&&) noexcept = default;
 CellColumn& CellColumn::operator=(CellColumn&&) noexcept = default;
 
 void CellColumn::clear() {
-    *this = CellColumn();
+    // A column of a few rows keeps its first block and text page for the rows that come next (a
+    // bill's lines are read back after every save); a larger one gives everything back.
+    constexpr qsizetype kKeptCells = 64, kKeptPage = 1024, kKeptLookup = 64;
+    if (m_capacity > kKeptCells || m_pages.size() > 1 ||
+        (!m_pages.empty() && m_pageSizes[0] > kKeptPage) ||
+        qsizetype(m_lookup.size()) > kKeptLookup) {
+        *this = CellColumn();
+        return;
+    }
+    m_size = 0;
+    m_currentPage = m_pages.empty() ? -1 : 0;
+    m_pageUsed = 0;
+    std::fill(m_lookup.begin(), m_lookup.end(), 0);
+    m_lookupCount = 0;
+    m_textsSeen = 0;
+    m_dedup = true;
+    m_lastText = 0;
+    m_other.clear();
 }
 
 qsizetype CellColumn::grow() {
