@@ -364,9 +364,10 @@ void saveBills(benchmark::State& state, bool purchase, const QString& partner, u
         return std::chrono::duration<double, std::milli>(d).count();
     };
     QList<double> plainCpu, billCpu, statements;
+    // One bill object for the case, as a bill window keeps one: each save starts with 新增.
+    Bill bill;
     for (auto _ : state) {
         nextBusinessDate();
-        Bill bill;
         bill.newBill();
         bill.header.date = QDate(2026, 1, 5);
         bill.header.partnerCode = partner;
