@@ -86,6 +86,10 @@ struct DirectStatement {
     DirectStatement& operator=(const DirectStatement&) = delete;
     sqlite3_stmt* stmt;
     bool movesSchema;  // see SchemaMoves
+    // The result's column names as rows() gives them, and SQLite's count of the statement's
+    // preparations when they were taken.
+    QStringList names;
+    int namesPrepared = -1;
 };
 
 // Moves whenever a statement that may change the schema or begin or end a transaction (or
@@ -569,11 +573,18 @@ Connection::Rows Connection::rows(const QString& sql, const QVariantList& values
         },
         true);
     if (done) {
-        sqlite3_stmt* stmt = m_cache->direct.at(sql)->stmt;
-        // Named as Qt names them: quotes taken out.
-        for (int i = 0; i < sqlite3_column_count(stmt); ++i)
-            out.columns
-                << QString(static_cast<const QChar*>(sqlite3_column_name16(stmt, i))).remove(u'"');
+        DirectStatement& kept = *m_cache->direct.at(sql);
+        const int prepared = sqlite3_stmt_status(kept.stmt, SQLITE_STMTSTATUS_REPREPARE, 0);
+        if (prepared != kept.namesPrepared) {
+            // Named as Qt names them: quotes taken out.
+            kept.names.clear();
+            for (int i = 0; i < sqlite3_column_count(kept.stmt); ++i)
+                kept.names << QString(
+                                  static_cast<const QChar*>(sqlite3_column_name16(kept.stmt, i)))
+                                  .remove(u'"');
+            kept.namesPrepared = prepared;
+        }
+        out.columns = kept.names;
         return out;
     }
     read(sql, values, [&](QSqlQuery& q) { out = rowsOf(q); });

@@ -426,6 +426,13 @@ TEST_F(DbFixture, ColumnsAskedAsGivenFollowSchemaChanges) {
     EXPECT_TRUE(conn.column(QStringLiteral("Goods"), QStringLiteral("Unit")).isEmpty());
     EXPECT_THROW(conn.checkedColumn(QStringLiteral("Nothing"), QStringLiteral("Unit")),
                  db::DbError);
+    // The names of a kept statement's result follow the schema too.
+    const QString all = QStringLiteral("select * from Goods");
+    EXPECT_EQ(conn.rows(all).columns.size(), 3);
+    other.execScript(QStringLiteral("alter table Goods add column Spec text;"));
+    EXPECT_EQ(conn.rows(all).columns.last(), QStringLiteral("Spec"));
+    conn.execScript(QStringLiteral("alter table Goods drop column Spec;"));
+    EXPECT_EQ(conn.rows(all).columns.size(), 3);
 }
 
 // A cursor's statement is kept when the cursor ends and taken again by the next cursor of the
