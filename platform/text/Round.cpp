@@ -6,9 +6,22 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace {
+constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                              1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                              1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+}  // namespace
+
 double R(double x, int d) {
     if (!std::isfinite(x) || x == 0.0)
         return x;
+    if (d >= 0 && d <= 22) {
+        // Already at d decimals: x is the double nearest k / 10^d for a whole k of at most 15
+        // digits, so its 15-digit form is that number, with nothing below 10^-d to round.
+        const double k = std::nearbyint(x * kPowers[d]);
+        if (std::fabs(k) < 1e15 && k / kPowers[d] == x)
+            return x;
+    }
     const bool negative = x < 0;
     // d.dddddddddddddde+XX, as printf's "%.14e" writes it (to_chars gives the same digits
     // without the locale and the allocations).
@@ -43,9 +56,6 @@ double R(double x, int d) {
     double v;
     if (d >= 0 && d <= 22) {
         // kept / 10^d: both exact, so the division rounds as reading "kept e-d" does.
-        static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                             1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                             1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
         v = double(kept) / kPowers[d];
     } else {
         char text[48];
