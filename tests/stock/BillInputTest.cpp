@@ -2,7 +2,10 @@
 #include "base/BillValues.h"
 #include "stock/StockTakeBill.h"
 
+#include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
 
 namespace {
 
@@ -72,6 +75,22 @@ TEST_F(BillInputTest, NumbersThatAreNotFiniteOrTooLargeAreRefused) {
     addLine(bill, QStringLiteral("G1"), 1, 1);
     setLineValue(bill, 0, QStringLiteral("Price"), 99999999999.0);
     EXPECT_TRUE(isDone(bill.save()));
+}
+
+// A stored number is its 15-digit decimal form read back, whichever way it is found: values of
+// a few decimals (most of the books) and values that need 16 or 17 digits, ties included.
+TEST(BillValues, StoredNumbersAreTheir15DigitFormReadBack) {
+    std::mt19937_64 random(11);
+    std::uniform_int_distribution<long long> units(-99999999999LL, 99999999999LL);
+    auto viaText = [](double v) { return QString::number(v, 'g', 15).toDouble(); };
+    for (int i = 0; i < 100000; ++i) {
+        const double whole = double(units(random));
+        for (double v : {whole / 10000.0, whole / 3.0, whole / 64.0 / 1000.0, whole * 1e-9,
+                         std::nextafter(whole / 100.0, 1e12), -0.0, 1234567890.015625}) {
+            const double got = bill::stored(v).toDouble(), want = viaText(v);
+            ASSERT_EQ(std::memcmp(&got, &want, sizeof got), 0) << v;
+        }
+    }
 }
 
 TEST_F(BillInputTest, ThePosterRefusesAValueThatWouldPoisonTheBooks) {
