@@ -178,6 +178,39 @@ Outcome BillBase::newBill() {
     return Outcome::done();
 }
 
+Outcome BillBase::save() {
+    if (m_state == State::Browse)
+        return Outcome::declined();
+    if (Outcome o = checkSave(); !o)
+        return o;
+    keepScreen();
+    const bool adding = m_state == State::Add;
+    QString number = m_billNo;
+    const Outcome saved = inTransaction(
+        [&] {
+            if (adding)
+                number = nextNumber(numberPrefix());
+            beginWrites(number, adding);
+            if (!adding) {
+                const QSqlRecord stored = storedMaster(number);
+                if (stored.isEmpty())
+                    throw db::DbError(noBillText());
+                reverseStored(stored);
+            }
+            writeMaster(number, adding);
+            writeLines(number);
+            endWrites(number);
+        },
+        saveFailedText());
+    if (!saved) {
+        restoreScreen();
+        return saved;
+    }
+    noteSaved(number);
+    showSaved(number);
+    return Outcome::done();
+}
+
 Outcome BillBase::beginEdit() {
     if (isFinal())
         return Outcome::refused(QStringLiteral("此类单据存盘后不能修改!"));

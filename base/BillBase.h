@@ -47,6 +47,11 @@ public:
     // Saves a bill being entered first (when it has an entry), then the add right, state add,
     // "新单" and an empty bill.
     Outcome newBill() override;
+    // The one save of every bill: the kind's checks; then in one transaction the number of a new
+    // bill or the stored bill taken back, the master written, the lines written and posted; then
+    // the saved bill shown. On refusal or failure nothing is changed on disk and the screen is
+    // put back as it was.
+    Outcome save() override;
     // The edit right; a saved bill on screen, not final, its stored row not of a closed month,
     // and the kind's own refusal; then state edit.
     Outcome beginEdit() override;
@@ -84,6 +89,31 @@ protected:
     virtual Outcome deleteRefusal() { return Outcome::done(); }
     // The writes of a delete, inside its transaction.
     virtual void deleteWrites(const QSqlRecord& master) = 0;
+
+    // The hooks of save(), in the order it calls them.
+    // Every check before anything is written: a refusal stops the save.
+    virtual Outcome checkSave() = 0;
+    // Keeps what the writes change on screen, so that a failed save can put it back.
+    virtual void keepScreen() {}
+    // Inside the transaction, before anything else: number is the new or the edited bill's.
+    virtual void beginWrites(const QString& number, bool adding) {
+        Q_UNUSED(number);
+        Q_UNUSED(adding);
+    }
+    // An edit: takes the stored bill's postings back (its master row as stored).
+    virtual void reverseStored(const QSqlRecord& master) { Q_UNUSED(master); }
+    // Writes the master row and the master-level postings (account, journal, money bills).
+    virtual void writeMaster(const QString& number, bool adding) = 0;
+    // Writes the lines and posts each.
+    virtual void writeLines(const QString& number) { Q_UNUSED(number); }
+    // Last in the transaction: what needs the whole bill posted.
+    virtual void endWrites(const QString& number) { Q_UNUSED(number); }
+    // A failed save: the screen as keepScreen found it.
+    virtual void restoreScreen() {}
+    // The saved bill in browse state.
+    virtual void showSaved(const QString& number) { showBill(number); }
+    // The prefix of a new number; empty: the bill type's.
+    virtual QString numberPrefix() const { return {}; }
 
     void setState(State s) { m_state = s; }
     // A save wrote the bill of this number.

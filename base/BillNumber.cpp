@@ -2,6 +2,8 @@
 
 #include "base/Refusal.h"
 
+#include <QHash>
+
 namespace bill {
 
 QString billNumberFullText() {
@@ -18,6 +20,19 @@ QString billPrefix(const db::Connection& conn, const QString& masterTable) {
 }
 
 namespace {
+// The day's part of a number, yyMMdd, written digit by digit (QDate::toString parses its format
+// at every call); other years as Qt writes them.
+QString dayText(const QDate& d) {
+    int year = 0, month = 0, day = 0;
+    d.getDate(&year, &month, &day);
+    if (!d.isValid() || year < 1000 || year > 9999)
+        return d.toString(QStringLiteral("yyMMdd"));
+    const char16_t text[6] = {char16_t(u'0' + year / 10 % 10), char16_t(u'0' + year % 10),
+                              char16_t(u'0' + month / 10),     char16_t(u'0' + month % 10),
+                              char16_t(u'0' + day / 10),       char16_t(u'0' + day % 10)};
+    return QString(reinterpret_cast<const QChar*>(text), 6);
+}
+
 QString numberAfter(const QString& head, const QVariant& max) {
     int sequence = 1;
     if (max.isValid() && !max.isNull()) {
@@ -34,35 +49,44 @@ QString numberAfter(const QString& head, const QVariant& max) {
 
 QString nextBillNo(const db::Connection& conn, const QString& table, const QString& column,
                    const QString& prefix, const QDate& businessDate) {
-    const QString t = conn.checkedTable(table);
-    const QString c = conn.checkedColumn(t, column);
-    const QString head = prefix + businessDate.toString(QStringLiteral("yyMMdd"));
+    // The statement per table and column as given, built from their checked spellings once.
+    static QHash<QString, QHash<QString, QString>> statements;
+    QString& sql = statements[table][column];
+    if (sql.isEmpty()) {
+        const QString t = conn.checkedTable(table);
+        const QString c = conn.checkedColumn(t, column);
+        sql = QStringLiteral("select max(%1) from %2 where %1 >= ? and %1 < ?").arg(c, t);
+    }
+    const QString head = prefix + dayText(businessDate);
     // Every number of the day sorts between head and head with its last character raised, so
     // the key index answers the max.
     QString upper = head;
     upper[upper.size() - 1] = QChar(upper.back().unicode() + 1);
-    const QVariant max = conn.scalar(
-        QStringLiteral("select max(%1) from %2 where %1 >= ? and %1 < ?").arg(c, t), {head, upper});
-    return numberAfter(head, max);
+    return numberAfter(head, conn.scalar(sql, {head, upper}));
 }
 
 QString nextBillNo(const db::Connection& conn, const QString& table, const QString& column,
                    const QDate& businessDate) {
     if (!businessDate.isValid())
         return nextBillNo(conn, table, column, billPrefix(conn, table), businessDate);
-    const QString t = conn.checkedTable(table);
-    const QString c = conn.checkedColumn(t, column);
+    // The statement per table and column as given, built from their checked spellings once.
+    static QHash<QString, QHash<QString, QString>> statements;
+    QString& sql = statements[table][column];
+    if (sql.isEmpty()) {
+        const QString t = conn.checkedTable(table);
+        const QString c = conn.checkedColumn(t, column);
+        // The prefix and the day's greatest number in one statement.
+        sql = QStringLiteral(
+                  "select b.BillType, (select max(%1) from %2 where %1 >= b.BillType "
+                  "|| ? and %1 < b.BillType || ?) from BillType b where b.BillCode = ? "
+                  "order by b.rowid limit 1")
+                  .arg(c, t);
+    }
     // As above, the day's part of the number with its last character raised bounding the day.
-    const QString day = businessDate.toString(QStringLiteral("yyMMdd"));
+    const QString day = dayText(businessDate);
     QString upper = day;
     upper[upper.size() - 1] = QChar(upper.back().unicode() + 1);
-    // The prefix and the day's greatest number in one statement.
-    const QVariantList row = conn.row(
-        QStringLiteral("select b.BillType, (select max(%1) from %2 where %1 >= b.BillType || ? "
-                       "and %1 < b.BillType || ?) from BillType b where b.BillCode = ? "
-                       "order by b.rowid limit 1")
-            .arg(c, t),
-        {day, upper, table});
+    const QVariantList row = conn.row(sql, {day, upper, table});
     const QString prefix = row.isEmpty() ? QString() : row[0].toString();
     if (prefix.isEmpty())
         throw db::DbError(QStringLiteral("单据类型表中没有 %1 的编号前缀").arg(table));

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <charconv>
 #include <cmath>
 
 namespace bill {
@@ -30,9 +31,26 @@ inline double checkedValue(double v) {
     return v;
 }
 
+// Whether v's shortest decimal form that reads back as v has at most 15 significant digits:
+// then v's 15-digit form is that one, padded, and reads back as v itself.
+inline bool readsBackAt15Digits(double v) {
+    char buf[32];
+    const std::to_chars_result r =
+        std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+    int digits = 0;
+    for (const char* p = buf; p < r.ptr && *p != 'e'; ++p)
+        digits += *p >= '0' && *p <= '9';
+    return digits <= 15;
+}
+
 // A number as the old statements wrote it: its shortest decimal form of 15 significant digits.
 inline QVariant stored(double v) {
-    return QString::number(checkedValue(v), 'g', 15).toDouble();
+    // A negative zero's text is "0".
+    if (checkedValue(v) == 0)
+        return 0.0;
+    if (readsBackAt15Digits(v))
+        return v;
+    return QString::number(v, 'g', 15).toDouble();
 }
 // A value for a currency column: four decimals.
 inline QVariant currency(double v) {

@@ -6,8 +6,6 @@
 #include "base/DataModules.h"
 #include "base/LoginContext.h"
 #include "gen/AccountSetGenerator.h"
-#include "platform/db/Transaction.h"
-#include "platform/text/DateText.h"
 #include "platform/text/Round.h"
 #include "platform/ui/MessageService.h"
 #include "stock/PurchaseBill.h"
@@ -20,14 +18,14 @@
 #include <QDir>
 #include <QFile>
 #include <QSqlDriver>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -109,87 +107,211 @@ void fill(stock::StockBill& bill, const QList<Line>& lines) {
     }
 }
 
-// The rows a bill save writes (master, lines, ledger rows, stock rows, payment, journal row,
-// balance) as plain prepared statements in one transaction: no reads, no checks, no price memory.
+// What a correct save of the same bill must do, written through SQLite's C interface: read the
+// day's greatest bill and payment numbers, write the master and its lines, the payment bill and
+// its line, the cash journal row and the account balance, and per line read the stock row, write
+// it back with the moving average, add the ledger row and remember the price (the partner's price
+// and the goods item's last price). One transaction, statements prepared once, UTF-8 texts, no
+// checks and nothing read back for a screen.
 class PlainInserts {
 public:
-    PlainInserts(const db::Connection& conn, bool purchase) : m_conn(conn) {
-        const QString master = purchase ? QStringLiteral("GoodsIn") : QStringLiteral("GoodsOut");
-        const QString detail =
-            purchase ? QStringLiteral("DetailGsIn") : QStringLiteral("DetailGsO");
-        const QString partner = purchase ? QStringLiteral("Supplier") : QStringLiteral("Client");
-        const QString partnerCode = purchase ? QStringLiteral("S0001") : QStringLiteral("C00001");
-        const QString side = purchase ? QStringLiteral("In") : QStringLiteral("Out");
-        m_sign = purchase ? 1 : -1;
-        m_master = prepare(QStringLiteral("insert into %1 (BillNo, Dates, %2, Operator, TotalSum, "
-                                          "PaySum, AccountNo, FundBillNo) values (?, '2026-01-05', "
-                                          "'%3', '系统管理员', ?, 10, '现金', ?)")
-                               .arg(master, partner, partnerCode));
-        m_detail = prepare(QStringLiteral("insert into %1 (BillNo, GoodsId, StorageNo, Quantity, "
-                                          "Price, Sums, CostPrice, CostSum, ItemIndex) values (?, "
-                                          "?, 'K01', ?, ?, ?, ?, ?, ?)")
-                               .arg(detail));
-        m_ledger = prepare(
-            QStringLiteral("insert into GsInOutDlt (Dates, BillNo, OpType, GoodsId, StorageNo, "
-                           "%1Qty, %1Price, %1CostSum, Brief, ItemIndex, %1Sum) values "
-                           "('2026-01-05', ?, '进货入仓', ?, 'K01', ?, ?, ?, '从【供应商1】进货', "
-                           "?, ?)")
-                .arg(side));
+    PlainInserts(sqlite3* db, bool purchase) : m_db(db), m_purchase(purchase) {
+        const std::string master = purchase ? "GoodsIn" : "GoodsOut";
+        const std::string detail = purchase ? "DetailGsIn" : "DetailGsO";
+        const std::string partner = purchase ? "Supplier" : "Client";
+        const std::string money = purchase ? "GoodsPay" : "GoodsGet";
+        const std::string moneyLine = purchase ? "DetailPay" : "DetailGet";
+        const std::string side = purchase ? "In" : "Out";
+        m_partner = purchase ? "S0001" : "C00001";
+        m_begin = prepare("begin immediate");
+        m_commit = prepare("commit");
+        m_maxBill =
+            prepare("select max(BillNo) from " + master + " where BillNo >= ? and BillNo < ?");
+        m_maxFund = prepare("select max(FundBillNo) from " + money +
+                            " where FundBillNo >= ? and FundBillNo < ?");
+        m_master = prepare("insert into " + master + " (BillNo, Dates, " + partner +
+                           ", Operator, TotalSum, PaySum, AccountNo, FundBillNo) values (?, ?, ?, "
+                           "'系统管理员', ?, ?, '现金', ?)");
+        m_detail = prepare("insert into " + detail +
+                           " (BillNo, GoodsId, StorageNo, Quantity, Price, Sums, CostPrice, "
+                           "CostSum, ItemIndex) values (?, ?, 'K01', ?, ?, ?, ?, ?, ?)");
+        m_ledger =
+            prepare("insert into GsInOutDlt (Dates, BillNo, OpType, GoodsId, StorageNo, " + side +
+                    "Qty, " + side + "Price, " + side + "CostSum, Brief, ItemIndex, " + side +
+                    "Sum) values (?, ?, ?, ?, 'K01', ?, ?, ?, ?, ?, ?)");
+        m_stockRow = prepare(
+            "select Id, Quantity, CostSum from GoodsStock where GoodsId = ? and StorageNo = 'K01'");
+        m_stockInsert = prepare(
+            "insert into GoodsStock (GoodsId, StorageNo, Quantity, CostPrice, CostSum) values (?, "
+            "'K01', 0, 0, 0)");
         m_stock =
-            prepare(QStringLiteral("update GoodsStock set Quantity = Quantity + ?, CostSum = "
-                                   "CostSum + ? where GoodsId = ? and StorageNo = 'K01'"));
-        m_pay = prepare(QStringLiteral("insert into %1 (FundBillNo, Dates, %2, PayType, PaySum, "
-                                       "AccountNo) values (?, '2026-01-05', '%3', '应付款', 10, "
-                                       "'现金')")
-                            .arg(purchase ? QStringLiteral("GoodsPay") : QStringLiteral("GoodsGet"),
-                                 partner, partnerCode));
+            prepare("update GoodsStock set Quantity = ?, CostPrice = ?, CostSum = ? where Id = ?");
+        m_price = prepare("insert into " + partner + "Price (GoodsId, " + partner +
+                          ", Price, Rebate) values (?, ?, ?, 0) on conflict (GoodsId, " + partner +
+                          ") do update set Price = excluded.Price, Rebate = excluded.Rebate");
+        m_lastPrice = prepare(std::string("update Goods set ") +
+                              (purchase ? "LastInPrice" : "LastSalePrice") + " = ? where Id = ?");
+        m_pay = prepare("insert into " + money + " (FundBillNo, Dates, " + partner +
+                        ", PayType, PaySum, AccountNo, Operator, Remarks) values (?, ?, ?, ?, ?, "
+                        "'现金', '系统管理员', ?)");
+        m_payLine = prepare("insert into " + moneyLine +
+                            " (FundBillNo, BillNo, ThisPay, Settle) values (?, ?, ?, 0)");
         m_journal = prepare(
-            QStringLiteral("insert into FundGetPayDlt (Dates, AccountNo, FundBillNo, PaySum, "
-                           "Optype) values ('2026-01-05', '现金', ?, 10, '进货付款')"));
-        m_balance = prepare(
-            QStringLiteral("update AccountSet set BalanceSum = BalanceSum - 10 where Id = '现金'"));
+            "insert into FundGetPayDlt (Dates, AccountNo, Brief, FundBillNo, Name, GetSum, PaySum, "
+            "Optype) values (?, '现金', ?, ?, ?, ?, ?, ?)");
+        m_balance = prepare("update AccountSet set BalanceSum = BalanceSum + ? where Id = '现金'");
+    }
+    ~PlainInserts() {
+        for (sqlite3_stmt* s : m_all)
+            sqlite3_finalize(s);
     }
 
-    void save(const QList<Line>& lines) {
-        static int serial = 0;
-        const QString no = QStringLiteral("ZZ%1").arg(++serial, 9, 10, QLatin1Char('0'));
-        const QString fund = QStringLiteral("ZF%1").arg(serial, 9, 10, QLatin1Char('0'));
-        db::Transaction tx(m_conn);
+    void save(const QList<Line>& lines, const QDate& businessDate) {
+        const std::string date = "2026-01-05";
+        const std::string day = businessDate.toString(QStringLiteral("yyMMdd")).toStdString();
+        exec(m_begin);
+        const std::string no = nextNumber(m_maxBill, "ZZ" + day);
+        const std::string fund = nextNumber(m_maxFund, "ZF" + day);
+        const double pay = 10;
+        const double sign = m_purchase ? 1 : -1;
         double total = 0;
         int index = 0;
         for (const Line& l : lines) {
+            const std::string goods = l.goods.toStdString();
             const double sums = R(l.quantity * l.price, 2);
             total += sums;
             ++index;
-            run(m_detail, {no, l.goods, l.quantity, l.price, sums, l.price, sums, index});
-            run(m_ledger, {no, l.goods, l.quantity, R(sums / l.quantity, 2), sums, index, sums});
-            run(m_stock, {m_sign * l.quantity, m_sign * sums, l.goods});
+            // The moving average: the stock row before the movement.
+            text(m_stockRow, 1, goods);
+            sqlite3_int64 stockId = 0;
+            double quantity = 0, costSum = 0;
+            if (sqlite3_step(m_stockRow) == SQLITE_ROW) {
+                stockId = sqlite3_column_int64(m_stockRow, 0);
+                quantity = sqlite3_column_double(m_stockRow, 1);
+                costSum = sqlite3_column_double(m_stockRow, 2);
+            }
+            sqlite3_reset(m_stockRow);
+            if (stockId == 0) {
+                text(m_stockInsert, 1, goods);
+                exec(m_stockInsert);
+                stockId = sqlite3_last_insert_rowid(m_db);
+            }
+            const double cost = m_purchase     ? sums
+                                : quantity > 0 ? R(l.quantity * costSum / quantity, 2)
+                                               : 0.0;
+            const double newQuantity = R(quantity + sign * l.quantity, 4);
+            const double newSum = R(costSum + sign * cost, 4);
+            sqlite3_bind_double(m_stock, 1, newQuantity);
+            sqlite3_bind_double(m_stock, 2, newQuantity > 0 ? R(newSum / newQuantity, 2) : 0.0);
+            sqlite3_bind_double(m_stock, 3, newSum);
+            sqlite3_bind_int64(m_stock, 4, stockId);
+            exec(m_stock);
+            const std::string brief = std::string(m_purchase ? "从【" : "向【") + m_partner +
+                                      (m_purchase ? "】进货【" : "】销售【") + goods +
+                                      "】仓库:仓库1";
+            text(m_ledger, 1, date);
+            text(m_ledger, 2, no);
+            text(m_ledger, 3, m_purchase ? "进货入仓" : "销售出仓");
+            text(m_ledger, 4, goods);
+            sqlite3_bind_double(m_ledger, 5, l.quantity);
+            sqlite3_bind_double(m_ledger, 6, R(cost / l.quantity, 2));
+            sqlite3_bind_double(m_ledger, 7, cost);
+            text(m_ledger, 8, brief);
+            sqlite3_bind_int(m_ledger, 9, index);
+            sqlite3_bind_double(m_ledger, 10, sums);
+            exec(m_ledger);
+            text(m_detail, 1, no);
+            text(m_detail, 2, goods);
+            sqlite3_bind_double(m_detail, 3, l.quantity);
+            sqlite3_bind_double(m_detail, 4, l.price);
+            sqlite3_bind_double(m_detail, 5, sums);
+            sqlite3_bind_double(m_detail, 6, R(cost / l.quantity, 2));
+            sqlite3_bind_double(m_detail, 7, cost);
+            sqlite3_bind_int(m_detail, 8, index);
+            exec(m_detail);
+            text(m_price, 1, goods);
+            text(m_price, 2, m_partner);
+            sqlite3_bind_double(m_price, 3, l.price);
+            exec(m_price);
+            sqlite3_bind_double(m_lastPrice, 1, l.price);
+            text(m_lastPrice, 2, goods);
+            exec(m_lastPrice);
         }
-        run(m_master, {no, total, fund});
-        run(m_pay, {fund});
-        run(m_journal, {fund});
-        run(m_balance, {});
-        tx.commit();
+        text(m_master, 1, no);
+        text(m_master, 2, date);
+        text(m_master, 3, m_partner);
+        sqlite3_bind_double(m_master, 4, R(total, 2));
+        sqlite3_bind_double(m_master, 5, pay);
+        text(m_master, 6, fund);
+        exec(m_master);
+        text(m_pay, 1, fund);
+        text(m_pay, 2, date);
+        text(m_pay, 3, m_partner);
+        text(m_pay, 4, m_purchase ? "应付款" : "应收款");
+        sqlite3_bind_double(m_pay, 5, pay);
+        text(m_pay, 6, std::string(m_purchase ? "进货单" : "销售单") + no);
+        exec(m_pay);
+        text(m_payLine, 1, fund);
+        text(m_payLine, 2, no);
+        sqlite3_bind_double(m_payLine, 3, pay);
+        exec(m_payLine);
+        text(m_journal, 1, date);
+        text(m_journal, 2,
+             std::string(m_purchase ? "进货付款给【" : "销售收款从【") + m_partner +
+                 "】单号:" + fund);
+        text(m_journal, 3, fund);
+        text(m_journal, 4, m_partner);
+        sqlite3_bind_double(m_journal, 5, m_purchase ? 0 : pay);
+        sqlite3_bind_double(m_journal, 6, m_purchase ? pay : 0);
+        text(m_journal, 7, m_purchase ? "进货付款" : "销售收款");
+        exec(m_journal);
+        sqlite3_bind_double(m_balance, 1, m_purchase ? -pay : pay);
+        exec(m_balance);
+        exec(m_commit);
     }
 
 private:
-    QSqlQuery prepare(const QString& sql) {
-        QSqlQuery q(m_conn.database());
-        if (!q.prepare(sql))
-            qFatal("cannot prepare %s", qPrintable(sql));
-        return q;
+    sqlite3_stmt* prepare(const std::string& sql) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v3(m_db, sql.c_str(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
+                               nullptr) != SQLITE_OK)
+            qFatal("cannot prepare %s: %s", sql.c_str(), sqlite3_errmsg(m_db));
+        m_all.push_back(stmt);
+        return stmt;
     }
-    static void run(QSqlQuery& q, const QVariantList& values) {
-        for (int i = 0; i < values.size(); ++i)
-            q.bindValue(i, values[i]);
-        if (!q.exec())
-            qFatal("plain insert failed: %s", qPrintable(q.lastError().text()));
-        q.finish();
+    static void text(sqlite3_stmt* stmt, int i, const std::string& value) {
+        sqlite3_bind_text(stmt, i, value.data(), int(value.size()), SQLITE_TRANSIENT);
+    }
+    void exec(sqlite3_stmt* stmt) {
+        if (const int rc = sqlite3_step(stmt); rc != SQLITE_DONE)
+            qFatal("plain statement failed (%d): %s", rc, sqlite3_errmsg(m_db));
+        sqlite3_reset(stmt);
+    }
+    // The day's next number after its greatest, as a bill is numbered.
+    std::string nextNumber(sqlite3_stmt* maxOfDay, const std::string& head) {
+        std::string upper = head;
+        ++upper.back();
+        text(maxOfDay, 1, head);
+        text(maxOfDay, 2, upper);
+        int sequence = 1;
+        if (sqlite3_step(maxOfDay) == SQLITE_ROW &&
+            sqlite3_column_type(maxOfDay, 0) != SQLITE_NULL) {
+            const std::string max = reinterpret_cast<const char*>(sqlite3_column_text(maxOfDay, 0));
+            sequence = std::atoi(max.c_str() + max.size() - 3) + 1;
+        }
+        sqlite3_reset(maxOfDay);
+        char number[16];
+        std::snprintf(number, sizeof number, "%03d", sequence);
+        return head + number;
     }
 
-    const db::Connection& m_conn;
-    double m_sign = 1;
-    QSqlQuery m_master, m_detail, m_ledger, m_stock, m_pay, m_journal, m_balance;
+    sqlite3* m_db;
+    bool m_purchase;
+    std::string m_partner;
+    std::vector<sqlite3_stmt*> m_all;
+    sqlite3_stmt *m_begin, *m_commit, *m_maxBill, *m_maxFund, *m_master, *m_detail, *m_ledger,
+        *m_stockRow, *m_stockInsert, *m_stock, *m_price, *m_lastPrice, *m_pay, *m_payLine,
+        *m_journal, *m_balance;
 };
 
 using bench::median;
@@ -233,18 +355,19 @@ void saveBills(benchmark::State& state, bool purchase, const QString& partner, u
     useSet(static_cast<int>(state.range(0)));
     setLogin();
     const QList<Line> lines = makeLines(static_cast<int>(state.range(1)), goodsCount(), seed);
-    PlainInserts plain(DMData().Conn(), purchase);
+    sqlite3* handle =
+        *static_cast<sqlite3* const*>(DMData().Conn().database().driver()->handle().constData());
+    PlainInserts plain(handle, purchase);
     QList<double> plainMs, billMs;
     using Clock = std::chrono::steady_clock;
     auto ms = [](Clock::duration d) {
         return std::chrono::duration<double, std::milli>(d).count();
     };
     QList<double> plainCpu, billCpu, statements;
-    sqlite3* handle =
-        *static_cast<sqlite3* const*>(DMData().Conn().database().driver()->handle().constData());
+    // One bill object for the case, as a bill window keeps one: each save starts with 新增.
+    Bill bill;
     for (auto _ : state) {
         nextBusinessDate();
-        Bill bill;
         bill.newBill();
         bill.header.date = QDate(2026, 1, 5);
         bill.header.partnerCode = partner;
@@ -261,7 +384,7 @@ void saveBills(benchmark::State& state, bool purchase, const QString& partner, u
             const auto t0 = Clock::now();
             const double c0 = bench::threadCpuMs();
             if ((turn == 0) == plainFirst) {
-                plain.save(lines);
+                plain.save(lines, Login().SysDate);
                 plainTime = Clock::now() - t0;
                 plainCpu << bench::threadCpuMs() - c0;
             } else {

@@ -7,6 +7,8 @@
 #include "platform/text/DateText.h"
 #include "platform/text/Round.h"
 
+#include <tuple>
+
 namespace money {
 
 using bill::nonNull;
@@ -35,9 +37,7 @@ Outcome BankBill::beginEdit() {
     return Outcome::refused(QStringLiteral("银行存取款单不能修改,请删除后重新录入!"));
 }
 
-Outcome BankBill::save() {
-    if (!entering())
-        return Outcome::declined();
+Outcome BankBill::checkSave() {
     const BankHeader& h = header;
     const QDate today = Login().SysDate;
     if (h.date.year() != today.year() || h.date.month() != today.month())
@@ -55,36 +55,35 @@ Outcome BankBill::save() {
         return Outcome::refused(QStringLiteral("转出帐户和转入帐户不能相同!"));
     if (Outcome o = checkAccount(h.accountOut); !o)
         return o;
-    if (Outcome o = checkAccount(h.accountIn); !o)
-        return o;
+    return checkAccount(h.accountIn);
+}
+
+void BankBill::writeMaster(const QString& number, bool) {
+    const BankHeader& h = header;
     const double amount = R(h.amount, 4);
-    QString number;
-    const Outcome saved = inTransaction(
-        [&] {
-            // The prefix is the bank bill's own, whatever the bill-type table says.
-            number = nextNumber(QStringLiteral("YH"));
-            bill::checkTextLengths(conn(), masterTable(),
-                                   {QStringLiteral("OriginalNo"), QStringLiteral("Remarks")},
-                                   {h.originalNo, h.remarks});
-            conn().exec(QStringLiteral("insert into GoodsBank (FundBillNo, Dates, Sums, "
-                                       "AccountNo1, AccountNo2, Clerk, OriginalNo, Operator, "
-                                       "Remarks) values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                        {number, text::dateText(h.date), amount, h.accountOut, h.accountIn,
-                         nonNull(h.clerkCode), nonNull(h.originalNo), nonNull(Login().UseCode),
-                         nonNull(h.remarks)});
-            poster().AccountBalance(TQMExportStock::OpOut, h.accountOut, amount);
-            poster().AccountBalance(TQMExportStock::OpIn, h.accountIn, amount);
-            poster().FundDetail(TQMExportStock::OpIn, number, h.date, h.remarks, h.accountOut,
-                                h.originalNo, h.clerkName, 0, amount, bankText());
-            poster().FundDetail(TQMExportStock::OpIn, number, h.date, h.remarks, h.accountIn,
-                                h.originalNo, h.clerkName, amount, 0, bankText());
-        },
-        saveFailedText());
-    if (!saved)
-        return saved;
-    noteSaved(number);
-    showBill(number);
-    return Outcome::done();
+    bill::checkTextLengths(conn(), masterTable(),
+                           {QStringLiteral("OriginalNo"), QStringLiteral("Remarks")},
+                           {h.originalNo, h.remarks});
+    conn().exec(
+        QStringLiteral("insert into GoodsBank (FundBillNo, Dates, Sums, "
+                       "AccountNo1, AccountNo2, Clerk, OriginalNo, Operator, "
+                       "Remarks) values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        {number, text::dateText(h.date), amount, h.accountOut, h.accountIn, nonNull(h.clerkCode),
+         nonNull(h.originalNo), nonNull(Login().UseCode), nonNull(h.remarks)});
+    poster().AccountBalance(Op::Out, h.accountOut, amount);
+    poster().AccountBalance(Op::In, h.accountIn, amount);
+    // A journal row for each account: paid out of the one, received into the other.
+    for (const auto& [account, getSum, paySum] :
+         {std::tuple{h.accountOut, 0.0, amount}, std::tuple{h.accountIn, amount, 0.0}})
+        poster().FundDetail({.fundBillNo = number,
+                             .date = h.date,
+                             .brief = h.remarks,
+                             .accountNo = account,
+                             .originalNo = h.originalNo,
+                             .name = h.clerkName,
+                             .getSum = getSum,
+                             .paySum = paySum,
+                             .opType = bankText()});
 }
 
 Outcome BankBill::showBill(const QString& number) {
@@ -109,12 +108,10 @@ Outcome BankBill::showBill(const QString& number) {
 void BankBill::deleteWrites(const QSqlRecord& m) {
     // The saved row, not the screen, says what to take back.
     const double amount = m.value(QStringLiteral("Sums")).toDouble();
-    poster().AccountBalance(TQMExportStock::OpIn, m.value(QStringLiteral("AccountNo1")).toString(),
-                            amount);
-    poster().AccountBalance(TQMExportStock::OpOut, m.value(QStringLiteral("AccountNo2")).toString(),
-                            amount);
+    poster().AccountBalance(Op::In, m.value(QStringLiteral("AccountNo1")).toString(), amount);
+    poster().AccountBalance(Op::Out, m.value(QStringLiteral("AccountNo2")).toString(), amount);
     conn().exec(QStringLiteral("delete from GoodsBank where FundBillNo = ?"), {billNo()});
-    poster().FundDetail(TQMExportStock::OpOut, billNo(), {}, {}, {}, {}, {}, 0, 0, {});
+    poster().DeleteFundDetail(billNo());
 }
 
 }  // namespace money

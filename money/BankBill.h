@@ -25,7 +25,6 @@ public:
     // True while a new bill is being entered.
     bool entering() const { return state() == bill::State::Add; }
 
-    Outcome save() override;
     Outcome showBill(const QString& number) override;
     // A bank bill is never edited: it is deleted and entered again.
     Outcome beginEdit() override;
@@ -33,6 +32,10 @@ public:
 private:
     void clearBill() override;
     void deleteWrites(const QSqlRecord& master) override;
+    // The hooks of the one save: a bill is only ever added, under its own prefix.
+    Outcome checkSave() override;
+    QString numberPrefix() const override { return QStringLiteral("YH"); }
+    void writeMaster(const QString& number, bool adding) override;
     void clearHeader();
 };
 

@@ -15,55 +15,57 @@ using bill::nonNull;
 
 const FundSide& receiptSide() {
     static const FundSide side{
-        QStringLiteral("FrmFundGet"),
-        QStringLiteral("GoodsGet"),
-        QStringLiteral("DetailGet"),
-        QStringLiteral("Client"),
-        QStringLiteral("GoodsOut"),
-        QStringLiteral("DetailGsO"),
-        QStringLiteral("GoodsOutOrder"),
-        QStringLiteral("期初欠收"),
-        {QStringLiteral("应收款"), QStringLiteral("预收款"), QStringLiteral("预收转应收")},
-        {QStringLiteral("退货"), QStringLiteral("退货冲应收")},
-        true,
-        true,
-        false,
-        QStringLiteral("销售收款"),
-        QStringLiteral("从【"),
-        QStringLiteral("】收款 单号:"),
-        QStringLiteral("请输入客户编码和收款金额,不能保存!"),
-        QStringLiteral("请点击'选择应收销售单据'对单付款,否则不能保存!"),
-        QStringLiteral("收款总金额和对单收款明细金额累计不相等,请重新分配!"),
-        QStringLiteral("请先选择客户!"),
-        QStringLiteral("此单为销售单直接收款,不能修改!"),
-        QStringLiteral("此单为订货单直接预收款,不能修改!")};
+        .moduleCode = QStringLiteral("FrmFundGet"),
+        .masterTable = QStringLiteral("GoodsGet"),
+        .detailTable = QStringLiteral("DetailGet"),
+        .partnerTable = QStringLiteral("Client"),
+        .stockMaster = QStringLiteral("GoodsOut"),
+        .stockDetail = QStringLiteral("DetailGsO"),
+        .orderTable = QStringLiteral("GoodsOutOrder"),
+        .openingDebt = QStringLiteral("期初欠收"),
+        .typeTexts = {QStringLiteral("应收款"), QStringLiteral("预收款"),
+                      QStringLiteral("预收转应收")},
+        .returnTypes = {QStringLiteral("退货"), QStringLiteral("退货冲应收")},
+        .receipt = true,
+        .dueDates = true,
+        .addRest = false,
+        .journalText = QStringLiteral("销售收款"),
+        .briefBefore = QStringLiteral("从【"),
+        .briefAfter = QStringLiteral("】收款 单号:"),
+        .missingText = QStringLiteral("请输入客户编码和收款金额,不能保存!"),
+        .noLinesText = QStringLiteral("请点击'选择应收销售单据'对单付款,否则不能保存!"),
+        .unequalText = QStringLiteral("收款总金额和对单收款明细金额累计不相等,请重新分配!"),
+        .noPartnerText = QStringLiteral("请先选择客户!"),
+        .stockOwnedText = QStringLiteral("此单为销售单直接收款,不能修改!"),
+        .orderOwnedText = QStringLiteral("此单为订货单直接预收款,不能修改!")};
     return side;
 }
 
 const FundSide& paymentSide() {
     static const FundSide side{
-        QStringLiteral("FrmFundPay"),
-        QStringLiteral("GoodsPay"),
-        QStringLiteral("DetailPay"),
-        QStringLiteral("Supplier"),
-        QStringLiteral("GoodsIn"),
-        QStringLiteral("DetailGsIn"),
-        QStringLiteral("GoodsInOrder"),
-        QStringLiteral("期初欠付"),
-        {QStringLiteral("应付款"), QStringLiteral("预付款"), QStringLiteral("预付转应付")},
-        {QStringLiteral("退货"), QStringLiteral("退货冲应付")},
-        false,
-        false,
-        true,
-        QStringLiteral("进货付款"),
-        QStringLiteral("付款给【"),
-        QStringLiteral("】单号:"),
-        QStringLiteral("请输入供应商和付款金额,否则不能保存!"),
-        QStringLiteral("请点击'选择应付进货单'对单付款,否则不能保存!"),
-        QStringLiteral("总金额和对单付款明细金额累计不相等,请重新分配!"),
-        QStringLiteral("请先选择供应商!"),
-        QStringLiteral("此单为进货单直接付款,不能修改!"),
-        QStringLiteral("此单为订货单直接预付款,不能修改!")};
+        .moduleCode = QStringLiteral("FrmFundPay"),
+        .masterTable = QStringLiteral("GoodsPay"),
+        .detailTable = QStringLiteral("DetailPay"),
+        .partnerTable = QStringLiteral("Supplier"),
+        .stockMaster = QStringLiteral("GoodsIn"),
+        .stockDetail = QStringLiteral("DetailGsIn"),
+        .orderTable = QStringLiteral("GoodsInOrder"),
+        .openingDebt = QStringLiteral("期初欠付"),
+        .typeTexts = {QStringLiteral("应付款"), QStringLiteral("预付款"),
+                      QStringLiteral("预付转应付")},
+        .returnTypes = {QStringLiteral("退货"), QStringLiteral("退货冲应付")},
+        .receipt = false,
+        .dueDates = false,
+        .addRest = true,
+        .journalText = QStringLiteral("进货付款"),
+        .briefBefore = QStringLiteral("付款给【"),
+        .briefAfter = QStringLiteral("】单号:"),
+        .missingText = QStringLiteral("请输入供应商和付款金额,否则不能保存!"),
+        .noLinesText = QStringLiteral("请点击'选择应付进货单'对单付款,否则不能保存!"),
+        .unequalText = QStringLiteral("总金额和对单付款明细金额累计不相等,请重新分配!"),
+        .noPartnerText = QStringLiteral("请先选择供应商!"),
+        .stockOwnedText = QStringLiteral("此单为进货单直接付款,不能修改!"),
+        .orderOwnedText = QStringLiteral("此单为订货单直接预付款,不能修改!")};
     return side;
 }
 
@@ -427,9 +429,7 @@ void FundBill::confirmThisPay(int row) {
         m_lines.post();
 }
 
-Outcome FundBill::save() {
-    if (state() == bill::State::Browse)
-        return Outcome::declined();
+Outcome FundBill::checkSave() {
     if (m_lines.isEditing())
         m_lines.post();
     const FundHeader& h = header;
@@ -478,31 +478,11 @@ Outcome FundBill::save() {
                                         .arg(bill, QString::number(R(owed, deci), 'f', deci)));
     }
     if (h.kind != ApplyAdvance)
-        if (Outcome o = checkAccount(h.account); !o)
-            return o;
-    const bool adding = state() == bill::State::Add;
-    QString number = billNo();
-    const Outcome saved = inTransaction(
-        [&] {
-            if (adding) {
-                number = nextNumber();
-            } else {
-                const QSqlRecord old = storedMaster(number);
-                if (old.isEmpty())
-                    throw db::DbError(noBillText());
-                reverseBill(old, false);
-            }
-            writeBill(number);
-        },
-        saveFailedText());
-    if (!saved)
-        return saved;
-    noteSaved(number);
-    showBill(number);
+        return checkAccount(h.account);
     return Outcome::done();
 }
 
-void FundBill::writeBill(const QString& number) {
+void FundBill::writeMaster(const QString& number, bool) {
     const FundHeader& h = header;
     bill::checkTextLengths(conn(), m_side.masterTable,
                            {QStringLiteral("OriginalNo"), QStringLiteral("Remarks")},
@@ -520,17 +500,24 @@ void FundBill::writeBill(const QString& number) {
                 {number, text::dateText(h.date), h.partnerCode, m_side.typeTexts.value(h.kind),
                  amount, nonNull(Login().UseName), nonNull(h.originalNo), nonNull(h.remarks),
                  nonNull(account), nonNull(h.clerkCode)});
-    poster().FundDetail(TQMExportStock::OpOut, number, {}, {}, {}, {}, {}, 0, 0, {});
+    poster().DeleteFundDetail(number);
     if (!account.isEmpty()) {
         const QString name = partnerName(h.partnerCode);
-        poster().AccountBalance(m_side.receipt ? TQMExportStock::OpIn : TQMExportStock::OpOut,
-                                account, amount);
-        poster().FundDetail(TQMExportStock::OpIn, number, h.date,
-                            m_side.briefBefore + name + m_side.briefAfter + number, account,
-                            h.originalNo, name, m_side.receipt ? amount : 0,
-                            m_side.receipt ? 0 : amount, m_side.journalText);
+        poster().AccountBalance(m_side.receipt ? Op::In : Op::Out, account, amount);
+        poster().FundDetail({.fundBillNo = number,
+                             .date = h.date,
+                             .brief = m_side.briefBefore + name + m_side.briefAfter + number,
+                             .accountNo = account,
+                             .originalNo = h.originalNo,
+                             .name = name,
+                             .getSum = m_side.receipt ? amount : 0,
+                             .paySum = m_side.receipt ? 0 : amount,
+                             .opType = m_side.journalText});
     }
-    if (h.kind == Advance)
+}
+
+void FundBill::writeLines(const QString& number) {
+    if (header.kind == Advance)
         return;
     for (int r = 0; r < m_lines.recordCount(); ++r)
         conn().exec(QStringLiteral("insert into %1 (FundBillNo, BillNo, ThisPay, ThisDecSum) "
@@ -567,10 +554,9 @@ void FundBill::reverseBill(const QSqlRecord& master, bool unlink) {
                 {number});
     conn().exec(QStringLiteral("delete from %1 where FundBillNo = ?").arg(m_side.masterTable),
                 {number});
-    poster().FundDetail(TQMExportStock::OpOut, number, {}, {}, {}, {}, {}, 0, 0, {});
+    poster().DeleteFundDetail(number);
     if (kind != ApplyAdvance && !account.isEmpty())
-        poster().AccountBalance(m_side.receipt ? TQMExportStock::OpOut : TQMExportStock::OpIn,
-                                account, amount);
+        poster().AccountBalance(m_side.receipt ? Op::Out : Op::In, account, amount);
 }
 
 void FundBill::changePartnerBalance(const QString& code, double delta) const {

@@ -70,7 +70,6 @@ public:
 
     // Commands (the rest come from bill::BillBase).
     Outcome showBill(const QString& number) override;
-    Outcome save() override;
 
     // Header changes that drop lines: a new partner (unless an advance), an advance.
     void setPartner(const QString& code);
@@ -104,8 +103,12 @@ private:
     QVariantList navigationValues() const override;
     Outcome editRefusal(const QSqlRecord& master) override;
     void deleteWrites(const QSqlRecord& master) override { reverseBill(master, true); }
+    // The hooks of the one save: an edit takes the stored bill back whole and writes it anew.
+    Outcome checkSave() override;
+    void reverseStored(const QSqlRecord& master) override { reverseBill(master, false); }
+    void writeMaster(const QString& number, bool adding) override;
+    void writeLines(const QString& number) override;
     void clearHeader();
-    void writeBill(const QString& number);
     void reverseBill(const QSqlRecord& master, bool unlink);
     void changePartnerBalance(const QString& code, double delta) const;
     void changeDiscounts(const QString& number, int sign) const;

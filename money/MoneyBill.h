@@ -12,6 +12,7 @@ class Connection;
 namespace money {
 
 using bill::Outcome;
+using Op = TQMExportStock::Op;
 
 // What every money bill's logic adds to the bill contract: the number column FundBillNo, the
 // poster for accounts and the money journal, and the account check.

@@ -13,35 +13,34 @@ using bill::currency;
 using bill::nonNull;
 
 const OtherKind& fareKind() {
-    static const OtherKind kind{QStringLiteral("FrmOtherFare"),
-                                QStringLiteral("GoodsFare"),
-                                QStringLiteral("DetailFare"),
-                                QString(),
-                                false,
-                                QStringLiteral("费用支出"),
-                                QStringLiteral("请输入费用总额,否则不能保存!")};
+    static const OtherKind kind{.moduleCode = QStringLiteral("FrmOtherFare"),
+                                .masterTable = QStringLiteral("GoodsFare"),
+                                .detailTable = QStringLiteral("DetailFare"),
+                                .income = false,
+                                .journalText = QStringLiteral("费用支出"),
+                                .zeroTotalText = QStringLiteral("请输入费用总额,否则不能保存!")};
     return kind;
 }
 
 const OtherKind& inComeKind() {
-    static const OtherKind kind{QStringLiteral("FrmOtherInCome"),
-                                QStringLiteral("GoodsInCome"),
-                                QStringLiteral("DetailInCome"),
-                                QStringLiteral("收入"),
-                                true,
-                                QStringLiteral("其他收入"),
-                                QStringLiteral("请输入收入总额,否则不能保存!")};
+    static const OtherKind kind{.moduleCode = QStringLiteral("FrmOtherInCome"),
+                                .masterTable = QStringLiteral("GoodsInCome"),
+                                .detailTable = QStringLiteral("DetailInCome"),
+                                .itemFilter = QStringLiteral("收入"),
+                                .income = true,
+                                .journalText = QStringLiteral("其他收入"),
+                                .zeroTotalText = QStringLiteral("请输入收入总额,否则不能保存!")};
     return kind;
 }
 
 const OtherKind& outComeKind() {
-    static const OtherKind kind{QStringLiteral("FrmOtherOutCome"),
-                                QStringLiteral("GoodsOutCome"),
-                                QStringLiteral("DetailOutCome"),
-                                QStringLiteral("支出"),
-                                false,
-                                QStringLiteral("其他支出"),
-                                QStringLiteral("请输入支出总额,否则不能保存!")};
+    static const OtherKind kind{.moduleCode = QStringLiteral("FrmOtherOutCome"),
+                                .masterTable = QStringLiteral("GoodsOutCome"),
+                                .detailTable = QStringLiteral("DetailOutCome"),
+                                .itemFilter = QStringLiteral("支出"),
+                                .income = false,
+                                .journalText = QStringLiteral("其他支出"),
+                                .zeroTotalText = QStringLiteral("请输入支出总额,否则不能保存!")};
     return kind;
 }
 
@@ -157,9 +156,7 @@ void OtherBill::dropEmptyLines() {
             m_lines.remove();
 }
 
-Outcome OtherBill::save() {
-    if (state() == bill::State::Browse)
-        return Outcome::declined();
+Outcome OtherBill::checkSave() {
     dropEmptyLines();
     if (Outcome o = checkBillDate(header.date); !o)
         return o;
@@ -183,31 +180,10 @@ Outcome OtherBill::save() {
         return Outcome::refused(QStringLiteral("请输入业务明细数据,否则不能保存!"));
     if (R(header.total, 4) != R(linesTotal(), 4))
         return Outcome::refused(QStringLiteral("总金额和累计金额不等!"));
-    if (Outcome o = checkAccount(header.account); !o)
-        return o;
-    const bool adding = state() == bill::State::Add;
-    QString number = billNo();
-    const Outcome saved = inTransaction(
-        [&] {
-            if (adding) {
-                number = nextNumber();
-            } else {
-                const QSqlRecord old = storedMaster(number);
-                if (old.isEmpty())
-                    throw db::DbError(noBillText());
-                reverseAccount(old);
-            }
-            writeBill(number, adding);
-        },
-        saveFailedText());
-    if (!saved)
-        return saved;
-    noteSaved(number);
-    showBill(number);
-    return Outcome::done();
+    return checkAccount(header.account);
 }
 
-void OtherBill::writeBill(const QString& number, bool insert) {
+void OtherBill::writeMaster(const QString& number, bool insert) {
     const OtherHeader& h = header;
     bill::checkTextLengths(conn(), m_kind.masterTable,
                            {QStringLiteral("OriginalNo"), QStringLiteral("Remarks")},
@@ -232,6 +208,13 @@ void OtherBill::writeBill(const QString& number, bool insert) {
                                    "where FundBillNo = ?")
                         .arg(m_kind.masterTable),
                     values);
+    poster().DeleteFundDetail(number);
+    if (!h.account.isEmpty())
+        poster().AccountBalance(m_kind.income ? Op::In : Op::Out, h.account, total);
+}
+
+void OtherBill::writeLines(const QString& number) {
+    const OtherHeader& h = header;
     conn().exec(QStringLiteral("delete from %1 where FundBillNo = ?").arg(m_kind.detailTable),
                 {number});
     for (int r = 0; r < m_lines.recordCount(); ++r)
@@ -241,19 +224,22 @@ void OtherBill::writeBill(const QString& number, bool insert) {
                     {number, m_lines.valueAt(r, QStringLiteral("FareId")).toString(),
                      currency(m_lines.valueAt(r, QStringLiteral("ItemSum")).toDouble()),
                      nonNull(m_lines.valueAt(r, QStringLiteral("Brief")).toString())});
-    poster().FundDetail(TQMExportStock::OpOut, number, {}, {}, {}, {}, {}, 0, 0, {});
     if (h.account.isEmpty())
         return;
-    poster().AccountBalance(m_kind.income ? TQMExportStock::OpIn : TQMExportStock::OpOut, h.account,
-                            total);
+    // A journal row per item line.
     for (int r = 0; r < m_lines.recordCount(); ++r) {
         const double sum = m_lines.valueAt(r, QStringLiteral("ItemSum")).toDouble();
-        poster().FundDetail(TQMExportStock::OpIn, number, h.date,
-                            m_lines.valueAt(r, QStringLiteral("FareId")).toString() +
-                                QStringLiteral(":") +
-                                m_lines.valueAt(r, QStringLiteral("Brief")).toString(),
-                            h.account, h.originalNo, h.clerkName, m_kind.income ? sum : 0,
-                            m_kind.income ? 0 : sum, m_kind.journalText);
+        poster().FundDetail({.fundBillNo = number,
+                             .date = h.date,
+                             .brief = m_lines.valueAt(r, QStringLiteral("FareId")).toString() +
+                                      QStringLiteral(":") +
+                                      m_lines.valueAt(r, QStringLiteral("Brief")).toString(),
+                             .accountNo = h.account,
+                             .originalNo = h.originalNo,
+                             .name = h.clerkName,
+                             .getSum = m_kind.income ? sum : 0,
+                             .paySum = m_kind.income ? 0 : sum,
+                             .opType = m_kind.journalText});
     }
 }
 
@@ -261,11 +247,9 @@ void OtherBill::writeBill(const QString& number, bool insert) {
 void OtherBill::reverseAccount(const QSqlRecord& master) {
     const QString account = master.value(QStringLiteral("AccountNo")).toString();
     if (!account.isEmpty())
-        poster().AccountBalance(m_kind.income ? TQMExportStock::OpOut : TQMExportStock::OpIn,
-                                account, master.value(QStringLiteral("FareSum")).toDouble());
-    poster().FundDetail(TQMExportStock::OpOut,
-                        master.value(QStringLiteral("FundBillNo")).toString(), {}, {}, {}, {}, {},
-                        0, 0, {});
+        poster().AccountBalance(m_kind.income ? Op::Out : Op::In, account,
+                                master.value(QStringLiteral("FareSum")).toDouble());
+    poster().DeleteFundDetail(master.value(QStringLiteral("FundBillNo")).toString());
 }
 
 void OtherBill::deleteWrites(const QSqlRecord& m) {

@@ -8,13 +8,13 @@ namespace money {
 
 // What tells the fee, other-income and other-expense bills apart.
 struct OtherKind {
-    QString moduleCode;   // FrmOtherFare
-    QString masterTable;  // GoodsFare
-    QString detailTable;  // DetailFare
-    QString itemFilter;   // OtherType.Type the item picker offers; empty for fee items
-    bool income;          // the account receives the money
-    QString journalText;  // 费用支出
-    QString zeroTotalText;
+    QString moduleCode{};   // FrmOtherFare
+    QString masterTable{};  // GoodsFare
+    QString detailTable{};  // DetailFare
+    QString itemFilter{};   // OtherType.Type the item picker offers; empty for fee items
+    bool income;            // the account receives the money
+    QString journalText{};  // 费用支出
+    QString zeroTotalText{};
 };
 
 const OtherKind& fareKind();
@@ -44,7 +44,6 @@ public:
     double linesTotal() const;
 
     Outcome showBill(const QString& number) override;
-    Outcome save() override;
     // A new empty line after the last: the current line must hold an item and the bill be
     // shorter than the bill length.
     Outcome appendLine();
@@ -61,9 +60,13 @@ private:
     // A new bill saves the one being entered first when it has lines.
     bool hasEntry() const override { return !m_lines.isEmpty(); }
     void deleteWrites(const QSqlRecord& master) override;
+    // The hooks of the one save: an edit takes the stored bill's account and journal back.
+    Outcome checkSave() override;
+    void reverseStored(const QSqlRecord& master) override { reverseAccount(master); }
+    void writeMaster(const QString& number, bool insert) override;
+    void writeLines(const QString& number) override;
     void clearHeader();
     void dropEmptyLines();
-    void writeBill(const QString& number, bool insert);
     void reverseAccount(const QSqlRecord& master);
 
     const OtherKind& m_kind;

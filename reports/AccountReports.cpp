@@ -273,9 +273,11 @@ QString AdjustBalance(const db::Connection& conn, const QString& account, double
               {bill::currency(newBalance), account});
     TQMExportStock poster;
     poster.setConnection(&conn);
-    poster.FundDetail(TQMExportStock::OpIn, QString(), businessDate,
-                      QStringLiteral("【") + account + QStringLiteral("】余额调整"), account,
-                      QString(), QString(), diff, 0, QStringLiteral("余额调整"));
+    poster.FundDetail({.date = businessDate,
+                       .brief = QStringLiteral("【") + account + QStringLiteral("】余额调整"),
+                       .accountNo = account,
+                       .getSum = diff,
+                       .opType = QStringLiteral("余额调整")});
     t.commit();
     return {};
 }

@@ -1,5 +1,6 @@
 #include "reports/GridReport.h"
 
+#include "components/data/GridCells.h"
 #include "components/data/KZFooterGrid.h"
 
 namespace reports {
@@ -32,28 +33,14 @@ print::ReportItem textItem(const QRectF& rect, const QString& text, double size,
 }  // namespace
 
 GridReport::GridReport(const TKZFooterGrid* grid, const GridPrintHead& head) {
-    struct Shown {
-        int index;
-        double width;
-        Qt::Alignment align;
-    };
-    QList<Shown> shown;
-    const TKZDBGridColumns* cols = grid->columns();
+    const GridCells cells(grid);
+    QList<double> widths;
     double total = 0;
-    const data::DataSet* source = grid->dataSource();
-    for (int i = 0; i < cols->count(); ++i) {
-        const TKZColumn* c = cols->item(i);
-        if (!c->visible())
-            continue;
-        const int f = source ? source->fieldIndex(c->fieldName()) : -1;
-        const bool numeric = f >= 0 && (source->field(f).type == QMetaType::Double ||
-                                        source->field(f).type == QMetaType::Int ||
-                                        source->field(f).type == QMetaType::LongLong);
-        const double w = std::max(c->width(), 8) * kMmPerPx;
-        shown.append({i, w, numeric ? Qt::AlignRight : Qt::AlignLeft});
-        total += w;
+    for (const OutColumn& c : cells.columns()) {
+        widths << std::max(c.width, 8) * kMmPerPx;
+        total += widths.last();
     }
-    m_columns = static_cast<int>(shown.size());
+    m_columns = static_cast<int>(widths.size());
     print::ReportTemplate t;
     t.page.left = t.page.top = t.page.right = t.page.bottom = kMargin;
     const double width = t.page.width - 2 * kMargin;
@@ -65,11 +52,10 @@ GridReport::GridReport(const TKZFooterGrid* grid, const GridPrintHead& head) {
         fields.append(data::Field(QStringLiteral("c%1").arg(i)));
     m_rows.setFields(fields);
     m_rows.open();
-    const int rows = source ? source->recordCount() : 0;
-    for (int r = 0; r < rows; ++r) {
+    for (int r = 0; r < cells.rowCount(); ++r) {
         m_rows.append();
         for (int i = 0; i < m_columns; ++i)
-            m_rows.setValue(i, grid->cellText(r, shown[i].index));
+            m_rows.setValue(i, cells.shownText(r, i));
         m_rows.post();
     }
     m_rows.first();
@@ -92,10 +78,12 @@ GridReport::GridReport(const TKZFooterGrid* grid, const GridPrintHead& head) {
     summary.height = 6;
     double x = 0;
     for (int i = 0; i < m_columns; ++i) {
-        const TKZColumn* c = cols->item(shown[i].index);
-        const double w = shown[i].width * scale;
-        // Titles of several levels ("入库_数量") print on one line.
-        QString title = c->title()->caption();
+        const OutColumn& c = cells.columns()[i];
+        const double w = widths[i] * scale;
+        const Qt::Alignment align = c.kind == CellKind::Number ? Qt::AlignRight : Qt::AlignLeft;
+        // The title as the title row shows it; titles of several levels ("入库_数量") print on
+        // one line.
+        QString title = grid->columns()->item(c.gridColumn)->title()->caption();
         title.replace(u'_', u' ');
         header.items.append(
             textItem({x, y, w, 6}, title, 9, true, Qt::AlignHCenter, QStringLiteral("ltrb")));
@@ -104,11 +92,11 @@ GridReport::GridReport(const TKZFooterGrid* grid, const GridPrintHead& head) {
         cell.rect = {x, 0, w, lines.height};
         cell.text = QStringLiteral("RGrid.c%1").arg(i);
         cell.font.size = 9;
-        cell.align = shown[i].align | Qt::AlignVCenter;
+        cell.align = align | Qt::AlignVCenter;
         cell.frame = QStringLiteral("ltrb");
         lines.items.append(cell);
-        summary.items.append(textItem({x, 0, w, summary.height}, grid->footerText(shown[i].index),
-                                      9, false, shown[i].align, QStringLiteral("ltrb")));
+        summary.items.append(textItem({x, 0, w, summary.height}, grid->footerText(c.gridColumn), 9,
+                                      false, align, QStringLiteral("ltrb")));
         x += w;
     }
     header.height = y + 6;

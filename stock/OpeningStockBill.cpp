@@ -15,15 +15,12 @@ namespace stock {
 namespace {
 const BillKind& openingKind() {
     // No number, no master row and no ledger: the entries go into FirstStock and GoodsStock.
-    static const BillKind kind{QStringLiteral("期初库存"),
-                               QStringLiteral("TFrmBillFirstStock"),
-                               QStringLiteral("FrmFirstStock"),
-                               QStringLiteral("FirstStock"),
-                               QStringLiteral("FirstStock"),
-                               QString(),
-                               QString(),
-                               QString(),
-                               QStringLiteral("qckc.htm")};
+    static const BillKind kind{.caption = QStringLiteral("期初库存"),
+                               .windowClass = QStringLiteral("TFrmBillFirstStock"),
+                               .moduleCode = QStringLiteral("FrmFirstStock"),
+                               .masterTable = QStringLiteral("FirstStock"),
+                               .detailTable = QStringLiteral("FirstStock"),
+                               .helpPage = QStringLiteral("qckc.htm")};
     return kind;
 }
 }  // namespace

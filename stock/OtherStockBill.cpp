@@ -31,8 +31,8 @@ OtherOutBill::OtherOutBill()
                       QStringLiteral("其他出仓")},
                      QStringLiteral("TypeOut"), QStringLiteral("出货【")) {}
 
-int OtherStockBill::op() const {
-    return m_direction > 0 ? TQMExportStock::OpIn : TQMExportStock::OpOut;
+Op OtherStockBill::op() const {
+    return m_direction > 0 ? Op::In : Op::Out;
 }
 
 void OtherStockBill::ClearHeader() {
@@ -77,8 +77,6 @@ void OtherStockBill::SaveMaster(QVariantMap& master) {
     master[QStringLiteral("Remarks")] = header.remarks;
     master[QStringLiteral("Clerk")] = header.clerkCode;
     master[QStringLiteral("TotalSum")] = amountTotal();
-    if (state() == bill::State::Edit)
-        reverseStoredLines([this](const QSqlRecord& line) { reverseLine(line); });
 }
 
 void OtherStockBill::PostLine(int index) {
@@ -91,30 +89,36 @@ void OtherStockBill::PostLine(int index) {
     if (const std::optional<double> kept = keptCostSum()) {
         // A line saved before keeps the cost amount it first got (scaled by a new quantity).
         costSum = *kept;
-        poster().MoveAtCost(op(), goods, header.storageCode, quantity, costSum);
+        poster().MoveAtCost({.op = op(),
+                             .goodsId = goods,
+                             .storageNo = header.storageCode,
+                             .quantity = quantity,
+                             .amount = costSum});
     } else {
-        costSum = poster().MoveAtAverageCost(op(), goods, header.storageCode, quantity,
-                                             lineNumber("Sums"));
+        costSum = poster().MoveAtAverageCost(
+            {.op = op(), .goodsId = goods, .storageNo = header.storageCode, .quantity = quantity});
         setLine("CostPrice", R(costSum / quantity, ctx.PriceDeci));
     }
     setLine("CostSum", costSum);
     const QString gap = m_direction > 0 ? QStringLiteral(" ") : QString();
-    poster().InOutDetail(op(), kind().ledgerText, header.date, CurrentBillNo(), goods,
-                         header.storageCode, quantity, R(costSum / quantity, ctx.PriceDeci),
-                         costSum,
-                         m_briefHead + lineText("GoodsName") + QStringLiteral("】") + gap +
-                             QStringLiteral("仓库:") + header.storageName,
-                         index, lineNumber("Sums"));
+    postLineLedger({.op = op(),
+                    .storageNo = header.storageCode,
+                    .costSum = costSum,
+                    .sum = lineNumber("Sums"),
+                    .brief = m_briefHead + lineText("GoodsName") + QStringLiteral("】") + gap +
+                             QStringLiteral("仓库:") + header.storageName});
 }
 
-void OtherStockBill::reverseLine(const QSqlRecord& line) {
+void OtherStockBill::UnpostLine(const QSqlRecord& line) {
     const QString goods = line.value(QStringLiteral("GoodsId")).toString();
     const QString storage = line.value(QStringLiteral("StorageNo")).toString();
-    const int back = m_direction > 0 ? TQMExportStock::OpOut : TQMExportStock::OpIn;
     poster().DeleteInOutDetail(CurrentBillNo(), goods, storage,
                                line.value(QStringLiteral("ItemIndex")).toInt());
-    poster().MoveAtCost(back, goods, storage, line.value(QStringLiteral("Quantity")).toDouble(),
-                        line.value(QStringLiteral("CostSum")).toDouble());
+    poster().MoveAtCost({.op = m_direction > 0 ? Op::Out : Op::In,
+                         .goodsId = goods,
+                         .storageNo = storage,
+                         .quantity = line.value(QStringLiteral("Quantity")).toDouble(),
+                         .amount = line.value(QStringLiteral("CostSum")).toDouble()});
 }
 
 Outcome OtherStockBill::CanDelete() {

@@ -38,7 +38,8 @@ protected:
     Outcome ValidateBill() override;
     void SaveMaster(QVariantMap& master) override;
     void PostLine(int index) override;
-    void UnpostLine(const QSqlRecord& line) override { reverseLine(line); }
+    // Takes a stored line back at the cost it moved with.
+    void UnpostLine(const QSqlRecord& line) override;
     Outcome CanDelete() override;
     QDate billDate() const override { return header.date; }
     void ShowBill(const QSqlRecord& master) override;
@@ -46,9 +47,7 @@ protected:
     void AfterGoodsChosen() override;
 
 private:
-    // Takes a stored line back at the cost it moved with.
-    void reverseLine(const QSqlRecord& line);
-    int op() const;
+    Op op() const;
 
     int m_direction;  // +1 goods come in, -1 they go out
     QStringList m_types;

@@ -10,18 +10,18 @@ namespace stock {
 
 namespace {
 TradeBill::Side purchaseSide() {
-    return {QStringLiteral("Supplier"),
-            QStringLiteral("请输入供应商和仓库,否则不能保存!"),
-            QStringLiteral("数量或单价为零,不能存盘!"),
-            true,
-            +1,
-            false,
-            true,
-            QStringLiteral("进货付款给【"),
-            QStringLiteral("】单号:"),
-            QStringLiteral("进货付款"),
-            QStringLiteral("单据已经开始付款,请先到付款单删除!"),
-            true};
+    return {.partnerTable = QStringLiteral("Supplier"),
+            .headerMissing = QStringLiteral("请输入供应商和仓库,否则不能保存!"),
+            .zeroLine = QStringLiteral("数量或单价为零,不能存盘!"),
+            .priceMustBeNonZero = true,
+            .direction = +1,
+            .noStockRowRefuses = false,
+            .payment = true,
+            .briefBefore = QStringLiteral("进货付款给【"),
+            .briefAfter = QStringLiteral("】单号:"),
+            .journalText = QStringLiteral("进货付款"),
+            .settledMessage = QStringLiteral("单据已经开始付款,请先到付款单删除!"),
+            .supplierPrices = true};
 }
 }  // namespace
 
@@ -36,7 +36,6 @@ void PurchaseBill::ClearHeader() {
 }
 
 void PurchaseBill::PostLine(int index) {
-    const LoginContext& ctx = Login();
     const QString goods = lineText("GoodsId");
     const double quantity = lineNumber("Quantity");
     const double price = lineNumber("Price");
@@ -50,16 +49,22 @@ void PurchaseBill::PostLine(int index) {
 
     // The line's amount, tax included, is its cost; a purchase that empties the stock exactly
     // takes the mean of the line price and the old cost price.
-    poster().MoveAtCost(TQMExportStock::OpIn, goods, header.storageCode, quantity, sums, price);
-    poster().InOutDetail(TQMExportStock::OpIn, kind().ledgerText, header.date, CurrentBillNo(),
-                         goods, header.storageCode, quantity, R(sums / quantity, ctx.PriceDeci),
-                         sums,
-                         QStringLiteral("从【") + header.partnerName + QStringLiteral("】进货【") +
-                             lineText("GoodsName") + QStringLiteral("】仓库:") + header.storageName,
-                         index, sums);
+    poster().MoveAtCost({.op = Op::In,
+                         .goodsId = goods,
+                         .storageNo = header.storageCode,
+                         .quantity = quantity,
+                         .amount = sums,
+                         .price = price});
+    postLineLedger({.op = Op::In,
+                    .storageNo = header.storageCode,
+                    .costSum = sums,
+                    .sum = sums,
+                    .brief = QStringLiteral("从【") + header.partnerName +
+                             QStringLiteral("】进货【") + lineText("GoodsName") +
+                             QStringLiteral("】仓库:") + header.storageName});
 }
 
-void PurchaseBill::reverseLine(const QSqlRecord& line) {
+void PurchaseBill::UnpostLine(const QSqlRecord& line) {
     const QString goods = line.value(QStringLiteral("GoodsId")).toString();
     const QString storage = line.value(QStringLiteral("StorageNo")).toString();
     const double quantity = line.value(QStringLiteral("Quantity")).toDouble();
@@ -69,7 +74,12 @@ void PurchaseBill::reverseLine(const QSqlRecord& line) {
     poster().DeleteInOutDetail(CurrentBillNo(), goods, storage,
                                line.value(QStringLiteral("ItemIndex")).toInt());
     // Taking the whole stock back out keeps the cost price it had.
-    poster().MoveAtCost(TQMExportStock::OpOut, goods, storage, quantity, sums, std::nullopt, true);
+    poster().MoveAtCost({.op = Op::Out,
+                         .goodsId = goods,
+                         .storageNo = storage,
+                         .quantity = quantity,
+                         .amount = sums,
+                         .keepPriceWhenEmptied = true});
 }
 
 }  // namespace stock

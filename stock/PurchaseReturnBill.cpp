@@ -7,26 +7,28 @@ namespace stock {
 
 namespace {
 TradeBill::Side purchaseReturnSide() {
-    return {QStringLiteral("Supplier"),
-            QStringLiteral("请输入供应商和仓库,否则不能保存!"),
-            QStringLiteral("数量为零,不能存盘!"),
-            false,
-            -1,
-            true,
-            true,
-            QStringLiteral("进货退货从【"),
-            QStringLiteral("】收款 单号:"),
-            QStringLiteral("进货退货"),
-            QString(),
-            true};
+    return {.partnerTable = QStringLiteral("Supplier"),
+            .headerMissing = QStringLiteral("请输入供应商和仓库,否则不能保存!"),
+            .zeroLine = QStringLiteral("数量为零,不能存盘!"),
+            .priceMustBeNonZero = false,
+            .direction = -1,
+            .noStockRowRefuses = true,
+            .payment = true,
+            .briefBefore = QStringLiteral("进货退货从【"),
+            .briefAfter = QStringLiteral("】收款 单号:"),
+            .journalText = QStringLiteral("进货退货"),
+            .supplierPrices = true};
 }
 }  // namespace
 
 PurchaseReturnBill::PurchaseReturnBill()
     : ReturnBill(*billKindByMaster(QStringLiteral("GoodsInT")), purchaseReturnSide(),
-                 {QStringLiteral("GoodsIn"), QStringLiteral("BillInno"),
-                  QStringLiteral("退货冲应付"), QStringLiteral("没有付款"),
-                  QStringLiteral("请输入要冲减的进货单号,否则不能保存!"), true}) {
+                 {.sourceMaster = QStringLiteral("GoodsIn"),
+                  .sourceColumn = QStringLiteral("BillInno"),
+                  .offsetType = QStringLiteral("退货冲应付"),
+                  .notPaid = QStringLiteral("没有付款"),
+                  .offsetMissing = QStringLiteral("请输入要冲减的进货单号,否则不能保存!"),
+                  .refundEntersAccount = true}) {
     ClearHeader();
 }
 
@@ -44,25 +46,32 @@ void PurchaseReturnBill::PostLine(int index) {
 
     // The goods leave at the return amount, not at the stock's average; a return of the whole
     // stock takes the mean of the line price and the old cost price.
-    poster().MoveAtCost(TQMExportStock::OpOut, goods, header.storageCode, quantity, sums, price);
-    poster().InOutDetail(
-        TQMExportStock::OpOut, kind().ledgerText, header.date, CurrentBillNo(), goods,
-        header.storageCode, quantity, R(sums / quantity, Login().PriceDeci), sums,
-        QStringLiteral("退货【") + lineText("GoodsName") + QStringLiteral("】给【") +
-            header.partnerName + QStringLiteral("】仓库:") + header.storageName,
-        index, sums);
+    poster().MoveAtCost({.op = Op::Out,
+                         .goodsId = goods,
+                         .storageNo = header.storageCode,
+                         .quantity = quantity,
+                         .amount = sums,
+                         .price = price});
+    postLineLedger({.op = Op::Out,
+                    .storageNo = header.storageCode,
+                    .costSum = sums,
+                    .sum = sums,
+                    .brief = returnBrief()});
     markSource(source, goods, quantity, sums, sums, +1);
 }
 
-void PurchaseReturnBill::reverseLine(const QSqlRecord& line) {
+void PurchaseReturnBill::UnpostLine(const QSqlRecord& line) {
     const QString goods = line.value(QStringLiteral("GoodsId")).toString();
     const QString storage = line.value(QStringLiteral("StorageNo")).toString();
     poster().DeleteInOutDetail(CurrentBillNo(), goods, storage,
                                line.value(QStringLiteral("ItemIndex")).toInt());
     // Putting the whole stock back keeps the cost price it has.
-    poster().MoveAtCost(TQMExportStock::OpIn, goods, storage,
-                        line.value(QStringLiteral("Quantity")).toDouble(),
-                        line.value(QStringLiteral("CostSum")).toDouble(), std::nullopt, true);
+    poster().MoveAtCost({.op = Op::In,
+                         .goodsId = goods,
+                         .storageNo = storage,
+                         .quantity = line.value(QStringLiteral("Quantity")).toDouble(),
+                         .amount = line.value(QStringLiteral("CostSum")).toDouble(),
+                         .keepPriceWhenEmptied = true});
     unmarkSource(line);
 }
 

@@ -61,19 +61,13 @@ void TQMExportStock::beginPosting(Posting kind) {
     m_posted.clear();
 }
 
-void TQMExportStock::track(const QString& goodsId, const QString& storageNo) {
-    if (!m_posting)
-        return;
-    const stock::GoodsStockTable table(conn(), stockTable());
-    before(goodsId, storageNo, table.find(goodsId, storageNo));
-}
-
-double TQMExportStock::MoveAtAverageCost(int opType, const QString& goodsId,
-                                         const QString& storageNo, double quantity,
-                                         double /*amount*/) {
+double TQMExportStock::MoveAtAverageCost(const Movement& m) {
+    const QString& goodsId = m.goodsId;
+    const QString& storageNo = m.storageNo;
+    const double quantity = m.quantity;
     const stock::GoodsStockTable table(conn(), stockTable());
     const int sumDeci = amountDecimals();
-    const double sign = opType == OpIn ? 1 : -1;
+    const double sign = m.op == Op::In ? 1 : -1;
     const std::optional<stock::StockRow> row = table.find(goodsId, storageNo);
     Before* was = m_posting ? &before(goodsId, storageNo, row) : nullptr;
     if (!row) {
@@ -96,12 +90,14 @@ double TQMExportStock::MoveAtAverageCost(int opType, const QString& goodsId,
     return cost;
 }
 
-void TQMExportStock::MoveAtCost(int opType, const QString& goodsId, const QString& storageNo,
-                                double quantity, double amount, std::optional<double> emptyingPrice,
-                                bool keepPriceWhenEmptied) {
+void TQMExportStock::MoveAtCost(const Movement& m) {
+    const QString& goodsId = m.goodsId;
+    const QString& storageNo = m.storageNo;
+    const double quantity = m.quantity;
+    double amount = m.amount;
     const stock::GoodsStockTable table(conn(), stockTable());
     const LoginContext& ctx = Login();
-    const double sign = opType == OpIn ? 1 : -1;
+    const double sign = m.op == Op::In ? 1 : -1;
     const std::optional<stock::StockRow> row = table.find(goodsId, storageNo);
     Before* was = m_posting ? &before(goodsId, storageNo, row) : nullptr;
     if (!row) {
@@ -130,9 +126,14 @@ void TQMExportStock::MoveAtCost(int opType, const QString& goodsId, const QStrin
         const double change = R(value - R(row->costSum + sign * amount, 4), 4);
         table.add(row->id, sign * quantity, R(unit, ctx.PriceDeci), sign * amount + change);
         if (change != 0)
-            InOutDetail(OpIn, revaluationText(), m_ledgerDate, m_ledgerBillNo, goodsId, storageNo,
-                        0, 0, change, QStringLiteral("负库存转正,按本次入库单位成本计价"),
-                        m_ledgerItem, 0);
+            InOutDetail({.opType = revaluationText(),
+                         .date = m_ledgerDate,
+                         .billNo = m_ledgerBillNo,
+                         .goodsId = goodsId,
+                         .storageNo = storageNo,
+                         .costSum = change,
+                         .brief = QStringLiteral("负库存转正,按本次入库单位成本计价"),
+                         .itemIndex = m_ledgerItem});
         return;
     }
     double price;
@@ -142,18 +143,53 @@ void TQMExportStock::MoveAtCost(int opType, const QString& goodsId, const QStrin
         price = row->costPrice;
     } else if (!sameAt(n, 0, 4)) {
         price = R((row->costSum + sign * amount) / n, ctx.PriceDeci);
-    } else if (keepPriceWhenEmptied) {
+    } else if (m.keepPriceWhenEmptied) {
         price = row->costPrice;
     } else {
         // The movement empties the stock exactly: halfway between the movement's unit price
         // (at the amount decimals, unless the caller names it) and the old cost price, unrounded.
         if (quantity == 0)
             throw db::DbError(QStringLiteral("数量为零,无法计算成本价"));
-        price =
-            (emptyingPrice ? *emptyingPrice : R(amount / quantity, ctx.SumDeci)) + row->costPrice;
+        price = (m.price ? *m.price : R(amount / quantity, ctx.SumDeci)) + row->costPrice;
         price /= 2;
     }
     table.add(row->id, sign * quantity, price, sign * amount);
+}
+
+TQMExportStock::Cost TQMExportStock::MoveAtCostPrice(const Movement& m, std::optional<Cost> kept) {
+    const stock::GoodsStockTable table(conn(), stockTable());
+    const double sign = m.op == Op::In ? 1 : -1;
+    const std::optional<stock::StockRow> row = table.find(m.goodsId, m.storageNo);
+    if (m_posting)
+        before(m.goodsId, m.storageNo, row);
+    if (!row) {
+        const double price = m.price.value_or(0);
+        table.insert(m.goodsId, m.storageNo, sign * m.quantity, price, sign * m.amount);
+        return {price, m.amount};
+    }
+    const Cost cost =
+        kept ? *kept : Cost{row->costPrice, R(row->costPrice * m.quantity, Login().SumDeci)};
+    table.add(row->id, sign * m.quantity, row->costPrice, sign * cost.sum);
+    return cost;
+}
+
+TQMExportStock::Repriced TQMExportStock::Reprice(const Movement& m) {
+    const stock::GoodsStockTable table(conn(), stockTable());
+    const std::optional<stock::StockRow> row = table.find(m.goodsId, m.storageNo);
+    if (!row)
+        throw db::DbError(QStringLiteral("没有库存: %1").arg(m.goodsId));
+    double change;
+    if (sameAt(m.quantity, row->quantity, 4)) {
+        change = m.amount - row->costSum;
+        table.add(row->id, 0, m.price.value_or(0), change);
+    } else {
+        const double part = R(row->costPrice * m.quantity, Login().SumDeci);
+        change = m.amount - part;
+        table.add(row->id, 0,
+                  R((row->costSum - m.quantity * row->costPrice + m.amount) / row->quantity, 2),
+                  change);
+    }
+    return {row->costPrice, change};
 }
 
 void TQMExportStock::revalue(const Before& b) {
@@ -193,8 +229,14 @@ void TQMExportStock::revalue(const Before& b) {
         return;
     table.add(row->id, 0, price, change);
     if (change != 0)
-        InOutDetail(OpIn, revaluationText(), m_ledgerDate, m_ledgerBillNo, b.goodsId, b.storageNo,
-                    0, 0, change, brief, m_kind == Posting::Delete ? 0 : b.lastItem, 0);
+        InOutDetail({.opType = revaluationText(),
+                     .date = m_ledgerDate,
+                     .billNo = m_ledgerBillNo,
+                     .goodsId = b.goodsId,
+                     .storageNo = b.storageNo,
+                     .costSum = change,
+                     .brief = brief,
+                     .itemIndex = m_kind == Posting::Delete ? 0 : b.lastItem});
 }
 
 void TQMExportStock::endPosting() {
@@ -217,8 +259,14 @@ void TQMExportStock::endPosting() {
                 item = p.item;
         }
         if (item >= 0)
-            InOutDetail(OpIn, revaluationText(), m_ledgerDate, m_ledgerBillNo, c.goodsId,
-                        c.storageNo, 0, 0, c.costSum, c.brief, item, 0);
+            InOutDetail({.opType = revaluationText(),
+                         .date = m_ledgerDate,
+                         .billNo = m_ledgerBillNo,
+                         .goodsId = c.goodsId,
+                         .storageNo = c.storageNo,
+                         .costSum = c.costSum,
+                         .brief = c.brief,
+                         .itemIndex = item});
         else if (const auto row = table.find(c.goodsId, c.storageNo))
             table.add(row->id, 0, std::nullopt, -c.costSum);
     }
@@ -229,29 +277,27 @@ void TQMExportStock::endPosting() {
     m_posted.clear();
 }
 
-void TQMExportStock::InOutDetail(int opType, const QString& opTypeText, const QDate& dates,
-                                 const QString& billNo, const QString& goodsId,
-                                 const QString& storageNo, double quantity, double price,
-                                 double costSum, const QString& brief, int itemIndex, double sum) {
+void TQMExportStock::InOutDetail(const LedgerRow& r) {
     const QString columns =
-        opType == OpIn ? QStringLiteral(
+        r.op == Op::In ? QStringLiteral(
                              "(Dates,BillNo,OpType,GoodsId,StorageNo,InQty,InPrice,InCostSum,"
                              "Brief,ItemIndex,InSum)")
                        : QStringLiteral(
                              "(Dates,BillNo,OpType,GoodsId,StorageNo,OutQty,OutPrice,OutCostSum,"
                              "Brief,ItemIndex,OutSum)");
-    conn().execute(QStringLiteral("insert into GsInOutDlt") + columns +
-                       QStringLiteral(" values (?,?,?,?,?,?,?,?,?,?,?)"),
-                   {text::dateText(dates), nonNull(billNo), nonNull(opTypeText), nonNull(goodsId),
-                    nonNull(storageNo), currency(quantity), currency(price), currency(costSum),
-                    nonNull(brief), itemIndex, currency(sum)});
+    conn().execute(
+        QStringLiteral("insert into GsInOutDlt") + columns +
+            QStringLiteral(" values (?,?,?,?,?,?,?,?,?,?,?)"),
+        {text::dateText(r.date), nonNull(r.billNo), nonNull(r.opType), nonNull(r.goodsId),
+         nonNull(r.storageNo), currency(r.quantity), currency(r.price), currency(r.costSum),
+         nonNull(r.brief), r.itemIndex, currency(r.sum)});
     if (!m_posting)
         return;
-    m_posted << Posted{goodsId, storageNo, itemIndex};
-    if (opTypeText != revaluationText())
+    m_posted << Posted{r.goodsId, r.storageNo, r.itemIndex};
+    if (r.opType != revaluationText())
         for (Before& b : m_before)
-            if (samePair(b.goodsId, b.storageNo, goodsId, storageNo))
-                b.lastItem = itemIndex;
+            if (samePair(b.goodsId, b.storageNo, r.goodsId, r.storageNo))
+                b.lastItem = r.itemIndex;
 }
 
 void TQMExportStock::DeleteInOutDetail(const QString& billNo, const QString& goodsId,
@@ -282,27 +328,23 @@ void TQMExportStock::DeleteInOutDetail(const QString& billNo, const QString& goo
                    {billNo, goodsId, storageNo, itemIndex});
 }
 
-void TQMExportStock::FundDetail(int opType, const QString& fundBillNo, const QDate& dates,
-                                const QString& brief, const QString& accountNo,
-                                const QString& originalNo, const QString& name, double getSum,
-                                double paySum, const QString& opTypeText) {
-    if (opType == OpIn) {
-        conn().execute(QStringLiteral("insert into FundGetPayDlt(Dates,AccountNo,Brief,OriginalNo,"
-                                      "FundBillNo,Name,GetSum,PaySum,Optype) "
-                                      "values (?,?,?,?,?,?,?,?,?)"),
-                       {text::dateText(dates), nonNull(accountNo), nonNull(brief),
-                        nonNull(originalNo), nonNull(fundBillNo), nonNull(name), currency(getSum),
-                        currency(paySum), nonNull(opTypeText)});
-        return;
-    }
-    // Rows written without a money-bill number must never be swept away together.
+void TQMExportStock::FundDetail(const JournalRow& r) {
+    conn().execute(QStringLiteral("insert into FundGetPayDlt(Dates,AccountNo,Brief,OriginalNo,"
+                                  "FundBillNo,Name,GetSum,PaySum,Optype) "
+                                  "values (?,?,?,?,?,?,?,?,?)"),
+                   {text::dateText(r.date), nonNull(r.accountNo), nonNull(r.brief),
+                    nonNull(r.originalNo), nonNull(r.fundBillNo), nonNull(r.name),
+                    currency(r.getSum), currency(r.paySum), nonNull(r.opType)});
+}
+
+void TQMExportStock::DeleteFundDetail(const QString& fundBillNo) {
     if (fundBillNo.trimmed().isEmpty())
         return;
     conn().execute(QStringLiteral("delete from FundGetPayDlt where FundBillNo = ?"), {fundBillNo});
 }
 
-void TQMExportStock::AccountBalance(int opType, const QString& accountId, double sum) {
-    const double signedSum = opType == OpIn ? sum : -sum;
+void TQMExportStock::AccountBalance(Op op, const QString& accountId, double sum) {
+    const double signedSum = op == Op::In ? sum : -sum;
     conn().execute(QStringLiteral("update AccountSet set BalanceSum = R(BalanceSum + ?, 4) "
                                   "where Id = ?"),
                    {currency(signedSum), accountId});

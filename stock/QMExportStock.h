@@ -12,8 +12,58 @@
 // failure propagates and the caller rolls the whole bill back.
 class TQMExportStock {
 public:
-    // Operation codes: 1 in / add / insert, 2 out / subtract / delete.
-    enum { OpIn = 1, OpOut = 2 };
+    // Which way a movement goes: goods into or out of a storage, money into or out of an
+    // account, a ledger row on the in or the out side.
+    enum class Op { In, Out };
+
+    // A quantity of a goods item moved in or out of a storage.
+    struct Movement {
+        Op op = Op::In;
+        QString goodsId{};
+        QString storageNo{};
+        double quantity = 0;
+        // The cost amount moved (MoveAtCost; the value of a new stock row of MoveAtCostPrice;
+        // the new value of Reprice). MoveAtAverageCost computes its own.
+        double amount = 0;
+        // The line's unit price: an exact emptying by MoveAtCost takes the mean of it and the old
+        // cost price (of the unit amount at the amount decimals when not given); the cost price
+        // of a new stock row of MoveAtCostPrice; the new cost price of a whole stock re-priced.
+        std::optional<double> price{};
+        // MoveAtCost: an exact emptying keeps the old cost price.
+        bool keepPriceWhenEmptied = false;
+    };
+    // A cost price and the cost amount a movement went at.
+    struct Cost {
+        double price = 0;
+        double sum = 0;
+    };
+    // A stock-ledger row (GsInOutDlt) on the in or the out side; nothing is rounded here.
+    struct LedgerRow {
+        Op op = Op::In;
+        QString opType{};  // the movement text, e.g. 进货入仓
+        QDate date{};
+        QString billNo{};
+        QString goodsId{};
+        QString storageNo{};
+        double quantity = 0;
+        double price = 0;
+        double costSum = 0;
+        QString brief{};
+        int itemIndex = 0;
+        double sum = 0;  // the line's amount
+    };
+    // A money-journal row (FundGetPayDlt).
+    struct JournalRow {
+        QString fundBillNo{};
+        QDate date{};
+        QString brief{};
+        QString accountNo{};
+        QString originalNo{};
+        QString name{};
+        double getSum = 0;
+        double paySum = 0;
+        QString opType{};  // e.g. 进货付款
+    };
 
     TQMExportStock() = default;
 
@@ -31,20 +81,29 @@ public:
 
     // Moves a quantity in or out at the current average cost (at the cost price when the stock is
     // at or below zero); returns that cost amount (the same positive value for both directions).
-    // The amount argument is not used.
-    double MoveAtAverageCost(int opType, const QString& goodsId, const QString& storageNo,
-                             double quantity, double amount);
+    double MoveAtAverageCost(const Movement& m);
     // Moves a quantity and an amount in or out, re-computing the moving average. A movement that
-    // empties the stock exactly sets the cost price halfway between the old one and
-    // emptyingPrice (the movement's unit amount when not given), or keeps the old one when asked;
-    // one that leaves the stock below zero keeps the cost price.
+    // empties the stock exactly sets the cost price halfway between the old one and the
+    // movement's price (its unit amount when not given), or keeps the old one when asked; one
+    // that leaves the stock below zero keeps the cost price.
     // A movement that brings a quantity of zero or below above zero values the resulting stock at
     // the movement's unit cost and writes the difference as a ledger row of the current line
     // that moves no quantity (see setLedgerLine), so that the average never divides by a
     // quantity near zero and stock = opening + ledger still holds.
-    void MoveAtCost(int opType, const QString& goodsId, const QString& storageNo, double quantity,
-                    double amount, std::optional<double> emptyingPrice = std::nullopt,
-                    bool keepPriceWhenEmptied = false);
+    void MoveAtCost(const Movement& m);
+    // Moves a quantity at the storage's cost price, which stays as it is: at R(cost price x
+    // quantity), or at the cost a line saved before went at (kept). Without a stock row the row
+    // is made at the movement's price and amount. Returns the price and amount it went at.
+    Cost MoveAtCostPrice(const Movement& m, std::optional<Cost> kept = std::nullopt);
+    // Gives a quantity of the stock in a storage a new value (m.amount), moving no quantity: the
+    // whole stock takes the new price; a part is taken out at the old cost price and comes back
+    // at the new value, the cost price re-averaged at two decimals. Returns the cost price before
+    // and the change of value. Fails when the storage holds no stock row of the goods item.
+    struct Repriced {
+        double oldCostPrice = 0;
+        double change = 0;
+    };
+    Repriced Reprice(const Movement& m);
     // The bill line the poster's own ledger rows belong to.
     void setLedgerLine(const QDate& dates, const QString& billNo, int itemIndex) {
         m_ledgerDate = dates;
@@ -69,25 +128,21 @@ public:
     enum class Posting { Add, Edit, Delete };
     void beginPosting(Posting kind);
     void endPosting();
-    // A stock row about to be written by the caller itself: noted as it stands.
-    void track(const QString& goodsId, const QString& storageNo);
-    // A stock-ledger row on the in side (1) or the out side (2); nothing is rounded here.
-    void InOutDetail(int opType, const QString& opTypeText, const QDate& dates,
-                     const QString& billNo, const QString& goodsId, const QString& storageNo,
-                     double quantity, double price, double costSum, const QString& brief,
-                     int itemIndex, double sum);
+    // Writes a stock-ledger row.
+    void InOutDetail(const LedgerRow& row);
     // Deletes the ledger rows of a bill line; the value rows the poster wrote for it (see
     // MoveAtCost) are taken back out of the stock value too. Call it before moving the line's
     // quantity back, so that the reversal starts from the value the line found.
     void DeleteInOutDetail(const QString& billNo, const QString& goodsId, const QString& storageNo,
                            int itemIndex);
-    // 1 inserts a money-journal row; 2 deletes every row of the money-bill number (an empty
-    // number deletes nothing).
-    void FundDetail(int opType, const QString& fundBillNo, const QDate& dates, const QString& brief,
-                    const QString& accountNo, const QString& originalNo, const QString& name,
-                    double getSum, double paySum, const QString& opTypeText);
-    // 1 adds the sum to the account's balance, 2 subtracts it; an unknown account is left alone.
-    void AccountBalance(int opType, const QString& accountId, double sum);
+    // Writes a money-journal row.
+    void FundDetail(const JournalRow& row);
+    // Deletes every journal row of a money-bill number; an empty number deletes nothing (rows
+    // written without a number must never be swept away together).
+    void DeleteFundDetail(const QString& fundBillNo);
+    // In adds the sum to the account's balance, Out subtracts it; an unknown account is left
+    // alone.
+    void AccountBalance(Op op, const QString& accountId, double sum);
 
 private:
     const db::Connection& conn() const;

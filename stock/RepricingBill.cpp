@@ -76,27 +76,23 @@ void RepricingBill::PostLine(int index) {
     const double sums = lineNumber("Sums");
     setLine("StorageNo", storage);
     setLine("ItemIndex", index);
-    const GoodsStockTable stockTable(conn(), kStock);
-    const auto row = stockTable.find(goods, storage);
-    if (!row)
-        throw db::DbError(QStringLiteral("没有库存: %1").arg(goods));
-    double change;
-    if (sameAt(quantity, row->quantity, 4)) {
-        change = sums - row->costSum;
-        stockTable.add(row->id, 0, price, change);
-    } else {
-        const double part = R(row->costPrice * quantity, Login().SumDeci);
-        change = sums - part;
-        stockTable.add(row->id, 0,
-                       R((row->costSum - quantity * row->costPrice + sums) / row->quantity, 2),
-                       change);
-    }
-    setLine("CostPrice", row->costPrice);
-    poster().InOutDetail(TQMExportStock::OpIn, kind().ledgerText, header.date, CurrentBillNo(),
-                         goods, storage, 0, 0, change,
-                         QStringLiteral("调整【") + lineText("GoodsName") +
-                             QStringLiteral("】 仓库:") + header.storageName,
-                         index, sums);
+    const TQMExportStock::Repriced repriced = poster().Reprice({.goodsId = goods,
+                                                                .storageNo = storage,
+                                                                .quantity = quantity,
+                                                                .amount = sums,
+                                                                .price = price});
+    setLine("CostPrice", repriced.oldCostPrice);
+    poster().InOutDetail({.op = Op::In,
+                          .opType = kind().ledgerText,
+                          .date = header.date,
+                          .billNo = CurrentBillNo(),
+                          .goodsId = goods,
+                          .storageNo = storage,
+                          .costSum = repriced.change,
+                          .brief = QStringLiteral("调整【") + lineText("GoodsName") +
+                                   QStringLiteral("】 仓库:") + header.storageName,
+                          .itemIndex = index,
+                          .sum = sums});
 }
 
 void RepricingBill::ShowBill(const QSqlRecord& m) {

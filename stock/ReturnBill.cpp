@@ -105,8 +105,8 @@ void ReturnBill::SaveMaster(QVariantMap& master) {
     ReturnHeader& h = header;
     const AutoMoneyBill money =
         m_side.payment ? AutoMoneyBill::payment(conn()) : AutoMoneyBill::receipt(conn());
-    const int into = m_return.refundEntersAccount ? TQMExportStock::OpIn : TQMExportStock::OpOut;
-    const int back = m_return.refundEntersAccount ? TQMExportStock::OpOut : TQMExportStock::OpIn;
+    const Op into = m_return.refundEntersAccount ? Op::In : Op::Out;
+    const Op back = m_return.refundEntersAccount ? Op::Out : Op::In;
     const bool editing = state() == bill::State::Edit;
     const double total = amountTotal();
     const QString source = sourceBillNo();
@@ -145,15 +145,18 @@ void ReturnBill::SaveMaster(QVariantMap& master) {
 
     if (!account.isEmpty())
         poster().AccountBalance(into, account, total);
-    if (editing)
-        reverseStoredLines([this](const QSqlRecord& line) { reverseLine(line); });
-    poster().FundDetail(TQMExportStock::OpOut, fundNo, {}, {}, {}, {}, {}, 0, 0, {});
+    poster().DeleteFundDetail(fundNo);
     if (!account.isEmpty())
-        poster().FundDetail(TQMExportStock::OpIn, fundNo, h.date,
-                            m_side.briefBefore + h.partnerName + m_side.briefAfter + fundNo,
-                            account, h.originalNo, h.partnerName,
-                            m_return.refundEntersAccount ? total : 0,
-                            m_return.refundEntersAccount ? 0 : total, m_side.journalText);
+        poster().FundDetail(
+            {.fundBillNo = fundNo,
+             .date = h.date,
+             .brief = m_side.briefBefore + h.partnerName + m_side.briefAfter + fundNo,
+             .accountNo = account,
+             .originalNo = h.originalNo,
+             .name = h.partnerName,
+             .getSum = m_return.refundEntersAccount ? total : 0,
+             .paySum = m_return.refundEntersAccount ? 0 : total,
+             .opType = m_side.journalText});
 }
 
 void ReturnBill::UnpostMaster() {
@@ -170,10 +173,9 @@ void ReturnBill::UnpostMaster() {
     if (!fundNo.isEmpty())
         money.remove(fundNo);
     if (q.value(2).toInt() == DirectRefund && !account.isEmpty())
-        poster().AccountBalance(
-            m_return.refundEntersAccount ? TQMExportStock::OpOut : TQMExportStock::OpIn, account,
-            storedTotal());
-    poster().FundDetail(TQMExportStock::OpOut, fundNo, {}, {}, {}, {}, {}, 0, 0, {});
+        poster().AccountBalance(m_return.refundEntersAccount ? Op::Out : Op::In, account,
+                                storedTotal());
+    poster().DeleteFundDetail(fundNo);
 }
 
 Outcome ReturnBill::CanDelete() {
@@ -197,6 +199,11 @@ void ReturnBill::markSource(const QString& sourceBillNo, const QString& goodsId,
                                "BCostSum = R(coalesce(BCostSum, 0) + ?, 4) where Id = ?")
                     .arg(detail),
                 {sign * quantity, sign * sums, sign * costSum, id});
+}
+
+QString ReturnBill::returnBrief() const {
+    return QStringLiteral("退货【") + lineText("GoodsName") + QStringLiteral("】给【") +
+           header.partnerName + QStringLiteral("】仓库:") + header.storageName;
 }
 
 void ReturnBill::unmarkSource(const QSqlRecord& line) const {

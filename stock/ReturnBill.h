@@ -62,6 +62,8 @@ protected:
                     double sums, double costSum, int sign) const;
     // markSource(-1) for a stored line.
     void unmarkSource(const QSqlRecord& line) const;
+    // The ledger brief of the current line: 退货【goods】给【partner】仓库:storage.
+    QString returnBrief() const;
 
 private:
     // What was paid or received on the source bill, less what other direct refunds against it

@@ -10,18 +10,18 @@ namespace stock {
 
 namespace {
 TradeBill::Side salesSide() {
-    return {QStringLiteral("Client"),
-            QStringLiteral("请输入客户编码和仓库编码,否则不能保存!"),
-            QStringLiteral("数量为零,不能存盘!"),
-            false,
-            -1,
-            true,
-            false,
-            QStringLiteral("从"),
-            QStringLiteral("收款 单号:"),
-            QStringLiteral("销售收款"),
-            QStringLiteral("单据已经开始收款,请先到收款单删除!"),
-            false};
+    return {.partnerTable = QStringLiteral("Client"),
+            .headerMissing = QStringLiteral("请输入客户编码和仓库编码,否则不能保存!"),
+            .zeroLine = QStringLiteral("数量为零,不能存盘!"),
+            .priceMustBeNonZero = false,
+            .direction = -1,
+            .noStockRowRefuses = true,
+            .payment = false,
+            .briefBefore = QStringLiteral("从"),
+            .briefAfter = QStringLiteral("收款 单号:"),
+            .journalText = QStringLiteral("销售收款"),
+            .settledMessage = QStringLiteral("单据已经开始收款,请先到收款单删除!"),
+            .supplierPrices = false};
 }
 }  // namespace
 
@@ -58,22 +58,29 @@ void SalesBill::PostLine(int index) {
         // A line saved before keeps the cost amount it first got (scaled by a new quantity), so
         // that saving an unchanged bill changes no figure.
         costSum = *kept;
-        poster().MoveAtCost(TQMExportStock::OpOut, goods, header.storageCode, quantity, costSum);
+        poster().MoveAtCost({.op = Op::Out,
+                             .goodsId = goods,
+                             .storageNo = header.storageCode,
+                             .quantity = quantity,
+                             .amount = costSum});
     } else {
-        costSum = poster().MoveAtAverageCost(TQMExportStock::OpOut, goods, header.storageCode,
-                                             quantity, lineNumber("Sums"));
+        costSum = poster().MoveAtAverageCost({.op = Op::Out,
+                                              .goodsId = goods,
+                                              .storageNo = header.storageCode,
+                                              .quantity = quantity});
         setLine("CostPrice", R(costSum / quantity, ctx.PriceDeci));
     }
     setLine("CostSum", costSum);
-    poster().InOutDetail(
-        TQMExportStock::OpOut, kind().ledgerText, header.date, CurrentBillNo(), goods,
-        header.storageCode, quantity, R(costSum / quantity, ctx.PriceDeci), costSum,
-        QStringLiteral("销货【") + lineText("GoodsName") + QStringLiteral("】给【") +
-            header.partnerName + QStringLiteral("】仓库:") + header.storageName,
-        index, lineNumber("Sums"));
+    postLineLedger({.op = Op::Out,
+                    .storageNo = header.storageCode,
+                    .costSum = costSum,
+                    .sum = lineNumber("Sums"),
+                    .brief = QStringLiteral("销货【") + lineText("GoodsName") +
+                             QStringLiteral("】给【") + header.partnerName +
+                             QStringLiteral("】仓库:") + header.storageName});
 }
 
-void SalesBill::reverseLine(const QSqlRecord& line) {
+void SalesBill::UnpostLine(const QSqlRecord& line) {
     const QString goods = line.value(QStringLiteral("GoodsId")).toString();
     const QString storage = line.value(QStringLiteral("StorageNo")).toString();
     const double quantity = line.value(QStringLiteral("Quantity")).toDouble();
@@ -81,8 +88,11 @@ void SalesBill::reverseLine(const QSqlRecord& line) {
                                       -quantity);
     poster().DeleteInOutDetail(CurrentBillNo(), goods, storage,
                                line.value(QStringLiteral("ItemIndex")).toInt());
-    poster().MoveAtCost(TQMExportStock::OpIn, goods, storage, quantity,
-                        line.value(QStringLiteral("CostSum")).toDouble());
+    poster().MoveAtCost({.op = Op::In,
+                         .goodsId = goods,
+                         .storageNo = storage,
+                         .quantity = quantity,
+                         .amount = line.value(QStringLiteral("CostSum")).toDouble()});
 }
 
 }  // namespace stock

@@ -25,7 +25,7 @@ protected:
     void PostLine(int index) override;
     void ClearHeader() override;
     // Puts one stored line back into stock at the cost it left with.
-    void reverseLine(const QSqlRecord& line) override;
+    void UnpostLine(const QSqlRecord& line) override;
 };
 
 }  // namespace stock

@@ -7,26 +7,28 @@ namespace stock {
 
 namespace {
 TradeBill::Side salesReturnSide() {
-    return {QStringLiteral("Client"),
-            QStringLiteral("请输入客户编码和仓库编码,否则不能保存!"),
-            QStringLiteral("数量为零,不能存盘!"),
-            false,
-            +1,
-            false,
-            false,
-            QStringLiteral("销售退货付款给【"),
-            QStringLiteral("】单号:"),
-            QStringLiteral("销售退货"),
-            QString(),
-            false};
+    return {.partnerTable = QStringLiteral("Client"),
+            .headerMissing = QStringLiteral("请输入客户编码和仓库编码,否则不能保存!"),
+            .zeroLine = QStringLiteral("数量为零,不能存盘!"),
+            .priceMustBeNonZero = false,
+            .direction = +1,
+            .noStockRowRefuses = false,
+            .payment = false,
+            .briefBefore = QStringLiteral("销售退货付款给【"),
+            .briefAfter = QStringLiteral("】单号:"),
+            .journalText = QStringLiteral("销售退货"),
+            .supplierPrices = false};
 }
 }  // namespace
 
 SalesReturnBill::SalesReturnBill()
     : ReturnBill(*billKindByMaster(QStringLiteral("GoodsOutT")), salesReturnSide(),
-                 {QStringLiteral("GoodsOut"), QStringLiteral("BillOutNo"),
-                  QStringLiteral("退货冲应收"), QStringLiteral("没有收款"),
-                  QStringLiteral("请输入要冲减的销售单号,否则不能保存!"), false}) {
+                 {.sourceMaster = QStringLiteral("GoodsOut"),
+                  .sourceColumn = QStringLiteral("BillOutNo"),
+                  .offsetType = QStringLiteral("退货冲应收"),
+                  .notPaid = QStringLiteral("没有收款"),
+                  .offsetMissing = QStringLiteral("请输入要冲减的销售单号,否则不能保存!"),
+                  .refundEntersAccount = false}) {
     ClearHeader();
 }
 
@@ -44,30 +46,37 @@ void SalesReturnBill::PostLine(int index) {
     double costSum;
     if (const std::optional<double> kept = keptCostSum()) {
         costSum = *kept;
-        poster().MoveAtCost(TQMExportStock::OpIn, goods, header.storageCode, quantity, costSum);
+        poster().MoveAtCost({.op = Op::In,
+                             .goodsId = goods,
+                             .storageNo = header.storageCode,
+                             .quantity = quantity,
+                             .amount = costSum});
     } else {
-        costSum = poster().MoveAtAverageCost(TQMExportStock::OpIn, goods, header.storageCode,
-                                             quantity, lineNumber("Sums"));
+        costSum = poster().MoveAtAverageCost({.op = Op::In,
+                                              .goodsId = goods,
+                                              .storageNo = header.storageCode,
+                                              .quantity = quantity});
         setLine("CostPrice", R(costSum / quantity, priceDeci));
     }
     setLine("CostSum", costSum);
-    poster().InOutDetail(
-        TQMExportStock::OpIn, kind().ledgerText, header.date, CurrentBillNo(), goods,
-        header.storageCode, quantity, R(costSum / quantity, priceDeci), costSum,
-        QStringLiteral("退货【") + lineText("GoodsName") + QStringLiteral("】给【") +
-            header.partnerName + QStringLiteral("】仓库:") + header.storageName,
-        index, lineNumber("Sums"));
+    postLineLedger({.op = Op::In,
+                    .storageNo = header.storageCode,
+                    .costSum = costSum,
+                    .sum = lineNumber("Sums"),
+                    .brief = returnBrief()});
     markSource(source, goods, quantity, lineNumber("Sums"), costSum, +1);
 }
 
-void SalesReturnBill::reverseLine(const QSqlRecord& line) {
+void SalesReturnBill::UnpostLine(const QSqlRecord& line) {
     const QString goods = line.value(QStringLiteral("GoodsId")).toString();
     const QString storage = line.value(QStringLiteral("StorageNo")).toString();
     poster().DeleteInOutDetail(CurrentBillNo(), goods, storage,
                                line.value(QStringLiteral("ItemIndex")).toInt());
-    poster().MoveAtCost(TQMExportStock::OpOut, goods, storage,
-                        line.value(QStringLiteral("Quantity")).toDouble(),
-                        line.value(QStringLiteral("CostSum")).toDouble());
+    poster().MoveAtCost({.op = Op::Out,
+                         .goodsId = goods,
+                         .storageNo = storage,
+                         .quantity = line.value(QStringLiteral("Quantity")).toDouble(),
+                         .amount = line.value(QStringLiteral("CostSum")).toDouble()});
     unmarkSource(line);
 }
 

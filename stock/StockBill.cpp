@@ -181,62 +181,74 @@ QString billFullText(int length) {
 }
 }  // namespace
 
-Outcome StockBill::save() {
-    if (state() == bill::State::Browse)
-        return Outcome::declined();
+Outcome StockBill::checkSave() {
     if (m_lines.isEditing())
         m_lines.post();
     if (Outcome o = checkNumbers(); !o)
         return o;
     if (billLength() > 0 && m_lines.recordCount() > billLength())
         return Outcome::refused(billFullText(billLength()));
-    if (Outcome o = ValidateBill(); !o)
-        return o;
-    const Snapshot before = snapshot(m_lines);
+    return ValidateBill();
+}
+
+void StockBill::keepScreen() {
+    m_screenLines = snapshot(m_lines);
+    m_screenBillNo = m_currentBillNo;
+}
+
+void StockBill::restoreScreen() {
+    restore(m_lines, m_screenLines);
+    m_currentBillNo = m_screenBillNo;
+}
+
+void StockBill::beginWrites(const QString& number, bool adding) {
     roundLineValues();
-    const QString oldCurrent = m_currentBillNo;
-    const bool adding = state() == bill::State::Add;
-    // The master row is read back inside the save's transaction, where the names it needs are
-    // already checked, and shown once it is committed.
-    QSqlRecord stored;
-    const Outcome saved = inTransaction(
-        [&] {
-            m_currentBillNo = adding ? nextNumber() : billNo();
-            m_poster.beginPosting(adding ? TQMExportStock::Posting::Add
-                                         : TQMExportStock::Posting::Edit);
-            QVariantMap master;
-            SaveMaster(master);
-            conn().execute(
-                QStringLiteral("delete from %1 where BillNo = ?").arg(m_kind.detailTable),
-                {m_currentBillNo});
-            QStringList target;
-            for (const QString& c : conn().columns(m_kind.detailTable))
-                if (c.compare(u"Id", Qt::CaseInsensitive) != 0 && m_lines.fieldIndex(c) >= 0)
-                    target << c;
-            for (int row = 0; row < m_lines.recordCount(); ++row) {
-                m_lines.moveTo(row);
-                m_lines.edit();
-                setLine("BillNo", m_currentBillNo);
-                setPosterLine(row + 1);
-                PostLine(row + 1);
-                writeLine(m_currentBillNo, target);
-                m_lines.post();
-            }
-            LinesPosted(master);
-            writeMaster(master, m_currentBillNo, adding);
-            m_poster.endPosting();
-            stored = storedMaster(m_currentBillNo);
-        },
-        bill::saveFailedText());
-    if (!saved) {
-        restore(m_lines, before);
-        m_currentBillNo = oldCurrent;
-        return saved;
+    m_adding = adding;
+    m_currentBillNo = number;
+    m_savedMaster = QSqlRecord();
+    m_poster.beginPosting(adding ? TQMExportStock::Posting::Add : TQMExportStock::Posting::Edit);
+}
+
+void StockBill::reverseStored(const QSqlRecord&) {
+    unpostStoredLines();
+}
+
+void StockBill::writeMaster(const QString&, bool) {
+    m_master.clear();
+    SaveMaster(m_master);
+}
+
+void StockBill::writeLines(const QString& number) {
+    conn().execute(QStringLiteral("delete from %1 where BillNo = ?").arg(m_kind.detailTable),
+                   {number});
+    QStringList target;
+    for (const QString& c : conn().columns(m_kind.detailTable))
+        if (c.compare(u"Id", Qt::CaseInsensitive) != 0 && m_lines.fieldIndex(c) >= 0)
+            target << c;
+    for (int row = 0; row < m_lines.recordCount(); ++row) {
+        m_lines.moveTo(row);
+        m_lines.edit();
+        setLine("BillNo", number);
+        setPosterLine(row + 1);
+        PostLine(row + 1);
+        writeLine(number, target);
+        m_lines.post();
     }
-    noteSaved(m_currentBillNo);
-    if (!stored.isEmpty())
-        show(stored);
-    return Outcome::done();
+    LinesPosted(m_master);
+}
+
+void StockBill::endWrites(const QString& number) {
+    // The master row comes last: some of its totals only the postings know.
+    writeMasterRow(m_master, number, m_adding);
+    m_poster.endPosting();
+    // Read back inside the transaction, where the names it needs are already checked, and
+    // shown once it is committed.
+    m_savedMaster = storedMaster(number);
+}
+
+void StockBill::showSaved(const QString&) {
+    if (!m_savedMaster.isEmpty())
+        show(m_savedMaster);
 }
 
 void StockBill::roundLineValues() {
@@ -257,7 +269,24 @@ void StockBill::roundLineValues() {
 }
 
 void StockBill::setPosterLine(int itemIndex) {
+    m_postingItem = itemIndex;
     m_poster.setLedgerLine(billDate(), m_currentBillNo, itemIndex);
+}
+
+void StockBill::postLineLedger(const LineLedger& l) {
+    const double quantity = lineNumber("Quantity");
+    m_poster.InOutDetail({.op = l.op,
+                          .opType = m_kind.ledgerText,
+                          .date = billDate(),
+                          .billNo = m_currentBillNo,
+                          .goodsId = lineText("GoodsId"),
+                          .storageNo = l.storageNo,
+                          .quantity = quantity,
+                          .price = R(l.costSum / quantity, Login().PriceDeci),
+                          .costSum = l.costSum,
+                          .brief = l.brief,
+                          .itemIndex = m_postingItem,
+                          .sum = l.sum});
 }
 
 std::optional<double> StockBill::keptCostSum() const {
@@ -284,7 +313,7 @@ bool StockBill::lineAsSaved() const {
            sameAt(lineNumber("SavedRebate"), lineNumber("Rebate"), 4);
 }
 
-void StockBill::writeMaster(const QVariantMap& master, const QString& number, bool insert) {
+void StockBill::writeMasterRow(const QVariantMap& master, const QString& number, bool insert) {
     // The same keys at every save: their checked spelling is kept.
     if (const QStringList keys = master.keys(); keys != m_masterKeys) {
         m_masterColumns.clear();
@@ -368,7 +397,7 @@ void StockBill::deleteWrites(const QSqlRecord&) {
     m_currentBillNo = billNo();
     m_poster.beginPosting(TQMExportStock::Posting::Delete);
     UnpostMaster();
-    reverseStoredLines([this](const QSqlRecord& line) { UnpostLine(line); });
+    unpostStoredLines();
     m_poster.endPosting();
     conn().execute(QStringLiteral("delete from %1 where BillNo = ?").arg(m_kind.masterTable),
                    {billNo()});
@@ -376,11 +405,11 @@ void StockBill::deleteWrites(const QSqlRecord&) {
                    {billNo()});
 }
 
-void StockBill::reverseStoredLines(const std::function<void(const QSqlRecord&)>& reverse) {
+void StockBill::unpostStoredLines() {
     for (const QSqlRecord& line : storedLines()) {
         m_poster.setLedgerLine(billDate(), m_currentBillNo,
                                line.value(QStringLiteral("ItemIndex")).toInt());
-        reverse(line);
+        UnpostLine(line);
     }
 }
 

@@ -19,10 +19,12 @@ class Connection;
 namespace stock {
 
 using bill::Outcome;
+using Op = TQMExportStock::Op;
 
 // The logic of a stock-bill window: the bill on screen (header fields in the kind, lines here),
-// its number, and the save and delete that run the kind's hooks inside one transaction on the
-// business connection. The bill window only fills fields and calls these commands.
+// its number, and the hooks of the one save (bill::BillBase::save) and of the delete: the
+// posting opened, the stored lines taken back, the master and every line written and posted
+// through the kind's hooks. The bill window only fills fields and calls the commands.
 class StockBill : public bill::BillBase {
 public:
     explicit StockBill(const BillKind& kind);
@@ -40,9 +42,6 @@ public:
 
     // Commands (the rest come from bill::BillBase).
     Outcome showBill(const QString& number) override;
-    // Checks every number, the bill length and the kind's rules, then numbers, writes and posts
-    // in one transaction; on refusal or failure the tables and the screen stay as they were.
-    Outcome save() override;
 
     // Puts a goods item into the current line (appending one when there is none): Quantity 1,
     // empty remark, name and unit from Goods; then the kind's defaults. A failed read leaves the
@@ -78,18 +77,24 @@ public:
     double amountTotal() const;
 
 protected:
-    // Hooks, called in the order the save and delete give.
+    // The kind's hooks, called in the order the save and delete give. A save: ValidateBill
+    // (after every number and the bill length are checked); in the transaction, for an edit,
+    // UnpostLine for every stored line; SaveMaster; PostLine for every line; LinesPosted; the
+    // master row. A delete: CanDelete before the question; UnpostMaster, UnpostLine for every
+    // stored line, then the rows go.
     virtual Outcome ValidateBill() = 0;
-    // Writes the kind's master columns into master and makes the master-level postings; in
-    // edit state it first reverses the postings of the stored lines.
+    // Writes the kind's master columns into master and makes the master-level postings (an
+    // edit's stored lines are already taken back).
     virtual void SaveMaster(QVariantMap& master) = 0;
     // Posts the current line of lines(); BillNo is set; index is its 1-based position.
     virtual void PostLine(int index) = 0;
     // After every line is posted, before the master row is written: totals that only the
     // postings know.
     virtual void LinesPosted(QVariantMap& master) { Q_UNUSED(master); }
+    // The master-level postings of the bill being deleted.
     virtual void UnpostMaster() {}
-    // Reverses one stored line of the bill being deleted.
+    // Takes one stored line's postings back (an edit's or a delete's); the poster's ledger line
+    // is that line's.
     virtual void UnpostLine(const QSqlRecord& line) = 0;
     // Refuses a delete before the question is asked.
     virtual Outcome CanDelete() = 0;
@@ -133,8 +138,8 @@ protected:
     QList<QSqlRecord> storedLines() const;
     // Shows the stored lines of the bill again (none for a new bill); lines typed are dropped.
     void reloadLines();
-    // Runs reverse on every stored line, the poster pointed at that line.
-    void reverseStoredLines(const std::function<void(const QSqlRecord&)>& reverse);
+    // UnpostLine on every stored line, the poster pointed at that line.
+    void unpostStoredLines();
     // Sum of the stored quantities of a goods item in a storage in this bill (0 unless editing).
     double storedQuantity(const QString& goodsId, const QString& storageNo,
                           const char* storageColumn = "StorageNo") const;
@@ -147,6 +152,17 @@ protected:
     bool lineAsSaved() const;
     // The poster writes its own ledger rows (the negative-stock revaluation) for this line.
     void setPosterLine(int itemIndex);
+    // The ledger row of the line being posted at its unit cost: the kind's movement text, the
+    // bill's date and number, the line's goods, quantity and place, the price
+    // R(costSum / quantity, PriceDeci); the kind gives the side, storage, amounts and brief.
+    struct LineLedger {
+        Op op = Op::In;
+        QString storageNo{};
+        double costSum = 0;
+        double sum = 0;  // the line's amount
+        QString brief{};
+    };
+    void postLineLedger(const LineLedger& l);
 
     QString lineText(const char* field) const { return m_lines.text(QString::fromLatin1(field)); }
     double lineNumber(const char* field) const {
@@ -162,13 +178,23 @@ private:
     bool hasEntry() const override { return !m_lines.isEmpty(); }
     Outcome deleteRefusal() override { return CanDelete(); }
     void deleteWrites(const QSqlRecord& master) override;
+    // The hooks of the one save.
+    Outcome checkSave() override;
+    void keepScreen() override;
+    void beginWrites(const QString& number, bool adding) override;
+    void reverseStored(const QSqlRecord& master) override;
+    void writeMaster(const QString& number, bool adding) override;
+    void writeLines(const QString& number) override;
+    void endWrites(const QString& number) override;
+    void restoreScreen() override;
+    void showSaved(const QString& number) override;
     Outcome checkNumbers() const;
     void roundLineValues();
     void setupLines();
     void loadLines(const QString& billNo);
     // Shows a stored bill from its master row.
     void show(const QSqlRecord& master);
-    void writeMaster(const QVariantMap& master, const QString& number, bool insert);
+    void writeMasterRow(const QVariantMap& master, const QString& number, bool insert);
     void writeLine(const QString& number, const QStringList& targetColumns);
     QString lineInsertSql(const QStringList& targetColumns) const;
     QString m_lineInsertSql;  // the line insert of the last save, kept for its target columns
@@ -176,8 +202,17 @@ private:
     // The master columns of the last save as the schema spells them, kept for its keys.
     QStringList m_masterKeys, m_masterColumns;
 
+    // The save under way: the screen's lines and number before it, whether it adds, the master
+    // columns of the kind, and the master row read back.
+    QList<QList<QVariant>> m_screenLines;
+    QString m_screenBillNo;
+    bool m_adding = false;
+    QVariantMap m_master;
+    QSqlRecord m_savedMaster;
+
     const BillKind& m_kind;
     QString m_currentBillNo;
+    int m_postingItem = 0;
     data::DataSet m_lines;
     TQMExportStock m_poster;
 };

@@ -132,15 +132,15 @@ void StockTakeBill::PostLine(int index) {
     // The difference moves at the storage's average cost, and the bill's profit or loss is that
     // same figure: the line's price is the average at the price decimals, which on a large
     // stock values the difference a few cents off what the stock loses.
-    const double sums = poster().MoveAtAverageCost(TQMExportStock::OpIn, goods, header.storageCode,
-                                                   quantity, lineNumber("Sums"));
+    const double sums = poster().MoveAtAverageCost(
+        {.op = Op::In, .goodsId = goods, .storageNo = header.storageCode, .quantity = quantity});
     setLine("Sums", sums);
-    poster().InOutDetail(TQMExportStock::OpIn, kind().ledgerText, header.date, CurrentBillNo(),
-                         goods, header.storageCode, quantity, R(sums / quantity, Login().PriceDeci),
-                         sums,
-                         QStringLiteral("调整【") + lineText("GoodsName") +
-                             QStringLiteral("】 仓库:") + header.storageName,
-                         index, sums);
+    postLineLedger({.op = Op::In,
+                    .storageNo = header.storageCode,
+                    .costSum = sums,
+                    .sum = sums,
+                    .brief = QStringLiteral("调整【") + lineText("GoodsName") +
+                             QStringLiteral("】 仓库:") + header.storageName});
 }
 
 void StockTakeBill::LinesPosted(QVariantMap& master) {

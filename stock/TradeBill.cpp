@@ -128,8 +128,8 @@ void TradeBill::SaveMaster(QVariantMap& master) {
     const AutoMoneyBill money =
         m_side.payment ? AutoMoneyBill::payment(conn()) : AutoMoneyBill::receipt(conn());
     // A payment takes money out of the account, a receipt brings it in.
-    const int take = m_side.payment ? TQMExportStock::OpOut : TQMExportStock::OpIn;
-    const int giveBack = m_side.payment ? TQMExportStock::OpIn : TQMExportStock::OpOut;
+    const Op take = m_side.payment ? Op::Out : Op::In;
+    const Op giveBack = m_side.payment ? Op::In : Op::Out;
     const bool paying = h.pay != 0;
     QString fundNo;
     if (state() == bill::State::Edit) {
@@ -163,15 +163,18 @@ void TradeBill::SaveMaster(QVariantMap& master) {
 
     if (paying && !h.account.isEmpty())
         poster().AccountBalance(take, h.account, h.pay);
-    if (state() == bill::State::Edit)
-        reverseStoredLines([this](const QSqlRecord& line) { reverseLine(line); });
-    if (!fundNo.isEmpty())
-        poster().FundDetail(TQMExportStock::OpOut, fundNo, {}, {}, {}, {}, {}, 0, 0, {});
+    poster().DeleteFundDetail(fundNo);
     if (paying && !h.account.isEmpty())
-        poster().FundDetail(TQMExportStock::OpIn, fundNo, h.date,
-                            m_side.briefBefore + h.partnerName + m_side.briefAfter + fundNo,
-                            h.account, h.originalNo, h.partnerName, m_side.payment ? 0 : h.pay,
-                            m_side.payment ? h.pay : 0, m_side.journalText);
+        poster().FundDetail(
+            {.fundBillNo = fundNo,
+             .date = h.date,
+             .brief = m_side.briefBefore + h.partnerName + m_side.briefAfter + fundNo,
+             .accountNo = h.account,
+             .originalNo = h.originalNo,
+             .name = h.partnerName,
+             .getSum = m_side.payment ? 0 : h.pay,
+             .paySum = m_side.payment ? h.pay : 0,
+             .opType = m_side.journalText});
 }
 
 Outcome TradeBill::CanDelete() {

@@ -30,18 +30,18 @@ class TradeBill : public StockBill {
 public:
     // What tells the two sides apart.
     struct Side {
-        QString partnerTable;     // Supplier / Client; also the master's partner column
-        QString headerMissing;    // message when partner or storage is missing
-        QString zeroLine;         // message after the goods code for a zero line
+        QString partnerTable{};   // Supplier / Client; also the master's partner column
+        QString headerMissing{};  // message when partner or storage is missing
+        QString zeroLine{};       // message after the goods code for a zero line
         bool priceMustBeNonZero;  // the purchase refuses a zero price too
         int direction;            // +1 goods come in, -1 they go out
         bool noStockRowRefuses;   // a new bill refuses goods without a stock row
         bool payment;             // a payment (FK) or a receipt (SK)
-        QString briefBefore;      // journal brief: before + name + after + number
-        QString briefAfter;
-        QString journalText;     // 进货付款 / 销售收款
-        QString settledMessage;  // delete refused while money bills settle the bill
-        bool supplierPrices;     // price memory of suppliers or of clients
+        QString briefBefore{};    // journal brief: before + name + after + number
+        QString briefAfter{};
+        QString journalText{};     // 进货付款 / 销售收款
+        QString settledMessage{};  // delete refused while money bills settle the bill
+        bool supplierPrices;       // price memory of suppliers or of clients
     };
 
     // Pays or receives the whole bill: the lines' total less the discount amount.
@@ -58,12 +58,9 @@ protected:
     // The kind's own master columns and header fields.
     virtual void saveExtra(QVariantMap& master) { Q_UNUSED(master); }
     virtual void showExtra(const QSqlRecord& master) { Q_UNUSED(master); }
-    // Takes one stored line's postings back.
-    virtual void reverseLine(const QSqlRecord& line) = 0;
 
     Outcome ValidateBill() override;
     void SaveMaster(QVariantMap& master) override;
-    void UnpostLine(const QSqlRecord& line) override { reverseLine(line); }
     Outcome CanDelete() override;
     QDate billDate() const override;
     QList<QPair<QString, double>> headerNumbers() const override;

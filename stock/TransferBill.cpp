@@ -19,6 +19,7 @@ TransferBill::TransferBill() : StockBill(*billKindByMaster(QStringLiteral("Goods
 }
 
 void TransferBill::ClearHeader() {
+    m_shownInPrice.clear();
     header = TransferHeader();
     header.date = Login().SysDate;
 }
@@ -62,13 +63,14 @@ void TransferBill::SaveMaster(QVariantMap& master) {
     master[QStringLiteral("Operator")] = Login().UseName;
     master[QStringLiteral("Clerk")] = header.clerkCode;
     master[QStringLiteral("TotalSum")] = amountTotal();
+}
+
+void TransferBill::LinesPosted(QVariantMap&) {
+    // The prices the stored lines showed served this save's lines only.
     m_shownInPrice.clear();
-    if (state() == bill::State::Edit)
-        reverseStoredLines([this](const QSqlRecord& line) { reverseLine(line); });
 }
 
 void TransferBill::PostLine(int index) {
-    const LoginContext& ctx = Login();
     const QString goods = lineText("GoodsId");
     const QString& from = header.outStorageCode;
     const QString& to = header.inStorageCode;
@@ -78,39 +80,36 @@ void TransferBill::PostLine(int index) {
     setLine("StorageNo1", from);
     setLine("StorageNo2", to);
     setLine("ItemIndex", index);
-    const GoodsStockTable stockTable(conn(), kStock);
 
-    // Out at the out storage's cost price, which stays as it is.
-    poster().track(goods, from);
-    double outPrice;
-    double costSum;
-    const std::optional<double> kept =
-        lineText("StorageNo1").compare(from, Qt::CaseInsensitive) == 0 ? keptCostSum()
-                                                                       : std::nullopt;
-    const auto row = stockTable.find(goods, from);
-    if (row && kept) {
-        // A line saved before leaves at the cost it first left at (scaled by a new quantity),
-        // so that saving an unchanged bill changes no figure.
-        outPrice = lineNumber("CostPrice");
-        costSum = *kept;
-        stockTable.add(row->id, -quantity, row->costPrice, -costSum);
-    } else if (row) {
-        outPrice = row->costPrice;
-        costSum = R(outPrice * quantity, ctx.SumDeci);
-        stockTable.add(row->id, -quantity, outPrice, -costSum);
-    } else {
-        outPrice = price;
-        costSum = sums;
-        stockTable.insert(goods, from, -quantity, price, -sums);
-    }
+    // Out at the out storage's cost price, which stays as it is. A line saved before leaves at
+    // the cost it first left at (scaled by a new quantity), so that saving an unchanged bill
+    // changes no figure.
+    std::optional<TQMExportStock::Cost> kept;
+    if (lineText("StorageNo1").compare(from, Qt::CaseInsensitive) == 0)
+        if (const std::optional<double> keptSum = keptCostSum())
+            kept = TQMExportStock::Cost{lineNumber("CostPrice"), *keptSum};
+    const TQMExportStock::Cost out = poster().MoveAtCostPrice({.op = Op::Out,
+                                                               .goodsId = goods,
+                                                               .storageNo = from,
+                                                               .quantity = quantity,
+                                                               .amount = sums,
+                                                               .price = price},
+                                                              kept);
+    const double outPrice = out.price;
+    const double costSum = out.sum;
     setLine("CostPrice", outPrice);
     setLine("CostSum", costSum);
 
     // In at the line amount; a transfer that empties the stock exactly takes the mean of the
     // line price and the old cost price.
-    poster().MoveAtCost(TQMExportStock::OpIn, goods, to, quantity, sums, price);
+    poster().MoveAtCost({.op = Op::In,
+                         .goodsId = goods,
+                         .storageNo = to,
+                         .quantity = quantity,
+                         .amount = sums,
+                         .price = price});
     // The ledger shows the in storage's cost price as the movement left it.
-    const auto inRow = stockTable.find(goods, to);
+    const auto inRow = GoodsStockTable(conn(), kStock).find(goods, to);
     double inPrice = inRow ? inRow->costPrice : price;
     const QVariant savedId = lines().value(QStringLiteral("Id"));
     if (!savedId.isNull() && lineAsSaved() && sameAt(quantity, lineNumber("SavedQuantity"), 4)) {
@@ -121,18 +120,35 @@ void TransferBill::PostLine(int index) {
     }
 
     const QString name = lineText("GoodsName");
-    poster().InOutDetail(
-        TQMExportStock::OpOut, kOutText, header.date, CurrentBillNo(), goods, from, quantity,
-        outPrice, costSum,
-        QStringLiteral("出库【") + name + QStringLiteral("】 仓库:") + header.outStorageName, index,
-        sums);
-    poster().InOutDetail(
-        TQMExportStock::OpIn, kInText, header.date, CurrentBillNo(), goods, to, quantity, inPrice,
-        sums, QStringLiteral("入库【") + name + QStringLiteral("】 仓库:") + header.inStorageName,
-        index, sums);
+    poster().InOutDetail({.op = Op::Out,
+                          .opType = kOutText,
+                          .date = header.date,
+                          .billNo = CurrentBillNo(),
+                          .goodsId = goods,
+                          .storageNo = from,
+                          .quantity = quantity,
+                          .price = outPrice,
+                          .costSum = costSum,
+                          .brief = QStringLiteral("出库【") + name + QStringLiteral("】 仓库:") +
+                                   header.outStorageName,
+                          .itemIndex = index,
+                          .sum = sums});
+    poster().InOutDetail({.op = Op::In,
+                          .opType = kInText,
+                          .date = header.date,
+                          .billNo = CurrentBillNo(),
+                          .goodsId = goods,
+                          .storageNo = to,
+                          .quantity = quantity,
+                          .price = inPrice,
+                          .costSum = sums,
+                          .brief = QStringLiteral("入库【") + name + QStringLiteral("】 仓库:") +
+                                   header.inStorageName,
+                          .itemIndex = index,
+                          .sum = sums});
 }
 
-void TransferBill::reverseLine(const QSqlRecord& line) {
+void TransferBill::UnpostLine(const QSqlRecord& line) {
     auto value = [&](const char* field) { return line.value(QString::fromLatin1(field)); };
     const QString goods = value("GoodsId").toString();
     const QString from = value("StorageNo1").toString();
@@ -152,8 +168,18 @@ void TransferBill::reverseLine(const QSqlRecord& line) {
     poster().DeleteInOutDetail(CurrentBillNo(), goods, from, index);
     poster().DeleteInOutDetail(CurrentBillNo(), goods, to, index);
     // Back into the out storage at the line's cost, out of the in storage at the line amount.
-    poster().MoveAtCost(TQMExportStock::OpIn, goods, from, quantity, costSum, price);
-    poster().MoveAtCost(TQMExportStock::OpOut, goods, to, quantity, sums, costPrice);
+    poster().MoveAtCost({.op = Op::In,
+                         .goodsId = goods,
+                         .storageNo = from,
+                         .quantity = quantity,
+                         .amount = costSum,
+                         .price = price});
+    poster().MoveAtCost({.op = Op::Out,
+                         .goodsId = goods,
+                         .storageNo = to,
+                         .quantity = quantity,
+                         .amount = sums,
+                         .price = costPrice});
 }
 
 Outcome TransferBill::CanDelete() {

@@ -33,7 +33,8 @@ protected:
     Outcome ValidateBill() override;
     void SaveMaster(QVariantMap& master) override;
     void PostLine(int index) override;
-    void UnpostLine(const QSqlRecord& line) override { reverseLine(line); }
+    void UnpostLine(const QSqlRecord& line) override;
+    void LinesPosted(QVariantMap& master) override;
     Outcome CanDelete() override;
     QDate billDate() const override { return header.date; }
     void ShowBill(const QSqlRecord& master) override;
@@ -41,8 +42,6 @@ protected:
     void AfterGoodsChosen() override;
 
 private:
-    void reverseLine(const QSqlRecord& line);
-
     // The in storage's cost price each stored line's ledger row showed, by line Id: a line
     // saved again as it was shows it again, not the average of the stock as it stands now.
     struct ShownInPrice {

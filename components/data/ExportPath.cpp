@@ -33,10 +33,6 @@ QString lastExportFolder() {
     return QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
 
-void setLastExportFolder(const QString& folder) {
-    remembered() = folder;
-}
-
 QString askExportFile(QWidget* from, const QString& suffix, const QString& filter) {
     // The nearest window with a caption: a report inside the main window has its own.
     QString caption;
@@ -51,7 +47,7 @@ QString askExportFile(QWidget* from, const QString& suffix, const QString& filte
         return {};
     if (!path.endsWith(suffix, Qt::CaseInsensitive))
         path += suffix;
-    setLastExportFolder(QFileInfo(path).absolutePath());
+    remembered() = QFileInfo(path).absolutePath();
     return path;
 }
 

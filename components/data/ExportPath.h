@@ -11,8 +11,7 @@ namespace data {
 // that holds the widget (an MDI child's own) and today's date. Returns the chosen path with the
 // suffix added when the user left it out; empty when cancelled.
 QString askExportFile(QWidget* from, const QString& suffix, const QString& filter);
-// The folder the next export starts in.
+// The folder the next export starts in: the last export's.
 QString lastExportFolder();
-void setLastExportFolder(const QString& folder);
 
 }  // namespace data

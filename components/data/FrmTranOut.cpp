@@ -4,11 +4,13 @@
 #include "components/controls/KZMsgDlg.h"
 #include "components/controls/KZStdCtrls.h"
 #include "components/data/ExportPath.h"
+#include "components/data/GridCells.h"
 #include "components/data/KZDBGrid.h"
 #include "components/data/KZDBGridParts.h"
 #include "components/data/KZDBTrans.h"
 #include "components/data/KZExcelExport.h"
 #include "components/data/KZFooterGrid.h"
+#include "platform/office/ColumnLetters.h"
 #include "platform/office/TextTables.h"
 #include "platform/ui/DialogRunner.h"
 #include "platform/ui/MessageService.h"
@@ -165,29 +167,25 @@ bool ExportGridToExcel(const QString& title, const QString& closingText, TKZCust
 
 bool ExportGridToWord(const QString& title, const QString& footer, TKZCustomDBGrid* grid,
                       QString* written) {
-    data::DataSet* ds = grid ? grid->dataSource() : nullptr;
-    if (!ds || !ds->isActive())
+    const GridCells cells(grid);
+    if (!cells.active())
         return false;
     office::RtfDocument doc;
     doc.setTitle(title);
     doc.setFooter(footer);
-    const QList<int> cols = gridexport::visibleColumns(grid);
+    const QList<OutColumn>& cols = cells.columns();
     QStringList captions;
-    for (const int c : cols)
-        captions << gridexport::caption(grid, c);
+    for (const OutColumn& c : cols)
+        captions << c.caption;
     doc.setHeader(captions);
-    for (int r = 0; r < ds->recordCount(); ++r) {
-        QStringList cells;
-        for (const int c : cols) {
-            const data::Field* f = grid->columns()->item(c)->field();
-            const QVariant v =
-                f && !f->isLookup() ? ds->valueAt(r, ds->fieldIndex(f->name)) : QVariant();
-            if (f && f->type == QMetaType::Bool && !f->isLookup())
-                cells << (v.toBool() ? QStringLiteral("是") : QStringLiteral("否"));
+    for (int r = 0; r < cells.rowCount(); ++r) {
+        QStringList row;
+        for (int k = 0; k < cols.size(); ++k)
+            if (cols[k].kind == CellKind::Bool)
+                row << (cells.value(r, k).toBool() ? QStringLiteral("是") : QStringLiteral("否"));
             else
-                cells << grid->cellText(r, c);
-        }
-        doc.addRow(cells);
+                row << cells.shownText(r, k);
+        doc.addRow(row);
     }
     const QString path =
         data::askExportFile(grid, QStringLiteral(".rtf"), QStringLiteral("Word文档 (*.rtf)"));
@@ -206,13 +204,7 @@ bool ExportGridToWord(const QString& title, const QString& footer, TKZCustomDBGr
 }
 
 QString ExcelColumnName(int number) {
-    if (number < 1 || number > 156)
-        return {};
-    if (number <= 26)
-        return QString(QChar(u'A' + number - 1));
-    const int block = (number - 27) / 26;
-    const int pos = (number - 27) % 26;
-    return QString(QChar(u'A' + block)) + QChar(u'A' + pos);
+    return number >= 1 && number <= 156 ? office::columnLetters(number) : QString();
 }
 
 int CountTextLines(const QString& text) {

@@ -2,6 +2,7 @@
 
 #include "components/controls/KZMsgDlg.h"
 #include "components/controls/KzIMEPad.h"
+#include "components/data/GridCells.h"
 #include "components/data/KZDBGridInplaceEdit.h"
 #include "components/data/KZDBGridParts.h"
 #include "components/data/KZGridTools.h"
@@ -456,17 +457,7 @@ QString TKZCustomDBGrid::cellText(int row, int col) const {
     if (!c || !m_ds)
         return {};
     const int fi = c->fieldIndex();
-    if (fi < 0)
-        return {};
-    const data::Field& f = m_ds->field(fi);
-    if (f.isLookup()) {
-        QVariantList keys;
-        for (const QString& k : f.keyFields.split(u';', Qt::SkipEmptyParts))
-            keys << m_ds->valueAt(row, k.trimmed());
-        const int r = f.lookupDataSet->findRow(f.lookupKeyFields, keys);
-        return r < 0 ? QString() : f.lookupDataSet->valueAt(r, f.lookupResultField).toString();
-    }
-    return data::DataSetModel::displayText(f, m_ds->valueAt(row, fi));
+    return fi < 0 ? QString() : GridCells::shownText(*m_ds, row, fi);
 }
 
 bool TKZCustomDBGrid::highlightCell(int row, int col) const {

@@ -202,7 +202,6 @@ void TKZColumn::assign(const TKZColumn& o) {
     m_width = o.m_width;
     m_visible = o.m_visible;
     m_glyph = o.m_glyph;
-    m_fixedColumns = o.m_fixedColumns;
     m_tabStop = o.m_tabStop;
     m_imeControl = o.m_imeControl;
     changed();

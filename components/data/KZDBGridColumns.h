@@ -84,8 +84,6 @@ public:
     void setVisible(bool v);
     QPixmap glyph() const { return m_glyph; }
     void setGlyph(const QPixmap& p) { m_glyph = p; }
-    bool fixedColumns() const { return m_fixedColumns; }
-    void setFixedColumns(bool f) { m_fixedColumns = f; }
     bool tabStop() const { return m_tabStop; }
     void setTabStop(bool t);
     bool imeControl() const { return m_imeControl; }
@@ -118,7 +116,6 @@ private:
     std::optional<int> m_width;
     bool m_visible = true;
     QPixmap m_glyph;
-    bool m_fixedColumns = false;
     bool m_tabStop = true;
     bool m_imeControl = false;
 };

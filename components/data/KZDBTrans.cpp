@@ -1,7 +1,6 @@
 #include "components/data/KZDBTrans.h"
 
-#include "components/data/KZDBGrid.h"
-#include "components/data/TitleSort.h"
+#include "components/data/GridCells.h"
 #include "platform/data/DataSetModel.h"
 #include "platform/office/DbfFile.h"
 #include "platform/office/TextTables.h"
@@ -11,52 +10,15 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 
-namespace gridexport {
-
-QList<int> visibleColumns(const TKZCustomDBGrid* grid) {
-    QList<int> out;
-    for (int i = 0; i < grid->columns()->count(); ++i)
-        if (grid->columns()->item(i)->visible())
-            out << i;
-    return out;
-}
-
-QString caption(const TKZCustomDBGrid* grid, int col) {
-    const TKZColumn* c = grid->columns()->item(col);
-    return c ? TitleSort::plainCaption(c->title()->caption()) : QString();
-}
-
-QString plainText(const TKZCustomDBGrid* grid, int row, int col) {
-    const TKZColumn* c = grid->columns()->item(col);
-    data::DataSet* ds = grid->dataSource();
-    const int fi = c ? c->fieldIndex() : -1;
-    if (!ds || fi < 0)
-        return {};  // a column without a field exports an empty value
-    const data::Field& f = ds->field(fi);
-    if (f.isLookup())
-        return grid->cellText(row, col);
-    const QVariant v = ds->valueAt(row, fi);
-    if (v.isNull() || !v.isValid())
-        return {};
-    switch (f.type) {
-        case QMetaType::Bool:
-            return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-        case QMetaType::Double:
-        case QMetaType::Float:
-            return QString::number(v.toDouble(), 'g', 15);
-        default:
-            return v.toString();
-    }
-}
-
-}  // namespace gridexport
-
 namespace {
-void requireActive(TKZCustomDBGrid* grid) {
+// The grid's visible cells; throws when there is no grid or no open data.
+GridCells activeCells(const TKZCustomDBGrid* grid) {
     if (!grid)
         throw TKZDBToTextError(QStringLiteral("网格参数不存在"));
-    if (!grid->dataSource() || !grid->dataSource()->isActive())
+    GridCells cells(grid);
+    if (!cells.active())
         throw TKZDBToTextError(QStringLiteral("Dataset is not active"));
+    return cells;
 }
 }  // namespace
 
@@ -70,22 +32,20 @@ QString TKZDatasetToText::sideFileName(const QString& fileName) {
 }
 
 QString TKZDatasetToText::ExportGridToText(TKZCustomDBGrid* grid, const QString& fileName) {
-    requireActive(grid);
-    data::DataSet* ds = grid->dataSource();
-    const QList<int> cols = gridexport::visibleColumns(grid);
+    const GridCells cells = activeCells(grid);
+    const int columns = static_cast<int>(cells.columns().size());
     QStringList lines;
     QByteArray side;
-    for (int r = 0; r < ds->recordCount(); ++r) {
+    for (int r = 0; r < cells.rowCount(); ++r) {
         QStringList values;
-        for (const int c : cols) {
-            const int fi = grid->columns()->item(c)->fieldIndex();
-            const QVariant v = fi >= 0 ? ds->valueAt(r, fi) : QVariant();
+        for (int k = 0; k < columns; ++k) {
+            const QVariant v = cells.value(r, k);
             if (v.typeId() == QMetaType::QByteArray) {
                 const QByteArray bytes = v.toByteArray();
                 side += bytes;
                 values << QString::number(bytes.size());
             } else {
-                values << gridexport::plainText(grid, r, c);
+                values << cells.plainText(r, k);
             }
         }
         lines << office::delimitedLine(values, Delimiter);
@@ -104,9 +64,8 @@ QString TKZDatasetToText::ExportGridToText(TKZCustomDBGrid* grid, const QString&
 // ---- HTML
 
 QStringList TKZDataSetToHTML::htmlLines(TKZCustomDBGrid* grid) const {
-    requireActive(grid);
-    data::DataSet* ds = grid->dataSource();
-    const QList<int> cols = gridexport::visibleColumns(grid);
+    const GridCells cells = activeCells(grid);
+    const QList<OutColumn>& cols = cells.columns();
     QStringList lines;
     if (Header.isEmpty())
         lines << QStringLiteral("<html>")
@@ -115,43 +74,32 @@ QStringList TKZDataSetToHTML::htmlLines(TKZCustomDBGrid* grid) const {
               << QStringLiteral("<body>");
     else
         lines << Header;
-    lines << QStringLiteral("<table border = \"1\" rows = \"") +
-                 QString::number(ds->recordCount()) +
+    lines << QStringLiteral("<table border = \"1\" rows = \"") + QString::number(cells.rowCount()) +
                  QStringLiteral("\" bordercolor=\"#000000\" cellspacing=\"0\" cellpadding=\"2\">");
-    auto fieldName = [&](int c) { return grid->columns()->item(c)->fieldName(); };
     // Cells other than numbers carry the text format, so that a reader never takes "=..." for a
     // formula, drops the leading zeros of a code or rewrites a date.
     const QString textFormat = QStringLiteral(" sdnum=\"2052;0;@\"");
-    auto isText = [&](int c) {
-        const data::Field* f = grid->columns()->item(c)->field();
-        return !f || f->isLookup() ||
-               !(f->type == QMetaType::Double || f->type == QMetaType::Float ||
-                 f->type == QMetaType::Int || f->type == QMetaType::LongLong);
-    };
     lines << QStringLiteral("<tr>");
-    int n = 1;
-    for (const int c : cols) {
+    for (int k = 0; k < cols.size(); ++k) {
         QString attrs;
-        QString text = gridexport::caption(grid, c);
+        QString text = cols[k].caption;
         if (OnFormatCell)
-            OnFormatCell(1, n, fieldName(c), attrs, text);
+            OnFormatCell(1, k + 1, cols[k].fieldName, attrs, text);
         lines << QStringLiteral("<th") + textFormat + u' ' + attrs + QStringLiteral(" >") +
                      office::htmlEscaped(text) + QStringLiteral("</th>");
-        ++n;
     }
     lines << QStringLiteral("</tr>");
-    for (int r = 0; r < ds->recordCount(); ++r) {
+    for (int r = 0; r < cells.rowCount(); ++r) {
         lines << QStringLiteral("<tr>");
-        n = 1;
-        for (const int c : cols) {
+        for (int k = 0; k < cols.size(); ++k) {
             QString attrs;
-            QString text = gridexport::plainText(grid, r, c);
+            QString text = cells.plainText(r, k);
             if (OnFormatCell)
-                OnFormatCell(r + 2, n, fieldName(c), attrs, text);
-            lines << QStringLiteral("<td nowrap") + (isText(c) ? textFormat : QString()) + u' ' +
+                OnFormatCell(r + 2, k + 1, cols[k].fieldName, attrs, text);
+            lines << QStringLiteral("<td nowrap") +
+                         (cols[k].kind == CellKind::Number ? QString() : textFormat) + u' ' +
                          attrs + QStringLiteral(" >") + office::htmlEscaped(text) +
                          QStringLiteral("</td>");
-            ++n;
         }
         lines << QStringLiteral("</tr>");
     }
@@ -173,49 +121,37 @@ void TKZDataSetToHTML::ExportGridToHTML(TKZCustomDBGrid* grid, const QString& fi
 // ---- DBF
 
 void TKZDataSetToDBF::ExportDataSetToDBF(const QString& fileName) {
-    data::DataSet* ds = DataSet;
-    if (!ds || !ds->isActive())
+    const GridCells cells(DataSet.data());
+    if (!cells.active())
         throw TKZDBToTextError(QStringLiteral("Dataset is not active"));
     office::DbfTable t;
-    for (const data::Field& f : ds->fields()) {
+    for (const OutColumn& c : cells.columns()) {
         office::DbfField d;
-        d.name = f.name;
-        if (f.isLookup()) {
-            d.type = office::DbfField::Text;
-        } else {
-            switch (f.type) {
-                case QMetaType::Double:
-                case QMetaType::Float:
-                    d.type = office::DbfField::Number;
-                    d.decimals = 4;  // currency values are kept to 4 decimals
-                    break;
-                case QMetaType::Int:
-                case QMetaType::LongLong:
-                    d.type = office::DbfField::Number;
-                    break;
-                case QMetaType::QDate:
-                case QMetaType::QDateTime:
-                    d.type = office::DbfField::Date;
-                    break;
-                case QMetaType::Bool:
-                    d.type = office::DbfField::Logical;
-                    break;
-                default:
-                    d.type = office::DbfField::Text;
-                    break;
-            }
+        d.name = c.fieldName;
+        switch (c.kind) {
+            case CellKind::Number:
+                d.type = office::DbfField::Number;
+                // currency values are kept to 4 decimals
+                d.decimals = c.type == QMetaType::Double || c.type == QMetaType::Float ? 4 : 0;
+                break;
+            case CellKind::Date:
+            case CellKind::DateTime:
+                d.type = office::DbfField::Date;
+                break;
+            case CellKind::Bool:
+                d.type = office::DbfField::Logical;
+                break;
+            default:
+                d.type = office::DbfField::Text;
+                break;
         }
         t.fields << d;
     }
-    for (int r = 0; r < ds->recordCount(); ++r) {
+    const int columns = static_cast<int>(t.fields.size());
+    for (int r = 0; r < cells.rowCount(); ++r) {
         QVariantList row;
-        for (int fi = 0; fi < ds->fieldCount(); ++fi) {
-            const data::Field& f = ds->field(fi);
-            QVariant v = ds->valueAt(r, fi);
-            if (f.isLookup())
-                v = data::DataSetModel::displayText(f, v);
-            row << v;
-        }
+        for (int k = 0; k < columns; ++k)
+            row << cells.value(r, k);
         t.rows << row;
     }
     QString error;

@@ -24,15 +24,6 @@ private:
     QString m_message;
 };
 
-// What the exporters read of a grid: its visible columns in order, their captions, field names
-// and the plain text of each cell (no display format; look-up fields give their shown text).
-namespace gridexport {
-QList<int> visibleColumns(const TKZCustomDBGrid* grid);
-// A column's title caption without the grid's sort mark.
-QString caption(const TKZCustomDBGrid* grid, int col);
-QString plainText(const TKZCustomDBGrid* grid, int row, int col);
-}  // namespace gridexport
-
 // The grid's rows as delimited text in GBK, CR LF line ends, every value quoted; binary values
 // go to a side file ".mem" and the text holds their byte counts.
 class TKZDatasetToText : public QObject {
@@ -40,7 +31,6 @@ class TKZDatasetToText : public QObject {
 public:
     explicit TKZDatasetToText(QObject* parent = nullptr) : QObject(parent) {}
 
-    QPointer<data::DataSet> Dataset;  // not used by the grid export
     QChar Delimiter = u'\t';
 
     // Throws TKZDBToTextError ("网格参数不存在", "Dataset is not active", or a write failure).
@@ -60,7 +50,6 @@ public:
                            QString& customAttrs, QString& cellData)>;
     explicit TKZDataSetToHTML(QObject* parent = nullptr) : QObject(parent) {}
 
-    QPointer<data::DataSet> DataSet;  // not used by the grid export
     // Lines written instead of the default opening and closing lines (HTML as given).
     QStringList Header;
     QStringList Footer;

@@ -3,10 +3,10 @@
 #include "components/controls/KZMsgDlg.h"
 #include "components/data/ExportPath.h"
 #include "components/data/FrmTranOut.h"
-#include "components/data/KZDBTrans.h"
+#include "components/data/GridCells.h"
 #include "components/data/KZFooterGrid.h"
 #include "components/data/TaskProgress.h"
-#include "platform/data/DataSetModel.h"
+#include "platform/office/ColumnLetters.h"
 #include "platform/office/XlsxWriter.h"
 #include "platform/text/DateText.h"
 #include "platform/ui/MessageService.h"
@@ -64,41 +64,17 @@ const QColor kTitleGrey(0xC0, 0xC0, 0xC0);
 const QColor kMarkedFill(0xFF, 0xCC, 0x99);
 const QColor kMarkedFont(0x00, 0x00, 0xFF);
 
-enum class CellKind { Text, Number, Bool, Date, DateTime, Lookup, None };
-
-struct OutColumn {
-    int gridColumn = 0;
-    int field = -1;
-    CellKind kind = CellKind::None;
+// A column's cell styles, made when first used.
+struct ColumnStyles {
     QString numberFormat;
     int styles[3] = {-1, -1, -1};  // plain, bold, marked
 };
 
-CellKind kindOf(const data::Field& f) {
-    if (f.isLookup())
-        return CellKind::Lookup;
-    switch (f.type) {
-        case QMetaType::Double:
-        case QMetaType::Float:
-        case QMetaType::Int:
-        case QMetaType::LongLong:
-            return CellKind::Number;
-        case QMetaType::Bool:
-            return CellKind::Bool;
-        case QMetaType::QDate:
-            return CellKind::Date;
-        case QMetaType::QDateTime:
-            return CellKind::DateTime;
-        default:
-            return CellKind::Text;
-    }
-}
-
 // The grid's display format as the sheet's number format.
-QString numberFormatOf(const data::Field& f, CellKind kind) {
-    switch (kind) {
+QString numberFormatOf(const OutColumn& c) {
+    switch (c.kind) {
         case CellKind::Number:
-            return f.displayFormat;
+            return c.displayFormat;
         case CellKind::Text:
         case CellKind::Lookup:
             return QStringLiteral("@");
@@ -114,11 +90,11 @@ QString numberFormatOf(const data::Field& f, CellKind kind) {
 
 void TKZExcelExport::exportGrid(TKZCustomDBGrid* grid) {
     m_written.clear();
-    data::DataSet* ds = grid ? grid->dataSource() : nullptr;
-    if (!ds || !ds->isActive())
+    const GridCells cells(grid);
+    if (!cells.active())
         return;
-    const QList<int> cols = gridexport::visibleColumns(grid);
-    const int rowCount = ds->recordCount();
+    const QList<OutColumn>& cols = cells.columns();
+    const int rowCount = cells.rowCount();
     const int firstDataRow = Title.isEmpty() ? 1 : 2;
     if (cols.size() > office::XlsxWriter::kMaxColumns) {
         ShowMsg(TDefaultIcons::icWarning, QStringLiteral("提示"),
@@ -157,26 +133,19 @@ void TKZExcelExport::exportGrid(TKZCustomDBGrid* grid) {
     head.bold = head.centred = head.border = true;
     head.fill = kTitleGrey;
     const int headStyle = w.addStyle(head);
-    QList<OutColumn> out;
+    QList<ColumnStyles> styles(cols.size());
     for (int k = 0; k < cols.size(); ++k) {
-        const TKZColumn* c = grid->columns()->item(cols[k]);
-        OutColumn o;
-        o.gridColumn = cols[k];
-        o.field = c->fieldIndex();
-        if (o.field >= 0) {
-            o.kind = kindOf(ds->field(o.field));
-            o.numberFormat = numberFormatOf(ds->field(o.field), o.kind);
-        }
-        const QString caption = gridexport::caption(grid, cols[k]);
-        w.writeText(firstDataRow - 1, k, caption, headStyle);
+        const OutColumn& c = cols[k];
+        styles[k].numberFormat = numberFormatOf(c);
+        w.writeText(firstDataRow - 1, k, c.caption, headStyle);
         // The grid's width in pixels, at about six pixels to a character as Excel counts.
-        const int pixels = c->width();
-        w.setColumnWidth(k, pixels > 0 ? pixels / 6.0 : office::XlsxWriter::textWidth(caption) + 2);
-        out << o;
+        w.setColumnWidth(
+            k, c.width > 0 ? c.width / 6.0 : office::XlsxWriter::textWidth(c.caption) + 2);
     }
     // Rows marked by CorvaneID: above 2 bold, 3 also coloured.
+    const data::DataSet* ds = cells.dataSet();
     const int mark = ds->fieldIndex(QStringLiteral("CorvaneID"));
-    const auto styleOf = [&w](OutColumn& o, int variant) {
+    const auto styleOf = [&w](ColumnStyles& o, int variant) {
         if (o.styles[variant] < 0) {
             office::XlsxCellStyle st;
             st.numberFormat = o.numberFormat;
@@ -206,20 +175,19 @@ void TKZExcelExport::exportGrid(TKZCustomDBGrid* grid) {
             const int m = ds->valueAt(r, mark).toInt();
             variant = m == 3 ? 2 : m > 2 ? 1 : 0;
         }
-        for (int k = 0; k < out.size(); ++k) {
-            OutColumn& o = out[k];
-            const int style = styleOf(o, variant);
-            const QVariant v =
-                o.field >= 0 && o.kind != CellKind::Lookup ? ds->valueAt(r, o.field) : QVariant();
-            if (o.kind == CellKind::Lookup) {
-                w.writeText(sheetRow, k, grid->cellText(r, o.gridColumn), style);
+        for (int k = 0; k < cols.size(); ++k) {
+            const CellKind kind = cols[k].kind;
+            const int style = styleOf(styles[k], variant);
+            const QVariant v = cells.value(r, k);
+            if (kind == CellKind::Lookup) {
+                w.writeText(sheetRow, k, v.toString(), style);
                 continue;
             }
             if (v.isNull() || !v.isValid()) {
                 w.writeBlank(sheetRow, k, style);
                 continue;
             }
-            switch (o.kind) {
+            switch (kind) {
                 case CellKind::Number:
                     w.writeNumber(sheetRow, k, v.toDouble(), style);
                     break;

@@ -1,18 +1,12 @@
 #pragma once
 
-#include <QFont>
 #include <QObject>
 #include <QString>
 #include <functional>
 
-namespace data {
-class DataSet;
-}
 class TKZCustomDBGrid;
 class TKZDBGrid;
 class TKZFooterGrid;
-
-enum TStyleColumnWidth { cwDefault, cwOwnerWidth, cwAutoFit };
 
 // Copies what a grid shows into a new workbook: an optional title merged across, a bold grey
 // centred row of the visible columns' captions (without the sort mark), then one framed row per
@@ -27,13 +21,6 @@ public:
 
     bool ExcelVisible = true;
     QString WorksheetName;  // empty: "导出数据"
-    // Kept as settings; the output does not depend on them.
-    QFont FontTitles;
-    QFont FontData;
-    int OrientationTitles = 0;
-    TStyleColumnWidth StyleColumnWidth = cwDefault;
-    int ColumnWidth = 0;
-    data::DataSet* Dataset = nullptr;
     // Where the workbook is written; empty: asked through the save-file dialog.
     QString FileName;
     QString Title;        // merged across above the captions when set
@@ -48,6 +35,7 @@ public:
     // The file the last export wrote (empty when it wrote none).
     QString writtenFile() const { return m_written; }
 
+    // office::columnLetters.
     static QString ColumnLetters(int number);
     // Opens a finished workbook; the desktop's default program unless replaced. Where nothing
     // opens it, a message names the file.

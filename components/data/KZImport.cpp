@@ -1,10 +1,10 @@
 #include "components/data/KZImport.h"
 
 #include "platform/data/DataSet.h"
+#include "platform/office/ColumnLetters.h"
 #include "platform/office/DbfFile.h"
 #include "platform/office/SheetReaders.h"
 #include "platform/office/XlsxReader.h"
-#include "platform/office/XlsxWriter.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -54,8 +54,9 @@ void DataSet::dropRows() {
     m_bookmarkBase += m_stored;
     m_stored = 0;
     std::vector<quint32>().swap(m_order);
-    m_cells.clear();
     m_cells.resize(m_fields.size());
+    for (CellColumn& c : m_cells)
+        c.clear();
     m_untyped.clear();
     m_current = -1;
     m_bof = m_eof = true;

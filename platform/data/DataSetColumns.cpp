@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 #include <QHashFunctions>
 #include <QStringDecoder>
+#include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace data {
@@ -41,12 +43,47 @@ CellColumn::CellColumn(CellColumn&&) noexcept = default;
 CellColumn& CellColumn::operator=(CellColumn&&) noexcept = default;
 
 void CellColumn::clear() {
-    *this = CellColumn();
+    // A column of a few rows keeps its first block and text page for the rows that come next (a
+    // bill's lines are read back after every save); a larger one gives everything back.
+    constexpr qsizetype kKeptCells = 64, kKeptPage = 1024, kKeptLookup = 64;
+    if (m_capacity > kKeptCells || m_pages.size() > 1 ||
+        (!m_pages.empty() && m_pageSizes[0] > kKeptPage) ||
+        qsizetype(m_lookup.size()) > kKeptLookup) {
+        *this = CellColumn();
+        return;
+    }
+    m_size = 0;
+    m_currentPage = m_pages.empty() ? -1 : 0;
+    m_pageUsed = 0;
+    std::fill(m_lookup.begin(), m_lookup.end(), 0);
+    m_lookupCount = 0;
+    m_textsSeen = 0;
+    m_dedup = true;
+    m_lastText = 0;
+    m_other.clear();
 }
 
 qsizetype CellColumn::grow() {
-    if (m_size % kBlockRows == 0 && m_size / kBlockRows == qsizetype(m_blocks.size()))
-        m_blocks.push_back(std::unique_ptr<Block>(new Block));
+    if (m_size == m_capacity) {
+        if (m_size < kBlockRows) {
+            const qsizetype capacity = std::min(kBlockRows, std::max<qsizetype>(16, 2 * m_size));
+            Block b{std::make_unique_for_overwrite<quint64[]>(size_t(capacity)),
+                    std::make_unique_for_overwrite<quint8[]>(size_t(capacity))};
+            if (m_size > 0) {
+                std::memcpy(b.cells.get(), m_blocks[0].cells.get(),
+                            size_t(m_size) * sizeof(quint64));
+                std::memcpy(b.tags.get(), m_blocks[0].tags.get(), size_t(m_size));
+                m_blocks[0] = std::move(b);
+            } else {
+                m_blocks.push_back(std::move(b));
+            }
+            m_capacity = capacity;
+        } else {
+            m_blocks.push_back({std::make_unique_for_overwrite<quint64[]>(size_t(kBlockRows)),
+                                std::make_unique_for_overwrite<quint8[]>(size_t(kBlockRows))});
+            m_capacity += kBlockRows;
+        }
+    }
     return m_size++;
 }
 
@@ -249,7 +286,7 @@ quint64* CellColumn::findText(QStringView text, size_t hash) {
 
 void CellColumn::rehash() {
     std::vector<quint64> old = std::move(m_lookup);
-    m_lookup.assign(old.empty() ? 1024 : old.size() * 2, 0);
+    m_lookup.assign(old.empty() ? 64 : old.size() * 2, 0);
     for (quint64 c : old)
         if (c != 0)
             *findText(textOf(c), qHash(textOf(c))) = c;
@@ -283,9 +320,13 @@ quint64 CellColumn::storeText(QStringView text) {
         page = qsizetype(m_pages.size()) - 1;
         offset = 0;
     } else {
-        if (m_currentPage < 0 || m_pageUsed + length > kPageChars) {
-            m_pages.emplace_back(new char16_t[kPageChars]);
-            m_pageSizes.push_back(kPageChars);
+        const qsizetype pageSize = m_currentPage < 0 ? 0 : m_pageSizes[size_t(m_currentPage)];
+        if (m_currentPage < 0 || m_pageUsed + length > pageSize) {
+            const qsizetype size =
+                std::min(kPageChars, std::max({qsizetype(256), 2 * pageSize,
+                                               qsizetype(std::bit_ceil(quint64(length)))}));
+            m_pages.emplace_back(new char16_t[size]);
+            m_pageSizes.push_back(size);
             m_currentPage = qsizetype(m_pages.size()) - 1;
             m_pageUsed = 0;
         }
@@ -304,7 +345,7 @@ quint64 CellColumn::storeText(QStringView text) {
 }
 
 qsizetype CellColumn::memoryUsed() const {
-    qsizetype bytes = qsizetype(m_blocks.size() * sizeof(Block));
+    qsizetype bytes = m_capacity * qsizetype(sizeof(quint64) + sizeof(quint8));
     for (qsizetype s : m_pageSizes)
         bytes += s * qsizetype(sizeof(char16_t));
     bytes += qsizetype(m_lookup.size() * sizeof(quint64));

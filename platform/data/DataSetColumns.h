@@ -46,16 +46,16 @@ public:
 private:
     enum Tag : quint8 { Null, Int64, Int32, Double, Bool, Text, Other };
     static constexpr qsizetype kBlockRows = 4096;
+    // The first block grows by doubling up to kBlockRows (a bill's lines are a few rows), the
+    // others are whole from the start.
     struct Block {
-        quint8 tags[kBlockRows];
-        quint64 cells[kBlockRows];
+        std::unique_ptr<quint64[]> cells;
+        std::unique_ptr<quint8[]> tags;
     };
-    quint8& tag(qsizetype row) { return m_blocks[row / kBlockRows]->tags[row % kBlockRows]; }
-    quint8 tag(qsizetype row) const { return m_blocks[row / kBlockRows]->tags[row % kBlockRows]; }
-    quint64& cell(qsizetype row) { return m_blocks[row / kBlockRows]->cells[row % kBlockRows]; }
-    quint64 cell(qsizetype row) const {
-        return m_blocks[row / kBlockRows]->cells[row % kBlockRows];
-    }
+    quint8& tag(qsizetype row) { return m_blocks[row / kBlockRows].tags[row % kBlockRows]; }
+    quint8 tag(qsizetype row) const { return m_blocks[row / kBlockRows].tags[row % kBlockRows]; }
+    quint64& cell(qsizetype row) { return m_blocks[row / kBlockRows].cells[row % kBlockRows]; }
+    quint64 cell(qsizetype row) const { return m_blocks[row / kBlockRows].cells[row % kBlockRows]; }
     qsizetype grow();  // one more cell at the end; its row
     void put(qsizetype row, const QVariant& v);
     quint64 storeText(QStringView text);
@@ -63,9 +63,11 @@ private:
     quint64* findText(QStringView text, size_t hash);
     void rehash();
 
-    std::vector<std::unique_ptr<Block>> m_blocks;
+    std::vector<Block> m_blocks;
     qsizetype m_size = 0;
-    // Texts: pages of UTF-16; a cell holds page, offset and length.
+    qsizetype m_capacity = 0;  // cells the blocks hold
+    // Texts: pages of UTF-16; a cell holds page, offset and length. Short texts go into pages
+    // that double from a small one up to a whole page, so that a few rows take little memory.
     std::vector<std::unique_ptr<char16_t[]>> m_pages;
     std::vector<qsizetype> m_pageSizes;
     qsizetype m_currentPage = -1;  // the page short texts go into

@@ -9,6 +9,8 @@ namespace data {
 
 struct DataSetFetch::Reader {
     std::unique_ptr<db::Connection::Cursor> cursor;
+    QStringList columns;
+    bool stepped = false;
 };
 
 DataSetFetch::DataSetFetch(DataSet& ds, const db::Connection& conn, const QString& sql,
@@ -23,8 +25,19 @@ DataSetFetch::DataSetFetch(DataSet& ds, const db::Connection& conn, const QStrin
         m_atEnd = true;
         return;
     }
-    m_map = m_ds.beginLoad(m_reader->cursor->columnNames());
+    m_reader->columns = m_reader->cursor->columnNames();
+    m_map = m_ds.beginLoad(m_reader->columns);
     m_ds.endLoad();
+}
+
+void DataSetFetch::columnsAfterFirstStep() {
+    // A kept statement prepared under an older schema was prepared again by this step.
+    m_reader->stepped = true;
+    if (const QStringList now = m_reader->cursor->columnNames(); now != m_reader->columns) {
+        m_reader->columns = now;
+        m_map = m_ds.beginLoad(now);
+        m_ds.endLoad();
+    }
 }
 
 DataSetFetch::~DataSetFetch() = default;
@@ -36,15 +49,21 @@ bool DataSetFetch::fetch(qsizetype maxRows, int budgetMs) {
     clock.start();
     const int first = m_ds.recordCount();
     sqlite3_stmt* stmt = m_reader->cursor->statement();
-    const int columns = static_cast<int>(m_map.size());
-    const bool fillOthers = m_ds.fieldCount() > columns || m_map.contains(-1);
+    int columns = static_cast<int>(m_map.size());
+    bool fillOthers = m_ds.fieldCount() > columns || m_map.contains(-1);
     qsizetype read = 0;
     try {
         while (maxRows < 0 || read < maxRows) {
             // The clock is read every few rows only.
             if (budgetMs >= 0 && (read & 63) == 63 && clock.elapsed() >= budgetMs)
                 break;
-            if (!m_reader->cursor->next()) {
+            const bool more = m_reader->cursor->next();
+            if (!m_reader->stepped) {
+                columnsAfterFirstStep();
+                columns = static_cast<int>(m_map.size());
+                fillOthers = m_ds.fieldCount() > columns || m_map.contains(-1);
+            }
+            if (!more) {
                 m_atEnd = true;
                 m_reader->cursor.reset();
                 break;

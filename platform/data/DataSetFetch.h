@@ -33,6 +33,7 @@ public:
     qsizetype rowsRead() const { return m_rows; }
 
 private:
+    void columnsAfterFirstStep();
     struct Reader;
     DataSet& m_ds;
     std::unique_ptr<Reader> m_reader;

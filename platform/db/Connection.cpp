@@ -86,6 +86,10 @@ struct DirectStatement {
     DirectStatement& operator=(const DirectStatement&) = delete;
     sqlite3_stmt* stmt;
     bool movesSchema;  // see SchemaMoves
+    // The result's column names as rows() gives them, and SQLite's count of the statement's
+    // preparations when they were taken.
+    QStringList names;
+    int namesPrepared = -1;
 };
 
 // Moves whenever a statement that may change the schema or begin or end a transaction (or
@@ -97,6 +101,25 @@ struct SchemaMoves {
     bool prepared = false;  // set by the authorizer while a statement is prepared
 };
 }  // namespace
+
+// The statements of ended cursors, one per text, taken again by the next cursor of the same
+// text (a bill's lines are read back after every save). Emptied when the connection closes; a
+// cursor still open then finalizes its own.
+struct Connection::Cursor::Shelf {
+    ~Shelf() { finalizeAll(); }
+    void finalizeAll() {
+        for (auto& entry : idle)
+            sqlite3_finalize(entry.second.stmt);
+        idle.clear();
+    }
+    struct Kept {
+        sqlite3_stmt* stmt;
+        QStringList names;  // as Cursor::columnNames keeps them
+        int namesPrepared;
+    };
+    std::unordered_map<QString, Kept> idle;
+    bool open = true;
+};
 
 struct Connection::Cache {
     // Held by pointer: a reader may still step through one while another is added.
@@ -110,6 +133,10 @@ struct Connection::Cache {
     QHash<QString, QList<ColumnInfo>> columns;  // by the schema's spelling
     // Per lower-case table name: lower-case column name -> the schema's spelling.
     QHash<QString, QHash<QString, QString>> spellings;
+    // The same answers by the table and column names as callers gave them (empty: no such
+    // column).
+    QHash<QString, QHash<QString, QString>> givenColumns;
+    std::shared_ptr<Cursor::Shelf> shelf = std::make_shared<Cursor::Shelf>();
     SchemaMoves moves;
     quint64 checkedEpoch = 0;  // the epoch at which the cookie was last read
     bool checkedInTransaction = false;
@@ -228,6 +255,8 @@ bool Connection::open(QString* error) {
 }
 
 void Connection::close() {
+    m_cache->shelf->finalizeAll();
+    m_cache->shelf->open = false;
     *m_cache = Cache();
     if (!QSqlDatabase::contains(m_name))
         return;
@@ -544,29 +573,59 @@ Connection::Rows Connection::rows(const QString& sql, const QVariantList& values
         },
         true);
     if (done) {
-        sqlite3_stmt* stmt = m_cache->direct.at(sql)->stmt;
-        // Named as Qt names them: quotes taken out.
-        for (int i = 0; i < sqlite3_column_count(stmt); ++i)
-            out.columns
-                << QString(static_cast<const QChar*>(sqlite3_column_name16(stmt, i))).remove(u'"');
+        DirectStatement& kept = *m_cache->direct.at(sql);
+        const int prepared = sqlite3_stmt_status(kept.stmt, SQLITE_STMTSTATUS_REPREPARE, 0);
+        if (prepared != kept.namesPrepared) {
+            // Named as Qt names them: quotes taken out.
+            kept.names.clear();
+            for (int i = 0; i < sqlite3_column_count(kept.stmt); ++i)
+                kept.names << QString(
+                                  static_cast<const QChar*>(sqlite3_column_name16(kept.stmt, i)))
+                                  .remove(u'"');
+            kept.namesPrepared = prepared;
+        }
+        out.columns = kept.names;
         return out;
     }
     read(sql, values, [&](QSqlQuery& q) { out = rowsOf(q); });
     return out;
 }
 
-Connection::Cursor::Cursor(sqlite3* handle, sqlite3_stmt* stmt, QString sql, QVariantList values)
-    : m_handle(handle), m_stmt(stmt), m_sql(std::move(sql)), m_values(std::move(values)) {}
+Connection::Cursor::Cursor(sqlite3* handle, sqlite3_stmt* stmt, QString sql, QVariantList values,
+                           std::shared_ptr<Shelf> shelf, QStringList names, int namesPrepared)
+    : m_handle(handle),
+      m_stmt(stmt),
+      m_sql(std::move(sql)),
+      m_values(std::move(values)),
+      m_shelf(std::move(shelf)),
+      m_names(std::move(names)),
+      m_namesPrepared(namesPrepared) {}
 
 Connection::Cursor::~Cursor() {
+    if (m_shelf && m_shelf->open && m_shelf->idle.size() < kMaxCachedStatements &&
+        !m_shelf->idle.contains(m_sql)) {
+        // Unbound before the values its texts point into go.
+        sqlite3_reset(m_stmt);
+        sqlite3_clear_bindings(m_stmt);
+        m_shelf->idle.emplace(std::move(m_sql),
+                              Shelf::Kept{m_stmt, std::move(m_names), m_namesPrepared});
+        return;
+    }
     sqlite3_finalize(m_stmt);
 }
 
 QStringList Connection::Cursor::columnNames() const {
-    QStringList out;
+    // SQLite prepares a statement again at a step after the schema moved: the names are taken
+    // again then.
+    const int prepared = sqlite3_stmt_status(m_stmt, SQLITE_STMTSTATUS_REPREPARE, 0);
+    if (prepared == m_namesPrepared && !m_names.isEmpty())
+        return m_names;
+    m_names.clear();
+    m_namesPrepared = prepared;
     for (int i = 0; i < sqlite3_column_count(m_stmt); ++i)
-        out << QString(static_cast<const QChar*>(sqlite3_column_name16(m_stmt, i))).remove(u'"');
-    return out;
+        m_names
+            << QString(static_cast<const QChar*>(sqlite3_column_name16(m_stmt, i))).remove(u'"');
+    return m_names;
 }
 
 bool Connection::Cursor::next() {
@@ -584,20 +643,38 @@ bool Connection::Cursor::next() {
 std::unique_ptr<Connection::Cursor> Connection::cursor(const QString& sql,
                                                        const QVariantList& values) const {
     sqlite3* h = handle();
+    const std::shared_ptr<Cursor::Shelf>& shelf = m_cache->shelf;
     sqlite3_stmt* stmt = nullptr;
-    const void* tail = nullptr;
-    const int rc = sqlite3_prepare16_v3(h, sql.unicode(), int((sql.size() + 1) * sizeof(QChar)), 0,
-                                        &stmt, &tail);
-    if (rc != SQLITE_OK || !stmt ||
-        (tail && !QString(static_cast<const QChar*>(tail)).trimmed().isEmpty()) ||
-        sqlite3_bind_parameter_count(stmt) != values.size()) {
-        sqlite3_finalize(stmt);
-        return nullptr;
+    bool keep = true;
+    QStringList names;
+    int namesPrepared = -1;
+    if (auto kept = shelf->idle.find(sql); kept != shelf->idle.end()) {
+        if (sqlite3_bind_parameter_count(kept->second.stmt) != values.size())
+            return nullptr;
+        stmt = kept->second.stmt;
+        names = std::move(kept->second.names);
+        namesPrepared = kept->second.namesPrepared;
+        shelf->idle.erase(kept);
+    } else {
+        const void* tail = nullptr;
+        m_cache->moves.prepared = false;
+        const int rc = sqlite3_prepare16_v3(h, sql.unicode(), int((sql.size() + 1) * sizeof(QChar)),
+                                            SQLITE_PREPARE_PERSISTENT, &stmt, &tail);
+        if (rc != SQLITE_OK || !stmt ||
+            (tail && !QString(static_cast<const QChar*>(tail)).trimmed().isEmpty()) ||
+            sqlite3_bind_parameter_count(stmt) != values.size()) {
+            sqlite3_finalize(stmt);
+            return nullptr;
+        }
+        // A statement that moves the schema or a transaction's bounds is not kept: the epoch
+        // would not see it run again.
+        keep = !m_cache->moves.prepared;
     }
+    // The cursor keeps the values its texts are bound from.
+    std::unique_ptr<Cursor> c(
+        new Cursor(h, stmt, sql, values, keep ? shelf : nullptr, std::move(names), namesPrepared));
     for (const QVariant& v : values)
         checkText(v);
-    // The cursor keeps the values its texts are bound from.
-    std::unique_ptr<Cursor> c(new Cursor(h, stmt, sql, values));
     for (int i = 0; i < c->m_values.size(); ++i)
         if (const int bound = bindValue(stmt, i + 1, std::as_const(c->m_values)[i]);
             bound != SQLITE_OK)
@@ -704,6 +781,7 @@ Connection::Cache& Connection::schema() const {
         c.givenTables.clear();
         c.columns.clear();
         c.spellings.clear();
+        c.givenColumns.clear();
         c.schemaVersion = version;
     }
     // Outside a transaction every look-up reads the cookie: another connection may change the
@@ -759,6 +837,16 @@ QStringList Connection::columns(const QString& table) const {
 }
 
 QString Connection::column(const QString& table, const QString& name) const {
+    // Bills ask the same names, spelled the same way, at every save: answered as given.
+    if (const auto t = schema().givenColumns.constFind(table); t != m_cache->givenColumns.cend())
+        if (const auto it = t->constFind(name); it != t->cend())
+            return *it;
+    const QString spelling = columnSpelling(table, name);
+    m_cache->givenColumns[table].insert(name, spelling);
+    return spelling;
+}
+
+QString Connection::columnSpelling(const QString& table, const QString& name) const {
     const QString trimmed = name.trimmed();
     const QList<ColumnInfo> info = columnInfo(table);
     // Bills check the same names at every save: a hash of the table's spellings answers them.

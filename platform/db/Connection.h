@@ -64,18 +64,26 @@ public:
         Cursor(const Cursor&) = delete;
         Cursor& operator=(const Cursor&) = delete;
         sqlite3_stmt* statement() const { return m_stmt; }
-        // The result's column names, as rows() names them.
+        // The result's column names, as rows() names them. A kept statement of a text is
+        // prepared again by its first step when the schema moved since: ask again after it.
         QStringList columnNames() const;
         // The next row; false at the end. A failure throws DbError as the other calls do.
         bool next();
 
     private:
         friend class Connection;
-        Cursor(sqlite3* handle, sqlite3_stmt* stmt, QString sql, QVariantList values);
+        struct Shelf;
+        Cursor(sqlite3* handle, sqlite3_stmt* stmt, QString sql, QVariantList values,
+               std::shared_ptr<Shelf> shelf, QStringList names, int namesPrepared);
         sqlite3* m_handle;
         sqlite3_stmt* m_stmt;
         QString m_sql;
         QVariantList m_values;
+        // Where the statement goes back when the cursor ends (null: finalized then).
+        std::shared_ptr<Shelf> m_shelf;
+        // The column names once asked, and SQLite's count of the statement's preparations then.
+        mutable QStringList m_names;
+        mutable int m_namesPrepared;
     };
     std::unique_ptr<Cursor> cursor(const QString& sql, const QVariantList& values = {}) const;
     // Runs several statements separated by ";" (schema scripts); no values.
@@ -146,6 +154,8 @@ private:
     Cache& schema() const;
     // The table's name as the schema spells it, empty when there is none.
     QString tableSpelling(const QString& table) const;
+    // The column's spelling looked up by its lower-case name (column() keeps the answers).
+    QString columnSpelling(const QString& table, const QString& name) const;
     QSqlQuery prepare(const QString& sql) const;
     static QSqlQuery run(QSqlQuery& q, const QString& sql);
 

@@ -32,7 +32,6 @@ public:
     void setFooter(const QString& t) { m_footer = t; }
     void setHeader(const QStringList& captions) { m_header = captions; }
     void addRow(const QStringList& cells) { m_rows << cells; }
-    int rowCount() const { return static_cast<int>(m_rows.size()); }
     QByteArray toRtf() const;
     bool save(const QString& path, QString* error = nullptr) const;
 

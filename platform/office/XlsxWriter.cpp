@@ -22,18 +22,6 @@
 
 namespace office {
 
-QString columnLetters(int number) {
-    if (number < 1)
-        return QStringLiteral("A");
-    QString s;
-    while (number > 0) {
-        const int rest = (number - 1) % 26;
-        s.prepend(QChar(u'A' + rest));
-        number = (number - 1) / 26;
-    }
-    return s;
-}
-
 namespace {
 
 constexpr int kMaxTextLength = 32767;  // what an Excel cell holds

@@ -1,5 +1,8 @@
 #pragma once
 
+// Spreadsheet cells are named by their column letters (office::columnLetters).
+#include "platform/office/ColumnLetters.h"
+
 #include <QColor>
 #include <QDate>
 #include <QDateTime>
@@ -66,8 +69,5 @@ private:
     std::unique_ptr<Sheet> m_sheet;  // from open() to close()
     QString m_error;
 };
-
-// Spreadsheet column letters of a 1-based column number: 1 "A", 27 "AA", 703 "AAA".
-QString columnLetters(int number);
 
 }  // namespace office

@@ -2,6 +2,26 @@
 
 namespace text {
 
+QString dateText(const QDate& d) {
+    int year = 0, month = 0, day = 0;
+    d.getDate(&year, &month, &day);
+    // Written digit by digit: QDate::toString goes through the calendar and the format's parser
+    // at every call, and every bill save writes dates. Other years as Qt writes them.
+    if (!d.isValid() || year < 1000 || year > 9999)
+        return d.toString(QStringLiteral("yyyy-MM-dd"));
+    const char16_t text[10] = {char16_t(u'0' + year / 1000),
+                               char16_t(u'0' + year / 100 % 10),
+                               char16_t(u'0' + year / 10 % 10),
+                               char16_t(u'0' + year % 10),
+                               u'-',
+                               char16_t(u'0' + month / 10),
+                               char16_t(u'0' + month % 10),
+                               u'-',
+                               char16_t(u'0' + day / 10),
+                               char16_t(u'0' + day % 10)};
+    return QString(reinterpret_cast<const QChar*>(text), 10);
+}
+
 QDate parseDate(const QString& s) {
     const QString t = s.trimmed().left(10);
     QDate d = QDate::fromString(t, QStringLiteral("yyyy-MM-dd"));

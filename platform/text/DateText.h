@@ -7,9 +7,7 @@
 namespace text {
 
 // The one date form the system shows and stores: yyyy-MM-dd (and yyyy-MM-dd HH:mm:ss).
-inline QString dateText(const QDate& d) {
-    return d.toString(QStringLiteral("yyyy-MM-dd"));
-}
+QString dateText(const QDate& d);
 inline QString dateTimeText(const QDateTime& t) {
     return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }

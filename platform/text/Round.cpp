@@ -1,19 +1,38 @@
 #include "platform/text/Round.h"
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
+
+namespace {
+constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                              1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                              1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+}  // namespace
 
 double R(double x, int d) {
     if (!std::isfinite(x) || x == 0.0)
         return x;
+    if (d >= 0 && d <= 22) {
+        // Already at d decimals: x is the double nearest k / 10^d for a whole k of at most 15
+        // digits, so its 15-digit form is that number, with nothing below 10^-d to round.
+        const double k = std::nearbyint(x * kPowers[d]);
+        if (std::fabs(k) < 1e15 && k / kPowers[d] == x)
+            return x;
+    }
     const bool negative = x < 0;
+    // d.dddddddddddddde+XX, as printf's "%.14e" writes it (to_chars gives the same digits
+    // without the locale and the allocations).
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(x));  // d.dddddddddddddde+XX
-    std::string digits;
-    digits += buf[0];
-    digits.append(buf + 2, 14);
+    const std::to_chars_result written =
+        std::to_chars(buf, buf + sizeof buf - 1, std::fabs(x), std::chars_format::scientific, 14);
+    *written.ptr = '\0';
+    char digits[15];
+    digits[0] = buf[0];
+    for (int i = 0; i < 14; ++i)
+        digits[i + 1] = buf[i + 2];
     const int exponent = std::atoi(buf + 17);
     // Digit k weighs 10^(exponent - k); keep those with a weight of at least 10^-d.
     const int keep = exponent + d + 1;
@@ -23,26 +42,26 @@ double R(double x, int d) {
     }
     if (keep < 0)
         return 0.0;
-    std::string kept = digits.substr(0, keep);
+    // The kept digits as a whole number (at most 14 digits: exact in a double).
+    std::uint64_t kept = 0;
+    for (int i = 0; i < keep; ++i)
+        kept = kept * 10 + std::uint64_t(digits[i] - '0');
     const char first = digits[keep];
     bool restNonZero = false;
-    for (size_t i = keep + 1; i < digits.size(); ++i)
+    for (int i = keep + 1; i < 15; ++i)
         restNonZero |= digits[i] != '0';
-    const bool lastOdd = !kept.empty() && ((kept.back() - '0') % 2 == 1);
-    const bool up = first > '5' || (first == '5' && (restNonZero || lastOdd));
-    if (kept.empty())
-        kept = "0";
-    if (up) {
-        int i = static_cast<int>(kept.size()) - 1;
-        while (i >= 0 && kept[i] == '9')
-            kept[i--] = '0';
-        if (i < 0)
-            kept.insert(kept.begin(), '1');
-        else
-            ++kept[i];
+    const bool lastOdd = keep > 0 && kept % 2 == 1;
+    if (first > '5' || (first == '5' && (restNonZero || lastOdd)))
+        ++kept;
+    double v;
+    if (d >= 0 && d <= 22) {
+        // kept / 10^d: both exact, so the division rounds as reading "kept e-d" does.
+        v = double(kept) / kPowers[d];
+    } else {
+        char text[48];
+        std::snprintf(text, sizeof text, "%llue%d", static_cast<unsigned long long>(kept), -d);
+        v = std::strtod(text, nullptr);
     }
-    const std::string text = kept + "e" + std::to_string(-d);
-    const double v = std::strtod(text.c_str(), nullptr);
     return negative ? -v : v;
 }
 

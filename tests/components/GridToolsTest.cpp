@@ -26,6 +26,7 @@
 #include <QChartView>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QMenu>
 #include <QPdfWriter>
@@ -519,6 +520,45 @@ TEST(GridExports, WindowNeedsAFileNameForFilesAndGreysItForOfficeFormats) {
     win.BtnOK->click();
     EXPECT_TRUE(win.isVisible());
     EXPECT_EQ(w.messages.requests().last().caption, S(u"错误"));
+}
+
+// The window as a user goes through it: the format clicked, the file name typed, 确定 clicked;
+// the window closes after writing the file. With JXC_SHOTS set its picture is kept there.
+TEST(GridExports, WindowWalkedByMouseAndKeysWritesTheChosenFile) {
+    QTemporaryDir dir;
+    GridWindow w;
+    const struct {
+        TFrmTranOut::Format format;
+        const char16_t* file;
+        const char16_t* written;
+    } walks[] = {{TFrmTranOut::fmtHtml, u"walk.html", u"walk.html"},
+                 {TFrmTranOut::fmtTxt, u"walk", u"walk.txt"},
+                 {TFrmTranOut::fmtDbf, u"walk.dbf", u"walk.dbf"}};
+    for (const auto& walk : walks) {
+        QString written;
+        bool closed = false;
+        w.dialogs.onNext([&](QDialog* d) {
+            auto* win = dynamic_cast<TFrmTranOut*>(d);
+            ASSERT_NE(win, nullptr);
+            d->show();
+            QTest::mouseClick(win->RGPButtons->button(walk.format), Qt::LeftButton);
+            EXPECT_TRUE(win->EdtFileName->isEnabled());
+            win->EdtFileName->setFocus();
+            QTest::keyClicks(win->EdtFileName, dir.filePath(QString::fromUtf16(walk.file)));
+            if (qEnvironmentVariableIsSet("JXC_SHOTS"))
+                d->grab().save(qEnvironmentVariable("JXC_SHOTS") +
+                               QStringLiteral("/export-window-%1.png").arg(walk.format));
+            QTest::mouseClick(win->BtnOK, Qt::LeftButton);
+            written = win->writtenFile();
+            closed = !d->isVisible();
+        });
+        w.rightClickTitle(0);
+        w.menuItem(S(u"数据输出"))->trigger();
+        EXPECT_EQ(written, dir.filePath(QString::fromUtf16(walk.written)));
+        EXPECT_TRUE(QFileInfo(written).size() > 0);
+        EXPECT_TRUE(closed);
+    }
+    EXPECT_TRUE(w.messages.requests().isEmpty());
 }
 
 // Where nothing opens the file, the message names the kind of program that reads it.

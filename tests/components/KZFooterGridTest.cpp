@@ -102,14 +102,6 @@ TEST(FooterGrid, FooterCellsFollowColumnWidthsAndScrolling) {
     EXPECT_EQ(w.grid->footerText(3), S(u"60.00"));
 }
 
-TEST(ExcelExport, ColumnLettersGoPastZZ) {
-    const QList<QPair<int, QString>> cases = {
-        {0, S(u"A")},   {1, S(u"A")},   {26, S(u"Z")},   {27, S(u"AA")},   {52, S(u"AZ")},
-        {53, S(u"BA")}, {78, S(u"BZ")}, {702, S(u"ZZ")}, {703, S(u"AAA")}, {16384, S(u"XFD")}};
-    for (const auto& [n, letters] : cases)
-        EXPECT_EQ(TKZExcelExport::ColumnLetters(n), letters) << n;
-}
-
 namespace {
 office::XlsxSheet readBack(const QString& path) {
     office::XlsxReader r;

@@ -355,6 +355,41 @@ TEST_F(DataSetDbTest, RowsAreKeptCompactlyAndGivenBackOnClose) {
     EXPECT_FALSE(ds.bookmarkValid(mark));
 }
 
+// A bill's few lines are read back after every save: a few rows take a few kilobytes, not the
+// blocks and text pages a large report grows into.
+TEST_F(DataSetDbTest, AFewRowsTakeAFewKilobytes) {
+    fillRows(3);
+    data::DataSet ds;
+    ds.load(conn, QStringLiteral("select Id, Code, Qty, Memo, Code || Memo as Both, Pic from T"));
+    ASSERT_EQ(ds.recordCount(), 3);
+    EXPECT_LT(ds.memoryUsed(), 8 * 1024);
+    EXPECT_EQ(ds.valueAt(1, QStringLiteral("Both")).toString(), QStringLiteral("G2备注2"));
+    // Loaded again into the room the last rows left, the texts are the new ones.
+    const qsizetype used = ds.memoryUsed();
+    ds.load(conn, QStringLiteral("select Id, Memo as Code, Qty, Code as Memo, Memo || Code as "
+                                 "Both, Pic from T where Id >= 2"));
+    ASSERT_EQ(ds.recordCount(), 2);
+    EXPECT_LE(ds.memoryUsed(), used);
+    EXPECT_EQ(ds.valueAt(0, QStringLiteral("Code")).toString(), QStringLiteral("备注2"));
+    EXPECT_EQ(ds.valueAt(0, QStringLiteral("Memo")).toString(), QStringLiteral("G2"));
+    EXPECT_EQ(ds.valueAt(0, QStringLiteral("Both")).toString(), QStringLiteral("备注2G2"));
+    EXPECT_TRUE(ds.valueAt(1, QStringLiteral("Both")).isNull());
+    EXPECT_EQ(ds.valueAt(1, QStringLiteral("Memo")).toString(), QStringLiteral("G3"));
+    // Rows appended one by one grow the cells and texts past their first sizes unchanged.
+    const int base = ds.recordCount();
+    for (int i = 0; i < 5000; ++i) {
+        ds.append();
+        ds.setValue(QStringLiteral("Id"), i);
+        ds.setValue(QStringLiteral("Memo"), QString(i % 300, QChar(u'a' + i % 26)));
+        ds.post();
+    }
+    for (int i = 0; i < 5000; i += 7) {
+        EXPECT_EQ(ds.valueAt(base + i, QStringLiteral("Id")).toInt(), i);
+        EXPECT_EQ(ds.valueAt(base + i, QStringLiteral("Memo")).toString(),
+                  QString(i % 300, QChar(u'a' + i % 26)));
+    }
+}
+
 // A figure shows at its field's number format whether the format came before the first rows (the
 // list was empty) or after, and whether SQLite gave the figure as a whole number; text, a text
 // format and no format show as they are.

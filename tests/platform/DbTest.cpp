@@ -1,3 +1,4 @@
+#include "platform/data/DataSet.h"
 #include "platform/db/Condition.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseCheck.h"
@@ -408,6 +409,105 @@ TEST_F(DbFixture, SchemaLookUpsFollowSchemaChanges) {
     other.execScript(QStringLiteral("drop table Later;"));
     EXPECT_THROW(conn.checkedTable(QStringLiteral("Later")), db::DbError);
     EXPECT_FALSE(conn.hasTable(QStringLiteral("Later")));
+}
+
+// A name asked as given is answered from what the schema held when it was asked: a column
+// missing before a change is found after it, one dropped is gone.
+TEST_F(DbFixture, ColumnsAskedAsGivenFollowSchemaChanges) {
+    EXPECT_THROW(conn.checkedColumn(QStringLiteral("Goods"), QStringLiteral("Unit")), db::DbError);
+    EXPECT_EQ(conn.checkedColumn(QStringLiteral("Goods"), QStringLiteral("NAME")),
+              QStringLiteral("Name"));
+    conn.execScript(QStringLiteral("alter table Goods add column Unit text;"));
+    EXPECT_EQ(conn.checkedColumn(QStringLiteral("Goods"), QStringLiteral("Unit")),
+              QStringLiteral("Unit"));
+    db::Connection other(path);
+    ASSERT_TRUE(other.open());
+    other.execScript(QStringLiteral("alter table Goods drop column Unit;"));
+    EXPECT_TRUE(conn.column(QStringLiteral("Goods"), QStringLiteral("Unit")).isEmpty());
+    EXPECT_THROW(conn.checkedColumn(QStringLiteral("Nothing"), QStringLiteral("Unit")),
+                 db::DbError);
+    // The names of a kept statement's result follow the schema too.
+    const QString all = QStringLiteral("select * from Goods");
+    EXPECT_EQ(conn.rows(all).columns.size(), 3);
+    other.execScript(QStringLiteral("alter table Goods add column Spec text;"));
+    EXPECT_EQ(conn.rows(all).columns.last(), QStringLiteral("Spec"));
+    conn.execScript(QStringLiteral("alter table Goods drop column Spec;"));
+    EXPECT_EQ(conn.rows(all).columns.size(), 3);
+}
+
+// A cursor's statement is kept when the cursor ends and taken again by the next cursor of the
+// same text, unless one of that text is still open or the schema moved since it was prepared.
+TEST_F(DbFixture, CursorsOfOneTextArePreparedOnceAndFollowSchemaChanges) {
+    conn.execute(QStringLiteral("insert into Goods values ('A', '甲', 1), ('B', '乙', 2)"));
+    const QString sql = QStringLiteral("select * from Goods where Code >= ? order by Code");
+    auto readAll = [&](db::Connection::Cursor& c) {
+        QStringList out;
+        while (c.next())
+            out << QString::fromUtf8(
+                reinterpret_cast<const char*>(sqlite3_column_text(c.statement(), 0)));
+        return out.join(u',');
+    };
+    sqlite3_stmt* first = nullptr;
+    {
+        auto c = conn.cursor(sql, {QStringLiteral("A")});
+        ASSERT_TRUE(c);
+        first = c->statement();
+        EXPECT_EQ(c->columnNames(), (QStringList{QStringLiteral("Code"), QStringLiteral("Name"),
+                                                 QStringLiteral("Price")}));
+        EXPECT_EQ(readAll(*c), QStringLiteral("A,B"));
+    }
+    {
+        // Taken again, bound anew; a second cursor of the text meanwhile gets its own.
+        auto c = conn.cursor(sql, {QStringLiteral("B")});
+        ASSERT_TRUE(c);
+        EXPECT_EQ(c->statement(), first);
+        EXPECT_EQ(sqlite3_stmt_status(c->statement(), SQLITE_STMTSTATUS_RUN, 0), 1);
+        auto d = conn.cursor(sql, {QStringLiteral("A")});
+        ASSERT_TRUE(d);
+        EXPECT_NE(d->statement(), first);
+        EXPECT_EQ(sqlite3_stmt_status(d->statement(), SQLITE_STMTSTATUS_RUN, 0), 0);
+        EXPECT_EQ(readAll(*c), QStringLiteral("B"));
+        EXPECT_EQ(readAll(*d), QStringLiteral("A,B"));
+    }
+    // A cursor stopped before its last row leaves nothing open for the commit.
+    {
+        auto c = conn.cursor(sql, {QStringLiteral("A")});
+        ASSERT_TRUE(c->next());
+    }
+    {
+        db::Transaction tx(conn);
+        conn.execute(QStringLiteral("insert into Goods values ('C', '丙', 3)"));
+        EXPECT_NO_THROW(tx.commit());
+    }
+    // A column added or dropped, by this connection or another, is named as the schema has it
+    // from the first step on.
+    conn.execScript(QStringLiteral("alter table Goods add column Unit text default '个';"));
+    {
+        auto c = conn.cursor(sql, {QStringLiteral("C")});
+        ASSERT_TRUE(c);
+        ASSERT_TRUE(c->next());
+        EXPECT_EQ(c->columnNames().last(), QStringLiteral("Unit"));
+        EXPECT_EQ(sqlite3_column_count(c->statement()), 4);
+    }
+    db::Connection other(path);
+    ASSERT_TRUE(other.open());
+    other.execScript(QStringLiteral("alter table Goods drop column Unit;"));
+    {
+        auto c = conn.cursor(sql, {QStringLiteral("C")});
+        ASSERT_TRUE(c);
+        ASSERT_TRUE(c->next());
+        EXPECT_EQ(c->columnNames().size(), 3);
+    }
+    data::DataSet ds;
+    other.execScript(QStringLiteral("alter table Goods add column Spec text default 'L';"));
+    ds.load(conn, sql, {QStringLiteral("C")});
+    ASSERT_EQ(ds.recordCount(), 1);
+    EXPECT_EQ(ds.fieldCount(), 4);
+    EXPECT_EQ(ds.value(QStringLiteral("Spec")).toString(), QStringLiteral("L"));
+    // A cursor still open when the connection closes ends on its own.
+    auto late = conn.cursor(sql, {QStringLiteral("A")});
+    conn.close();
+    late.reset();
 }
 
 namespace {

@@ -1,4 +1,5 @@
-// The dBase table file and the text, HTML and RTF writers.
+// The dBase table file, the text, HTML and RTF writers and the spreadsheet column letters.
+#include "platform/office/ColumnLetters.h"
 #include "platform/office/DbfFile.h"
 #include "platform/office/TextTables.h"
 #include "support/ReadBack.h"
@@ -174,6 +175,14 @@ TEST(TextTables, QuotingEscapingAndRtfRows) {
     QString error;
     EXPECT_FALSE(office::writeGbkLines(QStringLiteral("/nonexistent/t.txt"), {}, &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(ColumnLetters, GoPastZZ) {
+    const QList<QPair<int, QString>> cases = {
+        {0, S(u"A")},   {1, S(u"A")},   {26, S(u"Z")},   {27, S(u"AA")},   {52, S(u"AZ")},
+        {53, S(u"BA")}, {78, S(u"BZ")}, {702, S(u"ZZ")}, {703, S(u"AAA")}, {16384, S(u"XFD")}};
+    for (const auto& [n, letters] : cases)
+        EXPECT_EQ(office::columnLetters(n), letters) << n;
 }
 
 // Text in the code page the table names: a .cpg file beside it, else its language driver byte.

@@ -10,6 +10,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
 
 TEST(Round, TiesToEvenOnTheDecimalForm) {
     struct Case {
@@ -47,6 +51,55 @@ TEST(Round, KeepsValuesThatNeedNoRounding) {
     EXPECT_FALSE(sameAt(0.3001, 0.3, 4));
 }
 
+namespace {
+// Rounding by its definition: the 15-significant-digit decimal form, its digits rounded half to
+// even at d decimals, read back.
+double roundByText(double x, int d) {
+    if (!std::isfinite(x) || x == 0.0)
+        return x;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(x));
+    std::string digits = std::string(1, buf[0]) + std::string(buf + 2, 14);
+    const int keep = std::atoi(buf + 17) + d + 1;
+    if (keep >= 15)
+        return std::copysign(std::strtod(buf, nullptr), x);
+    if (keep < 0)
+        return 0.0;
+    std::string kept = keep == 0 ? std::string("0") : digits.substr(0, size_t(keep));
+    const bool rest = digits.find_first_not_of('0', size_t(keep) + 1) != std::string::npos;
+    const char first = digits[size_t(keep)];
+    if (first > '5' || (first == '5' && (rest || (keep > 0 && (kept.back() - '0') % 2 == 1)))) {
+        int i = int(kept.size()) - 1;
+        while (i >= 0 && kept[size_t(i)] == '9')
+            kept[size_t(i--)] = '0';
+        if (i < 0)
+            kept.insert(kept.begin(), '1');
+        else
+            ++kept[size_t(i)];
+    }
+    return std::copysign(std::strtod((kept + "e" + std::to_string(-d)).c_str(), nullptr), x);
+}
+}  // namespace
+
+TEST(Round, GivesTheDecimalFormsFigureToTheLastBit) {
+    std::mt19937_64 random(7);
+    std::uniform_int_distribution<long long> cents(-10000000000LL, 10000000000LL);
+    std::uniform_int_distribution<int> places(-2, 12);
+    for (int i = 0; i < 200000; ++i) {
+        const int d = places(random);
+        // Amounts at a few decimals, their products and ties, and any bit pattern at all.
+        const double a = double(cents(random)) / 100.0;
+        const double b = double(cents(random) % 100000) / 1000.0 + 0.005;
+        quint64 bits = random();
+        double any;
+        std::memcpy(&any, &bits, sizeof any);
+        for (double x : {a, b, a * b / 1000.0, any, std::ldexp(a, places(random) * 5)}) {
+            const double got = R(x, d), want = roundByText(x, d);
+            ASSERT_EQ(std::memcmp(&got, &want, sizeof got), 0) << x << " at " << d;
+        }
+    }
+}
+
 TEST(NumberFormat, FormatsLikeTheDisplayFormats) {
     EXPECT_EQ(text::formatFloat(QStringLiteral("0.00"), 2.675), QStringLiteral("2.68"));
     EXPECT_EQ(text::formatFloat(QStringLiteral("0"), 2.5), QStringLiteral("2"));
@@ -68,6 +121,15 @@ TEST(NumberFormat, FormatsLikeTheDisplayFormats) {
     EXPECT_TRUE(text::isBookNumber(-1e12));
     EXPECT_FALSE(text::isBookNumber(1.0000001e12));
     EXPECT_FALSE(text::isBookNumber(std::nan("")));
+}
+
+TEST(DateText, WrittenAsQtWritesThem) {
+    for (QDate d(1999, 12, 1); d <= QDate(2001, 3, 1); d = d.addDays(1))
+        ASSERT_EQ(text::dateText(d), d.toString(QStringLiteral("yyyy-MM-dd")));
+    for (const QDate& d : {QDate(1000, 1, 1), QDate(9999, 12, 31), QDate(999, 5, 6),
+                           QDate(10000, 1, 1), QDate(-5, 1, 1), QDate()})
+        EXPECT_EQ(text::dateText(d), d.toString(QStringLiteral("yyyy-MM-dd")));
+    EXPECT_TRUE(text::dateText(QDate()).isEmpty());
 }
 
 TEST(DateText, OneFormEverywhere) {

@@ -2,7 +2,10 @@
 #include "base/BillValues.h"
 #include "stock/StockTakeBill.h"
 
+#include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
 
 namespace {
 
@@ -74,15 +77,34 @@ TEST_F(BillInputTest, NumbersThatAreNotFiniteOrTooLargeAreRefused) {
     EXPECT_TRUE(isDone(bill.save()));
 }
 
+// A stored number is its 15-digit decimal form read back, whichever way it is found: values of
+// a few decimals (most of the books) and values that need 16 or 17 digits, ties included.
+TEST(BillValues, StoredNumbersAreTheir15DigitFormReadBack) {
+    std::mt19937_64 random(11);
+    std::uniform_int_distribution<long long> units(-99999999999LL, 99999999999LL);
+    auto viaText = [](double v) { return QString::number(v, 'g', 15).toDouble(); };
+    for (int i = 0; i < 100000; ++i) {
+        const double whole = double(units(random));
+        for (double v : {whole / 10000.0, whole / 3.0, whole / 64.0 / 1000.0, whole * 1e-9,
+                         std::nextafter(whole / 100.0, 1e12), -0.0, 1234567890.015625}) {
+            const double got = bill::stored(v).toDouble(), want = viaText(v);
+            ASSERT_EQ(std::memcmp(&got, &want, sizeof got), 0) << v;
+        }
+    }
+}
+
 TEST_F(BillInputTest, ThePosterRefusesAValueThatWouldPoisonTheBooks) {
     setOpeningStock(QStringLiteral("G1"), QStringLiteral("K1"), 20, 2.5, 50);
     TQMExportStock poster;
     poster.setConnection(&conn());
     poster.setTableName(QStringLiteral("GoodsStock"));
-    EXPECT_THROW(poster.MoveAtCost(TQMExportStock::OpIn, QStringLiteral("G1"), QStringLiteral("K1"),
-                                   1, std::numeric_limits<double>::quiet_NaN()),
+    EXPECT_THROW(poster.MoveAtCost({.op = TQMExportStock::Op::In,
+                                    .goodsId = QStringLiteral("G1"),
+                                    .storageNo = QStringLiteral("K1"),
+                                    .quantity = 1,
+                                    .amount = std::numeric_limits<double>::quiet_NaN()}),
                  bill::Refusal);
-    EXPECT_THROW(poster.AccountBalance(TQMExportStock::OpIn, QStringLiteral("现金"), 1e308),
+    EXPECT_THROW(poster.AccountBalance(TQMExportStock::Op::In, QStringLiteral("现金"), 1e308),
                  bill::Refusal);
     EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).costSum, 50);
     EXPECT_DOUBLE_EQ(number(QStringLiteral("select BalanceSum from AccountSet where Id = '现金'")),

@@ -39,9 +39,10 @@ protected:
         const QString number = q.value(0).toString();
         TQMExportStock poster;
         poster.setConnection(&conn());
-        poster.FundDetail(2, number, {}, {}, {}, {}, {}, 0, 0, {});
+        poster.DeleteFundDetail(number);
         if (!q.value(1).toString().isEmpty())
-            poster.AccountBalance(purchase ? 1 : 2, q.value(1).toString(), q.value(2).toDouble());
+            poster.AccountBalance(purchase ? TQMExportStock::Op::In : TQMExportStock::Op::Out,
+                                  q.value(1).toString(), q.value(2).toDouble());
         conn().exec(QStringLiteral("update %1 set PaySum = 0, FundBillNo = '' where "
                                    "FundBillNo = ?")
                         .arg(master),

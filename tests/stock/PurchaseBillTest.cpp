@@ -3,6 +3,7 @@
 
 #include <sqlite3.h>
 #include <QSqlDriver>
+#include <string_view>
 
 namespace {
 
@@ -521,6 +522,30 @@ TEST_F(PurchaseBillTest, OneLineSaveReadsTheBillBackInsideItsTransaction) {
     EXPECT_EQ(bill.lines().valueAt(0, QStringLiteral("GoodsName")).toString(),
               QStringLiteral("螺丝"));
     EXPECT_FALSE(bill.lines().valueAt(0, QStringLiteral("Id")).isNull());
+}
+
+// Saves after the first prepare nothing: the lines read back for the window go through a kept
+// statement, taken again at every save.
+TEST_F(PurchaseBillTest, LaterSavesReadTheLinesBackThroughAKeptStatement) {
+    sqlite3* handle =
+        *static_cast<sqlite3* const*>(conn().database().driver()->handle().constData());
+    const auto linesStatementRuns = [handle] {
+        for (sqlite3_stmt* s = sqlite3_next_stmt(handle, nullptr); s;
+             s = sqlite3_next_stmt(handle, s))
+            if (std::string_view(sqlite3_sql(s)).starts_with("select a.*, b.Name as GoodsName"))
+                return sqlite3_stmt_status(s, SQLITE_STMTSTATUS_RUN, 0);
+        return 0;
+    };
+    PurchaseBill bill;
+    for (int save = 1; save <= 3; ++save) {
+        ASSERT_TRUE(isDone(bill.newBill()));
+        startPurchase(bill);
+        addLine(bill, QStringLiteral("G1"), save, 3.5);
+        ASSERT_TRUE(isDone(bill.save()));
+        ASSERT_EQ(bill.lines().recordCount(), 1);
+        EXPECT_DOUBLE_EQ(bill.lines().valueAt(0, QStringLiteral("Quantity")).toDouble(), save);
+        EXPECT_EQ(linesStatementRuns(), save);
+    }
 }
 
 }  // namespace
