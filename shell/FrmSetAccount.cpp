@@ -204,11 +204,7 @@ void TFrmNewAccount::InitForm() {
 }
 
 bool TFrmNewAccount::eventFilter(QObject* o, QEvent* e) {
-    if (IsEnterKey(e)) {
-        focusNextChild();
-        return true;
-    }
-    return TFrmBaseD::eventFilter(o, e);
+    return EnterMovesOn(e) || TFrmBaseD::eventFilter(o, e);
 }
 
 void TFrmNewAccount::confirm() {
