@@ -71,10 +71,11 @@ inline int drain(QSqlQuery q) {
     return rows;
 }
 
-// The account set made by makeSet, then every registered benchmark (the caller has made the
-// application object).
-inline void runBenchmarks(int& argc, char** argv, const std::function<void()>& makeSet) {
-    makeSet();
+// The account set made by makeSet (when given), then every registered benchmark (the caller
+// has made the application object).
+inline void runBenchmarks(int& argc, char** argv, const std::function<void()>& makeSet = {}) {
+    if (makeSet)
+        makeSet();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -254,8 +254,6 @@ int main(int argc, char** argv) {
         qFatal("cannot open %s: %s", qPrintable(folder), qPrintable(err));
     Login().SysDate = kToday;
     registerReports();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    bench::runBenchmarks(argc, argv);
     return 0;
 }

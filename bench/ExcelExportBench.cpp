@@ -1,6 +1,7 @@
 // Exporting a report-sized grid (111,275 rows of 16 columns) to .xlsx through the grid export,
 // beside the same cells written with no formats by our writer alone and by libxlsxwriter in
 // constant-memory mode: what the export adds to its writer, and the writer against the library.
+#include "BestOf.h"
 #include "components/data/KZDBGrid.h"
 #include "components/data/KZExcelExport.h"
 #include "platform/data/DataSet.h"
@@ -196,8 +197,6 @@ BENCHMARK(BM_ExcelExport)->Arg(111275)->Unit(benchmark::kMillisecond)->Iteration
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    bench::runBenchmarks(argc, argv);
     return 0;
 }

@@ -1,5 +1,6 @@
 // The goods picker's search per keystroke on account sets with 10 thousand and 100 thousand goods
 // items, against one full scan of Goods. Each case prints the median of both and their ratio.
+#include "BestOf.h"
 #include "base/DataModules.h"
 #include "gen/AccountSetGenerator.h"
 #include "masterdata/GoodsSearch.h"
@@ -108,8 +109,6 @@ BENCHMARK(BM_PickerSearch)
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    bench::runBenchmarks(argc, argv);
     return 0;
 }

@@ -1,6 +1,7 @@
 // Importing goods from a .xlsx of 100 thousand rows through the wizard's reader and the edit
 // rules, beside a baseline that inserts the same rows with one prepared statement in one
 // transaction. Each run starts from a fresh copy of the business template.
+#include "BestOf.h"
 #include "components/data/KZImport.h"
 #include "masterdata/ImportData.h"
 #include "platform/data/DataSet.h"
@@ -122,8 +123,6 @@ BENCHMARK(BM_PreparedInsert)
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    bench::runBenchmarks(argc, argv);
     return 0;
 }

@@ -211,9 +211,7 @@ BENCHMARK(BM_StkStockTotalWithHistory)
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     reports::registerReportQueries();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    bench::runBenchmarks(argc, argv);
     openHistorySets.clear();
     return 0;
 }

@@ -220,6 +220,13 @@ bool TFrmBaseD::FormKeyDown(QKeyEvent* e) {
     return false;
 }
 
+bool TFrmBaseD::EnterMovesOn(const QEvent* e) {
+    if (!IsEnterKey(e))
+        return false;
+    focusNextChild();
+    return true;
+}
+
 void TFrmBaseD::keyPressEvent(QKeyEvent* e) {
     if (!FormKeyDown(e))
         QDialog::keyPressEvent(e);

@@ -22,6 +22,8 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     // Esc and F1; true when the key was handled.
     bool FormKeyDown(QKeyEvent* e);
+    // For an event filter: Enter moves the focus on to the next field; true when it did.
+    bool EnterMovesOn(const QEvent* e);
 };
 
 // Sets the input-method name of every edit, combo box, text box and grid under root to the

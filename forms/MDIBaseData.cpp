@@ -9,6 +9,7 @@
 #include "forms/FrmSetInterface.h"
 #include "forms/GridSettingsSave.h"
 #include "forms/MasterListLogic.h"
+#include "forms/WindowBars.h"
 #include "platform/print/PreviewDialog.h"
 #include "platform/print/TemplateEditor.h"
 #include "platform/ui/MessageService.h"
@@ -49,13 +50,6 @@ protected:
         QToolButton::mousePressEvent(e);
     }
 };
-
-QFrame* MakePanel(const QString& name, QWidget* parent) {
-    auto* p = new QFrame(parent);
-    p->setObjectName(name);
-    SetBackground(p, colors::paleBlue());
-    return p;
-}
 
 }  // namespace
 
@@ -110,12 +104,7 @@ TMDIBaseData::TMDIBaseData(const QString& moduleCode, QWidget* parent)
     bottom->addStretch();
     layout->addWidget(Panel3);
 
-    ToolBar1 = new QToolBar(this);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    // The tool bar's style paints over its palette; the sheet gives it the colour.
-    ToolBar1->setStyleSheet(
-        QStringLiteral("QToolBar { background: %1; border: none; }").arg(colors::tan().name()));
+    ToolBar1 = MakeToolBar(this);
     SetBackground(ToolBar1, colors::tan());
     layout->addWidget(ToolBar1);
 

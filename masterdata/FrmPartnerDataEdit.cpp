@@ -56,6 +56,17 @@ TFrmPartnerMemo::TFrmPartnerMemo(Kind kind, QWidget* parent) : TFrmBaseD(parent)
     resize(420, 280);
 }
 
+void TFrmPartnerMemo::EditRemarks(Kind kind, QPlainTextEdit* remarks, QWidget* parent) {
+    std::unique_ptr<TFrmPartnerMemo> memo;
+    if (isSupplier(kind))
+        memo = std::make_unique<TFrmSupplierMemo>(parent);
+    else
+        memo = std::make_unique<TFrmClientMemo>(parent);
+    memo->Memo1->setPlainText(remarks->toPlainText());
+    if (ui::DialogRunner::instance().exec(memo.get()) == QDialog::Accepted)
+        remarks->setPlainText(memo->Memo1->toPlainText());
+}
+
 void TFrmPartnerMemo::InitForm() {
     TFrmBaseD::InitForm();
     SetBackground(this, colors::cream());
@@ -276,14 +287,7 @@ void TFrmPartnerDataEdit::SpeedButton2Click() {
 }
 
 void TFrmPartnerDataEdit::EditRemarksDblClick() {
-    std::unique_ptr<TFrmPartnerMemo> memo;
-    if (isSupplier(m_kind))
-        memo = std::make_unique<TFrmSupplierMemo>(this);
-    else
-        memo = std::make_unique<TFrmClientMemo>(this);
-    memo->Memo1->setPlainText(EditRemarks->toPlainText());
-    if (ui::DialogRunner::instance().exec(memo.get()) == QDialog::Accepted)
-        EditRemarks->setPlainText(memo->Memo1->toPlainText());
+    TFrmPartnerMemo::EditRemarks(m_kind, EditRemarks, this);
 }
 
 bool TFrmPartnerDataEdit::eventFilter(QObject* o, QEvent* e) {

@@ -20,6 +20,9 @@ class TFrmPartnerMemo : public TFrmBaseD {
 public:
     TFrmPartnerMemo(PartnerRecord::Kind kind, QWidget* parent = nullptr);
 
+    // A remarks box's text in the kind's memo window; 确定 writes it back into the box.
+    static void EditRemarks(PartnerRecord::Kind kind, QPlainTextEdit* remarks, QWidget* parent);
+
     QPlainTextEdit* Memo1;
     QPushButton* BtOK;
     QPushButton* BtCancel;

@@ -417,11 +417,7 @@ void TFrmQryAccountEdit::InitForm() {
 }
 
 bool TFrmQryAccountEdit::eventFilter(QObject* o, QEvent* e) {
-    if (IsEnterKey(e)) {
-        focusNextChild();
-        return true;
-    }
-    return TFrmBaseD::eventFilter(o, e);
+    return EnterMovesOn(e) || TFrmBaseD::eventFilter(o, e);
 }
 
 void TFrmQryAccountEdit::BtSaveClick() {

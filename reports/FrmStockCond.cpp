@@ -47,11 +47,7 @@ QLineEdit* TFrmStockCondBase::AddEdit(const QString& label, const QString& name,
 void TFrmStockCondBase::AddGoods() {
     EditGoods = AddEdit(QStringLiteral("商  品："), QStringLiteral("EditGoods"),
                         QStringLiteral("SpeedButton2"), &SpeedButton2);
-    Radio1 = new QRadioButton(QStringLiteral("按商品编码"), Panel1);
-    Radio1->setObjectName(QStringLiteral("Radio1"));
-    Radio1->setChecked(true);
-    Radio2 = new QRadioButton(QStringLiteral("按商品类别"), Panel1);
-    Radio2->setObjectName(QStringLiteral("Radio2"));
+    reports::makeGoodsRadios(Panel1, &Radio1, &Radio2);
     auto* radios = new QHBoxLayout;
     radios->addWidget(Radio1);
     radios->addWidget(Radio2);

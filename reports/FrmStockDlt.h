@@ -1,27 +1,14 @@
 #pragma once
 
-#include "reports/MDIBaseQuery.h"
+#include "reports/FrmStockPeriodBase.h"
 #include "reports/StockLedger.h"
-
-class QDateEdit;
-class QLineEdit;
-class QPushButton;
 
 // 进销存明细帐: the stock ledger of goods items over a period, all storages or one, with the
 // bill of a movement opened read-only.
-class TFrmStockDlt : public TMDIBaseQuery {
+class TFrmStockDlt : public TFrmStockPeriodBase {
     Q_OBJECT
 public:
     explicit TFrmStockDlt(QWidget* parent = nullptr);
-
-    QDateEdit* DateFrom;
-    QDateEdit* DateTo;
-    QLineEdit* EditGoods;  // text: name; tool tip: the picked code
-    QPushButton* SpeedButton2;
-    QLineEdit* EditStorage;
-    QPushButton* SpeedButton3;
-    QPushButton* BitBtn1;  // 查询确定
-    QPushButton* BtClear;  // 清理数据
 
     // The ledger on this window's rows.
     reports::StockLedger& Ledger() { return m_ledger; }
@@ -33,14 +20,11 @@ public:
     void BtClearClick();
     void BtLookClick() override;
     void SpeedButton2Click();
-    void SpeedButton3Click();
 
 protected:
     void InitReport() override;
     void FindClick() override;
-    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-    void resetPeriod();
     reports::StockLedger m_ledger;
 };

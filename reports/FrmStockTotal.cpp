@@ -1,11 +1,8 @@
 #include "reports/FrmStockTotal.h"
 
-#include "base/Function.h"
 #include "base/LoginContext.h"
 #include "components/data/KZFooterGrid.h"
-#include "masterdata/FrmStorageData.h"
 #include "platform/text/DateText.h"
-#include "platform/ui/DialogRunner.h"
 #include "reports/FrmStockDlt.h"
 #include "reports/ReportPickers.h"
 #include "reports/ReportRegistry.h"
@@ -16,50 +13,25 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QToolButton>
 
 TFrmStockTotal::TFrmStockTotal(QWidget* parent)
-    : TMDIBaseQuery(QStringLiteral("FrmStockTotal"), parent) {
-    SetToolButtonVisible(BtFind, false);
-    LbCaption->setVisible(false);
-    DateFrom = AddDateEdit(QStringLiteral("日期从："), QStringLiteral("DateFrom"));
-    DateTo = AddDateEdit(QStringLiteral("到"), QStringLiteral("DateTo"));
-    EditStorage = AddPickEdit(QStringLiteral("仓  库:"), QStringLiteral("EditStorage"),
-                              QStringLiteral("SpeedButton3"), &SpeedButton3);
-    EditGoods = AddPickEdit(QStringLiteral("商  品："), QStringLiteral("EditGoods"),
-                            QStringLiteral("SpeedButton2"), &SpeedButton2);
-    Radio1 = new QRadioButton(QStringLiteral("按商品编码"), Panel1);
-    Radio1->setObjectName(QStringLiteral("Radio1"));
-    Radio1->setChecked(true);
-    Radio2 = new QRadioButton(QStringLiteral("按商品类别"), Panel1);
-    Radio2->setObjectName(QStringLiteral("Radio2"));
+    : TFrmStockPeriodBase(QStringLiteral("FrmStockTotal"), parent) {
+    AddStorageEdit();
+    AddGoodsEdit(QStringLiteral("商  品："));
+    reports::makeGoodsRadios(Panel1, &Radio1, &Radio2);
     ConditionBar->addWidget(Radio1);
     ConditionBar->addWidget(Radio2);
-    BitBtn1 = AddBarButton(QStringLiteral("BitBtn1"), QStringLiteral("查询确定"));
-    BtClear = AddBarButton(QStringLiteral("BtClear"), QStringLiteral("清理数据"));
-    ConditionBar->addStretch();
-    for (QWidget* w : {static_cast<QWidget*>(DateFrom), static_cast<QWidget*>(DateTo),
-                       static_cast<QWidget*>(EditGoods), static_cast<QWidget*>(EditStorage)})
-        w->installEventFilter(this);
-
-    connect(BitBtn1, &QPushButton::clicked, this, &TMDIBaseQuery::Find);
+    AddQueryButtons();
     connect(BtClear, &QPushButton::clicked, this, &TFrmStockTotal::BtClearClick);
     connect(SpeedButton2, &QPushButton::clicked, this, &TFrmStockTotal::SpeedButton2Click);
-    connect(SpeedButton3, &QPushButton::clicked, this, &TFrmStockTotal::SpeedButton3Click);
     // The picked code stays in the hint: a typed name then narrows to both.
     for (QRadioButton* r : {Radio1, Radio2})
         connect(r, &QRadioButton::clicked, EditGoods, &QLineEdit::clear);
     resize(1000, 500);
 }
 
-void TFrmStockTotal::resetPeriod() {
-    const QDate today = Login().SysDate;
-    DateFrom->setDate(QDate(today.year(), today.month(), 1));
-    DateTo->setDate(today);
-}
-
 void TFrmStockTotal::InitReport() {
-    resetPeriod();
+    ResetPeriod();
     Radio1->setChecked(true);
     EditGoods->setFocus();
 }
@@ -87,20 +59,17 @@ void TFrmStockTotal::run(const QString& storage) {
 void TFrmStockTotal::FindClick() {
     m_filter.setPass(
         reports::GoodsFilter({EditGoods->text(), EditGoods->toolTip()}, Radio2->isChecked()));
-    run(EditStorage->text().isEmpty() ? QString() : EditStorage->toolTip());
+    run(StorageCode());
 }
 
 void TFrmStockTotal::ShowMonth() {
-    resetPeriod();
+    ResetPeriod();
     run({});
 }
 
 void TFrmStockTotal::ShowPeriod(const QDate& from, const QDate& to) {
     Radio1->setChecked(true);
-    for (QLineEdit* e : {EditGoods, EditStorage}) {
-        e->clear();
-        e->setToolTip({});
-    }
+    ClearEdits();
     m_filter.setPass({});
     DateFrom->setDate(from);
     DateTo->setDate(to);
@@ -109,39 +78,20 @@ void TFrmStockTotal::ShowPeriod(const QDate& from, const QDate& to) {
 
 void TFrmStockTotal::BtClearClick() {
     TMDIBaseQuery::BtClearClick();
-    resetPeriod();
+    ResetPeriod();
     Radio1->setChecked(true);
-    for (QLineEdit* e : {EditGoods, EditStorage}) {
-        e->clear();
-        e->setToolTip({});
-    }
+    ClearEdits();
 }
 
 void TFrmStockTotal::BtLookClick() {
     if (Data().isEmpty())
         return;
-    const bool storage = !EditStorage->text().isEmpty();
     reports::showReport<TFrmStockDlt>(Row().opensReport)
         ->ShowGoods(Data().text(QStringLiteral("GoodsId")),
-                    Data().text(QStringLiteral("GoodsName")),
-                    storage ? EditStorage->toolTip() : QString(), EditStorage->text(),
+                    Data().text(QStringLiteral("GoodsName")), StorageCode(), EditStorage->text(),
                     DateFrom->date(), DateTo->date());
 }
 
 void TFrmStockTotal::SpeedButton2Click() {
     reports::pickGoodsInto(this, EditGoods, Radio2->isChecked());
-}
-
-void TFrmStockTotal::SpeedButton3Click() {
-    reports::pickInto<TFrmFindStorage>(this, EditStorage);
-    EditStorage->setFocus();
-}
-
-// Enter moves on through the dates and edits; Esc reaches the window, which closes.
-bool TFrmStockTotal::eventFilter(QObject* watched, QEvent* e) {
-    if (IsEnterKey(e)) {
-        focusNextChild();
-        return true;
-    }
-    return TMDIBaseQuery::eventFilter(watched, e);
 }

@@ -10,6 +10,7 @@
 #include "forms/FrmSetInterface.h"
 #include "forms/FrmShowMess.h"
 #include "forms/TitleSort.h"
+#include "forms/WindowBars.h"
 #include "platform/data/DataSetFetch.h"
 #include "platform/print/PreviewDialog.h"
 #include "platform/ui/MessageService.h"
@@ -34,13 +35,6 @@
 #include <QToolButton>
 
 namespace {
-
-QFrame* MakePanel(const QString& name, QWidget* parent) {
-    auto* p = new QFrame(parent);
-    p->setObjectName(name);
-    SetBackground(p, colors::paleBlue());
-    return p;
-}
 
 // Fields whose columns get a sum footer (compared with case).
 bool SumsByRule(const QString& field) {
@@ -75,11 +69,7 @@ TMDIBaseQuery::TMDIBaseQuery(const QString& moduleCode, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    ToolBar1 = new QToolBar(this);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    ToolBar1->setStyleSheet(
-        QStringLiteral("QToolBar { background: %1; border: none; }").arg(colors::tan().name()));
+    ToolBar1 = MakeToolBar(this);
     layout->addWidget(ToolBar1);
     BtExit = addToolButton(QStringLiteral("BtExit"), QStringLiteral("关闭(&E)"),
                            QStringLiteral("关闭本窗口,快捷键[Alt+E]"));

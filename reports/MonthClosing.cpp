@@ -284,28 +284,22 @@ void MonthClosing::writeMonAccount(YearMonth m, const QString& from, const QStri
                            "d.BillNo = m.BillNo where m.Dates >= ? and m.Dates < ? group by m.%1")
                 .arg(partner, bill, lines),
             lo, hi);
-        const PartnerSums less = sumsByPartner(
-            m_conn,
-            QStringLiteral("select %1, sum(coalesce(DecSum, 0)) from %2 where Dates >= ? and "
-                           "Dates < ? group by %1")
-                .arg(partner, bill),
-            lo, hi);
-        const PartnerSums returned = sumsByPartner(
-            m_conn,
-            QStringLiteral("select %1, sum(coalesce(TotalSum, 0)) from %2 where Dates >= ? and "
-                           "Dates < ? group by %1")
-                .arg(partner, back),
-            lo, hi);
-        for (auto it = less.begin(); it != less.end(); ++it)
-            owed[it.key()] -= it.value();
-        for (auto it = returned.begin(); it != returned.end(); ++it)
-            owed[it.key()] -= it.value();
-        const PartnerSums paid = sumsByPartner(
-            m_conn,
-            QStringLiteral("select %1, sum(coalesce(PaySum, 0)) from %2 where Dates >= ? and "
-                           "Dates < ? and coalesce(PayType, '') not in %3 group by %1")
-                .arg(partner, money_, kSettling),
-            lo, hi);
+        // A column's sum per partner over the period's rows of a table.
+        auto sums = [&](const QString& column, const QString& table, const QString& more = {}) {
+            return sumsByPartner(m_conn,
+                                 QStringLiteral("select %1, sum(coalesce(%2, 0)) from %3 where "
+                                                "Dates >= ? and Dates < ?%4 group by %1")
+                                     .arg(partner, column, table, more),
+                                 lo, hi);
+        };
+        // The bills' discounts, then the returns at their total.
+        for (const PartnerSums& less :
+             {sums(QStringLiteral("DecSum"), bill), sums(QStringLiteral("TotalSum"), back)})
+            for (auto it = less.begin(); it != less.end(); ++it)
+                owed[it.key()] -= it.value();
+        const PartnerSums paid =
+            sums(QStringLiteral("PaySum"), money_,
+                 QStringLiteral(" and coalesce(PayType, '') not in %1").arg(kSettling));
         return std::pair{owed, paid};
     };
     const auto [owed, paid] = movements(from, to);

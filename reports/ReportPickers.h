@@ -5,6 +5,7 @@
 #include "platform/ui/DialogRunner.h"
 
 #include <QLineEdit>
+#include <QRadioButton>
 
 namespace reports {
 
@@ -20,6 +21,15 @@ void pickInto(QWidget* owner, QLineEdit* edit, bool presetText = false) {
         return;
     edit->setText(picker.SelectedName.isEmpty() ? picker.SelectedId : picker.SelectedName);
     edit->setToolTip(picker.SelectedId);
+}
+
+// The goods edit's 按商品编码 / 按商品类别 pair, by code chosen.
+inline void makeGoodsRadios(QWidget* parent, QRadioButton** byCode, QRadioButton** byCategory) {
+    *byCode = new QRadioButton(QStringLiteral("按商品编码"), parent);
+    (*byCode)->setObjectName(QStringLiteral("Radio1"));
+    (*byCode)->setChecked(true);
+    *byCategory = new QRadioButton(QStringLiteral("按商品类别"), parent);
+    (*byCategory)->setObjectName(QStringLiteral("Radio2"));
 }
 
 // The goods picker, or by category the goods category tree (its name and key; both empty when

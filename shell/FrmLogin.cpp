@@ -12,7 +12,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -34,7 +33,7 @@ void SetProgramExit(std::function<void()> exit) {
 
 // ---- login ----
 
-TFrmLogin::TFrmLogin(QWidget* parent) : TFrmBaseD(parent) {
+TFrmLogin::TFrmLogin(QWidget* parent) : TFrmUserCheck(parent) {
     setObjectName(QStringLiteral("FrmLogin"));
     setWindowTitle(QStringLiteral("用户登陆"));
     SetBackground(this, colors::cream());
@@ -44,43 +43,24 @@ TFrmLogin::TFrmLogin(QWidget* parent) : TFrmBaseD(parent) {
     picture->setPixmap(QPixmap(QStringLiteral(":/pictures/splash.png"))
                            .scaledToWidth(120, Qt::SmoothTransformation));
     outer->addWidget(picture);
-    auto* layout = new QVBoxLayout;
-    auto* form = new QFormLayout;
-    CmbId = new QComboBox(this);
-    CmbId->setObjectName(QStringLiteral("CmbId"));
-    EditName = new QLineEdit(this);
-    EditName->setObjectName(QStringLiteral("EditName"));
-    EditName->setReadOnly(true);
-    EditPassword = new QLineEdit(this);
-    EditPassword->setObjectName(QStringLiteral("EditPassword"));
-    EditPassword->setEchoMode(QLineEdit::Password);
     for (QWidget* w : {static_cast<QWidget*>(CmbId), static_cast<QWidget*>(EditName),
                        static_cast<QWidget*>(EditPassword)}) {
         w->installEventFilter(this);
         w->setMinimumWidth(160);
     }
-    form->addRow(QStringLiteral("用户编码："), CmbId);
-    form->addRow(QStringLiteral("用户名称："), EditName);
-    form->addRow(QStringLiteral("用户密码:"), EditPassword);
-    layout->addLayout(form);
-    BitBtn1 = MakeButton(QStringLiteral("BitBtn1"), QStringLiteral("确定"), this);
-    BitBtn2 = MakeButton(QStringLiteral("BitBtn2"), QStringLiteral("取消"), this);
-    AddButtonRow(layout, {BitBtn1, BitBtn2});
+    auto* layout = new QVBoxLayout;
+    PlaceFields(layout);
     outer->addLayout(layout);
-    connect(CmbId, &QComboBox::currentTextChanged, this, [this](const QString& code) {
-        EditName->setText(login::UserName(DMSystem().SysConn(), code));
-    });
-    connect(BitBtn1, &QPushButton::clicked, this, &TFrmLogin::confirm);
-    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+QString TFrmLogin::UserName(const QString& code) const {
+    return login::UserName(DMSystem().SysConn(), code);
 }
 
 void TFrmLogin::InitForm() {
     TFrmBaseD::InitForm();
     setWindowTitle(QStringLiteral("用户登陆"));
-    CmbId->clear();
-    CmbId->addItems(login::UserCodes(DMSystem().SysConn()));
-    CmbId->setCurrentIndex(-1);
-    EditName->clear();
+    ResetFields(login::UserCodes(DMSystem().SysConn()));
     EditPassword->clear();
     CmbId->setFocus();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "forms/FrmBaseD.h"
+#include "shell/FrmUserCheck.h"
 
 class QComboBox;
 class QDateEdit;
@@ -9,21 +10,17 @@ class QLineEdit;
 class QPushButton;
 
 // The login dialog over the open account set's users.
-class TFrmLogin : public TFrmBaseD {
+class TFrmLogin : public TFrmUserCheck {
     Q_OBJECT
 public:
     explicit TFrmLogin(QWidget* parent = nullptr);
 
-    QComboBox* CmbId;
-    QLineEdit* EditName;
-    QLineEdit* EditPassword;
-    QPushButton* BitBtn1;
-    QPushButton* BitBtn2;
     QString Result;  // the code of the user who logged in
 
-    void confirm();
+    void confirm() override;
 
 protected:
+    QString UserName(const QString& code) const override;
     void InitForm() override;
     bool eventFilter(QObject* o, QEvent* e) override;
 };

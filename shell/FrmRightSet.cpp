@@ -429,11 +429,7 @@ void TFrmChangePassword::InitForm() {
 }
 
 bool TFrmChangePassword::eventFilter(QObject* o, QEvent* e) {
-    if (IsEnterKey(e)) {
-        focusNextChild();
-        return true;
-    }
-    return TFrmBaseD::eventFilter(o, e);
+    return EnterMovesOn(e) || TFrmBaseD::eventFilter(o, e);
 }
 
 void TFrmChangePassword::confirm() {

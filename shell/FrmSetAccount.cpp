@@ -204,11 +204,7 @@ void TFrmNewAccount::InitForm() {
 }
 
 bool TFrmNewAccount::eventFilter(QObject* o, QEvent* e) {
-    if (IsEnterKey(e)) {
-        focusNextChild();
-        return true;
-    }
-    return TFrmBaseD::eventFilter(o, e);
+    return EnterMovesOn(e) || TFrmBaseD::eventFilter(o, e);
 }
 
 void TFrmNewAccount::confirm() {
@@ -239,40 +235,20 @@ void TFrmNewAccount::confirm() {
 // ---- super-user check ----
 
 TFrmAcctLogin::TFrmAcctLogin(AccountSetCatalog& catalog, QString setCode, QWidget* parent)
-    : TFrmBaseD(parent), m_catalog(catalog), m_code(std::move(setCode)) {
+    : TFrmUserCheck(parent), m_catalog(catalog), m_code(std::move(setCode)) {
     setObjectName(QStringLiteral("FrmAcctLogin"));
     setWindowTitle(QStringLiteral("用户验证"));
-    auto* layout = new QVBoxLayout(this);
-    auto* form = new QFormLayout;
-    CmbId = new QComboBox(this);
-    CmbId->setObjectName(QStringLiteral("CmbId"));
-    EditName = new QLineEdit(this);
-    EditName->setObjectName(QStringLiteral("EditName"));
-    EditName->setReadOnly(true);
-    EditPassword = new QLineEdit(this);
-    EditPassword->setObjectName(QStringLiteral("EditPassword"));
-    EditPassword->setEchoMode(QLineEdit::Password);
-    CmbId->setMinimumWidth(160);
-    form->addRow(QStringLiteral("用户编码："), CmbId);
-    form->addRow(QStringLiteral("用户名称："), EditName);
-    form->addRow(QStringLiteral("用户密码:"), EditPassword);
-    layout->addLayout(form);
-    BitBtn1 = MakeButton(QStringLiteral("BitBtn1"), QStringLiteral("确定"), this);
-    BitBtn2 = MakeButton(QStringLiteral("BitBtn2"), QStringLiteral("取消"), this);
-    AddButtonRow(layout, {BitBtn1, BitBtn2});
-    connect(CmbId, &QComboBox::currentTextChanged, this,
-            [this](const QString& code) { EditName->setText(m_catalog.userName(m_code, code)); });
-    connect(BitBtn1, &QPushButton::clicked, this, &TFrmAcctLogin::confirm);
-    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+    PlaceFields(new QVBoxLayout(this));
+}
+
+QString TFrmAcctLogin::UserName(const QString& code) const {
+    return m_catalog.userName(m_code, code);
 }
 
 void TFrmAcctLogin::InitForm() {
     TFrmBaseD::InitForm();
     setWindowTitle(QStringLiteral("用户验证"));
-    CmbId->clear();
-    CmbId->addItems(m_catalog.userCodes(m_code));
-    CmbId->setCurrentIndex(-1);
-    EditName->clear();
+    ResetFields(m_catalog.userCodes(m_code));
     CmbId->setFocus();
 }
 

@@ -3,6 +3,7 @@
 #include "base/AccountSetChooser.h"
 #include "forms/FrmBaseD.h"
 #include "shell/AccountSets.h"
+#include "shell/FrmUserCheck.h"
 
 class QComboBox;
 class QDateEdit;
@@ -62,21 +63,17 @@ private:
 };
 
 // The super-user check before a set is deleted, against that set's own users.
-class TFrmAcctLogin : public TFrmBaseD {
+class TFrmAcctLogin : public TFrmUserCheck {
     Q_OBJECT
 public:
     TFrmAcctLogin(AccountSetCatalog& catalog, QString setCode, QWidget* parent = nullptr);
 
-    QComboBox* CmbId;
-    QLineEdit* EditName;
-    QLineEdit* EditPassword;
-    QPushButton* BitBtn1;
-    QPushButton* BitBtn2;
     bool IsSuper = false;
 
-    void confirm();
+    void confirm() override;
 
 protected:
+    QString UserName(const QString& code) const override;
     void InitForm() override;
 
 private:

@@ -98,14 +98,10 @@ void TFrmPartnerDetail::SaveClick() {
 
 bool TFrmPartnerDetail::eventFilter(QObject* o, QEvent* e) {
     if (o == EditRemarks->viewport() && e->type() == QEvent::MouseButtonDblClick) {
-        std::unique_ptr<TFrmPartnerMemo> memo;
-        if (m_table == QStringLiteral("Supplier"))
-            memo = std::make_unique<TFrmSupplierMemo>(this);
-        else
-            memo = std::make_unique<TFrmClientMemo>(this);
-        memo->Memo1->setPlainText(EditRemarks->toPlainText());
-        if (ui::DialogRunner::instance().exec(memo.get()) == QDialog::Accepted)
-            EditRemarks->setPlainText(memo->Memo1->toPlainText());
+        TFrmPartnerMemo::EditRemarks(m_table == QStringLiteral("Supplier")
+                                         ? PartnerRecord::Kind::Supplier
+                                         : PartnerRecord::Kind::Client,
+                                     EditRemarks, this);
         return true;
     }
     return TFrmBaseD::eventFilter(o, e);

@@ -11,6 +11,18 @@ const QDate kDayZero(1899, 12, 30);
 bool validParts(int y, int m, int d) {
     return y >= 1 && y <= 9999 && m >= 1 && m <= 12 && d >= 1 && d <= DaysInMonth(y, m);
 }
+
+// A month one past either end of the year: the neighbouring year's December or January.
+void wrapMonth(int& y, int& m) {
+    if (m == 0) {
+        m = 12;
+        --y;
+    } else if (m > 12) {
+        m = 1;
+        ++y;
+    }
+}
+
 }  // namespace
 
 bool IsLeapYear(int year) {
@@ -91,13 +103,7 @@ void TkzDate::Changed() {
 }
 
 void TkzDate::SetYMD(int y, int m, int d) {
-    if (m == 0) {
-        m = 12;
-        --y;
-    } else if (m > 12) {
-        m = 1;
-        ++y;
-    }
+    wrapMonth(y, m);
     d = std::min(d, DaysInMonth(y, m));
     SetDate(validParts(y, m, d) ? QDate(y, m, d) : QDate());
 }
@@ -313,13 +319,7 @@ void TKZCalendarDate::moveToPageMonth() {
         return;
     int y = Year();
     int m = Month() - CellRelation(m_cell);
-    if (m == 0) {
-        m = 12;
-        --y;
-    } else if (m > 12) {
-        m = 1;
-        ++y;
-    }
+    wrapMonth(y, m);
     storeYMD(y, m, std::min(Day(), DaysInMonth(y, m)));
 }
 

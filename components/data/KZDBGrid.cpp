@@ -2,6 +2,7 @@
 
 #include "components/controls/KZMsgDlg.h"
 #include "components/controls/KzIMEPad.h"
+#include "components/data/CellText.h"
 #include "components/data/GridCells.h"
 #include "components/data/KZDBGridInplaceEdit.h"
 #include "components/data/KZDBGridParts.h"
@@ -587,22 +588,11 @@ bool TKZCustomDBGrid::updateData() {
     const data::Field& f = m_ds->field(fi);
     if (f.type == QMetaType::Bool)
         return true;
-    if (f.onSetText) {
-        const auto handler = f.onSetText;
-        m_editor->setModified(false);
-        if (!m_ds->isEditing())
-            m_ds->edit();
-        handler(*m_ds, m_editor->text());
-        return true;
-    }
-    QVariant v;
     QString error;
-    if (!data::DataSetModel::valueFromText(f, m_editor->text(), &v, &error)) {
+    if (!WriteCellText(*m_ds, fi, m_editor, &error)) {
         ShowMsg(TDefaultIcons::icWarning, QStringLiteral("提示"), error);
         return false;
     }
-    m_ds->setValue(fi, v);
-    m_editor->setModified(false);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "components/data/KZDBVGrid.h"
 
+#include "components/data/CellText.h"
 #include "components/data/FrmDBGridDlg.h"
 #include "components/data/KZDBGridInplaceEdit.h"
 #include "components/data/KZDBGridParts.h"
@@ -313,22 +314,11 @@ bool TKZCustomDBVGrid::updateData() {
     const data::Field* f = selectedField();
     if (!f || f->type == QMetaType::Bool)
         return true;
-    if (f->onSetText) {
-        const auto handler = f->onSetText;
-        m_editor->setModified(false);
-        if (!m_ds->isEditing())
-            m_ds->edit();
-        handler(*m_ds, m_editor->text());
-        return true;
-    }
-    QVariant v;
     QString error;
-    if (!data::DataSetModel::valueFromText(*f, m_editor->text(), &v, &error)) {
+    if (!WriteCellText(*m_ds, m_ds->fieldIndex(f->name), m_editor, &error)) {
         ui::warning(QStringLiteral("提示"), error);
         return false;
     }
-    m_ds->setValue(f->name, v);
-    m_editor->setModified(false);
     return true;
 }
 
