@@ -13,6 +13,7 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QtDebug>
+#include <algorithm>
 
 namespace bill {
 
@@ -77,17 +78,35 @@ int textLimit(const db::Connection& conn, const QString& table, const QString& c
 }
 }  // namespace
 
+namespace {
+void checkTextLength(const QString& column, int limit, const QVariant& value) {
+    if (limit > 0 && value.typeId() == QMetaType::QString &&
+        static_cast<const QString*>(value.constData())->size() > limit)
+        throw Refusal(
+            QStringLiteral("%1过长,最多%2个字符,不能保存!").arg(columnCaption(column)).arg(limit));
+}
+}  // namespace
+
 void checkTextLengths(const db::Connection& conn, const QString& table, const QStringList& columns,
                       const QVariantList& values) {
-    for (int i = 0; i < columns.size() && i < values.size(); ++i) {
-        if (values[i].typeId() != QMetaType::QString)
-            continue;
-        const int limit = textLimit(conn, table, columns[i]);
-        if (limit > 0 && values[i].toString().size() > limit)
-            throw Refusal(QStringLiteral("%1过长,最多%2个字符,不能保存!")
-                              .arg(columnCaption(columns[i]))
-                              .arg(limit));
-    }
+    for (int i = 0; i < columns.size() && i < values.size(); ++i)
+        if (values[i].typeId() == QMetaType::QString)
+            checkTextLength(columns[i], textLimit(conn, table, columns[i]), values[i]);
+}
+
+QList<int> textLimits(const db::Connection& conn, const QString& table,
+                      const QStringList& columns) {
+    QList<int> limits;
+    limits.reserve(columns.size());
+    for (const QString& c : columns)
+        limits << textLimit(conn, table, c);
+    return limits;
+}
+
+void checkTextLengths(const QStringList& columns, const QList<int>& limits,
+                      const QVariantList& values) {
+    for (int i = 0; i < columns.size() && i < limits.size() && i < values.size(); ++i)
+        checkTextLength(columns[i], limits[i], values[i]);
 }
 
 BillBase::BillBase(QString moduleCode, QString masterTable, QString keyColumn)
@@ -124,20 +143,28 @@ Outcome BillBase::checkValue(double value, const QString& what) {
 
 QSqlRecord BillBase::storedMaster(const QString& number) const {
     // Read straight through SQLite, as Qt would read the values, without a QSqlQuery per call.
-    const db::Connection::Rows rows =
-        conn().rows(QStringLiteral("select * from %1 where %2 = ? limit 1")
-                        .arg(conn().checkedTable(m_masterTable),
-                             conn().checkedColumn(m_masterTable, m_keyColumn)),
-                    {number});
-    QSqlRecord record;
+    if (m_storedMasterSql.isEmpty())
+        m_storedMasterSql = QStringLiteral("select * from %1 where %2 = ? limit 1")
+                                .arg(conn().checkedTable(m_masterTable),
+                                     conn().checkedColumn(m_masterTable, m_keyColumn));
+    const db::Connection::Rows rows = conn().rows(m_storedMasterSql, {number});
     if (rows.rows.isEmpty())
-        return record;
+        return {};
     const QVariantList& values = rows.rows.first();
-    for (qsizetype i = 0; i < rows.columns.size() && i < values.size(); ++i) {
-        QSqlField field(rows.columns[i], values[i].metaType());
-        field.setValue(values[i]);
-        record.append(field);
+    const qsizetype n = std::min(rows.columns.size(), values.size());
+    // The last answer's fields serve again while every name and type is the same.
+    bool sameShape = m_masterShape.count() == n;
+    for (qsizetype i = 0; sameShape && i < n; ++i)
+        sameShape = m_masterShape.field(int(i)).metaType() == values[i].metaType() &&
+                    m_masterShape.fieldName(int(i)) == rows.columns[i];
+    if (!sameShape) {
+        m_masterShape.clear();
+        for (qsizetype i = 0; i < n; ++i)
+            m_masterShape.append(QSqlField(rows.columns[i], values[i].metaType()));
     }
+    QSqlRecord record = m_masterShape;
+    for (qsizetype i = 0; i < n; ++i)
+        record.setValue(int(i), values[i]);
     return record;
 }
 

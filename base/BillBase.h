@@ -25,6 +25,12 @@ QString askDeleteText();
 // schema). columns and values pair up; values that are not texts are skipped.
 void checkTextLengths(const db::Connection& conn, const QString& table, const QStringList& columns,
                       const QVariantList& values);
+// The declared text lengths of columns of table (0: no limit), for a writer that checks the same
+// columns at every save.
+QList<int> textLimits(const db::Connection& conn, const QString& table, const QStringList& columns);
+// checkTextLengths with the limits of textLimits.
+void checkTextLengths(const QStringList& columns, const QList<int>& limits,
+                      const QVariantList& values);
 
 // What every bill logic shares, stock or money: the state, the number on screen, the module's
 // rights and the closed-month guard, numbering, navigation, and the transaction that turns a
@@ -147,6 +153,10 @@ private:
     QString m_billNo;
     int m_saveCount = 0;
     QString m_savedBillNo;
+    // The stored master's read, made once: its text and the record of its last answer, whose
+    // fields are reused while the names and types stay.
+    mutable QString m_storedMasterSql;
+    mutable QSqlRecord m_masterShape;
 };
 
 }  // namespace bill

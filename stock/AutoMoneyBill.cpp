@@ -12,16 +12,35 @@ using bill::nextBillNo;
 using bill::nonNull;
 using bill::stored;
 
+AutoMoneyBill::Names AutoMoneyBill::withInserts(Names names) {
+    names.insertMaster = QStringLiteral(
+                             "insert into %1 (FundBillNo, Dates, %2, PayType, PaySum, "
+                             "AccountNo, Clerk, Operator, Remarks) "
+                             "values (?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                             .arg(names.master, names.partnerColumn);
+    names.insertLine = names.lineIndex ? QStringLiteral(
+                                             "insert into %1 (FundBillNo, BillNo, ThisPay, Settle, "
+                                             "ItemIndex) values (?, ?, ?, ?, 1)")
+                                             .arg(names.detail)
+                                       : QStringLiteral(
+                                             "insert into %1 (FundBillNo, BillNo, ThisPay, Settle) "
+                                             "values (?, ?, ?, ?)")
+                                             .arg(names.detail);
+    return names;
+}
+
 AutoMoneyBill AutoMoneyBill::payment(const db::Connection& conn) {
-    return AutoMoneyBill(
-        conn, {QStringLiteral("GoodsPay"), QStringLiteral("DetailPay"), QStringLiteral("Supplier"),
-               QStringLiteral("FK"), QStringLiteral("应付款"), QStringLiteral("进货单"), true});
+    static const Names names = withInserts(
+        {QStringLiteral("GoodsPay"), QStringLiteral("DetailPay"), QStringLiteral("Supplier"),
+         QStringLiteral("FK"), QStringLiteral("应付款"), QStringLiteral("进货单"), true});
+    return AutoMoneyBill(conn, names);
 }
 
 AutoMoneyBill AutoMoneyBill::receipt(const db::Connection& conn) {
-    return AutoMoneyBill(
-        conn, {QStringLiteral("GoodsGet"), QStringLiteral("DetailGet"), QStringLiteral("Client"),
-               QStringLiteral("SK"), QStringLiteral("应收款"), QStringLiteral("销售单"), false});
+    static const Names names = withInserts(
+        {QStringLiteral("GoodsGet"), QStringLiteral("DetailGet"), QStringLiteral("Client"),
+         QStringLiteral("SK"), QStringLiteral("应收款"), QStringLiteral("销售单"), false});
+    return AutoMoneyBill(conn, names);
 }
 
 QString AutoMoneyBill::keep(const QString& number, const QString& stockBillNo,
@@ -61,23 +80,11 @@ QString AutoMoneyBill::create(const Line& line, const Values& v) const {
     const QString number = nextBillNo(m_conn, m_names.master, QStringLiteral("FundBillNo"),
                                       m_names.prefix, Login().SysDate);
     m_conn.execute(
-        QStringLiteral("insert into %1 (FundBillNo, Dates, %2, PayType, PaySum, "
-                       "AccountNo, Clerk, Operator, Remarks) "
-                       "values (?, ?, ?, ?, ?, ?, ?, ?, ?)")
-            .arg(m_names.master, m_names.partnerColumn),
+        m_names.insertMaster,
         {number, text::dateText(v.date), nonNull(v.partner), line.payType, currency(v.amount),
          nonNull(v.account), nonNull(v.clerk), nonNull(Login().UseName), line.remarks});
-    const int settle = line.settle ? 1 : 0;
-    if (m_names.lineIndex)
-        m_conn.execute(QStringLiteral("insert into %1 (FundBillNo, BillNo, ThisPay, Settle, "
-                                      "ItemIndex) values (?, ?, ?, ?, 1)")
-                           .arg(m_names.detail),
-                       {number, nonNull(line.billNo), currency(v.amount), settle});
-    else
-        m_conn.execute(QStringLiteral("insert into %1 (FundBillNo, BillNo, ThisPay, Settle) "
-                                      "values (?, ?, ?, ?)")
-                           .arg(m_names.detail),
-                       {number, nonNull(line.billNo), currency(v.amount), settle});
+    m_conn.execute(m_names.insertLine,
+                   {number, nonNull(line.billNo), currency(v.amount), line.settle ? 1 : 0});
     return number;
 }
 

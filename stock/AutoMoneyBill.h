@@ -55,7 +55,10 @@ private:
     struct Names {
         QString master, detail, partnerColumn, prefix, payType, remarksPrefix;
         bool lineIndex;  // the payment line carries ItemIndex 1
+        // The inserts of a new money bill, made once per kind.
+        QString insertMaster{}, insertLine{};
     };
+    static Names withInserts(Names names);
     AutoMoneyBill(const db::Connection& conn, Names names)
         : m_conn(conn), m_names(std::move(names)) {}
 

@@ -24,12 +24,15 @@ public:
                   double rebate) const;
 
 private:
-    PriceMemory(const db::Connection& conn, QString table, QString partnerColumn)
-        : m_conn(conn), m_table(std::move(table)), m_partner(std::move(partnerColumn)) {}
+    // The statements of one memory table, made once.
+    struct Texts {
+        QString find, remember;
+    };
+    static Texts texts(const QString& table, const QString& partnerColumn);
+    PriceMemory(const db::Connection& conn, const Texts& texts) : m_conn(conn), m_texts(texts) {}
 
     const db::Connection& m_conn;
-    QString m_table;
-    QString m_partner;
+    Texts m_texts;
 };
 
 }  // namespace stock

@@ -278,16 +278,14 @@ void TQMExportStock::endPosting() {
 }
 
 void TQMExportStock::InOutDetail(const LedgerRow& r) {
-    const QString columns =
-        r.op == Op::In ? QStringLiteral(
-                             "(Dates,BillNo,OpType,GoodsId,StorageNo,InQty,InPrice,InCostSum,"
-                             "Brief,ItemIndex,InSum)")
-                       : QStringLiteral(
-                             "(Dates,BillNo,OpType,GoodsId,StorageNo,OutQty,OutPrice,OutCostSum,"
-                             "Brief,ItemIndex,OutSum)");
+    static const QString in = QStringLiteral(
+        "insert into GsInOutDlt(Dates,BillNo,OpType,GoodsId,StorageNo,InQty,InPrice,InCostSum,"
+        "Brief,ItemIndex,InSum) values (?,?,?,?,?,?,?,?,?,?,?)");
+    static const QString out = QStringLiteral(
+        "insert into GsInOutDlt(Dates,BillNo,OpType,GoodsId,StorageNo,OutQty,OutPrice,OutCostSum,"
+        "Brief,ItemIndex,OutSum) values (?,?,?,?,?,?,?,?,?,?,?)");
     conn().execute(
-        QStringLiteral("insert into GsInOutDlt") + columns +
-            QStringLiteral(" values (?,?,?,?,?,?,?,?,?,?,?)"),
+        r.op == Op::In ? in : out,
         {text::dateText(r.date), nonNull(r.billNo), nonNull(r.opType), nonNull(r.goodsId),
          nonNull(r.storageNo), currency(r.quantity), currency(r.price), currency(r.costSum),
          nonNull(r.brief), r.itemIndex, currency(r.sum)});

@@ -65,6 +65,17 @@ StockBill::StockBill(const BillKind& kind)
 
 StockBill::~StockBill() = default;
 
+int StockBill::lineField(const char* field) const {
+    for (const NamedField& f : std::as_const(m_namedFields))
+        if (f.name == field)
+            return f.index;
+    const int index = m_lines.fieldIndex(QString::fromLatin1(field));
+    // Fields are only ever added after the lines are set up: a field found keeps its place.
+    if (index >= 0)
+        m_namedFields.append({QByteArray(field), index});
+    return index;
+}
+
 void StockBill::setupLines() {
     QList<data::Field> fields;
     for (const db::Connection::ColumnInfo& c : conn().columnInfo(m_kind.detailTable))
@@ -76,22 +87,25 @@ void StockBill::setupLines() {
            << data::Field(QStringLiteral("SavedPrice"), {}, QMetaType::Double)
            << data::Field(QStringLiteral("SavedRebate"), {}, QMetaType::Double);
     m_lines.setFields(fields);
+    m_namedFields.clear();
     m_lines.open();
 }
 
 void StockBill::loadLines(const QString& billNo) {
-    const bool rebate =
-        m_lines.fieldIndex(QStringLiteral("Rebate")) >= 0 &&
-        m_lines.field(m_lines.fieldIndex(QStringLiteral("Rebate"))).type == QMetaType::Double;
-    m_lines.load(
-        conn(),
-        QStringLiteral("select a.*, b.Name as GoodsName, b.Unit, a.GoodsId as "
-                       "SavedGoodsId, a.Quantity as SavedQuantity, a.Price as SavedPrice, "
-                       "%2 as SavedRebate from %1 a "
-                       "left join Goods b on a.GoodsId = b.Id where a.BillNo = ? "
-                       "order by a.Id")
-            .arg(m_kind.detailTable, rebate ? QStringLiteral("a.Rebate") : QStringLiteral("null")),
-        {billNo});
+    if (m_loadLinesSql.isEmpty()) {
+        const int rebateField = m_lines.fieldIndex(QStringLiteral("Rebate"));
+        const bool rebate =
+            rebateField >= 0 && m_lines.field(rebateField).type == QMetaType::Double;
+        m_loadLinesSql = QStringLiteral(
+                             "select a.*, b.Name as GoodsName, b.Unit, a.GoodsId as "
+                             "SavedGoodsId, a.Quantity as SavedQuantity, a.Price as SavedPrice, "
+                             "%2 as SavedRebate from %1 a "
+                             "left join Goods b on a.GoodsId = b.Id where a.BillNo = ? "
+                             "order by a.Id")
+                             .arg(m_kind.detailTable,
+                                  rebate ? QStringLiteral("a.Rebate") : QStringLiteral("null"));
+    }
+    m_lines.load(conn(), m_loadLinesSql, {billNo});
 }
 
 void StockBill::reloadLines() {
@@ -219,19 +233,18 @@ void StockBill::writeMaster(const QString&, bool) {
 }
 
 void StockBill::writeLines(const QString& number) {
-    conn().execute(QStringLiteral("delete from %1 where BillNo = ?").arg(m_kind.detailTable),
-                   {number});
-    QStringList target;
-    for (const QString& c : conn().columns(m_kind.detailTable))
-        if (c.compare(u"Id", Qt::CaseInsensitive) != 0 && m_lines.fieldIndex(c) >= 0)
-            target << c;
+    prepareLineInsert();
+    // A new number was found free in this transaction, and a bill's lines are only ever written
+    // and deleted together with its master row: only an edit has stored lines to clear.
+    if (!m_adding)
+        conn().execute(m_lineDeleteSql, {number});
     for (int row = 0; row < m_lines.recordCount(); ++row) {
         m_lines.moveTo(row);
         m_lines.edit();
         setLine("BillNo", number);
         setPosterLine(row + 1);
         PostLine(row + 1);
-        writeLine(number, target);
+        writeLine(number);
         m_lines.post();
     }
     LinesPosted(m_master);
@@ -314,82 +327,90 @@ bool StockBill::lineAsSaved() const {
 }
 
 void StockBill::writeMasterRow(const QVariantMap& master, const QString& number, bool insert) {
-    // The same keys at every save: their checked spelling is kept.
-    if (const QStringList keys = master.keys(); keys != m_masterKeys) {
-        m_masterColumns.clear();
-        for (const QString& key : keys)
-            m_masterColumns << conn().checkedColumn(m_kind.masterTable, key);
-        m_masterKeys = keys;
+    // The same keys at every save: their columns, lengths and statements are kept.
+    bool sameKeys = master.size() == m_masterKeys.size() && !m_masterInsertSql.isEmpty();
+    if (sameKeys) {
+        qsizetype i = 0;
+        for (auto it = master.keyBegin(); sameKeys && it != master.keyEnd(); ++it)
+            sameKeys = *it == m_masterKeys[i++];
     }
-    QStringList columns = m_masterColumns;
+    if (!sameKeys) {
+        m_masterKeys = master.keys();
+        m_masterColumns.clear();
+        for (const QString& key : std::as_const(m_masterKeys))
+            m_masterColumns << conn().checkedColumn(m_kind.masterTable, key);
+        m_masterLimits = bill::textLimits(conn(), m_kind.masterTable, m_masterColumns);
+        const QStringList inserted = QStringList{QStringLiteral("BillNo")} + m_masterColumns;
+        m_masterInsertSql = QStringLiteral("insert into %1 (%2) values (%3)")
+                                .arg(m_kind.masterTable, inserted.join(u','),
+                                     QStringList(inserted.size(), QStringLiteral("?")).join(u','));
+        m_masterUpdateSql =
+            QStringLiteral("update %1 set %2 = ? where BillNo = ?")
+                .arg(m_kind.masterTable, m_masterColumns.join(QStringLiteral(" = ?, ")));
+    }
     QVariantList values;
     values.reserve(master.size() + 1);
+    if (insert)
+        values << number;
     for (auto it = master.cbegin(); it != master.cend(); ++it) {
         const QVariant& v = it.value();
         values << (v.typeId() == QMetaType::QString  ? QVariant(bill::nonNull(v.toString()))
                    : v.typeId() == QMetaType::Double ? bill::currency(v.toDouble())
                                                      : v);
     }
-    bill::checkTextLengths(conn(), m_kind.masterTable, columns, values);
     if (insert) {
-        columns.prepend(QStringLiteral("BillNo"));
-        values.prepend(number);
-        conn().execute(QStringLiteral("insert into %1 (%2) values (%3)")
-                           .arg(m_kind.masterTable, columns.join(u','),
-                                QStringList(columns.size(), QStringLiteral("?")).join(u',')),
-                       values);
+        bill::checkTextLengths(m_masterColumns, m_masterLimits, values.mid(1));
+        conn().execute(m_masterInsertSql, values);
         return;
     }
-    if (columns.isEmpty())
+    bill::checkTextLengths(m_masterColumns, m_masterLimits, values);
+    if (m_masterColumns.isEmpty())
         return;
     values << number;
-    const int changed =
-        conn().execute(QStringLiteral("update %1 set %2 = ? where BillNo = ?")
-                           .arg(m_kind.masterTable, columns.join(QStringLiteral(" = ?, "))),
-                       values);
+    const int changed = conn().execute(m_masterUpdateSql, values);
     if (changed == 0)
         throw db::DbError(QStringLiteral("单据不存在: %1").arg(number));
 }
 
-QString StockBill::lineInsertSql(const QStringList& targetColumns) const {
+void StockBill::prepareLineInsert() {
+    const QList<db::Connection::ColumnInfo> info = conn().columnInfo(m_kind.detailTable);
+    if (info.isSharedWith(m_lineTable) && !m_lineInsertSql.isEmpty())
+        return;
+    m_lineTable = info;
+    m_lineTargets.clear();
+    m_lineFields.clear();
     // One statement for every line: an empty value takes the column's default through
     // coalesce, as if the column had been left out.
-    const QList<db::Connection::ColumnInfo> info = conn().columnInfo(m_kind.detailTable);
     QStringList placeholders;
-    for (const QString& c : targetColumns) {
-        // The target columns are spelled as the schema spells them.
-        auto it = std::find_if(info.cbegin(), info.cend(),
-                               [&c](const db::Connection::ColumnInfo& i) { return i.name == c; });
-        if (it == info.cend())
-            it =
-                std::find_if(info.cbegin(), info.cend(), [&c](const db::Connection::ColumnInfo& i) {
-                    return i.name.compare(c, Qt::CaseInsensitive) == 0;
-                });
-        const QString dflt = it == info.cend() ? QString() : it->defaultSql;
-        placeholders << (dflt.isEmpty() ? QStringLiteral("?")
-                                        : QStringLiteral("coalesce(?, %1)").arg(dflt));
+    for (const db::Connection::ColumnInfo& c : info) {
+        const int field = m_lines.fieldIndex(c.name);
+        if (c.name.compare(u"Id", Qt::CaseInsensitive) == 0 || field < 0)
+            continue;
+        m_lineTargets << c.name;
+        m_lineFields << (c.name.compare(u"BillNo", Qt::CaseInsensitive) == 0 ? -1 : field);
+        placeholders << (c.defaultSql.isEmpty()
+                             ? QStringLiteral("?")
+                             : QStringLiteral("coalesce(?, %1)").arg(c.defaultSql));
     }
-    return QStringLiteral("insert into %1 (%2) values (%3)")
-        .arg(m_kind.detailTable, targetColumns.join(u','), placeholders.join(u','));
+    m_lineLimits = bill::textLimits(conn(), m_kind.detailTable, m_lineTargets);
+    m_lineInsertSql =
+        QStringLiteral("insert into %1 (%2) values (%3)")
+            .arg(m_kind.detailTable, m_lineTargets.join(u','), placeholders.join(u','));
+    m_lineDeleteSql = QStringLiteral("delete from %1 where BillNo = ?").arg(m_kind.detailTable);
 }
 
-void StockBill::writeLine(const QString& number, const QStringList& targetColumns) {
-    if (m_lineInsertColumns != targetColumns || m_lineInsertSql.isEmpty()) {
-        m_lineInsertSql = lineInsertSql(targetColumns);
-        m_lineInsertColumns = targetColumns;
-    }
+void StockBill::writeLine(const QString& number) {
     QVariantList values;
-    values.reserve(targetColumns.size());
-    for (const QString& c : targetColumns) {
-        const QVariant v =
-            c.compare(u"BillNo", Qt::CaseInsensitive) == 0 ? QVariant(number) : m_lines.value(c);
+    values.reserve(m_lineFields.size());
+    for (const int field : std::as_const(m_lineFields)) {
+        const QVariant v = field < 0 ? QVariant(number) : m_lines.value(field);
         // Empty values are left to the table's default.
         if (v.isNull() || v.toString().isEmpty())
             values << QVariant();
         else
             values << (v.typeId() == QMetaType::Double ? bill::currency(v.toDouble()) : v);
     }
-    bill::checkTextLengths(conn(), m_kind.detailTable, targetColumns, values);
+    bill::checkTextLengths(m_lineTargets, m_lineLimits, values);
     conn().execute(m_lineInsertSql, values);
 }
 

@@ -164,16 +164,22 @@ protected:
     };
     void postLineLedger(const LineLedger& l);
 
-    QString lineText(const char* field) const { return m_lines.text(QString::fromLatin1(field)); }
+    QString lineText(const char* field) const { return m_lines.value(lineField(field)).toString(); }
     double lineNumber(const char* field) const {
-        return m_lines.number(QString::fromLatin1(field));
+        return m_lines.value(lineField(field)).toDouble();
     }
-    void setLine(const char* field, const QVariant& v) {
-        m_lines.setValue(QString::fromLatin1(field), v);
-    }
+    void setLine(const char* field, const QVariant& v) { m_lines.setValue(lineField(field), v); }
 
 private:
     Outcome goodsReadFailed(const std::exception& e) const;
+    // The lines' field of a name (fieldIndex), remembered per name: the postings ask the same
+    // few names for every line.
+    int lineField(const char* field) const;
+    struct NamedField {
+        QByteArray name;
+        int index;
+    };
+    mutable QList<NamedField> m_namedFields;
     void clearBill() override;
     bool hasEntry() const override { return !m_lines.isEmpty(); }
     Outcome deleteRefusal() override { return CanDelete(); }
@@ -195,12 +201,20 @@ private:
     // Shows a stored bill from its master row.
     void show(const QSqlRecord& master);
     void writeMasterRow(const QVariantMap& master, const QString& number, bool insert);
-    void writeLine(const QString& number, const QStringList& targetColumns);
-    QString lineInsertSql(const QStringList& targetColumns) const;
-    QString m_lineInsertSql;  // the line insert of the last save, kept for its target columns
-    QStringList m_lineInsertColumns;
-    // The master columns of the last save as the schema spells them, kept for its keys.
+    void writeLine(const QString& number);
+    // The line insert and what it takes, made again only when the line table's columns change:
+    // the target columns, their data set fields (-1: the bill number) and text lengths.
+    void prepareLineInsert();
+    QString m_loadLinesSql;  // the lines with their shown names, made once
+    QList<db::Connection::ColumnInfo> m_lineTable;
+    QString m_lineInsertSql, m_lineDeleteSql;
+    QStringList m_lineTargets;
+    QList<int> m_lineFields, m_lineLimits;
+    // The master writes of the last save's keys: the columns as the schema spells them, their
+    // text lengths, the insert and the update.
     QStringList m_masterKeys, m_masterColumns;
+    QList<int> m_masterLimits;
+    QString m_masterInsertSql, m_masterUpdateSql;
 
     // The save under way: the screen's lines and number before it, whether it adds, the master
     // columns of the kind, and the master row read back.

@@ -12,7 +12,11 @@
 
 namespace stock {
 
-TradeBill::TradeBill(const BillKind& kind, Side side) : StockBill(kind), m_side(std::move(side)) {}
+TradeBill::TradeBill(const BillKind& kind, Side side)
+    : StockBill(kind),
+      m_side(std::move(side)),
+      m_partnerNameSql(
+          QStringLiteral("select Name from %1 where Id = ?").arg(m_side.partnerTable)) {}
 
 PriceMemory TradeBill::memory() const {
     return m_side.supplierPrices ? PriceMemory::suppliers(conn()) : PriceMemory::clients(conn());
@@ -46,11 +50,7 @@ void TradeBill::ShowBill(const QSqlRecord& m) {
     // The master holds no storage: the lines carry it.
     h.storageCode =
         lines().isEmpty() ? QString() : lines().valueAt(0, QStringLiteral("StorageNo")).toString();
-    h.partnerName =
-        conn()
-            .scalar(QStringLiteral("select Name from %1 where Id = ?").arg(m_side.partnerTable),
-                    {h.partnerCode})
-            .toString();
+    h.partnerName = conn().scalar(m_partnerNameSql, {h.partnerCode}).toString();
     h.storageName = storageName(h.storageCode);
     showExtra(m);
 }
@@ -163,7 +163,9 @@ void TradeBill::SaveMaster(QVariantMap& master) {
 
     if (paying && !h.account.isEmpty())
         poster().AccountBalance(take, h.account, h.pay);
-    poster().DeleteFundDetail(fundNo);
+    // A new bill's money bill has a number just taken: no journal rows to clear.
+    if (state() == bill::State::Edit)
+        poster().DeleteFundDetail(fundNo);
     if (paying && !h.account.isEmpty())
         poster().FundDetail(
             {.fundBillNo = fundNo,

@@ -78,6 +78,7 @@ private:
     void keepReturnMarks();
 
     Side m_side;
+    QString m_partnerNameSql;
     QString m_shownPartner;  // the partner of the bill as stored
 };
 

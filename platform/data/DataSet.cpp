@@ -79,6 +79,8 @@ qsizetype DataSet::newStorageRow() {
 
 void DataSet::setFields(const QList<Field>& fields) {
     m_fields = fields;
+    m_loadColumns.clear();
+    m_loadMap.clear();
     dropRows();
     if (!controlsDisabled())
         Q_EMIT rowsReset();
@@ -114,22 +116,33 @@ void DataSet::loadFromQuery(QSqlQuery& query) {
 }
 
 QList<int> DataSet::beginLoad(const QStringList& columns) {
-    // Keep fields already described (captions, formats); add what the query brings anew.
-    QList<int> map;
-    for (const QString& name : columns) {
-        int i = fieldIndex(name);
-        if (i < 0) {
-            Field f;
-            f.name = name;
-            m_fields << f;
-            i = static_cast<int>(m_fields.size()) - 1;
+    // The same columns as the last load, each still naming its field exactly, map as before
+    // (fields are only ever added or replaced as a whole).
+    bool same = columns == m_loadColumns && m_loadMap.size() == columns.size();
+    for (qsizetype c = 0; same && c < columns.size(); ++c)
+        same = m_loadMap[c] < 0 ||
+               (m_loadMap[c] < m_fields.size() && m_fields[m_loadMap[c]].name == columns[c]);
+    if (!same) {
+        // Keep fields already described (captions, formats); add what the query brings anew.
+        QList<int> map;
+        for (const QString& name : columns) {
+            int i = fieldIndex(name);
+            if (i < 0) {
+                Field f;
+                f.name = name;
+                m_fields << f;
+                i = static_cast<int>(m_fields.size()) - 1;
+            }
+            map << i;
         }
-        map << i;
+        // A name the query gives twice takes its last column.
+        for (int c = 0; c < map.size(); ++c)
+            if (map.indexOf(map[c], c + 1) >= 0)
+                map[c] = -1;
+        m_loadColumns = columns;
+        m_loadMap = map;
     }
-    // A name the query gives twice takes its last column.
-    for (int c = 0; c < map.size(); ++c)
-        if (map.indexOf(map[c], c + 1) >= 0)
-            map[c] = -1;
+    const QList<int>& map = m_loadMap;
     dropRows();
     // SQLite reports no column types: a text field takes the type of its first non-null value,
     // unless it was given a text format. A number format set before the rows came (the list was

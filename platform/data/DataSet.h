@@ -202,6 +202,10 @@ private:
     std::vector<quint32> m_order;     // the stored row shown at each position
     qsizetype m_stored = 0;
     std::vector<int> m_untyped;  // fields whose type the first non-null value gives
+    // The columns of the last load and their fields: a data set loaded again by the same
+    // statement finds them without looking every name up.
+    QStringList m_loadColumns;
+    QList<int> m_loadMap;
     int m_current = -1;
     bool m_bof = true;
     bool m_eof = true;

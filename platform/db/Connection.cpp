@@ -296,7 +296,10 @@ namespace {
 void checkText(const QVariant& v) {
     if (v.typeId() != QMetaType::QString)
         return;
-    const QString s = v.toString();
+    const auto& s = *static_cast<const QString*>(v.constData());
+    // Most texts have no surrogate at all: one pass looks, the pairs are judged only then.
+    if (std::none_of(s.cbegin(), s.cend(), [](QChar c) { return c.isSurrogate(); }))
+        return;
     for (qsizetype i = 0; i < s.size(); ++i) {
         if (s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate())
             ++i;
@@ -718,6 +721,9 @@ QSqlQuery Connection::execSaved(const QString& name, const QVariantMap& values) 
 }
 
 bool Connection::inTransaction() const {
+    // The handle kept by the statements run straight through SQLite, while it is open.
+    if (m_cache->handle)
+        return sqlite3_get_autocommit(m_cache->handle) == 0;
     if (!isOpen())
         return false;
     QVariant h = database().driver()->handle();

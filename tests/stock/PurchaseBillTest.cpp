@@ -508,7 +508,10 @@ TEST_F(PurchaseBillTest, OneLineSaveReadsTheBillBackInsideItsTransaction) {
     // With a payment: the checks (with the stock), numbers, payment bill, journal, price memory,
     // stock, ledger, line and master, the master read back, and after the commit only the lines
     // and the two names shown (no schema cookie read, no master read outside the transaction).
-    EXPECT_LE(statements.size(), 25) << statements.join(u'\n').toStdString();
+    EXPECT_LE(statements.size(), 23) << statements.join(u'\n').toStdString();
+    // A new number has no stored lines or journal rows to clear.
+    for (const QString& sql : std::as_const(statements))
+        EXPECT_FALSE(sql.startsWith(QStringLiteral("delete"))) << sql.toStdString();
     const qsizetype commit = statements.indexOf(QStringLiteral("commit"));
     ASSERT_GE(commit, 0);
     EXPECT_LE(statements.size() - commit - 1, 3) << statements.join(u'\n').toStdString();
@@ -522,6 +525,32 @@ TEST_F(PurchaseBillTest, OneLineSaveReadsTheBillBackInsideItsTransaction) {
     EXPECT_EQ(bill.lines().valueAt(0, QStringLiteral("GoodsName")).toString(),
               QStringLiteral("螺丝"));
     EXPECT_FALSE(bill.lines().valueAt(0, QStringLiteral("Id")).isNull());
+}
+
+// An edit replaces what the stored bill wrote: its lines and its payment's journal row.
+TEST_F(PurchaseBillTest, AnEditClearsTheStoredLinesAndJournalRows) {
+    PurchaseBill bill;
+    startPurchase(bill);
+    bill.header.pay = 50;
+    bill.header.account = QStringLiteral("现金");
+    addLine(bill, QStringLiteral("G1"), 10, 3);
+    addLine(bill, QStringLiteral("G2"), 4, 5);
+    ASSERT_TRUE(isDone(bill.save()));
+    ASSERT_EQ(count(QStringLiteral("DetailGsIn")), 2);
+    ASSERT_EQ(count(QStringLiteral("FundGetPayDlt")), 1);
+
+    ASSERT_TRUE(bill.beginEdit());
+    bill.lines().moveTo(1);
+    bill.lines().remove();
+    bill.header.pay = 20;
+    ASSERT_TRUE(isDone(bill.save()));
+    EXPECT_EQ(count(QStringLiteral("DetailGsIn")), 1);
+    EXPECT_EQ(scalar(QStringLiteral("select GoodsId from DetailGsIn")).toString(),
+              QStringLiteral("G1"));
+    EXPECT_EQ(count(QStringLiteral("FundGetPayDlt")), 1);
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("select PaySum from FundGetPayDlt")), 20);
+    ASSERT_EQ(bill.lines().recordCount(), 1);
+    EXPECT_EQ(bill.lines().valueAt(0, QStringLiteral("GoodsId")).toString(), QStringLiteral("G1"));
 }
 
 // Saves after the first prepare nothing: the lines read back for the window go through a kept
