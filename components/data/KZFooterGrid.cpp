@@ -8,6 +8,12 @@
 #include <QPainter>
 #include <QScrollBar>
 
+namespace {
+// The footer text's margins inside its cell.
+constexpr int kTextLeft = 2;
+constexpr int kTextRight = 3;
+}  // namespace
+
 class KZFooterStrip : public QWidget {
 public:
     explicit KZFooterStrip(TKZFooterGrid* grid) : QWidget(grid), m_grid(grid) {}
@@ -36,8 +42,8 @@ protected:
                 const TKZColumn* col = m_grid->columns()->item(c);
                 const bool sum = m_grid->footerKind(c) == TKZFooterGrid::fvSum;
                 p.setPen(Qt::black);
-                p.setFont(m_grid->font());
-                p.drawText(r.adjusted(2, 0, -3, 0),
+                p.setFont(m_grid->footerFont(c));
+                p.drawText(r.adjusted(kTextLeft, 0, -kTextRight, 0),
                            ((sum ? col->alignment() : Qt::AlignLeft) & Qt::AlignHorizontal_Mask) |
                                Qt::AlignVCenter | Qt::TextSingleLine,
                            t);
@@ -125,6 +131,23 @@ QString TKZFooterGrid::footerText(int column) const {
     data::Field asNumber = *field;
     asNumber.type = QMetaType::Double;
     return data::DataSetModel::displayText(asNumber, m_sumList->sumOf(c->fieldName()));
+}
+
+QFont TKZFooterGrid::footerFont(int column) const {
+    QFont f = font();
+    if (footerKind(column) != fvSum)
+        return f;
+    const QString t = footerText(column);
+    const int room = columnWidth(column) - kTextLeft - kTextRight;
+    if (t.isEmpty() || room <= 0 || f.pointSizeF() <= 0)
+        return f;
+    // Half a point at a time until the figure fits; below 4 points it is no longer read anyway.
+    for (double size = f.pointSizeF(); size >= 4; size -= 0.5) {
+        f.setPointSizeF(size);
+        if (QFontMetrics(f).horizontalAdvance(t) <= room)
+            return f;
+    }
+    return f;
 }
 
 QRect TKZFooterGrid::footerRect(int column) const {

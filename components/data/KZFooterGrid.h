@@ -30,6 +30,9 @@ public:
     // Where the footer cell of a column lies, in grid coordinates (empty when not shown).
     QRect footerRect(int column) const;
     int footerHeight() const;
+    // The font a footer cell's text is drawn in: the grid's, made smaller for a sum too wide for
+    // its cell, so that a figure is never cut (a cut sum reads as another number).
+    QFont footerFont(int column) const;
 
 protected:
     void updateGeometries() override;

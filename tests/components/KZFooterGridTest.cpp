@@ -102,6 +102,24 @@ TEST(FooterGrid, FooterCellsFollowColumnWidthsAndScrolling) {
     EXPECT_EQ(w.grid->footerText(3), S(u"60.00"));
 }
 
+TEST(FooterGrid, ASumTooWideForItsCellIsSetSmallerNotCut) {
+    FooterWindow w;
+    w.grid->horizontalHeader()->resizeSection(3, 85);
+    w.ds.last();
+    w.ds.setValue(S(u"Sums"), 12007109614.20);  // with 25.5 and 4.5: 12007109644.20
+    w.ds.post();
+    const QString sum = w.grid->footerText(3);
+    ASSERT_EQ(sum, S(u"12007109644.20"));
+    const int room = w.grid->columnWidth(3) - 5;
+    ASSERT_GT(QFontMetrics(w.grid->font()).horizontalAdvance(sum), room);
+    const QFont f = w.grid->footerFont(3);
+    EXPECT_LT(f.pointSizeF(), w.grid->font().pointSizeF());
+    EXPECT_LE(QFontMetrics(f).horizontalAdvance(sum), room);
+    // A sum that fits and a text footer keep the grid's font.
+    EXPECT_EQ(w.grid->footerFont(2), w.grid->font());
+    EXPECT_EQ(w.grid->footerFont(0), w.grid->font());
+}
+
 namespace {
 office::XlsxSheet readBack(const QString& path) {
     office::XlsxReader r;
