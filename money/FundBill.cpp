@@ -253,20 +253,6 @@ QString FundBill::reportClass() const {
            (header.kind == Advance ? QStringLiteral("2") : QStringLiteral("1"));
 }
 
-PrintQuery FundBill::masterPrint() const {
-    const bool receipt = m_side.receipt;
-    return {QStringLiteral("select a.FundBillNo as 单号, a.Dates as 录单日期, a.PayType as %1, "
-                           "a.PaySum as 总金额, a.AccountNo as %2, c.Name as %3, "
-                           "a.Operator as 操作员, a.OriginalNo as 票号, d.Name as 经办人, "
-                           "a.Remarks as 备注 from %4 a left join %5 c on a.%5 = c.Id "
-                           "left join Operationer d on a.Clerk = d.Id where a.FundBillNo = ?")
-                .arg(receipt ? QStringLiteral("收款类型") : QStringLiteral("付款类型"),
-                     receipt ? QStringLiteral("收款帐号") : QStringLiteral("付款帐号"),
-                     receipt ? QStringLiteral("客户") : QStringLiteral("供应商"),
-                     m_side.masterTable, m_side.partnerTable),
-            {billNo()}};
-}
-
 PrintQuery FundBill::linesPrint() const {
     const bool receipt = m_side.receipt;
     return {QStringLiteral("select BillNo as %1, Dates as %2, TotalSum as 总金额, "

@@ -88,10 +88,9 @@ public:
     // A line's ThisPay is cut to what is open less this discount.
     void confirmThisPay(int row);
 
-    // Printing of the saved bill on screen: its template class (…1 settlement, …2 advance),
-    // header and line queries.
+    // Printing of the saved bill on screen: its template class (…1 settlement, …2 advance)
+    // and line query; the header's is money::moneyHeaderQuery.
     QString reportClass() const;
-    PrintQuery masterPrint() const;
     PrintQuery linesPrint() const;
 
 private:

@@ -102,17 +102,6 @@ QString printWord(const OtherKind& kind) {
 }
 }  // namespace
 
-PrintQuery OtherBill::masterPrint() const {
-    const QString account = &m_kind == &fareKind() ? QStringLiteral("付款帐号")
-                                                   : printWord(m_kind) + QStringLiteral("帐号");
-    return {QStringLiteral("select a.FundBillNo as 单号, a.Dates as 录单日期, a.FareSum as 总金额, "
-                           "a.AccountNo as %1, c.Name as 经办人, a.Operator as 操作员, "
-                           "a.OriginalNo as 票号, a.Remarks as 备注 from %2 a "
-                           "left join Operationer c on a.Clerk = c.Id where a.FundBillNo = ?")
-                .arg(account, m_kind.masterTable),
-            {billNo()}};
-}
-
 PrintQuery OtherBill::linesPrint() const {
     const QString word = printWord(m_kind);
     return {QStringLiteral("select FareId as %1编号, ItemSum as %1金额, Brief as 摘要 from %2 "

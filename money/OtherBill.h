@@ -50,9 +50,9 @@ public:
     // The most lines a bill holds (the account set's bill length; 0: no limit).
     static int billLength();
 
-    // Printing of the saved bill on screen: template class, header and line queries.
+    // Printing of the saved bill on screen: template class and line query (the
+    // header's is money::moneyHeaderQuery).
     QString reportClass() const { return m_kind.masterTable; }
-    PrintQuery masterPrint() const;
     PrintQuery linesPrint() const;
 
 private:
