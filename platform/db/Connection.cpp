@@ -76,10 +76,9 @@ DbError failure(const QSqlError& e, const QString& sql) {
 }
 }  // namespace
 
-namespace {
 // A statement stepped straight through SQLite; finalized before the database closes (the cache is
 // emptied first).
-struct DirectStatement {
+struct Connection::DirectStatement {
     DirectStatement(sqlite3_stmt* s, bool schema) : stmt(s), movesSchema(schema) {}
     ~DirectStatement() { sqlite3_finalize(stmt); }
     DirectStatement(const DirectStatement&) = delete;
@@ -92,6 +91,7 @@ struct DirectStatement {
     int namesPrepared = -1;
 };
 
+namespace {
 // Moves whenever a statement that may change the schema or begin or end a transaction (or
 // savepoint) is prepared or a kept one of them runs. Inside a transaction whose cookie was read
 // at the current epoch the schema is as read: no other connection can change it under a
@@ -459,8 +459,9 @@ sqlite3* Connection::handle() const {
     return m_cache->handle;
 }
 
-bool Connection::direct(const QString& sql, const QVariantList& values,
-                        const std::function<void(sqlite3_stmt*)>& reader, bool everyRow) const {
+template <class Reader>
+Connection::DirectStatement* Connection::direct(const QString& sql, const QVariantList& values,
+                                                Reader&& reader, bool everyRow) const {
     sqlite3* h = handle();
     auto& statements = m_cache->direct;
     auto it = statements.find(sql);
@@ -474,7 +475,7 @@ bool Connection::direct(const QString& sql, const QVariantList& values,
         if (rc != SQLITE_OK || !stmt ||
             (tail && !QString(static_cast<const QChar*>(tail)).trimmed().isEmpty())) {
             sqlite3_finalize(stmt);
-            return false;
+            return nullptr;
         }
         if (statements.size() >= kMaxCachedStatements)
             statements.clear();  // none is in use between calls
@@ -482,10 +483,11 @@ bool Connection::direct(const QString& sql, const QVariantList& values,
                  .emplace(sql, std::make_unique<DirectStatement>(stmt, m_cache->moves.prepared))
                  .first;
     }
-    sqlite3_stmt* stmt = it->second->stmt;
+    DirectStatement* kept = it->second.get();
+    sqlite3_stmt* stmt = kept->stmt;
     if (sqlite3_bind_parameter_count(stmt) != values.size())
-        return false;
-    if (it->second->movesSchema)
+        return nullptr;
+    if (kept->movesSchema)
         ++m_cache->moves.epoch;
     for (const QVariant& v : values)
         checkText(v);
@@ -515,7 +517,7 @@ bool Connection::direct(const QString& sql, const QVariantList& values,
         throw fail(rc, "Unable to fetch row");
     if (!everyRow)
         reader(rc == SQLITE_ROW ? stmt : nullptr);
-    return true;
+    return kept;
 }
 
 QVariant Connection::scalar(const QString& sql, const QVariantList& values) const {
@@ -564,7 +566,7 @@ QVariantList Connection::row(const QString& sql, const QVariantList& values) con
 
 Connection::Rows Connection::rows(const QString& sql, const QVariantList& values) const {
     Rows out;
-    const bool done = direct(
+    DirectStatement* const done = direct(
         sql, values,
         [&](sqlite3_stmt* row) {
             const int n = sqlite3_column_count(row);
@@ -576,7 +578,7 @@ Connection::Rows Connection::rows(const QString& sql, const QVariantList& values
         },
         true);
     if (done) {
-        DirectStatement& kept = *m_cache->direct.at(sql);
+        DirectStatement& kept = *done;
         const int prepared = sqlite3_stmt_status(kept.stmt, SQLITE_STMTSTATUS_REPREPARE, 0);
         if (prepared != kept.namesPrepared) {
             // Named as Qt names them: quotes taken out.

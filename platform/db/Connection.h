@@ -140,14 +140,16 @@ private:
     // scalar, execute and row run through prepared statements kept per SQL text; each is reset
     // right after use, so none is left open when the transaction ends.
     QSqlQuery& cached(const QString& sql) const;
+    struct DirectStatement;
     // scalar, execute and row step a statement of their own straight through SQLite (Qt's
     // per-value binding costs more than the statement), binding and reading values as Qt does;
     // reader gets the statement on its first row, or null when there is none (with everyRow, on
-    // each row, and not at all when there is none). False when the text
-    // needs Qt's handling (it does not prepare, several statements, values not matching the
+    // each row, and not at all when there is none). Returns the statement run, or null when the
+    // text needs Qt's handling (it does not prepare, several statements, values not matching the
     // placeholders): the caller goes through cached(), which reports the errors.
-    bool direct(const QString& sql, const QVariantList& values,
-                const std::function<void(sqlite3_stmt*)>& reader, bool everyRow = false) const;
+    template <class Reader>
+    DirectStatement* direct(const QString& sql, const QVariantList& values, Reader&& reader,
+                            bool everyRow = false) const;
     sqlite3* handle() const;
     void bindAll(QSqlQuery& q, const QString& sql, const QVariantList& values) const;
     // Drops the schema look-ups when the schema cookie moved (this or another connection).
