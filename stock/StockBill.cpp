@@ -124,11 +124,12 @@ void StockBill::clearBill() {
     ClearHeader();
 }
 
-void StockBill::show(const QSqlRecord& master) {
+void StockBill::show(const QSqlRecord& master, bool linesLoaded) {
     setState(bill::State::Browse);
     setBillNo(master.value(QStringLiteral("BillNo")).toString());
     m_currentBillNo = billNo();
-    loadLines(m_currentBillNo);
+    if (!linesLoaded)
+        loadLines(m_currentBillNo);
     ClearHeader();
     ShowBill(master);
 }
@@ -211,6 +212,7 @@ void StockBill::keepScreen() {
 }
 
 void StockBill::restoreScreen() {
+    forgetShown();
     restore(m_lines, m_screenLines);
     m_currentBillNo = m_screenBillNo;
 }
@@ -220,6 +222,7 @@ void StockBill::beginWrites(const QString& number, bool adding) {
     m_adding = adding;
     m_currentBillNo = number;
     m_savedMaster = QSqlRecord();
+    forgetShown();
     m_poster.beginPosting(adding ? TQMExportStock::Posting::Add : TQMExportStock::Posting::Edit);
 }
 
@@ -254,14 +257,19 @@ void StockBill::endWrites(const QString& number) {
     // The master row comes last: some of its totals only the postings know.
     writeMasterRow(m_master, number, m_adding);
     m_poster.endPosting();
-    // Read back inside the transaction, where the names it needs are already checked, and
-    // shown once it is committed.
+    // Read back inside the transaction, where the names it needs are already checked and no
+    // read of its own begins and ends, and shown once it is committed; a failed commit restores
+    // the lines kept before the save.
     m_savedMaster = storedMaster(number);
+    if (m_savedMaster.isEmpty())
+        return;
+    loadLines(number);
+    readShown(m_savedMaster);
 }
 
 void StockBill::showSaved(const QString&) {
     if (!m_savedMaster.isEmpty())
-        show(m_savedMaster);
+        show(m_savedMaster, true);
 }
 
 void StockBill::roundLineValues() {

@@ -100,6 +100,11 @@ protected:
     virtual Outcome CanDelete() = 0;
     // Fills the header from the master row.
     virtual void ShowBill(const QSqlRecord& master) = 0;
+    // Reads what ShowBill shows besides the master row (names) inside the save's transaction, the
+    // saved lines already loaded; the next ShowBill of the same master takes it instead of a read.
+    virtual void readShown(const QSqlRecord& master) { Q_UNUSED(master); }
+    // Drops what readShown read (a save that failed, another save begun).
+    virtual void forgetShown() {}
     // Empties the header (new bill, cancel, after a delete).
     virtual void ClearHeader() = 0;
     // Default price, rebate, tax rate of the current line after a goods item was put in.
@@ -198,8 +203,8 @@ private:
     void roundLineValues();
     void setupLines();
     void loadLines(const QString& billNo);
-    // Shows a stored bill from its master row.
-    void show(const QSqlRecord& master);
+    // Shows a stored bill from its master row; linesLoaded: its lines are already in the data set.
+    void show(const QSqlRecord& master, bool linesLoaded = false);
     void writeMasterRow(const QVariantMap& master, const QString& number, bool insert);
     void writeLine(const QString& number);
     // The line insert and what it takes, made again only when the line table's columns change:

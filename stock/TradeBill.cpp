@@ -50,9 +50,29 @@ void TradeBill::ShowBill(const QSqlRecord& m) {
     // The master holds no storage: the lines carry it.
     h.storageCode =
         lines().isEmpty() ? QString() : lines().valueAt(0, QStringLiteral("StorageNo")).toString();
-    h.partnerName = conn().scalar(m_partnerNameSql, {h.partnerCode}).toString();
-    h.storageName = storageName(h.storageCode);
+    if (const std::optional<ReadNames> read = std::exchange(m_readNames, std::nullopt);
+        read && read->partnerCode == h.partnerCode && read->storageCode == h.storageCode) {
+        h.partnerName = read->partnerName;
+        h.storageName = read->storageName;
+    } else {
+        h.partnerName = conn().scalar(m_partnerNameSql, {h.partnerCode}).toString();
+        h.storageName = storageName(h.storageCode);
+    }
     showExtra(m);
+}
+
+void TradeBill::readShown(const QSqlRecord& m) {
+    ReadNames read;
+    read.partnerCode = m.value(m_side.partnerTable).toString();
+    read.storageCode =
+        lines().isEmpty() ? QString() : lines().valueAt(0, QStringLiteral("StorageNo")).toString();
+    read.partnerName = conn().scalar(m_partnerNameSql, {read.partnerCode}).toString();
+    read.storageName = storageName(read.storageCode);
+    m_readNames = std::move(read);
+}
+
+void TradeBill::forgetShown() {
+    m_readNames.reset();
 }
 
 void TradeBill::AfterGoodsChosen() {

@@ -4,6 +4,7 @@
 #include "stock/StockBill.h"
 
 #include <QDate>
+#include <optional>
 
 namespace stock {
 
@@ -65,6 +66,8 @@ protected:
     QDate billDate() const override;
     QList<QPair<QString, double>> headerNumbers() const override;
     void ShowBill(const QSqlRecord& master) override;
+    void readShown(const QSqlRecord& master) override;
+    void forgetShown() override;
     void AfterGoodsChosen() override;
 
     // The partner's price memory (SupplierPrice or ClientPrice).
@@ -80,6 +83,11 @@ private:
     Side m_side;
     QString m_partnerNameSql;
     QString m_shownPartner;  // the partner of the bill as stored
+    // The shown names read inside the last save's transaction, with the codes they are of.
+    struct ReadNames {
+        QString partnerCode, storageCode, partnerName, storageName;
+    };
+    std::optional<ReadNames> m_readNames;
 };
 
 }  // namespace stock

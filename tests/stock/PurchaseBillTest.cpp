@@ -506,15 +506,15 @@ TEST_F(PurchaseBillTest, OneLineSaveReadsTheBillBackInsideItsTransaction) {
     sqlite3_trace_v2(handle, 0, nullptr, nullptr);
     ASSERT_TRUE(isDone(saved));
     // With a payment: the checks (with the stock), numbers, payment bill, journal, price memory,
-    // stock, ledger, line and master, the master read back, and after the commit only the lines
-    // and the two names shown (no schema cookie read, no master read outside the transaction).
+    // stock, ledger, line and master, the master, the lines and the two shown names read back
+    // (no schema cookie read), and nothing after the commit.
     EXPECT_LE(statements.size(), 23) << statements.join(u'\n').toStdString();
     // A new number has no stored lines or journal rows to clear.
     for (const QString& sql : std::as_const(statements))
         EXPECT_FALSE(sql.startsWith(QStringLiteral("delete"))) << sql.toStdString();
     const qsizetype commit = statements.indexOf(QStringLiteral("commit"));
     ASSERT_GE(commit, 0);
-    EXPECT_LE(statements.size() - commit - 1, 3) << statements.join(u'\n').toStdString();
+    EXPECT_EQ(statements.size() - commit - 1, 0) << statements.join(u'\n').toStdString();
     // The screen shows the stored bill.
     EXPECT_EQ(bill.state(), bill::State::Browse);
     EXPECT_EQ(bill.billNo(), QStringLiteral("JH260105002"));
