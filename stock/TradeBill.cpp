@@ -47,28 +47,29 @@ void TradeBill::ShowBill(const QSqlRecord& m) {
     h.formType = m.value(QStringLiteral("FormType")).toString();
     h.discount = m.value(QStringLiteral("AZhe")).toDouble();
     h.decSum = m.value(QStringLiteral("DecSum")).toDouble();
-    // The master holds no storage: the lines carry it.
-    h.storageCode =
-        lines().isEmpty() ? QString() : lines().valueAt(0, QStringLiteral("StorageNo")).toString();
-    if (const std::optional<ReadNames> read = std::exchange(m_readNames, std::nullopt);
-        read && read->partnerCode == h.partnerCode && read->storageCode == h.storageCode) {
-        h.partnerName = read->partnerName;
-        h.storageName = read->storageName;
-    } else {
-        h.partnerName = conn().scalar(m_partnerNameSql, {h.partnerCode}).toString();
-        h.storageName = storageName(h.storageCode);
-    }
+    // Read inside the save's transaction when it was just saved, else now.
+    std::optional<ReadNames> names = std::exchange(m_readNames, std::nullopt);
+    if (!names || names->partnerCode != h.partnerCode)
+        names = namesOf(m);
+    h.storageCode = names->storageCode;
+    h.partnerName = names->partnerName;
+    h.storageName = names->storageName;
     showExtra(m);
 }
 
-void TradeBill::readShown(const QSqlRecord& m) {
+TradeBill::ReadNames TradeBill::namesOf(const QSqlRecord& m) const {
     ReadNames read;
     read.partnerCode = m.value(m_side.partnerTable).toString();
+    // The master holds no storage: the lines carry it.
     read.storageCode =
         lines().isEmpty() ? QString() : lines().valueAt(0, QStringLiteral("StorageNo")).toString();
     read.partnerName = conn().scalar(m_partnerNameSql, {read.partnerCode}).toString();
     read.storageName = storageName(read.storageCode);
-    m_readNames = std::move(read);
+    return read;
+}
+
+void TradeBill::readShown(const QSqlRecord& m) {
+    m_readNames = namesOf(m);
 }
 
 void TradeBill::forgetShown() {

@@ -83,10 +83,12 @@ private:
     Side m_side;
     QString m_partnerNameSql;
     QString m_shownPartner;  // the partner of the bill as stored
-    // The shown names read inside the last save's transaction, with the codes they are of.
+    // The shown names of a master, with the codes they are of; those of the last save are read
+    // inside its transaction.
     struct ReadNames {
         QString partnerCode, storageCode, partnerName, storageName;
     };
+    ReadNames namesOf(const QSqlRecord& master) const;
     std::optional<ReadNames> m_readNames;
 };
 
