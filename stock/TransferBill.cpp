@@ -77,17 +77,17 @@ void TransferBill::PostLine(int index) {
     const double quantity = lineNumber("Quantity");
     const double price = lineNumber("Price");
     const double sums = lineNumber("Sums");
-    setLine("StorageNo1", from);
-    setLine("StorageNo2", to);
-    setLine("ItemIndex", index);
 
     // Out at the out storage's cost price, which stays as it is. A line saved before leaves at
     // the cost it first left at (scaled by a new quantity), so that saving an unchanged bill
-    // changes no figure.
+    // changes no figure; from another out storage it takes that storage's cost.
     std::optional<TQMExportStock::Cost> kept;
     if (lineText("StorageNo1").compare(from, Qt::CaseInsensitive) == 0)
         if (const std::optional<double> keptSum = keptCostSum())
             kept = TQMExportStock::Cost{lineNumber("CostPrice"), *keptSum};
+    setLine("StorageNo1", from);
+    setLine("StorageNo2", to);
+    setLine("ItemIndex", index);
     const TQMExportStock::Cost out = poster().MoveAtCostPrice({.op = Op::Out,
                                                                .goodsId = goods,
                                                                .storageNo = from,
