@@ -83,10 +83,11 @@ void OtherStockBill::PostLine(int index) {
     const LoginContext& ctx = Login();
     const QString goods = lineText("GoodsId");
     const double quantity = lineNumber("Quantity");
+    const std::optional<double> kept = keptCostSum("StorageNo", header.storageCode);
     setLine("StorageNo", header.storageCode);
     setLine("ItemIndex", index);
     double costSum;
-    if (const std::optional<double> kept = keptCostSum()) {
+    if (kept) {
         // A line saved before keeps the cost amount it first got (scaled by a new quantity).
         costSum = *kept;
         poster().MoveAtCost({.op = op(),

@@ -50,11 +50,12 @@ void SalesBill::PostLine(int index) {
     const double quantity = lineNumber("Quantity");
     rememberPrice();
     OrderLines::sales(conn()).receive(lineText("OrderNo"), goods, quantity);
+    const std::optional<double> kept = keptCostSum("StorageNo", header.storageCode);
     setLine("StorageNo", header.storageCode);
     setLine("ItemIndex", index);
 
     double costSum;
-    if (const std::optional<double> kept = keptCostSum()) {
+    if (kept) {
         // A line saved before keeps the cost amount it first got (scaled by a new quantity), so
         // that saving an unchanged bill changes no figure.
         costSum = *kept;

@@ -37,6 +37,7 @@ void SalesReturnBill::PostLine(int index) {
     const QString goods = lineText("GoodsId");
     const double quantity = lineNumber("Quantity");
     const QString source = sourceBillNo();
+    const std::optional<double> kept = keptCostSum("StorageNo", header.storageCode);
     setLine("StorageNo", header.storageCode);
     setLine("OldBillNo", source);
     setLine("ItemIndex", index);
@@ -44,7 +45,7 @@ void SalesReturnBill::PostLine(int index) {
     // The client's price does not value the stock: the goods come back at the current average
     // cost, or, when a saved line is saved again, at the cost it first came back with.
     double costSum;
-    if (const std::optional<double> kept = keptCostSum()) {
+    if (kept) {
         costSum = *kept;
         poster().MoveAtCost({.op = Op::In,
                              .goodsId = goods,

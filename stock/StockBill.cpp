@@ -310,8 +310,10 @@ void StockBill::postLineLedger(const LineLedger& l) {
                           .sum = l.sum});
 }
 
-std::optional<double> StockBill::keptCostSum() const {
+std::optional<double> StockBill::keptCostSum(const char* storageField,
+                                             const QString& storageNo) const {
     if (state() != bill::State::Edit || lineNumber("CostPrice") == 0 ||
+        lineText(storageField).compare(storageNo, Qt::CaseInsensitive) != 0 ||
         m_lines.value(QStringLiteral("SavedQuantity")).isNull() ||
         lineText("SavedGoodsId").compare(lineText("GoodsId"), Qt::CaseInsensitive) != 0)
         return std::nullopt;

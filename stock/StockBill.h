@@ -150,9 +150,10 @@ protected:
                           const char* storageColumn = "StorageNo") const;
     // Quantity total per goods item in the lines, in order of first appearance.
     QList<QPair<QString, double>> quantitiesByGoods() const;
-    // Editing a saved line whose goods item stayed: the cost amount it was saved with, scaled by
-    // quantity when the quantity changed; nothing for a new line.
-    std::optional<double> keptCostSum() const;
+    // Editing a saved line whose goods item and storage stayed: the cost amount it was saved
+    // with, scaled by quantity when the quantity changed; nothing for a new line. Asked before
+    // the line's storage field takes the storage it is now posted at.
+    std::optional<double> keptCostSum(const char* storageField, const QString& storageNo) const;
     // Editing a saved line whose goods item, price and rebate stayed.
     bool lineAsSaved() const;
     // The poster writes its own ledger rows (the negative-stock revaluation) for this line.

@@ -82,9 +82,8 @@ void TransferBill::PostLine(int index) {
     // the cost it first left at (scaled by a new quantity), so that saving an unchanged bill
     // changes no figure; from another out storage it takes that storage's cost.
     std::optional<TQMExportStock::Cost> kept;
-    if (lineText("StorageNo1").compare(from, Qt::CaseInsensitive) == 0)
-        if (const std::optional<double> keptSum = keptCostSum())
-            kept = TQMExportStock::Cost{lineNumber("CostPrice"), *keptSum};
+    if (const std::optional<double> keptSum = keptCostSum("StorageNo1", from))
+        kept = TQMExportStock::Cost{lineNumber("CostPrice"), *keptSum};
     setLine("StorageNo1", from);
     setLine("StorageNo2", to);
     setLine("ItemIndex", index);

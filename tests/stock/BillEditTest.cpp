@@ -197,4 +197,63 @@ TEST_F(BillEditTest, WorkedPurchaseEditThenLastSaleCostsWhatWasBought) {
     EXPECT_EQ(s.costSum, 0);
 }
 
+// A saved line moved to another storage by an edit is costed there: the cost it first got was
+// that of the storage it came from.
+TEST_F(BillEditTest, AnEditToAnotherStorageCostsTheLineThere) {
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<StockBill>()> make;
+        std::function<void(StockBill&, const QString&)> storage;
+        double k3Quantity, k3CostSum;  // K3 after the edit
+    };
+    auto trade = [](StockBill& b, const QString& code) {
+        auto& t = dynamic_cast<TradeBill&>(b);
+        if (auto* s = dynamic_cast<SalesBill*>(&t)) {
+            s->header.partnerCode = QStringLiteral("C1");
+            s->header.storageCode = code;
+        } else {
+            auto& r = dynamic_cast<ReturnBill&>(t);
+            r.header.partnerCode = QStringLiteral("C1");
+            r.header.storageCode = code;
+        }
+    };
+    auto other = [](StockBill& b, const QString& code) {
+        dynamic_cast<OtherStockBill&>(b).header.storageCode = code;
+    };
+    auto transfer = [](StockBill& b, const QString& code) {
+        auto& t = dynamic_cast<TransferBill&>(b);
+        t.header.outStorageCode = code;
+        t.header.inStorageCode = QStringLiteral("K2");
+    };
+    // K1 holds 10 at 2, K3 10 at 5; the bill moves 10 from or to K1, then K3.
+    const Case cases[] = {
+        {"sale", kind<SalesBill>(), trade, 0, 0},
+        {"other out", kind<OtherOutBill>(), other, 0, 0},
+        {"transfer", kind<TransferBill>(), transfer, 0, 0},
+        {"sales return", kind<SalesReturnBill>(), trade, 20, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        conn().exec(QStringLiteral("insert into Storage (Id, Name) values ('K3', '三号库')"));
+        setOpeningStock(QStringLiteral("G1"), QStringLiteral("K1"), 10, 2, 20);
+        setOpeningStock(QStringLiteral("G1"), QStringLiteral("K3"), 10, 5, 50);
+        std::unique_ptr<StockBill> bill = c.make();
+        ASSERT_TRUE(isDone(bill->newBill()));
+        c.storage(*bill, QStringLiteral("K1"));
+        addLine(*bill, QStringLiteral("G1"), 10, 9);
+        ASSERT_TRUE(isDone(bill->save()));
+        ASSERT_TRUE(isDone(bill->beginEdit()));
+        c.storage(*bill, QStringLiteral("K3"));
+        ASSERT_TRUE(isDone(bill->save()));
+        const Stock k3 = stock(QStringLiteral("G1"), QStringLiteral("K3"));
+        EXPECT_DOUBLE_EQ(k3.quantity, c.k3Quantity);
+        EXPECT_DOUBLE_EQ(k3.costSum, c.k3CostSum);
+        EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).costSum, 20);
+        EXPECT_DOUBLE_EQ(bill->lines().number(QStringLiteral("CostSum")), 50);
+        expectBooksBalance(c.name);
+    }
+}
+
 }  // namespace

@@ -209,27 +209,6 @@ TEST_F(TransferBillTest, EditThatTurnsOrMovesTheTransferKeepsEveryStorageCovered
     }
 }
 
-TEST_F(TransferBillTest, AnEditFromAnotherOutStorageTakesThatStoragesCost) {
-    conn().exec(QStringLiteral("insert into Storage (Id, Name) values ('K3', '三号库')"));
-    setOpeningStock(QStringLiteral("G1"), QStringLiteral("K1"), 10, 2, 20);
-    setOpeningStock(QStringLiteral("G1"), QStringLiteral("K3"), 10, 5, 50);
-    TransferBill bill;
-    start(bill);
-    addLine(bill, QStringLiteral("G1"), 10, 2);
-    ASSERT_TRUE(isDone(bill.save()));
-    ASSERT_TRUE(bill.beginEdit());
-    bill.header.outStorageCode = QStringLiteral("K3");
-    ASSERT_TRUE(isDone(bill.save()));
-    // The cost the line first left K1 at is no cost of K3.
-    const Stock k3 = stock(QStringLiteral("G1"), QStringLiteral("K3"));
-    EXPECT_DOUBLE_EQ(k3.quantity, 0);
-    EXPECT_DOUBLE_EQ(k3.costSum, 0);
-    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).costSum, 20);
-    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("select CostSum from DetailGsM")).toDouble(), 50);
-    EXPECT_DOUBLE_EQ(ledger(QStringLiteral("调拨出仓")).cost, 50);
-    expectBooksBalance("moved");
-}
-
 TEST_F(TransferBillTest, ValidationRefusalsWriteNothing) {
     struct Case {
         const char* name;
