@@ -43,19 +43,29 @@ QString numberAfter(const QString& head, const QVariant& max) {
     }
     if (sequence > 999)
         throw Refusal(billNumberFullText());
-    return head + QStringLiteral("%1").arg(sequence, 3, 10, QLatin1Char('0'));
+    if (sequence < 0)
+        return head + QStringLiteral("%1").arg(sequence, 3, 10, QLatin1Char('0'));
+    // Three digits written one by one (arg parses its text at every call).
+    QString number;
+    number.reserve(head.size() + 3);
+    number.append(head)
+        .append(QChar(u'0' + sequence / 100))
+        .append(QChar(u'0' + sequence / 10 % 10))
+        .append(QChar(u'0' + sequence % 10));
+    return number;
 }
 }  // namespace
 
 QString nextBillNo(const db::Connection& conn, const QString& table, const QString& column,
                    const QString& prefix, const QDate& businessDate) {
     // The statement per table and column as given, built from their checked spellings once.
-    static QHash<QString, QHash<QString, QString>> statements;
-    QString& sql = statements[table][column];
-    if (sql.isEmpty()) {
+    static QHash<QString, QHash<QString, db::Statement>> statements;
+    db::Statement& sql = statements[table][column];
+    if (sql.sql().isEmpty()) {
         const QString t = conn.checkedTable(table);
         const QString c = conn.checkedColumn(t, column);
-        sql = QStringLiteral("select max(%1) from %2 where %1 >= ? and %1 < ?").arg(c, t);
+        sql = db::Statement(
+            QStringLiteral("select max(%1) from %2 where %1 >= ? and %1 < ?").arg(c, t));
     }
     const QString head = prefix + dayText(businessDate);
     // Every number of the day sorts between head and head with its last character raised, so
@@ -70,17 +80,17 @@ QString nextBillNo(const db::Connection& conn, const QString& table, const QStri
     if (!businessDate.isValid())
         return nextBillNo(conn, table, column, billPrefix(conn, table), businessDate);
     // The statement per table and column as given, built from their checked spellings once.
-    static QHash<QString, QHash<QString, QString>> statements;
-    QString& sql = statements[table][column];
-    if (sql.isEmpty()) {
+    static QHash<QString, QHash<QString, db::Statement>> statements;
+    db::Statement& sql = statements[table][column];
+    if (sql.sql().isEmpty()) {
         const QString t = conn.checkedTable(table);
         const QString c = conn.checkedColumn(t, column);
         // The prefix and the day's greatest number in one statement.
-        sql = QStringLiteral(
-                  "select b.BillType, (select max(%1) from %2 where %1 >= b.BillType "
-                  "|| ? and %1 < b.BillType || ?) from BillType b where b.BillCode = ? "
-                  "order by b.rowid limit 1")
-                  .arg(c, t);
+        sql = db::Statement(
+            QStringLiteral("select b.BillType, (select max(%1) from %2 where %1 >= b.BillType "
+                           "|| ? and %1 < b.BillType || ?) from BillType b where b.BillCode = ? "
+                           "order by b.rowid limit 1")
+                .arg(c, t));
     }
     // As above, the day's part of the number with its last character raised bounding the day.
     const QString day = dayText(businessDate);

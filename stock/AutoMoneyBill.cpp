@@ -13,19 +13,18 @@ using bill::nonNull;
 using bill::stored;
 
 AutoMoneyBill::Names AutoMoneyBill::withInserts(Names names) {
-    names.insertMaster = QStringLiteral(
-                             "insert into %1 (FundBillNo, Dates, %2, PayType, PaySum, "
-                             "AccountNo, Clerk, Operator, Remarks) "
-                             "values (?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                             .arg(names.master, names.partnerColumn);
-    names.insertLine = names.lineIndex ? QStringLiteral(
-                                             "insert into %1 (FundBillNo, BillNo, ThisPay, Settle, "
-                                             "ItemIndex) values (?, ?, ?, ?, 1)")
-                                             .arg(names.detail)
-                                       : QStringLiteral(
-                                             "insert into %1 (FundBillNo, BillNo, ThisPay, Settle) "
-                                             "values (?, ?, ?, ?)")
-                                             .arg(names.detail);
+    names.insertMaster =
+        db::Statement(QStringLiteral("insert into %1 (FundBillNo, Dates, %2, PayType, PaySum, "
+                                     "AccountNo, Clerk, Operator, Remarks) "
+                                     "values (?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                          .arg(names.master, names.partnerColumn));
+    names.insertLine = db::Statement(
+        names.lineIndex ? QStringLiteral("insert into %1 (FundBillNo, BillNo, ThisPay, Settle, "
+                                         "ItemIndex) values (?, ?, ?, ?, 1)")
+                              .arg(names.detail)
+                        : QStringLiteral("insert into %1 (FundBillNo, BillNo, ThisPay, Settle) "
+                                         "values (?, ?, ?, ?)")
+                              .arg(names.detail));
     return names;
 }
 
