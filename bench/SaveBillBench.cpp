@@ -66,10 +66,11 @@ void setLogin() {
     ctx.IfExcess = true;
 }
 
-// Each save takes the next business date after 900 bills, so numbers never run out.
+// Each save takes the next business date after 450 bills, so numbers never run out (the bill
+// and its plain rows number in the same day).
 void nextBusinessDate() {
     static int saved = 0;
-    Login().SysDate = QDate(2026, 1, 1).addDays(saved++ / 900);
+    Login().SysDate = QDate(2026, 1, 1).addDays(saved++ / 450);
 }
 
 struct Line {
@@ -170,8 +171,9 @@ public:
         const std::string date = "2026-01-05";
         const std::string day = businessDate.toString(QStringLiteral("yyMMdd")).toStdString();
         exec(m_begin);
-        const std::string no = nextNumber(m_maxBill, "ZZ" + day);
-        const std::string fund = nextNumber(m_maxFund, "ZF" + day);
+        // The bill's own prefixes (BillType's), so that the keys land where the bill's do.
+        const std::string no = nextNumber(m_maxBill, (m_purchase ? "JH" : "XS") + day);
+        const std::string fund = nextNumber(m_maxFund, (m_purchase ? "FK" : "SK") + day);
         const double pay = 10;
         const double sign = m_purchase ? 1 : -1;
         double total = 0;
