@@ -70,7 +70,7 @@ QString numberAfter(const QString& head, const QVariant& max) {
 
 QString nextBillNo(const db::Connection& conn, const QString& table, const QString& column,
                    const QString& prefix, const QDate& businessDate) {
-    static QList<NumberStatement> statements;
+    static thread_local QList<NumberStatement> statements;
     db::Statement* sql = numberStatement(statements, table, column);
     if (!sql) {
         const QString t = conn.checkedTable(table);
@@ -93,7 +93,7 @@ QString nextBillNo(const db::Connection& conn, const QString& table, const QStri
                    const QDate& businessDate) {
     if (!businessDate.isValid())
         return nextBillNo(conn, table, column, billPrefix(conn, table), businessDate);
-    static QList<NumberStatement> statements;
+    static thread_local QList<NumberStatement> statements;
     db::Statement* sql = numberStatement(statements, table, column);
     if (!sql) {
         const QString t = conn.checkedTable(table);

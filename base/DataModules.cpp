@@ -271,7 +271,7 @@ void TDMData::Close() {
 }
 
 bool TDMData::IsMonthOpen(const QDate& date) {
-    static const db::Statement closed(
+    static thread_local const db::Statement closed(
         QStringLiteral("select 1 from Monstat where Years = ? and Months = ?"));
     return !m_conn.scalar(closed, {date.year(), date.month()}).isValid();
 }

@@ -29,14 +29,14 @@ AutoMoneyBill::Names AutoMoneyBill::withInserts(Names names) {
 }
 
 AutoMoneyBill AutoMoneyBill::payment(const db::Connection& conn) {
-    static const Names names = withInserts(
+    static thread_local const Names names = withInserts(
         {QStringLiteral("GoodsPay"), QStringLiteral("DetailPay"), QStringLiteral("Supplier"),
          QStringLiteral("FK"), QStringLiteral("应付款"), QStringLiteral("进货单"), true});
     return AutoMoneyBill(conn, names);
 }
 
 AutoMoneyBill AutoMoneyBill::receipt(const db::Connection& conn) {
-    static const Names names = withInserts(
+    static thread_local const Names names = withInserts(
         {QStringLiteral("GoodsGet"), QStringLiteral("DetailGet"), QStringLiteral("Client"),
          QStringLiteral("SK"), QStringLiteral("应收款"), QStringLiteral("销售单"), false});
     return AutoMoneyBill(conn, names);

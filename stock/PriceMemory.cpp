@@ -16,12 +16,14 @@ PriceMemory::Texts PriceMemory::texts(const QString& table, const QString& partn
 }
 
 PriceMemory PriceMemory::suppliers(const db::Connection& conn) {
-    static const Texts t = texts(QStringLiteral("SupplierPrice"), QStringLiteral("Supplier"));
+    static thread_local const Texts t =
+        texts(QStringLiteral("SupplierPrice"), QStringLiteral("Supplier"));
     return PriceMemory(conn, t);
 }
 
 PriceMemory PriceMemory::clients(const db::Connection& conn) {
-    static const Texts t = texts(QStringLiteral("ClientPrice"), QStringLiteral("Client"));
+    static thread_local const Texts t =
+        texts(QStringLiteral("ClientPrice"), QStringLiteral("Client"));
     return PriceMemory(conn, t);
 }
 

@@ -306,10 +306,10 @@ void TQMExportStock::endPosting() {
 }
 
 void TQMExportStock::InOutDetail(const LedgerRow& r) {
-    static const db::Statement in(QStringLiteral(
+    static thread_local const db::Statement in(QStringLiteral(
         "insert into GsInOutDlt(Dates,BillNo,OpType,GoodsId,StorageNo,InQty,InPrice,InCostSum,"
         "Brief,ItemIndex,InSum) values (?,?,?,?,?,?,?,?,?,?,?)"));
-    static const db::Statement out(QStringLiteral(
+    static thread_local const db::Statement out(QStringLiteral(
         "insert into GsInOutDlt(Dates,BillNo,OpType,GoodsId,StorageNo,OutQty,OutPrice,OutCostSum,"
         "Brief,ItemIndex,OutSum) values (?,?,?,?,?,?,?,?,?,?,?)"));
     conn().execute(
@@ -356,7 +356,7 @@ void TQMExportStock::DeleteInOutDetail(const QString& billNo, const QString& goo
 }
 
 void TQMExportStock::FundDetail(const JournalRow& r) {
-    static const db::Statement insert(
+    static thread_local const db::Statement insert(
         QStringLiteral("insert into FundGetPayDlt(Dates,AccountNo,Brief,OriginalNo,"
                        "FundBillNo,Name,GetSum,PaySum,Optype) values (?,?,?,?,?,?,?,?,?)"));
     conn().execute(insert, {text::dateText(r.date), nonNull(r.accountNo), nonNull(r.brief),
@@ -372,7 +372,7 @@ void TQMExportStock::DeleteFundDetail(const QString& fundBillNo) {
 
 void TQMExportStock::AccountBalance(Op op, const QString& accountId, double sum) {
     const double signedSum = op == Op::In ? sum : -sum;
-    static const db::Statement update(
+    static thread_local const db::Statement update(
         QStringLiteral("update AccountSet set BalanceSum = R(BalanceSum + ?, 4) where Id = ?"));
     conn().execute(update, {currency(signedSum), accountId});
 }

@@ -18,7 +18,8 @@ namespace db {
 
 // A statement text a caller runs again and again, kept as its member: the connection's kept
 // statement is found by the text at the first run and then through this handle, until the
-// connection closes or starts its kept statements over.
+// connection closes or starts its kept statements over. A handle serves one thread (a static
+// one is thread_local): connections of other threads would overwrite what it found.
 class Statement {
 public:
     explicit Statement(QString sql = {}) : m_sql(std::move(sql)) {}

@@ -9,7 +9,7 @@ Transaction::Transaction(const Connection& conn) : m_conn(conn) {
         m_savepoint = QStringLiteral("jxc_sp");
         m_conn.execute(QStringLiteral("savepoint ") + m_savepoint);
     } else {
-        static const Statement begin(QStringLiteral("begin immediate"));
+        static thread_local const Statement begin(QStringLiteral("begin immediate"));
         m_conn.execute(begin);
     }
 }
@@ -28,7 +28,7 @@ void Transaction::commit() {
     if (!m_active)
         return;
     try {
-        static const Statement commit(QStringLiteral("commit"));
+        static thread_local const Statement commit(QStringLiteral("commit"));
         if (m_savepoint.isEmpty())
             m_conn.execute(commit);
         else
