@@ -2,8 +2,6 @@
 
 #include "base/Refusal.h"
 
-#include <QHash>
-
 namespace bill {
 
 QString billNumberFullText() {
@@ -33,6 +31,20 @@ QString dayText(const QDate& d) {
     return QString(reinterpret_cast<const QChar*>(text), 6);
 }
 
+// A number statement per table and column as given, built from their checked spellings once;
+// the few pairs the bills ask are found by comparing them.
+struct NumberStatement {
+    QString table, column;
+    db::Statement statement;
+};
+db::Statement* numberStatement(QList<NumberStatement>& kept, const QString& table,
+                               const QString& column) {
+    for (NumberStatement& k : kept)
+        if (k.table == table && k.column == column)
+            return &k.statement;
+    return nullptr;
+}
+
 QString numberAfter(const QString& head, const QVariant& max) {
     int sequence = 1;
     if (max.isValid() && !max.isNull()) {
@@ -43,50 +55,64 @@ QString numberAfter(const QString& head, const QVariant& max) {
     }
     if (sequence > 999)
         throw Refusal(billNumberFullText());
-    return head + QStringLiteral("%1").arg(sequence, 3, 10, QLatin1Char('0'));
+    if (sequence < 0)
+        return head + QStringLiteral("%1").arg(sequence, 3, 10, QLatin1Char('0'));
+    // Three digits written one by one (arg parses its text at every call).
+    QString number;
+    number.reserve(head.size() + 3);
+    number.append(head)
+        .append(QChar(u'0' + sequence / 100))
+        .append(QChar(u'0' + sequence / 10 % 10))
+        .append(QChar(u'0' + sequence % 10));
+    return number;
 }
 }  // namespace
 
 QString nextBillNo(const db::Connection& conn, const QString& table, const QString& column,
                    const QString& prefix, const QDate& businessDate) {
-    // The statement per table and column as given, built from their checked spellings once.
-    static QHash<QString, QHash<QString, QString>> statements;
-    QString& sql = statements[table][column];
-    if (sql.isEmpty()) {
+    static thread_local QList<NumberStatement> statements;
+    db::Statement* sql = numberStatement(statements, table, column);
+    if (!sql) {
         const QString t = conn.checkedTable(table);
         const QString c = conn.checkedColumn(t, column);
-        sql = QStringLiteral("select max(%1) from %2 where %1 >= ? and %1 < ?").arg(c, t);
+        statements.append(
+            {table, column,
+             db::Statement(
+                 QStringLiteral("select max(%1) from %2 where %1 >= ? and %1 < ?").arg(c, t))});
+        sql = &statements.last().statement;
     }
     const QString head = prefix + dayText(businessDate);
     // Every number of the day sorts between head and head with its last character raised, so
     // the key index answers the max.
     QString upper = head;
     upper[upper.size() - 1] = QChar(upper.back().unicode() + 1);
-    return numberAfter(head, conn.scalar(sql, {head, upper}));
+    return numberAfter(head, conn.scalar(*sql, {head, upper}));
 }
 
 QString nextBillNo(const db::Connection& conn, const QString& table, const QString& column,
                    const QDate& businessDate) {
     if (!businessDate.isValid())
         return nextBillNo(conn, table, column, billPrefix(conn, table), businessDate);
-    // The statement per table and column as given, built from their checked spellings once.
-    static QHash<QString, QHash<QString, QString>> statements;
-    QString& sql = statements[table][column];
-    if (sql.isEmpty()) {
+    static thread_local QList<NumberStatement> statements;
+    db::Statement* sql = numberStatement(statements, table, column);
+    if (!sql) {
         const QString t = conn.checkedTable(table);
         const QString c = conn.checkedColumn(t, column);
         // The prefix and the day's greatest number in one statement.
-        sql = QStringLiteral(
-                  "select b.BillType, (select max(%1) from %2 where %1 >= b.BillType "
-                  "|| ? and %1 < b.BillType || ?) from BillType b where b.BillCode = ? "
-                  "order by b.rowid limit 1")
-                  .arg(c, t);
+        statements.append(
+            {table, column,
+             db::Statement(
+                 QStringLiteral("select b.BillType, (select max(%1) from %2 where %1 >= b.BillType "
+                                "|| ? and %1 < b.BillType || ?) from BillType b where b.BillCode = "
+                                "? order by b.rowid limit 1")
+                     .arg(c, t))});
+        sql = &statements.last().statement;
     }
     // As above, the day's part of the number with its last character raised bounding the day.
     const QString day = dayText(businessDate);
     QString upper = day;
     upper[upper.size() - 1] = QChar(upper.back().unicode() + 1);
-    const QVariantList row = conn.row(sql, {day, upper, table});
+    const QVariantList row = conn.row(*sql, {day, upper, table});
     const QString prefix = row.isEmpty() ? QString() : row[0].toString();
     if (prefix.isEmpty())
         throw db::DbError(QStringLiteral("单据类型表中没有 %1 的编号前缀").arg(table));

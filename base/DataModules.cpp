@@ -271,10 +271,9 @@ void TDMData::Close() {
 }
 
 bool TDMData::IsMonthOpen(const QDate& date) {
-    return !m_conn
-                .scalar(QStringLiteral("select 1 from Monstat where Years = ? and Months = ?"),
-                        {date.year(), date.month()})
-                .isValid();
+    static thread_local const db::Statement closed(
+        QStringLiteral("select 1 from Monstat where Years = ? and Months = ?"));
+    return !m_conn.scalar(closed, {date.year(), date.month()}).isValid();
 }
 
 QString BillDateRefusal(const QDate& date) {

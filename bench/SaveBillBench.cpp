@@ -66,10 +66,11 @@ void setLogin() {
     ctx.IfExcess = true;
 }
 
-// Each save takes the next business date after 900 bills, so numbers never run out.
+// Each save takes the next business date after 450 bills, so numbers never run out (the bill
+// and its plain rows number in the same day).
 void nextBusinessDate() {
     static int saved = 0;
-    Login().SysDate = QDate(2026, 1, 1).addDays(saved++ / 900);
+    Login().SysDate = QDate(2026, 1, 1).addDays(saved++ / 450);
 }
 
 struct Line {
@@ -170,8 +171,9 @@ public:
         const std::string date = "2026-01-05";
         const std::string day = businessDate.toString(QStringLiteral("yyMMdd")).toStdString();
         exec(m_begin);
-        const std::string no = nextNumber(m_maxBill, "ZZ" + day);
-        const std::string fund = nextNumber(m_maxFund, "ZF" + day);
+        // The bill's own prefixes (BillType's), so that the keys land where the bill's do.
+        const std::string no = nextNumber(m_maxBill, (m_purchase ? "JH" : "XS") + day);
+        const std::string fund = nextNumber(m_maxFund, (m_purchase ? "FK" : "SK") + day);
         const double pay = 10;
         const double sign = m_purchase ? 1 : -1;
         double total = 0;
@@ -363,7 +365,13 @@ void saveBills(benchmark::State& state, bool purchase, const QString& partner, u
     auto ms = [](Clock::duration d) {
         return std::chrono::duration<double, std::milli>(d).count();
     };
-    QList<double> plainCpu, billCpu, statements;
+    QList<double> plainCpu, billCpu, statements, plainStatements, plainPages, billPages;
+    // Pages the save wrote to the file or its journal (mostly at the commit).
+    auto pagesWritten = [handle] {
+        int current = 0, highwater = 0;
+        sqlite3_db_status(handle, SQLITE_DBSTATUS_CACHE_WRITE, &current, &highwater, 1);
+        return double(current);
+    };
     // One bill object for the case, as a bill window keeps one: each save starts with 新增.
     Bill bill;
     for (auto _ : state) {
@@ -381,24 +389,32 @@ void saveBills(benchmark::State& state, bool purchase, const QString& partner, u
         const bool plainFirst = billMs.size() % 2 == 0;
         Clock::duration plainTime{}, billTime{};
         for (int turn = 0; turn < 2; ++turn) {
+            // Both sides count their statements, so that both pay the same per statement.
+            const bool plainTurn = (turn == 0) == plainFirst;
+            Stepped stepped{
+                0, traceSave(plainTurn ? plainStatements.size() : statements.size()), {}};
+            if (stepped.print)
+                fprintf(stderr, "%s save:\n", plainTurn ? "plain" : "bill");
+            sqlite3_trace_v2(handle, SQLITE_TRACE_STMT | (stepped.print ? SQLITE_TRACE_PROFILE : 0),
+                             countStatement, &stepped);
+            pagesWritten();
             const auto t0 = Clock::now();
             const double c0 = bench::threadCpuMs();
-            if ((turn == 0) == plainFirst) {
+            if (plainTurn) {
                 plain.save(lines, Login().SysDate);
                 plainTime = Clock::now() - t0;
                 plainCpu << bench::threadCpuMs() - c0;
+                plainPages << pagesWritten();
+                plainStatements << stepped.count;
             } else {
-                Stepped stepped{0, traceSave(statements.size()), {}};
-                sqlite3_trace_v2(handle,
-                                 SQLITE_TRACE_STMT | (stepped.print ? SQLITE_TRACE_PROFILE : 0),
-                                 countStatement, &stepped);
                 if (const bill::Outcome saved = bill.save(); !saved)
                     state.SkipWithError(saved.message.toStdString().c_str());
                 billTime = Clock::now() - t0;
                 billCpu << bench::threadCpuMs() - c0;
-                sqlite3_trace_v2(handle, 0, nullptr, nullptr);
+                billPages << pagesWritten();
                 statements << stepped.count;
             }
+            sqlite3_trace_v2(handle, 0, nullptr, nullptr);
         }
         plainMs << ms(plainTime);
         billMs << ms(billTime);
@@ -411,6 +427,9 @@ void saveBills(benchmark::State& state, bool purchase, const QString& partner, u
     state.counters["bill_cpu"] = median(billCpu);
     state.counters["cpu_ratio"] = median(plainCpu) > 0 ? median(billCpu) / median(plainCpu) : 0;
     state.counters["statements"] = median(statements);
+    state.counters["plain_statements"] = median(plainStatements);
+    state.counters["plain_pages"] = median(plainPages);
+    state.counters["bill_pages"] = median(billPages);
 }
 
 void BM_SavePurchase(benchmark::State& state) {

@@ -20,17 +20,16 @@ double GoodsTable::lastInPrice(const QString& goodsId) const {
 
 void GoodsTable::setLastInPrice(const QString& goodsId, double price) const {
     // An unchanged price is not written again: the page stays clean.
-    m_conn.execute(
-        QStringLiteral("update Goods set LastInPrice = ? where Id = ? and LastInPrice is not ?"),
-        {price, goodsId, price});
+    static thread_local const db::Statement update(
+        QStringLiteral("update Goods set LastInPrice = ? where Id = ? and LastInPrice is not ?"));
+    m_conn.execute(update, {price, goodsId, price});
 }
 
 void GoodsTable::setLastSalePrice(const QString& goodsId, double price) const {
     // An unchanged price is not written again: the page stays clean.
-    m_conn.execute(
-        QStringLiteral(
-            "update Goods set LastSalePrice = ? where Id = ? and LastSalePrice is not ?"),
-        {price, goodsId, price});
+    static thread_local const db::Statement update(QStringLiteral(
+        "update Goods set LastSalePrice = ? where Id = ? and LastSalePrice is not ?"));
+    m_conn.execute(update, {price, goodsId, price});
 }
 
 QString GoodsTable::findByCodeOrBarcode(const QString& text) const {

@@ -13,31 +13,30 @@ using bill::nonNull;
 using bill::stored;
 
 AutoMoneyBill::Names AutoMoneyBill::withInserts(Names names) {
-    names.insertMaster = QStringLiteral(
-                             "insert into %1 (FundBillNo, Dates, %2, PayType, PaySum, "
-                             "AccountNo, Clerk, Operator, Remarks) "
-                             "values (?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                             .arg(names.master, names.partnerColumn);
-    names.insertLine = names.lineIndex ? QStringLiteral(
-                                             "insert into %1 (FundBillNo, BillNo, ThisPay, Settle, "
-                                             "ItemIndex) values (?, ?, ?, ?, 1)")
-                                             .arg(names.detail)
-                                       : QStringLiteral(
-                                             "insert into %1 (FundBillNo, BillNo, ThisPay, Settle) "
-                                             "values (?, ?, ?, ?)")
-                                             .arg(names.detail);
+    names.insertMaster =
+        db::Statement(QStringLiteral("insert into %1 (FundBillNo, Dates, %2, PayType, PaySum, "
+                                     "AccountNo, Clerk, Operator, Remarks) "
+                                     "values (?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                          .arg(names.master, names.partnerColumn));
+    names.insertLine = db::Statement(
+        names.lineIndex ? QStringLiteral("insert into %1 (FundBillNo, BillNo, ThisPay, Settle, "
+                                         "ItemIndex) values (?, ?, ?, ?, 1)")
+                              .arg(names.detail)
+                        : QStringLiteral("insert into %1 (FundBillNo, BillNo, ThisPay, Settle) "
+                                         "values (?, ?, ?, ?)")
+                              .arg(names.detail));
     return names;
 }
 
 AutoMoneyBill AutoMoneyBill::payment(const db::Connection& conn) {
-    static const Names names = withInserts(
+    static thread_local const Names names = withInserts(
         {QStringLiteral("GoodsPay"), QStringLiteral("DetailPay"), QStringLiteral("Supplier"),
          QStringLiteral("FK"), QStringLiteral("应付款"), QStringLiteral("进货单"), true});
     return AutoMoneyBill(conn, names);
 }
 
 AutoMoneyBill AutoMoneyBill::receipt(const db::Connection& conn) {
-    static const Names names = withInserts(
+    static thread_local const Names names = withInserts(
         {QStringLiteral("GoodsGet"), QStringLiteral("DetailGet"), QStringLiteral("Client"),
          QStringLiteral("SK"), QStringLiteral("应收款"), QStringLiteral("销售单"), false});
     return AutoMoneyBill(conn, names);

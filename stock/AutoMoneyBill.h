@@ -56,14 +56,14 @@ private:
         QString master, detail, partnerColumn, prefix, payType, remarksPrefix;
         bool lineIndex;  // the payment line carries ItemIndex 1
         // The inserts of a new money bill, made once per kind.
-        QString insertMaster{}, insertLine{};
+        db::Statement insertMaster{{}}, insertLine{{}};
     };
     static Names withInserts(Names names);
-    AutoMoneyBill(const db::Connection& conn, Names names)
-        : m_conn(conn), m_names(std::move(names)) {}
+    AutoMoneyBill(const db::Connection& conn, const Names& names) : m_conn(conn), m_names(names) {}
 
     const db::Connection& m_conn;
-    Names m_names;
+    // One per kind, kept for the program's run.
+    const Names& m_names;
 };
 
 }  // namespace stock

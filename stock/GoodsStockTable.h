@@ -13,6 +13,8 @@ struct StockRow {
     double quantity = 0;
     double costPrice = 0;
     double costSum = 0;
+    // False when a stored value was empty (read as 0; a sum with it stays empty).
+    bool complete = true;
 };
 
 // The SQL of the stock balance table (GoodsStock, or the table the poster is given). Quantity is a
@@ -27,6 +29,10 @@ public:
                 double costSum) const;
     // Quantity += quantity, CostSum += costSum; the cost price is set when given.
     void add(qint64 id, double quantity, std::optional<double> costPrice, double costSum) const;
+    // The row as add() leaves it, worked out as its statement works it out; none for a row
+    // that was not complete.
+    static std::optional<StockRow> added(const StockRow& row, double quantity,
+                                         std::optional<double> costPrice, double costSum);
 
     // The opening columns of a row: what the row's Quantity and CostSum hold of the opening.
     struct Opening {
@@ -40,6 +46,8 @@ public:
 private:
     const db::Connection& m_conn;
     QString m_table;
+    // The statements of a posting, made once per object (the poster keeps one).
+    db::Statement m_find, m_insert, m_addAtPrice, m_add;
 };
 
 }  // namespace stock

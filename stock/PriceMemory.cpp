@@ -4,22 +4,26 @@ namespace stock {
 
 PriceMemory::Texts PriceMemory::texts(const QString& table, const QString& partnerColumn) {
     // A price the memory already holds is not written again: the page stays clean.
-    return {QStringLiteral("select Price, Rebate from %1 where GoodsId = ? and %2 = ?")
-                .arg(table, partnerColumn),
+    return {
+        db::Statement(QStringLiteral("select Price, Rebate from %1 where GoodsId = ? and %2 = ?")
+                          .arg(table, partnerColumn)),
+        db::Statement(
             QStringLiteral("insert into %1 (GoodsId, %2, Price, Rebate) values (?, ?, ?, ?) "
                            "on conflict (GoodsId, %2) do update set Price = excluded.Price, "
                            "Rebate = excluded.Rebate where Price is not excluded.Price or "
                            "Rebate is not excluded.Rebate")
-                .arg(table, partnerColumn)};
+                .arg(table, partnerColumn))};
 }
 
 PriceMemory PriceMemory::suppliers(const db::Connection& conn) {
-    static const Texts t = texts(QStringLiteral("SupplierPrice"), QStringLiteral("Supplier"));
+    static thread_local const Texts t =
+        texts(QStringLiteral("SupplierPrice"), QStringLiteral("Supplier"));
     return PriceMemory(conn, t);
 }
 
 PriceMemory PriceMemory::clients(const db::Connection& conn) {
-    static const Texts t = texts(QStringLiteral("ClientPrice"), QStringLiteral("Client"));
+    static thread_local const Texts t =
+        texts(QStringLiteral("ClientPrice"), QStringLiteral("Client"));
     return PriceMemory(conn, t);
 }
 

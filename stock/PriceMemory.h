@@ -26,13 +26,14 @@ public:
 private:
     // The statements of one memory table, made once.
     struct Texts {
-        QString find, remember;
+        db::Statement find, remember;
     };
     static Texts texts(const QString& table, const QString& partnerColumn);
     PriceMemory(const db::Connection& conn, const Texts& texts) : m_conn(conn), m_texts(texts) {}
 
     const db::Connection& m_conn;
-    Texts m_texts;
+    // One per table, kept for the program's run.
+    const Texts& m_texts;
 };
 
 }  // namespace stock

@@ -26,6 +26,12 @@ QString TQMExportStock::stockTable() {
     return m_checkedTable;
 }
 
+const stock::GoodsStockTable& TQMExportStock::stockRows() {
+    if (!m_stockRows)
+        m_stockRows.emplace(conn(), stockTable());
+    return *m_stockRows;
+}
+
 namespace {
 // The books keep amounts at four decimals; an amount rounded at more would not add up.
 int amountDecimals() {
@@ -53,6 +59,12 @@ TQMExportStock::Before& TQMExportStock::before(const QString& goodsId, const QSt
     return m_before.last();
 }
 
+void TQMExportStock::forgetRow(const QString& goodsId, const QString& storageNo) {
+    for (Before& b : m_before)
+        if (samePair(b.goodsId, b.storageNo, goodsId, storageNo))
+            b.now.reset();
+}
+
 void TQMExportStock::beginPosting(Posting kind) {
     m_posting = true;
     m_kind = kind;
@@ -65,7 +77,7 @@ double TQMExportStock::MoveAtAverageCost(const Movement& m) {
     const QString& goodsId = m.goodsId;
     const QString& storageNo = m.storageNo;
     const double quantity = m.quantity;
-    const stock::GoodsStockTable table(conn(), stockTable());
+    const stock::GoodsStockTable& table = stockRows();
     const int sumDeci = amountDecimals();
     const double sign = m.op == Op::In ? 1 : -1;
     const std::optional<stock::StockRow> row = table.find(goodsId, storageNo);
@@ -77,6 +89,8 @@ double TQMExportStock::MoveAtAverageCost(const Movement& m) {
         table.insert(goodsId, storageNo, sign * quantity, price, sign * cost);
         if (was && R(sign * quantity, 4) > 0)
             was->crossingUnit = price;
+        if (was)
+            was->now.reset();
         return cost;
     }
     // Negative stock is valued at its cost price: an average over a quantity at or below zero
@@ -87,6 +101,8 @@ double TQMExportStock::MoveAtAverageCost(const Movement& m) {
     if (was && R(row->quantity, 4) <= 0 && R(row->quantity + sign * quantity, 4) > 0)
         was->crossingUnit = row->costPrice;
     table.add(row->id, sign * quantity, std::nullopt, sign * cost);
+    if (was)
+        was->now = stock::GoodsStockTable::added(*row, sign * quantity, std::nullopt, sign * cost);
     return cost;
 }
 
@@ -95,7 +111,7 @@ void TQMExportStock::MoveAtCost(const Movement& m) {
     const QString& storageNo = m.storageNo;
     const double quantity = m.quantity;
     double amount = m.amount;
-    const stock::GoodsStockTable table(conn(), stockTable());
+    const stock::GoodsStockTable& table = stockRows();
     const LoginContext& ctx = Login();
     const double sign = m.op == Op::In ? 1 : -1;
     const std::optional<stock::StockRow> row = table.find(goodsId, storageNo);
@@ -108,6 +124,8 @@ void TQMExportStock::MoveAtCost(const Movement& m) {
         table.insert(goodsId, storageNo, sign * quantity, price, sign * sum);
         if (was && R(sign * quantity, 4) > 0)
             was->crossingUnit = amount / quantity;
+        if (was)
+            was->now.reset();
         return;
     }
     // The ledger row of the movement holds the amount at four decimals; so does the stock.
@@ -154,30 +172,37 @@ void TQMExportStock::MoveAtCost(const Movement& m) {
         price /= 2;
     }
     table.add(row->id, sign * quantity, price, sign * amount);
+    if (was)
+        was->now = stock::GoodsStockTable::added(*row, sign * quantity, price, sign * amount);
 }
 
 TQMExportStock::Cost TQMExportStock::MoveAtCostPrice(const Movement& m, std::optional<Cost> kept) {
-    const stock::GoodsStockTable table(conn(), stockTable());
+    const stock::GoodsStockTable& table = stockRows();
     const double sign = m.op == Op::In ? 1 : -1;
     const std::optional<stock::StockRow> row = table.find(m.goodsId, m.storageNo);
-    if (m_posting)
-        before(m.goodsId, m.storageNo, row);
+    Before* was = m_posting ? &before(m.goodsId, m.storageNo, row) : nullptr;
     if (!row) {
         const double price = m.price.value_or(0);
         table.insert(m.goodsId, m.storageNo, sign * m.quantity, price, sign * m.amount);
+        if (was)
+            was->now.reset();
         return {price, m.amount};
     }
     const Cost cost =
         kept ? *kept : Cost{row->costPrice, R(row->costPrice * m.quantity, Login().SumDeci)};
     table.add(row->id, sign * m.quantity, row->costPrice, sign * cost.sum);
+    if (was)
+        was->now =
+            stock::GoodsStockTable::added(*row, sign * m.quantity, row->costPrice, sign * cost.sum);
     return cost;
 }
 
 TQMExportStock::Repriced TQMExportStock::Reprice(const Movement& m) {
-    const stock::GoodsStockTable table(conn(), stockTable());
+    const stock::GoodsStockTable& table = stockRows();
     const std::optional<stock::StockRow> row = table.find(m.goodsId, m.storageNo);
     if (!row)
         throw db::DbError(QStringLiteral("没有库存: %1").arg(m.goodsId));
+    forgetRow(m.goodsId, m.storageNo);
     double change;
     if (sameAt(m.quantity, row->quantity, 4)) {
         change = m.amount - row->costSum;
@@ -193,8 +218,9 @@ TQMExportStock::Repriced TQMExportStock::Reprice(const Movement& m) {
 }
 
 void TQMExportStock::revalue(const Before& b) {
-    const stock::GoodsStockTable table(conn(), stockTable());
-    const std::optional<stock::StockRow> row = table.find(b.goodsId, b.storageNo);
+    const stock::GoodsStockTable& table = stockRows();
+    // What the movements wrote is known: read only a row something else wrote.
+    const std::optional<stock::StockRow> row = b.now ? b.now : table.find(b.goodsId, b.storageNo);
     if (!row)
         return;
     // A stock the save left as it found it is not judged again, and keeps its cost price (the
@@ -242,7 +268,7 @@ void TQMExportStock::revalue(const Before& b) {
 void TQMExportStock::endPosting() {
     if (!m_posting)
         return;
-    const stock::GoodsStockTable table(conn(), stockTable());
+    const stock::GoodsStockTable& table = stockRows();
     // The stored lines' revaluations go with the line of the same goods and storage (the same
     // line when it is still there), or out of the stock when the bill no longer moves them.
     const QList<Carried> carried = std::exchange(m_carried, {});
@@ -267,8 +293,10 @@ void TQMExportStock::endPosting() {
                          .costSum = c.costSum,
                          .brief = c.brief,
                          .itemIndex = item});
-        else if (const auto row = table.find(c.goodsId, c.storageNo))
+        else if (const auto row = table.find(c.goodsId, c.storageNo)) {
             table.add(row->id, 0, std::nullopt, -c.costSum);
+            forgetRow(c.goodsId, c.storageNo);
+        }
     }
     for (const Before& b : std::as_const(m_before))
         revalue(b);
@@ -278,12 +306,12 @@ void TQMExportStock::endPosting() {
 }
 
 void TQMExportStock::InOutDetail(const LedgerRow& r) {
-    static const QString in = QStringLiteral(
+    static thread_local const db::Statement in(QStringLiteral(
         "insert into GsInOutDlt(Dates,BillNo,OpType,GoodsId,StorageNo,InQty,InPrice,InCostSum,"
-        "Brief,ItemIndex,InSum) values (?,?,?,?,?,?,?,?,?,?,?)");
-    static const QString out = QStringLiteral(
+        "Brief,ItemIndex,InSum) values (?,?,?,?,?,?,?,?,?,?,?)"));
+    static thread_local const db::Statement out(QStringLiteral(
         "insert into GsInOutDlt(Dates,BillNo,OpType,GoodsId,StorageNo,OutQty,OutPrice,OutCostSum,"
-        "Brief,ItemIndex,OutSum) values (?,?,?,?,?,?,?,?,?,?,?)");
+        "Brief,ItemIndex,OutSum) values (?,?,?,?,?,?,?,?,?,?,?)"));
     conn().execute(
         r.op == Op::In ? in : out,
         {text::dateText(r.date), nonNull(r.billNo), nonNull(r.opType), nonNull(r.goodsId),
@@ -300,7 +328,7 @@ void TQMExportStock::InOutDetail(const LedgerRow& r) {
 
 void TQMExportStock::DeleteInOutDetail(const QString& billNo, const QString& goodsId,
                                        const QString& storageNo, int itemIndex) {
-    const stock::GoodsStockTable table(conn(), stockTable());
+    const stock::GoodsStockTable& table = stockRows();
     if (m_posting)
         before(goodsId, storageNo, table.find(goodsId, storageNo));
     double revalued = 0;
@@ -320,6 +348,7 @@ void TQMExportStock::DeleteInOutDetail(const QString& billNo, const QString& goo
     if (revalued != 0) {
         if (const auto row = table.find(goodsId, storageNo))
             table.add(row->id, 0, std::nullopt, -revalued);
+        forgetRow(goodsId, storageNo);
     }
     conn().execute(QStringLiteral("delete from GsInOutDlt where BillNo = ? and GoodsId = ? and "
                                   "StorageNo = ? and ItemIndex = ?"),
@@ -327,12 +356,12 @@ void TQMExportStock::DeleteInOutDetail(const QString& billNo, const QString& goo
 }
 
 void TQMExportStock::FundDetail(const JournalRow& r) {
-    conn().execute(QStringLiteral("insert into FundGetPayDlt(Dates,AccountNo,Brief,OriginalNo,"
-                                  "FundBillNo,Name,GetSum,PaySum,Optype) "
-                                  "values (?,?,?,?,?,?,?,?,?)"),
-                   {text::dateText(r.date), nonNull(r.accountNo), nonNull(r.brief),
-                    nonNull(r.originalNo), nonNull(r.fundBillNo), nonNull(r.name),
-                    currency(r.getSum), currency(r.paySum), nonNull(r.opType)});
+    static thread_local const db::Statement insert(
+        QStringLiteral("insert into FundGetPayDlt(Dates,AccountNo,Brief,OriginalNo,"
+                       "FundBillNo,Name,GetSum,PaySum,Optype) values (?,?,?,?,?,?,?,?,?)"));
+    conn().execute(insert, {text::dateText(r.date), nonNull(r.accountNo), nonNull(r.brief),
+                            nonNull(r.originalNo), nonNull(r.fundBillNo), nonNull(r.name),
+                            currency(r.getSum), currency(r.paySum), nonNull(r.opType)});
 }
 
 void TQMExportStock::DeleteFundDetail(const QString& fundBillNo) {
@@ -343,7 +372,7 @@ void TQMExportStock::DeleteFundDetail(const QString& fundBillNo) {
 
 void TQMExportStock::AccountBalance(Op op, const QString& accountId, double sum) {
     const double signedSum = op == Op::In ? sum : -sum;
-    conn().execute(QStringLiteral("update AccountSet set BalanceSum = R(BalanceSum + ?, 4) "
-                                  "where Id = ?"),
-                   {currency(signedSum), accountId});
+    static thread_local const db::Statement update(
+        QStringLiteral("update AccountSet set BalanceSum = R(BalanceSum + ?, 4) where Id = ?"));
+    conn().execute(update, {currency(signedSum), accountId});
 }

@@ -70,12 +70,14 @@ public:
     void setConnection(const db::Connection* conn) {
         m_conn = conn;
         m_checkedTable.clear();
+        m_stockRows.reset();
     }
     const db::Connection* connection() const { return m_conn; }
     // The stock balance table; checked against the schema when used.
     void setTableName(const QString& table) {
         m_table = table;
         m_checkedTable.clear();
+        m_stockRows.reset();
     }
     const QString& tableName() const { return m_table; }
 
@@ -147,6 +149,8 @@ public:
 private:
     const db::Connection& conn() const;
     QString stockTable();
+    // The stock balance table's statements, kept while the connection and table stay.
+    const stock::GoodsStockTable& stockRows();
     // The stock row of goods and storage as the posting found it first (recorded now when this
     // is the first look); the row as it stands outside a posting.
     struct Before {
@@ -154,9 +158,13 @@ private:
         double quantity = 0, costPrice = 0, costSum = 0;
         int lastItem = 0;
         std::optional<double> crossingUnit;  // of the last movement from <= 0 to above zero
+        // The row as this posting's last movement of it left it, while nothing else wrote it.
+        std::optional<stock::StockRow> now;
     };
     Before& before(const QString& goodsId, const QString& storageNo,
                    const std::optional<stock::StockRow>& row);
+    // A write other than a movement's: the row is read again when judged.
+    void forgetRow(const QString& goodsId, const QString& storageNo);
     // The stock a save leaves: out of negative stock, empty, or positive with a negative value.
     void revalue(const Before& b);
 
@@ -179,6 +187,7 @@ private:
     const db::Connection* m_conn = nullptr;
     QString m_table;
     QString m_checkedTable;
+    std::optional<stock::GoodsStockTable> m_stockRows;
     QDate m_ledgerDate;
     QString m_ledgerBillNo;
     int m_ledgerItem = 0;

@@ -34,11 +34,13 @@ using Snapshot = QList<QList<QVariant>>;
 
 Snapshot snapshot(const data::DataSet& ds) {
     Snapshot s;
+    s.reserve(ds.recordCount());
     for (int r = 0; r < ds.recordCount(); ++r) {
         QList<QVariant> row;
+        row.reserve(ds.fieldCount());
         for (int c = 0; c < ds.fieldCount(); ++c)
             row << ds.valueAt(r, c);
-        s << row;
+        s << std::move(row);
     }
     return s;
 }

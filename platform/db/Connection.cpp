@@ -16,7 +16,9 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QStringEncoder>
 #include <QThread>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <optional>
 #include <unordered_map>
@@ -121,7 +123,17 @@ struct Connection::Cursor::Shelf {
     bool open = true;
 };
 
+namespace {
+// Tells each set of kept statements apart, so that a caller's handle never reaches a statement
+// of a closed connection or of a cache started over.
+quint64 nextSerial() {
+    static QAtomicInteger<quint64> serial;
+    return serial.fetchAndAddRelaxed(1) + 1;
+}
+}  // namespace
+
 struct Connection::Cache {
+    quint64 serial = nextSerial();
     // Held by pointer: a reader may still step through one while another is added.
     std::unordered_map<QString, std::unique_ptr<QSqlQuery>> statements;
     std::unordered_map<QString, std::unique_ptr<DirectStatement>> direct;
@@ -459,9 +471,9 @@ sqlite3* Connection::handle() const {
     return m_cache->handle;
 }
 
-template <class Reader>
-Connection::DirectStatement* Connection::direct(const QString& sql, const QVariantList& values,
-                                                Reader&& reader, bool everyRow) const {
+Connection::DirectStatement* Connection::kept(const QString& sql, const Statement* mine) const {
+    if (mine && mine->m_serial == m_cache->serial)
+        return static_cast<DirectStatement*>(mine->m_kept);
     sqlite3* h = handle();
     auto& statements = m_cache->direct;
     auto it = statements.find(sql);
@@ -477,13 +489,29 @@ Connection::DirectStatement* Connection::direct(const QString& sql, const QVaria
             sqlite3_finalize(stmt);
             return nullptr;
         }
-        if (statements.size() >= kMaxCachedStatements)
+        if (statements.size() >= kMaxCachedStatements) {
             statements.clear();  // none is in use between calls
+            m_cache->serial = nextSerial();
+        }
         it = statements
                  .emplace(sql, std::make_unique<DirectStatement>(stmt, m_cache->moves.prepared))
                  .first;
     }
-    DirectStatement* kept = it->second.get();
+    if (mine) {
+        mine->m_kept = it->second.get();
+        mine->m_serial = m_cache->serial;
+    }
+    return it->second.get();
+}
+
+template <class Reader>
+Connection::DirectStatement* Connection::direct(const QString& sql, const QVariantList& values,
+                                                Reader&& reader, bool everyRow,
+                                                const Statement* handle) const {
+    DirectStatement* const kept = this->kept(sql, handle);
+    if (!kept)
+        return nullptr;
+    sqlite3* h = m_cache->handle;
     sqlite3_stmt* stmt = kept->stmt;
     if (sqlite3_bind_parameter_count(stmt) != values.size())
         return nullptr;
@@ -505,9 +533,28 @@ Connection::DirectStatement* Connection::direct(const QString& sql, const QVaria
                           QSqlError::StatementError, QString::number(rc));
         return failure(e, sql);
     };
-    for (int i = 0; i < values.size(); ++i)
-        if (const int rc = bindValue(stmt, i + 1, values[i]); rc != SQLITE_OK)
+    // Texts go as UTF-8, the file's encoding (SQLite would convert a UTF-16 text at the step),
+    // written into one buffer that lives until the bindings are cleared.
+    qsizetype textSpace = 0;
+    for (const QVariant& v : values)
+        if (v.typeId() == QMetaType::QString)
+            textSpace += static_cast<const QString*>(v.constData())->size() * 3;
+    QVarLengthArray<char, 1024> utf8(textSpace);
+    char* next = utf8.data();
+    QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant& v = values[i];
+        int rc;
+        if (v.typeId() == QMetaType::QString && !boundAsNull(v)) {
+            char* const text = next;
+            next = encoder.appendToBuffer(text, *static_cast<const QString*>(v.constData()));
+            rc = sqlite3_bind_text(stmt, i + 1, text, int(next - text), SQLITE_STATIC);
+        } else {
+            rc = bindValue(stmt, i + 1, v);
+        }
+        if (rc != SQLITE_OK)
             throw fail(rc, "Unable to bind parameters");
+    }
     int rc = sqlite3_step(stmt);
     if (everyRow) {
         for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt))
@@ -521,11 +568,19 @@ Connection::DirectStatement* Connection::direct(const QString& sql, const QVaria
 }
 
 QVariant Connection::scalar(const QString& sql, const QVariantList& values) const {
+    return scalar(Statement(sql), values);
+}
+
+QVariant Connection::scalar(const Statement& statement, const QVariantList& values) const {
+    const QString& sql = statement.m_sql;
     QVariant v;
-    if (direct(sql, values, [&](sqlite3_stmt* row) {
-            if (row)
-                v = columnValue(row, 0);
-        }))
+    if (direct(
+            sql, values,
+            [&](sqlite3_stmt* row) {
+                if (row)
+                    v = columnValue(row, 0);
+            },
+            false, &statement))
         return v;
     read(sql, values, [&](QSqlQuery& q) {
         if (q.next())
@@ -535,23 +590,38 @@ QVariant Connection::scalar(const QString& sql, const QVariantList& values) cons
 }
 
 int Connection::execute(const QString& sql, const QVariantList& values) const {
+    return execute(Statement(sql), values);
+}
+
+int Connection::execute(const Statement& statement, const QVariantList& values) const {
+    const QString& sql = statement.m_sql;
     int n = 0;
-    if (direct(sql, values, [&](sqlite3_stmt*) { n = sqlite3_changes(m_cache->handle); }))
+    if (direct(
+            sql, values, [&](sqlite3_stmt*) { n = sqlite3_changes(m_cache->handle); }, false,
+            &statement))
         return n;
     read(sql, values, [&](QSqlQuery& q) { n = q.numRowsAffected(); });
     return n;
 }
 
 QVariantList Connection::row(const QString& sql, const QVariantList& values) const {
+    return row(Statement(sql), values);
+}
+
+QVariantList Connection::row(const Statement& statement, const QVariantList& values) const {
+    const QString& sql = statement.m_sql;
     QVariantList out;
-    if (direct(sql, values, [&](sqlite3_stmt* row) {
-            if (!row)
-                return;
-            const int n = sqlite3_column_count(row);
-            out.reserve(n);
-            for (int i = 0; i < n; ++i)
-                out << columnValue(row, i);
-        }))
+    if (direct(
+            sql, values,
+            [&](sqlite3_stmt* row) {
+                if (!row)
+                    return;
+                const int n = sqlite3_column_count(row);
+                out.reserve(n);
+                for (int i = 0; i < n; ++i)
+                    out << columnValue(row, i);
+            },
+            false, &statement))
         return out;
     read(sql, values, [&](QSqlQuery& q) {
         if (!q.next())

@@ -9,11 +9,28 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <utility>
 
 struct sqlite3;
 struct sqlite3_stmt;
 
 namespace db {
+
+// A statement text a caller runs again and again, kept as its member: the connection's kept
+// statement is found by the text at the first run and then through this handle, until the
+// connection closes or starts its kept statements over. A handle serves one thread (a static
+// one is thread_local): connections of other threads would overwrite what it found.
+class Statement {
+public:
+    explicit Statement(QString sql = {}) : m_sql(std::move(sql)) {}
+    const QString& sql() const { return m_sql; }
+
+private:
+    friend class Connection;
+    QString m_sql;
+    mutable void* m_kept = nullptr;  // the connection's kept statement
+    mutable quint64 m_serial = 0;    // of the kept statements it was found among
+};
 
 // One SQLite database file opened through QtSql, with the system's SQL functions registered.
 // Every statement takes its values as bound parameters; failures throw DbError.
@@ -41,6 +58,10 @@ public:
     QVariant scalar(const QString& sql, const QVariantList& values = {}) const;
     // Number of rows changed.
     int execute(const QString& sql, const QVariantList& values = {}) const;
+    // The same three through a caller's handle to its kept statement.
+    QVariant scalar(const Statement& statement, const QVariantList& values = {}) const;
+    int execute(const Statement& statement, const QVariantList& values = {}) const;
+    QVariantList row(const Statement& statement, const QVariantList& values = {}) const;
     // Runs a statement and hands it to reader to step through its rows; the statement is
     // prepared once per text and connection and reset when reader returns.
     void read(const QString& sql, const QVariantList& values,
@@ -147,9 +168,11 @@ private:
     // each row, and not at all when there is none). Returns the statement run, or null when the
     // text needs Qt's handling (it does not prepare, several statements, values not matching the
     // placeholders): the caller goes through cached(), which reports the errors.
+    // A handle, when given, finds the statement without its text and keeps what was found.
     template <class Reader>
     DirectStatement* direct(const QString& sql, const QVariantList& values, Reader&& reader,
-                            bool everyRow = false) const;
+                            bool everyRow = false, const Statement* handle = nullptr) const;
+    DirectStatement* kept(const QString& sql, const Statement* handle) const;
     sqlite3* handle() const;
     void bindAll(QSqlQuery& q, const QString& sql, const QVariantList& values) const;
     // Drops the schema look-ups when the schema cookie moved (this or another connection).

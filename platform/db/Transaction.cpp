@@ -9,7 +9,8 @@ Transaction::Transaction(const Connection& conn) : m_conn(conn) {
         m_savepoint = QStringLiteral("jxc_sp");
         m_conn.execute(QStringLiteral("savepoint ") + m_savepoint);
     } else {
-        m_conn.execute(QStringLiteral("begin immediate"));
+        static thread_local const Statement begin(QStringLiteral("begin immediate"));
+        m_conn.execute(begin);
     }
 }
 
@@ -27,8 +28,9 @@ void Transaction::commit() {
     if (!m_active)
         return;
     try {
+        static thread_local const Statement commit(QStringLiteral("commit"));
         if (m_savepoint.isEmpty())
-            m_conn.execute(QStringLiteral("commit"));
+            m_conn.execute(commit);
         else
             m_conn.execute(QStringLiteral("release ") + m_savepoint);
     } catch (const DbError& e) {

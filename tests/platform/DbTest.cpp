@@ -641,6 +641,39 @@ TEST_F(DbFixture, DirectAndQtBindingStoreAndReadTheSameValues) {
     }
 }
 
+TEST_F(DbFixture, AHandleRunsItsStatementThroughReopeningsAndRestartsOfTheKeptOnes) {
+    const db::Statement insert(
+        QStringLiteral("insert into Goods (Code, Name, Price) values (?, ?, ?)"));
+    const db::Statement name(QStringLiteral("select Name from Goods where Code = ?"));
+    const db::Statement all(QStringLiteral("select * from Goods where Code = ?"));
+    EXPECT_EQ(conn.execute(insert, {QStringLiteral("A"), QStringLiteral("货物甲"), 1.5}), 1);
+    EXPECT_EQ(conn.scalar(name, {QStringLiteral("a")}).toString(), QStringLiteral("货物甲"));
+    EXPECT_EQ(conn.row(all, {QStringLiteral("A")}).size(), 3);
+    // The same text given as text runs the same statement.
+    EXPECT_EQ(conn.scalar(name.sql(), {QStringLiteral("A")}).toString(), QStringLiteral("货物甲"));
+    // A column added since: the statement is prepared again and shows it.
+    conn.execScript(QStringLiteral("alter table Goods add column Unit text;"));
+    EXPECT_EQ(conn.row(all, {QStringLiteral("A")}).size(), 4);
+    // More texts than the connection keeps start its kept statements over.
+    for (int i = 0; i < 300; ++i)
+        conn.scalar(QStringLiteral("select %1").arg(i));
+    EXPECT_EQ(conn.execute(insert, {QStringLiteral("B"), QStringLiteral("b"), 2}), 1);
+    // Closed and opened again, and a second connection to the file by turns.
+    conn.close();
+    ASSERT_TRUE(conn.open());
+    db::Connection other(path);
+    ASSERT_TRUE(other.open());
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(conn.scalar(name, {QStringLiteral("B")}).toString(), QStringLiteral("b"));
+        EXPECT_EQ(other.scalar(name, {QStringLiteral("A")}).toString(), QStringLiteral("货物甲"));
+    }
+    // Failures are reported as by text.
+    EXPECT_THROW(conn.execute(insert, {QStringLiteral("a"), QString(), 0}), db::DbError);
+    EXPECT_THROW(conn.execute(db::Statement(QStringLiteral("insert into Nothing values (1)"))),
+                 db::DbError);
+    EXPECT_EQ(count(), 2);
+}
+
 TEST_F(DbFixture, DirectStatementsReportErrorsAndFallBackToQt) {
     // A failing step says why, in the same words as through Qt.
     conn.execute(QStringLiteral("insert into Goods values (?, ?, ?)"), {QStringLiteral("A"), 1, 1});

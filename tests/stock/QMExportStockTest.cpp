@@ -2,6 +2,9 @@
 #include "platform/text/Round.h"
 #include "stock/QMExportStock.h"
 
+#include <sqlite3.h>
+#include <QSqlDriver>
+
 namespace {
 
 using Op = TQMExportStock::Op;
@@ -335,6 +338,64 @@ TEST_F(PosterTest, RepriceValuesTheWholeStockOrAPartOfIt) {
                                    .amount = 1,
                                    .price = 1}),
                  db::DbError);
+}
+
+TEST_F(PosterTest, APostingJudgesTheStockAsItsMovementsLeftItWithoutReadingItAgain) {
+    struct Case {
+        const char* what;
+        bool emptyCostSum;
+        double quantity, costPrice, costSum;  // before
+        double in, amount;
+        int reads;                         // of the stock row during the posting
+        double afterQuantity, afterPrice;  // when judged at the end
+        QVariant afterSum;
+        int revaluationRows;
+    };
+    const QList<Case> cases = {
+        {"a movement", false, 10, 2.5, 25, 4, 12.34, 1, 14, 2.67, 37.34, 0},
+        // From below zero: valued at the movement's unit cost at the end.
+        {"out of negative stock", false, -2, 3, -6, 5, 20, 1, 3, 4, 12.0, 1},
+        // An empty cost sum stays empty through the statement's sum: the row is read again.
+        {"an empty cost sum", true, 10, 2.5, 0, 4, 10, 2, 14, 0.71, QVariant(), 0},
+    };
+    sqlite3* handle =
+        *static_cast<sqlite3* const*>(conn().database().driver()->handle().constData());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        conn().exec(QStringLiteral("delete from GoodsStock"));
+        conn().exec(QStringLiteral("delete from GsInOutDlt"));
+        setStock(QStringLiteral("G1"), QStringLiteral("K1"), c.quantity, c.costPrice, c.costSum);
+        if (c.emptyCostSum)
+            conn().exec(QStringLiteral("update GoodsStock set CostSum = null"));
+        int reads = 0;
+        sqlite3_trace_v2(
+            handle, SQLITE_TRACE_STMT,
+            [](unsigned, void* count, void*, void* text) {
+                if (QString::fromUtf8(static_cast<const char*>(text))
+                        .startsWith(QStringLiteral("select Id, Quantity, CostPrice, CostSum")))
+                    ++*static_cast<int*>(count);
+                return 0;
+            },
+            &reads);
+        m_poster.setLedgerLine(QDate(2026, 1, 5), QStringLiteral("JH260105001"), 1);
+        m_poster.beginPosting(TQMExportStock::Posting::Add);
+        m_poster.MoveAtCost({.op = Op::In,
+                             .goodsId = QStringLiteral("G1"),
+                             .storageNo = QStringLiteral("K1"),
+                             .quantity = c.in,
+                             .amount = c.amount});
+        m_poster.endPosting();
+        sqlite3_trace_v2(handle, 0, nullptr, nullptr);
+        EXPECT_EQ(reads, c.reads);
+        const QVariantList row = conn().row(QStringLiteral(
+            "select Quantity, CostPrice, CostSum from GoodsStock where GoodsId = 'G1'"));
+        ASSERT_EQ(row.size(), 3);
+        EXPECT_DOUBLE_EQ(row[0].toDouble(), c.afterQuantity);
+        EXPECT_DOUBLE_EQ(row[1].toDouble(), c.afterPrice);
+        EXPECT_EQ(row[2].isNull(), c.afterSum.isNull());
+        EXPECT_DOUBLE_EQ(row[2].toDouble(), c.afterSum.toDouble());
+        EXPECT_EQ(count(QStringLiteral("GsInOutDlt")), c.revaluationRows);
+    }
 }
 
 TEST_F(PosterTest, AccountBalanceAddsSubtractsAndIgnoresUnknownAccounts) {
