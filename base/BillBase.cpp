@@ -141,17 +141,38 @@ Outcome BillBase::checkValue(double value, const QString& what) {
     return Outcome::refused(what + QStringLiteral(": ") + valueOutOfRangeText());
 }
 
+namespace {
+// SQLite's rule for a declared type's real affinity.
+bool realAffinity(const QString& declared) {
+    const auto has = [&](const char* part) {
+        return declared.contains(QLatin1String(part), Qt::CaseInsensitive);
+    };
+    return !has("int") && !has("char") && !has("clob") && !has("text") && !has("blob") &&
+           (has("real") || has("floa") || has("doub"));
+}
+}  // namespace
+
+void asStored(QVariantList& values, const QList<db::Connection::ColumnInfo>& columns) {
+    const qsizetype n = std::min(values.size(), columns.size());
+    for (qsizetype i = 0; i < n; ++i)
+        if (values[i].typeId() == QMetaType::LongLong && realAffinity(columns[i].type))
+            values[i] = double(values[i].toLongLong());
+}
+
 QSqlRecord BillBase::storedMaster(const QString& number) const {
     // Read straight through SQLite, as Qt would read the values, without a QSqlQuery per call.
     if (m_storedMasterSql.isEmpty())
         m_storedMasterSql = QStringLiteral("select * from %1 where %2 = ? limit 1")
                                 .arg(conn().checkedTable(m_masterTable),
                                      conn().checkedColumn(m_masterTable, m_keyColumn));
-    const db::Connection::Rows rows = conn().rows(m_storedMasterSql, {number});
+    return masterRecord(conn().rows(m_storedMasterSql, {number}));
+}
+
+QSqlRecord BillBase::masterRecord(const db::Connection::Rows& rows, qsizetype columns) const {
     if (rows.rows.isEmpty())
         return {};
     const QVariantList& values = rows.rows.first();
-    const qsizetype n = std::min(rows.columns.size(), values.size());
+    const qsizetype n = std::min({rows.columns.size(), values.size(), columns});
     // The last answer's fields serve again while every name and type is the same.
     bool sameShape = m_masterShape.count() == n;
     for (qsizetype i = 0; sameShape && i < n; ++i)

@@ -1,16 +1,14 @@
 #pragma once
 
 #include "base/BillContract.h"
+#include "platform/db/Connection.h"
 
 #include <QDate>
 #include <QSqlRecord>
 #include <QString>
 #include <QVariantList>
 #include <functional>
-
-namespace db {
-class Connection;
-}
+#include <limits>
 
 namespace bill {
 
@@ -31,6 +29,11 @@ QList<int> textLimits(const db::Connection& conn, const QString& table, const QS
 // checkTextLengths with the limits of textLimits.
 void checkTextLengths(const QStringList& columns, const QList<int>& limits,
                       const QVariantList& values);
+
+// A write's returning clause gives a real column's whole numbers as integers (SQLite keeps them
+// so and makes them reals only when the column is read); makes them the reals a read gives.
+// values are the returned row, columns the table's in order (returning *).
+void asStored(QVariantList& values, const QList<db::Connection::ColumnInfo>& columns);
 
 // What every bill logic shares, stock or money: the state, the number on screen, the module's
 // rights and the closed-month guard, numbering, navigation, and the transaction that turns a
@@ -136,6 +139,10 @@ protected:
     // A value that reaches the books: finite and within range. what names it in the message.
     static Outcome checkValue(double value, const QString& what);
     QSqlRecord storedMaster(const QString& number) const;
+    // The master record of the first row of rows (a read of the master table, or a write's
+    // returning clause), its first columns only, as storedMaster gives it.
+    QSqlRecord masterRecord(const db::Connection::Rows& rows,
+                            qsizetype columns = std::numeric_limits<qsizetype>::max()) const;
     // The next number of the master table for the business date, with the bill-type prefix
     // unless one is given.
     QString nextNumber(const QString& prefix = {}) const;

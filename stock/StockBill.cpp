@@ -91,20 +91,21 @@ void StockBill::setupLines() {
     m_lines.open();
 }
 
+QString StockBill::shownLineColumns(const QString& line) const {
+    const int rebateField = m_lines.fieldIndex(QStringLiteral("Rebate"));
+    const bool rebate = rebateField >= 0 && m_lines.field(rebateField).type == QMetaType::Double;
+    return QStringLiteral(
+               "(select b.Name from Goods b where b.Id = %1.GoodsId) as GoodsName, "
+               "(select b.Unit from Goods b where b.Id = %1.GoodsId) as Unit, "
+               "%1.GoodsId as SavedGoodsId, %1.Quantity as SavedQuantity, "
+               "%1.Price as SavedPrice, %2 as SavedRebate")
+        .arg(line, rebate ? line + QStringLiteral(".Rebate") : QStringLiteral("null"));
+}
+
 void StockBill::loadLines(const QString& billNo) {
-    if (m_loadLinesSql.isEmpty()) {
-        const int rebateField = m_lines.fieldIndex(QStringLiteral("Rebate"));
-        const bool rebate =
-            rebateField >= 0 && m_lines.field(rebateField).type == QMetaType::Double;
-        m_loadLinesSql = QStringLiteral(
-                             "select a.*, b.Name as GoodsName, b.Unit, a.GoodsId as "
-                             "SavedGoodsId, a.Quantity as SavedQuantity, a.Price as SavedPrice, "
-                             "%2 as SavedRebate from %1 a "
-                             "left join Goods b on a.GoodsId = b.Id where a.BillNo = ? "
-                             "order by a.Id")
-                             .arg(m_kind.detailTable,
-                                  rebate ? QStringLiteral("a.Rebate") : QStringLiteral("null"));
-    }
+    if (m_loadLinesSql.isEmpty())
+        m_loadLinesSql = QStringLiteral("select a.*, %2 from %1 a where a.BillNo = ? order by a.Id")
+                             .arg(m_kind.detailTable, shownLineColumns(QStringLiteral("a")));
     m_lines.load(conn(), m_loadLinesSql, {billNo});
 }
 
@@ -254,22 +255,28 @@ void StockBill::writeLines(const QString& number) {
 }
 
 void StockBill::endWrites(const QString& number) {
-    // The master row comes last: some of its totals only the postings know.
-    writeMasterRow(m_master, number, m_adding);
+    // The master row comes last: some of its totals only the postings know. What the window
+    // shows of the saved bill comes from the writes themselves (the lines' rows and the master
+    // row as stored, with the names shown), and is shown once the commit is done; a failed
+    // commit restores the lines kept before the save.
+    const QStringList shown = shownSql();
+    db::Connection::Rows written = writeMasterRow(m_master, number, m_adding, shown);
     m_poster.endPosting();
-    // Read back inside the transaction, where the names it needs are already checked and no
-    // read of its own begins and ends, and shown once it is committed; a failed commit restores
-    // the lines kept before the save.
-    m_savedMaster = storedMaster(number);
-    if (m_savedMaster.isEmpty())
-        return;
-    loadLines(number);
-    readShown(m_savedMaster);
+    const qsizetype columns = written.columns.size() - shown.size();
+    if (!written.rows.isEmpty() && columns > 0) {
+        bill::asStored(written.rows.first(), conn().columnInfo(m_kind.masterTable));
+        m_savedMaster = masterRecord(written, columns);
+        readShown(m_savedMaster, written.rows.first().mid(columns));
+    } else {
+        m_savedMaster = storedMaster(number);
+    }
 }
 
 void StockBill::showSaved(const QString&) {
-    if (!m_savedMaster.isEmpty())
-        show(m_savedMaster, true);
+    if (m_savedMaster.isEmpty())
+        return;
+    m_lines.first();
+    show(m_savedMaster, true);
 }
 
 void StockBill::roundLineValues() {
@@ -334,7 +341,8 @@ bool StockBill::lineAsSaved() const {
            sameAt(lineNumber("SavedRebate"), lineNumber("Rebate"), 4);
 }
 
-void StockBill::writeMasterRow(const QVariantMap& master, const QString& number, bool insert) {
+db::Connection::Rows StockBill::writeMasterRow(const QVariantMap& master, const QString& number,
+                                               bool insert, const QStringList& shown) {
     // The same keys at every save: their columns, lengths and statements are kept.
     bool sameKeys = master.size() == m_masterKeys.size() && !m_masterInsertSql.isEmpty();
     if (sameKeys) {
@@ -342,19 +350,23 @@ void StockBill::writeMasterRow(const QVariantMap& master, const QString& number,
         for (auto it = master.keyBegin(); sameKeys && it != master.keyEnd(); ++it)
             sameKeys = *it == m_masterKeys[i++];
     }
-    if (!sameKeys) {
+    if (!sameKeys || shown != m_masterShown) {
         m_masterKeys = master.keys();
+        m_masterShown = shown;
         m_masterColumns.clear();
         for (const QString& key : std::as_const(m_masterKeys))
             m_masterColumns << conn().checkedColumn(m_kind.masterTable, key);
         m_masterLimits = bill::textLimits(conn(), m_kind.masterTable, m_masterColumns);
         const QStringList inserted = QStringList{QStringLiteral("BillNo")} + m_masterColumns;
-        m_masterInsertSql = QStringLiteral("insert into %1 (%2) values (%3)")
-                                .arg(m_kind.masterTable, inserted.join(u','),
-                                     QStringList(inserted.size(), QStringLiteral("?")).join(u','));
+        // The row as stored and what is shown with it, returned by the write itself.
+        const QString returning = (QStringList{QStringLiteral("*")} + shown).join(u',');
+        m_masterInsertSql =
+            QStringLiteral("insert into %1 (%2) values (%3) returning %4")
+                .arg(m_kind.masterTable, inserted.join(u','),
+                     QStringList(inserted.size(), QStringLiteral("?")).join(u','), returning);
         m_masterUpdateSql =
-            QStringLiteral("update %1 set %2 = ? where BillNo = ?")
-                .arg(m_kind.masterTable, m_masterColumns.join(QStringLiteral(" = ?, ")));
+            QStringLiteral("update %1 set %2 = ? where BillNo = ? returning %3")
+                .arg(m_kind.masterTable, m_masterColumns.join(QStringLiteral(" = ?, ")), returning);
     }
     QVariantList values;
     values.reserve(master.size() + 1);
@@ -368,16 +380,16 @@ void StockBill::writeMasterRow(const QVariantMap& master, const QString& number,
     }
     if (insert) {
         bill::checkTextLengths(m_masterColumns, m_masterLimits, values.mid(1));
-        conn().execute(m_masterInsertSql, values);
-        return;
+        return conn().rows(m_masterInsertSql, values);
     }
     bill::checkTextLengths(m_masterColumns, m_masterLimits, values);
     if (m_masterColumns.isEmpty())
-        return;
+        return {};
     values << number;
-    const int changed = conn().execute(m_masterUpdateSql, values);
-    if (changed == 0)
+    db::Connection::Rows written = conn().rows(m_masterUpdateSql, values);
+    if (written.rows.isEmpty())
         throw db::DbError(QStringLiteral("单据不存在: %1").arg(number));
+    return written;
 }
 
 void StockBill::prepareLineInsert() {
@@ -401,9 +413,17 @@ void StockBill::prepareLineInsert() {
                              : QStringLiteral("coalesce(?, %1)").arg(c.defaultSql));
     }
     m_lineLimits = bill::textLimits(conn(), m_kind.detailTable, m_lineTargets);
-    m_lineInsertSql =
-        QStringLiteral("insert into %1 (%2) values (%3)")
-            .arg(m_kind.detailTable, m_lineTargets.join(u','), placeholders.join(u','));
+    // The insert returns the line as stored (its Id, the defaults taken, the stored forms) with
+    // the columns a read of the lines adds, so that the data set shows what a read would give.
+    m_lineInsertSql = QStringLiteral("insert into %1 (%2) values (%3) returning *, %4")
+                          .arg(m_kind.detailTable, m_lineTargets.join(u','),
+                               placeholders.join(u','), shownLineColumns(m_kind.detailTable));
+    m_lineReturned.clear();
+    for (const db::Connection::ColumnInfo& c : info)
+        m_lineReturned << m_lines.fieldIndex(c.name);
+    for (const char* shownField :
+         {"GoodsName", "Unit", "SavedGoodsId", "SavedQuantity", "SavedPrice", "SavedRebate"})
+        m_lineReturned << m_lines.fieldIndex(QString::fromLatin1(shownField));
     m_lineDeleteSql = QStringLiteral("delete from %1 where BillNo = ?").arg(m_kind.detailTable);
 }
 
@@ -419,7 +439,12 @@ void StockBill::writeLine(const QString& number) {
             values << (v.typeId() == QMetaType::Double ? bill::currency(v.toDouble()) : v);
     }
     bill::checkTextLengths(m_lineTargets, m_lineLimits, values);
-    conn().execute(m_lineInsertSql, values);
+    QVariantList stored = conn().row(m_lineInsertSql, values);
+    bill::asStored(stored, m_lineTable);
+    const qsizetype n = std::min(stored.size(), m_lineReturned.size());
+    for (qsizetype i = 0; i < n; ++i)
+        if (m_lineReturned[i] >= 0)
+            m_lines.setValue(m_lineReturned[i], stored[i]);
 }
 
 void StockBill::deleteWrites(const QSqlRecord&) {

@@ -100,10 +100,17 @@ protected:
     virtual Outcome CanDelete() = 0;
     // Fills the header from the master row.
     virtual void ShowBill(const QSqlRecord& master) = 0;
-    // Reads what ShowBill shows besides the master row (names) inside the save's transaction, the
-    // saved lines already loaded; the next ShowBill of the same master takes it instead of a read.
-    virtual void readShown(const QSqlRecord& master) { Q_UNUSED(master); }
-    // Drops what readShown read (a save that failed, another save begun).
+    // What ShowBill shows besides the master row and the lines (names), as expressions over the
+    // master row just written (named by the master table) and the lines written before it: the
+    // master's write returns them, so that a save shows its bill without reads of its own.
+    virtual QStringList shownSql() const { return {}; }
+    // The values of shownSql for the saved master; the next ShowBill of the same master takes
+    // them instead of a read.
+    virtual void readShown(const QSqlRecord& master, const QVariantList& shown) {
+        Q_UNUSED(master);
+        Q_UNUSED(shown);
+    }
+    // Drops what readShown took (a save that failed, another save begun).
     virtual void forgetShown() {}
     // Empties the header (new bill, cancel, after a delete).
     virtual void ClearHeader() = 0;
@@ -203,9 +210,15 @@ private:
     void roundLineValues();
     void setupLines();
     void loadLines(const QString& billNo);
+    // The columns a read of the lines adds to the line table's (the goods item's name and unit,
+    // the values the line was saved with), over the line table named line.
+    QString shownLineColumns(const QString& line) const;
     // Shows a stored bill from its master row; linesLoaded: its lines are already in the data set.
     void show(const QSqlRecord& master, bool linesLoaded = false);
-    void writeMasterRow(const QVariantMap& master, const QString& number, bool insert);
+    // Writes the master row; returns it as stored followed by the values of shown (none when an
+    // edit has no columns to write).
+    db::Connection::Rows writeMasterRow(const QVariantMap& master, const QString& number,
+                                        bool insert, const QStringList& shown);
     void writeLine(const QString& number);
     // The line insert and what it takes, made again only when the line table's columns change:
     // the target columns, their data set fields (-1: the bill number) and text lengths.
@@ -215,9 +228,10 @@ private:
     QString m_lineInsertSql, m_lineDeleteSql;
     QStringList m_lineTargets;
     QList<int> m_lineFields, m_lineLimits;
+    QList<int> m_lineReturned;  // the data set field of each column the insert returns (-1: none)
     // The master writes of the last save's keys: the columns as the schema spells them, their
     // text lengths, the insert and the update.
-    QStringList m_masterKeys, m_masterColumns;
+    QStringList m_masterKeys, m_masterColumns, m_masterShown;
     QList<int> m_masterLimits;
     QString m_masterInsertSql, m_masterUpdateSql;
 

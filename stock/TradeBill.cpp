@@ -15,8 +15,13 @@ namespace stock {
 TradeBill::TradeBill(const BillKind& kind, Side side)
     : StockBill(kind),
       m_side(std::move(side)),
-      m_partnerNameSql(
-          QStringLiteral("select Name from %1 where Id = ?").arg(m_side.partnerTable)) {}
+      m_partnerNameSql(QStringLiteral("select Name from %1 where Id = ?").arg(m_side.partnerTable)),
+      // The names namesOf reads: the partner's, and the storage's of the first line.
+      m_shownSql{QStringLiteral("(select p.Name from %1 p where p.Id = %2.%1)")
+                     .arg(m_side.partnerTable, kind.masterTable),
+                 QStringLiteral("(select s.Name from Storage s where s.Id = (select l.StorageNo "
+                                "from %1 l where l.BillNo = %2.BillNo order by l.Id limit 1))")
+                     .arg(kind.detailTable, kind.masterTable)} {}
 
 PriceMemory TradeBill::memory() const {
     return m_side.supplierPrices ? PriceMemory::suppliers(conn()) : PriceMemory::clients(conn());
@@ -68,8 +73,20 @@ TradeBill::ReadNames TradeBill::namesOf(const QSqlRecord& m) const {
     return read;
 }
 
-void TradeBill::readShown(const QSqlRecord& m) {
-    m_readNames = namesOf(m);
+QStringList TradeBill::shownSql() const {
+    return m_shownSql;
+}
+
+void TradeBill::readShown(const QSqlRecord& m, const QVariantList& shown) {
+    if (shown.size() < 2)
+        return;
+    ReadNames names;
+    names.partnerCode = m.value(m_side.partnerTable).toString();
+    names.storageCode =
+        lines().isEmpty() ? QString() : lines().valueAt(0, QStringLiteral("StorageNo")).toString();
+    names.partnerName = shown[0].toString();
+    names.storageName = shown[1].toString();
+    m_readNames = names;
 }
 
 void TradeBill::forgetShown() {

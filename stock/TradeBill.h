@@ -66,7 +66,8 @@ protected:
     QDate billDate() const override;
     QList<QPair<QString, double>> headerNumbers() const override;
     void ShowBill(const QSqlRecord& master) override;
-    void readShown(const QSqlRecord& master) override;
+    QStringList shownSql() const override;
+    void readShown(const QSqlRecord& master, const QVariantList& shown) override;
     void forgetShown() override;
     void AfterGoodsChosen() override;
 
@@ -82,9 +83,10 @@ private:
 
     Side m_side;
     QString m_partnerNameSql;
+    QStringList m_shownSql;  // the names namesOf reads, as the master's write returns them
     QString m_shownPartner;  // the partner of the bill as stored
-    // The shown names of a master, with the codes they are of; those of the last save are read
-    // inside its transaction.
+    // The shown names of a master, with the codes they are of; those of the last save come with
+    // its master row's write.
     struct ReadNames {
         QString partnerCode, storageCode, partnerName, storageName;
     };
