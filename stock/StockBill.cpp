@@ -91,21 +91,20 @@ void StockBill::setupLines() {
     m_lines.open();
 }
 
-QString StockBill::shownLineColumns(const QString& line) const {
-    const int rebateField = m_lines.fieldIndex(QStringLiteral("Rebate"));
-    const bool rebate = rebateField >= 0 && m_lines.field(rebateField).type == QMetaType::Double;
-    return QStringLiteral(
-               "(select b.Name from Goods b where b.Id = %1.GoodsId) as GoodsName, "
-               "(select b.Unit from Goods b where b.Id = %1.GoodsId) as Unit, "
-               "%1.GoodsId as SavedGoodsId, %1.Quantity as SavedQuantity, "
-               "%1.Price as SavedPrice, %2 as SavedRebate")
-        .arg(line, rebate ? line + QStringLiteral(".Rebate") : QStringLiteral("null"));
-}
-
 void StockBill::loadLines(const QString& billNo) {
-    if (m_loadLinesSql.isEmpty())
-        m_loadLinesSql = QStringLiteral("select a.*, %2 from %1 a where a.BillNo = ? order by a.Id")
-                             .arg(m_kind.detailTable, shownLineColumns(QStringLiteral("a")));
+    if (m_loadLinesSql.isEmpty()) {
+        const int rebateField = m_lines.fieldIndex(QStringLiteral("Rebate"));
+        const bool rebate =
+            rebateField >= 0 && m_lines.field(rebateField).type == QMetaType::Double;
+        m_loadLinesSql = QStringLiteral(
+                             "select a.*, b.Name as GoodsName, b.Unit, a.GoodsId as "
+                             "SavedGoodsId, a.Quantity as SavedQuantity, a.Price as SavedPrice, "
+                             "%2 as SavedRebate from %1 a "
+                             "left join Goods b on a.GoodsId = b.Id where a.BillNo = ? "
+                             "order by a.Id")
+                             .arg(m_kind.detailTable,
+                                  rebate ? QStringLiteral("a.Rebate") : QStringLiteral("null"));
+    }
     m_lines.load(conn(), m_loadLinesSql, {billNo});
 }
 
@@ -223,11 +222,15 @@ void StockBill::beginWrites(const QString& number, bool adding) {
     m_adding = adding;
     m_currentBillNo = number;
     m_savedMaster = QSqlRecord();
+    m_storedMaster = QSqlRecord();
+    m_linesAsWritten = true;
     forgetShown();
     m_poster.beginPosting(adding ? TQMExportStock::Posting::Add : TQMExportStock::Posting::Edit);
 }
 
-void StockBill::reverseStored(const QSqlRecord&) {
+void StockBill::reverseStored(const QSqlRecord& master) {
+    // The columns the edit does not write keep what is stored.
+    m_storedMaster = master;
     unpostStoredLines();
 }
 
@@ -255,21 +258,21 @@ void StockBill::writeLines(const QString& number) {
 }
 
 void StockBill::endWrites(const QString& number) {
-    // The master row comes last: some of its totals only the postings know. What the window
-    // shows of the saved bill comes from the writes themselves (the lines' rows and the master
-    // row as stored, with the names shown), and is shown once the commit is done; a failed
-    // commit restores the lines kept before the save.
-    const QStringList shown = shownSql();
-    db::Connection::Rows written = writeMasterRow(m_master, number, m_adding, shown);
+    // The master row comes last: some of its totals only the postings know.
+    writeMasterRow(m_master, number, m_adding);
     m_poster.endPosting();
-    const qsizetype columns = written.columns.size() - shown.size();
-    if (!written.rows.isEmpty() && columns > 0) {
-        bill::asStored(written.rows.first(), conn().columnInfo(m_kind.masterTable));
-        m_savedMaster = masterRecord(written, columns);
-        readShown(m_savedMaster, written.rows.first().mid(columns));
-    } else {
+    // What the window shows of the saved bill is what the save wrote, as a read would give it
+    // back (the lines took theirs as they were written); where that is not known here it is read
+    // back inside the transaction. It is shown once the commit is done; a failed commit restores
+    // the lines kept before the save.
+    m_savedMaster = writtenMaster(number);
+    if (m_savedMaster.isEmpty())
         m_savedMaster = storedMaster(number);
-    }
+    if (m_savedMaster.isEmpty())
+        return;
+    if (!m_linesAsWritten)
+        loadLines(number);
+    readShown(m_savedMaster);
 }
 
 void StockBill::showSaved(const QString&) {
@@ -341,8 +344,7 @@ bool StockBill::lineAsSaved() const {
            sameAt(lineNumber("SavedRebate"), lineNumber("Rebate"), 4);
 }
 
-db::Connection::Rows StockBill::writeMasterRow(const QVariantMap& master, const QString& number,
-                                               bool insert, const QStringList& shown) {
+void StockBill::writeMasterRow(const QVariantMap& master, const QString& number, bool insert) {
     // The same keys at every save: their columns, lengths and statements are kept.
     bool sameKeys = master.size() == m_masterKeys.size() && !m_masterInsertSql.isEmpty();
     if (sameKeys) {
@@ -350,23 +352,20 @@ db::Connection::Rows StockBill::writeMasterRow(const QVariantMap& master, const 
         for (auto it = master.keyBegin(); sameKeys && it != master.keyEnd(); ++it)
             sameKeys = *it == m_masterKeys[i++];
     }
-    if (!sameKeys || shown != m_masterShown) {
+    if (!sameKeys) {
+        m_masterPlaces.clear();
         m_masterKeys = master.keys();
-        m_masterShown = shown;
         m_masterColumns.clear();
         for (const QString& key : std::as_const(m_masterKeys))
             m_masterColumns << conn().checkedColumn(m_kind.masterTable, key);
         m_masterLimits = bill::textLimits(conn(), m_kind.masterTable, m_masterColumns);
         const QStringList inserted = QStringList{QStringLiteral("BillNo")} + m_masterColumns;
-        // The row as stored and what is shown with it, returned by the write itself.
-        const QString returning = (QStringList{QStringLiteral("*")} + shown).join(u',');
-        m_masterInsertSql =
-            QStringLiteral("insert into %1 (%2) values (%3) returning %4")
-                .arg(m_kind.masterTable, inserted.join(u','),
-                     QStringList(inserted.size(), QStringLiteral("?")).join(u','), returning);
+        m_masterInsertSql = QStringLiteral("insert into %1 (%2) values (%3)")
+                                .arg(m_kind.masterTable, inserted.join(u','),
+                                     QStringList(inserted.size(), QStringLiteral("?")).join(u','));
         m_masterUpdateSql =
-            QStringLiteral("update %1 set %2 = ? where BillNo = ? returning %3")
-                .arg(m_kind.masterTable, m_masterColumns.join(QStringLiteral(" = ?, ")), returning);
+            QStringLiteral("update %1 set %2 = ? where BillNo = ?")
+                .arg(m_kind.masterTable, m_masterColumns.join(QStringLiteral(" = ?, ")));
     }
     QVariantList values;
     values.reserve(master.size() + 1);
@@ -378,18 +377,63 @@ db::Connection::Rows StockBill::writeMasterRow(const QVariantMap& master, const 
                    : v.typeId() == QMetaType::Double ? bill::currency(v.toDouble())
                                                      : v);
     }
+    m_masterWritten.clear();
     if (insert) {
         bill::checkTextLengths(m_masterColumns, m_masterLimits, values.mid(1));
-        return conn().rows(m_masterInsertSql, values);
+        conn().execute(m_masterInsertSql, values);
+        m_masterWritten = values.mid(1);
+        return;
     }
     bill::checkTextLengths(m_masterColumns, m_masterLimits, values);
     if (m_masterColumns.isEmpty())
-        return {};
+        return;
+    m_masterWritten = values;
     values << number;
-    db::Connection::Rows written = conn().rows(m_masterUpdateSql, values);
-    if (written.rows.isEmpty())
+    const int changed = conn().execute(m_masterUpdateSql, values);
+    if (changed == 0)
         throw db::DbError(QStringLiteral("单据不存在: %1").arg(number));
-    return written;
+}
+
+namespace {
+constexpr int kNumberPlace = -2;  // the master's number column, among the written ones
+}  // namespace
+
+QSqlRecord StockBill::writtenMaster(const QString& number) {
+    const QList<db::Connection::ColumnInfo> info = conn().columnInfo(m_kind.masterTable);
+    if (!info.isSharedWith(m_masterTable) || m_masterPlaces.isEmpty()) {
+        m_masterTable = info;
+        m_masterNames.clear();
+        m_masterAffinity.clear();
+        m_masterPlaces.clear();
+        for (const db::Connection::ColumnInfo& c : info) {
+            m_masterNames << c.name;
+            m_masterAffinity << bill::affinityOf(c.type);
+            m_masterPlaces << (c.name.compare(u"BillNo", Qt::CaseInsensitive) == 0
+                                   ? kNumberPlace
+                                   : int(m_masterColumns.indexOf(c.name)));
+        }
+        m_masterDefaults = bill::columnDefaults(info);
+    }
+    if (!m_adding && m_storedMaster.count() != info.size())
+        return {};
+    db::Connection::Rows written;
+    written.columns = m_masterNames;
+    QVariantList values;
+    values.reserve(info.size());
+    for (qsizetype i = 0; i < info.size(); ++i) {
+        const int place = m_masterPlaces[i];
+        // A column the save does not write: its default on a new row, else as stored.
+        const QVariant v = place == kNumberPlace ? bill::readBack(number, m_masterAffinity[i])
+                           : place >= 0 && place < m_masterWritten.size()
+                               ? bill::readBack(m_masterWritten[place], m_masterAffinity[i])
+                           : m_adding ? m_masterDefaults[i]
+                                      : m_storedMaster.value(int(i));
+        if (!v.isValid())
+            return {};
+        values << v;
+    }
+    written.rows << values;
+    return masterRecord(written);
 }
 
 void StockBill::prepareLineInsert() {
@@ -399,6 +443,8 @@ void StockBill::prepareLineInsert() {
     m_lineTable = info;
     m_lineTargets.clear();
     m_lineFields.clear();
+    m_lineAffinity.clear();
+    QList<db::Connection::ColumnInfo> targets;
     // One statement for every line: an empty value takes the column's default through
     // coalesce, as if the column had been left out.
     QStringList placeholders;
@@ -407,24 +453,32 @@ void StockBill::prepareLineInsert() {
         if (c.name.compare(u"Id", Qt::CaseInsensitive) == 0 || field < 0)
             continue;
         m_lineTargets << c.name;
+        targets << c;
+        m_lineAffinity << bill::affinityOf(c.type);
         m_lineFields << (c.name.compare(u"BillNo", Qt::CaseInsensitive) == 0 ? -1 : field);
         placeholders << (c.defaultSql.isEmpty()
                              ? QStringLiteral("?")
                              : QStringLiteral("coalesce(?, %1)").arg(c.defaultSql));
     }
+    m_lineDefaults = bill::columnDefaults(targets);
     m_lineLimits = bill::textLimits(conn(), m_kind.detailTable, m_lineTargets);
-    // The insert returns the line as stored (its Id, the defaults taken, the stored forms) with
-    // the columns a read of the lines adds, so that the data set shows what a read would give.
-    m_lineInsertSql = QStringLiteral("insert into %1 (%2) values (%3) returning *, %4")
-                          .arg(m_kind.detailTable, m_lineTargets.join(u','),
-                               placeholders.join(u','), shownLineColumns(m_kind.detailTable));
-    m_lineReturned.clear();
-    for (const db::Connection::ColumnInfo& c : info)
-        m_lineReturned << m_lines.fieldIndex(c.name);
-    for (const char* shownField :
-         {"GoodsName", "Unit", "SavedGoodsId", "SavedQuantity", "SavedPrice", "SavedRebate"})
-        m_lineReturned << m_lines.fieldIndex(QString::fromLatin1(shownField));
+    m_lineInsertSql =
+        QStringLiteral("insert into %1 (%2) values (%3)")
+            .arg(m_kind.detailTable, m_lineTargets.join(u','), placeholders.join(u','));
     m_lineDeleteSql = QStringLiteral("delete from %1 where BillNo = ?").arg(m_kind.detailTable);
+    // The values a read of the lines adds: the saved goods item, quantity, price and rebate.
+    const auto target = [this](const char* name) {
+        for (qsizetype i = 0; i < m_lineTargets.size(); ++i)
+            if (m_lineTargets[i].compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+                return int(i);
+        return -1;
+    };
+    const int rebateField = m_lines.fieldIndex(QStringLiteral("Rebate"));
+    const bool rebate = rebateField >= 0 && m_lines.field(rebateField).type == QMetaType::Double;
+    m_savedLine = {qMakePair(lineField("SavedGoodsId"), target("GoodsId")),
+                   qMakePair(lineField("SavedQuantity"), target("Quantity")),
+                   qMakePair(lineField("SavedPrice"), target("Price")),
+                   qMakePair(lineField("SavedRebate"), rebate ? target("Rebate") : -1)};
 }
 
 void StockBill::writeLine(const QString& number) {
@@ -439,12 +493,42 @@ void StockBill::writeLine(const QString& number) {
             values << (v.typeId() == QMetaType::Double ? bill::currency(v.toDouble()) : v);
     }
     bill::checkTextLengths(m_lineTargets, m_lineLimits, values);
-    QVariantList stored = conn().row(m_lineInsertSql, values);
-    bill::asStored(stored, m_lineTable);
-    const qsizetype n = std::min(stored.size(), m_lineReturned.size());
-    for (qsizetype i = 0; i < n; ++i)
-        if (m_lineReturned[i] >= 0)
-            m_lines.setValue(m_lineReturned[i], stored[i]);
+    conn().execute(m_lineInsertSql, values);
+    showWrittenLine(values);
+}
+
+void StockBill::showWrittenLine(const QVariantList& values) {
+    if (!m_linesAsWritten)
+        return;
+    // The line as a read of the lines gives it back: the values as stored (an empty one its
+    // column's default), the Id the insert gave, the saved values; the goods item's name and
+    // unit as they were put into the line (a line without a name is read back).
+    QVariantList stored;
+    stored.reserve(values.size());
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        stored << (values[i].isNull() ? m_lineDefaults[i]
+                                      : bill::readBack(values[i], m_lineAffinity[i]));
+        if (!stored.last().isValid()) {
+            m_linesAsWritten = false;
+            return;
+        }
+    }
+    if (lineText("GoodsName").isEmpty() && !lineText("GoodsId").isEmpty()) {
+        m_linesAsWritten = false;
+        return;
+    }
+    const auto put = [this](int field, const QVariant& v) {
+        const QVariant now = m_lines.value(field);
+        if (now.typeId() != v.typeId() || now.isNull() != v.isNull() || now != v)
+            m_lines.setValue(field, v);
+    };
+    for (qsizetype i = 0; i < stored.size(); ++i)
+        if (m_lineFields[i] >= 0)
+            put(m_lineFields[i], stored[i]);
+    put(lineField("Id"), qlonglong(conn().lastInsertId()));
+    for (const auto& [field, target] : std::as_const(m_savedLine))
+        if (field >= 0)
+            put(field, target >= 0 ? stored[target] : QVariant(QMetaType::fromType<QString>()));
 }
 
 void StockBill::deleteWrites(const QSqlRecord&) {

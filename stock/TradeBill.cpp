@@ -15,13 +15,8 @@ namespace stock {
 TradeBill::TradeBill(const BillKind& kind, Side side)
     : StockBill(kind),
       m_side(std::move(side)),
-      m_partnerNameSql(QStringLiteral("select Name from %1 where Id = ?").arg(m_side.partnerTable)),
-      // The names namesOf reads: the partner's, and the storage's of the first line.
-      m_shownSql{QStringLiteral("(select p.Name from %1 p where p.Id = %2.%1)")
-                     .arg(m_side.partnerTable, kind.masterTable),
-                 QStringLiteral("(select s.Name from Storage s where s.Id = (select l.StorageNo "
-                                "from %1 l where l.BillNo = %2.BillNo order by l.Id limit 1))")
-                     .arg(kind.detailTable, kind.masterTable)} {}
+      m_partnerNameSql(
+          QStringLiteral("select Name from %1 where Id = ?").arg(m_side.partnerTable)) {}
 
 PriceMemory TradeBill::memory() const {
     return m_side.supplierPrices ? PriceMemory::suppliers(conn()) : PriceMemory::clients(conn());
@@ -73,20 +68,18 @@ TradeBill::ReadNames TradeBill::namesOf(const QSqlRecord& m) const {
     return read;
 }
 
-QStringList TradeBill::shownSql() const {
-    return m_shownSql;
-}
-
-void TradeBill::readShown(const QSqlRecord& m, const QVariantList& shown) {
-    if (shown.size() < 2)
-        return;
-    ReadNames names;
-    names.partnerCode = m.value(m_side.partnerTable).toString();
-    names.storageCode =
-        lines().isEmpty() ? QString() : lines().valueAt(0, QStringLiteral("StorageNo")).toString();
-    names.partnerName = shown[0].toString();
-    names.storageName = shown[1].toString();
-    m_readNames = names;
+void TradeBill::readShown(const QSqlRecord& m) {
+    // The names on the header were looked up with their codes when these were chosen (the
+    // journal's and ledger's texts the save wrote carry them too); read only where the header has
+    // none or another code.
+    const TradeHeader& h = tradeHeader();
+    ReadNames shown{
+        m.value(m_side.partnerTable).toString(),
+        lines().isEmpty() ? QString() : lines().valueAt(0, QStringLiteral("StorageNo")).toString(),
+        h.partnerName, h.storageName};
+    const bool named = !h.partnerName.isEmpty() && !h.storageName.isEmpty() &&
+                       h.partnerCode == shown.partnerCode && h.storageCode == shown.storageCode;
+    m_readNames = named ? shown : namesOf(m);
 }
 
 void TradeBill::forgetShown() {

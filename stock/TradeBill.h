@@ -66,8 +66,7 @@ protected:
     QDate billDate() const override;
     QList<QPair<QString, double>> headerNumbers() const override;
     void ShowBill(const QSqlRecord& master) override;
-    QStringList shownSql() const override;
-    void readShown(const QSqlRecord& master, const QVariantList& shown) override;
+    void readShown(const QSqlRecord& master) override;
     void forgetShown() override;
     void AfterGoodsChosen() override;
 
@@ -83,10 +82,9 @@ private:
 
     Side m_side;
     QString m_partnerNameSql;
-    QStringList m_shownSql;  // the names namesOf reads, as the master's write returns them
     QString m_shownPartner;  // the partner of the bill as stored
-    // The shown names of a master, with the codes they are of; those of the last save come with
-    // its master row's write.
+    // The shown names of a master, with the codes they are of; those of the last save are the
+    // header's, or read inside its transaction.
     struct ReadNames {
         QString partnerCode, storageCode, partnerName, storageName;
     };

@@ -542,6 +542,10 @@ int Connection::execute(const QString& sql, const QVariantList& values) const {
     return n;
 }
 
+qint64 Connection::lastInsertId() const {
+    return sqlite3_last_insert_rowid(handle());
+}
+
 QVariantList Connection::row(const QString& sql, const QVariantList& values) const {
     QVariantList out;
     if (direct(sql, values, [&](sqlite3_stmt* row) {

@@ -559,8 +559,8 @@ TEST_F(PurchaseBillTest, AnEditClearsTheStoredLinesAndJournalRows) {
     EXPECT_EQ(bill.lines().valueAt(0, QStringLiteral("GoodsId")).toString(), QStringLiteral("G1"));
 }
 
-// Saves after the first prepare nothing: the lines shown come back from the line insert, a kept
-// statement taken again at every save; the lines are not read back.
+// Saves after the first prepare nothing: the lines shown are what the line insert, a kept
+// statement taken again at every save, wrote; the lines are not read back.
 TEST_F(PurchaseBillTest, LaterSavesTakeTheShownLinesFromAKeptInsert) {
     sqlite3* handle =
         *static_cast<sqlite3* const*>(conn().database().driver()->handle().constData());
@@ -573,7 +573,7 @@ TEST_F(PurchaseBillTest, LaterSavesTakeTheShownLinesFromAKeptInsert) {
         return n;
     };
     PurchaseBill bill;
-    int firstRuns = 0;  // SQLite counts an insert with a returning clause more than once
+    int firstRuns = 0;  // what SQLite's counter counts for the first save's line insert
     for (int save = 1; save <= 3; ++save) {
         ASSERT_TRUE(isDone(bill.newBill()));
         startPurchase(bill);

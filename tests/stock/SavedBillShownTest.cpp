@@ -115,10 +115,6 @@ TEST_F(SavedBillShownTest, AfterASaveTheBillIsShownAsAFreshShowGivesIt) {
              p.header.originalNo = QStringLiteral("P-7");
              addLine(b, QStringLiteral("G1"), 10, 3.5);
              addDefaultedLine(b);
-             // Renamed after they were entered: shown as stored now, as a fresh show gives them.
-             conn().exec(QStringLiteral("update Goods set Name = '螺母M6' where Id = 'G2'"));
-             conn().exec(
-                 QStringLiteral("update Supplier set Name = '华东五金公司' where Id = 'S1'"));
          },
          newPrice},
         {"sale", kind<SalesBill>(),
@@ -135,10 +131,9 @@ TEST_F(SavedBillShownTest, AfterASaveTheBillIsShownAsAFreshShowGivesIt) {
         {"sales return refunded", kind<SalesReturnBill>(),
          [](StockBill& b) {
              auto& r = dynamic_cast<ReturnBill&>(b);
+             // No names on the header: they are read.
              r.header.partnerCode = QStringLiteral("C1");
-             r.header.partnerName = QStringLiteral("利民商店");
              r.header.storageCode = QStringLiteral("K1");
-             r.header.storageName = QStringLiteral("一号库");
              r.header.refundType = ReturnBill::DirectRefund;
              r.header.account = QStringLiteral("现金");
              addLine(b, QStringLiteral("G1"), 2, 6);
@@ -163,6 +158,10 @@ TEST_F(SavedBillShownTest, AfterASaveTheBillIsShownAsAFreshShowGivesIt) {
              o.header.type = QStringLiteral("领用");
              o.header.remarks = QStringLiteral("车间");
              addLine(b, QStringLiteral("G1"), 1.25, 4);
+             // A line without the goods item's name: the lines are read back.
+             b.lines().edit();
+             b.lines().setValue(QStringLiteral("GoodsName"), QVariant());
+             b.lines().post();
          },
          newPrice},
         {"stock-take",
@@ -205,6 +204,25 @@ TEST_F(SavedBillShownTest, AfterASaveTheBillIsShownAsAFreshShowGivesIt) {
         ASSERT_TRUE(isDone(bill->save()));
         expectShownAfresh("edited");
     }
+}
+
+// A goods item, partner or storage renamed between its entry and the save shows as entered
+// until the bill is shown again: the save shows what it wrote (the ledger's and journal's texts
+// carry the names as entered too) without reading the names again.
+TEST_F(SavedBillShownTest, ANameChangedAfterEntryShowsAsEnteredUntilShownAgain) {
+    PurchaseBill bill;
+    startPurchase(bill);
+    addLine(bill, QStringLiteral("G1"), 10, 3.5);
+    conn().exec(QStringLiteral("update Goods set Name = '螺丝M6' where Id = 'G1'"));
+    conn().exec(QStringLiteral("update Supplier set Name = '华东五金公司' where Id = 'S1'"));
+    ASSERT_TRUE(isDone(bill.save()));
+    EXPECT_EQ(bill.header.partnerName, QStringLiteral("华东五金"));
+    EXPECT_EQ(bill.lines().valueAt(0, QStringLiteral("GoodsName")).toString(),
+              QStringLiteral("螺丝"));
+    ASSERT_TRUE(isDone(bill.showBill(bill.billNo())));
+    EXPECT_EQ(bill.header.partnerName, QStringLiteral("华东五金公司"));
+    EXPECT_EQ(bill.lines().valueAt(0, QStringLiteral("GoodsName")).toString(),
+              QStringLiteral("螺丝M6"));
 }
 
 }  // namespace
