@@ -47,9 +47,13 @@ void restore(data::DataSet& ds, const Snapshot& s) {
     ds.disableControls();
     for (int r = 0; r < s.size() && r < ds.recordCount(); ++r) {
         ds.moveTo(r);
-        for (int c = 0; c < ds.fieldCount(); ++c)
-            if (ds.valueAt(r, c) != s[r][c])
+        for (int c = 0; c < ds.fieldCount(); ++c) {
+            // An empty text and a null one compare equal: the kind of value counts too.
+            const QVariant now = ds.valueAt(r, c);
+            if (now != s[r][c] || now.isNull() != s[r][c].isNull() ||
+                now.typeId() != s[r][c].typeId())
                 ds.setValue(c, s[r][c]);
+        }
         ds.post();
     }
     ds.enableControls();

@@ -206,6 +206,31 @@ TEST_F(SavedBillShownTest, AfterASaveTheBillIsShownAsAFreshShowGivesIt) {
     }
 }
 
+// A commit that fails after every row was written (a deferred constraint) leaves the screen as it
+// was before the save: the lines without the Ids and saved values the writes gave them.
+TEST_F(SavedBillShownTest, AFailedCommitLeavesTheLinesAsTheyWere) {
+    conn().execScript(QStringLiteral(
+        "pragma foreign_keys = on;"
+        "create table Owner (Id integer primary key);"
+        "create table Owned (OwnerId integer references Owner (Id) deferrable initially "
+        "deferred);"
+        "create trigger FailAtCommit after insert on GoodsIn begin "
+        "insert into Owned values (-1); end;"));
+    PurchaseBill bill;
+    startPurchase(bill);
+    addLine(bill, QStringLiteral("G1"), 10, 3.5);
+    addDefaultedLine(bill);
+    bill.lines().first();
+    const std::string before = text(shownLines(bill));
+    EXPECT_EQ(refusal(bill.save()), QStringLiteral("存盘失败！"));
+    EXPECT_EQ(count(QStringLiteral("GoodsIn")), 0);
+    EXPECT_EQ(bill.state(), bill::State::Add);
+    EXPECT_EQ(bill.billNo(), PurchaseBill::newBillText());
+    bill.lines().first();
+    EXPECT_EQ(text(shownLines(bill)), before);
+    EXPECT_TRUE(bill.lines().valueAt(0, QStringLiteral("Id")).isNull());
+}
+
 // A goods item, partner or storage renamed between its entry and the save shows as entered
 // until the bill is shown again: the save shows what it wrote (the ledger's and journal's texts
 // carry the names as entered too) without reading the names again.
