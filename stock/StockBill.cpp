@@ -217,6 +217,7 @@ void StockBill::keepScreen() {
 
 void StockBill::restoreScreen() {
     forgetShown();
+    m_savedStorages.clear();
     restore(m_lines, m_screenLines);
     m_currentBillNo = m_screenBillNo;
 }
@@ -228,6 +229,7 @@ void StockBill::beginWrites(const QString& number, bool adding) {
     m_savedMaster = QSqlRecord();
     m_storedMaster = QSqlRecord();
     m_linesAsWritten = true;
+    m_savedStorages.clear();
     forgetShown();
     m_poster.beginPosting(adding ? TQMExportStock::Posting::Add : TQMExportStock::Posting::Edit);
 }
@@ -277,6 +279,9 @@ void StockBill::endWrites(const QString& number) {
     if (!m_linesAsWritten)
         loadLines(number);
     readShown(m_savedMaster);
+    for (const auto& storage : headerStorages())
+        if (!storage.second.isEmpty())
+            m_savedStorages << storage;
 }
 
 void StockBill::showSaved(const QString&) {
@@ -284,6 +289,7 @@ void StockBill::showSaved(const QString&) {
         return;
     m_lines.first();
     show(m_savedMaster, true);
+    m_savedStorages.clear();
 }
 
 void StockBill::roundLineValues() {
@@ -790,6 +796,10 @@ Outcome StockBill::checkRemoval(const char* storageColumn, int direction) const 
 }
 
 QString StockBill::storageName(const QString& code) const {
+    // Just saved: the names the header looked up with these codes.
+    for (const auto& [known, name] : m_savedStorages)
+        if (known == code)
+            return name;
     return conn()
         .scalar(QStringLiteral("select Name from Storage where Id = ?"), {code})
         .toString();

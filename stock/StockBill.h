@@ -104,7 +104,10 @@ protected:
     // save's transaction, the saved lines on screen; the next ShowBill of the same master takes it
     // instead of a read.
     virtual void readShown(const QSqlRecord& master) { Q_UNUSED(master); }
-    // Drops what readShown read (a save that failed, another save begun).
+    // The storages the header names, with the codes it looked their names up with: the show of a
+    // save takes these names instead of a read.
+    virtual QList<QPair<QString, QString>> headerStorages() const { return {}; }
+    // Drops what readShown took (a save that failed, another save begun).
     virtual void forgetShown() {}
     // Empties the header (new bill, cancel, after a delete).
     virtual void ClearHeader() = 0;
@@ -250,6 +253,8 @@ private:
     QVariantMap m_master;
     QSqlRecord m_storedMaster;     // an edit's master row as stored before it
     bool m_linesAsWritten = true;  // every line shows what it was written with
+    // The header's storage names a save's show takes (code, name).
+    QList<QPair<QString, QString>> m_savedStorages;
     QSqlRecord m_savedMaster;
 
     const BillKind& m_kind;

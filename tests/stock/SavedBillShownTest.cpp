@@ -4,6 +4,8 @@
 #include "stock/StockTakeBill.h"
 #include "stock/TransferBill.h"
 
+#include <sqlite3.h>
+#include <QSqlDriver>
 #include <functional>
 
 namespace {
@@ -68,6 +70,28 @@ QStringList shownLines(const StockBill& b) {
 
 std::string text(const QStringList& lines) {
     return lines.join(u'\n').toStdString();
+}
+
+// Saves the bill and counts the statements it starts after its commit (triggers not counted).
+int savedWithStatementsAfterCommit(StockBill& bill) {
+    QStringList statements;
+    sqlite3* handle = *static_cast<sqlite3* const*>(
+        StockFixtureAccess::conn().database().driver()->handle().constData());
+    sqlite3_trace_v2(
+        handle, SQLITE_TRACE_STMT,
+        [](unsigned, void* list, void*, void* sql) {
+            const QString text = QString::fromUtf8(static_cast<const char*>(sql));
+            if (!text.startsWith(QStringLiteral("--")))
+                static_cast<QStringList*>(list)->append(text);
+            return 0;
+        },
+        &statements);
+    const bill::Outcome saved = bill.save();
+    sqlite3_trace_v2(handle, 0, nullptr, nullptr);
+    EXPECT_TRUE(isDone(saved));
+    const qsizetype commit = statements.lastIndexOf(QStringLiteral("commit"));
+    EXPECT_GE(commit, 0);
+    return int(statements.size() - commit - 1);
 }
 
 struct ShownCase {
@@ -187,7 +211,8 @@ TEST_F(SavedBillShownTest, AfterASaveTheBillIsShownAsAFreshShowGivesIt) {
         std::unique_ptr<StockBill> bill = c.make();
         ASSERT_TRUE(isDone(bill->newBill()));
         c.enter(*bill);
-        ASSERT_TRUE(isDone(bill->save()));
+        // Nothing is read after the commit: the window shows what the save wrote.
+        EXPECT_EQ(savedWithStatementsAfterCommit(*bill), 0);
         const auto expectShownAfresh = [&](const char* step) {
             SCOPED_TRACE(step);
             std::unique_ptr<StockBill> fresh = c.make();
@@ -201,7 +226,7 @@ TEST_F(SavedBillShownTest, AfterASaveTheBillIsShownAsAFreshShowGivesIt) {
             continue;
         ASSERT_TRUE(isDone(bill->beginEdit()));
         c.change(*bill);
-        ASSERT_TRUE(isDone(bill->save()));
+        EXPECT_EQ(savedWithStatementsAfterCommit(*bill), 0);
         expectShownAfresh("edited");
     }
 }
