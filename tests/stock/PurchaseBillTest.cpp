@@ -491,23 +491,11 @@ TEST_F(PurchaseBillTest, OneLineSaveShowsTheBillFromItsOwnWrites) {
     PurchaseBill bill;
     enter(bill, 10);
     QStringList statements;
-    sqlite3* handle =
-        *static_cast<sqlite3* const*>(conn().database().driver()->handle().constData());
-    sqlite3_trace_v2(
-        handle, SQLITE_TRACE_STMT,
-        [](unsigned, void* list, void*, void* text) {
-            const QString sql = QString::fromUtf8(static_cast<const char*>(text));
-            if (!sql.startsWith(QStringLiteral("--")))  // a trigger's program
-                static_cast<QStringList*>(list)->append(sql);
-            return 0;
-        },
-        &statements);
-    const bill::Outcome saved = bill.save();
-    sqlite3_trace_v2(handle, 0, nullptr, nullptr);
-    ASSERT_TRUE(isDone(saved));
+    ASSERT_TRUE(isDone(saveTracing(bill, statements)));
     // With a payment: the checks (with the stock), numbers, payment bill, journal, price memory,
-    // stock, ledger, line and master; the line and the master come back from their inserts with
-    // the names shown, so nothing is read back, and nothing runs after the commit.
+    // stock, ledger, line and master; the line and the master are shown from the values written
+    // and the names the header looked up, so nothing is read back, and nothing runs after the
+    // commit.
     EXPECT_LE(statements.size(), 19) << statements.join(u'\n').toStdString();
     // A new number has no stored lines or journal rows to clear; the bill, its lines and the
     // names shown are not read back.

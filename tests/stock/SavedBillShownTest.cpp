@@ -4,8 +4,6 @@
 #include "stock/StockTakeBill.h"
 #include "stock/TransferBill.h"
 
-#include <sqlite3.h>
-#include <QSqlDriver>
 #include <functional>
 
 namespace {
@@ -72,23 +70,10 @@ std::string text(const QStringList& lines) {
     return lines.join(u'\n').toStdString();
 }
 
-// Saves the bill and counts the statements it starts after its commit (triggers not counted).
+// Saves the bill and counts the statements it starts after its commit.
 int savedWithStatementsAfterCommit(StockBill& bill) {
     QStringList statements;
-    sqlite3* handle = *static_cast<sqlite3* const*>(
-        StockFixtureAccess::conn().database().driver()->handle().constData());
-    sqlite3_trace_v2(
-        handle, SQLITE_TRACE_STMT,
-        [](unsigned, void* list, void*, void* sql) {
-            const QString text = QString::fromUtf8(static_cast<const char*>(sql));
-            if (!text.startsWith(QStringLiteral("--")))
-                static_cast<QStringList*>(list)->append(text);
-            return 0;
-        },
-        &statements);
-    const bill::Outcome saved = bill.save();
-    sqlite3_trace_v2(handle, 0, nullptr, nullptr);
-    EXPECT_TRUE(isDone(saved));
+    EXPECT_TRUE(isDone(saveTracing(bill, statements)));
     const qsizetype commit = statements.lastIndexOf(QStringLiteral("commit"));
     EXPECT_GE(commit, 0);
     return int(statements.size() - commit - 1);
