@@ -1,16 +1,13 @@
 #pragma once
 
 #include "base/BillContract.h"
+#include "platform/db/Connection.h"
 
 #include <QDate>
 #include <QSqlRecord>
 #include <QString>
 #include <QVariantList>
 #include <functional>
-
-namespace db {
-class Connection;
-}
 
 namespace bill {
 
@@ -31,6 +28,19 @@ QList<int> textLimits(const db::Connection& conn, const QString& table, const QS
 // checkTextLengths with the limits of textLimits.
 void checkTextLengths(const QStringList& columns, const QList<int>& limits,
                       const QVariantList& values);
+
+// SQLite's affinity of a declared column type.
+enum class Affinity { Integer, Text, Blob, Real, Numeric };
+Affinity affinityOf(const QString& declaredType);
+// A value bound to a column of that affinity as a read of the column gives it back: SQLite's
+// conversion, read as Qt reads values (integers as qlonglong, reals as double, texts as QString,
+// null as a null QString). Invalid where the conversion is not followed here (a text in a numeric
+// column, a real in a text column, other types): the caller reads the row instead.
+QVariant readBack(const QVariant& bound, Affinity affinity);
+// What each column takes when an insert leaves it out or gives it null through coalesce with its
+// default, as a read gives it back: its default when that is a literal, else null; invalid where
+// the default is an expression.
+QVariantList columnDefaults(const QList<db::Connection::ColumnInfo>& columns);
 
 // What every bill logic shares, stock or money: the state, the number on screen, the module's
 // rights and the closed-month guard, numbering, navigation, and the transaction that turns a
@@ -136,6 +146,9 @@ protected:
     // A value that reaches the books: finite and within range. what names it in the message.
     static Outcome checkValue(double value, const QString& what);
     QSqlRecord storedMaster(const QString& number) const;
+    // The master record of the first row of rows (the master table's columns and values read
+    // back), as storedMaster gives it.
+    QSqlRecord masterRecord(const db::Connection::Rows& rows) const;
     // The next number of the master table for the business date, with the bill-type prefix
     // unless one is given.
     QString nextNumber(const QString& prefix = {}) const;

@@ -127,6 +127,10 @@ Outcome OtherStockBill::CanDelete() {
     return m_direction < 0 ? Outcome::done() : checkRemoval("StorageNo", m_direction);
 }
 
+QList<QPair<QString, QString>> OtherStockBill::headerStorages() const {
+    return {{header.storageCode, header.storageName}};
+}
+
 void OtherStockBill::ShowBill(const QSqlRecord& m) {
     header.date = QDate::fromString(m.value(QStringLiteral("Dates")).toString(), Qt::ISODate);
     header.type = m.value(m_typeColumn).toString();

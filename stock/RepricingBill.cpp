@@ -95,6 +95,10 @@ void RepricingBill::PostLine(int index) {
                           .sum = sums});
 }
 
+QList<QPair<QString, QString>> RepricingBill::headerStorages() const {
+    return {{header.storageCode, header.storageName}};
+}
+
 void RepricingBill::ShowBill(const QSqlRecord& m) {
     header.date = QDate::fromString(m.value(QStringLiteral("Dates")).toString(), Qt::ISODate);
     header.remarks = m.value(QStringLiteral("Remarks")).toString();

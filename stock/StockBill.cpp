@@ -49,9 +49,13 @@ void restore(data::DataSet& ds, const Snapshot& s) {
     ds.disableControls();
     for (int r = 0; r < s.size() && r < ds.recordCount(); ++r) {
         ds.moveTo(r);
-        for (int c = 0; c < ds.fieldCount(); ++c)
-            if (ds.valueAt(r, c) != s[r][c])
+        for (int c = 0; c < ds.fieldCount(); ++c) {
+            // An empty text and a null one compare equal: the kind of value counts too.
+            const QVariant now = ds.valueAt(r, c);
+            if (now != s[r][c] || now.isNull() != s[r][c].isNull() ||
+                now.typeId() != s[r][c].typeId())
                 ds.setValue(c, s[r][c]);
+        }
         ds.post();
     }
     ds.enableControls();
@@ -215,6 +219,7 @@ void StockBill::keepScreen() {
 
 void StockBill::restoreScreen() {
     forgetShown();
+    m_savedStorages.clear();
     restore(m_lines, m_screenLines);
     m_currentBillNo = m_screenBillNo;
 }
@@ -224,11 +229,16 @@ void StockBill::beginWrites(const QString& number, bool adding) {
     m_adding = adding;
     m_currentBillNo = number;
     m_savedMaster = QSqlRecord();
+    m_storedMaster = QSqlRecord();
+    m_linesAsWritten = true;
+    m_savedStorages.clear();
     forgetShown();
     m_poster.beginPosting(adding ? TQMExportStock::Posting::Add : TQMExportStock::Posting::Edit);
 }
 
-void StockBill::reverseStored(const QSqlRecord&) {
+void StockBill::reverseStored(const QSqlRecord& master) {
+    // The columns the edit does not write keep what is stored.
+    m_storedMaster = master;
     unpostStoredLines();
 }
 
@@ -259,19 +269,29 @@ void StockBill::endWrites(const QString& number) {
     // The master row comes last: some of its totals only the postings know.
     writeMasterRow(m_master, number, m_adding);
     m_poster.endPosting();
-    // Read back inside the transaction, where the names it needs are already checked and no
-    // read of its own begins and ends, and shown once it is committed; a failed commit restores
+    // What the window shows of the saved bill is what the save wrote, as a read would give it
+    // back (the lines took theirs as they were written); where that is not known here it is read
+    // back inside the transaction. It is shown once the commit is done; a failed commit restores
     // the lines kept before the save.
-    m_savedMaster = storedMaster(number);
+    m_savedMaster = writtenMaster(number);
+    if (m_savedMaster.isEmpty())
+        m_savedMaster = storedMaster(number);
     if (m_savedMaster.isEmpty())
         return;
-    loadLines(number);
+    if (!m_linesAsWritten)
+        loadLines(number);
     readShown(m_savedMaster);
+    for (const auto& storage : headerStorages())
+        if (!storage.second.isEmpty())
+            m_savedStorages << storage;
 }
 
 void StockBill::showSaved(const QString&) {
-    if (!m_savedMaster.isEmpty())
-        show(m_savedMaster, true);
+    if (m_savedMaster.isEmpty())
+        return;
+    m_lines.first();
+    show(m_savedMaster, true);
+    m_savedStorages.clear();
 }
 
 void StockBill::roundLineValues() {
@@ -347,6 +367,7 @@ void StockBill::writeMasterRow(const QVariantMap& master, const QString& number,
             sameKeys = *it == m_masterKeys[i++];
     }
     if (!sameKeys) {
+        m_masterPlaces.clear();
         m_masterKeys = master.keys();
         m_masterColumns.clear();
         for (const QString& key : std::as_const(m_masterKeys))
@@ -370,18 +391,63 @@ void StockBill::writeMasterRow(const QVariantMap& master, const QString& number,
                    : v.typeId() == QMetaType::Double ? bill::currency(v.toDouble())
                                                      : v);
     }
+    m_masterWritten.clear();
     if (insert) {
         bill::checkTextLengths(m_masterColumns, m_masterLimits, values.mid(1));
         conn().execute(m_masterInsertSql, values);
+        m_masterWritten = values.mid(1);
         return;
     }
     bill::checkTextLengths(m_masterColumns, m_masterLimits, values);
     if (m_masterColumns.isEmpty())
         return;
+    m_masterWritten = values;
     values << number;
     const int changed = conn().execute(m_masterUpdateSql, values);
     if (changed == 0)
         throw db::DbError(QStringLiteral("单据不存在: %1").arg(number));
+}
+
+namespace {
+constexpr int kNumberPlace = -2;  // the master's number column, among the written ones
+}  // namespace
+
+QSqlRecord StockBill::writtenMaster(const QString& number) {
+    const QList<db::Connection::ColumnInfo> info = conn().columnInfo(m_kind.masterTable);
+    if (!info.isSharedWith(m_masterTable) || m_masterPlaces.isEmpty()) {
+        m_masterTable = info;
+        m_masterNames.clear();
+        m_masterAffinity.clear();
+        m_masterPlaces.clear();
+        for (const db::Connection::ColumnInfo& c : info) {
+            m_masterNames << c.name;
+            m_masterAffinity << bill::affinityOf(c.type);
+            m_masterPlaces << (c.name.compare(u"BillNo", Qt::CaseInsensitive) == 0
+                                   ? kNumberPlace
+                                   : int(m_masterColumns.indexOf(c.name)));
+        }
+        m_masterDefaults = bill::columnDefaults(info);
+    }
+    if (!m_adding && m_storedMaster.count() != info.size())
+        return {};
+    db::Connection::Rows written;
+    written.columns = m_masterNames;
+    QVariantList values;
+    values.reserve(info.size());
+    for (qsizetype i = 0; i < info.size(); ++i) {
+        const int place = m_masterPlaces[i];
+        // A column the save does not write: its default on a new row, else as stored.
+        const QVariant v = place == kNumberPlace ? bill::readBack(number, m_masterAffinity[i])
+                           : place >= 0 && place < m_masterWritten.size()
+                               ? bill::readBack(m_masterWritten[place], m_masterAffinity[i])
+                           : m_adding ? m_masterDefaults[i]
+                                      : m_storedMaster.value(int(i));
+        if (!v.isValid())
+            return {};
+        values << v;
+    }
+    written.rows << values;
+    return masterRecord(written);
 }
 
 void StockBill::prepareLineInsert() {
@@ -391,6 +457,8 @@ void StockBill::prepareLineInsert() {
     m_lineTable = info;
     m_lineTargets.clear();
     m_lineFields.clear();
+    m_lineAffinity.clear();
+    QList<db::Connection::ColumnInfo> targets;
     // One statement for every line: an empty value takes the column's default through
     // coalesce, as if the column had been left out.
     QStringList placeholders;
@@ -399,16 +467,32 @@ void StockBill::prepareLineInsert() {
         if (c.name.compare(u"Id", Qt::CaseInsensitive) == 0 || field < 0)
             continue;
         m_lineTargets << c.name;
+        targets << c;
+        m_lineAffinity << bill::affinityOf(c.type);
         m_lineFields << (c.name.compare(u"BillNo", Qt::CaseInsensitive) == 0 ? -1 : field);
         placeholders << (c.defaultSql.isEmpty()
                              ? QStringLiteral("?")
                              : QStringLiteral("coalesce(?, %1)").arg(c.defaultSql));
     }
+    m_lineDefaults = bill::columnDefaults(targets);
     m_lineLimits = bill::textLimits(conn(), m_kind.detailTable, m_lineTargets);
     m_lineInsertSql =
         QStringLiteral("insert into %1 (%2) values (%3)")
             .arg(m_kind.detailTable, m_lineTargets.join(u','), placeholders.join(u','));
     m_lineDeleteSql = QStringLiteral("delete from %1 where BillNo = ?").arg(m_kind.detailTable);
+    // The values a read of the lines adds: the saved goods item, quantity, price and rebate.
+    const auto target = [this](const char* name) {
+        for (qsizetype i = 0; i < m_lineTargets.size(); ++i)
+            if (m_lineTargets[i].compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+                return int(i);
+        return -1;
+    };
+    const int rebateField = m_lines.fieldIndex(QStringLiteral("Rebate"));
+    const bool rebate = rebateField >= 0 && m_lines.field(rebateField).type == QMetaType::Double;
+    m_savedLine = {qMakePair(lineField("SavedGoodsId"), target("GoodsId")),
+                   qMakePair(lineField("SavedQuantity"), target("Quantity")),
+                   qMakePair(lineField("SavedPrice"), target("Price")),
+                   qMakePair(lineField("SavedRebate"), rebate ? target("Rebate") : -1)};
 }
 
 void StockBill::writeLine(const QString& number) {
@@ -424,6 +508,41 @@ void StockBill::writeLine(const QString& number) {
     }
     bill::checkTextLengths(m_lineTargets, m_lineLimits, values);
     conn().execute(m_lineInsertSql, values);
+    showWrittenLine(values);
+}
+
+void StockBill::showWrittenLine(const QVariantList& values) {
+    if (!m_linesAsWritten)
+        return;
+    // The line as a read of the lines gives it back: the values as stored (an empty one its
+    // column's default), the Id the insert gave, the saved values; the goods item's name and
+    // unit as they were put into the line (a line without a name is read back).
+    QVariantList stored;
+    stored.reserve(values.size());
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        stored << (values[i].isNull() ? m_lineDefaults[i]
+                                      : bill::readBack(values[i], m_lineAffinity[i]));
+        if (!stored.last().isValid()) {
+            m_linesAsWritten = false;
+            return;
+        }
+    }
+    if (lineText("GoodsName").isEmpty() && !lineText("GoodsId").isEmpty()) {
+        m_linesAsWritten = false;
+        return;
+    }
+    const auto put = [this](int field, const QVariant& v) {
+        const QVariant now = m_lines.value(field);
+        if (now.typeId() != v.typeId() || now.isNull() != v.isNull() || now != v)
+            m_lines.setValue(field, v);
+    };
+    for (qsizetype i = 0; i < stored.size(); ++i)
+        if (m_lineFields[i] >= 0)
+            put(m_lineFields[i], stored[i]);
+    put(lineField("Id"), qlonglong(conn().lastInsertId()));
+    for (const auto& [field, target] : std::as_const(m_savedLine))
+        if (field >= 0)
+            put(field, target >= 0 ? stored[target] : QVariant(QMetaType::fromType<QString>()));
 }
 
 void StockBill::deleteWrites(const QSqlRecord&) {
@@ -681,6 +800,10 @@ Outcome StockBill::checkRemoval(const char* storageColumn, int direction) const 
 }
 
 QString StockBill::storageName(const QString& code) const {
+    // Just saved: the names the header looked up with these codes.
+    for (const auto& [known, name] : m_savedStorages)
+        if (known == code)
+            return name;
     return conn()
         .scalar(QStringLiteral("select Name from Storage where Id = ?"), {code})
         .toString();

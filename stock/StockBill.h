@@ -100,10 +100,14 @@ protected:
     virtual Outcome CanDelete() = 0;
     // Fills the header from the master row.
     virtual void ShowBill(const QSqlRecord& master) = 0;
-    // Reads what ShowBill shows besides the master row (names) inside the save's transaction, the
-    // saved lines already loaded; the next ShowBill of the same master takes it instead of a read.
+    // Takes what ShowBill shows besides the master row (names) for the saved master inside the
+    // save's transaction, the saved lines on screen; the next ShowBill of the same master takes it
+    // instead of a read.
     virtual void readShown(const QSqlRecord& master) { Q_UNUSED(master); }
-    // Drops what readShown read (a save that failed, another save begun).
+    // The storages the header names, with the codes it looked their names up with: the show of a
+    // save takes these names instead of a read.
+    virtual QList<QPair<QString, QString>> headerStorages() const { return {}; }
+    // Drops what readShown took (a save that failed, another save begun).
     virtual void forgetShown() {}
     // Empties the header (new bill, cancel, after a delete).
     virtual void ClearHeader() = 0;
@@ -208,6 +212,12 @@ private:
     void show(const QSqlRecord& master, bool linesLoaded = false);
     void writeMasterRow(const QVariantMap& master, const QString& number, bool insert);
     void writeLine(const QString& number);
+    // The line just written, as a read of the lines would show it, into the current line;
+    // values are the insert's.
+    void showWrittenLine(const QVariantList& values);
+    // The master row just written, as storedMaster would read it; empty where that is not known
+    // here (the row is read then).
+    QSqlRecord writtenMaster(const QString& number);
     // The line insert and what it takes, made again only when the line table's columns change:
     // the target columns, their data set fields (-1: the bill number) and text lengths.
     void prepareLineInsert();
@@ -216,18 +226,36 @@ private:
     QString m_lineInsertSql, m_lineDeleteSql;
     QStringList m_lineTargets;
     QList<int> m_lineFields, m_lineLimits;
+    // Per target column: its affinity and the value an empty one takes, as a read gives them.
+    QList<bill::Affinity> m_lineAffinity;
+    QVariantList m_lineDefaults;
+    // The saved values' fields and the target columns they are read from (-1: none).
+    QList<QPair<int, int>> m_savedLine;
     // The master writes of the last save's keys: the columns as the schema spells them, their
     // text lengths, the insert and the update.
     QStringList m_masterKeys, m_masterColumns;
     QList<int> m_masterLimits;
     QString m_masterInsertSql, m_masterUpdateSql;
+    // The master table's columns as a record shows them: names, affinities, defaults, and where
+    // each is among the written columns (-1: not written, -2: the number); the values the last
+    // write bound.
+    QList<db::Connection::ColumnInfo> m_masterTable;
+    QStringList m_masterNames;
+    QList<bill::Affinity> m_masterAffinity;
+    QVariantList m_masterDefaults;
+    QList<int> m_masterPlaces;
+    QVariantList m_masterWritten;
 
     // The save under way: the screen's lines and number before it, whether it adds, the master
-    // columns of the kind, and the master row read back.
+    // columns of the kind, and the master row as saved.
     QList<QList<QVariant>> m_screenLines;
     QString m_screenBillNo;
     bool m_adding = false;
     QVariantMap m_master;
+    QSqlRecord m_storedMaster;     // an edit's master row as stored before it
+    bool m_linesAsWritten = true;  // every line shows what it was written with
+    // The header's storage names a save's show takes (code, name).
+    QList<QPair<QString, QString>> m_savedStorages;
     QSqlRecord m_savedMaster;
 
     const BillKind& m_kind;

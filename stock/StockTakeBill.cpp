@@ -147,6 +147,10 @@ void StockTakeBill::LinesPosted(QVariantMap& master) {
     master[QStringLiteral("TotalSum")] = amountTotal();
 }
 
+QList<QPair<QString, QString>> StockTakeBill::headerStorages() const {
+    return {{header.storageCode, header.storageName}};
+}
+
 void StockTakeBill::ShowBill(const QSqlRecord& m) {
     header.date = QDate::fromString(m.value(QStringLiteral("Dates")).toString(), Qt::ISODate);
     header.clerkCode = m.value(QStringLiteral("Clerk")).toString();

@@ -69,7 +69,17 @@ TradeBill::ReadNames TradeBill::namesOf(const QSqlRecord& m) const {
 }
 
 void TradeBill::readShown(const QSqlRecord& m) {
-    m_readNames = namesOf(m);
+    // The names on the header were looked up with their codes when these were chosen (the
+    // journal's and ledger's texts the save wrote carry them too); read only where the header has
+    // none or another code.
+    const TradeHeader& h = tradeHeader();
+    ReadNames shown{
+        m.value(m_side.partnerTable).toString(),
+        lines().isEmpty() ? QString() : lines().valueAt(0, QStringLiteral("StorageNo")).toString(),
+        h.partnerName, h.storageName};
+    const bool named = !h.partnerName.isEmpty() && !h.storageName.isEmpty() &&
+                       h.partnerCode == shown.partnerCode && h.storageCode == shown.storageCode;
+    m_readNames = named ? shown : namesOf(m);
 }
 
 void TradeBill::forgetShown() {

@@ -83,8 +83,8 @@ private:
     Side m_side;
     QString m_partnerNameSql;
     QString m_shownPartner;  // the partner of the bill as stored
-    // The shown names of a master, with the codes they are of; those of the last save are read
-    // inside its transaction.
+    // The shown names of a master, with the codes they are of; those of the last save are the
+    // header's, or read inside its transaction.
     struct ReadNames {
         QString partnerCode, storageCode, partnerName, storageName;
     };

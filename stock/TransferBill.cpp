@@ -186,6 +186,11 @@ Outcome TransferBill::CanDelete() {
     return checkRemoval("StorageNo2", +1);
 }
 
+QList<QPair<QString, QString>> TransferBill::headerStorages() const {
+    return {{header.outStorageCode, header.outStorageName},
+            {header.inStorageCode, header.inStorageName}};
+}
+
 void TransferBill::ShowBill(const QSqlRecord& m) {
     header.date = QDate::fromString(m.value(QStringLiteral("Dates")).toString(), Qt::ISODate);
     header.clerkCode = m.value(QStringLiteral("Clerk")).toString();

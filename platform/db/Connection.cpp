@@ -604,6 +604,10 @@ int Connection::execute(const Statement& statement, const QVariantList& values) 
     return n;
 }
 
+qint64 Connection::lastInsertId() const {
+    return sqlite3_last_insert_rowid(handle());
+}
+
 QVariantList Connection::row(const QString& sql, const QVariantList& values) const {
     return row(Statement(sql), values);
 }

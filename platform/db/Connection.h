@@ -62,6 +62,8 @@ public:
     QVariant scalar(const Statement& statement, const QVariantList& values = {}) const;
     int execute(const Statement& statement, const QVariantList& values = {}) const;
     QVariantList row(const Statement& statement, const QVariantList& values = {}) const;
+    // The rowid of the last row an insert of this connection wrote (SQLite's last_insert_rowid).
+    qint64 lastInsertId() const;
     // Runs a statement and hands it to reader to step through its rows; the statement is
     // prepared once per text and connection and reset when reader returns.
     void read(const QString& sql, const QVariantList& values,

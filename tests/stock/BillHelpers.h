@@ -8,6 +8,8 @@
 #include "stock/QMExportStock.h"
 #include "stock/SalesBill.h"
 
+#include <sqlite3.h>
+#include <QSqlDriver>
 #include <QSqlRecord>
 
 // Appends a line the way the window does: goods first (defaults follow), then quantity and price.
@@ -19,6 +21,25 @@ inline void addLine(stock::StockBill& bill, const QString& goods, double quantit
     l.setValue(QStringLiteral("Price"), price);
     bill.recomputeLine();
     l.post();
+}
+
+// Saves the bill; statements gets every statement the save starts (a trigger's program not
+// counted).
+inline bill::Outcome saveTracing(stock::StockBill& bill, QStringList& statements) {
+    sqlite3* handle = *static_cast<sqlite3* const*>(
+        StockFixtureAccess::conn().database().driver()->handle().constData());
+    sqlite3_trace_v2(
+        handle, SQLITE_TRACE_STMT,
+        [](unsigned, void* list, void*, void* text) {
+            const QString sql = QString::fromUtf8(static_cast<const char*>(text));
+            if (!sql.startsWith(QStringLiteral("--")))  // a trigger's program
+                static_cast<QStringList*>(list)->append(sql);
+            return 0;
+        },
+        &statements);
+    const bill::Outcome saved = bill.save();
+    sqlite3_trace_v2(handle, 0, nullptr, nullptr);
+    return saved;
 }
 
 inline void setLineValue(stock::StockBill& bill, int row, const QString& field, double value) {

@@ -476,7 +476,7 @@ TEST_F(PurchaseBillTest, EmptyLineValuesAreStoredAsIfLeftOut) {
 
 namespace {
 
-TEST_F(PurchaseBillTest, OneLineSaveReadsTheBillBackInsideItsTransaction) {
+TEST_F(PurchaseBillTest, OneLineSaveShowsTheBillFromItsOwnWrites) {
     // Paid in cash, one line of G1.
     const auto enter = [](PurchaseBill& b, double pay) {
         startPurchase(b);
@@ -491,27 +491,21 @@ TEST_F(PurchaseBillTest, OneLineSaveReadsTheBillBackInsideItsTransaction) {
     PurchaseBill bill;
     enter(bill, 10);
     QStringList statements;
-    sqlite3* handle =
-        *static_cast<sqlite3* const*>(conn().database().driver()->handle().constData());
-    sqlite3_trace_v2(
-        handle, SQLITE_TRACE_STMT,
-        [](unsigned, void* list, void*, void* text) {
-            const QString sql = QString::fromUtf8(static_cast<const char*>(text));
-            if (!sql.startsWith(QStringLiteral("--")))  // a trigger's program
-                static_cast<QStringList*>(list)->append(sql);
-            return 0;
-        },
-        &statements);
-    const bill::Outcome saved = bill.save();
-    sqlite3_trace_v2(handle, 0, nullptr, nullptr);
-    ASSERT_TRUE(isDone(saved));
+    ASSERT_TRUE(isDone(saveTracing(bill, statements)));
     // With a payment: the checks (with the stock), numbers, payment bill, journal, price memory,
-    // stock, ledger, line and master, the master, the lines and the two shown names read back
-    // (no schema cookie read), and nothing after the commit.
-    EXPECT_LE(statements.size(), 23) << statements.join(u'\n').toStdString();
-    // A new number has no stored lines or journal rows to clear.
-    for (const QString& sql : std::as_const(statements))
+    // stock, ledger, line and master; the line and the master are shown from the values written
+    // and the names the header looked up, so nothing is read back, and nothing runs after the
+    // commit.
+    EXPECT_LE(statements.size(), 19) << statements.join(u'\n').toStdString();
+    // A new number has no stored lines or journal rows to clear; the bill, its lines and the
+    // names shown are not read back.
+    for (const QString& sql : std::as_const(statements)) {
         EXPECT_FALSE(sql.startsWith(QStringLiteral("delete"))) << sql.toStdString();
+        EXPECT_FALSE(sql.startsWith(QStringLiteral("select * from GoodsIn")) ||
+                     sql.startsWith(QStringLiteral("select a.*")) ||
+                     sql.startsWith(QStringLiteral("select Name from")))
+            << sql.toStdString();
+    }
     const qsizetype commit = statements.indexOf(QStringLiteral("commit"));
     ASSERT_GE(commit, 0);
     EXPECT_EQ(statements.size() - commit - 1, 0) << statements.join(u'\n').toStdString();
@@ -553,19 +547,21 @@ TEST_F(PurchaseBillTest, AnEditClearsTheStoredLinesAndJournalRows) {
     EXPECT_EQ(bill.lines().valueAt(0, QStringLiteral("GoodsId")).toString(), QStringLiteral("G1"));
 }
 
-// Saves after the first prepare nothing: the lines read back for the window go through a kept
-// statement, taken again at every save.
-TEST_F(PurchaseBillTest, LaterSavesReadTheLinesBackThroughAKeptStatement) {
+// Saves after the first prepare nothing: the lines shown are what the line insert, a kept
+// statement taken again at every save, wrote; the lines are not read back.
+TEST_F(PurchaseBillTest, LaterSavesTakeTheShownLinesFromAKeptInsert) {
     sqlite3* handle =
         *static_cast<sqlite3* const*>(conn().database().driver()->handle().constData());
-    const auto linesStatementRuns = [handle] {
+    const auto runs = [handle](std::string_view start) {
+        int n = 0;
         for (sqlite3_stmt* s = sqlite3_next_stmt(handle, nullptr); s;
              s = sqlite3_next_stmt(handle, s))
-            if (std::string_view(sqlite3_sql(s)).starts_with("select a.*, b.Name as GoodsName"))
-                return sqlite3_stmt_status(s, SQLITE_STMTSTATUS_RUN, 0);
-        return 0;
+            if (std::string_view(sqlite3_sql(s)).starts_with(start))
+                n += sqlite3_stmt_status(s, SQLITE_STMTSTATUS_RUN, 0);
+        return n;
     };
     PurchaseBill bill;
+    int firstRuns = 0;  // what SQLite's counter counts for the first save's line insert
     for (int save = 1; save <= 3; ++save) {
         ASSERT_TRUE(isDone(bill.newBill()));
         startPurchase(bill);
@@ -573,7 +569,13 @@ TEST_F(PurchaseBillTest, LaterSavesReadTheLinesBackThroughAKeptStatement) {
         ASSERT_TRUE(isDone(bill.save()));
         ASSERT_EQ(bill.lines().recordCount(), 1);
         EXPECT_DOUBLE_EQ(bill.lines().valueAt(0, QStringLiteral("Quantity")).toDouble(), save);
-        EXPECT_EQ(linesStatementRuns(), save);
+        EXPECT_EQ(bill.lines().valueAt(0, QStringLiteral("GoodsName")).toString(),
+                  QStringLiteral("螺丝"));
+        if (save == 1)
+            firstRuns = runs("insert into DetailGsIn");
+        EXPECT_GT(firstRuns, 0);
+        EXPECT_EQ(runs("insert into DetailGsIn"), save * firstRuns);
+        EXPECT_EQ(runs("select a.*"), 0);
     }
 }
 
