@@ -292,13 +292,19 @@ Outcome BillBase::newBill() {
 Outcome BillBase::save() {
     if (m_state == State::Browse)
         return Outcome::declined();
-    if (Outcome o = checkSave(); !o)
-        return o;
-    keepScreen();
     const bool adding = m_state == State::Add;
     QString number = m_billNo;
+    Outcome checked = Outcome::done();
+    bool kept = false;
     const Outcome saved = inTransaction(
         [&] {
+            // Checked under the write lock: the stock and the month checked are what the
+            // writes meet, and the checks' reads take no lock of their own.
+            checked = checkSave();
+            if (!checked)
+                throw Refusal(checked.message);
+            keepScreen();
+            kept = true;
             if (adding)
                 number = nextNumber(numberPrefix());
             beginWrites(number, adding);
@@ -313,8 +319,11 @@ Outcome BillBase::save() {
             endWrites(number);
         },
         saveFailedText());
+    if (!checked)
+        return checked;
     if (!saved) {
-        restoreScreen();
+        if (kept)
+            restoreScreen();
         return saved;
     }
     noteSaved(number);

@@ -506,6 +506,10 @@ TEST_F(PurchaseBillTest, OneLineSaveShowsTheBillFromItsOwnWrites) {
                      sql.startsWith(QStringLiteral("select Name from")))
             << sql.toStdString();
     }
+    // The checks too run in the save's transaction: what they read is what the writes meet.
+    ASSERT_FALSE(statements.isEmpty());
+    EXPECT_TRUE(statements.first().startsWith(QStringLiteral("begin")))
+        << statements.join(u'\n').toStdString();
     const qsizetype commit = statements.indexOf(QStringLiteral("commit"));
     ASSERT_GE(commit, 0);
     EXPECT_EQ(statements.size() - commit - 1, 0) << statements.join(u'\n').toStdString();
