@@ -127,8 +127,8 @@ Outcome OtherStockBill::CanDelete() {
     return m_direction < 0 ? Outcome::done() : checkRemoval("StorageNo", m_direction);
 }
 
-QList<QPair<QString, QString>> OtherStockBill::headerStorages() const {
-    return {{header.storageCode, header.storageName}};
+QList<StockBill::HeaderName> OtherStockBill::headerNames() const {
+    return {{QStringLiteral("Storage"), header.storageCode, header.storageName}};
 }
 
 void OtherStockBill::ShowBill(const QSqlRecord& m) {

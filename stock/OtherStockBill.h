@@ -43,7 +43,7 @@ protected:
     Outcome CanDelete() override;
     QDate billDate() const override { return header.date; }
     void ShowBill(const QSqlRecord& master) override;
-    QList<QPair<QString, QString>> headerStorages() const override;
+    QList<HeaderName> headerNames() const override;
     void ClearHeader() override;
     void AfterGoodsChosen() override;
 

@@ -95,8 +95,8 @@ void RepricingBill::PostLine(int index) {
                           .sum = sums});
 }
 
-QList<QPair<QString, QString>> RepricingBill::headerStorages() const {
-    return {{header.storageCode, header.storageName}};
+QList<StockBill::HeaderName> RepricingBill::headerNames() const {
+    return {{QStringLiteral("Storage"), header.storageCode, header.storageName}};
 }
 
 void RepricingBill::ShowBill(const QSqlRecord& m) {

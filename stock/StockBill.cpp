@@ -218,8 +218,7 @@ void StockBill::keepScreen() {
 }
 
 void StockBill::restoreScreen() {
-    forgetShown();
-    m_savedStorages.clear();
+    m_savedNames.clear();
     restore(m_lines, m_screenLines);
     m_currentBillNo = m_screenBillNo;
 }
@@ -231,8 +230,7 @@ void StockBill::beginWrites(const QString& number, bool adding) {
     m_savedMaster = QSqlRecord();
     m_storedMaster = QSqlRecord();
     m_linesAsWritten = true;
-    m_savedStorages.clear();
-    forgetShown();
+    m_savedNames.clear();
     m_poster.beginPosting(adding ? TQMExportStock::Posting::Add : TQMExportStock::Posting::Edit);
 }
 
@@ -280,10 +278,12 @@ void StockBill::endWrites(const QString& number) {
         return;
     if (!m_linesAsWritten)
         loadLines(number);
-    readShown(m_savedMaster);
-    for (const auto& storage : headerStorages())
-        if (!storage.second.isEmpty())
-            m_savedStorages << storage;
+    // The names the header looked up with these codes; one it lacks is read here.
+    QList<HeaderName> names = headerNames();
+    for (HeaderName& n : names)
+        if (n.name.isEmpty())
+            n.name = nameOf(n.table, n.code);
+    m_savedNames = names;
 }
 
 void StockBill::showSaved(const QString&) {
@@ -291,7 +291,7 @@ void StockBill::showSaved(const QString&) {
         return;
     m_lines.first();
     show(m_savedMaster, true);
-    m_savedStorages.clear();
+    m_savedNames.clear();
 }
 
 void StockBill::roundLineValues() {
@@ -799,13 +799,16 @@ Outcome StockBill::checkRemoval(const char* storageColumn, int direction) const 
     return Outcome::done();
 }
 
-QString StockBill::storageName(const QString& code) const {
+QString StockBill::nameOf(const QString& table, const QString& code) const {
     // Just saved: the names the header looked up with these codes.
-    for (const auto& [known, name] : m_savedStorages)
-        if (known == code)
-            return name;
+    for (const HeaderName& n : m_savedNames)
+        if (n.table == table && n.code == code)
+            return n.name;
+    if (code.isEmpty())
+        return {};
     return conn()
-        .scalar(QStringLiteral("select Name from Storage where Id = ?"), {code})
+        .scalar(QStringLiteral("select Name from %1 where Id = ?").arg(conn().checkedTable(table)),
+                {code})
         .toString();
 }
 

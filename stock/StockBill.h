@@ -100,15 +100,13 @@ protected:
     virtual Outcome CanDelete() = 0;
     // Fills the header from the master row.
     virtual void ShowBill(const QSqlRecord& master) = 0;
-    // Takes what ShowBill shows besides the master row (names) for the saved master inside the
-    // save's transaction, the saved lines on screen; the next ShowBill of the same master takes it
-    // instead of a read.
-    virtual void readShown(const QSqlRecord& master) { Q_UNUSED(master); }
-    // The storages the header names, with the codes it looked their names up with: the show of a
-    // save takes these names instead of a read.
-    virtual QList<QPair<QString, QString>> headerStorages() const { return {}; }
-    // Drops what readShown took (a save that failed, another save begun).
-    virtual void forgetShown() {}
+    // A name the header shows, with the table and code it was looked up by.
+    struct HeaderName {
+        QString table, code, name;
+    };
+    // The names the header shows (partner, storages): the show of a save takes them instead of a
+    // read, and reads those the header lacks inside the save's transaction.
+    virtual QList<HeaderName> headerNames() const { return {}; }
     // Empties the header (new bill, cancel, after a delete).
     virtual void ClearHeader() = 0;
     // Default price, rebate, tax rate of the current line after a goods item was put in.
@@ -136,7 +134,12 @@ protected:
     // Before deleting: unless negative stock is allowed, taking the stored lines back out of (or
     // into) their storage must not take its stock below zero. Error box.
     Outcome checkRemoval(const char* storageColumn, int direction) const;
-    QString storageName(const QString& code) const;
+    // The name of code in table (Storage, Supplier, Client): as the header had it when the bill
+    // was just saved, else read.
+    QString nameOf(const QString& table, const QString& code) const;
+    QString storageName(const QString& code) const {
+        return nameOf(QStringLiteral("Storage"), code);
+    }
     // Every storage given and every line's goods item must exist: a code typed or kept from
     // before a master row was deleted is refused before anything is written.
     Outcome checkKnown(const QStringList& storageCodes) const;
@@ -254,8 +257,8 @@ private:
     QVariantMap m_master;
     QSqlRecord m_storedMaster;     // an edit's master row as stored before it
     bool m_linesAsWritten = true;  // every line shows what it was written with
-    // The header's storage names a save's show takes (code, name).
-    QList<QPair<QString, QString>> m_savedStorages;
+    // The header's names a save's show takes.
+    QList<HeaderName> m_savedNames;
     QSqlRecord m_savedMaster;
 
     const BillKind& m_kind;

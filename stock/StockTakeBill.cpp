@@ -147,8 +147,8 @@ void StockTakeBill::LinesPosted(QVariantMap& master) {
     master[QStringLiteral("TotalSum")] = amountTotal();
 }
 
-QList<QPair<QString, QString>> StockTakeBill::headerStorages() const {
-    return {{header.storageCode, header.storageName}};
+QList<StockBill::HeaderName> StockTakeBill::headerNames() const {
+    return {{QStringLiteral("Storage"), header.storageCode, header.storageName}};
 }
 
 void StockTakeBill::ShowBill(const QSqlRecord& m) {

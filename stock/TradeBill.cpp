@@ -12,11 +12,7 @@
 
 namespace stock {
 
-TradeBill::TradeBill(const BillKind& kind, Side side)
-    : StockBill(kind),
-      m_side(std::move(side)),
-      m_partnerNameSql(
-          QStringLiteral("select Name from %1 where Id = ?").arg(m_side.partnerTable)) {}
+TradeBill::TradeBill(const BillKind& kind, Side side) : StockBill(kind), m_side(std::move(side)) {}
 
 PriceMemory TradeBill::memory() const {
     return m_side.supplierPrices ? PriceMemory::suppliers(conn()) : PriceMemory::clients(conn());
@@ -47,43 +43,18 @@ void TradeBill::ShowBill(const QSqlRecord& m) {
     h.formType = m.value(QStringLiteral("FormType")).toString();
     h.discount = m.value(QStringLiteral("AZhe")).toDouble();
     h.decSum = m.value(QStringLiteral("DecSum")).toDouble();
-    // Read inside the save's transaction when it was just saved, else now.
-    std::optional<ReadNames> names = std::exchange(m_readNames, std::nullopt);
-    if (!names || names->partnerCode != h.partnerCode)
-        names = namesOf(m);
-    h.storageCode = names->storageCode;
-    h.partnerName = names->partnerName;
-    h.storageName = names->storageName;
+    // The master holds no storage: the lines carry it.
+    h.storageCode =
+        lines().isEmpty() ? QString() : lines().valueAt(0, QStringLiteral("StorageNo")).toString();
+    h.partnerName = nameOf(m_side.partnerTable, h.partnerCode);
+    h.storageName = storageName(h.storageCode);
     showExtra(m);
 }
 
-TradeBill::ReadNames TradeBill::namesOf(const QSqlRecord& m) const {
-    ReadNames read;
-    read.partnerCode = m.value(m_side.partnerTable).toString();
-    // The master holds no storage: the lines carry it.
-    read.storageCode =
-        lines().isEmpty() ? QString() : lines().valueAt(0, QStringLiteral("StorageNo")).toString();
-    read.partnerName = conn().scalar(m_partnerNameSql, {read.partnerCode}).toString();
-    read.storageName = storageName(read.storageCode);
-    return read;
-}
-
-void TradeBill::readShown(const QSqlRecord& m) {
-    // The names on the header were looked up with their codes when these were chosen (the
-    // journal's and ledger's texts the save wrote carry them too); read only where the header has
-    // none or another code.
+QList<StockBill::HeaderName> TradeBill::headerNames() const {
     const TradeHeader& h = tradeHeader();
-    ReadNames shown{
-        m.value(m_side.partnerTable).toString(),
-        lines().isEmpty() ? QString() : lines().valueAt(0, QStringLiteral("StorageNo")).toString(),
-        h.partnerName, h.storageName};
-    const bool named = !h.partnerName.isEmpty() && !h.storageName.isEmpty() &&
-                       h.partnerCode == shown.partnerCode && h.storageCode == shown.storageCode;
-    m_readNames = named ? shown : namesOf(m);
-}
-
-void TradeBill::forgetShown() {
-    m_readNames.reset();
+    return {{m_side.partnerTable, h.partnerCode, h.partnerName},
+            {QStringLiteral("Storage"), h.storageCode, h.storageName}};
 }
 
 void TradeBill::AfterGoodsChosen() {

@@ -66,8 +66,7 @@ protected:
     QDate billDate() const override;
     QList<QPair<QString, double>> headerNumbers() const override;
     void ShowBill(const QSqlRecord& master) override;
-    void readShown(const QSqlRecord& master) override;
-    void forgetShown() override;
+    QList<HeaderName> headerNames() const override;
     void AfterGoodsChosen() override;
 
     // The partner's price memory (SupplierPrice or ClientPrice).
@@ -81,15 +80,7 @@ private:
     void keepReturnMarks();
 
     Side m_side;
-    QString m_partnerNameSql;
     QString m_shownPartner;  // the partner of the bill as stored
-    // The shown names of a master, with the codes they are of; those of the last save are the
-    // header's, or read inside its transaction.
-    struct ReadNames {
-        QString partnerCode, storageCode, partnerName, storageName;
-    };
-    ReadNames namesOf(const QSqlRecord& master) const;
-    std::optional<ReadNames> m_readNames;
 };
 
 }  // namespace stock

@@ -186,9 +186,9 @@ Outcome TransferBill::CanDelete() {
     return checkRemoval("StorageNo2", +1);
 }
 
-QList<QPair<QString, QString>> TransferBill::headerStorages() const {
-    return {{header.outStorageCode, header.outStorageName},
-            {header.inStorageCode, header.inStorageName}};
+QList<StockBill::HeaderName> TransferBill::headerNames() const {
+    return {{QStringLiteral("Storage"), header.outStorageCode, header.outStorageName},
+            {QStringLiteral("Storage"), header.inStorageCode, header.inStorageName}};
 }
 
 void TransferBill::ShowBill(const QSqlRecord& m) {
