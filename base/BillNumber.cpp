@@ -37,12 +37,17 @@ struct NumberStatement {
     QString table, column;
     db::Statement statement;
 };
-db::Statement* numberStatement(QList<NumberStatement>& kept, const QString& table,
-                               const QString& column) {
-    for (NumberStatement& k : kept)
+// sql names the checked column as %1 and the table as %2.
+const db::Statement& numberStatement(QList<NumberStatement>& kept, const db::Connection& conn,
+                                     const QString& table, const QString& column,
+                                     const QString& sql) {
+    for (const NumberStatement& k : kept)
         if (k.table == table && k.column == column)
-            return &k.statement;
-    return nullptr;
+            return k.statement;
+    const QString t = conn.checkedTable(table);
+    const QString c = conn.checkedColumn(t, column);
+    kept.append({table, column, db::Statement(sql.arg(c, t))});
+    return kept.last().statement;
 }
 
 QString numberAfter(const QString& head, const QVariant& max) {
@@ -71,48 +76,33 @@ QString numberAfter(const QString& head, const QVariant& max) {
 QString nextBillNo(const db::Connection& conn, const QString& table, const QString& column,
                    const QString& prefix, const QDate& businessDate) {
     static thread_local QList<NumberStatement> statements;
-    db::Statement* sql = numberStatement(statements, table, column);
-    if (!sql) {
-        const QString t = conn.checkedTable(table);
-        const QString c = conn.checkedColumn(t, column);
-        statements.append(
-            {table, column,
-             db::Statement(
-                 QStringLiteral("select max(%1) from %2 where %1 >= ? and %1 < ?").arg(c, t))});
-        sql = &statements.last().statement;
-    }
+    const db::Statement& sql =
+        numberStatement(statements, conn, table, column,
+                        QStringLiteral("select max(%1) from %2 where %1 >= ? and %1 < ?"));
     const QString head = prefix + dayText(businessDate);
     // Every number of the day sorts between head and head with its last character raised, so
     // the key index answers the max.
     QString upper = head;
     upper[upper.size() - 1] = QChar(upper.back().unicode() + 1);
-    return numberAfter(head, conn.scalar(*sql, {head, upper}));
+    return numberAfter(head, conn.scalar(sql, {head, upper}));
 }
 
 QString nextBillNo(const db::Connection& conn, const QString& table, const QString& column,
                    const QDate& businessDate) {
     if (!businessDate.isValid())
         return nextBillNo(conn, table, column, billPrefix(conn, table), businessDate);
+    // The prefix and the day's greatest number in one statement.
     static thread_local QList<NumberStatement> statements;
-    db::Statement* sql = numberStatement(statements, table, column);
-    if (!sql) {
-        const QString t = conn.checkedTable(table);
-        const QString c = conn.checkedColumn(t, column);
-        // The prefix and the day's greatest number in one statement.
-        statements.append(
-            {table, column,
-             db::Statement(
-                 QStringLiteral("select b.BillType, (select max(%1) from %2 where %1 >= b.BillType "
-                                "|| ? and %1 < b.BillType || ?) from BillType b where b.BillCode = "
-                                "? order by b.rowid limit 1")
-                     .arg(c, t))});
-        sql = &statements.last().statement;
-    }
+    const db::Statement& sql = numberStatement(
+        statements, conn, table, column,
+        QStringLiteral("select b.BillType, (select max(%1) from %2 where %1 >= b.BillType || ? and "
+                       "%1 < b.BillType || ?) from BillType b where b.BillCode = ? order by "
+                       "b.rowid limit 1"));
     // As above, the day's part of the number with its last character raised bounding the day.
     const QString day = dayText(businessDate);
     QString upper = day;
     upper[upper.size() - 1] = QChar(upper.back().unicode() + 1);
-    const QVariantList row = conn.row(*sql, {day, upper, table});
+    const QVariantList row = conn.row(sql, {day, upper, table});
     const QString prefix = row.isEmpty() ? QString() : row[0].toString();
     if (prefix.isEmpty())
         throw db::DbError(QStringLiteral("单据类型表中没有 %1 的编号前缀").arg(table));
