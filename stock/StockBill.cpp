@@ -421,12 +421,12 @@ QSqlRecord StockBill::writtenMaster(const QString& number) {
         m_masterPlaces.clear();
         for (const db::Connection::ColumnInfo& c : info) {
             m_masterNames << c.name;
-            m_masterAffinity << bill::affinityOf(c.type);
+            m_masterAffinity << db::affinityOf(c.type);
             m_masterPlaces << (c.name.compare(u"BillNo", Qt::CaseInsensitive) == 0
                                    ? kNumberPlace
                                    : int(m_masterColumns.indexOf(c.name)));
         }
-        m_masterDefaults = bill::columnDefaults(info);
+        m_masterDefaults = db::columnDefaults(info);
     }
     if (!m_adding && m_storedMaster.count() != info.size())
         return {};
@@ -437,9 +437,9 @@ QSqlRecord StockBill::writtenMaster(const QString& number) {
     for (qsizetype i = 0; i < info.size(); ++i) {
         const int place = m_masterPlaces[i];
         // A column the save does not write: its default on a new row, else as stored.
-        const QVariant v = place == kNumberPlace ? bill::readBack(number, m_masterAffinity[i])
+        const QVariant v = place == kNumberPlace ? db::readBack(number, m_masterAffinity[i])
                            : place >= 0 && place < m_masterWritten.size()
-                               ? bill::readBack(m_masterWritten[place], m_masterAffinity[i])
+                               ? db::readBack(m_masterWritten[place], m_masterAffinity[i])
                            : m_adding ? m_masterDefaults[i]
                                       : m_storedMaster.value(int(i));
         if (!v.isValid())
@@ -468,13 +468,13 @@ void StockBill::prepareLineInsert() {
             continue;
         m_lineTargets << c.name;
         targets << c;
-        m_lineAffinity << bill::affinityOf(c.type);
+        m_lineAffinity << db::affinityOf(c.type);
         m_lineFields << (c.name.compare(u"BillNo", Qt::CaseInsensitive) == 0 ? -1 : field);
         placeholders << (c.defaultSql.isEmpty()
                              ? QStringLiteral("?")
                              : QStringLiteral("coalesce(?, %1)").arg(c.defaultSql));
     }
-    m_lineDefaults = bill::columnDefaults(targets);
+    m_lineDefaults = db::columnDefaults(targets);
     m_lineLimits = bill::textLimits(conn(), m_kind.detailTable, m_lineTargets);
     m_lineInsertSql =
         QStringLiteral("insert into %1 (%2) values (%3)")
@@ -521,7 +521,7 @@ void StockBill::showWrittenLine(const QVariantList& values) {
     stored.reserve(values.size());
     for (qsizetype i = 0; i < values.size(); ++i) {
         stored << (values[i].isNull() ? m_lineDefaults[i]
-                                      : bill::readBack(values[i], m_lineAffinity[i]));
+                                      : db::readBack(values[i], m_lineAffinity[i]));
         if (!stored.last().isValid()) {
             m_linesAsWritten = false;
             return;

@@ -2,6 +2,7 @@
 
 #include "base/BillBase.h"
 #include "platform/data/DataSet.h"
+#include "platform/db/StoredForm.h"
 #include "stock/BillKinds.h"
 #include "stock/QMExportStock.h"
 
@@ -230,7 +231,7 @@ private:
     QStringList m_lineTargets;
     QList<int> m_lineFields, m_lineLimits;
     // Per target column: its affinity and the value an empty one takes, as a read gives them.
-    QList<bill::Affinity> m_lineAffinity;
+    QList<db::Affinity> m_lineAffinity;
     QVariantList m_lineDefaults;
     // The saved values' fields and the target columns they are read from (-1: none).
     QList<QPair<int, int>> m_savedLine;
@@ -244,7 +245,7 @@ private:
     // write bound.
     QList<db::Connection::ColumnInfo> m_masterTable;
     QStringList m_masterNames;
-    QList<bill::Affinity> m_masterAffinity;
+    QList<db::Affinity> m_masterAffinity;
     QVariantList m_masterDefaults;
     QList<int> m_masterPlaces;
     QVariantList m_masterWritten;

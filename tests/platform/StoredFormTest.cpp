@@ -1,5 +1,5 @@
-#include "base/BillBase.h"
 #include "platform/db/Connection.h"
+#include "platform/db/StoredForm.h"
 
 #include <gtest/gtest.h>
 #include <QFile>
@@ -16,7 +16,7 @@ QString described(const QVariant& v) {
 // What a save shows of the values it wrote without reading them back is what SQLite stores and a
 // read gives: every value bound to every kind of column, and every literal default, where the
 // read-back is known, equals the value and type the row read gives; where it is not, it says so.
-TEST(BillReadBack, WrittenValuesAndDefaultsAreWhatAReadGives) {
+TEST(StoredForm, WrittenValuesAndDefaultsAreWhatAReadGives) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("t.db"));
     QFile(path).open(QIODevice::WriteOnly);
@@ -49,7 +49,7 @@ TEST(BillReadBack, WrittenValuesAndDefaultsAreWhatAReadGives) {
         const QVariantList read = conn.row(QStringLiteral("select * from t"));
         ASSERT_EQ(read.size(), types.size());
         for (qsizetype i = 0; i < types.size(); ++i) {
-            const QVariant back = bill::readBack(v, bill::affinityOf(types[i]));
+            const QVariant back = db::readBack(v, db::affinityOf(types[i]));
             if (!back.isValid())
                 continue;
             ++known;
@@ -87,7 +87,7 @@ TEST(BillReadBack, WrittenValuesAndDefaultsAreWhatAReadGives) {
     conn.execute(QStringLiteral("create table d (%1)").arg(defaulted.join(u',')));
     conn.execute(QStringLiteral("insert into d default values"));
     const QVariantList read = conn.row(QStringLiteral("select * from d"));
-    const QVariantList given = bill::columnDefaults(info);
+    const QVariantList given = db::columnDefaults(info);
     ASSERT_EQ(given.size(), read.size());
     for (qsizetype i = 0; i < given.size(); ++i) {
         if (given[i].isValid()) {
