@@ -65,6 +65,21 @@ void TQMExportStock::forgetRow(const QString& goodsId, const QString& storageNo)
             b.now.reset();
 }
 
+void TQMExportStock::insertMoved(Before* was, const QString& goodsId, const QString& storageNo,
+                                 double quantity, double costPrice, double costSum) {
+    stockRows().insert(goodsId, storageNo, quantity, costPrice, costSum);
+    // Its Id is not known here: the row is read when judged.
+    if (was)
+        was->now.reset();
+}
+
+void TQMExportStock::addMoved(Before* was, const stock::StockRow& row, double quantity,
+                              std::optional<double> costPrice, double costSum) {
+    stockRows().add(row.id, quantity, costPrice, costSum);
+    if (was)
+        was->now = stock::GoodsStockTable::added(row, quantity, costPrice, costSum);
+}
+
 void TQMExportStock::beginPosting(Posting kind) {
     m_posting = true;
     m_kind = kind;
@@ -86,11 +101,9 @@ double TQMExportStock::MoveAtAverageCost(const Movement& m) {
         // No stock yet: value the movement at the goods item's last purchase price.
         const double price = GoodsTable(conn()).lastInPrice(goodsId);
         const double cost = R(quantity * price, sumDeci);
-        table.insert(goodsId, storageNo, sign * quantity, price, sign * cost);
+        insertMoved(was, goodsId, storageNo, sign * quantity, price, sign * cost);
         if (was && R(sign * quantity, 4) > 0)
             was->crossingUnit = price;
-        if (was)
-            was->now.reset();
         return cost;
     }
     // Negative stock is valued at its cost price: an average over a quantity at or below zero
@@ -100,9 +113,7 @@ double TQMExportStock::MoveAtAverageCost(const Movement& m) {
                             : R(quantity * row->costPrice, sumDeci);
     if (was && R(row->quantity, 4) <= 0 && R(row->quantity + sign * quantity, 4) > 0)
         was->crossingUnit = row->costPrice;
-    table.add(row->id, sign * quantity, std::nullopt, sign * cost);
-    if (was)
-        was->now = stock::GoodsStockTable::added(*row, sign * quantity, std::nullopt, sign * cost);
+    addMoved(was, *row, sign * quantity, std::nullopt, sign * cost);
     return cost;
 }
 
@@ -121,11 +132,9 @@ void TQMExportStock::MoveAtCost(const Movement& m) {
             throw db::DbError(QStringLiteral("数量为零,无法计算成本价"));
         const double price = R(amount / quantity, ctx.PriceDeci);
         const double sum = R(amount, ctx.SumDeci);
-        table.insert(goodsId, storageNo, sign * quantity, price, sign * sum);
+        insertMoved(was, goodsId, storageNo, sign * quantity, price, sign * sum);
         if (was && R(sign * quantity, 4) > 0)
             was->crossingUnit = amount / quantity;
-        if (was)
-            was->now.reset();
         return;
     }
     // The ledger row of the movement holds the amount at four decimals; so does the stock.
@@ -171,9 +180,7 @@ void TQMExportStock::MoveAtCost(const Movement& m) {
         price = (m.price ? *m.price : R(amount / quantity, ctx.SumDeci)) + row->costPrice;
         price /= 2;
     }
-    table.add(row->id, sign * quantity, price, sign * amount);
-    if (was)
-        was->now = stock::GoodsStockTable::added(*row, sign * quantity, price, sign * amount);
+    addMoved(was, *row, sign * quantity, price, sign * amount);
 }
 
 TQMExportStock::Cost TQMExportStock::MoveAtCostPrice(const Movement& m, std::optional<Cost> kept) {
@@ -183,17 +190,12 @@ TQMExportStock::Cost TQMExportStock::MoveAtCostPrice(const Movement& m, std::opt
     Before* was = m_posting ? &before(m.goodsId, m.storageNo, row) : nullptr;
     if (!row) {
         const double price = m.price.value_or(0);
-        table.insert(m.goodsId, m.storageNo, sign * m.quantity, price, sign * m.amount);
-        if (was)
-            was->now.reset();
+        insertMoved(was, m.goodsId, m.storageNo, sign * m.quantity, price, sign * m.amount);
         return {price, m.amount};
     }
     const Cost cost =
         kept ? *kept : Cost{row->costPrice, R(row->costPrice * m.quantity, Login().SumDeci)};
-    table.add(row->id, sign * m.quantity, row->costPrice, sign * cost.sum);
-    if (was)
-        was->now =
-            stock::GoodsStockTable::added(*row, sign * m.quantity, row->costPrice, sign * cost.sum);
+    addMoved(was, *row, sign * m.quantity, row->costPrice, sign * cost.sum);
     return cost;
 }
 

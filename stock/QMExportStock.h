@@ -165,6 +165,12 @@ private:
                    const std::optional<stock::StockRow>& row);
     // A write other than a movement's: the row is read again when judged.
     void forgetRow(const QString& goodsId, const QString& storageNo);
+    // A movement's write of the stock row, a new one or into row; what it left is kept for the
+    // posting's end (was: the posting's record of the row, null outside a posting).
+    void insertMoved(Before* was, const QString& goodsId, const QString& storageNo, double quantity,
+                     double costPrice, double costSum);
+    void addMoved(Before* was, const stock::StockRow& row, double quantity,
+                  std::optional<double> costPrice, double costSum);
     // The stock a save leaves: out of negative stock, empty, or positive with a negative value.
     void revalue(const Before& b);
 
