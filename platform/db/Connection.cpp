@@ -16,7 +16,6 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
-#include <QStringEncoder>
 #include <QThread>
 #include <QVarLengthArray>
 #include <algorithm>
@@ -304,6 +303,12 @@ QSqlQuery Connection::run(QSqlQuery& q, const QString& sql) {
 }
 
 namespace {
+const QString& halfPairText() {
+    static const QString text =
+        QStringLiteral("文本中含有无效的字符(不成对的代理项),请删除后重新输入");
+    return text;
+}
+
 // A text with half a UTF-16 pair would be stored changed (as U+FFFD): refused instead.
 void checkText(const QVariant& v) {
     if (v.typeId() != QMetaType::QString)
@@ -316,7 +321,7 @@ void checkText(const QVariant& v) {
         if (s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate())
             ++i;
         else if (s[i].isSurrogate())
-            throw DbError(QStringLiteral("文本中含有无效的字符(不成对的代理项),请删除后重新输入"));
+            throw DbError(halfPairText());
     }
 }
 }  // namespace
@@ -408,6 +413,35 @@ bool boundAsNull(const QVariant& v) {
         default:
             return false;
     }
+}
+
+// s as UTF-8 from out on (room for three bytes a UTF-16 unit); the end written, or null when s
+// holds half a UTF-16 pair. One pass both checks and encodes the texts a statement binds.
+char* putUtf8(char* out, const QString& s) {
+    const char16_t* p = reinterpret_cast<const char16_t*>(s.unicode());
+    const char16_t* const end = p + s.size();
+    while (p < end) {
+        const char32_t c = *p++;
+        if (c < 0x80) {
+            *out++ = char(c);
+        } else if (c < 0x800) {
+            *out++ = char(0xC0 | (c >> 6));
+            *out++ = char(0x80 | (c & 0x3F));
+        } else if (c < 0xD800 || c > 0xDFFF) {
+            *out++ = char(0xE0 | (c >> 12));
+            *out++ = char(0x80 | ((c >> 6) & 0x3F));
+            *out++ = char(0x80 | (c & 0x3F));
+        } else {
+            if (c > 0xDBFF || p == end || *p < 0xDC00 || *p > 0xDFFF)
+                return nullptr;
+            const char32_t u = 0x10000 + ((c - 0xD800) << 10) + (*p++ - 0xDC00);
+            *out++ = char(0xF0 | (u >> 18));
+            *out++ = char(0x80 | ((u >> 12) & 0x3F));
+            *out++ = char(0x80 | ((u >> 6) & 0x3F));
+            *out++ = char(0x80 | (u & 0x3F));
+        }
+    }
+    return out;
 }
 
 // Binds one value as Qt's SQLite driver does, so that both paths store the same value and type.
@@ -517,8 +551,6 @@ Connection::DirectStatement* Connection::direct(const QString& sql, const QVaria
         return nullptr;
     if (kept->movesSchema)
         ++m_cache->moves.epoch;
-    for (const QVariant& v : values)
-        checkText(v);
     // Reset and unbound whatever happens, so that no statement stays open past its call.
     struct Reset {
         sqlite3_stmt* stmt;
@@ -534,20 +566,31 @@ Connection::DirectStatement* Connection::direct(const QString& sql, const QVaria
         return failure(e, sql);
     };
     // Texts go as UTF-8, the file's encoding (SQLite would convert a UTF-16 text at the step),
-    // written into one buffer that lives until the bindings are cleared.
+    // written into one buffer that lives until the bindings are cleared. Every text is checked
+    // before the first is bound.
     qsizetype textSpace = 0;
     for (const QVariant& v : values)
         if (v.typeId() == QMetaType::QString)
             textSpace += static_cast<const QString*>(v.constData())->size() * 3;
     QVarLengthArray<char, 1024> utf8(textSpace);
+    QVarLengthArray<char*, 32> textEnds(values.size());
     char* next = utf8.data();
-    QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        const QVariant& v = values[i];
+        if (v.typeId() != QMetaType::QString)
+            continue;
+        next = putUtf8(next, *static_cast<const QString*>(v.constData()));
+        if (!next)
+            throw DbError(halfPairText());
+        textEnds[i] = next;
+    }
+    next = utf8.data();
     for (int i = 0; i < values.size(); ++i) {
         const QVariant& v = values[i];
         int rc;
         if (v.typeId() == QMetaType::QString && !boundAsNull(v)) {
             char* const text = next;
-            next = encoder.appendToBuffer(text, *static_cast<const QString*>(v.constData()));
+            next = textEnds[i];
             rc = sqlite3_bind_text(stmt, i + 1, text, int(next - text), SQLITE_STATIC);
         } else {
             rc = bindValue(stmt, i + 1, v);

@@ -204,16 +204,26 @@ TEST_F(DbFixture, AShortReaderDoesNotFailASave) {
 TEST_F(DbFixture, TextWithHalfASurrogatePairIsRefusedNotChanged) {
     const QString lone = QStringLiteral("A") + QChar(0xD800) + QStringLiteral("B");
     const QString reversed = QString(QChar(0xDC00)) + QChar(0xD800);
-    for (const QString& bad : {lone, reversed, QString(QChar(0xDFFF))})
-        EXPECT_THROW(conn.exec(QStringLiteral("insert into Goods (Code) values (?)"), {bad}),
-                     db::DbError);
+    const QString insert = QStringLiteral("insert into Goods (Code, Name) values (?, ?)");
+    for (const QString& bad : {lone, reversed, QString(QChar(0xDFFF)), QString(QChar(0xD800))}) {
+        EXPECT_THROW(conn.exec(insert, {bad, QStringLiteral("n")}), db::DbError);
+        // The statement run straight through SQLite refuses it too, before binding anything.
+        EXPECT_THROW(conn.execute(insert, {QStringLiteral("ok"), bad}), db::DbError);
+    }
     EXPECT_THROW(conn.exec(QStringLiteral("insert into Goods (Code) values (:c)"),
                            QVariantMap{{QStringLiteral("c"), lone}}),
                  db::DbError);
     EXPECT_EQ(count(), 0);
-    const QString pair = QStringLiteral("😀𠀀");  // whole pairs are fine
-    conn.exec(QStringLiteral("insert into Goods (Code) values (?)"), {pair});
-    EXPECT_EQ(conn.scalar(QStringLiteral("select Code from Goods")).toString(), pair);
+    // Whole pairs are fine, beside characters of one, two and three bytes, either way.
+    const QString pair = QStringLiteral("😀𠀀");
+    const QString mixed = QStringLiteral("a") + QChar(0xE9) + QStringLiteral("钢😀") + QChar(0xFFFD);
+    conn.exec(insert, {pair, mixed});
+    conn.execute(insert, {mixed, pair});
+    const db::Connection::Rows rows =
+        conn.rows(QStringLiteral("select Code, Name from Goods order by rowid"));
+    ASSERT_EQ(rows.rows.size(), 2);
+    EXPECT_EQ(rows.rows[0], (QVariantList{pair, mixed}));
+    EXPECT_EQ(rows.rows[1], (QVariantList{mixed, pair}));
 }
 
 TEST_F(DbFixture, ADatabaseCheckTellsDamagedForeignAndBusyFilesApart) {
