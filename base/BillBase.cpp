@@ -141,34 +141,16 @@ Outcome BillBase::checkValue(double value, const QString& what) {
     return Outcome::refused(what + QStringLiteral(": ") + valueOutOfRangeText());
 }
 
-QSqlRecord BillBase::storedMaster(const QString& number) const {
+db::Record BillBase::storedMaster(const QString& number) const {
     // Read straight through SQLite, as Qt would read the values, without a QSqlQuery per call.
     if (m_storedMasterSql.isEmpty())
         m_storedMasterSql = QStringLiteral("select * from %1 where %2 = ? limit 1")
                                 .arg(conn().checkedTable(m_masterTable),
                                      conn().checkedColumn(m_masterTable, m_keyColumn));
-    return masterRecord(conn().rows(m_storedMasterSql, {number}));
-}
-
-QSqlRecord BillBase::masterRecord(const db::Connection::Rows& rows) const {
+    db::Connection::Rows rows = conn().rows(m_storedMasterSql, {number});
     if (rows.rows.isEmpty())
         return {};
-    const QVariantList& values = rows.rows.first();
-    const qsizetype n = std::min(rows.columns.size(), values.size());
-    // The last answer's fields serve again while every name and type is the same.
-    bool sameShape = m_masterShape.count() == n;
-    for (qsizetype i = 0; sameShape && i < n; ++i)
-        sameShape = m_masterShape.field(int(i)).metaType() == values[i].metaType() &&
-                    m_masterShape.fieldName(int(i)) == rows.columns[i];
-    if (!sameShape) {
-        m_masterShape.clear();
-        for (qsizetype i = 0; i < n; ++i)
-            m_masterShape.append(QSqlField(rows.columns[i], values[i].metaType()));
-    }
-    QSqlRecord record = m_masterShape;
-    for (qsizetype i = 0; i < n; ++i)
-        record.setValue(int(i), values[i]);
-    return record;
+    return db::Record(std::move(rows.columns), std::move(rows.rows.first()));
 }
 
 QString BillBase::nextNumber(const QString& prefix) const {
@@ -228,7 +210,7 @@ Outcome BillBase::save() {
                 number = nextNumber(numberPrefix());
             beginWrites(number, adding);
             if (!adding) {
-                const QSqlRecord stored = storedMaster(number);
+                const db::Record stored = storedMaster(number);
                 if (stored.isEmpty())
                     throw db::DbError(noBillText());
                 reverseStored(stored);
@@ -257,7 +239,7 @@ Outcome BillBase::beginEdit() {
         return o;
     if (!savedBillShown())
         return Outcome::refused(QStringLiteral("请先查找单据,再修改!"));
-    const QSqlRecord m = storedMaster(m_billNo);
+    const db::Record m = storedMaster(m_billNo);
     if (m.isEmpty() || hiddenBill(m))
         return Outcome::refused(noBillText());
     if (m.value(QStringLiteral("Confirms")).toBool())
@@ -279,7 +261,7 @@ Outcome BillBase::remove() {
         return o;
     if (!ui::askOkCancel(QStringLiteral("提示！"), askDeleteText(), false))
         return Outcome::declined();
-    const QSqlRecord m = storedMaster(m_billNo);
+    const db::Record m = storedMaster(m_billNo);
     if (m.isEmpty() || hiddenBill(m))
         return Outcome::refused(noBillText());
     if (m.value(QStringLiteral("Confirms")).toBool())

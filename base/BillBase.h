@@ -2,9 +2,9 @@
 
 #include "base/BillContract.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Record.h"
 
 #include <QDate>
-#include <QSqlRecord>
 #include <QString>
 #include <QVariantList>
 #include <functional>
@@ -75,7 +75,7 @@ protected:
     // deleted.
     virtual bool isFinal() const { return false; }
     // A stored bill this window does not show (e.g. one kept by another kind).
-    virtual bool hiddenBill(const QSqlRecord& master) const {
+    virtual bool hiddenBill(const db::Record& master) const {
         Q_UNUSED(master);
         return false;
     }
@@ -84,14 +84,14 @@ protected:
     virtual QString navigationCondition() const { return {}; }
     virtual QVariantList navigationValues() const { return {}; }
     // The kind's own edit refusal for the stored row.
-    virtual Outcome editRefusal(const QSqlRecord& master) {
+    virtual Outcome editRefusal(const db::Record& master) {
         Q_UNUSED(master);
         return Outcome::done();
     }
     // The kind's own delete refusal, asked before the question.
     virtual Outcome deleteRefusal() { return Outcome::done(); }
     // The writes of a delete, inside its transaction.
-    virtual void deleteWrites(const QSqlRecord& master) = 0;
+    virtual void deleteWrites(const db::Record& master) = 0;
 
     // The hooks of save(), in the order it calls them.
     // Every check before anything is written: a refusal stops the save.
@@ -104,7 +104,7 @@ protected:
         Q_UNUSED(adding);
     }
     // An edit: takes the stored bill's postings back (its master row as stored).
-    virtual void reverseStored(const QSqlRecord& master) { Q_UNUSED(master); }
+    virtual void reverseStored(const db::Record& master) { Q_UNUSED(master); }
     // Writes the master row and the master-level postings (account, journal, money bills).
     virtual void writeMaster(const QString& number, bool adding) = 0;
     // Writes the lines and posts each.
@@ -132,10 +132,7 @@ protected:
     static Outcome checkBillDate(const QDate& date);
     // A value that reaches the books: finite and within range. what names it in the message.
     static Outcome checkValue(double value, const QString& what);
-    QSqlRecord storedMaster(const QString& number) const;
-    // The master record of the first row of rows (the master table's columns and values read
-    // back), as storedMaster gives it.
-    QSqlRecord masterRecord(const db::Connection::Rows& rows) const;
+    db::Record storedMaster(const QString& number) const;
     // The next number of the master table for the business date, with the bill-type prefix
     // unless one is given.
     QString nextNumber(const QString& prefix = {}) const;
@@ -153,10 +150,8 @@ private:
     QString m_billNo;
     int m_saveCount = 0;
     QString m_savedBillNo;
-    // The stored master's read, made once: its text and the record of its last answer, whose
-    // fields are reused while the names and types stay.
+    // The stored master's read, made once.
     mutable QString m_storedMasterSql;
-    mutable QSqlRecord m_masterShape;
 };
 
 }  // namespace bill

@@ -87,7 +87,7 @@ void BankBill::writeMaster(const QString& number, bool) {
 }
 
 Outcome BankBill::showBill(const QString& number) {
-    const QSqlRecord m = storedMaster(number);
+    const db::Record m = storedMaster(number);
     if (m.isEmpty())
         return Outcome::refused(noBillText());
     setState(bill::State::Browse);
@@ -105,7 +105,7 @@ Outcome BankBill::showBill(const QString& number) {
     return Outcome::done();
 }
 
-void BankBill::deleteWrites(const QSqlRecord& m) {
+void BankBill::deleteWrites(const db::Record& m) {
     // The saved row, not the screen, says what to take back.
     const double amount = m.value(QStringLiteral("Sums")).toDouble();
     poster().AccountBalance(Op::In, m.value(QStringLiteral("AccountNo1")).toString(), amount);

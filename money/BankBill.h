@@ -31,7 +31,7 @@ public:
 
 private:
     void clearBill() override;
-    void deleteWrites(const QSqlRecord& master) override;
+    void deleteWrites(const db::Record& master) override;
     // The hooks of the one save: a bill is only ever added, under its own prefix.
     Outcome checkSave() override;
     QString numberPrefix() const override { return QStringLiteral("YH"); }

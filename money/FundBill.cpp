@@ -118,7 +118,7 @@ void FundBill::clearBill() {
     clearHeader();
 }
 
-bool FundBill::madeByReturn(const QSqlRecord& master) const {
+bool FundBill::madeByReturn(const db::Record& master) const {
     return m_side.returnTypes.contains(master.value(QStringLiteral("PayType")).toString());
 }
 
@@ -134,7 +134,7 @@ double FundBill::prepaidBalance(const QString& code) const {
 }
 
 Outcome FundBill::showBill(const QString& number) {
-    const QSqlRecord m = storedMaster(number);
+    const db::Record m = storedMaster(number);
     if (m.isEmpty() || madeByReturn(m))
         return Outcome::refused(noBillText());
     setState(bill::State::Browse);
@@ -267,7 +267,7 @@ PrintQuery FundBill::linesPrint() const {
             {m_side.openingDebt, m_side.openingDebt, m_side.openingDebt, billNo()}};
 }
 
-Outcome FundBill::editRefusal(const QSqlRecord& m) {
+Outcome FundBill::editRefusal(const db::Record& m) {
     const int kind = m_side.typeTexts.indexOf(m.value(QStringLiteral("PayType")).toString());
     auto linked = [&](const QString& table) {
         return conn()
@@ -515,7 +515,7 @@ void FundBill::writeLines(const QString& number) {
     changeDiscounts(number, +1);
 }
 
-void FundBill::reverseBill(const QSqlRecord& master, bool unlink) {
+void FundBill::reverseBill(const db::Record& master, bool unlink) {
     const QString number = master.value(QStringLiteral("FundBillNo")).toString();
     const int kind = m_side.typeTexts.indexOf(master.value(QStringLiteral("PayType")).toString());
     const double amount = master.value(QStringLiteral("PaySum")).toDouble();

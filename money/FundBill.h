@@ -97,24 +97,24 @@ private:
     void clearBill() override;
     // Bills made by return bills are kept by their returns alone: neither shown, navigated to,
     // edited nor deleted here.
-    bool hiddenBill(const QSqlRecord& master) const override { return madeByReturn(master); }
+    bool hiddenBill(const db::Record& master) const override { return madeByReturn(master); }
     QString navigationCondition() const override;
     QVariantList navigationValues() const override;
-    Outcome editRefusal(const QSqlRecord& master) override;
-    void deleteWrites(const QSqlRecord& master) override { reverseBill(master, true); }
+    Outcome editRefusal(const db::Record& master) override;
+    void deleteWrites(const db::Record& master) override { reverseBill(master, true); }
     // The hooks of the one save: an edit takes the stored bill back whole and writes it anew.
     Outcome checkSave() override;
-    void reverseStored(const QSqlRecord& master) override { reverseBill(master, false); }
+    void reverseStored(const db::Record& master) override { reverseBill(master, false); }
     void writeMaster(const QString& number, bool adding) override;
     void writeLines(const QString& number) override;
     void clearHeader();
-    void reverseBill(const QSqlRecord& master, bool unlink);
+    void reverseBill(const db::Record& master, bool unlink);
     void changePartnerBalance(const QString& code, double delta) const;
     void changeDiscounts(const QString& number, int sign) const;
     QString savedLinesSql() const;
     double stillOwed(const QString& bill) const;
     void loadLines(const QString& number);
-    bool madeByReturn(const QSqlRecord& master) const;
+    bool madeByReturn(const db::Record& master) const;
     QString partnerName(const QString& code) const;
 
     const FundSide& m_side;

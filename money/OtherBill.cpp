@@ -71,7 +71,7 @@ void OtherBill::clearBill() {
 }
 
 Outcome OtherBill::showBill(const QString& number) {
-    const QSqlRecord m = storedMaster(number);
+    const db::Record m = storedMaster(number);
     if (m.isEmpty())
         return Outcome::refused(noBillText());
     setState(bill::State::Browse);
@@ -233,7 +233,7 @@ void OtherBill::writeLines(const QString& number) {
 }
 
 // Takes the saved bill's effect off its saved account and removes its journal rows.
-void OtherBill::reverseAccount(const QSqlRecord& master) {
+void OtherBill::reverseAccount(const db::Record& master) {
     const QString account = master.value(QStringLiteral("AccountNo")).toString();
     if (!account.isEmpty())
         poster().AccountBalance(m_kind.income ? Op::Out : Op::In, account,
@@ -241,7 +241,7 @@ void OtherBill::reverseAccount(const QSqlRecord& master) {
     poster().DeleteFundDetail(master.value(QStringLiteral("FundBillNo")).toString());
 }
 
-void OtherBill::deleteWrites(const QSqlRecord& m) {
+void OtherBill::deleteWrites(const db::Record& m) {
     conn().exec(QStringLiteral("delete from %1 where FundBillNo = ?").arg(m_kind.detailTable),
                 {billNo()});
     reverseAccount(m);

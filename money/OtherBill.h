@@ -59,15 +59,15 @@ private:
     void clearBill() override;
     // A new bill saves the one being entered first when it has lines.
     bool hasEntry() const override { return !m_lines.isEmpty(); }
-    void deleteWrites(const QSqlRecord& master) override;
+    void deleteWrites(const db::Record& master) override;
     // The hooks of the one save: an edit takes the stored bill's account and journal back.
     Outcome checkSave() override;
-    void reverseStored(const QSqlRecord& master) override { reverseAccount(master); }
+    void reverseStored(const db::Record& master) override { reverseAccount(master); }
     void writeMaster(const QString& number, bool insert) override;
     void writeLines(const QString& number) override;
     void clearHeader();
     void dropEmptyLines();
-    void reverseAccount(const QSqlRecord& master);
+    void reverseAccount(const db::Record& master);
 
     const OtherKind& m_kind;
     data::DataSet m_lines;

@@ -31,11 +31,11 @@ public:
 
 protected:
     Outcome ValidateBill() override { return Outcome::done(); }
-    void SaveMaster(QVariantMap&) override {}
+    void SaveMaster(MasterValues&) override {}
     void PostLine(int) override {}
-    void UnpostLine(const QSqlRecord&) override {}
+    void UnpostLine(const db::Record&) override {}
     Outcome CanDelete() override { return Outcome::refused(QStringLiteral("期初库存不是单据!")); }
-    void ShowBill(const QSqlRecord&) override {}
+    void ShowBill(const db::Record&) override {}
     void ClearHeader() override { header = {}; }
     void AfterGoodsChosen() override;
     QDate billDate() const override { return {}; }

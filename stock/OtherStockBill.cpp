@@ -69,7 +69,7 @@ Outcome OtherStockBill::ValidateBill() {
                       {{header.storageCode, "StorageNo", m_direction, m_direction < 0}});
 }
 
-void OtherStockBill::SaveMaster(QVariantMap& master) {
+void OtherStockBill::SaveMaster(MasterValues& master) {
     master[m_typeColumn] = header.type;
     master[QStringLiteral("Dates")] = text::dateText(header.date);
     master[QStringLiteral("OriginalNo")] = header.originalNo;
@@ -110,7 +110,7 @@ void OtherStockBill::PostLine(int index) {
                              QStringLiteral("仓库:") + header.storageName});
 }
 
-void OtherStockBill::UnpostLine(const QSqlRecord& line) {
+void OtherStockBill::UnpostLine(const db::Record& line) {
     const QString goods = line.value(QStringLiteral("GoodsId")).toString();
     const QString storage = line.value(QStringLiteral("StorageNo")).toString();
     poster().DeleteInOutDetail(CurrentBillNo(), goods, storage,
@@ -131,8 +131,8 @@ QList<StockBill::HeaderName> OtherStockBill::headerNames() const {
     return {{QStringLiteral("Storage"), header.storageCode, header.storageName}};
 }
 
-void OtherStockBill::ShowBill(const QSqlRecord& m) {
-    header.date = QDate::fromString(m.value(QStringLiteral("Dates")).toString(), Qt::ISODate);
+void OtherStockBill::ShowBill(const db::Record& m) {
+    header.date = text::storedDate(m.value(QStringLiteral("Dates")).toString());
     header.type = m.value(m_typeColumn).toString();
     header.originalNo = m.value(QStringLiteral("OriginalNo")).toString();
     header.remarks = m.value(QStringLiteral("Remarks")).toString();

@@ -36,13 +36,13 @@ protected:
                    QString briefHead);
 
     Outcome ValidateBill() override;
-    void SaveMaster(QVariantMap& master) override;
+    void SaveMaster(MasterValues& master) override;
     void PostLine(int index) override;
     // Takes a stored line back at the cost it moved with.
-    void UnpostLine(const QSqlRecord& line) override;
+    void UnpostLine(const db::Record& line) override;
     Outcome CanDelete() override;
     QDate billDate() const override { return header.date; }
-    void ShowBill(const QSqlRecord& master) override;
+    void ShowBill(const db::Record& master) override;
     QList<HeaderName> headerNames() const override;
     void ClearHeader() override;
     void AfterGoodsChosen() override;

@@ -64,7 +64,7 @@ void PurchaseBill::PostLine(int index) {
                              QStringLiteral("】仓库:") + header.storageName});
 }
 
-void PurchaseBill::UnpostLine(const QSqlRecord& line) {
+void PurchaseBill::UnpostLine(const db::Record& line) {
     const QString goods = line.value(QStringLiteral("GoodsId")).toString();
     const QString storage = line.value(QStringLiteral("StorageNo")).toString();
     const double quantity = line.value(QStringLiteral("Quantity")).toDouble();

@@ -19,7 +19,7 @@ protected:
     TradeHeader& tradeHeader() override { return header; }
     void PostLine(int index) override;
     void ClearHeader() override;
-    void UnpostLine(const QSqlRecord& line) override;
+    void UnpostLine(const db::Record& line) override;
 };
 
 }  // namespace stock

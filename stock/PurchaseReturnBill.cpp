@@ -60,7 +60,7 @@ void PurchaseReturnBill::PostLine(int index) {
     markSource(source, goods, quantity, sums, sums, +1);
 }
 
-void PurchaseReturnBill::UnpostLine(const QSqlRecord& line) {
+void PurchaseReturnBill::UnpostLine(const db::Record& line) {
     const QString goods = line.value(QStringLiteral("GoodsId")).toString();
     const QString storage = line.value(QStringLiteral("StorageNo")).toString();
     poster().DeleteInOutDetail(CurrentBillNo(), goods, storage,

@@ -61,7 +61,7 @@ Outcome RepricingBill::ValidateBill() {
     return Outcome::done();
 }
 
-void RepricingBill::SaveMaster(QVariantMap& master) {
+void RepricingBill::SaveMaster(MasterValues& master) {
     master[QStringLiteral("Dates")] = text::dateText(header.date);
     master[QStringLiteral("Operator")] = Login().UseName;
     master[QStringLiteral("Remarks")] = header.remarks;
@@ -99,8 +99,8 @@ QList<StockBill::HeaderName> RepricingBill::headerNames() const {
     return {{QStringLiteral("Storage"), header.storageCode, header.storageName}};
 }
 
-void RepricingBill::ShowBill(const QSqlRecord& m) {
-    header.date = QDate::fromString(m.value(QStringLiteral("Dates")).toString(), Qt::ISODate);
+void RepricingBill::ShowBill(const db::Record& m) {
+    header.date = text::storedDate(m.value(QStringLiteral("Dates")).toString());
     header.remarks = m.value(QStringLiteral("Remarks")).toString();
     header.storageCode =
         lines().isEmpty() ? QString() : lines().valueAt(0, QStringLiteral("StorageNo")).toString();

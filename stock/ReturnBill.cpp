@@ -22,7 +22,7 @@ void ReturnBill::ClearHeader() {
     header.date = Login().SysDate;
 }
 
-void ReturnBill::ShowBill(const QSqlRecord& m) {
+void ReturnBill::ShowBill(const db::Record& m) {
     TradeBill::ShowBill(m);
     header.refundType = m.value(QStringLiteral("RefundType")).toInt() == 0 ? DirectRefund : Offset;
     header.sourceBill = m.value(m_return.sourceColumn).toString();
@@ -101,7 +101,7 @@ double ReturnBill::storedTotal() const {
         .toDouble();
 }
 
-void ReturnBill::SaveMaster(QVariantMap& master) {
+void ReturnBill::SaveMaster(MasterValues& master) {
     ReturnHeader& h = header;
     const AutoMoneyBill money =
         m_side.payment ? AutoMoneyBill::payment(conn()) : AutoMoneyBill::receipt(conn());
@@ -206,7 +206,7 @@ QString ReturnBill::returnBrief() const {
            header.partnerName + QStringLiteral("】仓库:") + header.storageName;
 }
 
-void ReturnBill::unmarkSource(const QSqlRecord& line) const {
+void ReturnBill::unmarkSource(const db::Record& line) const {
     markSource(line.value(QStringLiteral("OldBillNo")).toString().trimmed().toUpper(),
                line.value(QStringLiteral("GoodsId")).toString(),
                line.value(QStringLiteral("Quantity")).toDouble(),

@@ -49,9 +49,9 @@ protected:
 
     TradeHeader& tradeHeader() override { return header; }
     void ClearHeader() override;
-    void ShowBill(const QSqlRecord& master) override;
+    void ShowBill(const db::Record& master) override;
     Outcome ValidateBill() override;
-    void SaveMaster(QVariantMap& master) override;
+    void SaveMaster(MasterValues& master) override;
     void UnpostMaster() override;
     Outcome CanDelete() override;
 
@@ -61,7 +61,7 @@ protected:
     void markSource(const QString& sourceBillNo, const QString& goodsId, double quantity,
                     double sums, double costSum, int sign) const;
     // markSource(-1) for a stored line.
-    void unmarkSource(const QSqlRecord& line) const;
+    void unmarkSource(const db::Record& line) const;
     // The ledger brief of the current line: 退货【goods】给【partner】仓库:storage.
     QString returnBrief() const;
 

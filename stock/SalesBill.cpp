@@ -34,12 +34,12 @@ void SalesBill::ClearHeader() {
     header.date = Login().SysDate;
 }
 
-void SalesBill::saveExtra(QVariantMap& master) {
+void SalesBill::saveExtra(MasterValues& master) {
     master[QStringLiteral("limitDay")] = header.limitDay;
     master[QStringLiteral("DeliAddr")] = header.deliAddr;
 }
 
-void SalesBill::showExtra(const QSqlRecord& m) {
+void SalesBill::showExtra(const db::Record& m) {
     header.limitDay = m.value(QStringLiteral("limitDay")).toInt();
     header.deliAddr = m.value(QStringLiteral("DeliAddr")).toString();
 }
@@ -81,7 +81,7 @@ void SalesBill::PostLine(int index) {
                              QStringLiteral("】仓库:") + header.storageName});
 }
 
-void SalesBill::UnpostLine(const QSqlRecord& line) {
+void SalesBill::UnpostLine(const db::Record& line) {
     const QString goods = line.value(QStringLiteral("GoodsId")).toString();
     const QString storage = line.value(QStringLiteral("StorageNo")).toString();
     const double quantity = line.value(QStringLiteral("Quantity")).toDouble();

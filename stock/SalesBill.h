@@ -20,12 +20,12 @@ public:
 
 protected:
     TradeHeader& tradeHeader() override { return header; }
-    void saveExtra(QVariantMap& master) override;
-    void showExtra(const QSqlRecord& master) override;
+    void saveExtra(MasterValues& master) override;
+    void showExtra(const db::Record& master) override;
     void PostLine(int index) override;
     void ClearHeader() override;
     // Puts one stored line back into stock at the cost it left with.
-    void UnpostLine(const QSqlRecord& line) override;
+    void UnpostLine(const db::Record& line) override;
 };
 
 }  // namespace stock

@@ -68,7 +68,7 @@ void SalesReturnBill::PostLine(int index) {
     markSource(source, goods, quantity, lineNumber("Sums"), costSum, +1);
 }
 
-void SalesReturnBill::UnpostLine(const QSqlRecord& line) {
+void SalesReturnBill::UnpostLine(const db::Record& line) {
     const QString goods = line.value(QStringLiteral("GoodsId")).toString();
     const QString storage = line.value(QStringLiteral("StorageNo")).toString();
     poster().DeleteInOutDetail(CurrentBillNo(), goods, storage,

@@ -13,7 +13,7 @@ public:
 
 protected:
     void PostLine(int index) override;
-    void UnpostLine(const QSqlRecord& line) override;
+    void UnpostLine(const db::Record& line) override;
 };
 
 }  // namespace stock

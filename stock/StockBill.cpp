@@ -29,6 +29,19 @@ QMetaType::Type fieldType(const QString& declared) {
     return QMetaType::QString;
 }
 
+bool isNumber(const QVariant& v) {
+    switch (v.typeId()) {
+        case QMetaType::Double:
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::UInt:
+        case QMetaType::ULongLong:
+            return true;
+        default:
+            return false;
+    }
+}
+
 // A line's values, kept so that a failed save can put the screen back as it was.
 using Snapshot = QList<QList<QVariant>>;
 
@@ -130,7 +143,7 @@ void StockBill::clearBill() {
     ClearHeader();
 }
 
-void StockBill::show(const QSqlRecord& master, bool linesLoaded) {
+void StockBill::show(const db::Record& master, bool linesLoaded) {
     setState(bill::State::Browse);
     setBillNo(master.value(QStringLiteral("BillNo")).toString());
     m_currentBillNo = billNo();
@@ -141,7 +154,7 @@ void StockBill::show(const QSqlRecord& master, bool linesLoaded) {
 }
 
 Outcome StockBill::showBill(const QString& number) {
-    const QSqlRecord master = storedMaster(number);
+    const db::Record master = storedMaster(number);
     if (master.isEmpty())
         return Outcome::refused(bill::noBillText());
     show(master);
@@ -227,14 +240,14 @@ void StockBill::beginWrites(const QString& number, bool adding) {
     roundLineValues();
     m_adding = adding;
     m_currentBillNo = number;
-    m_savedMaster = QSqlRecord();
-    m_storedMaster = QSqlRecord();
+    m_savedMaster = db::Record();
+    m_storedMaster = db::Record();
     m_linesAsWritten = true;
     m_savedNames.clear();
     m_poster.beginPosting(adding ? TQMExportStock::Posting::Add : TQMExportStock::Posting::Edit);
 }
 
-void StockBill::reverseStored(const QSqlRecord& master) {
+void StockBill::reverseStored(const db::Record& master) {
     // The columns the edit does not write keep what is stored.
     m_storedMaster = master;
     unpostStoredLines();
@@ -358,17 +371,16 @@ bool StockBill::lineAsSaved() const {
            sameAt(lineNumber("SavedRebate"), lineNumber("Rebate"), 4);
 }
 
-void StockBill::writeMasterRow(const QVariantMap& master, const QString& number, bool insert) {
+void StockBill::writeMasterRow(const MasterValues& master, const QString& number, bool insert) {
     // The same keys at every save: their columns, lengths and statements are kept.
     bool sameKeys = master.size() == m_masterKeys.size() && !m_masterInsertSql.isEmpty();
-    if (sameKeys) {
-        qsizetype i = 0;
-        for (auto it = master.keyBegin(); sameKeys && it != master.keyEnd(); ++it)
-            sameKeys = *it == m_masterKeys[i++];
-    }
+    for (qsizetype i = 0; sameKeys && i < master.size(); ++i)
+        sameKeys = master.column(i) == m_masterKeys[i];
     if (!sameKeys) {
         m_masterPlaces.clear();
-        m_masterKeys = master.keys();
+        m_masterKeys.clear();
+        for (qsizetype i = 0; i < master.size(); ++i)
+            m_masterKeys << master.column(i);
         m_masterColumns.clear();
         for (const QString& key : std::as_const(m_masterKeys))
             m_masterColumns << conn().checkedColumn(m_kind.masterTable, key);
@@ -385,8 +397,8 @@ void StockBill::writeMasterRow(const QVariantMap& master, const QString& number,
     values.reserve(master.size() + 1);
     if (insert)
         values << number;
-    for (auto it = master.cbegin(); it != master.cend(); ++it) {
-        const QVariant& v = it.value();
+    for (qsizetype i = 0; i < master.size(); ++i) {
+        const QVariant& v = master.value(i);
         values << (v.typeId() == QMetaType::QString  ? QVariant(bill::nonNull(v.toString()))
                    : v.typeId() == QMetaType::Double ? bill::currency(v.toDouble())
                                                      : v);
@@ -412,7 +424,7 @@ namespace {
 constexpr int kNumberPlace = -2;  // the master's number column, among the written ones
 }  // namespace
 
-QSqlRecord StockBill::writtenMaster(const QString& number) {
+db::Record StockBill::writtenMaster(const QString& number) {
     const QList<db::Connection::ColumnInfo> info = conn().columnInfo(m_kind.masterTable);
     if (!info.isSharedWith(m_masterTable) || m_masterPlaces.isEmpty()) {
         m_masterTable = info;
@@ -430,8 +442,6 @@ QSqlRecord StockBill::writtenMaster(const QString& number) {
     }
     if (!m_adding && m_storedMaster.count() != info.size())
         return {};
-    db::Connection::Rows written;
-    written.columns = m_masterNames;
     QVariantList values;
     values.reserve(info.size());
     for (qsizetype i = 0; i < info.size(); ++i) {
@@ -446,8 +456,7 @@ QSqlRecord StockBill::writtenMaster(const QString& number) {
             return {};
         values << v;
     }
-    written.rows << values;
-    return masterRecord(written);
+    return db::Record(m_masterNames, std::move(values));
 }
 
 void StockBill::prepareLineInsert() {
@@ -500,8 +509,9 @@ void StockBill::writeLine(const QString& number) {
     values.reserve(m_lineFields.size());
     for (const int field : std::as_const(m_lineFields)) {
         const QVariant v = field < 0 ? QVariant(number) : m_lines.value(field);
-        // Empty values are left to the table's default.
-        if (v.isNull() || v.toString().isEmpty())
+        // Empty values are left to the table's default (a number is never empty: not formatted
+        // to find out).
+        if (v.isNull() || (!isNumber(v) && v.toString().isEmpty()))
             values << QVariant();
         else
             values << (v.typeId() == QMetaType::Double ? bill::currency(v.toDouble()) : v);
@@ -545,7 +555,7 @@ void StockBill::showWrittenLine(const QVariantList& values) {
             put(field, target >= 0 ? stored[target] : QVariant(QMetaType::fromType<QString>()));
 }
 
-void StockBill::deleteWrites(const QSqlRecord&) {
+void StockBill::deleteWrites(const db::Record&) {
     m_currentBillNo = billNo();
     m_poster.beginPosting(TQMExportStock::Posting::Delete);
     UnpostMaster();
@@ -558,7 +568,7 @@ void StockBill::deleteWrites(const QSqlRecord&) {
 }
 
 void StockBill::unpostStoredLines() {
-    for (const QSqlRecord& line : storedLines()) {
+    for (const db::Record& line : storedLines()) {
         m_poster.setLedgerLine(billDate(), m_currentBillNo,
                                line.value(QStringLiteral("ItemIndex")).toInt());
         UnpostLine(line);
@@ -676,14 +686,14 @@ double StockBill::amountTotal() const {
     return total;
 }
 
-QList<QSqlRecord> StockBill::storedLines() const {
-    QList<QSqlRecord> out;
-    conn().read(
+QList<db::Record> StockBill::storedLines() const {
+    const db::Connection::Rows rows = conn().rows(
         QStringLiteral("select * from %1 where BillNo = ? order by Id").arg(m_kind.detailTable),
-        {m_currentBillNo}, [&](QSqlQuery& q) {
-            while (q.next())
-                out << q.record();
-        });
+        {m_currentBillNo});
+    QList<db::Record> out;
+    out.reserve(rows.rows.size());
+    for (const QVariantList& row : rows.rows)
+        out << db::Record(rows.columns, row);
     return out;
 }
 

@@ -4,12 +4,11 @@
 #include "platform/data/DataSet.h"
 #include "platform/db/StoredForm.h"
 #include "stock/BillKinds.h"
+#include "stock/MasterValues.h"
 #include "stock/QMExportStock.h"
 
 #include <QDate>
-#include <QSqlRecord>
 #include <QString>
-#include <QVariantMap>
 #include <functional>
 #include <optional>
 
@@ -86,21 +85,21 @@ protected:
     virtual Outcome ValidateBill() = 0;
     // Writes the kind's master columns into master and makes the master-level postings (an
     // edit's stored lines are already taken back).
-    virtual void SaveMaster(QVariantMap& master) = 0;
+    virtual void SaveMaster(MasterValues& master) = 0;
     // Posts the current line of lines(); BillNo is set; index is its 1-based position.
     virtual void PostLine(int index) = 0;
     // After every line is posted, before the master row is written: totals that only the
     // postings know.
-    virtual void LinesPosted(QVariantMap& master) { Q_UNUSED(master); }
+    virtual void LinesPosted(MasterValues& master) { Q_UNUSED(master); }
     // The master-level postings of the bill being deleted.
     virtual void UnpostMaster() {}
     // Takes one stored line's postings back (an edit's or a delete's); the poster's ledger line
     // is that line's.
-    virtual void UnpostLine(const QSqlRecord& line) = 0;
+    virtual void UnpostLine(const db::Record& line) = 0;
     // Refuses a delete before the question is asked.
     virtual Outcome CanDelete() = 0;
     // Fills the header from the master row.
-    virtual void ShowBill(const QSqlRecord& master) = 0;
+    virtual void ShowBill(const db::Record& master) = 0;
     // A name the header shows, with the table and code it was looked up by.
     struct HeaderName {
         QString table, code, name;
@@ -148,7 +147,7 @@ protected:
     // quantity (and, when asked, an empty price) first becoming 0.
     void computePlainLine(bool emptyPriceIsZero);
     // The stored lines of CurrentBillNo, in stored order.
-    QList<QSqlRecord> storedLines() const;
+    QList<db::Record> storedLines() const;
     // Shows the stored lines of the bill again (none for a new bill); lines typed are dropped.
     void reloadLines();
     // UnpostLine on every stored line, the poster pointed at that line.
@@ -197,12 +196,12 @@ private:
     void clearBill() override;
     bool hasEntry() const override { return !m_lines.isEmpty(); }
     Outcome deleteRefusal() override { return CanDelete(); }
-    void deleteWrites(const QSqlRecord& master) override;
+    void deleteWrites(const db::Record& master) override;
     // The hooks of the one save.
     Outcome checkSave() override;
     void keepScreen() override;
     void beginWrites(const QString& number, bool adding) override;
-    void reverseStored(const QSqlRecord& master) override;
+    void reverseStored(const db::Record& master) override;
     void writeMaster(const QString& number, bool adding) override;
     void writeLines(const QString& number) override;
     void endWrites(const QString& number) override;
@@ -213,15 +212,15 @@ private:
     void setupLines();
     void loadLines(const QString& billNo);
     // Shows a stored bill from its master row; linesLoaded: its lines are already in the data set.
-    void show(const QSqlRecord& master, bool linesLoaded = false);
-    void writeMasterRow(const QVariantMap& master, const QString& number, bool insert);
+    void show(const db::Record& master, bool linesLoaded = false);
+    void writeMasterRow(const MasterValues& master, const QString& number, bool insert);
     void writeLine(const QString& number);
     // The line just written, as a read of the lines would show it, into the current line;
     // values are the insert's.
     void showWrittenLine(const QVariantList& values);
     // The master row just written, as storedMaster would read it; empty where that is not known
     // here (the row is read then).
-    QSqlRecord writtenMaster(const QString& number);
+    db::Record writtenMaster(const QString& number);
     // The line insert and what it takes, made again only when the line table's columns change:
     // the target columns, their data set fields (-1: the bill number) and text lengths.
     void prepareLineInsert();
@@ -255,12 +254,12 @@ private:
     QList<QList<QVariant>> m_screenLines;
     QString m_screenBillNo;
     bool m_adding = false;
-    QVariantMap m_master;
-    QSqlRecord m_storedMaster;     // an edit's master row as stored before it
+    MasterValues m_master;
+    db::Record m_storedMaster;     // an edit's master row as stored before it
     bool m_linesAsWritten = true;  // every line shows what it was written with
     // The header's names a save's show takes.
     QList<HeaderName> m_savedNames;
-    QSqlRecord m_savedMaster;
+    db::Record m_savedMaster;
 
     const BillKind& m_kind;
     QString m_currentBillNo;

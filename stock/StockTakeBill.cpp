@@ -115,7 +115,7 @@ Outcome StockTakeBill::ValidateBill() {
     return Outcome::done();
 }
 
-void StockTakeBill::SaveMaster(QVariantMap& master) {
+void StockTakeBill::SaveMaster(MasterValues& master) {
     master[QStringLiteral("Dates")] = text::dateText(header.date);
     master[QStringLiteral("Operator")] = Login().UseName;
     master[QStringLiteral("Clerk")] = header.clerkCode;
@@ -143,7 +143,7 @@ void StockTakeBill::PostLine(int index) {
                              QStringLiteral("】 仓库:") + header.storageName});
 }
 
-void StockTakeBill::LinesPosted(QVariantMap& master) {
+void StockTakeBill::LinesPosted(MasterValues& master) {
     master[QStringLiteral("TotalSum")] = amountTotal();
 }
 
@@ -151,8 +151,8 @@ QList<StockBill::HeaderName> StockTakeBill::headerNames() const {
     return {{QStringLiteral("Storage"), header.storageCode, header.storageName}};
 }
 
-void StockTakeBill::ShowBill(const QSqlRecord& m) {
-    header.date = QDate::fromString(m.value(QStringLiteral("Dates")).toString(), Qt::ISODate);
+void StockTakeBill::ShowBill(const db::Record& m) {
+    header.date = text::storedDate(m.value(QStringLiteral("Dates")).toString());
     header.clerkCode = m.value(QStringLiteral("Clerk")).toString();
     header.storageCode =
         lines().isEmpty() ? QString() : lines().valueAt(0, QStringLiteral("StorageNo")).toString();

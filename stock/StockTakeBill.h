@@ -48,13 +48,13 @@ public:
 protected:
     bool isFinal() const override { return true; }
     Outcome ValidateBill() override;
-    void SaveMaster(QVariantMap& master) override;
+    void SaveMaster(MasterValues& master) override;
     void PostLine(int index) override;
-    void LinesPosted(QVariantMap& master) override;
-    void UnpostLine(const QSqlRecord&) override {}
+    void LinesPosted(MasterValues& master) override;
+    void UnpostLine(const db::Record&) override {}
     Outcome CanDelete() override { return Outcome::done(); }
     QDate billDate() const override { return header.date; }
-    void ShowBill(const QSqlRecord& master) override;
+    void ShowBill(const db::Record& master) override;
     QList<HeaderName> headerNames() const override;
     void ClearHeader() override;
     void AfterGoodsChosen() override;

@@ -31,9 +31,9 @@ void TradeBill::rememberPrice() {
         GoodsTable(conn()).setLastSalePrice(goods, price);
 }
 
-void TradeBill::ShowBill(const QSqlRecord& m) {
+void TradeBill::ShowBill(const db::Record& m) {
     TradeHeader& h = tradeHeader();
-    h.date = QDate::fromString(m.value(QStringLiteral("Dates")).toString(), Qt::ISODate);
+    h.date = text::storedDate(m.value(QStringLiteral("Dates")).toString());
     h.originalNo = m.value(QStringLiteral("OriginalNo")).toString();
     h.partnerCode = m.value(m_side.partnerTable).toString();
     m_shownPartner = h.partnerCode;
@@ -123,7 +123,7 @@ void TradeBill::keepReturnMarks() {
     }
 }
 
-void TradeBill::SaveMaster(QVariantMap& master) {
+void TradeBill::SaveMaster(MasterValues& master) {
     const TradeHeader& h = tradeHeader();
     if (state() == bill::State::Edit)
         keepReturnMarks();

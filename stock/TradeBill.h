@@ -57,15 +57,15 @@ protected:
     virtual TradeHeader& tradeHeader() = 0;
     const TradeHeader& tradeHeader() const { return const_cast<TradeBill*>(this)->tradeHeader(); }
     // The kind's own master columns and header fields.
-    virtual void saveExtra(QVariantMap& master) { Q_UNUSED(master); }
-    virtual void showExtra(const QSqlRecord& master) { Q_UNUSED(master); }
+    virtual void saveExtra(MasterValues& master) { Q_UNUSED(master); }
+    virtual void showExtra(const db::Record& master) { Q_UNUSED(master); }
 
     Outcome ValidateBill() override;
-    void SaveMaster(QVariantMap& master) override;
+    void SaveMaster(MasterValues& master) override;
     Outcome CanDelete() override;
     QDate billDate() const override;
     QList<QPair<QString, double>> headerNumbers() const override;
-    void ShowBill(const QSqlRecord& master) override;
+    void ShowBill(const db::Record& master) override;
     QList<HeaderName> headerNames() const override;
     void AfterGoodsChosen() override;
 

@@ -58,14 +58,14 @@ Outcome TransferBill::ValidateBill() {
                        {header.inStorageCode, "StorageNo2", +1, false}});
 }
 
-void TransferBill::SaveMaster(QVariantMap& master) {
+void TransferBill::SaveMaster(MasterValues& master) {
     master[QStringLiteral("Dates")] = text::dateText(header.date);
     master[QStringLiteral("Operator")] = Login().UseName;
     master[QStringLiteral("Clerk")] = header.clerkCode;
     master[QStringLiteral("TotalSum")] = amountTotal();
 }
 
-void TransferBill::LinesPosted(QVariantMap&) {
+void TransferBill::LinesPosted(MasterValues&) {
     // The prices the stored lines showed served this save's lines only.
     m_shownInPrice.clear();
 }
@@ -147,7 +147,7 @@ void TransferBill::PostLine(int index) {
                           .sum = sums});
 }
 
-void TransferBill::UnpostLine(const QSqlRecord& line) {
+void TransferBill::UnpostLine(const db::Record& line) {
     auto value = [&](const char* field) { return line.value(QString::fromLatin1(field)); };
     const QString goods = value("GoodsId").toString();
     const QString from = value("StorageNo1").toString();
@@ -191,8 +191,8 @@ QList<StockBill::HeaderName> TransferBill::headerNames() const {
             {QStringLiteral("Storage"), header.inStorageCode, header.inStorageName}};
 }
 
-void TransferBill::ShowBill(const QSqlRecord& m) {
-    header.date = QDate::fromString(m.value(QStringLiteral("Dates")).toString(), Qt::ISODate);
+void TransferBill::ShowBill(const db::Record& m) {
+    header.date = text::storedDate(m.value(QStringLiteral("Dates")).toString());
     header.clerkCode = m.value(QStringLiteral("Clerk")).toString();
     if (!lines().isEmpty()) {
         header.outStorageCode = lines().valueAt(0, QStringLiteral("StorageNo1")).toString();

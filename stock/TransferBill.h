@@ -31,13 +31,13 @@ public:
 
 protected:
     Outcome ValidateBill() override;
-    void SaveMaster(QVariantMap& master) override;
+    void SaveMaster(MasterValues& master) override;
     void PostLine(int index) override;
-    void UnpostLine(const QSqlRecord& line) override;
-    void LinesPosted(QVariantMap& master) override;
+    void UnpostLine(const db::Record& line) override;
+    void LinesPosted(MasterValues& master) override;
     Outcome CanDelete() override;
     QDate billDate() const override { return header.date; }
-    void ShowBill(const QSqlRecord& master) override;
+    void ShowBill(const db::Record& master) override;
     QList<HeaderName> headerNames() const override;
     void ClearHeader() override;
     void AfterGoodsChosen() override;

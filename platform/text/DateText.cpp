@@ -30,6 +30,23 @@ QDate parseDate(const QString& s) {
     return d;
 }
 
+QDate storedDate(const QString& s) {
+    if (s.size() == 10 && s[4] == u'-' && s[7] == u'-') {
+        int parts[3] = {0, 0, 0};
+        const int starts[3] = {0, 5, 8}, lengths[3] = {4, 2, 2};
+        bool digits = true;
+        for (int p = 0; p < 3 && digits; ++p)
+            for (int i = starts[p]; i < starts[p] + lengths[p] && digits; ++i) {
+                const char16_t c = s[i].unicode();
+                digits = c >= u'0' && c <= u'9';
+                parts[p] = parts[p] * 10 + (c - u'0');
+            }
+        if (digits && parts[0] > 0)
+            return QDate(parts[0], parts[1], parts[2]);
+    }
+    return QDate::fromString(s, Qt::ISODate);
+}
+
 QDateTime parseDateTime(const QString& s) {
     QDateTime t = QDateTime::fromString(s.trimmed(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     if (!t.isValid()) {

@@ -14,6 +14,9 @@ inline QString dateTimeText(const QDateTime& t) {
 // Accepts "yyyy-MM-dd", with or without a time part, and "yyyy-M-d".
 QDate parseDate(const QString& s);
 QDateTime parseDateTime(const QString& s);
+// A stored date (yyyy-MM-dd) as QDate::fromString(s, Qt::ISODate) reads it, without its parser
+// for the usual form: every bill shown reads one.
+QDate storedDate(const QString& s);
 
 // Empty, or a real calendar date written yyyy-MM-dd ("2026-13-45" is not).
 bool isDateTextOrEmpty(const QString& s);

@@ -132,6 +132,19 @@ TEST(DateText, WrittenAsQtWritesThem) {
     EXPECT_TRUE(text::dateText(QDate()).isEmpty());
 }
 
+TEST(DateText, AStoredDateIsReadAsQtReadsItsIsoForm) {
+    for (QDate d(1999, 12, 1); d <= QDate(2001, 3, 1); d = d.addDays(1)) {
+        const QString t = d.toString(QStringLiteral("yyyy-MM-dd"));
+        ASSERT_EQ(text::storedDate(t), QDate::fromString(t, Qt::ISODate));
+    }
+    for (const char* t : {"2026-02-30", "2026-13-01", "2026-00-10", "0000-01-01", "2026-1-5",
+                          "2026/01/05", "2026-01-05T10:00:00", "2026-01-05 10:00", "2026-01-0x", "",
+                          "20260105", "１２３４-01-05", "-202-01-05", "2026-01-05 "})
+        EXPECT_EQ(text::storedDate(QString::fromUtf8(t)),
+                  QDate::fromString(QString::fromUtf8(t), Qt::ISODate))
+            << t;
+}
+
 TEST(DateText, OneFormEverywhere) {
     EXPECT_EQ(text::dateText(QDate(2026, 3, 7)), QStringLiteral("2026-03-07"));
     EXPECT_EQ(text::parseDate(QStringLiteral("2026-03-07 10:11:12")), QDate(2026, 3, 7));
