@@ -15,6 +15,7 @@
 #include <QDebug>
 #include <QSqlQuery>
 #include <algorithm>
+#include <cstring>
 #include <exception>
 
 namespace stock {
@@ -85,13 +86,20 @@ StockBill::StockBill(const BillKind& kind)
 StockBill::~StockBill() = default;
 
 int StockBill::lineField(const char* field) const {
+    // Names come as literals: the one passed from the same place is found by where it lies, and
+    // its text compared once to be sure.
     for (const NamedField& f : std::as_const(m_namedFields))
-        if (f.name == field)
+        if (f.asked == field && std::strcmp(f.name.constData(), field) == 0)
             return f.index;
+    for (NamedField& f : m_namedFields)
+        if (f.name == field) {
+            f.asked = field;
+            return f.index;
+        }
     const int index = m_lines.fieldIndex(QString::fromLatin1(field));
     // Fields are only ever added after the lines are set up: a field found keeps its place.
     if (index >= 0)
-        m_namedFields.append({QByteArray(field), index});
+        m_namedFields.append({QByteArray(field), index, field});
     return index;
 }
 

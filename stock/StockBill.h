@@ -191,6 +191,7 @@ private:
     struct NamedField {
         QByteArray name;
         int index;
+        const char* asked;  // where the name was last passed from; never read through
     };
     mutable QList<NamedField> m_namedFields;
     void clearBill() override;

@@ -291,6 +291,23 @@ TEST_F(BillInputTest, QuantityTypedWithMoreDecimalsIsRoundedWhenLeft) {
     EXPECT_NEAR(take.lines().number(QStringLiteral("Quantity")), -1.33, 1e-9);
 }
 
+TEST_F(BillInputTest, ALineFieldIsFoundByItsNameWhereverTheNameLies) {
+    struct Probe : PurchaseBill {
+        using StockBill::lineText;
+    };
+    Probe bill;
+    startPurchase(bill);
+    addLine(bill, QStringLiteral("G1"), 4, 3);
+    // One buffer holding one name after another: each is found by its text.
+    char name[16];
+    for (const auto& [field, value] :
+         {std::pair{"GoodsId", "G1"}, {"Quantity", "4"}, {"Price", "3"}, {"GoodsId", "G1"}}) {
+        std::strcpy(name, field);
+        EXPECT_EQ(bill.lineText(name), QString::fromLatin1(value)) << field;
+        EXPECT_EQ(bill.lineText(field), QString::fromLatin1(value)) << field;
+    }
+}
+
 }  // namespace
 
 namespace {
