@@ -289,18 +289,36 @@ void TMDIBase::ReadLayoutTables() {
         KeyColumn = key;
 }
 
-void TMDIBase::LinesDownKey(int& key, int billLength, const std::function<bool()>& filled,
-                            const std::function<void()>& append) {
-    data::DataSet* lines = DBGrid1->dataSource();
-    DBGrid1->updateData();
-    if (!lines)
-        return;
-    const bool last = lines->currentRow() >= lines->recordCount() - 1;
-    if (!filled() || (last && billLength > 0 && lines->recordCount() >= billLength)) {
-        key = 0;
-    } else if (last) {
-        key = 0;
-        append();
+bool TMDIBase::LinesEntryKey(int& key, Qt::KeyboardModifiers mods, const LineKeys& keys) {
+    switch (key) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (mods & (Qt::AltModifier | Qt::ControlModifier))
+                return true;
+            key = 0;
+            keys.enter();
+            return true;
+        case Qt::Key_Down: {
+            data::DataSet* lines = DBGrid1->dataSource();
+            DBGrid1->updateData();
+            if (!lines)
+                return true;
+            const bool last = lines->currentRow() >= lines->recordCount() - 1;
+            if (!keys.filled() ||
+                (last && keys.billLength > 0 && lines->recordCount() >= keys.billLength)) {
+                key = 0;
+            } else if (last) {
+                key = 0;
+                keys.append();
+            }
+            return true;
+        }
+        case Qt::Key_F3:
+            key = 0;
+            DeleteLine(true);
+            return true;
+        default:
+            return false;
     }
 }
 

@@ -156,10 +156,17 @@ protected:
     int NextVisibleColumn() const;
     // Takes the tables and key column the window's layout names (kept where it names none).
     void ReadLayoutTables();
-    // Down in the lines grid: kept on a line not filled in and on the last line of a bill at its
-    // length (0: no limit); on the last line of a shorter bill it appends a line.
-    void LinesDownKey(int& key, int billLength, const std::function<bool()>& filled,
-                      const std::function<void()>& append);
+    // The keys of a lines grid that takes entries, shared by the bill windows: Enter (not with
+    // Alt or Ctrl) goes to enter; Down is kept on a line not filled in and on the last line of a
+    // bill at its length (0: no limit), and on the last line of a shorter bill appends a line;
+    // F3 deletes the line after asking. False for any other key, left to the window.
+    struct LineKeys {
+        int billLength = 0;
+        std::function<bool()> filled;
+        std::function<void()> append;
+        std::function<void()> enter;
+    };
+    bool LinesEntryKey(int& key, Qt::KeyboardModifiers mods, const LineKeys& keys);
     // 打印 of a saved bill: its templates with the two print queries, through the template
     // window. Refused with "请首先选择单据!" unless a saved bill is shown in browse state.
     bool PrintBill(const QString& reportClass, const PrintQuery& master, const PrintQuery& detail);

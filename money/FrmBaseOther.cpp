@@ -259,27 +259,17 @@ void TFrmBaseOther::gridKey(int& key, Qt::KeyboardModifiers mods) {
     const TKZColumn* c = DBGrid1->currentColumn();
     const QString field = c ? c->fieldName() : QString();
     data::DataSet& lines = m_other.lines();
+    if (LinesEntryKey(key, mods,
+                      {.billLength = money::OtherBill::billLength(),
+                       .filled = [this] { return lineHasItem(); },
+                       .append = [this] { AppendLine(); },
+                       .enter = [this] { enterKey(); }}))
+        return;
     switch (key) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            if (mods & (Qt::AltModifier | Qt::ControlModifier))
-                return;
-            key = 0;
-            enterKey();
-            return;
-        case Qt::Key_Down:
-            LinesDownKey(
-                key, money::OtherBill::billLength(), [this] { return lineHasItem(); },
-                [this] { AppendLine(); });
-            return;
         case Qt::Key_F4:
             key = 0;
             if (lineHasItem())
                 AppendLine();
-            return;
-        case Qt::Key_F3:
-            key = 0;
-            DeleteLine(true);
             return;
         case Qt::Key_F5:
         case Qt::Key_Plus: {

@@ -292,11 +292,6 @@ bool TMDIBaseBill::AppendLine() {
     return true;
 }
 
-void TMDIBaseBill::DeleteLine(bool ask) {
-    TMDIBase::DeleteLine(ask);
-    RefreshTotals();
-}
-
 void TMDIBaseBill::FocusGoodsCell() {
     FocusColumn(kGoodsId);
 }
@@ -308,19 +303,13 @@ void TMDIBaseBill::gridKey(int& key, Qt::KeyboardModifiers mods) {
     const QString field = c ? c->fieldName() : QString();
     const bool goodsColumn = field.compare(kGoodsId, Qt::CaseInsensitive) == 0 ||
                              field.compare(kGoodsName, Qt::CaseInsensitive) == 0;
+    if (LinesEntryKey(key, mods,
+                      {.billLength = stock::StockBill::billLength(),
+                       .filled = [this] { return lineHasGoods(); },
+                       .append = [this] { AppendLine(); },
+                       .enter = [this] { enterKey(); }}))
+        return;
     switch (key) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            if (mods & (Qt::AltModifier | Qt::ControlModifier))
-                return;
-            key = 0;
-            enterKey();
-            return;
-        case Qt::Key_Down:
-            LinesDownKey(
-                key, stock::StockBill::billLength(), [this] { return lineHasGoods(); },
-                [this] { AppendLine(); });
-            return;
         case Qt::Key_F4:
             key = 0;
             AppendLine();
@@ -331,10 +320,6 @@ void TMDIBaseBill::gridKey(int& key, Qt::KeyboardModifiers mods) {
                 DBGrid1->updateData();
                 pay->setFocus();
             }
-            return;
-        case Qt::Key_F3:
-            key = 0;
-            DeleteLine(true);
             return;
         case Qt::Key_F5:
         case Qt::Key_Plus:

@@ -56,8 +56,6 @@ public:
     // A new empty line after the last (F4): the current line must hold goods and the bill be
     // shorter than its length.
     bool AppendLine();
-    // Removes the current line; with ask, after the question.
-    void DeleteLine(bool ask);
     // The footer totals from the lines.
     void RefreshTotals() override;
     void BuildPrintSql() override;
