@@ -127,6 +127,9 @@ void TKZExcelExport::exportGrid(TKZCustomDBGrid* grid) {
         office::XlsxCellStyle title;
         title.bold = title.centred = title.bottom = true;
         title.fontSize = 18;
+        // A merged cell's row is not fitted to its font by every program (LibreOffice keeps the
+        // sheet's default height and cuts the title): its height is set.
+        w.setRowHeight(0, title.fontSize * 1.4);
         w.writeMerged(0, 0, last, Title, w.addStyle(title));
     }
     office::XlsxCellStyle head;

@@ -383,6 +383,13 @@ TEST(GridExports, WorkbookCarriesTheGridsLook) {
         EXPECT_FALSE(looks.at(ref).bold) << ref.toStdString();
     }
     EXPECT_NEAR(looks.widths.value(1), 120 / 6.0, 1);  // the grid's 120 pixels
+
+    // LibreOffice gives the 18-point title a row it fits in, and the rows below their default.
+    const QList<double> heights = readback::libreOfficeRowHeights(written, 3);
+    ASSERT_EQ(heights.size(), 3) << "LibreOffice could not read the workbook";
+    EXPECT_GE(heights[0], 18 * 1.3);
+    EXPECT_NEAR(heights[1], 15, 1);
+    EXPECT_NEAR(heights[2], 15, 1);
 }
 
 // Rows whose CorvaneID is above 2 come out bold, those of 3 coloured as well.

@@ -75,8 +75,9 @@ inline QList<QStringList> parseCsv(const QString& text) {
     return rows;
 }
 
-// The first sheet (or the HTML table) as CSV rows through LibreOffice; empty when it failed.
-inline QList<QStringList> libreOfficeRows(const QString& path) {
+// The file as LibreOffice converts it (format: what --convert-to takes, its extension first);
+// empty when it failed.
+inline QByteArray libreOfficeConverted(const QString& path, const QString& format) {
     QTemporaryDir work;
     const QString profile =
         QUrl::fromLocalFile(work.filePath(QStringLiteral("profile"))).toString();
@@ -85,16 +86,52 @@ inline QList<QStringList> libreOfficeRows(const QString& path) {
     if (path.endsWith(QStringLiteral(".html"), Qt::CaseInsensitive) ||
         path.endsWith(QStringLiteral(".htm"), Qt::CaseInsensitive))
         args << QStringLiteral("--infilter=HTML (StarCalc)");
-    args << QStringLiteral("--convert-to")
-         << QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76") << QStringLiteral("--outdir")
-         << work.path() << path;
+    args << QStringLiteral("--convert-to") << format << QStringLiteral("--outdir") << work.path()
+         << path;
     if (run(QStringLiteral("soffice"), args, 180000).isNull())
         return {};
     const QString base = QFileInfo(path).completeBaseName();
-    QFile f(QDir(work.path()).filePath(base + QStringLiteral(".csv")));
+    QFile f(QDir(work.path()).filePath(base + u'.' + format.section(u':', 0, 0)));
     if (!f.open(QIODevice::ReadOnly))
         return {};
-    return parseCsv(QString::fromUtf8(f.readAll()));
+    return f.readAll();
+}
+
+// The first sheet (or the HTML table) as CSV rows through LibreOffice; empty when it failed.
+inline QList<QStringList> libreOfficeRows(const QString& path) {
+    return parseCsv(QString::fromUtf8(
+        libreOfficeConverted(path, QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"))));
+}
+
+// The heights in points LibreOffice gives the first rows of the first sheet (through its flat
+// ODF form); empty when it failed.
+inline QList<double> libreOfficeRowHeights(const QString& path, int rows) {
+    QXmlStreamReader x(libreOfficeConverted(path, QStringLiteral("fods")));
+    QHash<QString, double> styles;
+    QString style;
+    QList<double> heights;
+    const auto points = [](QStringView v) {
+        const QList<std::pair<QStringView, double>> units = {
+            {u"in", 72.0}, {u"cm", 72 / 2.54}, {u"mm", 72 / 25.4}, {u"pt", 1.0}};
+        for (const auto& [unit, scale] : units)
+            if (v.endsWith(unit))
+                return v.chopped(unit.size()).toDouble() * scale;
+        return 0.0;
+    };
+    while (!x.atEnd() && heights.size() < rows) {
+        if (x.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const auto a = x.attributes();
+        if (x.name() == u"style")
+            style = a.value(QStringLiteral("style:name")).toString();
+        else if (x.name() == u"table-row-properties")
+            styles.insert(style, points(a.value(QStringLiteral("style:row-height"))));
+        else if (x.name() == u"table-row")
+            for (int n = std::max(1, a.value(QStringLiteral("table:number-rows-repeated")).toInt());
+                 n > 0 && heights.size() < rows; --n)
+                heights << styles.value(a.value(QStringLiteral("table:style-name")).toString());
+    }
+    return heights;
 }
 
 // A GBK file as UTF-8 text through iconv; null when iconv refused it.
