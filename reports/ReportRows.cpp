@@ -36,8 +36,8 @@ SqlAround linesSql(const ReportRow& row, const QStringList& columns) {
 SqlAround totalsSql(const ReportRow& row, const QStringList&) {
     return TradeSummarySql(row.query, row.key, row.name);
 }
-SqlAround gainLinesSql(const ReportRow&, const QStringList&) {
-    return GainLinesSql();
+SqlAround gainLinesSql(const ReportRow&, const QStringList& columns) {
+    return GainLinesSql(columns);
 }
 SqlAround gainGoodsSql(const ReportRow&, const QStringList&) {
     return GainGoodsSql();
@@ -258,6 +258,7 @@ QList<ReportRow> makeRows() {
          .asks = Asks::Sales,
          .query = u"QueryOutGain"_s,
          .sql = gainLinesSql,
+         .layoutColumns = true,
          .figures = gain,
          .gainRate = true},
         {.module = u"FrmOutGain"_s,

@@ -77,9 +77,15 @@ db::Condition ClientBillCondition(const QDate& from, const QDate& to, const Pick
     return c;
 }
 
-SqlAround GainLinesSql() {
-    return {QStringLiteral("select *, Sums - BackSum - CostSum + BCostSum as GainSum, null as "
-                           "GainRate from QueryOutGain where "),
+SqlAround GainLinesSql(const QStringList& columns) {
+    QStringList list = columns;
+    if (list.isEmpty())
+        list << QStringLiteral("*");
+    else if (!list.contains(QStringLiteral("CostSum"), Qt::CaseInsensitive))
+        list << QStringLiteral("CostSum");
+    return {QStringLiteral("select ") + list.join(QStringLiteral(", ")) +
+                QStringLiteral(", Sums - BackSum - CostSum + BCostSum as GainSum, null as "
+                               "GainRate from QueryOutGain where "),
             QStringLiteral(" order by GoodsId, Dates, BillNo")};
 }
 

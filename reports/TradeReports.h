@@ -35,9 +35,10 @@ db::Condition NarrowedCondition(const db::Condition& condition, const QString& k
 db::Condition ClientBillCondition(const QDate& from, const QDate& to, const PickedValue& client,
                                   const QString& billNo);
 
-// Gross profit of sales (QueryOutGain): the lines with GainSum, and the totals per goods item
-// and per client with the net cost (CostSum less the cost of what came back).
-SqlAround GainLinesSql();
+// Gross profit of sales (QueryOutGain): the lines with GainSum (of the columns given, and the
+// cost the rate needs; every column when none is given), and the totals per goods item and per
+// client with the net cost (CostSum less the cost of what came back).
+SqlAround GainLinesSql(const QStringList& columns = {});
 SqlAround GainGoodsSql();
 SqlAround GainClientSql();
 // GainSum / CostSum x 100 to two decimals, halves to even; null when the cost is 0.

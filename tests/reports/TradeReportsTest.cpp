@@ -423,6 +423,11 @@ TEST_F(TradeReportsTest, GrossProfitTotalOpensItsLines) {
     EXPECT_DOUBLE_EQ(lines->Data().valueAt(0, QStringLiteral("GainSum")).toDouble(), 18);
     EXPECT_DOUBLE_EQ(lines->Data().valueAt(0, QStringLiteral("GainRate")).toDouble(), 22.5);
     EXPECT_EQ(lines->PeriodCaption, janCaption());
+    // Only the layout's columns are read: the view's codes behind the names are not.
+    for (const char* shown : {"BillNo", "ClientName", "GoodsName", "Sums", "BackSum", "CostSum"})
+        EXPECT_GE(lines->Data().fieldIndex(QString::fromLatin1(shown)), 0) << shown;
+    for (const char* left : {"Client", "StorageNo", "Operationer", "BCostSum"})
+        EXPECT_LT(lines->Data().fieldIndex(QString::fromLatin1(left)), 0) << left;
 }
 
 // The client gross profit's own 查询 takes a client and a whole bill number.
