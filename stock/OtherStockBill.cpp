@@ -80,27 +80,10 @@ void OtherStockBill::SaveMaster(MasterValues& master) {
 }
 
 void OtherStockBill::PostLine(int index) {
-    const LoginContext& ctx = Login();
-    const QString goods = lineText("GoodsId");
-    const double quantity = lineNumber("Quantity");
     const std::optional<double> kept = keptCostSum("StorageNo", header.storageCode);
     setLine("StorageNo", header.storageCode);
     setLine("ItemIndex", index);
-    double costSum;
-    if (kept) {
-        // A line saved before keeps the cost amount it first got (scaled by a new quantity).
-        costSum = *kept;
-        poster().MoveAtCost({.op = op(),
-                             .goodsId = goods,
-                             .storageNo = header.storageCode,
-                             .quantity = quantity,
-                             .amount = costSum});
-    } else {
-        costSum = poster().MoveAtAverageCost(
-            {.op = op(), .goodsId = goods, .storageNo = header.storageCode, .quantity = quantity});
-        setLine("CostPrice", R(costSum / quantity, ctx.PriceDeci));
-    }
-    setLine("CostSum", costSum);
+    const double costSum = moveLineAtCost(op(), header.storageCode, kept);
     const QString gap = m_direction > 0 ? QStringLiteral(" ") : QString();
     postLineLedger({.op = op(),
                     .storageNo = header.storageCode,

@@ -45,7 +45,6 @@ void SalesBill::showExtra(const db::Record& m) {
 }
 
 void SalesBill::PostLine(int index) {
-    const LoginContext& ctx = Login();
     const QString goods = lineText("GoodsId");
     const double quantity = lineNumber("Quantity");
     rememberPrice();
@@ -53,25 +52,7 @@ void SalesBill::PostLine(int index) {
     const std::optional<double> kept = keptCostSum("StorageNo", header.storageCode);
     setLine("StorageNo", header.storageCode);
     setLine("ItemIndex", index);
-
-    double costSum;
-    if (kept) {
-        // A line saved before keeps the cost amount it first got (scaled by a new quantity), so
-        // that saving an unchanged bill changes no figure.
-        costSum = *kept;
-        poster().MoveAtCost({.op = Op::Out,
-                             .goodsId = goods,
-                             .storageNo = header.storageCode,
-                             .quantity = quantity,
-                             .amount = costSum});
-    } else {
-        costSum = poster().MoveAtAverageCost({.op = Op::Out,
-                                              .goodsId = goods,
-                                              .storageNo = header.storageCode,
-                                              .quantity = quantity});
-        setLine("CostPrice", R(costSum / quantity, ctx.PriceDeci));
-    }
-    setLine("CostSum", costSum);
+    const double costSum = moveLineAtCost(Op::Out, header.storageCode, kept);
     postLineLedger({.op = Op::Out,
                     .storageNo = header.storageCode,
                     .costSum = costSum,

@@ -33,7 +33,6 @@ SalesReturnBill::SalesReturnBill()
 }
 
 void SalesReturnBill::PostLine(int index) {
-    const int priceDeci = Login().PriceDeci;
     const QString goods = lineText("GoodsId");
     const double quantity = lineNumber("Quantity");
     const QString source = sourceBillNo();
@@ -44,22 +43,7 @@ void SalesReturnBill::PostLine(int index) {
 
     // The client's price does not value the stock: the goods come back at the current average
     // cost, or, when a saved line is saved again, at the cost it first came back with.
-    double costSum;
-    if (kept) {
-        costSum = *kept;
-        poster().MoveAtCost({.op = Op::In,
-                             .goodsId = goods,
-                             .storageNo = header.storageCode,
-                             .quantity = quantity,
-                             .amount = costSum});
-    } else {
-        costSum = poster().MoveAtAverageCost({.op = Op::In,
-                                              .goodsId = goods,
-                                              .storageNo = header.storageCode,
-                                              .quantity = quantity});
-        setLine("CostPrice", R(costSum / quantity, priceDeci));
-    }
-    setLine("CostSum", costSum);
+    const double costSum = moveLineAtCost(Op::In, header.storageCode, kept);
     postLineLedger({.op = Op::In,
                     .storageNo = header.storageCode,
                     .costSum = costSum,

@@ -370,6 +370,26 @@ std::optional<double> StockBill::keptCostSum(const char* storageField,
     return R(savedCost * quantity / savedQuantity, Login().SumDeci);
 }
 
+double StockBill::moveLineAtCost(Op op, const QString& storageNo, std::optional<double> kept) {
+    const QString goods = lineText("GoodsId");
+    const double quantity = lineNumber("Quantity");
+    double costSum;
+    if (kept) {
+        costSum = *kept;
+        m_poster.MoveAtCost({.op = op,
+                             .goodsId = goods,
+                             .storageNo = storageNo,
+                             .quantity = quantity,
+                             .amount = costSum});
+    } else {
+        costSum = m_poster.MoveAtAverageCost(
+            {.op = op, .goodsId = goods, .storageNo = storageNo, .quantity = quantity});
+        setLine("CostPrice", R(costSum / quantity, Login().PriceDeci));
+    }
+    setLine("CostSum", costSum);
+    return costSum;
+}
+
 bool StockBill::lineAsSaved() const {
     if (state() != bill::State::Edit || m_lines.value(QStringLiteral("SavedQuantity")).isNull() ||
         lineText("SavedGoodsId").compare(lineText("GoodsId"), Qt::CaseInsensitive) != 0 ||
