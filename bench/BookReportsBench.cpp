@@ -4,6 +4,7 @@
 // (2025-12-31), so the default period is December. The goal: each under 1 s. The sales summary
 // by client and the receivables summary are also run for the whole year.
 #include "BestOf.h"
+#include "base/ColumnLayout.h"
 #include "base/DataModules.h"
 #include "base/LoginContext.h"
 #include "gen/AccountSetGenerator.h"
@@ -14,6 +15,7 @@
 #include "reports/PeriodAnalysis.h"
 #include "reports/ReportCondition.h"
 #include "reports/ReportQueries.h"
+#include "reports/ReportRows.h"
 #include "reports/StockLedger.h"
 #include "reports/StockReports.h"
 #include "reports/TradeReports.h"
@@ -42,6 +44,12 @@ int run(const db::Condition& statement) {
 
 int around(const reports::SqlAround& sql, const db::Condition& c) {
     return run(sql.prefix + c.sql() + sql.suffix, c.values());
+}
+
+// A report of the row table as its window runs it: with the columns its layout reads.
+int asWindow(const char* module, const db::Condition& c) {
+    const QString m = QString::fromLatin1(module);
+    return around(reports::reportSql(reports::reportRow(m), Layouts().moduleTable(m)), c);
 }
 
 db::Condition sales(const QDate& from = kMonth) {
@@ -98,7 +106,6 @@ void add(const QString& name, const std::function<int()>& report) {
 
 void registerReports() {
     using reports::SqlAround;
-    using reports::TradeDetailSql;
     using reports::TradeSummarySql;
     const QString out = QStringLiteral("QueryOutDlt"), in = QStringLiteral("QueryInDlt");
     for (const reports::BillQueryKind& k : reports::StockBillKinds())
@@ -108,7 +115,7 @@ void registerReports() {
     add(QStringLiteral("商品销售排行榜"), [] { return ranking(reports::RankingKind::Goods); });
     add(QStringLiteral("客户销售排行榜"), [] { return ranking(reports::RankingKind::Client); });
     add(QStringLiteral("业务员销售排行榜"), [] { return ranking(reports::RankingKind::Employee); });
-    add(QStringLiteral("客户销售明细"), [=] { return around(TradeDetailSql(out), sales()); });
+    add(QStringLiteral("客户销售明细"), [] { return asWindow("FrmOutClientDlt", sales()); });
     add(QStringLiteral("客户销售汇总"), [=] {
         return around(TradeSummarySql(out, QStringLiteral("Client"), QStringLiteral("ClientName")),
                       sales());
@@ -117,35 +124,34 @@ void registerReports() {
         return around(TradeSummarySql(out, QStringLiteral("Client"), QStringLiteral("ClientName")),
                       sales(kYear));
     });
-    add(QStringLiteral("商品销售明细"), [=] { return around(TradeDetailSql(out), sales()); });
+    add(QStringLiteral("商品销售明细"), [] { return asWindow("FrmOutGoodsDlt", sales()); });
     add(QStringLiteral("商品销售汇总"), [=] {
         return around(TradeSummarySql(out, QStringLiteral("GoodsId"), QStringLiteral("GoodsName")),
                       sales());
     });
-    add(QStringLiteral("销售毛利明细"), [] { return around(reports::GainLinesSql(), sales()); });
+    add(QStringLiteral("销售毛利明细"), [] { return asWindow("FrmOutGainDlt", sales()); });
     add(QStringLiteral("商品销售毛利"), [] { return around(reports::GainGoodsSql(), sales()); });
     add(QStringLiteral("客户销售毛利"), [] { return around(reports::GainClientSql(), sales()); });
-    add(QStringLiteral("销售退货查询"),
-        [] { return around(TradeDetailSql(QStringLiteral("QueryOutBack")), sales()); });
-    add(QStringLiteral("供应商进货明细"), [=] { return around(TradeDetailSql(in), purchases()); });
+    add(QStringLiteral("销售退货查询"), [] { return asWindow("FrmOutBack", sales()); });
+    add(QStringLiteral("供应商进货明细"), [] { return asWindow("FrmInSupplierDlt", purchases()); });
     add(QStringLiteral("供应商进货汇总"), [=] {
         return around(
             TradeSummarySql(in, QStringLiteral("Supplier"), QStringLiteral("SupplierName")),
             purchases());
     });
-    add(QStringLiteral("商品进货明细"), [=] { return around(TradeDetailSql(in), purchases()); });
+    add(QStringLiteral("商品进货明细"), [] { return asWindow("FrmInGoodsDlt", purchases()); });
     add(QStringLiteral("商品进货汇总"), [=] {
         return around(TradeSummarySql(in, QStringLiteral("GoodsId"), QStringLiteral("GoodsName")),
                       purchases());
     });
-    add(QStringLiteral("业务员进货明细"), [=] { return around(TradeDetailSql(in), purchases()); });
+    add(QStringLiteral("业务员进货明细"),
+        [] { return asWindow("FrmInOperationerDlt", purchases()); });
     add(QStringLiteral("业务员进货汇总"), [=] {
         return around(
             TradeSummarySql(in, QStringLiteral("Operationer"), QStringLiteral("OperationerName")),
             purchases());
     });
-    add(QStringLiteral("进货退货查询"),
-        [] { return around(TradeDetailSql(QStringLiteral("QueryInBack")), purchases()); });
+    add(QStringLiteral("进货退货查询"), [] { return asWindow("FrmInBack", purchases()); });
 
     add(QStringLiteral("实时库存明细"), [] {
         const db::Condition c = reports::StockCondition({});

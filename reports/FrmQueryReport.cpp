@@ -24,26 +24,7 @@ TFrmQueryReport::TFrmQueryReport(const reports::ReportRow& row, QWidget* parent)
 
 void TFrmQueryReport::InitReport() {
     DBGridEh1->setFocus();
-    // A year of lines is large: only the columns of the layout are read, with the bill number
-    // the drill-down opens.
-    if (Row().layoutColumns && !TableCode().isEmpty()) {
-        try {
-            QStringList columns;
-            const auto add = [&](const QString& name) {
-                const QString c = DMData().Conn().column(Row().query, name);
-                if (!c.isEmpty() && !columns.contains(c, Qt::CaseInsensitive))
-                    columns << c;
-            };
-            add(Row().numberField);
-            const QList<LayoutColumn> layout = Layouts().allColumns(TableCode());
-            for (const LayoutColumn& c : layout)
-                add(c.code);
-            if (columns.size() > 1)
-                m_sql = Row().sql(Row(), columns);
-        } catch (const db::DbError&) {
-            // Every column, as without a layout.
-        }
-    }
+    m_sql = reports::reportSql(Row(), TableCode());
     // A modal report gets its condition before it shows.
     if (!ConditionText.isEmpty())
         Open(ConditionText, PeriodCaption);

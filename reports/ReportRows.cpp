@@ -1,5 +1,8 @@
 #include "reports/ReportRows.h"
 
+#include "base/ColumnLayout.h"
+#include "base/DataModules.h"
+#include "platform/db/DbError.h"
 #include "reports/AccountReports.h"
 #include "reports/FrmAccountReports.h"
 #include "reports/FrmBankDlt.h"
@@ -437,6 +440,27 @@ QList<ReportRow> makeRows() {
 }
 
 }  // namespace
+
+SqlAround reportSql(const ReportRow& row, const QString& tableCode) {
+    if (!row.layoutColumns || tableCode.isEmpty())
+        return row.sql(row, {});
+    try {
+        QStringList columns;
+        const auto add = [&](const QString& name) {
+            const QString c = DMData().Conn().column(row.query, name);
+            if (!c.isEmpty() && !columns.contains(c, Qt::CaseInsensitive))
+                columns << c;
+        };
+        add(row.numberField);
+        for (const LayoutColumn& c : Layouts().allColumns(tableCode))
+            add(c.code);
+        if (columns.size() > 1)
+            return row.sql(row, columns);
+    } catch (const db::DbError&) {
+        // Every column, as without a layout.
+    }
+    return row.sql(row, {});
+}
 
 const QList<ReportRow>& reportRows() {
     static const QList<ReportRow> rows = makeRows();

@@ -91,6 +91,11 @@ struct ReportRow {
     QSize size{900, 480};
 };
 
+// The statement a report runs. With layoutColumns a year of lines is large: only the columns of
+// the layout (tableCode's, hidden ones too) that the view has are read, with the bill number the
+// drill-down opens; every column otherwise, or when the layout or the view cannot be read.
+SqlAround reportSql(const ReportRow& row, const QString& tableCode);
+
 // Every report, and the one of a module code (case ignored; an empty row when there is none).
 const QList<ReportRow>& reportRows();
 const ReportRow& reportRow(const QString& module);
