@@ -2,6 +2,7 @@
 
 #include <QStringList>
 #include <QVariant>
+#include <utility>
 
 namespace db {
 
@@ -15,9 +16,6 @@ public:
 
     bool isEmpty() const { return m_values.isEmpty(); }
     int count() const { return int(m_values.size()); }
-    const QStringList& names() const { return m_names; }
-    const QVariantList& values() const { return m_values; }
-    QString fieldName(int i) const { return m_names.value(i); }
     // The column's place, or -1 when the row has no such column.
     int indexOf(QStringView name) const {
         // Names are nearly always asked as the schema spells them: those first.
@@ -29,14 +27,9 @@ public:
                 return int(i);
         return -1;
     }
-    bool contains(QStringView name) const { return indexOf(name) >= 0; }
     // An invalid QVariant for a column the row does not have.
     QVariant value(int i) const { return m_values.value(i); }
     QVariant value(QStringView name) const { return value(indexOf(name)); }
-    void setValue(int i, const QVariant& v) {
-        if (i >= 0 && i < m_values.size())
-            m_values[i] = v;
-    }
 
 private:
     QStringList m_names;

@@ -2,6 +2,7 @@
 #include "platform/db/Condition.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseCheck.h"
+#include "platform/db/Record.h"
 #include "platform/db/SavedQueries.h"
 #include "platform/db/Transaction.h"
 
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QSqlDriver>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <chrono>
 #include <string_view>
@@ -581,6 +583,31 @@ TEST_F(DbFixture, SchemaLookUpsReadTheCookieOncePerTransaction) {
 
 // execute, scalar and row bind and read through SQLite itself; exec and read go through Qt. Both
 // must store and give back the same values with the same types.
+// A row read through rows() answers names as Qt's own record of the same row does.
+TEST_F(DbFixture, ARecordAnswersNamesAsQtsRecordOfTheSameRow) {
+    conn.exec(QStringLiteral("insert into Goods (Code, Name, Price) values ('a', null, 2.5)"));
+    const QString sql = QStringLiteral("select Code, Name, Price, Code as code from Goods");
+    const db::Connection::Rows rows = conn.rows(sql);
+    ASSERT_EQ(rows.rows.size(), 1);
+    const db::Record mine(rows.columns, rows.rows.first());
+    QSqlQuery q = conn.exec(sql);
+    ASSERT_TRUE(q.next());
+    const QSqlRecord qt = q.record();
+    for (const char* name : {"Code", "CODE", "code", "name", "Price", "Missing", ""}) {
+        const QString n = QString::fromLatin1(name);
+        EXPECT_EQ(mine.indexOf(n) >= 0, qt.indexOf(n) >= 0) << name;
+        EXPECT_EQ(mine.value(n), qt.value(n)) << name;
+        EXPECT_EQ(mine.value(n).isNull(), qt.value(n).isNull()) << name;
+        EXPECT_EQ(mine.value(n).isValid(), qt.value(n).isValid()) << name;
+    }
+    // The name as spelt is found first, as Qt finds the first of any case.
+    EXPECT_EQ(mine.indexOf(u"code"), 3);
+    EXPECT_EQ(qt.indexOf(QStringLiteral("code")), 0);
+    EXPECT_EQ(mine.value(u"code"), qt.value(QStringLiteral("code")));  // the same value
+    EXPECT_FALSE(mine.value(7).isValid());
+    EXPECT_TRUE(db::Record().isEmpty());
+}
+
 TEST_F(DbFixture, DirectAndQtBindingStoreAndReadTheSameValues) {
     conn.execScript(QStringLiteral("create table V (Way text, N integer, X);"));
     const QList<QVariant> values = {
