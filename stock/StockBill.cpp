@@ -43,6 +43,12 @@ bool isNumber(const QVariant& v) {
     }
 }
 
+// The same value of the same kind: an empty text and a null one, or 1 and 1.0, compare equal
+// as values but are not the same in a line.
+bool sameCell(const QVariant& a, const QVariant& b) {
+    return a.typeId() == b.typeId() && a.isNull() == b.isNull() && a == b;
+}
+
 // A line's values, kept so that a failed save can put the screen back as it was.
 using Snapshot = QList<QList<QVariant>>;
 
@@ -63,13 +69,9 @@ void restore(data::DataSet& ds, const Snapshot& s) {
     ds.disableControls();
     for (int r = 0; r < s.size() && r < ds.recordCount(); ++r) {
         ds.moveTo(r);
-        for (int c = 0; c < ds.fieldCount(); ++c) {
-            // An empty text and a null one compare equal: the kind of value counts too.
-            const QVariant now = ds.valueAt(r, c);
-            if (now != s[r][c] || now.isNull() != s[r][c].isNull() ||
-                now.typeId() != s[r][c].typeId())
+        for (int c = 0; c < ds.fieldCount(); ++c)
+            if (!sameCell(ds.valueAt(r, c), s[r][c]))
                 ds.setValue(c, s[r][c]);
-        }
         ds.post();
     }
     ds.enableControls();
@@ -570,8 +572,7 @@ void StockBill::showWrittenLine(const QVariantList& values) {
         return;
     }
     const auto put = [this](int field, const QVariant& v) {
-        const QVariant now = m_lines.value(field);
-        if (now.typeId() != v.typeId() || now.isNull() != v.isNull() || now != v)
+        if (!sameCell(m_lines.value(field), v))
             m_lines.setValue(field, v);
     };
     for (qsizetype i = 0; i < stored.size(); ++i)
