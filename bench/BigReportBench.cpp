@@ -1,10 +1,12 @@
-// A large report as the menu opens it: 商品销售明细 (sales lines) of a period through its
+// A large report as the menu opens it: 商品销售明细 (sales lines, or another sales report of
+// lines named by its module code, such as FrmOutGainDlt for 销售毛利明细) of a period through its
 // condition dialog, against SQLite stepping the same statement through its C interface on the
 // same connection, the two run in turn. Prints per run the time to the first screen (the grid's
 // first paint with rows), to the last row, the memory the window took at its peak and kept after
 // closing, and the raw size of the rows (8 bytes per number, the UTF-8 bytes of each text).
 //
 //   jxc_bench_bigreport [ledger rows, default 1000000] [runs, default 3] [first month] [months]
+//                       [module, default FrmOutGoodsDlt]
 #include "base/DataModules.h"
 #include "base/LoginContext.h"
 #include "gen/AccountSetGenerator.h"
@@ -143,7 +145,7 @@ struct Opened {
     QVariantList values;
 };
 
-Opened openAsTheMenuDoes(const QDate& from, const QDate& to) {
+Opened openAsTheMenuDoes(const QString& module, const QDate& from, const QDate& to) {
     static ui::ScriptedDialogs dialogs;
     dialogs.onNext([&](QDialog* d) {
         auto* c = dynamic_cast<TFrmOutCondDlt*>(d);
@@ -174,7 +176,7 @@ Opened openAsTheMenuDoes(const QDate& from, const QDate& to) {
     qApp->installEventFilter(&paint);
     clock.start();
     const double cpu0 = threadCpuMs();
-    reports::openReport(QStringLiteral("FrmOutGoodsDlt"), nullptr);
+    reports::openReport(module, nullptr);
     reports::setReportShower({});
     out.fullMs = double(clock.nsecsElapsed()) / 1e6;
     out.cpuMs = threadCpuMs() - cpu0;
@@ -219,6 +221,7 @@ int main(int argc, char** argv) {
     const int runs = args.value(2, QStringLiteral("3")).toInt();
     const int firstMonth = args.value(3, QStringLiteral("1")).toInt();
     const int months = args.value(4, QStringLiteral("12")).toInt();
+    const QString module = args.value(5, QStringLiteral("FrmOutGoodsDlt"));
     const QDate from(2025, firstMonth, 1);
     const QDate to = from.addMonths(months).addDays(-1);
     const QString folder = bench::keptSet(ledgerRows);
@@ -233,9 +236,10 @@ int main(int argc, char** argv) {
     ctx.QuantDeci = ctx.PriceDeci = ctx.SumDeci = 2;
 
     // Once to warm the page cache and to learn the statement the window runs.
-    const Opened warm = openAsTheMenuDoes(from, to);
-    std::printf("%s .. %s, %lld rows; statement: %s\n", qPrintable(from.toString(Qt::ISODate)),
-                qPrintable(to.toString(Qt::ISODate)), warm.rows, qPrintable(warm.sql));
+    const Opened warm = openAsTheMenuDoes(module, from, to);
+    std::printf("%s, %s .. %s, %lld rows; statement: %s\n", qPrintable(module),
+                qPrintable(from.toString(Qt::ISODate)), qPrintable(to.toString(Qt::ISODate)),
+                warm.rows, qPrintable(warm.sql));
     std::printf("%4s %8s %8s %8s %8s %8s %8s %8s %8s %8s %8s %8s %8s\n", "run", "C_ms", "C_cpu",
                 "first_ms", "full_ms", "full_cpu", "ratio", "cpu_rat", "raw_MB", "peak_MB",
                 "kept_MB", "cache_MB", "load");
@@ -246,9 +250,9 @@ int main(int argc, char** argv) {
         Opened o;
         if (run % 2 == 0) {
             s = stepInC(warm.sql, warm.values);
-            o = openAsTheMenuDoes(from, to);
+            o = openAsTheMenuDoes(module, from, to);
         } else {
-            o = openAsTheMenuDoes(from, to);
+            o = openAsTheMenuDoes(module, from, to);
             s = stepInC(warm.sql, warm.values);
         }
         if (s.rows != o.rows)
