@@ -28,6 +28,8 @@
 #include <cstdio>
 #include <ctime>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 // A line of /proc/self/status in megabytes.
@@ -142,6 +144,7 @@ struct Opened {
     double sortNumberMs = 0;
     double sumOfSums = 0;
     QString sql;
+    QString shownOrderSql;  // SQLite giving the rows in the order the window shows them
     QVariantList values;
 };
 
@@ -199,6 +202,9 @@ Opened openAsTheMenuDoes(const QString& module, const QDate& from, const QDate& 
     out.sumOfSums = window->Data().sum(window->Data().fieldIndex(QStringLiteral("Sums")));
     out.sql = window->Sql().prefix + window->ShownCondition().sql() + window->Sql().suffix;
     out.values = window->ShownCondition().values();
+    out.shownOrderSql = out.sql;
+    if (const QString& kept = window->Sql().keepOrder; !kept.isEmpty())
+        out.shownOrderSql.replace(u" order by "_s, u" order by "_s + kept + u", "_s);
     window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
@@ -240,33 +246,43 @@ int main(int argc, char** argv) {
     std::printf("%s, %s .. %s, %lld rows; statement: %s\n", qPrintable(module),
                 qPrintable(from.toString(Qt::ISODate)), qPrintable(to.toString(Qt::ISODate)),
                 warm.rows, qPrintable(warm.sql));
-    std::printf("%4s %8s %8s %8s %8s %8s %8s %8s %8s %8s %8s %8s %8s\n", "run", "C_ms", "C_cpu",
-                "first_ms", "full_ms", "full_cpu", "ratio", "cpu_rat", "raw_MB", "peak_MB",
-                "kept_MB", "cache_MB", "load");
-    QList<double> c, first, full, ratio, cpuRatio, peak, kept, sortText, sortNumber;
+    const bool shownOrder = warm.shownOrderSql != warm.sql;
+    if (shownOrder)
+        std::printf("read in another order than shown; in the order shown: %s\n",
+                    qPrintable(warm.shownOrderSql));
+    std::printf("%4s %8s %8s %8s %8s %8s %8s %8s %8s %8s %8s %8s %8s %8s\n", "run", "C_ms", "C_cpu",
+                "Cshow_cpu", "first_ms", "full_ms", "full_cpu", "ratio", "cpu_rat", "raw_MB",
+                "peak_MB", "kept_MB", "cache_MB", "load");
+    QList<double> c, first, full, ratio, cpuRatio, shownRatio, peak, kept, sortText, sortNumber;
     for (int run = 0; run < runs; ++run) {
         // In turn, each going first every other run.
-        Stepped s;
+        Stepped s, shown;
         Opened o;
-        if (run % 2 == 0) {
+        const auto inC = [&] {
             s = stepInC(warm.sql, warm.values);
+            shown = shownOrder ? stepInC(warm.shownOrderSql, warm.values) : s;
+        };
+        if (run % 2 == 0) {
+            inC();
             o = openAsTheMenuDoes(module, from, to);
         } else {
             o = openAsTheMenuDoes(module, from, to);
-            s = stepInC(warm.sql, warm.values);
+            inC();
         }
         if (s.rows != o.rows)
             qFatal("rows differ: %lld in C, %lld in the window", s.rows, o.rows);
         double load[1] = {0};
         getloadavg(load, 1);
-        std::printf("%4d %8.1f %8.1f %8.1f %8.1f %8.1f %8.2f %8.2f %8.1f %8.1f %8.1f %8.1f %8.1f\n",
-                    run + 1, s.ms, s.cpuMs, o.firstMs, o.fullMs, o.cpuMs, o.fullMs / s.ms,
-                    o.cpuMs / s.cpuMs, s.rawMb, o.peakMb, o.keptMb, o.cacheMb, load[0]);
+        std::printf(
+            "%4d %8.1f %8.1f %8.1f %8.1f %8.1f %8.1f %8.2f %8.2f %8.1f %8.1f %8.1f %8.1f %8.1f\n",
+            run + 1, s.ms, s.cpuMs, shown.cpuMs, o.firstMs, o.fullMs, o.cpuMs, o.fullMs / s.ms,
+            o.cpuMs / s.cpuMs, s.rawMb, o.peakMb, o.keptMb, o.cacheMb, load[0]);
         c << s.ms;
         first << o.firstMs;
         full << o.fullMs;
         ratio << o.fullMs / s.ms;
         cpuRatio << o.cpuMs / s.cpuMs;
+        shownRatio << o.cpuMs / shown.cpuMs;
         peak << (o.peakMb - o.cacheMb) / s.rawMb;
         kept << o.keptMb;
         sortText << o.sortTextMs;
@@ -278,6 +294,8 @@ int main(int argc, char** argv) {
         "MB in the data set\n",
         median(c), median(first), median(full), median(ratio), median(cpuRatio), median(peak),
         median(kept), warm.dataSetMb);
+    if (shownOrder)
+        std::printf("full/C in the order shown (processor time) %.2f\n", median(shownRatio));
     std::printf("sorting all rows: by goods name %.1f ms, by amount %.1f ms (medians)\n",
                 median(sortText), median(sortNumber));
     return 0;

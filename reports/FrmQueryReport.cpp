@@ -33,7 +33,8 @@ void TFrmQueryReport::InitReport() {
 bool TFrmQueryReport::Open(const db::Condition& condition, const QString& periodCaption) {
     ConditionText = condition;
     SetPeriodCaption(periodCaption);
-    if (!RunQuery(m_sql.prefix + condition.sql() + m_sql.suffix, condition.values()))
+    if (!RunQuery(m_sql.prefix + condition.sql() + m_sql.suffix, condition.values(),
+                  m_sql.keepOrder))
         return false;
     m_shown = condition;
     if (Row().gainRate)
@@ -72,16 +73,10 @@ void TFrmQueryReport::BtLookClick() {
 
 void TFrmQueryReport::fillGainRates() {
     data::DataSet& rows = Data();
-    const int at = rows.currentRow();
-    rows.disableControls();
-    for (int r = 0; r < rows.recordCount(); ++r) {
-        rows.moveTo(r);
-        rows.setValue(QStringLiteral("GainRate"),
-                      reports::GainRate(rows.number(QStringLiteral("GainSum")),
-                                        rows.number(QStringLiteral("CostSum"))));
-        rows.post();
-    }
-    if (at >= 0)
-        rows.moveTo(at);
-    rows.enableControls();
+    const int gain = rows.fieldIndex(QStringLiteral("GainSum"));
+    const int cost = rows.fieldIndex(QStringLiteral("CostSum"));
+    if (gain >= 0 && cost >= 0)
+        rows.fillColumn(rows.fieldIndex(QStringLiteral("GainRate")), [&](int r) {
+            return reports::GainRate(rows.numberAt(r, gain), rows.numberAt(r, cost));
+        });
 }

@@ -334,7 +334,8 @@ void TMDIBaseQuery::WithWaitWindow(const std::function<void()>& step) {
     step();
 }
 
-bool TMDIBaseQuery::RunQuery(const QString& sql, const QVariantList& values) {
+bool TMDIBaseQuery::RunQuery(const QString& sql, const QVariantList& values,
+                             const QString& keepOrder) {
     if (m_loading) {
         // One query at a time: the one being read is stopped with 取消 first.
         ShowInfo(QStringLiteral("正在读取数据,请等待读取完成或取消后再查询"));
@@ -342,7 +343,8 @@ bool TMDIBaseQuery::RunQuery(const QString& sql, const QVariantList& values) {
     }
     std::unique_ptr<data::DataSetFetch> fetch;
     if (!readRows([&] {
-            fetch = std::make_unique<data::DataSetFetch>(m_data, DMData().Conn(), sql, values);
+            fetch = std::make_unique<data::DataSetFetch>(m_data, DMData().Conn(), sql, values,
+                                                         keepOrder);
             fetch->fetch(FirstRows);
         })) {
         // Failed after it began to replace the rows: none of the new ones is shown as a result.

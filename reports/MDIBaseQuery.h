@@ -84,8 +84,10 @@ public:
     // parts while the window stays live, with a progress bar, the rows read and 取消 once that
     // takes longer than ProgressDelayMs. A query that cannot run shows its message and keeps the
     // previous rows; one that fails while its rows are read, or is stopped (取消, closing the
-    // window), leaves no rows. Returns whether all rows were read.
-    bool RunQuery(const QString& sql, const QVariantList& values = {});
+    // window), leaves no rows. Returns whether all rows were read. With keepOrder the rows are
+    // shown in that field's order as they come (data::DataSetFetch).
+    bool RunQuery(const QString& sql, const QVariantList& values = {},
+                  const QString& keepOrder = {});
     // Rows read before the window first shows them, and the time a part of the rest may take.
     int FirstRows = 200;
     int PartMs = 40;

@@ -81,12 +81,14 @@ SqlAround GainLinesSql(const QStringList& columns) {
     QStringList list = columns;
     if (list.isEmpty())
         list << QStringLiteral("*");
-    else if (!list.contains(QStringLiteral("CostSum"), Qt::CaseInsensitive))
-        list << QStringLiteral("CostSum");
+    // The rate needs the cost, the order the goods.
+    for (const QString& needed : {QStringLiteral("CostSum"), QStringLiteral("GoodsId")})
+        if (!list.contains(u"*") && !list.contains(needed, Qt::CaseInsensitive))
+            list << needed;
     return {QStringLiteral("select ") + list.join(QStringLiteral(", ")) +
                 QStringLiteral(", Sums - BackSum - CostSum + BCostSum as GainSum, null as "
                                "GainRate from QueryOutGain where "),
-            QStringLiteral(" order by GoodsId, Dates, BillNo")};
+            QStringLiteral(" order by Dates, BillNo"), QStringLiteral("GoodsId")};
 }
 
 SqlAround GainGoodsSql() {

@@ -12,10 +12,13 @@ class Connection;
 
 namespace reports {
 
-// The SQL of a report around its condition: prefix + condition + suffix.
+// The SQL of a report around its condition: prefix + condition + suffix. With keepOrder the
+// rows read in the suffix's order are shown in that column's order, equal values in the order
+// read (the window keeps the order as the rows come).
 struct SqlAround {
     QString prefix;
     QString suffix;
+    QString keepOrder{};
 };
 
 // The sales and purchase line reports: one row per line of a saved query (QueryOutDlt,
@@ -36,8 +39,9 @@ db::Condition ClientBillCondition(const QDate& from, const QDate& to, const Pick
                                   const QString& billNo);
 
 // Gross profit of sales (QueryOutGain): the lines with GainSum (of the columns given, and the
-// cost the rate needs; every column when none is given), and the totals per goods item and per
-// client with the net cost (CostSum less the cost of what came back).
+// cost the rate needs; every column when none is given) in goods order, read by date, which
+// streams where a goods order waits for a sort of the period; and the totals per goods item
+// and per client with the net cost (CostSum less the cost of what came back).
 SqlAround GainLinesSql(const QStringList& columns = {});
 SqlAround GainGoodsSql();
 SqlAround GainClientSql();

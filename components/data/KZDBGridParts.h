@@ -24,6 +24,7 @@ public:
     void rowsAppended(int first, int last);
     void rowRemoved(int row);
     void rowChanged(int row);
+    void rowsMoved();  // the same rows, other values at each place
 
 private:
     TKZCustomDBGrid* m_grid;

@@ -187,6 +187,44 @@ void DataSet::rowsAdded(int first) {
     }
 }
 
+namespace {
+// Merges the sorted rows from first on into the sorted rows before them.
+template <class Less>
+void mergeRuns(std::vector<quint32>& order, int first, const Less& less) {
+    const auto begin = order.begin(), added = begin + first, end = order.end();
+    // The new rows go in by runs of equal values, each found by halving: a part holds far
+    // fewer values than rows, and the rows already in order are only copied.
+    std::vector<quint32> merged;
+    merged.reserve(order.size());
+    auto kept = begin;
+    for (auto run = added; run != end;) {
+        const auto runEnd = std::upper_bound(run, end, *run, less);
+        const auto at = std::upper_bound(kept, added, *run, less);
+        merged.insert(merged.end(), kept, at);
+        merged.insert(merged.end(), run, runEnd);
+        kept = at;
+        run = runEnd;
+    }
+    merged.insert(merged.end(), kept, added);
+    order.swap(merged);
+}
+}  // namespace
+
+void DataSet::mergeAdded(int first, int column) {
+    const auto begin = m_order.begin(), added = begin + first, end = m_order.end();
+    if (column < 0 || column >= fieldCount() || added >= end)
+        return;
+    const CellColumn& cells = m_cells[column];
+    const auto less = [&](quint32 a, quint32 b) { return cells.compare(a, b) < 0; };
+    std::stable_sort(added, end, less);
+    if (added != begin && less(*added, *(added - 1)))
+        mergeRuns(m_order, first, less);
+    if (!controlsDisabled()) {
+        Q_EMIT rowsMoved();
+        Q_EMIT currentChanged(m_current);
+    }
+}
+
 void DataSet::learnTypes(int first) {
     const int last = recordCount() - 1;
     for (auto it = m_untyped.begin(); it != m_untyped.end();) {
@@ -381,6 +419,17 @@ void DataSet::setValue(int column, const QVariant& v) {
     m_modified = true;
     if (!controlsDisabled())
         Q_EMIT valueChanged(m_current, column);
+}
+
+void DataSet::fillColumn(int column, const std::function<QVariant(int row)>& value) {
+    if (column < 0 || column >= fieldCount() || !leaveEditing())
+        return;
+    CellColumn& cells = m_cells[column];
+    for (int r = 0; r < recordCount(); ++r)
+        cells.setValue(m_order[r], coerce(column, value(r)));
+    learnTypes(0);
+    if (!controlsDisabled())
+        Q_EMIT rowsReset();
 }
 
 void DataSet::setValue(const QString& name, const QVariant& v) {

@@ -141,6 +141,11 @@ public:
     Bookmark bookmarkAt(int row) const;
     int rowOfBookmark(Bookmark b) const { return rowOf(b); }
 
+    // A field of every row set at once from what the row holds (a figure worked out from the
+    // others after a query): no edit state and no guard; the views are told once.
+    void fillColumn(int column, const std::function<QVariant(int row)>& value);
+    double numberAt(int row, int column) const { return m_cells[column].number(m_order[row]); }
+
     // Sum of a field's numbers over rows first..last, added in row order to start; over all
     // rows (the default) in the order they came, as SQL's sum() over the query adds them
     // whatever the order shown. Texts count as their numbers, empty values as 0.
@@ -162,6 +167,8 @@ Q_SIGNALS:
     void rowInserted(int row);
     // Rows first..last came at the end (a query read in parts).
     void rowsAppended(int first, int last);
+    // The same rows stand in another order; the current row is the one at the same place.
+    void rowsMoved();
     void rowRemoved(int row);
     void valueChanged(int row, int column);
     void currentChanged(int row);  // after scroll
@@ -184,6 +191,9 @@ private:
     // After rows were added at the end: the current row, the field types still unknown, the
     // signals.
     void rowsAdded(int first);
+    // Rows first.. came at the end: each is put after the rows whose column is lower or equal
+    // (rows in that column's order stay in it, equal values in the order they came).
+    void mergeAdded(int first, int column);
     void learnTypes(int first);
     void dropRows();
     qsizetype newStorageRow();

@@ -262,6 +262,56 @@ double CellColumn::number(qsizetype row) const {
     }
 }
 
+namespace {
+// Texts in the order of their characters' codes, as SQLite compares their UTF-8: a character
+// above U+FFFF is two UTF-16 units from D800-DFFF, which sort after every other unit here.
+int compareCodes(QStringView a, QStringView b) {
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t x = a[i].unicode(), y = b[i].unicode();
+        if (x == y)
+            continue;
+        const auto rank = [](char16_t u) {
+            return u < 0xD800 ? u : u < 0xE000 ? char16_t(u + 0x2000) : char16_t(u - 0x800);
+        };
+        return rank(x) < rank(y) ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+}
+
+template <class T>
+int threeWay(T a, T b) {
+    return a < b ? -1 : b < a ? 1 : 0;
+}
+}  // namespace
+
+int CellColumn::compare(qsizetype a, qsizetype b) const {
+    const quint8 ta = tag(a), tb = tag(b);
+    if (ta == Text && tb == Text) {
+        const quint64 ca = cell(a), cb = cell(b);
+        // Equal texts of a column are mostly kept once.
+        return ca == cb ? 0 : compareCodes(textOf(ca), textOf(cb));
+    }
+    const auto kind = [this](qsizetype row, quint8 t) {
+        if (isNull(row))
+            return 0;
+        return isNumber(row) ? 1 : t == Text ? 2 : 3;
+    };
+    const int ka = kind(a, ta), kb = kind(b, tb);
+    if (ka != kb)
+        return ka < kb ? -1 : 1;
+    switch (ka) {
+        case 1:
+            if (ta != Double && tb != Double)
+                return threeWay(qint64(cell(a)), qint64(cell(b)));
+            return threeWay(number(a), number(b));
+        case 3:
+            return threeWay(m_other[cell(a)].toByteArray(), m_other[cell(b)].toByteArray());
+        default:
+            return 0;
+    }
+}
+
 QStringView CellColumn::textView(qsizetype row) const {
     return tag(row) == Text ? textOf(cell(row)) : QStringView();
 }

@@ -39,6 +39,10 @@ public:
     // The text of a text cell without copying it; empty for other cells.
     QStringView textView(qsizetype row) const;
     bool isText(qsizetype row) const;
+    // Orders two cells as SQLite's ORDER BY orders a column without a collation: nulls, then
+    // numbers by value, texts by their characters' codes, other values last. Negative, zero or
+    // positive.
+    int compare(qsizetype a, qsizetype b) const;
 
     // Bytes held (cells, texts, the look-up of equal texts).
     qsizetype memoryUsed() const;

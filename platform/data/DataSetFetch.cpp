@@ -14,13 +14,15 @@ struct DataSetFetch::Reader {
 };
 
 DataSetFetch::DataSetFetch(DataSet& ds, const db::Connection& conn, const QString& sql,
-                           const QVariantList& values)
-    : m_ds(ds), m_reader(std::make_unique<Reader>()) {
+                           const QVariantList& values, const QString& keepOrder)
+    : m_ds(ds), m_reader(std::make_unique<Reader>()), m_keepOrder(keepOrder) {
     m_reader->cursor = conn.cursor(sql, values);
     if (!m_reader->cursor) {
         // Texts SQLite cannot take alone (several statements, ...) go through Qt at once.
         db::Connection::Rows rows = conn.rows(sql, values);
         m_ds.loadRows(rows.columns, rows.rows);
+        if (!m_keepOrder.isEmpty())
+            m_ds.mergeAdded(0, m_ds.fieldIndex(m_keepOrder));
         m_rows = m_ds.recordCount();
         m_atEnd = true;
         return;
@@ -79,12 +81,18 @@ bool DataSetFetch::fetch(qsizetype maxRows, int budgetMs) {
             ++read;
         }
     } catch (...) {
-        m_ds.rowsAdded(first);
+        added(first);
         throw;
     }
     m_rows += read;
-    m_ds.rowsAdded(first);
+    added(first);
     return !m_atEnd;
+}
+
+void DataSetFetch::added(int first) {
+    m_ds.rowsAdded(first);
+    if (!m_keepOrder.isEmpty())
+        m_ds.mergeAdded(first, m_ds.fieldIndex(m_keepOrder));
 }
 
 }  // namespace data

@@ -18,9 +18,12 @@ class DataSet;
 // each part tells the views of the rows it added.
 class DataSetFetch {
 public:
-    // Runs the statement with its values bound; throws db::DbError when it fails.
+    // Runs the statement with its values bound; throws db::DbError when it fails. With
+    // keepOrder the rows are kept in that field's order as they come, rows of equal values in
+    // the order read: a statement ordered by date streams where SQLite would sort a whole
+    // period by goods before its first row, and the view is in goods order from the first part.
     DataSetFetch(DataSet& ds, const db::Connection& conn, const QString& sql,
-                 const QVariantList& values = {});
+                 const QVariantList& values = {}, const QString& keepOrder = {});
     ~DataSetFetch();
     DataSetFetch(const DataSetFetch&) = delete;
     DataSetFetch& operator=(const DataSetFetch&) = delete;
@@ -34,10 +37,12 @@ public:
 
 private:
     void columnsAfterFirstStep();
+    void added(int first);
     struct Reader;
     DataSet& m_ds;
     std::unique_ptr<Reader> m_reader;
     QList<int> m_map;
+    QString m_keepOrder;
     qsizetype m_rows = 0;
     bool m_atEnd = false;
 };

@@ -2,6 +2,7 @@
 #include "platform/data/DataSetFetch.h"
 #include "platform/data/DataSetModel.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Transaction.h"
 
 #include <gtest/gtest.h>
 #include <QFile>
@@ -332,6 +333,69 @@ TEST_F(DataSetDbTest, PartsSumsSortAndLocateOverAllRows) {
     EXPECT_EQ(ds.value(QStringLiteral("Id")).toLongLong(), 3000);
     // The sum of all rows adds them in the order they came, whatever the order shown.
     EXPECT_EQ(ds.sum(qty), conn.scalar(QStringLiteral("select sum(Qty) from T")).toDouble());
+}
+
+// Rows read by Id and kept in Key's order end in SQLite's order by Key, Id: keys of every kind
+// SQLite orders (nulls, numbers, texts by their characters' codes, blobs), in parts of a few rows.
+TEST_F(DataSetDbTest, RowsKeptInAFieldsOrderAsTheyComeEndInSqlitesOrder) {
+    conn.execScript(QStringLiteral("create table K (Id integer, Key)"));  // no affinity
+    const QVariantList keys = {
+        QVariant(),
+        5,
+        -3,
+        2.5,
+        Q_INT64_C(9007199254740993),
+        Q_INT64_C(9007199254740992),
+        QStringLiteral(""),
+        QStringLiteral("A"),
+        QStringLiteral("a"),
+        QStringLiteral("B"),
+        QStringLiteral("G10"),
+        QStringLiteral("G9"),
+        QStringLiteral("G1"),
+        QStringLiteral("商品"),
+        QStringLiteral("\uFFFD"),
+        QStringLiteral("\uE000"),
+        QString::fromUtf8("\xF0\x9F\x98\x80"),  // above U+FFFF: two UTF-16 units
+        QByteArray("\x01", 1),
+        QByteArray("\x00\xff", 2),
+    };
+    db::Transaction t(conn);
+    for (int id = 1; id <= 600; ++id)
+        conn.execute(QStringLiteral("insert into K (Id, Key) values (?, ?)"),
+                     {id, keys[(id * 7919) % keys.size()]});
+    t.commit();
+    const auto sqlOrder = [&](const QString& where) {
+        QList<qint64> ids;
+        for (const QVariantList& row : conn.rows(QStringLiteral("select Id from K ") + where +
+                                                 QStringLiteral(" order by Key, Id"))
+                                           .rows)
+            ids << row[0].toLongLong();
+        return ids;
+    };
+    const auto shown = [](const data::DataSet& ds) {
+        QList<qint64> ids;
+        for (int r = 0; r < ds.recordCount(); ++r)
+            ids << ds.valueAt(r, QStringLiteral("Id")).toLongLong();
+        return ids;
+    };
+
+    data::DataSet ds;
+    int moved = 0;
+    QObject::connect(&ds, &data::DataSet::rowsMoved, [&] { ++moved; });
+    data::DataSetFetch fetch(ds, conn, QStringLiteral("select Id, Key from K order by Id"), {},
+                             QStringLiteral("key"));
+    ASSERT_TRUE(fetch.fetch(40));
+    EXPECT_EQ(shown(ds), sqlOrder(QStringLiteral("where Id <= 40")));
+    EXPECT_EQ(ds.currentRow(), 0);
+    ds.moveTo(5);
+    while (fetch.fetch(37))
+        ;
+    EXPECT_EQ(shown(ds), sqlOrder({}));
+    EXPECT_GE(moved, 16);
+    EXPECT_EQ(ds.currentRow(), 5);  // the same place, not the row that stood there
+    // The footers' sums are over the rows in the order they came.
+    EXPECT_EQ(ds.sum(ds.fieldIndex(QStringLiteral("Id"))), 600 * 601 / 2);
 }
 
 TEST_F(DataSetDbTest, RowsAreKeptCompactlyAndGivenBackOnClose) {

@@ -520,6 +520,57 @@ TEST_F(ReportWindowsTest, LargeLineReportReadInPartsWithSqlSumsAndFreedOnClose) 
     EXPECT_EQ(w.DBGridEh1->gridModel()->rowCount(), 0);
 }
 
+// 销售毛利明细 reads its lines by date, which streams, and shows them by goods from the first
+// part on; all read, they stand as SQL's order by goods, date and bill gives them.
+TEST_F(ReportWindowsTest, GrossProfitLinesReadByDateShowInGoodsOrderFromTheFirstPart) {
+    addSalesLines(400);
+    DMData().Conn().execute(
+        QStringLiteral("update DetailGsO set GoodsId = 'G' || (Id * 7 % 9), CostSum = Sums * 0.8"));
+    TFrmQueryReport w(reports::reportRow(QStringLiteral("FrmOutGainDlt")));
+    w.FirstRows = 50;
+    w.PartMs = 0;
+    w.show();
+    const auto shown = [&w] {
+        QStringList rows;
+        for (int r = 0; r < w.Data().recordCount(); ++r)
+            rows << w.Data().valueAt(r, QStringLiteral("GoodsId")).toString() + u' ' +
+                        w.Data().valueAt(r, QStringLiteral("BillNo")).toString();
+        return rows;
+    };
+    QStringList firstPart;
+    QObject::connect(&w.Data(), &data::DataSet::rowsMoved, [&] {
+        if (firstPart.isEmpty())
+            firstPart = shown();
+    });
+    ASSERT_TRUE(w.Open(kJanuary, QStringLiteral("一月")));
+
+    ASSERT_EQ(firstPart.size(), 50);
+    QStringList byGoods = firstPart;
+    std::stable_sort(byGoods.begin(), byGoods.end(),
+                     [](const QString& a, const QString& b) { return a.left(2) < b.left(2); });
+    EXPECT_EQ(firstPart, byGoods);
+    EXPECT_NE(firstPart.first().left(2), firstPart.last().left(2));
+
+    QStringList expected;
+    for (const QVariantList& row :
+         conn()
+             .rows(QStringLiteral("select GoodsId || ' ' || BillNo from QueryOutGain where ") +
+                       kJanuary.sql() + QStringLiteral(" order by GoodsId, Dates, BillNo"),
+                   kJanuary.values())
+             .rows)
+        expected << row[0].toString();
+    ASSERT_EQ(expected.size(), 1200);
+    EXPECT_EQ(shown(), expected);
+    const double sums =
+        conn()
+            .scalar(QStringLiteral("select sum(Sums) from QueryOutGain where ") + kJanuary.sql(),
+                    kJanuary.values())
+            .toDouble();
+    EXPECT_NEAR(w.DBGridEh1->sumList()->sumOf(QStringLiteral("Sums")), sums, 1e-9);
+    for (int r : {0, 1199})
+        EXPECT_NEAR(w.Data().valueAt(r, QStringLiteral("GainRate")).toDouble(), 25, 1e-9) << r;
+}
+
 TEST_F(ReportWindowsTest, StoppedLongReadLeavesAnEmptyWindowReadyForTheNext) {
     addSalesLines(400);
     struct Case {
