@@ -66,6 +66,8 @@ void TKZDBComboBox::setDataSource(data::DataSet* ds) {
     if (ds) {
         connect(ds, &data::DataSet::currentChanged, this, &TKZDBComboBox::refresh);
         connect(ds, &data::DataSet::rowsReset, this, &TKZDBComboBox::refresh);
+        connect(ds, &data::DataSet::rowsMoved, this, &TKZDBComboBox::refresh);
+        connect(ds, &data::DataSet::columnFilled, this, &TKZDBComboBox::refresh);
         connect(ds, &data::DataSet::valueChanged, this, &TKZDBComboBox::refresh);
     }
     refresh();
@@ -149,6 +151,8 @@ void TKZDBEDIT::setDataSource(data::DataSet* ds) {
     if (ds) {
         connect(ds, &data::DataSet::currentChanged, this, &TKZDBEDIT::refresh);
         connect(ds, &data::DataSet::rowsReset, this, &TKZDBEDIT::refresh);
+        connect(ds, &data::DataSet::rowsMoved, this, &TKZDBEDIT::refresh);
+        connect(ds, &data::DataSet::columnFilled, this, &TKZDBEDIT::refresh);
         connect(ds, &data::DataSet::valueChanged, this, &TKZDBEDIT::refresh);
     }
     refresh();

@@ -87,7 +87,8 @@ void TKZCustomDBGrid::setDataSource(data::DataSet* ds) {
             m_model->rowsAppended(first, last);
             rowSectionsChanged();
         });
-        connect(ds, &data::DataSet::rowsMoved, this, [this] { m_model->rowsMoved(); });
+        connect(ds, &data::DataSet::rowsMoved, this, [this] { m_model->allRowsChanged(); });
+        connect(ds, &data::DataSet::columnFilled, this, [this] { m_model->allRowsChanged(); });
         connect(ds, &data::DataSet::rowRemoved, this, [this](int row) {
             m_model->rowRemoved(row);
             rowSectionsChanged();

@@ -61,7 +61,7 @@ void KZGridModel::rowChanged(int row) {
         Q_EMIT dataChanged(index(row, 0), index(row, m_cols - 1));
 }
 
-void KZGridModel::rowsMoved() {
+void KZGridModel::allRowsChanged() {
     if (m_rows > 0 && m_cols > 0)
         Q_EMIT dataChanged(index(0, 0), index(m_rows - 1, m_cols - 1));
 }

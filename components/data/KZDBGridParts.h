@@ -24,7 +24,7 @@ public:
     void rowsAppended(int first, int last);
     void rowRemoved(int row);
     void rowChanged(int row);
-    void rowsMoved();  // the same rows, other values at each place
+    void allRowsChanged();  // the same rows, other values at their places
 
 private:
     TKZCustomDBGrid* m_grid;

@@ -8,6 +8,7 @@ void TKZDBSumList::setDataSet(data::DataSet* ds) {
     m_ds = ds;
     if (ds) {
         connect(ds, &data::DataSet::rowsReset, this, &TKZDBSumList::recalc);
+        connect(ds, &data::DataSet::columnFilled, this, &TKZDBSumList::recalc);
         connect(ds, &data::DataSet::rowInserted, this, &TKZDBSumList::recalc);
         connect(ds, &data::DataSet::rowsAppended, this, &TKZDBSumList::addRows);
         connect(ds, &data::DataSet::rowRemoved, this, &TKZDBSumList::recalc);

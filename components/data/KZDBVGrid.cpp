@@ -136,6 +136,7 @@ void TKZCustomDBVGrid::setDataSource(data::DataSet* ds) {
         connect(ds, &data::DataSet::rowInserted, this, &TKZCustomDBVGrid::sync);
         connect(ds, &data::DataSet::rowsAppended, this, &TKZCustomDBVGrid::sync);
         connect(ds, &data::DataSet::rowsMoved, this, &TKZCustomDBVGrid::sync);
+        connect(ds, &data::DataSet::columnFilled, this, &TKZCustomDBVGrid::sync);
         connect(ds, &data::DataSet::rowRemoved, this, &TKZCustomDBVGrid::sync);
         connect(ds, &data::DataSet::stateChanged, this, &TKZCustomDBVGrid::sync);
     }

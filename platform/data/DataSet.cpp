@@ -219,10 +219,8 @@ void DataSet::mergeAdded(int first, int column) {
     std::stable_sort(added, end, less);
     if (added != begin && less(*added, *(added - 1)))
         mergeRuns(m_order, first, less);
-    if (!controlsDisabled()) {
+    if (!controlsDisabled())
         Q_EMIT rowsMoved();
-        Q_EMIT currentChanged(m_current);
-    }
 }
 
 void DataSet::learnTypes(int first) {
@@ -429,7 +427,7 @@ void DataSet::fillColumn(int column, const std::function<QVariant(int row)>& val
         cells.setValue(m_order[r], coerce(column, value(r)));
     learnTypes(0);
     if (!controlsDisabled())
-        Q_EMIT rowsReset();
+        Q_EMIT columnFilled(column);
 }
 
 void DataSet::setValue(const QString& name, const QVariant& v) {

@@ -142,7 +142,7 @@ public:
     int rowOfBookmark(Bookmark b) const { return rowOf(b); }
 
     // A field of every row set at once from what the row holds (a figure worked out from the
-    // others after a query): no edit state and no guard; the views are told once.
+    // others after a query): no edit state and no guard; the views are told once (columnFilled).
     void fillColumn(int column, const std::function<QVariant(int row)>& value);
     double numberAt(int row, int column) const { return m_cells[column].number(m_order[row]); }
 
@@ -167,8 +167,12 @@ Q_SIGNALS:
     void rowInserted(int row);
     // Rows first..last came at the end (a query read in parts).
     void rowsAppended(int first, int last);
-    // The same rows stand in another order; the current row is the one at the same place.
+    // The same rows stand in another order. The current place stays, so no currentChanged
+    // follows (a grid would scroll back to it while its user looks further down): what shows
+    // the current row's values reads them again here.
     void rowsMoved();
+    // Every row's value of a field was set (fillColumn); the rows and the current place stay.
+    void columnFilled(int column);
     void rowRemoved(int row);
     void valueChanged(int row, int column);
     void currentChanged(int row);  // after scroll

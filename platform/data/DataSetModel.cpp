@@ -21,10 +21,12 @@ DataSetModel::DataSetModel(DataSet* dataSet, QObject* parent)
         beginInsertRows({}, first, last);
         endInsertRows();
     });
-    connect(m_ds, &DataSet::rowsMoved, this, [this] {
+    const auto allChanged = [this] {
         if (rowCount() > 0 && columnCount() > 0)
             Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
-    });
+    };
+    connect(m_ds, &DataSet::rowsMoved, this, allChanged);
+    connect(m_ds, &DataSet::columnFilled, this, allChanged);
     connect(m_ds, &DataSet::rowRemoved, this, [this](int row) {
         beginRemoveRows({}, row, row);
         endRemoveRows();

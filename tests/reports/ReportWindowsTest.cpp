@@ -28,6 +28,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -537,12 +538,22 @@ TEST_F(ReportWindowsTest, GrossProfitLinesReadByDateShowInGoodsOrderFromTheFirst
                         w.Data().valueAt(r, QStringLiteral("BillNo")).toString();
         return rows;
     };
+    // While the rows come the user scrolls down: the grid stays where it was put.
     QStringList firstPart;
+    QScrollBar* scroll = w.DBGridEh1->verticalScrollBar();
+    int scrolledTo = -1;
     QObject::connect(&w.Data(), &data::DataSet::rowsMoved, [&] {
-        if (firstPart.isEmpty())
+        if (firstPart.isEmpty()) {
             firstPart = shown();
+        } else if (scrolledTo < 0 && scroll->maximum() > 20) {
+            scroll->setValue(20);
+            scrolledTo = scroll->value();
+        }
     });
     ASSERT_TRUE(w.Open(kJanuary, QStringLiteral("一月")));
+    EXPECT_EQ(scrolledTo, 20);
+    EXPECT_EQ(scroll->value(), 20);
+    EXPECT_EQ(w.Data().currentRow(), 0);
 
     ASSERT_EQ(firstPart.size(), 50);
     QStringList byGoods = firstPart;
