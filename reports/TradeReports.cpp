@@ -78,12 +78,10 @@ db::Condition ClientBillCondition(const QDate& from, const QDate& to, const Pick
 }
 
 SqlAround GainLinesSql(const QStringList& columns) {
-    QStringList list = columns;
-    if (list.isEmpty())
-        list << QStringLiteral("*");
+    QStringList list = columns.isEmpty() ? QStringList{QStringLiteral("*")} : columns;
     // The rate needs the cost, the order the goods.
     for (const QString& needed : {QStringLiteral("CostSum"), QStringLiteral("GoodsId")})
-        if (!list.contains(u"*") && !list.contains(needed, Qt::CaseInsensitive))
+        if (!columns.isEmpty() && !list.contains(needed, Qt::CaseInsensitive))
             list << needed;
     return {QStringLiteral("select ") + list.join(QStringLiteral(", ")) +
                 QStringLiteral(", Sums - BackSum - CostSum + BCostSum as GainSum, null as "

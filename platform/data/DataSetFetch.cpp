@@ -21,8 +21,7 @@ DataSetFetch::DataSetFetch(DataSet& ds, const db::Connection& conn, const QStrin
         // Texts SQLite cannot take alone (several statements, ...) go through Qt at once.
         db::Connection::Rows rows = conn.rows(sql, values);
         m_ds.loadRows(rows.columns, rows.rows);
-        if (!m_keepOrder.isEmpty())
-            m_ds.mergeAdded(0, m_ds.fieldIndex(m_keepOrder));
+        mergeKept(0);
         m_rows = m_ds.recordCount();
         m_atEnd = true;
         return;
@@ -91,6 +90,10 @@ bool DataSetFetch::fetch(qsizetype maxRows, int budgetMs) {
 
 void DataSetFetch::added(int first) {
     m_ds.rowsAdded(first);
+    mergeKept(first);
+}
+
+void DataSetFetch::mergeKept(int first) {
     if (!m_keepOrder.isEmpty())
         m_ds.mergeAdded(first, m_ds.fieldIndex(m_keepOrder));
 }

@@ -38,6 +38,7 @@ public:
 private:
     void columnsAfterFirstStep();
     void added(int first);
+    void mergeKept(int first);  // rows first.. into the kept order, when there is one
     struct Reader;
     DataSet& m_ds;
     std::unique_ptr<Reader> m_reader;
