@@ -3,7 +3,9 @@
 // condition dialog, against SQLite stepping the same statement through its C interface on the
 // same connection, the two run in turn. Prints per run the time to the first screen (the grid's
 // first paint with rows), to the last row, the memory the window took at its peak and kept after
-// closing, and the raw size of the rows (8 bytes per number, the UTF-8 bytes of each text).
+// closing, and the raw size of the rows (8 bytes per number, the UTF-8 bytes of each text); and
+// as ratios of one run, the first screen against C's whole read and the process's size after
+// closing against its size before opening.
 //
 //   jxc_bench_bigreport [ledger rows, default 1000000] [runs, default 3] [first month] [months]
 //                       [module, default FrmOutGoodsDlt]
@@ -138,6 +140,7 @@ struct Opened {
     qint64 rows = 0;
     double peakMb = 0;      // above the size before opening
     double keptMb = 0;      // after closing, above the size before opening
+    double beforeMb = 0;    // the process's size before opening
     double cacheMb = 0;     // what SQLite's page cache grew by meanwhile (in peak and kept)
     double dataSetMb = 0;   // what the data set counts for its rows
     double sortTextMs = 0;  // all rows by the goods name, then by the amount
@@ -209,6 +212,7 @@ Opened openAsTheMenuDoes(const QString& module, const QDate& from, const QDate& 
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
     out.keptMb = statusMb("VmRSS:") - before;
+    out.beforeMb = before;
     return out;
 }
 
@@ -250,10 +254,11 @@ int main(int argc, char** argv) {
     if (shownOrder)
         std::printf("read in another order than shown; in the order shown: %s\n",
                     qPrintable(warm.shownOrderSql));
-    std::printf("%4s %8s %8s %8s %8s %8s %8s %8s %8s %8s %8s %8s %8s %8s\n", "run", "C_ms", "C_cpu",
-                "Cshow_cpu", "first_ms", "full_ms", "full_cpu", "ratio", "cpu_rat", "raw_MB",
-                "peak_MB", "kept_MB", "cache_MB", "load");
-    QList<double> c, first, full, ratio, cpuRatio, shownRatio, peak, kept, sortText, sortNumber;
+    std::printf("%4s %8s %8s %8s %8s %8s %8s %8s %8s %8s %8s %8s %8s %8s %8s %8s\n", "run", "C_ms",
+                "C_cpu", "Cshow_cpu", "first_ms", "full_ms", "full_cpu", "ratio", "cpu_rat",
+                "first/C", "raw_MB", "peak_MB", "kept_MB", "aft/bef", "cache_MB", "load");
+    QList<double> c, first, full, ratio, cpuRatio, shownRatio, firstRatio, peak, kept, afterBefore,
+        sortText, sortNumber;
     for (int run = 0; run < runs; ++run) {
         // In turn, each going first every other run.
         Stepped s, shown;
@@ -273,16 +278,22 @@ int main(int argc, char** argv) {
             qFatal("rows differ: %lld in C, %lld in the window", s.rows, o.rows);
         double load[1] = {0};
         getloadavg(load, 1);
+        // The size after closing against the size before opening, both of this run.
+        const double after = (o.beforeMb + o.keptMb) / o.beforeMb;
         std::printf(
-            "%4d %8.1f %8.1f %8.1f %8.1f %8.1f %8.1f %8.2f %8.2f %8.1f %8.1f %8.1f %8.1f %8.1f\n",
+            "%4d %8.1f %8.1f %8.1f %8.1f %8.1f %8.1f %8.2f %8.2f %8.3f %8.1f %8.1f %8.1f "
+            "%8.3f %8.1f %8.1f\n",
             run + 1, s.ms, s.cpuMs, shown.cpuMs, o.firstMs, o.fullMs, o.cpuMs, o.fullMs / s.ms,
-            o.cpuMs / s.cpuMs, s.rawMb, o.peakMb, o.keptMb, o.cacheMb, load[0]);
+            o.cpuMs / s.cpuMs, o.firstMs / s.ms, s.rawMb, o.peakMb, o.keptMb, after, o.cacheMb,
+            load[0]);
         c << s.ms;
         first << o.firstMs;
         full << o.fullMs;
         ratio << o.fullMs / s.ms;
         cpuRatio << o.cpuMs / s.cpuMs;
         shownRatio << o.cpuMs / shown.cpuMs;
+        firstRatio << o.firstMs / s.ms;
+        afterBefore << after;
         peak << (o.peakMb - o.cacheMb) / s.rawMb;
         kept << o.keptMb;
         sortText << o.sortTextMs;
@@ -294,6 +305,10 @@ int main(int argc, char** argv) {
         "MB in the data set\n",
         median(c), median(first), median(full), median(ratio), median(cpuRatio), median(peak),
         median(kept), warm.dataSetMb);
+    std::printf(
+        "ratios: first screen / C's whole read %.3f, size after closing / before opening "
+        "%.3f (medians)\n",
+        median(firstRatio), median(afterBefore));
     if (shownOrder)
         std::printf("full/C in the order shown (processor time) %.2f\n", median(shownRatio));
     std::printf("sorting all rows: by goods name %.1f ms, by amount %.1f ms (medians)\n",
