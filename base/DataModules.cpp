@@ -42,7 +42,8 @@ QList<db::DerivedTable> derivedTables(const QString& name) {
     if (name != u"GoodsManage.mdb")
         return {};
     // A bill's debt: its lines less its discount; a return takes its total off; a receipt or
-    // payment pays, except the transfers that move debt without money.
+    // payment pays, except the transfers that move debt without money, and its settlement
+    // discount on the opening debt takes that off.
     static const QString debt = QStringLiteral(
         "insert into DebtMonth (Kind, Partner, Months, Owed, Paid) select * from ("
         "select 'C', a.Client, coalesce(substr(a.Dates, 1, 7), ''), coalesce((select "
@@ -53,6 +54,9 @@ QList<db::DerivedTable> derivedTables(const QString& name) {
         "union all select 'C', Client, coalesce(substr(Dates, 1, 7), ''), 0, coalesce(PaySum, 0) "
         "from GoodsGet where Client is not null and coalesce(PayType, '') not in ('预收转应收', "
         "'退货冲应收') "
+        "union all select 'C', m.Client, coalesce(substr(m.Dates, 1, 7), ''), 0, l.ThisDecSum "
+        "from DetailGet l join GoodsGet m on m.FundBillNo = l.FundBillNo where m.Client is not "
+        "null and l.BillNo = '期初欠收' and coalesce(l.ThisDecSum, 0) <> 0 "
         "union all select 'S', a.Supplier, coalesce(substr(a.Dates, 1, 7), ''), coalesce((select "
         "sum(l.Sums) from DetailGsIn l where l.BillNo = a.BillNo), 0) - coalesce(a.DecSum, 0), 0 "
         "from GoodsIn a where a.Supplier is not null "
@@ -60,7 +64,10 @@ QList<db::DerivedTable> derivedTables(const QString& name) {
         "0), 0 from GoodsInT where Supplier is not null "
         "union all select 'S', Supplier, coalesce(substr(Dates, 1, 7), ''), 0, coalesce(PaySum, "
         "0) from GoodsPay where Supplier is not null and coalesce(PayType, '') not in "
-        "('预付转应付', '退货冲应付')) where true "
+        "('预付转应付', '退货冲应付') "
+        "union all select 'S', m.Supplier, coalesce(substr(m.Dates, 1, 7), ''), 0, l.ThisDecSum "
+        "from DetailPay l join GoodsPay m on m.FundBillNo = l.FundBillNo where m.Supplier is not "
+        "null and l.BillNo = '期初欠付' and coalesce(l.ThisDecSum, 0) <> 0) where true "
         "on conflict (Kind, Partner, Months) do update set "
         "Owed = round(Owed + excluded.Owed, 4), Paid = round(Paid + excluded.Paid, 4)");
     return {

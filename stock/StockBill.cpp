@@ -261,6 +261,7 @@ void StockBill::reverseStored(const db::Record& master) {
     // The columns the edit does not write keep what is stored.
     m_storedMaster = master;
     unpostStoredLines();
+    m_poster.storedTakenBack();
 }
 
 void StockBill::writeMaster(const QString&, bool) {

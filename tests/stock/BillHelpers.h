@@ -157,6 +157,30 @@ inline QMap<QString, QStringList> dumpEveryTable() {
     return out;
 }
 
+// dumpEveryTable as a delete gives it back: the price memories keep what was typed, and the
+// month totals the triggers keep may hold a row of zeros where a bill was.
+inline QMap<QString, QStringList> dumpBooksToRestore() {
+    QMap<QString, QStringList> out = dumpEveryTable();
+    for (const char* memory : {"SupplierPrice", "ClientPrice", "Goods"})
+        out.remove(QString::fromLatin1(memory));
+    for (const char* totals : {"GsInOutMonth", "GsInOutQuarter", "DebtMonth", "FundGetPayMonth"}) {
+        QStringList& rows = out[QString::fromLatin1(totals)];
+        rows.removeIf([](const QString& row) {
+            // Keys are codes and months, the rest are figures.
+            bool figures = false;
+            for (const QString& cell : row.split(u'|')) {
+                bool isNumber = false;
+                const double v = cell.toDouble(&isNumber);
+                if (isNumber && v != 0)
+                    return false;
+                figures = figures || isNumber;
+            }
+            return figures;
+        });
+    }
+    return out;
+}
+
 // Compares two dumps table by table and names the rows that differ.
 inline void expectSameBooks(const QMap<QString, QStringList>& actual,
                             const QMap<QString, QStringList>& expected, const std::string& what) {
