@@ -119,6 +119,9 @@ Outcome ReturnBill::checkReturnedQuantities(const QString& source) const {
     for (int r = 0; r < l.recordCount(); ++r) {
         const QString goods = l.valueAt(r, QStringLiteral("GoodsId")).toString();
         const QString key = goods.toUpper();
+        // Goods the source bill does not hold mark no line of it.
+        if (!left.contains(key))
+            continue;
         returned[key] += l.valueAt(r, QStringLiteral("Quantity")).toDouble();
         const double rest = left.value(key);
         if (R(returned[key], 4) > R(rest, 4))

@@ -69,8 +69,8 @@ private:
     // What was paid or received on the source bill, less what other direct refunds against it
     // already gave back.
     double refundable(const QString& sourceBillNo) const;
-    // No goods item is returned beyond what the source bill moved of it less what other returns
-    // took back (an edited return's own stored lines count as not taken). Error box.
+    // No goods item of the source bill is returned beyond what the bill moved of it less what
+    // other returns took back (an edited return's own stored lines count as not taken).
     Outcome checkReturnedQuantities(const QString& sourceBillNo) const;
     double storedTotal() const;
 

@@ -1,4 +1,5 @@
 #include "BillHelpers.h"
+#include "platform/db/Transaction.h"
 #include "stock/OtherStockBill.h"
 #include "stock/PurchaseReturnBill.h"
 #include "stock/TransferBill.h"
@@ -218,17 +219,25 @@ TEST_F(NegativeStockTest, DeletingOrEditingTheBillThatEmptiedTheStockPutsTheBook
         double quantity, price, value, linePrice;
     };
     auto storage = [](StockBill& b) {
+        const QString k1 = QStringLiteral("K1"), k1Name = QStringLiteral("一号库");
         if (auto* t = dynamic_cast<TransferBill*>(&b)) {
-            t->header.outStorageCode = QStringLiteral("K1");
+            t->header.outStorageCode = k1;
+            t->header.outStorageName = k1Name;
             t->header.inStorageCode = QStringLiteral("K2");
+            t->header.inStorageName = QStringLiteral("二号库");
         } else if (auto* r = dynamic_cast<ReturnBill*>(&b)) {
             r->header.partnerCode = QStringLiteral("S1");
-            r->header.storageCode = QStringLiteral("K1");
+            r->header.partnerName = QStringLiteral("华东五金");
+            r->header.storageCode = k1;
+            r->header.storageName = k1Name;
         } else if (auto* o = dynamic_cast<OtherStockBill*>(&b)) {
-            o->header.storageCode = QStringLiteral("K1");
+            o->header.storageCode = k1;
+            o->header.storageName = k1Name;
         } else if (auto* x = dynamic_cast<SalesBill*>(&b)) {
             x->header.partnerCode = QStringLiteral("C1");
-            x->header.storageCode = QStringLiteral("K1");
+            x->header.partnerName = QStringLiteral("利民商店");
+            x->header.storageCode = k1;
+            x->header.storageName = k1Name;
         }
     };
     const Kind kinds[] = {
@@ -266,27 +275,27 @@ TEST_F(NegativeStockTest, DeletingOrEditingTheBillThatEmptiedTheStockPutsTheBook
         Stock s = stock(QStringLiteral("G1"), QStringLiteral("K1"));
         EXPECT_EQ(s.quantity, 0);
         EXPECT_EQ(s.costSum, 0);
-        remove(number);
-        expectSameBooks(dumpBooksToRestore(), before, "deleted");
-        s = stock(QStringLiteral("G1"), QStringLiteral("K1"));
-        EXPECT_EQ(s.quantity, k.quantity);
-        EXPECT_EQ(s.costSum, k.value);
-        EXPECT_EQ(s.costPrice, k.price);
-
-        // Edited to half: as the half added alone.
-        const QString again = add(k.quantity);
+        // Deleted, then the half added, all rolled back after.
+        QMap<QString, QStringList> apart;
         {
-            std::unique_ptr<StockBill> b = k.make();
-            ASSERT_TRUE(isDone(b->showBill(again)));
-            ASSERT_TRUE(isDone(b->beginEdit()));
-            setLineValue(*b, 0, QStringLiteral("Quantity"), k.quantity / 2);
-            ASSERT_TRUE(isDone(b->save()));
+            db::Transaction tx(conn());
+            remove(number);
+            expectSameBooks(dumpBooksToRestore(), before, "deleted");
+            s = stock(QStringLiteral("G1"), QStringLiteral("K1"));
+            EXPECT_EQ(s.quantity, k.quantity);
+            EXPECT_EQ(s.costSum, k.value);
+            EXPECT_EQ(s.costPrice, k.price);
+            add(k.quantity / 2);
+            apart = dumpBooksToRestore();
+            tx.rollback();
         }
-        const auto edited = dumpBooksToRestore();
-        remove(again);
-        expectSameBooks(dumpBooksToRestore(), before, "edited, then deleted");
-        add(k.quantity / 2);
-        expectSameBooks(dumpBooksToRestore(), edited, "half added");
+        // Edited to half instead.
+        std::unique_ptr<StockBill> b = k.make();
+        ASSERT_TRUE(isDone(b->showBill(number)));
+        ASSERT_TRUE(isDone(b->beginEdit()));
+        setLineValue(*b, 0, QStringLiteral("Quantity"), k.quantity / 2);
+        ASSERT_TRUE(isDone(b->save()));
+        expectSameBooks(dumpBooksToRestore(), apart, "edited");
         expectBooksExact(k.name);
     }
     // The figures of the return: 10 worth 20.00 returned at 3.00 leave 0 / 0 and 成本调价 +10;

@@ -365,9 +365,9 @@ TEST_F(ReturnBillTest, NoReturnGoesBeyondWhatItsSourceLineMoved) {
 
     // An edit counts the return's own stored quantity as not taken.
     SalesReturnBill edit;
-    ASSERT_TRUE(edit.showBill(secondNo));
     for (const auto& [quantity, ok] :
          {std::pair{21.0, false}, std::pair{20.0, true}, std::pair{15.0, true}}) {
+        ASSERT_TRUE(edit.showBill(secondNo));
         ASSERT_TRUE(edit.beginEdit());
         setLineValue(edit, 0, QStringLiteral("Quantity"), quantity);
         const bill::Outcome o = edit.save();
