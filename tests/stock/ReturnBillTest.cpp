@@ -379,6 +379,12 @@ TEST_F(ReturnBillTest, NoReturnGoesBeyondWhatItsSourceLineMoved) {
     EXPECT_EQ(offered(QStringLiteral("GoodsOut"), sold), QList<double>{5});
     EXPECT_FALSE(returned(false, sold, 6).first.ok());
     EXPECT_TRUE(isDone(returned(false, sold, 5).first));
+    // Nor does the source edited below what came back of it.
+    SalesBill source;
+    ASSERT_TRUE(source.showBill(sold));
+    ASSERT_TRUE(source.beginEdit());
+    setLineValue(source, 0, QStringLiteral("Quantity"), 29);
+    EXPECT_EQ(refusal(source.save()), QStringLiteral("G1: 数量少于已退货的数量30.00,不能保存!"));
     expectBooksBalance("returns");
 }
 
