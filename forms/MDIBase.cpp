@@ -124,6 +124,10 @@ TMDIBase::TMDIBase(bill::BillLogic& logic, QWidget* parent)
     lines->setContentsMargins(0, 0, 0, 0);
     DBGrid1 = new TKZFooterGrid(Panel3);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    // The title menu's exports print the lines as 打印 does.
+    DBGrid1->onOutput = [this] {
+        return DMSystem().CheckRight(ModuleCode(), QStringLiteral("RPrint"), true);
+    };
     DBSumList1 = DBGrid1->sumList();
     DBSumList1->setObjectName(QStringLiteral("DBSumList1"));
     lines->addWidget(DBGrid1);

@@ -90,6 +90,8 @@ TMDIBaseData::TMDIBaseData(const QString& moduleCode, QWidget* parent)
 
     DBGrid1 = new TKZDBGrid(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    // The title menu's exports print the list as 打印 does.
+    DBGrid1->onOutput = [this] { return allowed(QStringLiteral("RPrint")); };
     DBGrid1->setReadOnly(true);
     DBGrid1->setFixedColor(colors::tan());
     DBGrid1->setDataSource(&m_data);

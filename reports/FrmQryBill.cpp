@@ -153,6 +153,7 @@ TFrmBillQuery::TFrmBillQuery(const reports::ReportRow& row,
     DBGridEh2->setFixedColor(colors::tan());
     DBGridEh2->setFooterVisible(false);
     DBGridEh2->setDataSource(&m_lines);
+    DBGridEh2->onOutput = DBGridEh1->onOutput;
     static_cast<QBoxLayout*>(layout())->insertWidget(3, DBGridEh2, 1);
 
     PopupMenu1->clear();
@@ -176,6 +177,8 @@ void TFrmBillQuery::InitReport() {
 }
 
 void TFrmBillQuery::CmbTypeClick() {
+    // The old kind's rows stop coming before its columns go.
+    CancelLoad();
     Data().close();
     m_lines.close();
     setWindowTitle(kind().caption);

@@ -303,6 +303,11 @@ void TKZDBGridInplaceEdit::keyReleaseEvent(QKeyEvent* e) {
         dbGrid()->cellTextChange(text());
 }
 
+void TKZDBGridInplaceEdit::mouseDoubleClickEvent(QMouseEvent* e) {
+    TKZInplaceEdit::mouseDoubleClickEvent(e);
+    Q_EMIT dbGrid()->dblClick();
+}
+
 void TKZDBGridInplaceEdit::mousePressEvent(QMouseEvent* e) {
     if (isBooleanCell()) {
         flipBoolean();

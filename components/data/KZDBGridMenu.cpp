@@ -81,10 +81,12 @@ void TKZCustomDBGrid::titleMenuCommand(int tag) {
                 saveSettingsHandler()(this);
             break;
         case 8:
-            ShowTranOut(this);
+            if (!onOutput || onOutput())
+                ShowTranOut(this);
             break;
         case 9:
-            ShowGridChart(this);
+            if (!onOutput || onOutput())
+                ShowGridChart(this);
             break;
         default:  // 恢复设置 does nothing
             break;
