@@ -5,6 +5,7 @@
 #include "base/Function.h"
 #include "base/LoginContext.h"
 #include "components/controls/KZCalculator.h"
+#include "components/data/GridOutput.h"
 #include "components/data/KZExcelExport.h"
 #include "components/data/KZFooterGrid.h"
 #include "forms/FrmSetInterface.h"
@@ -137,7 +138,7 @@ TMDIBaseQuery::TMDIBaseQuery(const QString& moduleCode, QWidget* parent)
             [this] { PopupMenu1->popup(QCursor::pos()); });
     connect(BtHelp, &QToolButton::clicked, this, &OpenHelpFile);
     connect(DBGridEh1, &TKZFooterGrid::titleClick, this, &TMDIBaseQuery::TitleClick);
-    DBGridEh1->onOutput = [this] { return outputAllowed(); };
+    SetGridOutputCheck(DBGridEh1, [this] { return outputAllowed(); });
     DBGridEh1->onKeyDown = [this](int& key, Qt::KeyboardModifiers) {
         if (key == Qt::Key_Escape) {
             key = 0;

@@ -148,9 +148,6 @@ public:
     void showTitleMenu(const QPoint& globalPos);
     // Runs the title menu's command of that tag (0..9).
     void titleMenuCommand(int tag);
-    // Asked before the grid's rows leave it by the title menu (数据输出, 数据图表): the window
-    // the grid stands in checks its print right and has every row read; false stops the command.
-    std::function<bool()> onOutput;
     // What "保存设置" does when no window took saveTitleClick: the window that owns the grid
     // stores its layout; registered by the window bases.
     static std::function<void(TKZCustomDBGrid*)>& saveSettingsHandler();
