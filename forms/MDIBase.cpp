@@ -5,6 +5,7 @@
 #include "base/DataModules.h"
 #include "base/Function.h"
 #include "base/LoginContext.h"
+#include "components/data/GridOutput.h"
 #include "components/data/KZFooterGrid.h"
 #include "forms/FrmFindCode.h"
 #include "forms/FrmReportSet.h"
@@ -124,6 +125,10 @@ TMDIBase::TMDIBase(bill::BillLogic& logic, QWidget* parent)
     lines->setContentsMargins(0, 0, 0, 0);
     DBGrid1 = new TKZFooterGrid(Panel3);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    // The title menu's exports print the lines as 打印 does.
+    SetGridOutputCheck(DBGrid1, [this] {
+        return DMSystem().CheckRight(ModuleCode(), QStringLiteral("RPrint"), true);
+    });
     DBSumList1 = DBGrid1->sumList();
     DBSumList1->setObjectName(QStringLiteral("DBSumList1"));
     lines->addWidget(DBGrid1);

@@ -5,6 +5,7 @@
 #include "base/Function.h"
 #include "base/LoginContext.h"
 #include "components/controls/KZCalculator.h"
+#include "components/data/GridOutput.h"
 #include "components/data/KZExcelExport.h"
 #include "components/data/KZFooterGrid.h"
 #include "forms/FrmSetInterface.h"
@@ -22,7 +23,6 @@
 #include <QCursor>
 #include <QDateEdit>
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -138,6 +138,7 @@ TMDIBaseQuery::TMDIBaseQuery(const QString& moduleCode, QWidget* parent)
             [this] { PopupMenu1->popup(QCursor::pos()); });
     connect(BtHelp, &QToolButton::clicked, this, &OpenHelpFile);
     connect(DBGridEh1, &TKZFooterGrid::titleClick, this, &TMDIBaseQuery::TitleClick);
+    SetGridOutputCheck(DBGridEh1, [this] { return outputAllowed(); });
     DBGridEh1->onKeyDown = [this](int& key, Qt::KeyboardModifiers) {
         if (key == Qt::Key_Escape) {
             key = 0;
@@ -336,11 +337,8 @@ void TMDIBaseQuery::WithWaitWindow(const std::function<void()>& step) {
 
 bool TMDIBaseQuery::RunQuery(const QString& sql, const QVariantList& values,
                              const QString& keepOrder) {
-    if (m_loading) {
-        // One query at a time: the one being read is stopped with 取消 first.
-        ShowInfo(QStringLiteral("正在读取数据,请等待读取完成或取消后再查询"));
+    if (RefusedWhileLoading())
         return false;
-    }
     std::unique_ptr<data::DataSetFetch> fetch;
     if (!readRows([&] {
             fetch = std::make_unique<data::DataSetFetch>(m_data, DMData().Conn(), sql, values,
@@ -354,41 +352,75 @@ bool TMDIBaseQuery::RunQuery(const QString& sql, const QVariantList& values,
         }
         return false;
     }
-    return fetch->atEnd() || readRest(*fetch);
+    RowsReplaced();
+    if (!fetch->atEnd())
+        return readRest(*fetch);
+    RowsComplete();
+    return true;
+}
+
+bool TMDIBaseQuery::RefusedWhileLoading() {
+    if (!m_loading)
+        return false;
+    // The one being read is stopped with 取消 first.
+    ShowInfo(QStringLiteral("正在读取数据,请等待读取完成或取消后再查询"));
+    return true;
 }
 
 bool TMDIBaseQuery::readRest(data::DataSetFetch& fetch) {
     QPointer<TMDIBaseQuery> self(this);
-    QElapsedTimer clock;
-    clock.start();
+    m_fetch = &fetch;
+    m_loadClock.start();
     m_cancelled = false;
+    m_loadError.clear();
     setLoading(true);
-    QString error;
-    try {
-        while (!m_cancelled) {
-            // The window paints the rows it has and takes the user's keys between parts.
-            QCoreApplication::processEvents();
-            if (!self)
-                return false;
-            if (m_cancelled || !fetch.fetch(-1, PartMs))
-                break;
-            // No total is counted first: that would cost a second pass over the rows.
-            if (clock.elapsed() >= ProgressDelayMs && LoadPanel->isHidden())
-                LoadPanel->show();
-            LbLoaded->setText(QStringLiteral("已读取 %1 行").arg(fetch.rowsRead()));
-        }
-    } catch (const db::DbError& e) {
-        error = e.message();
+    while (readPart(self)) {
     }
+    if (!self)
+        return false;
+    m_fetch = nullptr;
     setLoading(false);
-    if (!m_cancelled && error.isEmpty())
+    if (!m_cancelled && m_loadError.isEmpty())
         return true;
     // Part of a result is no result: its sums would read as the period's.
     m_data.close();
     DBGridEh1->sumList()->recalc();
-    if (!error.isEmpty())
-        ShowInfo(error);
+    if (!m_loadError.isEmpty())
+        ShowInfo(m_loadError);
     return false;
+}
+
+bool TMDIBaseQuery::readPart(const QPointer<TMDIBaseQuery>& self) {
+    // The window paints the rows it has and takes the user's keys between parts.
+    QCoreApplication::processEvents();
+    if (self && BetweenParts)
+        BetweenParts();
+    if (!self || m_cancelled || !m_loadError.isEmpty() || !m_fetch || m_fetch->atEnd())
+        return false;
+    try {
+        if (!m_fetch->fetch(-1, PartMs)) {
+            RowsComplete();
+            return false;
+        }
+    } catch (const db::DbError& e) {
+        m_loadError = e.message();
+        return false;
+    }
+    // No total is counted first: that would cost a second pass over the rows.
+    if (m_loadClock.elapsed() >= ProgressDelayMs && LoadPanel->isHidden())
+        LoadPanel->show();
+    LbLoaded->setText(QStringLiteral("已读取 %1 行").arg(m_fetch->rowsRead()));
+    return true;
+}
+
+bool TMDIBaseQuery::WholeResult() {
+    if (!m_loading)
+        return true;
+    QPointer<TMDIBaseQuery> self(this);
+    LoadPanel->show();
+    while (readPart(self)) {
+    }
+    return self && !m_cancelled && m_loadError.isEmpty() && m_fetch && m_fetch->atEnd();
 }
 
 void TMDIBaseQuery::setLoading(bool on) {
@@ -445,6 +477,8 @@ bool TMDIBaseQuery::BtFindClick() {
 }
 
 void TMDIBaseQuery::BtClearClick() {
+    // Rows still coming would be appended to the closed rows.
+    CancelLoad();
     LbCaption->setText(QStringLiteral("日期:"));
     m_data.close();
     DBGridEh1->sumList()->recalc();
@@ -464,18 +498,26 @@ std::unique_ptr<reports::GridReport> TMDIBaseQuery::MakePrintReport() {
                                               QStringLiteral("  打印时间:") + now});
 }
 
+bool TMDIBaseQuery::outputAllowed() {
+    return allowed(QStringLiteral("Rprint")) && WholeResult();
+}
+
 void TMDIBaseQuery::N1Click() {
+    if (!outputAllowed())
+        return;
     const auto report = MakePrintReport();
     print::printReport(report->report(), this);
 }
 
 void TMDIBaseQuery::N4Click() {
+    if (!outputAllowed())
+        return;
     const auto report = MakePrintReport();
     print::previewReport(report->report(), this);
 }
 
 void TMDIBaseQuery::N7Click() {
-    if (!allowed(QStringLiteral("Rprint")))
+    if (!outputAllowed())
         return;
     TKZExcelExport excel;
     excel.Export(DBGridEh1);

@@ -4,6 +4,7 @@
 #include "base/ReportPrint.h"
 #include "forms/MDIBase.h"
 #include "stock/BillKinds.h"
+#include "stock/StockBill.h"
 
 #include <QStringList>
 #include <memory>
@@ -47,8 +48,10 @@ public:
     QAction* NStock;
 
     // Line entry; each returns false when it changed nothing.
-    // The goods picker from the current line: one item, or every ticked one (加入单据).
-    bool PickGoods(const QString& preset);
+    // The goods picker from the current line: one item, or every ticked one (加入单据). One
+    // item chosen comes in as a pick, or as typed when the picker stood for typed text.
+    bool PickGoods(const QString& preset,
+                   stock::StockBill::GoodsEntry chosen = stock::StockBill::GoodsEntry::Picked);
     // A typed code or barcode; nothing found opens the picker with the text.
     bool EnterGoodsCode(const QString& text);
     // A typed name: exactly one item, else the picker.
@@ -95,7 +98,8 @@ private:
     void colExit(bool& canExit, QString& error);
     void enterKey();
     bool lineHasGoods() const;
-    bool putGoods(const QString& goodsId);
+    bool goodsColumnCurrent() const;  // GoodsId or GoodsName
+    bool pickedGoods(const QString& goodsId, stock::StockBill::GoodsEntry entry);
     bool takeTypedGoods();
     bool enterGoods(const QString& text, bool byName);
 

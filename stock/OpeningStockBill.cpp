@@ -37,6 +37,18 @@ void OpeningStockBill::AfterGoodsChosen() {
     recomputeLine();
 }
 
+std::optional<double> OpeningStockBill::EntryQuantity(GoodsEntry entry) const {
+    switch (entry) {
+        case GoodsEntry::Ticked:
+            return 0.0;
+        case GoodsEntry::Picked:
+            return std::nullopt;
+        case GoodsEntry::Typed:
+            break;
+    }
+    return 1.0;
+}
+
 void OpeningStockBill::fillGoods(const db::Condition& goodsCondition) {
     data::DataSet& rows = lines();
     if (rows.isEditing())

@@ -38,6 +38,9 @@ protected:
     void ShowBill(const db::Record&) override {}
     void ClearHeader() override { header = {}; }
     void AfterGoodsChosen() override;
+    // Ticked goods come in without stock, a goods item chosen alone into a line keeps its
+    // quantity; a typed one gets 1.
+    std::optional<double> EntryQuantity(GoodsEntry entry) const override;
     QDate billDate() const override { return {}; }
 
 private:

@@ -435,15 +435,15 @@ TEST(GridExports, CancelledWorkbookLeavesNoFile) {
     EXPECT_TRUE(w.opened.isEmpty());
 }
 
-// An export that takes over a second shows a progress bar whose cancel button ends it with no
-// file kept.
+// An export that takes longer than its delay shows a progress bar whose cancel button ends it
+// with no file kept. The delay is none here, so the bar shows whatever the machine's speed.
 TEST(GridExports, LongExportShowsProgressAndCanBeCancelled) {
     QWidget window;
     data::DataSet ds;
     ds.setFields({{S(u"Id"), S(u"编号")}, {S(u"Qty"), S(u"数量"), QMetaType::Double, S(u"0.00")}});
     ds.open();
     ds.disableControls();
-    for (int r = 0; r < 600000; ++r) {
+    for (int r = 0; r < 2000; ++r) {
         ds.append();
         ds.setValue(0, S(u"G%1").arg(r));
         ds.setValue(1, r / 4.0);
@@ -453,19 +453,28 @@ TEST(GridExports, LongExportShowsProgressAndCanBeCancelled) {
     auto* grid = gridfixture::placeGrid<TKZDBGrid>(window, ds, {300, 200});
     FileExport out(S(u"long.xlsx"));
     TKZExcelExport& ex = out.ex;
+    ex.ProgressDelayMs = 0;
+    // The bar takes the user's click while the export goes on: cancelled the first time it shows.
     QString label;
-    QTimer::singleShot(1200, [&label] {
+    int rowsAtCancel = -1;
+    QObject watch;
+    std::function<void()> look = [&] {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* p = qobject_cast<QProgressDialog*>(w); p && p->isVisible()) {
                 label = p->labelText();
+                rowsAtCancel = p->value();
                 if (qEnvironmentVariableIsSet("JXC_SHOTS"))
                     p->grab().save(qEnvironmentVariable("JXC_SHOTS") +
                                    QStringLiteral("/export-progress.png"));
                 p->cancel();
+                return;
             }
-    });
+        QTimer::singleShot(0, &watch, look);
+    };
+    QTimer::singleShot(0, &watch, look);
     ex.Export(grid);
     EXPECT_EQ(label, S(u"正在导出到Excel..."));
+    EXPECT_EQ(rowsAtCancel, 0);  // shown at the start, before the rows were written
     EXPECT_TRUE(ex.writtenFile().isEmpty());
     EXPECT_FALSE(QFile::exists(ex.FileName));
 }

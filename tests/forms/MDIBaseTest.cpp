@@ -25,6 +25,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <memory>
+#include "support/TitleMenu.h"
 
 namespace {
 
@@ -488,6 +489,13 @@ TEST_F(BillBaseTest, RefusedRightsLeaveStateAndButtons) {
         EXPECT_EQ(enabledButtons(w), before);
         EXPECT_TRUE(w.calls.isEmpty());
     }
+    // The lines grid's title menu gives nothing out either.
+    for (const char* item : {"数据输出", "数据图表"}) {
+        messages.clear();
+        EXPECT_TRUE(ChooseTitleMenuItem(w.DBGrid1, QString::fromUtf8(item)));
+        EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("对不起,你没有打印权限!")}) << item;
+    }
+    EXPECT_TRUE(dialogs.shown().isEmpty());
     w.close();
 }
 

@@ -1146,6 +1146,114 @@ TEST_F(BillWindowTest, OpeningStockBatchFillListsTheGoodsAtQuantityZero) {
     b.close();
 }
 
+// Goods picked into the batch: ticked ones (加入单据) come without stock, a goods item chosen
+// alone into a line keeps the line's quantity; saved so.
+TEST_F(BillWindowTest, OpeningStockPickedGoodsComeWithoutQuantity) {
+    TFrmBillFirstStock b;
+    show(&b);
+    ASSERT_EQ(b.BillState(), 1);
+    enter(b.EditStorage, QStringLiteral("K1"));
+    enter(b.EditRemark, QString());
+    cell(b.DBGrid1, QStringLiteral("G1"));
+    cell(b.DBGrid1, QStringLiteral("5"));
+    stock::StockBill& bill = b.Bill();
+    ASSERT_EQ(lineValues(bill, QStringLiteral("Quantity")), QStringLiteral("5"));
+    // Another goods item chosen alone for the line.
+    b.DBGrid1->setSelectedIndex(b.DBGrid1->columnByFieldName(QStringLiteral("GoodsId"))->index());
+    next<TFrmFindGoodsA>([](TFrmFindGoodsA& p) {
+        p.ADOQuery1.locate(QStringLiteral("Id"), {QStringLiteral("G2")});
+        QTest::keyClick(p.DBGrid1, Qt::Key_Return);
+    });
+    QTest::keyClick(b.DBGrid1, Qt::Key_F5);
+    EXPECT_EQ(lineValues(bill, QStringLiteral("GoodsId")), QStringLiteral("G2"));
+    EXPECT_EQ(lineValues(bill, QStringLiteral("Quantity")), QStringLiteral("5"));
+    EXPECT_EQ(lineValues(bill, QStringLiteral("Price")), QStringLiteral("1.2"));
+    // Ticked goods: new lines at quantity 0.
+    pickWithF2({QStringLiteral("G1"), QStringLiteral("G3")});
+    QTest::keyClick(b.DBGrid1, Qt::Key_F5);
+    EXPECT_EQ(lineValues(bill, QStringLiteral("GoodsId")), QStringLiteral("G2,G1,G3"));
+    EXPECT_EQ(lineValues(bill, QStringLiteral("Quantity")), QStringLiteral("5,0,0"));
+    alt(&b, Qt::Key_S);
+    EXPECT_EQ(m_messages.texts(), QStringList());
+    EXPECT_EQ(count(QStringLiteral("FirstStock")), 3);
+    for (const auto& [goods, quantity] : {std::pair{"G2", 5.0}, {"G1", 0.0}, {"G3", 0.0}}) {
+        EXPECT_DOUBLE_EQ(number(QStringLiteral("select Quantity from FirstStock where GoodsId = ?"),
+                                {QString::fromLatin1(goods)}),
+                         quantity)
+            << goods;
+        EXPECT_DOUBLE_EQ(stock(QString::fromLatin1(goods), QStringLiteral("K1")).quantity, quantity)
+            << goods;
+    }
+    b.close();
+}
+
+// A double click on a goods cell opens the picker with the cell's text, on the cell and in its
+// editor, in the stock bills, the stock-take and the opening-stock batch.
+TEST_F(BillWindowTest, DoubleClickOnAGoodsCellOpensThePicker) {
+    TFrmBillIn in;
+    TFrmBillCheck take;
+    TFrmBillFirstStock opening;
+    struct Case {
+        const char* name;
+        TMDIBaseBill* w;
+        std::function<void()> lineOfG1;
+    };
+    const Case cases[] = {
+        {"purchase", &in,
+         [&] {
+             newPurchaseInK1(in);
+             QTest::keyClick(in.DBGrid1, Qt::Key_Return);
+             cell(in.DBGrid1, QStringLiteral("G1"));
+         }},
+        {"stock-take", &take,
+         [&] {
+             show(&take);
+             alt(&take, Qt::Key_A);
+             enter(take.EditStorage, QStringLiteral("K1"));
+             cell(take.DBGrid1, QStringLiteral("G1"));
+         }},
+        {"opening stock", &opening,
+         [&] {
+             show(&opening);
+             enter(opening.EditStorage, QStringLiteral("K1"));
+             enter(opening.EditRemark, QString());
+             cell(opening.DBGrid1, QStringLiteral("G1"));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.lineOfG1();
+        TKZFooterGrid* grid = c.w->DBGrid1;
+        ASSERT_EQ(grid->dataSource()->text(QStringLiteral("GoodsId")), QStringLiteral("G1"));
+        const int goods = grid->columnByFieldName(QStringLiteral("GoodsId"))->index();
+        grid->setSelectedIndex(goods);
+        QStringList presets;
+        const auto cancel = [&presets](TFrmFindGoodsA& p) {
+            presets << p.SelectedId;
+            p.BtCancel->click();
+        };
+        next<TFrmFindGoodsA>(cancel);
+        const QRect cellRect = grid->visualRect(grid->model()->index(0, goods));
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cellRect.center());
+        next<TFrmFindGoodsA>(cancel);
+        grid->showEditor();
+        ASSERT_TRUE(grid->editorShown());
+        QTest::mouseDClick(grid->inplaceEditor(), Qt::LeftButton);
+        EXPECT_EQ(presets, (QStringList{QStringLiteral("G1"), QStringLiteral("G1")}));
+        EXPECT_EQ(grid->dataSource()->text(QStringLiteral("GoodsId")), QStringLiteral("G1"));
+    }
+}
+
+// The stock-take names its date field by what it is.
+TEST_F(BillWindowTest, StockTakeDateIsCaptionedAsTheCountDate) {
+    TFrmBillCheck w;
+    QString caption;
+    for (QLabel* l : w.findChildren<QLabel*>())
+        if (l->buddy() == w.DateTime)
+            caption = l->text();
+    EXPECT_EQ(caption, QStringLiteral("盘点日期:"));
+}
+
 TEST_F(BillWindowTest, OpeningStockEnteredInBatchesEditedDeletedAndLocked) {
     auto list = std::make_unique<TFrmFirstStock>();
     show(list.get());
