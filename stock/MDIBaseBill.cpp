@@ -178,6 +178,11 @@ bool TMDIBaseBill::WriteHeader() {
     return written;
 }
 
+bool TMDIBaseBill::GoodsEntryAllowed() {
+    WriteHeader();
+    return true;
+}
+
 void TMDIBaseBill::ShowHeader() {
     TMDIBase::ShowHeader();
     takeWarehouse();
@@ -198,6 +203,14 @@ bool TMDIBaseBill::SaveBill() {
 void TMDIBaseBill::RefreshTotals() {
     EditQuantity->setText(text::fixed(m_bill.quantityTotal(), Login().QuantDeci));
     EditSums->setText(text::fixed(m_bill.amountTotal(), Login().SumDeci));
+}
+
+bool TMDIBaseBill::HasLines() const {
+    const data::DataSet& lines = m_bill.lines();
+    for (int r = 0; r < lines.recordCount(); ++r)
+        if (!lines.valueAt(r, kGoodsId).toString().isEmpty())
+            return true;
+    return false;
 }
 
 bool TMDIBaseBill::lineHasGoods() const {

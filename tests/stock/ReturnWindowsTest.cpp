@@ -250,6 +250,35 @@ TEST_F(ReturnWindowsTest, SalesReturnOffsetByKeysFromItsSource) {
     expectBooksBalance("sales return window");
 }
 
+// The partner chosen first: the source picker lists only its bills; the storage left empty is the
+// source bill's.
+TEST_F(ReturnWindowsTest, SourcePickerKeepsToThePartnerAndTheStorageComesFromTheSource) {
+    purchase(0);  // from S1 into K1
+    PurchaseBill other;
+    startPurchase(other, QStringLiteral("K2"), QStringLiteral("S2"));
+    addLine(other, QStringLiteral("G3"), 7, 0.5);
+    const QString fromS2 = saveBill(other);
+
+    TFrmBillInT w;
+    show(&w);
+    alt(&w, Qt::Key_A);
+    enter(w.EditPartner, QStringLiteral("S2"));
+    w.EditStorage->setValue({});  // no storage chosen
+    w.EditStorage->clear();
+    w.EditSource->setFocus();
+    next<TFrmFindSourceBill>([&](TFrmFindSourceBill& p) {
+        EXPECT_EQ(p.EditPartner->text(), QStringLiteral("南方机电"));
+        ASSERT_EQ(p.Bills.recordCount(), 1);
+        EXPECT_EQ(p.Bills.text(QStringLiteral("BillNo")), fromS2);
+        QTest::mouseClick(p.BtAll, Qt::LeftButton);
+        QTest::mouseClick(p.BtOk, Qt::LeftButton);
+    });
+    QTest::keyClick(w.EditSource, Qt::Key_F5);
+    EXPECT_EQ(w.EditSource->text(), fromS2);
+    EXPECT_EQ(w.EditStorage->Hint(), QStringLiteral("K2"));
+    EXPECT_EQ(w.Return().header.storageCode, QStringLiteral("K2"));
+}
+
 TEST_F(ReturnWindowsTest, SourcePickerTicksLinesOfTheBillUnderTheCursorOnly) {
     const QString older = purchase(0);
     PurchaseBill other;
