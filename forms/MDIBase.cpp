@@ -473,8 +473,8 @@ bool TMDIBase::HasLines() const {
 void TMDIBase::BtCloseClick() {
     if (m_viewOnly)
         return;
-    // Lines typed in are not thrown away unasked.
-    if (hasUnsavedWork() && HasLines() &&
+    // The lines of a new bill are not thrown away unasked.
+    if (m_state == bill::State::Add && HasLines() &&
         !ui::askYesNo(QStringLiteral("提示"), QStringLiteral("当前单据尚未存盘,是否放弃?"), false))
         return;
     m_logic.cancel();

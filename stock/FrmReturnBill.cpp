@@ -146,7 +146,7 @@ void TFrmReturnBill::refundChosen() {
     QList<QWidget*> order = Fields.Order();
     order.removeAll(EditAccount);
     if (refund)
-        order.insert(order.indexOf(EditSource), EditAccount);
+        order.insert(order.indexOf(EditSource) + 1, EditAccount);
     Fields.SetOrder(order);
 }
 

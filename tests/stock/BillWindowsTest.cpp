@@ -102,6 +102,27 @@ protected:
         pickWithF2(goods);
         QTest::keyClick(w.DBGrid1, Qt::Key_F5);
     }
+    // A new bill by keys: the partner and the storage typed, Enter through the rest of the
+    // header into the lines, the goods typed into the first line.
+    template <class Window>
+    static void typeGoodsAfterHeader(Window& w, const QString& partner, const QString& goods) {
+        show(&w);
+        alt(&w, Qt::Key_A);
+        ASSERT_EQ(w.BillState(), 1);
+        for (const auto& [field, text] : {std::pair<QLineEdit*, QString>{w.EditPartner, partner},
+                                          {w.EditStorage, QStringLiteral("K1")}}) {
+            field->setFocus();
+            field->clear();
+            QTest::keyClicks(field, text);
+            QTest::keyClick(field, Qt::Key_Return);
+        }
+        for (int i = 0; i < 12 && !w.DBGrid1->hasFocus(); ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        ASSERT_TRUE(w.DBGrid1->hasFocus());
+        QTest::keyClicks(w.DBGrid1, goods);
+        QTest::keyClick(w.DBGrid1->inplaceEditor(), Qt::Key_Return);
+        ASSERT_EQ(w.Bill().lines().text(QStringLiteral("GoodsId")), goods);
+    }
     QString lineValues(stock::StockBill& bill, const QString& field) {
         QStringList out;
         for (int r = 0; r < bill.lines().recordCount(); ++r)
@@ -194,30 +215,6 @@ void saveSale(const QString& goods, double quantity) {
 
 }  // namespace
 
-// A new bill by keys: the partner and the storage typed, Enter through the rest of the header
-// into the lines, the goods typed into the first line. The window under test.
-template <class Window>
-void typeGoodsAfterHeader(Window& w, const QString& partner, const QString& goods) {
-    w.show();
-    QApplication::setActiveWindow(&w);
-    QTest::keyClick(&w, Qt::Key_A, Qt::AltModifier);
-    QTest::qWait(300);
-    ASSERT_EQ(w.BillState(), 1);
-    for (const auto& [field, text] : {std::pair<QLineEdit*, QString>{w.EditPartner, partner},
-                                      {w.EditStorage, QStringLiteral("K1")}}) {
-        field->setFocus();
-        field->clear();
-        QTest::keyClicks(field, text);
-        QTest::keyClick(field, Qt::Key_Return);
-    }
-    for (int i = 0; i < 12 && !w.DBGrid1->hasFocus(); ++i)
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    ASSERT_TRUE(w.DBGrid1->hasFocus());
-    QTest::keyClicks(w.DBGrid1, goods);
-    QTest::keyClick(w.DBGrid1->inplaceEditor(), Qt::Key_Return);
-    ASSERT_EQ(w.Bill().lines().text(QStringLiteral("GoodsId")), goods);
-}
-
 TEST_F(BillWindowTest, GoodsTypedAfterThePartnerTakeThePartnersRememberedPrice) {
     setStock(QStringLiteral("G1"), QStringLiteral("K1"), 10, 3, 30);
     savePurchase(QStringLiteral("G1"), 2, 2.8);
@@ -229,7 +226,7 @@ TEST_F(BillWindowTest, GoodsTypedAfterThePartnerTakeThePartnersRememberedPrice) 
         ASSERT_TRUE(b.save());
     }
     // The goods' own prices are 3 (in) and 5 (out): each window must show the partner's.
-    auto line = [](stock::StockBill& b) {
+    auto line = [](stock::StockBill& b) -> QString {
         return b.lines().text(QStringLiteral("Price")) + u'/' +
                b.lines().text(QStringLiteral("Rebate"));
     };

@@ -106,15 +106,20 @@ TEST_F(ReturnWindowsTest, PurchaseReturnEnteredFromItsSourceFoundEditedAndDelete
     EXPECT_TRUE(w.EditAccount->isVisibleTo(&w));
     EXPECT_TRUE(w.EditPartner->hasFocus());
 
-    // Header by keys; Enter runs on to the source field.
+    // Header by keys as the fields read: the ticket above the partner, then from the partner on
+    // to the source and the account beside it.
+    QTest::keyClick(w.EditPartner, Qt::Key_Up);
+    ASSERT_TRUE(w.EditOriginal->hasFocus());
+    enter(w.EditOriginal, QStringLiteral("T-9"));
+    EXPECT_TRUE(w.EditPartner->hasFocus());
     enter(w.EditPartner, QStringLiteral("S1"));
     enter(w.EditStorage, QStringLiteral("K1"));
     enter(w.EditOperationer, QStringLiteral("E1"));
-    QTest::keyClick(w.DateTime, Qt::Key_Return);
-    enter(w.EditOriginal, QStringLiteral("T-9"));
+    EXPECT_TRUE(w.EditSource->hasFocus());
+    QTest::keyClick(w.EditSource, Qt::Key_Return);
     EXPECT_TRUE(w.EditAccount->hasFocus());
     enter(w.EditAccount, QStringLiteral("现金"));
-    ASSERT_TRUE(w.EditSource->hasFocus());
+    w.EditSource->setFocus();
 
     // F5: the purchase bills of the month; the second line ticked, OK by Enter in the list.
     next<TFrmFindSourceBill>([&](TFrmFindSourceBill& p) {
