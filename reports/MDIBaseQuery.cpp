@@ -1,6 +1,7 @@
 #include "reports/MDIBaseQuery.h"
 
 #include "base/ColumnLayout.h"
+#include "base/CostColumns.h"
 #include "base/DataModules.h"
 #include "base/Function.h"
 #include "base/LoginContext.h"
@@ -14,6 +15,7 @@
 #include "forms/WindowBars.h"
 #include "platform/data/DataSetFetch.h"
 #include "platform/print/PreviewDialog.h"
+#include "platform/text/DateText.h"
 #include "platform/ui/MessageService.h"
 #include "reports/GridReport.h"
 #include "reports/ReportRows.h"
@@ -274,7 +276,8 @@ void TMDIBaseQuery::done(int result) {
 
 void TMDIBaseQuery::FillColumns(TKZFooterGrid* grid, const QString& tableCode) {
     const QList<LayoutColumn> rows =
-        tableCode.isEmpty() ? QList<LayoutColumn>{} : Layouts().visibleColumns(tableCode);
+        tableCode.isEmpty() ? QList<LayoutColumn>{}
+                            : ColumnsTheUserMaySee(tableCode, Layouts().visibleColumns(tableCode));
     TKZDBGridColumns* cols = grid->columns();
     cols->beginUpdate();
     cols->clear();
@@ -296,7 +299,9 @@ void TMDIBaseQuery::SetTableCode(const QString& tableCode) {
 void TMDIBaseQuery::RebuildColumns() {
     m_sort.clear(DBGridEh1);
     const QList<LayoutColumn> rows =
-        m_tableCode.isEmpty() ? QList<LayoutColumn>{} : Layouts().visibleColumns(m_tableCode);
+        m_tableCode.isEmpty()
+            ? QList<LayoutColumn>{}
+            : ColumnsTheUserMaySee(m_tableCode, Layouts().visibleColumns(m_tableCode));
     DBGridEh1->setEnabled(false);
     DBGridEh1->clearFooters();
     FillColumns(DBGridEh1, m_tableCode);
@@ -490,8 +495,10 @@ void TMDIBaseQuery::BtPrintClick() {
 }
 
 std::unique_ptr<reports::GridReport> TMDIBaseQuery::MakePrintReport() {
+    // The business date, with the clock's time.
+    const QDate day = Login().SysDate.isValid() ? Login().SysDate : QDate::currentDate();
     const QString now =
-        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        text::dateText(day) + QTime::currentTime().toString(QStringLiteral(" HH:mm:ss"));
     return std::make_unique<reports::GridReport>(
         DBGridEh1, reports::GridPrintHead{Login().ReportTitle, m_reportName, PeriodCaption,
                                           QStringLiteral("操作员:") + Login().UseName +

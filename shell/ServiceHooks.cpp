@@ -1,8 +1,10 @@
 #include "shell/ServiceHooks.h"
 
 #include "base/DataModules.h"
+#include "base/LoginContext.h"
 #include "components/controls/KZImeLookup.h"
 #include "components/controls/KZReportFunctions.h"
+#include "components/data/ExportPath.h"
 #include "components/data/KZSelect.h"
 #include "forms/FrmFindData.h"
 #include "forms/FrmShowMess.h"
@@ -20,6 +22,9 @@
 
 void InstallServiceHooks() {
     RegisterReportFunctions();
+    // Exports are named after the business day, as bills and backups are.
+    data::setExportDay(
+        [] { return Login().SysDate.isValid() ? Login().SysDate : QDate::currentDate(); });
     InstallGridSettingsSave();
     reports::registerReportQueries();
     CategoryPicker() = [](const QString& table) { return PickCategory(table); };

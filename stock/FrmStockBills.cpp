@@ -64,12 +64,6 @@ void TFrmStockBill::HideChangeCommands() {
             a->setVisible(false);
 }
 
-bool TFrmStockBill::GoodsEntryAllowed() {
-    // The new line's defaults come from the header's storage.
-    WriteHeader();
-    return true;
-}
-
 void TFrmStockBill::LineFieldLeft(const QString& field) {
     if (TMyEdit* out = OutStorage(); out && field.compare(u"Quantity", Qt::CaseInsensitive) == 0)
         WarnOfStock(out->Hint());

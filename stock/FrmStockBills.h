@@ -35,7 +35,6 @@ protected:
     // Saved bills of a final kind are neither edited nor deleted: their buttons go.
     void HideChangeCommands();
 
-    bool GoodsEntryAllowed() override;
     // The first field after the date.
     QWidget* FirstHeaderField() const override { return Fields.Order().value(1); }
     // The storage a typed quantity takes goods out of (warned of on leaving the cell); none by

@@ -185,6 +185,11 @@ bool TMDIBaseBill::WriteHeader() {
     return written;
 }
 
+bool TMDIBaseBill::GoodsEntryAllowed() {
+    WriteHeader();
+    return true;
+}
+
 void TMDIBaseBill::ShowHeader() {
     TMDIBase::ShowHeader();
     takeWarehouse();
@@ -212,6 +217,14 @@ bool TMDIBaseBill::goodsColumnCurrent() const {
     const QString field = c ? c->fieldName() : QString();
     return field.compare(kGoodsId, Qt::CaseInsensitive) == 0 ||
            field.compare(kGoodsName, Qt::CaseInsensitive) == 0;
+}
+
+bool TMDIBaseBill::HasLines() const {
+    const data::DataSet& lines = m_bill.lines();
+    for (int r = 0; r < lines.recordCount(); ++r)
+        if (!lines.valueAt(r, kGoodsId).toString().isEmpty())
+            return true;
+    return false;
 }
 
 bool TMDIBaseBill::lineHasGoods() const {

@@ -67,6 +67,8 @@ protected:
     void InitForm() override;
     bool SaveBill() override;
     QString FindBillNo() override;
+    // Lines with goods; an empty line is no entry.
+    bool HasLines() const override;
     void BtInterfaceClick() override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
@@ -79,8 +81,10 @@ protected:
     virtual TMyEdit* StockStorage() const { return nullptr; }
     // The kind's checks after a typed value of a line field left its cell (warnings only).
     virtual void LineFieldLeft(const QString& field) { Q_UNUSED(field); }
-    // False (having said why) when goods may not be put into a line yet.
-    virtual bool GoodsEntryAllowed() { return true; }
+    // False (having said why) when goods may not be put into a line yet. The header on screen
+    // goes into the bill first: a new line's defaults (the partner's last price, the storage's
+    // stock) come from it.
+    virtual bool GoodsEntryAllowed();
     // After a typed quantity: warns (never blocks) when the current line would take more than
     // the storage holds, as the save's stock check would refuse or allow it.
     void WarnOfStock(const QString& storageNo);

@@ -105,6 +105,8 @@ Outcome OpeningStockBill::save() {
     if (!saved)
         return saved;
     m_skipped = skipped;
+    m_savedLines = static_cast<int>(batch.size() - skipped.size());
+    noteSaved(header.storageNo);
     cancel();
     return Outcome::done();
 }

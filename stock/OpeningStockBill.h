@@ -26,6 +26,8 @@ public:
     void fillGoods(const db::Condition& goodsCondition);
     // The goods left out by the last save because they had an entry already.
     const QStringList& skipped() const { return m_skipped; }
+    // The goods the last save entered.
+    int savedLines() const { return m_savedLines; }
 
     void recomputeLine() override;
 
@@ -45,6 +47,7 @@ protected:
 
 private:
     QStringList m_skipped;
+    int m_savedLines = 0;
 };
 
 }  // namespace stock

@@ -35,6 +35,18 @@ Outcome ReturnBill::takeSource(const QString& billNo, const SourcePartner& partn
     header.sourceBill = billNo.trimmed().toUpper();
     header.partnerCode = partner.code;
     header.partnerName = partner.name;
+    // Goods go back to the storage they came from, unless another is chosen already.
+    if (header.storageCode.isEmpty()) {
+        header.storageCode =
+            conn()
+                .scalar(QStringLiteral("select d.StorageNo from %1 d join Storage s on s.Id = "
+                                       "d.StorageNo where d.BillNo = ? order by d.ItemIndex "
+                                       "limit 1")
+                            .arg(conn().checkedTable(sourceKind().detailTable)),
+                        {header.sourceBill})
+                .toString();
+        header.storageName = storageName(header.storageCode);
+    }
     reloadLines();
     data::DataSet& l = lines();
     for (const SourceLine& s : taken) {
