@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -321,6 +322,24 @@ QString keptSet(int ledgerRows, int years) {
         generateAccountSet(program, sets, code, size);
     }
     return folder;
+}
+
+QString workingCopy(const QString& keptFolder) {
+    const QString to = QCoreApplication::applicationDirPath() + QStringLiteral("/../work-sets/") +
+                       QFileInfo(keptFolder).fileName();
+    if (!QFile::exists(to + QStringLiteral("/GoodsManage.mdb"))) {
+        QDir().mkpath(to);
+        // SysData first: a folder with GoodsManage.mdb is a whole copy.
+        for (const char* f : {"SysData.mdb", "GoodsManage.mdb"}) {
+            const QString file = to + u'/' + QString::fromLatin1(f);
+            QFile::remove(file + QStringLiteral(".part"));
+            if (!QFile::copy(keptFolder + u'/' + QString::fromLatin1(f),
+                             file + QStringLiteral(".part")) ||
+                !QFile::rename(file + QStringLiteral(".part"), file))
+                throw db::DbError(QStringLiteral("cannot copy ") + keptFolder);
+        }
+    }
+    return to;
 }
 
 bool openTemplateCopy(const QString& templateDir, const QString& dir) {

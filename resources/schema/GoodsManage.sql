@@ -430,6 +430,9 @@ create table GoodsOut (
 );
 create index GoodsOut_Dates on GoodsOut (Dates);
 create index GoodsOut_Client on GoodsOut (Client);
+-- The day a bill falls due (its date and its days of credit), as QueryGetNot shows it: the open
+-- bills of a period are found by it, whatever the years before.
+create index GoodsOut_Due on GoodsOut (date(Dates, '+' || coalesce(limitDay, 0) || ' days'));
 
 create table DetailGsO (
     Id        integer primary key autoincrement,
