@@ -50,9 +50,9 @@ void Startup::showFileChecks() {
         if (auto* w = qobject_cast<QMainWindow*>(m_main.get()))
             w->statusBar()->showMessage(text, ms);
     };
-    db::filecheck::setFinished([status](const QString& file, const QString& problem) {
+    db::filecheck::setFinished([status](const QString&, const QString& problem) {
         if (!problem.isEmpty())
-            ui::error(QString(), db::filecheck::damagedText(file, problem));
+            ui::error(QString(), problem);
         else if (db::filecheck::percent() < 0)
             status(QStringLiteral("数据文件检查完毕,没有发现问题。"), 10000);
     });

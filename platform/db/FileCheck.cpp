@@ -21,6 +21,7 @@ namespace db::filecheck {
 
 namespace {
 
+const QString kUnreadable = QStringLiteral("无法读取数据文件: ");
 const QString kChecking =
     QStringLiteral("数据文件正在检查,检查通过前不能保存、删除、结帐或导入,请稍后再试。");
 
@@ -36,7 +37,7 @@ struct Run {
 
 struct FileState {
     std::shared_ptr<Run> run;  // the check that decides; null once it has found damage
-    QString problem;           // what it found
+    QString refusal;           // why nothing may be written, once it has found a problem
 };
 
 struct Registry {
@@ -192,7 +193,14 @@ QString readWhole(Run& run, bool* stopped) {
     registerVfs();
     sqlite3* h = nullptr;
     const QByteArray path = QFile::encodeName(run.file);
+    // Read and write as the program opens it (a journal left behind is rolled back), read-only
+    // where the folder gives no more.
     int rc = sqlite3_open_v2(path.constData(), &h, SQLITE_OPEN_READWRITE, kVfsName);
+    if (rc != SQLITE_OK) {
+        sqlite3_close(h);
+        h = nullptr;
+        rc = sqlite3_open_v2(path.constData(), &h, SQLITE_OPEN_READONLY, kVfsName);
+    }
     const auto message = [&] { return QString::fromUtf8(sqlite3_errmsg(h)); };
     QString problem;
     if (rc == SQLITE_OK) {
@@ -226,13 +234,13 @@ QString readWhole(Run& run, bool* stopped) {
             } else if ((rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB) {
                 problem = QStringLiteral("文件已损坏(完整性检查未通过)");
             } else {
-                problem = QStringLiteral("无法读取数据文件: ") + message();
+                problem = kUnreadable + message();
             }
             break;
         }
         t_run = nullptr;
     } else {
-        problem = QStringLiteral("无法读取数据文件: ") + message();
+        problem = kUnreadable + message();
     }
     sqlite3_close(h);
     return problem;
@@ -251,7 +259,7 @@ void finish(const std::shared_ptr<Run>& run, const QString& problem, bool stoppe
             r.files.erase(it);
         } else {
             it->run.reset();
-            it->problem = problem;
+            it->refusal = damagedText(run->file, problem);
             if (r.firstProblem.isEmpty())
                 r.firstProblem = QDir::toNativeSeparators(run->file) + u'\n' + problem;
         }
@@ -261,7 +269,8 @@ void finish(const std::shared_ptr<Run>& run, const QString& problem, bool stoppe
     if (QCoreApplication* app = QCoreApplication::instance()) {
         QMetaObject::invokeMethod(
             app,
-            [file = run->file, problem] {
+            [file = run->file,
+             text = problem.isEmpty() ? problem : damagedText(run->file, problem)] {
                 Registry& reg = registry();
                 Finished told;
                 {
@@ -269,7 +278,7 @@ void finish(const std::shared_ptr<Run>& run, const QString& problem, bool stoppe
                     told = reg.finished;
                 }
                 if (told)
-                    told(file, problem);
+                    told(file, text);
             },
             Qt::QueuedConnection);
     }
@@ -287,7 +296,7 @@ QString refusalOf(const Registry& r, const QString& key) {
         return {};
     if (it->run)
         return kChecking;
-    return damagedText(key, it->problem);
+    return it->refusal;
 }
 
 bool checking(const Registry& r, const QString& key) {
@@ -428,11 +437,13 @@ void setStepHook(StepHook hook) {
 }
 
 QString damagedText(const QString& file, const QString& problem) {
-    return QStringLiteral("数据文件检查发现问题: ") + QDir::toNativeSeparators(file) + u'\n' +
-           problem +
-           QStringLiteral(
-               "\n本次运行中帐套只能查询,不能保存、删除、结帐或导入。"
-               "\n请尽快用「数据恢复」从备份恢复数据。");
+    const QString found = QStringLiteral("数据文件检查发现问题: ") +
+                          QDir::toNativeSeparators(file) + u'\n' + problem +
+                          QStringLiteral("\n本次运行中帐套只能查询,不能保存、删除、结帐或导入。");
+    // A file that could not be read may be whole: it is read again at the next opening.
+    if (problem.startsWith(kUnreadable))
+        return found + QStringLiteral("\n请检查数据文件所在的磁盘或网络后重新登录。");
+    return found + QStringLiteral("\n请尽快用「数据恢复」从备份恢复数据。");
 }
 
 }  // namespace db::filecheck

@@ -56,7 +56,8 @@ int percent();
 // thread again and again until the check ends, with the events to be processed by it.
 using Waiter = std::function<void(int percent)>;
 void setWaiter(Waiter waiter);
-// Told on the main thread when a check ends: the file and what it found (empty: whole).
+// Told on the main thread when a check ends: the file and the message of what it found (empty:
+// whole).
 using Finished = std::function<void(const QString& file, const QString& problem)>;
 void setFinished(Finished finished);
 // For tests: called on the check's thread at each read of the file, with its progress and
@@ -64,7 +65,7 @@ void setFinished(Finished finished);
 using StepHook = std::function<void(int percent, bool pausing)>;
 void setStepHook(StepHook hook);
 
-// The text shown when a check found the file damaged.
+// The message of a problem the check found (damaged, or not readable).
 QString damagedText(const QString& file, const QString& problem);
 
 }  // namespace filecheck
