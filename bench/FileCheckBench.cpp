@@ -6,6 +6,7 @@
 //   comparison the opening as it was after an unclean end, with the whole file read first.
 // Wall clock and this thread's processor time (the check runs on a thread of its own).
 //   jxc_bench_filecheck [rounds, default 7]   (sets under $JXC_BENCH_SETS, made once)
+#include "BestOf.h"
 #include "base/DataModules.h"
 #include "base/LoginContext.h"
 #include "gen/AccountSetGenerator.h"
@@ -19,25 +20,14 @@
 #include <QSqlQuery>
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
-#include <vector>
 
 namespace {
 
-double threadCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
+using bench::median;
+using bench::threadCpuMs;
 
 struct Times {
-    std::vector<double> wall, cpu;
-    double wallMedian() const { return median(wall); }
-    double cpuMedian() const { return median(cpu); }
-    static double median(std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v.empty() ? 0 : v[v.size() / 2];
-    }
+    QList<double> wall, cpu;
 };
 
 template <class F>
@@ -46,8 +36,8 @@ void timed(Times& t, F&& f) {
     const double cpu = threadCpuMs();
     clock.start();
     f();
-    t.wall.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
-    t.cpu.push_back(threadCpuMs() - cpu);
+    t.wall << static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    t.cpu << threadCpuMs() - cpu;
 }
 
 int stockSummary() {
@@ -84,12 +74,12 @@ void leaveJournal(const QString& file) {
 }
 
 void line(const char* what, const Times& t) {
-    std::printf("%-44s %9.1f / %9.1f\n", what, t.wallMedian(), t.cpuMedian());
+    std::printf("%-44s %9.1f / %9.1f\n", what, median(t.wall), median(t.cpu));
 }
 
 void ratio(const char* what, const Times& a, const Times& b) {
-    std::printf("%-44s %9.2f / %9.2f\n", what, a.wallMedian() / b.wallMedian(),
-                a.cpuMedian() / b.cpuMedian());
+    std::printf("%-44s %9.2f / %9.2f\n", what, median(a.wall) / median(b.wall),
+                median(a.cpu) / median(b.cpu));
 }
 
 }  // namespace
