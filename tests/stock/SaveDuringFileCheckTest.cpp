@@ -71,6 +71,8 @@ TEST_F(SaveDuringFileCheckTest, AFileFoundDamagedTakesNoSaveOrDelete) {
     PurchaseBill entered;
     startPurchase(entered);
     addLine(entered, QStringLiteral("G2"), 4, 1.2);
+    // Every page in the file itself, none left in a write-ahead log that would hide the damage.
+    conn().exec(QStringLiteral("pragma wal_checkpoint(TRUNCATE)"));
     {
         // Pages of the file damaged under the open set, as a failing disk does.
         QFile f(business());
