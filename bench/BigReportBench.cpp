@@ -12,6 +12,7 @@
 #include "base/DataModules.h"
 #include "base/LoginContext.h"
 #include "gen/AccountSetGenerator.h"
+#include "platform/db/FileCheck.h"
 #include "platform/ui/DialogRunner.h"
 #include "reports/FrmQueryReport.h"
 #include "reports/FrmTradeCond.h"
@@ -263,6 +264,7 @@ int main(int argc, char** argv) {
     QString err;
     if (!DMData().Reopen(folder, &err) || !DMSystem().Reopen(folder, &err))
         qFatal("cannot open %s: %s", qPrintable(folder), qPrintable(err));
+    db::filecheck::waitAll();  // measured once the set's whole-file check has passed
     LoginContext& ctx = Login();
     ctx.UseCode = QStringLiteral("Admin");
     ctx.UseName = QStringLiteral("系统管理员");

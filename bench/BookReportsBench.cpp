@@ -9,6 +9,7 @@
 #include "base/LoginContext.h"
 #include "gen/AccountSetGenerator.h"
 #include "platform/data/DataSet.h"
+#include "platform/db/FileCheck.h"
 #include "reports/AccountReports.h"
 #include "reports/BankDayBook.h"
 #include "reports/BillQueries.h"
@@ -267,6 +268,7 @@ void open(const QString& folder) {
     QString err;
     if (!DMData().Reopen(folder, &err) || !DMSystem().Reopen(folder, &err))
         qFatal("cannot open %s: %s", qPrintable(folder), qPrintable(err));
+    db::filecheck::waitAll();  // measured once the set's whole-file check has passed
 }
 
 struct Opening {

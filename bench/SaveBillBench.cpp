@@ -6,6 +6,7 @@
 #include "base/DataModules.h"
 #include "base/LoginContext.h"
 #include "gen/AccountSetGenerator.h"
+#include "platform/db/FileCheck.h"
 #include "platform/text/Round.h"
 #include "platform/ui/MessageService.h"
 #include "stock/PurchaseBill.h"
@@ -54,6 +55,7 @@ void useSet(int ledgerRows) {
     QString err;
     if (!DMData().Reopen(work, &err) || !DMSystem().Reopen(work, &err))
         qFatal("cannot open %s: %s", qPrintable(work), qPrintable(err));
+    db::filecheck::waitAll();  // measured once the set's whole-file check has passed
     current = ledgerRows;
 }
 

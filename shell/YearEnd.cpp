@@ -1,6 +1,7 @@
 #include "shell/YearEnd.h"
 
 #include "platform/db/DbError.h"
+#include "platform/db/FileCheck.h"
 #include "platform/db/FileReplace.h"
 #include "platform/db/Transaction.h"
 #include "platform/text/DateText.h"
@@ -243,6 +244,11 @@ YearEndResult RunYearEnd(const db::Connection& business, const db::Connection& s
     if (catalogue.scalar(QStringLiteral("select 1 from AcctSet where AcctCode = ?"), {code})
             .isValid())
         return refused(QStringLiteral("冲突,请重新输入帐套编码!"), true);
+
+    // A set is carried into a new year only once its files have passed the whole-file check.
+    for (const db::Connection* c : {&business, &system})
+        if (const QString why = db::filecheck::readyToWrite(c->path()); !why.isEmpty())
+            return refused(why);
 
     const QString dataRoot = withSlash(serverPath) + QStringLiteral("Data");
     const QString target = dataRoot + u'/' + code;

@@ -1,3 +1,4 @@
+#include "platform/db/FileCheck.h"
 #include "platform/ui/FocusMarks.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/Translations.h"
@@ -36,7 +37,12 @@ int main(int argc, char** argv) {
     StartupResult result = StartupResult::ConnectFailed;
     if (!RunGuarded([&] { result = startup.run(); }))
         return 1;
-    if (result != StartupResult::Ready || !startup.mainWindow())
+    // A check still reading at the end is stopped, not waited for.
+    if (result != StartupResult::Ready || !startup.mainWindow()) {
+        db::filecheck::stopAll();
         return 0;
-    return QApplication::exec();
+    }
+    const int code = QApplication::exec();
+    db::filecheck::stopAll();
+    return code;
 }

@@ -3,6 +3,7 @@
 #include "base/DataModules.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/FileCheck.h"
 #include "platform/db/Transaction.h"
 #include "platform/text/DateText.h"
 #include "platform/text/Round.h"
@@ -356,6 +357,7 @@ bool openTemplateCopy(const QString& templateDir, const QString& dir) {
     QString err;
     if (!DMData().Reopen(dir, &err) || !DMSystem().Reopen(dir, &err))
         throw db::DbError(err);
+    db::filecheck::waitAll();  // the benchmarks measure once the set's check has passed
     return made;
 }
 
