@@ -161,8 +161,9 @@ TEST(DelimitedText, AnUnclosedQuoteOrTooManyRowsAreRefusedWithTheReason) {
     EXPECT_EQ(rows.size(), office::kMaxImportRows);
 }
 
-// A password-protected .xlsx and an Excel 95 book are compound files too; each gets its reason.
-TEST(XlsReader, ProtectedAndExcel95BooksAreRefusedWithTheRealReason) {
+// A password-protected .xlsx is a compound file too, and gets its reason. (Whether a book is
+// Excel 95 its first record says: see OtherWriters.TheWorkbookRecordDecidesItsVersion.)
+TEST(XlsReader, ProtectedBooksAreRefusedWithTheRealReason) {
     QTemporaryDir dir;
     const auto compound = [&dir](const char* name, const QString& stream) {
         QByteArray bytes("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1");
@@ -178,8 +179,7 @@ TEST(XlsReader, ProtectedAndExcel95BooksAreRefusedWithTheRealReason) {
         const char* name;
         const char16_t* stream;
         const char16_t* reason;
-    } cases[] = {{"locked.xlsx", u"EncryptedPackage", u"密码保护"},
-                 {"old.xls", u"Book", u"Excel 95"}};
+    } cases[] = {{"locked.xlsx", u"EncryptedPackage", u"密码保护"}};
     for (const auto& c : cases) {
         const QString path = compound(c.name, QString::fromUtf16(c.stream));
         QList<office::XlsxSheet> sheets;
