@@ -1,5 +1,6 @@
 // The import's readers on files other programs wrote (LibreOffice, openpyxl, xlsxwriter, the dbf
 // package of Python; see tests/fixtures/import/README.md): each read as those programs show it.
+#include "ImportFixtures.h"
 #include "platform/office/BiffFormulas.h"
 #include "platform/office/DbfFile.h"
 #include "platform/office/SheetReaders.h"
@@ -10,21 +11,7 @@
 #include <QTemporaryDir>
 
 namespace {
-QString S(const char16_t* s) {
-    return QString::fromUtf16(s);
-}
-QString Fixture(const char* name) {
-    return QStringLiteral(JXC_SOURCE_DIR "/tests/fixtures/import/") + QLatin1String(name);
-}
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-void WriteAll(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
+using namespace importfixtures;
 office::XlsxSheet FirstSheet(const char* name, QString* error = nullptr) {
     office::XlsxReader r;
     if (!r.open(Fixture(name))) {

@@ -1,5 +1,6 @@
 // The .xls and delimited-text readers of the import, and that damaged files neither crash nor
 // hang them.
+#include "ImportFixtures.h"
 #include "platform/office/BiffFormulas.h"
 #include "platform/office/SheetReaders.h"
 #include "platform/text/Gbk.h"
@@ -10,21 +11,7 @@
 #include <QTemporaryDir>
 
 namespace {
-QString S(const char16_t* s) {
-    return QString::fromUtf16(s);
-}
-QString Fixture(const char* name) {
-    return QStringLiteral(JXC_SOURCE_DIR "/tests/fixtures/import/") + QLatin1String(name);
-}
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-void WriteAll(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
+using namespace importfixtures;
 // Flips, drops, repeats or cuts a few bytes.
 QByteArray Mutated(QByteArray bytes, QRandomGenerator& rnd) {
     const int edits = 1 + rnd.bounded(8);
