@@ -573,8 +573,8 @@ TEST_F(ImportFixture, WorkbooksReadTheirFirstVisibleSheetOrTheOneAskedFor) {
             ImportExcelToMemTable(ImportFixtureFile(file), 1, t, 30, 20, &error, {}, &sheet));
         EXPECT_EQ(sheet.read, S(u"商品"));
     }
-    QTemporaryDir dir;
-    const QString map = dir.filePath(S(u"map"));
+    QTemporaryDir maps;
+    const QString map = maps.filePath(S(u"map"));
     ASSERT_TRUE(importmap::save(map, GoodsMap(), nullptr, S(u"供应商")));
     ImportFieldMap read;
     QString sheet;
