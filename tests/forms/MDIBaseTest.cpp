@@ -388,9 +388,13 @@ TEST_F(BillBaseTest, ButtonsAndKeysDriveTheLogicAndFollowItsState) {
     EXPECT_EQ(w.BillState(), 1);
     EXPECT_TRUE(w.EditMemo->text().isEmpty());
 
-    // Moving between bills turns printing on again after an add.
+    // Moving between bills turns printing on again after an add; the new bill's lines are only
+    // thrown away when the user says so.
     EXPECT_FALSE(w.BtPrint->isEnabled());
+    messages.answer(ui::yesText());
     QTest::mouseClick(w.BtClose, Qt::LeftButton);
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("当前单据尚未存盘,是否放弃?")});
+    messages.clear();
     w.BtPrint->setEnabled(false);
     QTest::mouseClick(w.BtNext, Qt::LeftButton);
     EXPECT_TRUE(w.BtPrint->isEnabled());

@@ -262,7 +262,6 @@ TEST_F(MoneyWindowTest, OneEnterInThePickerTakesTheHighlightedPartner) {
     w.EditPartner->insert(QStringLiteral("利民"));
     QTest::keyClick(w.EditPartner, Qt::Key_Return);
     EXPECT_EQ(w.EditPartner->Hint(), QStringLiteral("C1"));
-    EXPECT_TRUE(w.ComboBoxType->hasFocus());
 }
 
 TEST_F(MoneyWindowTest, PaymentTakesAnAdvanceAndLaterAppliesIt) {

@@ -4,7 +4,9 @@
 #include "base/BillViewers.h"
 #include "base/DataModules.h"
 #include "components/controls/KZCalculator.h"
+#include "components/controls/KZEdits.h"
 #include "components/controls/KZNumPad.h"
+#include "components/controls/KZStdCtrls.h"
 #include "components/data/FrmTranOut.h"
 #include "components/data/FrmdbGridChart.h"
 #include "components/data/KZDBGridParts.h"
@@ -738,7 +740,7 @@ TEST_F(ReportWindowsTest, GridExportAndChartWhileRowsAreReadTakeEveryRow) {
     ASSERT_EQ(written, file);
     QFile text(file);
     ASSERT_TRUE(text.open(QIODevice::ReadOnly));
-    EXPECT_EQ(text.readAll().count("\r\n"), 1200);
+    EXPECT_EQ(text.readAll().count("\r\n"), 1201);  // the caption row and every row
     EXPECT_EQ(w.Data().recordCount(), 1200);
     EXPECT_FALSE(w.Loading());
 
