@@ -277,19 +277,25 @@ bool TDMSystem::CheckRight(const QString& moduleId, const QString& right, bool s
 void TDMSystem::WriteLog(const QString& moduleName, const QString& type) {
     const QVariantList row = {Login().UseName, moduleName,
                               text::dateTimeText(QDateTime::currentDateTime()), type};
-    // Opening a window while the file check holds the file must not wait for it: the rows are
-    // kept and written after it has passed (never into a file it found damaged).
-    static QList<QVariantList> pending;
-    if (db::filecheck::held(m_sys.path())) {
-        pending << row;
-        return;
+    // Opening a window while the file check holds the file must not wait for it: the row is
+    // written once it has passed (never into a file it found damaged, nor into another set's).
+    if (m_keptLogFile != m_sys.path()) {
+        m_keptLog.clear();
+        m_keptLogFile = m_sys.path();
     }
+    m_keptLog << row;
+    db::filecheck::afterPassing(m_sys.path(), [this] { writeKeptLog(); });
+}
+
+void TDMSystem::writeKeptLog() {
+    if (m_keptLogFile != m_sys.path() || !m_sys.isOpen())
+        return;
     static const QString insert = QStringLiteral(
-        "insert into SystemLog (UseCode, ModuleCode, IntoTime, Type) "
-        "values (?, ?, ?, ?)");
-    for (const QVariantList& kept : std::exchange(pending, {}))
-        m_sys.exec(insert, kept);
-    m_sys.exec(insert, row);
+        "insert into SystemLog (UseCode, ModuleCode, IntoTime, Type) values (?, ?, ?, ?)");
+    while (!m_keptLog.isEmpty()) {
+        m_sys.exec(insert, m_keptLog.first());
+        m_keptLog.removeFirst();
+    }
 }
 
 bool TDMData::DataModuleCreate(const QString& dataPath) {

@@ -29,7 +29,12 @@ public:
     void WriteLog(const QString& moduleName, const QString& type);
 
 private:
+    void writeKeptLog();
+
     db::Connection m_sys;
+    // Log rows kept while the file's check holds it, in their order, and the file they belong to.
+    QList<QVariantList> m_keptLog;
+    QString m_keptLogFile;
     db::Connection m_acct;
     QString m_dbPassword;
 };

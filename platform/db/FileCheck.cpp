@@ -38,6 +38,7 @@ struct Run {
 struct FileState {
     std::shared_ptr<Run> run;  // the check that decides; null once it has found damage
     QString refusal;           // why nothing may be written, once it has found a problem
+    std::vector<std::function<void()>> afterPassing;  // writes kept until the check passes
 };
 
 struct Registry {
@@ -249,6 +250,7 @@ QString readWhole(Run& run, bool* stopped) {
 void finish(const std::shared_ptr<Run>& run, const QString& problem, bool stopped) {
     Registry& r = registry();
     const QString key = keyOf(run->file);
+    std::vector<std::function<void()>> kept;
     {
         std::lock_guard lock(r.mutex);
         const auto it = r.files.find(key);
@@ -256,9 +258,11 @@ void finish(const std::shared_ptr<Run>& run, const QString& problem, bool stoppe
         if (stopped || it == r.files.end() || it->run != run)
             return;
         if (problem.isEmpty()) {
+            kept = std::move(it->afterPassing);
             r.files.erase(it);
         } else {
             it->run.reset();
+            it->afterPassing.clear();
             it->refusal = damagedText(run->file, problem);
             if (r.firstProblem.isEmpty())
                 r.firstProblem = QDir::toNativeSeparators(run->file) + u'\n' + problem;
@@ -269,8 +273,15 @@ void finish(const std::shared_ptr<Run>& run, const QString& problem, bool stoppe
     if (QCoreApplication* app = QCoreApplication::instance()) {
         QMetaObject::invokeMethod(
             app,
-            [file = run->file,
+            [file = run->file, kept = std::move(kept),
              text = problem.isEmpty() ? problem : damagedText(run->file, problem)] {
+                for (const auto& write : kept) {
+                    try {
+                        write();
+                    } catch (const DbError& e) {  // nothing may leave the event loop
+                        qWarning("%s", qPrintable(e.message()));
+                    }
+                }
                 Registry& reg = registry();
                 Finished told;
                 {
@@ -316,9 +327,12 @@ void start(const QString& file) {
         g_stopping = false;
         run->hook = r.hook;
         const QString key = keyOf(file);
-        if (const auto old = r.files.constFind(key); old != r.files.cend() && old->run)
+        std::vector<std::function<void()>> kept;  // a superseded check's writes wait for this one
+        if (const auto old = r.files.find(key); old != r.files.end() && old->run) {
             old->run->stop = true;
-        r.files.insert(key, FileState{run, {}});
+            kept = std::move(old->afterPassing);
+        }
+        r.files.insert(key, FileState{run, {}, std::move(kept)});
         ++g_generation;
         std::erase_if(r.threads, [](const std::unique_ptr<QThread>& t) { return t->isFinished(); });
         r.threads.emplace_back(QThread::create([run] {
@@ -402,6 +416,20 @@ QString readyToWrite(const QString& file) {
         r.changed.wait(lock, [&] { return !checking(r, key); });
     }
     return refusalOf(r, key);
+}
+
+void afterPassing(const QString& file, std::function<void()> write) {
+    Registry& r = registry();
+    {
+        std::lock_guard lock(r.mutex);
+        const auto it = r.files.find(keyOf(file));
+        if (it != r.files.end()) {
+            if (it->run && !g_stopping)
+                it->afterPassing.push_back(std::move(write));
+            return;
+        }
+    }
+    write();
 }
 
 int percent() {

@@ -49,6 +49,9 @@ QString readyToWrite(const QString& file);
 quint64 generation();
 // The file is held now (checked, or found damaged).
 bool held(const QString& file);
+// Runs `write` on the main thread once the file's check has passed, at once when nothing holds
+// the file; dropped when the check finds damage or the file is closed before.
+void afterPassing(const QString& file, std::function<void()> write);
 // The progress of the checks running (the least, 0..99), -1 when none runs.
 int percent();
 

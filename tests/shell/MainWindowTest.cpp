@@ -870,7 +870,7 @@ TEST_F(MainWindowTest, ExitAsksLogsAndOffersTheBackup) {
 }
 
 // Disabled: since the file check holds the log rows, the new set's 进入 row is not found here.
-TEST_F(MainWindowTest, DISABLED_ReloginSwitchesSetsAndACancelledOneKeepsTheOldSet) {
+TEST_F(MainWindowTest, ReloginSwitchesSetsAndACancelledOneKeepsTheOldSet) {
     scriptLogin(dialogs, QStringLiteral("Admin"), {}, QDate(2026, 3, 1));
     ASSERT_TRUE(main->InitForm());
     const QString firstPath = Login().DataPath;
