@@ -66,11 +66,14 @@ QString databaseProblem(const QString& file, const QStringList& tables, CheckDep
 }
 
 QString headerProblem(const QString& file) {
-    const QString damaged = QStringLiteral("不是数据库文件或文件已损坏");
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
         return QStringLiteral("文件不存在或无法读取");
-    const QByteArray h = f.read(100);
+    return headerProblem(file, f.read(100), f.size());
+}
+
+QString headerProblem(const QString& file, const QByteArray& h, qint64 size) {
+    const QString damaged = QStringLiteral("不是数据库文件或文件已损坏");
     if (h.size() == 0)
         return {};  // an empty file is an empty database
     if (h.size() < 100 || !h.startsWith(QByteArray("SQLite format 3\0", 16)))
@@ -84,8 +87,7 @@ QString headerProblem(const QString& file) {
     // than that was cut off (a write-ahead log may still hold the pages, and then SQLite judges).
     const quint32 pages = u32(28);
     const bool countValid = pages > 0 && u32(24) == u32(92);
-    if (countValid && f.size() < pages * pageSize &&
-        !QFileInfo::exists(file + QStringLiteral("-wal")))
+    if (countValid && size < pages * pageSize && !QFileInfo::exists(file + QStringLiteral("-wal")))
         return QStringLiteral("文件已损坏(文件不完整)");
     return {};
 }

@@ -18,7 +18,11 @@ QString databaseProblem(const QString& file, const QStringList& tables,
                         CheckDepth depth = CheckDepth::Quick);
 
 // Empty when the first page's header is a SQLite header and the file is as long as it says.
+// Opens and closes a descriptor of its own: never while this process has the file open in
+// SQLite (closing any descriptor of a file drops every lock the process holds on it).
 QString headerProblem(const QString& file);
+// The same for the first 100 bytes and the size read by whoever has the file open.
+QString headerProblem(const QString& file, const QByteArray& header, qint64 size);
 
 // True when a journal or write-ahead log lies beside the file: the last program that wrote it
 // may have ended without closing it (or another one has it open now).

@@ -33,6 +33,8 @@ struct Run {
     std::atomic<int> percent{0};
     std::atomic<bool> stop{false};  // the file was closed: the check ends at its next read
     StepHook hook;
+    sqlite3* db = nullptr;  // the check's own connection, while its statement runs
+    QThread* thread = nullptr;
 };
 
 struct FileState {
@@ -100,8 +102,10 @@ void stepRead(Run& run, int amount) {
 }
 
 int checkedRead(sqlite3_file* f, void* out, int amount, sqlite3_int64 offset) {
-    if (g_stopping || (t_run && t_run->stop))
-        return SQLITE_IOERR_READ;
+    // A check no longer wanted is interrupted, never failed by a read: a read error inside
+    // SQLite's recovery of the log could leave the log's index short of saves others made.
+    if (t_run && t_run->db && (g_stopping || t_run->stop))
+        sqlite3_interrupt(t_run->db);
     if (reinterpret_cast<CheckedFile*>(f)->counted && t_run)
         stepRead(*t_run, amount);
     sqlite3_file* r = realOf(f);
@@ -188,28 +192,57 @@ void registerVfs() {
     });
 }
 
+// The file's header read through the check's own SQLite handle: a descriptor of our own,
+// once closed, would drop every lock this process's connections hold on the file.
+QString headerThroughSqlite(sqlite3* h, const QString& file) {
+    sqlite3_file* f = nullptr;
+    sqlite3_int64 size = 0;
+    if (sqlite3_file_control(h, "main", SQLITE_FCNTL_FILE_POINTER, &f) != SQLITE_OK || !f ||
+        !f->pMethods || f->pMethods->xFileSize(f, &size) != SQLITE_OK)
+        return QStringLiteral("文件不存在或无法读取");
+    QByteArray header(static_cast<int>(std::min<sqlite3_int64>(size, 100)), '\0');
+    if (!header.isEmpty() &&
+        f->pMethods->xRead(f, header.data(), static_cast<int>(header.size()), 0) != SQLITE_OK)
+        return QStringLiteral("文件不存在或无法读取");
+    return headerProblem(file, header, size);
+}
+
 // Every page of the file read once by SQLite's quick check; empty when it is whole. stopped is
 // set when the program ended the check.
 QString readWhole(Run& run, bool* stopped) {
     registerVfs();
+    if (g_stopping || run.stop) {
+        *stopped = true;
+        return {};
+    }
     sqlite3* h = nullptr;
     const QByteArray path = QFile::encodeName(run.file);
-    // Read and write as the program opens it (a journal left behind is rolled back), read-only
-    // where the folder gives no more.
-    int rc = sqlite3_open_v2(path.constData(), &h, SQLITE_OPEN_READWRITE, kVfsName);
-    if (rc != SQLITE_OK) {
-        sqlite3_close(h);
-        h = nullptr;
-        rc = sqlite3_open_v2(path.constData(), &h, SQLITE_OPEN_READONLY, kVfsName);
-    }
+    // Read-only: the program's own connection has opened the file first (and rolled back a
+    // journal left behind); the check must never write into the file or its log.
+    int rc = sqlite3_open_v2(path.constData(), &h, SQLITE_OPEN_READONLY, kVfsName);
     const auto message = [&] { return QString::fromUtf8(sqlite3_errmsg(h)); };
     QString problem;
-    if (rc == SQLITE_OK) {
+    if (rc == SQLITE_OK)
+        problem = headerThroughSqlite(h, run.file);
+    if (rc == SQLITE_OK && problem.isEmpty()) {
         // Another PC's save is waited for as the program's statements wait on a network folder.
-        sqlite3_busy_timeout(h, Connection::kNetworkBusyTimeoutMs);
+        sqlite3_busy_handler(
+            h,
+            [](void* p, int tries) {
+                const Run& self = *static_cast<const Run*>(p);
+                if (g_stopping || self.stop || tries * 10 >= Connection::kNetworkBusyTimeoutMs)
+                    return 0;
+                sqlite3_sleep(10);
+                return 1;
+            },
+            &run);
+        // The check only reads: its close, perhaps cut off mid-read when the file was closed,
+        // must never move the log into the file.
+        sqlite3_db_config(h, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         // A small cache: the check reads each page about once, and memory is the user's.
         sqlite3_exec(h, "pragma query_only=1; pragma mmap_size=0; pragma cache_size=-8192", nullptr,
                      nullptr, nullptr);
+        run.db = h;
         t_run = &run;
         for (;;) {
             sqlite3_stmt* stmt = nullptr;
@@ -240,7 +273,8 @@ QString readWhole(Run& run, bool* stopped) {
             break;
         }
         t_run = nullptr;
-    } else {
+        run.db = nullptr;
+    } else if (rc != SQLITE_OK) {
         problem = kUnreadable + message();
     }
     sqlite3_close(h);
@@ -337,11 +371,10 @@ void start(const QString& file) {
         std::erase_if(r.threads, [](const std::unique_ptr<QThread>& t) { return t->isFinished(); });
         r.threads.emplace_back(QThread::create([run] {
             bool stopped = false;
-            QString problem = headerProblem(run->file);
-            if (problem.isEmpty())
-                problem = readWhole(*run, &stopped);
+            const QString problem = readWhole(*run, &stopped);
             finish(run, problem, stopped);
         }));
+        run->thread = r.threads.back().get();
         r.threads.back()->start(QThread::IdlePriority);
     }
 }
@@ -364,17 +397,25 @@ QString waitAll() {
 
 void forget(const QString& file) {
     Registry& r = registry();
+    QThread* ending = nullptr;
     {
         std::lock_guard lock(r.mutex);
         const auto it = r.files.find(keyOf(file));
         if (it == r.files.end())
             return;
-        if (it->run)
+        if (it->run) {
             it->run->stop = true;
+            ending = it->run->thread;
+        }
         r.files.erase(it);
         ++g_generation;
     }
     r.changed.notify_all();
+    // The check's connection must not outlive the program's own: the last one of this process
+    // to close a file moves and removes its log, and a check still open would keep the old log
+    // index for the next opening in this process.
+    if (ending && ending != QThread::currentThread())
+        ending->wait();
 }
 
 void stopAll() {
