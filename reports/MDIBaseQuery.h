@@ -175,7 +175,6 @@ protected:
     void SetFieldFormat(const QString& field, int decimals);
 
 private:
-    QToolButton* addToolButton(const QString& name, const QString& text, const QString& hint);
     bool allowed(const QString& right);
     // The print right and every row: what a printout or an export of the grid needs.
     bool outputAllowed();
