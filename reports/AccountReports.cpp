@@ -184,18 +184,13 @@ void PartnerStatement::Fill(const QString& partner, const QDate& from, const QDa
     const db::Condition head = ordered(
         summary(m_side, from, to, db::Condition(QStringLiteral("pt.Id = ?"), {partner}), false));
     QSqlQuery totals = m_conn.exec(head.sql(), head.values());
-    double opening = 0, closing = 0;
-    if (totals.next()) {
-        opening = R(totals.value(QStringLiteral("lastnotpay")).toDouble(), 4);
-        closing = R(totals.value(QStringLiteral("Thisnotpay")).toDouble(), 4);
-    }
     QSqlQuery q = m_conn.exec(
         QStringLiteral("select Dates, OriginalNo, Brief, GetSum, PaySum, FundBillNo from %1 "
                        "where %2 = ? and Dates >= ? and Dates <= ? order by Dates, Brief")
             .arg(m_side.moves, m_side.partner),
         {partner, text::dateText(from), text::dateText(to)});
-    FillRunningRows(m_rows, text::dateText(from), opening, ReadMovements(q), text::dateText(to),
-                    closing);
+    FillRunningRows(m_rows, text::dateText(from), text::dateText(to), totals,
+                    QStringLiteral("lastnotpay"), QStringLiteral("Thisnotpay"), q);
 }
 
 bool PartnerStatement::OpensBill(const QString& fundBillNo, const QString& brief) const {

@@ -331,6 +331,20 @@ void TMDIBaseQuery::WithWaitWindow(const std::function<void()>& step) {
     step();
 }
 
+bool TMDIBaseQuery::ComputeWithWaitWindow(const std::function<void()>& step) {
+    bool failed = false;
+    WithWaitWindow([&] {
+        try {
+            step();
+        } catch (const db::DbError&) {
+            failed = true;
+        }
+    });
+    if (failed)
+        ShowInfo(QStringLiteral("统计失败,请重新统计！"));
+    return !failed;
+}
+
 bool TMDIBaseQuery::RunQuery(const QString& sql, const QVariantList& values,
                              const QString& keepOrder) {
     if (RefusedWhileLoading())
