@@ -91,6 +91,12 @@ QToolButton* AddToolButton(QToolBar* bar, const QString& name, const QString& te
     return b;
 }
 
+void AddToolButtons(QToolBar* bar, std::initializer_list<ToolButtonRow> rows) {
+    for (const ToolButtonRow& r : rows)
+        *r.button = AddToolButton(bar, QString::fromUtf8(r.name), QString::fromUtf8(r.text),
+                                  QString::fromUtf8(r.hint));
+}
+
 void AddButtonRow(QBoxLayout* layout, const QList<QPushButton*>& buttons) {
     auto* row = new QHBoxLayout;
     row->addStretch();

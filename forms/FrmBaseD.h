@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <functional>
+#include <initializer_list>
 
 // Opens AppPath("Havrel.chm") with the desktop's default program; a missing file is reported.
 void OpenHelpFile();
@@ -51,6 +52,15 @@ class QToolButton;
 // A named tool button with its hint, added at the end of a tool bar.
 QToolButton* AddToolButton(QToolBar* bar, const QString& name, const QString& text,
                            const QString& hint);
+// A tool button of a window's tool bar: the member that keeps it, its name, text and hint.
+struct ToolButtonRow {
+    QToolButton** button;
+    const char* name;
+    const char* text;
+    const char* hint;
+};
+// The buttons, added in their order at the end of a tool bar.
+void AddToolButtons(QToolBar* bar, std::initializer_list<ToolButtonRow> rows);
 // Adds a row of buttons, right-aligned, to a layout.
 void AddButtonRow(QBoxLayout* layout, const QList<QPushButton*>& buttons);
 class QDateEdit;

@@ -111,14 +111,10 @@ TMDIBaseData::TMDIBaseData(const QString& moduleCode, QWidget* parent)
     SetBackground(ToolBar1, colors::tan());
     layout->addWidget(ToolBar1);
 
-    BtAdd = addToolButton(QStringLiteral("BtAdd"), QStringLiteral("新增(&A)"),
-                          QStringLiteral("新增记录,快捷键[Alt+A]"));
-    BtEdit = addToolButton(QStringLiteral("BtEdit"), QStringLiteral("修改(&M)"),
-                           QStringLiteral("修改当前记录,快捷键[Alt+M]"));
-    BtDelete = addToolButton(QStringLiteral("BtDelete"), QStringLiteral("删除(&D)"),
-                             QStringLiteral("删除当前记录,快捷键[Alt+D]"));
-    BtFind = addToolButton(QStringLiteral("BtFind"), QStringLiteral("查找(&F)"),
-                           QStringLiteral("查找符合条件的记录,快捷键[Alt+F]"));
+    AddToolButtons(ToolBar1, {{&BtAdd, "BtAdd", "新增(&A)", "新增记录,快捷键[Alt+A]"},
+                              {&BtEdit, "BtEdit", "修改(&M)", "修改当前记录,快捷键[Alt+M]"},
+                              {&BtDelete, "BtDelete", "删除(&D)", "删除当前记录,快捷键[Alt+D]"},
+                              {&BtFind, "BtFind", "查找(&F)", "查找符合条件的记录,快捷键[Alt+F]"}});
     auto* print = new DropDownButton(ToolBar1);
     print->onArrow = [this] { OpenPrintMenu(); };
     BtPrint = print;
@@ -126,10 +122,9 @@ TMDIBaseData::TMDIBaseData(const QString& moduleCode, QWidget* parent)
     BtPrint->setText(QStringLiteral("打印(&P)"));
     BtPrint->setToolTip(QStringLiteral("打印当前资料,快捷键[Alt+P]"));
     ToolBar1->addWidget(BtPrint);
-    BtInterface = addToolButton(QStringLiteral("BtInterface"), QStringLiteral("界面(&I)"),
-                                QStringLiteral("调整表格大小及显示控制,快捷键[Alt+I]"));
-    BtExit = addToolButton(QStringLiteral("BtExit"), QStringLiteral("关闭(E)"),
-                           QStringLiteral("退出本窗口,快捷键[Alt+E]"));
+    AddToolButtons(ToolBar1, {{&BtInterface, "BtInterface", "界面(&I)",
+                               "调整表格大小及显示控制,快捷键[Alt+I]"},
+                              {&BtExit, "BtExit", "关闭(E)", "退出本窗口,快捷键[Alt+E]"}});
     BtExit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_E));
 
     PopupMenu2 = new QMenu(this);
@@ -166,11 +161,6 @@ TMDIBaseData::TMDIBaseData(const QString& moduleCode, QWidget* parent)
 }
 
 TMDIBaseData::~TMDIBaseData() = default;
-
-QToolButton* TMDIBaseData::addToolButton(const QString& name, const QString& text,
-                                         const QString& hint) {
-    return AddToolButton(ToolBar1, name, text, hint);
-}
 
 void TMDIBaseData::InitForm() {
     TFrmBaseD::InitForm();

@@ -105,7 +105,6 @@ protected:
     void done(int result) override;
 
 private:
-    QToolButton* addToolButton(const QString& name, const QString& text, const QString& hint);
     // Builds the print query and its data; false (with a message) when there is nothing to
     // print or the query fails.
     bool preparePrint();

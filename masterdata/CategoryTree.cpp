@@ -20,44 +20,38 @@ CategoryTree::Node* findParent(QList<CategoryTree::Node>& level, const QString& 
     }
     return nullptr;
 }
+
+// What a kind of tree names, in the order of CategoryTree::Kind: its table, the master table
+// its categories sort, its caption and the refusal to delete a category still in use.
+struct KindNames {
+    const char16_t* table;
+    const char16_t* masterTable;
+    const char16_t* caption;
+    const char16_t* inUse;
+};
+constexpr KindNames kKinds[] = {
+    {u"GoodsSort", u"Goods", u"商品分类", u"该类别还有商品数据,不能删除!"},
+    {u"ClientSort", u"Client", u"客户分类", u"该类别还有客户数据,不能删除!"},
+    {u"SupplierSort", u"Supplier", u"供应商分类", u"该类别还有供应商数据,不能删除!"},
+};
+
+const KindNames& namesOf(CategoryTree::Kind kind) {
+    return kKinds[static_cast<int>(kind)];
+}
 }  // namespace
 
 CategoryTree::CategoryTree(db::Connection& conn, Kind kind) : m_conn(conn), m_kind(kind) {}
 
 QString CategoryTree::table() const {
-    switch (m_kind) {
-        case Kind::Goods:
-            return QStringLiteral("GoodsSort");
-        case Kind::Client:
-            return QStringLiteral("ClientSort");
-        case Kind::Supplier:
-            return QStringLiteral("SupplierSort");
-    }
-    return {};
+    return QString::fromUtf16(namesOf(m_kind).table);
 }
 
 QString CategoryTree::masterTable() const {
-    switch (m_kind) {
-        case Kind::Goods:
-            return QStringLiteral("Goods");
-        case Kind::Client:
-            return QStringLiteral("Client");
-        case Kind::Supplier:
-            return QStringLiteral("Supplier");
-    }
-    return {};
+    return QString::fromUtf16(namesOf(m_kind).masterTable);
 }
 
 QString CategoryTree::caption() const {
-    switch (m_kind) {
-        case Kind::Goods:
-            return QStringLiteral("商品分类");
-        case Kind::Client:
-            return QStringLiteral("客户分类");
-        case Kind::Supplier:
-            return QStringLiteral("供应商分类");
-    }
-    return {};
+    return QString::fromUtf16(namesOf(m_kind).caption);
 }
 
 QList<CategoryTree::Node> CategoryTree::load() const {
@@ -159,17 +153,7 @@ QString CategoryTree::inUseMessage(const QString& key) const {
                                       c.whereClause() + QStringLiteral(" limit 1"),
                                   c.values())
                           .isValid();
-    if (!used)
-        return {};
-    switch (m_kind) {
-        case Kind::Goods:
-            return QStringLiteral("该类别还有商品数据,不能删除!");
-        case Kind::Client:
-            return QStringLiteral("该类别还有客户数据,不能删除!");
-        case Kind::Supplier:
-            return QStringLiteral("该类别还有供应商数据,不能删除!");
-    }
-    return {};
+    return used ? QString::fromUtf16(namesOf(m_kind).inUse) : QString();
 }
 
 QString CategoryTree::remove(const QString& key) {

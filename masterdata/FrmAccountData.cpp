@@ -68,15 +68,13 @@ void TFrmAccountData::DeleteClick() {
 }
 
 void TFrmAccountData::AddRecord() {
-    TFrmAccountDataEdit d(this);
-    RunEditDialog(d, &Data(), 1);
+    EditInDialog<TFrmAccountDataEdit>(this, &Data(), 1);
 }
 
 void TFrmAccountData::EditRecord() {
-    if (Data().isEmpty() || Login().AnyMonthClosed)
+    if (Login().AnyMonthClosed)
         return;
-    TFrmAccountDataEdit d(this);
-    RunEditDialog(d, &Data(), 2);
+    EditInDialog<TFrmAccountDataEdit>(this, &Data(), 2);
 }
 
 TFrmFindAccount::TFrmFindAccount(QWidget* parent)
@@ -87,8 +85,7 @@ TFrmFindAccount::TFrmFindAccount(QWidget* parent)
 }
 
 void TFrmFindAccount::AddRecord() {
-    TFrmAccountDataEdit d(this);
-    RunEditDialog(d, nullptr, 1);
+    EditInDialog<TFrmAccountDataEdit>(this, nullptr, 1);
 }
 
 void ClearUnknownAccount(QLineEdit* field) {

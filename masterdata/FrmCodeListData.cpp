@@ -59,8 +59,7 @@ TFrmFindFare::TFrmFindFare(QWidget* parent)
 }
 
 void TFrmFindFare::AddRecord() {
-    TFrmFareDataEdit d(this);
-    RunEditDialog(d, nullptr, 1);
+    EditInDialog<TFrmFareDataEdit>(this, nullptr, 1);
 }
 
 TFrmFindOtherType::TFrmFindOtherType(QWidget* parent)
@@ -79,8 +78,7 @@ void TFrmFindOtherType::InitForm() {
 }
 
 void TFrmFindOtherType::AddRecord() {
-    TFrmOtherTypeDataEdit d(this);
-    RunEditDialog(d, nullptr, 1);
+    EditInDialog<TFrmOtherTypeDataEdit>(this, nullptr, 1);
 }
 
 TFrmFindBrief::TFrmFindBrief(QWidget* parent)
@@ -91,6 +89,5 @@ TFrmFindBrief::TFrmFindBrief(QWidget* parent)
 }
 
 void TFrmFindBrief::AddRecord() {
-    TFrmBriefSetDataEdit d(this);
-    RunEditDialog(d, nullptr, 1);
+    EditInDialog<TFrmBriefSetDataEdit>(this, nullptr, 1);
 }

@@ -61,16 +61,8 @@ protected:
         OpenData(QStringLiteral("select * from ") + m_table + QStringLiteral(" order by Id"));
         HelpTopic = QStringLiteral("other.htm");
     }
-    void AddRecord() override {
-        Dialog d(this);
-        RunEditDialog(d, &Data(), 1);
-    }
-    void EditRecord() override {
-        if (Data().isEmpty())
-            return;
-        Dialog d(this);
-        RunEditDialog(d, &Data(), 2);
-    }
+    void AddRecord() override { EditInDialog<Dialog>(this, &Data(), 1); }
+    void EditRecord() override { EditInDialog<Dialog>(this, &Data(), 2); }
 
 private:
     QString m_table;

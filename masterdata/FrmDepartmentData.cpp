@@ -34,15 +34,11 @@ void TFrmDepartmentData::InitForm() {
 }
 
 void TFrmDepartmentData::AddRecord() {
-    TFrmDepartmentDataEdit d(this);
-    RunEditDialog(d, &Data(), 1);
+    EditInDialog<TFrmDepartmentDataEdit>(this, &Data(), 1);
 }
 
 void TFrmDepartmentData::EditRecord() {
-    if (Data().isEmpty())
-        return;
-    TFrmDepartmentDataEdit d(this);
-    RunEditDialog(d, &Data(), 2);
+    EditInDialog<TFrmDepartmentDataEdit>(this, &Data(), 2);
 }
 
 TFrmFindDepartment::TFrmFindDepartment(QWidget* parent)
@@ -54,6 +50,5 @@ TFrmFindDepartment::TFrmFindDepartment(QWidget* parent)
 }
 
 void TFrmFindDepartment::AddRecord() {
-    TFrmDepartmentDataEdit d(this);
-    RunEditDialog(d, nullptr, 1);
+    EditInDialog<TFrmDepartmentDataEdit>(this, nullptr, 1);
 }

@@ -155,15 +155,11 @@ bool TFrmOperationerData::CanDelete() {
 }
 
 void TFrmOperationerData::AddRecord() {
-    TFrmOperationerDataEdit d(this);
-    RunEditDialog(d, &Data(), 1, ChkAdd->isChecked(), true);
+    EditInDialog<TFrmOperationerDataEdit>(this, &Data(), 1, ChkAdd->isChecked(), true);
 }
 
 void TFrmOperationerData::EditRecord() {
-    if (Data().isEmpty())
-        return;
-    TFrmOperationerDataEdit d(this);
-    RunEditDialog(d, &Data(), 2, ChkAdd->isChecked(), true);
+    EditInDialog<TFrmOperationerDataEdit>(this, &Data(), 2, ChkAdd->isChecked(), true);
 }
 
 TFrmFindOperationer::TFrmFindOperationer(QWidget* parent)
@@ -178,6 +174,5 @@ TFrmFindOperationer::TFrmFindOperationer(QWidget* parent)
 }
 
 void TFrmFindOperationer::AddRecord() {
-    TFrmOperationerDataEdit d(this);
-    RunEditDialog(d, nullptr, 1);
+    EditInDialog<TFrmOperationerDataEdit>(this, nullptr, 1);
 }

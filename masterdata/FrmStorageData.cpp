@@ -44,15 +44,11 @@ bool TFrmStorageData::CanDelete() {
 }
 
 void TFrmStorageData::AddRecord() {
-    TFrmStorageDataEdit d(this);
-    RunEditDialog(d, &Data(), 1, ChkAdd->isChecked(), true);
+    EditInDialog<TFrmStorageDataEdit>(this, &Data(), 1, ChkAdd->isChecked(), true);
 }
 
 void TFrmStorageData::EditRecord() {
-    if (Data().isEmpty())
-        return;
-    TFrmStorageDataEdit d(this);
-    RunEditDialog(d, &Data(), 2, ChkAdd->isChecked(), true);
+    EditInDialog<TFrmStorageDataEdit>(this, &Data(), 2, ChkAdd->isChecked(), true);
 }
 
 TFrmFindStorage::TFrmFindStorage(QWidget* parent)
@@ -67,6 +63,5 @@ TFrmFindStorage::TFrmFindStorage(QWidget* parent)
 }
 
 void TFrmFindStorage::AddRecord() {
-    TFrmStorageDataEdit d(this);
-    RunEditDialog(d, nullptr, 1);
+    EditInDialog<TFrmStorageDataEdit>(this, nullptr, 1);
 }

@@ -2,6 +2,7 @@
 
 #include "forms/FrmBaseDataEdit.h"
 #include "masterdata/MasterRecord.h"
+#include "platform/data/DataSet.h"
 
 #include <memory>
 
@@ -57,6 +58,16 @@ private:
 // picker's 增加 does). keepRow: the list comes back to the row that was current before.
 void RunEditDialog(MasterEditBase& dialog, data::DataSet* rows, int mode, bool autoCode = false,
                    bool keepRow = false);
+// The same over a new dialog of the class, owned by the list or picker; 修改 (mode 2) of an empty
+// list opens none.
+template <class Dialog>
+void EditInDialog(QWidget* owner, data::DataSet* rows, int mode, bool autoCode = false,
+                  bool keepRow = false) {
+    if (mode == 2 && rows && rows->isEmpty())
+        return;
+    Dialog d(owner);
+    RunEditDialog(d, rows, mode, autoCode, keepRow);
+}
 
 // Hides a button of a list's tool bar (a tool bar shows its widgets through actions).
 void HideToolButton(QToolButton* button);

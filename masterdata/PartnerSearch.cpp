@@ -18,17 +18,27 @@ db::Condition listCondition(const QString& text, const QString& sortCode) {
     return c;
 }
 
+namespace {
+// Per search mode, in the order of SearchMode: its menu entry and the column it sorts by.
+struct ModeNames {
+    const char16_t* entry;
+    const char16_t* sortColumn;
+};
+constexpr ModeNames kModes[] = {
+    {u"按编码或名称", u"Id"},
+    {u"按类别查找", u"SortName"},
+    {u"按l联系人查找", u"Contact"},
+    {u"按电话查找", u"Tel"},
+};
+
+// Any other number searches by code or name.
+const ModeNames& modeNames(int mode) {
+    return kModes[mode >= BySort && mode <= ByTel ? mode : ByCodeOrName];
+}
+}  // namespace
+
 QString modeEntry(int mode) {
-    switch (mode) {
-        case BySort:
-            return QStringLiteral("按类别查找");
-        case ByContact:
-            return QStringLiteral("按l联系人查找");
-        case ByTel:
-            return QStringLiteral("按电话查找");
-        default:
-            return QStringLiteral("按编码或名称");
-    }
+    return QString::fromUtf16(modeNames(mode).entry);
 }
 
 QString modeCaption(int mode) {
@@ -36,16 +46,7 @@ QString modeCaption(int mode) {
 }
 
 QString modeSortColumn(int mode) {
-    switch (mode) {
-        case BySort:
-            return QStringLiteral("SortName");
-        case ByContact:
-            return QStringLiteral("Contact");
-        case ByTel:
-            return QStringLiteral("Tel");
-        default:
-            return QStringLiteral("Id");
-    }
+    return QString::fromUtf16(modeNames(mode).sortColumn);
 }
 
 db::Condition modeCondition(int mode, const QString& text) {

@@ -43,6 +43,12 @@ db::Condition period(const QString& column, const QDate& from, const QDate& to) 
                          {text::dateText(from), text::dateText(to)});
 }
 
+// Narrows to the column's value where one is given.
+void andEqualsIfGiven(db::Condition& c, const QString& column, const QString& value) {
+    if (!value.isEmpty())
+        c.andWith(db::Condition::equals(column, value));
+}
+
 // The summary over the partners the condition keeps. The months wholly inside the period and
 // those before it come from the month totals (DebtMonth); only the debt rows of a month the
 // period cuts are read, split at its first day.
@@ -184,18 +190,13 @@ void PartnerStatement::Fill(const QString& partner, const QDate& from, const QDa
     const db::Condition head = ordered(
         summary(m_side, from, to, db::Condition(QStringLiteral("pt.Id = ?"), {partner}), false));
     QSqlQuery totals = m_conn.exec(head.sql(), head.values());
-    double opening = 0, closing = 0;
-    if (totals.next()) {
-        opening = R(totals.value(QStringLiteral("lastnotpay")).toDouble(), 4);
-        closing = R(totals.value(QStringLiteral("Thisnotpay")).toDouble(), 4);
-    }
     QSqlQuery q = m_conn.exec(
         QStringLiteral("select Dates, OriginalNo, Brief, GetSum, PaySum, FundBillNo from %1 "
                        "where %2 = ? and Dates >= ? and Dates <= ? order by Dates, Brief")
             .arg(m_side.moves, m_side.partner),
         {partner, text::dateText(from), text::dateText(to)});
-    FillRunningRows(m_rows, text::dateText(from), opening, ReadMovements(q), text::dateText(to),
-                    closing);
+    FillRunningRows(m_rows, text::dateText(from), text::dateText(to), totals,
+                    QStringLiteral("lastnotpay"), QStringLiteral("Thisnotpay"), q);
 }
 
 bool PartnerStatement::OpensBill(const QString& fundBillNo, const QString& brief) const {
@@ -211,10 +212,8 @@ db::Condition MoneyJournalCondition(const DebtSide& side, const QDate& from, con
     db::Condition c = period(QStringLiteral("Dates"), from, to);
     if (!partner.text.isEmpty())
         c.andWith(codeOrName(side.partner, QStringLiteral("Name"), partner));
-    if (!billNo.isEmpty())
-        c.andWith(db::Condition::equals(QStringLiteral("BillNo"), billNo));
-    if (!fundBillNo.isEmpty())
-        c.andWith(db::Condition::equals(QStringLiteral("FundBillNo"), fundBillNo));
+    andEqualsIfGiven(c, QStringLiteral("BillNo"), billNo);
+    andEqualsIfGiven(c, QStringLiteral("FundBillNo"), fundBillNo);
     return c;
 }
 
@@ -223,18 +222,15 @@ db::Condition FareJournalCondition(const QDate& from, const QDate& to, const Pic
     db::Condition c = period(QStringLiteral("Dates"), from, to);
     if (!employee.text.isEmpty())
         c.andWith(codeOrName(QStringLiteral("Clerk"), QStringLiteral("ClerkName"), employee));
-    if (!item.isEmpty())
-        c.andWith(db::Condition::equals(QStringLiteral("FareId"), item));
+    andEqualsIfGiven(c, QStringLiteral("FareId"), item);
     return c;
 }
 
 db::Condition BankJournalCondition(const QDate& from, const QDate& to, const PickedValue& employee,
                                    const QString& accountOut, const QString& accountIn) {
     db::Condition c = FareJournalCondition(from, to, employee, {});
-    if (!accountOut.isEmpty())
-        c.andWith(db::Condition::equals(QStringLiteral("AccountNo1"), accountOut));
-    if (!accountIn.isEmpty())
-        c.andWith(db::Condition::equals(QStringLiteral("AccountNo2"), accountIn));
+    andEqualsIfGiven(c, QStringLiteral("AccountNo1"), accountOut);
+    andEqualsIfGiven(c, QStringLiteral("AccountNo2"), accountIn);
     return c;
 }
 
@@ -243,8 +239,7 @@ db::Condition SupplierBillCondition(const QDate& from, const QDate& to, const Pi
     db::Condition c = period(QStringLiteral("Dates"), from, to);
     if (!supplier.text.isEmpty())
         c.andWith(codeOrName(QStringLiteral("Supplier"), QStringLiteral("SupplierName"), supplier));
-    if (!billNo.trimmed().isEmpty())
-        c.andWith(db::Condition::equals(QStringLiteral("BillNo"), billNo.trimmed()));
+    andEqualsIfGiven(c, QStringLiteral("BillNo"), billNo.trimmed());
     return c;
 }
 

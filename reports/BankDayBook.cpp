@@ -52,6 +52,17 @@ void FillRunningRows(data::DataSet& rows, const QString& first, double opening,
     rows.first();
 }
 
+void FillRunningRows(data::DataSet& rows, const QString& first, const QString& last,
+                     QSqlQuery& balances, const QString& openingColumn,
+                     const QString& closingColumn, QSqlQuery& moves) {
+    double opening = 0, closing = 0;
+    if (balances.next()) {
+        opening = R(balances.value(openingColumn).toDouble(), 4);
+        closing = R(balances.value(closingColumn).toDouble(), 4);
+    }
+    FillRunningRows(rows, first, opening, ReadMovements(moves), last, closing);
+}
+
 void BankDayBook::setupFields(data::DataSet& rows) {
     SetupRunningFields(rows);
 }
@@ -64,17 +75,13 @@ void BankDayBook::Fill(const QString& account, const QDate& from, const QDate& t
                                         {{QStringLiteral("StartDate"), d1},
                                          {QStringLiteral("EndDate"), d2},
                                          {QStringLiteral("AccountPara"), account}});
-    double firstSum = 0, lastSum = 0;
-    if (totals.next()) {
-        firstSum = R(totals.value(QStringLiteral("FirstSum")).toDouble(), 4);
-        lastSum = R(totals.value(QStringLiteral("LastSum")).toDouble(), 4);
-    }
     QSqlQuery q = m_conn.exec(
         QStringLiteral("select Dates, OriginalNo, Brief, GetSum, PaySum, FundBillNo from "
                        "FundGetPayDlt where AccountNo = ? and Dates >= ? and Dates <= ? "
                        "order by Dates, Id"),
         {account, d1, d2});
-    FillRunningRows(m_rows, d1, firstSum, ReadMovements(q), d2, lastSum);
+    FillRunningRows(m_rows, d1, d2, totals, QStringLiteral("FirstSum"), QStringLiteral("LastSum"),
+                    q);
 }
 
 bool BankDayBook::OpensBill(const QString& fundBillNo, const QString& brief) {

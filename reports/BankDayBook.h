@@ -18,6 +18,11 @@ void SetupRunningFields(data::DataSet& rows);
 QList<QVariantList> ReadMovements(QSqlQuery& q);
 void FillRunningRows(data::DataSet& rows, const QString& first, double opening,
                      const QList<QVariantList>& moves, const QString& last, double closing);
+// The same from a query of the balances (the opening and closing columns of its first row, 0
+// without one) and a query of the movements.
+void FillRunningRows(data::DataSet& rows, const QString& first, const QString& last,
+                     QSqlQuery& balances, const QString& openingColumn,
+                     const QString& closingColumn, QSqlQuery& moves);
 
 // The cash and bank day book of one account over a period, in the window's own rows: an
 // opening row with the balance before the first day, every journal row of the period by date

@@ -255,16 +255,8 @@ void TFrmStatement::ShowPartner(const QString& name, const QString& code, const 
 void TFrmStatement::fill() {
     // The printed statement carries its period, however it was opened.
     SetPeriodCaption(PeriodText(DateFrom->date(), DateTo->date()));
-    bool failed = false;
-    WithWaitWindow([&] {
-        try {
-            m_statement.Fill(PartnerCode(), DateFrom->date(), DateTo->date());
-        } catch (const db::DbError&) {
-            failed = true;
-        }
-    });
-    if (failed)
-        ShowInfo(QStringLiteral("统计失败,请重新统计！"));
+    ComputeWithWaitWindow(
+        [&] { m_statement.Fill(PartnerCode(), DateFrom->date(), DateTo->date()); });
     DBGridEh1->sumList()->recalc();
 }
 

@@ -65,16 +65,8 @@ void TFrmBankDlt::ShowAccount(const QString& account, const QDate& from, const Q
 
 void TFrmBankDlt::fill() {
     SetPeriodCaption(PeriodText(DateFrom->date(), DateTo->date()));
-    bool failed = false;
-    WithWaitWindow([&] {
-        try {
-            m_book.Fill(EditAccount->text(), DateFrom->date(), DateTo->date());
-        } catch (const db::DbError&) {
-            failed = true;
-        }
-    });
-    if (failed)
-        ShowInfo(QStringLiteral("统计失败,请重新统计！"));
+    ComputeWithWaitWindow(
+        [&] { m_book.Fill(EditAccount->text(), DateFrom->date(), DateTo->date()); });
     DBGridEh1->sumList()->recalc();
 }
 

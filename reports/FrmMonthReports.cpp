@@ -38,17 +38,7 @@ QString fieldText(QLineEdit* e) {
 // the lines shown.
 template <class Line, class Read>
 bool readLines(TMDIBaseQuery* w, QList<Line>& lines, const Read& read) {
-    bool failed = false;
-    w->WithWaitWindow([&] {
-        try {
-            lines = read();
-        } catch (const db::DbError&) {
-            failed = true;
-        }
-    });
-    if (failed)
-        ShowInfo(QStringLiteral("统计失败,请重新统计！"));
-    return !failed;
+    return w->ComputeWithWaitWindow([&] { lines = read(); });
 }
 
 }  // namespace

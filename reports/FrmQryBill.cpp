@@ -27,26 +27,14 @@ using reports::BillCondKind;
 
 namespace {
 
+// The condition dialog's name per kind, in the order of BillCondKind.
+constexpr const char* kDialogNames[] = {
+    "FrmOutCondDlt1", "FrmInCondDlt1",  "FrmMoveCondDlt1", "FrmStockCondDlt1",
+    "FrmGetCondDlt1", "FrmPayCondDlt1", "FrmFareCondDlt1", "FrmInComeCondDlt1",
+};
+
 const char* dialogName(BillCondKind k) {
-    switch (k) {
-        case BillCondKind::Out:
-            return "FrmOutCondDlt1";
-        case BillCondKind::In:
-            return "FrmInCondDlt1";
-        case BillCondKind::Move:
-            return "FrmMoveCondDlt1";
-        case BillCondKind::Stock:
-            return "FrmStockCondDlt1";
-        case BillCondKind::Get:
-            return "FrmGetCondDlt1";
-        case BillCondKind::Pay:
-            return "FrmPayCondDlt1";
-        case BillCondKind::Fare:
-            return "FrmFareCondDlt1";
-        case BillCondKind::Income:
-            return "FrmInComeCondDlt1";
-    }
-    return "";
+    return kDialogNames[static_cast<int>(k)];
 }
 
 template <class Picker>

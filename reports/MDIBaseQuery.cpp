@@ -73,16 +73,12 @@ TMDIBaseQuery::TMDIBaseQuery(const QString& moduleCode, QWidget* parent)
 
     ToolBar1 = MakeToolBar(this);
     layout->addWidget(ToolBar1);
-    BtExit = addToolButton(QStringLiteral("BtExit"), QStringLiteral("关闭(&E)"),
-                           QStringLiteral("关闭本窗口,快捷键[Alt+E]"));
-    BtFind = addToolButton(QStringLiteral("BtFind"), QStringLiteral(" 查询(&F)"),
-                           QStringLiteral("按条件进行查询,,快捷键[Alt+F]"));
-    BtPrint = addToolButton(QStringLiteral("BtPrint"), QStringLiteral("打印(&P)"),
-                            QStringLiteral("打印表格数据,快捷键[Alt+P]"));
-    BtInterface = addToolButton(QStringLiteral("BtInterface"), QStringLiteral("界面(&I)"),
-                                QStringLiteral("界面显示控制及保存,,快捷键[Alt+I]"));
-    BtHelp = addToolButton(QStringLiteral("BtHelp"), QStringLiteral("帮助(&H)"),
-                           QStringLiteral("显示当前帮助,快捷键[Alt+H]"));
+    AddToolButtons(ToolBar1,
+                   {{&BtExit, "BtExit", "关闭(&E)", "关闭本窗口,快捷键[Alt+E]"},
+                    {&BtFind, "BtFind", " 查询(&F)", "按条件进行查询,,快捷键[Alt+F]"},
+                    {&BtPrint, "BtPrint", "打印(&P)", "打印表格数据,快捷键[Alt+P]"},
+                    {&BtInterface, "BtInterface", "界面(&I)", "界面显示控制及保存,,快捷键[Alt+I]"},
+                    {&BtHelp, "BtHelp", "帮助(&H)", "显示当前帮助,快捷键[Alt+H]"}});
 
     Panel1 = MakePanel(QStringLiteral("Panel1"), this);
     auto* top = new QVBoxLayout(Panel1);
@@ -164,11 +160,6 @@ void TMDIBaseQuery::OpenWith(const db::Condition& condition, const QString& peri
 }
 
 TMDIBaseQuery::~TMDIBaseQuery() = default;
-
-QToolButton* TMDIBaseQuery::addToolButton(const QString& name, const QString& text,
-                                          const QString& hint) {
-    return AddToolButton(ToolBar1, name, text, hint);
-}
 
 QDateEdit* TMDIBaseQuery::AddDateEdit(const QString& label, const QString& name) {
     ConditionBar->addWidget(new QLabel(label, Panel1));
@@ -338,6 +329,20 @@ void TMDIBaseQuery::WithWaitWindow(const std::function<void()>& step) {
     TFrmShowMess wait(this);
     ShowNow(&wait);
     step();
+}
+
+bool TMDIBaseQuery::ComputeWithWaitWindow(const std::function<void()>& step) {
+    bool failed = false;
+    WithWaitWindow([&] {
+        try {
+            step();
+        } catch (const db::DbError&) {
+            failed = true;
+        }
+    });
+    if (failed)
+        ShowInfo(QStringLiteral("统计失败,请重新统计！"));
+    return !failed;
 }
 
 bool TMDIBaseQuery::RunQuery(const QString& sql, const QVariantList& values,

@@ -112,6 +112,9 @@ public:
     bool RunSavedQuery(const QString& name, const QVariantMap& values);
     // Runs a longer step of a report while the wait window shows.
     void WithWaitWindow(const std::function<void()>& step);
+    // The same for a computation that reads the books: a database failure says 统计失败 and
+    // gives false.
+    bool ComputeWithWaitWindow(const std::function<void()>& step);
 
     // 查询: the query step, then the report's own query.
     void Find();
@@ -175,7 +178,6 @@ protected:
     void SetFieldFormat(const QString& field, int decimals);
 
 private:
-    QToolButton* addToolButton(const QString& name, const QString& text, const QString& hint);
     bool allowed(const QString& right);
     // The print right and every row: what a printout or an export of the grid needs.
     bool outputAllowed();

@@ -14,6 +14,20 @@
 
 // ---- field link
 
+void KZFieldLink::link(data::DataSet* ds, QObject* control, const std::function<void()>& show) {
+    if (m_ds)
+        QObject::disconnect(m_ds, nullptr, control, nullptr);
+    m_ds = ds;
+    if (ds) {
+        QObject::connect(ds, &data::DataSet::currentChanged, control, show);
+        QObject::connect(ds, &data::DataSet::rowsReset, control, show);
+        QObject::connect(ds, &data::DataSet::rowsMoved, control, show);
+        QObject::connect(ds, &data::DataSet::columnFilled, control, show);
+        QObject::connect(ds, &data::DataSet::valueChanged, control, show);
+    }
+    show();
+}
+
 const data::Field* KZFieldLink::field() const {
     const int fi = m_ds ? m_ds->fieldIndex(m_field) : -1;
     return fi >= 0 ? &m_ds->field(fi) : nullptr;
@@ -60,17 +74,7 @@ TKZDBComboBox::TKZDBComboBox(QWidget* parent) : TKZComboBox(parent) {
 }
 
 void TKZDBComboBox::setDataSource(data::DataSet* ds) {
-    if (m_ds)
-        disconnect(m_ds, nullptr, this, nullptr);
-    m_ds = ds;
-    if (ds) {
-        connect(ds, &data::DataSet::currentChanged, this, &TKZDBComboBox::refresh);
-        connect(ds, &data::DataSet::rowsReset, this, &TKZDBComboBox::refresh);
-        connect(ds, &data::DataSet::rowsMoved, this, &TKZDBComboBox::refresh);
-        connect(ds, &data::DataSet::columnFilled, this, &TKZDBComboBox::refresh);
-        connect(ds, &data::DataSet::valueChanged, this, &TKZDBComboBox::refresh);
-    }
-    refresh();
+    link(ds, this, [this] { refresh(); });
 }
 
 void TKZDBComboBox::setDataField(const QString& name) {
@@ -145,17 +149,7 @@ TKZDBEDIT::TKZDBEDIT(QWidget* parent) : TKZEdit(parent) {
 }
 
 void TKZDBEDIT::setDataSource(data::DataSet* ds) {
-    if (m_ds)
-        disconnect(m_ds, nullptr, this, nullptr);
-    m_ds = ds;
-    if (ds) {
-        connect(ds, &data::DataSet::currentChanged, this, &TKZDBEDIT::refresh);
-        connect(ds, &data::DataSet::rowsReset, this, &TKZDBEDIT::refresh);
-        connect(ds, &data::DataSet::rowsMoved, this, &TKZDBEDIT::refresh);
-        connect(ds, &data::DataSet::columnFilled, this, &TKZDBEDIT::refresh);
-        connect(ds, &data::DataSet::valueChanged, this, &TKZDBEDIT::refresh);
-    }
-    refresh();
+    link(ds, this, [this] { refresh(); });
 }
 
 void TKZDBEDIT::setDataField(const QString& name) {

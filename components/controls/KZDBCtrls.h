@@ -26,6 +26,9 @@ public:
     bool canEdit() const;
 
 protected:
+    // Takes a new data set; show runs now and on every change of the row the control shows.
+    void link(data::DataSet* ds, QObject* control, const std::function<void()>& show);
+
     QPointer<data::DataSet> m_ds;
     QString m_field;
 };

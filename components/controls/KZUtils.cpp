@@ -145,30 +145,28 @@ void SetInputMode(int mode) {
     g_inputMode = (mode >= 0 && mode <= 3) ? mode : 0;
 }
 
+namespace {
+// The look-up modes 0 to 2 by their number, with their search-code column; the last is every
+// other number.
+struct InputModeNames {
+    const char16_t* name;
+    const char16_t* column;
+};
+constexpr InputModeNames kInputModes[] = {
+    {u"拼音", u"Py"}, {u"五笔", u"WB"}, {u"五笔划", u"WBH"}, {u"标准", nullptr}};
+
+const InputModeNames& inputModeNames(int mode) {
+    return kInputModes[mode >= 0 && mode <= 2 ? mode : 3];
+}
+}  // namespace
+
 QString InputModeName(int mode) {
-    switch (mode) {
-        case 0:
-            return QStringLiteral("拼音");
-        case 1:
-            return QStringLiteral("五笔");
-        case 2:
-            return QStringLiteral("五笔划");
-        default:
-            return QStringLiteral("标准");
-    }
+    return QString::fromUtf16(inputModeNames(mode).name);
 }
 
 QString InputModeColumn(int mode) {
-    switch (mode) {
-        case 0:
-            return QStringLiteral("Py");
-        case 1:
-            return QStringLiteral("WB");
-        case 2:
-            return QStringLiteral("WBH");
-        default:
-            return {};
-    }
+    const char16_t* column = inputModeNames(mode).column;
+    return column ? QString::fromUtf16(column) : QString();
 }
 
 void CycleInputMode() {

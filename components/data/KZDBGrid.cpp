@@ -547,8 +547,8 @@ void TKZCustomDBGrid::selectAllRecords() {
 
 // ---- editor
 
-bool TKZCustomDBGrid::editorShown() const {
-    return m_editor->isVisible();
+TKZInplaceEdit* TKZCustomDBGrid::cellEditor() const {
+    return m_editor;
 }
 
 void TKZCustomDBGrid::showEditor() {
@@ -560,11 +560,6 @@ void TKZCustomDBGrid::showEditor() {
     m_editor->updateContents();
     positionEditor();
     m_editor->showInCell();
-}
-
-void TKZCustomDBGrid::hideEditor() {
-    if (m_editor)
-        m_editor->hideFromCell();
 }
 
 void TKZCustomDBGrid::positionEditor() {
@@ -843,7 +838,6 @@ bool TKZCustomDBGrid::gridKeyDown(QKeyEvent* e) {
             key = Qt::Key_Left;
     }
     const bool ctrl = e->modifiers() & Qt::ControlModifier;
-    const bool shift = e->modifiers() & Qt::ShiftModifier;
     const bool keypad = e->modifiers() & Qt::KeypadModifier;
     const int shown = std::max(1, viewport()->height() / std::max(1, rowHeight(0)));
     if (ctrl) {
@@ -901,17 +895,10 @@ bool TKZCustomDBGrid::gridKeyDown(QKeyEvent* e) {
         }
     }
     switch (key) {
-        case Qt::Key_Tab:
-        case Qt::Key_Backtab:
-            if (e->modifiers() & Qt::AltModifier)
-                return false;
-            tab(!shift && key != Qt::Key_Backtab);
-            return true;
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            if (e->modifiers() & Qt::AltModifier)
+            if (!editKeyDown(e))
                 return false;
-            tab(!shift);
             // The Enter that follows opens the editor on the new cell.
             if ((m_options & dgEditing) && !editorShown())
                 showEditor();
@@ -975,11 +962,8 @@ bool TKZCustomDBGrid::gridKeyDown(QKeyEvent* e) {
                 return true;
             }
             return false;
-        case Qt::Key_F2:
-            showEditor();
-            return true;
         default:
-            return false;
+            return editKeyDown(e);
     }
 }
 
@@ -994,12 +978,7 @@ void TKZCustomDBGrid::keyPressEvent(QKeyEvent* e) {
         return;
     if (t == u"+" && !acceptsPlus(e))
         return;
-    if ((m_options & dgEditing) && canEditModify()) {
-        if (!editorShown())
-            showEditor();
-        if (editorShown())
-            QCoreApplication::sendEvent(m_editor, e);
-    }
+    typeIntoEditor(e, m_options & dgEditing);
 }
 
 // ---- mouse

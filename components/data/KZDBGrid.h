@@ -93,10 +93,9 @@ public:
     void selectAllRecords();
 
     // The cell editor and its pad.
-    bool editorShown() const;
-    void showEditor();
-    void hideEditor();
+    void showEditor() override;
     TKZDBGridInplaceEdit* inplaceEditor() const { return m_editor; }
+    TKZInplaceEdit* cellEditor() const override;
     TKzIMEPad* imePad() const { return m_pad; }
     // Writes the editor's text into the field; false when the text is not a valid value.
     bool updateData();
@@ -110,7 +109,7 @@ public:
     bool canEditModify() const override;
     bool acceptsPlus(QKeyEvent* e) const override;
     void moveCol(int rawCol, int direction);
-    void tab(bool goForward);
+    void tab(bool goForward) override;
     void nextRow(bool select);
     void priorRow(bool select);
     bool doSelection(bool select, int direction);

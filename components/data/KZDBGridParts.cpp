@@ -69,6 +69,18 @@ void KZGridModel::allRowsChanged() {
 // ---- pictures
 
 namespace kzpix {
+namespace {
+// The row marker: a triangle pointing right, its back edge at x = left.
+void drawArrow(QPainter& p, qreal left) {
+    QPainterPath path;
+    path.moveTo(left, 3);
+    path.lineTo(left + 6, 8);
+    path.lineTo(left, 13);
+    path.closeSubpath();
+    p.drawPath(path);
+}
+}  // namespace
+
 QPixmap indicator(Indicator which) {
     QPixmap pm(16, 16);
     pm.fill(Qt::transparent);
@@ -77,15 +89,9 @@ QPixmap indicator(Indicator which) {
     p.setPen(Qt::black);
     p.setBrush(Qt::black);
     switch (which) {
-        case Arrow: {
-            QPainterPath path;
-            path.moveTo(5, 3);
-            path.lineTo(11, 8);
-            path.lineTo(5, 13);
-            path.closeSubpath();
-            p.drawPath(path);
+        case Arrow:
+            drawArrow(p, 5);
             break;
-        }
         case Edit:
             p.setBrush(Qt::NoBrush);
             p.drawLine(8, 3, 8, 13);
@@ -101,16 +107,10 @@ QPixmap indicator(Indicator which) {
         case MultiDot:
             p.drawEllipse(QPointF(8, 8), 3, 3);
             break;
-        case MultiArrow: {
-            QPainterPath path;
-            path.moveTo(3, 3);
-            path.lineTo(9, 8);
-            path.lineTo(3, 13);
-            path.closeSubpath();
-            p.drawPath(path);
+        case MultiArrow:
+            drawArrow(p, 3);
             p.drawEllipse(QPointF(12, 8), 2, 2);
             break;
-        }
     }
     return pm;
 }

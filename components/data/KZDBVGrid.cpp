@@ -285,8 +285,8 @@ void TKZCustomDBVGrid::resizeEvent(QResizeEvent* e) {
 
 // ---- editor
 
-bool TKZCustomDBVGrid::editorShown() const {
-    return m_editor->isVisible();
+TKZInplaceEdit* TKZCustomDBVGrid::cellEditor() const {
+    return m_editor;
 }
 
 void TKZCustomDBVGrid::showEditor() {
@@ -296,11 +296,6 @@ void TKZCustomDBVGrid::showEditor() {
     m_editor->updateContents();
     positionEditor();
     m_editor->showInCell();
-}
-
-void TKZCustomDBVGrid::hideEditor() {
-    if (m_editor)
-        m_editor->hideFromCell();
 }
 
 void TKZCustomDBVGrid::positionEditor() {
@@ -460,7 +455,6 @@ bool TKZCustomDBVGrid::gridKeyDown(QKeyEvent* e) {
     if (!m_ds || !m_ds->isActive())
         return false;
     const bool ctrl = e->modifiers() & Qt::ControlModifier;
-    const bool shift = e->modifiers() & Qt::ShiftModifier;
     const int key = e->key();
     if (ctrl) {
         switch (key) {
@@ -496,14 +490,6 @@ bool TKZCustomDBVGrid::gridKeyDown(QKeyEvent* e) {
         }
     }
     switch (key) {
-        case Qt::Key_Tab:
-        case Qt::Key_Backtab:
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            if (e->modifiers() & Qt::AltModifier)
-                return false;
-            tab(!shift && key != Qt::Key_Backtab);
-            return true;
         case Qt::Key_Escape:
             if (m_editor->isVisible() && m_editor->isModified()) {
                 m_editor->setModified(false);
@@ -540,11 +526,8 @@ bool TKZCustomDBVGrid::gridKeyDown(QKeyEvent* e) {
                 m_ds->insert();
             }
             return true;
-        case Qt::Key_F2:
-            showEditor();
-            return true;
         default:
-            return false;
+            return editKeyDown(e);
     }
 }
 
@@ -554,12 +537,7 @@ void TKZCustomDBVGrid::keyPressEvent(QKeyEvent* e) {
     const QString t = e->text();
     if (t.isEmpty() || !t[0].isPrint() || t == u"+")
         return;
-    if ((m_options & dvgEditing) && canEditModify()) {
-        if (!editorShown())
-            showEditor();
-        if (editorShown())
-            QCoreApplication::sendEvent(m_editor, e);
-    }
+    typeIntoEditor(e, m_options & dvgEditing);
 }
 
 void TKZCustomDBVGrid::mousePressEvent(QMouseEvent* e) {

@@ -92,18 +92,17 @@ public:
     bool isTabStop(int row) const;
 
     // Editor.
-    bool editorShown() const;
-    void showEditor();
-    void hideEditor();
+    void showEditor() override;
     bool updateData();
     TDBVGridInplaceEdit* inplaceEditor() const { return m_editor; }
+    TKZInplaceEdit* cellEditor() const override;
     bool canEditModify() const override;
     bool gridKeyDown(QKeyEvent* e) override;
     void editButtonClick();
     bool doColExit();
     // Moves to another field row; false when the exit was refused.
     bool moveRow(int row);
-    void tab(bool forward);
+    void tab(bool forward) override;
     // Moves to the previous or next record by the arrow keys' rules.
     void moveRecord(int direction, bool select);
     void deleteRecords();

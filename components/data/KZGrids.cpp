@@ -128,6 +128,43 @@ void TKZCustomGrid::keyPressEvent(QKeyEvent* e) {
     QTableView::keyPressEvent(e);
 }
 
+bool TKZCustomGrid::editorShown() const {
+    return cellEditor() && cellEditor()->isVisible();
+}
+
+void TKZCustomGrid::hideEditor() {
+    if (TKZInplaceEdit* editor = cellEditor())
+        editor->hideFromCell();
+}
+
+bool TKZCustomGrid::editKeyDown(QKeyEvent* e) {
+    const int key = e->key();
+    switch (key) {
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (e->modifiers() & Qt::AltModifier)
+                return false;
+            tab(!(e->modifiers() & Qt::ShiftModifier) && key != Qt::Key_Backtab);
+            return true;
+        case Qt::Key_F2:
+            showEditor();
+            return true;
+        default:
+            return false;
+    }
+}
+
+void TKZCustomGrid::typeIntoEditor(QKeyEvent* e, bool editing) {
+    if (!editing || !canEditModify())
+        return;
+    if (!editorShown())
+        showEditor();
+    if (editorShown())
+        QCoreApplication::sendEvent(cellEditor(), e);
+}
+
 TKZInplaceEdit::TKZInplaceEdit(TKZCustomGrid* grid) : QLineEdit(grid->viewport()), m_grid(grid) {
     setFrame(false);
     setFocusPolicy(Qt::StrongFocus);

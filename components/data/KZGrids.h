@@ -6,6 +6,7 @@
 
 class QProxyStyle;
 class QToolButton;
+class TKZInplaceEdit;
 
 enum TSWGridOption {
     goFixedVertLine = 0x1,
@@ -72,6 +73,14 @@ public:
     // Whether a typed "+" goes into the current cell (false: the grid keeps it).
     virtual bool acceptsPlus(QKeyEvent* e) const;
 
+    // The editor over the current cell, where the grid has one.
+    virtual TKZInplaceEdit* cellEditor() const { return nullptr; }
+    bool editorShown() const;
+    virtual void showEditor() {}
+    void hideEditor();
+    // Moves to the next or previous cell that takes input.
+    virtual void tab(bool /*forward*/) {}
+
     static QColor infoBk() { return QColor(255, 255, 225); }
     static QColor btnFace() { return QColor(240, 240, 240); }
     static QColor light3D() { return QColor(227, 227, 227); }
@@ -81,6 +90,11 @@ Q_SIGNALS:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    // Tab, Backtab, Enter and F2 as every grid with an editor takes them (with Alt they are the
+    // window's mnemonics); true when consumed.
+    bool editKeyDown(QKeyEvent* e);
+    // A typed character opens the editor of a grid that edits and goes into it.
+    void typeIntoEditor(QKeyEvent* e, bool editing);
 
 private:
     void applyPalette();

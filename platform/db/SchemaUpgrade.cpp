@@ -154,6 +154,163 @@ QStringList columnDefinitions(const QString& createTable) {
     return defs;
 }
 
+namespace {
+
+struct Column {
+    QString table;
+    QString name;
+    QString definition;
+};
+
+// What an upgrade changes, found by comparing the file's schema with the template's.
+struct Plan {
+    QList<SchemaItem> want;
+    QList<SchemaItem> had;
+    QSet<QString> have;
+    QList<SchemaItem> replaced;
+    QList<SchemaItem> remade;
+    QList<SchemaItem> missing;
+    QList<Column> columns;
+
+    bool empty() const { return missing.isEmpty() && columns.isEmpty() && remade.isEmpty(); }
+
+    bool isRemade(const QString& table) const {
+        for (const SchemaItem& i : remade)
+            if (i.name.compare(table, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    }
+};
+
+// A trigger, view or index of the template's name but other text is the template's again.
+void findReplaced(Plan& p) {
+    for (const SchemaItem& i : std::as_const(p.had)) {
+        if (i.type == u"table")
+            continue;
+        for (const SchemaItem& w : std::as_const(p.want))
+            if (w.type == i.type && w.name.compare(i.name, Qt::CaseInsensitive) == 0 &&
+                w.sql.simplified() != i.sql.simplified()) {
+                p.replaced << i;
+                p.have.remove(i.name.toLower());
+            }
+    }
+}
+
+// A derived table defined otherwise than in the template (its key, its columns) is made
+// again from the template and refilled: its rows come from its sources only.
+void findRemade(Plan& p, const QList<DerivedTable>& derived) {
+    for (const DerivedTable& d : derived)
+        for (const SchemaItem& i : std::as_const(p.want)) {
+            if (i.type != u"table" || isVirtual(i) ||
+                i.name.compare(d.table, Qt::CaseInsensitive) != 0)
+                continue;
+            for (const SchemaItem& mine : std::as_const(p.had))
+                if (mine.type == u"table" && mine.name.compare(i.name, Qt::CaseInsensitive) == 0 &&
+                    mine.sql.simplified() != i.sql.simplified())
+                    p.remade << i;
+        }
+}
+
+// What is missing, in the template's order; tables before what depends on them.
+void findMissing(Plan& p, const Connection& c) {
+    for (const QString& type : {QStringLiteral("table"), QStringLiteral("view"),
+                                QStringLiteral("index"), QStringLiteral("trigger")})
+        for (const SchemaItem& i : std::as_const(p.want)) {
+            if (i.type != type || isShadow(i.name, p.want))
+                continue;
+            if (!p.have.contains(i.name.toLower())) {
+                p.missing << i;
+                continue;
+            }
+            if (type != u"table" || isVirtual(i) || p.isRemade(i.name))
+                continue;
+            const QStringList mine = columnsIn(c, QStringLiteral("main"), i.name);
+            for (const QString& def : columnDefinitions(i.sql)) {
+                const QString col = unquoted(firstWord(def));
+                if (!mine.contains(col, Qt::CaseInsensitive))
+                    p.columns.append({i.name, col, def});
+            }
+        }
+}
+
+// A column SQLite cannot add to rows already there; null when every one can be added.
+const Column* unaddableColumn(const Plan& p) {
+    for (const Column& col : p.columns) {
+        const QString d = col.definition.toLower();
+        if (d.contains(QStringLiteral("primary key")) || d.contains(QStringLiteral("unique")) ||
+            (d.contains(QStringLiteral("not null")) && !d.contains(QStringLiteral("default"))))
+            return &col;
+    }
+    return nullptr;
+}
+
+// The copy gets its name only when it is complete: a kill leaves a ".part" file, which
+// start-up removes, never a damaged copy that looks like a good one.
+bool backUp(Connection& c, const QString& file, QString* copy, QString* error) {
+    *copy = backupName(file);
+    const QString work = *copy + QStringLiteral(".part");
+    writeCopy(c, work);
+    QString why;
+    if (!putInPlace(work, *copy, &why)) {
+        QFile::remove(work);
+        return fail(error, why);
+    }
+    return true;
+}
+
+// The plan's changes, inside the caller's transaction; the names of the tables made.
+QSet<QString> applyPlan(Connection& c, const Plan& p) {
+    QSet<QString> created;
+    for (const SchemaItem& i : p.replaced)
+        c.exec(QStringLiteral("drop %1 main.\"%2\"")
+                   .arg(i.type, QString(i.name).replace(u'"', QStringLiteral("\"\""))));
+    for (const SchemaItem& i : p.remade) {
+        // Its indexes go with it and come back from the template.
+        c.exec(QStringLiteral("drop table main.\"%1\"").arg(i.name));
+        c.exec(i.sql);
+        for (const SchemaItem& x : p.want)
+            if (x.type == u"index" && x.table.compare(i.name, Qt::CaseInsensitive) == 0 &&
+                p.have.contains(x.name.toLower()))
+                c.exec(x.sql);
+        created.insert(i.name.toLower());
+    }
+    for (const SchemaItem& i : p.missing) {
+        c.exec(i.sql);
+        created.insert(i.name.toLower());
+        if (i.type == u"table" && !isVirtual(i))
+            c.exec(QStringLiteral("insert into main.\"%1\" select * from tpl.\"%1\"").arg(i.name));
+    }
+    for (const Column& col : p.columns) {
+        try {
+            c.exec(QStringLiteral("alter table main.\"%1\" add column %2")
+                       .arg(col.table, col.definition));
+        } catch (const DbError& e) {
+            throw DbError(QStringLiteral("数据表 %1 缺少列 %2,不能自动补上(%3)")
+                              .arg(col.table, col.name, e.message()));
+        }
+    }
+    return created;
+}
+
+// A derived table made now, or whose triggers are new, is rebuilt from its sources.
+void refillDerived(Connection& c, const Plan& p, const QList<DerivedTable>& derived,
+                   const QSet<QString>& created) {
+    for (const DerivedTable& d : derived) {
+        bool stale = created.contains(d.table.toLower());
+        for (const SchemaItem& i : p.missing)
+            if (i.type == u"trigger" && i.sql.contains(d.table, Qt::CaseInsensitive))
+                stale = true;
+        const bool there =
+            created.contains(d.table.toLower()) || p.have.contains(d.table.toLower());
+        if (!stale || !there)
+            continue;
+        for (const QString& sql : d.fill)
+            c.exec(sql);
+    }
+}
+
+}  // namespace
+
 bool upgradeSchema(const QString& file, const QString& templateFile, const QStringList& coreTables,
                    const QList<DerivedTable>& derived, QString* backup, QString* error) {
     if (backup)
@@ -166,11 +323,12 @@ bool upgradeSchema(const QString& file, const QString& templateFile, const QStri
         return false;
     try {
         c.exec(QStringLiteral("attach database ? as tpl"), {templateFile});
-        const QList<SchemaItem> want = itemsOf(c, QStringLiteral("tpl"));
-        const QList<SchemaItem> had = itemsOf(c, QStringLiteral("main"));
-        QSet<QString> have = namesOf(had);
+        Plan plan;
+        plan.want = itemsOf(c, QStringLiteral("tpl"));
+        plan.had = itemsOf(c, QStringLiteral("main"));
+        plan.have = namesOf(plan.had);
         for (const QString& t : coreTables)
-            if (!have.contains(t.toLower())) {
+            if (!plan.have.contains(t.toLower())) {
                 c.exec(QStringLiteral("detach database tpl"));
                 return true;
             }
@@ -181,142 +339,30 @@ bool upgradeSchema(const QString& file, const QString& templateFile, const QStri
         if (!foreign.isEmpty())
             return fail(error, foreignSchemaProblem(foreign));
         c.exec(QStringLiteral("attach database ? as tpl"), {templateFile});
-        // A trigger, view or index of the template's name but other text is the template's again.
-        QList<SchemaItem> replaced;
-        for (const SchemaItem& i : had) {
-            if (i.type == u"table")
-                continue;
-            for (const SchemaItem& w : want)
-                if (w.type == i.type && w.name.compare(i.name, Qt::CaseInsensitive) == 0 &&
-                    w.sql.simplified() != i.sql.simplified()) {
-                    replaced << i;
-                    have.remove(i.name.toLower());
-                }
-        }
-
-        // A derived table defined otherwise than in the template (its key, its columns) is made
-        // again from the template and refilled: its rows come from its sources only.
-        QList<SchemaItem> remade;
-        for (const DerivedTable& d : derived)
-            for (const SchemaItem& i : want) {
-                if (i.type != u"table" || isVirtual(i) ||
-                    i.name.compare(d.table, Qt::CaseInsensitive) != 0)
-                    continue;
-                for (const SchemaItem& mine : had)
-                    if (mine.type == u"table" &&
-                        mine.name.compare(i.name, Qt::CaseInsensitive) == 0 &&
-                        mine.sql.simplified() != i.sql.simplified())
-                        remade << i;
-            }
-        const auto isRemade = [&](const QString& table) {
-            for (const SchemaItem& i : std::as_const(remade))
-                if (i.name.compare(table, Qt::CaseInsensitive) == 0)
-                    return true;
-            return false;
-        };
-
-        // What is missing, in the template's order; tables before what depends on them.
-        QList<SchemaItem> missing;
-        struct Column {
-            QString table;
-            QString name;
-            QString definition;
-        };
-        QList<Column> columns;
-        for (const QString& type : {QStringLiteral("table"), QStringLiteral("view"),
-                                    QStringLiteral("index"), QStringLiteral("trigger")})
-            for (const SchemaItem& i : want) {
-                if (i.type != type || isShadow(i.name, want))
-                    continue;
-                if (!have.contains(i.name.toLower())) {
-                    missing << i;
-                    continue;
-                }
-                if (type != u"table" || isVirtual(i) || isRemade(i.name))
-                    continue;
-                const QStringList mine = columnsIn(c, QStringLiteral("main"), i.name);
-                for (const QString& def : columnDefinitions(i.sql)) {
-                    const QString col = unquoted(firstWord(def));
-                    if (!mine.contains(col, Qt::CaseInsensitive))
-                        columns.append({i.name, col, def});
-                }
-            }
-        if (missing.isEmpty() && columns.isEmpty() && remade.isEmpty()) {
+        findReplaced(plan);
+        findRemade(plan, derived);
+        findMissing(plan, c);
+        if (plan.empty()) {
             c.exec(QStringLiteral("detach database tpl"));
             return true;
         }
-
-        for (const Column& col : std::as_const(columns)) {
-            const QString d = col.definition.toLower();
-            if (d.contains(QStringLiteral("primary key")) || d.contains(QStringLiteral("unique")) ||
-                (d.contains(QStringLiteral("not null")) &&
-                 !d.contains(QStringLiteral("default")))) {
-                c.exec(QStringLiteral("detach database tpl"));
-                return fail(
-                    error,
-                    QStringLiteral("数据表 %1 缺少列 %2,不能自动补上").arg(col.table, col.name));
-            }
+        if (const Column* col = unaddableColumn(plan)) {
+            c.exec(QStringLiteral("detach database tpl"));
+            return fail(
+                error,
+                QStringLiteral("数据表 %1 缺少列 %2,不能自动补上").arg(col->table, col->name));
         }
 
-        // The copy gets its name only when it is complete: a kill leaves a ".part" file, which
-        // start-up removes, never a damaged copy that looks like a good one.
-        const QString copy = backupName(file);
-        const QString work = copy + QStringLiteral(".part");
-        writeCopy(c, work);
-        QString why;
-        if (!putInPlace(work, copy, &why)) {
-            QFile::remove(work);
-            return fail(error, why);
-        }
+        QString copy;
+        if (!backUp(c, file, &copy, error))
+            return false;
         if (backup)
             *backup = copy;
 
-        QSet<QString> created;
         bool ok = true;
         try {
             Transaction t(c);
-            for (const SchemaItem& i : std::as_const(replaced))
-                c.exec(QStringLiteral("drop %1 main.\"%2\"")
-                           .arg(i.type, QString(i.name).replace(u'"', QStringLiteral("\"\""))));
-            for (const SchemaItem& i : std::as_const(remade)) {
-                // Its indexes go with it and come back from the template.
-                c.exec(QStringLiteral("drop table main.\"%1\"").arg(i.name));
-                c.exec(i.sql);
-                for (const SchemaItem& x : want)
-                    if (x.type == u"index" && x.table.compare(i.name, Qt::CaseInsensitive) == 0 &&
-                        have.contains(x.name.toLower()))
-                        c.exec(x.sql);
-                created.insert(i.name.toLower());
-            }
-            for (const SchemaItem& i : std::as_const(missing)) {
-                c.exec(i.sql);
-                created.insert(i.name.toLower());
-                if (i.type == u"table" && !isVirtual(i))
-                    c.exec(QStringLiteral("insert into main.\"%1\" select * from tpl.\"%1\"")
-                               .arg(i.name));
-            }
-            for (const Column& col : std::as_const(columns)) {
-                try {
-                    c.exec(QStringLiteral("alter table main.\"%1\" add column %2")
-                               .arg(col.table, col.definition));
-                } catch (const DbError& e) {
-                    throw DbError(QStringLiteral("数据表 %1 缺少列 %2,不能自动补上(%3)")
-                                      .arg(col.table, col.name, e.message()));
-                }
-            }
-            // A derived table made now, or whose triggers are new, is rebuilt from its sources.
-            for (const DerivedTable& d : derived) {
-                bool stale = created.contains(d.table.toLower());
-                for (const SchemaItem& i : std::as_const(missing))
-                    if (i.type == u"trigger" && i.sql.contains(d.table, Qt::CaseInsensitive))
-                        stale = true;
-                const bool there =
-                    created.contains(d.table.toLower()) || have.contains(d.table.toLower());
-                if (!stale || !there)
-                    continue;
-                for (const QString& sql : d.fill)
-                    c.exec(sql);
-            }
+            refillDerived(c, plan, derived, applyPlan(c, plan));
             t.commit();
         } catch (const DbError& e) {
             ok = false;

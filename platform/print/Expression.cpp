@@ -1,6 +1,8 @@
 #include "platform/print/Expression.h"
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 
 namespace print {
@@ -102,21 +104,25 @@ private:
         n->name = op;
         return withKids(std::move(n), {std::move(a), std::move(b)});
     }
+    // Operators of one precedence, applied left to right over operands of the next.
+    NodePtr parseLeft(std::initializer_list<const char*> ops, NodePtr (Parser::*operand)()) {
+        NodePtr n = (this->*operand)();
+        for (;;) {
+            const auto op = std::find_if(ops.begin(), ops.end(), [this](const char* o) {
+                return take(QString::fromLatin1(o));
+            });
+            if (op == ops.end())
+                return n;
+            n = binary(QString::fromLatin1(*op), n, (this->*operand)());
+        }
+    }
     NodePtr parseOr() {
         Level level(*this);
         if (level.tooDeep())
             return std::make_shared<Node>();
-        NodePtr n = parseAnd();
-        while (take(QStringLiteral("OR")))
-            n = binary(QStringLiteral("OR"), n, parseAnd());
-        return n;
+        return parseLeft({"OR"}, &Parser::parseAnd);
     }
-    NodePtr parseAnd() {
-        NodePtr n = parseNot();
-        while (take(QStringLiteral("AND")))
-            n = binary(QStringLiteral("AND"), n, parseNot());
-        return n;
-    }
+    NodePtr parseAnd() { return parseLeft({"AND"}, &Parser::parseNot); }
     NodePtr parseNot() {
         if (take(QStringLiteral("NOT"))) {
             Level level(*this);
@@ -138,28 +144,8 @@ private:
         }
         return n;
     }
-    NodePtr parseAdd() {
-        NodePtr n = parseMul();
-        for (;;) {
-            if (take(QStringLiteral("+")))
-                n = binary(QStringLiteral("+"), n, parseMul());
-            else if (take(QStringLiteral("-")))
-                n = binary(QStringLiteral("-"), n, parseMul());
-            else
-                return n;
-        }
-    }
-    NodePtr parseMul() {
-        NodePtr n = parseUnary();
-        for (;;) {
-            if (take(QStringLiteral("*")))
-                n = binary(QStringLiteral("*"), n, parseUnary());
-            else if (take(QStringLiteral("/")))
-                n = binary(QStringLiteral("/"), n, parseUnary());
-            else
-                return n;
-        }
-    }
+    NodePtr parseAdd() { return parseLeft({"+", "-"}, &Parser::parseMul); }
+    NodePtr parseMul() { return parseLeft({"*", "/"}, &Parser::parseUnary); }
     NodePtr parseUnary() {
         if (take(QStringLiteral("-"))) {
             Level level(*this);

@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSaveFile>
+#include <cstddef>
 
 namespace print {
 
@@ -16,28 +17,53 @@ constexpr qsizetype kMaxBands = 1000;
 constexpr qsizetype kMaxItems = 10000;
 constexpr qint64 kMaxFileBytes = 16 * 1024 * 1024;
 
-struct Names {
-    BandType band;
+// A band type or item kind with its name in the file and its caption on screen.
+template <class T>
+struct Named {
+    T value;
     const char* name;
     const char16_t* caption;
 };
-constexpr Names bandNames[] = {
+constexpr Named<BandType> bandNames[] = {
     {BandType::Title, "title", u"标题"},   {BandType::Header, "header", u"页眉"},
     {BandType::Lines, "lines", u"明细"},   {BandType::Summary, "summary", u"汇总"},
     {BandType::Footer, "footer", u"页脚"},
 };
 
-struct KindNames {
-    ItemKind kind;
-    const char* name;
-    const char16_t* caption;
-};
-constexpr KindNames kindNames[] = {
+constexpr Named<ItemKind> kindNames[] = {
     {ItemKind::Text, "text", u"文本"},
     {ItemKind::Field, "field", u"字段"},
     {ItemKind::Line, "line", u"线条"},
     {ItemKind::Columns, "columns", u"表格列"},
 };
+
+template <class T, std::size_t N>
+const Named<T>* byValue(const Named<T> (&names)[N], T value) {
+    for (const Named<T>& n : names)
+        if (n.value == value)
+            return &n;
+    return nullptr;
+}
+
+template <class T, std::size_t N>
+const Named<T>* byName(const Named<T> (&names)[N], const QString& name) {
+    for (const Named<T>& n : names)
+        if (name == QLatin1String(n.name))
+            return &n;
+    return nullptr;
+}
+
+template <class T, std::size_t N>
+QString nameOf(const Named<T> (&names)[N], T value) {
+    const Named<T>* n = byValue(names, value);
+    return n ? QString::fromLatin1(n->name) : QString();
+}
+
+template <class T, std::size_t N>
+QString captionOf(const Named<T> (&names)[N], T value) {
+    const Named<T>* n = byValue(names, value);
+    return n ? QString::fromUtf16(n->caption) : QString();
+}
 
 QString alignName(Qt::Alignment a) {
     if (a & Qt::AlignHCenter)
@@ -94,35 +120,19 @@ FontSpec parseFont(const QJsonObject& o) {
 }  // namespace
 
 QString bandTypeName(BandType t) {
-    for (const Names& n : bandNames) {
-        if (n.band == t)
-            return QString::fromLatin1(n.name);
-    }
-    return {};
+    return nameOf(bandNames, t);
 }
 
 QString bandTypeCaption(BandType t) {
-    for (const Names& n : bandNames) {
-        if (n.band == t)
-            return QString::fromUtf16(n.caption);
-    }
-    return {};
+    return captionOf(bandNames, t);
 }
 
 QString itemKindName(ItemKind k) {
-    for (const KindNames& n : kindNames) {
-        if (n.kind == k)
-            return QString::fromLatin1(n.name);
-    }
-    return {};
+    return nameOf(kindNames, k);
 }
 
 QString itemKindCaption(ItemKind k) {
-    for (const KindNames& n : kindNames) {
-        if (n.kind == k)
-            return QString::fromUtf16(n.caption);
-    }
-    return {};
+    return captionOf(kindNames, k);
 }
 
 QJsonObject ReportTemplate::toJson() const {
@@ -211,15 +221,10 @@ bool ReportTemplate::fromJson(const QJsonObject& o, ReportTemplate* out, QString
         const QJsonObject bo = bv.toObject();
         ReportBand b;
         const QString type = bo.value(QStringLiteral("type")).toString();
-        bool known = false;
-        for (const Names& n : bandNames) {
-            if (type == QLatin1String(n.name)) {
-                b.type = n.band;
-                known = true;
-            }
-        }
-        if (!known)
+        const Named<BandType>* band = byName(bandNames, type);
+        if (!band)
             return fail(QStringLiteral("未知的区域类型: ") + type);
+        b.type = band->value;
         b.height = bo.value(QStringLiteral("height")).toDouble(8);
         if (b.height <= 0)
             return fail(QStringLiteral("区域高度必须大于零"));
@@ -232,15 +237,10 @@ bool ReportTemplate::fromJson(const QJsonObject& o, ReportTemplate* out, QString
             const QJsonObject io = iv.toObject();
             ReportItem it;
             const QString kind = io.value(QStringLiteral("kind")).toString();
-            bool kindKnown = false;
-            for (const KindNames& n : kindNames) {
-                if (kind == QLatin1String(n.name)) {
-                    it.kind = n.kind;
-                    kindKnown = true;
-                }
-            }
-            if (!kindKnown)
+            const Named<ItemKind>* known = byName(kindNames, kind);
+            if (!known)
                 return fail(QStringLiteral("未知的项目类型: ") + kind);
+            it.kind = known->value;
             it.rect = QRectF(
                 io.value(QStringLiteral("x")).toDouble(), io.value(QStringLiteral("y")).toDouble(),
                 io.value(QStringLiteral("w")).toDouble(), io.value(QStringLiteral("h")).toDouble());

@@ -2,6 +2,7 @@
 #include "components/controls/KZComboBoxs.h"
 #include "components/controls/KZDBCtrls.h"
 #include "platform/data/DataSet.h"
+#include "tests/components/GridFixture.h"
 
 #include <gtest/gtest.h>
 #include <QAbstractItemView>
@@ -12,9 +13,7 @@
 #include <QVBoxLayout>
 
 namespace {
-QString S(const char16_t* s) {
-    return QString::fromUtf16(s);
-}
+using gridfixture::S;
 
 void fillGoods(data::DataSet& ds) {
     ds.setFields({{S(u"Id"), S(u"编号")},
@@ -22,15 +21,8 @@ void fillGoods(data::DataSet& ds) {
                   {S(u"Price"), S(u"单价"), QMetaType::Double},
                   {S(u"Unit"), S(u"单位")}});
     ds.open();
-    const QList<QVariantList> rows = {{S(u"01"), S(u"铅笔"), 2.5, S(u"支")},
-                                      {S(u"02"), S(u"本子"), 4.0, S(u"本")}};
-    for (const QVariantList& r : rows) {
-        ds.append();
-        for (int c = 0; c < r.size(); ++c)
-            ds.setValue(c, r[c]);
-        ds.post();
-    }
-    ds.first();
+    gridfixture::appendRows(
+        ds, {{S(u"01"), S(u"铅笔"), 2.5, S(u"支")}, {S(u"02"), S(u"本子"), 4.0, S(u"本")}});
 }
 }  // namespace
 

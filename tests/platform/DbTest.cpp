@@ -5,6 +5,7 @@
 #include "platform/db/Record.h"
 #include "platform/db/SavedQueries.h"
 #include "platform/db/Transaction.h"
+#include "tests/platform/FreshDb.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -19,24 +20,14 @@
 
 namespace {
 // A fresh database file with one table.
-class DbFixture : public ::testing::Test {
+class DbFixture : public FreshDbTest {
 protected:
     void SetUp() override {
-        path = dir.path() + QStringLiteral("/t.db");
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.close();
-        conn.setPath(path);
-        QString err;
-        ASSERT_TRUE(conn.open(&err)) << err.toStdString();
+        ASSERT_NO_FATAL_FAILURE(openFresh());
         conn.execScript(QStringLiteral(
             "create table Goods (Code text collate nocase primary key, Name text, Price real);"));
     }
     int count() { return conn.scalar(QStringLiteral("select count(*) from Goods")).toInt(); }
-
-    QTemporaryDir dir;
-    QString path;
-    db::Connection conn;
 };
 }  // namespace
 

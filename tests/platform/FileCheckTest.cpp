@@ -3,6 +3,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/FileCheck.h"
 #include "platform/db/Transaction.h"
+#include "tests/platform/FreshDb.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -10,21 +11,15 @@
 #include <QFile>
 #include <QSemaphore>
 #include <QSqlDriver>
-#include <QTemporaryDir>
 #include <atomic>
 #include <functional>
 
 namespace {
 
-class FileCheckTest : public ::testing::Test {
+class FileCheckTest : public FreshDbTest {
 protected:
     void SetUp() override {
-        path = dir.path() + QStringLiteral("/t.db");
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.close();
-        conn.setPath(path);
-        ASSERT_TRUE(conn.open());
+        ASSERT_NO_FATAL_FAILURE(openFresh());
         conn.exec(QStringLiteral("pragma journal_mode=DELETE"));
         conn.execScript(QStringLiteral("create table Goods (Code text primary key, Name text);"));
         // Enough pages for the check to read the file in many steps.
@@ -58,9 +53,6 @@ protected:
             });
     }
 
-    QTemporaryDir dir;
-    QString path;
-    db::Connection conn;
     QSemaphore reached, released;
 };
 
