@@ -3,6 +3,7 @@
 #include <QList>
 #include <QMetaType>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 namespace data {
@@ -35,6 +36,8 @@ public:
     explicit GridCells(const TKZCustomDBGrid* grid);
     // Every field of a data set, shown or not.
     explicit GridCells(const data::DataSet* ds);
+    // The named fields of a data set, in the order named; a name it lacks is left out.
+    GridCells(const data::DataSet* ds, const QStringList& fieldNames);
 
     // An open data set.
     bool active() const;
@@ -48,12 +51,18 @@ public:
     QString plainText(int row, int col) const;
     // The text the grid shows: the display format applied, a look-up field's looked-up text.
     QString shownText(int row, int col) const;
+    // A field of the rows whether shown or not (a row's mark): its index, -1 when missing, and
+    // its stored value.
+    int fieldIndex(const QString& name) const;
+    QVariant fieldValue(int row, int field) const;
 
     static CellKind kindOf(const data::Field& f);
     // The text a grid shows for a field of a row.
     static QString shownText(const data::DataSet& ds, int row, int field);
 
 private:
+    void addField(int field);
+
     const data::DataSet* m_ds = nullptr;
     QList<OutColumn> m_columns;
 };
