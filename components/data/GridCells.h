@@ -3,7 +3,6 @@
 #include <QList>
 #include <QMetaType>
 #include <QString>
-#include <QStringList>
 #include <QVariant>
 
 namespace data {
@@ -41,7 +40,6 @@ public:
 
     // An open data set.
     bool active() const;
-    const data::DataSet* dataSet() const { return m_ds; }
     const QList<OutColumn>& columns() const { return m_columns; }
     int rowCount() const;
 
