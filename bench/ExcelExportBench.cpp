@@ -18,8 +18,8 @@
 
 namespace {
 
-// Processor time of the whole process (the writer's deflate threads included) or of the calling
-// thread alone (what stays on the way when other cores are free).
+// Processor time of the whole process or of the calling thread alone (the same while the writer
+// deflates on the exporting thread).
 double cpuMs(clockid_t clock = CLOCK_PROCESS_CPUTIME_ID) {
     timespec t{};
     clock_gettime(clock, &t);

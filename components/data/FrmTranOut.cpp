@@ -3,17 +3,13 @@
 #include "components/controls/KZEdits.h"
 #include "components/controls/KZMsgDlg.h"
 #include "components/controls/KZStdCtrls.h"
-#include "components/data/ExportPath.h"
-#include "components/data/GridCells.h"
 #include "components/data/KZDBGrid.h"
 #include "components/data/KZDBGridParts.h"
 #include "components/data/KZDBTrans.h"
 #include "components/data/KZExcelExport.h"
 #include "components/data/KZFooterGrid.h"
 #include "platform/office/ColumnLetters.h"
-#include "platform/office/TextTables.h"
 #include "platform/ui/DialogRunner.h"
-#include "platform/ui/MessageService.h"
 
 #include <QBoxLayout>
 #include <QButtonGroup>
@@ -116,28 +112,23 @@ void TFrmTranOut::BtnOKClick() {
             break;
         case fmtTxt:
         case fmtHtml:
-        case fmtDbf:
+        case fmtDbf: {
             if (file.isEmpty()) {
                 ShowMsg(TDefaultIcons::icNone, QString(), QStringLiteral("文件名不能为空"));
                 return;
             }
-            try {
-                if (f == fmtTxt) {
-                    m_written = Text->ExportGridToText(m_grid, file);
-                } else if (f == fmtHtml) {
-                    Html->ExportGridToHTML(m_grid, file);
-                    m_written = file;
-                } else {
-                    dbf->DataSet = m_grid ? m_grid->dataSource() : nullptr;
-                    dbf->ExportDataSetToDBF(file);
-                    m_written = file;
-                }
-            } catch (const TKZDBToTextError& e) {
-                // The window stays open for another try.
-                ui::error(QStringLiteral("错误"), e.message());
+            dbf->DataSet = m_grid ? m_grid->dataSource() : nullptr;
+            const data::ExportResult result = f == fmtTxt ? data::writeGrid(m_grid, *Text, file)
+                                              : f == fmtHtml
+                                                  ? data::writeGrid(m_grid, *Html, file)
+                                                  : data::writeDataSet(dbf->DataSet, *dbf, file);
+            // A failure leaves the window open for another try.
+            data::showExportResult(result);
+            if (!result.ok())
                 return;
-            }
+            m_written = result.file;
             break;
+        }
         case fmtNone:
             break;
     }
@@ -167,40 +158,13 @@ bool ExportGridToExcel(const QString& title, const QString& closingText, TKZCust
 
 bool ExportGridToWord(const QString& title, const QString& footer, TKZCustomDBGrid* grid,
                       QString* written) {
-    const GridCells cells(grid);
-    if (!cells.active())
-        return false;
-    office::RtfDocument doc;
-    doc.setTitle(title);
-    doc.setFooter(footer);
-    const QList<OutColumn>& cols = cells.columns();
-    QStringList captions;
-    for (const OutColumn& c : cols)
-        captions << c.caption;
-    doc.setHeader(captions);
-    for (int r = 0; r < cells.rowCount(); ++r) {
-        QStringList row;
-        for (int k = 0; k < cols.size(); ++k)
-            if (cols[k].kind == CellKind::Bool)
-                row << (cells.value(r, k).toBool() ? QStringLiteral("是") : QStringLiteral("否"));
-            else
-                row << cells.shownText(r, k);
-        doc.addRow(row);
-    }
-    const QString path =
-        data::askExportFile(grid, QStringLiteral(".rtf"), QStringLiteral("Word文档 (*.rtf)"));
-    if (path.isEmpty())
-        return false;
-    QString error;
-    if (!doc.save(path, &error)) {
-        ui::error(QStringLiteral("错误"), error);
-        return false;
-    }
-    if (written)
-        *written = path;
-    if (TKZExcelExport::opener())
-        TKZExcelExport::opener()(path);
-    return true;
+    data::RtfFormat doc;
+    doc.Title = title;
+    doc.Footer = footer;
+    const QString file = data::exportGridToFile(grid, doc, QString(), true);
+    if (written && !file.isEmpty())
+        *written = file;
+    return !file.isEmpty();
 }
 
 QString ExcelColumnName(int number) {

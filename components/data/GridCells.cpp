@@ -39,11 +39,22 @@ GridCells::GridCells(const TKZCustomDBGrid* grid) : m_ds(grid ? grid->dataSource
 GridCells::GridCells(const data::DataSet* ds) : m_ds(ds) {
     if (!ds)
         return;
-    for (int fi = 0; fi < ds->fieldCount(); ++fi) {
-        OutColumn o = columnOf(ds, fi);
-        o.caption = ds->field(fi).title();
-        m_columns << o;
-    }
+    for (int fi = 0; fi < ds->fieldCount(); ++fi)
+        addField(fi);
+}
+
+GridCells::GridCells(const data::DataSet* ds, const QStringList& fieldNames) : m_ds(ds) {
+    if (!ds)
+        return;
+    for (const QString& name : fieldNames)
+        if (const int fi = ds->fieldIndex(name); fi >= 0)
+            addField(fi);
+}
+
+void GridCells::addField(int field) {
+    OutColumn o = columnOf(m_ds, field);
+    o.caption = m_ds->field(field).title();
+    m_columns << o;
 }
 
 bool GridCells::active() const {
@@ -115,4 +126,12 @@ QString GridCells::plainText(int row, int col) const {
 QString GridCells::shownText(int row, int col) const {
     const OutColumn& c = m_columns[col];
     return c.field < 0 ? QString() : shownText(*m_ds, row, c.field);
+}
+
+int GridCells::fieldIndex(const QString& name) const {
+    return m_ds ? m_ds->fieldIndex(name) : -1;
+}
+
+QVariant GridCells::fieldValue(int row, int field) const {
+    return m_ds && field >= 0 ? m_ds->valueAt(row, field) : QVariant();
 }

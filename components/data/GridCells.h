@@ -35,10 +35,11 @@ public:
     explicit GridCells(const TKZCustomDBGrid* grid);
     // Every field of a data set, shown or not.
     explicit GridCells(const data::DataSet* ds);
+    // The named fields of a data set, in the order named; a name it lacks is left out.
+    GridCells(const data::DataSet* ds, const QStringList& fieldNames);
 
     // An open data set.
     bool active() const;
-    const data::DataSet* dataSet() const { return m_ds; }
     const QList<OutColumn>& columns() const { return m_columns; }
     int rowCount() const;
 
@@ -48,12 +49,18 @@ public:
     QString plainText(int row, int col) const;
     // The text the grid shows: the display format applied, a look-up field's looked-up text.
     QString shownText(int row, int col) const;
+    // A field of the rows whether shown or not (a row's mark): its index, -1 when missing, and
+    // its stored value.
+    int fieldIndex(const QString& name) const;
+    QVariant fieldValue(int row, int field) const;
 
     static CellKind kindOf(const data::Field& f);
     // The text a grid shows for a field of a row.
     static QString shownText(const data::DataSet& ds, int row, int field);
 
 private:
+    void addField(int field);
+
     const data::DataSet* m_ds = nullptr;
     QList<OutColumn> m_columns;
 };

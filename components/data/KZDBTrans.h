@@ -1,10 +1,9 @@
 #pragma once
 
-#include <QFont>
+#include "components/data/ExportFormats.h"
+
 #include <QObject>
 #include <QPointer>
-#include <QStringList>
-#include <functional>
 #include <stdexcept>
 
 class QPagedPaintDevice;
@@ -24,37 +23,26 @@ private:
     QString m_message;
 };
 
-// The grid's captions and rows as delimited text in GB18030, CR LF line ends, every value
-// quoted; binary values go to a side file ".mem" and the text holds their byte counts.
-class TKZDatasetToText : public QObject {
+// The system's named exporters are the formats of components/data/ExportFormats.h with their
+// settings; their operations raise a failure as TKZDBToTextError.
+
+// The grid's rows as data::TextFormat writes them.
+class TKZDatasetToText : public QObject, public data::TextFormat {
     Q_OBJECT
 public:
     explicit TKZDatasetToText(QObject* parent = nullptr) : QObject(parent) {}
 
-    QChar Delimiter = u'\t';
-
     // Throws TKZDBToTextError ("网格参数不存在", "Dataset is not active", or a write failure).
     // Returns the file written (".txt" added to a name without extension).
     QString ExportGridToText(TKZCustomDBGrid* grid, const QString& fileName);
-    // The side file of a text file: its extension replaced by "mem".
-    static QString sideFileName(const QString& fileName);
 };
 
-// The grid's rows as an HTML table: captions in the title row, texts escaped, character set
-// declared.
-class TKZDataSetToHTML : public QObject {
+// The grid's rows as data::HtmlFormat writes them.
+class TKZDataSetToHTML : public QObject, public data::HtmlFormat {
     Q_OBJECT
 public:
-    using FormatCellEvent =
-        std::function<void(int cellRow, int cellColumn, const QString& fieldName,
-                           QString& customAttrs, QString& cellData)>;
+    using FormatCellEvent = FormatCell;
     explicit TKZDataSetToHTML(QObject* parent = nullptr) : QObject(parent) {}
-
-    // Lines written instead of the default opening and closing lines (HTML as given).
-    QStringList Header;
-    QStringList Footer;
-    // May change the attributes and the cell's text (the text is escaped afterwards).
-    FormatCellEvent OnFormatCell;
 
     // Throws TKZDBToTextError when the grid has no active data or the file cannot be written.
     void ExportGridToHTML(TKZCustomDBGrid* grid, const QString& fileName);
@@ -62,8 +50,8 @@ public:
     QStringList htmlLines(TKZCustomDBGrid* grid) const;
 };
 
-// A whole data set, every field, into a dBase III table (GBK text, language driver 0x4D).
-class TKZDataSetToDBF : public QObject {
+// A whole data set, every field, as data::DbfFormat writes it.
+class TKZDataSetToDBF : public QObject, public data::DbfFormat {
     Q_OBJECT
 public:
     explicit TKZDataSetToDBF(QObject* parent = nullptr) : QObject(parent) {}
@@ -73,21 +61,13 @@ public:
     void ExportDataSetToDBF(const QString& fileName);
 };
 
-// A data set laid out on pages: header lines, title, bold captions, one line per record,
-// footer lines at the bottom of each page.
-class TKZDatasetToPrinter : public QObject {
+// A data set's shown fields laid out on pages as data::PageFormat does.
+class TKZDatasetToPrinter : public QObject, public data::PageFormat {
     Q_OBJECT
 public:
-    explicit TKZDatasetToPrinter(QObject* parent = nullptr);
+    explicit TKZDatasetToPrinter(QObject* parent = nullptr) : QObject(parent) {}
 
     QPointer<data::DataSet> DataSet;
-    QString Title;
-    QStringList Header;
-    QStringList Footer;
-    int LeftMargin = 10;  // in character widths
-    int TopMargin = 5;    // in line units
-    QFont BodyFont;
-    QFont TitleFont;
     // The printed columns (field names and widths in device pixels); empty: every visible
     // field, as wide as its caption and values need.
     QList<QPair<QString, int>> Columns;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "components/data/XlsxFormat.h"
+
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -8,27 +10,20 @@ class TKZCustomDBGrid;
 class TKZDBGrid;
 class TKZFooterGrid;
 
-// Copies what a grid shows into a new workbook: an optional title merged across, a bold grey
-// centred row of the visible columns' captions (without the sort mark), then one framed row per
-// record with typed cells in the grid's display formats, the columns as wide as in the grid, and
-// an optional closing text. The user is asked where to save it; the file is then opened with
-// the desktop's program for .xlsx files when ExcelVisible is set; where none opens it, a
-// message names the file. A long export shows its progress and can be cancelled.
-class TKZExcelExport : public QObject {
+// Copies what a grid shows into a new workbook as data::XlsxFormat lays it out. The user is
+// asked where to save it; the file is then opened with the desktop's program for .xlsx files
+// when ExcelVisible is set; where none opens it, a message names the file. A long export shows
+// its progress and can be cancelled.
+class TKZExcelExport : public QObject, public data::XlsxFormat {
     Q_OBJECT
 public:
     explicit TKZExcelExport(QObject* parent = nullptr);
 
     bool ExcelVisible = true;
-    QString WorksheetName;  // empty: "导出数据"
     // Where the workbook is written; empty: asked through the save-file dialog.
     QString FileName;
-    QString Title;        // merged across above the captions when set
-    QString ClosingText;  // merged across below the rows when set
-    // Asked every few hundred rows with the rows written; false cancels the export (nothing is
-    // kept). Unset: a progress bar with a cancel button once the export takes longer than
+    // progress unset: a progress bar with a cancel button once the export takes longer than
     // ProgressDelayMs.
-    std::function<bool(int done, int total)> progress;
     int ProgressDelayMs = 1000;
 
     // The system's data grid and the footer grid of the report windows.

@@ -1,7 +1,8 @@
 #include "platform/office/XlsxWriter.h"
 
 #include <zip.h>
-#include <zlib.h>
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,15 +10,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <condition_variable>
 #include <cstring>
 #include <ctime>
-#include <deque>
 #include <map>
-#include <mutex>
 #include <string_view>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 namespace office {
@@ -182,211 +178,17 @@ const char kXmlHead[] = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"y
 const char kMainNs[] = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 const char kRelNs[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 
-// A piece of the sheet deflated on its own at the fastest level (raw deflate). All but the last
-// piece end on a byte boundary without a last block, so pieces join in order into one stream.
-struct Piece {
-    Buffer in;
-    std::vector<char> out;
-    size_t outSize = 0;
-    uLong crc = 0;
-    bool done = false;
-    bool failed = false;
-};
-
-// A deflate stream, reset for each piece.
-class Compressor {
-public:
-    Compressor() { m_ok = deflateInit2(&m_z, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK; }
-    ~Compressor() { deflateEnd(&m_z); }
-    Compressor(const Compressor&) = delete;
-    Compressor& operator=(const Compressor&) = delete;
-
-    void run(Piece& piece, bool last = false) {
-        const size_t n = piece.in.size();
-        const auto* data = reinterpret_cast<const Bytef*>(piece.in.data());
-        piece.crc = n > 0 ? crc32_z(0, data, n) : 0;
-        if (!m_ok || deflateReset(&m_z) != Z_OK) {
-            piece.failed = true;
-            return;
-        }
-        // zlib counts in 32 bits: a very long row goes in slices.
-        constexpr size_t kSlice = size_t{1} << 30;
-        piece.out.resize(n / 4 + 65536);
-        size_t used = 0, at = 0;
-        do {
-            const size_t take = std::min(n - at, kSlice);
-            m_z.next_in = const_cast<Bytef*>(data + at);
-            m_z.avail_in = static_cast<uInt>(take);
-            at += take;
-            const int flush = at < n ? Z_NO_FLUSH : last ? Z_FINISH : Z_SYNC_FLUSH;
-            do {
-                if (piece.out.size() - used < 65536)
-                    piece.out.resize(piece.out.size() * 2);
-                const size_t room = std::min(piece.out.size() - used, kSlice);
-                m_z.next_out = reinterpret_cast<Bytef*>(piece.out.data() + used);
-                m_z.avail_out = static_cast<uInt>(room);
-                if (deflate(&m_z, flush) == Z_STREAM_ERROR) {
-                    piece.failed = true;
-                    return;
-                }
-                used += room - m_z.avail_out;
-            } while (m_z.avail_out == 0);
-        } while (at < n);
-        piece.outSize = used;
-    }
-
-private:
-    z_stream m_z{};
-    bool m_ok = false;
-};
-
-// Deflates the rows into the temporary file on a few threads while the next rows are made, a few
-// pieces in flight at most so that memory stays flat.
-class RowsDeflater {
-public:
-    explicit RowsDeflater(QFile& file) : m_file(file) {
-        const int cores = static_cast<int>(std::thread::hardware_concurrency());
-        const int threads = std::clamp(cores - 1, 1, 4);
-        m_limit = 2 * static_cast<size_t>(threads);
-        try {
-            for (int i = 0; i < threads; ++i)
-                m_threads.emplace_back([this] { work(); });
-        } catch (const std::system_error&) {
-            // Fewer threads, or none: then the pieces are deflated as they are handed over.
-        }
-    }
-    ~RowsDeflater() { finish(); }
-    RowsDeflater(const RowsDeflater&) = delete;
-    RowsDeflater& operator=(const RowsDeflater&) = delete;
-
-    // Takes the rows of `rows` and gives it back empty.
-    void put(Buffer& rows) {
-        auto piece = std::make_unique<Piece>();
-        std::swap(piece->in, rows);
-        if (!m_spare.empty()) {
-            std::swap(rows, m_spare.back());
-            m_spare.pop_back();
-        }
-        if (m_threads.empty()) {
-            m_own.run(*piece);
-            consume(*piece);
-            return;
-        }
-        for (;;) {
-            writeDone();
-            std::unique_lock lock(m_mutex);
-            if (m_order.size() < m_limit) {
-                m_pending.push_back(piece.get());
-                m_order.push_back(std::move(piece));
-                break;
-            }
-            m_changed.wait(lock, [this] { return m_order.front()->done; });
-        }
-        m_changed.notify_all();
-    }
-
-    // Waits until every piece is written; false when one could not be.
-    bool finish() {
-        for (;;) {
-            writeDone();
-            std::unique_lock lock(m_mutex);
-            if (m_order.empty()) {
-                m_stop = true;
-                break;
-            }
-            m_changed.wait(lock, [this] { return m_order.front()->done; });
-        }
-        m_changed.notify_all();
-        for (std::thread& t : m_threads)
-            t.join();
-        m_threads.clear();
-        return !m_failed;
-    }
-
-    uLong crc() const { return m_crc; }
-    qint64 in() const { return m_in; }
-    qint64 written() const { return m_written; }
-
-private:
-    void work() {
-        Compressor compressor;
-        for (;;) {
-            Piece* piece = nullptr;
-            {
-                std::unique_lock lock(m_mutex);
-                m_changed.wait(lock, [this] { return !m_pending.empty() || m_stop; });
-                if (m_pending.empty())
-                    return;
-                piece = m_pending.front();
-                m_pending.pop_front();
-            }
-            compressor.run(*piece);
-            {
-                const std::lock_guard lock(m_mutex);
-                piece->done = true;
-            }
-            m_changed.notify_all();
-        }
-    }
-
-    // Writes the pieces at the front that are done, in their order.
-    void writeDone() {
-        for (;;) {
-            std::unique_ptr<Piece> piece;
-            {
-                const std::lock_guard lock(m_mutex);
-                if (m_order.empty() || !m_order.front()->done)
-                    return;
-                piece = std::move(m_order.front());
-                m_order.pop_front();
-            }
-            consume(*piece);
-        }
-    }
-
-    void consume(Piece& piece) {
-        const auto size = static_cast<qint64>(piece.outSize);
-        if (piece.failed || m_file.write(piece.out.data(), size) != size)
-            m_failed = true;
-        const auto n = static_cast<qint64>(piece.in.size());
-        m_crc = crc32_combine(m_crc, piece.crc, n);
-        m_in += n;
-        m_written += size;
-        piece.in.clear();
-        m_spare.push_back(std::move(piece.in));
-    }
-
-    QFile& m_file;
-    size_t m_limit = 2;
-    std::vector<std::thread> m_threads;
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::deque<std::unique_ptr<Piece>> m_order;  // handed over, in order, until written
-    std::deque<Piece*> m_pending;                // not yet taken by a thread
-    bool m_stop = false;
-    // The handing thread's alone:
-    Compressor m_own;
-    std::vector<Buffer> m_spare;
-    bool m_failed = false;
-    uLong m_crc = 0;
-    qint64 m_in = 0;
-    qint64 m_written = 0;
-};
-
-// The sheet part for libzip, already deflated: the head, the rows from the temporary file and
-// the tail. libzip copies it as it is.
+// The sheet part for libzip: the head, the rows from the temporary file and the tail, read in
+// order; libzip deflates them as they come.
 struct SheetPart {
-    Piece head;
+    QByteArray head;
     QFile* rows = nullptr;
     qint64 rowBytes = 0;
-    Piece tail;
-    qint64 size = 0;  // inflated
-    uLong crc = 0;
+    QByteArray tail;
     qint64 pos = 0;
     zip_error_t error{};
 
-    qint64 headSize() const { return static_cast<qint64>(head.outSize); }
-    qint64 compressed() const { return headSize() + rowBytes + static_cast<qint64>(tail.outSize); }
+    qint64 size() const { return head.size() + rowBytes + tail.size(); }
 
     static zip_int64_t callback(void* state, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
         auto* s = static_cast<SheetPart*>(state);
@@ -400,24 +202,19 @@ struct SheetPart {
                 return 0;
             case ZIP_SOURCE_READ:
                 return s->read(static_cast<char*>(data), static_cast<qint64>(len));
-            case ZIP_SOURCE_CLOSE:
-                return 0;
             case ZIP_SOURCE_STAT: {
                 auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, len, &s->error);
                 if (!st)
                     return -1;
                 zip_stat_init(st);
-                st->size = static_cast<zip_uint64_t>(s->size);
-                st->comp_size = static_cast<zip_uint64_t>(s->compressed());
-                st->comp_method = ZIP_CM_DEFLATE;
-                st->crc = static_cast<zip_uint32_t>(s->crc);
+                st->size = static_cast<zip_uint64_t>(s->size());
                 st->mtime = std::time(nullptr);
-                st->valid |= ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD |
-                             ZIP_STAT_CRC | ZIP_STAT_MTIME;
+                st->valid |= ZIP_STAT_SIZE | ZIP_STAT_MTIME;
                 return sizeof(zip_stat_t);
             }
             case ZIP_SOURCE_ERROR:
                 return zip_error_to_data(&s->error, data, len);
+            case ZIP_SOURCE_CLOSE:
             case ZIP_SOURCE_FREE:
                 return 0;
             case ZIP_SOURCE_SUPPORTS:
@@ -429,22 +226,22 @@ struct SheetPart {
     }
 
     zip_int64_t read(char* to, qint64 len) {
+        const qint64 rowsEnd = head.size() + rowBytes;
         qint64 done = 0;
-        while (done < len && pos < compressed()) {
+        while (done < len && pos < size()) {
             qint64 n = 0;
-            if (pos < headSize()) {
-                n = std::min(len - done, headSize() - pos);
-                std::memcpy(to + done, head.out.data() + pos, static_cast<size_t>(n));
-            } else if (pos < headSize() + rowBytes) {
-                n = rows->read(to + done, std::min(len - done, headSize() + rowBytes - pos));
+            if (pos < head.size()) {
+                n = std::min(len - done, head.size() - pos);
+                std::memcpy(to + done, head.constData() + pos, static_cast<size_t>(n));
+            } else if (pos < rowsEnd) {
+                n = rows->read(to + done, std::min(len - done, rowsEnd - pos));
                 if (n <= 0) {
                     zip_error_set(&error, ZIP_ER_READ, 0);
                     return -1;
                 }
             } else {
-                const qint64 at = pos - headSize() - rowBytes;
-                n = std::min(len - done, compressed() - pos);
-                std::memcpy(to + done, tail.out.data() + at, static_cast<size_t>(n));
+                n = std::min(len - done, size() - pos);
+                std::memcpy(to + done, tail.constData() + (pos - rowsEnd), static_cast<size_t>(n));
             }
             done += n;
             pos += n;
@@ -459,9 +256,9 @@ struct XlsxWriter::Sheet {
     QString path;
     QString name;
     QTemporaryFile rows{QDir::temp().filePath(QStringLiteral("jxc-sheet-XXXXXX"))};
-    RowsDeflater deflater{rows};  // the rows, deflated into the temporary file
-    Buffer out;                   // whole rows on their way to the deflater
-    Buffer row;                   // the cells of the current row
+    bool rowsFailed = false;  // a write into the temporary file failed
+    Buffer out;               // whole rows on their way to the temporary file
+    Buffer row;               // the cells of the current row
     struct Cell {
         int col;
         size_t begin;
@@ -492,8 +289,10 @@ struct XlsxWriter::Sheet {
     }
 
     void spill() {
-        if (out.size() > 0)
-            deflater.put(out);
+        const auto n = static_cast<qint64>(out.size());
+        if (n > 0 && rows.write(out.data(), n) != n)
+            rowsFailed = true;
+        out.clear();
     }
 
     void addRowStart(int r, bool empty) {
@@ -924,6 +723,41 @@ QByteArray XlsxWriter::Sheet::stylesXml() const {
     return b.bytes();
 }
 
+namespace {
+// The package's document properties, as spreadsheet programs write them: when it was made
+// (core.xml) and by which program, with the sheet's name (app.xml).
+QByteArray coreProperties() {
+    const QByteArray now =
+        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ")).toLatin1();
+    return QByteArray(kXmlHead) +
+           "<cp:coreProperties xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/"
+           "core-properties\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
+           "xmlns:dcterms=\"http://purl.org/dc/terms/\" "
+           "xmlns:dcmitype=\"http://purl.org/dc/dcmitype/\" "
+           "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">"
+           "<dcterms:created xsi:type=\"dcterms:W3CDTF\">" +
+           now + "</dcterms:created><dcterms:modified xsi:type=\"dcterms:W3CDTF\">" + now +
+           "</dcterms:modified></cp:coreProperties>";
+}
+
+QByteArray appProperties(const QByteArray& sheetName) {
+    return QByteArray(kXmlHead) +
+           "<Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+           "extended-properties\" xmlns:vt=\"http://schemas.openxmlformats.org/officeDocument/"
+           "2006/docPropsVTypes\"><Application>" +
+           escaped(QCoreApplication::applicationName()) +
+           "</Application><DocSecurity>0</DocSecurity><ScaleCrop>false</ScaleCrop>"
+           "<HeadingPairs><vt:vector size=\"2\" baseType=\"variant\"><vt:variant><vt:lpstr>"
+           "Worksheets</vt:lpstr></vt:variant><vt:variant><vt:i4>1</vt:i4></vt:variant>"
+           "</vt:vector></HeadingPairs><TitlesOfParts><vt:vector size=\"1\" baseType=\"lpstr\">"
+           "<vt:lpstr>" +
+           sheetName +
+           "</vt:lpstr></vt:vector></TitlesOfParts><LinksUpToDate>false</LinksUpToDate>"
+           "<SharedDoc>false</SharedDoc><HyperlinksChanged>false</HyperlinksChanged>"
+           "</Properties>";
+}
+}  // namespace
+
 bool XlsxWriter::close() {
     if (!m_sheet)
         return false;
@@ -932,36 +766,29 @@ bool XlsxWriter::close() {
     s.flushRow();
     s.heightRowsBefore(kMaxRows);
     s.spill();
-    if (!s.deflater.finish() || !s.rows.flush()) {
+    if (s.rowsFailed || !s.rows.flush()) {
         m_error = QStringLiteral("无法写入临时文件 ") + s.rows.fileName();
         return false;
     }
-
-    // The head and tail, made now, go around the rows deflated as they came.
+    // The head, made now that the sheet's bounds and widths are known, and the tail go around
+    // the rows.
     SheetPart part;
-    part.head.in = s.sheetXml(true);
-    part.tail.in = s.sheetXml(false);
-    Compressor compressor;
-    compressor.run(part.head);
-    compressor.run(part.tail, true);
-    if (part.head.failed || part.tail.failed) {
-        m_error = QStringLiteral("无法压缩文件 ") + s.path;
-        return false;
-    }
-    const auto tailSize = static_cast<qint64>(part.tail.in.size());
+    part.head = s.sheetXml(true).bytes();
     part.rows = &s.rows;
-    part.rowBytes = s.deflater.written();
-    part.size = static_cast<qint64>(part.head.in.size()) + s.deflater.in() + tailSize;
-    part.crc = crc32_combine(crc32_combine(part.head.crc, s.deflater.crc(), s.deflater.in()),
-                             part.tail.crc, tailSize);
+    part.rowBytes = s.rows.size();
+    part.tail = s.sheetXml(false).bytes();
     zip_error_init(&part.error);
 
     const QByteArray name = escaped(s.name);
-    const QByteArray rels = QByteArray(kXmlHead) +
-                            "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/"
-                            "relationships\"><Relationship Id=\"rId1\" Type=\"" +
-                            kRelNs +
-                            "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>";
+    const QByteArray rels =
+        QByteArray(kXmlHead) +
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rId1\" Type=\"" +
+        kRelNs +
+        "/officeDocument\" Target=\"xl/workbook.xml\"/><Relationship Id=\"rId2\" "
+        "Type=\"http://schemas.openxmlformats.org/package/2006/relationships/metadata/"
+        "core-properties\" Target=\"docProps/core.xml\"/><Relationship Id=\"rId3\" Type=\"" +
+        kRelNs + "/extended-properties\" Target=\"docProps/app.xml\"/></Relationships>";
     const QByteArray bookRels =
         QByteArray(kXmlHead) +
         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
@@ -986,8 +813,14 @@ bool XlsxWriter::close() {
         "<Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"application/"
         "vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
         "<Override PartName=\"/xl/styles.xml\" ContentType=\"application/"
-        "vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/></Types>";
+        "vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>"
+        "<Override PartName=\"/docProps/core.xml\" "
+        "ContentType=\"application/vnd.openxmlformats-package.core-properties+xml\"/>"
+        "<Override PartName=\"/docProps/app.xml\" ContentType=\"application/"
+        "vnd.openxmlformats-officedocument.extended-properties+xml\"/></Types>";
     const QByteArray styles = s.stylesXml();
+    const QByteArray core = coreProperties();
+    const QByteArray app = appProperties(name);
 
     const auto failed = [this, &s](zip_t* z, const QString& why) {
         m_error = QStringLiteral("无法写入文件 ") + s.path + QStringLiteral(": ") + why;
@@ -1004,17 +837,8 @@ bool XlsxWriter::close() {
         zip_error_fini(&e);
         return failed(nullptr, why);
     }
-    // Small parts from memory; all at the fastest level, which costs a fifth more size and
-    // saves most of the time.
-    const struct {
-        const char* name;
-        const QByteArray* bytes;
-    } small[] = {{"[Content_Types].xml", &types},
-                 {"_rels/.rels", &rels},
-                 {"xl/workbook.xml", &book},
-                 {"xl/_rels/workbook.xml.rels", &bookRels},
-                 {"xl/styles.xml", &styles}};
-    const auto add = [z](const char* partName, zip_source_t* src, bool deflated) {
+    // Every part at the fastest level, which costs a fifth more size and saves most of the time.
+    const auto add = [z](const char* partName, zip_source_t* src) {
         if (!src)
             return false;
         const zip_int64_t index = zip_file_add(z, partName, src, 0);
@@ -1022,16 +846,21 @@ bool XlsxWriter::close() {
             zip_source_free(src);
             return false;
         }
-        return deflated || zip_set_file_compression(z, static_cast<zip_uint64_t>(index),
-                                                    ZIP_CM_DEFLATE, 1) == 0;
+        return zip_set_file_compression(z, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1) ==
+               0;
     };
+    const struct {
+        const char* name;
+        const QByteArray* bytes;
+    } small[] = {{"[Content_Types].xml", &types}, {"_rels/.rels", &rels},
+                 {"docProps/app.xml", &app},      {"docProps/core.xml", &core},
+                 {"xl/workbook.xml", &book},      {"xl/_rels/workbook.xml.rels", &bookRels},
+                 {"xl/styles.xml", &styles}};
     for (const auto& p : small)
-        if (!add(p.name,
-                 zip_source_buffer(z, p.bytes->constData(),
-                                   static_cast<zip_uint64_t>(p.bytes->size()), 0),
-                 false))
+        if (!add(p.name, zip_source_buffer(z, p.bytes->constData(),
+                                           static_cast<zip_uint64_t>(p.bytes->size()), 0)))
             return failed(z, QString::fromLocal8Bit(zip_strerror(z)));
-    if (!add("xl/worksheets/sheet1.xml", zip_source_function(z, &SheetPart::callback, &part), true))
+    if (!add("xl/worksheets/sheet1.xml", zip_source_function(z, &SheetPart::callback, &part)))
         return failed(z, QString::fromLocal8Bit(zip_strerror(z)));
     if (zip_close(z) != 0)
         return failed(z, QString::fromLocal8Bit(zip_strerror(z)));

@@ -166,3 +166,20 @@ TEST(GridExports, EveryFileKindGivesTheLookedUpText) {
     EXPECT_EQ(t.fields.value(3).decimals, 0);  // whole numbers stay whole
     EXPECT_EQ(t.fields.value(2).decimals, 4);
 }
+
+// The page print-out's fields: the named ones in the order named, a name the rows lack left out;
+// a field outside the columns (a row's mark) is read by index.
+TEST(GridCells, NamedFieldsOfADataSetAndAFieldOutsideTheColumns) {
+    LookupLines l;
+    const GridCells cells(&l.ds, {S(u"Qty"), S(u"Missing"), S(u"GoodsName")});
+    QStringList captions;
+    for (const OutColumn& c : cells.columns())
+        captions << c.caption;
+    EXPECT_EQ(captions, (QStringList{S(u"数量"), S(u"名称")}));
+    EXPECT_EQ(cells.shownText(0, 1), S(u"铅笔"));
+    const int count = cells.fieldIndex(S(u"count"));  // any letter case
+    ASSERT_GE(count, 0);
+    EXPECT_EQ(cells.fieldValue(0, count), QVariant(3LL));
+    EXPECT_EQ(cells.fieldIndex(S(u"Missing")), -1);
+    EXPECT_FALSE(cells.fieldValue(0, -1).isValid());
+}

@@ -485,6 +485,25 @@ TEST(GridExports, LongExportShowsProgressAndCanBeCancelled) {
     EXPECT_FALSE(QFile::exists(ex.FileName));
 }
 
+// Cancelling an export over a file the user chose to replace leaves that file as it was.
+TEST(GridExports, CancelledWorkbookKeepsTheFileItWouldHaveReplaced) {
+    GridWindow w;
+    FileExport out(S(u"kept.xlsx"));
+    TKZExcelExport& ex = out.ex;
+    {
+        QFile old(ex.FileName);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("earlier");
+    }
+    ex.progress = [](int, int) { return false; };
+    ex.Export(w.grid);
+    EXPECT_TRUE(ex.writtenFile().isEmpty());
+    QFile kept(ex.FileName);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("earlier"));
+    EXPECT_TRUE(w.messages.requests().isEmpty());
+}
+
 TEST(GridExports, DbaseTableReadsBackInDbfdumpWithGbkText) {
     QTemporaryDir dir;
     GridWindow w;
@@ -637,6 +656,28 @@ TEST(GridExports, PrinterLaysTheRowsOutOnPages) {
     data::DataSet empty;
     p.DataSet = &empty;
     EXPECT_EQ(p.Print(&pdf), 0);
+}
+
+// The page print-out written to a file is a PDF document of what the grid shows; a file that
+// cannot be made is a failure naming it.
+TEST(GridExports, PagesWrittenToAFileAreAPdfDocument) {
+    QTemporaryDir dir;
+    GridWindow w;
+    data::PageFormat pages;
+    pages.Title = S(u"进货明细");
+    const QString pdf = dir.filePath(S(u"明细.pdf"));
+    const data::ExportResult done = data::writeGrid(w.grid, pages, pdf);
+    ASSERT_TRUE(done.ok()) << done.message.toStdString();
+    EXPECT_EQ(done.file, pdf);
+    QFile f(pdf);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().startsWith("%PDF"));
+
+    const QString nowhere = dir.filePath(S(u"none/明细.pdf"));
+    const data::ExportResult failed = data::writeGrid(w.grid, pages, nowhere);
+    EXPECT_EQ(failed.outcome, data::ExportResult::Failed);
+    EXPECT_TRUE(failed.message.contains(nowhere)) << failed.message.toStdString();
+    EXPECT_FALSE(QFile::exists(nowhere));
 }
 
 TEST(GridChart, WayOneDrawsASeriesPerCheckedColumnLabelledByTheXColumn) {

@@ -5,6 +5,8 @@
 #include "support/ReadBack.h"
 
 #include <gtest/gtest.h>
+#include <QDateTime>
+#include <QMultiMap>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -332,6 +334,46 @@ TEST(XlsxWriter, AFileThatCannotBeWrittenSaysSoAndAnUnclosedOneIsNotWritten) {
     EXPECT_FALSE(w.close());
     EXPECT_TRUE(w.error().contains(late)) << w.error().toStdString();
     EXPECT_FALSE(QFile::exists(late));
+}
+
+// The package carries its document properties as spreadsheet programs write them: when it was
+// made, and the sheet it holds, each part listed and related.
+TEST(XlsxWriter, ThePackageCarriesItsDocumentProperties) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("props.xlsx"));
+    const QDateTime before = QDateTime::currentDateTimeUtc().addMSecs(-1000);
+    ASSERT_EQ(writeCases(path), path);
+    const QDateTime after = QDateTime::currentDateTimeUtc();
+    // Each element's text by its local name.
+    const auto texts = [&path](const char* part) {
+        QMultiMap<QString, QString> out;
+        QXmlStreamReader x(readback::zipEntry(path, QString::fromLatin1(part)));
+        QString element;
+        while (!x.atEnd()) {
+            const auto token = x.readNext();
+            if (token == QXmlStreamReader::StartElement)
+                element = x.name().toString();
+            else if (token == QXmlStreamReader::Characters)
+                out.insert(element, x.text().toString());
+        }
+        EXPECT_FALSE(x.hasError()) << part << ": " << x.errorString().toStdString();
+        return out;
+    };
+    const auto core = texts("docProps/core.xml");
+    for (const char* when : {"created", "modified"}) {
+        const QDateTime t =
+            QDateTime::fromString(core.value(QString::fromLatin1(when)), Qt::ISODate);
+        EXPECT_TRUE(t.isValid() && t >= before && t <= after) << when;
+    }
+    const auto app = texts("docProps/app.xml");
+    EXPECT_EQ(app.value(QStringLiteral("lpstr")), S(u"样<表>&_1_"));
+    EXPECT_EQ(app.values(QStringLiteral("lpstr")).size(), 2);  // "Worksheets" and the sheet
+    const QByteArray types = readback::zipEntry(path, QStringLiteral("[Content_Types].xml"));
+    EXPECT_TRUE(types.contains("PartName=\"/docProps/core.xml\""));
+    EXPECT_TRUE(types.contains("PartName=\"/docProps/app.xml\""));
+    const QByteArray rels = readback::zipEntry(path, QStringLiteral("_rels/.rels"));
+    EXPECT_TRUE(rels.contains("Target=\"docProps/core.xml\""));
+    EXPECT_TRUE(rels.contains("Target=\"docProps/app.xml\""));
 }
 
 }  // namespace
