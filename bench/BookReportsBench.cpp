@@ -316,13 +316,15 @@ Opening openAndRun(const QString& folder, const std::function<int()>& report) {
 // it, in turn round by round (the set opened afresh before each report, so that its first run
 // meets a cold page cache as the first opening in a session does), and the ratios of the two:
 // the same period should cost the same whatever the years kept before it.
-void compareHistory(int rowsPerYear, int rounds) {
+void compareHistory(int rowsPerYear, int rounds, const QStringList& only) {
     const QString sets[2] = {bench::workingCopy(bench::keptSet(rowsPerYear, 1)),
                              bench::workingCopy(bench::keptSet(rowsPerYear, 5))};
     std::printf("%-28s %9s %9s %9s %9s %8s %8s %9s %6s\n", "report (processor ms)", "1y first",
                 "1y again", "5y first", "5y again", "5y/1y", "first", "5y wall1", "load");
     double worst = 0, worstFirst = 0, slowest = 0;
     for (const auto& [name, report] : std::as_const(menu())) {
+        if (!only.isEmpty() && !only.contains(name))
+            continue;
         QList<double> first[2], again[2], wall5;
         for (int round = 0; round < rounds; ++round)
             for (int k = 0; k < 2; ++k) {
@@ -354,9 +356,9 @@ void compareHistory(int rowsPerYear, int rounds) {
 }  // namespace
 
 // jxc_bench_bookreports [Google Benchmark arguments]: the reports on the set of 1 million ledger
-// rows; jxc_bench_bookreports history [ledger rows a year, default 1000000] [rounds, default 3]:
-// the reports with 1 and with 5 years kept (the sets' working copies are kept in
-// build/bench/work-sets).
+// rows; jxc_bench_bookreports history [ledger rows a year, default 1000000] [rounds, default 3]
+// [report names...]: the reports (all, or those named) with 1 and with 5 years kept (the sets'
+// working copies are kept in build/bench/work-sets).
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     reports::registerReportQueries();
@@ -367,7 +369,10 @@ int main(int argc, char** argv) {
     if (argc > 1 && qstrcmp(argv[1], "history") == 0) {
         const int rows = argc > 2 ? std::atoi(argv[2]) : 1000000;
         const int rounds = argc > 3 ? std::atoi(argv[3]) : 3;
-        compareHistory(rows, rounds);
+        QStringList only;
+        for (int i = 4; i < argc; ++i)
+            only << QString::fromUtf8(argv[i]);
+        compareHistory(rows, rounds, only);
         return 0;
     }
     open(bench::workingCopy(bench::keptSet(1000000)));
