@@ -99,6 +99,11 @@ QList<db::DerivedTable> derivedTables(const QString& name) {
               "OutQty = round(OutQty + excluded.OutQty, 4), OutCostSum = round(OutCostSum + "
               "excluded.OutCostSum, 4)")}},
         {QStringLiteral("DebtMonth"), {QStringLiteral("delete from DebtMonth"), debt}},
+        {QStringLiteral("DebtTotal"),
+         {QStringLiteral("delete from DebtTotal"),
+          QStringLiteral("insert into DebtTotal (Kind, Partner, Owed, Paid) select Kind, "
+                         "Partner, round(total(Owed), 4), round(total(Paid), 4) from DebtMonth "
+                         "group by Kind, Partner")}},
         {QStringLiteral("FundGetPayMonth"),
          {QStringLiteral("delete from FundGetPayMonth"),
           QStringLiteral(

@@ -252,6 +252,8 @@ double median(QList<double> v) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QStringList args = app.arguments();
+    // Sets open as the program opens them: brought to the template beside the program.
+    Login().ExeDir = QCoreApplication::applicationDirPath() + u'/';
     args.removeIf([](const QString& a) { return a.startsWith(u"--"); });  // tools/bench's own
     const int ledgerRows = args.value(1, QStringLiteral("1000000")).toInt();
     const int runs = args.value(2, QStringLiteral("3")).toInt();

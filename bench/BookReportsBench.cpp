@@ -24,6 +24,7 @@
 #include <benchmark/benchmark.h>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QHash>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -96,6 +97,19 @@ int stockBills(const QString& view, bool transfer) {
 int monthTable(const QString& table) {
     const reports::MonthTableQuery q = reports::MonthTableSql(table, {}, {});
     return run(q.sql, q.values);
+}
+
+// The goods item with the most ledger rows of the open set, looked up once per set and outside
+// the timing: finding it reads the whole ledger, which grows with the years kept.
+QString busiestGoods() {
+    static QHash<QString, QString> goods;
+    const QString path = conn().path();
+    if (!goods.contains(path))
+        goods.insert(path, conn()
+                               .scalar(QStringLiteral("select GoodsId from GsInOutDlt group by "
+                                                      "GoodsId order by count(*) desc limit 1"))
+                               .toString());
+    return goods.value(path);
 }
 
 // The reports in the menu's order, each with its rows read to the end.
@@ -178,11 +192,7 @@ void registerReports() {
     });
     add(QStringLiteral("实时库存金额(仓库)"), [] { return run(reports::StockStorageSql()); });
     add(QStringLiteral("进销存明细帐(最忙的商品)"), [] {
-        const QString goods =
-            conn()
-                .scalar(QStringLiteral("select GoodsId from GsInOutDlt group by GoodsId order by "
-                                       "count(*) desc limit 1"))
-                .toString();
+        const QString goods = busiestGoods();
         data::DataSet rows;
         reports::StockLedger::setupFields(rows);
         reports::StockLedger(conn(), rows).Find(goods, goods, {}, kMonth, kToday);
@@ -264,11 +274,21 @@ void registerReports() {
     add(QStringLiteral("月业务金额统计"), [] { return monthTable(QStringLiteral("Monstat")); });
 }
 
-void open(const QString& folder) {
+// waitForCheck: measured once the set's whole-file check has passed. Else the check started by
+// the opening runs beside the reports, as in a session's first minutes: it reads at idle
+// priority and pauses while a statement of the program runs, and the next opening ends it (on a
+// busy machine an idle-priority check of the five years' file may take minutes).
+void open(const QString& folder, bool waitForCheck = true) {
+    // The check of the set open before ends first: it may hold its file's lock.
+    DMData().Close();
+    DMSystem().Close();
+    db::filecheck::waitAll();
     QString err;
     if (!DMData().Reopen(folder, &err) || !DMSystem().Reopen(folder, &err))
         qFatal("cannot open %s: %s", qPrintable(folder), qPrintable(err));
-    db::filecheck::waitAll();  // measured once the set's whole-file check has passed
+    if (waitForCheck)
+        db::filecheck::waitAll();
+    busiestGoods();
 }
 
 struct Opening {
@@ -278,7 +298,7 @@ struct Opening {
 };
 
 Opening openAndRun(const QString& folder, const std::function<int()>& report) {
-    open(folder);
+    open(folder, false);
     Opening o;
     for (double* cpu : {&o.first, &o.again}) {
         QElapsedTimer wall;
@@ -296,13 +316,15 @@ Opening openAndRun(const QString& folder, const std::function<int()>& report) {
 // it, in turn round by round (the set opened afresh before each report, so that its first run
 // meets a cold page cache as the first opening in a session does), and the ratios of the two:
 // the same period should cost the same whatever the years kept before it.
-void compareHistory(int rowsPerYear, int rounds) {
+void compareHistory(int rowsPerYear, int rounds, const QStringList& only) {
     const QString sets[2] = {bench::workingCopy(bench::keptSet(rowsPerYear, 1)),
                              bench::workingCopy(bench::keptSet(rowsPerYear, 5))};
     std::printf("%-28s %9s %9s %9s %9s %8s %8s %9s %6s\n", "report (processor ms)", "1y first",
                 "1y again", "5y first", "5y again", "5y/1y", "first", "5y wall1", "load");
     double worst = 0, worstFirst = 0, slowest = 0;
     for (const auto& [name, report] : std::as_const(menu())) {
+        if (!only.isEmpty() && !only.contains(name))
+            continue;
         QList<double> first[2], again[2], wall5;
         for (int round = 0; round < rounds; ++round)
             for (int k = 0; k < 2; ++k) {
@@ -334,18 +356,23 @@ void compareHistory(int rowsPerYear, int rounds) {
 }  // namespace
 
 // jxc_bench_bookreports [Google Benchmark arguments]: the reports on the set of 1 million ledger
-// rows; jxc_bench_bookreports history [ledger rows a year, default 1000000] [rounds, default 3]:
-// the reports with 1 and with 5 years kept (the sets' working copies are kept in
-// build/bench/work-sets).
+// rows; jxc_bench_bookreports history [ledger rows a year, default 1000000] [rounds, default 3]
+// [report names...]: the reports (all, or those named) with 1 and with 5 years kept (the sets'
+// working copies are kept in build/bench/work-sets).
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     reports::registerReportQueries();
+    // Sets open as the program opens them: brought to the template beside the program.
+    Login().ExeDir = QCoreApplication::applicationDirPath() + u'/';
     Login().SysDate = kToday;
     registerReports();
     if (argc > 1 && qstrcmp(argv[1], "history") == 0) {
         const int rows = argc > 2 ? std::atoi(argv[2]) : 1000000;
         const int rounds = argc > 3 ? std::atoi(argv[3]) : 3;
-        compareHistory(rows, rounds);
+        QStringList only;
+        for (int i = 4; i < argc; ++i)
+            only << QString::fromUtf8(argv[i]);
+        compareHistory(rows, rounds, only);
         return 0;
     }
     open(bench::workingCopy(bench::keptSet(1000000)));

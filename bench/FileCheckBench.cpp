@@ -5,7 +5,8 @@
 //   after an unclean end (a journal left beside the file) against after a clean end; and for
 //   comparison the opening as it was after an unclean end, with the whole file read first.
 // Wall clock and this thread's processor time (the check runs on a thread of its own).
-//   jxc_bench_filecheck [rounds, default 7]   (sets under $JXC_BENCH_SETS, made once)
+//   jxc_bench_filecheck [rounds, default 7]   (sets under $JXC_BENCH_SETS, made once; it works on
+//   a copy in build/bench/work-sets)
 #include "BestOf.h"
 #include "base/DataModules.h"
 #include "base/LoginContext.h"
@@ -89,7 +90,8 @@ int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 7;
     Login().ExeDir = QCoreApplication::applicationDirPath() + u'/';
     reports::registerReportQueries();
-    const QString folder = bench::keptSet(1000000);
+    // A working copy: the opening upgrades a set and the unclean ends leave journals beside it.
+    const QString folder = bench::workingCopy(bench::keptSet(1000000));
     const QString business = folder + QStringLiteral("/GoodsManage.mdb");
 
     // A report during the check and after it.

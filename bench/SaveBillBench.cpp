@@ -457,6 +457,8 @@ BENCHMARK(BM_SaveSales)->Apply(sizes);
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     ui::ScriptedMessages messages;  // a refusal must never wait for a click
+    // Sets open as the program opens them: brought to the template beside the program.
+    Login().ExeDir = QCoreApplication::applicationDirPath() + u'/';
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -49,9 +49,10 @@ void andEqualsIfGiven(db::Condition& c, const QString& column, const QString& va
         c.andWith(db::Condition::equals(column, value));
 }
 
-// The summary over the partners the condition keeps. The months wholly inside the period and
-// those before it come from the month totals (DebtMonth); only the debt rows of a month the
-// period cuts are read, split at its first day.
+// The summary over the partners the condition keeps. The months wholly inside the period come
+// from the month totals (DebtMonth), those before it as each partner's total (DebtTotal) less
+// the months from the period's on, which costs the same however many years lie before it; only
+// the debt rows of a month the period cuts are read, split at its first day.
 db::Condition summary(const DebtSide& side, const QDate& from, const QDate& to,
                       const db::Condition& partners, bool hideZero) {
     const QString kind = side.partner.left(1);
@@ -73,7 +74,7 @@ db::Condition summary(const DebtSide& side, const QDate& from, const QDate& to,
         if (lastWholeEnd < to)
             ranges.append({lastWholeEnd.addDays(1), to.addDays(1)});
     }
-    QVariantList values = {kind, month(from)};
+    QVariantList values = {month(from), kind};
     QString sql =
         QStringLiteral(
             "select pt.Id as %1, pt.Name, coalesce(pt.FirstOwe, 0) + coalesce(m.before, 0) "
@@ -81,16 +82,20 @@ db::Condition summary(const DebtSide& side, const QDate& from, const QDate& to,
             "coalesce(b.PaySum, 0) as Bepay, coalesce(pt.FirstOwe, 0) + coalesce(m.before, 0) "
             "+ coalesce(b.before, 0) + coalesce(b.TotalSum, 0) - coalesce(b.PaySum, 0) "
             "as Thisnotpay "
-            "from %1 pt left join (select Partner as P, sum(Owed - Paid) as before from DebtMonth "
-            "where Kind = ? and Months < ? group by Partner) m on m.P = pt.Id ")
+            "from %1 pt left join (select t.Partner as P, round(t.Owed - t.Paid - "
+            "coalesce((select sum(d.Owed - d.Paid) from DebtMonth d where d.Kind = t.Kind and "
+            "d.Partner = t.Partner and d.Months >= ?), 0), 4) as before from DebtTotal t "
+            "where t.Kind = ?) m on m.P = pt.Id ")
             .arg(side.partner);
     // Each source gives per partner what lies before the period and what moved in it.
     QStringList parts;
     if (whole) {
+        // Per partner, so that the key's month range bounds the read (cross join: the partners
+        // first).
         parts << QStringLiteral(
-            "select Partner as P, 0 as before, Owed as TotalSum, Paid as "
-            "PaySum from DebtMonth where Kind = ? and Months >= ? and "
-            "Months <= ?");
+            "select d.Partner as P, 0 as before, d.Owed as TotalSum, d.Paid as PaySum from "
+            "DebtTotal t cross join DebtMonth d on d.Kind = t.Kind and d.Partner = t.Partner "
+            "where t.Kind = ? and d.Months >= ? and d.Months <= ?");
         values << kind << month(firstWhole) << month(lastWholeEnd);
     }
     for (const auto& [first, end] : std::as_const(ranges)) {
@@ -138,8 +143,9 @@ db::Condition OpenBillsStatement(const DebtSide& side, const QDate& from, const 
     db::Condition c = period(QStringLiteral("Dates"), from, to);
     // A bill falls due on or after its date: the bills of the period were all written by its
     // last day. The due-day index finds the period's bills (a sales bill's due day is its date
-    // and its days of credit).
-    c.andWith(db::Condition(QStringLiteral("BillDate <= ?"), {text::dateText(to)}));
+    // and its days of credit); the "+" keeps the date index out of the plan, which would read
+    // every bill before the period's end, whatever the set's statistics say.
+    c.andWith(db::Condition(QStringLiteral("+BillDate <= ?"), {text::dateText(to)}));
     c.andWith(db::Condition(QStringLiteral("TotalSum <> 0")));
     // What is still owed, at the four decimals of the books.
     if (filter == OpenBillsFilter::Owed)

@@ -24,10 +24,10 @@ const char* const kMoneyBills[] = {
 // ledger's month totals follow the ledger.
 const char* const kBooks[] = {"ClientPrice",  "SupplierPrice",  "GoodsStock",    "GsInOutDlt",
                               "GsInOutMonth", "GsInOutQuarter", "FundGetPayDlt", "FundGetPayMonth",
-                              "DebtMonth",    "FirstStock",     "DltAccount",    "AccountSet",
-                              "FirstAccount", "MonStat",        "MonSale",       "MonAccount",
-                              "MonBalance",   "MonAcctStat",    "MonGainStat",   "SalaTable",
-                              "SalaTableDlt"};
+                              "DebtMonth",    "DebtTotal",      "FirstStock",    "DltAccount",
+                              "AccountSet",   "FirstAccount",   "MonStat",       "MonSale",
+                              "MonAccount",   "MonBalance",     "MonAcctStat",   "MonGainStat",
+                              "SalaTable",    "SalaTableDlt"};
 const char* const kMasterData[] = {
     "Goods",    "Client",    "Supplier",   "Operationer",  "Storage",    "Paymode",   "Fare",
     "BriefSet", "GoodsSort", "ClientSort", "SupplierSort", "Department", "OtherType", "SalaBasic"};

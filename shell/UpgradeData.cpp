@@ -33,7 +33,7 @@ const QStringList kCodeIdTables = {
 // Kept by triggers from another table: copying it as well would count its rows twice.
 const QStringList kDerivedTables = {QStringLiteral("GsInOutMonth"),
                                     QStringLiteral("GsInOutQuarter"), QStringLiteral("DebtMonth"),
-                                    QStringLiteral("FundGetPayMonth")};
+                                    QStringLiteral("DebtTotal"), QStringLiteral("FundGetPayMonth")};
 
 // A virtual table (the goods search index) and its shadow tables are kept by triggers too.
 QStringList virtualTables(const db::Connection& conn) {

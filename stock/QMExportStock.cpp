@@ -40,13 +40,23 @@ int amountDecimals() {
 bool samePair(const QString& g1, const QString& s1, const QString& g2, const QString& s2) {
     return g1.compare(g2, Qt::CaseInsensitive) == 0 && s1.compare(s2, Qt::CaseInsensitive) == 0;
 }
+// Goods and storage as one key, equal where samePair holds.
+QString pairKey(const QString& goodsId, const QString& storageNo) {
+    return goodsId.toCaseFolded() + QChar(0x1F) + storageNo.toCaseFolded();
+}
 }  // namespace
+
+TQMExportStock::Before* TQMExportStock::findBefore(const QString& goodsId,
+                                                   const QString& storageNo) {
+    // Found by key, not by a pass over the list: a bill of many lines looks up every line's row.
+    const auto it = m_beforeAt.constFind(pairKey(goodsId, storageNo));
+    return it == m_beforeAt.cend() ? nullptr : &m_before[*it];
+}
 
 TQMExportStock::Before& TQMExportStock::before(const QString& goodsId, const QString& storageNo,
                                                const std::optional<stock::StockRow>& row) {
-    for (Before& b : m_before)
-        if (samePair(b.goodsId, b.storageNo, goodsId, storageNo))
-            return b;
+    if (Before* b = findBefore(goodsId, storageNo))
+        return *b;
     Before b;
     b.goodsId = goodsId;
     b.storageNo = storageNo;
@@ -56,14 +66,14 @@ TQMExportStock::Before& TQMExportStock::before(const QString& goodsId, const QSt
         b.costSum = row->costSum;
         b.emptiedFrom = row->costPrice;
     }
+    m_beforeAt.insert(pairKey(goodsId, storageNo), m_before.size());
     m_before << b;
     return m_before.last();
 }
 
 void TQMExportStock::forgetRow(const QString& goodsId, const QString& storageNo) {
-    for (Before& b : m_before)
-        if (samePair(b.goodsId, b.storageNo, goodsId, storageNo))
-            b.now.reset();
+    if (Before* b = findBefore(goodsId, storageNo))
+        b->now.reset();
 }
 
 void TQMExportStock::insertMoved(Before* was, const QString& goodsId, const QString& storageNo,
@@ -95,6 +105,7 @@ void TQMExportStock::beginPosting(Posting kind) {
     m_posting = true;
     m_kind = kind;
     m_before.clear();
+    m_beforeAt.clear();
     m_carried.clear();
     m_dropped.clear();
     m_posted.clear();
@@ -388,6 +399,7 @@ void TQMExportStock::endPosting() {
         revalue(b);
     m_posting = false;
     m_before.clear();
+    m_beforeAt.clear();
     m_posted.clear();
 }
 
@@ -407,9 +419,8 @@ void TQMExportStock::InOutDetail(const LedgerRow& r) {
         return;
     m_posted << Posted{r.goodsId, r.storageNo, r.itemIndex};
     if (r.opType != revaluationText())
-        for (Before& b : m_before)
-            if (samePair(b.goodsId, b.storageNo, r.goodsId, r.storageNo))
-                b.lastItem = r.itemIndex;
+        if (Before* b = findBefore(r.goodsId, r.storageNo))
+            b->lastItem = r.itemIndex;
 }
 
 void TQMExportStock::DeleteInOutDetail(const QString& billNo, const QString& goodsId,

@@ -4,6 +4,7 @@
 #include "stock/GoodsStockTable.h"
 
 #include <QDate>
+#include <QHash>
 #include <QString>
 #include <optional>
 
@@ -176,6 +177,8 @@ private:
     };
     Before& before(const QString& goodsId, const QString& storageNo,
                    const std::optional<stock::StockRow>& row);
+    // The posting's record of goods and storage, null when it has none yet.
+    Before* findBefore(const QString& goodsId, const QString& storageNo);
     // A write other than a movement's: the row is read again when judged.
     void forgetRow(const QString& goodsId, const QString& storageNo);
     // A movement's write of the stock row, a new one or into row; what it left is kept for the
@@ -194,6 +197,7 @@ private:
     bool m_posting = false;
     Posting m_kind = Posting::Add;
     QList<Before> m_before;
+    QHash<QString, qsizetype> m_beforeAt;  // where in m_before, by pairKey
     struct Carried {
         QString goodsId, storageNo;
         int item = 0;

@@ -280,6 +280,15 @@ QSet<QString> applyPlan(Connection& c, const Plan& p) {
         if (i.type == u"table" && !isVirtual(i))
             c.exec(QStringLiteral("insert into main.\"%1\" select * from tpl.\"%1\"").arg(i.name));
     }
+    // A set that keeps statistics gets them for a new index too: without them the planner
+    // weighs it against indexes it knows and may pass it over.
+    if (c.scalar(QStringLiteral("select count(*) from main.sqlite_master where name = "
+                                "'sqlite_stat1'"))
+            .toInt() > 0)
+        for (const SchemaItem& i : p.missing)
+            if (i.type == u"index")
+                c.exec(QStringLiteral("analyze main.\"%1\"")
+                           .arg(QString(i.name).replace(u'"', QStringLiteral("\"\""))));
     for (const Column& col : p.columns) {
         try {
             c.exec(QStringLiteral("alter table main.\"%1\" add column %2")

@@ -1448,6 +1448,48 @@ create table DebtMonth (
 );
 create unique index DebtMonth_Key on DebtMonth (Kind, Partner, Months);
 
+-- What each partner's months add up to, kept from DebtMonth: a period's opening debt is this less
+-- the months from its start on, so that it reads as few rows however many years the set keeps.
+create table DebtTotal (
+    Kind    text(1) not null,
+    Partner text(15) collate nocase not null,
+    Owed    real default 0,
+    Paid    real default 0
+);
+create unique index DebtTotal_Key on DebtTotal (Kind, Partner);
+
+create trigger DebtMonth_TotalAdd after insert on DebtMonth begin
+    insert into DebtTotal (Kind, Partner, Owed, Paid)
+        values (new.Kind, new.Partner, coalesce(new.Owed, 0), coalesce(new.Paid, 0))
+        on conflict (Kind, Partner) do update set
+            Owed = round(Owed + excluded.Owed, 4), Paid = round(Paid + excluded.Paid, 4);
+end;
+create trigger DebtMonth_TotalRemove after delete on DebtMonth begin
+    insert into DebtTotal (Kind, Partner, Owed, Paid)
+        values (old.Kind, old.Partner, -coalesce(old.Owed, 0), -coalesce(old.Paid, 0))
+        on conflict (Kind, Partner) do update set
+            Owed = round(Owed + excluded.Owed, 4), Paid = round(Paid + excluded.Paid, 4);
+end;
+create trigger DebtMonth_TotalChange after update of Owed, Paid on DebtMonth
+when new.Kind = old.Kind and new.Partner = old.Partner begin
+    insert into DebtTotal (Kind, Partner, Owed, Paid)
+        values (new.Kind, new.Partner, coalesce(new.Owed, 0) - coalesce(old.Owed, 0),
+                coalesce(new.Paid, 0) - coalesce(old.Paid, 0))
+        on conflict (Kind, Partner) do update set
+            Owed = round(Owed + excluded.Owed, 4), Paid = round(Paid + excluded.Paid, 4);
+end;
+create trigger DebtMonth_TotalMove after update of Kind, Partner on DebtMonth
+when new.Kind <> old.Kind or new.Partner <> old.Partner begin
+    insert into DebtTotal (Kind, Partner, Owed, Paid)
+        values (old.Kind, old.Partner, -coalesce(old.Owed, 0), -coalesce(old.Paid, 0))
+        on conflict (Kind, Partner) do update set
+            Owed = round(Owed + excluded.Owed, 4), Paid = round(Paid + excluded.Paid, 4);
+    insert into DebtTotal (Kind, Partner, Owed, Paid)
+        values (new.Kind, new.Partner, coalesce(new.Owed, 0), coalesce(new.Paid, 0))
+        on conflict (Kind, Partner) do update set
+            Owed = round(Owed + excluded.Owed, 4), Paid = round(Paid + excluded.Paid, 4);
+end;
+
 -- The debt of clients: a line counts once its bill is there, a bill brings the lines written
 -- before it.
 create trigger DetailGsO_DebtIns after insert on DetailGsO begin

@@ -34,6 +34,7 @@ Rows derivedRows(const db::Connection& c) {
     all << rowsOf(c, QStringLiteral("select 'G', * from GsInOutMonth order by 2, 3, 4"));
     all << rowsOf(c, QStringLiteral("select 'Q', * from GsInOutQuarter order by 2, 3, 4"));
     all << rowsOf(c, QStringLiteral("select 'D', * from DebtMonth order by 2, 3, 4"));
+    all << rowsOf(c, QStringLiteral("select 'T', * from DebtTotal order by 2, 3"));
     all << rowsOf(c, QStringLiteral("select 'F', * from FundGetPayMonth order by 2, 3"));
     all << rowsOf(c, QStringLiteral("select 'S', Id from GoodsFts where GoodsFts match '钢笔' "
                                     "order by Id"));
@@ -109,7 +110,8 @@ void makeOlder(const db::Connection& c, bool keepDerivedTables) {
         drops << QStringLiteral("drop trigger \"%1\";").arg(q.value(0).toString());
     if (!keepDerivedTables)
         drops << QStringLiteral(
-            "drop table DebtMonth; drop table GsInOutMonth; drop table GsInOutQuarter; drop "
+            "drop table DebtMonth; drop table DebtTotal; drop table GsInOutMonth; drop table "
+            "GsInOutQuarter; drop "
             "table FundGetPayMonth; drop table GoodsFts;");
     drops << QStringLiteral(
         "drop table MonSale; drop table DltAccount; drop view QueryGetAcct; drop view "
@@ -245,6 +247,35 @@ TEST_F(SchemaUpgradeTest, TotalsKeyedOtherwiseAreMadeAgainWithTheTemplatesKey) {
     opened.close();
     ASSERT_TRUE(OpenSystemDatabase(opened, business("001"), &error)) << error.toStdString();
     EXPECT_EQ(backups("001").size(), 1);
+}
+
+// An index the opening adds to a set that keeps statistics gets its own, so that the planner
+// weighs it as it weighs the others; a set without statistics is given none.
+TEST_F(SchemaUpgradeTest, AnIndexAddedWhereStatisticsAreKeptIsAnalysed) {
+    for (const char* code : {"001", "002"}) {
+        auto old =
+            dir.open(QStringLiteral("Data/%1/GoodsManage.mdb").arg(QString::fromLatin1(code)));
+        addBills(*old, 1);
+        old->execScript(QStringLiteral("drop index GoodsOut_Due;"));
+        if (qstrcmp(code, "001") == 0)
+            old->execScript(QStringLiteral("analyze;"));
+    }
+    const QString stats =
+        QStringLiteral("select count(*) from sqlite_stat1 where idx = 'GoodsOut_Due'");
+    db::Connection opened;
+    QString error;
+    ASSERT_TRUE(OpenSystemDatabase(opened, business("001"), &error)) << error.toStdString();
+    EXPECT_EQ(opened.scalar(stats).toInt(), 1);
+    opened.close();
+    ASSERT_TRUE(OpenSystemDatabase(opened, business("002"), &error)) << error.toStdString();
+    const auto count = [&](const char* name) {
+        return opened
+            .scalar(QStringLiteral("select count(*) from sqlite_master where name = ?"),
+                    {QString::fromLatin1(name)})
+            .toInt();
+    };
+    EXPECT_EQ(count("GoodsOut_Due"), 1);
+    EXPECT_EQ(count("sqlite_stat1"), 0);
 }
 
 // A column SQLite cannot add refuses the set with the table and column named, and nothing of the

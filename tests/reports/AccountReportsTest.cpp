@@ -525,6 +525,32 @@ TEST_F(AccountReportsTest, BalanceAdjustmentWritesThreeRowsInOneTransaction) {
     EXPECT_EQ(count(QStringLiteral("DltAccount")), 2);
 }
 
+// The month totals are read per partner from a month on (the period's first, or the first whole
+// month in it), never every month kept: the months before the period are the partner's total less
+// those, so a period costs the same however many years the set keeps.
+TEST_F(AccountReportsTest, SummariesReadTheMonthTotalsFromThePeriodOn) {
+    const QDate periods[][2] = {{QDate(2026, 1, 1), QDate(2026, 1, 20)},
+                                {QDate(2026, 1, 1), QDate(2026, 1, 31)},
+                                {QDate(2026, 1, 10), QDate(2026, 3, 5)}};
+    for (const reports::DebtSide* side : {&reports::receivables(), &reports::payables()})
+        for (const auto& period : periods) {
+            const db::Condition head =
+                reports::DebtSummaryStatement(*side, period[0], period[1], {});
+            QSqlQuery plan =
+                conn().exec(QStringLiteral("explain query plan ") + head.sql(), head.values());
+            int reads = 0;
+            while (plan.next()) {
+                const QString step = plan.value(3).toString();
+                if (!step.contains(QStringLiteral("DebtMonth")))
+                    continue;
+                ++reads;
+                EXPECT_TRUE(step.contains(QStringLiteral("Partner=? AND Months>")))
+                    << step.toStdString() << " in " << period[0].toString().toStdString();
+            }
+            EXPECT_GE(reads, 1);
+        }
+}
+
 TEST_F(AccountReportsTest, SummaryAndOpenBillsReadThroughTheDateIndexes) {
     for (const reports::DebtSide* side : {&reports::receivables(), &reports::payables()}) {
         const db::Condition head =

@@ -178,7 +178,8 @@ inline QMap<QString, QStringList> dumpBooksToRestore() {
     }
     stock.sort();
     out[QStringLiteral("GoodsStock")] = stock;
-    for (const char* totals : {"GsInOutMonth", "GsInOutQuarter", "DebtMonth", "FundGetPayMonth"}) {
+    for (const char* totals :
+         {"GsInOutMonth", "GsInOutQuarter", "DebtMonth", "DebtTotal", "FundGetPayMonth"}) {
         QStringList& rows = out[QString::fromLatin1(totals)];
         rows.removeIf([](const QString& row) {
             // Keys are codes and months, the rest are figures.
