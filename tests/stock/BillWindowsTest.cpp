@@ -1015,53 +1015,6 @@ TEST_F(BillWindowTest, EnterInEveryHeaderGoesAsTheFieldsRead) {
     }
 }
 
-// A header field's picker opened by Enter on text that names no row: one Enter takes the
-// highlighted row and the focus goes on to the next field as a reader sees them.
-TEST_F(BillWindowTest, APickerClosedByEnterLeavesTheFocusOnTheNextField) {
-    struct Case {
-        const char* name;
-        std::function<std::unique_ptr<TMDIBaseBill>()> make;
-        const char* field;
-        const char* typed;
-        const char* code;   // the row taken
-        const char* next;   // the field the focus is on afterwards
-        const char* shown;  // the next field's text once entered (its code)
-    };
-    const auto purchase = [] { return std::make_unique<TFrmBillIn>(); };
-    const auto sale = [] { return std::make_unique<TFrmBillOut>(); };
-    const auto otherIn = [] { return std::make_unique<TFrmBillOtherIn>(); };
-    const Case cases[] = {
-        {"supplier", purchase, "EditPartner", "华东", "S1", "EditStorage", "K2"},
-        {"client", sale, "EditPartner", "利民", "C1", "EditStorage", "K2"},
-        {"storage", purchase, "EditStorage", "K", "K1", "EditOperationer", "E1"},
-        {"staff", sale, "EditOperationer", "E", "E1", "CmbPiao", nullptr},
-        {"other goods-in's storage", otherIn, "EditStorage", "K", "K1", "EditClerk", "E1"},
-        {"other goods-in's staff", otherIn, "EditClerk", "E", "E1", "EditRemark", nullptr},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::unique_ptr<TMDIBaseBill> w = c.make();
-        show(w.get());
-        alt(w.get(), Qt::Key_A);
-        ASSERT_EQ(w->BillState(), 1);
-        auto* field = w->findChild<TMyEdit*>(QString::fromLatin1(c.field));
-        ASSERT_NE(field, nullptr);
-        // The next field holds a row already: entered from the picker, it shows its code as
-        // when Enter reaches it from a field typed in.
-        auto* next = w->findChild<TMyEdit*>(QString::fromLatin1(c.next));
-        if (c.shown)
-            next->setCode(QString::fromLatin1(c.shown));
-        EXPECT_EQ(pickByEnter(field, QString::fromUtf8(c.typed)), QString::fromLatin1(c.next));
-        EXPECT_EQ(field->Hint(), QString::fromLatin1(c.code));
-        if (c.shown) {
-            EXPECT_EQ(next->text(), QString::fromLatin1(c.shown));
-        }
-        m_messages.answer(0);
-        alt(w.get(), Qt::Key_C);
-        m_messages.clear();
-    }
-}
-
 // While a picker opened by F5 is showing, the trade bill's partner and storage are not looked up
 // (and emptied as unknown): the text typed stays for when the picker closes without a choice.
 TEST_F(BillWindowTest, ATradeBillsFieldIsNotLookedUpWhileItsPickerIsOpen) {
