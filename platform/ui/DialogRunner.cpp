@@ -1,9 +1,7 @@
 #include "platform/ui/DialogRunner.h"
 
-#include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
-#include <QPointer>
 
 namespace ui {
 
@@ -57,16 +55,11 @@ int ScriptedDialogs::exec(QDialog* dialog) {
     Handler h = std::move(m_handlers.front());
     m_handlers.pop_front();
     dialog->setResult(QDialog::Rejected);
-    const QPointer<QWidget> from = QApplication::activeWindow();
     // The dialog is shown (offscreen in tests) so that focus and layout behave as on screen.
     dialog->show();
     h(dialog);
     const int result = dialog->result();
     dialog->hide();
-    // As the window system hands it back when a modal dialog closes: the window the dialog came
-    // from is active again.
-    if (from && from != dialog && from->isVisible())
-        QApplication::setActiveWindow(from);
     return result;
 }
 

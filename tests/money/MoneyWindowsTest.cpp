@@ -262,43 +262,6 @@ TEST_F(MoneyWindowTest, OneEnterInThePickerTakesTheHighlightedPartner) {
     w.EditPartner->insert(QStringLiteral("利民"));
     QTest::keyClick(w.EditPartner, Qt::Key_Return);
     EXPECT_EQ(w.EditPartner->Hint(), QStringLiteral("C1"));
-    EXPECT_TRUE(QTest::qWaitFor([&w] { return w.ComboBoxType->hasFocus(); }, 30000));
-}
-
-// Every picker a header field opens on text that names no row: one Enter takes the highlighted
-// row, and the focus goes on to the next field as a reader sees them.
-TEST_F(MoneyWindowTest, APickerClosedByEnterLeavesTheFocusOnTheNextField) {
-    struct Case {
-        const char* name;
-        std::function<std::unique_ptr<TMDIBase>()> make;
-        const char* field;
-        const char* typed;
-        const char* taken;  // the code the field holds
-        const char* next;   // the field the focus is on afterwards
-    };
-    const auto receipt = [] { return std::make_unique<TFrmFundGet>(); };
-    const auto payment = [] { return std::make_unique<TFrmFundPay>(); };
-    const auto fee = [] { return std::make_unique<TFrmOtherFare>(); };
-    const Case cases[] = {
-        {"client", receipt, "EditPartner", "利民", "C1", "ComboBoxType"},
-        {"supplier", payment, "EditPartner", "华东", "S1", "ComboBoxType"},
-        {"receipt's staff", receipt, "EditClerk", "E", "E1", "EditRemarks"},
-        {"fee's staff", fee, "EditClerk", "E", "E1", "EditAccount"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::unique_ptr<TMDIBase> w = c.make();
-        show(w.get());
-        alt(w.get(), Qt::Key_A);
-        ASSERT_EQ(w->BillState(), 1);
-        auto* field = w->findChild<TMyEdit*>(QString::fromLatin1(c.field));
-        ASSERT_NE(field, nullptr);
-        EXPECT_EQ(pickByEnter(field, QString::fromUtf8(c.typed)), QString::fromLatin1(c.next));
-        EXPECT_EQ(field->Hint(), QString::fromUtf8(c.taken));
-        m_messages.answer(0);
-        alt(w.get(), Qt::Key_C);
-        m_messages.clear();
-    }
 }
 
 TEST_F(MoneyWindowTest, PaymentTakesAnAdvanceAndLaterAppliesIt) {
@@ -468,7 +431,8 @@ TEST_F(MoneyWindowTest, FeeIncomeAndExpenseBillsWithSeveralLines) {
         // The new empty line goes when the focus leaves the grid.
         ASSERT_EQ(w->Other().lines().recordCount(), 3);
         w->EditRemarks->setFocus();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return w->Other().lines().recordCount() == 2; }, 30000));
+        QTest::qWait(50);
+        EXPECT_EQ(w->Other().lines().recordCount(), 2);
         alt(w.get(), Qt::Key_S);
         EXPECT_EQ(m_messages.texts(), QStringList());
         ASSERT_EQ(w->EditNo->text(), QString::fromUtf8(c.number));

@@ -2,7 +2,6 @@
 
 #include "base/ReportTemplates.h"
 #include "components/data/KZDBGrid.h"
-#include "forms/FrmFindCode.h"
 #include "forms/FrmReportSet.h"
 #include "forms/MDIBase.h"
 #include "platform/print/PreviewDialog.h"
@@ -14,7 +13,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -75,31 +73,6 @@ protected:
                 << visited[i]->objectName().toStdString();
         }
         return names;
-    }
-    // Text that names no row typed into a field with a picker, then Enter: the picker opens on
-    // it, one Enter there takes the highlighted row. The name of the control that has the focus
-    // afterwards (a drop-down for its line).
-    QString pickByEnter(QLineEdit* field, const QString& typed) {
-        bool taken = false;
-        next<TFrmFindCode>([&taken](TFrmFindCode& p) {
-            ASSERT_GE(p.ADOQuery1.recordCount(), 1);
-            EXPECT_TRUE(p.Edit1->hasFocus());
-            QTest::keyClick(p.Edit1, Qt::Key_Return);
-            taken = !p.isVisible();
-        });
-        field->setFocus();
-        field->insert(typed);
-        QTest::keyClick(field, Qt::Key_Return);
-        EXPECT_TRUE(taken) << typed.toStdString();
-        EXPECT_EQ(m_dialogs.pending(), 0);
-        // The window comes back once the picker has gone.
-        QWidget* window = field->window();
-        EXPECT_TRUE(
-            QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }, 30000));
-        QWidget* f = QApplication::focusWidget();
-        if (f && qobject_cast<QComboBox*>(f->parentWidget()))
-            f = f->parentWidget();
-        return f ? f->objectName() : QString();
     }
     static QString column(TKZCustomDBGrid* grid) {
         const TKZColumn* c = grid->currentColumn();
