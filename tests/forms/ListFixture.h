@@ -8,6 +8,7 @@
 #include "forms/MDIBaseData.h"
 #include "platform/ui/DialogRunner.h"
 #include "platform/ui/MessageService.h"
+#include "support/AltKey.h"
 #include "support/ProgramDir.h"
 
 #include <gtest/gtest.h>
@@ -96,18 +97,8 @@ protected:
         frm->show();
         QApplication::setActiveWindow(frm.get());
     }
-    // A button's Alt shortcut: the button shows itself pressed and clicks a moment after the
-    // key; wait until that click is done however busy the machine is.
-    void AltKey(Qt::Key key) {
-        QTest::keyClick(frm.get(), key, Qt::AltModifier);
-        EXPECT_TRUE(QTest::qWaitFor(
-            [this] {
-                const auto buttons = frm->findChildren<QAbstractButton*>();
-                return std::none_of(buttons.begin(), buttons.end(),
-                                    [](const QAbstractButton* b) { return b->isDown(); });
-            },
-            5000));
-    }
+    // A button's Alt shortcut, its click run.
+    void AltKey(Qt::Key key) { pressAltKey(frm.get(), key); }
     const db::Connection& sys() { return DMSystem().SysConn(); }
     const db::Connection& biz() { return DMData().Conn(); }
     // The Ids of the rows the list shows, in order.

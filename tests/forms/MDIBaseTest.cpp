@@ -9,6 +9,7 @@
 #include "forms/MyEdit.h"
 #include "platform/ui/DialogRunner.h"
 #include "platform/ui/MessageService.h"
+#include "support/AltKey.h"
 #include "support/ProgramDir.h"
 
 #include <gtest/gtest.h>
@@ -243,7 +244,7 @@ std::string enabledButtons(const TMDIBase& w) {
 void pressMnemonic(QToolButton* b, Qt::Key key) {
     QTest::keyClick(b->window(), key, Qt::AltModifier);
     EXPECT_TRUE(b->isDown());
-    EXPECT_TRUE(QTest::qWaitFor([b] { return !b->isDown(); }, 2000));
+    waitForPressedButtons(b->window());
 }
 
 class BillBaseTest : public ::testing::Test {
@@ -429,8 +430,7 @@ TEST_F(BillBaseTest, ABillShownForViewingStartsNoNewBill) {
         EXPECT_EQ(enabledButtons(w), c.buttons);
         EXPECT_EQ(w.Panel5->isEnabled(), c.paging);
         w.logic.calls.clear();
-        QTest::keyClick(&w, Qt::Key_A, Qt::AltModifier);
-        QTest::qWait(300);
+        pressAltKey(&w, Qt::Key_A);
         EXPECT_EQ(w.logic.calls, QStringList());
         EXPECT_EQ(w.BillState(), 0);
         EXPECT_EQ(w.EditNo->text(), QStringLiteral("T1"));

@@ -5,6 +5,7 @@
 #include "platform/data/DataSetModel.h"
 #include "platform/ui/DialogRunner.h"
 #include "platform/ui/MessageService.h"
+#include "support/AltKey.h"
 #include "support/ProgramDir.h"
 
 #include <gtest/gtest.h>
@@ -211,13 +212,11 @@ TEST_F(SortWindowTest, AltMRenamesAndAltECloses) {
     select(w, QStringLiteral("0001"));
     nameDialogAnswers(QStringLiteral("食品"), QStringLiteral("食品饮料"));
     // The tool buttons click a moment after their key.
-    QTest::keyClick(w.TreeView1, Qt::Key_M, Qt::AltModifier);
-    QTest::qWait(300);
+    pressAltKey(w.TreeView1, Qt::Key_M);
     EXPECT_EQ(nameOf(QStringLiteral("0001")), QStringLiteral("食品饮料"));
     EXPECT_TRUE(w.isVisible());
     QApplication::setActiveWindow(&w);
-    QTest::keyClick(w.TreeView1, Qt::Key_E, Qt::AltModifier);
-    QTest::qWait(300);
+    pressAltKey(w.TreeView1, Qt::Key_E);
     EXPECT_FALSE(w.isVisible());
 }
 

@@ -14,7 +14,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
-#include <chrono>
+#include <atomic>
 #include <string_view>
 #include <thread>
 
@@ -185,12 +185,28 @@ TEST_F(DbFixture, FailedCommitRollsBackAndLeavesTheConnectionClean) {
 
 TEST_F(DbFixture, AShortReaderDoesNotFailASave) {
     auto reader = std::make_unique<Reader>(path);
+    std::atomic<bool> saveWaited{false};
+    std::atomic<bool> saveEnded{false};
+    // The reader ends its read once the save is seen waiting for it: the save's commit then
+    // holds the pending lock, which turns a new reader away.
     std::thread release([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        sqlite3* probe = nullptr;
+        sqlite3_open_v2(path.toUtf8().constData(), &probe, SQLITE_OPEN_READONLY, nullptr);
+        while (!saveEnded) {
+            if (sqlite3_exec(probe, "select count(*) from Goods", nullptr, nullptr, nullptr) ==
+                SQLITE_BUSY) {
+                saveWaited = true;
+                break;
+            }
+            std::this_thread::yield();
+        }
+        sqlite3_close(probe);
         reader->release();
     });
     EXPECT_NO_THROW(saveOne(conn, QStringLiteral("a")));
+    saveEnded = true;
     release.join();
+    EXPECT_TRUE(saveWaited);
     EXPECT_EQ(count(), 1);
 }
 

@@ -13,6 +13,7 @@
 #include "shell/FrmUpData.h"
 #include "shell/UpgradeData.h"
 #include "stock/FrmBillOut.h"
+#include "support/AltKey.h"
 #include "tests/shell/AppFixture.h"
 
 #include <QAction>
@@ -182,7 +183,7 @@ TEST_F(AdminTest, TaxRateAndDecimalsFromTheMenuReachTheNextBill) {
     data::DataSet& lines = out->Sales().lines();
     EXPECT_EQ(lines.findField(QStringLiteral("Price"))->displayFormat, QStringLiteral("0.000"));
     EXPECT_EQ(lines.findField(QStringLiteral("Quantity"))->displayFormat, QStringLiteral("0.0"));
-    QTest::keyClick(out, Qt::Key_A, Qt::AltModifier);
+    pressAltKey(out, Qt::Key_A);
     ASSERT_TRUE(out->EnterGoodsCode(QStringLiteral("G1")));
     EXPECT_DOUBLE_EQ(lines.number(QStringLiteral("TaxRate")), 0.17);
 }

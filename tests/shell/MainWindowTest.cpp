@@ -33,6 +33,7 @@
 #include "stock/FrmFindSourceBill.h"
 #include "stock/FrmFirstStock.h"
 #include "stock/FrmStockBills.h"
+#include "support/AltKey.h"
 #include "tests/shell/AppFixture.h"
 
 #include <QAction>
@@ -698,8 +699,7 @@ TEST_F(MainWindowTest, AltLActsInTheActiveWindowOnly) {
     };
     const auto altL = [this] {
         QWidget* focus = QApplication::focusWidget();
-        QTest::keyClick(focus ? focus : main.get(), Qt::Key_L, Qt::AltModifier);
-        QTest::qWait(300);
+        pressAltKey(focus ? focus : main.get(), Qt::Key_L);
     };
     EXPECT_TRUE(main->Click(QStringLiteral("NOut")));
     auto* out = qobject_cast<TFrmBillOut*>(active());

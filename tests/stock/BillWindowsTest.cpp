@@ -35,6 +35,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <map>
 
 namespace {
 
@@ -84,12 +85,25 @@ protected:
     // The picker ticks the rows of these codes and adds them with F2.
     void pickWithF2(const QStringList& codes) {
         next<TFrmFindGoodsA>([codes](TFrmFindGoodsA& p) {
+            // The search the picker opened with is cleared: every goods item is listed.
+            p.Edit1->selectAll();
+            QTest::keyClick(p.Edit1, Qt::Key_Backspace);
             for (int r = 0; r < p.ADOQuery1.recordCount(); ++r) {
                 p.ADOQuery1.moveTo(r);
                 if (codes.contains(p.ADOQuery1.text(QStringLiteral("Id"))))
                     QTest::keyClick(p.DBGrid1, Qt::Key_Space);
             }
             QTest::keyClick(p.DBGrid1, Qt::Key_F2);
+        });
+    }
+    // The goods picker: the search typed over whatever it opened with, one Enter takes the
+    // highlighted row.
+    void searchAndTake(const QString& search) {
+        next<TFrmFindGoodsA>([search](TFrmFindGoodsA& p) {
+            p.Edit1->selectAll();
+            QTest::keyClicks(p.Edit1, search);
+            ASSERT_EQ(p.ADOQuery1.text(QStringLiteral("Id")), search);
+            QTest::keyClick(p.Edit1, Qt::Key_Return);
         });
     }
     // A sale being entered gets client C1, storage K1 and these goods picked into its lines.
@@ -563,7 +577,7 @@ TEST_F(BillWindowTest, AltShortcutsReachTheButtonsFromACellEditor) {
     QApplication::sendEvent(editor, &press);
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_S, Qt::AltModifier, QStringLiteral("s"));
     QApplication::sendEvent(editor, &release);
-    QTest::qWait(300);
+    waitForPressedButtons(&w);
     QApplication::processEvents();
     EXPECT_EQ(m_messages.texts(), QStringList());
     EXPECT_EQ(w.BillState(), 0);
@@ -1277,8 +1291,7 @@ TEST_F(BillWindowTest, OpeningStockBatchFillListsTheGoodsAtQuantityZero) {
 
 // Goods picked into the batch: ticked ones (加入单据) come without stock, a goods item chosen
 // alone into a line keeps the line's quantity; saved so.
-// Disabled: after the goods of a line are changed, the save finds the first goods twice.
-TEST_F(BillWindowTest, DISABLED_OpeningStockPickedGoodsComeWithoutQuantity) {
+TEST_F(BillWindowTest, OpeningStockPickedGoodsComeWithoutQuantity) {
     TFrmBillFirstStock b;
     show(&b);
     ASSERT_EQ(b.BillState(), 1);
@@ -1288,12 +1301,10 @@ TEST_F(BillWindowTest, DISABLED_OpeningStockPickedGoodsComeWithoutQuantity) {
     cell(b.DBGrid1, QStringLiteral("5"));
     stock::StockBill& bill = b.Bill();
     ASSERT_EQ(lineValues(bill, QStringLiteral("Quantity")), QStringLiteral("5"));
-    // Another goods item chosen alone for the line.
+    // Another goods item chosen alone for the line: the picker opens on the line's goods, the
+    // search typed over.
     b.DBGrid1->setSelectedIndex(b.DBGrid1->columnByFieldName(QStringLiteral("GoodsId"))->index());
-    next<TFrmFindGoodsA>([](TFrmFindGoodsA& p) {
-        p.ADOQuery1.locate(QStringLiteral("Id"), {QStringLiteral("G2")});
-        QTest::keyClick(p.DBGrid1, Qt::Key_Return);
-    });
+    searchAndTake(QStringLiteral("G2"));
     QTest::keyClick(b.DBGrid1, Qt::Key_F5);
     EXPECT_EQ(lineValues(bill, QStringLiteral("GoodsId")), QStringLiteral("G2"));
     EXPECT_EQ(lineValues(bill, QStringLiteral("Quantity")), QStringLiteral("5"));
@@ -1315,6 +1326,53 @@ TEST_F(BillWindowTest, DISABLED_OpeningStockPickedGoodsComeWithoutQuantity) {
             << goods;
     }
     b.close();
+}
+
+// A line's goods replaced through the picker, in a new purchase and in the edit of a saved one:
+// the line holds the new goods alone, and neither the saved lines nor the stock keep the old.
+TEST_F(BillWindowTest, GoodsReplacedThroughThePickerLeaveNothingOfTheOld) {
+    TFrmBillIn w;
+    newPurchaseInK1(w);
+    QTest::keyClick(w.DBGrid1, Qt::Key_Return);  // a first line
+    cell(w.DBGrid1, QStringLiteral("G1"));
+    cell(w.DBGrid1, QStringLiteral("4"));
+    const int goods = w.DBGrid1->columnByFieldName(QStringLiteral("GoodsId"))->index();
+    const QStringList kept = {QStringLiteral("G1"), QStringLiteral("G2"), QStringLiteral("G3")};
+    std::map<QString, double> before;
+    for (const QString& g : kept)
+        before[g] = stock(g, QStringLiteral("K1")).quantity;
+    struct Step {
+        const char* to;
+        const char* stored;                // the goods of the saved lines
+        std::map<QString, double> change;  // of the stock against before
+    };
+    const Step steps[] = {
+        {"G2", "G2", {{QStringLiteral("G1"), 0}, {QStringLiteral("G2"), 1}}},
+        {"G3",
+         "G3",
+         {{QStringLiteral("G1"), 0}, {QStringLiteral("G2"), 0}, {QStringLiteral("G3"), 1}}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.to);
+        if (w.BillState() == 0)
+            alt(&w, Qt::Key_M);
+        ASSERT_NE(w.BillState(), 0);
+        w.DBGrid1->setFocus();
+        w.DBGrid1->setSelectedIndex(goods);
+        searchAndTake(QString::fromLatin1(step.to));
+        QTest::keyClick(w.DBGrid1, Qt::Key_F5);
+        EXPECT_EQ(lineValues(w.Purchase(), QStringLiteral("GoodsId")),
+                  QString::fromLatin1(step.to));
+        m_messages.clear();
+        alt(&w, Qt::Key_S);
+        EXPECT_EQ(m_messages.texts(), QStringList());
+        EXPECT_EQ(w.BillState(), 0);
+        EXPECT_EQ(scalar(QStringLiteral("select group_concat(GoodsId) from DetailGsIn")).toString(),
+                  QString::fromLatin1(step.stored));
+        for (const auto& [g, change] : step.change)
+            EXPECT_DOUBLE_EQ(stock(g, QStringLiteral("K1")).quantity, before[g] + change)
+                << g.toStdString();
+    }
 }
 
 // A double click on a goods cell opens the picker with the cell's text, on the cell and in its

@@ -210,8 +210,7 @@ TEST_F(ReturnWindowsTest, AltSInTheGoodsCellSavesTheReturn) {
     QWidget* cell = QApplication::focusWidget();
     ASSERT_EQ(cell, w.DBGrid1->inplaceEditor());
     m_messages.clear();
-    QTest::keyClick(cell, Qt::Key_S, Qt::AltModifier);
-    QTest::qWait(300);
+    pressAltKey(cell, Qt::Key_S);
     QApplication::processEvents();
     EXPECT_EQ(m_messages.texts(), QStringList());
     EXPECT_EQ(w.BillState(), 0);

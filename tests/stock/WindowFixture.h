@@ -6,6 +6,7 @@
 #include "forms/MDIBase.h"
 #include "platform/print/PreviewDialog.h"
 #include "platform/ui/DialogRunner.h"
+#include "support/AltKey.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -43,8 +44,7 @@ protected:
     static void alt(QWidget* w, Qt::Key key) {
         // A scripted dialog shown before leaves no active window behind.
         QApplication::setActiveWindow(w->window());
-        QTest::keyClick(w, key, Qt::AltModifier);
-        QTest::qWait(300);
+        pressAltKey(w, key);
         QApplication::processEvents();
     }
     // Enter pressed from the focused field runs through the fields of header as a reader sees
