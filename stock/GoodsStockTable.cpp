@@ -92,4 +92,15 @@ void GoodsStockTable::setWithOpening(const QString& goodsId, const QString& stor
                     values);
 }
 
+void GoodsStockTable::dropUnused(const QString& goodsId, const QString& storageNo) const {
+    m_conn.exec(
+        QStringLiteral("delete from ") + m_table +
+            QStringLiteral(" where GoodsId = ? and StorageNo = ? and Quantity = 0 and CostSum = 0 "
+                           "and FirstQty = 0 and FirstPrice = 0 and FirstSum = 0 and not exists "
+                           "(select 1 from GsInOutDlt l where l.GoodsId = ? and l.StorageNo = ?) "
+                           "and not exists (select 1 from FirstStock f where f.GoodsId = ? and "
+                           "f.StorageNo = ?)"),
+        {goodsId, storageNo, goodsId, storageNo, goodsId, storageNo});
+}
+
 }  // namespace stock

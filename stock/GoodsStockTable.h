@@ -42,6 +42,9 @@ public:
     // Writes a row's balance and its opening columns; a new row when there is none.
     void setWithOpening(const QString& goodsId, const QString& storageNo, const StockRow& balance,
                         const Opening& opening) const;
+    // Deletes the row when it holds nothing and nothing names it: no quantity, value or opening,
+    // no ledger row and no opening entry.
+    void dropUnused(const QString& goodsId, const QString& storageNo) const;
 
 private:
     const db::Connection& m_conn;

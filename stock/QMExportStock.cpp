@@ -64,7 +64,6 @@ TQMExportStock::Before& TQMExportStock::before(const QString& goodsId, const QSt
         b.quantity = row->quantity;
         b.costPrice = row->costPrice;
         b.costSum = row->costSum;
-        b.emptiedFrom = row->costPrice;
     }
     m_beforeAt.insert(pairKey(goodsId, storageNo), m_before.size());
     m_before << b;
@@ -125,12 +124,12 @@ void TQMExportStock::storedTakenBack() {
         // so are the revaluations that judged it.
         b.ownLow = true;
         double own = 0;
-        b.emptiedFrom = 0;
+        b.emptiedFrom.reset();
         for (qsizetype i = 0; i < m_carried.size();) {
             const Carried& c = m_carried[i];
             if (samePair(c.goodsId, c.storageNo, b.goodsId, b.storageNo)) {
                 own += c.costSum;
-                if (c.price > 0)
+                if (c.brief == emptiedText())
                     b.emptiedFrom = c.price;
                 m_dropped << m_carried.takeAt(i);
             } else {
@@ -284,7 +283,7 @@ std::optional<double> TQMExportStock::priceBeforeEmptied(const Before& b) {
         return std::nullopt;
     // An emptying at the cost price left it on the empty stock; one at a price of its own
     // revalued the rest and recorded it.
-    return b.emptiedFrom > 0 ? b.emptiedFrom : b.costPrice;
+    return b.emptiedFrom.value_or(b.costPrice);
 }
 
 void TQMExportStock::revalue(const Before& b) {
@@ -321,10 +320,12 @@ void TQMExportStock::revalue(const Before& b) {
         brief = QStringLiteral("负库存转正,按本次入库单位成本计价");
     } else if (R(row->quantity, 4) == 0) {
         value = 0;
-        recorded = b.emptiedFrom;
-        brief = QStringLiteral("库存为零,余额转入成本调价");
+        recorded = b.emptiedFrom.value_or(b.costPrice);
+        brief = emptiedText();
     } else if (R(row->quantity, 4) > 0 && R(row->costSum, 4) < 0) {
-        price = b.costPrice > 0 ? b.costPrice : 0.0;
+        // An edit's stock that only the bill had emptied had the price it had without the bill.
+        const double old = b.ownLow && b.emptiedFrom ? *b.emptiedFrom : b.costPrice;
+        price = old > 0 ? old : 0.0;
         value = R(row->quantity * *price, amountDecimals());
         brief = QStringLiteral("库存金额为负,按原成本价计价");
     } else {
@@ -397,6 +398,10 @@ void TQMExportStock::endPosting() {
     }
     for (const Before& b : std::as_const(m_before))
         revalue(b);
+    // A stock row that only the bill taken back had made goes with it.
+    if (m_kind != Posting::Add)
+        for (const Before& b : std::as_const(m_before))
+            table.dropUnused(b.goodsId, b.storageNo);
     m_posting = false;
     m_before.clear();
     m_beforeAt.clear();
@@ -442,7 +447,7 @@ void TQMExportStock::DeleteInOutDetail(const QString& billNo, const QString& goo
                         price};
                 } else {
                     revalued += q.value(0).toDouble();
-                    if (m_posting && price > 0)
+                    if (m_posting && q.value(1).toString() == emptiedText())
                         before(goodsId, storageNo, std::nullopt).emptiedFrom = price;
                 }
             }

@@ -115,6 +115,9 @@ public:
     }
     // The movement text of those rows: a change of value without quantity.
     static QString revaluationText() { return QStringLiteral("成本调价"); }
+    // The brief of the revaluation of a stock a movement emptied; its InPrice is the cost price
+    // the stock had before, 0 included.
+    static QString emptiedText() { return QStringLiteral("库存为零,余额转入成本调价"); }
 
     // One save or delete of a bill, from the first movement to the last. Within it the stock is
     // judged by what it was before the save began and what the save leaves, not by what the
@@ -167,9 +170,10 @@ private:
         std::optional<double> crossingUnit;  // of the last movement from <= 0 to above zero
         // At or below zero before the posting only because of the bill taken back.
         bool ownLow = false;
-        // The cost price the stock had before the bill emptied it: the price a revaluation of
-        // an emptied stock records (0: not known), and what taking the bill back restores.
-        double emptiedFrom = 0;
+        // The cost price the stock had before the bill emptied it, as the bill's revaluation of
+        // the emptied stock recorded it (none: the cost price the posting found); what taking
+        // the bill back restores.
+        std::optional<double> emptiedFrom;
         // What the posting's movements moved, signed: nothing when an edit moved it as before.
         double movedQuantity = 0, movedSum = 0;
         // The row as this posting's last movement of it left it, while nothing else wrote it.

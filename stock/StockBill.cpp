@@ -358,7 +358,8 @@ void StockBill::postLineLedger(const LineLedger& l) {
 
 std::optional<double> StockBill::keptCostSum(const char* storageField,
                                              const QString& storageNo) const {
-    if (state() != bill::State::Edit || lineNumber("CostPrice") == 0 ||
+    // A cost of 0 is a cost (goods taken from a stock worth nothing): kept as any other.
+    if (state() != bill::State::Edit || m_lines.value(QStringLiteral("CostPrice")).isNull() ||
         lineText(storageField).compare(storageNo, Qt::CaseInsensitive) != 0 ||
         m_lines.value(QStringLiteral("SavedQuantity")).isNull() ||
         lineText("SavedGoodsId").compare(lineText("GoodsId"), Qt::CaseInsensitive) != 0)

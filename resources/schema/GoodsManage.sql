@@ -277,6 +277,17 @@ begin
         OutQty = round(OutQty + excluded.OutQty, 4), OutCostSum = round(OutCostSum + excluded.OutCostSum, 4);
 end;
 
+-- A row of zeros says no more than no row: it goes, so that a bill deleted leaves the totals
+-- as they were before it was saved.
+create trigger GsInOutMonth_ZeroAdd after insert on GsInOutMonth
+when new.InQty = 0 and new.InCostSum = 0 and new.OutQty = 0 and new.OutCostSum = 0 begin
+    delete from GsInOutMonth where Months = new.Months and GoodsId = new.GoodsId and StorageNo = new.StorageNo;
+end;
+create trigger GsInOutMonth_ZeroSet after update on GsInOutMonth
+when new.InQty = 0 and new.InCostSum = 0 and new.OutQty = 0 and new.OutCostSum = 0 begin
+    delete from GsInOutMonth where Months = new.Months and GoodsId = new.GoodsId and StorageNo = new.StorageNo;
+end;
+
 -- The same totals per quarter (Quarters: the quarter's first month, yyyy-MM), so that the stock
 -- summary of an early month adds up a few quarters after it instead of every later month.
 create table GsInOutQuarter (
@@ -325,6 +336,16 @@ begin
     on conflict (GoodsId, StorageNo, Quarters) do update set
         InQty = round(InQty + excluded.InQty, 4), InCostSum = round(InCostSum + excluded.InCostSum, 4),
         OutQty = round(OutQty + excluded.OutQty, 4), OutCostSum = round(OutCostSum + excluded.OutCostSum, 4);
+end;
+
+-- Likewise.
+create trigger GsInOutQuarter_ZeroAdd after insert on GsInOutQuarter
+when new.InQty = 0 and new.InCostSum = 0 and new.OutQty = 0 and new.OutCostSum = 0 begin
+    delete from GsInOutQuarter where Quarters = new.Quarters and GoodsId = new.GoodsId and StorageNo = new.StorageNo;
+end;
+create trigger GsInOutQuarter_ZeroSet after update on GsInOutQuarter
+when new.InQty = 0 and new.InCostSum = 0 and new.OutQty = 0 and new.OutCostSum = 0 begin
+    delete from GsInOutQuarter where Quarters = new.Quarters and GoodsId = new.GoodsId and StorageNo = new.StorageNo;
 end;
 
 -- Money journal: one row per movement on a cash or bank account.
@@ -1820,6 +1841,16 @@ create trigger GoodsPay_OpeningDecUpd after update of FundBillNo, Dates, Supplie
             Owed = round(Owed + excluded.Owed, 4), Paid = round(Paid + excluded.Paid, 4);
 end;
 
+-- A month of zeros goes, as with the ledger totals.
+create trigger DebtMonth_ZeroAdd after insert on DebtMonth
+when new.Owed = 0 and new.Paid = 0 begin
+    delete from DebtMonth where Kind = new.Kind and Partner = new.Partner and Months = new.Months;
+end;
+create trigger DebtMonth_ZeroSet after update on DebtMonth
+when new.Owed = 0 and new.Paid = 0 begin
+    delete from DebtMonth where Kind = new.Kind and Partner = new.Partner and Months = new.Months;
+end;
+
 -- Month-end closing: the monthly tables beside Monstat, MonAccount and MonBalance.
 
 -- Sales of every closed month; the sums stay empty for a month without sales lines.
@@ -1930,4 +1961,14 @@ begin
             coalesce(new.GetSum, 0), coalesce(new.PaySum, 0))
     on conflict (AccountNo, Months) do update set
         GetSum = round(GetSum + excluded.GetSum, 4), PaySum = round(PaySum + excluded.PaySum, 4);
+end;
+
+-- A month of zeros goes, as with the ledger totals.
+create trigger FundGetPayMonth_ZeroAdd after insert on FundGetPayMonth
+when new.GetSum = 0 and new.PaySum = 0 begin
+    delete from FundGetPayMonth where AccountNo = new.AccountNo and Months = new.Months;
+end;
+create trigger FundGetPayMonth_ZeroSet after update on FundGetPayMonth
+when new.GetSum = 0 and new.PaySum = 0 begin
+    delete from FundGetPayMonth where AccountNo = new.AccountNo and Months = new.Months;
 end;

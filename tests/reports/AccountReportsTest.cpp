@@ -8,6 +8,7 @@
 
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <memory>
 
 namespace {
 
@@ -95,8 +96,7 @@ TEST_F(AccountReportsTest, EveryPartnersFiguresTieOut) {
     EXPECT_DOUBLE_EQ(number(QStringLiteral("select Balance from Supplier where Id = 'S1'")), 50);
 }
 
-// Disabled: the month's MonAccount and the chooser still miss the discount on one side.
-TEST_F(AccountReportsTest, DISABLED_ADiscountOnTheOpeningDebtCountsWhereItsPaymentsCount) {
+TEST_F(AccountReportsTest, ADiscountOnTheOpeningDebtCountsWhereItsPaymentsCount) {
     // C4 and S2 owe 80 from the opening and 25 on a bill of January; a receipt (a payment)
     // settles the opening debt with 75 paid and 5 discount.
     conn().execScript(QStringLiteral(
@@ -144,34 +144,38 @@ TEST_F(AccountReportsTest, DISABLED_ADiscountOnTheOpeningDebtCountsWhereItsPayme
                 open += v;
             return open;
         };
+        // A receipt on the opening debt, ready to be saved.
         auto receipt = [&](double pay, double discount) {
-            money::FundBill b(s.money);
-            EXPECT_TRUE(isDone(b.newBill()));
-            b.setPartner(s.partner);
-            b.header.date = QDate(2026, 1, 16);
-            EXPECT_TRUE(isDone(b.chooseBills()));
-            data::DataSet& open = b.openBills();
-            open.moveTo(open.findRow(QStringLiteral("BillNo"), {opening}));
+            auto b = std::make_unique<money::FundBill>(s.money);
+            EXPECT_TRUE(isDone(b->newBill()));
+            b->setPartner(s.partner);
+            b->header.date = QDate(2026, 1, 16);
+            EXPECT_TRUE(isDone(b->chooseBills()));
+            data::DataSet& open = b->openBills();
+            EXPECT_TRUE(open.moveTo(open.findRow(QStringLiteral("BillNo"), {opening})));
             open.setValue(QStringLiteral("IsSettle"), true);
             open.post();
-            b.takeChosenBills();
-            EXPECT_TRUE(b.lines().locate(QStringLiteral("BillNo"), {opening}));
-            b.lines().setValue(QStringLiteral("ThisPay"), pay);
-            b.lines().setValue(QStringLiteral("ThisDecSum"), discount);
-            b.lines().post();
-            b.header.amount = pay;
-            b.header.account = QStringLiteral("现金");
-            const bill::Outcome o = b.save();
-            return std::pair{o, b.billNo()};
+            b->takeChosenBills();
+            EXPECT_TRUE(b->lines().locate(QStringLiteral("BillNo"), {opening}));
+            b->lines().setValue(QStringLiteral("ThisPay"), pay);
+            b->lines().setValue(QStringLiteral("ThisDecSum"), discount);
+            b->lines().post();
+            b->header.amount = pay;
+            b->header.account = QStringLiteral("现金");
+            return b;
         };
 
-        const auto [saved, receiptNo] = receipt(75, 5);
+        // A second receipt on the opening debt is made alongside, before the first is saved.
+        const auto late = receipt(5, 0);
+        const auto first = receipt(75, 5);
+        const bill::Outcome saved = first->save();
         ASSERT_TRUE(isDone(saved)) << refusal(saved).toStdString();
+        const QString receiptNo = first->billNo();
         // The opening debt is settled: neither listed open nor offered again, nor payable.
         EXPECT_EQ(offered(), (QMap<QString, double>{{s.bill, 25}}));
         EXPECT_DOUBLE_EQ(stillOpen(), 25);
-        const auto [again, unused] = receipt(5, 0);
-        EXPECT_FALSE(again.ok());
+        EXPECT_EQ(refusal(late->save()),
+                  QStringLiteral("第1行 %1: 本次金额超过未结金额0.00,不能保存!").arg(opening));
         // The summary over a cut month (its debt rows) and over whole months (their totals), and
         // the statement's last balance.
         EXPECT_DOUBLE_EQ(owed(QDate(2026, 1, 1), QDate(2026, 1, 20)), 25);

@@ -127,8 +127,9 @@ inline QMap<QString, QStringList> dumpBooks(bool withIds) {
 }
 
 // Every table of the business database as stored (numbers to the last digit), each row without
-// its Id, sorted: a save that changes nothing leaves this as it was.
-inline QMap<QString, QStringList> dumpEveryTable() {
+// its Id and the columns named "Table.Column" in `skipped`, sorted: a save that changes nothing
+// leaves this as it was.
+inline QMap<QString, QStringList> dumpEveryTable(const QStringList& skipped = {}) {
     QMap<QString, QStringList> out;
     QSqlQuery t = StockFixtureAccess::conn().exec(
         QStringLiteral("select name from sqlite_master where type = 'table' and name not like "
@@ -142,7 +143,8 @@ inline QMap<QString, QStringList> dumpEveryTable() {
             const QSqlRecord r = q.record();
             QStringList cells;
             for (int i = 0; i < r.count(); ++i) {
-                if (r.fieldName(i).compare(u"Id", Qt::CaseInsensitive) == 0)
+                if (r.fieldName(i).compare(u"Id", Qt::CaseInsensitive) == 0 ||
+                    skipped.contains(table + u'.' + r.fieldName(i), Qt::CaseInsensitive))
                     continue;
                 const QVariant v = q.value(i);
                 cells << (v.isNull()                        ? QStringLiteral("<null>")
@@ -157,43 +159,12 @@ inline QMap<QString, QStringList> dumpEveryTable() {
     return out;
 }
 
-// dumpEveryTable as a delete gives it back: the price memories keep what was typed, the month
-// totals the triggers keep may hold a row of zeros where a bill was, an empty stock row may stay
-// where a bill made one, and a stock's cost price is derived again from its quantity and value
-// (a stock the deleted bill had emptied gets back its own; tests check it where it matters).
+// dumpEveryTable as a delete gives it back: the price memories keep the last price agreed.
 inline QMap<QString, QStringList> dumpBooksToRestore() {
-    QMap<QString, QStringList> out = dumpEveryTable();
-    for (const char* memory : {"SupplierPrice", "ClientPrice", "Goods"})
+    QMap<QString, QStringList> out = dumpEveryTable(
+        {QStringLiteral("Goods.LastInPrice"), QStringLiteral("Goods.LastSalePrice")});
+    for (const char* memory : {"SupplierPrice", "ClientPrice"})
         out.remove(QString::fromLatin1(memory));
-    QStringList stock;
-    QSqlQuery q = StockFixtureAccess::conn().exec(
-        QStringLiteral("select GoodsId, StorageNo, Quantity, CostSum, FirstQty, FirstPrice, "
-                       "FirstSum from GoodsStock where Quantity <> 0 or CostSum <> 0 or FirstQty "
-                       "<> 0 or FirstSum <> 0"));
-    while (q.next()) {
-        QStringList cells;
-        for (int i = 0; i < 7; ++i)
-            cells << q.value(i).toString();
-        stock << cells.join(u'|');
-    }
-    stock.sort();
-    out[QStringLiteral("GoodsStock")] = stock;
-    for (const char* totals :
-         {"GsInOutMonth", "GsInOutQuarter", "DebtMonth", "DebtTotal", "FundGetPayMonth"}) {
-        QStringList& rows = out[QString::fromLatin1(totals)];
-        rows.removeIf([](const QString& row) {
-            // Keys are codes and months, the rest are figures.
-            bool figures = false;
-            for (const QString& cell : row.split(u'|')) {
-                bool isNumber = false;
-                const double v = cell.toDouble(&isNumber);
-                if (isNumber && v != 0)
-                    return false;
-                figures = figures || isNumber;
-            }
-            return figures;
-        });
-    }
     return out;
 }
 

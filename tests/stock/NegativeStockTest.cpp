@@ -244,6 +244,9 @@ TEST_F(NegativeStockTest, DeletingOrEditingTheBillThatEmptiedTheStockPutsTheBook
         // 10 worth 20.00, all returned at 3.00.
         {"purchase return", [] { return std::make_unique<PurchaseReturnBill>(); }, storage, 10, 2,
          20, 3},
+        // A stock worth nothing keeps its cost price of 0.
+        {"purchase return of a stock worth nothing",
+         [] { return std::make_unique<PurchaseReturnBill>(); }, storage, 10, 0, 0, 3},
         // 2 worth 6.67 at a cost price of 3.33: what leaves at the average or at the cost price.
         {"sale", [] { return std::make_unique<SalesBill>(); }, storage, 2, 3.33, 6.67, 5},
         {"transfer", [] { return std::make_unique<TransferBill>(); }, storage, 2, 3.33, 6.67, 3.33},

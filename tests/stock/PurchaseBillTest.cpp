@@ -327,10 +327,8 @@ TEST_F(PurchaseBillTest, DeleteReversesStockAndLedger) {
     EXPECT_DOUBLE_EQ(s.quantity, 5);
     EXPECT_DOUBLE_EQ(s.costSum, 10);
     EXPECT_DOUBLE_EQ(s.costPrice, 2);
-    s = stock(QStringLiteral("G2"), QStringLiteral("K1"));
-    EXPECT_DOUBLE_EQ(s.quantity, 0);  // emptied: the price it had stays
-    EXPECT_DOUBLE_EQ(s.costSum, 0);
-    EXPECT_DOUBLE_EQ(s.costPrice, 1.25);
+    // The stock row the bill made goes with it.
+    EXPECT_EQ(number(QStringLiteral("select count(*) from GoodsStock where GoodsId = 'G2'")), 0);
 }
 
 TEST_F(PurchaseBillTest, FailedSaveLeavesTablesAndScreenAsTheyWere) {
