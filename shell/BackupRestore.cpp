@@ -6,6 +6,7 @@
 #include "platform/db/DatabaseCheck.h"
 #include "platform/db/DbError.h"
 #include "platform/db/FileReplace.h"
+#include "platform/text/PlainText.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -32,6 +33,29 @@ bool setError(QString* error, const QString& text) {
     return false;
 }
 
+// The program's own databases, the sets' and the templates beside the program, and their
+// journals: a backup renamed over one would put the business database in its place. By name,
+// without regard to case (a share may ignore it), for the rename replaces the name only.
+bool isProgramDatabase(const QString& file) {
+    QString name = QFileInfo(file).fileName();
+    for (const QString& journal :
+         {QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        if (name.endsWith(journal, Qt::CaseInsensitive))
+            name.chop(journal.size());
+    for (const QString& own : {QStringLiteral("GoodsManage.mdb"), QStringLiteral("SysData.mdb"),
+                               QStringLiteral("AcctSet.mdb")})
+        if (name.compare(own, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// Why a backup file's name is refused; empty when it is fine.
+QString badBackupName(const QString& file) {
+    if (text::hasControlCharacter(file))
+        return text::controlCharacterRefusal(QStringLiteral("备份文件名"));
+    return {};
+}
+
 }  // namespace
 
 QString BackupFolder(const QString& exeDir) {
@@ -50,6 +74,11 @@ bool Backup(const QString& dataPath, const QString& target, QString* error) {
         return setError(error, badFolder(dataPath));
     if (target.isEmpty())
         return setError(error, QStringLiteral("没有选择文件"));
+    if (const QString bad = badBackupName(target); !bad.isEmpty())
+        return setError(error, bad);
+    if (isProgramDatabase(target))
+        return setError(error, QStringLiteral("不能备份到系统自己的数据库文件,请另选文件名: ") +
+                                   QDir::toNativeSeparators(target));
     const QString work = target + QStringLiteral(".part");
     try {
         db::Connection c(businessFile(dataPath));
@@ -84,6 +113,8 @@ bool Restore(const QString& exeDir, const QString& dataPath, const QString& back
              QString* keptCopy, QString* error) {
     if (!AccountSetCatalog::isSetFolder(dataPath))
         return setError(error, badFolder(dataPath));
+    if (const QString bad = badBackupName(backupFile); !bad.isEmpty())
+        return setError(error, bad);
     const QString current = businessFile(dataPath);
     const QString templateFile = QDir(exeDir).filePath(QStringLiteral("GoodsManage.mdb"));
     const QString kept = BackupFolder(exeDir) + QStringLiteral("BckBeforeRestore") +
@@ -155,7 +186,8 @@ QStringList RemoveLeftovers(const QString& exeDir, const QString& serverPath) {
             continue;
         const QDir set(data.filePath(code));
         removeAll(set,
-                  work + QStringList{QStringLiteral("Restore.tmp*"), QStringLiteral("DBtmp.mdb*")});
+                  work + QStringList{QStringLiteral("Restore.tmp*"), QStringLiteral("DBtmp.mdb*"),
+                                     QStringLiteral("Upgrade-*.tmp*")});
         // A copy cut off before it was whole (as older versions named it at once).
         removeAll(set, {QStringLiteral("*_升级前_*.mdb")},
                   [](const QString& file) { return !db::headerProblem(file).isEmpty(); });

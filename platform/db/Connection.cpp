@@ -1,6 +1,7 @@
 #include "platform/db/Connection.h"
 
 #include "platform/db/FileReplace.h"
+#include "platform/db/Journal.h"
 #include "platform/db/SavedQueries.h"
 #include "platform/db/SqlFunctions.h"
 
@@ -9,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
+#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
@@ -254,11 +256,11 @@ bool Connection::open(QString* error) {
         isNetworkFolder(QFileInfo(m_path).absolutePath()) ? kNetworkBusyTimeoutMs : kBusyTimeoutMs;
     sqlite3_busy_handler(handle(), &Connection::busyWait, this);
     try {
-        // A file that is not a SQLite database fails here, not at open. The journal mode is the
-        // file's own (useJournalForFolder sets it where the program opens its sets).
+        // A file that is not a SQLite database fails here, not at open.
         exec(QStringLiteral("pragma synchronous=FULL"));
         exec(QStringLiteral("pragma cache_size=%1").arg(-cacheKiB(QFileInfo(m_path).size())));
-        scalar(QStringLiteral("select count(*) from sqlite_master"));
+        if (const QString refused = takeJournal(*this); !refused.isEmpty())
+            return fail(refused + QStringLiteral("\n") + QDir::toNativeSeparators(m_path));
     } catch (const DbError& e) {
         return fail(e.message());
     }
@@ -883,16 +885,9 @@ int Connection::busyWait(void* self, int count) {
 }
 
 QString Connection::useJournalForFolder() {
-    const bool network = isNetworkFolder(QFileInfo(m_path).absolutePath());
-    try {
-        return scalar(network ? QStringLiteral("pragma journal_mode=DELETE")
-                              : QStringLiteral("pragma journal_mode=WAL"))
-            .toString()
-            .toLower();
-    } catch (const DbError&) {
-        // Another connection holds the file: it keeps the mode it has.
-        return scalar(QStringLiteral("pragma journal_mode")).toString().toLower();
-    }
+    if (!takeJournal(*this).isEmpty())
+        throw DbError(kOtherJournalText);
+    return scalar(QStringLiteral("pragma journal_mode")).toString().toLower();
 }
 
 Connection::Cache& Connection::schema() const {

@@ -204,6 +204,66 @@ TEST_F(BackupTest, AFolderOutsideDataIsNeverBackedUpRestoredOrCompacted) {
     EXPECT_FALSE(QFileInfo::exists(outside + QStringLiteral("/DBtmp.mdb")));
 }
 
+TEST_F(BackupTest, ABackupNeverLandsOnTheProgramsOwnDatabases) {
+    addRow(1);
+    DMData().Close();
+    auto bytes = [](const QString& file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QString targets[] = {
+        setDir + QStringLiteral("/SysData.mdb"),
+        setDir + QStringLiteral("/GoodsManage.mdb"),
+        dir.file(QStringLiteral("AcctSet.mdb")),
+        dir.file(QStringLiteral("SysData.mdb")),
+        dir.file(QStringLiteral("GoodsManage.mdb")),
+        setDir + QStringLiteral("/sysdata.MDB"),
+        setDir + QStringLiteral("/SysData.mdb-journal"),
+    };
+    for (const QString& target : targets) {
+        const QByteArray before = bytes(target);
+        QString err;
+        EXPECT_FALSE(backup::Backup(Login().DataPath, target, &err)) << target.toStdString();
+        EXPECT_TRUE(err.startsWith(QStringLiteral("不能备份到系统自己的数据库文件")))
+            << err.toStdString();
+        EXPECT_EQ(bytes(target), before) << target.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral(".part")));
+    }
+    EXPECT_FALSE(QFileInfo::exists(setDir + QStringLiteral("/sysdata.MDB")));
+    // Named in the save dialog and confirmed: refused with the reason, the set as it was.
+    ASSERT_TRUE(DMData().Reopen(Login().DataPath));
+    messages.answer(0);
+    dialogs.nextFile(setDir + QStringLiteral("/SysData.mdb"));
+    BackupData();
+    EXPECT_TRUE(
+        messages.texts().join(u'|').contains(QStringLiteral("不能备份到系统自己的数据库文件")))
+        << messages.texts().join(u'|').toStdString();
+    EXPECT_EQ(count(sys(), QStringLiteral("select count(*) from SystemUser")), 1);
+    EXPECT_EQ(monthRows(), 1);
+}
+
+TEST_F(BackupTest, ABackupNameWithAControlCharacterIsRefusedWithAMessage) {
+    addRow(1);
+    DMData().Close();
+    const QString folder = backup::BackupFolder(dir.path());
+    ASSERT_TRUE(backup::Backup(Login().DataPath, folder + QStringLiteral("a.QMB")));
+    for (const QChar c : {QChar(0), QChar(u'\n'), QChar(0x1f)}) {
+        const QString name = folder + QStringLiteral("a") + c + QStringLiteral("b.QMB");
+        QString err;
+        EXPECT_FALSE(backup::Backup(Login().DataPath, name, &err)) << c.unicode();
+        EXPECT_TRUE(err.startsWith(QStringLiteral("备份文件名中不能有控制字符")))
+            << err.toStdString();
+        err.clear();
+        EXPECT_FALSE(backup::Restore(dir.path(), Login().DataPath, name, nullptr, &err));
+        EXPECT_TRUE(err.startsWith(QStringLiteral("备份文件名中不能有控制字符")))
+            << err.toStdString();
+    }
+    // Nothing but the one good backup was written.
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("a.QMB")});
+    ASSERT_TRUE(DMData().Reopen(Login().DataPath));
+    EXPECT_EQ(monthRows(), 1);
+}
+
 TEST_F(BackupTest, CompactionKeepsTheDataAndIgnoresALeftoverScratchFile) {
     addRow(1);
     QFile leftover(setDir + QStringLiteral("/DBtmp.mdb"));
