@@ -70,9 +70,10 @@ TEST(KillTest, BooksStayWholeWhenASaveIsKilledAtAnyMoment) {
     for (; done < kills && clock.elapsed() < 45000; ++done) {
         QProcess child;
         QByteArray out = startChild(child, QStringLiteral("KillChild.SavesBillsUntilKilled"),
-                                    {{QString::fromLatin1(kChildEnv), root}}, "ready");
+                                    {{QString::fromLatin1(kChildEnv), root}}, "saved");
         ASSERT_FALSE(out.isEmpty());
-        // Somewhere in the middle of a save (a save takes a few milliseconds).
+        // Somewhere in the middle of a later save (a save takes a few milliseconds; from its
+        // first one on, the child saves whatever the machine's speed).
         QThread::usleep(std::uniform_int_distribution<int>(0, 60000)(rng));
         out += killChild(child);
         if (HasFailure())

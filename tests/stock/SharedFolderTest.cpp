@@ -101,7 +101,7 @@ TEST(SharedFolderChild, WorksOnTheSet) {
                 const Round r = readReports(DMData().Conn());
                 say(QStringLiteral("read %1 %2").arg(r.rows).arg(r.unbalanced));
             } catch (const db::DbError& e) {
-                say(QStringLiteral("unread ") + e.message().replace(u'\n', u' '));
+                say(QStringLiteral("unread ") + QString(e.message()).replace(u'\n', u' '));
             }
             continue;
         }
