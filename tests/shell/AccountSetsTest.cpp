@@ -97,7 +97,7 @@ TEST_F(AccountSetsTest, ACodeOrNameWithAControlCharacterIsRefusedWithAMessage) {
                   AccountSetCatalog::Created::BadCode);
         NewAccountSet named = set(QStringLiteral("003"));
         named.name = bad;
-        EXPECT_EQ(catalog.create(named), AccountSetCatalog::Created::BadName) << c.unicode();
+        EXPECT_EQ(catalog.create(named), AccountSetCatalog::Created::BadName) << int(c.unicode());
     }
     EXPECT_TRUE(dataEntries().isEmpty());
     EXPECT_TRUE(catalog.list().isEmpty());

@@ -250,7 +250,7 @@ TEST_F(BackupTest, ABackupNameWithAControlCharacterIsRefusedWithAMessage) {
     for (const QChar c : {QChar(0), QChar(u'\n'), QChar(0x1f)}) {
         const QString name = folder + QStringLiteral("a") + c + QStringLiteral("b.QMB");
         QString err;
-        EXPECT_FALSE(backup::Backup(Login().DataPath, name, &err)) << c.unicode();
+        EXPECT_FALSE(backup::Backup(Login().DataPath, name, &err)) << int(c.unicode());
         EXPECT_TRUE(err.startsWith(QStringLiteral("备份文件名中不能有控制字符")))
             << err.toStdString();
         err.clear();
