@@ -5,6 +5,7 @@
 #include "base/DataModules.h"
 #include "base/LoginContext.h"
 #include "base/Refusal.h"
+#include "platform/db/FileCheck.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/MessageService.h"
 
@@ -167,6 +168,9 @@ Outcome BillBase::inTransaction(const std::function<void()>& writes,
         tx.commit();
     } catch (const Refusal& r) {
         return Outcome::refused(r.message());
+    } catch (const db::WritesHeld& held) {
+        // Not a failure of the bill: the file may not be written yet (or this session).
+        return Outcome::refused(held.message());
     } catch (const std::exception& e) {
         // The statement goes to the log; the user gets its first line.
         const QString text = QString::fromStdString(e.what());

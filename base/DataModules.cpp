@@ -3,6 +3,7 @@
 #include "base/Function.h"
 #include "base/LoginContext.h"
 #include "platform/db/DatabaseCheck.h"
+#include "platform/db/FileCheck.h"
 #include "platform/db/SchemaUpgrade.h"
 #include "platform/text/DateText.h"
 #include "platform/text/IniFile.h"
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <utility>
 
 namespace {
 const QString kConnectFailed = QStringLiteral("连接失败,请重新设置数据连接！");
@@ -42,7 +44,8 @@ QList<db::DerivedTable> derivedTables(const QString& name) {
     if (name != u"GoodsManage.mdb")
         return {};
     // A bill's debt: its lines less its discount; a return takes its total off; a receipt or
-    // payment pays, except the transfers that move debt without money.
+    // payment pays, except the transfers that move debt without money, and its settlement
+    // discount on the opening debt takes that off.
     static const QString debt = QStringLiteral(
         "insert into DebtMonth (Kind, Partner, Months, Owed, Paid) select * from ("
         "select 'C', a.Client, coalesce(substr(a.Dates, 1, 7), ''), coalesce((select "
@@ -53,6 +56,9 @@ QList<db::DerivedTable> derivedTables(const QString& name) {
         "union all select 'C', Client, coalesce(substr(Dates, 1, 7), ''), 0, coalesce(PaySum, 0) "
         "from GoodsGet where Client is not null and coalesce(PayType, '') not in ('预收转应收', "
         "'退货冲应收') "
+        "union all select 'C', m.Client, coalesce(substr(m.Dates, 1, 7), ''), 0, l.ThisDecSum "
+        "from DetailGet l join GoodsGet m on m.FundBillNo = l.FundBillNo where m.Client is not "
+        "null and l.BillNo = '期初欠收' and coalesce(l.ThisDecSum, 0) <> 0 "
         "union all select 'S', a.Supplier, coalesce(substr(a.Dates, 1, 7), ''), coalesce((select "
         "sum(l.Sums) from DetailGsIn l where l.BillNo = a.BillNo), 0) - coalesce(a.DecSum, 0), 0 "
         "from GoodsIn a where a.Supplier is not null "
@@ -60,7 +66,10 @@ QList<db::DerivedTable> derivedTables(const QString& name) {
         "0), 0 from GoodsInT where Supplier is not null "
         "union all select 'S', Supplier, coalesce(substr(Dates, 1, 7), ''), 0, coalesce(PaySum, "
         "0) from GoodsPay where Supplier is not null and coalesce(PayType, '') not in "
-        "('预付转应付', '退货冲应付')) where true "
+        "('预付转应付', '退货冲应付') "
+        "union all select 'S', m.Supplier, coalesce(substr(m.Dates, 1, 7), ''), 0, l.ThisDecSum "
+        "from DetailPay l join GoodsPay m on m.FundBillNo = l.FundBillNo where m.Supplier is not "
+        "null and l.BillNo = '期初欠付' and coalesce(l.ThisDecSum, 0) <> 0) where true "
         "on conflict (Kind, Partner, Months) do update set "
         "Owed = round(Owed + excluded.Owed, 4), Paid = round(Paid + excluded.Paid, 4)");
     return {
@@ -149,8 +158,11 @@ bool OpenSystemDatabase(db::Connection& conn, const QString& file, QString* erro
     }
     if (QFileInfo(file).isFile()) {
         // Every page is read only where it pays: the header and the tables cost the same at any
-        // size; after an unclean end the whole file is checked before it is used.
-        const db::CheckDepth depth = unclean ? db::CheckDepth::Quick : db::CheckDepth::Header;
+        // size. A set's own files are read whole in the background once open, with their writes
+        // held until that has passed (openSetFile), also after an unclean end; the small
+        // catalogue is read whole at once then.
+        const db::CheckDepth depth =
+            unclean && name == u"AcctSet.mdb" ? db::CheckDepth::Quick : db::CheckDepth::Header;
         const QString problem = db::databaseProblem(file, requiredTables(name), depth);
         if (!problem.isEmpty())
             return refuse(problem);
@@ -161,6 +173,26 @@ bool OpenSystemDatabase(db::Connection& conn, const QString& file, QString* erro
         return false;
     return true;
 }
+
+namespace {
+// Closes a set's file the program worked on; its check, if still running, ends with it.
+void closeSetFile(db::Connection& conn) {
+    if (!conn.path().isEmpty())
+        db::filecheck::forget(conn.path());
+    conn.close();
+}
+
+// Opens a set's SysData.mdb or GoodsManage.mdb for the program's work and starts its whole-file
+// check, which holds every write into it until it has passed.
+bool openSetFile(db::Connection& conn, const QString& file, QString* error,
+                 bool* unusable = nullptr) {
+    closeSetFile(conn);
+    if (!OpenSystemDatabase(conn, file, error, unusable))
+        return false;
+    db::filecheck::start(file);
+    return true;
+}
+}  // namespace
 
 // Allocated once and never destroyed: the connection registry of the SQL layer may be gone
 // before static destructors run. The exit sequence closes both modules.
@@ -185,8 +217,7 @@ bool TDMSystem::DataModuleCreate(const QString& exeDir, const QString& dataPath)
     m_dbPassword = ini.value(QStringLiteral("Database"), QStringLiteral("Password"));
     QString err;
     bool unusable = false;
-    if (!OpenSystemDatabase(m_sys, withSlash(dataPath) + QStringLiteral("SysData.mdb"), &err,
-                            &unusable)) {
+    if (!openSetFile(m_sys, withSlash(dataPath) + QStringLiteral("SysData.mdb"), &err, &unusable)) {
         ui::error(QString(), shownFailure(err, unusable));
         return false;
     }
@@ -198,11 +229,11 @@ bool TDMSystem::DataModuleCreate(const QString& exeDir, const QString& dataPath)
 }
 
 bool TDMSystem::Reopen(const QString& dataPath, QString* error) {
-    return OpenSystemDatabase(m_sys, withSlash(dataPath) + QStringLiteral("SysData.mdb"), error);
+    return openSetFile(m_sys, withSlash(dataPath) + QStringLiteral("SysData.mdb"), error);
 }
 
 void TDMSystem::Close() {
-    m_sys.close();
+    closeSetFile(m_sys);
     m_acct.close();
 }
 
@@ -244,17 +275,28 @@ bool TDMSystem::CheckRight(const QString& moduleId, const QString& right, bool s
 }
 
 void TDMSystem::WriteLog(const QString& moduleName, const QString& type) {
-    m_sys.exec(
-        QStringLiteral("insert into SystemLog (UseCode, ModuleCode, IntoTime, Type) "
-                       "values (?, ?, ?, ?)"),
-        {Login().UseName, moduleName, text::dateTimeText(QDateTime::currentDateTime()), type});
+    const QVariantList row = {Login().UseName, moduleName,
+                              text::dateTimeText(QDateTime::currentDateTime()), type};
+    // Opening a window while the file check holds the file must not wait for it: the rows are
+    // kept and written after it has passed (never into a file it found damaged).
+    static QList<QVariantList> pending;
+    if (db::filecheck::held(m_sys.path())) {
+        pending << row;
+        return;
+    }
+    static const QString insert = QStringLiteral(
+        "insert into SystemLog (UseCode, ModuleCode, IntoTime, Type) "
+        "values (?, ?, ?, ?)");
+    for (const QVariantList& kept : std::exchange(pending, {}))
+        m_sys.exec(insert, kept);
+    m_sys.exec(insert, row);
 }
 
 bool TDMData::DataModuleCreate(const QString& dataPath) {
     QString err;
     bool unusable = false;
-    if (!OpenSystemDatabase(m_conn, withSlash(dataPath) + QStringLiteral("GoodsManage.mdb"), &err,
-                            &unusable)) {
+    if (!openSetFile(m_conn, withSlash(dataPath) + QStringLiteral("GoodsManage.mdb"), &err,
+                     &unusable)) {
         ui::error(QString(), shownFailure(err, unusable));
         return false;
     }
@@ -262,12 +304,11 @@ bool TDMData::DataModuleCreate(const QString& dataPath) {
 }
 
 bool TDMData::Reopen(const QString& dataPath, QString* error) {
-    return OpenSystemDatabase(m_conn, withSlash(dataPath) + QStringLiteral("GoodsManage.mdb"),
-                              error);
+    return openSetFile(m_conn, withSlash(dataPath) + QStringLiteral("GoodsManage.mdb"), error);
 }
 
 void TDMData::Close() {
-    m_conn.close();
+    closeSetFile(m_conn);
 }
 
 bool TDMData::IsMonthOpen(const QDate& date) {

@@ -12,6 +12,7 @@
 #include "base/DataModules.h"
 #include "base/LoginContext.h"
 #include "gen/AccountSetGenerator.h"
+#include "platform/db/FileCheck.h"
 #include "platform/ui/DialogRunner.h"
 #include "reports/FrmQueryReport.h"
 #include "reports/FrmTradeCond.h"
@@ -29,6 +30,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <functional>
+#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -145,6 +148,8 @@ struct Opened {
     double dataSetMb = 0;   // what the data set counts for its rows
     double sortTextMs = 0;  // all rows by the goods name, then by the amount
     double sortNumberMs = 0;
+    double plainTextMs = 0;  // the same values sorted by std::stable_sort
+    double plainNumberMs = 0;
     double sumOfSums = 0;
     QString sql;
     QString shownOrderSql;  // SQLite giving the rows in the order the window shows them
@@ -195,13 +200,34 @@ Opened openAsTheMenuDoes(const QString& module, const QDate& from, const QDate& 
         qFatal("no report window");
     out.rows = window->Data().recordCount();
     out.dataSetMb = double(window->Data().memoryUsed()) / (1024.0 * 1024.0);
+    // A title click on the goods name, then on the amount, each beside a plain stable sort of
+    // the same values in the same order as the click found them.
+    data::DataSet& rows = window->Data();
     QElapsedTimer sorting;
-    sorting.start();
-    window->Data().sort(QStringLiteral("GoodsName"));
-    out.sortTextMs = double(sorting.nsecsElapsed()) / 1e6;
-    sorting.restart();
-    window->Data().sort(QStringLiteral("Sums"), Qt::DescendingOrder);
-    out.sortNumberMs = double(sorting.nsecsElapsed()) / 1e6;
+    {
+        std::vector<QString> names;
+        names.reserve(size_t(out.rows));
+        for (int r = 0; r < rows.recordCount(); ++r)
+            names.push_back(rows.valueAt(r, QStringLiteral("GoodsName")).toString());
+        sorting.start();
+        std::stable_sort(names.begin(), names.end());
+        out.plainTextMs = double(sorting.nsecsElapsed()) / 1e6;
+        sorting.restart();
+        rows.sort(QStringLiteral("GoodsName"));
+        out.sortTextMs = double(sorting.nsecsElapsed()) / 1e6;
+    }
+    {
+        std::vector<double> sums;
+        sums.reserve(size_t(out.rows));
+        for (int r = 0; r < rows.recordCount(); ++r)
+            sums.push_back(rows.valueAt(r, QStringLiteral("Sums")).toDouble());
+        sorting.restart();
+        std::stable_sort(sums.begin(), sums.end(), std::greater<double>());
+        out.plainNumberMs = double(sorting.nsecsElapsed()) / 1e6;
+        sorting.restart();
+        rows.sort(QStringLiteral("Sums"), Qt::DescendingOrder);
+        out.sortNumberMs = double(sorting.nsecsElapsed()) / 1e6;
+    }
     out.sumOfSums = window->Data().sum(window->Data().fieldIndex(QStringLiteral("Sums")));
     out.sql = window->Sql().prefix + window->ShownCondition().sql() + window->Sql().suffix;
     out.values = window->ShownCondition().values();
@@ -234,10 +260,11 @@ int main(int argc, char** argv) {
     const QString module = args.value(5, QStringLiteral("FrmOutGoodsDlt"));
     const QDate from(2025, firstMonth, 1);
     const QDate to = from.addMonths(months).addDays(-1);
-    const QString folder = bench::keptSet(ledgerRows);
+    const QString folder = bench::workingCopy(bench::keptSet(ledgerRows));
     QString err;
     if (!DMData().Reopen(folder, &err) || !DMSystem().Reopen(folder, &err))
         qFatal("cannot open %s: %s", qPrintable(folder), qPrintable(err));
+    db::filecheck::waitAll();  // measured once the set's whole-file check has passed
     LoginContext& ctx = Login();
     ctx.UseCode = QStringLiteral("Admin");
     ctx.UseName = QStringLiteral("系统管理员");
@@ -258,7 +285,7 @@ int main(int argc, char** argv) {
                 "C_cpu", "Cshow_cpu", "first_ms", "full_ms", "full_cpu", "ratio", "cpu_rat",
                 "first/C", "raw_MB", "peak_MB", "kept_MB", "aft/bef", "cache_MB", "load");
     QList<double> c, first, full, ratio, cpuRatio, shownRatio, firstRatio, peak, kept, afterBefore,
-        sortText, sortNumber;
+        sortText, sortNumber, sortTextRatio, sortNumberRatio;
     for (int run = 0; run < runs; ++run) {
         // In turn, each going first every other run.
         Stepped s, shown;
@@ -298,6 +325,8 @@ int main(int argc, char** argv) {
         kept << o.keptMb;
         sortText << o.sortTextMs;
         sortNumber << o.sortNumberMs;
+        sortTextRatio << o.sortTextMs / o.plainTextMs;
+        sortNumberRatio << o.sortNumberMs / o.plainNumberMs;
     }
     std::printf(
         "medians: C %.1f ms, first screen %.1f ms, full %.1f ms, full/C %.2f (processor "
@@ -311,7 +340,9 @@ int main(int argc, char** argv) {
         median(firstRatio), median(afterBefore));
     if (shownOrder)
         std::printf("full/C in the order shown (processor time) %.2f\n", median(shownRatio));
-    std::printf("sorting all rows: by goods name %.1f ms, by amount %.1f ms (medians)\n",
-                median(sortText), median(sortNumber));
+    std::printf(
+        "sorting all rows: by goods name %.1f ms, by amount %.1f ms; against std::stable_sort "
+        "of the same values: %.2f and %.2f (medians of each run's ratio)\n",
+        median(sortText), median(sortNumber), median(sortTextRatio), median(sortNumberRatio));
     return 0;
 }

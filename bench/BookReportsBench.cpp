@@ -9,6 +9,7 @@
 #include "base/LoginContext.h"
 #include "gen/AccountSetGenerator.h"
 #include "platform/data/DataSet.h"
+#include "platform/db/FileCheck.h"
 #include "reports/AccountReports.h"
 #include "reports/BankDayBook.h"
 #include "reports/BillQueries.h"
@@ -22,6 +23,9 @@
 
 #include <benchmark/benchmark.h>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 namespace {
@@ -94,14 +98,25 @@ int monthTable(const QString& table) {
     return run(q.sql, q.values);
 }
 
+// The reports in the menu's order, each with its rows read to the end.
+QList<QPair<QString, std::function<int()>>>& menu() {
+    static QList<QPair<QString, std::function<int()>>> reports;
+    return reports;
+}
+
 void add(const QString& name, const std::function<int()>& report) {
-    benchmark::RegisterBenchmark(name.toStdString().c_str(),
-                                 [report](benchmark::State& state) {
-                                     for (auto _ : state)
-                                         state.counters["rows"] = report();
-                                 })
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(1);
+    menu().append({name, report});
+}
+
+void registerBenchmarks() {
+    for (const auto& [name, report] : std::as_const(menu()))
+        benchmark::RegisterBenchmark(name.toStdString().c_str(),
+                                     [report](benchmark::State& state) {
+                                         for (auto _ : state)
+                                             state.counters["rows"] = report();
+                                     })
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
 }
 
 void registerReports() {
@@ -249,17 +264,92 @@ void registerReports() {
     add(QStringLiteral("月业务金额统计"), [] { return monthTable(QStringLiteral("Monstat")); });
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    reports::registerReportQueries();
-    const QString folder = bench::keptSet(1000000);
+void open(const QString& folder) {
     QString err;
     if (!DMData().Reopen(folder, &err) || !DMSystem().Reopen(folder, &err))
         qFatal("cannot open %s: %s", qPrintable(folder), qPrintable(err));
+    db::filecheck::waitAll();  // measured once the set's whole-file check has passed
+}
+
+struct Opening {
+    double first = 0;  // processor time, ms: the first run after the set was opened
+    double again = 0;  // the second run
+    double firstWall = 0;
+};
+
+Opening openAndRun(const QString& folder, const std::function<int()>& report) {
+    open(folder);
+    Opening o;
+    for (double* cpu : {&o.first, &o.again}) {
+        QElapsedTimer wall;
+        wall.start();
+        const double c0 = bench::threadCpuMs();
+        report();
+        *cpu = bench::threadCpuMs() - c0;
+        if (cpu == &o.first)
+            o.firstWall = double(wall.nsecsElapsed()) / 1e6;
+    }
+    return o;
+}
+
+// Every report on the set of one year and on the set that keeps the same year and four before
+// it, in turn round by round (the set opened afresh before each report, so that its first run
+// meets a cold page cache as the first opening in a session does), and the ratios of the two:
+// the same period should cost the same whatever the years kept before it.
+void compareHistory(int rowsPerYear, int rounds) {
+    const QString sets[2] = {bench::workingCopy(bench::keptSet(rowsPerYear, 1)),
+                             bench::workingCopy(bench::keptSet(rowsPerYear, 5))};
+    std::printf("%-28s %9s %9s %9s %9s %8s %8s %9s %6s\n", "report (processor ms)", "1y first",
+                "1y again", "5y first", "5y again", "5y/1y", "first", "5y wall1", "load");
+    double worst = 0, worstFirst = 0, slowest = 0;
+    for (const auto& [name, report] : std::as_const(menu())) {
+        QList<double> first[2], again[2], wall5;
+        for (int round = 0; round < rounds; ++round)
+            for (int k = 0; k < 2; ++k) {
+                const int i = (round % 2 == 0) ? k : 1 - k;
+                const Opening o = openAndRun(sets[i], report);
+                first[i] << o.first;
+                again[i] << o.again;
+                if (i == 1)
+                    wall5 << o.firstWall;
+            }
+        double load[1] = {0};
+        getloadavg(load, 1);
+        const double ratio = bench::median(again[1]) / bench::median(again[0]);
+        const double ratioFirst = bench::median(first[1]) / bench::median(first[0]);
+        worst = std::max(worst, ratio);
+        worstFirst = std::max(worstFirst, ratioFirst);
+        slowest = std::max(slowest, bench::median(wall5));
+        std::printf("%-28s %9.1f %9.1f %9.1f %9.1f %8.2f %8.2f %9.1f %6.1f\n",
+                    qPrintable(name.left(14)), bench::median(first[0]), bench::median(again[0]),
+                    bench::median(first[1]), bench::median(again[1]), ratio, ratioFirst,
+                    bench::median(wall5), load[0]);
+    }
+    std::printf(
+        "greatest ratio 5 years / 1 year: %.2f (first runs %.2f); slowest first run with "
+        "5 years %.0f ms (wall)\n",
+        worst, worstFirst, slowest);
+}
+
+}  // namespace
+
+// jxc_bench_bookreports [Google Benchmark arguments]: the reports on the set of 1 million ledger
+// rows; jxc_bench_bookreports history [ledger rows a year, default 1000000] [rounds, default 3]:
+// the reports with 1 and with 5 years kept (the sets' working copies are kept in
+// build/bench/work-sets).
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    reports::registerReportQueries();
     Login().SysDate = kToday;
     registerReports();
+    if (argc > 1 && qstrcmp(argv[1], "history") == 0) {
+        const int rows = argc > 2 ? std::atoi(argv[2]) : 1000000;
+        const int rounds = argc > 3 ? std::atoi(argv[3]) : 3;
+        compareHistory(rows, rounds);
+        return 0;
+    }
+    open(bench::workingCopy(bench::keptSet(1000000)));
+    registerBenchmarks();
     bench::runBenchmarks(argc, argv);
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "base/DataModules.h"
 #include "gen/AccountSetGenerator.h"
 #include "platform/db/Connection.h"
+#include "platform/db/FileCheck.h"
 #include "reports/ReportQueries.h"
 
 #include <benchmark/benchmark.h>
@@ -31,6 +32,7 @@ void openSet(int ledgerRows) {
     QString err;
     if (!DMData().Reopen(folder, &err) || !DMSystem().Reopen(folder, &err))
         qFatal("cannot open %s: %s", qPrintable(folder), qPrintable(err));
+    db::filecheck::waitAll();  // measured once the set's whole-file check has passed
     current = ledgerRows;
 }
 

@@ -6,6 +6,7 @@
 #include "base/DataModules.h"
 #include "base/LoginContext.h"
 #include "gen/AccountSetGenerator.h"
+#include "platform/db/FileCheck.h"
 #include "platform/db/Journal.h"
 #include "platform/text/Round.h"
 #include "platform/ui/MessageService.h"
@@ -57,6 +58,7 @@ void useSet(int ledgerRows) {
     QString err;
     if (!DMData().Reopen(work, &err) || !DMSystem().Reopen(work, &err))
         qFatal("cannot open %s: %s", qPrintable(work), qPrintable(err));
+    db::filecheck::waitAll();  // measured once the set's whole-file check has passed
     current = ledgerRows;
 }
 
@@ -488,6 +490,7 @@ void BM_SaveByJournal(benchmark::State& state) {
             QString err;
             if (!DMData().Reopen(folders[j], &err) || !DMSystem().Reopen(folders[j], &err))
                 qFatal("cannot open %s: %s", qPrintable(folders[j]), qPrintable(err));
+            db::filecheck::waitAll();  // as a set long open: its whole-file check has passed
             mode[j] = DMData().Conn().scalar(QStringLiteral("pragma journal_mode")).toString();
             const QList<Line> lines = makeLines(static_cast<int>(state.range(0)), goodsCount(), 7);
             stock::PurchaseBill bill;

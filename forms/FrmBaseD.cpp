@@ -1,7 +1,11 @@
 #include "forms/FrmBaseD.h"
 
+#include "forms/FieldKeys.h"
+#include "platform/text/TypedDate.h"
+
 #include "base/Function.h"
 #include "base/LoginContext.h"
+#include "components/controls/KZDateEdit.h"
 #include "components/controls/KZNumberInput.h"
 #include "components/controls/KZUtils.h"
 #include "platform/db/DbError.h"
@@ -96,12 +100,8 @@ void AddButtonRow(QBoxLayout* layout, const QList<QPushButton*>& buttons) {
 }
 
 QDateEdit* MakeDateEdit(const QString& name, QWidget* parent) {
-    auto* d = new QDateEdit(QDate::currentDate(), parent);
+    auto* d = new TKZDateEdit(QDate::currentDate(), parent);
     d->setObjectName(name);
-    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    d->setCalendarPopup(true);
-    d->setLocale(ui::ChineseLocale());
-    d->calendarWidget()->setLocale(ui::ChineseLocale());
     return d;
 }
 
@@ -115,6 +115,9 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override {
         if (o != m_edit || e->type() != QEvent::FocusOut || m_busy)
             return false;
+        // A date typed in another common form is written as the system writes dates.
+        if (const QDate typed = text::typedDate(m_edit->text()); typed.isValid())
+            m_edit->setText(text::dateText(typed));
         // Only the user going to another field is checked: not the dialog moving the focus
         // itself (after a refused save), nor a button (a save refuses the date, a cancel drops
         // it).
@@ -164,6 +167,10 @@ private:
 
 void SetNumberField(QLineEdit* edit, int decimals) {
     SetNumberInput(edit);
+    ShowDecimalsOnLeave(edit, decimals);
+}
+
+void ShowDecimalsOnLeave(QLineEdit* edit, int decimals) {
     edit->installEventFilter(new NumberFieldFormat(edit, decimals));
 }
 
@@ -171,7 +178,8 @@ void SetDateField(QLineEdit* edit) {
     edit->setPlaceholderText(QStringLiteral("年-月-日"));
     edit->setMaxLength(10);
     edit->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[0-9]{0,4}(-[0-9]{0,2}(-[0-9]{0,2})?)?")), edit));
+        QRegularExpression(QStringLiteral("[0-9]{0,8}|[0-9]{4}[-/.][0-9]{0,2}([-/.][0-9]{0,2})?")),
+        edit));
     edit->installEventFilter(new DateFieldGuard(edit));
 }
 
@@ -208,16 +216,17 @@ bool TFrmBaseD::FormKeyDown(QKeyEvent* e) {
         OpenHelpFile();
         return true;
     }
-    // Enter on a focused button presses it (the system's buttons are never default buttons);
-    // a check box is only passed, never toggled by Enter.
-    if (IsEnterKey(e)) {
-        auto* b = qobject_cast<QAbstractButton*>(focusWidget());
-        if (b && !qobject_cast<QCheckBox*>(b) && !qobject_cast<QRadioButton*>(b)) {
-            b->click();
-            return true;
-        }
-    }
-    return false;
+    return PressFocusedButton(this, e);
+}
+
+bool PressFocusedButton(QWidget* window, const QEvent* e) {
+    if (!IsEnterKey(e))
+        return false;
+    auto* b = qobject_cast<QAbstractButton*>(window->focusWidget());
+    if (!b || qobject_cast<QCheckBox*>(b) || qobject_cast<QRadioButton*>(b))
+        return false;
+    b->click();
+    return true;
 }
 
 bool TFrmBaseD::EnterMovesOn(const QEvent* e) {

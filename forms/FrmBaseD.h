@@ -55,11 +55,13 @@ QToolButton* AddToolButton(QToolBar* bar, const QString& name, const QString& te
 void AddButtonRow(QBoxLayout* layout, const QList<QPushButton*>& buttons);
 class QDateEdit;
 class QLineEdit;
-// A named date picker showing yyyy-MM-dd with a drop-down calendar in Chinese, set to today.
+// A named date field of the system (TKZDateEdit: yyyy-MM-dd, typed in any usual form, with a
+// drop-down calendar in Chinese) set to today.
 QDateEdit* MakeDateEdit(const QString& name, QWidget* parent);
 // A text field that holds a date as yyyy-MM-dd or nothing: its empty form reads "年-月-日", it
-// takes digits and "-" only, and leaving it with an impossible date shows a message and keeps
-// the focus in it.
+// takes digits and "-", "/" or "." only, a date typed in another usual form (text::typedDate) is
+// written yyyy-MM-dd when the field is left, and leaving it with an impossible date shows a
+// message and keeps the focus in it.
 void SetDateField(QLineEdit* edit);
 // A text field that holds a quantity, price or amount: takes a number, right-aligned, and shows
 // it with the decimals given (DecimalDisplayFormat) as soon as the user leaves it.

@@ -111,8 +111,14 @@ bool TFrmFindCode::eventFilter(QObject* o, QEvent* e) {
             confirm();
             return true;
         }
-        if (o == Edit1 && (ke->key() == Qt::Key_Down || IsEnterKey(ke))) {
+        if (o == Edit1 && ke->key() == Qt::Key_Down) {
             DBGrid1->setFocus();
+            return true;
+        }
+        // One Enter takes the highlighted row, from the search box as from the grid.
+        if (o == Edit1 && IsEnterKey(ke)) {
+            if (takeRow())
+                accept();
             return true;
         }
         if (o == DBGrid1 && IsEnterKey(ke)) {

@@ -5,6 +5,7 @@
 #include "base/DataModules.h"
 #include "base/Function.h"
 #include "base/LoginContext.h"
+#include "components/data/GridOutput.h"
 #include "components/data/KZFooterGrid.h"
 #include "forms/FrmFindCode.h"
 #include "forms/FrmReportSet.h"
@@ -124,6 +125,10 @@ TMDIBase::TMDIBase(bill::BillLogic& logic, QWidget* parent)
     lines->setContentsMargins(0, 0, 0, 0);
     DBGrid1 = new TKZFooterGrid(Panel3);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    // The title menu's exports print the lines as 打印 does.
+    SetGridOutputCheck(DBGrid1, [this] {
+        return DMSystem().CheckRight(ModuleCode(), QStringLiteral("RPrint"), true);
+    });
     DBSumList1 = DBGrid1->sumList();
     DBSumList1->setObjectName(QStringLiteral("DBSumList1"));
     lines->addWidget(DBGrid1);
@@ -335,11 +340,7 @@ QLineEdit* TMDIBase::PlainEdit(const char* name, int maxLength, QWidget* parent)
 }
 
 QDateEdit* TMDIBase::DateEdit(const char* name) {
-    auto* d = new QDateEdit(Panel1);
-    d->setObjectName(QString::fromLatin1(name));
-    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    d->setCalendarPopup(true);
-    return d;
+    return MakeDateEdit(QString::fromLatin1(name), Panel1);
 }
 
 void TMDIBase::AddField(int row, int col, const QString& caption, QWidget* field) {
@@ -444,7 +445,7 @@ bool TMDIBase::BtAddClick() {
 
 void TMDIBase::showSaved(int savesBefore) {
     if (m_logic.saveCount() != savesBefore)
-        LbSaved->setText(QStringLiteral("单据 %1 已存盘").arg(m_logic.savedBillNo()));
+        LbSaved->setText(SavedText());
 }
 
 bool TMDIBase::BtEditClick() {
@@ -465,8 +466,21 @@ void TMDIBase::BtSaveClick() {
     }
 }
 
+QString TMDIBase::SavedText() const {
+    return QStringLiteral("单据 %1 已存盘").arg(m_logic.savedBillNo());
+}
+
+bool TMDIBase::HasLines() const {
+    const data::DataSet* lines = DBGrid1->dataSource();
+    return lines && lines->recordCount() > 0;
+}
+
 void TMDIBase::BtCloseClick() {
     if (m_viewOnly)
+        return;
+    // The lines of a new bill are not thrown away unasked.
+    if (m_state == bill::State::Add && HasLines() &&
+        !ui::askYesNo(QStringLiteral("提示"), QStringLiteral("当前单据尚未存盘,是否放弃?"), false))
         return;
     m_logic.cancel();
     syncFromLogic();

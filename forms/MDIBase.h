@@ -132,6 +132,10 @@ protected:
     virtual void StateShown(bill::State state) { Q_UNUSED(state); }
     // The bill the finder chose; empty when none.
     virtual QString FindBillNo() { return {}; }
+    // What the window says after a save ("单据 <number> 已存盘").
+    virtual QString SavedText() const;
+    // Whether the bill on screen has lines entered (取消 asks before it drops them).
+    virtual bool HasLines() const;
 
     // Header, footer and lines are editable in the add and edit states only.
     void SetEditable(bool on);

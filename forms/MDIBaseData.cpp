@@ -3,6 +3,7 @@
 #include "base/DataModules.h"
 #include "base/Function.h"
 #include "base/LoginContext.h"
+#include "components/data/GridOutput.h"
 #include "components/data/KZDBGrid.h"
 #include "components/data/KZExcelExport.h"
 #include "forms/FrmFindData.h"
@@ -90,6 +91,8 @@ TMDIBaseData::TMDIBaseData(const QString& moduleCode, QWidget* parent)
 
     DBGrid1 = new TKZDBGrid(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    // The title menu's exports print the list as 打印 does.
+    SetGridOutputCheck(DBGrid1, [this] { return allowed(QStringLiteral("RPrint")); });
     DBGrid1->setReadOnly(true);
     DBGrid1->setFixedColor(colors::tan());
     DBGrid1->setDataSource(&m_data);

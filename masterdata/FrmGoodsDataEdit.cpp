@@ -107,14 +107,16 @@ TFrmGoodsDataEdit::TFrmGoodsDataEdit(QWidget* parent)
     };
     BtSupplier = MakeButton(QStringLiteral("BtSupplier"), QStringLiteral("…"), basic);
     EditBarcode = MakeEdit(QStringLiteral("EditBarcode"), basic, 20);
+    // The code and the name come first: a short code left empty is made from the name.
     int i = 0;
     AddPair(basicGrid, i++, QStringLiteral("商品编码:"), EditId);
-    AddPair(basicGrid, i++, QStringLiteral("商品简码:"), EditId1);
+    AddPair(basicGrid, i++, QStringLiteral("条形码:"), EditBarcode);
     // The name spans the whole row.
     basicGrid->addWidget(new QLabel(QStringLiteral("商品名称及规格:"), basic), 1, 0,
                          Qt::AlignRight | Qt::AlignVCenter);
     basicGrid->addWidget(EditName, 1, 1, 1, 3);
     i = 4;
+    AddPair(basicGrid, i++, QStringLiteral("商品简码:"), EditId1);
     AddPair(basicGrid, i++, QStringLiteral("计量单位:"), EditUnit);
     AddPair(basicGrid, i++, QStringLiteral("包装:"), EditPackage);
     AddPair(basicGrid, i++, QStringLiteral("货位:"), EditPositions);
@@ -122,7 +124,10 @@ TFrmGoodsDataEdit::TFrmGoodsDataEdit(QWidget* parent)
     AddPair(basicGrid, i++, QStringLiteral("商品类别:"), LookUpField(EditSort, BtSort, basic));
     AddPair(basicGrid, i++, QStringLiteral("供应商:"),
             LookUpField(EditSupplier, BtSupplier, basic));
-    AddPair(basicGrid, i++, QStringLiteral("条形码:"), EditBarcode);
+    // Enter walks the fields as they read.
+    setTabOrder(EditId, EditBarcode);
+    setTabOrder(EditBarcode, EditName);
+    setTabOrder(EditName, EditId1);
     layout->addWidget(basic);
 
     auto* prices = new QGroupBox(QStringLiteral("价格信息"), Panel1);

@@ -103,12 +103,24 @@ TFrmImportData::TFrmImportData(QWidget* parent) : TFrmDlgBase(parent) {
                             typePage));
     Pages->addWidget(typePage);
 
-    // 2: the rows read.
-    PreviewGrid = new QTableView(Pages);
+    // 2: the rows read, and the sheet they come from when the book has several.
+    auto* previewPage = new QWidget(Pages);
+    auto* previewLayout = new QVBoxLayout(previewPage);
+    previewLayout->setContentsMargins(0, 0, 0, 0);
+    auto* sheetRow = new QHBoxLayout;
+    SheetLabel = new QLabel(QStringLiteral("工作表："), previewPage);
+    CbSheet = new QComboBox(previewPage);
+    CbSheet->setObjectName(QStringLiteral("CbSheet"));
+    sheetRow->addWidget(SheetLabel);
+    sheetRow->addWidget(CbSheet, 1);
+    previewLayout->addLayout(sheetRow);
+    PreviewGrid = new QTableView(previewPage);
     PreviewGrid->setObjectName(QStringLiteral("PreData"));
     m_model = new data::DataSetModel(&m_import, PreviewGrid);
     PreviewGrid->setModel(m_model);
-    Pages->addWidget(PreviewGrid);
+    previewLayout->addWidget(PreviewGrid, 1);
+    Pages->addWidget(previewPage);
+    showSheets({});
 
     // 3: the field map.
     auto* mapPage = new QWidget(Pages);
@@ -150,6 +162,7 @@ TFrmImportData::TFrmImportData(QWidget* parent) : TFrmDlgBase(parent) {
     bottom->addWidget(BtnCancel);
     body->addLayout(bottom);
 
+    connect(CbSheet, &QComboBox::activated, this, [this] { SheetChosen(CbSheet->currentText()); });
     connect(BtnNext, &QPushButton::clicked, this, &TFrmImportData::NextClick);
     connect(BtnPrior, &QPushButton::clicked, this, &TFrmImportData::PriorClick);
     connect(BtnCancel, &QPushButton::clicked, this, &QWidget::close);
@@ -164,7 +177,7 @@ void TFrmImportData::InitForm() {
     const QString grid = SourceGrid ? SourceGrid->objectName() : QStringLiteral("DBGrid1");
     TemplateFile = importmap::templateFile(Login().ExeDir, SourceWindow, grid);
     ImportFieldMap saved;
-    if (QFile::exists(TemplateFile) && importmap::load(TemplateFile, &saved))
+    if (QFile::exists(TemplateFile) && importmap::load(TemplateFile, &saved, &m_sheet))
         SetFieldMap(saved);
     else
         defaultMap();
@@ -268,14 +281,54 @@ bool TFrmImportData::readSource(int columns) {
         if (ok && !notes.isEmpty())
             ShowInfo(notes.join(u'\n'));
     } else {
+        SheetChoice sheet{m_sheet, {}, {}};
         ok = ImportExcelToMemTable(
             EditFile->text(), Number(EditStartRow, 1), m_import, Number(EditRowCount, 30), columns,
             &error,
-            [&progress](int permille) { return progress.step(permille, permille < 0 ? 0 : 1000); });
+            [&progress](int permille) { return progress.step(permille, permille < 0 ? 0 : 1000); },
+            &sheet);
+        if (ok)
+            m_sheet = sheet.read;
+        showSheets(ok ? sheet.visible : QStringList());
     }
     if (!ok)
         ShowInfo(error.isEmpty() ? QStringLiteral("没有发现Excel,或是设置有误!") : error);
     return ok;
+}
+
+void TFrmImportData::showSheets(const QStringList& visible) {
+    CbSheet->clear();
+    CbSheet->addItems(visible);
+    CbSheet->setCurrentText(m_sheet);
+    // One sheet leaves nothing to choose.
+    CbSheet->setVisible(visible.size() > 1);
+    SheetLabel->setVisible(visible.size() > 1);
+}
+
+void TFrmImportData::SheetChosen(const QString& sheet) {
+    if (sheet.isEmpty() || sheet == m_sheet)
+        return;
+    const QString before = m_sheet;
+    m_sheet = sheet;
+    if (!readSource(Number(EditColCount, 20))) {
+        m_sheet = before;
+        return;
+    }
+    sourcesRead();
+}
+
+void TFrmImportData::sourcesRead() {
+    fillSourceChoices();
+    // A map without sources yet takes the columns named like the target's.
+    ImportFieldMap map = FieldMap();
+    QStringList names;
+    for (const data::Field& f : m_import.fields())
+        names << f.name;
+    importmap::matchSources(map, names);
+    for (const ImportMapRow& m : map)
+        SetSource(m.fieldName, m.sourceField);
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        PreviewGrid->setColumnWidth(c, 130);
 }
 
 void TFrmImportData::NextClick() {
@@ -285,17 +338,7 @@ void TFrmImportData::NextClick() {
                 return;
             if (!RbSystem->isChecked() && !readSource(Number(EditColCount, 20)))
                 return;
-            fillSourceChoices();
-            // A map without sources yet takes the columns named like the target's.
-            ImportFieldMap map = FieldMap();
-            QStringList names;
-            for (const data::Field& f : m_import.fields())
-                names << f.name;
-            importmap::matchSources(map, names);
-            for (const ImportMapRow& m : map)
-                SetSource(m.fieldName, m.sourceField);
-            for (int c = 0; c < m_model->columnCount(); ++c)
-                PreviewGrid->setColumnWidth(c, 130);
+            sourcesRead();
             Pages->setCurrentIndex(1);
             break;
         }
@@ -323,7 +366,8 @@ void TFrmImportData::PriorClick() {
 
 void TFrmImportData::SaveTemplateClick() {
     QString error;
-    if (!importmap::save(TemplateFile, FieldMap(), &error))
+    if (!importmap::save(TemplateFile, FieldMap(), &error,
+                         RbExcel->isChecked() ? m_sheet : QString()))
         ShowInfo(error);
 }
 

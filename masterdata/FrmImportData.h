@@ -7,6 +7,8 @@
 #include <functional>
 
 class QCheckBox;
+class QComboBox;
+class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
@@ -48,6 +50,8 @@ public:
     QLineEdit* EditRowCount;
     QLineEdit* EditStartCol;
     QLineEdit* EditColCount;
+    QLabel* SheetLabel;
+    QComboBox* CbSheet;  // the workbook's visible sheets, shown when there are several
     QTableView* PreviewGrid;
     QTableWidget* FieldGrid;  // FieldName (hidden), 字段描述, 前导码, 导入字段, 默认值
     QPushButton* BtnSaveTemplate;
@@ -68,6 +72,9 @@ public:
     void NextClick();
     void PriorClick();
     void FileClick();
+    // Reads the book's other sheet into the preview (the choice is saved with the map).
+    void SheetChosen(const QString& sheet);
+    QString Sheet() const { return m_sheet; }
     void SaveTemplateClick();
     void DeleteTemplateClick();
 
@@ -76,11 +83,14 @@ protected:
 
 private:
     bool readSource(int columns);
+    void showSheets(const QStringList& visible);
+    void sourcesRead();
     void defaultMap();
     void runImport();
     void fillSourceChoices();
 
     data::DataSet m_import;
+    QString m_sheet;  // the workbook's sheet read (or to read: the saved map's)
     data::DataSetModel* m_model = nullptr;
     ImportOutcome m_outcome;
 };

@@ -6,6 +6,8 @@ const QStringList kNumberBoxes = {
     QStringLiteral("SalePrice1"),  QStringLiteral("SalePrice2"), QStringLiteral("MaxQuantity"),
     QStringLiteral("MinQuantity"),
 };
+// The width of the short code column.
+constexpr int kShortCodeLength = 16;
 }  // namespace
 
 GoodsRecord::GoodsRecord(const db::Connection& conn, data::DataSet& rows, RecordEditor& editor)
@@ -48,6 +50,9 @@ void GoodsRecord::prepare() {
     setValue(QStringLiteral("Supplier"), supplier.code);
     setValue(QStringLiteral("SupplierName"), supplier.name);
     makeSearchCodes();
+    // A short code left empty is the name's pinyin letters, which the searches also read.
+    if (text(QStringLiteral("Id1")).trimmed().isEmpty())
+        setValue(QStringLiteral("Id1"), text(QStringLiteral("py")).left(kShortCodeLength));
 }
 
 QList<MasterRecord::Reference> GoodsRecord::references() const {

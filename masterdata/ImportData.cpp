@@ -23,6 +23,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlQuery>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -337,6 +338,18 @@ ImportOutcome ImportRunner::run(const data::DataSet& source, const ImportFieldMa
                 if (v.trimmed().isEmpty())
                     continue;
                 const QString column = columnOf(&map[i]);
+                // A NUL would cut the stored text short where it is shown; other control
+                // characters are no part of master data either (tabs and line ends may be).
+                const auto control = std::find_if(v.cbegin(), v.cend(), [](QChar ch) {
+                    return ch.unicode() < 0x20 && ch != u'\t' && ch != u'\n' && ch != u'\r';
+                });
+                if (control != v.cend()) {
+                    fail(column, QStringLiteral("含有控制字符（第%1个字符，代码%2）")
+                                     .arg(control - v.cbegin() + 1)
+                                     .arg(control->unicode()));
+                    bad = true;
+                    break;
+                }
                 if (c->date) {
                     const QString d = dateText(v.trimmed());
                     if (d.isEmpty()) {

@@ -68,7 +68,7 @@ TFrmBaseOther::TFrmBaseOther(money::OtherBill* bill, Texts texts, QWidget* paren
 
     Fields.SetPicker(EditClerk, [this] { return std::make_unique<TFrmFindOperationer>(this); });
     Fields.SetPicker(EditAccount, [this] { return std::make_unique<TFrmFindAccount>(this); });
-    Fields.SetOrder({DateTime, EditFareSum, EditOriginal, EditClerk, EditAccount, EditRemarks});
+    Fields.SetOrder({DateTime, EditOriginal, EditFareSum, EditClerk, EditAccount, EditRemarks});
     // The total first: a text that is no number changes nothing.
     money::OtherHeader& h = m_other.header;
     BindAmount(EditFareSum, h.total);

@@ -4,6 +4,7 @@
 #include "base/DataModules.h"
 #include "base/Function.h"
 #include "base/LoginContext.h"
+#include "forms/FieldKeys.h"
 #include "forms/MDIBase.h"
 #include "forms/MyEdit.h"
 #include "masterdata/FrmAccountData.h"
@@ -47,12 +48,10 @@ TFrmOtherBank::TFrmOtherBank(QWidget* parent) : TFrmBaseD(parent) {
     EditNo = new QLineEdit(this);
     EditNo->setObjectName(QStringLiteral("EditNo"));
     EditNo->setEnabled(false);
-    DateTime = new QDateEdit(Panel1);
-    DateTime->setObjectName(QStringLiteral("DateTime"));
-    DateTime->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    DateTime->setCalendarPopup(true);
+    DateTime = MakeDateEdit(QStringLiteral("DateTime"), Panel1);
     EditSum = edit("EditSum", 0);
     EditSum->setAlignment(Qt::AlignRight);
+    ShowDecimalsOnLeave(EditSum, Login().SumDeci);
     EditAccount1 = edit("EditAccount1", 30);
     EditAccount2 = edit("EditAccount2", 30);
     EditClerk =

@@ -4,6 +4,7 @@
 #include "base/LoginContext.h"
 #include "components/data/KZDBGrid.h"
 #include "components/data/KZDBGridColumns.h"
+#include "masterdata/FrmShowStock.h"
 #include "platform/data/DataSet.h"
 
 #include <QHBoxLayout>
@@ -30,7 +31,7 @@ TFrmSelectBill::TFrmSelectBill(data::DataSet& openBills, const QString& caption,
         QString caption;
         int width;
         bool editable;
-    } columns[] = {{u"IsSettle", QStringLiteral("选定"), 40, true},
+    } columns[] = {{u"IsSettle", QStringLiteral("选定"), 40, false},
                    {u"BillNo", billCaption, 110, false},
                    {u"Dates", QStringLiteral("日    期"), 90, false},
                    {u"TotalSum", QStringLiteral("总金额"), 90, false},
@@ -57,6 +58,8 @@ TFrmSelectBill::TFrmSelectBill(data::DataSet& openBills, const QString& caption,
     connect(BtOk, &QPushButton::clicked, this, &TFrmSelectBill::OkClick);
     connect(BtCancel, &QPushButton::clicked, this, &QDialog::reject);
     DBGrid1->installEventFilter(this);
+    // A click on 选定 ticks or unticks the bill as Space does.
+    ToggleOnTickClick(DBGrid1, QStringLiteral("IsSettle"), [this] { ToggleCurrent(); });
 }
 
 TFrmSelectBill::~TFrmSelectBill() {

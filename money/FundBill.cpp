@@ -159,8 +159,9 @@ Outcome FundBill::showBill(const QString& number) {
 
 // The saved lines of a bill with the figures of the bills they settle: BillNo, Dates (due date
 // of a sales bill, date of a purchase bill, opening date of the opening debt), TotalSum, BackSum,
-// BePay (what earlier bills of the partner settled), DecSum, ThisPay, ThisDecSum; values: the
-// opening-debt literal three times, then the number.
+// BePay (what earlier bills of the partner settled), DecSum (the opening debt's: every
+// settlement discount given on it), ThisPay, ThisDecSum; values: the opening-debt literal four
+// times, then the number.
 QString FundBill::savedLinesSql() const {
     const QString due = m_side.dueDates ? QStringLiteral(
                                               "date(s.Dates, '+' || coalesce(s.limitDay, 0) || "
@@ -176,7 +177,9 @@ QString FundBill::savedLinesSql() const {
                "(select coalesce(sum(e.ThisPay), 0) from %3 f join %4 e on "
                "f.FundBillNo = e.FundBillNo where e.BillNo = d.BillNo and f.%5 = m.%5 and "
                "f.FundBillNo < m.FundBillNo) as BePay, "
-               "coalesce(s.DecSum, 0) as DecSum, d.ThisPay as ThisPay, "
+               "case when d.BillNo = ? then (select coalesce(sum(e.ThisDecSum), 0) from %3 f "
+               "join %4 e on f.FundBillNo = e.FundBillNo where e.BillNo = d.BillNo and "
+               "f.%5 = m.%5) else coalesce(s.DecSum, 0) end as DecSum, d.ThisPay as ThisPay, "
                "d.ThisDecSum as ThisDecSum, d.Id as Id "
                "from %4 d join %3 m on m.FundBillNo = d.FundBillNo "
                "left join %5 p on p.Id = m.%5 left join %6 s on s.BillNo = d.BillNo "
@@ -188,8 +191,9 @@ QString FundBill::savedLinesSql() const {
 void FundBill::loadLines(const QString& number) {
     m_lines.disableControls();
     m_lines.clearRows();
-    QSqlQuery q = conn().exec(savedLinesSql() + QStringLiteral(" order by d.Id"),
-                              {m_side.openingDebt, m_side.openingDebt, m_side.openingDebt, number});
+    QSqlQuery q = conn().exec(
+        savedLinesSql() + QStringLiteral(" order by d.Id"),
+        {m_side.openingDebt, m_side.openingDebt, m_side.openingDebt, m_side.openingDebt, number});
     while (q.next()) {
         const double total = q.value(2).toDouble();
         const double back = q.value(3).toDouble();
@@ -214,18 +218,21 @@ void FundBill::loadLines(const QString& number) {
 
 // What a bill (or the opening debt) still owes apart from the bill on screen: its total less
 // its discount and what every other money bill settled on it. The bill on screen's own
-// settlement discount, carried into the stock bill's discount, is taken back out first.
+// settlement discount, carried into the stock bill's discount, is taken back out first; the
+// opening debt has no bill to carry one, so the other money bills' discounts on it count here.
 double FundBill::stillOwed(const QString& bill) const {
     const QString own = savedBillShown() ? billNo() : QString();
+    const bool opening = bill.compare(m_side.openingDebt, Qt::CaseInsensitive) == 0;
     const double others =
         conn()
-            .scalar(QStringLiteral("select coalesce(sum(l.ThisPay), 0) from %1 l join %2 m on "
+            .scalar(QStringLiteral("select coalesce(sum(l.ThisPay%4), 0) from %1 l join %2 m on "
                                    "m.FundBillNo = l.FundBillNo where l.BillNo = ? and "
                                    "m.%3 = ? and l.FundBillNo <> ?")
-                        .arg(m_side.detailTable, m_side.masterTable, m_side.partnerTable),
+                        .arg(m_side.detailTable, m_side.masterTable, m_side.partnerTable,
+                             opening ? QStringLiteral(" + coalesce(l.ThisDecSum, 0)") : QString()),
                     {bill, header.partnerCode, bill::nonNull(own)})
             .toDouble();
-    if (bill.compare(m_side.openingDebt, Qt::CaseInsensitive) == 0)
+    if (opening)
         return conn()
                    .scalar(QStringLiteral("select coalesce(FirstOwe, 0) from %1 where Id = ?")
                                .arg(m_side.partnerTable),
@@ -255,16 +262,17 @@ QString FundBill::reportClass() const {
 
 PrintQuery FundBill::linesPrint() const {
     const bool receipt = m_side.receipt;
-    return {QStringLiteral("select BillNo as %1, Dates as %2, TotalSum as 总金额, "
-                           "BackSum as 退货金额, BePay as %3, TotalSum - BackSum - BePay as %4, "
-                           "DecSum as 优惠金额, ThisPay as %5 from (%6) order by Id")
-                .arg(receipt ? QStringLiteral("销售单号") : QStringLiteral("进货单号"),
-                     receipt ? QStringLiteral("期限日期") : QStringLiteral("进货日期"),
-                     receipt ? QStringLiteral("已收金额") : QStringLiteral("已付金额"),
-                     receipt ? QStringLiteral("未收金额") : QStringLiteral("未付金额"),
-                     receipt ? QStringLiteral("本次收款") : QStringLiteral("本次付款"),
-                     savedLinesSql()),
-            {m_side.openingDebt, m_side.openingDebt, m_side.openingDebt, billNo()}};
+    return {
+        QStringLiteral("select BillNo as %1, Dates as %2, TotalSum as 总金额, "
+                       "BackSum as 退货金额, BePay as %3, TotalSum - BackSum - BePay as %4, "
+                       "DecSum as 优惠金额, ThisPay as %5 from (%6) order by Id")
+            .arg(receipt ? QStringLiteral("销售单号") : QStringLiteral("进货单号"),
+                 receipt ? QStringLiteral("期限日期") : QStringLiteral("进货日期"),
+                 receipt ? QStringLiteral("已收金额") : QStringLiteral("已付金额"),
+                 receipt ? QStringLiteral("未收金额") : QStringLiteral("未付金额"),
+                 receipt ? QStringLiteral("本次收款") : QStringLiteral("本次付款"),
+                 savedLinesSql()),
+        {m_side.openingDebt, m_side.openingDebt, m_side.openingDebt, m_side.openingDebt, billNo()}};
 }
 
 Outcome FundBill::editRefusal(const db::Record& m) {
@@ -310,13 +318,14 @@ Outcome FundBill::chooseBills() {
             .scalar(QStringLiteral("select FirstOwe from %1 where Id = ?").arg(m_side.partnerTable),
                     {code})
             .toDouble();
-    const double firstPaid =
-        conn()
-            .scalar(QStringLiteral("select coalesce(sum(b.ThisPay), 0) from %1 a join %2 b on "
-                                   "a.FundBillNo = b.FundBillNo where b.BillNo = ? and a.%3 = ?")
-                        .arg(m_side.masterTable, m_side.detailTable, m_side.partnerTable),
-                    {m_side.openingDebt, code})
-            .toDouble();
+    const QVariantList firstSettled =
+        conn().row(QStringLiteral("select coalesce(sum(b.ThisPay), 0), coalesce(sum(b.ThisDecSum), "
+                                  "0) from %1 a join %2 b on a.FundBillNo = b.FundBillNo where "
+                                  "b.BillNo = ? and a.%3 = ?")
+                       .arg(m_side.masterTable, m_side.detailTable, m_side.partnerTable),
+                   {m_side.openingDebt, code});
+    const double firstPaid = firstSettled.value(0).toDouble();
+    const double firstDec = firstSettled.value(1).toDouble();
     // Every money-bill line against a bill counts, the offsets of its returns too. The rows are
     // made by one statement: a client may have thousands of open bills.
     QSqlQuery q = conn().exec(
@@ -333,7 +342,7 @@ Outcome FundBill::chooseBills() {
                  m_side.detailTable, m_side.stockMaster, m_side.stockDetail, m_side.partnerTable),
         {code, deci, deci});
     m_openBills.loadFromQuery(q);
-    if (R(firstOwe, deci) != R(firstPaid, deci)) {
+    if (R(firstOwe - firstDec, deci) != R(firstPaid, deci)) {
         // The opening debt comes first.
         m_openBills.first();
         m_openBills.insert();
@@ -343,8 +352,8 @@ Outcome FundBill::chooseBills() {
         m_openBills.setValue(QStringLiteral("TotalSum"), firstOwe);
         m_openBills.setValue(QStringLiteral("BackSum"), 0.0);
         m_openBills.setValue(QStringLiteral("BePay"), firstPaid);
-        m_openBills.setValue(QStringLiteral("NotPay"), firstOwe - firstPaid);
-        m_openBills.setValue(QStringLiteral("DecSum"), 0.0);
+        m_openBills.setValue(QStringLiteral("NotPay"), firstOwe - firstDec - firstPaid);
+        m_openBills.setValue(QStringLiteral("DecSum"), firstDec);
         m_openBills.post();
     }
     m_openBills.first();
@@ -553,6 +562,8 @@ void FundBill::changePartnerBalance(const QString& code, double delta) const {
 }
 
 // A settlement discount is carried into the settled bill's own discount while the line exists.
+// The opening debt has no bill: its discount stays on the line, where the debt views, the month
+// totals and the closing count it as they count the line's payment.
 void FundBill::changeDiscounts(const QString& number, int sign) const {
     QSqlQuery q = conn().exec(QStringLiteral("select BillNo, ThisDecSum from %1 where "
                                              "FundBillNo = ? and ThisDecSum <> 0 and BillNo <> ?")

@@ -98,10 +98,10 @@ TMDIBaseFund::TMDIBaseFund(money::FundBill* bill, Texts texts, QWidget* parent)
     Fields.SetPicker(EditPartner, [this, receipt] { return MakePartnerPicker(receipt, this); });
     Fields.SetPicker(EditAccount, [this] { return std::make_unique<TFrmFindAccount>(this); });
     Fields.SetPicker(EditClerk, [this] { return std::make_unique<TFrmFindOperationer>(this); });
-    // Enter runs from the amount on to the account it goes to, then the employee, the ticket and
-    // the remarks, as the other money bills take them.
-    Fields.SetOrder({DateTime, EditPartner, ComboBoxType, EditPay, EditAccount, EditClerk,
-                     EditOriginal, EditRemarks});
+    // Enter goes as the fields read: from the amount on to the account it goes to, the employee
+    // and the remarks; the ticket beside the date is reached by Up.
+    Fields.SetOrder({DateTime, EditOriginal, EditPartner, ComboBoxType, EditPay, EditAccount,
+                     EditClerk, EditRemarks});
     // The amount first: a text that is no number changes nothing. Partner and kind of a saved
     // bill never change; the bill takes a new one through its own calls.
     money::FundHeader& h = m_fund.header;

@@ -6,6 +6,7 @@
 #include "base/LoginContext.h"
 #include "components/data/KZDBGridColumns.h"
 #include "components/data/KZFooterGrid.h"
+#include "forms/FieldKeys.h"
 #include "forms/FrmFindCode.h"
 #include "forms/FrmSetInterface.h"
 #include "forms/MyEdit.h"
@@ -91,6 +92,7 @@ void TMDIBaseMoney::BtSaveClick() {
 }
 
 void TMDIBaseMoney::BindAmount(QLineEdit* field, double& value) {
+    ShowDecimalsOnLeave(field, Login().SumDeci);
     Fields.Bind(
         field, [field, &value] { field->setText(MoneyText(value)); },
         [this, field, &value] { return NumberOf(field, &value); });

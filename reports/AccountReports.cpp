@@ -109,7 +109,11 @@ db::Condition summary(const DebtSide& side, const QDate& from, const QDate& to,
               QStringLiteral(
                   ") where R(TotalSum, 4) <> 0 or R(Bepay, 4) <> 0 or "
                   "R(Thisnotpay, 4) <> 0 or R(lastnotpay, 4) <> 0");
-    return db::Condition(sql + QStringLiteral(" order by 1"), values);
+    return db::Condition(sql, values);
+}
+
+db::Condition ordered(const db::Condition& c) {
+    return db::Condition(c.sql() + QStringLiteral(" order by 1"), c.values());
 }
 
 }  // namespace
@@ -127,7 +131,8 @@ db::Condition OpenBillsStatement(const DebtSide& side, const QDate& from, const 
                                  OpenBillsFilter filter, const db::Condition& partner) {
     db::Condition c = period(QStringLiteral("Dates"), from, to);
     // A bill falls due on or after its date: the bills of the period were all written by its
-    // last day, which the bill-date index finds.
+    // last day. The due-day index finds the period's bills (a sales bill's due day is its date
+    // and its days of credit).
     c.andWith(db::Condition(QStringLiteral("BillDate <= ?"), {text::dateText(to)}));
     c.andWith(db::Condition(QStringLiteral("TotalSum <> 0")));
     // What is still owed, at the four decimals of the books.
@@ -148,11 +153,22 @@ bool OpenBillOpens(const DebtSide& side, const QString& billNo) {
 
 db::Condition DebtSummaryStatement(const DebtSide& side, const QDate& from, const QDate& to,
                                    const PickedValue& partner) {
-    return summary(side, from, to,
-                   partner.text.isEmpty()
-                       ? db::Condition()
-                       : codeOrName(QStringLiteral("pt.Id"), QStringLiteral("pt.Name"), partner),
-                   true);
+    return ordered(summary(side, from, to,
+                           partner.text.isEmpty() ? db::Condition()
+                                                  : codeOrName(QStringLiteral("pt.Id"),
+                                                               QStringLiteral("pt.Name"), partner),
+                           true));
+}
+
+DebtTotals DebtTotalsOfPeriod(const db::Connection& conn, const DebtSide& side, const QDate& from,
+                              const QDate& to) {
+    const db::Condition all = summary(side, from, to, {}, false);
+    const QVariantList sums =
+        conn.row(QStringLiteral("select coalesce(sum(lastnotpay), 0), coalesce(sum(Thisnotpay), "
+                                "0) from (") +
+                     all.sql() + u')',
+                 all.values());
+    return {R(sums.value(0).toDouble(), 4), R(sums.value(1).toDouble(), 4)};
 }
 
 PartnerStatement::PartnerStatement(const DebtSide& side, const db::Connection& conn,
@@ -165,8 +181,8 @@ void PartnerStatement::setupFields(data::DataSet& rows) {
 
 void PartnerStatement::Fill(const QString& partner, const QDate& from, const QDate& to) {
     // Everything is read before the rows change, so a failure leaves them as they were.
-    const db::Condition head =
-        summary(m_side, from, to, db::Condition(QStringLiteral("pt.Id = ?"), {partner}), false);
+    const db::Condition head = ordered(
+        summary(m_side, from, to, db::Condition(QStringLiteral("pt.Id = ?"), {partner}), false));
     QSqlQuery totals = m_conn.exec(head.sql(), head.values());
     double opening = 0, closing = 0;
     if (totals.next()) {

@@ -53,6 +53,16 @@ bool OpenBillOpens(const DebtSide& side, const QString& billNo);
 db::Condition DebtSummaryStatement(const DebtSide& side, const QDate& from, const QDate& to,
                                    const PickedValue& partner = {});
 
+// What all partners owe together at the start of the period (before its first day) and at its
+// end, counted as the summary counts it (months from the month totals, rows only of a month the
+// period cuts), so that it costs the same whatever the years kept before the period.
+struct DebtTotals {
+    double start = 0;
+    double end = 0;
+};
+DebtTotals DebtTotalsOfPeriod(const db::Connection& conn, const DebtSide& side, const QDate& from,
+                              const QDate& to);
+
 // A partner's statement in the window's own rows: an opening row (the period's first day, the
 // debt before it), every movement of the period by date and text with the running balance, and
 // a closing row (the last day, the summary's closing debt).

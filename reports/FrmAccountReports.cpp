@@ -302,6 +302,10 @@ void TFrmDebtSummary::FindClick() {
 }
 
 void TFrmDebtSummary::run(const reports::PickedValue& partner) {
+    if (RefusedWhileLoading())
+        return;
+    m_askedFrom = DateFrom->date();
+    m_askedTo = DateTo->date();
     SetPeriodCaption(PeriodText(DateFrom->date(), DateTo->date()));
     const db::Condition statement =
         reports::DebtSummaryStatement(Side(), DateFrom->date(), DateTo->date(), partner);
@@ -319,8 +323,14 @@ void TFrmDebtSummary::BtLookClick() {
     m_statement = statement;
     const bool empty = Data().isEmpty();
     statement->ShowPartner(empty ? QString() : Data().text(QStringLiteral("Name")),
-                           empty ? QString() : Data().text(Side().partner), DateFrom->date(),
-                           DateTo->date());
+                           empty ? QString() : Data().text(Side().partner),
+                           empty ? DateFrom->date() : m_shownFrom,
+                           empty ? DateTo->date() : m_shownTo);
+}
+
+void TFrmDebtSummary::RowsReplaced() {
+    m_shownFrom = m_askedFrom;
+    m_shownTo = m_askedTo;
 }
 
 void TFrmDebtSummary::done(int result) {

@@ -114,10 +114,13 @@ public:
 protected:
     void FindClick() override;
     void done(int result) override;
+    void RowsReplaced() override;
 
 private:
     void run(const reports::PickedValue& partner);
     QPointer<TFrmStatement> m_statement;
+    // The period asked and the period of the rows shown: a row's statement covers the latter.
+    QDate m_askedFrom, m_askedTo, m_shownFrom, m_shownTo;
 };
 
 // ---- cash and bank ----

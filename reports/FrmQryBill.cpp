@@ -4,6 +4,7 @@
 #include "base/DataModules.h"
 #include "base/Function.h"
 #include "base/LoginContext.h"
+#include "components/data/GridOutput.h"
 #include "components/data/KZFooterGrid.h"
 #include "forms/FrmSetInterface.h"
 #include "masterdata/FrmFindPartner.h"
@@ -153,6 +154,7 @@ TFrmBillQuery::TFrmBillQuery(const reports::ReportRow& row,
     DBGridEh2->setFixedColor(colors::tan());
     DBGridEh2->setFooterVisible(false);
     DBGridEh2->setDataSource(&m_lines);
+    SetGridOutputCheck(DBGridEh2, [this] { return GridOutputAllowed(DBGridEh1); });
     static_cast<QBoxLayout*>(layout())->insertWidget(3, DBGridEh2, 1);
 
     PopupMenu1->clear();
@@ -176,6 +178,8 @@ void TFrmBillQuery::InitReport() {
 }
 
 void TFrmBillQuery::CmbTypeClick() {
+    // The old kind's rows stop coming before its columns go.
+    CancelLoad();
     Data().close();
     m_lines.close();
     setWindowTitle(kind().caption);

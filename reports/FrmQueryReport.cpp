@@ -31,15 +31,27 @@ void TFrmQueryReport::InitReport() {
 }
 
 bool TFrmQueryReport::Open(const db::Condition& condition, const QString& periodCaption) {
+    // The rows being read keep their condition and caption.
+    if (RefusedWhileLoading())
+        return false;
     ConditionText = condition;
     SetPeriodCaption(periodCaption);
-    if (!RunQuery(m_sql.prefix + condition.sql() + m_sql.suffix, condition.values(),
-                  m_sql.keepOrder))
-        return false;
-    m_shown = condition;
+    m_asked = condition;
+    m_askedCaption = periodCaption;
+    return RunQuery(m_sql.prefix + condition.sql() + m_sql.suffix, condition.values(),
+                    m_sql.keepOrder);
+}
+
+void TFrmQueryReport::RowsReplaced() {
+    // Set before the user can act on the first row: a drill-down while the rest is read
+    // narrows the condition these rows came from.
+    m_shown = m_asked;
+    m_shownCaption = m_askedCaption;
+}
+
+void TFrmQueryReport::RowsComplete() {
     if (Row().gainRate)
         fillGainRates();
-    return true;
 }
 
 void TFrmQueryReport::OpenWith(const db::Condition& condition, const QString& periodCaption) {
@@ -63,7 +75,7 @@ void TFrmQueryReport::BtLookClick() {
         // A total row's lines: the rows shown, not a condition a cancelled 查询 emptied.
         const QString& key = Row().key;
         if (auto* lines = reports::showReport<TFrmQueryReport>(Row().opensReport))
-            lines->Open(reports::NarrowedCondition(m_shown, key, Data().text(key)), PeriodCaption);
+            lines->Open(reports::NarrowedCondition(m_shown, key, Data().text(key)), m_shownCaption);
         return;
     }
     const QString number = Data().text(Row().numberField);

@@ -15,17 +15,22 @@ public:
     // Runs the report's statement with this condition; the period caption shown with it.
     bool Open(const db::Condition& condition, const QString& periodCaption);
     void OpenWith(const db::Condition& condition, const QString& periodCaption) override;
-    // The condition of the rows shown (kept when a later 查询 is cancelled).
+    // The condition and period caption of the rows shown, from their first row on (kept when a
+    // later 查询 is cancelled or cannot run): what a total row's lines are narrowed from.
     const db::Condition& ShownCondition() const { return m_shown; }
+    const QString& ShownCaption() const { return m_shownCaption; }
     const reports::SqlAround& Sql() const { return m_sql; }
     void BtLookClick() override;
 
 protected:
     void InitReport() override;
     void FindClick() override;
+    void RowsReplaced() override;
+    void RowsComplete() override;
 
 private:
     void fillGainRates();
     reports::SqlAround m_sql;
-    db::Condition m_shown;
+    db::Condition m_shown, m_asked;
+    QString m_shownCaption, m_askedCaption;
 };

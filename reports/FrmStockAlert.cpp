@@ -31,8 +31,11 @@ void TFrmStockAlert::InitReport() {
 }
 
 void TFrmStockAlert::run() {
-    if (!RunQuery(reports::StockAlertSql(ConditionText), ConditionText.values()))
-        return;
+    RunQuery(reports::StockAlertSql(ConditionText), ConditionText.values());
+}
+
+void TFrmStockAlert::RowsComplete() {
+    // The choice of 全部, 超出 or 短缺 holds for the whole result.
     for (const char* f : {"Quantity", "MaxQuantity", "MinQuantity"})
         SetFieldFormat(QString::fromLatin1(f), Login().QuantDeci);
     m_filter.take(Data());
@@ -49,6 +52,8 @@ void TFrmStockAlert::FindClick() {
 }
 
 void TFrmStockAlert::filter(const QString& field, const QString& mark) {
+    if (!WholeResult())
+        return;
     if (field.isEmpty())
         m_filter.setPass({});
     else

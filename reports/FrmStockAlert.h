@@ -24,6 +24,7 @@ public:
 protected:
     void InitReport() override;
     void FindClick() override;
+    void RowsComplete() override;
 
 private:
     void run();

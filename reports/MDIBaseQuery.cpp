@@ -1,10 +1,12 @@
 #include "reports/MDIBaseQuery.h"
 
 #include "base/ColumnLayout.h"
+#include "base/CostColumns.h"
 #include "base/DataModules.h"
 #include "base/Function.h"
 #include "base/LoginContext.h"
 #include "components/controls/KZCalculator.h"
+#include "components/data/GridOutput.h"
 #include "components/data/KZExcelExport.h"
 #include "components/data/KZFooterGrid.h"
 #include "forms/FrmSetInterface.h"
@@ -13,6 +15,7 @@
 #include "forms/WindowBars.h"
 #include "platform/data/DataSetFetch.h"
 #include "platform/print/PreviewDialog.h"
+#include "platform/text/DateText.h"
 #include "platform/ui/MessageService.h"
 #include "reports/GridReport.h"
 #include "reports/ReportRows.h"
@@ -22,7 +25,6 @@
 #include <QCursor>
 #include <QDateEdit>
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -138,6 +140,7 @@ TMDIBaseQuery::TMDIBaseQuery(const QString& moduleCode, QWidget* parent)
             [this] { PopupMenu1->popup(QCursor::pos()); });
     connect(BtHelp, &QToolButton::clicked, this, &OpenHelpFile);
     connect(DBGridEh1, &TKZFooterGrid::titleClick, this, &TMDIBaseQuery::TitleClick);
+    SetGridOutputCheck(DBGridEh1, [this] { return outputAllowed(); });
     DBGridEh1->onKeyDown = [this](int& key, Qt::KeyboardModifiers) {
         if (key == Qt::Key_Escape) {
             key = 0;
@@ -273,7 +276,8 @@ void TMDIBaseQuery::done(int result) {
 
 void TMDIBaseQuery::FillColumns(TKZFooterGrid* grid, const QString& tableCode) {
     const QList<LayoutColumn> rows =
-        tableCode.isEmpty() ? QList<LayoutColumn>{} : Layouts().visibleColumns(tableCode);
+        tableCode.isEmpty() ? QList<LayoutColumn>{}
+                            : ColumnsTheUserMaySee(tableCode, Layouts().visibleColumns(tableCode));
     TKZDBGridColumns* cols = grid->columns();
     cols->beginUpdate();
     cols->clear();
@@ -295,7 +299,9 @@ void TMDIBaseQuery::SetTableCode(const QString& tableCode) {
 void TMDIBaseQuery::RebuildColumns() {
     m_sort.clear(DBGridEh1);
     const QList<LayoutColumn> rows =
-        m_tableCode.isEmpty() ? QList<LayoutColumn>{} : Layouts().visibleColumns(m_tableCode);
+        m_tableCode.isEmpty()
+            ? QList<LayoutColumn>{}
+            : ColumnsTheUserMaySee(m_tableCode, Layouts().visibleColumns(m_tableCode));
     DBGridEh1->setEnabled(false);
     DBGridEh1->clearFooters();
     FillColumns(DBGridEh1, m_tableCode);
@@ -336,11 +342,8 @@ void TMDIBaseQuery::WithWaitWindow(const std::function<void()>& step) {
 
 bool TMDIBaseQuery::RunQuery(const QString& sql, const QVariantList& values,
                              const QString& keepOrder) {
-    if (m_loading) {
-        // One query at a time: the one being read is stopped with 取消 first.
-        ShowInfo(QStringLiteral("正在读取数据,请等待读取完成或取消后再查询"));
+    if (RefusedWhileLoading())
         return false;
-    }
     std::unique_ptr<data::DataSetFetch> fetch;
     if (!readRows([&] {
             fetch = std::make_unique<data::DataSetFetch>(m_data, DMData().Conn(), sql, values,
@@ -354,41 +357,75 @@ bool TMDIBaseQuery::RunQuery(const QString& sql, const QVariantList& values,
         }
         return false;
     }
-    return fetch->atEnd() || readRest(*fetch);
+    RowsReplaced();
+    if (!fetch->atEnd())
+        return readRest(*fetch);
+    RowsComplete();
+    return true;
+}
+
+bool TMDIBaseQuery::RefusedWhileLoading() {
+    if (!m_loading)
+        return false;
+    // The one being read is stopped with 取消 first.
+    ShowInfo(QStringLiteral("正在读取数据,请等待读取完成或取消后再查询"));
+    return true;
 }
 
 bool TMDIBaseQuery::readRest(data::DataSetFetch& fetch) {
     QPointer<TMDIBaseQuery> self(this);
-    QElapsedTimer clock;
-    clock.start();
+    m_fetch = &fetch;
+    m_loadClock.start();
     m_cancelled = false;
+    m_loadError.clear();
     setLoading(true);
-    QString error;
-    try {
-        while (!m_cancelled) {
-            // The window paints the rows it has and takes the user's keys between parts.
-            QCoreApplication::processEvents();
-            if (!self)
-                return false;
-            if (m_cancelled || !fetch.fetch(-1, PartMs))
-                break;
-            // No total is counted first: that would cost a second pass over the rows.
-            if (clock.elapsed() >= ProgressDelayMs && LoadPanel->isHidden())
-                LoadPanel->show();
-            LbLoaded->setText(QStringLiteral("已读取 %1 行").arg(fetch.rowsRead()));
-        }
-    } catch (const db::DbError& e) {
-        error = e.message();
+    while (readPart(self)) {
     }
+    if (!self)
+        return false;
+    m_fetch = nullptr;
     setLoading(false);
-    if (!m_cancelled && error.isEmpty())
+    if (!m_cancelled && m_loadError.isEmpty())
         return true;
     // Part of a result is no result: its sums would read as the period's.
     m_data.close();
     DBGridEh1->sumList()->recalc();
-    if (!error.isEmpty())
-        ShowInfo(error);
+    if (!m_loadError.isEmpty())
+        ShowInfo(m_loadError);
     return false;
+}
+
+bool TMDIBaseQuery::readPart(const QPointer<TMDIBaseQuery>& self) {
+    // The window paints the rows it has and takes the user's keys between parts.
+    QCoreApplication::processEvents();
+    if (self && BetweenParts)
+        BetweenParts();
+    if (!self || m_cancelled || !m_loadError.isEmpty() || !m_fetch || m_fetch->atEnd())
+        return false;
+    try {
+        if (!m_fetch->fetch(-1, PartMs)) {
+            RowsComplete();
+            return false;
+        }
+    } catch (const db::DbError& e) {
+        m_loadError = e.message();
+        return false;
+    }
+    // No total is counted first: that would cost a second pass over the rows.
+    if (m_loadClock.elapsed() >= ProgressDelayMs && LoadPanel->isHidden())
+        LoadPanel->show();
+    LbLoaded->setText(QStringLiteral("已读取 %1 行").arg(m_fetch->rowsRead()));
+    return true;
+}
+
+bool TMDIBaseQuery::WholeResult() {
+    if (!m_loading)
+        return true;
+    QPointer<TMDIBaseQuery> self(this);
+    LoadPanel->show();
+    while (readPart(self)) {
+    }
+    return self && !m_cancelled && m_loadError.isEmpty() && m_fetch && m_fetch->atEnd();
 }
 
 void TMDIBaseQuery::setLoading(bool on) {
@@ -445,6 +482,8 @@ bool TMDIBaseQuery::BtFindClick() {
 }
 
 void TMDIBaseQuery::BtClearClick() {
+    // Rows still coming would be appended to the closed rows.
+    CancelLoad();
     LbCaption->setText(QStringLiteral("日期:"));
     m_data.close();
     DBGridEh1->sumList()->recalc();
@@ -456,26 +495,36 @@ void TMDIBaseQuery::BtPrintClick() {
 }
 
 std::unique_ptr<reports::GridReport> TMDIBaseQuery::MakePrintReport() {
+    // The business date, with the clock's time.
+    const QDate day = Login().SysDate.isValid() ? Login().SysDate : QDate::currentDate();
     const QString now =
-        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        text::dateText(day) + QTime::currentTime().toString(QStringLiteral(" HH:mm:ss"));
     return std::make_unique<reports::GridReport>(
         DBGridEh1, reports::GridPrintHead{Login().ReportTitle, m_reportName, PeriodCaption,
                                           QStringLiteral("操作员:") + Login().UseName +
                                               QStringLiteral("  打印时间:") + now});
 }
 
+bool TMDIBaseQuery::outputAllowed() {
+    return allowed(QStringLiteral("Rprint")) && WholeResult();
+}
+
 void TMDIBaseQuery::N1Click() {
+    if (!outputAllowed())
+        return;
     const auto report = MakePrintReport();
     print::printReport(report->report(), this);
 }
 
 void TMDIBaseQuery::N4Click() {
+    if (!outputAllowed())
+        return;
     const auto report = MakePrintReport();
     print::previewReport(report->report(), this);
 }
 
 void TMDIBaseQuery::N7Click() {
-    if (!allowed(QStringLiteral("Rprint")))
+    if (!outputAllowed())
         return;
     TKZExcelExport excel;
     excel.Export(DBGridEh1);

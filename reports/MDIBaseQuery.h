@@ -5,6 +5,8 @@
 #include "platform/data/DataSet.h"
 #include "platform/db/Condition.h"
 
+#include <QElapsedTimer>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -95,6 +97,13 @@ public:
     bool Loading() const { return m_loading; }
     // Stops a query being read (取消).
     void CancelLoad();
+    // For a command that needs every row (an export, a chart, a printout): while a query is
+    // read, reads the rest now, with the load bar and 取消. False when the read was stopped or
+    // failed, so that nothing is done with a part of the rows.
+    bool WholeResult();
+    // Runs between two parts of a read, where the window takes the user's commands: a test holds
+    // the read there.
+    std::function<void()> BetweenParts;
     QFrame* LoadPanel;  // shown while a long query is read: progress, rows read, 取消
     QProgressBar* LoadProgress;
     QLabel* LbLoaded;
@@ -142,6 +151,13 @@ protected:
     bool SortOnTitleClick = true;
     // The concrete query of 查询, after the query step granted it.
     virtual void FindClick() {}
+    // The rows of a query replaced the shown ones: called before the window takes the user's
+    // next command, while the rest may still be read.
+    virtual void RowsReplaced() {}
+    // Every row of the query is read (once per query, before RunQuery returns true).
+    virtual void RowsComplete() {}
+    // One query at a time: while one is read, says so and returns true.
+    bool RefusedWhileLoading();
     // Footers of the report's own, after the layout's columns and the footer rule.
     virtual void AddFooters() {}
     // Pieces of the conditions bar, added left to right: a labelled date picker, a labelled
@@ -161,9 +177,14 @@ protected:
 private:
     QToolButton* addToolButton(const QString& name, const QString& text, const QString& hint);
     bool allowed(const QString& right);
+    // The print right and every row: what a printout or an export of the grid needs.
+    bool outputAllowed();
     bool readRows(const std::function<void()>& read);
     // The rest of the rows after the first part; false when cancelled.
     bool readRest(data::DataSetFetch& fetch);
+    // One part of the rest, after the window took the user's commands; false once the read
+    // ended (all read, stopped, failed) or the window is gone.
+    bool readPart(const QPointer<TMDIBaseQuery>& self);
     void setLoading(bool on);
 
     QString m_moduleCode;
@@ -176,4 +197,7 @@ private:
     bool m_initialised = false;
     bool m_loading = false;
     bool m_cancelled = false;
+    data::DataSetFetch* m_fetch = nullptr;  // the read under way
+    QString m_loadError;
+    QElapsedTimer m_loadClock;
 };

@@ -28,9 +28,10 @@ const QString kSettling =
 using PartnerSums = QHash<QString, double>;
 
 PartnerSums sumsByPartner(const db::Connection& conn, const QString& sql, const QString& from,
-                          const QString& to) {
+                          const QString& to, const QVariant& more = {}) {
     PartnerSums sums;
-    QSqlQuery q = conn.exec(sql, {from, to});
+    QSqlQuery q =
+        conn.exec(sql, more.isValid() ? QVariantList{from, to, more} : QVariantList{from, to});
     while (q.next())
         sums[q.value(0).toString().toUpper()] += q.value(1).toDouble();
     return sums;
@@ -274,6 +275,8 @@ void MonthClosing::writeMonAccount(YearMonth m, const QString& from, const QStri
     const QString lines = clients ? QStringLiteral("DetailGsO") : QStringLiteral("DetailGsIn");
     const QString back = clients ? QStringLiteral("GoodsOutT") : QStringLiteral("GoodsInT");
     const QString money_ = clients ? QStringLiteral("GoodsGet") : QStringLiteral("GoodsPay");
+    const QString moneyLines = clients ? QStringLiteral("DetailGet") : QStringLiteral("DetailPay");
+    const QString openingDebt = clients ? QStringLiteral("期初欠收") : QStringLiteral("期初欠付");
 
     auto movements = [&](const QString& lo, const QString& hi) {
         // The month's bills by date, then their lines: without the table statistics SQLite
@@ -297,9 +300,19 @@ void MonthClosing::writeMonAccount(YearMonth m, const QString& from, const QStri
              {sums(QStringLiteral("DecSum"), bill), sums(QStringLiteral("TotalSum"), back)})
             for (auto it = less.begin(); it != less.end(); ++it)
                 owed[it.key()] -= it.value();
-        const PartnerSums paid =
+        PartnerSums paid =
             sums(QStringLiteral("PaySum"), money_,
                  QStringLiteral(" and coalesce(PayType, '') not in %1").arg(kSettling));
+        // A settlement discount on the opening debt takes it off as the payment does.
+        const PartnerSums openingDiscounts = sumsByPartner(
+            m_conn,
+            QStringLiteral("select m.%1, sum(l.ThisDecSum) from %2 m join %3 l on l.FundBillNo "
+                           "= m.FundBillNo where m.Dates >= ? and m.Dates < ? and l.BillNo = ? "
+                           "group by m.%1")
+                .arg(partner, money_, moneyLines),
+            lo, hi, openingDebt);
+        for (auto it = openingDiscounts.begin(); it != openingDiscounts.end(); ++it)
+            paid[it.key()] += it.value();
         return std::pair{owed, paid};
     };
     const auto [owed, paid] = movements(from, to);

@@ -2,6 +2,7 @@
 
 #include "platform/text/DateText.h"
 #include "platform/text/Round.h"
+#include "reports/AccountReports.h"
 #include "reports/MonthClosing.h"
 
 #include <QRegularExpression>
@@ -186,27 +187,13 @@ QList<PositionLine> PositionLines(const db::Connection& conn, const QDate& from,
     lines.append({QStringLiteral("【现金银行余额】"), R(first, 4), R(last, 4)});
     lines += accounts;
 
-    // What partners owe: their opening debt, the bills before the period, those in it.
-    auto debts = [&](const QString& partners, const QString& view) {
-        const double opening = money(
-            conn.scalar(QStringLiteral("select coalesce(sum(FirstOwe), 0) from %1").arg(partners)));
-        QSqlQuery q = conn.exec(
-            QStringLiteral("select coalesce(sum(iif(Dates < ?, TotalSum - PaySum, 0)), 0), "
-                           "coalesce(sum(iif(Dates >= ?, TotalSum - PaySum, 0)), 0) "
-                           "from %1 where Dates <= ? and BillNo <> ''")
-                .arg(view),
-            {d1, d1, d2});
-        q.next();
-        const double startValue = money(opening + money(q.value(0)));
-        return std::pair{startValue, money(startValue + money(q.value(1)))};
-    };
-    const auto [getStart, getEnd] = debts(QStringLiteral("Client"), QStringLiteral("QueryGetAcct"));
-    lines.append({QStringLiteral("【期末欠收款】"), getStart, getEnd});
+    // What partners owe, as their summaries count it.
+    const DebtTotals get = DebtTotalsOfPeriod(conn, receivables(), from, to);
+    lines.append({QStringLiteral("【期末欠收款】"), get.start, get.end});
     if (withBlanks)
         lines.append({QString(), blank, blank});
-    const auto [payStart, payEnd] =
-        debts(QStringLiteral("Supplier"), QStringLiteral("QueryPayAcct"));
-    lines.append({QStringLiteral("【期末欠付款】"), payStart, payEnd});
+    const DebtTotals pay = DebtTotalsOfPeriod(conn, payables(), from, to);
+    lines.append({QStringLiteral("【期末欠付款】"), pay.start, pay.end});
     return lines;
 }
 

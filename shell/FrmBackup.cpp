@@ -32,7 +32,7 @@ enum class Outcome { Cancelled, Done, Failed };
 Outcome backupToChosenFile(QWidget* parent, QString* error) {
     const QString folder = backup::BackupFolder(Login().ExeDir);
     const QString file = ui::DialogRunner::instance().saveFileName(
-        parent, QStringLiteral("备份数据"), folder + backup::ProposedName(QDate::currentDate()),
+        parent, QStringLiteral("备份数据"), folder + backup::ProposedName(Login().SysDate),
         backup::Filter());
     if (file.isEmpty())
         return Outcome::Cancelled;

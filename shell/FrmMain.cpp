@@ -565,6 +565,7 @@ bool TFrmMain::InitForm() {
     }
     LoginContext& ctx = Login();
     ConfirmBusinessDate();
+    m_dateAskedOn = Today();
     try {
         loginseq::Enter(code);
         setWindowTitle(loginseq::MainCaption());
@@ -681,6 +682,11 @@ void TFrmMain::NChangeAccountClick() {
         // Nobody logged in to the new set: the user stays where he was.
         backToPrevious();
         return;
+    }
+    // A new day since the business date was set: it is asked again.
+    if (Today() != m_dateAskedOn) {
+        ConfirmBusinessDate();
+        m_dateAskedOn = Today();
     }
     try {
         loginseq::Enter(code);

@@ -2,6 +2,7 @@
 
 #include "base/BillViewers.h"
 
+#include <QDate>
 #include <QDialog>
 #include <QIcon>
 #include <QKeySequence>
@@ -39,6 +40,9 @@ public:
     QLabel* StatusPanel[3];
     QMenu* NSelectIme;
     int NavState = 0;
+    // The calendar day (tests give their own): a re-login on another day than the business
+    // date was confirmed asks for the date again.
+    std::function<QDate()> Today = [] { return QDate::currentDate(); };
 
     // The login sequence; false when nobody logged in (the program then ends).
     bool InitForm();
@@ -94,6 +98,7 @@ private:
     QList<MenuItem> m_items;
     bool m_started = false;
     bool m_ending = false;
+    QDate m_dateAskedOn;  // the day the business date was confirmed
     QList<QStringList> m_userModules;
     std::function<void()> m_end;
 };

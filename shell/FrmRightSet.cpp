@@ -4,6 +4,7 @@
 #include "base/DataModules.h"
 #include "base/Function.h"
 #include "base/LoginContext.h"
+#include "forms/FieldKeys.h"
 #include "forms/LayoutGrid.h"
 #include "platform/data/DataSetModel.h"
 #include "platform/db/DbError.h"
@@ -209,6 +210,11 @@ bool TFrmUseradd::eventFilter(QObject* o, QEvent* e) {
         EditPassword1->text() != Editpassword->text() && isVisible())
         ShowInfo(QStringLiteral("用户密码不一致，请重新输入"));
     return QDialog::eventFilter(o, e);
+}
+
+void TFrmUseradd::keyPressEvent(QKeyEvent* e) {
+    if (!PressFocusedButton(this, e))
+        QDialog::keyPressEvent(e);
 }
 
 bool TFrmUseradd::passwordTyped() const {

@@ -2,6 +2,7 @@
 
 #include "shell/AccountParameters.h"
 
+#include "base/CostColumns.h"
 #include "base/DataModules.h"
 #include "base/LoginContext.h"
 #include "platform/db/Transaction.h"
@@ -97,6 +98,7 @@ void WriteLoginLog() {
 void ApplyCostPriceRight() {
     const bool granted =
         DMSystem().CheckRight(QStringLiteral("SysCostPrice"), QStringLiteral("RRun"), false);
+    SetUserSeesCosts(granted);
     const db::Connection& sys = DMSystem().SysConn();
     const QStringList tables = CostPriceLayouts();
     db::Transaction t(sys);

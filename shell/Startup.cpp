@@ -4,7 +4,7 @@
 #include "base/DataModules.h"
 #include "base/Function.h"
 #include "base/LoginContext.h"
-#include "platform/db/DatabaseCheck.h"
+#include "platform/db/FileCheck.h"
 #include "platform/db/FileReplace.h"
 #include "platform/print/PrinterSettings.h"
 #include "platform/text/ImeDictionary.h"
@@ -22,52 +22,46 @@
 #include <QMainWindow>
 #include <QStatusBar>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
 
 struct Startup::Impl {
     std::unique_ptr<ui::SingleInstance> instance;
     std::unique_ptr<TFrmStartup> splash;
-    std::unique_ptr<QThread> check;  // the whole-file check once the main window is up
-    QString found;                   // what it found, empty when the file is whole
+    std::unique_ptr<QTimer> progress;  // shows the whole-file check's progress
 };
 
 Startup::Startup(StartupOptions options)
     : m_options(std::move(options)), m_impl(std::make_unique<Impl>()) {}
 
 Startup::~Startup() {
+    db::filecheck::setFinished({});
     waitForFileCheck();
 }
 
 QString Startup::waitForFileCheck() {
-    if (m_impl->check)
-        m_impl->check->wait();
-    return m_impl->found;
+    return db::filecheck::waitAll();
 }
 
-void Startup::startFileCheck(const QStringList& files) {
-    // On a network folder a long read would hold the other PCs' saves back: the check runs
-    // there only after an unclean end (at opening) and before a backup.
-    if (files.isEmpty() || db::isNetworkFolder(QFileInfo(files.first()).absolutePath()))
-        return;
-    m_impl->check.reset(QThread::create([this, files] {
-        for (const QString& file : files) {
-            const QString problem = db::databaseProblem(file, {}, db::CheckDepth::Quick);
-            if (!problem.isEmpty()) {
-                m_impl->found = QDir::toNativeSeparators(file) + QStringLiteral("\n") + problem;
-                return;
-            }
-        }
-    }));
-    QThread* check = m_impl->check.get();
-    QObject::connect(check, &QThread::finished, check, [this] {
-        if (!m_impl->found.isEmpty()) {
-            ui::error(QString(), QStringLiteral("数据文件检查发现问题: ") + m_impl->found +
-                                     QStringLiteral("\n请尽快从备份恢复数据。"));
-        } else if (auto* w = qobject_cast<QMainWindow*>(m_main.get())) {
-            w->statusBar()->showMessage(QStringLiteral("数据文件检查完毕,没有发现问题。"), 10000);
-        }
+void Startup::showFileChecks() {
+    // The set's files are read whole in the background from their opening on (also after a
+    // re-login); what a check finds is said once it ends, its progress meanwhile.
+    const auto status = [this](const QString& text, int ms) {
+        if (auto* w = qobject_cast<QMainWindow*>(m_main.get()))
+            w->statusBar()->showMessage(text, ms);
+    };
+    db::filecheck::setFinished([status](const QString&, const QString& problem) {
+        if (!problem.isEmpty())
+            ui::error(QString(), problem);
+        else if (db::filecheck::percent() < 0)
+            status(QStringLiteral("数据文件检查完毕,没有发现问题。"), 10000);
     });
-    check->start(QThread::LowPriority);
+    m_impl->progress = std::make_unique<QTimer>();
+    QObject::connect(m_impl->progress.get(), &QTimer::timeout, [status] {
+        if (const int percent = db::filecheck::percent(); percent >= 0)
+            status(QStringLiteral("正在检查数据文件 %1%,检查通过前不能保存").arg(percent), 1000);
+    });
+    m_impl->progress->start(500);
 }
 
 QString Startup::repairServerPath(const QString& iniPath, const QString& exeDir) {
@@ -163,6 +157,7 @@ StartupResult Startup::run() {
     }
     m_impl->splash.reset();
 
+    showFileChecks();
     if (!DMSystem().DataModuleCreate(exeDir, ctx.DataPath))
         return StartupResult::ConnectFailed;
     if (!DMData().DataModuleCreate(ctx.DataPath))
@@ -172,8 +167,5 @@ StartupResult Startup::run() {
         if (m_main)
             m_main->showMaximized();
     }
-    // Every page of the set's two files is read once the program is up, not before.
-    startFileCheck({QDir(ctx.DataPath).filePath(QStringLiteral("GoodsManage.mdb")),
-                    QDir(ctx.DataPath).filePath(QStringLiteral("SysData.mdb"))});
     return StartupResult::Ready;
 }

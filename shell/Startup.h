@@ -36,8 +36,8 @@ public:
 
     StartupResult run();
     QWidget* mainWindow() const { return m_main.get(); }
-    // Waits for the whole-file check of the set's databases that starts once they are open (on
-    // a local disk) and returns what it found, empty when the files are whole.
+    // Waits for the whole-file checks of the set's databases that start once they are open and
+    // returns what they found, empty when the files are whole.
     QString waitForFileCheck();
 
     // Removes the leftovers of file work cut off last time and finishes or undoes an interrupted
@@ -48,7 +48,7 @@ public:
     static QString repairServerPath(const QString& iniPath, const QString& exeDir);
 
 private:
-    void startFileCheck(const QStringList& files);
+    void showFileChecks();
     struct Impl;
     StartupOptions m_options;
     std::unique_ptr<Impl> m_impl;

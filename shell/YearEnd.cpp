@@ -1,10 +1,12 @@
 #include "shell/YearEnd.h"
 
 #include "platform/db/DbError.h"
+#include "platform/db/FileCheck.h"
 #include "platform/db/FileReplace.h"
 #include "platform/db/Transaction.h"
 #include "platform/text/DateText.h"
 #include "platform/text/IniFile.h"
+#include "reports/MonthClosing.h"
 #include "shell/AccountSets.h"
 
 #include <QDateTime>
@@ -54,6 +56,41 @@ bool registerSet(const db::Connection& catalogue, const QString& folder, QString
     QFile::remove(notePath);
     db::syncFolder(folder);
     return true;
+}
+
+// The first bill (or balance adjustment) dated after the year's last day, as "number (date)";
+// empty when there is none. The new set opens with the closing figures of December, so a later
+// bill left here would be in neither year whole: its goods in the stock carried over, its debt
+// or money not.
+QString firstLaterBill(const db::Connection& business, int year) {
+    const QString last = text::dateText(QDate(year, 12, 31));
+    QStringList parts;
+    QVariantList values;
+    QStringList tables = reports::MonthClosing::flaggedTables();
+    tables << QStringLiteral("GoodsChgPrice");
+    for (const QString& table : std::as_const(tables)) {
+        if (!business.hasTable(table))
+            continue;
+        const QString name = business.checkedTable(table);
+        const QString number = !business.column(name, QStringLiteral("BillNo")).isEmpty()
+                                   ? QStringLiteral("BillNo")
+                                   : QStringLiteral("FundBillNo");
+        if (business.column(name, number).isEmpty())
+            continue;
+        parts << QStringLiteral("select Dates, %1 as No from %2 where Dates > ?").arg(number, name);
+        values << last;
+    }
+    parts << QStringLiteral(
+        "select Dates, '余额调整 ' || coalesce(AccountId, '') as No from "
+        "DltAccount where Dates > ?");
+    values << last;
+    QSqlQuery q = business.exec(QStringLiteral("select No, Dates from (") +
+                                    parts.join(QStringLiteral(" union all ")) +
+                                    QStringLiteral(") order by Dates, No limit 1"),
+                                values);
+    if (!q.next())
+        return {};
+    return q.value(0).toString() + QStringLiteral(" (") + q.value(1).toString() + u')';
 }
 
 YearEndResult refused(const QString& message, bool focusCode = false) {
@@ -197,11 +234,21 @@ YearEndResult RunYearEnd(const db::Connection& business, const db::Connection& s
                      {year})
              .isValid())
         return refused(QStringLiteral("本年度12月没有月结,请先月结!"));
+    if (const QString later = firstLaterBill(business, year); !later.isEmpty())
+        return refused(QStringLiteral("帐套中已有%1年12月31日以后的单据 %2,不能年结!"
+                                      "请先删除这些单据,年结后在新帐套中录入。")
+                           .arg(year)
+                           .arg(later));
     if (!AccountSetCatalog::isSafeCode(code))
         return refused(QStringLiteral("帐套编码只能由字母、数字、\"-\"和\"_\"组成!"), true);
     if (catalogue.scalar(QStringLiteral("select 1 from AcctSet where AcctCode = ?"), {code})
             .isValid())
         return refused(QStringLiteral("冲突,请重新输入帐套编码!"), true);
+
+    // A set is carried into a new year only once its files have passed the whole-file check.
+    for (const db::Connection* c : {&business, &system})
+        if (const QString why = db::filecheck::readyToWrite(c->path()); !why.isEmpty())
+            return refused(why);
 
     const QString dataRoot = withSlash(serverPath) + QStringLiteral("Data");
     const QString target = dataRoot + u'/' + code;

@@ -1,8 +1,11 @@
+#include "platform/db/FileCheck.h"
 #include "platform/ui/FocusMarks.h"
+#include "platform/ui/MessageService.h"
 #include "platform/ui/Translations.h"
 #include "shell/Application.h"
 #include "shell/FrmMain.h"
 #include "shell/FrmSetAccount.h"
+#include "shell/ProgramFolder.h"
 #include "shell/ServiceHooks.h"
 #include "shell/Startup.h"
 
@@ -17,7 +20,15 @@ int main(int argc, char** argv) {
     InstallServiceHooks();
     AccountSetChooser chooser;
     StartupOptions options;
-    options.exeDir = QApplication::applicationDirPath();
+    // An installed program that cannot write its folder works in the user's own.
+    const QString installDir = QApplication::applicationDirPath();
+    QString folderError;
+    options.exeDir = programfolder::Choose(installDir, programfolder::Writable(installDir),
+                                           programfolder::UserFolder(), &folderError);
+    if (options.exeDir.isEmpty()) {
+        ui::error(QStringLiteral("错误"), folderError);
+        return 1;
+    }
     options.chooser = &chooser;
     options.makeMainWindow = [&chooser]() -> std::unique_ptr<QWidget> {
         return std::make_unique<TFrmMain>(&chooser);
@@ -26,7 +37,12 @@ int main(int argc, char** argv) {
     StartupResult result = StartupResult::ConnectFailed;
     if (!RunGuarded([&] { result = startup.run(); }))
         return 1;
-    if (result != StartupResult::Ready || !startup.mainWindow())
+    // A check still reading at the end is stopped, not waited for.
+    if (result != StartupResult::Ready || !startup.mainWindow()) {
+        db::filecheck::stopAll();
         return 0;
-    return QApplication::exec();
+    }
+    const int code = QApplication::exec();
+    db::filecheck::stopAll();
+    return code;
 }

@@ -60,9 +60,10 @@ TFrmBillOut::TFrmBillOut(stock::SalesBill* bill, QWidget* parent)
     HeaderGrid->addLayout(limit, row, 1);
     HeaderGrid->addWidget(new QLabel(QStringLiteral("送货地址:"), Panel1), row, 2);
     HeaderGrid->addWidget(EditDeliAddr, row, 3, 1, 3);
+    // The row below the discount: Enter reaches it after the discount.
     QList<QWidget*> order = Fields.Order();
-    order.insert(order.indexOf(CmbPiao) + 1, EditDeliAddr);
-    order.insert(order.indexOf(CmbPiao) + 1, EditLimitDay);
+    order.insert(order.indexOf(EditZhe) + 1, EditDeliAddr);
+    order.insert(order.indexOf(EditZhe) + 1, EditLimitDay);
     Fields.SetOrder(order);
     Fields.Bind(
         EditLimitDay,

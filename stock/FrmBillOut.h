@@ -24,6 +24,7 @@ protected:
     void LineFieldLeft(const QString& field) override;
     void PartnerLeft() override;
     bool HeaderNumbersValid() override;
+    QWidget* LastHeaderField() const override { return EditDeliAddr; }
 
 private:
     TFrmBillOut(stock::SalesBill* bill, QWidget* parent);

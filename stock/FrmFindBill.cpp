@@ -31,11 +31,7 @@ QString partnerCaption(const QString& partnerColumn) {
 }
 
 QDateEdit* dateEdit(const char* name, QWidget* parent) {
-    auto* d = new QDateEdit(parent);
-    d->setObjectName(QString::fromLatin1(name));
-    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    d->setCalendarPopup(true);
-    return d;
+    return MakeDateEdit(QString::fromLatin1(name), parent);
 }
 
 }  // namespace
@@ -143,6 +139,11 @@ void TFrmFindBillBase::PickPartner() {
     m_partnerCode = picker->SelectedId;
     EditPartner->setText(picker->SelectedName.isEmpty() ? picker->SelectedId
                                                         : picker->SelectedName);
+}
+
+void TFrmFindBillBase::PresetPartner(const QString& code, const QString& name) {
+    m_partnerCode = code;
+    EditPartner->setText(name.isEmpty() ? code : name);
 }
 
 bool TFrmFindBillBase::eventFilter(QObject* o, QEvent* e) {

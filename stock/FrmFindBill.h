@@ -41,6 +41,8 @@ public:
     void Query();
     void Choose();
     void PickPartner();
+    // Lists only the bills of this partner (the one a bill being entered has chosen).
+    void PresetPartner(const QString& code, const QString& name);
 
 protected:
     // numberColumn: the list's number column, handed back as FoundNo.

@@ -333,6 +333,15 @@ TFrmBillFirstStock::TFrmBillFirstStock(QWidget* parent)
     connect(BtFindGoods, &QToolButton::clicked, this, &TFrmBillFirstStock::FindGoodsClick);
 }
 
+QString TFrmBillFirstStock::SavedText() const {
+    QString text = QStringLiteral("期初库存已存盘: 仓库 %1, %2 种商品")
+                       .arg(m_opening.savedBillNo())
+                       .arg(m_opening.savedLines());
+    if (!m_opening.skipped().isEmpty())
+        text += QStringLiteral(", 已有数据未覆盖: ") + m_opening.skipped().join(u',');
+    return text;
+}
+
 void TFrmBillFirstStock::InitForm() {
     TFrmStockBill::InitForm();
     // The batch starts at once.

@@ -99,6 +99,7 @@ public:
 protected:
     void InitForm() override;
     TMyEdit* StockStorage() const override { return EditStorage; }
+    QString SavedText() const override;
 
 private:
     stock::OpeningStockBill& m_opening;

@@ -106,8 +106,8 @@ TFrmReturnBill::TFrmReturnBill(stock::ReturnBill* bill, Texts texts, ReturnTexts
     account->addWidget(BtAccount);
     HeaderGrid->addLayout(account, row, 5);
 
-    Fields.SetOrder({EditPartner, EditStorage, EditOperationer, DateTime, EditOriginal, EditAccount,
-                     EditSource});
+    Fields.SetOrder({DateTime, EditOriginal, EditPartner, EditStorage, EditOperationer, EditSource,
+                     EditAccount});
     stock::ReturnHeader& h = m_return.header;
     Fields.Bind(
         Radio1,
@@ -146,7 +146,7 @@ void TFrmReturnBill::refundChosen() {
     QList<QWidget*> order = Fields.Order();
     order.removeAll(EditAccount);
     if (refund)
-        order.insert(order.indexOf(EditSource), EditAccount);
+        order.insert(order.indexOf(EditSource) + 1, EditAccount);
     Fields.SetOrder(order);
 }
 
@@ -167,6 +167,9 @@ void TFrmReturnBill::PickSource() {
         return;
     EditSource->setFocus();
     std::unique_ptr<TFrmFindSourceBill> picker = MakeSourcePicker();
+    // A partner chosen already: only its bills.
+    if (!EditPartner->Hint().isEmpty())
+        picker->PresetPartner(EditPartner->Hint(), EditPartner->value().name);
     ui::DialogRunner::instance().exec(picker.get());
     if (picker->SelectedBillNo.isEmpty())
         return;

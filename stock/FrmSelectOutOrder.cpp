@@ -22,15 +22,10 @@ TFrmSelectOutOrder::TFrmSelectOutOrder(QString client, QWidget* parent)
     resize(480, 360);
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
-    Date1 = new QDateEdit(this);
-    Date2 = new QDateEdit(this);
-    for (QDateEdit* d : {Date1, Date2}) {
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        d->setCalendarPopup(true);
+    Date1 = MakeDateEdit(QStringLiteral("Date1"), this);
+    Date2 = MakeDateEdit(QStringLiteral("Date2"), this);
+    for (QDateEdit* d : {Date1, Date2})
         d->installEventFilter(this);
-    }
-    Date1->setObjectName(QStringLiteral("Date1"));
-    Date2->setObjectName(QStringLiteral("Date2"));
     bt_find = MakeButton(QStringLiteral("bt_find"), QStringLiteral("查询"), this);
     top->addWidget(new QLabel(QStringLiteral("开始日期："), this));
     top->addWidget(Date1);

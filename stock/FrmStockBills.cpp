@@ -25,11 +25,12 @@
 
 // ---- TFrmStockBill
 
-TFrmStockBill::TFrmStockBill(std::unique_ptr<stock::StockBill> bill, QWidget* parent)
+TFrmStockBill::TFrmStockBill(std::unique_ptr<stock::StockBill> bill, QWidget* parent,
+                             const QString& dateCaption)
     : TMDIBaseBill(std::move(bill), parent) {
     LastEditColumn = QStringLiteral("Price");
     DateTime = DateEdit("DateTime");
-    AddField(DateTime, QStringLiteral("日    期:"), 0, 1);
+    AddField(DateTime, dateCaption, 0, 1);
 }
 
 void TFrmStockBill::AddField(QWidget* w, const QString& caption, int row, int col) {
@@ -61,12 +62,6 @@ void TFrmStockBill::HideChangeCommands() {
     for (QAction* a : ToolBar1->actions())
         if (ToolBar1->widgetForAction(a) == BtEdit || ToolBar1->widgetForAction(a) == BtDelete)
             a->setVisible(false);
-}
-
-bool TFrmStockBill::GoodsEntryAllowed() {
-    // The new line's defaults come from the header's storage.
-    WriteHeader();
-    return true;
 }
 
 void TFrmStockBill::LineFieldLeft(const QString& field) {
@@ -155,7 +150,8 @@ TFrmBillMove::TFrmBillMove(stock::TransferBill* bill, QWidget* parent)
 TFrmBillCheck::TFrmBillCheck(QWidget* parent) : TFrmBillCheck(new stock::StockTakeBill, parent) {}
 
 TFrmBillCheck::TFrmBillCheck(stock::StockTakeBill* bill, QWidget* parent)
-    : TFrmStockBill(std::unique_ptr<stock::StockBill>(bill), parent), m_take(*bill) {
+    : TFrmStockBill(std::unique_ptr<stock::StockBill>(bill), parent, QStringLiteral("盘点日期:")),
+      m_take(*bill) {
     setObjectName(QStringLiteral("FrmBillCheck"));
     LastEditColumn = QStringLiteral("Quantity2");
     QuantityColumn = QStringLiteral("Quantity2");

@@ -22,7 +22,9 @@ public:
     QDateEdit* DateTime;
 
 protected:
-    TFrmStockBill(std::unique_ptr<stock::StockBill> bill, QWidget* parent);
+    // The date field opens the header under its caption.
+    TFrmStockBill(std::unique_ptr<stock::StockBill> bill, QWidget* parent,
+                  const QString& dateCaption = QStringLiteral("日    期:"));
 
     // Header fields at a grid cell, in the order Enter moves through them: a storage or
     // employee look-up with its picker, a text.
@@ -33,7 +35,6 @@ protected:
     // Saved bills of a final kind are neither edited nor deleted: their buttons go.
     void HideChangeCommands();
 
-    bool GoodsEntryAllowed() override;
     // The first field after the date.
     QWidget* FirstHeaderField() const override { return Fields.Order().value(1); }
     // The storage a typed quantity takes goods out of (warned of on leaving the cell); none by

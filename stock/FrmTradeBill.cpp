@@ -1,5 +1,6 @@
 #include "stock/FrmTradeBill.h"
 
+#include "forms/FieldKeys.h"
 #include "stock/DefaultStorage.h"
 
 #include "base/DataModules.h"
@@ -138,7 +139,8 @@ TFrmTradeBill::TFrmTradeBill(std::unique_ptr<stock::TradeBill> bill, stock::Trad
     Fields.SetPicker(EditOperationer,
                      [this] { return std::make_unique<TFrmFindOperationer>(this); });
     Fields.SetPicker(EditAccount, [this] { return std::make_unique<TFrmFindAccount>(this); });
-    Fields.SetOrder({EditPartner, EditStorage, EditOperationer, DateTime, EditOriginal, CmbPiao,
+    // Enter goes as the fields read; a new bill starts at the partner, Up reaches the date.
+    Fields.SetOrder({DateTime, EditOriginal, EditPartner, EditStorage, EditOperationer, CmbPiao,
                      EditZhe, EditPay, EditAccount, EditDecSum});
     stock::TradeHeader& h = m_header;
     Fields.Bind(DateTime, h.date);
@@ -149,6 +151,8 @@ TFrmTradeBill::TFrmTradeBill(std::unique_ptr<stock::TradeBill> bill, stock::Trad
     Fields.Bind(CmbPiao, h.formType);
     bindNumber(EditZhe, h.discount, true);
     bindNumber(EditPay, h.pay, false);
+    for (QLineEdit* amount : {EditPay, EditDecSum})
+        ShowDecimalsOnLeave(amount, Login().SumDeci);
     Fields.Bind(EditAccount, h.account, true);
     bindNumber(EditDecSum, h.decSum, false);
     // The drop-down's keys reach its line first.
@@ -289,10 +293,14 @@ void TFrmTradeBill::HeaderPicked(QLineEdit* field) {
 }
 
 bool TFrmTradeBill::HeaderKey(QWidget* field, int key) {
-    // Enter in the discount applies it to every line and goes to the lines.
-    if (field != EditZhe || (key != Qt::Key_Return && key != Qt::Key_Enter))
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
         return false;
-    ApplyDiscount();
+    // Enter in the discount applies it to every line.
+    if (field == EditZhe)
+        ApplyDiscount();
+    // Past the header's last field Enter goes to the lines; the money below them comes by F8.
+    if (field != LastHeaderField())
+        return false;
     if (Bill().lines().isEmpty())
         Bill().lines().append();
     FocusGoodsCell();

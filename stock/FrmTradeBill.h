@@ -75,6 +75,8 @@ protected:
     bool HeaderKey(QWidget* field, int key) override;
     void LeaveHeader() override;
     void HeaderFieldLeft(QWidget* field) override;
+    // The header field after which Enter goes to the lines.
+    virtual QWidget* LastHeaderField() const { return EditZhe; }
     // Kinds that add fields put them into the header grid from this row on.
     int NextHeaderRow() const { return 4; }
     // False, with a message, when a number field holds no valid number.

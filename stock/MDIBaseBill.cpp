@@ -89,6 +89,13 @@ TMDIBaseBill::TMDIBaseBill(std::unique_ptr<stock::StockBill> bill, QWidget* pare
         if (c)
             PickGoods(m_bill.lines().text(c->fieldName()));
     };
+    // A double click on a goods cell opens the picker with the cell's text, as its button does.
+    connect(DBGrid1, &TKZCustomDBGrid::dblClick, this, [this] {
+        if (goodsColumnCurrent())
+            PickGoods(DBGrid1->editorShown()
+                          ? DBGrid1->inplaceEditor()->text()
+                          : m_bill.lines().text(DBGrid1->currentColumn()->fieldName()));
+    });
     NAddLine = new QAction(QStringLiteral("新增明细(F4)"), LineMenu);
     LineMenu->insertAction(NDeleteLine, NAddLine);
     connect(NAddLine, &QAction::triggered, this, [this] { AppendLine(); });
@@ -178,6 +185,11 @@ bool TMDIBaseBill::WriteHeader() {
     return written;
 }
 
+bool TMDIBaseBill::GoodsEntryAllowed() {
+    WriteHeader();
+    return true;
+}
+
 void TMDIBaseBill::ShowHeader() {
     TMDIBase::ShowHeader();
     takeWarehouse();
@@ -200,20 +212,35 @@ void TMDIBaseBill::RefreshTotals() {
     EditSums->setText(text::fixed(m_bill.amountTotal(), Login().SumDeci));
 }
 
+bool TMDIBaseBill::goodsColumnCurrent() const {
+    const TKZColumn* c = DBGrid1->currentColumn();
+    const QString field = c ? c->fieldName() : QString();
+    return field.compare(kGoodsId, Qt::CaseInsensitive) == 0 ||
+           field.compare(kGoodsName, Qt::CaseInsensitive) == 0;
+}
+
+bool TMDIBaseBill::HasLines() const {
+    const data::DataSet& lines = m_bill.lines();
+    for (int r = 0; r < lines.recordCount(); ++r)
+        if (!lines.valueAt(r, kGoodsId).toString().isEmpty())
+            return true;
+    return false;
+}
+
 bool TMDIBaseBill::lineHasGoods() const {
     const data::DataSet& lines = m_bill.lines();
     return lines.currentRow() >= 0 && !lines.text(kGoodsId).isEmpty();
 }
 
-bool TMDIBaseBill::putGoods(const QString& goodsId) {
-    if (!ShowOutcome(m_bill.putGoods(goodsId)))
+bool TMDIBaseBill::pickedGoods(const QString& goodsId, stock::StockBill::GoodsEntry entry) {
+    if (!ShowOutcome(m_bill.putGoods(goodsId, entry)))
         return false;
     m_bill.lines().post();
     RefreshTotals();
     return true;
 }
 
-bool TMDIBaseBill::PickGoods(const QString& preset) {
+bool TMDIBaseBill::PickGoods(const QString& preset, stock::StockBill::GoodsEntry chosen) {
     if (DBGrid1->readOnly() || !GoodsEntryAllowed())
         return false;
     TFrmFindGoodsA picker(this);
@@ -228,7 +255,7 @@ bool TMDIBaseBill::PickGoods(const QString& preset) {
         return all || m_bill.lines().recordCount() > before;
     }
     if (picker.ChoiceKind == 2 && !picker.SelectedId.isEmpty())
-        return putGoods(picker.SelectedId);
+        return pickedGoods(picker.SelectedId, chosen);
     return false;
 }
 
@@ -255,7 +282,7 @@ bool TMDIBaseBill::enterGoods(const QString& text, bool byName) {
         ShowOutcome(entered);
         return false;
     }
-    if (PickGoods(t))
+    if (PickGoods(t, stock::StockBill::GoodsEntry::Typed))
         return true;
     // Nothing chosen: the line keeps no goods.
     data::DataSet& lines = m_bill.lines();
@@ -301,8 +328,7 @@ void TMDIBaseBill::gridKey(int& key, Qt::KeyboardModifiers mods) {
         return;
     const TKZColumn* c = DBGrid1->currentColumn();
     const QString field = c ? c->fieldName() : QString();
-    const bool goodsColumn = field.compare(kGoodsId, Qt::CaseInsensitive) == 0 ||
-                             field.compare(kGoodsName, Qt::CaseInsensitive) == 0;
+    const bool goodsColumn = goodsColumnCurrent();
     if (LinesEntryKey(key, mods,
                       {.billLength = stock::StockBill::billLength(),
                        .filled = [this] { return lineHasGoods(); },
@@ -343,8 +369,7 @@ void TMDIBaseBill::enterKey() {
     }
     const TKZColumn* c = DBGrid1->currentColumn();
     const QString field = c ? c->fieldName() : QString();
-    const bool goodsColumn = field.compare(kGoodsId, Qt::CaseInsensitive) == 0 ||
-                             field.compare(kGoodsName, Qt::CaseInsensitive) == 0;
+    const bool goodsColumn = goodsColumnCurrent();
     if (goodsColumn) {
         const bool typed =
             DBGrid1->inplaceEditor()->isVisible() && DBGrid1->inplaceEditor()->isModified();

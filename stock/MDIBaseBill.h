@@ -4,6 +4,7 @@
 #include "base/ReportPrint.h"
 #include "forms/MDIBase.h"
 #include "stock/BillKinds.h"
+#include "stock/StockBill.h"
 
 #include <QStringList>
 #include <memory>
@@ -47,8 +48,10 @@ public:
     QAction* NStock;
 
     // Line entry; each returns false when it changed nothing.
-    // The goods picker from the current line: one item, or every ticked one (加入单据).
-    bool PickGoods(const QString& preset);
+    // The goods picker from the current line: one item, or every ticked one (加入单据). One
+    // item chosen comes in as a pick, or as typed when the picker stood for typed text.
+    bool PickGoods(const QString& preset,
+                   stock::StockBill::GoodsEntry chosen = stock::StockBill::GoodsEntry::Picked);
     // A typed code or barcode; nothing found opens the picker with the text.
     bool EnterGoodsCode(const QString& text);
     // A typed name: exactly one item, else the picker.
@@ -64,6 +67,8 @@ protected:
     void InitForm() override;
     bool SaveBill() override;
     QString FindBillNo() override;
+    // Lines with goods; an empty line is no entry.
+    bool HasLines() const override;
     void BtInterfaceClick() override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
@@ -76,8 +81,10 @@ protected:
     virtual TMyEdit* StockStorage() const { return nullptr; }
     // The kind's checks after a typed value of a line field left its cell (warnings only).
     virtual void LineFieldLeft(const QString& field) { Q_UNUSED(field); }
-    // False (having said why) when goods may not be put into a line yet.
-    virtual bool GoodsEntryAllowed() { return true; }
+    // False (having said why) when goods may not be put into a line yet. The header on screen
+    // goes into the bill first: a new line's defaults (the partner's last price, the storage's
+    // stock) come from it.
+    virtual bool GoodsEntryAllowed();
     // After a typed quantity: warns (never blocks) when the current line would take more than
     // the storage holds, as the save's stock check would refuse or allow it.
     void WarnOfStock(const QString& storageNo);
@@ -95,7 +102,8 @@ private:
     void colExit(bool& canExit, QString& error);
     void enterKey();
     bool lineHasGoods() const;
-    bool putGoods(const QString& goodsId);
+    bool goodsColumnCurrent() const;  // GoodsId or GoodsName
+    bool pickedGoods(const QString& goodsId, stock::StockBill::GoodsEntry entry);
     bool takeTypedGoods();
     bool enterGoods(const QString& text, bool byName);
 

@@ -37,6 +37,18 @@ void OpeningStockBill::AfterGoodsChosen() {
     recomputeLine();
 }
 
+std::optional<double> OpeningStockBill::EntryQuantity(GoodsEntry entry) const {
+    switch (entry) {
+        case GoodsEntry::Ticked:
+            return 0.0;
+        case GoodsEntry::Picked:
+            return std::nullopt;
+        case GoodsEntry::Typed:
+            break;
+    }
+    return 1.0;
+}
+
 void OpeningStockBill::fillGoods(const db::Condition& goodsCondition) {
     data::DataSet& rows = lines();
     if (rows.isEditing())
@@ -93,6 +105,8 @@ Outcome OpeningStockBill::save() {
     if (!saved)
         return saved;
     m_skipped = skipped;
+    m_savedLines = static_cast<int>(batch.size() - skipped.size());
+    noteSaved(header.storageNo);
     cancel();
     return Outcome::done();
 }

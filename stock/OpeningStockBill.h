@@ -26,6 +26,8 @@ public:
     void fillGoods(const db::Condition& goodsCondition);
     // The goods left out by the last save because they had an entry already.
     const QStringList& skipped() const { return m_skipped; }
+    // The goods the last save entered.
+    int savedLines() const { return m_savedLines; }
 
     void recomputeLine() override;
 
@@ -38,10 +40,14 @@ protected:
     void ShowBill(const db::Record&) override {}
     void ClearHeader() override { header = {}; }
     void AfterGoodsChosen() override;
+    // Ticked goods come in without stock, a goods item chosen alone into a line keeps its
+    // quantity; a typed one gets 1.
+    std::optional<double> EntryQuantity(GoodsEntry entry) const override;
     QDate billDate() const override { return {}; }
 
 private:
     QStringList m_skipped;
+    int m_savedLines = 0;
 };
 
 }  // namespace stock

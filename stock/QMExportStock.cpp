@@ -54,6 +54,7 @@ TQMExportStock::Before& TQMExportStock::before(const QString& goodsId, const QSt
         b.quantity = row->quantity;
         b.costPrice = row->costPrice;
         b.costSum = row->costSum;
+        b.emptiedFrom = row->costPrice;
     }
     m_before << b;
     return m_before.last();
@@ -69,15 +70,25 @@ void TQMExportStock::insertMoved(Before* was, const QString& goodsId, const QStr
                                  double quantity, double costPrice, double costSum) {
     stockRows().insert(goodsId, storageNo, quantity, costPrice, costSum);
     // Its Id is not known here: the row is read when judged.
-    if (was)
+    if (was) {
         was->now.reset();
+        was->movedQuantity += quantity;
+        was->movedSum += costSum;
+    }
 }
 
 void TQMExportStock::addMoved(Before* was, const stock::StockRow& row, double quantity,
                               std::optional<double> costPrice, double costSum) {
     stockRows().add(row.id, quantity, costPrice, costSum);
-    if (was)
+    if (was) {
         was->now = stock::GoodsStockTable::added(row, quantity, costPrice, costSum);
+        was->movedQuantity += quantity;
+        was->movedSum += costSum;
+    }
+}
+
+std::optional<stock::StockRow> TQMExportStock::current(const Before& b) {
+    return b.now ? b.now : stockRows().find(b.goodsId, b.storageNo);
 }
 
 void TQMExportStock::beginPosting(Posting kind) {
@@ -85,7 +96,45 @@ void TQMExportStock::beginPosting(Posting kind) {
     m_kind = kind;
     m_before.clear();
     m_carried.clear();
+    m_dropped.clear();
     m_posted.clear();
+}
+
+void TQMExportStock::storedTakenBack() {
+    if (!m_posting || m_kind != Posting::Edit)
+        return;
+    const stock::GoodsStockTable& table = stockRows();
+    for (Before& b : m_before) {
+        if (R(b.quantity, 4) > 0)
+            continue;
+        const std::optional<stock::StockRow> row = current(b);
+        if (!row || R(row->quantity, 4) <= 0)
+            continue;
+        // Without the bill the storage holds goods: its zero or shortage was the bill's own, and
+        // so are the revaluations that judged it.
+        b.ownLow = true;
+        double own = 0;
+        b.emptiedFrom = 0;
+        for (qsizetype i = 0; i < m_carried.size();) {
+            const Carried& c = m_carried[i];
+            if (samePair(c.goodsId, c.storageNo, b.goodsId, b.storageNo)) {
+                own += c.costSum;
+                if (c.price > 0)
+                    b.emptiedFrom = c.price;
+                m_dropped << m_carried.takeAt(i);
+            } else {
+                ++i;
+            }
+        }
+        const std::optional<double> kept = priceBeforeEmptied(b);
+        const double price =
+            kept ? *kept : R((row->costSum - own) / row->quantity, Login().PriceDeci);
+        b.emptiedFrom = price;
+        if (own == 0 && price == row->costPrice)
+            continue;
+        table.add(row->id, 0, price, -own);
+        b.now = stock::GoodsStockTable::added(*row, 0, price, -own);
+    }
 }
 
 double TQMExportStock::MoveAtAverageCost(const Movement& m) {
@@ -219,6 +268,14 @@ TQMExportStock::Repriced TQMExportStock::Reprice(const Movement& m) {
     return {row->costPrice, change};
 }
 
+std::optional<double> TQMExportStock::priceBeforeEmptied(const Before& b) {
+    if (R(b.quantity, 4) != 0 || R(b.costSum, 4) != 0)
+        return std::nullopt;
+    // An emptying at the cost price left it on the empty stock; one at a price of its own
+    // revalued the rest and recorded it.
+    return b.emptiedFrom > 0 ? b.emptiedFrom : b.costPrice;
+}
+
 void TQMExportStock::revalue(const Before& b) {
     const stock::GoodsStockTable& table = stockRows();
     // What the movements wrote is known: read only a row something else wrote.
@@ -232,10 +289,19 @@ void TQMExportStock::revalue(const Before& b) {
             table.add(row->id, 0, b.costPrice, 0);
         return;
     }
+    const bool ownLow =
+        b.ownLow || (m_kind == Posting::Delete && R(b.quantity, 4) <= 0 && R(row->quantity, 4) > 0);
+    if (ownLow && m_kind == Posting::Delete && R(row->costSum, 4) >= 0) {
+        // The stock the bill had emptied is back as it was without it, at its old cost price.
+        if (const auto price = priceBeforeEmptied(b); price && *price != row->costPrice)
+            table.add(row->id, 0, *price, 0);
+        return;
+    }
     double value;
     std::optional<double> price;
+    double recorded = 0;
     QString brief;
-    if (R(b.quantity, 4) <= 0 && R(row->quantity, 4) > 0) {
+    if (R(b.quantity, 4) <= 0 && R(row->quantity, 4) > 0 && !ownLow) {
         // Out of negative stock: the stock left is worth what the movement that brought it
         // above zero paid a unit.
         const double unit = b.crossingUnit ? *b.crossingUnit : row->costPrice;
@@ -244,6 +310,7 @@ void TQMExportStock::revalue(const Before& b) {
         brief = QStringLiteral("负库存转正,按本次入库单位成本计价");
     } else if (R(row->quantity, 4) == 0) {
         value = 0;
+        recorded = b.emptiedFrom;
         brief = QStringLiteral("库存为零,余额转入成本调价");
     } else if (R(row->quantity, 4) > 0 && R(row->costSum, 4) < 0) {
         price = b.costPrice > 0 ? b.costPrice : 0.0;
@@ -262,6 +329,7 @@ void TQMExportStock::revalue(const Before& b) {
                      .billNo = m_ledgerBillNo,
                      .goodsId = b.goodsId,
                      .storageNo = b.storageNo,
+                     .price = recorded,
                      .costSum = change,
                      .brief = brief,
                      .itemIndex = m_kind == Posting::Delete ? 0 : b.lastItem});
@@ -273,7 +341,22 @@ void TQMExportStock::endPosting() {
     const stock::GoodsStockTable& table = stockRows();
     // The stored lines' revaluations go with the line of the same goods and storage (the same
     // line when it is still there), or out of the stock when the bill no longer moves them.
-    const QList<Carried> carried = std::exchange(m_carried, {});
+    QList<Carried> carried = std::exchange(m_carried, {});
+    // Those taken out of a stock that the edit moved exactly as before come back with it: the
+    // save changes nothing there.
+    for (const Carried& d : std::exchange(m_dropped, {}))
+        for (Before& b : m_before) {
+            if (!samePair(b.goodsId, b.storageNo, d.goodsId, d.storageNo))
+                continue;
+            if (sameAt(b.movedQuantity, 0, 4) && sameAt(b.movedSum, 0, 4)) {
+                if (const auto row = current(b)) {
+                    table.add(row->id, 0, std::nullopt, d.costSum);
+                    b.now = stock::GoodsStockTable::added(*row, 0, std::nullopt, d.costSum);
+                    carried << d;
+                }
+            }
+            break;
+        }
     for (const Carried& c : carried) {
         int item = -1;
         for (const Posted& p : m_posted) {
@@ -292,6 +375,7 @@ void TQMExportStock::endPosting() {
                          .billNo = m_ledgerBillNo,
                          .goodsId = c.goodsId,
                          .storageNo = c.storageNo,
+                         .price = c.price,
                          .costSum = c.costSum,
                          .brief = c.brief,
                          .itemIndex = item});
@@ -335,16 +419,21 @@ void TQMExportStock::DeleteInOutDetail(const QString& billNo, const QString& goo
         before(goodsId, storageNo, table.find(goodsId, storageNo));
     double revalued = 0;
     conn().read(
-        QStringLiteral("select InCostSum, Brief from GsInOutDlt where BillNo = ? and GoodsId = ? "
-                       "and StorageNo = ? and ItemIndex = ? and OpType = ? and "
+        QStringLiteral("select InCostSum, Brief, InPrice from GsInOutDlt where BillNo = ? and "
+                       "GoodsId = ? and StorageNo = ? and ItemIndex = ? and OpType = ? and "
                        "coalesce(InQty, 0) = 0 order by Id"),
         {billNo, goodsId, storageNo, itemIndex, revaluationText()}, [&](QSqlQuery& q) {
             while (q.next()) {
-                if (m_posting && m_kind == Posting::Edit)
-                    m_carried << Carried{goodsId, storageNo, itemIndex, q.value(0).toDouble(),
-                                         q.value(1).toString()};
-                else
+                const double price = q.value(2).toDouble();
+                if (m_posting && m_kind == Posting::Edit) {
+                    m_carried << Carried{
+                        goodsId, storageNo, itemIndex, q.value(0).toDouble(), q.value(1).toString(),
+                        price};
+                } else {
                     revalued += q.value(0).toDouble();
+                    if (m_posting && price > 0)
+                        before(goodsId, storageNo, std::nullopt).emptiedFrom = price;
+                }
             }
         });
     if (revalued != 0) {

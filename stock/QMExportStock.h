@@ -127,8 +127,14 @@ public:
     //   save must change nothing), else their value goes as at a delete.
     // Each difference is a revaluation row of the last line that moved the stock (of no line at
     // a delete: a later bill of the same day may take the number again).
+    // A stock at or below zero only because of the bill being deleted or edited (taken back, it
+    // holds goods again) is no negative stock: a delete gives back the stock without the bill,
+    // and an edit posts the new lines onto that stock with the bill's own revaluations gone,
+    // unless the edit moves that goods item in that storage exactly as before.
     enum class Posting { Add, Edit, Delete };
     void beginPosting(Posting kind);
+    // An edit's stored lines are all taken back: the stock the edited lines are posted onto.
+    void storedTakenBack();
     void endPosting();
     // Writes a stock-ledger row.
     void InOutDetail(const LedgerRow& row);
@@ -158,6 +164,13 @@ private:
         double quantity = 0, costPrice = 0, costSum = 0;
         int lastItem = 0;
         std::optional<double> crossingUnit;  // of the last movement from <= 0 to above zero
+        // At or below zero before the posting only because of the bill taken back.
+        bool ownLow = false;
+        // The cost price the stock had before the bill emptied it: the price a revaluation of
+        // an emptied stock records (0: not known), and what taking the bill back restores.
+        double emptiedFrom = 0;
+        // What the posting's movements moved, signed: nothing when an edit moved it as before.
+        double movedQuantity = 0, movedSum = 0;
         // The row as this posting's last movement of it left it, while nothing else wrote it.
         std::optional<stock::StockRow> now;
     };
@@ -171,8 +184,12 @@ private:
                      double costPrice, double costSum);
     void addMoved(Before* was, const stock::StockRow& row, double quantity,
                   std::optional<double> costPrice, double costSum);
+    // A stock row as it stands now: as the posting's movements left it, or read.
+    std::optional<stock::StockRow> current(const Before& b);
     // The stock a save leaves: out of negative stock, empty, or positive with a negative value.
     void revalue(const Before& b);
+    // The cost price of a stock the bill taken back had emptied exactly, as it was before.
+    static std::optional<double> priceBeforeEmptied(const Before& b);
 
     bool m_posting = false;
     Posting m_kind = Posting::Add;
@@ -182,8 +199,12 @@ private:
         int item = 0;
         double costSum = 0;
         QString brief;
+        double price = 0;
     };
     QList<Carried> m_carried;
+    // The revaluations of stored lines taken out of a stock the bill alone had brought to zero
+    // or below (see storedTakenBack); put back when the edit moved it as before.
+    QList<Carried> m_dropped;
     struct Posted {
         QString goodsId, storageNo;
         int item = 0;

@@ -6,7 +6,9 @@
 #include "platform/text/Round.h"
 #include "stock/AutoMoneyBill.h"
 
+#include <QHash>
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace stock {
 
@@ -33,6 +35,18 @@ Outcome ReturnBill::takeSource(const QString& billNo, const SourcePartner& partn
     header.sourceBill = billNo.trimmed().toUpper();
     header.partnerCode = partner.code;
     header.partnerName = partner.name;
+    // Goods go back to the storage they came from, unless another is chosen already.
+    if (header.storageCode.isEmpty()) {
+        header.storageCode =
+            conn()
+                .scalar(QStringLiteral("select d.StorageNo from %1 d join Storage s on s.Id = "
+                                       "d.StorageNo where d.BillNo = ? order by d.ItemIndex "
+                                       "limit 1")
+                            .arg(conn().checkedTable(sourceKind().detailTable)),
+                        {header.sourceBill})
+                .toString();
+        header.storageName = storageName(header.storageCode);
+    }
     reloadLines();
     data::DataSet& l = lines();
     for (const SourceLine& s : taken) {
@@ -89,8 +103,47 @@ Outcome ReturnBill::ValidateBill() {
     }
     if (refundType != DirectRefund && source.isEmpty())
         return Outcome::refused(m_return.offsetMissing);
+    if (!source.isEmpty())
+        if (Outcome o = checkReturnedQuantities(source); !o)
+            return o;
     return checkLines(m_side.zeroLine, m_side.priceMustBeNonZero,
                       {{h.storageCode, "StorageNo", m_side.direction, m_side.noStockRowRefuses}});
+}
+
+Outcome ReturnBill::checkReturnedQuantities(const QString& source) const {
+    QHash<QString, double> left;
+    auto add = [&](const QString& sql, const QVariantList& values) {
+        QSqlQuery q = conn().exec(sql, values);
+        while (q.next())
+            left[q.value(0).toString().toUpper()] += q.value(1).toDouble();
+    };
+    add(QStringLiteral("select GoodsId, sum(Quantity) - sum(coalesce(BackQty, 0)) from %1 where "
+                       "BillNo = ? group by GoodsId")
+            .arg(conn().checkedTable(sourceKind().detailTable)),
+        {source});
+    if (state() == bill::State::Edit)
+        add(QStringLiteral("select GoodsId, sum(Quantity) from %1 where BillNo = ? and "
+                           "upper(trim(OldBillNo)) = ? group by GoodsId")
+                .arg(kind().detailTable),
+            {billNo(), source});
+    const data::DataSet& l = lines();
+    QHash<QString, double> returned;
+    for (int r = 0; r < l.recordCount(); ++r) {
+        const QString goods = l.valueAt(r, QStringLiteral("GoodsId")).toString();
+        const QString key = goods.toUpper();
+        // Goods the source bill does not hold mark no line of it.
+        if (!left.contains(key))
+            continue;
+        returned[key] += l.valueAt(r, QStringLiteral("Quantity")).toDouble();
+        const double rest = left.value(key);
+        if (R(returned[key], 4) > R(rest, 4))
+            return Outcome::refused(
+                QStringLiteral("第%1行 %2: 退货数量超过%3单上可退的数量%4,不能保存!")
+                    .arg(r + 1)
+                    .arg(goods, source,
+                         text::fixed(std::max(rest, 0.0), std::min(Login().QuantDeci, 4))));
+    }
+    return Outcome::done();
 }
 
 double ReturnBill::storedTotal() const {

@@ -69,6 +69,9 @@ private:
     // What was paid or received on the source bill, less what other direct refunds against it
     // already gave back.
     double refundable(const QString& sourceBillNo) const;
+    // No goods item of the source bill is returned beyond what the bill moved of it less what
+    // other returns took back (an edited return's own stored lines count as not taken).
+    Outcome checkReturnedQuantities(const QString& sourceBillNo) const;
     double storedTotal() const;
 
     Side m_side;

@@ -22,8 +22,9 @@ struct SourceLine {
     double taxRate = 0;
 };
 
-// The lines of a purchase or sales bill whose goods item still exists, in line order, each with
-// an unticked IsSelect: GoodsId, GoodsName, Unit, Quantity, Price, Rebate, TaxRate.
+// The lines of a purchase or sales bill whose goods item still exists and that returns have not
+// wholly taken back, in line order, each with an unticked IsSelect: GoodsId, GoodsName, Unit,
+// Quantity (what is left to return), Price, Rebate, TaxRate.
 BillFinderQuery sourceLinesQuery(const db::Connection& conn, const BillKind& sourceKind,
                                  const QString& billNo);
 

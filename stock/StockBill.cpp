@@ -261,6 +261,7 @@ void StockBill::reverseStored(const db::Record& master) {
     // The columns the edit does not write keep what is stored.
     m_storedMaster = master;
     unpostStoredLines();
+    m_poster.storedTakenBack();
 }
 
 void StockBill::writeMaster(const QString&, bool) {
@@ -646,7 +647,7 @@ Outcome StockBill::putPickedGoods(const QStringList& goodsIds) {
                 m_lines.post();
             m_lines.append();
         }
-        if (Outcome o = putGoods(goods); !o)
+        if (Outcome o = putGoods(goods, GoodsEntry::Ticked); !o)
             return o;
         m_lines.post();
     }
@@ -671,7 +672,7 @@ Outcome StockBill::appendLine() {
     return Outcome::done();
 }
 
-Outcome StockBill::putGoods(const QString& goodsId) {
+Outcome StockBill::putGoods(const QString& goodsId, GoodsEntry entry) {
     if (m_lines.currentRow() < 0)
         m_lines.append();
     m_lines.edit();
@@ -680,7 +681,8 @@ Outcome StockBill::putGoods(const QString& goodsId) {
         setLine("GoodsId", goodsId);
         setLine("GoodsName", goods ? QVariant(goods->name) : QVariant());
         setLine("Unit", goods ? QVariant(goods->unit) : QVariant());
-        setLine("Quantity", 1.0);
+        if (const std::optional<double> quantity = EntryQuantity(entry))
+            setLine("Quantity", *quantity);
         setLine("ReMarks", QVariant());
         AfterGoodsChosen();
     } catch (const std::exception& e) {

@@ -43,10 +43,13 @@ public:
     // Commands (the rest come from bill::BillBase).
     Outcome showBill(const QString& number) override;
 
-    // Puts a goods item into the current line (appending one when there is none): Quantity 1,
-    // empty remark, name and unit from Goods; then the kind's defaults. A failed read leaves the
-    // line as it was and is the outcome.
-    Outcome putGoods(const QString& goodsId);
+    // How a goods item came into a line: typed (code, barcode or name), chosen alone in the
+    // picker, or one of the goods ticked there (加入单据).
+    enum class GoodsEntry { Typed, Picked, Ticked };
+    // Puts a goods item into the current line (appending one when there is none): the quantity
+    // of the kind's EntryQuantity, empty remark, name and unit from Goods; then the kind's
+    // defaults. A failed read leaves the line as it was and is the outcome.
+    Outcome putGoods(const QString& goodsId, GoodsEntry entry = GoodsEntry::Typed);
     // A goods code or barcode typed into the line: the goods item it names goes into the line;
     // refused (the line unchanged) when it names none. An empty text changes nothing.
     Outcome enterGoodsCode(const QString& text);
@@ -111,6 +114,8 @@ protected:
     virtual void ClearHeader() = 0;
     // Default price, rebate, tax rate of the current line after a goods item was put in.
     virtual void AfterGoodsChosen() {}
+    // The quantity a line gets with its goods item; none keeps the line's.
+    virtual std::optional<double> EntryQuantity(GoodsEntry) const { return 1.0; }
     // The date on the bill's header (the ledger rows the poster writes on its own carry it).
     virtual QDate billDate() const = 0;
     // The header's numbers that reach the books, with their captions.

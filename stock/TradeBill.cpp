@@ -3,12 +3,14 @@
 #include "base/LoginContext.h"
 #include "masterdata/GoodsTable.h"
 #include "platform/text/DateText.h"
+#include "platform/text/NumberFormat.h"
 #include "platform/text/Round.h"
 #include "stock/AutoMoneyBill.h"
 #include "stock/LineAmounts.h"
 #include "stock/PriceMemory.h"
 
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace stock {
 
@@ -95,6 +97,28 @@ Outcome TradeBill::ValidateBill() {
         return Outcome::refused(m_side.headerMissing);
     if (lines().isEmpty())
         return Outcome::refused(QStringLiteral("请输入业务明细数据,否则不能保存!"));
+    // An edit keeps at least what returns took back of each goods item.
+    if (state() == bill::State::Edit) {
+        QSqlQuery q = conn().exec(QStringLiteral("select GoodsId, sum(coalesce(BackQty, 0)) from "
+                                                 "%1 where BillNo = ? group by GoodsId")
+                                      .arg(kind().detailTable),
+                                  {billNo()});
+        while (q.next()) {
+            const QString goods = q.value(0).toString();
+            const double back = q.value(1).toDouble();
+            double kept = 0;
+            for (int r = 0; r < lines().recordCount(); ++r)
+                if (lines()
+                        .valueAt(r, QStringLiteral("GoodsId"))
+                        .toString()
+                        .compare(goods, Qt::CaseInsensitive) == 0)
+                    kept += lines().valueAt(r, QStringLiteral("Quantity")).toDouble();
+            if (R(kept, 4) < R(back, 4))
+                return Outcome::refused(
+                    QStringLiteral("%1: 数量少于已退货的数量%2,不能保存!")
+                        .arg(goods, text::fixed(back, std::min(Login().QuantDeci, 4))));
+        }
+    }
     return checkLines(m_side.zeroLine, m_side.priceMustBeNonZero,
                       {{h.storageCode, "StorageNo", m_side.direction, m_side.noStockRowRefuses}});
 }

@@ -3,6 +3,7 @@
 #include "base/DataModules.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/FileCheck.h"
 #include "platform/db/Transaction.h"
 #include "platform/text/DateText.h"
 #include "platform/text/Round.h"
@@ -10,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -323,6 +325,24 @@ QString keptSet(int ledgerRows, int years) {
     return folder;
 }
 
+QString workingCopy(const QString& keptFolder) {
+    const QString to = QCoreApplication::applicationDirPath() + QStringLiteral("/../work-sets/") +
+                       QFileInfo(keptFolder).fileName();
+    if (!QFile::exists(to + QStringLiteral("/GoodsManage.mdb"))) {
+        QDir().mkpath(to);
+        // SysData first: a folder with GoodsManage.mdb is a whole copy.
+        for (const char* f : {"SysData.mdb", "GoodsManage.mdb"}) {
+            const QString file = to + u'/' + QString::fromLatin1(f);
+            QFile::remove(file + QStringLiteral(".part"));
+            if (!QFile::copy(keptFolder + u'/' + QString::fromLatin1(f),
+                             file + QStringLiteral(".part")) ||
+                !QFile::rename(file + QStringLiteral(".part"), file))
+                throw db::DbError(QStringLiteral("cannot copy ") + keptFolder);
+        }
+    }
+    return to;
+}
+
 bool openTemplateCopy(const QString& templateDir, const QString& dir) {
     const bool made = QFile::exists(dir + QStringLiteral("/GoodsManage.mdb"));
     if (!made) {
@@ -337,6 +357,7 @@ bool openTemplateCopy(const QString& templateDir, const QString& dir) {
     QString err;
     if (!DMData().Reopen(dir, &err) || !DMSystem().Reopen(dir, &err))
         throw db::DbError(err);
+    db::filecheck::waitAll();  // the benchmarks measure once the set's check has passed
     return made;
 }
 

@@ -32,6 +32,11 @@ QString generateAccountSet(const QString& templateDir, const QString& dir, const
 // L<ledgerRows>, or L<ledgerRows>Y<years> with earlier years copied in.
 QString keptSet(int ledgerRows, int years = 1);
 
+// A working copy of a kept set in build/bench/work-sets (made once, kept between runs), for a
+// benchmark that opens a set as the program does: opening brings a set's schema to this build's
+// template, and the kept sets are shared with other builds.
+QString workingCopy(const QString& keptFolder);
+
 // Copies the two templates of templateDir into dir (unless a copy is there already) and points the
 // data modules at it. Returns whether the copy was there before; throws db::DbError on failure.
 bool openTemplateCopy(const QString& templateDir, const QString& dir);

@@ -33,14 +33,25 @@ QString lastExportFolder() {
     return QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
 
+namespace {
+std::function<QDate()>& exportDay() {
+    static std::function<QDate()> day = [] { return QDate::currentDate(); };
+    return day;
+}
+}  // namespace
+
+void setExportDay(std::function<QDate()> day) {
+    exportDay() = std::move(day);
+}
+
 QString askExportFile(QWidget* from, const QString& suffix, const QString& filter) {
     // The nearest window with a caption: a report inside the main window has its own.
     QString caption;
     for (QWidget* w = from; w && caption.isEmpty(); w = w->parentWidget())
         caption = w->windowTitle();
     QWidget* parent = from ? from->window() : nullptr;
-    const QString name = fileStem(caption) + u'_' +
-                         QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + suffix;
+    const QString name =
+        fileStem(caption) + u'_' + exportDay()().toString(QStringLiteral("yyyyMMdd")) + suffix;
     QString path = ui::DialogRunner::instance().saveFileName(
         parent, QStringLiteral("保存为"), QDir(lastExportFolder()).filePath(name), filter);
     if (path.isEmpty())

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
+#include <functional>
 
 class QWidget;
 
@@ -13,5 +15,7 @@ namespace data {
 QString askExportFile(QWidget* from, const QString& suffix, const QString& filter);
 // The folder the next export starts in: the last export's.
 QString lastExportFolder();
+// The day an export's name carries: the program gives its business date (today until then).
+void setExportDay(std::function<QDate()> day);
 
 }  // namespace data

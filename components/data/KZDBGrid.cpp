@@ -16,6 +16,8 @@
 #include <QScrollBar>
 
 namespace {
+// The editor's property naming the cell (column, row) it was synchronised with last.
+const char* const kCellShown = "cellShown";
 bool isDateType(QMetaType::Type t) {
     return t == QMetaType::QDate || t == QMetaType::QDateTime || t == QMetaType::QTime;
 }
@@ -406,7 +408,12 @@ void TKZCustomDBGrid::syncCurrent() {
     if (m_editor->isVisible()) {
         m_editor->updateContents();
         positionEditor();
+        // The editor carried to another cell holds that cell's text, selected as when it opens:
+        // what is typed replaces it.
+        if (m_editor->hasFocus() && QPoint(m_col, row) != m_editor->property(kCellShown).toPoint())
+            m_editor->selectAll();
     }
+    m_editor->setProperty(kCellShown, QPoint(m_col, row));
     m_syncing = false;
 }
 

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
 #include <QStyle>
 #include <QToolButton>
@@ -47,7 +48,26 @@ void TPopupListbox::mouseReleaseEvent(QMouseEvent* e) {
         Q_EMIT chosen();
 }
 
+namespace {
+// A double click in the cell is the grid's double click, as on a cell without its editor.
+class DoubleClickToGrid : public QObject {
+public:
+    DoubleClickToGrid(QWidget* editor, TKZCustomDBGrid* grid) : QObject(editor), m_grid(grid) {
+        editor->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::MouseButtonDblClick && m_grid)
+            Q_EMIT m_grid->dblClick();
+        return false;
+    }
+
+private:
+    QPointer<TKZCustomDBGrid> m_grid;
+};
+}  // namespace
+
 TKZDBGridInplaceEdit::TKZDBGridInplaceEdit(TKZCustomDBGrid* grid) : TKZInplaceEdit(grid) {
+    new DoubleClickToGrid(this, grid);
     m_button = makeCellButton();
     connect(m_button, &QToolButton::pressed, this, &TKZDBGridInplaceEdit::buttonPressed);
     connect(m_button, &QToolButton::clicked, this, [this] {

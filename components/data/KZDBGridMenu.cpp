@@ -4,14 +4,34 @@
 #include "components/data/FrmDBGridDlg.h"
 #include "components/data/FrmTranOut.h"
 #include "components/data/FrmdbGridChart.h"
+#include "components/data/GridOutput.h"
 #include "components/data/KZDBGrid.h"
 #include "components/data/KZDBGridInplaceEdit.h"
 #include "components/data/KZDBGridParts.h"
 #include "components/data/KZGridTools.h"
 
+#include <QHash>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMetaMethod>
+
+namespace {
+QHash<const TKZCustomDBGrid*, std::function<bool()>>& outputChecks() {
+    static QHash<const TKZCustomDBGrid*, std::function<bool()>> checks;
+    return checks;
+}
+}  // namespace
+
+void SetGridOutputCheck(TKZCustomDBGrid* grid, std::function<bool()> check) {
+    if (!outputChecks().contains(grid))
+        QObject::connect(grid, &QObject::destroyed, [grid] { outputChecks().remove(grid); });
+    outputChecks().insert(grid, std::move(check));
+}
+
+bool GridOutputAllowed(TKZCustomDBGrid* grid) {
+    const auto it = outputChecks().constFind(grid);
+    return it == outputChecks().constEnd() || !*it || (*it)();
+}
 
 std::function<void(TKZCustomDBGrid*)>& TKZCustomDBGrid::saveSettingsHandler() {
     static std::function<void(TKZCustomDBGrid*)> h;
@@ -81,10 +101,12 @@ void TKZCustomDBGrid::titleMenuCommand(int tag) {
                 saveSettingsHandler()(this);
             break;
         case 8:
-            ShowTranOut(this);
+            if (GridOutputAllowed(this))
+                ShowTranOut(this);
             break;
         case 9:
-            ShowGridChart(this);
+            if (GridOutputAllowed(this))
+                ShowGridChart(this);
             break;
         default:  // 恢复设置 does nothing
             break;

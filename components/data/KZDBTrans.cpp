@@ -34,7 +34,11 @@ QString TKZDatasetToText::sideFileName(const QString& fileName) {
 QString TKZDatasetToText::ExportGridToText(TKZCustomDBGrid* grid, const QString& fileName) {
     const GridCells cells = activeCells(grid);
     const int columns = static_cast<int>(cells.columns().size());
-    QStringList lines;
+    QStringList captions;
+    for (const OutColumn& c : cells.columns())
+        captions << c.caption;
+    // The captions first, so that whoever reads the file knows its columns.
+    QStringList lines = {office::delimitedLine(captions, Delimiter)};
     QByteArray side;
     for (int r = 0; r < cells.rowCount(); ++r) {
         QStringList values;
@@ -54,7 +58,7 @@ QString TKZDatasetToText::ExportGridToText(TKZCustomDBGrid* grid, const QString&
     if (QFileInfo(fileName).suffix().isEmpty() && !fileName.endsWith(u'.'))
         path += QStringLiteral(".txt");
     QString error;
-    if (!office::writeGbkLines(path, lines, &error))
+    if (!office::writeGb18030Lines(path, lines, &error))
         throw TKZDBToTextError(error);
     if (!side.isEmpty() && !office::writeBytes(sideFileName(path), side, &error))
         throw TKZDBToTextError(error);

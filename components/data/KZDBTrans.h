@@ -24,8 +24,8 @@ private:
     QString m_message;
 };
 
-// The grid's rows as delimited text in GBK, CR LF line ends, every value quoted; binary values
-// go to a side file ".mem" and the text holds their byte counts.
+// The grid's captions and rows as delimited text in GB18030, CR LF line ends, every value
+// quoted; binary values go to a side file ".mem" and the text holds their byte counts.
 class TKZDatasetToText : public QObject {
     Q_OBJECT
 public:

@@ -162,7 +162,7 @@ void TKZExcelExport::exportGrid(TKZCustomDBGrid* grid) {
         }
         return o.styles[variant];
     };
-    TaskProgress shown(grid->window(), QStringLiteral("正在导出到Excel..."));
+    TaskProgress shown(grid->window(), QStringLiteral("正在导出到Excel..."), ProgressDelayMs);
     const auto keepGoing = [&](int done) {
         return progress ? progress(done, rowCount) : shown.step(done, rowCount);
     };

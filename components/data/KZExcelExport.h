@@ -26,8 +26,10 @@ public:
     QString Title;        // merged across above the captions when set
     QString ClosingText;  // merged across below the rows when set
     // Asked every few hundred rows with the rows written; false cancels the export (nothing is
-    // kept). Unset: a progress bar with a cancel button once the export takes over a second.
+    // kept). Unset: a progress bar with a cancel button once the export takes longer than
+    // ProgressDelayMs.
     std::function<bool(int done, int total)> progress;
+    int ProgressDelayMs = 1000;
 
     // The system's data grid and the footer grid of the report windows.
     void Export(TKZDBGrid* grid);

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <functional>
+#include <limits>
 
 namespace {
 QString numberText(double v) {
@@ -132,34 +133,70 @@ Kind kindOf(const QString& file) {
 }  // namespace
 
 bool ImportExcelToMemTable(const QString& file, int headerRow, data::DataSet& table, int rows,
-                           int columns, QString* error, const ReadProgress& keepGoing) {
+                           int columns, QString* error, const ReadProgress& keepGoing,
+                           SheetChoice* sheet) {
     table.close();
     table.setFields({});
+    SheetChoice ignored;
+    SheetChoice& choice = sheet ? *sheet : ignored;
+    choice.visible.clear();
+    choice.read.clear();
+    // The sheet asked for when it is visible, else the first visible one, else the first.
+    const auto pick = [&choice](const QStringList& names, const QList<bool>& hidden) {
+        for (int i = 0; i < names.size(); ++i)
+            if (!hidden.value(i))
+                choice.visible << names[i];
+        const QString name = choice.visible.contains(choice.wanted) ? choice.wanted
+                             : choice.visible.isEmpty()             ? names.value(0)
+                                                                    : choice.visible.first();
+        choice.read = name;
+        return static_cast<int>(names.indexOf(name));
+    };
     QString why;
     switch (kindOf(file)) {
         case Kind::Xlsx:
         case Kind::Xls: {
             QList<office::XlsxSheet> sheets;
+            int index = 0;
             if (kindOf(file) == Kind::Xlsx) {
+                // The sheets' names and states first, then the one sheet's cells.
+                office::XlsxReader names;
+                names.setOnlySheet(std::numeric_limits<int>::max());
+                if (!names.open(file)) {
+                    why = names.error();
+                    break;
+                }
+                QList<bool> hidden;
+                for (int i = 0; i < names.sheetCount(); ++i)
+                    hidden << names.sheet(i).hidden;
+                index = pick(names.sheetNames(), hidden);
                 office::XlsxReader reader;
-                reader.setOnlySheet(0);
+                reader.setOnlySheet(index);
                 // Rows past what an import takes end the reading; the file is then refused.
                 reader.setLimits(office::kMaxImportRows + std::max(headerRow, 1) + 1,
                                  office::kMaxImportColumns);
                 if (keepGoing)
                     reader.progress = keepGoing;
-                if (reader.open(file) && reader.sheetCount() > 0)
-                    sheets << reader.sheet(0);
+                if (reader.open(file) && index >= 0 && index < reader.sheetCount())
+                    sheets = {reader.sheet(index)};
                 else
                     why = reader.error();
+                index = 0;
             } else {
                 office::readXls(
                     file, &sheets, &why,
                     keepGoing ? [&keepGoing] { return keepGoing(-1); } : std::function<bool()>());
+                QStringList names;
+                QList<bool> hidden;
+                for (const office::XlsxSheet& s : std::as_const(sheets)) {
+                    names << s.name;
+                    hidden << s.hidden;
+                }
+                index = pick(names, hidden);
             }
-            if (sheets.isEmpty())
+            if (sheets.isEmpty() || index < 0)
                 break;
-            const office::XlsxSheet& s = sheets.first();
+            const office::XlsxSheet& s = sheets[index];
             why = tooManyRows(s.rowCount, headerRow);
             if (why.isEmpty())
                 why = formulaCells(s, headerRow, columns);

@@ -304,6 +304,10 @@ TFrmNewMaterial::TFrmNewMaterial(data::DataSet* ds, const QString& field, const 
     DBVBase = grid("DBVBase", false, 2);
     Base2 = grid("Base2", true, 3);
     dbvPlus = grid("dbvPlus", true, 3);
+    // The form's own row before the structure's: the price basis of the new item.
+    TVColumn* priceMode = dbvPlus->addColumn(QStringLiteral("NewPriceMode"));
+    priceMode->Caption = QStringLiteral("价格取向");
+    priceMode->PickList = {QStringLiteral("取旧价"), QStringLiteral("取新价")};
     connect(BtnSave, &TKzButton::clicked, this, [this] { Save(); });
 }
 

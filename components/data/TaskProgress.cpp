@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <QProgressDialog>
 
-TaskProgress::TaskProgress(QWidget* parent, QString label)
-    : m_parent(parent), m_label(std::move(label)) {
+TaskProgress::TaskProgress(QWidget* parent, QString label, int delayMs)
+    : m_parent(parent), m_label(std::move(label)), m_delayMs(delayMs) {
     m_clock.start();
 }
 
@@ -16,7 +16,7 @@ bool TaskProgress::step(qint64 done, qint64 total) {
     if (m_cancelled)
         return false;
     if (!m_dialog) {
-        if (m_clock.elapsed() < 1000)
+        if (m_clock.elapsed() < m_delayMs)
             return true;
         m_dialog = new QProgressDialog(m_label, QStringLiteral("取消"), 0, 1000, m_parent);
         m_dialog->setWindowTitle(QStringLiteral("请稍候"));

@@ -7,11 +7,11 @@
 class QProgressDialog;
 class QWidget;
 
-// A progress bar with a cancel button for work that may take long: nothing shows for the first
-// second, so quick work passes without a flash.
+// A progress bar with a cancel button for work that may take long: nothing shows before the
+// work took delayMs (a second), so quick work passes without a flash.
 class TaskProgress {
 public:
-    TaskProgress(QWidget* parent, QString label);
+    TaskProgress(QWidget* parent, QString label, int delayMs = 1000);
     ~TaskProgress();
     TaskProgress(const TaskProgress&) = delete;
     TaskProgress& operator=(const TaskProgress&) = delete;
@@ -23,6 +23,7 @@ private:
     QWidget* m_parent;
     QString m_label;
     QElapsedTimer m_clock;
+    int m_delayMs;
     QPointer<QProgressDialog> m_dialog;
     bool m_cancelled = false;
 };

@@ -10,6 +10,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
+#include <deque>
+#include <functional>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -630,6 +632,52 @@ void DataSet::enableControls() {
     }
 }
 
+namespace {
+// A text as a case-insensitive comparison sees it: each unit case folded, a pair of surrogates
+// as the character they make (folding keeps its first unit). Compared unit by unit, such texts
+// order as QStringView::compare with Qt::CaseInsensitive orders the texts they came from.
+bool foldsToItself(QStringView t) {
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const char16_t u = t[i].unicode();
+        if (u < 0x80 ? u >= u'A' && u <= u'Z'
+                     : QChar::isSurrogate(u) || QChar::toCaseFolded(char32_t(u)) != u)
+            return false;
+    }
+    return true;
+}
+
+QString folded(QStringView t) {
+    QString out;
+    out.reserve(t.size());
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const char16_t u = t[i].unicode();
+        if (QChar::isHighSurrogate(u) && i + 1 < t.size() && t[i + 1].isLowSurrogate()) {
+            const char32_t c = QChar::toCaseFolded(QChar::surrogateToUcs4(u, t[i + 1].unicode()));
+            out += QChar(u);
+            out += QChar(QChar::lowSurrogate(c));
+            ++i;
+        } else {
+            out += QChar(char16_t(QChar::toCaseFolded(char32_t(u))));
+        }
+    }
+    return out;
+}
+
+// Sorts rows by keys taken out of their cells once: a comparison reads only the keys.
+template <class Key, class Less>
+void sortByKeys(std::vector<std::pair<Key, quint32>>& keyed, Qt::SortOrder order, Less less,
+                std::vector<quint32>::iterator to) {
+    if (order == Qt::AscendingOrder)
+        std::stable_sort(keyed.begin(), keyed.end(),
+                         [&](const auto& a, const auto& b) { return less(a.first, b.first); });
+    else
+        std::stable_sort(keyed.begin(), keyed.end(),
+                         [&](const auto& a, const auto& b) { return less(b.first, a.first); });
+    for (const auto& k : keyed)
+        *to++ = k.second;
+}
+}  // namespace
+
 bool DataSet::sort(const QString& fieldName, Qt::SortOrder order) {
     const int col = fieldIndex(fieldName);
     if (col < 0 || !leaveEditing())
@@ -639,33 +687,47 @@ bool DataSet::sort(const QString& fieldName, Qt::SortOrder order) {
     const bool numeric =
         type == QMetaType::Double || type == QMetaType::Int || type == QMetaType::LongLong;
     const CellColumn& cells = m_cells[col];
-    // Cells that are no text in a text field compare by their text, made once.
-    std::vector<QString> made;
-    std::vector<qsizetype> madeAt;
-    if (!numeric) {
-        madeAt.assign(size_t(m_stored), -1);
-        for (quint32 r : m_order)
-            if (!cells.isNull(r) && !cells.isText(r)) {
-                madeAt[r] = qsizetype(made.size());
-                made.push_back(cellText(cells, r));
+    // Empty values first in ascending order, last in descending, each in the order they had.
+    const bool ascending = order == Qt::AscendingOrder;
+    const auto valued = ascending
+                            ? std::stable_partition(m_order.begin(), m_order.end(),
+                                                    [&](quint32 r) { return cells.isNull(r); })
+                            : m_order.begin();
+    const auto valuedEnd = ascending
+                               ? m_order.end()
+                               : std::stable_partition(m_order.begin(), m_order.end(),
+                                                       [&](quint32 r) { return !cells.isNull(r); });
+    const auto n = size_t(valuedEnd - valued);
+    if (numeric) {
+        std::vector<std::pair<double, quint32>> keyed;
+        keyed.reserve(n);
+        for (auto it = valued; it != valuedEnd; ++it)
+            keyed.emplace_back(cells.number(*it), *it);
+        sortByKeys(keyed, order, std::less<double>(), valued);
+    } else {
+        // Texts ignoring letter case: a text that folds to itself is its own key; others, and
+        // the text of a cell that is no text, are made once.
+        std::deque<QString> made;  // keeps its texts in place as it grows
+        std::vector<std::pair<QStringView, quint32>> keyed;
+        keyed.reserve(n);
+        for (auto it = valued; it != valuedEnd; ++it) {
+            QStringView t;
+            QString own;
+            if (cells.isText(*it))
+                t = cells.textView(*it);
+            else
+                own = cellText(cells, *it), t = own;
+            if (!foldsToItself(t))
+                own = folded(t);
+            if (!own.isNull()) {
+                made.push_back(std::move(own));
+                t = made.back();
             }
+            keyed.emplace_back(t, *it);
+        }
+        sortByKeys(
+            keyed, order, [](QStringView a, QStringView b) { return a.compare(b) < 0; }, valued);
     }
-    const auto textOf = [&](quint32 r) {
-        return madeAt[r] < 0 ? cells.textView(r) : QStringView(made[size_t(madeAt[r])]);
-    };
-    const auto less = [&](quint32 a, quint32 b) {
-        const bool na = cells.isNull(a), nb = cells.isNull(b);
-        if (na || nb)
-            return na && !nb;
-        if (numeric)
-            return cells.number(a) < cells.number(b);
-        return textOf(a).compare(textOf(b), Qt::CaseInsensitive) < 0;
-    };
-    if (order == Qt::AscendingOrder)
-        std::stable_sort(m_order.begin(), m_order.end(), less);
-    else
-        std::stable_sort(m_order.begin(), m_order.end(),
-                         [&](quint32 a, quint32 b) { return less(b, a); });
     m_current = m_order.empty() ? -1 : std::max(0, rowOf(current));
     if (!controlsDisabled()) {
         Q_EMIT rowsReset();

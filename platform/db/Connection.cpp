@@ -1,5 +1,6 @@
 #include "platform/db/Connection.h"
 
+#include "platform/db/FileCheck.h"
 #include "platform/db/FileReplace.h"
 #include "platform/db/Journal.h"
 #include "platform/db/SavedQueries.h"
@@ -18,9 +19,11 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QSqlResult>
 #include <QThread>
 #include <QVarLengthArray>
 #include <algorithm>
+#include <atomic>
 #include <optional>
 #include <unordered_map>
 
@@ -76,6 +79,52 @@ QString plainError(const QSqlError& e) {
 DbError failure(const QSqlError& e, const QString& sql) {
     qWarning().noquote() << "SQL failed:" << errorText(e) << "|" << sql;
     return DbError(plainError(e));
+}
+
+// The SQLite statement of a prepared query (null when Qt has none).
+sqlite3_stmt* statementOf(const QSqlQuery& q) {
+    const QVariant h = q.result() ? q.result()->handle() : QVariant();
+    return h.isValid() && qstrcmp(h.typeName(), "sqlite3_stmt*") == 0
+               ? *static_cast<sqlite3_stmt* const*>(h.constData())
+               : nullptr;
+}
+
+// The program's statements running now (see statementsRunning).
+std::atomic<int> g_running{0};
+struct Running {
+    Running() { ++g_running; }
+    ~Running() { --g_running; }
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+};
+
+// Makes the connection query-only while its file's whole-file check holds writes (followed
+// before every statement), and lets a write of its own wait for that check.
+template <class Cache>
+void followFileCheck(Cache& cache, const QString& path) {
+    const quint64 generation = filecheck::generation();
+    if (generation == cache.checkSeen || !cache.handle)
+        return;
+    cache.checkSeen = generation;
+    const bool held = filecheck::held(path);
+    if (held == cache.queryOnly)
+        return;
+    // A flag of the connection: SQLite refuses every write while it is set.
+    sqlite3_exec(cache.handle, held ? "pragma query_only=1" : "pragma query_only=0", nullptr,
+                 nullptr, nullptr);
+    cache.queryOnly = held;
+}
+
+template <class Cache>
+void waitToWrite(Cache& cache, const QString& path, sqlite3_stmt* stmt) {
+    if (!cache.queryOnly || !stmt || sqlite3_stmt_readonly(stmt))
+        return;
+    // A pragma sets the connection's own state (the journal at opening): it never waits.
+    if (sqlite3_strnicmp(sqlite3_sql(stmt), "pragma", 6) == 0)
+        return;
+    if (const QString refusal = filecheck::readyToWrite(path); !refusal.isEmpty())
+        throw WritesHeld(refusal);
+    followFileCheck(cache, path);
 }
 }  // namespace
 
@@ -153,6 +202,8 @@ struct Connection::Cache {
     SchemaMoves moves;
     quint64 checkedEpoch = 0;  // the epoch at which the cookie was last read
     bool checkedInTransaction = false;
+    quint64 checkSeen = 0;  // the file check's generation last followed
+    bool queryOnly = false;
 };
 
 namespace {
@@ -334,6 +385,8 @@ QSqlQuery Connection::exec(const QString& sql, const QVariantList& values) const
         checkText(v);
         q.addBindValue(v);
     }
+    waitToWrite(*m_cache, m_path, statementOf(q));
+    Running running;
     return run(q, sql);
 }
 
@@ -346,6 +399,8 @@ QSqlQuery Connection::exec(const QString& sql, const QVariantMap& values) const 
             q.bindValue(key, it.value());
         }
     }
+    waitToWrite(*m_cache, m_path, statementOf(q));
+    Running running;
     return run(q, sql);
 }
 
@@ -386,6 +441,8 @@ void Connection::read(const QString& sql, const QVariantList& values,
     }
     if (m_cache->queriesMovingSchema.contains(sql))
         ++m_cache->moves.epoch;
+    waitToWrite(*m_cache, m_path, statementOf(*q));
+    Running running;
     bindAll(*q, sql, values);
     try {
         reader(*q);
@@ -504,6 +561,7 @@ sqlite3* Connection::handle() const {
         m_cache->handle = *static_cast<sqlite3* const*>(h.constData());
         sqlite3_set_authorizer(m_cache->handle, noteSchemaActions, &m_cache->moves);
     }
+    followFileCheck(*m_cache, m_path);
     return m_cache->handle;
 }
 
@@ -551,6 +609,9 @@ Connection::DirectStatement* Connection::direct(const QString& sql, const QVaria
     sqlite3_stmt* stmt = kept->stmt;
     if (sqlite3_bind_parameter_count(stmt) != values.size())
         return nullptr;
+    followFileCheck(*m_cache, m_path);
+    waitToWrite(*m_cache, m_path, stmt);
+    Running running;
     if (kept->movesSchema)
         ++m_cache->moves.epoch;
     // Reset and unbound whatever happens, so that no statement stays open past its call.
@@ -753,6 +814,7 @@ QStringList Connection::Cursor::columnNames() const {
 }
 
 bool Connection::Cursor::next() {
+    Running running;
     const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW)
         return true;
@@ -827,8 +889,15 @@ Connection::Rows Connection::rowsOf(QSqlQuery& q) {
 void Connection::execScript(const QString& script) const {
     // Goes straight to SQLite so that triggers and multi-statement texts run as written.
     sqlite3* h = handle();
+    // A script writes (schema, seed rows): it waits for the file check as a write does.
+    if (m_cache->queryOnly) {
+        if (const QString refusal = filecheck::readyToWrite(m_path); !refusal.isEmpty())
+            throw WritesHeld(refusal);
+        followFileCheck(*m_cache, m_path);
+    }
     char* err = nullptr;
     const QByteArray utf8 = script.toUtf8();
+    Running running;
     if (sqlite3_exec(h, utf8.constData(), nullptr, nullptr, &err) != SQLITE_OK) {
         const QString msg = QString::fromUtf8(err ? err : "sqlite3_exec failed");
         sqlite3_free(err);
@@ -880,14 +949,15 @@ int Connection::busyWait(void* self, int count) {
                             QThread::currentThread() == QCoreApplication::instance()->thread();
     if (waited >= 1000 && notice && mainThread && !notice(static_cast<int>(waited)))
         return 0;
+    // Waiting is not running: the background file check may be what holds the lock.
+    --g_running;
     sqlite3_sleep(waited < 200 ? 2 : 20);
+    ++g_running;
     return 1;
 }
 
-QString Connection::useJournalForFolder() {
-    if (!takeJournal(*this).isEmpty())
-        throw DbError(kOtherJournalText);
-    return scalar(QStringLiteral("pragma journal_mode")).toString().toLower();
+int statementsRunning() {
+    return g_running.load(std::memory_order_relaxed);
 }
 
 Connection::Cache& Connection::schema() const {

@@ -131,11 +131,6 @@ public:
     using BusyNotice = std::function<bool(int waitedMs)>;
     static void setBusyNotice(BusyNotice notice);
 
-    // The journal for the file's folder: WAL on a local disk (readers never block the writer; the
-    // last connection to close checkpoints, so a closed database is one file), the rollback
-    // journal on a network folder, where WAL's shared memory does not work. Returns the mode in
-    // force ("wal" or "delete").
-    QString useJournalForFolder();
     // How long a statement waits on a network folder (set at opening) before it fails.
     static constexpr int kNetworkBusyTimeoutMs = 60000;
 

@@ -7,8 +7,9 @@
 namespace db {
 
 // How thoroughly a file is checked: its header and schema at every opening (cost independent of
-// its size), every page where it pays (after an unclean end, in the background, before a
-// restore), every page and index entry where a copy is made.
+// its size), every page where it pays (the catalogue after an unclean end, before a restore; an
+// open set's files in the background, see FileCheck.h), every page and index entry where a copy
+// is made.
 enum class CheckDepth { Header, Quick, Full };
 
 // Empty when the file is an intact SQLite database holding every table named (case ignored);

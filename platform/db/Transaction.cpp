@@ -1,5 +1,7 @@
 #include "platform/db/Transaction.h"
 
+#include "platform/db/FileCheck.h"
+
 namespace db {
 
 Transaction::Transaction(const Connection& conn) : m_conn(conn) {
@@ -9,6 +11,9 @@ Transaction::Transaction(const Connection& conn) : m_conn(conn) {
         m_savepoint = QStringLiteral("jxc_sp");
         m_conn.execute(QStringLiteral("savepoint ") + m_savepoint);
     } else {
+        // Nothing is written into a file before its whole-file check has passed.
+        if (const QString refusal = filecheck::readyToWrite(m_conn.path()); !refusal.isEmpty())
+            throw WritesHeld(refusal);
         static thread_local const Statement begin(QStringLiteral("begin immediate"));
         m_conn.execute(begin);
     }

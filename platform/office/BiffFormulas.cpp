@@ -1,13 +1,18 @@
 #include "platform/office/BiffFormulas.h"
 
 #include <QList>
+#include <QSet>
+#include <QStringList>
+#include <cmath>
 #include <cstring>
+#include <memory>
 
 namespace office {
 
 namespace {
 constexpr quint32 kEndOfChain = 0xFFFFFFFE;
 constexpr int kMaxChain = 1 << 20;  // sectors of one chain: bounds a looping chain
+constexpr double k1904Days = 1462;  // day 0 of the 1904 date system in the 1900 one
 
 quint16 u16(const QByteArray& b, qsizetype at) {
     if (at < 0 || at + 2 > b.size())
@@ -137,14 +142,140 @@ QString biffText(const QByteArray& b, qsizetype at, int count, bool wide) {
     }
     return out;
 }
+
+// The shared strings: the SST record and the CONTINUE records after it, read as one run of
+// bytes in which a text's characters, when cut by a record's end, go on after a new flags byte.
+class SharedStrings {
+public:
+    SharedStrings(const QByteArray& book, qsizetype at) {
+        while (at + 4 <= book.size()) {
+            const quint16 id = u16(book, at);
+            const quint16 length = u16(book, at + 2);
+            if (at + 4 + length > book.size() || (!m_parts.isEmpty() && id != 0x003C))
+                break;
+            m_parts << book.mid(at + 4, length);
+            at += 4 + length;
+        }
+        if (m_parts.isEmpty())
+            return;
+        m_at = 8;
+        const quint32 count = u32(m_parts.first(), 4);
+        for (quint32 i = 0; i < count && !atEnd(); ++i)
+            m_strings << next();
+    }
+    QString value(quint32 index) const { return m_strings.value(index); }
+
+private:
+    bool atEnd() const { return m_part >= m_parts.size(); }
+    unsigned char byte() {
+        while (!atEnd() && m_at >= m_parts[m_part].size()) {
+            ++m_part;
+            m_at = 0;
+        }
+        return atEnd() ? 0 : static_cast<unsigned char>(m_parts[m_part][m_at++]);
+    }
+    quint32 number(int bytes) {
+        quint32 v = 0;
+        for (int i = 0; i < bytes; ++i)
+            v |= static_cast<quint32>(byte()) << (8 * i);
+        return v;
+    }
+    void skip(quint32 bytes) {
+        for (quint32 i = 0; i < bytes && !atEnd(); ++i)
+            byte();
+    }
+    QString next() {
+        const quint32 count = number(2);
+        const unsigned char flags = byte();
+        bool wide = flags & 0x01;
+        const quint32 runs = flags & 0x08 ? number(2) : 0;
+        const quint32 extra = flags & 0x04 ? number(4) : 0;
+        QString text;
+        for (quint32 i = 0; i < count && !atEnd(); ++i) {
+            if (m_at >= m_parts[m_part].size()) {
+                ++m_part;
+                m_at = 0;
+                if (atEnd())
+                    break;
+                wide = byte() & 0x01;  // the characters go on in the next record
+            }
+            text += QChar(static_cast<char16_t>(number(wide ? 2 : 1)));
+        }
+        skip(4 * runs);
+        skip(extra);
+        return text;
+    }
+
+    QList<QByteArray> m_parts;
+    qsizetype m_part = 0;
+    qsizetype m_at = 0;
+    QStringList m_strings;
+};
+
+QString errorText(int code) {
+    switch (code) {
+        case 0x00:
+            return QStringLiteral("#NULL!");
+        case 0x07:
+            return QStringLiteral("#DIV/0!");
+        case 0x0F:
+            return QStringLiteral("#VALUE!");
+        case 0x17:
+            return QStringLiteral("#REF!");
+        case 0x1D:
+            return QStringLiteral("#NAME?");
+        case 0x24:
+            return QStringLiteral("#NUM!");
+        default:
+            return QStringLiteral("#N/A");
+    }
+}
+
+double rkNumber(quint32 rk) {
+    double v = 0;
+    if (rk & 0x02) {
+        v = static_cast<qint32>(rk) >> 2;
+    } else {
+        const quint64 bits = static_cast<quint64>(rk & 0xFFFFFFFCu) << 32;
+        std::memcpy(&v, &bits, sizeof v);
+    }
+    return rk & 0x01 ? v / 100 : v;
+}
+
+// The version a BOF record names: BIFF5 and 8 keep it in the record, the older ones in its id.
+int bofVersion(const QByteArray& book) {
+    const quint16 id = u16(book, 0);
+    if (id == 0x0809 && u16(book, 2) >= 2)
+        return u16(book, 4);
+    if (id == 0x0009 || id == 0x0209 || id == 0x0409)
+        return 0x0200 + (id >> 8);
+    return 0;
+}
 }  // namespace
 
-QHash<QString, QMap<QPair<int, int>, XlsxCell>> xlsFormulaValues(const QByteArray& file) {
-    QHash<QString, QMap<QPair<int, int>, XlsxCell>> out;
+BiffBook readBiff(const QByteArray& file) {
+    BiffBook out;
     const Compound compound(file);
-    const QByteArray book = compound.stream(QStringLiteral("Workbook"));
-    // The sheets: their names and where their records begin.
-    QList<QPair<QString, quint32>> sheets;
+    // Excel 97 and later name the stream "Workbook", older ones "Book"; some writers name a
+    // BIFF8 stream "Book" too: its first record says what it is.
+    QByteArray book = compound.stream(QStringLiteral("Workbook"));
+    if (book.isEmpty())
+        book = compound.stream(QStringLiteral("Book"));
+    out.version = bofVersion(book);
+    if (out.version != kBiff8)
+        return out;
+    // The workbook globals: sheets, formats, cell styles, the date system, shared strings.
+    struct SheetEntry {
+        QString name;
+        quint32 start;
+        bool hidden;
+    };
+    QList<SheetEntry> sheets;
+    QHash<int, QString> codes;
+    QList<int> xfFormats;
+    bool date1904 = false;
+    SharedStrings* shared = nullptr;
+    std::unique_ptr<SharedStrings> sharedHolder;
     qsizetype at = 0;
     while (at + 4 <= book.size()) {
         const quint16 id = u16(book, at);
@@ -155,16 +286,57 @@ QHash<QString, QMap<QPair<int, int>, XlsxCell>> xlsFormulaValues(const QByteArra
         if (id == 0x0085 && length >= 8 && sheets.size() < 256) {  // BOUNDSHEET
             const int count = static_cast<unsigned char>(book[data + 6]);
             const bool wide = book[data + 7] & 1;
-            sheets << qMakePair(biffText(book, data + 8, count, wide), u32(book, data));
+            sheets.append({biffText(book, data + 8, count, wide), u32(book, data),
+                           (book[data + 4] & 0x03) != 0});
+        } else if (id == 0x002F) {  // FILEPASS
+            out.encrypted = true;
+            return out;
+        } else if (id == 0x0022 && length >= 2) {  // DATEMODE
+            date1904 = u16(book, data) == 1;
+        } else if (id == 0x041E && length >= 5) {  // FORMAT
+            codes.insert(u16(book, data),
+                         biffText(book, data + 5, u16(book, data + 2), book[data + 4] & 1));
+        } else if (id == 0x00E0 && length >= 4 && xfFormats.size() < 65536) {  // XF
+            xfFormats << u16(book, data + 2);
+        } else if (id == 0x00FC && !shared) {  // SST
+            sharedHolder = std::make_unique<SharedStrings>(book, at);
+            shared = sharedHolder.get();
         }
         if (id == 0x000A)  // the end of the workbook globals
             break;
         at = data + length;
     }
-    for (const auto& [name, start] : sheets) {
-        QMap<QPair<int, int>, XlsxCell>& cells = out[name];
+    QList<NumberFormatKind> kinds;
+    QList<int> zeros;
+    for (const int f : std::as_const(xfFormats)) {
+        kinds << numberFormatKind(f, codes.value(f));
+        zeros << zeroPaddedWidth(codes.value(f));
+    }
+    const auto number = [&](double v, int xf) {
+        const NumberFormatKind kind = kinds.value(xf);
+        const bool shift =
+            date1904 && kind != NumberFormatKind::Number && kind != NumberFormatKind::Elapsed;
+        return formattedNumber(shift ? v + k1904Days : v, kind, zeros.value(xf));
+    };
+    for (const SheetEntry& entry : std::as_const(sheets)) {
+        XlsxSheet sheet;
+        sheet.name = entry.name;
+        sheet.hidden = entry.hidden;
+        QSet<QPair<int, int>> formulas;
         QPair<int, int> pendingText(-1, -1);  // a formula whose text follows in a STRING record
-        at = start;
+        const auto put = [&sheet](int r, int c, const XlsxCell& cell) {
+            if (cell.kind == XlsxCell::Empty ||
+                (cell.kind == XlsxCell::Text && cell.text.isEmpty()))
+                return;
+            sheet.cells.insert({r, c}, cell);
+            sheet.rowCount = std::max(sheet.rowCount, r + 1);
+            sheet.columnCount = std::max(sheet.columnCount, c + 1);
+        };
+        at = entry.start;
+        // A worksheet's records start with its own BOF (charts and macro sheets are left out).
+        if (bofVersion(book.mid(at, 8)) != kBiff8 || u16(book, at + 6) != 0x0010)
+            continue;
+        at += 4 + u16(book, at + 2);
         while (at + 4 <= book.size()) {
             const quint16 id = u16(book, at);
             const quint16 length = u16(book, at + 2);
@@ -172,8 +344,12 @@ QHash<QString, QMap<QPair<int, int>, XlsxCell>> xlsFormulaValues(const QByteArra
             at = data + length;
             if (id == 0x000A || at > book.size())
                 break;
+            const int row = u16(book, data);
+            const int col = u16(book, data + 2);
+            const int xf = u16(book, data + 4);
             if (id == 0x0006 && length >= 20) {  // FORMULA: row, column, format, result
-                const QPair<int, int> cell(u16(book, data), u16(book, data + 2));
+                const QPair<int, int> cell(row, col);
+                formulas.insert(cell);
                 pendingText = {-1, -1};
                 XlsxCell value;
                 // The formula's tokens; the last one a concatenation means a text result.
@@ -181,13 +357,11 @@ QHash<QString, QMap<QPair<int, int>, XlsxCell>> xlsFormulaValues(const QByteArra
                 const bool textResult =
                     tokens > 0 && 22 + tokens <= length && book[data + 21 + tokens] == 0x08;
                 if (u16(book, data + 12) != 0xFFFF) {
-                    double number = 0;
-                    std::memcpy(&number, book.constData() + data + 6, sizeof number);
-                    value.kind = XlsxCell::Number;
-                    value.number = number;
-                    value.text = QString::number(number, 'g', 15);
+                    double v = 0;
+                    std::memcpy(&v, book.constData() + data + 6, sizeof v);
+                    value = number(std::isfinite(v) ? v : 0, xf);
                     // Some programs keep no text result, only 0: the value is not known.
-                    if (textResult && number == 0) {
+                    if (textResult && v == 0) {
                         value.kind = XlsxCell::Formula;
                         value.text.clear();
                     }
@@ -197,18 +371,66 @@ QHash<QString, QMap<QPair<int, int>, XlsxCell>> xlsFormulaValues(const QByteArra
                 } else if (book[data + 6] == 1) {
                     value.kind = XlsxCell::Boolean;
                     value.number = book[data + 8] ? 1 : 0;
+                } else if (book[data + 6] == 2) {
+                    value.kind = XlsxCell::Text;  // an error, as the .xlsx keeps it
+                    value.text = errorText(static_cast<unsigned char>(book[data + 8]));
                 } else {
-                    continue;  // an error or an empty result
+                    continue;  // an empty result
                 }
-                cells.insert(cell, value);
+                put(row, col, value);
             } else if (id == 0x0207 && length >= 3 && pendingText.first >= 0) {  // STRING
                 XlsxCell value;
                 value.kind = XlsxCell::Text;
                 value.text = biffText(book, data + 3, u16(book, data), book[data + 2] & 1);
-                cells.insert(pendingText, value);
+                put(pendingText.first, pendingText.second, value);
                 pendingText = {-1, -1};
+            } else if (id == 0x0203 && length >= 14) {  // NUMBER
+                double v = 0;
+                std::memcpy(&v, book.constData() + data + 6, sizeof v);
+                if (std::isfinite(v))
+                    put(row, col, number(v, xf));
+            } else if (id == 0x027E && length >= 10) {  // RK
+                put(row, col, number(rkNumber(u32(book, data + 6)), xf));
+            } else if (id == 0x00BD && length >= 6) {  // MULRK: a run of RK cells in one row
+                for (qsizetype p = data + 4, c = col; p + 6 <= data + length - 2 && c < 256;
+                     p += 6, ++c)
+                    put(row, static_cast<int>(c), number(rkNumber(u32(book, p + 2)), u16(book, p)));
+            } else if (id == 0x00FD && length >= 10 && shared) {  // LABELSST
+                XlsxCell value;
+                value.kind = XlsxCell::Text;
+                value.text = shared->value(u32(book, data + 6));
+                put(row, col, value);
+            } else if (id == 0x0204 && length >= 9) {  // LABEL
+                XlsxCell value;
+                value.kind = XlsxCell::Text;
+                value.text = biffText(book, data + 9, u16(book, data + 6), book[data + 8] & 1);
+                put(row, col, value);
+            } else if (id == 0x0205 && length >= 8) {  // BOOLERR
+                XlsxCell value;
+                if (book[data + 7]) {
+                    value.kind = XlsxCell::Text;
+                    value.text = errorText(static_cast<unsigned char>(book[data + 6]));
+                } else {
+                    value.kind = XlsxCell::Boolean;
+                    value.number = book[data + 6] ? 1 : 0;
+                }
+                put(row, col, value);
             }
         }
+        out.sheets << sheet;
+        out.formulas << formulas;
+    }
+    return out;
+}
+
+QHash<QString, QMap<QPair<int, int>, XlsxCell>> xlsFormulaValues(const QByteArray& file) {
+    QHash<QString, QMap<QPair<int, int>, XlsxCell>> out;
+    const BiffBook book = readBiff(file);
+    for (qsizetype i = 0; i < book.sheets.size(); ++i) {
+        QMap<QPair<int, int>, XlsxCell>& cells = out[book.sheets[i].name];
+        for (const QPair<int, int>& at : book.formulas.value(i))
+            if (book.sheets[i].cells.contains(at))
+                cells.insert(at, book.sheets[i].cells.value(at));
     }
     return out;
 }

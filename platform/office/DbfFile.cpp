@@ -5,16 +5,22 @@
 
 #include <shapefil.h>
 #include <QDate>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QStringDecoder>
+#include <QTime>
 #include <cmath>
+#include <cstring>
 
 namespace office {
 
 namespace {
 
 constexpr int kMaxTextWidth = 254;
+constexpr int kMemoWidth = 10;
+constexpr int kMemoBlock = 512;
 constexpr int kNumberWidth = 20;
 constexpr qint64 kMaxFileBytes = qint64(2) * 1024 * 1024 * 1024;
 
@@ -48,6 +54,24 @@ QByteArray fieldName(const QString& name, QSet<QByteArray>& taken) {
     }
     taken.insert(candidate);
     return candidate;
+}
+
+QDateTime dateTimeOf(const QVariant& v) {
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime();
+    if (v.typeId() == QMetaType::QString)
+        return QDateTime::fromString(v.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return {};
+}
+
+bool hasTimeOfDay(const QVariant& v) {
+    const QDateTime t = dateTimeOf(v);
+    return t.isValid() && t.time() != QTime(0, 0);
+}
+
+QString dateTimeText(const QVariant& v) {
+    const QDateTime t = dateTimeOf(v);
+    return t.isValid() ? t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : v.toString();
 }
 
 QString numberText(double v, int decimals) {
@@ -200,8 +224,7 @@ QByteArray dbfCharset(const QString& path) {
                 return name;
         }
     }
-    const QByteArray byDriver = charsetOfDriver(dbfLanguageDriver(path));
-    return byDriver.isEmpty() ? QByteArray("GBK") : byDriver;
+    return charsetOfDriver(dbfLanguageDriver(path));
 }
 
 bool writeDbf(const QString& path, DbfTable table, QString* error) {
@@ -212,14 +235,26 @@ bool writeDbf(const QString& path, DbfTable table, QString* error) {
     };
     if (table.fields.isEmpty())
         return fail(QStringLiteral("没有要导出的字段"));
-    // Text widths from the longest value, in GBK bytes.
+    // Text widths from the longest value, in GBK bytes; a longer text than a field holds goes
+    // to a memo. A date column whose values carry a time of day keeps it as text.
+    QList<bool> memo(table.fields.size(), false);
     for (int f = 0; f < table.fields.size(); ++f) {
         DbfField& fd = table.fields[f];
+        if (fd.type == DbfField::Date &&
+            std::any_of(table.rows.cbegin(), table.rows.cend(),
+                        [f](const QVariantList& row) { return hasTimeOfDay(row.value(f)); })) {
+            fd.type = DbfField::Text;
+            fd.width = 19;
+            for (QVariantList& row : table.rows)
+                if (f < row.size() && !row[f].isNull())
+                    row[f] = dateTimeText(row[f]);
+        }
         if (fd.type == DbfField::Text && fd.width <= 0) {
             int w = 1;
             for (const QVariantList& row : table.rows)
                 w = std::max(w, text::gbkLength(row.value(f).toString()));
-            fd.width = std::min(w, kMaxTextWidth);
+            memo[f] = w > kMaxTextWidth;
+            fd.width = memo[f] ? kMemoWidth : w;
         }
         if (fd.type == DbfField::Number && fd.width <= 0)
             fd.width = kNumberWidth;
@@ -233,12 +268,13 @@ bool writeDbf(const QString& path, DbfTable table, QString* error) {
     if (!h)
         return fail(QStringLiteral("不能建立文件：") + path);
     QSet<QByteArray> taken;
-    for (const DbfField& fd : table.fields) {
+    for (int f = 0; f < table.fields.size(); ++f) {
+        const DbfField& fd = table.fields[f];
         const QByteArray name = fieldName(fd.name, taken);
         int rc = -1;
         switch (fd.type) {
             case DbfField::Text:
-                rc = DBFAddNativeFieldType(h, name.constData(), 'C', fd.width, 0);
+                rc = DBFAddNativeFieldType(h, name.constData(), memo[f] ? 'M' : 'C', fd.width, 0);
                 break;
             case DbfField::Number:
                 rc = DBFAddNativeFieldType(h, name.constData(), 'N', fd.width, fd.decimals);
@@ -256,6 +292,10 @@ bool writeDbf(const QString& path, DbfTable table, QString* error) {
             return fail(QStringLiteral("不能建立字段：") + fd.name);
         }
     }
+    // dBase III memos: 512-byte blocks, the first one the file's header, each text ended by two
+    // end marks.
+    QByteArray memoBlocks(kMemoBlock, '\0');
+    memoBlocks[16] = 0x03;
     bool ok = true;
     for (int r = 0; r < table.rows.size() && ok; ++r) {
         const QVariantList& row = table.rows[r];
@@ -266,6 +306,20 @@ bool writeDbf(const QString& path, DbfTable table, QString* error) {
                 (v.typeId() == QMetaType::QString && v.toString().isEmpty() &&
                  fd.type != DbfField::Text)) {
                 ok = DBFWriteNULLAttribute(h, r, f);
+                continue;
+            }
+            if (memo[f]) {
+                const QString s = v.toString();
+                if (s.isEmpty()) {
+                    ok = DBFWriteNULLAttribute(h, r, f);
+                    continue;
+                }
+                const qsizetype block = memoBlocks.size() / kMemoBlock;
+                memoBlocks += text::toGbk(s) + "\x1A\x1A";
+                memoBlocks.resize((memoBlocks.size() + kMemoBlock - 1) / kMemoBlock * kMemoBlock,
+                                  '\0');
+                QByteArray number = QByteArray::number(block).rightJustified(kMemoWidth, ' ');
+                ok = DBFWriteAttributeDirectly(h, r, f, number.data());
                 continue;
             }
             switch (fd.type) {
@@ -304,6 +358,24 @@ bool writeDbf(const QString& path, DbfTable table, QString* error) {
         }
     }
     DBFClose(h);
+    if (ok && memo.contains(true)) {
+        const quint32 next = static_cast<quint32>(memoBlocks.size() / kMemoBlock);
+        for (int i = 0; i < 4; ++i)
+            memoBlocks[i] = static_cast<char>(next >> (8 * i) & 0xFF);
+        const QFileInfo info(path);
+        const QString memoPath =
+            info.path() + u'/' + info.completeBaseName() +
+            (info.suffix() == info.suffix().toUpper() ? QStringLiteral(".DBT")
+                                                      : QStringLiteral(".dbt"));
+        QFile tableFile(path);
+        QFile memoFile(memoPath);
+        // The version byte of a dBase III table with memos.
+        ok = tableFile.open(QIODevice::ReadWrite) && tableFile.write("\x83", 1) == 1 &&
+             memoFile.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+             memoFile.write(memoBlocks) == memoBlocks.size();
+        if (!ok)
+            QFile::remove(memoPath);
+    }
     if (!ok) {
         QFile::remove(path);
         return fail(QStringLiteral("写入文件出错：") + path);
@@ -332,11 +404,12 @@ bool readDbf(const QString& path, DbfTable* out, QString* error,
     if (info.size() < 33 || info.size() > kMaxFileBytes)
         return fail(QStringLiteral("文件大小不对"));
     // The header's own sizes are checked against the file before shapelib reads it.
+    QByteArray head;
     {
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly))
             return fail(QStringLiteral("不能打开"));
-        const QByteArray head = f.read(32);
+        head = f.read(32);
         const auto u8 = [&](int i) {
             return static_cast<quint32>(static_cast<unsigned char>(head[i]));
         };
@@ -346,39 +419,80 @@ bool readDbf(const QString& path, DbfTable* out, QString* error,
         if (headerLen < 33 || recordLen < 1 || headerLen > info.size() ||
             quint64(headerLen) + quint64(records) * recordLen > quint64(info.size()) + 1)
             return fail(QStringLiteral("文件头与文件大小不符"));
+        head += f.read(headerLen - 32);
     }
+    // Visual FoxPro tables keep binary numbers, date-times and a column of null flags.
+    const auto version = static_cast<unsigned char>(head[0]);
+    const bool visualFox = version == 0x30 || version == 0x31 || version == 0x32;
     const QByteArray local = QFile::encodeName(path);
     DBFHandle h = DBFOpen(local.constData(), "rb");
     if (!h)
         return fail(QStringLiteral("不能打开"));
-    const QByteArray charset = dbfCharset(path);
     DbfTable t;
     const int nFields = DBFGetFieldCount(h);
     QList<char> native;
-    QList<int> offsets;  // of each field in the raw record, after the deletion mark
+    QList<int> offsets;   // of each field in the raw record, after the deletion mark
+    QList<int> nullBits;  // of each field in the null flags; -1: never null
+    QList<int> shown;     // the fields read, without the null flags
+    int nullFlags = -1;   // the field of the null flags
     int offset = 1;
+    int bits = 0;
+    QList<QByteArray> rawNames;
     for (int f = 0; f < nFields; ++f) {
         char name[XBASE_FLDNAME_LEN_READ + 1] = {};
         int width = 0;
         int decimals = 0;
         DBFGetFieldInfo(h, f, name, &width, &decimals);
         const char kind = DBFGetNativeFieldType(h, f);
+        const qsizetype flagsAt = 32 + 32 * static_cast<qsizetype>(f) + 18;
+        const auto flags =
+            static_cast<unsigned char>(flagsAt < head.size() ? head.at(flagsAt) : char(0));
         DbfField fd;
-        fd.name = decoded(QByteArray(name), charset).trimmed();
         fd.width = width;
         fd.decimals = decimals;
-        fd.type = (kind == 'N' || kind == 'F') ? DbfField::Number
-                  : kind == 'D'                ? DbfField::Date
-                  : kind == 'L'                ? DbfField::Logical
-                                               : DbfField::Text;
-        t.fields << fd;
+        const bool binary = visualFox && (kind == 'I' || kind == 'Y' || kind == 'B') && width >= 4;
+        fd.type = (kind == 'N' || kind == 'F' || binary)      ? DbfField::Number
+                  : kind == 'D' || (visualFox && kind == 'T') ? DbfField::Date
+                  : kind == 'L'                               ? DbfField::Logical
+                                                              : DbfField::Text;
+        if (kind == 'Y')
+            fd.decimals = 4;
+        // Variable-length fields take a flag for their length before their null flag.
+        if (visualFox && (kind == 'V' || kind == 'Q'))
+            ++bits;
+        nullBits << (visualFox && (flags & 0x02) ? bits++ : -1);
         native << kind;
         offsets << offset;
         offset += width;
+        rawNames << QByteArray(name);
+        if (visualFox && kind == '0')
+            nullFlags = f;
+        else
+            shown << f;
+        t.fields << fd;
     }
+    // Without a code page named, text that is all valid UTF-8 is UTF-8, otherwise GBK.
+    QByteArray charset = dbfCharset(path);
+    const int nRecords = DBFGetRecordCount(h);
+    if (charset.isEmpty()) {
+        charset = "UTF-8";
+        for (int r = 0; r < nRecords && charset == "UTF-8"; ++r)
+            for (int f = 0; f < nFields; ++f) {
+                if (native[f] != 'C')
+                    continue;
+                const char* raw = DBFReadStringAttribute(h, r, f);
+                QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+                const QString decodedText = utf8.decode(QByteArray(raw ? raw : ""));
+                if (utf8.hasError()) {
+                    charset = "GBK";
+                    break;
+                }
+            }
+    }
+    for (int f = 0; f < nFields; ++f)
+        t.fields[f].name = decoded(rawNames[f], charset).trimmed();
     MemoFile memo(path);
     QSet<int> memoLeftOut;
-    const int nRecords = DBFGetRecordCount(h);
     for (int r = 0; r < nRecords; ++r) {
         if (keepGoing && r % 4096 == 0 &&
             !keepGoing(static_cast<int>(qint64(r) * 1000 / nRecords))) {
@@ -389,19 +503,56 @@ bool readDbf(const QString& path, DbfTable* out, QString* error,
         }
         if (DBFIsRecordDeleted(h, r))
             continue;
+        // The raw record, as long as the fields say even where the header says less.
+        const char* tuple = DBFReadTuple(h, r);
+        QByteArray record(tuple ? tuple : "", tuple ? std::min(offset, h->nRecordLength) : 0);
+        record.resize(offset, ' ');
+        const auto field = [&](int f) { return record.mid(offsets[f], t.fields[f].width); };
+        const QByteArray flagBytes = nullFlags >= 0 ? field(nullFlags) : QByteArray();
         QVariantList row;
-        for (int f = 0; f < nFields; ++f) {
+        for (int f : std::as_const(shown)) {
+            const int bit = nullBits[f];
+            if (bit >= 0 && bit / 8 < flagBytes.size() && (flagBytes[bit / 8] >> (bit % 8) & 1)) {
+                row << QVariant();
+                continue;
+            }
+            const QByteArray bytes = field(f);
+            const auto le = [&bytes](int n) {
+                quint64 v = 0;
+                for (int i = n - 1; i >= 0; --i)
+                    v = v << 8 | static_cast<unsigned char>(bytes.at(i));
+                return v;
+            };
+            if (visualFox && bytes.size() >= 4 &&
+                (native[f] == 'I' || native[f] == 'Y' || native[f] == 'B' || native[f] == 'T')) {
+                if (native[f] == 'I') {
+                    row << QVariant(static_cast<double>(static_cast<qint32>(le(4))));
+                } else if (native[f] == 'Y' && bytes.size() >= 8) {
+                    row << QVariant(static_cast<double>(static_cast<qint64>(le(8))) / 10000);
+                } else if (native[f] == 'B' && bytes.size() >= 8) {
+                    double d = 0;
+                    const quint64 v = le(8);
+                    std::memcpy(&d, &v, sizeof d);
+                    row << (std::isfinite(d) ? QVariant(d) : QVariant());
+                } else if (native[f] == 'T' && bytes.size() >= 8) {
+                    // The day as a Julian day number, then milliseconds since midnight.
+                    const auto day = static_cast<qint64>(le(4));
+                    const quint64 ms = le(8) >> 32;
+                    const QDate d = day > 0 ? QDate::fromJulianDay(day) : QDate();
+                    row << (d.isValid() && ms < 86'400'000
+                                ? QVariant(d.toString(QStringLiteral("yyyy-MM-dd")) + u' ' +
+                                           QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms))
+                                               .toString(QStringLiteral("HH:mm:ss")))
+                                : QVariant());
+                } else {
+                    row << QVariant();
+                }
+                continue;
+            }
             if (native[f] == 'M') {
                 // The block number: ten digits (dBase) or four bytes (Visual FoxPro).
-                const char* raw = DBFReadTuple(h, r);
                 const int width = t.fields[f].width;
-                quint64 block = 0;
-                if (raw && width == 4) {
-                    for (int i = 3; i >= 0; --i)
-                        block = block << 8 | static_cast<unsigned char>(raw[offsets[f] + i]);
-                } else if (raw) {
-                    block = QByteArray(raw + offsets[f], width).trimmed().toULongLong();
-                }
+                const quint64 block = width == 4 ? le(4) : bytes.trimmed().toULongLong();
                 if (block == 0) {
                     row << QVariant();
                 } else if (!memo.isOpen()) {
@@ -418,30 +569,30 @@ bool readDbf(const QString& path, DbfTable* out, QString* error,
                 continue;
             }
             const char* raw = DBFReadStringAttribute(h, r, f);
-            const QByteArray bytes = raw ? QByteArray(raw) : QByteArray();
+            const QByteArray text = raw ? QByteArray(raw) : QByteArray();
             switch (t.fields[f].type) {
                 case DbfField::Number: {
                     bool ok = false;
-                    const double d = bytes.trimmed().toDouble(&ok);
+                    const double d = text.trimmed().toDouble(&ok);
                     row << (ok && std::isfinite(d) ? QVariant(d)
-                                                   : QVariant(decoded(bytes, charset).trimmed()));
+                                                   : QVariant(decoded(text, charset).trimmed()));
                     break;
                 }
                 case DbfField::Date: {
-                    const QDate d = QDate::fromString(QString::fromLatin1(bytes.trimmed()),
+                    const QDate d = QDate::fromString(QString::fromLatin1(text.trimmed()),
                                                       QStringLiteral("yyyyMMdd"));
                     row << (d.isValid() ? QVariant(text::dateText(d)) : QVariant());
                     break;
                 }
                 case DbfField::Logical: {
-                    const char c = bytes.isEmpty() ? '?' : bytes[0];
+                    const char c = text.isEmpty() ? '?' : text[0];
                     row << ((c == 'T' || c == 't' || c == 'Y' || c == 'y')   ? QVariant(true)
                             : (c == 'F' || c == 'f' || c == 'N' || c == 'n') ? QVariant(false)
                                                                              : QVariant());
                     break;
                 }
                 case DbfField::Text:
-                    row << decoded(bytes, charset).trimmed();
+                    row << decoded(text, charset).trimmed();
                     break;
             }
         }
@@ -450,6 +601,10 @@ bool readDbf(const QString& path, DbfTable* out, QString* error,
     for (const int f : std::as_const(memoLeftOut))
         t.notes << QStringLiteral("备注字段%1的内容没有读取：找不到与表同名的.dbt或.fpt文件。")
                        .arg(t.fields[f].name);
+    QList<DbfField> fields;
+    for (int f : std::as_const(shown))
+        fields << t.fields[f];
+    t.fields = fields;
     DBFClose(h);
     *out = std::move(t);
     return true;

@@ -32,12 +32,15 @@ inline constexpr int kDbfLanguageDriverGbk = 0x4D;
 bool writeDbf(const QString& path, DbfTable table, QString* error = nullptr);
 // Reads a table; false with *error naming the file when it is missing or not a sound .dbf.
 // Text is read in the code page that a .cpg file beside the table names, otherwise in the one
-// of the language driver byte, otherwise as GBK. Memo fields (M) take their text from the
-// .dbt or .fpt file beside the table.
+// of the language driver byte, otherwise as UTF-8 when every text value is valid UTF-8, else as
+// GBK. Memo fields (M) take their text from the .dbt or .fpt file beside the table. Visual
+// FoxPro's binary fields are decoded (I, Y, B as numbers, T as yyyy-MM-dd HH:mm:ss in a date
+// field), its null flags honoured and their system column left out.
 // keepGoing is asked now and then with the share read (0..1000); false cancels.
 bool readDbf(const QString& path, DbfTable* out, QString* error = nullptr,
              const std::function<bool(int)>& keepGoing = {});
-// The character set of a table's text, as iconv names it ("UTF-8", "GBK", "CP1252"...).
+// The character set a table names for its text (by a .cpg file or its language driver), as
+// iconv names it ("UTF-8", "GBK", "CP1252"...); empty when it names none.
 QByteArray dbfCharset(const QString& path);
 // The language driver byte of a .dbf file; -1 when unreadable.
 int dbfLanguageDriver(const QString& path);

@@ -16,12 +16,14 @@ struct ImportMapRow {
 };
 using ImportFieldMap = QList<ImportMapRow>;
 
-// The saved field maps as comma-separated UTF-8 text, a title line first.
+// The saved field maps as comma-separated UTF-8 text, a title line first; with them the sheet of
+// a workbook the map was made for (empty: none).
 namespace importmap {
 // False with *error when the file cannot be written.
-bool save(const QString& file, const ImportFieldMap& map, QString* error = nullptr);
+bool save(const QString& file, const ImportFieldMap& map, QString* error = nullptr,
+          const QString& sheet = {});
 // False when the file cannot be read or is not a saved map; *map is then left as it was.
-bool load(const QString& file, ImportFieldMap* map);
+bool load(const QString& file, ImportFieldMap* map, QString* sheet = nullptr);
 // The map in the bytes of a saved map file; false when they are not one.
-bool parse(const QByteArray& bytes, ImportFieldMap* map);
+bool parse(const QByteArray& bytes, ImportFieldMap* map, QString* sheet = nullptr);
 }  // namespace importmap

@@ -75,17 +75,73 @@ XlsxCell cellOf(const FreeXL_CellValue& v) {
     return c;
 }
 
-// FreeXL itself, in the calling process.
+// Where FreeXL cannot read a book, or what it gives wrongly (elapsed times without their days,
+// numbers without the zeros of their format, formulas), our own reader's cells are taken.
+void mendFromOwnReader(XlsxSheet& sheet, const BiffBook& own) {
+    for (qsizetype i = 0; i < own.sheets.size(); ++i) {
+        const XlsxSheet& mine = own.sheets[i];
+        if (mine.name != sheet.name)
+            continue;
+        sheet.hidden = mine.hidden;
+        for (auto it = mine.cells.cbegin(); it != mine.cells.cend(); ++it) {
+            const auto [r, c] = it.key();
+            if (r >= kMaxImportRows || c >= kMaxImportColumns)
+                continue;
+            const auto theirs = sheet.cells.constFind(it.key());
+            const bool formula = own.formulas.value(i).contains(it.key());
+            const bool take =
+                theirs == sheet.cells.cend()
+                    ? formula
+                    : !formula &&
+                          ((theirs->kind == XlsxCell::Number && it->kind == XlsxCell::Text) ||
+                           (theirs->kind == XlsxCell::Date && it->kind == XlsxCell::Date &&
+                            theirs->text != it->text));
+            if (!take)
+                continue;
+            sheet.cells.insert(it.key(), it.value());
+            sheet.rowCount = std::max(sheet.rowCount, r + 1);
+            sheet.columnCount = std::max(sheet.columnCount, c + 1);
+        }
+        return;
+    }
+}
+
+// FreeXL itself, in the calling process; our own reader where FreeXL reads nothing.
 bool readXlsHere(const QString& path, QList<XlsxSheet>* sheets, QString* error) {
     sheets->clear();
+    QFile file(path);
+    const BiffBook own = file.open(QIODevice::ReadOnly) ? readBiff(file.readAll()) : BiffBook();
+    // Why nothing could be read: the book's own first record says whether it is too old.
+    const auto refuse = [&](const QString& why) {
+        if (error)
+            *error = fileError(path, own.encrypted ? QStringLiteral("设有密码，不能读取。")
+                                     : own.version > 0 && own.version < kBiff8 ? kOldExcel
+                                                                               : why);
+        return false;
+    };
+    const auto ownSheets = [&] {
+        for (const XlsxSheet& s : own.sheets)
+            if (!s.cells.isEmpty()) {
+                for (XlsxSheet sheet : own.sheets) {
+                    for (auto it = sheet.cells.begin(); it != sheet.cells.end();)
+                        it =
+                            it.key().first >= kMaxImportRows || it.key().second >= kMaxImportColumns
+                                ? sheet.cells.erase(it)
+                                : std::next(it);
+                    sheet.rowCount = std::min(sheet.rowCount, kMaxImportRows);
+                    sheet.columnCount = std::min(sheet.columnCount, kMaxImportColumns);
+                    sheets->append(sheet);
+                }
+                return true;
+            }
+        return false;
+    };
     const void* handle = nullptr;
     const QByteArray name = QFile::encodeName(path);
     if (freexl_open(name.constData(), &handle) != FREEXL_OK) {
         if (handle)
             freexl_close(handle);
-        if (error)
-            *error = fileError(path, QStringLiteral("不是可读的Excel 97-2003工作簿。"));
-        return false;
+        return ownSheets() || refuse(QStringLiteral("不是可读的Excel 97-2003工作簿。"));
     }
     struct Closer {
         const void* h;
@@ -128,32 +184,11 @@ bool readXlsHere(const QString& path, QList<XlsxSheet>* sheets, QString* error) 
                 sheet.rowCount = std::max(sheet.rowCount, static_cast<int>(r) + 1);
                 sheet.columnCount = std::max(sheet.columnCount, static_cast<int>(c) + 1);
             }
+        mendFromOwnReader(sheet, own);
         sheets->append(sheet);
     }
-    // Formula cells, which FreeXL leaves empty, take the values the workbook kept.
-    QFile file(path);
-    if (!sheets->isEmpty() && file.open(QIODevice::ReadOnly)) {
-        const auto formulas = xlsFormulaValues(file.readAll());
-        for (XlsxSheet& sheet : *sheets) {
-            const auto values = formulas.value(sheet.name);
-            for (auto it = values.cbegin(); it != values.cend(); ++it) {
-                const auto [r, c] = it.key();
-                if (r >= kMaxImportRows || c >= kMaxImportColumns || sheet.cells.contains(it.key()))
-                    continue;
-                sheet.cells.insert(it.key(), it.value());
-                sheet.rowCount = std::max(sheet.rowCount, r + 1);
-                sheet.columnCount = std::max(sheet.columnCount, c + 1);
-            }
-        }
-    }
-    if (sheets->isEmpty()) {
-        unsigned int version = 0;
-        const bool old = freexl_get_info(handle, FREEXL_BIFF_VERSION, &version) == FREEXL_OK &&
-                         version != FREEXL_UNKNOWN && version < FREEXL_BIFF_VER_8;
-        if (error)
-            *error = fileError(path, old ? kOldExcel : QStringLiteral("没有可读的工作表。"));
-        return false;
-    }
+    if (sheets->isEmpty())
+        return ownSheets() || refuse(QStringLiteral("没有可读的工作表。"));
     return true;
 }
 
@@ -162,7 +197,7 @@ QByteArray packed(bool ok, const QList<XlsxSheet>& sheets, const QString& error)
     QDataStream s(&out, QIODevice::WriteOnly);
     s << ok << error << static_cast<qint32>(sheets.size());
     for (const XlsxSheet& sheet : sheets) {
-        s << sheet.name << static_cast<qint32>(sheet.rowCount)
+        s << sheet.name << sheet.hidden << static_cast<qint32>(sheet.rowCount)
           << static_cast<qint32>(sheet.columnCount) << static_cast<qint32>(sheet.cells.size());
         for (auto it = sheet.cells.cbegin(); it != sheet.cells.cend(); ++it)
             s << static_cast<qint32>(it.key().first) << static_cast<qint32>(it.key().second)
@@ -180,7 +215,7 @@ bool unpacked(const QByteArray& bytes, QList<XlsxSheet>* sheets, QString* error)
     for (qint32 i = 0; i < count && s.status() == QDataStream::Ok && i < 256; ++i) {
         XlsxSheet sheet;
         qint32 rows = 0, cols = 0, cells = 0;
-        s >> sheet.name >> rows >> cols >> cells;
+        s >> sheet.name >> sheet.hidden >> rows >> cols >> cells;
         sheet.rowCount = rows;
         sheet.columnCount = cols;
         for (qint32 c = 0; c < cells && s.status() == QDataStream::Ok; ++c) {
@@ -205,9 +240,6 @@ bool unpacked(const QByteArray& bytes, QList<XlsxSheet>* sheets, QString* error)
 QString protectedWorkbookReason(const QString& path) {
     if (holdsStream(path, QStringLiteral("EncryptedPackage")))
         return fileError(path, QStringLiteral("有密码保护，请在Excel中取消密码后再导入。"));
-    // Excel 95 and older keep the book in a stream named "Book", 97 and later in "Workbook".
-    if (holdsStream(path, QStringLiteral("Book")) && !holdsStream(path, QStringLiteral("Workbook")))
-        return fileError(path, kOldExcel);
     return {};
 }
 
@@ -243,20 +275,58 @@ bool readXls(const QString& path, QList<XlsxSheet>* sheets, QString* error,
     return true;
 }
 
-QString decodeText(const QByteArray& bytes) {
+QString decodeText(const QByteArray& bytes, int* badLine) {
+    if (badLine)
+        *badLine = 0;
     if (bytes.startsWith("\xFF\xFE"))
         return QStringDecoder(QStringDecoder::Utf16LE).decode(bytes.mid(2));
     if (bytes.startsWith("\xFE\xFF"))
         return QStringDecoder(QStringDecoder::Utf16BE).decode(bytes.mid(2));
-    const QByteArray body = bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes;
+    const bool marked = bytes.startsWith("\xEF\xBB\xBF");
+    const QByteArray body = marked ? bytes.mid(3) : bytes;
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = utf8.decode(body);
-    return utf8.hasError() ? text::fromCharset(body, "GB18030") : text;
+    if (!utf8.hasError())
+        return text;
+    // The first line beyond ASCII (or the byte-order mark) says which encoding the file is in;
+    // a UTF-8 file with a line in another encoding is named rather than read as mojibake.
+    int line = 1;
+    bool utf8Chosen = marked;
+    for (qsizetype at = 0; at < body.size(); ++line) {
+        qsizetype end = body.indexOf('\n', at);
+        if (end < 0)
+            end = body.size();
+        const QByteArray l = body.sliced(at, end - at);
+        at = end + 1;
+        if (std::all_of(l.cbegin(), l.cend(), [](char c) { return (c & 0x80) == 0; }))
+            continue;
+        QStringDecoder check(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString decoded = check.decode(l);
+        if (!check.hasError()) {
+            utf8Chosen = true;
+        } else if (utf8Chosen) {
+            if (badLine)
+                *badLine = line;
+            break;
+        } else {
+            break;  // the first such line is not UTF-8: the file is GB18030
+        }
+    }
+    return utf8Chosen ? text : text::fromCharset(body, "GB18030");
 }
 
 QList<QStringList> parseDelimited(const QByteArray& bytes, QString* error,
                                   const std::function<bool(int)>& keepGoing) {
-    const QString text = decodeText(bytes);
+    int badLine = 0;
+    const QString text = decodeText(bytes, &badLine);
+    if (badLine > 0) {
+        if (error)
+            *error = QStringLiteral(
+                         "第%1行不是UTF-8文字，与前面各行的编码不同，没有读取。"
+                         "请把整个文件保存为同一种编码后再导入。")
+                         .arg(badLine);
+        return {};
+    }
 
     const QString firstLine = text.left(text.indexOf(u'\n'));
     QChar delimiter = u',';

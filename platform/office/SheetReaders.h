@@ -24,11 +24,14 @@ bool readXls(const QString& path, QList<XlsxSheet>* sheets, QString* error = nul
 QString protectedWorkbookReason(const QString& path);
 
 // Text of a file: UTF-16 of either byte order (with its byte-order mark), UTF-8 with or without
-// one, otherwise GB18030 (which holds GBK).
-QString decodeText(const QByteArray& bytes);
+// one, otherwise GB18030 (which holds GBK). A file is UTF-8 when it has the mark or its first
+// line beyond ASCII is UTF-8; *badLine (from 1) then names the first line that is not, 0 when
+// every line is.
+QString decodeText(const QByteArray& bytes, int* badLine = nullptr);
 // Delimited text: comma, semicolon or tab (the first line's most frequent), double quotes around
 // a value, doubled quotes inside. *error is set (and the rows read are returned) when a quote is
-// never closed or the text has more than kMaxImportRows rows. keepGoing is asked now and then
+// never closed or the text has more than kMaxImportRows rows; nothing is read when a line of a
+// UTF-8 text is not UTF-8. keepGoing is asked now and then
 // with the share read (0..1000); false cancels (*error then says so).
 QList<QStringList> parseDelimited(const QByteArray& bytes, QString* error = nullptr,
                                   const std::function<bool(int)>& keepGoing = {});

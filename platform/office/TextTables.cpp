@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <algorithm>
 
 namespace office {
 
@@ -35,10 +36,10 @@ bool writeBytes(const QString& path, const QByteArray& bytes, QString* error) {
     return true;
 }
 
-bool writeGbkLines(const QString& path, const QStringList& lines, QString* error) {
+bool writeGb18030Lines(const QString& path, const QStringList& lines, QString* error) {
     QByteArray bytes;
     for (const QString& l : lines)
-        bytes += text::toGbk(l) + "\r\n";
+        bytes += text::toGb18030(l) + "\r\n";
     return writeBytes(path, bytes, error);
 }
 
@@ -79,18 +80,60 @@ QByteArray RtfDocument::escaped(const QString& text) {
     return out;
 }
 
+QList<int> RtfDocument::columnRights(bool* landscape) const {
+    const auto n = m_header.size();
+    // Each column as wide as its longest text (a wide character two units), within bounds.
+    constexpr int kTwipsPerUnit = 110;  // half the width of a Chinese character at 10.5 points
+    constexpr int kMinUnits = 4, kMaxUnits = 40;
+    const auto units = [](const QString& s) {
+        int u = 0;
+        for (const QChar c : s)
+            u += c.unicode() < 0x1100 ? 1 : 2;
+        return u;
+    };
+    QList<int> widths;
+    int total = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        int u = units(m_header[i]);
+        for (const QStringList& row : m_rows)
+            u = std::max(u, units(row.value(i)));
+        widths << (std::clamp(u, kMinUnits, kMaxUnits) + 2) * kTwipsPerUnit;
+        total += widths.last();
+    }
+    // Landscape when the columns do not fit across an upright page; narrower columns (whose
+    // text wraps) when they fit across neither.
+    *landscape = total > kPageShort - 2 * kMargin;
+    const int room = (*landscape ? kPageLong : kPageShort) - 2 * kMargin;
+    QList<int> rights;
+    int right = 0;
+    for (const int w : std::as_const(widths)) {
+        right += total > room ? static_cast<int>(static_cast<qint64>(w) * room / total) : w;
+        rights << right;
+    }
+    return rights;
+}
+
 QByteArray RtfDocument::toRtf() const {
+    bool landscape = false;
+    const QList<int> rights = columnRights(&landscape);
     QByteArray out =
         "{\\rtf1\\ansi\\ansicpg936\\deff0\\uc1"
-        "{\\fonttbl{\\f0\\fnil\\fcharset134 SimSun;}}\\f0\\fs21\r\n";
+        "{\\fonttbl{\\f0\\fnil\\fcharset134 SimSun;}}\r\n";
+    // A4 paper, turned when the table is wide.
+    const QByteArray w = QByteArray::number(landscape ? kPageLong : kPageShort);
+    const QByteArray h = QByteArray::number(landscape ? kPageShort : kPageLong);
+    const QByteArray m = QByteArray::number(kMargin);
+    out += "\\paperw" + w + "\\paperh" + h + "\\margl" + m + "\\margr" + m + "\\margt" + m +
+           "\\margb" + m + (landscape ? "\\landscape" : "") + "\r\n\\sectd" +
+           (landscape ? "\\lndscpsxn" : "") + "\\pgwsxn" + w + "\\pghsxn" + h + "\\f0\\fs21\r\n";
     if (!m_title.isEmpty())
         out += "\\pard\\qc\\b\\fs32 " + escaped(m_title) + "\\b0\\fs21\\par\r\n";
     const int n = static_cast<int>(m_header.size());
     auto row = [&](const QStringList& cells, bool bold) {
         QByteArray r = "\\trowd\\trgaph60";
-        for (int i = 1; i <= n; ++i)
+        for (int i = 0; i < n; ++i)
             r += "\\clbrdrt\\brdrs\\clbrdrl\\brdrs\\clbrdrb\\brdrs\\clbrdrr\\brdrs\\cellx" +
-                 QByteArray::number(i * 1600);
+                 QByteArray::number(rights.value(i));
         r += "\r\n\\pard\\intbl";
         for (int i = 0; i < n; ++i)
             r += (bold ? " {\\b " : " {") + escaped(cells.value(i)) + "}\\cell";

@@ -3,16 +3,16 @@
 #include <QString>
 #include <QStringList>
 
-// Writers of a table of texts: delimited text in GBK, an HTML page and a Word (RTF) document.
+// Writers of a table of texts: delimited text in GB18030, an HTML page and a Word (RTF) document.
 namespace office {
 
 // A value between double quotes, each quote inside doubled: "" for an empty value.
 QString quoted(const QString& value);
 // The quoted values joined by the delimiter.
 QString delimitedLine(const QStringList& values, QChar delimiter);
-// Writes the lines in GBK, each ended by CR LF; false with *error set when the file cannot be
-// written.
-bool writeGbkLines(const QString& path, const QStringList& lines, QString* error = nullptr);
+// Writes the lines in GB18030 (GBK where GBK has the character, so GBK programs read the same),
+// each ended by CR LF; false with *error set when the file cannot be written.
+bool writeGb18030Lines(const QString& path, const QStringList& lines, QString* error = nullptr);
 // Writes bytes as they are.
 bool writeBytes(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
@@ -32,7 +32,15 @@ public:
     void setFooter(const QString& t) { m_footer = t; }
     void setHeader(const QStringList& captions) { m_header = captions; }
     void addRow(const QStringList& cells) { m_rows << cells; }
+    // A4 paper; each column as wide as its texts, the page turned when they do not fit upright
+    // and the columns narrowed (their text wrapping) when they fit across neither.
     QByteArray toRtf() const;
+    // The right edges of the columns from the left margin, in twips; *landscape when turned.
+    QList<int> columnRights(bool* landscape) const;
+
+    static constexpr int kPageShort = 11906;  // A4, in twips
+    static constexpr int kPageLong = 16838;
+    static constexpr int kMargin = 1134;
     bool save(const QString& path, QString* error = nullptr) const;
 
     static QByteArray escaped(const QString& text);

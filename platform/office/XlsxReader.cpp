@@ -20,7 +20,8 @@ constexpr double kMaxSerial = 2958465;  // 9999-12-31
 // Day 0 of the 1904 date system (Mac workbooks) is day 1462 of the 1900 system.
 constexpr double k1904Offset = 1462;
 
-const QString kTooBig = QStringLiteral("文件解压后太大，不能读取。");
+const QString kTooBig = QStringLiteral("解压后太大，不能读取。");
+const QString kNotXlsx = QStringLiteral("不是xlsx文件。");
 
 // An entry's bytes; false when it is missing, unreadable or larger than the caps. *budget is
 // what the file may still unpack in all.
@@ -28,15 +29,22 @@ QByteArray readEntry(zip_t* z, const QString& name, bool* ok, qsizetype* budget,
                      bool* tooBig = nullptr) {
     *ok = false;
     const QByteArray local = name.toUtf8();
+    // Part names compare without case, as other programs' readers take them.
+    zip_int64_t index = zip_name_locate(z, local.constData(), 0);
+    if (index < 0)
+        index = zip_name_locate(z, local.constData(), ZIP_FL_NOCASE);
+    if (index < 0)
+        return {};
+    const auto at = static_cast<zip_uint64_t>(index);
     zip_stat_t st;
     zip_stat_init(&st);
-    if (zip_stat(z, local.constData(), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) &&
+    if (zip_stat_index(z, at, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) &&
         st.size > static_cast<zip_uint64_t>(std::min(kMaxEntryBytes, *budget))) {
         if (tooBig)
             *tooBig = true;
         return {};
     }
-    zip_file_t* f = zip_fopen(z, local.constData(), 0);
+    zip_file_t* f = zip_fopen_index(z, at, 0);
     if (!f)
         return {};
     QByteArray out;
@@ -153,7 +161,11 @@ QString runText(QXmlStreamReader& x) {
 
 struct Styles {
     QList<NumberFormatKind> kinds;  // by cell style index
+    QList<int> zeroWidths;          // by cell style index: see zeroPaddedWidth
     bool date1904 = false;
+    // The book asks to be computed again when opened: the values its formulas kept are not to
+    // be trusted (some writers keep 0 for every formula).
+    bool fullCalcOnLoad = false;
 };
 
 bool readSheet(const QByteArray& xml, const QStringList& shared, const Styles& styles,
@@ -162,6 +174,9 @@ bool readSheet(const QByteArray& xml, const QStringList& shared, const Styles& s
     XlsxSheet& sheet = *out;
     QXmlStreamReader x(xml);
     int row = 0, col = 0, style = 0;
+    // Where a row or a cell gives no reference (it is optional), it follows the one before.
+    int nextRow = 0, nextCol = 0;
+    bool skip = false;
     QString type;
     QString formula;
     bool hasFormula = false, hasValue = false;
@@ -182,15 +197,23 @@ bool readSheet(const QByteArray& xml, const QStringList& shared, const Styles& s
                 if (ok && std::isfinite(width))
                     for (int c = lo; c <= hi; ++c)
                         sheet.columnWidths.insert(c - 1, width);
+            } else if (x.name() == u"row") {
+                bool ok = false;
+                const int r = a.value(QStringLiteral("r")).toInt(&ok);
+                if (ok && r >= 1 && r <= kMaxRows)
+                    nextRow = r - 1;
+                nextCol = 0;
+                row = nextRow++;
             } else if (x.name() == u"c") {
-                // A cell whose address is not a cell of a sheet is skipped.
-                if (!parseCellRef(a.value(QStringLiteral("r")).toString(), &row, &col) ||
-                    col >= maxColumns)
-                    row = -1;
-                if (row >= maxRows) {
-                    sheet.rowCount = row + 1;
-                    return true;
+                const QString ref = a.value(QStringLiteral("r")).toString();
+                if (ref.isEmpty()) {
+                    col = nextCol;
+                    skip = row >= kMaxRows || col >= maxColumns;
+                } else {
+                    // A cell whose address is not a cell of a sheet is skipped.
+                    skip = !parseCellRef(ref, &row, &col) || col >= maxColumns;
                 }
+                nextCol = col + 1;
                 type = a.value(QStringLiteral("t")).toString();
                 style = a.value(QStringLiteral("s")).toInt();
                 cell = XlsxCell();
@@ -200,17 +223,17 @@ bool readSheet(const QByteArray& xml, const QStringList& shared, const Styles& s
                 hasFormula = true;
                 formula = x.readElementText();
             } else if (x.name() == u"v") {
-                // A formula's value as last computed, or a plain value.
-                hasValue = true;
+                // A formula's value as last computed, or a plain value; an empty one is none.
                 const QString v = x.readElementText();
+                hasValue = !v.isEmpty();
+                if (!hasValue)
+                    continue;
                 bool numeric = false;
-                double number = v.toDouble(&numeric);
+                const double number = v.toDouble(&numeric);
                 numeric = numeric && std::isfinite(number);
                 cell.text = v;
                 cell.number = numeric ? number : 0;
                 const NumberFormatKind kind = styles.kinds.value(style);
-                if (numeric && kind != NumberFormatKind::Number && styles.date1904)
-                    number += k1904Offset;
                 if (type == u"s") {
                     cell.kind = XlsxCell::Text;
                     cell.text = shared.value(v.toInt());
@@ -219,27 +242,33 @@ bool readSheet(const QByteArray& xml, const QStringList& shared, const Styles& s
                 } else if (type == u"str" || type == u"e" || !numeric) {
                     cell.kind = XlsxCell::Text;  // not a number: kept as it stands
                     cell.text = unescaped(v);
-                } else if (kind != NumberFormatKind::Number && number >= 0 &&
-                           number <= kMaxSerial) {
-                    cell.kind = kindOfNumber(kind);
-                    cell.number = number;
-                    cell.text = serialText(number, kind);
                 } else {
-                    cell.kind = XlsxCell::Number;
+                    // An elapsed time counts from 0 in either date system.
+                    const bool shift = styles.date1904 && kind != NumberFormatKind::Number &&
+                                       kind != NumberFormatKind::Elapsed;
+                    cell = formattedNumber(shift ? number + k1904Offset : number, kind,
+                                           styles.zeroWidths.value(style));
+                    if (cell.kind == XlsxCell::Number)
+                        cell.text = v;
                 }
             } else if (x.name() == u"is") {
                 hasValue = true;
                 cell.kind = XlsxCell::Text;
                 cell.text = runText(x);
             }
-        } else if (t == QXmlStreamReader::EndElement && x.name() == u"c" && row >= 0) {
-            if (hasFormula && !hasValue) {
+        } else if (t == QXmlStreamReader::EndElement && x.name() == u"c" && !skip) {
+            if (hasFormula && (!hasValue || styles.fullCalcOnLoad)) {
                 cell.kind = XlsxCell::Formula;
                 cell.text = formula;
             }
             if (cell.kind == XlsxCell::Empty ||
                 (cell.kind == XlsxCell::Text && cell.text.isEmpty()))
                 continue;
+            // Only a cell with a value counts towards the rows: formatting alone may reach far.
+            if (row >= maxRows) {
+                sheet.rowCount = row + 1;
+                return true;
+            }
             sheet.cells.insert({row, col}, cell);
             sheet.rowCount = std::max(sheet.rowCount, row + 1);
             sheet.columnCount = std::max(sheet.columnCount, col + 1);
@@ -312,6 +341,30 @@ NumberFormatKind numberFormatKind(int id, const QString& code) {
     return NumberFormatKind::Number;
 }
 
+int zeroPaddedWidth(const QString& code) {
+    const QString first = code.section(u';', 0, 0);
+    return !first.isEmpty() && first.count(u'0') == first.size() ? static_cast<int>(first.size())
+                                                                 : 0;
+}
+
+XlsxCell formattedNumber(double number, NumberFormatKind kind, int zeroWidth) {
+    XlsxCell c;
+    c.kind = XlsxCell::Number;
+    c.number = number;
+    c.text = QString::number(number, 'g', 15);
+    if (kind != NumberFormatKind::Number && number >= 0 && number <= kMaxSerial) {
+        c.kind = kindOfNumber(kind);
+        c.text = serialText(number, kind);
+    } else if (kind == NumberFormatKind::Number && zeroWidth > 1 && number >= 0 && number < 1e15 &&
+               number == std::floor(number)) {
+        // A code kept as a number shows its leading zeros through its format.
+        c.kind = XlsxCell::Text;
+        c.text = QString::number(static_cast<qint64>(number))
+                     .rightJustified(std::min(zeroWidth, 64), u'0');
+    }
+    return c;
+}
+
 bool parseCellRef(const QString& ref, int* row, int* col) {
     int c = 0;
     int i = 0;
@@ -329,9 +382,14 @@ bool parseCellRef(const QString& ref, int* row, int* col) {
     return true;
 }
 
+QString XlsxReader::fileError(const QString& why) const {
+    return QStringLiteral("文件%1%2").arg(m_path, why);
+}
+
 bool XlsxReader::open(const QString& path) {
     m_sheets.clear();
     m_error.clear();
+    m_path = path;
     int err = 0;
     zip_t* z = zip_open(path.toUtf8().constData(), ZIP_RDONLY, &err);
     if (!z) {
@@ -344,6 +402,7 @@ bool XlsxReader::open(const QString& path) {
 bool XlsxReader::openData(const QByteArray& bytes) {
     m_sheets.clear();
     m_error.clear();
+    m_path.clear();
     zip_error_t ze;
     zip_error_init(&ze);
     zip_source_t* src = zip_source_buffer_create(bytes.constData(),
@@ -353,7 +412,7 @@ bool XlsxReader::openData(const QByteArray& bytes) {
     if (!z) {
         if (src)
             zip_source_free(src);
-        m_error = QStringLiteral("不是xlsx文件");
+        m_error = fileError(kNotXlsx);
         return false;
     }
     return read(z);
@@ -381,23 +440,36 @@ bool XlsxReader::read(zip_t* z) {
                              QStringLiteral(".rels"));
 
     QList<QPair<QString, QString>> sheets;  // name, relationship id
+    QList<bool> hidden;
     Styles styles;
     const QByteArray bookXml = readEntry(z, book, &ok, &budget, &tooBig);
     if (!ok && !tooBig) {
-        zip_close(z);
-        m_error = QStringLiteral("不是xlsx文件");
-        return false;
+        // An OpenDocument package names its kind in its first entry.
+        bool typed = false;
+        qsizetype small = 256;
+        const QByteArray mime = readEntry(z, QStringLiteral("mimetype"), &typed, &small);
+        return fail(fileError(mime.startsWith("application/vnd.oasis.opendocument")
+                                  ? QStringLiteral("是OpenDocument电子表格（.ods），不能读取。请在"
+                                                   "LibreOffice或Excel中另存为.xlsx格式后再导入。")
+                                  : kNotXlsx));
     }
     QXmlStreamReader wb(bookXml);
     while (!wb.atEnd()) {
         if (wb.readNext() != QXmlStreamReader::StartElement)
             continue;
+        const auto flag = [&wb](const QString& name) {
+            const auto v = wb.attributes().value(name);
+            return v == u"1" || v == u"true";
+        };
         if (wb.name() == u"sheet") {
             sheets << qMakePair(wb.attributes().value(QStringLiteral("name")).toString(),
                                 relationshipId(wb.attributes()));
+            hidden << (wb.attributes().hasAttribute(QStringLiteral("state")) &&
+                       wb.attributes().value(QStringLiteral("state")) != u"visible");
         } else if (wb.name() == u"workbookPr") {
-            const auto v = wb.attributes().value(QStringLiteral("date1904"));
-            styles.date1904 = v == u"1" || v == u"true";
+            styles.date1904 = flag(QStringLiteral("date1904"));
+        } else if (wb.name() == u"calcPr") {
+            styles.fullCalcOnLoad = flag(QStringLiteral("fullCalcOnLoad"));
         }
     }
     const auto targets = relationships(readEntry(z, bookRels, &ok, &budget, &tooBig));
@@ -428,22 +500,24 @@ bool XlsxReader::read(zip_t* z) {
             } else if (st.name() == u"xf" && inXfs) {
                 const int id = st.attributes().value(QStringLiteral("numFmtId")).toInt();
                 styles.kinds << numberFormatKind(id, codes.value(id));
+                styles.zeroWidths << zeroPaddedWidth(codes.value(id));
             }
         } else if (t == QXmlStreamReader::EndElement && st.name() == u"cellXfs") {
             inXfs = false;
         }
     }
     if (tooBig)
-        return fail(kTooBig);
+        return fail(fileError(kTooBig));
     for (int i = 0; i < sheets.size(); ++i) {
         XlsxSheet sheet;
         sheet.name = sheets[i].first;
+        sheet.hidden = hidden.value(i);
         if (m_only < 0 || m_only == i) {
             const auto target = targets.value(sheets[i].second);
             const QByteArray xml =
                 readEntry(z, partName(folder, target.second), &ok, &budget, &tooBig);
             if (tooBig)
-                return fail(kTooBig);
+                return fail(fileError(kTooBig));
             if (!ok)
                 return fail(QStringLiteral("工作表缺失: ") + sheet.name);
             if (!readSheet(xml, shared, styles, progress, m_maxRows, m_maxColumns, &sheet))

@@ -25,6 +25,7 @@ struct XlsxCell {
 
 struct XlsxSheet {
     QString name;
+    bool hidden = false;                    // hidden or very hidden in the book
     QMap<QPair<int, int>, XlsxCell> cells;  // (row, column) from 0
     QMap<int, double> columnWidths;         // set widths by column from 0
     int rowCount = 0;
@@ -35,6 +36,12 @@ struct XlsxSheet {
 // How a cell's number format shows a number.
 enum class NumberFormatKind { Number, Date, Time, Elapsed };
 NumberFormatKind numberFormatKind(int id, const QString& code);
+// The digits a format of zeros alone pads a whole number to ("0000000000000": 13); 0 otherwise.
+int zeroPaddedWidth(const QString& code);
+// A number cell as its format shows it: a date, a time or an elapsed time as text (with the
+// serial kept), a whole number under a format of zeros as text padded to its width; serial is
+// in the 1900 date system.
+XlsxCell formattedNumber(double number, NumberFormatKind kind, int zeroWidth);
 
 // Reads the sheets of an .xlsx file: names, column widths, and cells with their kinds.
 class XlsxReader {
@@ -47,8 +54,9 @@ public:
     bool openData(const QByteArray& bytes);
     // Reads the cells of this sheet only (from 0; -1: every sheet); the others keep their names.
     void setOnlySheet(int index) { m_only = index; }
-    // Cells of columns from maxColumns on are left out; a cell of a row from maxRows on ends the
-    // sheet's reading, its rowCount then that row + 1 (so the caller sees that rows were left).
+    // Cells of columns from maxColumns on are left out; a cell with a value in a row from maxRows
+    // on ends the sheet's reading, its rowCount then that row + 1 (so the caller sees that rows
+    // were left). Cells without a value (formatting alone) never count.
     void setLimits(int maxRows, int maxColumns) {
         m_maxRows = maxRows;
         m_maxColumns = maxColumns;
@@ -63,10 +71,12 @@ public:
     QString error() const { return m_error; }
 
 private:
+    QString fileError(const QString& why) const;
     bool read(zip* z);  // closes z
 
     QList<XlsxSheet> m_sheets;
     QString m_error;
+    QString m_path;  // empty when read from bytes
     int m_only = -1;
     int m_maxRows = 1048576;
     int m_maxColumns = 16384;

@@ -52,6 +52,10 @@ QByteArray toGbk(const QString& s) {
     return convert("GBK", "UTF-8", s.toUtf8(), 0);
 }
 
+QByteArray toGb18030(const QString& s) {
+    return convert("GB18030", "UTF-8", s.toUtf8(), 0);
+}
+
 QString fromGbk(const QByteArray& bytes) {
     return QString::fromUtf8(convert("UTF-8", "GBK", bytes, 1));
 }

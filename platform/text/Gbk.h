@@ -8,6 +8,8 @@ namespace text {
 // GBK through iconv. A character GBK cannot hold becomes "?".
 QByteArray toGbk(const QString& s);
 QString fromGbk(const QByteArray& bytes);
+// GB18030 holds every character and reads as GBK wherever GBK has the character.
+QByteArray toGb18030(const QString& s);
 // Text in any character set iconv knows (GB18030, CP1252...); empty when it knows none such.
 QString fromCharset(const QByteArray& bytes, const char* charset);
 

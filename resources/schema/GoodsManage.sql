@@ -430,6 +430,9 @@ create table GoodsOut (
 );
 create index GoodsOut_Dates on GoodsOut (Dates);
 create index GoodsOut_Client on GoodsOut (Client);
+-- The day a bill falls due (its date and its days of credit), as QueryGetNot shows it: the open
+-- bills of a period are found by it, whatever the years before.
+create index GoodsOut_Due on GoodsOut (date(Dates, '+' || coalesce(limitDay, 0) || ' days'));
 
 create table DetailGsO (
     Id        integer primary key autoincrement,
@@ -1057,8 +1060,9 @@ create view QueryOutDlt as
 
 -- What clients owe, one row per movement of the debt: the opening debt (FirstOwe, once per
 -- client), each sales bill (TotalSum: its lines less its discount), each sales return (minus
--- its total) and each receipt (PaySum; a direct refund is a negative receipt). Receipts that
--- only move an advance onto bills, or offset a return already counted, change no debt.
+-- its total) and each receipt (PaySum; a direct refund is a negative receipt), with the
+-- settlement discount it gave on the opening debt as a row of its own. Receipts that only move
+-- an advance onto bills, or offset a return already counted, change no debt.
 -- TotalSum - PaySum summed over a client's rows is what the client still owes.
 create view QueryGetAcct as
     select Id as Client, coalesce(FirstDate, '') as Dates, '' as BillNo,
@@ -1077,7 +1081,11 @@ create view QueryGetAcct as
     union all
     select m.Client, m.Dates, m.FundBillNo, m.PayType, 0.0, 0.0, coalesce(m.PaySum, 0)
     from GoodsGet m
-    where m.PayType not in ('预收转应收', '退货冲应收');
+    where m.PayType not in ('预收转应收', '退货冲应收')
+    union all
+    select m.Client, m.Dates, m.FundBillNo, '期初欠收优惠', 0.0, 0.0, l.ThisDecSum
+    from DetailGet l join GoodsGet m on m.FundBillNo = l.FundBillNo
+    where l.BillNo = '期初欠收' and coalesce(l.ThisDecSum, 0) <> 0;
 
 -- What is owed to suppliers, built as QueryGetAcct.
 create view QueryPayAcct as
@@ -1097,7 +1105,11 @@ create view QueryPayAcct as
     union all
     select m.Supplier, m.Dates, m.FundBillNo, m.PayType, 0.0, 0.0, coalesce(m.PaySum, 0)
     from GoodsPay m
-    where m.PayType not in ('预付转应付', '退货冲应付');
+    where m.PayType not in ('预付转应付', '退货冲应付')
+    union all
+    select m.Supplier, m.Dates, m.FundBillNo, '期初欠付优惠', 0.0, 0.0, l.ThisDecSum
+    from DetailPay l join GoodsPay m on m.FundBillNo = l.FundBillNo
+    where l.BillNo = '期初欠付' and coalesce(l.ThisDecSum, 0) <> 0;
 
 -- The stock ledger with the goods and storage names, in ledger order by Id.
 create view QueryInOutDlt as
@@ -1239,7 +1251,7 @@ create view QueryFirstStock as
 
 -- Sales bills with what is still owed on each: TotalSum the lines less the discount, BackSum
 -- what returns offset against the bill, PaySum what receipts settled; Dates is the due date. A
--- client's opening debt is the row "期初欠收".
+-- client's opening debt is the row "期初欠收", less the settlement discounts given on it.
 create view QueryGetNot as
     select a.BillNo, date(a.Dates, '+' || coalesce(a.limitDay, 0) || ' days') as Dates,
            a.Dates as BillDate, a.Client, p.Name, p.SortCode,
@@ -1255,7 +1267,10 @@ create view QueryGetNot as
     left join Client p on p.Id = a.Client
     union all
     select '期初欠收', coalesce(p.FirstDate, ''), coalesce(p.FirstDate, ''), p.Id, p.Name,
-           p.SortCode, coalesce(p.FirstOwe, 0), 0.0,
+           p.SortCode, coalesce(p.FirstOwe, 0)
+               - coalesce((select sum(l.ThisDecSum) from DetailGet l join GoodsGet m
+                               on m.FundBillNo = l.FundBillNo
+                           where l.BillNo = '期初欠收' and m.Client = p.Id), 0), 0.0,
            coalesce((select sum(l.ThisPay) from DetailGet l join GoodsGet m
                          on m.FundBillNo = l.FundBillNo
                      where l.BillNo = '期初欠收' and m.Client = p.Id), 0)
@@ -1277,7 +1292,10 @@ create view QueryPayNot as
     left join Supplier p on p.Id = a.Supplier
     union all
     select '期初欠付', coalesce(p.FirstDate, ''), coalesce(p.FirstDate, ''), p.Id, p.Name,
-           p.SortCode, coalesce(p.FirstOwe, 0), 0.0,
+           p.SortCode, coalesce(p.FirstOwe, 0)
+               - coalesce((select sum(l.ThisDecSum) from DetailPay l join GoodsPay m
+                               on m.FundBillNo = l.FundBillNo
+                           where l.BillNo = '期初欠付' and m.Supplier = p.Id), 0), 0.0,
            coalesce((select sum(l.ThisPay) from DetailPay l join GoodsPay m
                          on m.FundBillNo = l.FundBillNo
                      where l.BillNo = '期初欠付' and m.Supplier = p.Id), 0)
@@ -1299,7 +1317,11 @@ create view QueryGetAcctDlt as
     union all
     select m.Client, m.Dates, m.OriginalNo, m.PayType, 0.0, coalesce(m.PaySum, 0), m.FundBillNo
     from GoodsGet m
-    where m.PayType not in ('预收转应收', '退货冲应收');
+    where m.PayType not in ('预收转应收', '退货冲应收')
+    union all
+    select m.Client, m.Dates, m.OriginalNo, '期初欠收优惠', 0.0, l.ThisDecSum, m.FundBillNo
+    from DetailGet l join GoodsGet m on m.FundBillNo = l.FundBillNo
+    where l.BillNo = '期初欠收' and coalesce(l.ThisDecSum, 0) <> 0;
 
 create view QueryPayAcctDlt as
     select a.Supplier, a.Dates, a.OriginalNo, '进货' as Brief,
@@ -1314,7 +1336,11 @@ create view QueryPayAcctDlt as
     select m.Supplier, m.Dates, m.OriginalNo, m.PayType, 0.0, coalesce(m.PaySum, 0),
            m.FundBillNo
     from GoodsPay m
-    where m.PayType not in ('预付转应付', '退货冲应付');
+    where m.PayType not in ('预付转应付', '退货冲应付')
+    union all
+    select m.Supplier, m.Dates, m.OriginalNo, '期初欠付优惠', 0.0, l.ThisDecSum, m.FundBillNo
+    from DetailPay l join GoodsPay m on m.FundBillNo = l.FundBillNo
+    where l.BillNo = '期初欠付' and coalesce(l.ThisDecSum, 0) <> 0;
 
 -- Every document of a client or supplier: bills, returns and money bills with their amounts.
 create view QueryClientAcct as
@@ -1521,6 +1547,73 @@ create trigger GoodsGet_DebtUpd after update of Dates, Client, PayType, PaySum o
             Owed = round(Owed + excluded.Owed, 4), Paid = round(Paid + excluded.Paid, 4);
 end;
 
+-- A settlement discount on the opening debt takes it off in the month of its receipt, as the
+-- receipt's payment does.
+create trigger DetailGet_OpeningDecIns after insert on DetailGet begin
+    insert into DebtMonth (Kind, Partner, Months, Owed, Paid)
+        select 'C', m.Client, coalesce(substr(m.Dates, 1, 7), ''), 0, coalesce(new.ThisDecSum, 0)
+        from GoodsGet m where m.FundBillNo = new.FundBillNo and m.Client is not null
+            and new.BillNo = '期初欠收' and coalesce(new.ThisDecSum, 0) <> 0
+        on conflict (Kind, Partner, Months) do update set
+            Owed = round(Owed + excluded.Owed, 4), Paid = round(Paid + excluded.Paid, 4);
+end;
+create trigger DetailGet_OpeningDecDel after delete on DetailGet begin
+    insert into DebtMonth (Kind, Partner, Months, Owed, Paid)
+        select 'C', m.Client, coalesce(substr(m.Dates, 1, 7), ''), 0, -coalesce(old.ThisDecSum, 0)
+        from GoodsGet m where m.FundBillNo = old.FundBillNo and m.Client is not null
+            and old.BillNo = '期初欠收' and coalesce(old.ThisDecSum, 0) <> 0
+        on conflict (Kind, Partner, Months) do update set
+            Owed = round(Owed + excluded.Owed, 4), Paid = round(Paid + excluded.Paid, 4);
+end;
+create trigger DetailGet_OpeningDecUpd after update of FundBillNo, BillNo, ThisDecSum on DetailGet begin
+    insert into DebtMonth (Kind, Partner, Months, Owed, Paid)
+        select 'C', m.Client, coalesce(substr(m.Dates, 1, 7), ''), 0, -coalesce(old.ThisDecSum, 0)
+        from GoodsGet m where m.FundBillNo = old.FundBillNo and m.Client is not null
+            and old.BillNo = '期初欠收' and coalesce(old.ThisDecSum, 0) <> 0
+        on conflict (Kind, Partner, Months) do update set
+            Owed = round(Owed + excluded.Owed, 4), Paid = round(Paid + excluded.Paid, 4);
+    insert into DebtMonth (Kind, Partner, Months, Owed, Paid)
+        select 'C', m.Client, coalesce(substr(m.Dates, 1, 7), ''), 0, coalesce(new.ThisDecSum, 0)
+        from GoodsGet m where m.FundBillNo = new.FundBillNo and m.Client is not null
+            and new.BillNo = '期初欠收' and coalesce(new.ThisDecSum, 0) <> 0
+        on conflict (Kind, Partner, Months) do update set
+            Owed = round(Owed + excluded.Owed, 4), Paid = round(Paid + excluded.Paid, 4);
+end;
+create trigger GoodsGet_OpeningDecIns after insert on GoodsGet begin
+    insert into DebtMonth (Kind, Partner, Months, Owed, Paid)
+        select 'C', new.Client, coalesce(substr(new.Dates, 1, 7), ''), 0, sum(l.ThisDecSum)
+        from DetailGet l where l.FundBillNo = new.FundBillNo and l.BillNo = '期初欠收'
+            and coalesce(l.ThisDecSum, 0) <> 0 and new.Client is not null
+        group by l.FundBillNo
+        on conflict (Kind, Partner, Months) do update set
+            Owed = round(Owed + excluded.Owed, 4), Paid = round(Paid + excluded.Paid, 4);
+end;
+create trigger GoodsGet_OpeningDecDel after delete on GoodsGet begin
+    insert into DebtMonth (Kind, Partner, Months, Owed, Paid)
+        select 'C', old.Client, coalesce(substr(old.Dates, 1, 7), ''), 0, -sum(l.ThisDecSum)
+        from DetailGet l where l.FundBillNo = old.FundBillNo and l.BillNo = '期初欠收'
+            and coalesce(l.ThisDecSum, 0) <> 0 and old.Client is not null
+        group by l.FundBillNo
+        on conflict (Kind, Partner, Months) do update set
+            Owed = round(Owed + excluded.Owed, 4), Paid = round(Paid + excluded.Paid, 4);
+end;
+create trigger GoodsGet_OpeningDecUpd after update of FundBillNo, Dates, Client on GoodsGet begin
+    insert into DebtMonth (Kind, Partner, Months, Owed, Paid)
+        select 'C', old.Client, coalesce(substr(old.Dates, 1, 7), ''), 0, -sum(l.ThisDecSum)
+        from DetailGet l where l.FundBillNo = old.FundBillNo and l.BillNo = '期初欠收'
+            and coalesce(l.ThisDecSum, 0) <> 0 and old.Client is not null
+        group by l.FundBillNo
+        on conflict (Kind, Partner, Months) do update set
+            Owed = round(Owed + excluded.Owed, 4), Paid = round(Paid + excluded.Paid, 4);
+    insert into DebtMonth (Kind, Partner, Months, Owed, Paid)
+        select 'C', new.Client, coalesce(substr(new.Dates, 1, 7), ''), 0, sum(l.ThisDecSum)
+        from DetailGet l where l.FundBillNo = new.FundBillNo and l.BillNo = '期初欠收'
+            and coalesce(l.ThisDecSum, 0) <> 0 and new.Client is not null
+        group by l.FundBillNo
+        on conflict (Kind, Partner, Months) do update set
+            Owed = round(Owed + excluded.Owed, 4), Paid = round(Paid + excluded.Paid, 4);
+end;
+
 -- The debt of suppliers: a line counts once its bill is there, a bill brings the lines written
 -- before it.
 create trigger DetailGsIn_DebtIns after insert on DetailGsIn begin
@@ -1616,6 +1709,71 @@ create trigger GoodsPay_DebtUpd after update of Dates, Supplier, PayType, PaySum
     insert into DebtMonth (Kind, Partner, Months, Owed, Paid)
         select 'S', new.Supplier, coalesce(substr(new.Dates, 1, 7), ''), 0, coalesce(new.PaySum, 0)
         where new.Supplier is not null and coalesce(new.PayType, '') not in ('预付转应付', '退货冲应付')
+        on conflict (Kind, Partner, Months) do update set
+            Owed = round(Owed + excluded.Owed, 4), Paid = round(Paid + excluded.Paid, 4);
+end;
+
+create trigger DetailPay_OpeningDecIns after insert on DetailPay begin
+    insert into DebtMonth (Kind, Partner, Months, Owed, Paid)
+        select 'S', m.Supplier, coalesce(substr(m.Dates, 1, 7), ''), 0, coalesce(new.ThisDecSum, 0)
+        from GoodsPay m where m.FundBillNo = new.FundBillNo and m.Supplier is not null
+            and new.BillNo = '期初欠付' and coalesce(new.ThisDecSum, 0) <> 0
+        on conflict (Kind, Partner, Months) do update set
+            Owed = round(Owed + excluded.Owed, 4), Paid = round(Paid + excluded.Paid, 4);
+end;
+create trigger DetailPay_OpeningDecDel after delete on DetailPay begin
+    insert into DebtMonth (Kind, Partner, Months, Owed, Paid)
+        select 'S', m.Supplier, coalesce(substr(m.Dates, 1, 7), ''), 0, -coalesce(old.ThisDecSum, 0)
+        from GoodsPay m where m.FundBillNo = old.FundBillNo and m.Supplier is not null
+            and old.BillNo = '期初欠付' and coalesce(old.ThisDecSum, 0) <> 0
+        on conflict (Kind, Partner, Months) do update set
+            Owed = round(Owed + excluded.Owed, 4), Paid = round(Paid + excluded.Paid, 4);
+end;
+create trigger DetailPay_OpeningDecUpd after update of FundBillNo, BillNo, ThisDecSum on DetailPay begin
+    insert into DebtMonth (Kind, Partner, Months, Owed, Paid)
+        select 'S', m.Supplier, coalesce(substr(m.Dates, 1, 7), ''), 0, -coalesce(old.ThisDecSum, 0)
+        from GoodsPay m where m.FundBillNo = old.FundBillNo and m.Supplier is not null
+            and old.BillNo = '期初欠付' and coalesce(old.ThisDecSum, 0) <> 0
+        on conflict (Kind, Partner, Months) do update set
+            Owed = round(Owed + excluded.Owed, 4), Paid = round(Paid + excluded.Paid, 4);
+    insert into DebtMonth (Kind, Partner, Months, Owed, Paid)
+        select 'S', m.Supplier, coalesce(substr(m.Dates, 1, 7), ''), 0, coalesce(new.ThisDecSum, 0)
+        from GoodsPay m where m.FundBillNo = new.FundBillNo and m.Supplier is not null
+            and new.BillNo = '期初欠付' and coalesce(new.ThisDecSum, 0) <> 0
+        on conflict (Kind, Partner, Months) do update set
+            Owed = round(Owed + excluded.Owed, 4), Paid = round(Paid + excluded.Paid, 4);
+end;
+create trigger GoodsPay_OpeningDecIns after insert on GoodsPay begin
+    insert into DebtMonth (Kind, Partner, Months, Owed, Paid)
+        select 'S', new.Supplier, coalesce(substr(new.Dates, 1, 7), ''), 0, sum(l.ThisDecSum)
+        from DetailPay l where l.FundBillNo = new.FundBillNo and l.BillNo = '期初欠付'
+            and coalesce(l.ThisDecSum, 0) <> 0 and new.Supplier is not null
+        group by l.FundBillNo
+        on conflict (Kind, Partner, Months) do update set
+            Owed = round(Owed + excluded.Owed, 4), Paid = round(Paid + excluded.Paid, 4);
+end;
+create trigger GoodsPay_OpeningDecDel after delete on GoodsPay begin
+    insert into DebtMonth (Kind, Partner, Months, Owed, Paid)
+        select 'S', old.Supplier, coalesce(substr(old.Dates, 1, 7), ''), 0, -sum(l.ThisDecSum)
+        from DetailPay l where l.FundBillNo = old.FundBillNo and l.BillNo = '期初欠付'
+            and coalesce(l.ThisDecSum, 0) <> 0 and old.Supplier is not null
+        group by l.FundBillNo
+        on conflict (Kind, Partner, Months) do update set
+            Owed = round(Owed + excluded.Owed, 4), Paid = round(Paid + excluded.Paid, 4);
+end;
+create trigger GoodsPay_OpeningDecUpd after update of FundBillNo, Dates, Supplier on GoodsPay begin
+    insert into DebtMonth (Kind, Partner, Months, Owed, Paid)
+        select 'S', old.Supplier, coalesce(substr(old.Dates, 1, 7), ''), 0, -sum(l.ThisDecSum)
+        from DetailPay l where l.FundBillNo = old.FundBillNo and l.BillNo = '期初欠付'
+            and coalesce(l.ThisDecSum, 0) <> 0 and old.Supplier is not null
+        group by l.FundBillNo
+        on conflict (Kind, Partner, Months) do update set
+            Owed = round(Owed + excluded.Owed, 4), Paid = round(Paid + excluded.Paid, 4);
+    insert into DebtMonth (Kind, Partner, Months, Owed, Paid)
+        select 'S', new.Supplier, coalesce(substr(new.Dates, 1, 7), ''), 0, sum(l.ThisDecSum)
+        from DetailPay l where l.FundBillNo = new.FundBillNo and l.BillNo = '期初欠付'
+            and coalesce(l.ThisDecSum, 0) <> 0 and new.Supplier is not null
+        group by l.FundBillNo
         on conflict (Kind, Partner, Months) do update set
             Owed = round(Owed + excluded.Owed, 4), Paid = round(Paid + excluded.Paid, 4);
 end;

@@ -131,7 +131,9 @@ TEST(GridExports, EveryFileKindGivesTheLookedUpText) {
 
     TKZDatasetToText text;
     const QString txt = text.ExportGridToText(l.grid, dir.filePath(S(u"l.txt")));
-    EXPECT_TRUE(readback::gbkFileText(txt).startsWith(S(u"\"A01\"\t\"铅笔\"\t\"2.5\"")));
+    EXPECT_TRUE(readback::gbkFileText(txt)
+                    .section(S(u"\r\n"), 1)
+                    .startsWith(S(u"\"A01\"\t\"铅笔\"\t\"2.5\"")));
 
     TKZDataSetToHTML html;
     EXPECT_TRUE(html.htmlLines(l.grid).contains(S(u"<td nowrap sdnum=\"2052;0;@\"  >铅笔</td>")));

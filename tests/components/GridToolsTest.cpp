@@ -244,7 +244,7 @@ TEST(GridTitleMenu, DraggingATitleMovesTheColumnAndTheCurrentCellFollows) {
     EXPECT_EQ(w.captions().first(), S(u"金额"));
 }
 
-TEST(GridExports, TextFileIsGbkWithCrLfQuotedValuesAndASideFileOnlyForBinaries) {
+TEST(GridExports, TextFileIsGb18030WithCrLfACaptionRowQuotedValuesAndASideFileForBinaries) {
     QTemporaryDir dir;
     GridWindow w;
     w.grid->columns()->item(1)->setVisible(false);  // hidden columns are left out
@@ -254,14 +254,19 @@ TEST(GridExports, TextFileIsGbkWithCrLfQuotedValuesAndASideFileOnlyForBinaries) 
     QFile raw(written);
     ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
     const QByteArray bytes = raw.readAll();
-    EXPECT_EQ(bytes.count("\r\n"), 3);
-    EXPECT_EQ(bytes.count('\n'), 3);
+    EXPECT_EQ(bytes.count("\r\n"), 4);
+    EXPECT_EQ(bytes.count('\n'), 4);
     const QString text = readback::gbkFileText(written);
     ASSERT_FALSE(text.isNull()) << "iconv could not read the file as GBK";
     const QStringList lines = text.split(S(u"\r\n"));
-    ASSERT_EQ(lines.size(), 4);
-    EXPECT_EQ(lines[0], S(u"\"A01\"\t\"10\"\t\"25.5\"\t\"2024-03-01\"\t\"True\"\t\"=SUM(A1:A2)\""));
-    EXPECT_EQ(lines[2], S(u"\"B01\"\t\"2\"\t\"30\"\t\"\"\t\"False\"\t\"\""));
+    ASSERT_EQ(lines.size(), 5);
+    QStringList captions;
+    for (const QString& c : w.captions())
+        captions << u'"' + c + u'"';
+    captions.removeAt(1);  // the hidden column
+    EXPECT_EQ(lines[0], captions.join(u'\t'));
+    EXPECT_EQ(lines[1], S(u"\"A01\"\t\"10\"\t\"25.5\"\t\"2024-03-01\"\t\"True\"\t\"=SUM(A1:A2)\""));
+    EXPECT_EQ(lines[3], S(u"\"B01\"\t\"2\"\t\"30\"\t\"\"\t\"False\"\t\"\""));
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("lines.mem"))));
 
     // Quotes are doubled; binary values go to the side file with their sizes in the text.
@@ -269,7 +274,7 @@ TEST(GridExports, TextFileIsGbkWithCrLfQuotedValuesAndASideFileOnlyForBinaries) 
     bin.setFields({{S(u"Name")}, {S(u"Pic"), {}, QMetaType::QByteArray}});
     bin.open();
     bin.append();
-    bin.setValue(0, S(u"\""));
+    bin.setValue(0, S(u"\"𠮷"));
     bin.setValue(1, QByteArray("abc"));
     bin.post();
     TKZDBGrid g;
@@ -277,8 +282,9 @@ TEST(GridExports, TextFileIsGbkWithCrLfQuotedValuesAndASideFileOnlyForBinaries) 
     TKZDatasetToText t;
     EXPECT_EQ(t.ExportGridToText(&g, dir.filePath(QStringLiteral("bin.dat"))),
               dir.filePath(QStringLiteral("bin.dat")));
-    EXPECT_EQ(readback::gbkFileText(dir.filePath(QStringLiteral("bin.dat"))),
-              S(u"\"\"\"\"\t\"3\"\r\n"));
+    // A character GBK lacks survives in GB18030.
+    EXPECT_EQ(readback::gb18030FileText(dir.filePath(QStringLiteral("bin.dat"))),
+              S(u"\"Name\"\t\"Pic\"\r\n\"\"\"𠮷\"\t\"3\"\r\n"));
     QFile side(dir.filePath(QStringLiteral("bin.mem")));
     ASSERT_TRUE(side.open(QIODevice::ReadOnly));
     EXPECT_EQ(side.readAll(), QByteArray("abc"));
@@ -435,15 +441,15 @@ TEST(GridExports, CancelledWorkbookLeavesNoFile) {
     EXPECT_TRUE(w.opened.isEmpty());
 }
 
-// An export that takes over a second shows a progress bar whose cancel button ends it with no
-// file kept.
+// An export that takes longer than its delay shows a progress bar whose cancel button ends it
+// with no file kept. The delay is none here, so the bar shows whatever the machine's speed.
 TEST(GridExports, LongExportShowsProgressAndCanBeCancelled) {
     QWidget window;
     data::DataSet ds;
     ds.setFields({{S(u"Id"), S(u"编号")}, {S(u"Qty"), S(u"数量"), QMetaType::Double, S(u"0.00")}});
     ds.open();
     ds.disableControls();
-    for (int r = 0; r < 600000; ++r) {
+    for (int r = 0; r < 2000; ++r) {
         ds.append();
         ds.setValue(0, S(u"G%1").arg(r));
         ds.setValue(1, r / 4.0);
@@ -453,19 +459,28 @@ TEST(GridExports, LongExportShowsProgressAndCanBeCancelled) {
     auto* grid = gridfixture::placeGrid<TKZDBGrid>(window, ds, {300, 200});
     FileExport out(S(u"long.xlsx"));
     TKZExcelExport& ex = out.ex;
+    ex.ProgressDelayMs = 0;
+    // The bar takes the user's click while the export goes on: cancelled the first time it shows.
     QString label;
-    QTimer::singleShot(1200, [&label] {
+    int rowsAtCancel = -1;
+    QObject watch;
+    std::function<void()> look = [&] {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* p = qobject_cast<QProgressDialog*>(w); p && p->isVisible()) {
                 label = p->labelText();
+                rowsAtCancel = p->value();
                 if (qEnvironmentVariableIsSet("JXC_SHOTS"))
                     p->grab().save(qEnvironmentVariable("JXC_SHOTS") +
                                    QStringLiteral("/export-progress.png"));
                 p->cancel();
+                return;
             }
-    });
+        QTimer::singleShot(0, &watch, look);
+    };
+    QTimer::singleShot(0, &watch, look);
     ex.Export(grid);
     EXPECT_EQ(label, S(u"正在导出到Excel..."));
+    EXPECT_EQ(rowsAtCancel, 0);  // shown at the start, before the rows were written
     EXPECT_TRUE(ex.writtenFile().isEmpty());
     EXPECT_FALSE(QFile::exists(ex.FileName));
 }

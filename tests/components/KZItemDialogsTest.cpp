@@ -476,6 +476,13 @@ TEST_F(StructureTest, NewItemFormEditsAGivenItemAndEnterWalksItsParts) {
         EXPECT_EQ(d->focusWidget(), f->Base2);
         EXPECT_EQ(f->Base2->selectedIndex(), 0);
         f->Material->setValue(S(u"Unit"), S(u"盒"));
+        // The last part opens with the form's own row, the price basis, before the structure's.
+        ASSERT_GT(f->dbvPlus->columnCount(), 1);
+        const TVColumn& priceMode = f->dbvPlus->columns().first();
+        EXPECT_EQ(priceMode.FieldName, S(u"NewPriceMode"));
+        EXPECT_EQ(priceMode.Caption.value_or(QString()), S(u"价格取向"));
+        EXPECT_EQ(priceMode.PickList, (QStringList{S(u"取旧价"), S(u"取新价")}));
+        EXPECT_EQ(f->dbvPlus->columns().at(1).FieldName, S(u"Barcode"));
         f->dbvPlus->setSelectedIndex(f->dbvPlus->columnCount() - 1);
         QTest::keyClick(f->dbvPlus, Qt::Key_Return);  // the last part: saves
     });

@@ -111,13 +111,19 @@ TEST_F(PickerTest, EnterDoubleClickAndConfirmTakeTheRowAndCancelClears) {
         const char* label;
     };
     const Case cases[] = {
-        {"Enter in the search box, then in the grid",
+        {"one Enter in the search box",
          [](StoragePicker& w) {
              QTest::keyClicks(w.Edit1, QStringLiteral("03"));
              QTest::keyClick(w.Edit1, Qt::Key_Return);
-             QTest::keyClick(w.DBGrid1, Qt::Key_Return);
          },
          "CK03", "北仓"},
+        {"Down to the grid, the next row, Enter",
+         [](StoragePicker& w) {
+             QTest::keyClick(w.Edit1, Qt::Key_Down);
+             QTest::keyClick(w.DBGrid1, Qt::Key_Down);
+             QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+         },
+         "CK02", "门市仓"},
         {"double-click",
          [](StoragePicker& w) {
              w.Edit1->setText(QStringLiteral("东"));

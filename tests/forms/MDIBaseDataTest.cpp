@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
+#include "support/TitleMenu.h"
 
 namespace {
 
@@ -141,6 +142,13 @@ TEST_F(ListBaseTest, EveryCommandChecksItsRight) {
         EXPECT_TRUE(dialogs.shown().isEmpty());
         EXPECT_EQ(Ids(), QStringLiteral("K01,K02,K03,K04,K05"));
     }
+    // Nor do the grid title menu's exports.
+    for (const char* item : {"数据输出", "数据图表"}) {
+        messages.clear();
+        EXPECT_TRUE(ChooseTitleMenuItem(frm->DBGrid1, QString::fromUtf8(item)));
+        EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("对不起,你没有打印权限!")}) << item;
+    }
+    EXPECT_TRUE(dialogs.shown().isEmpty());
     // The print drop-down does not open without the print right.
     EXPECT_FALSE(frm->OpenPrintMenu());
     EXPECT_FALSE(frm->PopupMenu2->isVisible());

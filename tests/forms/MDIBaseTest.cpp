@@ -25,6 +25,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <memory>
+#include "support/TitleMenu.h"
 
 namespace {
 
@@ -387,9 +388,13 @@ TEST_F(BillBaseTest, ButtonsAndKeysDriveTheLogicAndFollowItsState) {
     EXPECT_EQ(w.BillState(), 1);
     EXPECT_TRUE(w.EditMemo->text().isEmpty());
 
-    // Moving between bills turns printing on again after an add.
+    // Moving between bills turns printing on again after an add; the new bill's lines are only
+    // thrown away when the user says so.
     EXPECT_FALSE(w.BtPrint->isEnabled());
+    messages.answer(ui::yesText());
     QTest::mouseClick(w.BtClose, Qt::LeftButton);
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("当前单据尚未存盘,是否放弃?")});
+    messages.clear();
     w.BtPrint->setEnabled(false);
     QTest::mouseClick(w.BtNext, Qt::LeftButton);
     EXPECT_TRUE(w.BtPrint->isEnabled());
@@ -488,6 +493,13 @@ TEST_F(BillBaseTest, RefusedRightsLeaveStateAndButtons) {
         EXPECT_EQ(enabledButtons(w), before);
         EXPECT_TRUE(w.calls.isEmpty());
     }
+    // The lines grid's title menu gives nothing out either.
+    for (const char* item : {"数据输出", "数据图表"}) {
+        messages.clear();
+        EXPECT_TRUE(ChooseTitleMenuItem(w.DBGrid1, QString::fromUtf8(item)));
+        EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("对不起,你没有打印权限!")}) << item;
+    }
+    EXPECT_TRUE(dialogs.shown().isEmpty());
     w.close();
 }
 

@@ -225,8 +225,7 @@ TEST_F(EntryFields, EmployeeDepartmentTypedOpensThePickerOnTheText) {
         next<TFrmFindDepartment>([](TFrmFindDepartment& p) {
             EXPECT_EQ(p.Edit1->text(), QStringLiteral("财"));
             EXPECT_EQ(p.ADOQuery1.recordCount(), 1);
-            QTest::keyClick(p.Edit1, Qt::Key_Return);  // to the grid
-            QTest::keyClick(p.DBGrid1, Qt::Key_Return);
+            QTest::keyClick(p.Edit1, Qt::Key_Return);  // the highlighted row
         });
         Enter(d.EditDepartment, QStringLiteral("财"));
         EXPECT_EQ(d.EditDepartment->text(), QStringLiteral("财务部"));
@@ -335,6 +334,12 @@ TEST_F(EntryFields, DateFieldsRefuseImpossibleDates) {
         EXPECT_EQ(messages.lastText(), text::badDateMessage());
         EXPECT_TRUE(d.isVisible());
         Enter(d.EditInDate, QStringLiteral("2026-02-28"));
+        EXPECT_EQ(messages.texts().size(), shown + 1);
+        // The other usual forms are written as the system writes dates.
+        for (const char* typed : {"2026/1/9", "20260109", "2026.01.9"}) {
+            Enter(d.EditContractDate, QString::fromLatin1(typed));
+            EXPECT_EQ(d.EditContractDate->text(), QStringLiteral("2026-01-09")) << typed;
+        }
         EXPECT_EQ(messages.texts().size(), shown + 1);
         d.BtSaveExit->click();
     });

@@ -239,8 +239,7 @@ TEST_F(GoodsWindows, PickerTypingCategoryAndChoice) {
 
     Shot(&picker, QStringLiteral("goods-picker"));
     picker.Edit1->setText(QStringLiteral("钢"));
-    QTest::keyClick(picker.Edit1, Qt::Key_Return);  // to the grid
-    QTest::keyClick(picker.DBGrid1, Qt::Key_Return);
+    QTest::keyClick(picker.Edit1, Qt::Key_Return);  // the highlighted row
     EXPECT_EQ(picker.result(), QDialog::Accepted);
     EXPECT_EQ(picker.SelectedId, QStringLiteral("A02"));
     EXPECT_EQ(picker.SelectedName, QStringLiteral("钢笔"));

@@ -496,3 +496,89 @@ TEST_F(ImportFixture, FormulasWithoutValuesAndNumberJunkAreNamed) {
     EXPECT_EQ(o.failures[0].reason, S(u"2,5元不是有效的数字"));
     EXPECT_EQ(goods(S(u"J1"), S(u"InPrice")), S(u"2.5"));
 }
+
+namespace {
+QString ImportFixtureFile(const char* name) {
+    return QStringLiteral(JXC_SOURCE_DIR "/tests/fixtures/import/") + QLatin1String(name);
+}
+}  // namespace
+
+// openpyxl keeps no value for a formula and xlsxwriter keeps 0 in a book to be computed on
+// opening: the goods import names the cell instead of storing 售价 0.
+TEST_F(ImportFixture, FormulasOfOtherWritersAreNamedNotStoredAsZero) {
+    for (const char* file : {"openpyxl-formula.xlsx", "xlsxwriter-formula.xlsx"}) {
+        data::DataSet t;
+        QString error;
+        EXPECT_FALSE(ImportExcelToMemTable(ImportFixtureFile(file), 1, t, 30, 20, &error)) << file;
+        EXPECT_TRUE(error.contains(S(u"D2"))) << error.toStdString();
+        EXPECT_FALSE(error.contains(S(u"D3"))) << error.toStdString();
+    }
+}
+
+// A barcode kept as a number under a format of zeros is stored as the sheet shows it.
+TEST_F(ImportFixture, BarcodesKeepTheLeadingZeroOfTheirFormat) {
+    data::DataSet t;
+    QString error;
+    ASSERT_TRUE(
+        ImportExcelToMemTable(ImportFixtureFile("barcode-zeros.xlsx"), 1, t, 30, 20, &error))
+        << error.toStdString();
+    const ImportFieldMap map = {{S(u"Id"), {}, {}, S(u"编码"), {}},
+                                {S(u"Name"), {}, {}, {}, S(u"商品")},
+                                {S(u"Barcode"), {}, {}, S(u"条码"), {}}};
+    const ImportOutcome o = run(t, map, false);
+    EXPECT_TRUE(o.failures.isEmpty());
+    EXPECT_EQ(goods(S(u"G001"), S(u"Barcode")), S(u"0690123456789"));
+    EXPECT_EQ(goods(S(u"G002"), S(u"Barcode")), S(u"6901234567892"));
+}
+
+// A NUL in a csv cell lists its row; the other rows import.
+TEST_F(ImportFixture, ControlCharactersInACellListTheRow) {
+    data::DataSet t;
+    QString error;
+    ASSERT_TRUE(ImportExcelToMemTable(ImportFixtureFile("nul-in-cell.csv"), 1, t, 30, 20, &error))
+        << error.toStdString();
+    const ImportFieldMap map = {{S(u"Id"), {}, {}, S(u"编码"), {}},
+                                {S(u"Name"), {}, {}, S(u"名称"), {}},
+                                {S(u"Unit"), {}, {}, S(u"单位"), {}}};
+    const ImportOutcome o = run(t, map, false);
+    ASSERT_EQ(o.failures.size(), 1);
+    EXPECT_EQ(o.failures[0].row, 2);
+    EXPECT_EQ(o.failures[0].column, S(u"名称"));
+    EXPECT_TRUE(o.failures[0].reason.contains(S(u"控制字符")))
+        << o.failures[0].reason.toStdString();
+    EXPECT_EQ(goods(S(u"G001"), S(u"Name")), S(u"苹果"));
+    EXPECT_EQ(count(S(u"select count(*) from Goods where Id = 'G002'")), 0);
+}
+
+// The first visible sheet is read unless another is asked for; the hidden one is not offered.
+TEST_F(ImportFixture, WorkbooksReadTheirFirstVisibleSheetOrTheOneAskedFor) {
+    for (const char* file : {"hidden-first-sheet.xlsx", "hidden-first-sheet.xls"}) {
+        data::DataSet t;
+        QString error;
+        SheetChoice sheet;
+        ASSERT_TRUE(
+            ImportExcelToMemTable(ImportFixtureFile(file), 1, t, 30, 20, &error, {}, &sheet))
+            << error.toStdString();
+        EXPECT_EQ(sheet.visible, (QStringList{S(u"商品"), S(u"供应商")})) << file;
+        EXPECT_EQ(sheet.read, S(u"商品"));
+        ASSERT_EQ(t.recordCount(), 1) << file;
+        EXPECT_EQ(t.valueAt(0, S(u"名称")).toString(), S(u"苹果"));
+        sheet.wanted = S(u"供应商");
+        ASSERT_TRUE(
+            ImportExcelToMemTable(ImportFixtureFile(file), 1, t, 30, 20, &error, {}, &sheet));
+        EXPECT_EQ(sheet.read, S(u"供应商"));
+        EXPECT_EQ(t.recordCount(), 2) << file;
+        sheet.wanted = S(u"说明");  // hidden: the first visible one instead
+        ASSERT_TRUE(
+            ImportExcelToMemTable(ImportFixtureFile(file), 1, t, 30, 20, &error, {}, &sheet));
+        EXPECT_EQ(sheet.read, S(u"商品"));
+    }
+    QTemporaryDir maps;
+    const QString map = maps.filePath(S(u"map"));
+    ASSERT_TRUE(importmap::save(map, GoodsMap(), nullptr, S(u"供应商")));
+    ImportFieldMap read;
+    QString sheet;
+    ASSERT_TRUE(importmap::load(map, &read, &sheet));
+    EXPECT_EQ(sheet, S(u"供应商"));
+    EXPECT_EQ(read.size(), GoodsMap().size());
+}

@@ -281,3 +281,47 @@ TEST_F(ImportWizard, AMissingMemoFileIsNamed) {
     });
     list->NImport->trigger();
 }
+
+// A template book (openpyxl's) opens on a hidden instruction sheet: the first visible sheet is
+// read, the other visible one can be chosen, and the choice is kept with the saved map.
+TEST_F(ImportWizard, TheFirstVisibleSheetIsReadAndTheChosenOneKeptWithTheMap) {
+    const QString book =
+        QStringLiteral(JXC_SOURCE_DIR "/tests/fixtures/import/hidden-first-sheet.xlsx");
+    OpenList();
+    next<TFrmImportData>([&](TFrmImportData& w) {
+        w.EditFile->setText(book);
+        Click(w.BtnNext);
+        ASSERT_EQ(w.Pages->currentIndex(), 1);
+        EXPECT_EQ(w.Sheet(), S(u"商品"));
+        ASSERT_EQ(w.ImportTable().recordCount(), 1);
+        EXPECT_EQ(w.ImportTable().valueAt(0, 0).toString(), S(u"G001"));
+        ASSERT_TRUE(w.CbSheet->isVisibleTo(&w));
+        ASSERT_EQ(w.CbSheet->count(), 2);  // the hidden sheet is not offered
+        w.CbSheet->setFocus();
+        QTest::keyClick(w.CbSheet, Qt::Key_Down);
+        EXPECT_EQ(w.Sheet(), S(u"供应商"));
+        ASSERT_EQ(w.ImportTable().recordCount(), 2);
+        EXPECT_EQ(w.ImportTable().valueAt(1, 1).toString(), S(u"乙公司"));
+        Click(w.BtnNext);
+        Click(w.BtnSaveTemplate);
+        w.close();
+    });
+    list->NImport->trigger();
+    next<TFrmImportData>([&](TFrmImportData& w) {
+        w.EditFile->setText(book);
+        Click(w.BtnNext);
+        EXPECT_EQ(w.Sheet(), S(u"供应商"));
+        EXPECT_EQ(w.CbSheet->currentText(), S(u"供应商"));
+        EXPECT_EQ(w.ImportTable().recordCount(), 2);
+        w.close();
+    });
+    list->NImport->trigger();
+    // A book of one visible sheet offers no choice.
+    next<TFrmImportData>([&](TFrmImportData& w) {
+        w.EditFile->setText(xlsx);
+        Click(w.BtnNext);
+        EXPECT_FALSE(w.CbSheet->isVisibleTo(&w));
+        w.close();
+    });
+    list->NImport->trigger();
+}

@@ -127,9 +127,11 @@ TEST_F(ListGridTools, ListExportsThroughTheExportWindowAndChartsAPriceColumn) {
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QString text = text::fromGbk(f.readAll());
-    EXPECT_TRUE(text.startsWith(QStringLiteral("\"A01\"\t\"QB\"\t\"铅笔\"\t\"支\"")))
+    // A caption row, then the rows.
+    EXPECT_TRUE(text.startsWith(QStringLiteral("\"商品编码\"\t\"商品简码\"")));
+    EXPECT_TRUE(text.contains(QStringLiteral("\r\n\"A01\"\t\"QB\"\t\"铅笔\"\t\"支\"")))
         << text.toStdString();
-    EXPECT_EQ(text.count(QStringLiteral("\r\n")), 3);
+    EXPECT_EQ(text.count(QStringLiteral("\r\n")), 4);
 
     for (const auto format : {TFrmTranOut::fmtHtml, TFrmTranOut::fmtDbf}) {
         const QString target = out.filePath(

@@ -479,7 +479,6 @@ TEST_F(PartnerWindowTest, PickersSearchInTheModeLastChosenAndAddPartners) {
             if (supplier)
                 Shot(p.get(), QStringLiteral("partner-picker"));
             QTest::keyClick(p->Edit1, Qt::Key_Return);
-            QTest::keyClick(p->DBGrid1, Qt::Key_Return);
         });
         ui::DialogRunner::instance().exec(p.get());
         EXPECT_EQ(p->SelectedId, QStringLiteral("C009"));

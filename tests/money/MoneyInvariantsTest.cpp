@@ -11,15 +11,19 @@ using namespace money;
 class MoneyInvariantsTest : public MoneyFixture {
 protected:
     // What a partner owes (the receivable and payable views) is its opening debt plus its bills
-    // less what its settlement lines took and its prepaid balance.
+    // less what its settlement lines took (on the opening debt with their discount: the bills
+    // carry theirs) and its prepaid balance; and what the open bills list as still owed on the
+    // opening debt is what the chooser of a new receipt or payment offers.
     static void expectPartnersAgree(const std::string& step) {
         struct Side {
-            const char *partner, *view, *bills, *lines, *master, *detail, *returns;
+            const char *partner, *view, *bills, *lines, *master, *detail, *returns, *opening, *open;
+            const FundSide& money;
         };
-        for (const Side& s : {Side{"Client", "QueryGetAcct", "GoodsOut", "DetailGsO", "GoodsGet",
-                                   "DetailGet", "'退货', '退货冲应收'"},
-                              Side{"Supplier", "QueryPayAcct", "GoodsIn", "DetailGsIn", "GoodsPay",
-                                   "DetailPay", "'退货', '退货冲应付'"}}) {
+        for (const Side& s :
+             {Side{"Client", "QueryGetAcct", "GoodsOut", "DetailGsO", "GoodsGet", "DetailGet",
+                   "'退货', '退货冲应收'", "期初欠收", "QueryGetNot", receiptSide()},
+              Side{"Supplier", "QueryPayAcct", "GoodsIn", "DetailGsIn", "GoodsPay", "DetailPay",
+                   "'退货', '退货冲应付'", "期初欠付", "QueryPayNot", paymentSide()}}) {
             QSqlQuery q = conn().exec(
                 QStringLiteral(
                     "select p.Id, (select coalesce(sum(v.FirstOwe + v.TotalSum - v.PaySum), 0) "
@@ -28,14 +32,25 @@ protected:
                     "0) from %4 d where d.BillNo = b.BillNo) - coalesce(b.DecSum, 0)) from %3 b "
                     "where b.%1 = p.Id), 0) - coalesce((select sum(l.ThisPay) from %5 m join %6 l "
                     "on l.FundBillNo = m.FundBillNo where m.%1 = p.Id and m.PayType not in (%7)), "
-                    "0) - coalesce(p.Balance, 0) from %1 p")
+                    "0) - coalesce((select sum(l.ThisDecSum) from %5 m join %6 l on l.FundBillNo "
+                    "= m.FundBillNo where m.%1 = p.Id and l.BillNo = ?), 0) "
+                    "- coalesce(p.Balance, 0), "
+                    "(select TotalSum - BackSum - PaySum from %8 o where o.%1 = p.Id and "
+                    "o.BillNo = ?) from %1 p")
                     .arg(QString::fromLatin1(s.partner), QString::fromLatin1(s.view),
                          QString::fromLatin1(s.bills), QString::fromLatin1(s.lines),
                          QString::fromLatin1(s.master), QString::fromLatin1(s.detail),
-                         QString::fromUtf8(s.returns)));
-            while (q.next())
+                         QString::fromUtf8(s.returns), QString::fromLatin1(s.open)),
+                {QString::fromUtf8(s.opening), QString::fromUtf8(s.opening)});
+            while (q.next()) {
+                const QString partner = q.value(0).toString();
                 EXPECT_EQ(R(q.value(1).toDouble(), 4), R(q.value(2).toDouble(), 4))
-                    << step << " " << q.value(0).toString().toStdString();
+                    << step << " " << partner.toStdString();
+                const double listed = R(q.value(3).toDouble(), 2);
+                const double offered =
+                    openAmounts(s.money, partner).value(QString::fromUtf8(s.opening), 0);
+                EXPECT_EQ(listed, offered) << step << " " << partner.toStdString();
+            }
         }
     }
 };

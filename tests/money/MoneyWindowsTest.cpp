@@ -6,6 +6,7 @@
 #include "components/data/KZDBGrid.h"
 #include "components/data/KZDBGridInplaceEdit.h"
 #include "components/data/KZFooterGrid.h"
+#include "forms/FrmFindCode.h"
 #include "forms/FrmReportSet.h"
 #include "forms/FrmSetInterface.h"
 #include "forms/MyEdit.h"
@@ -191,17 +192,20 @@ TEST_F(MoneyWindowTest, ReceiptHeaderTakesItsFieldsInTheEnterOrder) {
     typed(QStringLiteral("80"));
     typed(QStringLiteral("现金"));
     typed(QStringLiteral("E1"));
-    typed(QStringLiteral("P-7"));
     ASSERT_TRUE(w.EditRemarks->hasFocus());
     typed(QStringLiteral("定金"));
-    EXPECT_EQ(w.EditPay->text(), QStringLiteral("80"));
+    // The ticket beside the date is above the partner.
+    w.EditPartner->setFocus();
+    QTest::keyClick(w.EditPartner, Qt::Key_Up);
+    typed(QStringLiteral("P-7"));
+    EXPECT_EQ(w.EditPay->text(), QStringLiteral("80.00"));  // the set's decimals at once
     EXPECT_EQ(w.EditAccount->text(), QStringLiteral("现金"));
     EXPECT_EQ(w.EditClerk->Hint(), QStringLiteral("E1"));
     EXPECT_EQ(w.EditOriginal->text(), QStringLiteral("P-7"));
     EXPECT_EQ(w.EditRemarks->text(), QStringLiteral("定金"));
     // Up goes back the same way.
-    w.EditOriginal->setFocus();
-    QTest::keyClick(w.EditOriginal, Qt::Key_Up);
+    w.EditRemarks->setFocus();
+    QTest::keyClick(w.EditRemarks, Qt::Key_Up);
     EXPECT_TRUE(w.EditClerk->hasFocus());
     QTest::keyClick(w.EditClerk, Qt::Key_Up);
     EXPECT_TRUE(w.EditAccount->hasFocus());
@@ -211,6 +215,53 @@ TEST_F(MoneyWindowTest, ReceiptHeaderTakesItsFieldsInTheEnterOrder) {
     EXPECT_EQ(m_messages.texts(), QStringList());
     EXPECT_EQ(scalar(QStringLiteral("select AccountNo || '/' || OriginalNo from GoodsGet")),
               QStringLiteral("现金/P-7"));
+}
+
+// A new money bill's header by Enter from its first field: never back up or to the left, so what
+// is typed for the field a reader sees next lands there ("现金" in the fee bill's account).
+TEST_F(MoneyWindowTest, EnterInEveryHeaderGoesAsTheFieldsRead) {
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<TMDIBase>()> make;
+        const char* fields;  // the fields Enter went through
+    };
+    const Case cases[] = {
+        {"receipt", [] { return std::make_unique<TFrmFundGet>(); },
+         "EditPartner,ComboBoxType,EditPay,EditAccount,EditClerk,EditRemarks"},
+        {"payment", [] { return std::make_unique<TFrmFundPay>(); },
+         "EditPartner,ComboBoxType,EditPay,EditAccount,EditClerk,EditRemarks"},
+        {"fee", [] { return std::make_unique<TFrmOtherFare>(); },
+         "EditFareSum,EditClerk,EditAccount,EditRemarks"},
+        {"other income", [] { return std::make_unique<TFrmOtherInCome>(); },
+         "EditFareSum,EditClerk,EditAccount,EditRemarks"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<TMDIBase> w = c.make();
+        show(w.get());
+        alt(w.get(), Qt::Key_A);
+        ASSERT_EQ(w->BillState(), 1);
+        EXPECT_EQ(expectEnterGoesAsFieldsRead(w->Panel1).join(u','), QString::fromLatin1(c.fields));
+        alt(w.get(), Qt::Key_C);
+        m_messages.clear();
+    }
+}
+
+// A partner typed in part opens the picker on it; one Enter takes the highlighted row.
+TEST_F(MoneyWindowTest, OneEnterInThePickerTakesTheHighlightedPartner) {
+    TFrmFundGet w;
+    show(&w);
+    alt(&w, Qt::Key_A);
+    next<TFrmFindCode>([](TFrmFindCode& p) {
+        ASSERT_GE(p.ADOQuery1.recordCount(), 1);
+        EXPECT_TRUE(p.Edit1->hasFocus());
+        QTest::keyClick(p.Edit1, Qt::Key_Return);
+        EXPECT_FALSE(p.isVisible());
+    });
+    w.EditPartner->setFocus();
+    w.EditPartner->insert(QStringLiteral("利民"));
+    QTest::keyClick(w.EditPartner, Qt::Key_Return);
+    EXPECT_EQ(w.EditPartner->Hint(), QStringLiteral("C1"));
 }
 
 TEST_F(MoneyWindowTest, PaymentTakesAnAdvanceAndLaterAppliesIt) {
@@ -577,6 +628,38 @@ TEST_F(MoneyWindowTest, StockAndMoneyBillsOpenEachOtherThroughTheViewers) {
     EXPECT_FALSE(receipt.BtEdit->isEnabled());
     EXPECT_FALSE(receipt.BtDelete->isEnabled());
     bill::clearViewers();
+}
+
+// 本次收款 typed line after line by keys: Enter carries the cell's editor to the next line with
+// its figure selected, so what is typed replaces it; a click on 选定 ticks a bill as Space does.
+TEST_F(MoneyWindowTest, SettlementTypedLineAfterLineReplacesEachFigure) {
+    TFrmFundGet w;
+    show(&w);
+    alt(&w, Qt::Key_A);
+    enter(w.EditPartner, QStringLiteral("C1"));
+    next<TFrmSelectClientBill>([](TFrmSelectClientBill& d) {
+        for (int row : {1, 2}) {
+            const QRect box = d.DBGrid1->visualRect(d.DBGrid1->model()->index(
+                row, d.DBGrid1->columnByFieldName(QStringLiteral("IsSettle"))->index()));
+            QTest::mouseClick(d.DBGrid1->viewport(), Qt::LeftButton, {}, box.center());
+        }
+        QTest::mouseClick(d.BtOk, Qt::LeftButton);
+    });
+    alt(&w, Qt::Key_X);
+    data::DataSet& lines = w.Fund().lines();
+    ASSERT_EQ(lines.recordCount(), 2);
+    alt(&w, Qt::Key_Z);  // every line holds what is open
+    ASSERT_NE(lines.valueAt(1, QStringLiteral("ThisPay")).toDouble(), 0);
+    ASSERT_EQ(column(w.DBGrid1), QStringLiteral("ThisPay"));
+    lines.first();
+    w.DBGrid1->setFocus();
+    for (const char* typed : {"60", "70"}) {
+        QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(typed));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    }
+    EXPECT_DOUBLE_EQ(lines.valueAt(0, QStringLiteral("ThisPay")).toDouble(), 60);
+    EXPECT_DOUBLE_EQ(lines.valueAt(1, QStringLiteral("ThisPay")).toDouble(), 70);
+    shot(&w, QStringLiteral("receipt-typed-lines"));
 }
 
 TEST_F(MoneyWindowTest, SettlementGridKeysAndTheLayoutDialog) {

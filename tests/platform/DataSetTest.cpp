@@ -9,6 +9,8 @@
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <random>
 
 namespace {
 void fill(data::DataSet& ds) {
@@ -170,6 +172,75 @@ TEST(DataSet, SortKeepsTheCurrentRow) {
     EXPECT_DOUBLE_EQ(ds.valueAt(0, QStringLiteral("Price")).toDouble(), 4.0);
     EXPECT_TRUE(ds.valueAt(3, QStringLiteral("Price")).isNull());  // empty values sort first
     EXPECT_FALSE(ds.sort(QStringLiteral("Missing")));
+}
+
+// A title click orders texts as a case-insensitive comparison of the texts does (letters of
+// every script, characters above U+FFFF, values that are no text by their text) and numbers by
+// value, empty values first, rows of equal values in the order they had, either way round.
+TEST(DataSet, SortOrdersAsTheCaseInsensitiveComparisonAndByValue) {
+    const QStringList pool = {
+        QStringLiteral("a"),          QStringLiteral("A"),          QStringLiteral("b"),
+        QStringLiteral("Z"),          QStringLiteral("_"),          QStringLiteral("商品"),
+        QStringLiteral("商"),         QStringLiteral("Ａ"),         QStringLiteral("ａ"),
+        QStringLiteral("Σ"),          QStringLiteral("ς"),          QStringLiteral("σ"),
+        QStringLiteral("Ä"),          QStringLiteral("ß"),          QStringLiteral("ẞ"),
+        QStringLiteral("K"),          QStringLiteral("k"),          QStringLiteral("\U00010400"),
+        QStringLiteral("\U00010428"), QStringLiteral("\U0001F600"), QStringLiteral("\uFFFD"),
+        QStringLiteral("\uE000"),     QStringLiteral("9"),          QStringLiteral(" "),
+    };
+    data::DataSet ds;
+    ds.setFields({{QStringLiteral("Id"), QStringLiteral("行"), QMetaType::Int},
+                  {QStringLiteral("Name"), QStringLiteral("名称")},
+                  {QStringLiteral("Sums"), QStringLiteral("金额"), QMetaType::Double}});
+    ds.open();
+    std::mt19937 rng(7);
+    const auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+    QList<QVariant> names, sums;
+    for (int r = 0; r < 600; ++r) {
+        QString text;
+        for (int k = pick(4); k >= 0; --k)
+            text += pool[pick(int(pool.size()))];
+        // Some empty values, some numbers in the text field.
+        const int kind = pick(10);
+        const QVariant name = kind == 0 ? QVariant() : kind == 1 ? QVariant(pick(30)) : text;
+        const QVariant sum = kind == 2 ? QVariant() : QVariant(double(pick(40)) / 4 - 3);
+        names << name;
+        sums << sum;
+        ds.append();
+        ds.setValue(0, r);
+        ds.setValue(1, name);
+        ds.setValue(2, sum);
+        ASSERT_TRUE(ds.post());
+    }
+    const auto shown = [&] {
+        QList<int> ids;
+        for (int r = 0; r < ds.recordCount(); ++r)
+            ids << ds.valueAt(r, QStringLiteral("Id")).toInt();
+        return ids;
+    };
+    // Each sort starts from the order the one before left.
+    for (const char* field : {"Name", "Sums", "Name", "Sums"})
+        for (Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+            const bool text = qstrcmp(field, "Name") == 0;
+            const QList<QVariant>& values = text ? names : sums;
+            const auto less = [&](int a, int b) {
+                const bool na = values[a].isNull(), nb = values[b].isNull();
+                if (na || nb)
+                    return na && !nb;
+                if (!text)
+                    return values[a].toDouble() < values[b].toDouble();
+                return values[a].toString().compare(values[b].toString(), Qt::CaseInsensitive) < 0;
+            };
+            QList<int> expected = shown();
+            if (order == Qt::AscendingOrder)
+                std::stable_sort(expected.begin(), expected.end(), less);
+            else
+                std::stable_sort(expected.begin(), expected.end(),
+                                 [&](int a, int b) { return less(b, a); });
+            ASSERT_TRUE(ds.sort(QString::fromLatin1(field), order));
+            EXPECT_EQ(shown(), expected)
+                << field << (order == Qt::AscendingOrder ? " up" : " down");
+        }
 }
 
 TEST(DataSet, ListenersOfACancelSeeTheBrowseState) {

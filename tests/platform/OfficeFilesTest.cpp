@@ -2,6 +2,7 @@
 #include "platform/office/ColumnLetters.h"
 #include "platform/office/DbfFile.h"
 #include "platform/office/TextTables.h"
+#include "platform/text/Gbk.h"
 #include "support/ReadBack.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +56,11 @@ QByteArray RawDbf(char version, char driver, const QList<RawField>& fields,
             out += r.value(i).leftJustified(fields[i].width, ' ', true);
     }
     return out + '\x1A';
+}
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 void WriteFile(const QString& path, const QByteArray& bytes) {
@@ -169,11 +175,12 @@ TEST(TextTables, QuotingEscapingAndRtfRows) {
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("t.txt"));
-    ASSERT_TRUE(office::writeGbkLines(path, {S(u"甲\t乙"), S(u"€😀")}));
-    // What GBK cannot hold becomes "?"; the rest reads back through iconv.
-    EXPECT_EQ(readback::gbkFileText(path), S(u"甲\t乙\r\n€?\r\n"));
+    ASSERT_TRUE(office::writeGb18030Lines(path, {S(u"甲\t乙"), S(u"€😀𠮷")}));
+    // Every character survives; what GBK holds is written as GBK writes it.
+    EXPECT_EQ(readback::gb18030FileText(path), S(u"甲\t乙\r\n€😀𠮷\r\n"));
+    EXPECT_TRUE(ReadAll(path).startsWith(text::toGbk(S(u"甲\t乙\r\n"))));
     QString error;
-    EXPECT_FALSE(office::writeGbkLines(QStringLiteral("/nonexistent/t.txt"), {}, &error));
+    EXPECT_FALSE(office::writeGb18030Lines(QStringLiteral("/nonexistent/t.txt"), {}, &error));
     EXPECT_FALSE(error.isEmpty());
 }
 
@@ -277,4 +284,68 @@ TEST(DbfFile, MemoTextComesFromItsFileOrIsNamedAsLeftOut) {
     EXPECT_TRUE(t.rows[0][1].isNull());
     ASSERT_EQ(t.notes.size(), 1);
     EXPECT_TRUE(t.notes[0].contains(S(u"NOTE"))) << t.notes[0].toStdString();
+}
+
+// A text longer than a field holds goes to a memo, and a date-time keeps its time as text: what
+// LibreOffice reads back is what was written.
+TEST(DbfFile, LongTextsGoToAMemoAndDateTimesKeepTheirTime) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("long.dbf"));
+    const QString longText = QString(S(u"很长的备注")).repeated(60) + S(u"完");
+    office::DbfTable t;
+    t.fields = {{S(u"编码"), office::DbfField::Text},
+                {S(u"备注"), office::DbfField::Text},
+                {S(u"日期"), office::DbfField::Date},
+                {S(u"时间"), office::DbfField::Date}};
+    t.rows = {{S(u"A1"), longText, S(u"2026-04-04"), S(u"2026-04-04 13:45:30")},
+              {S(u"A2"), S(u"短"), S(u"2026-04-05"), QVariant()}};
+    QString error;
+    ASSERT_TRUE(office::writeDbf(path, t, &error)) << error.toStdString();
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("long.dbt"))));
+
+    office::DbfTable back;
+    ASSERT_TRUE(office::readDbf(path, &back, &error)) << error.toStdString();
+    ASSERT_EQ(back.rows.size(), 2);
+    EXPECT_EQ(back.rows[0][1].toString(), longText);
+    EXPECT_EQ(back.rows[1][1].toString(), S(u"短"));
+    EXPECT_EQ(back.fields[2].type, office::DbfField::Date);
+    EXPECT_EQ(back.rows[0][2].toString(), S(u"2026-04-04"));
+    EXPECT_EQ(back.rows[0][3].toString(), S(u"2026-04-04 13:45:30"));
+
+    // shapelib's dbfdump reads the table with its memo field and the date-time as text.
+    const QString dump = readback::dbfdumpText(path);
+    ASSERT_FALSE(dump.isEmpty()) << "dbfdump could not read the table";
+    EXPECT_TRUE(dump.contains(S(u"2026-04-04 13:45:30"))) << dump.toStdString();
+    EXPECT_EQ(ReadAll(path).at(0), '\x83');  // dBase III with memo
+}
+
+// Word tables fit the page: a narrow one upright, a wide one on a turned page, no column beyond
+// the margin.
+TEST(TextTables, RtfColumnsFitTheirPage) {
+    const int upright = office::RtfDocument::kPageShort - 2 * office::RtfDocument::kMargin;
+    const int turned = office::RtfDocument::kPageLong - 2 * office::RtfDocument::kMargin;
+    const struct {
+        int columns;
+        bool landscape;
+    } cases[] = {{3, false}, {12, true}, {30, true}};
+    for (const auto& c : cases) {
+        office::RtfDocument doc;
+        QStringList header;
+        QStringList row;
+        for (int i = 0; i < c.columns; ++i) {
+            header << S(u"商品名称") + QString::number(i);
+            row << S(u"一个相当长的商品名称");
+        }
+        doc.setHeader(header);
+        doc.addRow(row);
+        bool landscape = false;
+        const QList<int> rights = doc.columnRights(&landscape);
+        ASSERT_EQ(rights.size(), c.columns);
+        EXPECT_EQ(landscape, c.landscape) << c.columns;
+        EXPECT_LE(rights.last(), landscape ? turned : upright) << c.columns;
+        EXPECT_GT(rights.first(), 0);
+        const QByteArray rtf = doc.toRtf();
+        EXPECT_EQ(rtf.contains("\\landscape"), c.landscape);
+        EXPECT_TRUE(rtf.contains(QByteArray("\\cellx").append(QByteArray::number(rights.last()))));
+    }
 }

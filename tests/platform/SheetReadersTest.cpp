@@ -1,5 +1,6 @@
 // The .xls and delimited-text readers of the import, and that damaged files neither crash nor
 // hang them.
+#include "ImportFixtures.h"
 #include "platform/office/BiffFormulas.h"
 #include "platform/office/SheetReaders.h"
 #include "platform/text/Gbk.h"
@@ -10,21 +11,7 @@
 #include <QTemporaryDir>
 
 namespace {
-QString S(const char16_t* s) {
-    return QString::fromUtf16(s);
-}
-QString Fixture(const char* name) {
-    return QStringLiteral(JXC_SOURCE_DIR "/tests/fixtures/import/") + QLatin1String(name);
-}
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-void WriteAll(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
+using namespace importfixtures;
 // Flips, drops, repeats or cuts a few bytes.
 QByteArray Mutated(QByteArray bytes, QRandomGenerator& rnd) {
     const int edits = 1 + rnd.bounded(8);
@@ -161,8 +148,9 @@ TEST(DelimitedText, AnUnclosedQuoteOrTooManyRowsAreRefusedWithTheReason) {
     EXPECT_EQ(rows.size(), office::kMaxImportRows);
 }
 
-// A password-protected .xlsx and an Excel 95 book are compound files too; each gets its reason.
-TEST(XlsReader, ProtectedAndExcel95BooksAreRefusedWithTheRealReason) {
+// A password-protected .xlsx is a compound file too, and gets its reason. (Whether a book is
+// Excel 95 its first record says: see OtherWriters.TheWorkbookRecordDecidesItsVersion.)
+TEST(XlsReader, ProtectedBooksAreRefusedWithTheRealReason) {
     QTemporaryDir dir;
     const auto compound = [&dir](const char* name, const QString& stream) {
         QByteArray bytes("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1");
@@ -178,8 +166,7 @@ TEST(XlsReader, ProtectedAndExcel95BooksAreRefusedWithTheRealReason) {
         const char* name;
         const char16_t* stream;
         const char16_t* reason;
-    } cases[] = {{"locked.xlsx", u"EncryptedPackage", u"密码保护"},
-                 {"old.xls", u"Book", u"Excel 95"}};
+    } cases[] = {{"locked.xlsx", u"EncryptedPackage", u"密码保护"}};
     for (const auto& c : cases) {
         const QString path = compound(c.name, QString::fromUtf16(c.stream));
         QList<office::XlsxSheet> sheets;

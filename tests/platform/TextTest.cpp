@@ -5,6 +5,7 @@
 #include "platform/text/NumberFormat.h"
 #include "platform/text/PasswordHash.h"
 #include "platform/text/Round.h"
+#include "platform/text/TypedDate.h"
 
 #include <gtest/gtest.h>
 #include <QFile>
@@ -151,6 +152,25 @@ TEST(DateText, OneFormEverywhere) {
     EXPECT_EQ(text::parseDate(QStringLiteral("2026-3-7")), QDate(2026, 3, 7));
     EXPECT_FALSE(text::parseDate(QStringLiteral("07/03/2026")).isValid());
     EXPECT_EQ(text::monthEnd(QDate(2024, 2, 10)), QDate(2024, 2, 29));
+}
+
+TEST(DateText, TypedDatesInTheUsualForms) {
+    struct Case {
+        const char* typed;
+        QDate date;
+    };
+    const Case cases[] = {{"2026-11-01", QDate(2026, 11, 1)},
+                          {"2026/11/01", QDate(2026, 11, 1)},
+                          {"2026.1.1", QDate(2026, 1, 1)},
+                          {"20261101", QDate(2026, 11, 1)},
+                          {" 2026-1-31 ", QDate(2026, 1, 31)},
+                          {"2026-02-30", QDate()},
+                          {"2026-11/01", QDate()},
+                          {"2026111", QDate()},
+                          {"26-11-01", QDate()},
+                          {"", QDate()}};
+    for (const Case& c : cases)
+        EXPECT_EQ(text::typedDate(QString::fromLatin1(c.typed)), c.date) << c.typed;
 }
 
 TEST(Gbk, RoundTripsAndReplacesWhatItCannotHold) {

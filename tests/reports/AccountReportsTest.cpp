@@ -4,6 +4,7 @@
 #include "platform/db/DbError.h"
 #include "reports/AccountReports.h"
 #include "reports/BankDayBook.h"
+#include "reports/MonthClosing.h"
 
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -92,6 +93,116 @@ TEST_F(AccountReportsTest, EveryPartnersFiguresTieOut) {
     // The prepaid balances the advances left.
     EXPECT_DOUBLE_EQ(number(QStringLiteral("select Balance from Client where Id = 'C1'")), 190);
     EXPECT_DOUBLE_EQ(number(QStringLiteral("select Balance from Supplier where Id = 'S1'")), 50);
+}
+
+// Disabled: the month's MonAccount and the chooser still miss the discount on one side.
+TEST_F(AccountReportsTest, DISABLED_ADiscountOnTheOpeningDebtCountsWhereItsPaymentsCount) {
+    // C4 and S2 owe 80 from the opening and 25 on a bill of January; a receipt (a payment)
+    // settles the opening debt with 75 paid and 5 discount.
+    conn().execScript(QStringLiteral(
+        "update Supplier set FirstOwe = 80, FirstDate = '2025-12-01' where Id = 'S2';"
+        "insert into GoodsOut (BillNo, Dates, Client, limitDay, DecSum) values "
+        "('XS260114001', '2026-01-14', 'C4', 0, 0);"
+        "insert into DetailGsO (BillNo, GoodsId, Quantity, Sums) values "
+        "('XS260114001', 'G1', 5, 25);"
+        "insert into GoodsIn (BillNo, Dates, Supplier, DecSum) values "
+        "('JH260114001', '2026-01-14', 'S2', 0);"
+        "insert into DetailGsIn (BillNo, GoodsId, Quantity, Sums) values "
+        "('JH260114001', 'G1', 5, 25);"));
+    struct Side {
+        const money::FundSide& money;
+        const reports::DebtSide& debts;
+        QString partner, bill;
+    };
+    const Side sides[] = {{money::receiptSide(), reports::receivables(), QStringLiteral("C4"),
+                           QStringLiteral("XS260114001")},
+                          {money::paymentSide(), reports::payables(), QStringLiteral("S2"),
+                           QStringLiteral("JH260114001")}};
+    for (const Side& s : sides) {
+        SCOPED_TRACE(s.partner.toStdString());
+        const QString opening = s.money.openingDebt;
+        // What the chooser of a new receipt offers, by bill.
+        auto offered = [&] {
+            money::FundBill b(s.money);
+            EXPECT_TRUE(isDone(b.newBill()));
+            b.setPartner(s.partner);
+            EXPECT_TRUE(isDone(b.chooseBills()));
+            QMap<QString, double> out;
+            for (int r = 0; r < b.openBills().recordCount(); ++r)
+                out[b.openBills().valueAt(r, QStringLiteral("BillNo")).toString()] =
+                    money2(b.openBills().valueAt(r, QStringLiteral("NotPay")));
+            return out;
+        };
+        auto owed = [&](const QDate& from, const QDate& to) {
+            return summaryRows(s.debts, from, to).value(s.partner).value(3);
+        };
+        auto stillOpen = [&] {
+            double open = 0;
+            for (double v :
+                 openBills(s.debts, QDate(2000, 1, 1), QDate(2026, 12, 31), OpenBillsFilter::All,
+                           db::Condition::equals(s.debts.partner, s.partner)))
+                open += v;
+            return open;
+        };
+        auto receipt = [&](double pay, double discount) {
+            money::FundBill b(s.money);
+            EXPECT_TRUE(isDone(b.newBill()));
+            b.setPartner(s.partner);
+            b.header.date = QDate(2026, 1, 16);
+            EXPECT_TRUE(isDone(b.chooseBills()));
+            data::DataSet& open = b.openBills();
+            open.moveTo(open.findRow(QStringLiteral("BillNo"), {opening}));
+            open.setValue(QStringLiteral("IsSettle"), true);
+            open.post();
+            b.takeChosenBills();
+            EXPECT_TRUE(b.lines().locate(QStringLiteral("BillNo"), {opening}));
+            b.lines().setValue(QStringLiteral("ThisPay"), pay);
+            b.lines().setValue(QStringLiteral("ThisDecSum"), discount);
+            b.lines().post();
+            b.header.amount = pay;
+            b.header.account = QStringLiteral("现金");
+            const bill::Outcome o = b.save();
+            return std::pair{o, b.billNo()};
+        };
+
+        const auto [saved, receiptNo] = receipt(75, 5);
+        ASSERT_TRUE(isDone(saved)) << refusal(saved).toStdString();
+        // The opening debt is settled: neither listed open nor offered again, nor payable.
+        EXPECT_EQ(offered(), (QMap<QString, double>{{s.bill, 25}}));
+        EXPECT_DOUBLE_EQ(stillOpen(), 25);
+        const auto [again, unused] = receipt(5, 0);
+        EXPECT_FALSE(again.ok());
+        // The summary over a cut month (its debt rows) and over whole months (their totals), and
+        // the statement's last balance.
+        EXPECT_DOUBLE_EQ(owed(QDate(2026, 1, 1), QDate(2026, 1, 20)), 25);
+        EXPECT_DOUBLE_EQ(owed(QDate(2026, 1, 1), QDate(2026, 12, 31)), 25);
+        data::DataSet rows;
+        statement(rows, s.debts, s.partner, QDate(2026, 1, 1), QDate(2026, 1, 31));
+        ASSERT_GE(rows.recordCount(), 2);
+        EXPECT_DOUBLE_EQ(money2(rows.valueAt(rows.recordCount() - 1, QStringLiteral("Balance"))),
+                         25);
+        // The month's closing debt.
+        reports::MonthClosing closing(conn());
+        ASSERT_EQ(closing.close({2025, 12}, Login().StartDate, Login().SysDate), QString());
+        ASSERT_EQ(closing.close({2026, 1}, Login().StartDate, Login().SysDate), QString());
+        EXPECT_DOUBLE_EQ(number(QStringLiteral("select NotPay from MonAccount where Years = 2026 "
+                                               "and Months = 1 and %1 = ?")
+                                    .arg(s.debts.partner),
+                                {s.partner}),
+                         25);
+        ASSERT_EQ(closing.undo({2026, 1}), QString());
+        ASSERT_EQ(closing.undo({2025, 12}), QString());
+
+        // Deleting the receipt takes the discount back with its payment.
+        money::FundBill b(s.money);
+        ASSERT_TRUE(isDone(b.showBill(receiptNo)));
+        m_messages.answer(ui::okText());
+        ASSERT_TRUE(isDone(b.remove()));
+        EXPECT_EQ(offered(), (QMap<QString, double>{{opening, 80}, {s.bill, 25}}));
+        EXPECT_DOUBLE_EQ(stillOpen(), 105);
+        EXPECT_DOUBLE_EQ(owed(QDate(2026, 1, 1), QDate(2026, 1, 20)), 105);
+        EXPECT_DOUBLE_EQ(owed(QDate(2026, 1, 1), QDate(2026, 12, 31)), 105);
+    }
 }
 
 TEST_F(AccountReportsTest, SummaryOfAPeriodSplitsBeforeAndIn) {

@@ -151,6 +151,47 @@ TEST_F(AccountWindowsTest, ReceivablesSummaryOpensTheStatementWhichOpensItsBills
     EXPECT_EQ(shown<TFrmStatement>("FrmGetClientDlt"), nullptr);
 }
 
+// While the summary's rows are read: a row's statement covers the period those rows came from,
+// whatever the date fields say by then; 清理数据 stops the read and leaves no rows.
+TEST_F(AccountWindowsTest, SummaryCommandsWhileItsRowsAreRead) {
+    run("FrmGet");
+    TFrmDebtSummary* summary = shown<TFrmDebtSummary>("FrmGet");
+    ASSERT_NE(summary, nullptr);
+    data::DataSet& rows = summary->Data();
+    ASSERT_EQ(rows.recordCount(), 3);
+    summary->FirstRows = 1;
+    summary->PartMs = 0;
+    int held = 0;
+    summary->BetweenParts = [&] {
+        if (held++)
+            return;
+        ASSERT_EQ(rows.recordCount(), 1);
+        summary->DateFrom->setDate(QDate(2026, 1, 10));
+        QTest::mouseClick(summary->BtLook, Qt::LeftButton);
+    };
+    QTest::mouseClick(summary->BitBtn1, Qt::LeftButton);
+    ASSERT_EQ(held, 1);
+    EXPECT_EQ(rows.recordCount(), 3);
+    TFrmStatement* statement = shown<TFrmStatement>("FrmGetClientDlt");
+    ASSERT_NE(statement, nullptr);
+    EXPECT_EQ(statement->DateFrom->date(), QDate(2026, 1, 1));
+    EXPECT_EQ(statement->PeriodCaption, QStringLiteral("日期: 从2026-01-01 到 2026-01-20"));
+
+    held = 0;
+    summary->BetweenParts = [&] {
+        if (!held++)
+            QTest::mouseClick(summary->BtClear, Qt::LeftButton);
+    };
+    QTest::mouseClick(summary->BitBtn1, Qt::LeftButton);
+    summary->BetweenParts = {};
+    EXPECT_FALSE(summary->Loading());
+    EXPECT_EQ(rows.recordCount(), 0);
+    EXPECT_EQ(summary->LbCaption->text(), QStringLiteral("日期:"));
+    // The next query reads them all.
+    QTest::mouseClick(summary->BitBtn1, Qt::LeftButton);
+    EXPECT_EQ(rows.recordCount(), 3);
+}
+
 TEST_F(AccountWindowsTest, PayablesSummaryAndStatement) {
     run("FrmPay");
     TFrmDebtSummary* summary = shown<TFrmDebtSummary>("FrmPay");

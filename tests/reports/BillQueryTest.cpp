@@ -138,6 +138,34 @@ TEST_F(BillQueryTest, SalesBillsWithTheirLines) {
     EXPECT_NE(w.DBGridEh2->columnByFieldName(QStringLiteral("StorageInName")), nullptr);
 }
 
+// Another kind chosen while the bills are read: the old kind's rows stop coming and none of
+// them stays under the new kind's columns.
+TEST_F(BillQueryTest, AnotherKindWhileTheBillsAreReadStopsTheRead) {
+    const auto report = reports::makeReport(QStringLiteral("frmQryBill"));
+    auto& w = *qobject_cast<TFrmBillQuery*>(report.get());
+    w.show();
+    w.FirstRows = 1;
+    w.PartMs = 0;
+    int held = 0;
+    w.BetweenParts = [&] {
+        if (held++)
+            return;
+        ASSERT_TRUE(w.Loading());
+        w.CmbType->setCurrentIndex(4);
+        w.CmbTypeClick();
+    };
+    query(w, dialogs, {});
+    w.BetweenParts = {};
+    EXPECT_EQ(held, 1);
+    EXPECT_FALSE(w.Loading());
+    EXPECT_TRUE(w.Data().isEmpty());
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("单据查询--调拨单"));
+    EXPECT_NE(w.DBGridEh2->columnByFieldName(QStringLiteral("StorageInName")), nullptr);
+    // The new kind's bills come whole.
+    query(w, dialogs, {});
+    EXPECT_EQ(column(w.Data(), "BillNo"), QStringList{QStringLiteral("DB260105001")});
+}
+
 // A fragment of the number finds the bill of every stock kind.
 TEST_F(BillQueryTest, BillNumberFragmentForEveryKind) {
     const auto report = reports::makeReport(QStringLiteral("frmQryBill"));

@@ -13,11 +13,9 @@
 #include "reports/ReportQueries.h"
 
 #include <signal.h>
-#include <sqlite3.h>
 #include <QCoreApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -301,41 +299,17 @@ TEST_F(MonthClosingTest, CloseUndoCloseGivesTheSameRowsAndTheUndoLeavesNoTrace) 
 TEST_F(MonthClosingTest, ClosingReadsItsMonthThroughIndexes) {
     business();
     ASSERT_EQ(closing().close(kJan, Login().StartDate, QDate(2026, 3, 2)), QString());
-    QStringList statements;
-    sqlite3* handle =
-        *static_cast<sqlite3* const*>(conn().database().driver()->handle().constData());
-    sqlite3_trace_v2(
-        handle, SQLITE_TRACE_STMT,
-        [](unsigned, void* list, void* stmt, void*) {
-            const QString sql = QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(stmt)));
-            auto* seen = static_cast<QStringList*>(list);
-            if (!sql.startsWith(QStringLiteral("--")) && !seen->contains(sql))
-                seen->append(sql);
-            return 0;
-        },
-        &statements);
-    const QString refusal = closing().close(kFeb, Login().StartDate, QDate(2026, 3, 2));
-    sqlite3_trace_v2(handle, 0, nullptr, nullptr);
+    QString refusal;
+    const auto statements = StatementsRun(
+        conn(), [&] { refusal = closing().close(kFeb, Login().StartDate, QDate(2026, 3, 2)); });
     ASSERT_EQ(refusal, QString());
     int read = 0;
-    for (const QString& sql : std::as_const(statements)) {
+    for (const auto& [sql, values] : statements) {
         if (!sql.contains(QStringLiteral("from "), Qt::CaseInsensitive) &&
             !sql.startsWith(QStringLiteral("update"), Qt::CaseInsensitive))
             continue;
         ++read;
-        // Named places so that the plan can be asked without the values.
-        QString named;
-        QVariantMap values;
-        for (const QChar ch : sql) {
-            if (ch != u'?') {
-                named += ch;
-                continue;
-            }
-            const QString name = QStringLiteral(":v%1").arg(values.size());
-            named += name;
-            values.insert(name, QString());
-        }
-        EXPECT_EQ(FullScansOfBigTables(conn(), named, values), QStringList()) << sql.toStdString();
+        EXPECT_EQ(FullScansOfBigTables(conn(), sql, values), QStringList()) << sql.toStdString();
     }
     EXPECT_GE(read, 20);
 }

@@ -2,6 +2,8 @@
 // then the windows driven offscreen.
 #include "stock/StockFixture.h"
 
+#include "PlanCheck.h"
+
 #include "base/BillViewers.h"
 #include "components/data/KZFooterGrid.h"
 #include "reports/FrmAccountReports.h"
@@ -144,6 +146,49 @@ TEST_F(MonthReportsTest, PeriodAssetsAndLiabilities) {
     ASSERT_EQ(january.size(), 6);
     EXPECT_EQ(january[0].end.toDouble(), 0);
     EXPECT_EQ(january[4].end.toDouble(), 100);
+}
+
+// What partners owe at the period's ends counts every bill and receipt since the books began,
+// while its statements read the bills only of the month the period starts in: the months before
+// come from the month totals, so the years kept cost nothing.
+TEST_F(MonthReportsTest, PeriodPositionCountsEarlierYearsWithoutReadingTheirBills) {
+    clientOwes();  // 100 at the start, a sale of 300 on 02-10
+    conn().execScript(QStringLiteral(
+        "insert into GoodsOut (BillNo, Dates, Client, DecSum) values "
+        "('XS240305001', '2024-03-05', 'C1', 5), ('XS260201001', '2026-02-01', 'C1', 0), "
+        "('XS260221001', '2026-02-21', 'C1', 0);"
+        "insert into DetailGsO (BillNo, GoodsId, StorageNo, Quantity, Price, Sums) values "
+        "('XS240305001', 'G1', 'K1', 1, 45, 45), ('XS260201001', 'G1', 'K1', 1, 7, 7), "
+        "('XS260221001', 'G1', 'K1', 1, 1000, 1000);"
+        "insert into GoodsOutT (BillNo, Dates, Client, TotalSum) values "
+        "('XT250110001', '2025-01-10', 'C1', 15);"
+        "insert into GoodsGet (FundBillNo, Dates, Client, PayType, PaySum) values "
+        "('SK260131001', '2026-01-31', 'C1', '现金', 20), "
+        "('SK260205001', '2026-02-05', 'C1', '现金', 30), "
+        "('SK260120001', '2026-01-20', 'C1', '预收转应收', 99);"
+        "insert into GoodsIn (BillNo, Dates, Supplier) values ('JH230601001', '2023-06-01', "
+        "'S1');"
+        "insert into DetailGsIn (BillNo, GoodsId, StorageNo, Quantity, Price, Sums) values "
+        "('JH230601001', 'G1', 'K1', 2, 4, 8);"));
+    QList<reports::PositionLine> lines;
+    const auto statements = StatementsRun(conn(), [&] {
+        lines = reports::PositionLines(conn(), QDate(2026, 2, 1), QDate(2026, 2, 20), false);
+    });
+    ASSERT_EQ(lines.size(), 6);
+    // 100 + 45 - 5 - 15 - 20 before; then + 7 + 300 - 30 (the sale of 02-21 comes after).
+    EXPECT_EQ(lines[4].name, QStringLiteral("【期末欠收款】"));
+    EXPECT_DOUBLE_EQ(lines[4].start.toDouble(), 105);
+    EXPECT_DOUBLE_EQ(lines[4].end.toDouble(), 382);
+    EXPECT_DOUBLE_EQ(lines[5].start.toDouble(), 8);
+    EXPECT_DOUBLE_EQ(lines[5].end.toDouble(), 8);
+    int read = 0;
+    for (const auto& [sql, values] : statements) {
+        if (!sql.contains(QStringLiteral("from "), Qt::CaseInsensitive))
+            continue;
+        ++read;
+        EXPECT_EQ(FullScansOfBigTables(conn(), sql, values), QStringList()) << sql.toStdString();
+    }
+    EXPECT_GE(read, 4);
 }
 
 TEST_F(MonthReportsTest, MonthTableStatementsAndFields) {

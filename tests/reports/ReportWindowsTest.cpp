@@ -4,7 +4,11 @@
 #include "base/BillViewers.h"
 #include "base/DataModules.h"
 #include "components/controls/KZCalculator.h"
+#include "components/controls/KZEdits.h"
 #include "components/controls/KZNumPad.h"
+#include "components/controls/KZStdCtrls.h"
+#include "components/data/FrmTranOut.h"
+#include "components/data/FrmdbGridChart.h"
 #include "components/data/KZDBGridParts.h"
 #include "components/data/KZExcelExport.h"
 #include "components/data/KZFooterGrid.h"
@@ -12,6 +16,7 @@
 #include "platform/db/SavedQueries.h"
 #include "platform/office/XlsxReader.h"
 #include "platform/ui/DialogRunner.h"
+#include "reports/FrmAccountReports.h"
 #include "reports/FrmBankDlt.h"
 #include "reports/FrmQueryReport.h"
 #include "reports/FrmStockDlt.h"
@@ -19,6 +24,7 @@
 #include "reports/GridReport.h"
 #include "reports/ReportQueries.h"
 #include "reports/ReportRegistry.h"
+#include "support/TitleMenu.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -312,6 +318,44 @@ TEST_F(ReportWindowsTest, RefusedRightsStopQueryAndExport) {
     TKZExcelExport::opener() = saved;
     EXPECT_TRUE(written.isEmpty());
     EXPECT_EQ(m_messages.lastText(), QStringLiteral("对不起,你没有打印权限!"));
+}
+
+// With 打印 refused, no route gives the rows out: the print button and its menu's commands,
+// and the grid title menu's 数据输出 and 数据图表.
+TEST_F(ReportWindowsTest, EveryRouteToAPrintoutOrExportChecksThePrintRight) {
+    DMSystem().SysConn().execScript(
+        QStringLiteral("insert into UserModule (UseCode, ModuleId, RPrint) values "
+                       "('U1', 'FrmOtherAccount', 'ㄨ')"));
+    Login().UseCode = QStringLiteral("U1");
+    TFrmOtherAccount w;
+    w.show();
+    ASSERT_TRUE(w.Open());
+    ASSERT_GT(w.Data().recordCount(), 0);
+    QString written;
+    auto saved = TKZExcelExport::opener();
+    TKZExcelExport::opener() = [&written](const QString& path) { written = path; };
+    struct Route {
+        const char* name;
+        std::function<void()> take;
+    };
+    const Route routes[] = {
+        {"打印", [&] { QTest::mouseClick(w.BtPrint, Qt::LeftButton); }},
+        {"打印报表", [&] { w.N1Click(); }},
+        {"打印预览", [&] { w.N4Click(); }},
+        {"导出Excel", [&] { w.N7Click(); }},
+        {"数据输出", [&] { ChooseTitleMenuItem(w.DBGridEh1, QStringLiteral("数据输出")); }},
+        {"数据图表", [&] { ChooseTitleMenuItem(w.DBGridEh1, QStringLiteral("数据图表")); }},
+    };
+    for (const Route& r : routes) {
+        SCOPED_TRACE(r.name);
+        m_messages.clear();
+        r.take();
+        EXPECT_EQ(m_messages.texts(), QStringList{QStringLiteral("对不起,你没有打印权限!")});
+        EXPECT_FALSE(w.PopupMenu2->isVisible());
+    }
+    TKZExcelExport::opener() = saved;
+    EXPECT_TRUE(dialogs.shown().isEmpty()) << dialogs.shown().join(u',').toStdString();
+    EXPECT_TRUE(written.isEmpty());
 }
 
 TEST_F(ReportWindowsTest, EntryAndExitLogRowsCarryTheReportName) {
@@ -654,6 +698,69 @@ TEST_F(ReportWindowsTest, FailureWhileReadingLeavesNoRowsAndSaysSo) {
         EXPECT_FALSE(w.Loading());
         EXPECT_TRUE(w.BtFind->isEnabled());
     }
+}
+
+// Commands that need every row, chosen while the rows are read: the title menu's 数据输出 and
+// 数据图表 read the rest first (with the load bar) and take every row; 取消 meanwhile leaves
+// nothing given out and no rows.
+TEST_F(ReportWindowsTest, GridExportAndChartWhileRowsAreReadTakeEveryRow) {
+    addSalesLines(400);
+    TFrmQueryReport w(reports::reportRow(QStringLiteral("FrmOutGoodsDlt")));
+    w.FirstRows = 50;
+    w.PartMs = 0;
+    w.show();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("lines.txt"));
+    QString written;
+    int rowsExported = -1, rowsCharted = -1, held = 0;
+    w.BetweenParts = [&] {
+        if (held++)
+            return;
+        ASSERT_LT(w.Data().recordCount(), 1200);
+        dialogs.onNext([&](QDialog* d) {
+            auto* out = dynamic_cast<TFrmTranOut*>(d);
+            ASSERT_NE(out, nullptr);
+            rowsExported = w.Data().recordCount();
+            out->choose(TFrmTranOut::fmtTxt);
+            out->EdtFileName->setText(file);
+            out->BtnOK->click();
+            written = out->writtenFile();
+        });
+        EXPECT_TRUE(ChooseTitleMenuItem(w.DBGridEh1, QStringLiteral("数据输出")));
+        dialogs.onNext([&](QDialog* d) {
+            ASSERT_NE(dynamic_cast<TFrmdbGridChart*>(d), nullptr);
+            rowsCharted = w.Data().recordCount();
+            d->reject();
+        });
+        EXPECT_TRUE(ChooseTitleMenuItem(w.DBGridEh1, QStringLiteral("数据图表")));
+    };
+    ASSERT_TRUE(w.Open(kJanuary, QStringLiteral("一月")));
+    EXPECT_EQ(rowsExported, 1200);
+    EXPECT_EQ(rowsCharted, 1200);
+    ASSERT_EQ(written, file);
+    QFile text(file);
+    ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+    EXPECT_EQ(text.readAll().count("\r\n"), 1201);  // the caption row and every row
+    EXPECT_EQ(w.Data().recordCount(), 1200);
+    EXPECT_FALSE(w.Loading());
+
+    // 取消 while the rest is read for the export: no export window, no rows.
+    held = 0;
+    bool barShown = false;
+    w.BetweenParts = [&] {
+        if (++held == 1) {
+            EXPECT_TRUE(ChooseTitleMenuItem(w.DBGridEh1, QStringLiteral("数据输出")));
+        } else if (held == 2) {  // while the export waits for the rest
+            barShown = w.LoadPanel->isVisible();
+            QTest::mouseClick(w.BtCancelLoad, Qt::LeftButton);
+        }
+    };
+    EXPECT_FALSE(w.Open(kJanuary, QStringLiteral("一月")));
+    w.BetweenParts = {};
+    EXPECT_TRUE(barShown);
+    EXPECT_EQ(dialogs.shown().size(), 2);  // the two above
+    EXPECT_EQ(w.Data().recordCount(), 0);
+    EXPECT_FALSE(w.Loading());
 }
 
 }  // namespace

@@ -813,6 +813,33 @@ protected:
     }
 };
 
+// 超出 chosen while the rows are read: the rest is read first and the choice holds for them all.
+TEST_F(StockAlertTest, AChoiceMadeWhileTheRowsAreReadHoldsForThemAll) {
+    conn().exec(
+        QStringLiteral("update GoodsStock set Quantity = 11 where GoodsId = 'G1' and "
+                       "StorageNo = 'K2'"));
+    TFrmStockAlert w;
+    w.FirstRows = 1;
+    w.PartMs = 0;
+    int held = 0;
+    w.BetweenParts = [&] {
+        if (!held++)
+            QTest::mouseClick(w.Radio2, Qt::LeftButton);
+    };
+    w.show();  // reads its rows
+    w.BetweenParts = {};
+    ASSERT_GE(held, 1);
+    data::DataSet& rows = w.Data();
+    QStringList over;
+    for (int r = 0; r < rows.recordCount(); ++r)
+        over << rows.valueAt(r, QStringLiteral("GoodsId")).toString() + u':' +
+                    rows.valueAt(r, QStringLiteral("Flag1")).toString();
+    EXPECT_EQ(over, (QStringList{QStringLiteral("G1:超"), QStringLiteral("G3:超")}));
+    QTest::mouseClick(w.Radio1, Qt::LeftButton);
+    EXPECT_EQ(rows.recordCount(), 4);
+    w.close();
+}
+
 TEST_F(StockAlertTest, MarksFiltersAndConditions) {
     conn().exec(
         QStringLiteral("update GoodsStock set Quantity = 11 where GoodsId = 'G1' and "

@@ -365,6 +365,68 @@ TEST_F(TradeReportsTest, SummaryRowOpensItsLines) {
     EXPECT_EQ(employeeLines->Data().text(QStringLiteral("BillNo")), u"JH260131001");
 }
 
+// 查看明细 pressed while a total report's rows are still read opens the lines of the condition
+// and period the shown rows came from: on the first query, and after another period's.
+TEST_F(TradeReportsTest, TotalRowWhileTheRestIsReadOpensTheLinesOfItsOwnPeriod) {
+    struct Case {
+        const char *module, *lines, *key;
+        bool sales;
+    } const cases[] = {
+        {"FrmOutClient", "FrmOutClientDlt", "Client", true},
+        {"FrmOutGoods", "FrmOutGoodsDlt", "GoodsId", true},
+        {"FrmOutGain", "FrmOutGainDlt", "GoodsId", true},
+        {"FrmInSupplier", "FrmInSupplierDlt", "Supplier", false},
+        {"FrmInGoods", "FrmInGoodsDlt", "GoodsId", false},
+    };
+    reports::TradeConditionInput february;
+    february.from = QDate(2026, 2, 1);
+    february.to = QDate(2026, 2, 28);
+    for (const Case& c : cases) {
+        for (const bool afterFebruary : {false, true}) {
+            SCOPED_TRACE(std::string(c.module) + (afterFebruary ? " after February" : " first"));
+            auto* w = report(c.module);
+            ASSERT_NE(w, nullptr);
+            if (afterFebruary) {
+                ASSERT_TRUE(w->Open(c.sales ? reports::SalesCondition(february)
+                                            : reports::PurchaseCondition(february),
+                                    QStringLiteral("日期: 从2026-02-01 到 2026-02-28")));
+            }
+            // The first row shows at once; the read is held before the rest.
+            w->FirstRows = 1;
+            w->PartMs = 0;
+            QString key;
+            w->BetweenParts = [&] {
+                if (!key.isEmpty())
+                    return;
+                ASSERT_TRUE(w->Loading());
+                ASSERT_EQ(w->Data().recordCount(), 1);
+                key = w->Data().text(QString::fromLatin1(c.key));
+                QTest::mouseClick(w->BtLook, Qt::LeftButton);
+            };
+            ASSERT_TRUE(w->Open(january(c.sales), janCaption()));
+            w->BetweenParts = {};
+            ASSERT_FALSE(key.isEmpty());
+            EXPECT_GT(w->Data().recordCount(), 1);
+
+            const bool byGoods = QByteArray(c.key) == "GoodsId";
+            QStringList want;
+            for (const Line& l : c.sales
+                                     ? QList<Line>(std::begin(kSales), std::end(kSales))
+                                     : QList<Line>(std::begin(kPurchases), std::end(kPurchases)))
+                if (inJanuary(l) && QString::fromLatin1(byGoods ? l.goods : l.partner) == key)
+                    want << QString::fromLatin1(l.bill);
+            auto* lines = report(c.lines);
+            QStringList bills;
+            for (int r = 0; r < lines->Data().recordCount(); ++r)
+                bills << lines->Data().valueAt(r, QStringLiteral("BillNo")).toString();
+            want.sort();
+            bills.sort();
+            EXPECT_EQ(bills, want);
+            EXPECT_EQ(lines->LbCaption->text(), janCaption());
+        }
+    }
+}
+
 // 查询 asks the condition again; OK replaces the rows and the caption.
 TEST_F(TradeReportsTest, FindAsksTheConditionAgain) {
     auto* w = open("FrmOutGoods");

@@ -5,6 +5,7 @@
 #include "reports/ReportQueries.h"
 #include "shell/FrmMain.h"
 #include "shell/FrmMonthStat.h"
+#include "stock/OpeningStock.h"
 #include "tests/shell/AppFixture.h"
 
 #include <QComboBox>
@@ -68,6 +69,7 @@ protected:
         chooser.dataPath = setDir;
         main = std::make_unique<TFrmMain>(&chooser);
         main->SetProgramEnd([] {});
+        main->Today = [] { return QDate(2025, 12, 31); };
         main->resize(1100, 760);
         login(QDate(2025, 12, 31));
         main->show();
@@ -175,6 +177,46 @@ TEST_F(ClosingMenuTest, CloseReopenCloseAndYearEndIntoANewSet) {
         EXPECT_EQ(m->EditYear->text() + u'-' + m->EditMonth->text(), QStringLiteral("2026-1"));
     });
     ASSERT_TRUE(main->Click(QStringLiteral("NMonStat")));
+}
+
+// After every closing step the connection holds no transaction: an opening-stock entry saved then
+// is in the file for another program reading it at once.
+TEST_F(ClosingMenuTest, ASaveAfterEveryClosingStepIsInTheFileAtOnce) {
+    ASSERT_TRUE(main->InitForm());
+    biz().execScript(
+        QStringLiteral("insert into Goods (Id, Name, Unit) values ('G2', '螺母', '个'), "
+                       "('G3', '垫片', '片'), ('G4', '弹簧', '个'), ('G5', '铆钉', '个');"));
+    const auto saveAndReadElsewhere = [this](const QString& goods, const char* after) {
+        SCOPED_TRACE(after);
+        EXPECT_FALSE(DMData().Conn().inTransaction());
+        const bill::Outcome saved =
+            stock::OpeningStock(DMData().Conn())
+                .saveBatch(QStringLiteral("K1"), {}, {{goods, 2, 1, 2}}, false, nullptr);
+        EXPECT_EQ(saved.kind, bill::Outcome::Kind::Done) << saved.message.toStdString();
+        const auto other = dir.open(QStringLiteral("Data/001/GoodsManage.mdb"));
+        EXPECT_EQ(other
+                      ->scalar(QStringLiteral("select count(*) from FirstStock where GoodsId = ?"),
+                               {goods})
+                      .toInt(),
+                  1);
+    };
+    monthDialog("NMonStat");
+    saveAndReadElsewhere(QStringLiteral("G2"), "月结 2025-11");
+    monthDialog("NMonStat");
+    saveAndReadElsewhere(QStringLiteral("G3"), "月结 2025-12");
+    monthDialog("NMonstatT");
+    saveAndReadElsewhere(QStringLiteral("G4"), "反月结 2025-12");
+    monthDialog("NMonStat");
+    dialogs.onNext([](QDialog* d) {
+        auto* y = qobject_cast<TFrmYearStat*>(d);
+        ASSERT_NE(y, nullptr);
+        y->EditCode->setText(QStringLiteral("y2026"));
+        y->EditName->setText(QStringLiteral("二六年"));
+        y->BitBtn1->click();
+    });
+    ASSERT_TRUE(main->Click(QStringLiteral("NYearStat")));
+    saveAndReadElsewhere(QStringLiteral("G5"), "年结");
+    EXPECT_EQ(messages.texts().filter(QStringLiteral("失败")), QStringList());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // next start, and the books are readable by their owner only.
 #include "base/AccountSetChooser.h"
 #include "platform/db/DatabaseCheck.h"
+#include "platform/db/FileCheck.h"
 #include "platform/db/FileReplace.h"
 #include "platform/db/Transaction.h"
 #include "shell/AccountSets.h"
@@ -16,6 +17,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMainWindow>
+#include <QSemaphore>
+#include <atomic>
 
 namespace {
 
@@ -250,4 +253,33 @@ TEST_F(FileSafetyTest, NewSetsBackupsAndYearEndSetsAreTheOwnersOnly) {
     EXPECT_EQ(modeOf(next), 0700);
     EXPECT_EQ(modeOf(next + QStringLiteral("/GoodsManage.mdb")), 0600);
     EXPECT_EQ(modeOf(next + QStringLiteral("/SysData.mdb")), 0600);
+}
+
+TEST_F(FileSafetyTest, WhileTheCheckRunsWindowsOpenAndTheirLogRowsFollowOnceItHasPassed) {
+    ASSERT_EQ(db::filecheck::waitAll(), QString());
+    const QString logRows = QStringLiteral("select count(*) from SystemLog");
+    const int before = count(sys(), logRows);
+    QSemaphore reached, released;
+    db::filecheck::setStepHook([&, first = std::make_shared<std::atomic<bool>>(true)](int, bool) {
+        if (first->exchange(false)) {
+            reached.release();
+            released.acquire();
+        }
+    });
+    db::filecheck::start(sys().path());
+    ASSERT_TRUE(reached.tryAcquire(1, 30000));
+    // A report opened now reads, and its log row waits for the check instead of the window.
+    EXPECT_NO_THROW(count(biz(), QStringLiteral("select count(*) from GsInOutDlt")));
+    DMSystem().WriteLog(QStringLiteral("商品库存汇总"), QStringLiteral("进入"));
+    EXPECT_EQ(count(sys(), logRows), before);
+    released.release();
+    db::filecheck::setStepHook({});
+    EXPECT_EQ(db::filecheck::waitAll(), QString());
+    DMSystem().WriteLog(QStringLiteral("商品库存汇总"), QStringLiteral("退出"));
+    EXPECT_EQ(count(sys(), logRows), before + 2);
+    EXPECT_EQ(count(sys(),
+                    QStringLiteral("select count(*) from SystemLog where ModuleCode = ? "
+                                   "and Type = ?"),
+                    {QStringLiteral("商品库存汇总"), QStringLiteral("进入")}),
+              1);
 }

@@ -1,8 +1,10 @@
+#include "components/data/ExportPath.h"
 #include "platform/data/DataSet.h"
 #include "platform/text/DateText.h"
 #include "shell/BackupRestore.h"
 #include "shell/FrmBackup.h"
 #include "shell/FrmLog.h"
+#include "shell/ServiceHooks.h"
 #include "shell/SystemLogView.h"
 #include "tests/shell/AppFixture.h"
 
@@ -291,6 +293,29 @@ TEST_F(BackupTest, ADatabaseHeldElsewhereIsNeitherRestoredNorCompacted) {
     EXPECT_FALSE(backup::CompactDb(Login().DataPath));
     holder.close();
     EXPECT_TRUE(backup::CompactDb(Login().DataPath));
+}
+
+}  // namespace
+
+namespace {
+
+// A backup and an export offered on the business date are named after it, not after the
+// machine's day.
+TEST_F(BackupTest, BackupAndExportNamesCarryTheBusinessDate) {
+    InstallServiceHooks();
+    Login().SysDate = QDate(2026, 3, 15);
+    messages.answer(0);    // 是否确定备份数据？
+    dialogs.nextFile({});  // cancelled at the file
+    BackupData();
+    QWidget report;
+    report.setWindowTitle(QStringLiteral("商品销售明细"));
+    dialogs.nextFile({});
+    data::askExportFile(&report, QStringLiteral(".xlsx"), QString());
+    ASSERT_EQ(dialogs.fileDirs().size(), 2);
+    EXPECT_TRUE(dialogs.fileDirs()[0].endsWith(QStringLiteral("/Bck20260315.QMB")))
+        << dialogs.fileDirs()[0].toStdString();
+    EXPECT_TRUE(dialogs.fileDirs()[1].endsWith(QStringLiteral("/商品销售明细_20260315.xlsx")))
+        << dialogs.fileDirs()[1].toStdString();
 }
 
 }  // namespace

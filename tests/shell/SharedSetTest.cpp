@@ -3,6 +3,7 @@
 // journal (every other set) it waits visibly and then saves instead of failing.
 #include "base/DataModules.h"
 #include "forms/FrmShowMess.h"
+#include "platform/db/FileCheck.h"
 #include "platform/db/Journal.h"
 #include "platform/db/Transaction.h"
 #include "shell/AccountSets.h"
@@ -39,6 +40,7 @@ protected:
 
     // The set as on a network folder: the rollback journal and the long wait for the other PC.
     void asOnANetworkFolder(db::Connection& c) {
+        db::filecheck::waitAll();  // the opening's whole-file check reads no more
         DMData().Close();
         ASSERT_TRUE(c.open());
         c.exec(QStringLiteral("pragma journal_mode=DELETE"));
@@ -147,6 +149,7 @@ TEST_F(SharedSetTest, WithTheRollbackJournalASaveWaitsVisiblyAndThenSaves) {
 TEST_F(SharedSetTest, ASetHeldPastTheWaitIsSaidToBeInUseNotAConnectionToSetUp) {
     if (qEnvironmentVariableIsSet(kReaderEnv))
         GTEST_SKIP();
+    db::filecheck::waitAll();
     DMData().Close();
     db::Connection holder(business());
     ASSERT_TRUE(holder.open());

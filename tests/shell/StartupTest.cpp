@@ -1,7 +1,11 @@
 #include "base/AccountSetChooser.h"
 #include "base/DataModules.h"
 #include "base/LoginContext.h"
+#include "platform/db/DatabaseCheck.h"
 #include "platform/db/DbError.h"
+#include "platform/db/FileCheck.h"
+#include "platform/db/FileReplace.h"
+#include "platform/db/Transaction.h"
 #include "platform/text/ImeDictionary.h"
 #include "platform/text/IniFile.h"
 #include "platform/ui/MessageService.h"
@@ -11,6 +15,12 @@
 #include "support/ProgramDir.h"
 
 #include <gtest/gtest.h>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QWidget>
 
 namespace {
@@ -42,6 +52,65 @@ StartupOptions options(const ProgramDir& dir, IAccountSetChooser* chooser) {
     o.splashMs = 0;
     o.chooser = chooser;
     return o;
+}
+
+// A folder seen through a FUSE pass-through, as the other PCs see a shared folder; no path
+// where bindfs or /dev/fuse is missing.
+class PassThrough {
+public:
+    explicit PassThrough(const QString& source) {
+        if (!QFileInfo::exists(QStringLiteral("/dev/fuse")) ||
+            QStandardPaths::findExecutable(QStringLiteral("bindfs")).isEmpty() ||
+            !m_mount.isValid())
+            return;
+        if (QProcess::execute(QStringLiteral("bindfs"), {source, m_mount.path()}) == 0)
+            m_path = m_mount.path() + u'/';
+    }
+    ~PassThrough() {
+        if (m_path.isEmpty())
+            return;
+        for (const char* tool : {"fusermount3", "fusermount"})
+            if (QProcess::execute(QString::fromLatin1(tool),
+                                  {QStringLiteral("-u"), m_mount.path()}) == 0)
+                return;
+        QProcess::execute(QStringLiteral("umount"), {m_mount.path()});
+    }
+    PassThrough(const PassThrough&) = delete;
+    PassThrough& operator=(const PassThrough&) = delete;
+    QString path() const { return m_path; }
+
+private:
+    QTemporaryDir m_mount;
+    QString m_path;
+};
+
+// Starts the program on a set whose business file has damaged pages: it reaches its main window,
+// the whole-file check finds the damage and says to restore, and nothing is written.
+void expectDamageFoundAfterOpening(const ProgramDir& dir, const QString& exeDir) {
+    ScriptedChooser chooser(QStringLiteral("001"), exeDir);
+    StartupOptions o = options(dir, &chooser);
+    o.exeDir = exeDir;
+    o.makeMainWindow = [] { return std::make_unique<QWidget>(); };
+    ui::ScriptedMessages msgs;
+    DMSystem().Close();
+    DMData().Close();
+    {
+        Startup s(o);
+        ASSERT_EQ(s.run(), StartupResult::Ready) << msgs.lastText().toStdString();
+        const QString found = s.waitForFileCheck();
+        EXPECT_TRUE(found.contains(QStringLiteral("GoodsManage.mdb")) &&
+                    found.contains(QStringLiteral("损坏")))
+            << found.toStdString();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(msgs.lastText().contains(QStringLiteral("恢复")))
+            << msgs.lastText().toStdString();
+        EXPECT_THROW({ db::Transaction t(DMData().Conn()); }, db::WritesHeld);
+        EXPECT_THROW(
+            DMData().Conn().exec(QStringLiteral("insert into Goods (Id, Name) values ('X', 'X')")),
+            db::WritesHeld);
+    }
+    DMSystem().Close();
+    DMData().Close();
 }
 
 QString iniPath(const ProgramDir& dir) {
@@ -255,4 +324,30 @@ TEST(Startup, AMissingOrDamagedImeDictionaryIsSaidAndStartUpGoesOn) {
         DMData().Close();
         text::ImeDictionary::clearCache();
     }
+}
+
+TEST(Startup, AfterAnUncleanEndTheSetOpensAtOnceAndTheCheckFollowsInTheBackground) {
+    ProgramDir dir;
+    const QString file = dir.addAccountSet(QStringLiteral("001"), QStringLiteral("测试公司")) +
+                         QStringLiteral("/GoodsManage.mdb");
+    DamageDatabase(file);
+    {
+        // What a program cut off in a save leaves beside the file.
+        QFile journal(file + QStringLiteral("-journal"));
+        ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+        journal.write(QByteArray(512, '\0'));
+    }
+    ASSERT_TRUE(db::mayHaveEndedUncleanly(file));
+    expectDamageFoundAfterOpening(dir, dir.path());
+}
+
+TEST(Startup, ASetOnANetworkFolderIsCheckedWholeToo) {
+    ProgramDir dir;
+    DamageDatabase(dir.addAccountSet(QStringLiteral("001"), QStringLiteral("测试公司")) +
+                   QStringLiteral("/GoodsManage.mdb"));
+    PassThrough share(dir.path());
+    if (share.path().isEmpty())
+        GTEST_SKIP() << "needs bindfs and /dev/fuse (tools/setup installs bindfs)";
+    ASSERT_TRUE(db::isNetworkFolder(share.path()));
+    expectDamageFoundAfterOpening(dir, share.path());
 }

@@ -315,3 +315,42 @@ TEST_F(UserAdminTest, PasswordChangeChecksTheOldOneAndTrimsTheNewOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// 用户新增 by keys: Enter runs through the fields to 确定, and Enter on 确定 saves.
+TEST_F(UserAdminTest, EnterOnTheFocusedOkOfANewUserSavesIt) {
+    TFrmRightSet w;
+    w.show();
+    dialogs.onNext([this](QDialog* d) {
+        auto* add = dynamic_cast<TFrmUseradd*>(d);
+        ASSERT_NE(add, nullptr);
+        add->show();
+        QApplication::setActiveWindow(add);
+        add->EditCode->setFocus();
+        QTest::keyClicks(add->EditCode, QStringLiteral("002"));
+        QTest::keyClick(add->EditCode, Qt::Key_Return);
+        ASSERT_TRUE(add->Editname->hasFocus());
+        QTest::keyClicks(add->Editname, QStringLiteral("Li"));
+        QTest::keyClick(add->Editname, Qt::Key_Return);
+        ASSERT_TRUE(add->ComboBox1->hasFocus());
+        QTest::keyClick(add->ComboBox1, Qt::Key_Down);
+        QTest::keyClick(add->ComboBox1, Qt::Key_Return);
+        for (QLineEdit* e : {add->Editpassword, add->EditPassword1}) {
+            ASSERT_TRUE(e->hasFocus());
+            QTest::keyClicks(e, QStringLiteral("pw"));
+            QTest::keyClick(e, Qt::Key_Return);
+        }
+        ASSERT_TRUE(add->BtOK->hasFocus());
+        messages.answer(0);  // 是否确定完成!
+        QTest::keyClick(add->BtOK, Qt::Key_Return);
+        EXPECT_EQ(add->result(), QDialog::Accepted);
+    });
+    w.BtAdd->click();
+    EXPECT_EQ(count(sys(), QStringLiteral("select count(*) from SystemUser where UseCode = '002' "
+                                          "and UseName = 'Li'")),
+              1);
+    EXPECT_TRUE(login::CheckPassword(sys(), QStringLiteral("002"), QStringLiteral("pw")));
+}
+
+}  // namespace

@@ -142,6 +142,71 @@ TEST_F(YearEndTest, TheNewSetOpensWithDecembersClosingFigures) {
               QStringLiteral("100"));
 }
 
+TEST_F(YearEndTest, BillsOfTheNewYearInTheOldSetRefuseTheYearEnd) {
+    // December closed with 60 units worth 120.00 in stock, C1 owing 70 and S1 owed 200.
+    reports::MonthClosing closing(*biz);
+    ASSERT_EQ(closing.undo({2025, 12}), QString());
+    biz->execScript(QStringLiteral(
+        "update GoodsStock set Quantity = 60, CostPrice = 2, CostSum = 120 where GoodsId = 'G1';"
+        "delete from GoodsStock where GoodsId = 'G2';"
+        "update Client set FirstOwe = 20 where Id = 'C1';"
+        "update Supplier set FirstOwe = 200 where Id = 'S1';"));
+    ASSERT_EQ(closing.close({2025, 12}, QDate(2025, 12, 1), QDate(2026, 1, 2)), QString());
+    ASSERT_EQ(rows(*biz, QStringLiteral("select Client, NotPay from MonAccount where Months = 12 "
+                                        "and Client = 'C1'")),
+              QStringLiteral("C1|70"));
+    // Then in the old set: a January sale of 10 at 3.00 and a purchase of 5 at 2.20.
+    biz->execScript(QStringLiteral(
+        "insert into GoodsIn (BillNo, Dates, Supplier, TotalSum) values ('JH260104001', "
+        "'2026-01-04', 'S1', 11);"
+        "insert into DetailGsIn (BillNo, GoodsId, StorageNo, Quantity, Price, Sums) values "
+        "('JH260104001', 'G1', 'K1', 5, 2.2, 11);"
+        "insert into GoodsOut (BillNo, Dates, Client, TotalSum) values ('XS260103001', "
+        "'2026-01-03', 'C1', 30);"
+        "insert into DetailGsO (BillNo, GoodsId, StorageNo, Quantity, Price, Sums, CostSum) "
+        "values ('XS260103001', 'G1', 'K1', 10, 3, 30, 20);"
+        "update GoodsStock set Quantity = 55, CostSum = 111 where GoodsId = 'G1';"));
+
+    // The new set would open with the stock after them and the debts before them: refused,
+    // naming the first of them.
+    YearEndResult r = run(QStringLiteral("2025"), QStringLiteral("002"));
+    EXPECT_EQ(r.kind, YearEndResult::Kind::Refused);
+    EXPECT_TRUE(r.message.contains(QStringLiteral("XS260103001 (2026-01-03)")))
+        << r.message.toStdString();
+    EXPECT_EQ(dataEntries(), QStringList{QStringLiteral("001")});
+    EXPECT_EQ(catalogueRows(), 1);
+
+    // A money bill or a balance adjustment of the new year counts the same.
+    biz->execScript(QStringLiteral(
+        "delete from DetailGsO where BillNo = 'XS260103001';"
+        "delete from GoodsOut where BillNo = 'XS260103001';"
+        "delete from DetailGsIn where BillNo = 'JH260104001';"
+        "delete from GoodsIn where BillNo = 'JH260104001';"
+        "update GoodsStock set Quantity = 60, CostSum = 120 where GoodsId = 'G1';"
+        "insert into GoodsGet (FundBillNo, Dates, Client, PayType, PaySum) values "
+        "('SK260102001', '2026-01-02', 'C1', '应收款', 30);"
+        "insert into DltAccount (AccountId, Sums, Dates) values ('现金', 5, '2026-01-01');"));
+    r = run(QStringLiteral("2025"), QStringLiteral("002"));
+    EXPECT_TRUE(r.message.contains(QStringLiteral("余额调整 现金 (2026-01-01)")))
+        << r.message.toStdString();
+    biz->execScript(QStringLiteral("delete from DltAccount where Dates > '2025-12-31';"));
+    r = run(QStringLiteral("2025"), QStringLiteral("002"));
+    EXPECT_TRUE(r.message.contains(QStringLiteral("SK260102001 (2026-01-02)")))
+        << r.message.toStdString();
+
+    // Without them the new year opens with December's figures, all of a piece.
+    biz->execScript(QStringLiteral("delete from GoodsGet where Dates > '2025-12-31';"));
+    r = run(QStringLiteral("2025"), QStringLiteral("002"));
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    auto fresh = dir.open(QStringLiteral("Data/002/GoodsManage.mdb"));
+    EXPECT_EQ(rows(*fresh, QStringLiteral("select GoodsId, Quantity, CostSum from GoodsStock")),
+              QStringLiteral("G1|60|120"));
+    EXPECT_EQ(rows(*fresh, QStringLiteral("select Id, FirstOwe from Client where Id = 'C1'")),
+              QStringLiteral("C1|70"));
+    EXPECT_EQ(rows(*fresh, QStringLiteral("select Id, FirstOwe from Supplier")),
+              QStringLiteral("S1|200"));
+}
+
 TEST_F(YearEndTest, RefusalsAndFailuresLeaveNoSetBehind) {
     struct Case {
         const char* year;

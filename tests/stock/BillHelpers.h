@@ -157,6 +157,45 @@ inline QMap<QString, QStringList> dumpEveryTable() {
     return out;
 }
 
+// dumpEveryTable as a delete gives it back: the price memories keep what was typed, the month
+// totals the triggers keep may hold a row of zeros where a bill was, an empty stock row may stay
+// where a bill made one, and a stock's cost price is derived again from its quantity and value
+// (a stock the deleted bill had emptied gets back its own; tests check it where it matters).
+inline QMap<QString, QStringList> dumpBooksToRestore() {
+    QMap<QString, QStringList> out = dumpEveryTable();
+    for (const char* memory : {"SupplierPrice", "ClientPrice", "Goods"})
+        out.remove(QString::fromLatin1(memory));
+    QStringList stock;
+    QSqlQuery q = StockFixtureAccess::conn().exec(
+        QStringLiteral("select GoodsId, StorageNo, Quantity, CostSum, FirstQty, FirstPrice, "
+                       "FirstSum from GoodsStock where Quantity <> 0 or CostSum <> 0 or FirstQty "
+                       "<> 0 or FirstSum <> 0"));
+    while (q.next()) {
+        QStringList cells;
+        for (int i = 0; i < 7; ++i)
+            cells << q.value(i).toString();
+        stock << cells.join(u'|');
+    }
+    stock.sort();
+    out[QStringLiteral("GoodsStock")] = stock;
+    for (const char* totals : {"GsInOutMonth", "GsInOutQuarter", "DebtMonth", "FundGetPayMonth"}) {
+        QStringList& rows = out[QString::fromLatin1(totals)];
+        rows.removeIf([](const QString& row) {
+            // Keys are codes and months, the rest are figures.
+            bool figures = false;
+            for (const QString& cell : row.split(u'|')) {
+                bool isNumber = false;
+                const double v = cell.toDouble(&isNumber);
+                if (isNumber && v != 0)
+                    return false;
+                figures = figures || isNumber;
+            }
+            return figures;
+        });
+    }
+    return out;
+}
+
 // Compares two dumps table by table and names the rows that differ.
 inline void expectSameBooks(const QMap<QString, QStringList>& actual,
                             const QMap<QString, QStringList>& expected, const std::string& what) {

@@ -6,6 +6,7 @@
 #include "stock/StockTakeBill.h"
 #include "stock/TransferBill.h"
 
+#include <QSet>
 #include <random>
 
 namespace {
@@ -230,6 +231,15 @@ TEST_F(InvariantsTest, RandomSavesEditsAndDeletesKeepTheBooks) {
                     if (pick(2) || specs.isEmpty())
                         specs << LineSpec{q.value(0).toString(), 0.5 + pick(3),
                                           q.value(1).toDouble()};
+                // Now and then all that is left of the first line's goods.
+                if (pick(3) == 0)
+                    specs[0].quantity =
+                        R(number(QStringLiteral("select sum(Quantity) - sum(coalesce(BackQty, 0)) "
+                                                "from %1 where BillNo = ? and GoodsId = ?")
+                                     .arg(kind == PurchaseReturn ? QStringLiteral("DetailGsIn")
+                                                                 : QStringLiteral("DetailGsO")),
+                                 {source, specs[0].goods}),
+                          4);
                 return specs;
             }
             if (r->state() == bill::State::Add && r->header.sourceBill.isEmpty())
@@ -238,6 +248,30 @@ TEST_F(InvariantsTest, RandomSavesEditsAndDeletesKeepTheBooks) {
         for (int i = 1 + pick(3); i > 0; --i)
             specs << LineSpec{goods[pick(3)], quantity(), price()};
         return specs;
+    };
+    // A bill that takes goods out, made now and then to take all the stock of its first line.
+    auto emptying = [&](StockBill& b, int kind, QList<LineSpec>& specs) {
+        if (specs.isEmpty() || pick(4) != 0)
+            return false;
+        QString storage;
+        if (kind == Sale)
+            storage = dynamic_cast<SalesBill&>(b).header.storageCode;
+        else if (kind == PurchaseReturn)
+            storage = dynamic_cast<ReturnBill&>(b).header.storageCode;
+        else if (kind == Transfer)
+            storage = dynamic_cast<TransferBill&>(b).header.outStorageCode;
+        else if (kind == OtherOut)
+            storage = dynamic_cast<OtherStockBill&>(b).header.storageCode;
+        else
+            return false;
+        const double held = stock(specs[0].goods, storage).quantity;
+        if (held <= 0)
+            return false;
+        for (qsizetype i = specs.size() - 1; i > 0; --i)
+            if (specs[i].goods.compare(specs[0].goods, Qt::CaseInsensitive) == 0)
+                specs.removeAt(i);
+        specs[0].quantity = held;
+        return true;
     };
     auto putLines = [&](StockBill& b, const QList<LineSpec>& specs) {
         b.lines().clearRows();
@@ -309,6 +343,10 @@ TEST_F(InvariantsTest, RandomSavesEditsAndDeletesKeepTheBooks) {
 
     int compared[2] = {0, 0};  // edits compared with a delete and an add: quantities, values
     int savedAgain = 0;
+    int deletedAtOnce = 0;             // saves deleted right after, the books given back
+    QSet<QString> emptied;             // bills that took all the stock of a goods item
+    int emptiedTakenBack[2] = {0, 0};  // of those: edited, deleted
+    int partlyReturned = 0;  // returns against a source line that earlier returns had taken from
     const int steps = randomSteps();
     for (int step = 0; step < steps; ++step) {
         Login().SysDate = QDate(2026, 1, 5).addDays(step / 12);
@@ -325,14 +363,40 @@ TEST_F(InvariantsTest, RandomSavesEditsAndDeletesKeepTheBooks) {
             what += " new " + std::to_string(kind);
             ASSERT_TRUE(b->newBill());
             setHeader(*b, kind);
-            putLines(*b, lineSpecs(*b, kind));
+            QList<LineSpec> specs = lineSpecs(*b, kind);
+            const bool empties = emptying(*b, kind, specs);
+            auto* r = dynamic_cast<ReturnBill*>(b.get());
+            const bool againstReturned =
+                r && !r->header.sourceBill.isEmpty() &&
+                number(QStringLiteral("select coalesce(sum(BackQty), 0) from %1 where BillNo = ?")
+                           .arg(kind == PurchaseReturn ? QStringLiteral("DetailGsIn")
+                                                       : QStringLiteral("DetailGsO")),
+                       {r->header.sourceBill}) > 0;
+            putLines(*b, specs);
+            const auto unsaved = dumpBooksToRestore();
             if (accepted(b->save(), what)) {
-                list << b->billNo();
                 ++made[kind];
+                partlyReturned += againstReturned ? 1 : 0;
+                // Deleted right away, a save gives back every table as it was.
+                if (pick(5) == 0 || (empties && pick(2) == 0)) {
+                    m_messages.answer(ui::okText());
+                    if (accepted(b->remove(), what + " deleted at once")) {
+                        expectSameBooks(dumpBooksToRestore(), unsaved, what + " deleted at once");
+                        ++deletedAtOnce;
+                        emptiedTakenBack[1] += empties ? 1 : 0;
+                    } else {
+                        list << b->billNo();
+                    }
+                } else {
+                    list << b->billNo();
+                    if (empties)
+                        emptied << b->billNo();
+                }
             }
         } else if (action == 2) {
             const QString number = list[pick(list.size())];
             what += " edit " + number.toStdString();
+            emptiedTakenBack[0] += emptied.contains(number) ? 1 : 0;
             ASSERT_TRUE(b->showBill(number));
             ASSERT_TRUE(b->beginEdit());
             const bool retype = pick(2);
@@ -373,6 +437,7 @@ TEST_F(InvariantsTest, RandomSavesEditsAndDeletesKeepTheBooks) {
         } else {
             const QString number = list.takeAt(pick(list.size()));
             what += " delete " + number.toStdString();
+            emptiedTakenBack[1] += emptied.contains(number) ? 1 : 0;
             ASSERT_TRUE(b->showBill(number));
             m_messages.answer(ui::okText());
             if (!accepted(b->remove(), what)) {
@@ -406,6 +471,15 @@ TEST_F(InvariantsTest, RandomSavesEditsAndDeletesKeepTheBooks) {
         expectBooksExact(what);
         expectBooksBalance(what);
         expectPartnerBalances(what);
+        // No source line is returned beyond what it moved.
+        for (const char* lines : {"DetailGsIn", "DetailGsO"})
+            EXPECT_EQ(scalar(QStringLiteral("select count(*) from (select sum(Quantity) as q, "
+                                            "sum(coalesce(BackQty, 0)) as b from %1 group by "
+                                            "BillNo, GoodsId) where R(b, 4) > R(q, 4)")
+                                 .arg(QString::fromLatin1(lines)))
+                          .toInt(),
+                      0)
+                << what << " " << lines;
         expectCostsBounded(what, 1000);
         if (HasFailure())
             return;
@@ -415,6 +489,10 @@ TEST_F(InvariantsTest, RandomSavesEditsAndDeletesKeepTheBooks) {
     EXPECT_GT(compared[0], 3);
     EXPECT_GT(compared[1], 3);
     EXPECT_GT(savedAgain, 20);
+    EXPECT_GT(deletedAtOnce, 20);
+    EXPECT_GT(emptiedTakenBack[0], 2);
+    EXPECT_GT(emptiedTakenBack[1], 2);
+    EXPECT_GT(partlyReturned, 3);
     EXPECT_GT(count(QStringLiteral("FundGetPayDlt")), 0);
     EXPECT_GT(scalar(QStringLiteral("select count(*) from GsInOutDlt where OpType = ?"),
                      {TQMExportStock::revaluationText()})

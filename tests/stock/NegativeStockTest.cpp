@@ -1,4 +1,5 @@
 #include "BillHelpers.h"
+#include "platform/db/Transaction.h"
 #include "stock/OtherStockBill.h"
 #include "stock/PurchaseReturnBill.h"
 #include "stock/TransferBill.h"
@@ -205,6 +206,124 @@ TEST_F(NegativeStockTest, RandomRunsAroundZeroStayBounded) {
             return;
     }
     EXPECT_GT(revaluationRows(), 0);
+}
+
+TEST_F(NegativeStockTest, DeletingOrEditingTheBillThatEmptiedTheStockPutsTheBooksBack) {
+    // Each kind whose delete brings goods back into the stock it had emptied. A delete gives
+    // back every table as it was before the bill (price memories apart); an edit to half the
+    // quantity gives what deleting the bill and adding the edited one gives.
+    struct Kind {
+        const char* name;
+        std::function<std::unique_ptr<StockBill>()> make;
+        std::function<void(StockBill&)> header;
+        double quantity, price, value, linePrice;
+    };
+    auto storage = [](StockBill& b) {
+        const QString k1 = QStringLiteral("K1"), k1Name = QStringLiteral("一号库");
+        if (auto* t = dynamic_cast<TransferBill*>(&b)) {
+            t->header.outStorageCode = k1;
+            t->header.outStorageName = k1Name;
+            t->header.inStorageCode = QStringLiteral("K2");
+            t->header.inStorageName = QStringLiteral("二号库");
+        } else if (auto* r = dynamic_cast<ReturnBill*>(&b)) {
+            r->header.partnerCode = QStringLiteral("S1");
+            r->header.partnerName = QStringLiteral("华东五金");
+            r->header.storageCode = k1;
+            r->header.storageName = k1Name;
+        } else if (auto* o = dynamic_cast<OtherStockBill*>(&b)) {
+            o->header.storageCode = k1;
+            o->header.storageName = k1Name;
+        } else if (auto* x = dynamic_cast<SalesBill*>(&b)) {
+            x->header.partnerCode = QStringLiteral("C1");
+            x->header.partnerName = QStringLiteral("利民商店");
+            x->header.storageCode = k1;
+            x->header.storageName = k1Name;
+        }
+    };
+    const Kind kinds[] = {
+        // 10 worth 20.00, all returned at 3.00.
+        {"purchase return", [] { return std::make_unique<PurchaseReturnBill>(); }, storage, 10, 2,
+         20, 3},
+        // 2 worth 6.67 at a cost price of 3.33: what leaves at the average or at the cost price.
+        {"sale", [] { return std::make_unique<SalesBill>(); }, storage, 2, 3.33, 6.67, 5},
+        {"transfer", [] { return std::make_unique<TransferBill>(); }, storage, 2, 3.33, 6.67, 3.33},
+        {"other goods out", [] { return std::make_unique<OtherOutBill>(); }, storage, 2, 3.33, 6.67,
+         1},
+    };
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.name);
+        TearDown();
+        SetUp();
+        setOpeningStock(QStringLiteral("G1"), QStringLiteral("K1"), k.quantity, k.price, k.value);
+        auto add = [&](double quantity) {
+            std::unique_ptr<StockBill> b = k.make();
+            EXPECT_TRUE(isDone(b->newBill()));
+            k.header(*b);
+            addLine(*b, QStringLiteral("G1"), quantity, k.linePrice);
+            EXPECT_TRUE(isDone(b->save()));
+            return b->billNo();
+        };
+        auto remove = [&](const QString& number) {
+            std::unique_ptr<StockBill> b = k.make();
+            ASSERT_TRUE(isDone(b->showBill(number)));
+            m_messages.answer(ui::okText());
+            ASSERT_TRUE(isDone(b->remove()));
+        };
+        const auto before = dumpBooksToRestore();
+
+        const QString number = add(k.quantity);
+        Stock s = stock(QStringLiteral("G1"), QStringLiteral("K1"));
+        EXPECT_EQ(s.quantity, 0);
+        EXPECT_EQ(s.costSum, 0);
+        // Deleted, then the half added, all rolled back after.
+        QMap<QString, QStringList> apart;
+        {
+            db::Transaction tx(conn());
+            remove(number);
+            expectSameBooks(dumpBooksToRestore(), before, "deleted");
+            s = stock(QStringLiteral("G1"), QStringLiteral("K1"));
+            EXPECT_EQ(s.quantity, k.quantity);
+            EXPECT_EQ(s.costSum, k.value);
+            EXPECT_EQ(s.costPrice, k.price);
+            add(k.quantity / 2);
+            apart = dumpBooksToRestore();
+            tx.rollback();
+        }
+        // Edited to half instead.
+        std::unique_ptr<StockBill> b = k.make();
+        ASSERT_TRUE(isDone(b->showBill(number)));
+        ASSERT_TRUE(isDone(b->beginEdit()));
+        setLineValue(*b, 0, QStringLiteral("Quantity"), k.quantity / 2);
+        ASSERT_TRUE(isDone(b->save()));
+        expectSameBooks(dumpBooksToRestore(), apart, "edited");
+        expectBooksExact(k.name);
+    }
+    // The figures of the return: 10 worth 20.00 returned at 3.00 leave 0 / 0 and 成本调价 +10;
+    // edited to 5 it leaves 5 worth 5.00 and no revaluation.
+    TearDown();
+    SetUp();
+    setOpeningStock(QStringLiteral("G1"), QStringLiteral("K1"), 10, 2, 20);
+    PurchaseReturnBill r;
+    ASSERT_TRUE(r.newBill());
+    r.header.partnerCode = QStringLiteral("S1");
+    r.header.storageCode = QStringLiteral("K1");
+    addLine(r, QStringLiteral("G1"), 10, 3);
+    ASSERT_TRUE(isDone(r.save()));
+    EXPECT_EQ(number(QStringLiteral("select InCostSum from GsInOutDlt where OpType = ?"),
+                     {TQMExportStock::revaluationText()}),
+              10);
+    ASSERT_TRUE(isDone(r.beginEdit()));
+    setLineValue(r, 0, QStringLiteral("Quantity"), 5);
+    ASSERT_TRUE(isDone(r.save()));
+    const Stock s = stock(QStringLiteral("G1"), QStringLiteral("K1"));
+    EXPECT_EQ(s.quantity, 5);
+    EXPECT_EQ(s.costSum, 5);
+    EXPECT_EQ(s.costPrice, 1);
+    EXPECT_EQ(revaluationRows(), 0);
+    m_messages.answer(ui::okText());
+    ASSERT_TRUE(isDone(r.remove()));
+    EXPECT_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).costSum, 20);
+    EXPECT_EQ(revaluationRows(), 0);
 }
 
 TEST_F(NegativeStockTest, AMovementThatEmptiesTheStockLeavesNoValue) {

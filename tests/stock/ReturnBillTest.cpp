@@ -1,6 +1,7 @@
 #include "BillHelpers.h"
 #include "stock/PurchaseReturnBill.h"
 #include "stock/SalesReturnBill.h"
+#include "stock/SourceBills.h"
 
 namespace {
 
@@ -305,6 +306,86 @@ TEST_F(ReturnBillTest, ReturnMarksAddUpAndEachReturnTakesBackOnlyItsShare) {
     ASSERT_TRUE(isDone(confirmDelete(a)));
     expectMarks("both deleted", 0, 0);
     expectBooksBalance("marks");
+}
+
+TEST_F(ReturnBillTest, NoReturnGoesBeyondWhatItsSourceLineMoved) {
+    setOpeningStock(QStringLiteral("G1"), QStringLiteral("K1"), 100, 2, 200);
+    const QString sold = sale(QStringLiteral("G1"), 30, 5);
+    const QString bought = purchase({{QStringLiteral("G1"), {100, 2}}});
+    // Saves a return of quantity against source; the outcome and its number.
+    auto returned = [&](bool ofPurchase, const QString& source, double quantity) {
+        std::unique_ptr<ReturnBill> r;
+        if (ofPurchase)
+            r = std::make_unique<PurchaseReturnBill>();
+        else
+            r = std::make_unique<SalesReturnBill>();
+        startReturn(*r, source, ReturnBill::Offset);
+        addLine(*r, QStringLiteral("G1"), quantity, ofPurchase ? 2 : 5);
+        const bill::Outcome o = r->save();
+        return std::pair{o, r->billNo()};
+    };
+    // What the source picker offers of a bill's lines.
+    auto offered = [&](const QString& master, const QString& source) {
+        const BillFinderQuery q = sourceLinesQuery(conn(), *billKindByMaster(master), source);
+        QSqlQuery rows = conn().exec(q.sql, q.values);
+        QList<double> out;
+        while (rows.next())
+            out << rows.value(QStringLiteral("Quantity")).toDouble();
+        return out;
+    };
+    const auto before = dumpBooks(false);
+    // Beyond the whole line at once, on either side: refused, naming the bill, the line and what
+    // is left; nothing written.
+    struct Case {
+        bool ofPurchase;
+        QString source;
+        double quantity;
+        const char* left;
+    };
+    for (const Case& c : {Case{false, sold, 50, "30.00"}, Case{true, bought, 150, "100.00"}}) {
+        const auto [o, unused] = returned(c.ofPurchase, c.source, c.quantity);
+        EXPECT_EQ(refusal(o), QStringLiteral("第1行 G1: 退货数量超过%1单上可退的数量%2,不能保存!")
+                                  .arg(c.source, QString::fromLatin1(c.left)));
+    }
+    expectSameBooks(dumpBooks(false), before, "refused");
+
+    // 10 and 20 back of the sale of 30: the line is wholly returned, a third return of 5 is
+    // refused and the picker no longer offers the line.
+    EXPECT_EQ(offered(QStringLiteral("GoodsOut"), sold), QList<double>{30});
+    const auto [first, firstNo] = returned(false, sold, 10);
+    ASSERT_TRUE(isDone(first));
+    EXPECT_EQ(offered(QStringLiteral("GoodsOut"), sold), QList<double>{20});
+    const auto [second, secondNo] = returned(false, sold, 20);
+    ASSERT_TRUE(isDone(second));
+    const auto [third, unused] = returned(false, sold, 5);
+    EXPECT_EQ(refusal(third),
+              QStringLiteral("第1行 G1: 退货数量超过%1单上可退的数量0.00,不能保存!").arg(sold));
+    EXPECT_EQ(offered(QStringLiteral("GoodsOut"), sold), QList<double>{});
+    EXPECT_DOUBLE_EQ(marks(QStringLiteral("DetailGsO"), sold, QStringLiteral("G1")).quantity, 30);
+
+    // An edit counts the return's own stored quantity as not taken.
+    SalesReturnBill edit;
+    for (const auto& [quantity, ok] :
+         {std::pair{21.0, false}, std::pair{20.0, true}, std::pair{15.0, true}}) {
+        ASSERT_TRUE(edit.showBill(secondNo));
+        ASSERT_TRUE(edit.beginEdit());
+        setLineValue(edit, 0, QStringLiteral("Quantity"), quantity);
+        const bill::Outcome o = edit.save();
+        EXPECT_EQ(o.ok(), ok) << quantity << " " << refusal(o).toStdString();
+        if (!o.ok())
+            edit.cancel();
+    }
+    EXPECT_DOUBLE_EQ(marks(QStringLiteral("DetailGsO"), sold, QStringLiteral("G1")).quantity, 25);
+    EXPECT_EQ(offered(QStringLiteral("GoodsOut"), sold), QList<double>{5});
+    EXPECT_FALSE(returned(false, sold, 6).first.ok());
+    EXPECT_TRUE(isDone(returned(false, sold, 5).first));
+    // Nor does the source edited below what came back of it.
+    SalesBill source;
+    ASSERT_TRUE(source.showBill(sold));
+    ASSERT_TRUE(source.beginEdit());
+    setLineValue(source, 0, QStringLiteral("Quantity"), 29);
+    EXPECT_EQ(refusal(source.save()), QStringLiteral("G1: 数量少于已退货的数量30.00,不能保存!"));
+    expectBooksBalance("returns");
 }
 
 TEST_F(ReturnBillTest, SourceEditedAfterAReturnKeepsItsMarks) {

@@ -106,15 +106,20 @@ TEST_F(ReturnWindowsTest, PurchaseReturnEnteredFromItsSourceFoundEditedAndDelete
     EXPECT_TRUE(w.EditAccount->isVisibleTo(&w));
     EXPECT_TRUE(w.EditPartner->hasFocus());
 
-    // Header by keys; Enter runs on to the source field.
+    // Header by keys as the fields read: the ticket above the partner, then from the partner on
+    // to the source and the account beside it.
+    QTest::keyClick(w.EditPartner, Qt::Key_Up);
+    ASSERT_TRUE(w.EditOriginal->hasFocus());
+    enter(w.EditOriginal, QStringLiteral("T-9"));
+    EXPECT_TRUE(w.EditPartner->hasFocus());
     enter(w.EditPartner, QStringLiteral("S1"));
     enter(w.EditStorage, QStringLiteral("K1"));
     enter(w.EditOperationer, QStringLiteral("E1"));
-    QTest::keyClick(w.DateTime, Qt::Key_Return);
-    enter(w.EditOriginal, QStringLiteral("T-9"));
+    EXPECT_TRUE(w.EditSource->hasFocus());
+    QTest::keyClick(w.EditSource, Qt::Key_Return);
     EXPECT_TRUE(w.EditAccount->hasFocus());
     enter(w.EditAccount, QStringLiteral("现金"));
-    ASSERT_TRUE(w.EditSource->hasFocus());
+    w.EditSource->setFocus();
 
     // F5: the purchase bills of the month; the second line ticked, OK by Enter in the list.
     next<TFrmFindSourceBill>([&](TFrmFindSourceBill& p) {
@@ -248,6 +253,35 @@ TEST_F(ReturnWindowsTest, SalesReturnOffsetByKeysFromItsSource) {
               QStringLiteral("退货冲应收"));
     EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).costSum, 30);
     expectBooksBalance("sales return window");
+}
+
+// The partner chosen first: the source picker lists only its bills; the storage left empty is the
+// source bill's.
+TEST_F(ReturnWindowsTest, SourcePickerKeepsToThePartnerAndTheStorageComesFromTheSource) {
+    purchase(0);  // from S1 into K1
+    PurchaseBill other;
+    startPurchase(other, QStringLiteral("K2"), QStringLiteral("S2"));
+    addLine(other, QStringLiteral("G3"), 7, 0.5);
+    const QString fromS2 = saveBill(other);
+
+    TFrmBillInT w;
+    show(&w);
+    alt(&w, Qt::Key_A);
+    enter(w.EditPartner, QStringLiteral("S2"));
+    w.EditStorage->setValue({});  // no storage chosen
+    w.EditStorage->clear();
+    w.EditSource->setFocus();
+    next<TFrmFindSourceBill>([&](TFrmFindSourceBill& p) {
+        EXPECT_EQ(p.EditPartner->text(), QStringLiteral("南方机电"));
+        ASSERT_EQ(p.Bills.recordCount(), 1);
+        EXPECT_EQ(p.Bills.text(QStringLiteral("BillNo")), fromS2);
+        QTest::mouseClick(p.BtAll, Qt::LeftButton);
+        QTest::mouseClick(p.BtOk, Qt::LeftButton);
+    });
+    QTest::keyClick(w.EditSource, Qt::Key_F5);
+    EXPECT_EQ(w.EditSource->text(), fromS2);
+    EXPECT_EQ(w.EditStorage->Hint(), QStringLiteral("K2"));
+    EXPECT_EQ(w.Return().header.storageCode, QStringLiteral("K2"));
 }
 
 TEST_F(ReturnWindowsTest, SourcePickerTicksLinesOfTheBillUnderTheCursorOnly) {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -45,6 +46,33 @@ protected:
         QTest::keyClick(w, key, Qt::AltModifier);
         QTest::qWait(300);
         QApplication::processEvents();
+    }
+    // Enter pressed from the focused field runs through the fields of header as a reader sees
+    // them (row by row, left to right) until it leaves header; the fields it went through.
+    static QStringList expectEnterGoesAsFieldsRead(QWidget* header) {
+        QList<QWidget*> visited;
+        for (int i = 0; i < 20; ++i) {
+            QWidget* f = QApplication::focusWidget();
+            if (f && qobject_cast<QComboBox*>(f->parentWidget()))
+                f = f->parentWidget();
+            if (!f || !header->isAncestorOf(f) || visited.contains(f))
+                break;
+            visited << f;
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        }
+        QStringList names;
+        for (int i = 0; i < visited.size(); ++i) {
+            names << visited[i]->objectName();
+            if (i == 0)
+                continue;
+            const QPoint a = visited[i - 1]->mapTo(header, visited[i - 1]->rect().center());
+            const QPoint b = visited[i]->mapTo(header, visited[i]->rect().center());
+            const bool sameRow = std::abs(a.y() - b.y()) < 8;
+            EXPECT_TRUE(sameRow ? b.x() > a.x() : b.y() > a.y())
+                << visited[i - 1]->objectName().toStdString() << " -> "
+                << visited[i]->objectName().toStdString();
+        }
+        return names;
     }
     static QString column(TKZCustomDBGrid* grid) {
         const TKZColumn* c = grid->currentColumn();

@@ -3,6 +3,7 @@
 #include "base/DataModules.h"
 #include "base/LoginContext.h"
 #include "components/controls/KZUtils.h"
+#include "platform/db/FileCheck.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -75,6 +76,8 @@ void ProgramDir::useAccountSet(const QString& code, const QString& name) const {
     ctx.UseName = QStringLiteral("系统管理员");
     ASSERT_TRUE(DMSystem().DataModuleCreate(path(), ctx.DataPath));
     ASSERT_TRUE(DMData().DataModuleCreate(ctx.DataPath));
+    // Tests start from a set whose whole-file check has passed, as a user's first save meets it.
+    db::filecheck::waitAll();
 }
 
 void DamageDatabase(const QString& file) {

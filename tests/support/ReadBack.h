@@ -142,6 +142,14 @@ inline QString gbkFileText(const QString& path) {
     return out.isNull() ? QString() : QString::fromUtf8(out);
 }
 
+// A GB18030 file as UTF-8 text through iconv; null when iconv refused it.
+inline QString gb18030FileText(const QString& path) {
+    const QByteArray out =
+        run(QStringLiteral("iconv"), {QStringLiteral("-f"), QStringLiteral("GB18030"),
+                                      QStringLiteral("-t"), QStringLiteral("UTF-8"), path});
+    return out.isNull() ? QString() : QString::fromUtf8(out);
+}
+
 // dbfdump's listing of a .dbf file (header and records), its GBK text made UTF-8 by iconv.
 inline QString dbfdumpText(const QString& path) {
     const QByteArray raw =

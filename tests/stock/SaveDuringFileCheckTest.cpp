@@ -1,0 +1,95 @@
+// A bill is never written into a file before its whole-file check has passed: a save waits for
+// the check, and a file found damaged takes no save or delete.
+#include "BillHelpers.h"
+#include "platform/db/FileCheck.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QSemaphore>
+#include <atomic>
+#include <memory>
+
+namespace {
+
+using namespace stock;
+
+class SaveDuringFileCheckTest : public StockFixture {
+protected:
+    void TearDown() override {
+        released.release(1000);
+        db::filecheck::setStepHook({});
+        db::filecheck::setWaiter({});
+        StockFixture::TearDown();
+        db::filecheck::waitAll();
+    }
+    QString business() const { return conn().path(); }
+    QByteArray digest() const {
+        QFile f(business());
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+    }
+    QSemaphore reached, released;
+};
+
+}  // namespace
+
+TEST_F(SaveDuringFileCheckTest, ASaveWaitsForTheCheckThenIsWritten) {
+    db::filecheck::waitAll();
+    PurchaseBill bill;
+    startPurchase(bill);
+    addLine(bill, QStringLiteral("G1"), 10, 3.5);
+    // The check runs again (the set opened anew) and is held at its first read.
+    db::filecheck::setStepHook(
+        [this, first = std::make_shared<std::atomic<bool>>(true)](int, bool) {
+            if (first->exchange(false)) {
+                reached.release();
+                released.acquire();
+            }
+        });
+    db::filecheck::start(business());
+    ASSERT_TRUE(reached.tryAcquire(1, 30000));
+    int waits = 0;
+    db::filecheck::setWaiter([&](int) {
+        if (waits++ == 0) {
+            // Nothing of the bill is on disk while the save waits.
+            EXPECT_EQ(count(QStringLiteral("GoodsIn")), 0);
+            released.release();
+        }
+    });
+    ASSERT_TRUE(isDone(bill.save()));
+    EXPECT_GT(waits, 0);
+    EXPECT_EQ(count(QStringLiteral("GoodsIn")), 1);
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).quantity, 10);
+}
+
+TEST_F(SaveDuringFileCheckTest, AFileFoundDamagedTakesNoSaveOrDelete) {
+    PurchaseBill saved;
+    startPurchase(saved);
+    addLine(saved, QStringLiteral("G1"), 10, 3.5);
+    ASSERT_TRUE(isDone(saved.save()));
+    ASSERT_EQ(db::filecheck::waitAll(), QString());
+    PurchaseBill entered;
+    startPurchase(entered);
+    addLine(entered, QStringLiteral("G2"), 4, 1.2);
+    // Every page in the file itself, none left in a write-ahead log that would hide the damage.
+    conn().exec(QStringLiteral("pragma wal_checkpoint(TRUNCATE)"));
+    {
+        // Pages of the file damaged under the open set, as a failing disk does.
+        QFile f(business());
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.seek(f.size() - 2 * 4096);
+        f.write(QByteArray(4096, '\xA5'));
+    }
+    db::filecheck::start(business());
+    EXPECT_TRUE(db::filecheck::waitAll().contains(QStringLiteral("损坏")));
+    const QByteArray before = digest();
+
+    const bill::Outcome save = entered.save();
+    EXPECT_EQ(save.kind, bill::Outcome::Kind::Refused);
+    EXPECT_TRUE(save.message.contains(QStringLiteral("恢复"))) << save.message.toStdString();
+    m_messages.answer(ui::okText());
+    const bill::Outcome removed = saved.remove();
+    EXPECT_EQ(removed.kind, bill::Outcome::Kind::Refused);
+    EXPECT_TRUE(removed.message.contains(QStringLiteral("损坏"))) << removed.message.toStdString();
+    EXPECT_EQ(digest(), before);
+}
