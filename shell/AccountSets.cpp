@@ -191,12 +191,12 @@ AccountSetCatalog::Removed AccountSetCatalog::remove(const QString& rawCode,
     return Removed::Ok;
 }
 
-db::Journal AccountSetCatalog::journalOf(const QString& file) {
+std::optional<db::Journal> AccountSetCatalog::journalOf(const QString& file) {
     const QFileInfo info(file);
     const QString name = info.fileName();
     const QString folder = info.absolutePath();
     if ((name != u"GoodsManage.mdb" && name != u"SysData.mdb") || !isSetFolder(folder))
-        return db::Journal::Rollback;
+        return std::nullopt;
     const QString catalogue = QDir::cleanPath(
         folder + QStringLiteral("/../../AcctSet.mdb"));  // of the folder above Data/
     db::Connection c(catalogue);

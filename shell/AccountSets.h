@@ -61,9 +61,9 @@ public:
     Removed remove(const QString& code, const QString& openDataPath = {}, QString* error = nullptr);
 
     // The journal of a set's databases, kept in its catalogue row: the write-ahead log only for a
-    // set marked as used on this computer alone, the rollback journal for every other set and
-    // file. The rule every opener follows (db::setJournalRule).
-    static db::Journal journalOf(const QString& file);
+    // set marked as used on this computer alone, the rollback journal for every other set; none
+    // for another file. The rule every opener follows (db::setJournalRule).
+    static std::optional<db::Journal> journalOf(const QString& file);
     static bool isOnePc(const db::Connection& catalogue, const QString& code);
     // Takes effect when the set is next opened. Throws DbError.
     static void setOnePc(const db::Connection& catalogue, const QString& code, bool onePc);

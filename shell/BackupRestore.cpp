@@ -6,6 +6,7 @@
 #include "platform/db/DatabaseCheck.h"
 #include "platform/db/DbError.h"
 #include "platform/db/FileReplace.h"
+#include "platform/db/OpenHold.h"
 #include "platform/text/PlainText.h"
 
 #include <QDateTime>
@@ -121,7 +122,9 @@ bool Restore(const QString& exeDir, const QString& dataPath, const QString& back
                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")) +
                          QStringLiteral(".QMB");
     // A copy of the chosen file is checked and renamed over the database, so the file cannot
-    // change between the check and the replacement and a kill leaves one whole database.
+    // change between the check and the replacement and a kill leaves one whole database. The
+    // database is held alone from the copy of it kept until it is replaced.
+    db::OpenHold alone;
     const bool ok = db::copyInPlace(
         backupFile, current,
         [&](const QString& staged) -> QString {
@@ -132,7 +135,8 @@ bool Restore(const QString& exeDir, const QString& dataPath, const QString& back
             const QStringList foreign = db::foreignSchemaItems(staged, templateFile);
             if (!foreign.isEmpty())
                 return db::foreignSchemaProblem(foreign) + QStringLiteral(": ") + backupFile;
-            if (!db::detachJournal(current, &why) || !db::copyInPlace(current, kept, {}, {}, &why))
+            if (alone.takeAlone(current, &why) != db::OpenHold::Taken::Held ||
+                !db::copyInPlace(current, kept, {}, {}, &why))
                 return why;
             return {};
         },
@@ -147,7 +151,8 @@ bool CompactDb(const QString& dataPath, QString* error) {
         return setError(error, badFolder(dataPath));
     const QString current = businessFile(dataPath);
     const QString scratch = QDir(dataPath).filePath(QStringLiteral("DBtmp.mdb"));
-    if (!db::detachJournal(current, error))
+    db::OpenHold alone;
+    if (alone.takeAlone(current, error) != db::OpenHold::Taken::Held)
         return false;
     try {
         db::Connection c(current);

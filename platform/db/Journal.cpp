@@ -3,6 +3,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/FileReplace.h"
+#include "platform/db/OpenHold.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -31,13 +32,13 @@ void setJournalRule(JournalRule rule) {
     journalRule() = std::move(rule);
 }
 
-Journal journalFor(const QString& file) {
+std::optional<Journal> journalFor(const QString& file) {
     // The rule reads its answer from another file, which it opens without being asked again.
     thread_local bool asking = false;
     if (asking || !journalRule())
-        return Journal::Rollback;
+        return std::nullopt;
     asking = true;
-    Journal j = Journal::Rollback;
+    std::optional<Journal> j;
     try {
         j = journalRule()(file);
     } catch (...) {
@@ -48,12 +49,38 @@ Journal journalFor(const QString& file) {
     return j;
 }
 
-QString takeJournal(const Connection& c) {
+namespace {
+// The hold made the only one while the journal changes, shared again after.
+class Sole {
+public:
+    explicit Sole(OpenHold* hold) : m_hold(hold), m_sole(!hold || hold->makeSole()) {}
+    ~Sole() {
+        if (m_hold && m_sole)
+            m_hold->makeShared();
+    }
+    Sole(const Sole&) = delete;
+    Sole& operator=(const Sole&) = delete;
+    bool sole() const { return m_sole; }
+
+private:
+    OpenHold* m_hold;
+    bool m_sole;
+};
+}  // namespace
+
+QString takeJournal(const Connection& c, Journal journal, OpenHold* hold) {
     const bool network = isNetworkFolder(QFileInfo(c.path()).absolutePath());
-    if (journalFor(c.path()) == Journal::Wal) {
+    const bool wal = walInHeader(c.path());
+    if (journal == Journal::Wal) {
         if (network)
             return kWalOnNetworkText;
         c.scalar(QStringLiteral("select count(*) from sqlite_master"));
+        if (wal)
+            return {};
+        // Another opener, idle or not, keeps the rollback journal it reads the file in.
+        const Sole sole(hold);
+        if (!sole.sole())
+            return {};
         try {
             // Busy: the file keeps the rollback journal for now, the same for every opener.
             c.scalar(QStringLiteral("pragma journal_mode=WAL"));
@@ -62,11 +89,13 @@ QString takeJournal(const Connection& c) {
         return {};
     }
     // Exclusive before the first read: a file left in WAL is then read without shared memory
-    // (also through a network folder), and only when no one else holds it, for every
-    // connection in WAL holds the file as long as it is open. Such a holder lets it go only when
-    // it closes: no use waiting for it.
+    // (also through a network folder), and only when no one else has it open: an opener in WAL
+    // holds no lock of SQLite's between its reads. Such a holder lets it go only when it closes:
+    // no use waiting for it.
+    const Sole sole(wal ? hold : nullptr);
+    if (!sole.sole())
+        return kOtherJournalText;
     c.exec(QStringLiteral("pragma locking_mode=EXCLUSIVE"));
-    const bool wal = walInHeader(c.path());
     if (wal)
         c.setBusyTimeout(0);
     QString mode;

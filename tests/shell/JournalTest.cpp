@@ -1,8 +1,11 @@
 // One journal per set, whatever path opens it: the PC holding the folder opens the set by its
 // local path, the others through the share, and two journals at once damage the file.
 #include "platform/db/Connection.h"
+#include "platform/db/FileCheck.h"
 #include "platform/db/Journal.h"
+#include "platform/db/OpenHold.h"
 #include "shell/AccountSets.h"
+#include "shell/BackupRestore.h"
 #include "shell/FrmParameter.h"
 #include "support/ShareMount.h"
 #include "tests/shell/AppFixture.h"
@@ -16,13 +19,17 @@ namespace {
 
 class JournalTest : public AppTest {
 protected:
+    ProgramFileRule rule;
     void SetUp() override {
-        db::setJournalRule(&AccountSetCatalog::journalOf);
         AppTest::SetUp();
+        db::filecheck::waitAll();
     }
-    void TearDown() override {
-        AppTest::TearDown();
-        db::setJournalRule({});
+    // The set opened again, once the opening's whole-file check reads it no more: the check's
+    // read would hold the file against a change of its journal.
+    bool reopen(QString* error = nullptr) {
+        const bool opened = DMData().Reopen(Login().DataPath, error);
+        db::filecheck::waitAll();
+        return opened;
     }
     QString business() const { return setDir + QStringLiteral("/GoodsManage.mdb"); }
     void markOnePc(bool onePc) {
@@ -54,7 +61,7 @@ TEST_F(JournalTest, EverySetKeepsTheRollbackJournalByDefault) {
         leaveInWal(other);
     }
     ASSERT_TRUE(fileInWal(business()));
-    ASSERT_TRUE(DMData().Reopen(Login().DataPath));
+    ASSERT_TRUE(reopen());
     EXPECT_EQ(modeOf(biz()), QStringLiteral("delete"));
     EXPECT_FALSE(fileInWal(business()));
 }
@@ -65,12 +72,12 @@ TEST_F(JournalTest, AFileHeldInTheOtherJournalIsRefusedAndNeverWrittenInIt) {
     leaveInWal(other);
     other.exec(QStringLiteral("insert into Goods (Id, Name) values ('W1', '另一程序')"));
     QString error;
-    EXPECT_FALSE(DMData().Reopen(Login().DataPath, &error));
+    EXPECT_FALSE(reopen(&error));
     EXPECT_TRUE(error.contains(db::kOtherJournalText)) << error.toStdString();
     EXPECT_TRUE(fileInWal(business()));
     // Once the other program has closed it, the set opens in its own journal with every row.
     other.close();
-    ASSERT_TRUE(DMData().Reopen(Login().DataPath, &error)) << error.toStdString();
+    ASSERT_TRUE(reopen(&error)) << error.toStdString();
     EXPECT_EQ(modeOf(biz()), QStringLiteral("delete"));
     EXPECT_EQ(count(biz(), QStringLiteral("select count(*) from Goods where Id = 'W1'")), 1);
     EXPECT_FALSE(QFileInfo::exists(business() + QStringLiteral("-wal")));
@@ -78,7 +85,7 @@ TEST_F(JournalTest, AFileHeldInTheOtherJournalIsRefusedAndNeverWrittenInIt) {
 
 TEST_F(JournalTest, ASetUsedOnOnePcKeepsWalLocallyAndIsRefusedThroughTheShare) {
     markOnePc(true);
-    ASSERT_TRUE(DMData().Reopen(Login().DataPath));
+    ASSERT_TRUE(reopen());
     EXPECT_EQ(modeOf(biz()), QStringLiteral("wal"));
     ShareMount share(dir.path());
     if (!share.mounted())
@@ -102,6 +109,26 @@ TEST_F(JournalTest, ASetUsedOnOnePcKeepsWalLocallyAndIsRefusedThroughTheShare) {
     EXPECT_FALSE(fileInWal(business()));
 }
 
+// The PC holding the folder and one reaching it through the share: a set open on either is not
+// replaced from the other (restore, compaction) until it is closed there.
+TEST_F(JournalTest, ASetOpenOnOnePcIsNotReplacedFromTheOther) {
+    ShareMount share(dir.path());
+    if (!share.mounted())
+        GTEST_SKIP() << "no share to open the set through: " << share.why().toStdString();
+    const QString shared = share.path() + QStringLiteral("Data/001/GoodsManage.mdb");
+    db::OpenHold alone;
+    EXPECT_EQ(alone.takeAlone(shared), db::OpenHold::Taken::Busy);  // open here, idle
+    DMData().Close();
+    db::Connection remote;
+    QString error;
+    ASSERT_TRUE(OpenSystemDatabase(remote, shared, &error)) << error.toStdString();
+    EXPECT_FALSE(backup::CompactDb(Login().DataPath, &error));
+    EXPECT_EQ(error, db::Connection::kBusyText);
+    remote.close();
+    EXPECT_TRUE(backup::CompactDb(Login().DataPath, &error)) << error.toStdString();
+    EXPECT_EQ(alone.takeAlone(shared), db::OpenHold::Taken::Held);
+}
+
 TEST_F(JournalTest, TheParameterDialogMarksTheSetForItsNextOpening) {
     {
         TFrmParameter d;
@@ -111,7 +138,7 @@ TEST_F(JournalTest, TheParameterDialogMarksTheSetForItsNextOpening) {
     }
     EXPECT_TRUE(AccountSetCatalog::isOnePc(DMSystem().AcctConn(), QStringLiteral("001")));
     EXPECT_EQ(modeOf(biz()), QStringLiteral("delete"));  // the open set keeps its journal
-    ASSERT_TRUE(DMData().Reopen(Login().DataPath));
+    ASSERT_TRUE(reopen());
     EXPECT_EQ(modeOf(biz()), QStringLiteral("wal"));
     TFrmParameter again;
     EXPECT_TRUE(again.ChkOnePc->isChecked());
@@ -119,7 +146,7 @@ TEST_F(JournalTest, TheParameterDialogMarksTheSetForItsNextOpening) {
     DMData().Close();
     DMSystem().AcctConn().exec(QStringLiteral("alter table AcctSet drop column OnePc"));
     EXPECT_FALSE(AccountSetCatalog::isOnePc(DMSystem().AcctConn(), QStringLiteral("001")));
-    ASSERT_TRUE(DMData().Reopen(Login().DataPath));
+    ASSERT_TRUE(reopen());
     EXPECT_EQ(modeOf(biz()), QStringLiteral("delete"));
     markOnePc(true);
     EXPECT_TRUE(AccountSetCatalog::isOnePc(DMSystem().AcctConn(), QStringLiteral("001")));

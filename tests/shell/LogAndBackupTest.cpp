@@ -1,5 +1,6 @@
 #include "components/data/ExportPath.h"
 #include "platform/data/DataSet.h"
+#include "platform/db/OpenHold.h"
 #include "platform/text/DateText.h"
 #include "shell/BackupRestore.h"
 #include "shell/FrmBackup.h"
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QTableView>
+#include <thread>
 
 namespace {
 
@@ -92,6 +94,7 @@ TEST_F(LogViewTest, WindowIsReadOnlyAndAsksBeforePurging) {
 
 class BackupTest : public AppTest {
 protected:
+    ProgramFileRule rule;
     void addRow(int month) {
         biz().exec(QStringLiteral("insert into Monstat (Years, Months) values (2026, ?)"), {month});
     }
@@ -285,14 +288,46 @@ TEST_F(BackupTest, ADatabaseHeldElsewhereIsNeitherRestoredNorCompacted) {
     ASSERT_TRUE(backup::Backup(Login().DataPath, file));
     db::Connection holder(setDir + QStringLiteral("/GoodsManage.mdb"));
     ASSERT_TRUE(holder.open());
+    auto refused = [&](const char* what) {
+        QString err;
+        EXPECT_FALSE(backup::Restore(dir.path(), Login().DataPath, file, nullptr, &err)) << what;
+        EXPECT_EQ(err, db::Connection::kBusyText) << what;
+        err.clear();
+        EXPECT_FALSE(backup::CompactDb(Login().DataPath, &err)) << what;
+        EXPECT_EQ(err, db::Connection::kBusyText) << what;
+    };
     holder.exec(QStringLiteral("begin exclusive"));
-    EXPECT_FALSE(backup::Restore(dir.path(), Login().DataPath, file));
-    EXPECT_FALSE(backup::CompactDb(Login().DataPath));
+    refused("in a transaction");
     holder.exec(QStringLiteral("rollback"));
-    // Open at all is held: the other program would go on writing into the replaced file's log.
-    EXPECT_FALSE(backup::CompactDb(Login().DataPath));
+    // Open at all is held, idle and without a lock of SQLite's: the other program would go on
+    // writing into the replaced file.
+    refused("idle");
     holder.close();
-    EXPECT_TRUE(backup::CompactDb(Login().DataPath));
+    QString err;
+    EXPECT_TRUE(backup::CompactDb(Login().DataPath, &err)) << err.toStdString();
+    EXPECT_TRUE(backup::Restore(dir.path(), Login().DataPath, file, nullptr, &err))
+        << err.toStdString();
+    // A program opening the set meanwhile would have waited: the holds are let go.
+    ASSERT_TRUE(holder.open());
+}
+
+// While a restore or compaction holds the set alone, no one else opens it, not even another
+// thread of the same program; those of the holder's own thread are its work.
+TEST_F(BackupTest, ASetHeldAloneIsOpenedOnlyByTheHoldersOwnWork) {
+    const QString file = setDir + QStringLiteral("/GoodsManage.mdb");
+    DMData().Close();
+    db::OpenHold alone;
+    ASSERT_EQ(alone.takeAlone(file), db::OpenHold::Taken::Held);
+    auto shareElsewhere = [&] {
+        db::OpenHold::Taken taken = db::OpenHold::Taken::Failed;
+        std::thread([&] { taken = db::OpenHold().share(file); }).join();
+        return taken;
+    };
+    EXPECT_EQ(shareElsewhere(), db::OpenHold::Taken::Busy);
+    db::OpenHold own;
+    EXPECT_EQ(own.share(file), db::OpenHold::Taken::Held);
+    alone.release();
+    EXPECT_EQ(shareElsewhere(), db::OpenHold::Taken::Held);
 }
 
 }  // namespace
