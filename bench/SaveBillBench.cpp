@@ -39,13 +39,9 @@ QTemporaryDir& scratch() {
 // The set the data modules work in (-1: none of useSet's).
 int current = -1;
 
-// Points the data modules at a working copy of the set with that many ledger rows.
-void useSet(int ledgerRows) {
-    if (current == ledgerRows)
-        return;
-    const QString code = QStringLiteral("L%1").arg(ledgerRows);
-    const QString source = bench::keptSet(ledgerRows);
-    const QString work = scratch().path() + u'/' + code;
+// A working copy of a set's two files in the scratch folder, made once.
+QString workCopy(const QString& source, const QString& name) {
+    const QString work = scratch().path() + u'/' + name;
     if (!QFile::exists(work + QStringLiteral("/GoodsManage.mdb"))) {
         QDir().mkpath(work);
         for (const char* f : {"GoodsManage.mdb", "SysData.mdb"})
@@ -55,6 +51,15 @@ void useSet(int ledgerRows) {
         // behind it.
         ::sync();
     }
+    return work;
+}
+
+// Points the data modules at a working copy of the set with that many ledger rows.
+void useSet(int ledgerRows) {
+    if (current == ledgerRows)
+        return;
+    const QString work =
+        workCopy(bench::keptSet(ledgerRows), QStringLiteral("L%1").arg(ledgerRows));
     QString err;
     if (!DMData().Reopen(work, &err) || !DMSystem().Reopen(work, &err))
         qFatal("cannot open %s: %s", qPrintable(work), qPrintable(err));
@@ -373,9 +378,9 @@ void saveBills(benchmark::State& state, bool purchase, const QString& partner, u
     QList<double> plainCpu, billCpu, statements, plainStatements, plainPages, billPages;
     // Pages the save wrote to the file or its journal (mostly at the commit).
     auto pagesWritten = [handle] {
-        int current = 0, highwater = 0;
-        sqlite3_db_status(handle, SQLITE_DBSTATUS_CACHE_WRITE, &current, &highwater, 1);
-        return double(current);
+        int written = 0, highwater = 0;
+        sqlite3_db_status(handle, SQLITE_DBSTATUS_CACHE_WRITE, &written, &highwater, 1);
+        return double(written);
     };
     // One bill object for the case, as a bill window keeps one: each save starts with 新增.
     Bill bill;
@@ -467,18 +472,8 @@ void BM_SaveByJournal(benchmark::State& state) {
     });
     current = -1;
     const QString source = bench::keptSet(10000);
-    auto copy = [&](const QString& name) {
-        const QString work = scratch().path() + name;
-        if (!QFile::exists(work + QStringLiteral("/GoodsManage.mdb"))) {
-            QDir().mkpath(work);
-            for (const char* f : {"GoodsManage.mdb", "SysData.mdb"})
-                QFile::copy(source + u'/' + QString::fromLatin1(f),
-                            work + u'/' + QString::fromLatin1(f));
-            ::sync();
-        }
-        return work;
-    };
-    const QString folders[2] = {copy(QStringLiteral("/J-rollback")), copy(walFolder)};
+    const QString folders[2] = {workCopy(source, QStringLiteral("J-rollback")),
+                                workCopy(source, walFolder.mid(1))};
     setLogin();
     constexpr int kBlock = 30;  // about the pages after which the log is folded in anyway
     QList<double> wall[2], cpu[2];
