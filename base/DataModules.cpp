@@ -173,9 +173,9 @@ bool OpenSystemDatabase(db::Connection& conn, const QString& file, QString* erro
             return refuse(problem);
     }
     conn.setPath(file);
+    // The journal is the set's own, whatever path this opening takes (Connection::open).
     if (!conn.open(error))
         return false;
-    conn.useJournalForFolder();
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "base/LoginContext.h"
 #include "gen/AccountSetGenerator.h"
 #include "platform/db/FileCheck.h"
+#include "platform/db/Journal.h"
 #include "platform/text/Round.h"
 #include "platform/ui/MessageService.h"
 #include "stock/PurchaseBill.h"
@@ -35,14 +36,12 @@ QTemporaryDir& scratch() {
     return dir;
 }
 
-// Points the data modules at a working copy of the set with that many ledger rows.
-void useSet(int ledgerRows) {
-    static int current = -1;
-    if (current == ledgerRows)
-        return;
-    const QString code = QStringLiteral("L%1").arg(ledgerRows);
-    const QString source = bench::keptSet(ledgerRows);
-    const QString work = scratch().path() + u'/' + code;
+// The set the data modules work in (-1: none of useSet's).
+int current = -1;
+
+// A working copy of a set's two files in the scratch folder, made once.
+QString workCopy(const QString& source, const QString& name) {
+    const QString work = scratch().path() + u'/' + name;
     if (!QFile::exists(work + QStringLiteral("/GoodsManage.mdb"))) {
         QDir().mkpath(work);
         for (const char* f : {"GoodsManage.mdb", "SysData.mdb"})
@@ -52,6 +51,15 @@ void useSet(int ledgerRows) {
         // behind it.
         ::sync();
     }
+    return work;
+}
+
+// Points the data modules at a working copy of the set with that many ledger rows.
+void useSet(int ledgerRows) {
+    if (current == ledgerRows)
+        return;
+    const QString work =
+        workCopy(bench::keptSet(ledgerRows), QStringLiteral("L%1").arg(ledgerRows));
     QString err;
     if (!DMData().Reopen(work, &err) || !DMSystem().Reopen(work, &err))
         qFatal("cannot open %s: %s", qPrintable(work), qPrintable(err));
@@ -370,9 +378,9 @@ void saveBills(benchmark::State& state, bool purchase, const QString& partner, u
     QList<double> plainCpu, billCpu, statements, plainStatements, plainPages, billPages;
     // Pages the save wrote to the file or its journal (mostly at the commit).
     auto pagesWritten = [handle] {
-        int current = 0, highwater = 0;
-        sqlite3_db_status(handle, SQLITE_DBSTATUS_CACHE_WRITE, &current, &highwater, 1);
-        return double(current);
+        int written = 0, highwater = 0;
+        sqlite3_db_status(handle, SQLITE_DBSTATUS_CACHE_WRITE, &written, &highwater, 1);
+        return double(written);
     };
     // One bill object for the case, as a bill window keeps one: each save starts with 新增.
     Bill bill;
@@ -451,6 +459,76 @@ void sizes(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_SavePurchase)->Apply(sizes);
 BENCHMARK(BM_SaveSales)->Apply(sizes);
+
+// A save's cost with the rollback journal (every set's) against the write-ahead log (a set used on
+// one PC alone): two copies of the set with 10 thousand ledger rows, one per journal, take turns
+// per iteration, each saving a block of purchase bills of state.range(0) lines and then closing
+// (the log's checkpoint is part of its cost). Reports the median per save of each, wall and
+// processor, and their ratios (rollback / WAL).
+void BM_SaveByJournal(benchmark::State& state) {
+    const QString walFolder = QStringLiteral("/J-wal");
+    db::setJournalRule([walFolder](const QString& file) {
+        return file.contains(walFolder + u'/') ? db::Journal::Wal : db::Journal::Rollback;
+    });
+    current = -1;
+    const QString source = bench::keptSet(10000);
+    const QString folders[2] = {workCopy(source, QStringLiteral("J-rollback")),
+                                workCopy(source, walFolder.mid(1))};
+    setLogin();
+    constexpr int kBlock = 30;  // about the pages after which the log is folded in anyway
+    QList<double> wall[2], cpu[2];
+    QString mode[2];
+    for (auto _ : state) {
+        const bool walFirst = wall[0].size() % 2 == 1;
+        for (int turn = 0; turn < 2; ++turn) {
+            const int j = (turn == 0) == walFirst ? 1 : 0;
+            QString err;
+            if (!DMData().Reopen(folders[j], &err) || !DMSystem().Reopen(folders[j], &err))
+                qFatal("cannot open %s: %s", qPrintable(folders[j]), qPrintable(err));
+            db::filecheck::waitAll();  // as a set long open: its whole-file check has passed
+            mode[j] = DMData().Conn().scalar(QStringLiteral("pragma journal_mode")).toString();
+            const QList<Line> lines = makeLines(static_cast<int>(state.range(0)), goodsCount(), 7);
+            stock::PurchaseBill bill;
+            const auto t0 = std::chrono::steady_clock::now();
+            const double c0 = bench::threadCpuMs();
+            for (int i = 0; i < kBlock; ++i) {
+                nextBusinessDate();
+                bill.newBill();
+                bill.header.date = QDate(2026, 1, 5);
+                bill.header.partnerCode = bill.header.partnerName = QStringLiteral("S0001");
+                bill.header.storageCode = QStringLiteral("K01");
+                bill.header.storageName = QStringLiteral("仓库1");
+                fill(bill, lines);
+                if (const bill::Outcome saved = bill.save(); !saved)
+                    state.SkipWithError(saved.message.toStdString().c_str());
+            }
+            DMData().Close();
+            DMSystem().Close();
+            cpu[j] << (bench::threadCpuMs() - c0) / kBlock;
+            wall[j] << std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
+                                                                 t0)
+                               .count() /
+                           kBlock;
+        }
+        state.SetIterationTime(wall[0].last() / 1000.0);
+    }
+    if (mode[0] != u"delete" || mode[1] != u"wal")
+        state.SkipWithError("the copies are not in the journals compared");
+    state.counters["rollback_ms"] = median(wall[0]);
+    state.counters["wal_ms"] = median(wall[1]);
+    state.counters["ratio"] = median(wall[1]) > 0 ? median(wall[0]) / median(wall[1]) : 0;
+    state.counters["rollback_cpu"] = median(cpu[0]);
+    state.counters["wal_cpu"] = median(cpu[1]);
+    state.counters["cpu_ratio"] = median(cpu[1]) > 0 ? median(cpu[0]) / median(cpu[1]) : 0;
+    db::setJournalRule({});
+}
+
+BENCHMARK(BM_SaveByJournal)
+    ->Arg(20)
+    ->ArgName("lines")
+    ->Iterations(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 }  // namespace
 

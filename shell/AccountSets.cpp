@@ -5,6 +5,7 @@
 #include "platform/db/FileReplace.h"
 #include "platform/db/Transaction.h"
 #include "platform/text/DateText.h"
+#include "platform/text/PlainText.h"
 #include "shell/LoginLogic.h"
 
 #include <QDir>
@@ -75,6 +76,8 @@ AccountSetCatalog::Created AccountSetCatalog::create(const NewAccountSet& set, Q
     const QString code = set.code.trimmed();
     if (!isSafeCode(code))
         return Created::BadCode;
+    if (text::hasControlCharacter(set.name))
+        return Created::BadName;
     if (m_conn.scalar(QStringLiteral("select 1 from AcctSet where AcctCode = ?"), {code}).isValid())
         return Created::Duplicate;
 
@@ -186,4 +189,41 @@ AccountSetCatalog::Removed AccountSetCatalog::remove(const QString& rawCode,
         return Removed::Failed;
     }
     return Removed::Ok;
+}
+
+std::optional<db::Journal> AccountSetCatalog::journalOf(const QString& file) {
+    const QFileInfo info(file);
+    const QString name = info.fileName();
+    const QString folder = info.absolutePath();
+    if ((name != u"GoodsManage.mdb" && name != u"SysData.mdb") || !isSetFolder(folder))
+        return std::nullopt;
+    const QString catalogue = QDir::cleanPath(
+        folder + QStringLiteral("/../../AcctSet.mdb"));  // of the folder above Data/
+    db::Connection c(catalogue);
+    if (!QFileInfo(catalogue).isFile() || !c.open())
+        return db::Journal::Rollback;
+    return isOnePc(c, QFileInfo(folder).fileName()) ? db::Journal::Wal : db::Journal::Rollback;
+}
+
+bool AccountSetCatalog::isOnePc(const db::Connection& catalogue, const QString& code) {
+    try {
+        // A catalogue of an older version has no such column: no set of it is marked.
+        return !catalogue.column(QStringLiteral("AcctSet"), QStringLiteral("OnePc")).isEmpty() &&
+               catalogue
+                       .scalar(QStringLiteral("select OnePc from AcctSet where AcctCode = ?"),
+                               {code})
+                       .toInt() == 1;
+    } catch (const db::DbError&) {
+        return false;
+    }
+}
+
+void AccountSetCatalog::setOnePc(const db::Connection& catalogue, const QString& code, bool onePc) {
+    db::Transaction t(catalogue);
+    if (catalogue.column(QStringLiteral("AcctSet"), QStringLiteral("OnePc")).isEmpty())
+        catalogue.exec(
+            QStringLiteral("alter table AcctSet add column OnePc integer not null default 0"));
+    catalogue.exec(QStringLiteral("update AcctSet set OnePc = ? where AcctCode = ?"),
+                   {onePc ? 1 : 0, code});
+    t.commit();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/Connection.h"
+#include "platform/db/Journal.h"
 
 #include <QDate>
 #include <QList>
@@ -26,7 +27,7 @@ struct NewAccountSet {
 // is ever created or removed.
 class AccountSetCatalog {
 public:
-    enum class Created { Ok, BadCode, Duplicate, Failed };
+    enum class Created { Ok, BadCode, BadName, Duplicate, Failed };
     enum class Removed { Ok, BadCode, InUse, Failed };
 
     // exeDir holds the template databases; serverPath the catalogue and Data/.
@@ -46,7 +47,8 @@ public:
     QString setDir(const QString& code) const;
 
     // Makes Data/<code> from the templates, writes the set's parameters and then its catalogue
-    // row; on any failure nothing of it is left behind.
+    // row; on any failure nothing of it is left behind. A name with a control character is
+    // refused (BadName).
     Created create(const NewAccountSet& set, QString* error = nullptr);
 
     // The users of a set and the super-user check that guards its deletion.
@@ -57,6 +59,14 @@ public:
     // Removes the set's folder and then its catalogue row. openDataPath is the folder of the
     // set the program works in (refused).
     Removed remove(const QString& code, const QString& openDataPath = {}, QString* error = nullptr);
+
+    // The journal of a set's databases, kept in its catalogue row: the write-ahead log only for a
+    // set marked as used on this computer alone, the rollback journal for every other set; none
+    // for another file. The rule every opener follows (db::setJournalRule).
+    static std::optional<db::Journal> journalOf(const QString& file);
+    static bool isOnePc(const db::Connection& catalogue, const QString& code);
+    // Takes effect when the set is next opened. Throws DbError.
+    static void setOnePc(const db::Connection& catalogue, const QString& code, bool onePc);
 
 private:
     std::unique_ptr<db::Connection> openSetSystem(const QString& code) const;

@@ -6,6 +6,8 @@
 #include "platform/db/DatabaseCheck.h"
 #include "platform/db/DbError.h"
 #include "platform/db/FileReplace.h"
+#include "platform/db/OpenHold.h"
+#include "platform/text/PlainText.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -32,6 +34,29 @@ bool setError(QString* error, const QString& text) {
     return false;
 }
 
+// The program's own databases, the sets' and the templates beside the program, and their
+// journals: a backup renamed over one would put the business database in its place. By name,
+// without regard to case (a share may ignore it), for the rename replaces the name only.
+bool isProgramDatabase(const QString& file) {
+    QString name = QFileInfo(file).fileName();
+    for (const QString& journal :
+         {QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        if (name.endsWith(journal, Qt::CaseInsensitive))
+            name.chop(journal.size());
+    for (const QString& own : {QStringLiteral("GoodsManage.mdb"), QStringLiteral("SysData.mdb"),
+                               QStringLiteral("AcctSet.mdb")})
+        if (name.compare(own, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// Why a backup file's name is refused; empty when it is fine.
+QString badBackupName(const QString& file) {
+    if (text::hasControlCharacter(file))
+        return text::controlCharacterRefusal(QStringLiteral("备份文件名"));
+    return {};
+}
+
 }  // namespace
 
 QString BackupFolder(const QString& exeDir) {
@@ -50,6 +75,11 @@ bool Backup(const QString& dataPath, const QString& target, QString* error) {
         return setError(error, badFolder(dataPath));
     if (target.isEmpty())
         return setError(error, QStringLiteral("没有选择文件"));
+    if (const QString bad = badBackupName(target); !bad.isEmpty())
+        return setError(error, bad);
+    if (isProgramDatabase(target))
+        return setError(error, QStringLiteral("不能备份到系统自己的数据库文件,请另选文件名: ") +
+                                   QDir::toNativeSeparators(target));
     const QString work = target + QStringLiteral(".part");
     try {
         db::Connection c(businessFile(dataPath));
@@ -84,13 +114,17 @@ bool Restore(const QString& exeDir, const QString& dataPath, const QString& back
              QString* keptCopy, QString* error) {
     if (!AccountSetCatalog::isSetFolder(dataPath))
         return setError(error, badFolder(dataPath));
+    if (const QString bad = badBackupName(backupFile); !bad.isEmpty())
+        return setError(error, bad);
     const QString current = businessFile(dataPath);
     const QString templateFile = QDir(exeDir).filePath(QStringLiteral("GoodsManage.mdb"));
     const QString kept = BackupFolder(exeDir) + QStringLiteral("BckBeforeRestore") +
                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")) +
                          QStringLiteral(".QMB");
     // A copy of the chosen file is checked and renamed over the database, so the file cannot
-    // change between the check and the replacement and a kill leaves one whole database.
+    // change between the check and the replacement and a kill leaves one whole database. The
+    // database is held alone from the copy of it kept until it is replaced.
+    db::OpenHold alone;
     const bool ok = db::copyInPlace(
         backupFile, current,
         [&](const QString& staged) -> QString {
@@ -101,7 +135,8 @@ bool Restore(const QString& exeDir, const QString& dataPath, const QString& back
             const QStringList foreign = db::foreignSchemaItems(staged, templateFile);
             if (!foreign.isEmpty())
                 return db::foreignSchemaProblem(foreign) + QStringLiteral(": ") + backupFile;
-            if (!db::detachJournal(current, &why) || !db::copyInPlace(current, kept, {}, {}, &why))
+            if (alone.takeAlone(current, &why) != db::OpenHold::Taken::Held ||
+                !db::copyInPlace(current, kept, {}, {}, &why))
                 return why;
             return {};
         },
@@ -116,7 +151,8 @@ bool CompactDb(const QString& dataPath, QString* error) {
         return setError(error, badFolder(dataPath));
     const QString current = businessFile(dataPath);
     const QString scratch = QDir(dataPath).filePath(QStringLiteral("DBtmp.mdb"));
-    if (!db::detachJournal(current, error))
+    db::OpenHold alone;
+    if (alone.takeAlone(current, error) != db::OpenHold::Taken::Held)
         return false;
     try {
         db::Connection c(current);
@@ -155,7 +191,8 @@ QStringList RemoveLeftovers(const QString& exeDir, const QString& serverPath) {
             continue;
         const QDir set(data.filePath(code));
         removeAll(set,
-                  work + QStringList{QStringLiteral("Restore.tmp*"), QStringLiteral("DBtmp.mdb*")});
+                  work + QStringList{QStringLiteral("Restore.tmp*"), QStringLiteral("DBtmp.mdb*"),
+                                     QStringLiteral("Upgrade-*.tmp*")});
         // A copy cut off before it was whole (as older versions named it at once).
         removeAll(set, {QStringLiteral("*_升级前_*.mdb")},
                   [](const QString& file) { return !db::headerProblem(file).isEmpty(); });

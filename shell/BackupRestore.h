@@ -19,7 +19,8 @@ inline QString RestoreFilter() {
 }
 
 // Copies the business database to target, replacing an existing file only once the copy is
-// complete and checked.
+// complete and checked. A target named as one of the program's own databases (a set's, the
+// catalogue, a template) or their journals, or a name with a control character, is refused.
 bool Backup(const QString& dataPath, const QString& target, QString* error = nullptr);
 
 // True when the file is a business database of this system: an intact SQLite file holding every
@@ -36,8 +37,8 @@ bool Restore(const QString& exeDir, const QString& dataPath, const QString& back
 bool CompactDb(const QString& dataPath, QString* error = nullptr);
 
 // Removes what an interrupted backup, restore, compaction or upgrade copy left behind: work files
-// (*.part, Restore.tmp, DBtmp.mdb) in the sets' folders and in Backup/, and pre-upgrade copies
-// that are not whole. Returns the files removed.
+// (*.part, Restore.tmp, DBtmp.mdb, the data upgrade's Upgrade-*.tmp) in the sets' folders and in
+// Backup/, and pre-upgrade copies that are not whole. Returns the files removed.
 QStringList RemoveLeftovers(const QString& exeDir, const QString& serverPath);
 
 }  // namespace backup

@@ -6,6 +6,7 @@
 #include "platform/db/DbError.h"
 #include "platform/ui/MessageService.h"
 #include "shell/AccountParameters.h"
+#include "shell/AccountSets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -114,6 +115,10 @@ TFrmParameter::TFrmParameter(QWidget* parent) : TFrmBaseD(parent) {
     of->addRow(ChkExcess);
     of->addRow(ChkBackup);
     of->addRow(ChkTaxPrice);
+    // Faster saves, but other computers can no longer open the set through the network.
+    ChkOnePc =
+        check(other, "ChkOnePc", QStringLiteral("本账套只在这台电脑上使用(下次打开账套时生效)"));
+    of->addRow(ChkOnePc);
     of->addRow(new QLabel(QStringLiteral("成本计算方法：  加权移动平均法"), other));
     Pages->addTab(other, QStringLiteral("其他设置"));
 
@@ -160,6 +165,7 @@ TFrmParameter::TFrmParameter(QWidget* parent) : TFrmBaseD(parent) {
     ChkBackup->setChecked(p.IfBackup);
     ChkTaxPrice->setChecked(p.IfTaxPrice);
     ChkAlert->setChecked(p.IfAlert);
+    ChkOnePc->setChecked(AccountSetCatalog::isOnePc(DMSystem().AcctConn(), Login().AcctCode));
     SetImeNames(this);
 }
 
@@ -187,7 +193,13 @@ void TFrmParameter::BtSaveClick() {
     p.IfBackup = ChkBackup->isChecked();
     p.IfTaxPrice = ChkTaxPrice->isChecked();
     p.IfAlert = ChkAlert->isChecked();
-    if (!RunSave([&] { return params::Save(DMSystem().SysConn(), Login().AcctName, p); }))
+    if (!RunSave([&] {
+            const QString refused = params::Save(DMSystem().SysConn(), Login().AcctName, p);
+            if (refused.isEmpty())
+                AccountSetCatalog::setOnePc(DMSystem().AcctConn(), Login().AcctCode,
+                                            ChkOnePc->isChecked());
+            return refused;
+        }))
         return;
     params::Apply(p, Login());
     accept();

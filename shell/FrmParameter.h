@@ -20,7 +20,7 @@ public:
     QLineEdit *EditCorpName, *EditLawMan, *EditBank, *EditBankNo, *EditTaxNo, *EditTel,
         *EditPostCode, *EditAddr, *EditTaxRate, *EditReportTitle, *EditBillLen;
     QComboBox *EditQuantDeci, *EditPriceDeci, *EditSumDeci;
-    QCheckBox *ChkExcess, *ChkBackup, *ChkTaxPrice, *ChkAlert;
+    QCheckBox *ChkExcess, *ChkBackup, *ChkTaxPrice, *ChkAlert, *ChkOnePc;
     QCheckBox *ChkGoods, *ChkSupplier, *ChkClient;
     QPushButton* BtMakeCodes;
     QProgressBar* ProgressBar1;

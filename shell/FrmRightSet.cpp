@@ -9,6 +9,7 @@
 #include "platform/data/DataSetModel.h"
 #include "platform/db/DbError.h"
 #include "platform/text/PasswordHash.h"
+#include "platform/text/PlainText.h"
 #include "platform/ui/DialogRunner.h"
 #include "platform/ui/MessageService.h"
 
@@ -251,6 +252,10 @@ void TFrmUseradd::confirm() {
             return;
         case users::Saved::Duplicate:
             ShowInfo(QStringLiteral("用户编码重复，请重新输入"));
+            EditCode->setFocus();
+            return;
+        case users::Saved::BadCharacter:
+            ShowInfo(text::controlCharacterRefusal(QStringLiteral("用户编码或用户名")));
             EditCode->setFocus();
             return;
     }

@@ -3,6 +3,7 @@
 #include "base/Function.h"
 #include "base/LoginContext.h"
 #include "platform/text/IniFile.h"
+#include "platform/text/PlainText.h"
 #include "platform/ui/DialogRunner.h"
 #include "platform/ui/MessageService.h"
 
@@ -224,6 +225,10 @@ void TFrmNewAccount::confirm() {
             ui::information(QString(),
                             QStringLiteral("帐套编码只能由字母、数字、\"-\"和\"_\"组成!"));
             EditCode->setFocus();
+            return;
+        case AccountSetCatalog::Created::BadName:
+            ui::information(QString(), text::controlCharacterRefusal(QStringLiteral("帐套名称")));
+            EditAccount->setFocus();
             return;
         case AccountSetCatalog::Created::Failed:
             ShowInfo(QStringLiteral("创建不成功!") +

@@ -14,8 +14,10 @@
 #include "masterdata/FrmSortData.h"
 #include "platform/db/Connection.h"
 #include "platform/db/FileCheck.h"
+#include "platform/db/Journal.h"
 #include "platform/ui/DialogRunner.h"
 #include "reports/ReportQueries.h"
+#include "shell/AccountSets.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -58,6 +60,7 @@ void InstallServiceHooks() {
     };
     SetImeLookupSources({[] { return &DMSystem().SysConn(); }, [] { return &DMData().Conn(); }});
     RegisterPickList();
+    db::setJournalRule(&AccountSetCatalog::journalOf);
     // A statement waiting for another PC's lock says so, instead of looking hung; so does a save
     // waiting for the whole-file check. The box goes once the waits stop.
     db::Connection::setBusyNotice([](int waitedMs) {

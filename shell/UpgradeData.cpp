@@ -5,13 +5,13 @@
 #include "platform/db/Transaction.h"
 #include "platform/office/JetFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QTemporaryDir>
 #include <QUuid>
 
 namespace upgrade {
@@ -71,9 +71,30 @@ bool hasCoreTables(const QStringList& tables) {
     return true;
 }
 
+// The copy of a source that is read, with the journals SQLite writes beside it; removed when the
+// source is done with, and by the next start after a kill (backup::RemoveLeftovers).
+class StagedCopy {
+public:
+    explicit StagedCopy(const QString& folder)
+        : m_file(QDir(folder).filePath(QStringLiteral("Upgrade-") +
+                                       QUuid::createUuid().toString(QUuid::Id128) +
+                                       QStringLiteral(".tmp"))) {}
+    ~StagedCopy() {
+        for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"),
+                                      QStringLiteral("-journal")})
+            QFile::remove(m_file + suffix);
+    }
+    StagedCopy(const StagedCopy&) = delete;
+    StagedCopy& operator=(const StagedCopy&) = delete;
+    const QString& file() const { return m_file; }
+
+private:
+    QString m_file;
+};
+
 class SqliteSource : public Source {
 public:
-    SqliteSource(const QString& file, std::unique_ptr<QTemporaryDir> staging)
+    SqliteSource(const QString& file, std::unique_ptr<StagedCopy> staging)
         : m_staging(std::move(staging)),
           m_name(QStringLiteral("upgrade-") + QUuid::createUuid().toString(QUuid::Id128)) {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
@@ -130,7 +151,7 @@ public:
     }
 
 private:
-    std::unique_ptr<QTemporaryDir> m_staging;  // the copy read, removed with the source
+    std::unique_ptr<StagedCopy> m_staging;  // the copy read, removed with the source
     QString m_name;
 };
 
@@ -169,20 +190,24 @@ bool isSqliteFile(const QString& file) {
 std::unique_ptr<Source> OpenSource(const QString& file, const QString& currentFile,
                                    QString* error) {
     const QFileInfo info(file);
+    if (currentFile.isEmpty()) {
+        setError(error, QStringLiteral("没有当前帐套"));
+        return nullptr;
+    }
     if (file.isEmpty() || !info.isFile()) {
         setError(error, QStringLiteral("找不到文件: ") + file);
         return nullptr;
     }
-    if (!currentFile.isEmpty() &&
-        info.canonicalFilePath() == QFileInfo(currentFile).canonicalFilePath()) {
+    if (info.canonicalFilePath() == QFileInfo(currentFile).canonicalFilePath()) {
         setError(error, QStringLiteral("不能从当前帐套的数据库升级: ") + file);
         return nullptr;
     }
     if (isSqliteFile(file)) {
-        // Checked and read on a copy: opening the file itself could write to it (journal).
-        auto staging = std::make_unique<QTemporaryDir>();
-        const QString copy = staging->filePath(QStringLiteral("source.db"));
-        if (!staging->isValid() || !QFile::copy(file, copy)) {
+        // Checked and read on a copy: opening the file itself could write to it (journal). The
+        // copy lies among the set's work files, where the next start removes it after a kill.
+        auto staging = std::make_unique<StagedCopy>(QFileInfo(currentFile).absolutePath());
+        const QString copy = staging->file();
+        if (!QFile::copy(file, copy)) {
             setError(error, QStringLiteral("无法读取文件: ") + file);
             return nullptr;
         }

@@ -27,7 +27,8 @@ public:
 };
 
 // Opens the file read-only as SQLite or Jet and checks that it is a business database of this
-// system (it has the goods, partner and storage tables) and not the current database itself.
+// system (it has the goods, partner and storage tables) and not the current database itself
+// (currentFile, the set's business database, beside which a SQLite source's copy is read).
 // Null with *error naming the file otherwise.
 std::unique_ptr<Source> OpenSource(const QString& file, const QString& currentFile, QString* error);
 

@@ -2,6 +2,7 @@
 
 #include "platform/db/Transaction.h"
 #include "platform/text/PasswordHash.h"
+#include "platform/text/PlainText.h"
 
 #include <QSqlQuery>
 
@@ -19,6 +20,8 @@ Saved validate(const QString& code, const QString& name, const QString& duty,
                const QString& password, const QString& confirm) {
     if (code.isEmpty() || name.isEmpty() || duty.isEmpty())
         return Saved::Incomplete;
+    if (text::hasControlCharacter(code) || text::hasControlCharacter(name))
+        return Saved::BadCharacter;
     if (password != confirm)
         return Saved::Mismatch;
     return Saved::Ok;

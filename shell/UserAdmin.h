@@ -13,7 +13,7 @@
 // follow them (UserModule).
 namespace users {
 
-enum class Saved { Ok, Incomplete, Mismatch, Duplicate };
+enum class Saved { Ok, Incomplete, Mismatch, Duplicate, BadCharacter };
 enum class Deleted { Ok, LastSuperUser };
 enum class PasswordChanged { Ok, Mismatch, WrongOld };
 

@@ -2,6 +2,8 @@
 
 #include "platform/db/FileCheck.h"
 #include "platform/db/FileReplace.h"
+#include "platform/db/Journal.h"
+#include "platform/db/OpenHold.h"
 #include "platform/db/SavedQueries.h"
 #include "platform/db/SqlFunctions.h"
 
@@ -10,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
+#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
@@ -290,6 +293,24 @@ bool Connection::open(QString* error) {
     };
     if (!QFileInfo(m_path).isFile())
         return fail(QStringLiteral("数据库文件不存在: %1").arg(m_path));
+    // A lock held by another connection is waited for, visibly once it lasts; on a network
+    // folder the other PC's lock is waited for longer, also while the file is being opened.
+    m_busyLimitMs =
+        isNetworkFolder(QFileInfo(m_path).absolutePath()) ? kNetworkBusyTimeoutMs : kBusyTimeoutMs;
+    std::optional<Journal> journal;
+    try {
+        journal = journalFor(m_path);
+    } catch (const DbError& e) {
+        return fail(e.message());
+    }
+    if (journal) {
+        // Held before SQLite opens it: a restore or compaction replaces the file only while no
+        // one holds it, and is waited for like another connection's lock.
+        m_hold = std::make_unique<OpenHold>();
+        for (int n = 0; m_hold->share(m_path) == OpenHold::Taken::Busy; ++n)
+            if (!busyWait(this, n))
+                return fail(kBusyText + QStringLiteral("\n") + QDir::toNativeSeparators(m_path));
+    }
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         db.setDatabaseName(m_path);
@@ -299,17 +320,17 @@ bool Connection::open(QString* error) {
             return fail(errorText(db.lastError()));
         registerSqlFunctions(db);
     }
-    // A lock held by another connection is waited for, visibly once it lasts; on a network
-    // folder the other PC's lock is waited for longer, also while the file is being opened.
-    m_busyLimitMs =
-        isNetworkFolder(QFileInfo(m_path).absolutePath()) ? kNetworkBusyTimeoutMs : kBusyTimeoutMs;
     sqlite3_busy_handler(handle(), &Connection::busyWait, this);
     try {
-        // A file that is not a SQLite database fails here, not at open. The journal mode is the
-        // file's own (useJournalForFolder sets it where the program opens its sets).
+        // The journal first: a file left in WAL is read without shared memory, which a network
+        // folder cannot map (any statement reading the schema would fail as a disk error). A file
+        // that is not a SQLite database fails here, not at open.
+        if (const QString refused =
+                takeJournal(*this, journal.value_or(Journal::Rollback), m_hold.get());
+            !refused.isEmpty())
+            return fail(refused + QStringLiteral("\n") + QDir::toNativeSeparators(m_path));
         exec(QStringLiteral("pragma synchronous=FULL"));
         exec(QStringLiteral("pragma cache_size=%1").arg(-cacheKiB(QFileInfo(m_path).size())));
-        scalar(QStringLiteral("select count(*) from sqlite_master"));
     } catch (const DbError& e) {
         return fail(e.message());
     }
@@ -320,14 +341,15 @@ void Connection::close() {
     m_cache->shelf->finalizeAll();
     m_cache->shelf->open = false;
     *m_cache = Cache();
-    if (!QSqlDatabase::contains(m_name))
-        return;
-    {
-        QSqlDatabase db = QSqlDatabase::database(m_name, false);
-        if (db.isOpen())
-            db.close();
+    if (QSqlDatabase::contains(m_name)) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_name, false);
+            if (db.isOpen())
+                db.close();
+        }
+        QSqlDatabase::removeDatabase(m_name);
     }
-    QSqlDatabase::removeDatabase(m_name);
+    m_hold.reset();  // once SQLite has let the file go
 }
 
 bool Connection::isOpen() const {
@@ -956,19 +978,6 @@ int Connection::busyWait(void* self, int count) {
 
 int statementsRunning() {
     return g_running.load(std::memory_order_relaxed);
-}
-
-QString Connection::useJournalForFolder() {
-    const bool network = isNetworkFolder(QFileInfo(m_path).absolutePath());
-    try {
-        return scalar(network ? QStringLiteral("pragma journal_mode=DELETE")
-                              : QStringLiteral("pragma journal_mode=WAL"))
-            .toString()
-            .toLower();
-    } catch (const DbError&) {
-        // Another connection holds the file: it keeps the mode it has.
-        return scalar(QStringLiteral("pragma journal_mode")).toString().toLower();
-    }
 }
 
 Connection::Cache& Connection::schema() const {

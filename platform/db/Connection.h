@@ -16,6 +16,8 @@ struct sqlite3_stmt;
 
 namespace db {
 
+class OpenHold;
+
 // A statement text a caller runs again and again, kept as its member: the connection's kept
 // statement is found by the text at the first run and then through this handle, until the
 // connection closes or starts its kept statements over. A handle serves one thread (a static
@@ -44,7 +46,8 @@ public:
     void setPath(const QString& path);
     const QString& path() const { return m_path; }
 
-    // Opens an existing file; a missing file is an error (never creates a database).
+    // Opens an existing file; a missing file is an error (never creates a database). A set's file
+    // is held open (OpenHold) until close(), and put in its set's journal (Journal.h).
     bool open(QString* error = nullptr);
     void close();
     bool isOpen() const;
@@ -131,11 +134,6 @@ public:
     using BusyNotice = std::function<bool(int waitedMs)>;
     static void setBusyNotice(BusyNotice notice);
 
-    // The journal for the file's folder: WAL on a local disk (readers never block the writer; the
-    // last connection to close checkpoints, so a closed database is one file), the rollback
-    // journal on a network folder, where WAL's shared memory does not work. Returns the mode in
-    // force ("wal" or "delete").
-    QString useJournalForFolder();
     // How long a statement waits on a network folder (set at opening) before it fails.
     static constexpr int kNetworkBusyTimeoutMs = 60000;
 
@@ -191,6 +189,7 @@ private:
     QString m_path;
     QString m_name;
     std::unique_ptr<Cache> m_cache;
+    std::unique_ptr<OpenHold> m_hold;
     mutable int m_busyLimitMs = kBusyTimeoutMs;
     mutable qint64 m_busySince = 0;
 };

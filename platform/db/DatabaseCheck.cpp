@@ -1,6 +1,7 @@
 #include "platform/db/DatabaseCheck.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/Journal.h"
 #include "platform/db/Transaction.h"
 
 #include <QFile>
@@ -26,10 +27,13 @@ QStringList tablesOf(const Connection& c) {
 QString databaseProblem(const QString& file, const QStringList& tables, CheckDepth depth) {
     if (!QFileInfo(file).isFile())
         return QStringLiteral("文件不存在");
-    // A file another program holds locked is not damaged: say which it is.
+    // A file another program holds locked, or holds in the other journal, is not damaged: say
+    // which it is.
     auto unreadable = [](const QString& why) {
-        return why.contains(Connection::kBusyText) ? Connection::kBusyText
-                                                   : QStringLiteral("不是数据库文件或文件已损坏");
+        for (const QString& held : {Connection::kBusyText, kOtherJournalText, kWalOnNetworkText})
+            if (why.contains(held))
+                return held;
+        return QStringLiteral("不是数据库文件或文件已损坏");
     };
     if (const QString header = headerProblem(file); !header.isEmpty())
         return header;

@@ -174,21 +174,4 @@ void writeCopy(const Connection& c, const QString& work) {
     }
 }
 
-bool detachJournal(const QString& file, QString* error) {
-    Connection c(file);
-    if (!c.open(error))
-        return false;
-    try {
-        c.exec(QStringLiteral("pragma journal_mode=DELETE"));
-        c.exec(QStringLiteral("begin exclusive"));
-        c.exec(QStringLiteral("rollback"));
-    } catch (const DbError& e) {
-        return fail(error, e.message());
-    }
-    c.close();
-    if (QFileInfo::exists(file + QStringLiteral("-wal")))
-        return fail(error, Connection::kBusyText);
-    return true;
-}
-
 }  // namespace db

@@ -37,9 +37,4 @@ class Connection;
 // first), through SQLite, so that what a write-ahead log holds is in it too. Throws DbError.
 void writeCopy(const Connection& c, const QString& work);
 
-// Leaves the file's changes in the file itself (no write-ahead log or journal beside it) and
-// checks that no other connection holds it: what must hold before the file is replaced. False
-// with *error otherwise.
-bool detachJournal(const QString& file, QString* error = nullptr);
-
 }  // namespace db

@@ -89,6 +89,28 @@ TEST_F(AccountSetsTest, RefusesCodesThatAreNoPlainFolderName) {
         EXPECT_EQ(catalog.create(set(code)), AccountSetCatalog::Created::Ok);
 }
 
+TEST_F(AccountSetsTest, ACodeOrNameWithAControlCharacterIsRefusedWithAMessage) {
+    const QChar controls[] = {QChar(0), QChar(u'\n'), QChar(u'\t'), QChar(0x1b)};
+    for (const QChar c : controls) {
+        const QString bad = QStringLiteral("新") + c + QStringLiteral("帐套");
+        EXPECT_EQ(catalog.create(set(QStringLiteral("a") + c + QStringLiteral("b"))),
+                  AccountSetCatalog::Created::BadCode);
+        NewAccountSet named = set(QStringLiteral("003"));
+        named.name = bad;
+        EXPECT_EQ(catalog.create(named), AccountSetCatalog::Created::BadName) << int(c.unicode());
+    }
+    EXPECT_TRUE(dataEntries().isEmpty());
+    EXPECT_TRUE(catalog.list().isEmpty());
+    // The window says why.
+    TFrmNewAccount w(catalog);
+    w.EditCode->setText(QStringLiteral("003"));
+    w.EditAccount->setText(QStringLiteral("新") + QChar(0) + QStringLiteral("帐套"));
+    w.BitBtn1->click();
+    EXPECT_TRUE(messages.lastText().startsWith(QStringLiteral("帐套名称中不能有控制字符")))
+        << messages.lastText().toStdString();
+    EXPECT_TRUE(catalog.list().isEmpty());
+}
+
 TEST_F(AccountSetsTest, AnExistingFolderOrAMissingTemplateLeavesNothingBehind) {
     QDir(dir.file(QStringLiteral("Data"))).mkdir(QStringLiteral("007"));
     QFile marker(dir.file(QStringLiteral("Data/007/keep.txt")));

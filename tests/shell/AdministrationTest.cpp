@@ -6,6 +6,7 @@
 #include "platform/text/IniFile.h"
 #include "reports/ReportQueries.h"
 #include "shell/AccountParameters.h"
+#include "shell/BackupRestore.h"
 #include "shell/ClearData.h"
 #include "shell/FrmClearData.h"
 #include "shell/FrmMain.h"
@@ -32,6 +33,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -532,6 +534,40 @@ TEST_F(UpgradeTest, ForeignCorruptAndOwnFilesAreRefused) {
         EXPECT_TRUE(error.startsWith(QString::fromUtf8(c.starts)) && error.endsWith(c.file))
             << error.toStdString();
     }
+}
+
+TEST_F(UpgradeTest, TheCopyReadLiesAmongTheSetsWorkFilesWhereTheNextStartRemovesIt) {
+    const QString old = makeOlderSet();
+    auto workFiles = [&] {
+        return QDir(setDir).entryList({QStringLiteral("Upgrade-*")}, QDir::Files | QDir::Hidden);
+    };
+    QTemporaryDir systemTemp;
+    ASSERT_TRUE(systemTemp.isValid());
+    const QByteArray tmpdir = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(systemTemp.path()));
+    QString error;
+    auto source = upgrade::OpenSource(old, current(), &error);
+    if (tmpdir.isEmpty())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", tmpdir);
+    ASSERT_TRUE(source) << error.toStdString();
+    // What a kill in the middle of the upgrade would leave: nothing in the system's temporary
+    // folder, the copy beside the set's other work files, which the next start removes.
+    EXPECT_EQ(
+        QDir(systemTemp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList());
+    EXPECT_EQ(workFiles().size(), 1) << workFiles().join(u' ').toStdString();
+    const QStringList removed = backup::RemoveLeftovers(dir.path(), dir.path());
+    EXPECT_EQ(removed.size(), 1) << removed.join(u' ').toStdString();
+    EXPECT_EQ(workFiles(), QStringList());
+    source.reset();
+    // An upgrade that ends removes its copy itself.
+    source = upgrade::OpenSource(old, current(), &error);
+    ASSERT_TRUE(source) << error.toStdString();
+    upgrade::Upgrade(*source, biz());
+    source.reset();
+    EXPECT_EQ(workFiles(), QStringList());
 }
 
 TEST_F(UpgradeTest, AFailureHalfWayLeavesTheSetAsItWas) {

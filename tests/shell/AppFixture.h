@@ -2,8 +2,10 @@
 
 #include "base/DataModules.h"
 #include "base/LoginContext.h"
+#include "platform/db/Journal.h"
 #include "platform/ui/DialogRunner.h"
 #include "platform/ui/MessageService.h"
+#include "shell/AccountSets.h"
 #include "support/ProgramDir.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +35,15 @@ protected:
     QString setDir;
     ui::ScriptedMessages messages;
     ui::ScriptedDialogs dialogs;
+};
+
+// The rule the program installs for the sets' files (their journal, their open hold), for the
+// life of the object: a fixture's member, made before its set is opened.
+struct ProgramFileRule {
+    ProgramFileRule() { db::setJournalRule(&AccountSetCatalog::journalOf); }
+    ~ProgramFileRule() { db::setJournalRule({}); }
+    ProgramFileRule(const ProgramFileRule&) = delete;
+    ProgramFileRule& operator=(const ProgramFileRule&) = delete;
 };
 
 // Finds a child widget of a dialog by name.

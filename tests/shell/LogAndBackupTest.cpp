@@ -1,5 +1,6 @@
 #include "components/data/ExportPath.h"
 #include "platform/data/DataSet.h"
+#include "platform/db/OpenHold.h"
 #include "platform/text/DateText.h"
 #include "shell/BackupRestore.h"
 #include "shell/FrmBackup.h"
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QTableView>
+#include <thread>
 
 namespace {
 
@@ -92,6 +94,7 @@ TEST_F(LogViewTest, WindowIsReadOnlyAndAsksBeforePurging) {
 
 class BackupTest : public AppTest {
 protected:
+    ProgramFileRule rule;
     void addRow(int month) {
         biz().exec(QStringLiteral("insert into Monstat (Years, Months) values (2026, ?)"), {month});
     }
@@ -206,6 +209,66 @@ TEST_F(BackupTest, AFolderOutsideDataIsNeverBackedUpRestoredOrCompacted) {
     EXPECT_FALSE(QFileInfo::exists(outside + QStringLiteral("/DBtmp.mdb")));
 }
 
+TEST_F(BackupTest, ABackupNeverLandsOnTheProgramsOwnDatabases) {
+    addRow(1);
+    DMData().Close();
+    auto bytes = [](const QString& file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QString targets[] = {
+        setDir + QStringLiteral("/SysData.mdb"),
+        setDir + QStringLiteral("/GoodsManage.mdb"),
+        dir.file(QStringLiteral("AcctSet.mdb")),
+        dir.file(QStringLiteral("SysData.mdb")),
+        dir.file(QStringLiteral("GoodsManage.mdb")),
+        setDir + QStringLiteral("/sysdata.MDB"),
+        setDir + QStringLiteral("/SysData.mdb-journal"),
+    };
+    for (const QString& target : targets) {
+        const QByteArray before = bytes(target);
+        QString err;
+        EXPECT_FALSE(backup::Backup(Login().DataPath, target, &err)) << target.toStdString();
+        EXPECT_TRUE(err.startsWith(QStringLiteral("不能备份到系统自己的数据库文件")))
+            << err.toStdString();
+        EXPECT_EQ(bytes(target), before) << target.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral(".part")));
+    }
+    EXPECT_FALSE(QFileInfo::exists(setDir + QStringLiteral("/sysdata.MDB")));
+    // Named in the save dialog and confirmed: refused with the reason, the set as it was.
+    ASSERT_TRUE(DMData().Reopen(Login().DataPath));
+    messages.answer(0);
+    dialogs.nextFile(setDir + QStringLiteral("/SysData.mdb"));
+    BackupData();
+    EXPECT_TRUE(
+        messages.texts().join(u'|').contains(QStringLiteral("不能备份到系统自己的数据库文件")))
+        << messages.texts().join(u'|').toStdString();
+    EXPECT_EQ(count(sys(), QStringLiteral("select count(*) from SystemUser")), 1);
+    EXPECT_EQ(monthRows(), 1);
+}
+
+TEST_F(BackupTest, ABackupNameWithAControlCharacterIsRefusedWithAMessage) {
+    addRow(1);
+    DMData().Close();
+    const QString folder = backup::BackupFolder(dir.path());
+    ASSERT_TRUE(backup::Backup(Login().DataPath, folder + QStringLiteral("a.QMB")));
+    for (const QChar c : {QChar(0), QChar(u'\n'), QChar(0x1f)}) {
+        const QString name = folder + QStringLiteral("a") + c + QStringLiteral("b.QMB");
+        QString err;
+        EXPECT_FALSE(backup::Backup(Login().DataPath, name, &err)) << int(c.unicode());
+        EXPECT_TRUE(err.startsWith(QStringLiteral("备份文件名中不能有控制字符")))
+            << err.toStdString();
+        err.clear();
+        EXPECT_FALSE(backup::Restore(dir.path(), Login().DataPath, name, nullptr, &err));
+        EXPECT_TRUE(err.startsWith(QStringLiteral("备份文件名中不能有控制字符")))
+            << err.toStdString();
+    }
+    // Nothing but the one good backup was written.
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("a.QMB")});
+    ASSERT_TRUE(DMData().Reopen(Login().DataPath));
+    EXPECT_EQ(monthRows(), 1);
+}
+
 TEST_F(BackupTest, CompactionKeepsTheDataAndIgnoresALeftoverScratchFile) {
     addRow(1);
     QFile leftover(setDir + QStringLiteral("/DBtmp.mdb"));
@@ -225,14 +288,46 @@ TEST_F(BackupTest, ADatabaseHeldElsewhereIsNeitherRestoredNorCompacted) {
     ASSERT_TRUE(backup::Backup(Login().DataPath, file));
     db::Connection holder(setDir + QStringLiteral("/GoodsManage.mdb"));
     ASSERT_TRUE(holder.open());
+    auto refused = [&](const char* what) {
+        QString err;
+        EXPECT_FALSE(backup::Restore(dir.path(), Login().DataPath, file, nullptr, &err)) << what;
+        EXPECT_EQ(err, db::Connection::kBusyText) << what;
+        err.clear();
+        EXPECT_FALSE(backup::CompactDb(Login().DataPath, &err)) << what;
+        EXPECT_EQ(err, db::Connection::kBusyText) << what;
+    };
     holder.exec(QStringLiteral("begin exclusive"));
-    EXPECT_FALSE(backup::Restore(dir.path(), Login().DataPath, file));
-    EXPECT_FALSE(backup::CompactDb(Login().DataPath));
+    refused("in a transaction");
     holder.exec(QStringLiteral("rollback"));
-    // Open at all is held: the other program would go on writing into the replaced file's log.
-    EXPECT_FALSE(backup::CompactDb(Login().DataPath));
+    // Open at all is held, idle and without a lock of SQLite's: the other program would go on
+    // writing into the replaced file.
+    refused("idle");
     holder.close();
-    EXPECT_TRUE(backup::CompactDb(Login().DataPath));
+    QString err;
+    EXPECT_TRUE(backup::CompactDb(Login().DataPath, &err)) << err.toStdString();
+    EXPECT_TRUE(backup::Restore(dir.path(), Login().DataPath, file, nullptr, &err))
+        << err.toStdString();
+    // A program opening the set meanwhile would have waited: the holds are let go.
+    ASSERT_TRUE(holder.open());
+}
+
+// While a restore or compaction holds the set alone, no one else opens it, not even another
+// thread of the same program; those of the holder's own thread are its work.
+TEST_F(BackupTest, ASetHeldAloneIsOpenedOnlyByTheHoldersOwnWork) {
+    const QString file = setDir + QStringLiteral("/GoodsManage.mdb");
+    DMData().Close();
+    db::OpenHold alone;
+    ASSERT_EQ(alone.takeAlone(file), db::OpenHold::Taken::Held);
+    auto shareElsewhere = [&] {
+        db::OpenHold::Taken taken = db::OpenHold::Taken::Failed;
+        std::thread([&] { taken = db::OpenHold().share(file); }).join();
+        return taken;
+    };
+    EXPECT_EQ(shareElsewhere(), db::OpenHold::Taken::Busy);
+    db::OpenHold own;
+    EXPECT_EQ(own.share(file), db::OpenHold::Taken::Held);
+    alone.release();
+    EXPECT_EQ(shareElsewhere(), db::OpenHold::Taken::Held);
 }
 
 }  // namespace

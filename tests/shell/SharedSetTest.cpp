@@ -1,10 +1,12 @@
-// Two programs on one set: while one reads a long report, the other saves and starts. On a local
-// disk (write-ahead log) the writer never waits for the reader; with the rollback journal (a
-// network folder) it waits visibly and then saves instead of failing.
+// Two programs on one set: while one reads a long report, the other saves and starts. On a set
+// used on one PC alone (write-ahead log) the writer never waits for the reader; with the rollback
+// journal (every other set) it waits visibly and then saves instead of failing.
 #include "base/DataModules.h"
 #include "forms/FrmShowMess.h"
 #include "platform/db/FileCheck.h"
+#include "platform/db/Journal.h"
 #include "platform/db/Transaction.h"
+#include "shell/AccountSets.h"
 #include "shell/ServiceHooks.h"
 #include "support/ChildRun.h"
 #include "tests/shell/AppFixture.h"
@@ -63,6 +65,7 @@ TEST(SharedSetReader, HoldsAReadOpen) {
     const QString file = qEnvironmentVariable(kReaderEnv);
     if (file.isEmpty())
         GTEST_SKIP() << "runs only as the shared-set test's child";
+    db::setJournalRule(&AccountSetCatalog::journalOf);  // as the program does
     db::Connection c(file);
     ASSERT_TRUE(c.open());
     c.exec(QStringLiteral("begin"));
@@ -76,9 +79,12 @@ TEST(SharedSetReader, HoldsAReadOpen) {
     c.exec(QStringLiteral("commit"));
 }
 
-TEST_F(SharedSetTest, OnALocalDiskSavesAndStartsNeverWaitForAReport) {
+TEST_F(SharedSetTest, OnASetUsedOnOnePcSavesAndStartsNeverWaitForAReport) {
     if (qEnvironmentVariableIsSet(kReaderEnv))
         GTEST_SKIP();
+    db::setJournalRule(&AccountSetCatalog::journalOf);
+    AccountSetCatalog::setOnePc(DMSystem().AcctConn(), QStringLiteral("001"), true);
+    ASSERT_TRUE(DMData().Reopen(Login().DataPath));
     EXPECT_EQ(biz().scalar(QStringLiteral("pragma journal_mode")).toString(),
               QStringLiteral("wal"));
     QProcess reader;
@@ -102,6 +108,7 @@ TEST_F(SharedSetTest, OnALocalDiskSavesAndStartsNeverWaitForAReport) {
     EXPECT_EQ(count(*dir.open(QStringLiteral("Data/001/GoodsManage.mdb")),
                     QStringLiteral("select count(*) from Goods where Id like 'L%'")),
               20);
+    db::setJournalRule({});
 }
 
 TEST_F(SharedSetTest, WithTheRollbackJournalASaveWaitsVisiblyAndThenSaves) {

@@ -13,14 +13,12 @@
 #include "shell/Application.h"
 #include "shell/Startup.h"
 #include "support/ProgramDir.h"
+#include "support/ShareMount.h"
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QWidget>
 
 namespace {
@@ -53,36 +51,6 @@ StartupOptions options(const ProgramDir& dir, IAccountSetChooser* chooser) {
     o.chooser = chooser;
     return o;
 }
-
-// A folder seen through a FUSE pass-through, as the other PCs see a shared folder; no path
-// where bindfs or /dev/fuse is missing.
-class PassThrough {
-public:
-    explicit PassThrough(const QString& source) {
-        if (!QFileInfo::exists(QStringLiteral("/dev/fuse")) ||
-            QStandardPaths::findExecutable(QStringLiteral("bindfs")).isEmpty() ||
-            !m_mount.isValid())
-            return;
-        if (QProcess::execute(QStringLiteral("bindfs"), {source, m_mount.path()}) == 0)
-            m_path = m_mount.path() + u'/';
-    }
-    ~PassThrough() {
-        if (m_path.isEmpty())
-            return;
-        for (const char* tool : {"fusermount3", "fusermount"})
-            if (QProcess::execute(QString::fromLatin1(tool),
-                                  {QStringLiteral("-u"), m_mount.path()}) == 0)
-                return;
-        QProcess::execute(QStringLiteral("umount"), {m_mount.path()});
-    }
-    PassThrough(const PassThrough&) = delete;
-    PassThrough& operator=(const PassThrough&) = delete;
-    QString path() const { return m_path; }
-
-private:
-    QTemporaryDir m_mount;
-    QString m_path;
-};
 
 // Starts the program on a set whose business file has damaged pages: it reaches its main window,
 // the whole-file check finds the damage and says to restore, and nothing is written.
@@ -345,9 +313,9 @@ TEST(Startup, ASetOnANetworkFolderIsCheckedWholeToo) {
     ProgramDir dir;
     DamageDatabase(dir.addAccountSet(QStringLiteral("001"), QStringLiteral("测试公司")) +
                    QStringLiteral("/GoodsManage.mdb"));
-    PassThrough share(dir.path());
-    if (share.path().isEmpty())
-        GTEST_SKIP() << "needs bindfs and /dev/fuse (tools/setup installs bindfs)";
+    ShareMount share(dir.path());
+    if (!share.mounted())
+        GTEST_SKIP() << share.why().toStdString();
     ASSERT_TRUE(db::isNetworkFolder(share.path()));
     expectDamageFoundAfterOpening(dir, share.path());
 }

@@ -73,6 +73,27 @@ TEST_F(UserAdminTest, AddingCopiesTheTemplateRightsOnce) {
     EXPECT_TRUE(text::verifyPassword(u->password, QStringLiteral("Pw")));
 }
 
+TEST_F(UserAdminTest, ACodeOrNameWithAControlCharacterIsRefused) {
+    using users::Saved;
+    const QString nul = QStringLiteral("a") + QChar(0) + QStringLiteral("b");
+    const QString tab = QStringLiteral("张\t三");
+    const QString del = QStringLiteral("张") + QChar(0x7f) + QStringLiteral("三");
+    struct Case {
+        QString code, name;
+    };
+    for (const Case& c : {Case{nul, QStringLiteral("张三")}, Case{QStringLiteral("002"), nul},
+                          Case{QStringLiteral("002"), tab}, Case{QStringLiteral("002"), del}}) {
+        EXPECT_EQ(users::Add(sys(), c.code, c.name, QStringLiteral("操作员"), {}, {}),
+                  Saved::BadCharacter);
+        EXPECT_EQ(users::Edit(sys(), QStringLiteral("Admin"), c.code, c.name,
+                              QStringLiteral("超级用户"), {}, {}),
+                  Saved::BadCharacter);
+    }
+    EXPECT_EQ(count(sys(), QStringLiteral("select count(*) from SystemUser")), 1);
+    EXPECT_TRUE(users::Find(sys(), QStringLiteral("Admin")));
+    EXPECT_EQ(rightsRows(QStringLiteral("a")), 0);
+}
+
 TEST_F(UserAdminTest, EditingKeepsAnUntypedPasswordAndMovesTheRights) {
     ASSERT_EQ(users::Add(sys(), QStringLiteral("001"), QStringLiteral("张三"),
                          QStringLiteral("操作员"), QStringLiteral("Pw"), QStringLiteral("Pw")),

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+namespace text {
+
+// True when the text holds a control character (NUL, a line break, a tab, ...): a name or a file
+// name typed at a door of the program takes none, for it would be stored or read back cut off.
+bool hasControlCharacter(const QString& s);
+
+// The words that refuse such a name; what names the thing refused.
+QString controlCharacterRefusal(const QString& what);
+
+}  // namespace text

@@ -1,0 +1,60 @@
+#pragma once
+
+// A network share of a folder, on this machine: a FUSE pass-through of it (bindfs) that forwards
+// locks to the folder's own file system and keeps no page cache of its own, as a share keeps
+// both coherent. The folder reached through it is a network folder to the program.
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QString>
+#include <QTemporaryDir>
+
+// Mounted for the object's life; why() says what is missing where it cannot be.
+class ShareMount {
+public:
+    explicit ShareMount(const QString& folder) {
+        const QString bindfs = QStandardPaths::findExecutable(QStringLiteral("bindfs"));
+        if (!QFileInfo::exists(QStringLiteral("/dev/fuse")))
+            m_why = QStringLiteral("/dev/fuse is missing");
+        else if (bindfs.isEmpty())
+            m_why = QStringLiteral("bindfs is not installed (tools/setup installs it)");
+        else if (!m_point.isValid())
+            m_why = QStringLiteral("no folder for the mount point");
+        if (!m_why.isEmpty())
+            return;
+        QProcess mount;
+        mount.start(bindfs, {QStringLiteral("--multithreaded"),
+                             QStringLiteral("--enable-lock-forwarding"), QStringLiteral("-o"),
+                             QStringLiteral("direct_io,attr_timeout=0,entry_timeout=0,"
+                                            "negative_timeout=0"),
+                             folder, m_point.path()});
+        if (!mount.waitForFinished(30000) || mount.exitStatus() != QProcess::NormalExit ||
+            mount.exitCode() != 0) {
+            m_why = QStringLiteral("mounting is not permitted here: ") +
+                    QString::fromLocal8Bit(mount.readAllStandardError()).trimmed();
+            return;
+        }
+        m_mounted = true;
+    }
+    ~ShareMount() {
+        if (!m_mounted)
+            return;
+        for (const QString& tool : {QStringLiteral("fusermount3"), QStringLiteral("fusermount")})
+            if (!QStandardPaths::findExecutable(tool).isEmpty() &&
+                QProcess::execute(tool, {QStringLiteral("-u"), m_point.path()}) == 0)
+                return;
+        // Still mounted: removing the mount point would remove the folder's files through it.
+        m_point.setAutoRemove(false);
+    }
+    ShareMount(const ShareMount&) = delete;
+    ShareMount& operator=(const ShareMount&) = delete;
+
+    bool mounted() const { return m_mounted; }
+    QString why() const { return m_why; }
+    QString path() const { return m_point.path() + u'/'; }
+
+private:
+    QTemporaryDir m_point;
+    bool m_mounted = false;
+    QString m_why;
+};
