@@ -69,11 +69,29 @@ QString databaseProblem(const QString& file, const QStringList& tables, CheckDep
     return {};
 }
 
+namespace {
+const QString kIncomplete = QStringLiteral("文件已损坏(文件不完整)");
+}
+
 QString headerProblem(const QString& file) {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return QStringLiteral("文件不存在或无法读取");
-    return headerProblem(file, f.read(100), f.size());
+    // Read without SQLite's locks: another program's save may be writing the file, its header
+    // ahead of its last pages. A verdict stands only when a second read, with no journal of a
+    // save beside the file before or after, finds the same.
+    const auto saving = [&file] { return QFileInfo::exists(file + QStringLiteral("-journal")); };
+    QString problem;
+    for (int read = 0; read < 2; ++read) {
+        const bool before = saving();
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly))
+            return QStringLiteral("文件不存在或无法读取");
+        const QByteArray header = f.read(100);
+        problem = headerProblem(file, header, f.size());
+        if (problem != kIncomplete)
+            return problem;
+        if (before || saving())
+            return {};  // SQLite judges, with the journal
+    }
+    return problem;
 }
 
 QString headerProblem(const QString& file, const QByteArray& h, qint64 size) {
@@ -92,7 +110,7 @@ QString headerProblem(const QString& file, const QByteArray& h, qint64 size) {
     const quint32 pages = u32(28);
     const bool countValid = pages > 0 && u32(24) == u32(92);
     if (countValid && size < pages * pageSize && !QFileInfo::exists(file + QStringLiteral("-wal")))
-        return QStringLiteral("文件已损坏(文件不完整)");
+        return kIncomplete;
     return {};
 }
 

@@ -1511,6 +1511,16 @@ when new.Kind <> old.Kind or new.Partner <> old.Partner begin
             Owed = round(Owed + excluded.Owed, 4), Paid = round(Paid + excluded.Paid, 4);
 end;
 
+-- A partner whose months add up to nothing has no total, as a month of zeros has no row.
+create trigger DebtTotal_ZeroAdd after insert on DebtTotal
+when new.Owed = 0 and new.Paid = 0 begin
+    delete from DebtTotal where Kind = new.Kind and Partner = new.Partner;
+end;
+create trigger DebtTotal_ZeroSet after update on DebtTotal
+when new.Owed = 0 and new.Paid = 0 begin
+    delete from DebtTotal where Kind = new.Kind and Partner = new.Partner;
+end;
+
 -- The debt of clients: a line counts once its bill is there, a bill brings the lines written
 -- before it.
 create trigger DetailGsO_DebtIns after insert on DetailGsO begin
