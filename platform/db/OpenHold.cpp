@@ -65,6 +65,23 @@ QString openHoldFile(const QString& file) {
     return file + QStringLiteral("-open");
 }
 
+namespace {
+bool setLock(int fd, short type) {
+    struct flock fl {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
+}
+
+// The side file, read and write (so that a hold can be made the only one), made where missing:
+// on a network folder for every PC's user.
+int openSide(const QString& side) {
+    const bool network = isNetworkFolder(QFileInfo(side).absolutePath());
+    return ::open(QFile::encodeName(side).constData(), O_RDWR | O_CREAT | O_CLOEXEC,
+                  network ? 0666 : 0600);
+}
+}  // namespace
+
 OpenHold::OpenHold() = default;
 OpenHold::~OpenHold() = default;
 
@@ -75,11 +92,8 @@ void OpenHold::release() {
 OpenHold::Taken OpenHold::share(const QString& file) {
     release();
     const QString side = openHoldFile(file);
-    const bool network = isNetworkFolder(QFileInfo(side).absolutePath());
     auto lock = std::make_unique<Lock>();
-    // Read and write, so that the hold can be made the only one (makeSole).
-    lock->fd = ::open(QFile::encodeName(side).constData(), O_RDWR | O_CREAT | O_CLOEXEC,
-                      network ? 0666 : 0600);
+    lock->fd = openSide(side);
     if (lock->fd < 0)
         lock->fd = ::open(QFile::encodeName(side).constData(), O_RDONLY | O_CLOEXEC);
     // A folder that cannot be written: no one replaces the file through it either.
@@ -90,23 +104,11 @@ OpenHold::Taken OpenHold::share(const QString& file) {
         return Taken::Held;
     if (heldAloneByThisThread({st.st_dev, st.st_ino}))
         return Taken::Held;
-    struct flock fl {};
-    fl.l_type = F_RDLCK;
-    fl.l_whence = SEEK_SET;
-    if (::fcntl(lock->fd, F_OFD_SETLK, &fl) != 0)
+    if (!setLock(lock->fd, F_RDLCK))
         return conflict(errno) ? Taken::Busy : Taken::Held;
     m_lock = std::move(lock);
     return Taken::Held;
 }
-
-namespace {
-bool setLock(int fd, short type) {
-    struct flock fl {};
-    fl.l_type = type;
-    fl.l_whence = SEEK_SET;
-    return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
-}
-}  // namespace
 
 bool OpenHold::makeSole() {
     if (!m_lock || m_lock->alone)
@@ -122,10 +124,8 @@ void OpenHold::makeShared() {
 OpenHold::Taken OpenHold::takeAlone(const QString& file, QString* error) {
     release();
     const QString side = openHoldFile(file);
-    const bool network = isNetworkFolder(QFileInfo(side).absolutePath());
     auto lock = std::make_unique<Lock>();
-    lock->fd = ::open(QFile::encodeName(side).constData(), O_RDWR | O_CREAT | O_CLOEXEC,
-                      network ? 0666 : 0600);
+    lock->fd = openSide(side);
     if (lock->fd < 0) {
         setError(error, QStringLiteral("无法写入 ") + side);
         return Taken::Failed;
@@ -135,10 +135,7 @@ OpenHold::Taken OpenHold::takeAlone(const QString& file, QString* error) {
         setError(error, QStringLiteral("无法读取 ") + side);
         return Taken::Failed;
     }
-    struct flock fl {};
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    if (::fcntl(lock->fd, F_OFD_SETLK, &fl) != 0 && conflict(errno)) {
+    if (!setLock(lock->fd, F_WRLCK) && conflict(errno)) {
         setError(error, Connection::kBusyText);
         return Taken::Busy;
     }
