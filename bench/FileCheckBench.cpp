@@ -3,7 +3,9 @@
 //   against the same report with no check running, the two in turn;
 // - opening the set as start-up does before its login dialog (both files, their checks started)
 //   after an unclean end (a journal left beside the file) against after a clean end; and for
-//   comparison the opening as it was after an unclean end, with the whole file read first.
+//   comparison the opening as it was after an unclean end, with the whole file read first;
+// - a write asked for right after the opening, with every core kept busy by other work, against
+//   the same with the machine idle (the check at idle priority would barely run while it is busy).
 // Wall clock and this thread's processor time (the check runs on a thread of its own).
 //   jxc_bench_filecheck [rounds, default 7]   (sets under $JXC_BENCH_SETS, made once; it works on
 //   a copy in build/bench/work-sets)
@@ -20,7 +22,12 @@
 #include <QFile>
 #include <QSqlQuery>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <memory>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -73,6 +80,28 @@ void leaveJournal(const QString& file) {
     if (!db::mayHaveEndedUncleanly(file))
         qFatal("not an unclean end: %s", qPrintable(file));
 }
+
+// Keeps every core busy at normal priority, as other programs on the PC would, while it lives.
+class BusyCores {
+public:
+    BusyCores() {
+        for (unsigned i = 0; i < std::max(1u, std::thread::hardware_concurrency()); ++i)
+            m_threads.emplace_back([this] {
+                volatile unsigned long spin = 0;
+                while (!m_stop.load(std::memory_order_relaxed))
+                    spin = spin + 1;
+            });
+    }
+    ~BusyCores() {
+        m_stop = true;
+        for (std::thread& t : m_threads)
+            t.join();
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::vector<std::thread> m_threads;
+};
 
 void line(const char* what, const Times& t) {
     std::printf("%-44s %9.1f / %9.1f\n", what, median(t.wall), median(t.cpu));
@@ -135,6 +164,35 @@ int main(int argc, char** argv) {
         closeSet();
     }
 
+    // A write asked for as the set opens, the machine idle and busy, in turn.
+    Times writeIdle, writeBusy;
+    const int writeRounds = std::max(1, rounds / 2);
+    for (int r = 0; r < writeRounds; ++r) {
+        for (int i = 0; i < 2; ++i) {
+            const bool busy = (i == 0) == (r % 2 == 0);
+            std::unique_ptr<BusyCores> others(busy ? new BusyCores : nullptr);
+            openAsStartUp(folder);
+            timed(busy ? writeBusy : writeIdle, [&] {
+                if (!db::filecheck::readyToWrite(business).isEmpty())
+                    qFatal("damaged %s", qPrintable(business));
+            });
+            others.reset();
+            closeSet();
+        }
+    }
+    // How far the check at idle priority alone gets, every core busy, in the time the write took.
+    int idleReached = 0;
+    {
+        BusyCores others;
+        openAsStartUp(folder);
+        std::this_thread::sleep_for(
+            std::chrono::milliseconds(static_cast<qint64>(median(writeBusy.wall))));
+        const int p = db::filecheck::percent();
+        idleReached = p < 0 ? 100 : p;  // none running: it has ended
+        db::filecheck::forget(business);
+    }
+    closeSet();
+
     std::printf("1M ledger rows, %d rounds, medians in ms (wall / processor of this thread)\n",
                 rounds);
     std::printf("December stock summary: %d rows; the check still ran at its end in %d of %d\n",
@@ -147,5 +205,11 @@ int main(int argc, char** argv) {
     line("the same as it was (whole file read first)", uncleanBefore);
     ratio("ratio unclean / clean (goal 1.2)", unclean, clean);
     ratio("ratio as it was / clean", uncleanBefore, clean);
+    std::printf("a write asked for as the set opens, %d rounds:\n", writeRounds);
+    line("the machine idle", writeIdle);
+    line("every core busy with other work", writeBusy);
+    ratio("ratio busy / idle", writeBusy, writeIdle);
+    std::printf("the check at idle priority alone, every core busy, read in that time: %d%%\n",
+                idleReached);
     return 0;
 }

@@ -33,6 +33,7 @@ struct Run {
     std::atomic<int> percent{0};
     std::atomic<bool> stop{false};  // the file was closed: the check ends at its next read
     StepHook hook;
+    QThread::Priority priority = QThread::IdlePriority;
     sqlite3* db = nullptr;  // the check's own connection, while its statement runs
     QThread* thread = nullptr;
 };
@@ -349,34 +350,39 @@ bool checking(const Registry& r, const QString& key) {
     return it != r.files.cend() && it->run && !g_stopping;
 }
 
+// Starts a check of file that decides for it, superseding one still running; under the
+// registry's lock.
+void launch(Registry& r, const QString& file, QThread::Priority priority) {
+    auto run = std::make_shared<Run>();
+    run->file = file;
+    run->size = std::max<qint64>(1, QFileInfo(file).size());
+    run->priority = priority;
+    g_stopping = false;
+    run->hook = r.hook;
+    const QString key = keyOf(file);
+    std::vector<std::function<void()>> kept;  // a superseded check's writes wait for this one
+    if (const auto old = r.files.find(key); old != r.files.end() && old->run) {
+        old->run->stop = true;
+        kept = std::move(old->afterPassing);
+    }
+    r.files.insert(key, FileState{run, {}, std::move(kept)});
+    ++g_generation;
+    std::erase_if(r.threads, [](const std::unique_ptr<QThread>& t) { return t->isFinished(); });
+    r.threads.emplace_back(QThread::create([run] {
+        bool stopped = false;
+        const QString problem = readWhole(*run, &stopped);
+        finish(run, problem, stopped);
+    }));
+    run->thread = r.threads.back().get();
+    r.threads.back()->start(priority);
+}
+
 }  // namespace
 
 void start(const QString& file) {
     Registry& r = registry();
-    auto run = std::make_shared<Run>();
-    run->file = file;
-    run->size = std::max<qint64>(1, QFileInfo(file).size());
-    {
-        std::lock_guard lock(r.mutex);
-        g_stopping = false;
-        run->hook = r.hook;
-        const QString key = keyOf(file);
-        std::vector<std::function<void()>> kept;  // a superseded check's writes wait for this one
-        if (const auto old = r.files.find(key); old != r.files.end() && old->run) {
-            old->run->stop = true;
-            kept = std::move(old->afterPassing);
-        }
-        r.files.insert(key, FileState{run, {}, std::move(kept)});
-        ++g_generation;
-        std::erase_if(r.threads, [](const std::unique_ptr<QThread>& t) { return t->isFinished(); });
-        r.threads.emplace_back(QThread::create([run] {
-            bool stopped = false;
-            const QString problem = readWhole(*run, &stopped);
-            finish(run, problem, stopped);
-        }));
-        run->thread = r.threads.back().get();
-        r.threads.back()->start(QThread::IdlePriority);
-    }
+    std::lock_guard lock(r.mutex);
+    launch(r, file, QThread::IdlePriority);
 }
 
 QString waitAll() {
@@ -444,6 +450,11 @@ QString readyToWrite(const QString& file) {
     const struct Waiting {
         ~Waiting() { --g_writersWaiting; }
     } waiting;
+    // A check at idle priority barely runs while other programs keep the processor busy, and an
+    // unprivileged thread cannot leave that priority: a write waiting for it has the file read
+    // again at normal priority (the pages read so far come from the system's cache).
+    if (const auto run = r.files.value(key).run; run->priority == QThread::IdlePriority)
+        launch(r, run->file, QThread::NormalPriority);
     if (r.waiter && onMainThread()) {
         const Waiter waiter = r.waiter;
         while (checking(r, key)) {

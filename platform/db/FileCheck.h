@@ -21,7 +21,8 @@ public:
 // read-only until it is opened (and checked) again, after a restore.
 // The check yields to the program's own work: it reads at idle priority and pauses while one of
 // the program's statements runs (not while one waits for another PC's lock, which the check's
-// own read may be holding).
+// own read may be holding). A write that has to wait for it has it read the file again at
+// normal priority.
 // How many statements of the program's connections are running now, not counting those waiting
 // for another connection's lock: the check yields to them.
 int statementsRunning();

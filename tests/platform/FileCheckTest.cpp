@@ -11,8 +11,10 @@
 #include <QFile>
 #include <QSemaphore>
 #include <QSqlDriver>
+#include <QThread>
 #include <atomic>
 #include <functional>
+#include <mutex>
 
 namespace {
 
@@ -169,6 +171,47 @@ TEST_F(FileCheckTest, TheCheckPausesWhileAStatementOfTheProgramRuns) {
               SQLITE_OK);
     EXPECT_EQ(conn.scalar(QStringLiteral("select untilCheckPauses()")).toInt(), 1);
     // Once the statement has ended the check goes on to its end.
+    EXPECT_EQ(db::filecheck::waitAll(), QString());
+    EXPECT_FALSE(db::filecheck::held(path));
+}
+
+TEST_F(FileCheckTest, AWriteDoesNotWaitForACheckStarvedAtIdlePriority) {
+    // The check at idle priority barely gets the processor while other programs are busy (held
+    // here until the write waits); the write has the file read again at normal priority, and
+    // that check decides.
+    std::mutex m;
+    QList<QThread::Priority> priorities;
+    db::filecheck::setStepHook([&](int, bool) {
+        const QThread::Priority p = QThread::currentThread()->priority();
+        bool first = false;
+        {
+            std::lock_guard lock(m);
+            if (!priorities.contains(p)) {
+                priorities << p;
+                first = p == QThread::IdlePriority;
+            }
+        }
+        if (first) {
+            reached.release();
+            released.acquire();
+        }
+    });
+    db::filecheck::start(path);
+    ASSERT_TRUE(reached.tryAcquire(1, 30000));
+    // The starved check gets its turn now and then: once the write waits, here.
+    int waits = 0;
+    db::filecheck::setWaiter([&](int) {
+        if (waits++ == 0)
+            released.release();
+    });
+    EXPECT_NO_THROW(kWrites[1].write(conn, QStringLiteral("NEW")));
+    EXPECT_EQ(goods(), 2001);
+    EXPECT_FALSE(db::filecheck::held(path));
+    {
+        std::lock_guard lock(m);
+        EXPECT_EQ(priorities,
+                  (QList<QThread::Priority>{QThread::IdlePriority, QThread::NormalPriority}));
+    }
     EXPECT_EQ(db::filecheck::waitAll(), QString());
     EXPECT_FALSE(db::filecheck::held(path));
 }
