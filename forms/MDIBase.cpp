@@ -361,7 +361,7 @@ bool TMDIBase::PrintBill(const QString& reportClass, const PrintQuery& master,
     if (!DMSystem().CheckRight(ModuleCode(), QStringLiteral("RPrint"), true))
         return false;
     const QString no = m_logic.billNo();
-    if (BillState() != 0 || no.isEmpty() || no == bill::newBillText()) {
+    if (m_state != bill::State::Browse || no.isEmpty() || no == bill::newBillText()) {
         ShowInfo(QStringLiteral("请首先选择单据!"));
         return false;
     }

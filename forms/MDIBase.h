@@ -37,8 +37,8 @@ public:
     // the window's name.
     explicit TMDIBase(bill::BillLogic& logic, QWidget* parent = nullptr);
 
-    // The state shown: 0 browse, 1 add, 2 edit.
-    int BillState() const { return static_cast<int>(m_state); }
+    // The state shown.
+    bill::State BillState() const { return m_state; }
     const QString& ModuleCode() const { return m_moduleCode; }
     // The name written into the system log (the registered module name, empty when none).
     const QString& ModuleName() const { return m_moduleName; }
@@ -150,7 +150,7 @@ protected:
     THeaderFields Fields{*this, this};
     // The first header field, focused on new and edit.
     virtual QWidget* FirstHeaderField() const { return nullptr; }
-    bool HeaderEntering() const override { return BillState() != 0; }
+    bool HeaderEntering() const override { return m_state != bill::State::Browse; }
     bool eventFilter(QObject* o, QEvent* e) override;
     // Removes the current line of the lines grid; with ask, after the question.
     void DeleteLine(bool ask);

@@ -169,7 +169,7 @@ void TMDIBaseFund::ColumnMade(TKZColumn* c) {
 }
 
 QWidget* TMDIBaseFund::FirstHeaderField() const {
-    if (BillState() == 2)
+    if (BillState() == bill::State::Edit)
         return EditPay;
     return EditPartner;
 }
@@ -183,7 +183,7 @@ void TMDIBaseFund::ShowHeader() {
     m_showing = true;
     TMDIBaseMoney::ShowHeader();
     Label16->setText(m_texts.prepaid);
-    if (BillState() != 0 && !m_fund.header.partnerCode.isEmpty())
+    if (BillState() != bill::State::Browse && !m_fund.header.partnerCode.isEmpty())
         showPrepaid();
     m_showing = false;
 }
@@ -225,7 +225,7 @@ void TMDIBaseFund::StateShown(bill::State state) {
 }
 
 void TMDIBaseFund::kindChanged(int kind) {
-    if (m_showing || BillState() == 0)
+    if (m_showing || BillState() == bill::State::Browse)
         return;
     m_fund.setKind(kind);
     BtSelectBill->setEnabled(kind != money::Advance);
@@ -249,7 +249,7 @@ void TMDIBaseFund::HeaderFieldLeft(QWidget* field) {
 }
 
 void TMDIBaseFund::SelectBillClick() {
-    if (BillState() == 0)
+    if (BillState() == bill::State::Browse)
         return;
     if (!SaveBill())
         return;
@@ -269,7 +269,7 @@ void TMDIBaseFund::SelectBillClick() {
 }
 
 void TMDIBaseFund::PayClick() {
-    if (BillState() == 0 || m_fund.lines().isEmpty())
+    if (BillState() == bill::State::Browse || m_fund.lines().isEmpty())
         return;
     DBGrid1->updateData();
     m_fund.payAll();

@@ -87,7 +87,7 @@ bool TMDIBaseMoney::SaveBill() {
 }
 
 void TMDIBaseMoney::BtSaveClick() {
-    if (BillState() != 0)
+    if (BillState() != bill::State::Browse)
         TMDIBase::BtSaveClick();
 }
 

@@ -139,7 +139,7 @@ void TFrmBillOut::ClientClick() {
 }
 
 void TFrmBillOut::PriceClick() {
-    if (BillState() == 0 || m_sales.lines().isEmpty())
+    if (BillState() == bill::State::Browse || m_sales.lines().isEmpty())
         return;
     const auto price = TFrmAboutPrice::Choose(m_sales.lines().text(QStringLiteral("GoodsId")),
                                               TFrmAboutPrice::Clients, EditPartner->Hint(), this);
@@ -151,7 +151,7 @@ void TFrmBillOut::PriceClick() {
 }
 
 void TFrmBillOut::OrderClick() {
-    if (BillState() == 0)
+    if (BillState() == bill::State::Browse)
         return;
     if (EditPartner->Hint().isEmpty()) {
         ShowInfo(QStringLiteral("请首先选择客户!"));

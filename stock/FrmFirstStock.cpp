@@ -349,7 +349,7 @@ void TFrmBillFirstStock::InitForm() {
 }
 
 void TFrmBillFirstStock::FindGoodsClick() {
-    if (BillState() != 1) {
+    if (BillState() != bill::State::Add) {
         ShowInfo(QStringLiteral("请先按新增!"));
         return;
     }

@@ -132,7 +132,7 @@ TFrmReturnBill::TFrmReturnBill(stock::ReturnBill* bill, Texts texts, ReturnTexts
     Fields.SetPickAction(EditSource, [this] { PickSource(); });
     connect(BtSource, &QPushButton::clicked, this, &TFrmReturnBill::PickSource);
     connect(BtAccount, &QPushButton::clicked, this, [this] {
-        if (BillState() != 0)
+        if (BillState() != bill::State::Browse)
             Fields.Pick(EditAccount);
     });
 }
@@ -155,15 +155,15 @@ void TFrmReturnBill::ShowHeader() {
     const stock::ReturnHeader& h = m_return.header;
     refundChosen();
     // The kind of refund is chosen while adding and kept for the return's life.
-    Radio1->setEnabled(BillState() == 1);
-    Radio2->setEnabled(BillState() == 1);
+    Radio1->setEnabled(BillState() == bill::State::Add);
+    Radio2->setEnabled(BillState() == bill::State::Add);
     ReportClass = Kind().masterTable + (h.refundType == stock::ReturnBill::DirectRefund
                                             ? QStringLiteral("1")
                                             : QStringLiteral("2"));
 }
 
 void TFrmReturnBill::PickSource() {
-    if (BillState() == 0)
+    if (BillState() == bill::State::Browse)
         return;
     EditSource->setFocus();
     std::unique_ptr<TFrmFindSourceBill> picker = MakeSourcePicker();

@@ -221,7 +221,7 @@ void TFrmBillCheck::InitForm() {
 
 void TFrmBillCheck::ShowLogicBill() {
     TFrmStockBill::ShowLogicBill();
-    BtFindGoods->setEnabled(BillState() == 1);
+    BtFindGoods->setEnabled(BillState() == bill::State::Add);
 }
 
 bool TFrmBillCheck::GoodsEntryAllowed() {
@@ -233,7 +233,7 @@ bool TFrmBillCheck::GoodsEntryAllowed() {
 }
 
 void TFrmBillCheck::FindGoodsClick() {
-    if (BillState() != 1) {
+    if (BillState() != bill::State::Add) {
         ShowInfo(QStringLiteral("请先按新增!"));
         return;
     }

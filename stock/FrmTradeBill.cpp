@@ -186,13 +186,13 @@ bool TFrmTradeBill::HeaderNumbersValid() {
 }
 
 void TFrmTradeBill::BtSaveClick() {
-    if (BillState() != 0 && !HeaderNumbersValid())
+    if (BillState() != bill::State::Browse && !HeaderNumbersValid())
         return;
     TMDIBaseBill::BtSaveClick();
 }
 
 bool TFrmTradeBill::BtAddClick() {
-    if (BillState() != 0 && !HeaderNumbersValid())
+    if (BillState() != bill::State::Browse && !HeaderNumbersValid())
         return false;
     if (!TMDIBaseBill::BtAddClick())
         return false;

@@ -473,7 +473,7 @@ void TMDIBaseBill::WarnOfStock(const QString& storageNo) {
     if (goods.isEmpty() || storageNo.isEmpty())
         return;
     const db::Connection& conn = DMData().Conn();
-    const bool editing = BillState() == 2;
+    const bool editing = BillState() == bill::State::Edit;
     double saved = 0;
     const QVariant id = lines.value(QStringLiteral("Id"));
     if (editing && !id.isNull())

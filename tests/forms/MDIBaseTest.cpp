@@ -301,7 +301,7 @@ TEST_F(BillBaseTest, OpensInBrowseWithItsNameColoursAndInputMethod) {
     show(&w);
     EXPECT_EQ(w.windowTitle(), QStringLiteral("进货入库"));
     EXPECT_EQ(Login().CurrentModuleName, QStringLiteral("进货入库"));
-    EXPECT_EQ(w.BillState(), 0);
+    EXPECT_EQ(w.BillState(), bill::State::Browse);
     EXPECT_EQ(w.LbState->text(), QStringLiteral("    状态:浏览"));
     // Saving is off in browse.
     EXPECT_EQ(enabledButtons(w), "11011111111");
@@ -336,7 +336,7 @@ TEST_F(BillBaseTest, ButtonsAndKeysDriveTheLogicAndFollowItsState) {
     pressMnemonic(w.BtAdd, Qt::Key_A);
     EXPECT_EQ(w.logic.calls, QStringList{QStringLiteral("newBill")});
     EXPECT_EQ(w.calls, QStringList{QStringLiteral("ShowHeader")});
-    EXPECT_EQ(w.BillState(), 1);
+    EXPECT_EQ(w.BillState(), bill::State::Add);
     EXPECT_TRUE(w.EditMemo->hasFocus());
     EXPECT_EQ(w.EditNo->text(), QStringLiteral("新单"));
     EXPECT_EQ(w.LbState->text(), QStringLiteral("    状态:增加"));
@@ -359,7 +359,7 @@ TEST_F(BillBaseTest, ButtonsAndKeysDriveTheLogicAndFollowItsState) {
     QTest::mouseClick(w.BtSave, Qt::LeftButton);
     EXPECT_EQ(w.calls, (QStringList{QStringLiteral("SaveBill"), QStringLiteral("ShowHeader")}));
     EXPECT_EQ(w.logic.calls, QStringList{QStringLiteral("save")});
-    EXPECT_EQ(w.BillState(), 0);
+    EXPECT_EQ(w.BillState(), bill::State::Browse);
     EXPECT_EQ(w.EditNo->text(), QStringLiteral("T1"));
     EXPECT_EQ(w.LbSaved->text(), QStringLiteral("单据 T1 已存盘"));
     EXPECT_EQ(enabledButtons(w), "11011111111");
@@ -368,7 +368,7 @@ TEST_F(BillBaseTest, ButtonsAndKeysDriveTheLogicAndFollowItsState) {
 
     // 修改: first and last stay on while prior and next go off.
     QTest::mouseClick(w.BtEdit, Qt::LeftButton);
-    EXPECT_EQ(w.BillState(), 2);
+    EXPECT_EQ(w.BillState(), bill::State::Edit);
     EXPECT_EQ(w.LbState->text(), QStringLiteral("    状态:修改"));
     EXPECT_EQ(enabledButtons(w), "11110000011");
     EXPECT_TRUE(w.Panel1->isEnabled());
@@ -386,7 +386,7 @@ TEST_F(BillBaseTest, ButtonsAndKeysDriveTheLogicAndFollowItsState) {
     w.EditMemo->setText(QStringLiteral("second"));
     QTest::mouseClick(w.BtAdd, Qt::LeftButton);
     EXPECT_EQ(w.LbSaved->text(), QStringLiteral("单据 T2 已存盘"));
-    EXPECT_EQ(w.BillState(), 1);
+    EXPECT_EQ(w.BillState(), bill::State::Add);
     EXPECT_TRUE(w.EditMemo->text().isEmpty());
 
     // Moving between bills turns printing on again after an add; the new bill's lines are only
@@ -432,7 +432,7 @@ TEST_F(BillBaseTest, ABillShownForViewingStartsNoNewBill) {
         w.logic.calls.clear();
         pressAltKey(&w, Qt::Key_A);
         EXPECT_EQ(w.logic.calls, QStringList());
-        EXPECT_EQ(w.BillState(), 0);
+        EXPECT_EQ(w.BillState(), bill::State::Browse);
         EXPECT_EQ(w.EditNo->text(), QStringLiteral("T1"));
     }
     ASSERT_TRUE(w.ViewBill(QStringLiteral("T1")));
@@ -458,7 +458,7 @@ TEST_F(BillBaseTest, TheLogicsRefusalIsShownAndChangesNothing) {
         QTest::mouseClick(c.button, Qt::LeftButton);
         EXPECT_EQ(messages.texts(), QStringList{QString::fromUtf8(c.message)})
             << c.button->objectName().toStdString();
-        EXPECT_EQ(w.BillState(), 0);
+        EXPECT_EQ(w.BillState(), bill::State::Browse);
         EXPECT_EQ(enabledButtons(w), "11011111111");
     }
     w.close();
@@ -488,7 +488,7 @@ TEST_F(BillBaseTest, RefusedRightsLeaveStateAndButtons) {
         QTest::mouseClick(c.button, Qt::LeftButton);
         EXPECT_EQ(messages.texts(), QStringList{QString::fromUtf8(c.message)})
             << c.button->objectName().toStdString();
-        EXPECT_EQ(w.BillState(), 0);
+        EXPECT_EQ(w.BillState(), bill::State::Browse);
         EXPECT_EQ(w.LbState->text(), QStringLiteral("    状态:浏览"));
         EXPECT_EQ(enabledButtons(w), before);
         EXPECT_TRUE(w.calls.isEmpty());
@@ -701,7 +701,7 @@ TEST_F(BillBaseTest, AnEditRefusedByTheBillKindStaysInBrowse) {
     w.logic.calls.clear();
     QTest::mouseClick(w.BtEdit, Qt::LeftButton);
     EXPECT_EQ(w.logic.calls, QStringList{QStringLiteral("beginEdit")});
-    EXPECT_EQ(w.BillState(), 0);
+    EXPECT_EQ(w.BillState(), bill::State::Browse);
     EXPECT_FALSE(w.BtSave->isEnabled());
     EXPECT_EQ(w.LbState->text(), QStringLiteral("    状态:浏览"));
     EXPECT_TRUE(messages.requests().isEmpty());  // a silent refusal
@@ -726,7 +726,7 @@ TEST_F(BillBaseTest, ClosingWithUnsavedWorkAsksAndNoKeepsTheEntries) {
     w.close();
     EXPECT_EQ(messages.texts(), QStringList(3, QStringLiteral("数据未存盘，是否退出？")));
     EXPECT_TRUE(w.isVisible());
-    EXPECT_EQ(w.BillState(), 1);
+    EXPECT_EQ(w.BillState(), bill::State::Add);
     EXPECT_EQ(w.EditMemo->text(), QStringLiteral("draft"));
     EXPECT_EQ(w.Lines.recordCount(), 1);
     EXPECT_TRUE(w.DBSumList1->active());
