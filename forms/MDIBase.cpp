@@ -206,12 +206,9 @@ void TMDIBase::InitForm() {
     SetBackground(PanelBt, colors::tan());
     DBGrid1->setFixedColor(colors::tan());
     SetImeNames(this);
-    m_moduleName = EnterModule(ModuleCode());
-    if (!m_moduleName.isEmpty())
-        setWindowTitle(m_moduleName);
+    if (const QString& name = m_log.Enter(ModuleCode()); !name.isEmpty())
+        setWindowTitle(name);
     m_entryTime = text::dateTimeText(QDateTime::currentDateTime());
-    DMSystem().WriteLog(m_moduleName, QStringLiteral("进入"));
-    m_logged = true;
 }
 
 void TMDIBase::showState(bill::State s) {
@@ -557,10 +554,6 @@ void TMDIBase::closeEvent(QCloseEvent* e) {
         return;
     }
     DBSumList1->setActive(false);
-    // The row carries the name this window entered with, whichever window entered last.
-    if (m_logged) {
-        DMSystem().WriteLog(m_moduleName, QStringLiteral("退出"));
-        m_logged = false;
-    }
+    m_log.Leave();
     e->accept();
 }

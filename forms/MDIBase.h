@@ -2,6 +2,7 @@
 
 #include "base/BillContract.h"
 #include "base/BillViewers.h"
+#include "base/ModuleLog.h"
 #include "base/ReportPrint.h"
 #include "forms/FrmBaseD.h"
 #include "forms/HeaderFields.h"
@@ -41,7 +42,7 @@ public:
     bill::State BillState() const { return m_state; }
     const QString& ModuleCode() const { return m_moduleCode; }
     // The name written into the system log (the registered module name, empty when none).
-    const QString& ModuleName() const { return m_moduleName; }
+    const QString& ModuleName() const { return m_log.Name(); }
     const QString& EntryTime() const { return m_entryTime; }
     // Closes the window, or the MDI sub-window holding it; the closing rules apply.
     bool CloseWindow();
@@ -193,7 +194,6 @@ private:
     bill::State m_state = bill::State::Browse;
     bool m_viewOnly = false;       // shown through the viewing entry
     bool m_statementView = false;  // ... from a statement: no navigation, no printing
-    QString m_moduleName;
+    ModuleLog m_log;
     QString m_entryTime;
-    bool m_logged = false;  // an entry row waits for its exit row
 };

@@ -139,12 +139,8 @@ TFrmOtherBank::~TFrmOtherBank() = default;
 void TFrmOtherBank::InitForm() {
     TFrmBaseD::InitForm();
     SetBackground(this, colors::cream());
-    m_moduleName = EnterModule(QStringLiteral("FrmOtherBank"));
-    if (m_moduleName.isEmpty())
-        m_moduleName = QStringLiteral("银行存取款");
-    setWindowTitle(m_moduleName);
-    DMSystem().WriteLog(m_moduleName, QStringLiteral("进入"));
-    m_logged = true;
+    m_log.SetFallbackName(QStringLiteral("银行存取款"));
+    setWindowTitle(m_log.Enter(QStringLiteral("FrmOtherBank")));
     Panel1->setEnabled(false);
     BtSave->setEnabled(false);
     showHeader();
@@ -238,10 +234,7 @@ void TFrmOtherBank::closeEvent(QCloseEvent* e) {
         e->ignore();
         return;
     }
-    if (m_logged) {
-        DMSystem().WriteLog(m_moduleName, QStringLiteral("退出"));
-        m_logged = false;
-    }
+    m_log.Leave();
     e->accept();
     QDialog::reject();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/ModuleLog.h"
 #include "forms/FrmBaseD.h"
 #include "forms/HeaderFields.h"
 #include "money/BankBill.h"
@@ -62,6 +63,5 @@ private:
 
     money::BankBill m_bill;
     THeaderFields m_fields{*this, this};
-    QString m_moduleName;
-    bool m_logged = false;
+    ModuleLog m_log;
 };
