@@ -60,7 +60,7 @@ QFrame* makePanel(const char* name, QWidget* parent) {
 }  // namespace
 
 TMDIBase::TMDIBase(bill::BillLogic& logic, QWidget* parent)
-    : TFrmBaseD(parent), m_logic(logic), m_moduleCode(logic.moduleCode()) {
+    : TFrmBaseD(parent), TBillBinder(logic, this), m_moduleCode(logic.moduleCode()) {
     setObjectName(m_moduleCode);
     setSizeGripEnabled(false);
     resize(760, 520);
@@ -118,6 +118,7 @@ TMDIBase::TMDIBase(bill::BillLogic& logic, QWidget* parent)
     HeaderGrid->addWidget(EditNo, 0, 1);
     header->addLayout(HeaderGrid);
     layout->addWidget(Panel1);
+    Fields.SetPanel(Panel1, HeaderGrid);
 
     // Lines.
     Panel3 = makePanel("Panel3", this);
@@ -324,29 +325,6 @@ bool TMDIBase::LinesEntryKey(int& key, Qt::KeyboardModifiers mods, const LineKey
     }
 }
 
-TMyEdit* TMDIBase::LookupEdit(const char* name, const QString& table, QWidget* parent) {
-    return TMyEdit::Lookup(name, table, &DMData().Conn(), parent ? parent : Panel1);
-}
-
-QLineEdit* TMDIBase::PlainEdit(const char* name, int maxLength, QWidget* parent) {
-    auto* e = new QLineEdit(parent ? parent : Panel1);
-    e->setObjectName(QString::fromLatin1(name));
-    if (maxLength > 0)
-        e->setMaxLength(maxLength);
-    return e;
-}
-
-QDateEdit* TMDIBase::DateEdit(const char* name) {
-    return MakeDateEdit(QString::fromLatin1(name), Panel1);
-}
-
-void TMDIBase::AddField(int row, int col, const QString& caption, QWidget* field) {
-    auto* l = new QLabel(caption, Panel1);
-    l->setBuddy(field);
-    HeaderGrid->addWidget(l, row, col * 2);
-    HeaderGrid->addWidget(field, row, col * 2 + 1);
-}
-
 bool TMDIBase::eventFilter(QObject* o, QEvent* e) {
     if (Fields.Filter(o, e))
         return true;
@@ -357,7 +335,7 @@ bool TMDIBase::PrintBill(const QString& reportClass, const PrintQuery& master,
                          const PrintQuery& detail) {
     if (!DMSystem().CheckRight(ModuleCode(), QStringLiteral("RPrint"), true))
         return false;
-    const QString no = m_logic.billNo();
+    const QString no = Logic().billNo();
     if (m_state != bill::State::Browse || no.isEmpty() || no == bill::newBillText()) {
         ShowInfo(QStringLiteral("请首先选择单据!"));
         return false;
@@ -370,25 +348,8 @@ bool TMDIBase::PrintBill(const QString& reportClass, const PrintQuery& master,
     return true;
 }
 
-bool TMDIBase::ShowOutcome(const bill::Outcome& outcome) {
-    if (outcome.ok())
-        return true;
-    // An empty message: the logic has already said why.
-    if (outcome.message.isEmpty())
-        return false;
-    if (outcome.kind == bill::Outcome::Kind::Failed || outcome.errorBox) {
-        QString text = outcome.message;
-        if (!outcome.cause.isEmpty())
-            text += u'\n' + outcome.cause;
-        ui::error(outcome.caption, text);
-    } else {
-        ui::information(outcome.caption, outcome.message);
-    }
-    return false;
-}
-
 void TMDIBase::syncFromLogic() {
-    showState(m_logic.state());
+    showState(Logic().state());
     ShowLogicBill();
     if (m_state != bill::State::Browse)
         if (QWidget* first = FirstHeaderField())
@@ -396,7 +357,7 @@ void TMDIBase::syncFromLogic() {
 }
 
 void TMDIBase::ShowLogicBill() {
-    const QString no = m_logic.billNo();
+    const QString no = Logic().billNo();
     EditNo->setText(no);
     ShowHeader();
     RefreshTotals();
@@ -413,10 +374,10 @@ bool TMDIBase::ViewBill(const QString& billNo, bill::ViewMode mode) {
         if (!ui::askYesNo(QStringLiteral("提示"), QStringLiteral("当前单据尚未存盘,是否放弃?"),
                           false))
             return false;
-        m_logic.cancel();
+        Logic().cancel();
         syncFromLogic();
     }
-    if (!ShowOutcome(m_logic.showBill(billNo)))
+    if (!RunShow(billNo))
         return false;
     m_viewOnly = true;
     m_statementView = mode == bill::ViewMode::Statement;
@@ -425,46 +386,30 @@ bool TMDIBase::ViewBill(const QString& billNo, bill::ViewMode mode) {
 }
 
 bool TMDIBase::BtAddClick() {
-    if (m_viewOnly)
+    if (m_viewOnly || !RunNew())
         return false;
-    // The bill being entered is saved first: the logic needs the header as it stands.
-    if (hasUnsavedWork() && !SaveBill())
-        return false;
-    const int saves = m_logic.saveCount();
-    const bool done = ShowOutcome(m_logic.newBill());
-    showSaved(saves);
-    if (!done)
-        return false;
-    m_viewOnly = false;
     syncFromLogic();
     return true;
 }
 
-void TMDIBase::showSaved(int savesBefore) {
-    if (m_logic.saveCount() != savesBefore)
-        LbSaved->setText(SavedText());
+void TMDIBase::BillSaved() {
+    LbSaved->setText(SavedText());
 }
 
 bool TMDIBase::BtEditClick() {
-    if (m_viewOnly || !ShowOutcome(m_logic.beginEdit()))
+    if (m_viewOnly || !ShowOutcome(Logic().beginEdit()))
         return false;
     syncFromLogic();
     return true;
 }
 
 void TMDIBase::BtSaveClick() {
-    if (!SaveBill())
-        return;
-    const int saves = m_logic.saveCount();
-    // A refused or failed save leaves the screen as it was.
-    if (ShowOutcome(m_logic.save())) {
-        showSaved(saves);
+    if (RunSave())
         syncFromLogic();
-    }
 }
 
 QString TMDIBase::SavedText() const {
-    return QStringLiteral("单据 %1 已存盘").arg(m_logic.savedBillNo());
+    return QStringLiteral("单据 %1 已存盘").arg(Logic().savedBillNo());
 }
 
 bool TMDIBase::HasLines() const {
@@ -479,13 +424,12 @@ void TMDIBase::BtCloseClick() {
     if (m_state == bill::State::Add && HasLines() &&
         !ui::askYesNo(QStringLiteral("提示"), QStringLiteral("当前单据尚未存盘,是否放弃?"), false))
         return;
-    m_logic.cancel();
+    Logic().cancel();
     syncFromLogic();
 }
 
 bool TMDIBase::BtDeleteClick() {
-    // The logic asks the user before it deletes.
-    if (m_viewOnly || !ShowOutcome(m_logic.remove()))
+    if (m_viewOnly || !RunRemove())
         return false;
     syncFromLogic();
     return true;
@@ -501,7 +445,7 @@ bool TMDIBase::BtPrintClick() {
 // nav empty: the finder.
 bool TMDIBase::navigate(std::optional<bill::Nav> nav) {
     if (nav) {
-        if (!ShowOutcome(m_logic.navigate(*nav)))
+        if (!RunNavigate(*nav))
             return false;
     } else {
         if (!DMSystem().CheckRight(ModuleCode(), QStringLiteral("RBrow"), true))
@@ -509,7 +453,7 @@ bool TMDIBase::navigate(std::optional<bill::Nav> nav) {
         const QString number = FindBillNo();
         if (number.isEmpty())
             return true;
-        if (!ShowOutcome(m_logic.showBill(number)))
+        if (!RunShow(number))
             return false;
     }
     m_viewOnly = false;

@@ -77,15 +77,11 @@ TFrmReturnBill::TFrmReturnBill(stock::ReturnBill* bill, Texts texts, ReturnTexts
     EditSource->setObjectName(QStringLiteral("EditSource"));
     EditSource->setMaxLength(11);
     EditSource->setToolTip(QStringLiteral("按F5或+选择原单据"));
-    BtSource = MakeButton(QStringLiteral("BtSource"), QStringLiteral("..."), Panel1);
+    BtSource = MakePickButton(QStringLiteral("BtSource"), Panel1);
     LbAccount = new QLabel(returnTexts.accountLabel, Panel1);
     LbAccount->setObjectName(QStringLiteral("LbAccount"));
     LbAccount->setBuddy(EditAccount);
-    BtAccount = MakeButton(QStringLiteral("BtAccount"), QStringLiteral("..."), Panel1);
-    for (QPushButton* b : {BtSource, BtAccount}) {
-        b->setMaximumWidth(28);
-        b->setFocusPolicy(Qt::NoFocus);
-    }
+    BtAccount = MakePickButton(QStringLiteral("BtAccount"), Panel1);
 
     const int row = NextHeaderRow() - 1;
     auto* radios = new QHBoxLayout;
@@ -173,7 +169,7 @@ void TFrmReturnBill::PickSource() {
     ui::DialogRunner::instance().exec(picker.get());
     if (picker->SelectedBillNo.isEmpty())
         return;
-    WriteHeader();
+    Fields.Write();
     const bool all = ShowOutcome(m_return.takeSource(
         picker->SelectedBillNo, {picker->SelectedPartner, picker->SelectedPartnerName},
         picker->TickedLines()));

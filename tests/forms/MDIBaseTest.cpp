@@ -175,10 +175,10 @@ private:
 class HeaderBill : public TestBill {
 public:
     HeaderBill() {
-        Date = DateEdit("DateTime");
-        AddField(0, 1, QStringLiteral("日    期:"), Date);
-        Note = PlainEdit("EditNote", 20);
-        AddField(1, 0, QStringLiteral("备    注:"), Note);
+        Date = MakeDateEdit(QStringLiteral("DateTime"), Panel1);
+        Fields.Add(FieldAt("DateTime", QStringLiteral("日    期:"), 0, 1), Date);
+        Note = Fields.Field<QLineEdit>(
+            FieldAt("EditNote", QStringLiteral("备    注:"), 1, 0).Length(20));
         Fields.SetPicker(Note, [this] { return std::make_unique<TFrmFindCode>(this); });
         Fields.SetOrder({EditMemo, Date, Note});
     }
@@ -195,11 +195,10 @@ protected:
 class LookupBill : public TestBill {
 public:
     LookupBill() {
-        Clerk = LookupEdit("EditClerk", QStringLiteral("Operationer"));
-        AddField(1, 0, QStringLiteral("经办人:"), Clerk);
-        Fields.SetPicker(Clerk, [this] { return std::make_unique<TFrmFindCode>(this); });
+        Clerk = Fields.Lookup(
+            FieldAt("EditClerk", QStringLiteral("经办人:"), 1, 0), QStringLiteral("Operationer"),
+            [this] { return std::make_unique<TFrmFindCode>(this); }, clerkCode, &clerkName);
         Fields.SetOrder({EditMemo, Clerk});
-        Fields.Bind(Clerk, clerkCode, &clerkName);
     }
     using TMDIBase::Fields;
     TMyEdit* Clerk;
@@ -211,15 +210,15 @@ public:
 class PickerBill : public TestBill {
 public:
     PickerBill() {
-        Clerk = LookupEdit("EditClerk", QStringLiteral("Operationer"));
-        AddField(1, 0, QStringLiteral("经办人:"), Clerk);
-        Note = PlainEdit("EditNote", 20);
-        AddField(1, 1, QStringLiteral("备    注:"), Note);
+        Clerk = Fields.Lookup(FieldAt("EditClerk", QStringLiteral("经办人:"), 1, 0),
+                              QStringLiteral("Operationer"),
+                              [this] { return std::make_unique<TFrmFindCode>(this); });
+        Note = Fields.Field<QLineEdit>(
+            FieldAt("EditNote", QStringLiteral("备    注:"), 1, 1).Length(20));
         ClerkButton = new QToolButton(Panel1);
         ClerkButton->setFocusPolicy(Qt::NoFocus);
         HeaderGrid->addWidget(ClerkButton, 1, 4);
         connect(ClerkButton, &QToolButton::clicked, this, [this] { Fields.Pick(Clerk); });
-        Fields.SetPicker(Clerk, [this] { return std::make_unique<TFrmFindCode>(this); });
         Fields.SetOrder({EditMemo, Clerk, Note});
     }
     TMyEdit* Clerk;
@@ -249,10 +248,7 @@ void pressMnemonic(QToolButton* b, Qt::Key key) {
 
 class BillBaseTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir.addAccountSet(QStringLiteral("001"), QStringLiteral("测试"));
-        dir.useAccountSet(QStringLiteral("001"), QStringLiteral("测试"));
-    }
+    void SetUp() override { dir.openAccountSet(QStringLiteral("测试")); }
     void TearDown() override {
         DMData().Close();
         DMSystem().Close();

@@ -1385,7 +1385,7 @@ TEST_F(MainWindowTest, AScriptedDayAtTheCounter) {
     auto* in = qobject_cast<TFrmBillIn*>(main->MdiArea->activeSubWindow()->widget());
     ASSERT_NE(in, nullptr);
     in->BtAdd->click();
-    EXPECT_EQ(in->Warehouse, QStringLiteral("K1"));
+    EXPECT_EQ(in->Warehouse(), QStringLiteral("K1"));
     typeAndEnter(in->EditPartner, QStringLiteral("S1"));
     in->DBGrid1->setFocus();
     QTest::keyClick(in->DBGrid1, Qt::Key_Return);  // a first line
@@ -1401,7 +1401,7 @@ TEST_F(MainWindowTest, AScriptedDayAtTheCounter) {
     auto* out = qobject_cast<TFrmBillOut*>(main->MdiArea->activeSubWindow()->widget());
     ASSERT_NE(out, nullptr);
     out->BtAdd->click();
-    EXPECT_EQ(out->Warehouse, QStringLiteral("K1"));
+    EXPECT_EQ(out->Warehouse(), QStringLiteral("K1"));
     typeAndEnter(out->EditPartner, QStringLiteral("C1"));
     out->DBGrid1->setFocus();
     QTest::keyClick(out->DBGrid1, Qt::Key_Return);
@@ -1444,7 +1444,7 @@ TEST_F(MainWindowTest, AScriptedDayAtTheCounter) {
     auto* back = qobject_cast<TFrmBillOutT*>(main->MdiArea->activeSubWindow()->widget());
     ASSERT_NE(back, nullptr);
     back->BtAdd->click();
-    EXPECT_EQ(back->Warehouse, QStringLiteral("K1"));
+    EXPECT_EQ(back->Warehouse(), QStringLiteral("K1"));
     dialogs.onNext([](QDialog* d) {
         auto* p = qobject_cast<TFrmFindSourceBill*>(d);
         ASSERT_NE(p, nullptr);

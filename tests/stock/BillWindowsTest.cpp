@@ -160,7 +160,7 @@ TEST_F(BillWindowTest, PurchaseEnteredByKeysThroughThePicker) {
     EXPECT_EQ(w.EditPartner->Hint(), QStringLiteral("S1"));
     EXPECT_TRUE(w.EditStorage->hasFocus());
     enter(w.EditStorage, QStringLiteral("K1"));
-    EXPECT_EQ(w.Warehouse, QStringLiteral("K1"));
+    EXPECT_EQ(w.Warehouse(), QStringLiteral("K1"));
     enter(w.EditOperationer, QStringLiteral("E1"));
 
     // F5 in the goods column: tick two goods and add them with F2.
@@ -723,7 +723,7 @@ TEST_F(BillWindowTest, AfterAMessageTheFocusIsBackInTheLinesAndNewSaysWhatItSave
     EXPECT_EQ(count(QStringLiteral("GoodsOut")), 1);
     EXPECT_EQ(w.LbSaved->text(), QStringLiteral("单据 XS260105001 已存盘"));
     EXPECT_EQ(w.BillState(), bill::State::Add);
-    EXPECT_EQ(w.Warehouse, QStringLiteral("K1"));  // the storage used last
+    EXPECT_EQ(w.Warehouse(), QStringLiteral("K1"));  // the storage used last
     fillSale(w, {QStringLiteral("G1")});
     alt(&w, Qt::Key_S);
     EXPECT_EQ(boxes.texts(), QStringList());
@@ -791,7 +791,7 @@ TEST_F(BillWindowTest, TransferEnteredByKeysEditedFoundAndDeleted) {
     EXPECT_TRUE(w.EditStorageIn->hasFocus());
     enter(w.EditStorageIn, QStringLiteral("K2"));
     enter(w.EditClerk, QStringLiteral("E1"));
-    EXPECT_EQ(w.Warehouse, QStringLiteral("K1"));
+    EXPECT_EQ(w.Warehouse(), QStringLiteral("K1"));
     // The last header field leads into the lines.
     EXPECT_EQ(column(w.DBGrid1), QStringLiteral("GoodsId"));
     cell(w.DBGrid1, QStringLiteral("G1"));
@@ -880,7 +880,7 @@ TEST_F(BillWindowTest, PlainBillsLookTheirHeaderUpAsTheTradeBills) {
     w.EditStorageOut->setFocus();
     QTest::keyClick(w.EditStorageOut, Qt::Key_F5);
     EXPECT_EQ(w.EditStorageOut->Hint(), QStringLiteral("K2"));
-    EXPECT_EQ(w.Warehouse, QStringLiteral("K2"));
+    EXPECT_EQ(w.Warehouse(), QStringLiteral("K2"));
     EXPECT_EQ(m_dialogs.shown().size(), 2);
     alt(&w, Qt::Key_C);
 
