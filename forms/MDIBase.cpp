@@ -10,6 +10,7 @@
 #include "forms/FrmFindCode.h"
 #include "forms/FrmReportSet.h"
 #include "forms/MyEdit.h"
+#include "forms/WindowBars.h"
 #include "platform/text/DateText.h"
 #include "platform/ui/DialogRunner.h"
 #include "platform/ui/MessageService.h"
@@ -39,17 +40,6 @@ constexpr bool kButtons[3][11] = {
     /* Edit */ {true, true, true, true, false, false, false, false, false, true, true},
 };
 
-QToolButton* makeToolButton(QToolButton* b, const char* name, const QString& text,
-                            const QString& hint) {
-    b->setObjectName(QString::fromLatin1(name));
-    b->setText(text);
-    b->setToolTip(hint);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    b->setAutoRaise(true);
-    b->setFocusPolicy(Qt::TabFocus);
-    return b;
-}
-
 QFrame* makePanel(const char* name, QWidget* parent) {
     auto* p = new QFrame(parent);
     p->setObjectName(QString::fromLatin1(name));
@@ -72,25 +62,16 @@ TMDIBase::TMDIBase(bill::BillLogic& logic, QWidget* parent)
     Panel5 = makePanel("Panel5", this);
     auto* nav = new QHBoxLayout(Panel5);
     nav->setContentsMargins(4, 2, 4, 2);
-    BtHelp = makeToolButton(new QToolButton(Panel5), "BtHelp", QStringLiteral("帮助(&H)"),
-                            QStringLiteral("显示当前帮助,快捷键[Alt+H]"));
-    BtInterface = makeToolButton(new QToolButton(Panel5), "BtInterface", QStringLiteral("界面"),
-                                 QStringLiteral("修改表格列宽度和名称"));
-    BtFirst = makeToolButton(new QToolButton(Panel5), "BtFirst", QStringLiteral("首单"),
-                             QStringLiteral("查看第一张单"));
-    BtPrior = makeToolButton(new QToolButton(Panel5), "BtPrior", QStringLiteral("前单"),
-                             QStringLiteral("查看前一张单"));
-    BtNext = makeToolButton(new QToolButton(Panel5), "BtNext", QStringLiteral("后单"),
-                            QStringLiteral("查看后一张单"));
-    BtLast = makeToolButton(new QToolButton(Panel5), "BtLast", QStringLiteral("末单"),
-                            QStringLiteral("查看最后一张单"));
-    BtFind = makeToolButton(new QToolButton(Panel5), "BtFind", QStringLiteral("查单(&F)"),
-                            QStringLiteral("查找单据,快捷键[Alt+F]"));
-    for (QToolButton* b : {BtHelp, BtInterface})
-        nav->addWidget(b);
+    AddToolButtons(nav, Panel5,
+                   {{&BtHelp, "BtHelp", "帮助(&H)", "显示当前帮助,快捷键[Alt+H]"},
+                    {&BtInterface, "BtInterface", "界面", "修改表格列宽度和名称"}});
     nav->addStretch();
-    for (QToolButton* b : {BtFirst, BtPrior, BtNext, BtLast, BtFind})
-        nav->addWidget(b);
+    AddToolButtons(nav, Panel5,
+                   {{&BtFirst, "BtFirst", "首单", "查看第一张单"},
+                    {&BtPrior, "BtPrior", "前单", "查看前一张单"},
+                    {&BtNext, "BtNext", "后单", "查看后一张单"},
+                    {&BtLast, "BtLast", "末单", "查看最后一张单"},
+                    {&BtFind, "BtFind", "查单(&F)", "查找单据,快捷键[Alt+F]"}});
     layout->addWidget(Panel5);
 
     // Header: derived windows place their fields under the caption.
@@ -154,23 +135,21 @@ TMDIBase::TMDIBase(bill::BillLogic& logic, QWidget* parent)
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar2 = new QToolBar(PanelBt);
     ToolBar2->setObjectName(QStringLiteral("ToolBar2"));
-    BtAdd = makeToolButton(new QToolButton(ToolBar1), "BtAdd", QStringLiteral("新增(&A)"),
-                           QStringLiteral("保存并增加新单,,快捷键[Alt+A]"));
-    BtEdit = makeToolButton(new QToolButton(ToolBar1), "BtEdit", QStringLiteral("修改(&M)"),
-                            QStringLiteral("修改显示的单据,快捷键[Alt+M]"));
-    BtSave = makeToolButton(new QToolButton(ToolBar1), "BtSave", QStringLiteral("保存(&S)"),
-                            QStringLiteral("保存新增或修改,快捷键[Alt+S]"));
-    BtClose = makeToolButton(new QToolButton(ToolBar1), "BtClose", QStringLiteral("取消(&C)"),
-                             QStringLiteral("取消前面操作,清除数据,快捷键[Alt+C]"));
-    BtDelete = makeToolButton(new QToolButton(ToolBar1), "BtDelete", QStringLiteral("删除(&D)"),
-                              QStringLiteral("删除显示的单据,快捷键[Alt+D]"));
     // A bill prints through the template window: 打印 is a plain button.
-    BtPrint = makeToolButton(new QToolButton(ToolBar1), "BtPrint", QStringLiteral("打印(&P)"),
-                             QStringLiteral("打印当前单据,快捷键[Alt+P]"));
-    BtExit = makeToolButton(new QToolButton(ToolBar1), "BtExit", QStringLiteral("关闭(&E)"),
-                            QStringLiteral("关闭本窗口,快捷键[Alt+E]"));
-    for (QToolButton* b : {BtAdd, BtEdit, BtSave, BtClose, BtDelete, BtPrint, BtExit})
-        ToolBar1->addWidget(b);
+    AddToolButtons(ToolBar1,
+                   {{&BtAdd, "BtAdd", "新增(&A)", "保存并增加新单,,快捷键[Alt+A]"},
+                    {&BtEdit, "BtEdit", "修改(&M)", "修改显示的单据,快捷键[Alt+M]"},
+                    {&BtSave, "BtSave", "保存(&S)", "保存新增或修改,快捷键[Alt+S]"},
+                    {&BtClose, "BtClose", "取消(&C)", "取消前面操作,清除数据,快捷键[Alt+C]"},
+                    {&BtDelete, "BtDelete", "删除(&D)", "删除显示的单据,快捷键[Alt+D]"},
+                    {&BtPrint, "BtPrint", "打印(&P)", "打印当前单据,快捷键[Alt+P]"},
+                    {&BtExit, "BtExit", "关闭(&E)", "关闭本窗口,快捷键[Alt+E]"}});
+    // Flat text buttons, raised under the mouse.
+    for (QToolButton* b : {BtHelp, BtInterface, BtFirst, BtPrior, BtNext, BtLast, BtFind, BtAdd,
+                           BtEdit, BtSave, BtClose, BtDelete, BtPrint, BtExit}) {
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        b->setAutoRaise(true);
+    }
     LbSaved = new QLabel(ToolBar2);
     LbSaved->setObjectName(QStringLiteral("LbSaved"));
     ToolBar2->addWidget(LbSaved);
