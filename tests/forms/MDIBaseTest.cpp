@@ -230,6 +230,22 @@ protected:
     void HeaderFieldLeft(QWidget* field) override { left << field->objectName(); }
 };
 
+// The test bill with an amount and a number of days after the memo, bound to the window's own
+// values.
+class NumberBill : public TestBill {
+public:
+    NumberBill() {
+        Amount = Fields.Number(FieldAt("EditAmount", QStringLiteral("金    额:"), 1, 0),
+                               NumberKind::Amount, amount);
+        Days = Fields.Days(FieldAt("EditDays", QStringLiteral("期    限:"), 1, 1), days);
+        Fields.SetOrder({EditMemo, Amount, Days});
+    }
+    QLineEdit* Amount;
+    QLineEdit* Days;
+    double amount = 0;
+    int days = 0;
+};
+
 // The enabled toolbar and navigation buttons in the state table's order, as 0/1.
 std::string enabledButtons(const TMDIBase& w) {
     std::string s;
@@ -785,6 +801,56 @@ TEST_F(BillBaseTest, MdiChildrenLogTheirOwnNamesAndCloseThroughTheirSubWindows) 
                                       QStringLiteral("系统管理员|销售出库|进入"),
                                       QStringLiteral("系统管理员|进货入库|退出"),
                                       QStringLiteral("系统管理员|销售出库|退出")}));
+}
+
+TEST_F(BillBaseTest, ANumberFieldRefusesWhatIsNoNumberOfItsKindBeforeAnythingIsWritten) {
+    NumberBill w;
+    show(&w);
+    QTest::mouseClick(w.BtAdd, Qt::LeftButton);
+    struct Case {
+        const char *field, *typed, *message;
+    };
+    const Case cases[] = {
+        {"EditAmount", "abc", "'abc' 不是有效的数值"},
+        {"EditAmount", "1e400", "'1e400' 不是有效的数值"},
+        {"EditDays", "10000", "'10000' 不是有效的天数"},
+        {"EditDays", "1.5", "'1.5' 不是有效的天数"},
+    };
+    for (const Case& c : cases) {
+        auto* e = w.findChild<QLineEdit*>(QString::fromLatin1(c.field));
+        const QStringList refused{QString::fromUtf8(c.message)};
+        e->setFocus();
+        e->setText(QString::fromUtf8(c.typed));
+        // Enter stays in the field, its text selected to be typed over.
+        messages.clear();
+        QTest::keyClick(e, Qt::Key_Return);
+        EXPECT_EQ(messages.texts(), refused) << c.typed;
+        EXPECT_TRUE(e->hasFocus()) << c.typed;
+        EXPECT_EQ(e->selectedText(), QString::fromUtf8(c.typed));
+        // Leaving it for another field brings the focus back.
+        messages.clear();
+        w.EditMemo->setFocus();
+        EXPECT_EQ(messages.texts(), refused) << c.typed;
+        EXPECT_TRUE(e->hasFocus()) << c.typed;
+        // 保存 writes no field: the memo typed meanwhile stays out of the logic.
+        w.EditMemo->setText(QStringLiteral("备注"));
+        messages.clear();
+        QTest::mouseClick(w.BtSave, Qt::LeftButton);
+        EXPECT_EQ(messages.texts(), refused) << c.typed;
+        EXPECT_EQ(w.BillState(), bill::State::Add);
+        EXPECT_TRUE(w.logic.memo.isEmpty()) << c.typed;
+        e->clear();
+    }
+    // Numbers of their kind go in with the rest; an empty one is 0.
+    w.Amount->setText(QStringLiteral("12.5"));
+    w.Days->setText(QStringLiteral("30"));
+    messages.clear();
+    QTest::mouseClick(w.BtSave, Qt::LeftButton);
+    EXPECT_TRUE(messages.requests().isEmpty());
+    EXPECT_EQ(w.BillState(), bill::State::Browse);
+    EXPECT_DOUBLE_EQ(w.amount, 12.5);
+    EXPECT_EQ(w.days, 30);
+    EXPECT_EQ(w.logic.memo, QStringLiteral("备注"));
 }
 
 TEST_F(BillBaseTest, HelpWithoutTheHelpFileReportsIt) {
