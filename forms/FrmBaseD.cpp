@@ -1,6 +1,7 @@
 #include "forms/FrmBaseD.h"
 
 #include "forms/FieldKeys.h"
+#include "forms/WindowBars.h"
 #include "platform/text/TypedDate.h"
 
 #include "base/Function.h"
@@ -83,10 +84,7 @@ QPushButton* MakeButton(const QString& name, const QString& text, QWidget* paren
 
 QToolButton* AddToolButton(QToolBar* bar, const QString& name, const QString& text,
                            const QString& hint) {
-    auto* b = new QToolButton(bar);
-    b->setObjectName(name);
-    b->setText(text);
-    b->setToolTip(hint);
+    QToolButton* b = MakeToolButton(bar, name, text, hint);
     bar->addWidget(b);
     return b;
 }

@@ -1,18 +1,212 @@
 #include "forms/HeaderFields.h"
 
+#include "base/DataModules.h"
+#include "base/Function.h"
 #include "base/LoginContext.h"
+#include "forms/FieldKeys.h"
 #include "forms/FrmBaseD.h"
 #include "forms/FrmFindCode.h"
 #include "forms/MyEdit.h"
+#include "platform/text/NumberFormat.h"
 #include "platform/ui/DialogRunner.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFocusEvent>
+#include <QGridLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <type_traits>
+
+namespace {
+
+// The number of a text of the kind; empty is 0.
+bool readNumber(const QString& text, NumberKind kind, double* value) {
+    const QString t = text.trimmed();
+    double v = 0;
+    if (t.isEmpty()) {
+        *value = 0;
+        return true;
+    }
+    if (kind == NumberKind::Days) {
+        bool ok = false;
+        const int days = t.toInt(&ok);
+        if (!ok || days < 0 || days > 9999)
+            return false;
+        *value = days;
+        return true;
+    }
+    if (!text::parseNumber(t, &v) || !text::isBookNumber(v))
+        return false;
+    *value = v;
+    return true;
+}
+
+QString numberText(double value, NumberKind kind) {
+    if (value == 0)
+        return {};
+    switch (kind) {
+        case NumberKind::Amount:
+            return text::fixed(value, Login().SumDeci);
+        case NumberKind::Rate:
+            return text::fixed(value, 4);
+        case NumberKind::Days:
+            break;
+    }
+    return QString::number(static_cast<int>(value));
+}
+
+}  // namespace
+
+QPushButton* MakePickButton(const QString& name, QWidget* parent) {
+    QPushButton* b = MakeButton(name, QStringLiteral("..."), parent);
+    b->setMaximumWidth(28);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
 
 THeaderFields::THeaderFields(THeaderHost& host, QObject* filter) : m_host(host), m_filter(filter) {}
+
+void THeaderFields::SetPanel(QWidget* panel, QGridLayout* grid, int cellWidth) {
+    m_panel = panel;
+    m_grid = grid;
+    m_cellWidth = cellWidth;
+}
+
+void THeaderFields::Add(const TFieldSpec& s, QWidget* field) {
+    if (s.row >= 0 && m_grid) {
+        auto* caption = new QLabel(s.caption, field->parentWidget());
+        caption->setBuddy(field);
+        m_grid->addWidget(caption, s.row, s.col * m_cellWidth);
+        m_grid->addWidget(field, s.row, s.col * m_cellWidth + 1, 1, s.span);
+    }
+    const int at = s.after ? m_order.indexOf(s.after) + 1 : 0;
+    if (at > 0)
+        m_order.insert(at, field);
+    else
+        m_order.append(field);
+    field->installEventFilter(m_filter);
+    if (s.options)
+        m_options.insert(field, s.options);
+}
+
+template <class W>
+W* THeaderFields::Field(const TFieldSpec& s) {
+    auto* w = new W(s.parent ? s.parent : m_panel);
+    w->setObjectName(QString::fromLatin1(s.name));
+    if constexpr (std::is_same_v<W, QLineEdit>)
+        if (s.maxLength > 0)
+            w->setMaxLength(s.maxLength);
+    Add(s, w);
+    return w;
+}
+
+template QLineEdit* THeaderFields::Field<QLineEdit>(const TFieldSpec& s);
+template QComboBox* THeaderFields::Field<QComboBox>(const TFieldSpec& s);
+
+QDateEdit* THeaderFields::Date(const TFieldSpec& s, QDate& value) {
+    QDateEdit* field = MakeDateEdit(QString::fromLatin1(s.name), s.parent ? s.parent : m_panel);
+    Add(s, field);
+    Bind(field, value);
+    return field;
+}
+
+QLineEdit* THeaderFields::Text(const TFieldSpec& s, QString& value, bool trimmed) {
+    QLineEdit* field = Field<QLineEdit>(s);
+    Bind(field, value, trimmed);
+    return field;
+}
+
+QComboBox* THeaderFields::DropDown(const TFieldSpec& s, const QStringList& items, QString& value) {
+    QComboBox* field = Field<QComboBox>(s);
+    field->setEditable(true);
+    field->addItems(items);
+    if (s.maxLength > 0)
+        field->lineEdit()->setMaxLength(s.maxLength);
+    // The drop-down's keys reach its line first.
+    field->lineEdit()->installEventFilter(m_filter);
+    Bind(field, value);
+    return field;
+}
+
+TMyEdit* THeaderFields::Lookup(const TFieldSpec& s, const QString& table, PickerMaker picker) {
+    TMyEdit* field =
+        TMyEdit::Lookup(s.name, table, &DMData().Conn(), s.parent ? s.parent : m_panel);
+    Add(s, field);
+    SetPicker(field, std::move(picker));
+    return field;
+}
+
+TMyEdit* THeaderFields::Lookup(const TFieldSpec& s, const QString& table, PickerMaker picker,
+                               QString& code, QString* name) {
+    TMyEdit* field = Lookup(s, table, std::move(picker));
+    Bind(field, code, name);
+    return field;
+}
+
+QLineEdit* THeaderFields::Code(const TFieldSpec& s, PickerMaker picker, QString& value) {
+    QLineEdit* field = Field<QLineEdit>(s);
+    SetPicker(field, std::move(picker));
+    Bind(field, value, true);
+    return field;
+}
+
+QLineEdit* THeaderFields::Number(const TFieldSpec& s, NumberKind kind, double& value) {
+    QLineEdit* field = Field<QLineEdit>(s);
+    m_numbers.insert(field, kind);
+    if (kind == NumberKind::Amount) {
+        field->setAlignment(Qt::AlignRight);
+        ShowDecimalsOnLeave(field, Login().SumDeci);
+    }
+    Bind(
+        field, [field, &value, kind] { field->setText(numberText(value, kind)); },
+        [field, &value, kind] { return readNumber(field->text(), kind, &value); });
+    return field;
+}
+
+QLineEdit* THeaderFields::Days(const TFieldSpec& s, int& days) {
+    QLineEdit* field = Field<QLineEdit>(s);
+    m_numbers.insert(field, NumberKind::Days);
+    Bind(
+        field, [field, &days] { field->setText(numberText(days, NumberKind::Days)); },
+        [field, &days] {
+            double v = 0;
+            if (!readNumber(field->text(), NumberKind::Days, &v))
+                return false;
+            days = static_cast<int>(v);
+            return true;
+        });
+    return field;
+}
+
+bool THeaderFields::ReadNumber(QLineEdit* field, double* value) const {
+    const NumberKind kind = m_numbers.value(field, NumberKind::Amount);
+    double v = 0;
+    if (readNumber(field->text(), kind, &v)) {
+        if (value)
+            *value = v;
+        return true;
+    }
+    const QString what = kind == NumberKind::Days ? QStringLiteral("天数") : QStringLiteral("数值");
+    ShowInfo(u'\'' + field->text().trimmed().left(40) + QStringLiteral("' 不是有效的") + what);
+    field->setFocus();
+    field->selectAll();
+    return false;
+}
+
+bool THeaderFields::numberRefused(QWidget* w) const {
+    auto* field = qobject_cast<QLineEdit*>(w);
+    return field && m_numbers.contains(field) && !ReadNumber(field);
+}
+
+bool THeaderFields::numbersValid(QWidget* only) const {
+    for (const Binding& b : m_bindings)
+        if ((!only || b.field == only) && numberRefused(b.field))
+            return false;
+    return true;
+}
 
 void THeaderFields::SetPicker(QLineEdit* field, PickerMaker make) {
     m_pickers.insert(field, std::move(make));
@@ -69,7 +263,7 @@ bool THeaderFields::Filter(QObject* o, QEvent* e) {
         // The focus going to another window (a picker, a message box) or a pop-up comes back.
         const Qt::FocusReason why = static_cast<QFocusEvent*>(e)->reason();
         if (why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason &&
-            m_host.HeaderEntering())
+            m_host.HeaderEntering() && !numberRefused(w))
             m_host.HeaderFieldLeft(w);
         return false;
     }
@@ -94,6 +288,9 @@ bool THeaderFields::Filter(QObject* o, QEvent* e) {
     const bool enter = IsEnterKey(e);
     if (!enter && !(arrows && (key == Qt::Key_Down || key == Qt::Key_Up)))
         return false;
+    // A number that is no number keeps the focus.
+    if (m_host.HeaderEntering() && numberRefused(w))
+        return true;
     if (m_host.HeaderKey(w, key))
         return true;
     // A typed code or name that names no row opens the picker; chosen or not, Enter moves on.
@@ -192,8 +389,26 @@ void THeaderFields::Show() const {
 }
 
 bool THeaderFields::Write() const {
+    // Nothing is written while a number is refused.
+    if (!numbersValid())
+        return false;
     for (const Binding& b : m_bindings)
         if (!b.write())
+            return false;
+    return true;
+}
+
+void THeaderFields::Show(QWidget* field) const {
+    for (const Binding& b : m_bindings)
+        if (b.field == field)
+            b.show();
+}
+
+bool THeaderFields::Write(QWidget* field) const {
+    if (!numbersValid(field))
+        return false;
+    for (const Binding& b : m_bindings)
+        if (b.field == field && !b.write())
             return false;
     return true;
 }

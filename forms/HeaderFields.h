@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QString>
 #include <functional>
 #include <memory>
 
@@ -9,11 +10,67 @@ class QComboBox;
 class QDate;
 class QDateEdit;
 class QEvent;
+class QGridLayout;
 class QLineEdit;
 class QObject;
+class QPushButton;
 class QWidget;
 class TFrmFindCode;
 class TMyEdit;
+
+// A number field's kind: what it takes, how it shows and what its refusal says.
+enum class NumberKind {
+    Amount,  // a figure of the books, at the set's amount decimals once left
+    Rate,    // a rate or percentage, shown at four decimals
+    Days,    // whole days from 0 to 9999
+};
+
+// A header field besides its value: its object name, its caption and grid cell (no row: the
+// window places it), its place in the Enter order (after a field, else last) and key options.
+struct TFieldSpec {
+    const char* name = nullptr;
+    QString caption = {};
+    int row = -1;
+    int col = 0;
+    int span = 1;  // the grid columns the field takes
+    int maxLength = 0;
+    int options = 0;
+    QWidget* after = nullptr;
+    QWidget* parent = nullptr;  // the header panel unless given
+
+    TFieldSpec& Length(int n) {
+        maxLength = n;
+        return *this;
+    }
+    TFieldSpec& Span(int n) {
+        span = n;
+        return *this;
+    }
+    TFieldSpec& Keys(int o) {
+        options = o;
+        return *this;
+    }
+    TFieldSpec& After(QWidget* w) {
+        after = w;
+        return *this;
+    }
+    TFieldSpec& On(QWidget* p) {
+        parent = p;
+        return *this;
+    }
+};
+
+// A field at a cell of the header grid under its caption.
+inline TFieldSpec FieldAt(const char* name, const QString& caption, int row, int col) {
+    return {.name = name, .caption = caption, .row = row, .col = col};
+}
+// A field the window places itself.
+inline TFieldSpec FieldNamed(const char* name) {
+    return {.name = name};
+}
+
+// The small "..." button beside a field that opens its picker; it takes no focus.
+QPushButton* MakePickButton(const QString& name, QWidget* parent);
 
 // What a window does around its header fields; the fields call it.
 class THeaderHost {
@@ -61,6 +118,38 @@ public:
     // filter is the window whose event filter calls Filter.
     THeaderFields(THeaderHost& host, QObject* filter);
 
+    // Where declared fields go: the panel they are built on and its grid, each cell a caption
+    // and its field, cellWidth grid columns apart.
+    void SetPanel(QWidget* panel, QGridLayout* grid, int cellWidth = 2);
+
+    // Each declares a field in one call: builds it, places it with its caption, puts it in the
+    // Enter order with its options and binds it to a value of the logic's header.
+    QDateEdit* Date(const TFieldSpec& s, QDate& value);
+    // A text, kept without its outer blanks where trimmed.
+    QLineEdit* Text(const TFieldSpec& s, QString& value, bool trimmed = false);
+    // An editable drop-down of texts.
+    QComboBox* DropDown(const TFieldSpec& s, const QStringList& items, QString& value);
+    // A field that names a row of table, with its picker: the row's code, and its name where the
+    // logic keeps it.
+    TMyEdit* Lookup(const TFieldSpec& s, const QString& table, PickerMaker picker, QString& code,
+                    QString* name = nullptr);
+    // A code typed or chosen in its picker, kept without its outer blanks (an account).
+    QLineEdit* Code(const TFieldSpec& s, PickerMaker picker, QString& value);
+    // A number of its kind: refused (ReadNumber) when the field is left, when Enter or an arrow
+    // would move on from it and before any field is written.
+    QLineEdit* Number(const TFieldSpec& s, NumberKind kind, double& value);
+    QLineEdit* Days(const TFieldSpec& s, int& days);
+    // A field the window binds itself (Bind): built, or given built, placed and ordered as
+    // declared.
+    void Add(const TFieldSpec& s, QWidget* field);
+    template <class W>  // QLineEdit or QComboBox
+    W* Field(const TFieldSpec& s);
+    TMyEdit* Lookup(const TFieldSpec& s, const QString& table, PickerMaker picker);
+
+    // The number a number field holds (0 when empty); false, having said why, with the focus in
+    // the field and its text selected, when the text is no number of its kind.
+    bool ReadNumber(QLineEdit* field, double* value = nullptr) const;
+
     // Up and Down choose in every date and drop-down field of the order.
     bool ArrowsChooseInDropDowns = false;
     // A field is also left (HeaderFieldLeft) by the keys that move on, before the move.
@@ -81,7 +170,8 @@ public:
 
     // A field bound to the bill's logic: show puts the logic's value on screen, write puts the
     // screen's into the logic (false when the text is refused, having said why). Fields are
-    // shown and written in the order they are bound.
+    // shown and written in the order they are bound; every number is checked before the first
+    // is written.
     void Bind(QWidget* field, std::function<void()> show, std::function<bool()> write);
     // A date; an empty one shows the business date.
     void Bind(QDateEdit* field, QDate& value);
@@ -95,6 +185,9 @@ public:
     void Show() const;
     // False at the first field that refused its text.
     bool Write() const;
+    // One field alone (a field whose value the window needs at once, or puts anew).
+    void Show(QWidget* field) const;
+    bool Write(QWidget* field) const;
 
 private:
     struct Binding {
@@ -104,6 +197,9 @@ private:
     };
     // The field is left as a move to another field leaves it, when the focus is elsewhere.
     void leave(QWidget* w);
+    // A number field whose text is refused (having said why).
+    bool numberRefused(QWidget* w) const;
+    bool numbersValid(QWidget* only = nullptr) const;
 
     THeaderHost& m_host;
     QObject* m_filter;
@@ -112,4 +208,8 @@ private:
     QHash<QLineEdit*, std::function<void()>> m_pickActions;
     QHash<QWidget*, int> m_options;
     QList<Binding> m_bindings;
+    QHash<QLineEdit*, NumberKind> m_numbers;
+    QWidget* m_panel = nullptr;
+    QGridLayout* m_grid = nullptr;
+    int m_cellWidth = 2;
 };

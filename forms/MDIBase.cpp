@@ -10,6 +10,7 @@
 #include "forms/FrmFindCode.h"
 #include "forms/FrmReportSet.h"
 #include "forms/MyEdit.h"
+#include "forms/WindowBars.h"
 #include "platform/text/DateText.h"
 #include "platform/ui/DialogRunner.h"
 #include "platform/ui/MessageService.h"
@@ -39,17 +40,6 @@ constexpr bool kButtons[3][11] = {
     /* Edit */ {true, true, true, true, false, false, false, false, false, true, true},
 };
 
-QToolButton* makeToolButton(QToolButton* b, const char* name, const QString& text,
-                            const QString& hint) {
-    b->setObjectName(QString::fromLatin1(name));
-    b->setText(text);
-    b->setToolTip(hint);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    b->setAutoRaise(true);
-    b->setFocusPolicy(Qt::TabFocus);
-    return b;
-}
-
 QFrame* makePanel(const char* name, QWidget* parent) {
     auto* p = new QFrame(parent);
     p->setObjectName(QString::fromLatin1(name));
@@ -60,7 +50,7 @@ QFrame* makePanel(const char* name, QWidget* parent) {
 }  // namespace
 
 TMDIBase::TMDIBase(bill::BillLogic& logic, QWidget* parent)
-    : TFrmBaseD(parent), m_logic(logic), m_moduleCode(logic.moduleCode()) {
+    : TFrmBaseD(parent), TBillBinder(logic, this), m_moduleCode(logic.moduleCode()) {
     setObjectName(m_moduleCode);
     setSizeGripEnabled(false);
     resize(760, 520);
@@ -72,25 +62,16 @@ TMDIBase::TMDIBase(bill::BillLogic& logic, QWidget* parent)
     Panel5 = makePanel("Panel5", this);
     auto* nav = new QHBoxLayout(Panel5);
     nav->setContentsMargins(4, 2, 4, 2);
-    BtHelp = makeToolButton(new QToolButton(Panel5), "BtHelp", QStringLiteral("帮助(&H)"),
-                            QStringLiteral("显示当前帮助,快捷键[Alt+H]"));
-    BtInterface = makeToolButton(new QToolButton(Panel5), "BtInterface", QStringLiteral("界面"),
-                                 QStringLiteral("修改表格列宽度和名称"));
-    BtFirst = makeToolButton(new QToolButton(Panel5), "BtFirst", QStringLiteral("首单"),
-                             QStringLiteral("查看第一张单"));
-    BtPrior = makeToolButton(new QToolButton(Panel5), "BtPrior", QStringLiteral("前单"),
-                             QStringLiteral("查看前一张单"));
-    BtNext = makeToolButton(new QToolButton(Panel5), "BtNext", QStringLiteral("后单"),
-                            QStringLiteral("查看后一张单"));
-    BtLast = makeToolButton(new QToolButton(Panel5), "BtLast", QStringLiteral("末单"),
-                            QStringLiteral("查看最后一张单"));
-    BtFind = makeToolButton(new QToolButton(Panel5), "BtFind", QStringLiteral("查单(&F)"),
-                            QStringLiteral("查找单据,快捷键[Alt+F]"));
-    for (QToolButton* b : {BtHelp, BtInterface})
-        nav->addWidget(b);
+    AddToolButtons(nav, Panel5,
+                   {{&BtHelp, "BtHelp", "帮助(&H)", "显示当前帮助,快捷键[Alt+H]"},
+                    {&BtInterface, "BtInterface", "界面", "修改表格列宽度和名称"}});
     nav->addStretch();
-    for (QToolButton* b : {BtFirst, BtPrior, BtNext, BtLast, BtFind})
-        nav->addWidget(b);
+    AddToolButtons(nav, Panel5,
+                   {{&BtFirst, "BtFirst", "首单", "查看第一张单"},
+                    {&BtPrior, "BtPrior", "前单", "查看前一张单"},
+                    {&BtNext, "BtNext", "后单", "查看后一张单"},
+                    {&BtLast, "BtLast", "末单", "查看最后一张单"},
+                    {&BtFind, "BtFind", "查单(&F)", "查找单据,快捷键[Alt+F]"}});
     layout->addWidget(Panel5);
 
     // Header: derived windows place their fields under the caption.
@@ -118,6 +99,7 @@ TMDIBase::TMDIBase(bill::BillLogic& logic, QWidget* parent)
     HeaderGrid->addWidget(EditNo, 0, 1);
     header->addLayout(HeaderGrid);
     layout->addWidget(Panel1);
+    Fields.SetPanel(Panel1, HeaderGrid);
 
     // Lines.
     Panel3 = makePanel("Panel3", this);
@@ -153,23 +135,21 @@ TMDIBase::TMDIBase(bill::BillLogic& logic, QWidget* parent)
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar2 = new QToolBar(PanelBt);
     ToolBar2->setObjectName(QStringLiteral("ToolBar2"));
-    BtAdd = makeToolButton(new QToolButton(ToolBar1), "BtAdd", QStringLiteral("新增(&A)"),
-                           QStringLiteral("保存并增加新单,,快捷键[Alt+A]"));
-    BtEdit = makeToolButton(new QToolButton(ToolBar1), "BtEdit", QStringLiteral("修改(&M)"),
-                            QStringLiteral("修改显示的单据,快捷键[Alt+M]"));
-    BtSave = makeToolButton(new QToolButton(ToolBar1), "BtSave", QStringLiteral("保存(&S)"),
-                            QStringLiteral("保存新增或修改,快捷键[Alt+S]"));
-    BtClose = makeToolButton(new QToolButton(ToolBar1), "BtClose", QStringLiteral("取消(&C)"),
-                             QStringLiteral("取消前面操作,清除数据,快捷键[Alt+C]"));
-    BtDelete = makeToolButton(new QToolButton(ToolBar1), "BtDelete", QStringLiteral("删除(&D)"),
-                              QStringLiteral("删除显示的单据,快捷键[Alt+D]"));
     // A bill prints through the template window: 打印 is a plain button.
-    BtPrint = makeToolButton(new QToolButton(ToolBar1), "BtPrint", QStringLiteral("打印(&P)"),
-                             QStringLiteral("打印当前单据,快捷键[Alt+P]"));
-    BtExit = makeToolButton(new QToolButton(ToolBar1), "BtExit", QStringLiteral("关闭(&E)"),
-                            QStringLiteral("关闭本窗口,快捷键[Alt+E]"));
-    for (QToolButton* b : {BtAdd, BtEdit, BtSave, BtClose, BtDelete, BtPrint, BtExit})
-        ToolBar1->addWidget(b);
+    AddToolButtons(ToolBar1,
+                   {{&BtAdd, "BtAdd", "新增(&A)", "保存并增加新单,,快捷键[Alt+A]"},
+                    {&BtEdit, "BtEdit", "修改(&M)", "修改显示的单据,快捷键[Alt+M]"},
+                    {&BtSave, "BtSave", "保存(&S)", "保存新增或修改,快捷键[Alt+S]"},
+                    {&BtClose, "BtClose", "取消(&C)", "取消前面操作,清除数据,快捷键[Alt+C]"},
+                    {&BtDelete, "BtDelete", "删除(&D)", "删除显示的单据,快捷键[Alt+D]"},
+                    {&BtPrint, "BtPrint", "打印(&P)", "打印当前单据,快捷键[Alt+P]"},
+                    {&BtExit, "BtExit", "关闭(&E)", "关闭本窗口,快捷键[Alt+E]"}});
+    // Flat text buttons, raised under the mouse.
+    for (QToolButton* b : {BtHelp, BtInterface, BtFirst, BtPrior, BtNext, BtLast, BtFind, BtAdd,
+                           BtEdit, BtSave, BtClose, BtDelete, BtPrint, BtExit}) {
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        b->setAutoRaise(true);
+    }
     LbSaved = new QLabel(ToolBar2);
     LbSaved->setObjectName(QStringLiteral("LbSaved"));
     ToolBar2->addWidget(LbSaved);
@@ -206,12 +186,9 @@ void TMDIBase::InitForm() {
     SetBackground(PanelBt, colors::tan());
     DBGrid1->setFixedColor(colors::tan());
     SetImeNames(this);
-    m_moduleName = EnterModule(ModuleCode());
-    if (!m_moduleName.isEmpty())
-        setWindowTitle(m_moduleName);
+    if (const QString& name = m_log.Enter(ModuleCode()); !name.isEmpty())
+        setWindowTitle(name);
     m_entryTime = text::dateTimeText(QDateTime::currentDateTime());
-    DMSystem().WriteLog(m_moduleName, QStringLiteral("进入"));
-    m_logged = true;
 }
 
 void TMDIBase::showState(bill::State s) {
@@ -327,29 +304,6 @@ bool TMDIBase::LinesEntryKey(int& key, Qt::KeyboardModifiers mods, const LineKey
     }
 }
 
-TMyEdit* TMDIBase::LookupEdit(const char* name, const QString& table, QWidget* parent) {
-    return TMyEdit::Lookup(name, table, &DMData().Conn(), parent ? parent : Panel1);
-}
-
-QLineEdit* TMDIBase::PlainEdit(const char* name, int maxLength, QWidget* parent) {
-    auto* e = new QLineEdit(parent ? parent : Panel1);
-    e->setObjectName(QString::fromLatin1(name));
-    if (maxLength > 0)
-        e->setMaxLength(maxLength);
-    return e;
-}
-
-QDateEdit* TMDIBase::DateEdit(const char* name) {
-    return MakeDateEdit(QString::fromLatin1(name), Panel1);
-}
-
-void TMDIBase::AddField(int row, int col, const QString& caption, QWidget* field) {
-    auto* l = new QLabel(caption, Panel1);
-    l->setBuddy(field);
-    HeaderGrid->addWidget(l, row, col * 2);
-    HeaderGrid->addWidget(field, row, col * 2 + 1);
-}
-
 bool TMDIBase::eventFilter(QObject* o, QEvent* e) {
     if (Fields.Filter(o, e))
         return true;
@@ -360,8 +314,8 @@ bool TMDIBase::PrintBill(const QString& reportClass, const PrintQuery& master,
                          const PrintQuery& detail) {
     if (!DMSystem().CheckRight(ModuleCode(), QStringLiteral("RPrint"), true))
         return false;
-    const QString no = m_logic.billNo();
-    if (BillState() != 0 || no.isEmpty() || no == bill::newBillText()) {
+    const QString no = Logic().billNo();
+    if (m_state != bill::State::Browse || no.isEmpty() || no == bill::newBillText()) {
         ShowInfo(QStringLiteral("请首先选择单据!"));
         return false;
     }
@@ -373,25 +327,8 @@ bool TMDIBase::PrintBill(const QString& reportClass, const PrintQuery& master,
     return true;
 }
 
-bool TMDIBase::ShowOutcome(const bill::Outcome& outcome) {
-    if (outcome.ok())
-        return true;
-    // An empty message: the logic has already said why.
-    if (outcome.message.isEmpty())
-        return false;
-    if (outcome.kind == bill::Outcome::Kind::Failed || outcome.errorBox) {
-        QString text = outcome.message;
-        if (!outcome.cause.isEmpty())
-            text += u'\n' + outcome.cause;
-        ui::error(outcome.caption, text);
-    } else {
-        ui::information(outcome.caption, outcome.message);
-    }
-    return false;
-}
-
 void TMDIBase::syncFromLogic() {
-    showState(m_logic.state());
+    showState(Logic().state());
     ShowLogicBill();
     if (m_state != bill::State::Browse)
         if (QWidget* first = FirstHeaderField())
@@ -399,7 +336,7 @@ void TMDIBase::syncFromLogic() {
 }
 
 void TMDIBase::ShowLogicBill() {
-    const QString no = m_logic.billNo();
+    const QString no = Logic().billNo();
     EditNo->setText(no);
     ShowHeader();
     RefreshTotals();
@@ -416,10 +353,10 @@ bool TMDIBase::ViewBill(const QString& billNo, bill::ViewMode mode) {
         if (!ui::askYesNo(QStringLiteral("提示"), QStringLiteral("当前单据尚未存盘,是否放弃?"),
                           false))
             return false;
-        m_logic.cancel();
+        Logic().cancel();
         syncFromLogic();
     }
-    if (!ShowOutcome(m_logic.showBill(billNo)))
+    if (!RunShow(billNo))
         return false;
     m_viewOnly = true;
     m_statementView = mode == bill::ViewMode::Statement;
@@ -428,46 +365,30 @@ bool TMDIBase::ViewBill(const QString& billNo, bill::ViewMode mode) {
 }
 
 bool TMDIBase::BtAddClick() {
-    if (m_viewOnly)
+    if (m_viewOnly || !RunNew())
         return false;
-    // The bill being entered is saved first: the logic needs the header as it stands.
-    if (hasUnsavedWork() && !SaveBill())
-        return false;
-    const int saves = m_logic.saveCount();
-    const bool done = ShowOutcome(m_logic.newBill());
-    showSaved(saves);
-    if (!done)
-        return false;
-    m_viewOnly = false;
     syncFromLogic();
     return true;
 }
 
-void TMDIBase::showSaved(int savesBefore) {
-    if (m_logic.saveCount() != savesBefore)
-        LbSaved->setText(SavedText());
+void TMDIBase::BillSaved() {
+    LbSaved->setText(SavedText());
 }
 
 bool TMDIBase::BtEditClick() {
-    if (m_viewOnly || !ShowOutcome(m_logic.beginEdit()))
+    if (m_viewOnly || !ShowOutcome(Logic().beginEdit()))
         return false;
     syncFromLogic();
     return true;
 }
 
 void TMDIBase::BtSaveClick() {
-    if (!SaveBill())
-        return;
-    const int saves = m_logic.saveCount();
-    // A refused or failed save leaves the screen as it was.
-    if (ShowOutcome(m_logic.save())) {
-        showSaved(saves);
+    if (RunSave())
         syncFromLogic();
-    }
 }
 
 QString TMDIBase::SavedText() const {
-    return QStringLiteral("单据 %1 已存盘").arg(m_logic.savedBillNo());
+    return QStringLiteral("单据 %1 已存盘").arg(Logic().savedBillNo());
 }
 
 bool TMDIBase::HasLines() const {
@@ -482,13 +403,12 @@ void TMDIBase::BtCloseClick() {
     if (m_state == bill::State::Add && HasLines() &&
         !ui::askYesNo(QStringLiteral("提示"), QStringLiteral("当前单据尚未存盘,是否放弃?"), false))
         return;
-    m_logic.cancel();
+    Logic().cancel();
     syncFromLogic();
 }
 
 bool TMDIBase::BtDeleteClick() {
-    // The logic asks the user before it deletes.
-    if (m_viewOnly || !ShowOutcome(m_logic.remove()))
+    if (m_viewOnly || !RunRemove())
         return false;
     syncFromLogic();
     return true;
@@ -504,7 +424,7 @@ bool TMDIBase::BtPrintClick() {
 // nav empty: the finder.
 bool TMDIBase::navigate(std::optional<bill::Nav> nav) {
     if (nav) {
-        if (!ShowOutcome(m_logic.navigate(*nav)))
+        if (!RunNavigate(*nav))
             return false;
     } else {
         if (!DMSystem().CheckRight(ModuleCode(), QStringLiteral("RBrow"), true))
@@ -512,7 +432,7 @@ bool TMDIBase::navigate(std::optional<bill::Nav> nav) {
         const QString number = FindBillNo();
         if (number.isEmpty())
             return true;
-        if (!ShowOutcome(m_logic.showBill(number)))
+        if (!RunShow(number))
             return false;
     }
     m_viewOnly = false;
@@ -557,10 +477,6 @@ void TMDIBase::closeEvent(QCloseEvent* e) {
         return;
     }
     DBSumList1->setActive(false);
-    // The row carries the name this window entered with, whichever window entered last.
-    if (m_logged) {
-        DMSystem().WriteLog(m_moduleName, QStringLiteral("退出"));
-        m_logged = false;
-    }
+    m_log.Leave();
     e->accept();
 }

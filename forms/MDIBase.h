@@ -2,9 +2,10 @@
 
 #include "base/BillContract.h"
 #include "base/BillViewers.h"
+#include "base/ModuleLog.h"
 #include "base/ReportPrint.h"
+#include "forms/BillBinder.h"
 #include "forms/FrmBaseD.h"
-#include "forms/HeaderFields.h"
 
 #include <functional>
 #include <memory>
@@ -24,31 +25,28 @@ class QToolButton;
 class TKZDBSumList;
 class TKZFooterGrid;
 
-// Base of every bill window, a thin binder of one bill::BillLogic: header, lines and footer
-// panels, the toolbar whose commands call the logic and show its Outcome, one table of enabled
-// buttons per bill::State, the unsaved-data question on closing and the entry and exit rows of
-// the system log. Rights and the closed month are the logic's; the window checks only printing
+// Base of every bill window, a thin binder of one bill::BillLogic (TBillBinder): header, lines and
+// footer panels, the toolbar whose commands call the logic and show its Outcome, one table of
+// enabled buttons per bill::State, the unsaved-data question on closing and the entry and exit rows
+// of the system log. Rights and the closed month are the logic's; the window checks only printing
 // and opening the finder, which have no logic command. Used as an MDI child; it also works as a
 // stand-alone window.
-class TMDIBase : public TFrmBaseD, public THeaderHost {
+class TMDIBase : public TFrmBaseD, public TBillBinder {
     Q_OBJECT
 public:
     // The window drives logic, which outlives it (derived bases own it); the logic's module is
     // the window's name.
     explicit TMDIBase(bill::BillLogic& logic, QWidget* parent = nullptr);
 
-    // The state shown: 0 browse, 1 add, 2 edit.
-    int BillState() const { return static_cast<int>(m_state); }
+    // The state shown.
+    bill::State BillState() const { return m_state; }
     const QString& ModuleCode() const { return m_moduleCode; }
     // The name written into the system log (the registered module name, empty when none).
-    const QString& ModuleName() const { return m_moduleName; }
+    const QString& ModuleName() const { return m_log.Name(); }
     const QString& EntryTime() const { return m_entryTime; }
     // Closes the window, or the MDI sub-window holding it; the closing rules apply.
     bool CloseWindow();
 
-    bill::BillLogic& Logic() const { return m_logic; }
-    // Shows a refusal or failure through the message service; true when the command was done.
-    static bool ShowOutcome(const bill::Outcome& outcome);
     // Shows a saved bill by its number for viewing (reports, money bills): no new bill is
     // started over it and it is neither edited, deleted nor cancelled here until another is
     // found or paged to; from a statement it is neither printed nor paged either. Needs the
@@ -118,9 +116,6 @@ protected:
     // Derived bases attach the layout dialog here.
     virtual void BtInterfaceClick() {}
 
-    // Before new and save: the window puts what is on screen into the logic's bill (the bound
-    // header fields by default); false when a field refused its text.
-    virtual bool SaveBill() { return Fields.Write(); }
     // After every command: the number, header and totals from the logic's bill, and the print
     // queries of a saved bill.
     virtual void ShowLogicBill();
@@ -134,23 +129,16 @@ protected:
     virtual QString FindBillNo() { return {}; }
     // What the window says after a save ("单据 <number> 已存盘").
     virtual QString SavedText() const;
+    void BillSaved() override;
     // Whether the bill on screen has lines entered (取消 asks before it drops them).
     virtual bool HasLines() const;
 
     // Header, footer and lines are editable in the add and edit states only.
     void SetEditable(bool on);
 
-    // Header fields. Each is built by one of these (on the header panel unless another parent
-    // is given), placed at its grid cell with its caption (AddField), and declared once in
-    // Fields: bound to the logic's header, given its picker and its place in the Enter order.
-    TMyEdit* LookupEdit(const char* name, const QString& table, QWidget* parent = nullptr);
-    QLineEdit* PlainEdit(const char* name, int maxLength = 0, QWidget* parent = nullptr);
-    QDateEdit* DateEdit(const char* name);
-    void AddField(int row, int col, const QString& caption, QWidget* field);
-    THeaderFields Fields{*this, this};
     // The first header field, focused on new and edit.
     virtual QWidget* FirstHeaderField() const { return nullptr; }
-    bool HeaderEntering() const override { return BillState() != 0; }
+    bool HeaderEntering() const override { return m_state != bill::State::Browse; }
     bool eventFilter(QObject* o, QEvent* e) override;
     // Removes the current line of the lines grid; with ask, after the question.
     void DeleteLine(bool ask);
@@ -184,16 +172,12 @@ private:
     void showState(bill::State s);
     bool navigate(std::optional<bill::Nav> nav);
     void syncFromLogic();
-    // Tells what a command saved, when the logic saved since savesBefore.
-    void showSaved(int savesBefore);
     bool hasUnsavedWork() const { return m_state != bill::State::Browse; }
 
-    bill::BillLogic& m_logic;
     QString m_moduleCode;
     bill::State m_state = bill::State::Browse;
     bool m_viewOnly = false;       // shown through the viewing entry
     bool m_statementView = false;  // ... from a statement: no navigation, no printing
-    QString m_moduleName;
+    ModuleLog m_log;
     QString m_entryTime;
-    bool m_logged = false;  // an entry row waits for its exit row
 };

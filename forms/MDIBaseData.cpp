@@ -165,13 +165,8 @@ TMDIBaseData::~TMDIBaseData() = default;
 void TMDIBaseData::InitForm() {
     TFrmBaseD::InitForm();
     try {
-        m_moduleName = EnterModule(m_moduleCode);
-        if (!m_moduleName.isEmpty())
-            setWindowTitle(m_moduleName);
-        if (!m_entered) {
-            DMSystem().WriteLog(m_moduleName, QStringLiteral("进入"));
-            m_entered = true;
-        }
+        if (const QString& name = m_log.Enter(m_moduleCode); !name.isEmpty())
+            setWindowTitle(name);
         const ColumnLayouts layouts = Layouts();
         m_tableCode = layouts.moduleTable(m_moduleCode);
         if (m_tableCode.isEmpty())
@@ -184,15 +179,8 @@ void TMDIBaseData::InitForm() {
 }
 
 void TMDIBaseData::done(int result) {
-    if (m_entered) {
-        m_entered = false;
-        m_data.close();
-        try {
-            DMSystem().WriteLog(m_moduleName, QStringLiteral("退出"));
-        } catch (const db::DbError&) {
-            // The log row is lost; closing goes on.
-        }
-    }
+    m_data.close();
+    m_log.Leave();
     TFrmBaseD::done(result);
 }
 

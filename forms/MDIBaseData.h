@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/ColumnLayout.h"
+#include "base/ModuleLog.h"
 #include "base/ReportPrint.h"
 #include "forms/FrmBaseD.h"
 #include "forms/TitleSort.h"
@@ -55,7 +56,7 @@ public:
     QMenu* PopupMenu2;  // 打印 drop-down: 报表预览, 报表设计, 导出Excel
 
     const QString& ModuleCode() const { return m_moduleCode; }
-    const QString& ModuleName() const { return m_moduleName; }
+    const QString& ModuleName() const { return m_log.Name(); }
     const QString& TableCode() const { return m_tableCode; }
     const QString& KeyColumn() const { return m_keyColumn; }
     const db::Condition& ListFilter() const { return m_filter; }
@@ -112,7 +113,7 @@ private:
     bool allowed(const QString& right);
 
     QString m_moduleCode;
-    QString m_moduleName;
+    ModuleLog m_log;
     QString m_tableCode;
     QString m_keyColumn;
     db::Condition m_filter;
@@ -122,5 +123,4 @@ private:
     QVariantList m_values;
     bool m_firstThousand = false;
     std::unique_ptr<ReportPrintData> m_print;
-    bool m_entered = false;
 };

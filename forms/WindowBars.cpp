@@ -2,8 +2,10 @@
 
 #include "forms/FrmBaseD.h"
 
+#include <QBoxLayout>
 #include <QFrame>
 #include <QToolBar>
+#include <QToolButton>
 
 QFrame* MakePanel(const QString& name, QWidget* parent) {
     auto* p = new QFrame(parent);
@@ -20,4 +22,21 @@ QToolBar* MakeToolBar(QWidget* parent) {
     bar->setStyleSheet(
         QStringLiteral("QToolBar { background: %1; border: none; }").arg(colors::tan().name()));
     return bar;
+}
+
+QToolButton* MakeToolButton(QWidget* parent, const QString& name, const QString& text,
+                            const QString& hint) {
+    auto* b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setText(text);
+    b->setToolTip(hint);
+    return b;
+}
+
+void AddToolButtons(QBoxLayout* row, QWidget* parent, std::initializer_list<ToolButtonRow> rows) {
+    for (const ToolButtonRow& r : rows) {
+        *r.button = MakeToolButton(parent, QString::fromUtf8(r.name), QString::fromUtf8(r.text),
+                                   QString::fromUtf8(r.hint));
+        row->addWidget(*r.button);
+    }
 }

@@ -6,9 +6,9 @@
 #include "components/data/KZDBGridInplaceEdit.h"
 #include "components/data/KZFooterGrid.h"
 #include "forms/MyEdit.h"
+#include "masterdata/CodePickers.h"
 #include "masterdata/FrmAccountData.h"
 #include "masterdata/FrmCodeListData.h"
-#include "masterdata/FrmOperationerData.h"
 #include "money/MoneyHeaderQuery.h"
 #include "platform/text/NumberFormat.h"
 #include "platform/ui/DialogRunner.h"
@@ -39,21 +39,19 @@ TFrmBaseOther::TFrmBaseOther(money::OtherBill* bill, Texts texts, QWidget* paren
     ItemTypeFilter = m_other.kind().itemFilter;
     DetailTable = m_other.kind().detailTable;
     ReportClass = m_other.reportClass();
-    DateTime = DateEdit("DateTime");
-    EditFareSum = PlainEdit("EditFareSum");
-    EditFareSum->setAlignment(Qt::AlignRight);
-    EditClerk = LookupEdit("EditClerk", QStringLiteral("Operationer"));
-    EditOriginal = PlainEdit("EditOriginal", 15);
-    EditRemarks = PlainEdit("EditRemarks", 200);
-    EditAccount = PlainEdit("EditAccount", 30);
-    AddField(0, 1, QStringLiteral("日    期:"), DateTime);
-    AddField(0, 2, QStringLiteral("票    号:"), EditOriginal);
-    AddField(1, 0, m_texts.totalLabel, EditFareSum);
-    AddField(1, 1, QStringLiteral("经办人:"), EditClerk);
-    AddField(1, 2, m_texts.accountLabel, EditAccount);
-    AddField(2, 0, QStringLiteral("备    注:"), EditRemarks);
-    HeaderGrid->removeWidget(EditRemarks);
-    HeaderGrid->addWidget(EditRemarks, 2, 1, 1, 5);
+    money::OtherHeader& h = m_other.header;
+    DateTime = Fields.Date(FieldAt("DateTime", QStringLiteral("日    期:"), 0, 1), h.date);
+    EditOriginal = Fields.Text(
+        FieldAt("EditOriginal", QStringLiteral("票    号:"), 0, 2).Length(15), h.originalNo);
+    EditFareSum = Fields.Number(FieldAt("EditFareSum", m_texts.totalLabel, 1, 0),
+                                NumberKind::Amount, h.total);
+    EditClerk = Fields.Lookup(
+        FieldAt("EditClerk", QStringLiteral("经办人:"), 1, 1), QStringLiteral("Operationer"),
+        CodePicker(QStringLiteral("Operationer"), this), h.clerkCode, &h.clerkName);
+    EditAccount = Fields.Code(FieldAt("EditAccount", m_texts.accountLabel, 1, 2).Length(30),
+                              CodePicker(QStringLiteral("AccountSet"), this), h.account);
+    EditRemarks = Fields.Text(
+        FieldAt("EditRemarks", QStringLiteral("备    注:"), 2, 0).Span(5).Length(200), h.remarks);
 
     auto* footer = static_cast<QHBoxLayout*>(Panel4->layout());
     Edit2 = new QLineEdit(Panel4);
@@ -65,18 +63,6 @@ TFrmBaseOther::TFrmBaseOther(money::OtherBill* bill, Texts texts, QWidget* paren
     footer->addStretch();
     footer->addWidget(new QLabel(QStringLiteral("金额合计:"), Panel4));
     footer->addWidget(Edit2);
-
-    Fields.SetPicker(EditClerk, [this] { return std::make_unique<TFrmFindOperationer>(this); });
-    Fields.SetPicker(EditAccount, [this] { return std::make_unique<TFrmFindAccount>(this); });
-    Fields.SetOrder({DateTime, EditOriginal, EditFareSum, EditClerk, EditAccount, EditRemarks});
-    // The total first: a text that is no number changes nothing.
-    money::OtherHeader& h = m_other.header;
-    BindAmount(EditFareSum, h.total);
-    Fields.Bind(DateTime, h.date);
-    Fields.Bind(EditClerk, h.clerkCode, &h.clerkName);
-    Fields.Bind(EditOriginal, h.originalNo);
-    Fields.Bind(EditRemarks, h.remarks);
-    Fields.Bind(EditAccount, h.account, true);
 
     NAddLine = new QAction(QStringLiteral("新增明细(F4)"), LineMenu);
     LineMenu->insertAction(NDeleteLine, NAddLine);

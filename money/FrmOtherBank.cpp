@@ -5,10 +5,9 @@
 #include "base/Function.h"
 #include "base/LoginContext.h"
 #include "forms/FieldKeys.h"
-#include "forms/MDIBase.h"
 #include "forms/MyEdit.h"
+#include "masterdata/CodePickers.h"
 #include "masterdata/FrmAccountData.h"
-#include "masterdata/FrmOperationerData.h"
 #include "money/FrmFindFundBill.h"
 #include "money/MDIBaseMoney.h"
 #include "platform/text/NumberFormat.h"
@@ -24,62 +23,54 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TFrmOtherBank::TFrmOtherBank(QWidget* parent) : TFrmBaseD(parent) {
+TFrmOtherBank::TFrmOtherBank(QWidget* parent) : TFrmBaseD(parent), TBillBinder(m_bill, this) {
     setObjectName(QStringLiteral("FrmOtherBank"));
     setWindowTitle(QStringLiteral("银行存取款"));
     resize(520, 300);
     auto* layout = new QVBoxLayout(this);
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
+    // Each cell a caption, its field and the field's picker button.
     auto* grid = new QGridLayout(Panel1);
-    auto edit = [this](const char* name, int maxLength) {
-        auto* e = new QLineEdit(Panel1);
-        e->setObjectName(QString::fromLatin1(name));
-        if (maxLength > 0)
-            e->setMaxLength(maxLength);
-        return e;
-    };
-    auto button = [this](const char* name) {
-        QPushButton* b = MakeButton(QString::fromLatin1(name), QStringLiteral("..."), Panel1);
-        b->setMaximumWidth(28);
-        b->setFocusPolicy(Qt::NoFocus);
-        return b;
-    };
+    Fields.SetPanel(Panel1, grid, 3);
+    Fields.LeaveFieldOnKeys = true;
+    money::BankHeader& h = m_bill.header;
+    const int stay = THeaderFields::ArrowsStay;
+    const THeaderFields::PickerMaker account = CodePicker(QStringLiteral("AccountSet"), this);
+    DateTime =
+        Fields.Date(FieldAt("DateTime", QStringLiteral("日    期:"), 0, 0).Keys(stay), h.date);
+    EditSum = Fields.Number(FieldAt("EditSum", QStringLiteral("金    额:"), 0, 1).Keys(stay),
+                            NumberKind::Amount, h.amount);
+    EditAccount1 =
+        Fields.Code(FieldAt("EditAccount1", QStringLiteral("转出帐户:"), 1, 0).Length(30), account,
+                    h.accountOut);
+    EditAccount2 =
+        Fields.Code(FieldAt("EditAccount2", QStringLiteral("转入帐户:"), 1, 1).Length(30), account,
+                    h.accountIn);
+    EditClerk = Fields.Lookup(
+        FieldAt("EditClerk", QStringLiteral("经办人:"), 2, 0).Keys(THeaderFields::EnterMovesOn),
+        QStringLiteral("Operationer"), CodePicker(QStringLiteral("Operationer"), this), h.clerkCode,
+        &h.clerkName);
+    EditOriginal = Fields.Text(
+        FieldAt("EditOriginal", QStringLiteral("票    号:"), 2, 1).Length(11).Keys(stay),
+        h.originalNo);
+    EditRemarks = Fields.Text(
+        FieldAt("EditRemarks", QStringLiteral("摘    要:"), 3, 0).Span(5).Length(200).Keys(stay),
+        h.remarks);
+    SpeedButton1 = MakePickButton(QStringLiteral("SpeedButton1"), Panel1);
+    SpeedButton2 = MakePickButton(QStringLiteral("SpeedButton2"), Panel1);
+    SpeedButton3 = MakePickButton(QStringLiteral("SpeedButton3"), Panel1);
+    grid->addWidget(SpeedButton1, 1, 2);
+    grid->addWidget(SpeedButton2, 1, 5);
+    grid->addWidget(SpeedButton3, 2, 2);
     EditNo = new QLineEdit(this);
     EditNo->setObjectName(QStringLiteral("EditNo"));
     EditNo->setEnabled(false);
-    DateTime = MakeDateEdit(QStringLiteral("DateTime"), Panel1);
-    EditSum = edit("EditSum", 0);
-    EditSum->setAlignment(Qt::AlignRight);
-    ShowDecimalsOnLeave(EditSum, Login().SumDeci);
-    EditAccount1 = edit("EditAccount1", 30);
-    EditAccount2 = edit("EditAccount2", 30);
-    EditClerk =
-        TMyEdit::Lookup("EditClerk", QStringLiteral("Operationer"), &DMData().Conn(), Panel1);
-    EditOriginal = edit("EditOriginal", 11);
-    EditRemarks = edit("EditRemarks", 200);
-    SpeedButton1 = button("SpeedButton1");
-    SpeedButton2 = button("SpeedButton2");
-    SpeedButton3 = button("SpeedButton3");
-    auto row = [&](int r, int c, const QString& caption, QWidget* w, QPushButton* b = nullptr) {
-        grid->addWidget(new QLabel(caption, Panel1), r, c * 3);
-        grid->addWidget(w, r, c * 3 + 1);
-        if (b)
-            grid->addWidget(b, r, c * 3 + 2);
-    };
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("单据编号:"), this));
     top->addWidget(EditNo);
     top->addStretch();
     layout->addLayout(top);
-    row(0, 0, QStringLiteral("日    期:"), DateTime);
-    row(0, 1, QStringLiteral("金    额:"), EditSum);
-    row(1, 0, QStringLiteral("转出帐户:"), EditAccount1, SpeedButton1);
-    row(1, 1, QStringLiteral("转入帐户:"), EditAccount2, SpeedButton2);
-    row(2, 0, QStringLiteral("经办人:"), EditClerk, SpeedButton3);
-    row(2, 1, QStringLiteral("票    号:"), EditOriginal);
-    grid->addWidget(new QLabel(QStringLiteral("摘    要:"), Panel1), 3, 0);
-    grid->addWidget(EditRemarks, 3, 1, 1, 5);
     layout->addWidget(Panel1);
     layout->addStretch();
     auto* buttons = new QHBoxLayout;
@@ -93,37 +84,6 @@ TFrmOtherBank::TFrmOtherBank(QWidget* parent) : TFrmBaseD(parent) {
         buttons->addWidget(b);
     layout->addLayout(buttons);
 
-    m_fields.SetOrder(
-        {DateTime, EditSum, EditAccount1, EditAccount2, EditClerk, EditOriginal, EditRemarks});
-    for (QWidget* w : {static_cast<QWidget*>(DateTime), static_cast<QWidget*>(EditSum),
-                       static_cast<QWidget*>(EditOriginal), static_cast<QWidget*>(EditRemarks)})
-        m_fields.SetOptions(w, THeaderFields::ArrowsStay);
-    m_fields.SetOptions(EditClerk, THeaderFields::EnterMovesOn);
-    m_fields.LeaveFieldOnKeys = true;
-    for (QLineEdit* account : {EditAccount1, EditAccount2})
-        m_fields.SetPicker(account, [this] { return std::make_unique<TFrmFindAccount>(this); });
-    m_fields.SetPicker(EditClerk, [this] { return std::make_unique<TFrmFindOperationer>(this); });
-    // The amount first: a text that is no number changes nothing.
-    money::BankHeader& h = m_bill.header;
-    m_fields.Bind(
-        EditSum, [this, &h] { EditSum->setText(MoneyText(h.amount)); },
-        [this, &h] {
-            const QString t = EditSum->text().trimmed();
-            double amount = 0;
-            if (!t.isEmpty() && !(text::parseNumber(t, &amount) && text::isBookNumber(amount))) {
-                ShowInfo(u'\'' + t.left(40) + QStringLiteral("' 不是有效的数值"));
-                EditSum->setFocus();
-                return false;
-            }
-            h.amount = amount;
-            return true;
-        });
-    m_fields.Bind(DateTime, h.date);
-    m_fields.Bind(EditAccount1, h.accountOut, true);
-    m_fields.Bind(EditAccount2, h.accountIn, true);
-    m_fields.Bind(EditClerk, h.clerkCode, &h.clerkName);
-    m_fields.Bind(EditOriginal, h.originalNo);
-    m_fields.Bind(EditRemarks, h.remarks);
     connect(BtAdd, &QPushButton::clicked, this, &TFrmOtherBank::AddClick);
     connect(BtSave, &QPushButton::clicked, this, [this] { SaveClick(); });
     connect(BtDelete, &QPushButton::clicked, this, &TFrmOtherBank::DeleteClick);
@@ -139,12 +99,8 @@ TFrmOtherBank::~TFrmOtherBank() = default;
 void TFrmOtherBank::InitForm() {
     TFrmBaseD::InitForm();
     SetBackground(this, colors::cream());
-    m_moduleName = EnterModule(QStringLiteral("FrmOtherBank"));
-    if (m_moduleName.isEmpty())
-        m_moduleName = QStringLiteral("银行存取款");
-    setWindowTitle(m_moduleName);
-    DMSystem().WriteLog(m_moduleName, QStringLiteral("进入"));
-    m_logged = true;
+    m_log.SetFallbackName(QStringLiteral("银行存取款"));
+    setWindowTitle(m_log.Enter(QStringLiteral("FrmOtherBank")));
     Panel1->setEnabled(false);
     BtSave->setEnabled(false);
     showHeader();
@@ -152,7 +108,7 @@ void TFrmOtherBank::InitForm() {
 
 void TFrmOtherBank::showHeader() {
     EditNo->setText(m_bill.billNo());
-    m_fields.Show();
+    Fields.Show();
     const bool entering = m_bill.entering();
     Panel1->setEnabled(entering);
     BtSave->setEnabled(entering);
@@ -160,18 +116,14 @@ void TFrmOtherBank::showHeader() {
 }
 
 void TFrmOtherBank::AddClick() {
-    if (m_bill.entering() && !m_fields.Write())
-        return;
-    if (!TMDIBase::ShowOutcome(m_bill.newBill()))
+    if (!RunNew())
         return;
     showHeader();
     EditSum->setFocus();
 }
 
 bool TFrmOtherBank::SaveClick() {
-    if (!m_bill.entering() || !m_fields.Write())
-        return false;
-    if (!TMDIBase::ShowOutcome(m_bill.save()))
+    if (!RunSave())
         return false;
     showHeader();
     return true;
@@ -182,9 +134,8 @@ void TFrmOtherBank::DeleteClick() {
         ShowInfo(money::noBillText());
         return;
     }
-    if (!TMDIBase::ShowOutcome(m_bill.remove()))
-        return;
-    showHeader();
+    if (RunRemove())
+        showHeader();
 }
 
 void TFrmOtherBank::FindClick() {
@@ -200,21 +151,21 @@ void TFrmOtherBank::FindClick() {
 bool TFrmOtherBank::ShowBillNo(const QString& number) {
     if (m_bill.entering())
         return false;
-    const bool shown = TMDIBase::ShowOutcome(m_bill.showBill(number));
+    const bool shown = RunShow(number);
     showHeader();
     return shown;
 }
 
 bool TFrmOtherBank::PickAccount(QLineEdit* field) {
-    return m_fields.Pick(field);
+    return Fields.Pick(field);
 }
 
 bool TFrmOtherBank::PickClerk() {
-    return m_fields.Pick(EditClerk);
+    return Fields.Pick(EditClerk);
 }
 
 bool TFrmOtherBank::eventFilter(QObject* o, QEvent* e) {
-    if (m_fields.Filter(o, e))
+    if (Fields.Filter(o, e))
         return true;
     return TFrmBaseD::eventFilter(o, e);
 }
@@ -238,10 +189,7 @@ void TFrmOtherBank::closeEvent(QCloseEvent* e) {
         e->ignore();
         return;
     }
-    if (m_logged) {
-        DMSystem().WriteLog(m_moduleName, QStringLiteral("退出"));
-        m_logged = false;
-    }
+    m_log.Leave();
     e->accept();
     QDialog::reject();
 }

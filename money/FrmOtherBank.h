@@ -1,7 +1,8 @@
 #pragma once
 
+#include "base/ModuleLog.h"
+#include "forms/BillBinder.h"
 #include "forms/FrmBaseD.h"
-#include "forms/HeaderFields.h"
 #include "money/BankBill.h"
 
 class QDateEdit;
@@ -10,10 +11,10 @@ class QPushButton;
 class TMyEdit;
 
 // 银行存取款: moves an amount from one cash or bank account to another. A bill is entered and
-// saved, or found and deleted; never edited. Its fields are bound to the bill's header as a bill
-// window's are; Enter runs through them to 保存, Up and Down move only from the accounts and the
-// employee, and Enter in the employee moves on without opening its picker.
-class TFrmOtherBank : public TFrmBaseD, public THeaderHost {
+// saved, or found and deleted; never edited. It is bound to its bill as a bill window is; Enter
+// runs through them to 保存, Up and Down move only from the accounts and the employee, and Enter in
+// the employee moves on without opening its picker.
+class TFrmOtherBank : public TFrmBaseD, public TBillBinder {
     Q_OBJECT
 public:
     explicit TFrmOtherBank(QWidget* parent = nullptr);
@@ -53,15 +54,13 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
     void reject() override;
     void closeEvent(QCloseEvent* e) override;
-    bool HeaderEntering() const override { return m_bill.entering(); }
     void HeaderFieldLeft(QWidget* field) override;
     void LeaveHeader() override;
 
 private:
     void showHeader();
 
+    // Built after the binder, which only keeps it until then.
     money::BankBill m_bill;
-    THeaderFields m_fields{*this, this};
-    QString m_moduleName;
-    bool m_logged = false;
+    ModuleLog m_log;
 };

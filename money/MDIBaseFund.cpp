@@ -7,9 +7,8 @@
 #include "components/data/KZFooterGrid.h"
 #include "forms/FrmBaseD.h"
 #include "forms/MyEdit.h"
+#include "masterdata/CodePickers.h"
 #include "masterdata/FrmAccountData.h"
-#include "masterdata/FrmFindPartner.h"
-#include "masterdata/FrmOperationerData.h"
 #include "money/FrmSelectBill.h"
 #include "money/MoneyHeaderQuery.h"
 #include "platform/text/NumberFormat.h"
@@ -51,30 +50,58 @@ TMDIBaseFund::TMDIBaseFund(money::FundBill* bill, Texts texts, QWidget* parent)
       m_texts(std::move(texts)) {
     const money::FundSide& side = m_fund.side();
     DetailTable = side.detailTable;
-    DateTime = DateEdit("DateTime");
-    EditPartner = LookupEdit("EditPartner", side.partnerTable);
+    // Enter goes as the fields read: from the amount on to the account it goes to, the employee
+    // and the remarks; the ticket beside the date is reached by Up.
+    money::FundHeader& h = m_fund.header;
+    DateTime = Fields.Date(FieldAt("DateTime", m_texts.dateLabel, 0, 1), h.date);
+    EditOriginal = Fields.Text(
+        FieldAt("EditOriginal", QStringLiteral("票    号:"), 0, 2).Length(15), h.originalNo);
+    // Partner and kind of a saved bill never change; the bill takes a new one through its own
+    // calls.
+    EditPartner = Fields.Lookup(FieldAt("EditPartner", m_texts.partnerLabel, 1, 0),
+                                side.partnerTable, CodePicker(side.partnerTable, this));
+    Fields.Bind(
+        EditPartner,
+        [this, &h] {
+            EditPartner->setValue({h.partnerCode, h.partnerName});
+        },
+        [this] {
+            if (EditPartner->isEnabled()) {
+                EditPartner->settle();
+                m_fund.setPartner(EditPartner->Hint());
+            }
+            return true;
+        });
     ComboBoxType = new QComboBox(Panel1);
     ComboBoxType->setObjectName(QStringLiteral("ComboBoxType"));
     ComboBoxType->addItems(side.typeTexts);
-    EditPay = PlainEdit("EditPay");
-    EditPay->setAlignment(Qt::AlignRight);
-    EditOriginal = PlainEdit("EditOriginal", 15);
-    EditRemarks = PlainEdit("EditRemarks", 200);
-    EditAccount = PlainEdit("EditAccount", 30);
-    EditClerk = LookupEdit("EditClerk", QStringLiteral("Operationer"));
+    Fields.Add(FieldAt(nullptr, m_texts.typeLabel, 1, 1), ComboBoxType);
+    Fields.Bind(
+        ComboBoxType, [this, &h] { ComboBoxType->setCurrentIndex(h.kind); },
+        [this, &h] {
+            if (ComboBoxType->isEnabled() && ComboBoxType->currentIndex() != h.kind)
+                m_fund.setKind(ComboBoxType->currentIndex());
+            return true;
+        });
+    EditPay =
+        Fields.Number(FieldAt("EditPay", m_texts.payLabel, 1, 2), NumberKind::Amount, h.amount);
+    EditAccount =
+        Fields.Field<QLineEdit>(FieldAt("EditAccount", m_texts.accountLabel, 2, 0).Length(30));
+    Fields.SetPicker(EditAccount, CodePicker(QStringLiteral("AccountSet"), this));
+    Fields.Bind(
+        EditAccount, [this, &h] { EditAccount->setText(h.account); },
+        [this, &h] {
+            h.account = h.kind == money::ApplyAdvance ? QString() : EditAccount->text().trimmed();
+            return true;
+        });
+    EditClerk = Fields.Lookup(
+        FieldAt("EditClerk", QStringLiteral("经办人:"), 2, 1), QStringLiteral("Operationer"),
+        CodePicker(QStringLiteral("Operationer"), this), h.clerkCode, &h.clerkName);
     Label16 = new QLabel(m_texts.prepaid, Panel1);
     Label16->setObjectName(QStringLiteral("Label16"));
-    AddField(0, 1, m_texts.dateLabel, DateTime);
-    AddField(0, 2, QStringLiteral("票    号:"), EditOriginal);
-    AddField(1, 0, m_texts.partnerLabel, EditPartner);
-    AddField(1, 1, m_texts.typeLabel, ComboBoxType);
-    AddField(1, 2, m_texts.payLabel, EditPay);
-    AddField(2, 0, m_texts.accountLabel, EditAccount);
-    AddField(2, 1, QStringLiteral("经办人:"), EditClerk);
     HeaderGrid->addWidget(Label16, 2, 4, 1, 2);
-    AddField(3, 0, QStringLiteral("备    注:"), EditRemarks);
-    HeaderGrid->removeWidget(EditRemarks);
-    HeaderGrid->addWidget(EditRemarks, 3, 1, 1, 3);
+    EditRemarks = Fields.Text(
+        FieldAt("EditRemarks", QStringLiteral("备    注:"), 3, 0).Span(3).Length(200), h.remarks);
     BtSelectBill = MakeButton(QStringLiteral("BtSelectBill"), m_texts.selectBill, Panel1);
     BtPay = MakeButton(QStringLiteral("BtPay"), m_texts.payAll, Panel1);
     BtLook = MakeButton(QStringLiteral("BtLook"), m_texts.look, Panel1);
@@ -94,48 +121,6 @@ TMDIBaseFund::TMDIBaseFund(money::FundBill* bill, Texts texts, QWidget* parent)
     EditNotPay = total("EditNotPay", m_texts.notPayLabel, Panel4);
     EditThisPay = total("EditThisPay", m_texts.thisPayLabel, Panel4);
 
-    const bool receipt = side.receipt;
-    Fields.SetPicker(EditPartner, [this, receipt] { return MakePartnerPicker(receipt, this); });
-    Fields.SetPicker(EditAccount, [this] { return std::make_unique<TFrmFindAccount>(this); });
-    Fields.SetPicker(EditClerk, [this] { return std::make_unique<TFrmFindOperationer>(this); });
-    // Enter goes as the fields read: from the amount on to the account it goes to, the employee
-    // and the remarks; the ticket beside the date is reached by Up.
-    Fields.SetOrder({DateTime, EditOriginal, EditPartner, ComboBoxType, EditPay, EditAccount,
-                     EditClerk, EditRemarks});
-    // The amount first: a text that is no number changes nothing. Partner and kind of a saved
-    // bill never change; the bill takes a new one through its own calls.
-    money::FundHeader& h = m_fund.header;
-    BindAmount(EditPay, h.amount);
-    Fields.Bind(DateTime, h.date);
-    Fields.Bind(
-        EditPartner,
-        [this, &h] {
-            EditPartner->setValue({h.partnerCode, h.partnerName});
-        },
-        [this] {
-            if (EditPartner->isEnabled()) {
-                EditPartner->settle();
-                m_fund.setPartner(EditPartner->Hint());
-            }
-            return true;
-        });
-    Fields.Bind(
-        ComboBoxType, [this, &h] { ComboBoxType->setCurrentIndex(h.kind); },
-        [this, &h] {
-            if (ComboBoxType->isEnabled() && ComboBoxType->currentIndex() != h.kind)
-                m_fund.setKind(ComboBoxType->currentIndex());
-            return true;
-        });
-    Fields.Bind(EditOriginal, h.originalNo);
-    Fields.Bind(EditRemarks, h.remarks);
-    Fields.Bind(
-        EditAccount, [this, &h] { EditAccount->setText(h.account); },
-        [this, &h] {
-            h.account = h.kind == money::ApplyAdvance ? QString() : EditAccount->text().trimmed();
-            return true;
-        });
-    Fields.Bind(EditClerk, h.clerkCode, &h.clerkName);
-
     data::DataSet& lines = m_fund.lines();
     DBGrid1->setDataSource(&lines);
     DBGrid1->onKeyDown = [this](int& key, Qt::KeyboardModifiers mods) { gridKey(key, mods); };
@@ -144,7 +129,7 @@ TMDIBaseFund::TMDIBaseFund(money::FundBill* bill, Texts texts, QWidget* parent)
         if (DBGrid1->readOnly() || !c || c->fieldName().compare(kThisPay, Qt::CaseInsensitive))
             return;
         double amount = 0;
-        if (!NumberOf(EditPay, &amount) || EditPay->text().trimmed().isEmpty())
+        if (!Fields.ReadNumber(EditPay, &amount) || EditPay->text().trimmed().isEmpty())
             return;
         m_fund.header.amount = amount;
         m_fund.allocateRest(m_fund.lines().currentRow());
@@ -169,7 +154,7 @@ void TMDIBaseFund::ColumnMade(TKZColumn* c) {
 }
 
 QWidget* TMDIBaseFund::FirstHeaderField() const {
-    if (BillState() == 2)
+    if (BillState() == bill::State::Edit)
         return EditPay;
     return EditPartner;
 }
@@ -183,7 +168,7 @@ void TMDIBaseFund::ShowHeader() {
     m_showing = true;
     TMDIBaseMoney::ShowHeader();
     Label16->setText(m_texts.prepaid);
-    if (BillState() != 0 && !m_fund.header.partnerCode.isEmpty())
+    if (BillState() != bill::State::Browse && !m_fund.header.partnerCode.isEmpty())
         showPrepaid();
     m_showing = false;
 }
@@ -225,7 +210,7 @@ void TMDIBaseFund::StateShown(bill::State state) {
 }
 
 void TMDIBaseFund::kindChanged(int kind) {
-    if (m_showing || BillState() == 0)
+    if (m_showing || BillState() == bill::State::Browse)
         return;
     m_fund.setKind(kind);
     BtSelectBill->setEnabled(kind != money::Advance);
@@ -249,7 +234,7 @@ void TMDIBaseFund::HeaderFieldLeft(QWidget* field) {
 }
 
 void TMDIBaseFund::SelectBillClick() {
-    if (BillState() == 0)
+    if (BillState() == bill::State::Browse)
         return;
     if (!SaveBill())
         return;
@@ -269,11 +254,11 @@ void TMDIBaseFund::SelectBillClick() {
 }
 
 void TMDIBaseFund::PayClick() {
-    if (BillState() == 0 || m_fund.lines().isEmpty())
+    if (BillState() == bill::State::Browse || m_fund.lines().isEmpty())
         return;
     DBGrid1->updateData();
     m_fund.payAll();
-    EditPay->setText(MoneyText(m_fund.header.amount));
+    Fields.Show(EditPay);
     RefreshTotals();
 }
 

@@ -28,10 +28,6 @@
 #include <QMenu>
 #include <QToolButton>
 
-QString MoneyText(double value) {
-    return value == 0 ? QString() : text::fixed(value, Login().SumDeci);
-}
-
 TMDIBaseMoney::TMDIBaseMoney(std::unique_ptr<money::MoneyBill> bill, const QString& caption,
                              QWidget* parent)
     : TMDIBase(*bill, parent), m_owned(std::move(bill)), m_bill(*m_owned) {
@@ -86,18 +82,6 @@ bool TMDIBaseMoney::SaveBill() {
     return TMDIBase::SaveBill();
 }
 
-void TMDIBaseMoney::BtSaveClick() {
-    if (BillState() != 0)
-        TMDIBase::BtSaveClick();
-}
-
-void TMDIBaseMoney::BindAmount(QLineEdit* field, double& value) {
-    ShowDecimalsOnLeave(field, Login().SumDeci);
-    Fields.Bind(
-        field, [field, &value] { field->setText(MoneyText(value)); },
-        [this, field, &value] { return NumberOf(field, &value); });
-}
-
 QString TMDIBaseMoney::FindBillNo() {
     TFrmFindFundBill finder(MasterTable, this);
     ui::DialogRunner::instance().exec(&finder);
@@ -108,19 +92,6 @@ void TMDIBaseMoney::BtInterfaceClick() {
     TFrmSetInterface dlg(DetailTable, this);
     if (ui::DialogRunner::instance().exec(&dlg) == QDialog::Accepted)
         BuildColumns();
-}
-
-bool TMDIBaseMoney::NumberOf(QLineEdit* field, double* value) {
-    const QString t = field->text().trimmed();
-    double v = 0;
-    if (t.isEmpty() || (text::parseNumber(t, &v) && text::isBookNumber(v))) {
-        *value = v;
-        return true;
-    }
-    ShowInfo(u'\'' + t.left(40) + QStringLiteral("' 不是有效的数值"));
-    field->setFocus();
-    field->selectAll();
-    return false;
 }
 
 bool TMDIBaseMoney::eventFilter(QObject* o, QEvent* e) {

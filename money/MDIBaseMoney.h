@@ -30,20 +30,13 @@ public:
                   QWidget* parent = nullptr);
     ~TMDIBaseMoney() override;
 
-    // The number a number field holds: false with a message when it holds no valid number
-    // (an empty field is 0).
-    bool NumberOf(QLineEdit* field, double* value);
-
 protected:
     void InitForm() override;
     bool SaveBill() override;
     QString FindBillNo() override;
     void BtInterfaceClick() override;
-    void BtSaveClick() override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
-    // An amount of the header: refused, with a message, when it holds no valid number.
-    void BindAmount(QLineEdit* field, double& value);
     // The print queries of the saved bill on screen.
     void BuildPrintSql() override = 0;
     // A grid column was made from the layout: the window decides what may be edited.
@@ -54,6 +47,3 @@ private:
     std::unique_ptr<money::MoneyBill> m_owned;
     money::MoneyBill& m_bill;
 };
-
-// The number of a field as the money windows show it: empty for 0.
-QString MoneyText(double value);

@@ -232,11 +232,8 @@ void TMDIBaseQuery::InitForm() {
         return;  // once, at the first show
     m_initialised = true;
     try {
-        m_reportName = EnterModule(m_moduleCode);
-        if (!m_reportName.isEmpty())
-            setWindowTitle(m_reportName);
-        DMSystem().WriteLog(m_reportName, QStringLiteral("进入"));
-        m_entered = true;
+        if (const QString& name = m_log.Enter(m_moduleCode); !name.isEmpty())
+            setWindowTitle(name);
         m_tableCode = Layouts().moduleTable(m_moduleCode);
         RebuildColumns();
     } catch (const db::DbError& e) {
@@ -253,14 +250,7 @@ void TMDIBaseQuery::InitForm() {
 
 void TMDIBaseQuery::done(int result) {
     CancelLoad();
-    if (m_entered) {
-        m_entered = false;
-        try {
-            DMSystem().WriteLog(m_reportName, QStringLiteral("退出"));
-        } catch (const db::DbError&) {
-            // The log row is lost; closing goes on.
-        }
-    }
+    m_log.Leave();
     m_data.close();
     TFrmBaseD::done(result);
 }
@@ -505,7 +495,7 @@ std::unique_ptr<reports::GridReport> TMDIBaseQuery::MakePrintReport() {
     const QString now =
         text::dateText(day) + QTime::currentTime().toString(QStringLiteral(" HH:mm:ss"));
     return std::make_unique<reports::GridReport>(
-        DBGridEh1, reports::GridPrintHead{Login().ReportTitle, m_reportName, PeriodCaption,
+        DBGridEh1, reports::GridPrintHead{Login().ReportTitle, m_log.Name(), PeriodCaption,
                                           QStringLiteral("操作员:") + Login().UseName +
                                               QStringLiteral("  打印时间:") + now});
 }

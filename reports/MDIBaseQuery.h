@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/ModuleLog.h"
 #include "forms/FrmBaseD.h"
 #include "forms/TitleSort.h"
 #include "platform/data/DataSet.h"
@@ -70,7 +71,7 @@ public:
     // The report's row: what it asks, shows and opens (an empty row for a window without one).
     const reports::ReportRow& Row() const { return m_row; }
     const QString& WindowClass() const;
-    const QString& ReportName() const { return m_reportName; }
+    const QString& ReportName() const { return m_log.Name(); }
     const QString& TableCode() const { return m_tableCode; }
     const QString& SortField() const { return m_sort.field(); }
     data::DataSet& Data() { return m_data; }
@@ -191,11 +192,10 @@ private:
 
     QString m_moduleCode;
     const reports::ReportRow& m_row;
-    QString m_reportName;
+    ModuleLog m_log;
     QString m_tableCode;
     TitleSort m_sort;
     data::DataSet m_data;
-    bool m_entered = false;
     bool m_initialised = false;
     bool m_loading = false;
     bool m_cancelled = false;

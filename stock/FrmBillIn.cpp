@@ -42,7 +42,7 @@ void TFrmBillIn::SupplierClick() {
 }
 
 void TFrmBillIn::PriceClick() {
-    if (BillState() == 0 || m_purchase.lines().isEmpty())
+    if (BillState() == bill::State::Browse || m_purchase.lines().isEmpty())
         return;
     const auto price = TFrmAboutPrice::Choose(m_purchase.lines().text(QStringLiteral("GoodsId")),
                                               TFrmAboutPrice::Suppliers, EditPartner->Hint(), this);

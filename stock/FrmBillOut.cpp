@@ -45,12 +45,11 @@ TFrmBillOut::TFrmBillOut(stock::SalesBill* bill, QWidget* parent)
     : TFrmTradeBill(std::unique_ptr<stock::TradeBill>(bill), bill->header, salesTexts(), parent),
       m_sales(*bill) {
     setObjectName(QStringLiteral("FrmBillOut"));
-    EditLimitDay = new QLineEdit(Panel1);
-    EditLimitDay->setObjectName(QStringLiteral("EditLimitDay"));
+    // The row below the discount: Enter reaches it after the discount.
+    EditLimitDay = Fields.Days(FieldNamed("EditLimitDay").After(EditZhe), m_sales.header.limitDay);
     EditLimitDay->setMaximumWidth(60);
-    EditDeliAddr = new QLineEdit(Panel1);
-    EditDeliAddr->setObjectName(QStringLiteral("EditDeliAddr"));
-    EditDeliAddr->setMaxLength(200);
+    EditDeliAddr = Fields.Text(FieldNamed("EditDeliAddr").Length(200).After(EditLimitDay),
+                               m_sales.header.deliAddr);
     const int row = NextHeaderRow() - 1;
     auto* limit = new QHBoxLayout;
     limit->addWidget(EditLimitDay);
@@ -60,22 +59,6 @@ TFrmBillOut::TFrmBillOut(stock::SalesBill* bill, QWidget* parent)
     HeaderGrid->addLayout(limit, row, 1);
     HeaderGrid->addWidget(new QLabel(QStringLiteral("送货地址:"), Panel1), row, 2);
     HeaderGrid->addWidget(EditDeliAddr, row, 3, 1, 3);
-    // The row below the discount: Enter reaches it after the discount.
-    QList<QWidget*> order = Fields.Order();
-    order.insert(order.indexOf(EditZhe) + 1, EditDeliAddr);
-    order.insert(order.indexOf(EditZhe) + 1, EditLimitDay);
-    Fields.SetOrder(order);
-    Fields.Bind(
-        EditLimitDay,
-        [this] {
-            const int days = m_sales.header.limitDay;
-            EditLimitDay->setText(days ? QString::number(days) : QString());
-        },
-        [this] {
-            m_sales.header.limitDay = EditLimitDay->text().trimmed().toInt();
-            return true;
-        });
-    Fields.Bind(EditDeliAddr, m_sales.header.deliAddr);
 
     BtOrder = MakeButton(QStringLiteral("BtOrder"), QStringLiteral("调用订单(&O)"), Panel5);
     static_cast<QHBoxLayout*>(Panel5->layout())->insertWidget(2, BtOrder);
@@ -85,20 +68,6 @@ TFrmBillOut::TFrmBillOut(stock::SalesBill* bill, QWidget* parent)
     connect(BtData, &QPushButton::clicked, this, &TFrmBillOut::ClientClick);
     connect(Btprice, &QPushButton::clicked, this, &TFrmBillOut::PriceClick);
     connect(BtOrder, &QPushButton::clicked, this, &TFrmBillOut::OrderClick);
-}
-
-bool TFrmBillOut::HeaderNumbersValid() {
-    if (!TFrmTradeBill::HeaderNumbersValid())
-        return false;
-    const QString t = EditLimitDay->text().trimmed();
-    bool ok = true;
-    const int days = t.isEmpty() ? 0 : t.toInt(&ok);
-    if (!ok || days < 0 || days > 9999) {
-        ShowInfo(u'\'' + t.left(40) + QStringLiteral("' 不是有效的天数"));
-        EditLimitDay->setFocus();
-        return false;
-    }
-    return true;
 }
 
 void TFrmBillOut::PartnerLeft() {
@@ -139,7 +108,7 @@ void TFrmBillOut::ClientClick() {
 }
 
 void TFrmBillOut::PriceClick() {
-    if (BillState() == 0 || m_sales.lines().isEmpty())
+    if (BillState() == bill::State::Browse || m_sales.lines().isEmpty())
         return;
     const auto price = TFrmAboutPrice::Choose(m_sales.lines().text(QStringLiteral("GoodsId")),
                                               TFrmAboutPrice::Clients, EditPartner->Hint(), this);
@@ -151,7 +120,7 @@ void TFrmBillOut::PriceClick() {
 }
 
 void TFrmBillOut::OrderClick() {
-    if (BillState() == 0)
+    if (BillState() == bill::State::Browse)
         return;
     if (EditPartner->Hint().isEmpty()) {
         ShowInfo(QStringLiteral("请首先选择客户!"));

@@ -23,7 +23,6 @@ public:
 protected:
     void LineFieldLeft(const QString& field) override;
     void PartnerLeft() override;
-    bool HeaderNumbersValid() override;
     QWidget* LastHeaderField() const override { return EditDeliAddr; }
 
 private:

@@ -288,7 +288,7 @@ db::Condition TFrmStockFirstCond::WhereClause() const {
 // ---- batch entry
 
 TFrmBillFirstStock::TFrmBillFirstStock(QWidget* parent)
-    : TFrmStockBill(std::make_unique<stock::OpeningStockBill>(), parent),
+    : TFrmStockBill(std::make_unique<stock::OpeningStockBill>(), nullptr, parent),
       m_opening(static_cast<stock::OpeningStockBill&>(Bill())) {
     setObjectName(QStringLiteral("FrmBillFirstStock"));
     setWindowTitle(QStringLiteral("期初库存"));
@@ -314,11 +314,11 @@ TFrmBillFirstStock::TFrmBillFirstStock(QWidget* parent)
             if (l->buddy() == w)
                 l->setVisible(false);
     }
-    EditStorage =
-        AddLookup("EditStorage", QStringLiteral("Storage"), QStringLiteral("仓  库:"), 1, 0);
-    EditRemark = AddText("EditRemark", QStringLiteral("备  注:"), 200, 1, 1);
-    Fields.Bind(EditStorage, m_opening.header.storageNo);
-    Fields.Bind(EditRemark, m_opening.header.remark);
+    EditStorage = AddLookup(FieldAt("EditStorage", QStringLiteral("仓  库:"), 1, 0),
+                            QStringLiteral("Storage"), m_opening.header.storageNo);
+    SetStockStorage(EditStorage, m_opening.header.storageNo);
+    EditRemark = Fields.Text(FieldAt("EditRemark", QStringLiteral("备  注:"), 1, 1).Length(200),
+                             m_opening.header.remark);
     for (QToolButton* b : {BtInterface, BtFirst, BtPrior, BtNext, BtLast, BtFind})
         b->setVisible(false);
     for (QAction* a : ToolBar1->actions())
@@ -349,7 +349,7 @@ void TFrmBillFirstStock::InitForm() {
 }
 
 void TFrmBillFirstStock::FindGoodsClick() {
-    if (BillState() != 1) {
+    if (BillState() != bill::State::Add) {
         ShowInfo(QStringLiteral("请先按新增!"));
         return;
     }

@@ -98,7 +98,6 @@ public:
 
 protected:
     void InitForm() override;
-    TMyEdit* StockStorage() const override { return EditStorage; }
     QString SavedText() const override;
 
 private:

@@ -77,15 +77,11 @@ TFrmReturnBill::TFrmReturnBill(stock::ReturnBill* bill, Texts texts, ReturnTexts
     EditSource->setObjectName(QStringLiteral("EditSource"));
     EditSource->setMaxLength(11);
     EditSource->setToolTip(QStringLiteral("按F5或+选择原单据"));
-    BtSource = MakeButton(QStringLiteral("BtSource"), QStringLiteral("..."), Panel1);
+    BtSource = MakePickButton(QStringLiteral("BtSource"), Panel1);
     LbAccount = new QLabel(returnTexts.accountLabel, Panel1);
     LbAccount->setObjectName(QStringLiteral("LbAccount"));
     LbAccount->setBuddy(EditAccount);
-    BtAccount = MakeButton(QStringLiteral("BtAccount"), QStringLiteral("..."), Panel1);
-    for (QPushButton* b : {BtSource, BtAccount}) {
-        b->setMaximumWidth(28);
-        b->setFocusPolicy(Qt::NoFocus);
-    }
+    BtAccount = MakePickButton(QStringLiteral("BtAccount"), Panel1);
 
     const int row = NextHeaderRow() - 1;
     auto* radios = new QHBoxLayout;
@@ -132,7 +128,7 @@ TFrmReturnBill::TFrmReturnBill(stock::ReturnBill* bill, Texts texts, ReturnTexts
     Fields.SetPickAction(EditSource, [this] { PickSource(); });
     connect(BtSource, &QPushButton::clicked, this, &TFrmReturnBill::PickSource);
     connect(BtAccount, &QPushButton::clicked, this, [this] {
-        if (BillState() != 0)
+        if (BillState() != bill::State::Browse)
             Fields.Pick(EditAccount);
     });
 }
@@ -155,15 +151,15 @@ void TFrmReturnBill::ShowHeader() {
     const stock::ReturnHeader& h = m_return.header;
     refundChosen();
     // The kind of refund is chosen while adding and kept for the return's life.
-    Radio1->setEnabled(BillState() == 1);
-    Radio2->setEnabled(BillState() == 1);
+    Radio1->setEnabled(BillState() == bill::State::Add);
+    Radio2->setEnabled(BillState() == bill::State::Add);
     ReportClass = Kind().masterTable + (h.refundType == stock::ReturnBill::DirectRefund
                                             ? QStringLiteral("1")
                                             : QStringLiteral("2"));
 }
 
 void TFrmReturnBill::PickSource() {
-    if (BillState() == 0)
+    if (BillState() == bill::State::Browse)
         return;
     EditSource->setFocus();
     std::unique_ptr<TFrmFindSourceBill> picker = MakeSourcePicker();
@@ -173,7 +169,7 @@ void TFrmReturnBill::PickSource() {
     ui::DialogRunner::instance().exec(picker.get());
     if (picker->SelectedBillNo.isEmpty())
         return;
-    WriteHeader();
+    Fields.Write();
     const bool all = ShowOutcome(m_return.takeSource(
         picker->SelectedBillNo, {picker->SelectedPartner, picker->SelectedPartnerName},
         picker->TickedLines()));

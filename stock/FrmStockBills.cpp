@@ -5,8 +5,7 @@
 #include "base/LoginContext.h"
 #include "components/data/KZFooterGrid.h"
 #include "forms/FrmBaseD.h"
-#include "masterdata/FrmOperationerData.h"
-#include "masterdata/FrmStorageData.h"
+#include "masterdata/CodePickers.h"
 #include "platform/text/NumberFormat.h"
 #include "platform/ui/DialogRunner.h"
 #include "stock/FrmStockCheckCond.h"
@@ -25,36 +24,23 @@
 
 // ---- TFrmStockBill
 
-TFrmStockBill::TFrmStockBill(std::unique_ptr<stock::StockBill> bill, QWidget* parent,
+TFrmStockBill::TFrmStockBill(std::unique_ptr<stock::StockBill> bill, QDate* date, QWidget* parent,
                              const QString& dateCaption)
     : TMDIBaseBill(std::move(bill), parent) {
     LastEditColumn = QStringLiteral("Price");
-    DateTime = DateEdit("DateTime");
-    AddField(DateTime, dateCaption, 0, 1);
+    // The date opens the header; the order of the rest is the order they are declared in.
+    const TFieldSpec spec = FieldAt("DateTime", dateCaption, 0, 1);
+    if (date) {
+        DateTime = Fields.Date(spec, *date);
+    } else {
+        DateTime = MakeDateEdit(QString::fromLatin1(spec.name), Panel1);
+        Fields.Add(spec, DateTime);
+    }
 }
 
-void TFrmStockBill::AddField(QWidget* w, const QString& caption, int row, int col) {
-    TMDIBaseBill::AddField(row, col, caption, w);
-    // The date opens the header; the order of the rest is the order they are added in.
-    Fields.SetOrder(QList<QWidget*>(Fields.Order()) << w);
-}
-
-TMyEdit* TFrmStockBill::AddLookup(const char* name, const QString& table, const QString& caption,
-                                  int row, int col) {
-    TMyEdit* e = LookupEdit(name, table);
-    if (table == QStringLiteral("Storage"))
-        Fields.SetPicker(e, [this] { return std::make_unique<TFrmFindStorage>(this); });
-    else
-        Fields.SetPicker(e, [this] { return std::make_unique<TFrmFindOperationer>(this); });
-    AddField(e, caption, row, col);
-    return e;
-}
-
-QLineEdit* TFrmStockBill::AddText(const char* name, const QString& caption, int maxLength, int row,
-                                  int col) {
-    QLineEdit* e = PlainEdit(name, maxLength);
-    AddField(e, caption, row, col);
-    return e;
+TMyEdit* TFrmStockBill::AddLookup(const TFieldSpec& s, const QString& table, QString& code,
+                                  QString* name) {
+    return Fields.Lookup(s, table, CodePicker(table, this), code, name);
 }
 
 void TFrmStockBill::HideChangeCommands() {
@@ -75,38 +61,24 @@ void TFrmStockBill::LeaveHeader() {
     FocusGoodsCell();
 }
 
-void TFrmStockBill::HeaderFieldLeft(QWidget* field) {
-    if (field == StockStorage())
-        Warehouse = StockStorage()->Hint();
-}
-
 // ---- other goods-in and goods-out
 
 TFrmBillOther::TFrmBillOther(stock::OtherStockBill* bill, const QString& typeLabel, QWidget* parent)
-    : TFrmStockBill(std::unique_ptr<stock::StockBill>(bill), parent), m_other(*bill) {
-    EditType = new QComboBox(Panel1);
-    EditType->setObjectName(QStringLiteral("EditType"));
-    EditType->setEditable(true);
-    EditType->addItems(bill->types());
-    EditType->lineEdit()->setMaxLength(8);
-    AddField(EditType, typeLabel + u':', 0, 2);
-    EditOriginal = AddText("EditOriginal", QStringLiteral("票    号:"), 15, 1, 0);
-    EditStorage =
-        AddLookup("EditStorage", QStringLiteral("Storage"), QStringLiteral("仓    库:"), 1, 1);
-    EditClerk =
-        AddLookup("EditClerk", QStringLiteral("Operationer"), QStringLiteral("经办人:"), 1, 2);
-    EditRemark = AddText("EditRemark", QStringLiteral("备    注:"), 200, 2, 0);
-    // Enter in the remark goes to the lines.
-    QList<QWidget*> order = Fields.Order();
-    order.move(order.indexOf(EditRemark), order.size() - 1);
-    Fields.SetOrder(order);
+    : TFrmStockBill(std::unique_ptr<stock::StockBill>(bill), &bill->header.date, parent),
+      m_other(*bill) {
     stock::OtherHeader& h = m_other.header;
-    Fields.Bind(DateTime, h.date);
-    Fields.Bind(EditType, h.type);
-    Fields.Bind(EditOriginal, h.originalNo);
-    Fields.Bind(EditStorage, h.storageCode, &h.storageName);
-    Fields.Bind(EditRemark, h.remarks);
-    Fields.Bind(EditClerk, h.clerkCode);
+    EditType = Fields.DropDown(FieldAt("EditType", typeLabel + u':', 0, 2).Length(8), bill->types(),
+                               h.type);
+    EditOriginal = Fields.Text(
+        FieldAt("EditOriginal", QStringLiteral("票    号:"), 1, 0).Length(15), h.originalNo);
+    EditStorage = AddLookup(FieldAt("EditStorage", QStringLiteral("仓    库:"), 1, 1),
+                            QStringLiteral("Storage"), h.storageCode, &h.storageName);
+    SetStockStorage(EditStorage, h.storageCode);
+    EditClerk = AddLookup(FieldAt("EditClerk", QStringLiteral("经办人:"), 1, 2),
+                          QStringLiteral("Operationer"), h.clerkCode);
+    // Enter in the remark goes to the lines.
+    EditRemark = Fields.Text(FieldAt("EditRemark", QStringLiteral("备    注:"), 2, 0).Length(200),
+                             h.remarks);
 }
 
 TMyEdit* TFrmBillOther::OutStorage() const {
@@ -128,21 +100,20 @@ TFrmBillOtherOut::TFrmBillOtherOut(QWidget* parent)
 TFrmBillMove::TFrmBillMove(QWidget* parent) : TFrmBillMove(new stock::TransferBill, parent) {}
 
 TFrmBillMove::TFrmBillMove(stock::TransferBill* bill, QWidget* parent)
-    : TFrmStockBill(std::unique_ptr<stock::StockBill>(bill), parent), m_transfer(*bill) {
+    : TFrmStockBill(std::unique_ptr<stock::StockBill>(bill), &bill->header.date, parent),
+      m_transfer(*bill) {
     setObjectName(QStringLiteral("FrmBillMove"));
-    EditStorageOut =
-        AddLookup("EditStorageOut", QStringLiteral("Storage"), QStringLiteral("调出仓:"), 1, 0);
-    EditStorageIn =
-        AddLookup("EditStorageIn", QStringLiteral("Storage"), QStringLiteral("调入仓:"), 1, 1);
-    EditClerk =
-        AddLookup("EditClerk", QStringLiteral("Operationer"), QStringLiteral("经办人:"), 1, 2);
-    // With both storages given the goods come next.
-    Fields.SetOptions(EditStorageIn, THeaderFields::EnterLeavesHeader);
     stock::TransferHeader& h = m_transfer.header;
-    Fields.Bind(DateTime, h.date);
-    Fields.Bind(EditStorageOut, h.outStorageCode, &h.outStorageName);
-    Fields.Bind(EditStorageIn, h.inStorageCode, &h.inStorageName);
-    Fields.Bind(EditClerk, h.clerkCode);
+    const QString storage = QStringLiteral("Storage");
+    EditStorageOut = AddLookup(FieldAt("EditStorageOut", QStringLiteral("调出仓:"), 1, 0), storage,
+                               h.outStorageCode, &h.outStorageName);
+    SetStockStorage(EditStorageOut, h.outStorageCode);
+    // With both storages given the goods come next.
+    EditStorageIn = AddLookup(FieldAt("EditStorageIn", QStringLiteral("调入仓:"), 1, 1)
+                                  .Keys(THeaderFields::EnterLeavesHeader),
+                              storage, h.inStorageCode, &h.inStorageName);
+    EditClerk = AddLookup(FieldAt("EditClerk", QStringLiteral("经办人:"), 1, 2),
+                          QStringLiteral("Operationer"), h.clerkCode);
 }
 
 // ---- stock-take
@@ -150,25 +121,24 @@ TFrmBillMove::TFrmBillMove(stock::TransferBill* bill, QWidget* parent)
 TFrmBillCheck::TFrmBillCheck(QWidget* parent) : TFrmBillCheck(new stock::StockTakeBill, parent) {}
 
 TFrmBillCheck::TFrmBillCheck(stock::StockTakeBill* bill, QWidget* parent)
-    : TFrmStockBill(std::unique_ptr<stock::StockBill>(bill), parent, QStringLiteral("盘点日期:")),
+    : TFrmStockBill(std::unique_ptr<stock::StockBill>(bill), &bill->header.date, parent,
+                    QStringLiteral("盘点日期:")),
       m_take(*bill) {
     setObjectName(QStringLiteral("FrmBillCheck"));
     LastEditColumn = QStringLiteral("Quantity2");
     QuantityColumn = QStringLiteral("Quantity2");
     ReadOnlyColumns = {QStringLiteral("Quantity1"), QStringLiteral("Quantity"),
                        QStringLiteral("Price")};
-    EditStorage =
-        AddLookup("EditStorage", QStringLiteral("Storage"), QStringLiteral("盘点仓:"), 1, 0);
-    EditClerk =
-        AddLookup("EditClerk", QStringLiteral("Operationer"), QStringLiteral("盘点人:"), 1, 1);
     // Enter in the storage goes to the goods; Enter in the counting employee moves on, leaving
     // the field looks it up.
-    Fields.SetOptions(EditStorage, THeaderFields::EnterLeavesHeader);
-    Fields.SetOptions(EditClerk, THeaderFields::EnterMovesOn);
     stock::StockTakeHeader& h = m_take.header;
-    Fields.Bind(DateTime, h.date);
-    Fields.Bind(EditStorage, h.storageCode, &h.storageName);
-    Fields.Bind(EditClerk, h.clerkCode);
+    EditStorage = AddLookup(FieldAt("EditStorage", QStringLiteral("盘点仓:"), 1, 0)
+                                .Keys(THeaderFields::EnterLeavesHeader),
+                            QStringLiteral("Storage"), h.storageCode, &h.storageName);
+    SetStockStorage(EditStorage, h.storageCode);
+    EditClerk = AddLookup(
+        FieldAt("EditClerk", QStringLiteral("盘点人:"), 1, 1).Keys(THeaderFields::EnterMovesOn),
+        QStringLiteral("Operationer"), h.clerkCode);
     HideChangeCommands();
     auto* footer = static_cast<QHBoxLayout*>(Panel4->layout());
     auto total = [this, footer](const char* name, const QString& caption) {
@@ -221,7 +191,7 @@ void TFrmBillCheck::InitForm() {
 
 void TFrmBillCheck::ShowLogicBill() {
     TFrmStockBill::ShowLogicBill();
-    BtFindGoods->setEnabled(BillState() == 1);
+    BtFindGoods->setEnabled(BillState() == bill::State::Add);
 }
 
 bool TFrmBillCheck::GoodsEntryAllowed() {
@@ -233,14 +203,14 @@ bool TFrmBillCheck::GoodsEntryAllowed() {
 }
 
 void TFrmBillCheck::FindGoodsClick() {
-    if (BillState() != 1) {
+    if (BillState() != bill::State::Add) {
         ShowInfo(QStringLiteral("请先按新增!"));
         return;
     }
     TFrmStockCheckCond cond(this);
     if (ui::DialogRunner::instance().exec(&cond) != QDialog::Accepted)
         return;
-    WriteHeader();
+    Fields.Write();
     if (ShowOutcome(m_take.fillFromStock(cond.Condition()))) {
         ShowHeader();
         RefreshTotals();
@@ -259,14 +229,14 @@ TFrmBillChgPrice::TFrmBillChgPrice(QWidget* parent)
     : TFrmBillChgPrice(new stock::RepricingBill, parent) {}
 
 TFrmBillChgPrice::TFrmBillChgPrice(stock::RepricingBill* bill, QWidget* parent)
-    : TFrmStockBill(std::unique_ptr<stock::StockBill>(bill), parent), m_repricing(*bill) {
+    : TFrmStockBill(std::unique_ptr<stock::StockBill>(bill), &bill->header.date, parent),
+      m_repricing(*bill) {
     setObjectName(QStringLiteral("FrmBillChgPrice"));
-    EditStorage =
-        AddLookup("EditStorage", QStringLiteral("Storage"), QStringLiteral("仓    库:"), 1, 0);
-    EditRemark = AddText("EditRemark", QStringLiteral("备    注:"), 200, 1, 1);
     stock::RepricingHeader& h = m_repricing.header;
-    Fields.Bind(DateTime, h.date);
-    Fields.Bind(EditStorage, h.storageCode, &h.storageName);
-    Fields.Bind(EditRemark, h.remarks);
+    EditStorage = AddLookup(FieldAt("EditStorage", QStringLiteral("仓    库:"), 1, 0),
+                            QStringLiteral("Storage"), h.storageCode, &h.storageName);
+    SetStockStorage(EditStorage, h.storageCode);
+    EditRemark = Fields.Text(FieldAt("EditRemark", QStringLiteral("备    注:"), 1, 1).Length(200),
+                             h.remarks);
     HideChangeCommands();
 }

@@ -22,16 +22,14 @@ public:
     QDateEdit* DateTime;
 
 protected:
-    // The date field opens the header under its caption.
-    TFrmStockBill(std::unique_ptr<stock::StockBill> bill, QWidget* parent,
+    // The date field, bound to the bill's date (none: shown only), opens the header under its
+    // caption.
+    TFrmStockBill(std::unique_ptr<stock::StockBill> bill, QDate* date, QWidget* parent,
                   const QString& dateCaption = QStringLiteral("日    期:"));
 
-    // Header fields at a grid cell, in the order Enter moves through them: a storage or
-    // employee look-up with its picker, a text.
-    TMyEdit* AddLookup(const char* name, const QString& table, const QString& caption, int row,
-                       int col);
-    QLineEdit* AddText(const char* name, const QString& caption, int maxLength, int row, int col);
-    void AddField(QWidget* w, const QString& caption, int row, int col);
+    // A storage or employee look-up with its picker, declared as Fields declares a field.
+    TMyEdit* AddLookup(const TFieldSpec& s, const QString& table, QString& code,
+                       QString* name = nullptr);
     // Saved bills of a final kind are neither edited nor deleted: their buttons go.
     void HideChangeCommands();
 
@@ -42,7 +40,6 @@ protected:
     virtual TMyEdit* OutStorage() const { return nullptr; }
     void LineFieldLeft(const QString& field) override;
     void LeaveHeader() override;
-    void HeaderFieldLeft(QWidget* field) override;
 };
 
 // 其他入仓单 / 其他出仓单.
@@ -57,7 +54,6 @@ public:
 
 protected:
     TFrmBillOther(stock::OtherStockBill* bill, const QString& typeLabel, QWidget* parent);
-    TMyEdit* StockStorage() const override { return EditStorage; }
     TMyEdit* OutStorage() const override;
 
 private:
@@ -88,7 +84,6 @@ public:
     stock::TransferBill& Transfer() { return m_transfer; }
 
 protected:
-    TMyEdit* StockStorage() const override { return EditStorageOut; }
     TMyEdit* OutStorage() const override { return EditStorageOut; }
 
 private:
@@ -115,7 +110,6 @@ public:
 
 protected:
     bool GoodsEntryAllowed() override;
-    TMyEdit* StockStorage() const override { return EditStorage; }
     // The batch fill is offered while a new stock-take is entered (its Alt+F is 查单's else).
     void ShowLogicBill() override;
     void InitForm() override;
@@ -135,8 +129,6 @@ public:
     QLineEdit* EditRemark;
 
 protected:
-    TMyEdit* StockStorage() const override { return EditStorage; }
-
 private:
     TFrmBillChgPrice(stock::RepricingBill* bill, QWidget* parent);
     stock::RepricingBill& m_repricing;

@@ -7,10 +7,8 @@
 #include "base/Function.h"
 #include "base/LoginContext.h"
 #include "forms/MyEdit.h"
+#include "masterdata/CodePickers.h"
 #include "masterdata/FrmAccountData.h"
-#include "masterdata/FrmFindPartner.h"
-#include "masterdata/FrmOperationerData.h"
-#include "masterdata/FrmStorageData.h"
 #include "platform/text/NumberFormat.h"
 #include "platform/ui/DialogRunner.h"
 
@@ -24,16 +22,6 @@
 #include <QPushButton>
 #include <cmath>
 #include <memory>
-
-namespace {
-
-const char* const kLastValid = "lastValid";
-
-QString numberText(double v, int decimals) {
-    return v == 0 ? QString() : text::fixed(v, decimals);
-}
-
-}  // namespace
 
 TFrmTradeBill::Texts TFrmTradeBill::SupplierTexts() {
     Texts t;
@@ -62,31 +50,32 @@ TFrmTradeBill::Texts TFrmTradeBill::ClientTexts() {
 TFrmTradeBill::TFrmTradeBill(std::unique_ptr<stock::TradeBill> bill, stock::TradeHeader& header,
                              Texts texts, QWidget* parent)
     : TMDIBaseBill(std::move(bill), parent), m_header(header), m_texts(std::move(texts)) {
-    QWidget* p1 = Panel1;
-    DateTime = DateEdit("DateTime");
-    EditPartner = LookupEdit("EditPartner", m_texts.partnerTable);
-    EditStorage = LookupEdit("EditStorage", QStringLiteral("Storage"));
-    EditOperationer = LookupEdit("EditOperationer", QStringLiteral("Operationer"));
-    EditOriginal = PlainEdit("EditOriginal", 15);
-    CmbPiao = new QComboBox(p1);
-    CmbPiao->setObjectName(QStringLiteral("CmbPiao"));
-    CmbPiao->setEditable(true);
-    CmbPiao->addItems(
-        {QString(), QStringLiteral("发票"), QStringLiteral("收据"), QStringLiteral("增值税发票")});
-    CmbPiao->lineEdit()->setMaxLength(10);
-    EditZhe = PlainEdit("EditZhe");
+    // Enter goes as the fields read; a new bill starts at the partner, Up reaches the date.
+    stock::TradeHeader& h = m_header;
+    const QString storage = QStringLiteral("Storage");
+    const QString operationer = QStringLiteral("Operationer");
+    DateTime = Fields.Date(FieldAt("DateTime", QStringLiteral("日    期:"), 0, 1), h.date);
+    EditOriginal =
+        Fields.Text(FieldAt("EditOriginal", m_texts.originalLabel, 0, 2).Length(15), h.originalNo);
+    EditPartner =
+        Fields.Lookup(FieldAt("EditPartner", m_texts.partnerLabel, 1, 0), m_texts.partnerTable,
+                      CodePicker(m_texts.partnerTable, this), h.partnerCode, &h.partnerName);
+    EditStorage = Fields.Lookup(FieldAt("EditStorage", QStringLiteral("仓    库:"), 1, 1), storage,
+                                CodePicker(storage, this), h.storageCode, &h.storageName);
+    SetStockStorage(EditStorage, h.storageCode);
+    EditOperationer = Fields.Lookup(FieldAt("EditOperationer", QStringLiteral("业务员:"), 1, 2),
+                                    operationer, CodePicker(operationer, this), h.operationerCode);
+    CmbPiao = Fields.DropDown(
+        FieldAt("CmbPiao", QStringLiteral("开票类型:"), 2, 0).Length(10),
+        {QString(), QStringLiteral("发票"), QStringLiteral("收据"), QStringLiteral("增值税发票")},
+        h.formType);
+    EditZhe = Fields.Number(FieldNamed("EditZhe"), NumberKind::Rate, h.discount);
     EditZhe->setToolTip(QStringLiteral("请输入整单折扣"));
-    LbNotPay = new QLabel(m_texts.oweLabel, p1);
-    EditNotpay = PlainEdit("EditNotpay");
+    LbNotPay = new QLabel(m_texts.oweLabel, Panel1);
+    EditNotpay = new QLineEdit(Panel1);
+    EditNotpay->setObjectName(QStringLiteral("EditNotpay"));
     EditNotpay->setReadOnly(true);
     EditNotpay->setFocusPolicy(Qt::NoFocus);
-
-    AddField(0, 1, QStringLiteral("日    期:"), DateTime);
-    AddField(0, 2, m_texts.originalLabel, EditOriginal);
-    AddField(1, 0, m_texts.partnerLabel, EditPartner);
-    AddField(1, 1, QStringLiteral("仓    库:"), EditStorage);
-    AddField(1, 2, QStringLiteral("业务员:"), EditOperationer);
-    AddField(2, 0, QStringLiteral("开票类型:"), CmbPiao);
     auto* zhe = new QHBoxLayout;
     zhe->addWidget(EditZhe);
     zhe->addWidget(new QLabel(QStringLiteral("%"), Panel1));
@@ -97,30 +86,29 @@ TFrmTradeBill::TFrmTradeBill(std::unique_ptr<stock::TradeBill> bill, stock::Trad
 
     // Footer: tax total, then the money.
     auto* footer = static_cast<QHBoxLayout*>(Panel4->layout());
-    auto footerField = [this, footer](const QString& caption, QWidget* w) {
+    auto footerField = [this, footer](const QString& caption, QLineEdit* w, int width) {
+        w->setMaximumWidth(width);
         auto* l = new QLabel(caption, Panel4);
         l->setBuddy(w);
         footer->addWidget(l);
         footer->addWidget(w);
     };
-    EditTax = PlainEdit("EditTax", 0, Panel4);
+    EditTax = new QLineEdit(Panel4);
+    EditTax->setObjectName(QStringLiteral("EditTax"));
     EditTax->setReadOnly(true);
-    EditTax->setMaximumWidth(100);
-    footerField(QStringLiteral("税额合计:"), EditTax);
-    EditPay = PlainEdit("EditPay", 0, Panel4);
+    footerField(QStringLiteral("税额合计:"), EditTax, 100);
+    EditPay = Fields.Number(FieldNamed("EditPay").On(Panel4), NumberKind::Amount, h.pay);
     EditPay->setToolTip(m_texts.payHint);
-    EditPay->setMaximumWidth(100);
-    footerField(m_texts.payLabel, EditPay);
+    footerField(m_texts.payLabel, EditPay, 100);
     BtAllPay = MakeButton(QStringLiteral("BtAllPay"), m_texts.allPay, Panel4);
     BtAllPay->setToolTip(m_texts.allPayHint);
     footer->addWidget(BtAllPay);
-    EditAccount = PlainEdit("EditAccount", 0, Panel4);
-    EditAccount->setMaximumWidth(90);
-    footerField(m_texts.accountLabel, EditAccount);
-    EditDecSum = PlainEdit("EditDecSum", 0, Panel4);
+    EditAccount = Fields.Code(FieldNamed("EditAccount").On(Panel4),
+                              CodePicker(QStringLiteral("AccountSet"), this), h.account);
+    footerField(m_texts.accountLabel, EditAccount, 90);
+    EditDecSum = Fields.Number(FieldNamed("EditDecSum").On(Panel4), NumberKind::Amount, h.decSum);
     EditDecSum->setToolTip(QStringLiteral("请输入优惠金额"));
-    EditDecSum->setMaximumWidth(90);
-    footerField(QStringLiteral("优惠金额:"), EditDecSum);
+    footerField(QStringLiteral("优惠金额:"), EditDecSum, 90);
     footer->addStretch();
 
     // Companion dialogs sit on the navigation bar.
@@ -132,68 +120,10 @@ TFrmTradeBill::TFrmTradeBill(std::unique_ptr<stock::TradeBill> bill, stock::Trad
         b->setFocusPolicy(Qt::TabFocus);
         nav->insertWidget(2, b);
     }
-
-    const bool client = m_texts.partnerTable == QStringLiteral("Client");
-    Fields.SetPicker(EditPartner, [this, client] { return MakePartnerPicker(client, this); });
-    Fields.SetPicker(EditStorage, [this] { return std::make_unique<TFrmFindStorage>(this); });
-    Fields.SetPicker(EditOperationer,
-                     [this] { return std::make_unique<TFrmFindOperationer>(this); });
-    Fields.SetPicker(EditAccount, [this] { return std::make_unique<TFrmFindAccount>(this); });
-    // Enter goes as the fields read; a new bill starts at the partner, Up reaches the date.
-    Fields.SetOrder({DateTime, EditOriginal, EditPartner, EditStorage, EditOperationer, CmbPiao,
-                     EditZhe, EditPay, EditAccount, EditDecSum});
-    stock::TradeHeader& h = m_header;
-    Fields.Bind(DateTime, h.date);
-    Fields.Bind(EditPartner, h.partnerCode, &h.partnerName);
-    Fields.Bind(EditStorage, h.storageCode, &h.storageName);
-    Fields.Bind(EditOperationer, h.operationerCode);
-    Fields.Bind(EditOriginal, h.originalNo);
-    Fields.Bind(CmbPiao, h.formType);
-    bindNumber(EditZhe, h.discount, true);
-    bindNumber(EditPay, h.pay, false);
-    for (QLineEdit* amount : {EditPay, EditDecSum})
-        ShowDecimalsOnLeave(amount, Login().SumDeci);
-    Fields.Bind(EditAccount, h.account, true);
-    bindNumber(EditDecSum, h.decSum, false);
-    // The drop-down's keys reach its line first.
-    CmbPiao->lineEdit()->installEventFilter(this);
     connect(BtAllPay, &QPushButton::clicked, this, &TFrmTradeBill::AllPayClick);
 }
 
-double TFrmTradeBill::NumberOf(const QLineEdit* e) {
-    double v = 0;
-    return text::parseNumber(e->text(), &v) && std::isfinite(v) ? v : 0;
-}
-
-bool TFrmTradeBill::numberFieldValid(QLineEdit* e) {
-    const QString t = e->text().trimmed();
-    double v = 0;
-    if (t.isEmpty() || (text::parseNumber(t, &v) && text::isBookNumber(v))) {
-        e->setProperty(kLastValid, e->text());
-        return true;
-    }
-    ShowInfo(u'\'' + t.left(40) + QStringLiteral("' 不是有效的数值"));
-    e->setText(e->property(kLastValid).toString());
-    e->setFocus();
-    return false;
-}
-
-bool TFrmTradeBill::HeaderNumbersValid() {
-    for (QLineEdit* e : {EditZhe, EditPay, EditDecSum})
-        if (!numberFieldValid(e))
-            return false;
-    return true;
-}
-
-void TFrmTradeBill::BtSaveClick() {
-    if (BillState() != 0 && !HeaderNumbersValid())
-        return;
-    TMDIBaseBill::BtSaveClick();
-}
-
 bool TFrmTradeBill::BtAddClick() {
-    if (BillState() != 0 && !HeaderNumbersValid())
-        return false;
     if (!TMDIBaseBill::BtAddClick())
         return false;
     // The only storage, or the one used last, is where most bills go.
@@ -202,23 +132,10 @@ bool TFrmTradeBill::BtAddClick() {
         if (!storage.isEmpty()) {
             EditStorage->setText(storage);
             EditStorage->lookUp();
-            Warehouse = EditStorage->Hint();
+            Fields.Write(EditStorage);
         }
     }
     return true;
-}
-
-void TFrmTradeBill::bindNumber(QLineEdit* e, double& value, bool rate) {
-    Fields.Bind(
-        e,
-        [e, &value, rate] {
-            e->setText(numberText(value, rate ? 4 : Login().SumDeci));
-            e->setProperty(kLastValid, e->text());
-        },
-        [e, &value] {
-            value = NumberOf(e);
-            return true;
-        });
 }
 
 void TFrmTradeBill::ShowHeader() {
@@ -236,19 +153,19 @@ void TFrmTradeBill::RefreshTotals() {
 }
 
 void TFrmTradeBill::AllPayClick() {
-    if (!EditDecSum->isEnabled() || !numberFieldValid(EditDecSum))
+    double decSum = 0;
+    if (!EditDecSum->isEnabled() || !Fields.ReadNumber(EditDecSum, &decSum))
         return;
     EditPay->setFocus();
     if (EditDecSum->text().trimmed().isEmpty())
         EditDecSum->setText(QStringLiteral("0"));
-    EditPay->setText(text::fixed(Bill().amountTotal() - NumberOf(EditDecSum), Login().SumDeci));
-    EditPay->setProperty(kLastValid, EditPay->text());
+    EditPay->setText(text::fixed(Bill().amountTotal() - decSum, Login().SumDeci));
 }
 
 void TFrmTradeBill::ApplyDiscount() {
-    if (!numberFieldValid(EditZhe))
+    double v = 0;
+    if (!Fields.ReadNumber(EditZhe, &v))
         return;
-    const double v = NumberOf(EditZhe);
     m_header.discount = v;
     if (v <= 0)
         return;
@@ -287,7 +204,7 @@ void TFrmTradeBill::ShowBalance() {
 
 void TFrmTradeBill::HeaderPicked(QLineEdit* field) {
     if (field == EditStorage)
-        Warehouse = EditStorage->Hint();
+        TMDIBaseBill::HeaderFieldLeft(field);
     if (field == EditPartner)
         PartnerLeft();
 }
@@ -312,17 +229,13 @@ void TFrmTradeBill::LeaveHeader() {
 }
 
 void TFrmTradeBill::HeaderFieldLeft(QWidget* field) {
+    TMDIBaseBill::HeaderFieldLeft(field);
     if (field == EditPartner) {
         EditPartner->lookUp();
         PartnerLeft();
-    } else if (field == EditStorage) {
-        EditStorage->lookUp();
-        Warehouse = EditStorage->Hint();
     } else if (field == EditAccount) {
         ClearUnknownAccount(EditAccount);
     } else if (field == EditZhe) {
         ApplyDiscount();
-    } else if (field == EditPay || field == EditDecSum) {
-        numberFieldValid(static_cast<QLineEdit*>(field));
     }
 }

@@ -66,10 +66,8 @@ public:
 
 protected:
     void ShowHeader() override;
-    TMyEdit* StockStorage() const override { return EditStorage; }
     QWidget* FirstHeaderField() const override { return EditPartner; }
     QWidget* PaymentField() const override { return EditPay; }
-    void BtSaveClick() override;
     bool BtAddClick() override;
     void HeaderPicked(QLineEdit* field) override;
     bool HeaderKey(QWidget* field, int key) override;
@@ -79,18 +77,9 @@ protected:
     virtual QWidget* LastHeaderField() const { return EditZhe; }
     // Kinds that add fields put them into the header grid from this row on.
     int NextHeaderRow() const { return 4; }
-    // False, with a message, when a number field holds no valid number.
-    virtual bool HeaderNumbersValid();
     // The partner field was left.
     virtual void PartnerLeft() { ShowBalance(); }
-    // The number of a number field; 0 when empty.
-    static double NumberOf(const QLineEdit* e);
 
     stock::TradeHeader& m_header;
     Texts m_texts;
-
-private:
-    bool numberFieldValid(QLineEdit* e);
-    // A number field of the header; a rate shows four decimals, an amount the set's.
-    void bindNumber(QLineEdit* e, double& value, bool rate);
 };

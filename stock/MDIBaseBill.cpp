@@ -174,25 +174,19 @@ int TMDIBaseBill::ColumnOf(const QString& field) const {
     return c ? c->index() : -1;
 }
 
-void TMDIBaseBill::takeWarehouse() {
-    if (const TMyEdit* storage = StockStorage())
-        Warehouse = storage->Hint();
+void TMDIBaseBill::SetStockStorage(TMyEdit* field, const QString& code) {
+    m_stockField = field;
+    m_stockStorage = &code;
 }
 
-bool TMDIBaseBill::WriteHeader() {
-    const bool written = Fields.Write();
-    takeWarehouse();
-    return written;
+void TMDIBaseBill::HeaderFieldLeft(QWidget* field) {
+    if (field && field == m_stockField)
+        Fields.Write(field);
 }
 
 bool TMDIBaseBill::GoodsEntryAllowed() {
-    WriteHeader();
+    Fields.Write();
     return true;
-}
-
-void TMDIBaseBill::ShowHeader() {
-    TMDIBase::ShowHeader();
-    takeWarehouse();
 }
 
 bool TMDIBaseBill::SaveBill() {
@@ -204,7 +198,7 @@ bool TMDIBaseBill::SaveBill() {
     for (int r = lines.recordCount() - 1; r >= 0; --r)
         if (lines.valueAt(r, kGoodsId).toString().isEmpty() && lines.moveTo(r))
             lines.remove();
-    return WriteHeader();
+    return Fields.Write();
 }
 
 void TMDIBaseBill::RefreshTotals() {
@@ -245,7 +239,7 @@ bool TMDIBaseBill::PickGoods(const QString& preset, stock::StockBill::GoodsEntry
         return false;
     TFrmFindGoodsA picker(this);
     picker.SelectedId = preset;
-    picker.Warehouse = Warehouse;
+    picker.Warehouse = Warehouse();
     if (ui::DialogRunner::instance().exec(&picker) != QDialog::Accepted)
         return false;
     if (picker.ChoiceKind == 1) {
@@ -452,9 +446,9 @@ bool TMDIBaseBill::eventFilter(QObject* o, QEvent* e) {
         const TKZColumn* c = DBGrid1->currentColumn();
         if (c && c->fieldName().compare(u"Quantity", Qt::CaseInsensitive) == 0) {
             // The stock of the line's goods in the bill's storage.
-            if (!lineHasGoods() || Warehouse.isEmpty())
+            if (!lineHasGoods() || Warehouse().isEmpty())
                 return true;
-            NStock->setText(m_bill.stockMenuText(Warehouse));
+            NStock->setText(m_bill.stockMenuText(Warehouse()));
             StockMenu->popup(static_cast<QContextMenuEvent*>(e)->globalPos());
             return true;
         }
@@ -473,7 +467,7 @@ void TMDIBaseBill::WarnOfStock(const QString& storageNo) {
     if (goods.isEmpty() || storageNo.isEmpty())
         return;
     const db::Connection& conn = DMData().Conn();
-    const bool editing = BillState() == 2;
+    const bool editing = BillState() == bill::State::Edit;
     double saved = 0;
     const QVariant id = lines.value(QStringLiteral("Id"));
     if (editing && !id.isNull())

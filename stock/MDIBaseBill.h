@@ -36,7 +36,6 @@ public:
     QString LastEditColumn;
     QString QuantityColumn = QStringLiteral("Quantity");  // where Enter goes after the goods
     QStringList ReadOnlyColumns;  // line fields the kind computes, besides Unit and the amounts
-    QString Warehouse;            // storage handed to the goods picker
     // The lines' columns of a window that keeps no layout of its own (the layout's otherwise).
     QList<LayoutColumn> FixedColumns;
     QString PrintView;
@@ -46,6 +45,10 @@ public:
     QAction* NAddLine;        // 新增明细(F4)
     QMenu* StockMenu;         // the Quantity column's menu: 库存数量
     QAction* NStock;
+
+    // The storage whose stock the goods picker and the quantity's menu show: the bill's own,
+    // written from its header field whenever that field is left or picked; empty when none.
+    QString Warehouse() const { return m_stockStorage ? *m_stockStorage : QString(); }
 
     // Line entry; each returns false when it changed nothing.
     // The goods picker from the current line: one item, or every ticked one (加入单据). One
@@ -72,13 +75,11 @@ protected:
     void BtInterfaceClick() override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
-    // The header fields, bound by the kind, into the bill; the storage's stock is what the goods
-    // picker shows from then on. False when a field refused its text.
-    bool WriteHeader();
-    // The bill's header (also after a cancel, when it is empty).
-    void ShowHeader() override;
-    // The header storage whose stock the goods picker shows; none by default.
-    virtual TMyEdit* StockStorage() const { return nullptr; }
+    // The header storage whose stock the goods picker shows (Warehouse): its field and the
+    // bill's code it is bound to.
+    void SetStockStorage(TMyEdit* field, const QString& code);
+    // The stock storage's field goes into the bill as soon as it is left.
+    void HeaderFieldLeft(QWidget* field) override;
     // The kind's checks after a typed value of a line field left its cell (warnings only).
     virtual void LineFieldLeft(const QString& field) { Q_UNUSED(field); }
     // False (having said why) when goods may not be put into a line yet. The header on screen
@@ -96,7 +97,6 @@ protected:
     int ColumnOf(const QString& field) const;
 
 private:
-    void takeWarehouse();
     void buildColumns();
     void gridKey(int& key, Qt::KeyboardModifiers mods);
     void colExit(bool& canExit, QString& error);
@@ -111,4 +111,6 @@ private:
     const stock::BillKind& m_kind;
     stock::StockBill& m_bill;
     bool m_computing = false;
+    TMyEdit* m_stockField = nullptr;
+    const QString* m_stockStorage = nullptr;
 };

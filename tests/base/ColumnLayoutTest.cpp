@@ -12,8 +12,7 @@ namespace {
 class ColumnLayoutTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir.addAccountSet(QStringLiteral("001"), QStringLiteral("测试"));
-        dir.useAccountSet(QStringLiteral("001"), QStringLiteral("测试"));
+        dir.openAccountSet(QStringLiteral("测试"));
         sys().execScript(QStringLiteral(
             "insert into SystemModule (ModuleCode, ModuleName) values ('FrmTest', '测试窗口');"
             "insert into ModuleTable (ModuleCode, TableCode, IsMaster) values "

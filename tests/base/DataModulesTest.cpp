@@ -12,8 +12,7 @@ namespace {
 class DataModulesFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir.addAccountSet(QStringLiteral("001"), QStringLiteral("测试公司"));
-        dir.useAccountSet(QStringLiteral("001"), QStringLiteral("测试公司"));
+        dir.openAccountSet(QStringLiteral("测试公司"));
         Login().UseCode = QStringLiteral("U1");
     }
     void TearDown() override {

@@ -58,8 +58,7 @@ protected:
 class EditDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir.addAccountSet(QStringLiteral("001"), QStringLiteral("测试"));
-        dir.useAccountSet(QStringLiteral("001"), QStringLiteral("测试"));
+        dir.openAccountSet(QStringLiteral("测试"));
         biz().execScript(QStringLiteral(
             "insert into Storage (Id, Name) values ('CK0007', '七号库');"
             "insert into Storage (Id, Name) values ('CK0099', '主仓');"

@@ -54,8 +54,7 @@ private:
 class PickerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir.addAccountSet(QStringLiteral("001"), QStringLiteral("测试"));
-        dir.useAccountSet(QStringLiteral("001"), QStringLiteral("测试"));
+        dir.openAccountSet(QStringLiteral("测试"));
         DMData().Conn().execScript(QStringLiteral(
             "insert into Storage (Id, Name) values ('CK01', '总仓'), ('CK02', '门市仓'),"
             "('CK03', '北仓'), ('CK12', '东仓');"));

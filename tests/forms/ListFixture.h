@@ -54,8 +54,7 @@ protected:
 class ListBaseTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir.addAccountSet(QStringLiteral("001"), QStringLiteral("测试"));
-        dir.useAccountSet(QStringLiteral("001"), QStringLiteral("测试"));
+        dir.openAccountSet(QStringLiteral("测试"));
         QDir().mkpath(dir.file(QStringLiteral("Report")));
         ASSERT_TRUE(QFile::copy(QStringLiteral(JXC_SOURCE_DIR "/resources/report/StorageData.rmf"),
                                 dir.file(QStringLiteral("Report/StorageData.rmf"))));

@@ -175,10 +175,10 @@ private:
 class HeaderBill : public TestBill {
 public:
     HeaderBill() {
-        Date = DateEdit("DateTime");
-        AddField(0, 1, QStringLiteral("日    期:"), Date);
-        Note = PlainEdit("EditNote", 20);
-        AddField(1, 0, QStringLiteral("备    注:"), Note);
+        Date = MakeDateEdit(QStringLiteral("DateTime"), Panel1);
+        Fields.Add(FieldAt("DateTime", QStringLiteral("日    期:"), 0, 1), Date);
+        Note = Fields.Field<QLineEdit>(
+            FieldAt("EditNote", QStringLiteral("备    注:"), 1, 0).Length(20));
         Fields.SetPicker(Note, [this] { return std::make_unique<TFrmFindCode>(this); });
         Fields.SetOrder({EditMemo, Date, Note});
     }
@@ -195,11 +195,10 @@ protected:
 class LookupBill : public TestBill {
 public:
     LookupBill() {
-        Clerk = LookupEdit("EditClerk", QStringLiteral("Operationer"));
-        AddField(1, 0, QStringLiteral("经办人:"), Clerk);
-        Fields.SetPicker(Clerk, [this] { return std::make_unique<TFrmFindCode>(this); });
+        Clerk = Fields.Lookup(
+            FieldAt("EditClerk", QStringLiteral("经办人:"), 1, 0), QStringLiteral("Operationer"),
+            [this] { return std::make_unique<TFrmFindCode>(this); }, clerkCode, &clerkName);
         Fields.SetOrder({EditMemo, Clerk});
-        Fields.Bind(Clerk, clerkCode, &clerkName);
     }
     using TMDIBase::Fields;
     TMyEdit* Clerk;
@@ -211,15 +210,15 @@ public:
 class PickerBill : public TestBill {
 public:
     PickerBill() {
-        Clerk = LookupEdit("EditClerk", QStringLiteral("Operationer"));
-        AddField(1, 0, QStringLiteral("经办人:"), Clerk);
-        Note = PlainEdit("EditNote", 20);
-        AddField(1, 1, QStringLiteral("备    注:"), Note);
+        Clerk = Fields.Lookup(FieldAt("EditClerk", QStringLiteral("经办人:"), 1, 0),
+                              QStringLiteral("Operationer"),
+                              [this] { return std::make_unique<TFrmFindCode>(this); });
+        Note = Fields.Field<QLineEdit>(
+            FieldAt("EditNote", QStringLiteral("备    注:"), 1, 1).Length(20));
         ClerkButton = new QToolButton(Panel1);
         ClerkButton->setFocusPolicy(Qt::NoFocus);
         HeaderGrid->addWidget(ClerkButton, 1, 4);
         connect(ClerkButton, &QToolButton::clicked, this, [this] { Fields.Pick(Clerk); });
-        Fields.SetPicker(Clerk, [this] { return std::make_unique<TFrmFindCode>(this); });
         Fields.SetOrder({EditMemo, Clerk, Note});
     }
     TMyEdit* Clerk;
@@ -229,6 +228,22 @@ public:
 
 protected:
     void HeaderFieldLeft(QWidget* field) override { left << field->objectName(); }
+};
+
+// The test bill with an amount and a number of days after the memo, bound to the window's own
+// values.
+class NumberBill : public TestBill {
+public:
+    NumberBill() {
+        Amount = Fields.Number(FieldAt("EditAmount", QStringLiteral("金    额:"), 1, 0),
+                               NumberKind::Amount, amount);
+        Days = Fields.Days(FieldAt("EditDays", QStringLiteral("期    限:"), 1, 1), days);
+        Fields.SetOrder({EditMemo, Amount, Days});
+    }
+    QLineEdit* Amount;
+    QLineEdit* Days;
+    double amount = 0;
+    int days = 0;
 };
 
 // The enabled toolbar and navigation buttons in the state table's order, as 0/1.
@@ -249,10 +264,7 @@ void pressMnemonic(QToolButton* b, Qt::Key key) {
 
 class BillBaseTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir.addAccountSet(QStringLiteral("001"), QStringLiteral("测试"));
-        dir.useAccountSet(QStringLiteral("001"), QStringLiteral("测试"));
-    }
+    void SetUp() override { dir.openAccountSet(QStringLiteral("测试")); }
     void TearDown() override {
         DMData().Close();
         DMSystem().Close();
@@ -301,7 +313,7 @@ TEST_F(BillBaseTest, OpensInBrowseWithItsNameColoursAndInputMethod) {
     show(&w);
     EXPECT_EQ(w.windowTitle(), QStringLiteral("进货入库"));
     EXPECT_EQ(Login().CurrentModuleName, QStringLiteral("进货入库"));
-    EXPECT_EQ(w.BillState(), 0);
+    EXPECT_EQ(w.BillState(), bill::State::Browse);
     EXPECT_EQ(w.LbState->text(), QStringLiteral("    状态:浏览"));
     // Saving is off in browse.
     EXPECT_EQ(enabledButtons(w), "11011111111");
@@ -336,7 +348,7 @@ TEST_F(BillBaseTest, ButtonsAndKeysDriveTheLogicAndFollowItsState) {
     pressMnemonic(w.BtAdd, Qt::Key_A);
     EXPECT_EQ(w.logic.calls, QStringList{QStringLiteral("newBill")});
     EXPECT_EQ(w.calls, QStringList{QStringLiteral("ShowHeader")});
-    EXPECT_EQ(w.BillState(), 1);
+    EXPECT_EQ(w.BillState(), bill::State::Add);
     EXPECT_TRUE(w.EditMemo->hasFocus());
     EXPECT_EQ(w.EditNo->text(), QStringLiteral("新单"));
     EXPECT_EQ(w.LbState->text(), QStringLiteral("    状态:增加"));
@@ -359,7 +371,7 @@ TEST_F(BillBaseTest, ButtonsAndKeysDriveTheLogicAndFollowItsState) {
     QTest::mouseClick(w.BtSave, Qt::LeftButton);
     EXPECT_EQ(w.calls, (QStringList{QStringLiteral("SaveBill"), QStringLiteral("ShowHeader")}));
     EXPECT_EQ(w.logic.calls, QStringList{QStringLiteral("save")});
-    EXPECT_EQ(w.BillState(), 0);
+    EXPECT_EQ(w.BillState(), bill::State::Browse);
     EXPECT_EQ(w.EditNo->text(), QStringLiteral("T1"));
     EXPECT_EQ(w.LbSaved->text(), QStringLiteral("单据 T1 已存盘"));
     EXPECT_EQ(enabledButtons(w), "11011111111");
@@ -368,7 +380,7 @@ TEST_F(BillBaseTest, ButtonsAndKeysDriveTheLogicAndFollowItsState) {
 
     // 修改: first and last stay on while prior and next go off.
     QTest::mouseClick(w.BtEdit, Qt::LeftButton);
-    EXPECT_EQ(w.BillState(), 2);
+    EXPECT_EQ(w.BillState(), bill::State::Edit);
     EXPECT_EQ(w.LbState->text(), QStringLiteral("    状态:修改"));
     EXPECT_EQ(enabledButtons(w), "11110000011");
     EXPECT_TRUE(w.Panel1->isEnabled());
@@ -386,7 +398,7 @@ TEST_F(BillBaseTest, ButtonsAndKeysDriveTheLogicAndFollowItsState) {
     w.EditMemo->setText(QStringLiteral("second"));
     QTest::mouseClick(w.BtAdd, Qt::LeftButton);
     EXPECT_EQ(w.LbSaved->text(), QStringLiteral("单据 T2 已存盘"));
-    EXPECT_EQ(w.BillState(), 1);
+    EXPECT_EQ(w.BillState(), bill::State::Add);
     EXPECT_TRUE(w.EditMemo->text().isEmpty());
 
     // Moving between bills turns printing on again after an add; the new bill's lines are only
@@ -432,7 +444,7 @@ TEST_F(BillBaseTest, ABillShownForViewingStartsNoNewBill) {
         w.logic.calls.clear();
         pressAltKey(&w, Qt::Key_A);
         EXPECT_EQ(w.logic.calls, QStringList());
-        EXPECT_EQ(w.BillState(), 0);
+        EXPECT_EQ(w.BillState(), bill::State::Browse);
         EXPECT_EQ(w.EditNo->text(), QStringLiteral("T1"));
     }
     ASSERT_TRUE(w.ViewBill(QStringLiteral("T1")));
@@ -458,7 +470,7 @@ TEST_F(BillBaseTest, TheLogicsRefusalIsShownAndChangesNothing) {
         QTest::mouseClick(c.button, Qt::LeftButton);
         EXPECT_EQ(messages.texts(), QStringList{QString::fromUtf8(c.message)})
             << c.button->objectName().toStdString();
-        EXPECT_EQ(w.BillState(), 0);
+        EXPECT_EQ(w.BillState(), bill::State::Browse);
         EXPECT_EQ(enabledButtons(w), "11011111111");
     }
     w.close();
@@ -488,7 +500,7 @@ TEST_F(BillBaseTest, RefusedRightsLeaveStateAndButtons) {
         QTest::mouseClick(c.button, Qt::LeftButton);
         EXPECT_EQ(messages.texts(), QStringList{QString::fromUtf8(c.message)})
             << c.button->objectName().toStdString();
-        EXPECT_EQ(w.BillState(), 0);
+        EXPECT_EQ(w.BillState(), bill::State::Browse);
         EXPECT_EQ(w.LbState->text(), QStringLiteral("    状态:浏览"));
         EXPECT_EQ(enabledButtons(w), before);
         EXPECT_TRUE(w.calls.isEmpty());
@@ -701,7 +713,7 @@ TEST_F(BillBaseTest, AnEditRefusedByTheBillKindStaysInBrowse) {
     w.logic.calls.clear();
     QTest::mouseClick(w.BtEdit, Qt::LeftButton);
     EXPECT_EQ(w.logic.calls, QStringList{QStringLiteral("beginEdit")});
-    EXPECT_EQ(w.BillState(), 0);
+    EXPECT_EQ(w.BillState(), bill::State::Browse);
     EXPECT_FALSE(w.BtSave->isEnabled());
     EXPECT_EQ(w.LbState->text(), QStringLiteral("    状态:浏览"));
     EXPECT_TRUE(messages.requests().isEmpty());  // a silent refusal
@@ -726,7 +738,7 @@ TEST_F(BillBaseTest, ClosingWithUnsavedWorkAsksAndNoKeepsTheEntries) {
     w.close();
     EXPECT_EQ(messages.texts(), QStringList(3, QStringLiteral("数据未存盘，是否退出？")));
     EXPECT_TRUE(w.isVisible());
-    EXPECT_EQ(w.BillState(), 1);
+    EXPECT_EQ(w.BillState(), bill::State::Add);
     EXPECT_EQ(w.EditMemo->text(), QStringLiteral("draft"));
     EXPECT_EQ(w.Lines.recordCount(), 1);
     EXPECT_TRUE(w.DBSumList1->active());
@@ -789,6 +801,56 @@ TEST_F(BillBaseTest, MdiChildrenLogTheirOwnNamesAndCloseThroughTheirSubWindows) 
                                       QStringLiteral("系统管理员|销售出库|进入"),
                                       QStringLiteral("系统管理员|进货入库|退出"),
                                       QStringLiteral("系统管理员|销售出库|退出")}));
+}
+
+TEST_F(BillBaseTest, ANumberFieldRefusesWhatIsNoNumberOfItsKindBeforeAnythingIsWritten) {
+    NumberBill w;
+    show(&w);
+    QTest::mouseClick(w.BtAdd, Qt::LeftButton);
+    struct Case {
+        const char *field, *typed, *message;
+    };
+    const Case cases[] = {
+        {"EditAmount", "abc", "'abc' 不是有效的数值"},
+        {"EditAmount", "1e400", "'1e400' 不是有效的数值"},
+        {"EditDays", "10000", "'10000' 不是有效的天数"},
+        {"EditDays", "1.5", "'1.5' 不是有效的天数"},
+    };
+    for (const Case& c : cases) {
+        auto* e = w.findChild<QLineEdit*>(QString::fromLatin1(c.field));
+        const QStringList refused{QString::fromUtf8(c.message)};
+        e->setFocus();
+        e->setText(QString::fromUtf8(c.typed));
+        // Enter stays in the field, its text selected to be typed over.
+        messages.clear();
+        QTest::keyClick(e, Qt::Key_Return);
+        EXPECT_EQ(messages.texts(), refused) << c.typed;
+        EXPECT_TRUE(e->hasFocus()) << c.typed;
+        EXPECT_EQ(e->selectedText(), QString::fromUtf8(c.typed));
+        // Leaving it for another field brings the focus back.
+        messages.clear();
+        w.EditMemo->setFocus();
+        EXPECT_EQ(messages.texts(), refused) << c.typed;
+        EXPECT_TRUE(e->hasFocus()) << c.typed;
+        // 保存 writes no field: the memo typed meanwhile stays out of the logic.
+        w.EditMemo->setText(QStringLiteral("备注"));
+        messages.clear();
+        QTest::mouseClick(w.BtSave, Qt::LeftButton);
+        EXPECT_EQ(messages.texts(), refused) << c.typed;
+        EXPECT_EQ(w.BillState(), bill::State::Add);
+        EXPECT_TRUE(w.logic.memo.isEmpty()) << c.typed;
+        e->clear();
+    }
+    // Numbers of their kind go in with the rest; an empty one is 0.
+    w.Amount->setText(QStringLiteral("12.5"));
+    w.Days->setText(QStringLiteral("30"));
+    messages.clear();
+    QTest::mouseClick(w.BtSave, Qt::LeftButton);
+    EXPECT_TRUE(messages.requests().isEmpty());
+    EXPECT_EQ(w.BillState(), bill::State::Browse);
+    EXPECT_DOUBLE_EQ(w.amount, 12.5);
+    EXPECT_EQ(w.days, 30);
+    EXPECT_EQ(w.logic.memo, QStringLiteral("备注"));
 }
 
 TEST_F(BillBaseTest, HelpWithoutTheHelpFileReportsIt) {

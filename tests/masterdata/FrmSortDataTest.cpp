@@ -25,8 +25,7 @@ namespace {
 class SortWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir.addAccountSet(QStringLiteral("001"), QStringLiteral("测试"));
-        dir.useAccountSet(QStringLiteral("001"), QStringLiteral("测试"));
+        dir.openAccountSet(QStringLiteral("测试"));
         biz().execScript(
             QStringLiteral("insert into GoodsSort values ('0001', '食品', '00');"
                            "insert into GoodsSort values ('000101', '饼干', '0001');"

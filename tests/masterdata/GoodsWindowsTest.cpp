@@ -38,8 +38,7 @@ void Shot(QWidget* w, const QString& name) {
 class GoodsWindows : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir.addAccountSet(QStringLiteral("001"), QStringLiteral("测试"));
-        dir.useAccountSet(QStringLiteral("001"), QStringLiteral("测试"));
+        dir.openAccountSet(QStringLiteral("测试"));
         Login().PriceDeci = 2;
         Login().QuantDeci = 0;
         biz().execScript(QStringLiteral(

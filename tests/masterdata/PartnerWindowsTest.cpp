@@ -58,8 +58,7 @@ void Shot(QWidget* w, const QString& name) {
 class PartnerWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir.addAccountSet(QStringLiteral("001"), QStringLiteral("测试"));
-        dir.useAccountSet(QStringLiteral("001"), QStringLiteral("测试"));
+        dir.openAccountSet(QStringLiteral("测试"));
         Login().SysDate = QDate(2026, 3, 9);
         for (const Side& s : kSides) {
             biz().execScript(QStringLiteral("insert into %1Sort values ('01', '厂家', '00');"

@@ -19,8 +19,7 @@
 class WindowFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir.addAccountSet(QStringLiteral("001"), QStringLiteral("测试"));
-        dir.useAccountSet(QStringLiteral("001"), QStringLiteral("测试"));
+        dir.openAccountSet(QStringLiteral("测试"));
         Login().AnyMonthClosed = false;
     }
     void TearDown() override {

@@ -105,7 +105,7 @@ TEST_F(MoneyWindowTest, ReceiptSettlesTwoSalesBillsAndTheOpeningDebtByKeys) {
     show(&w);
     EXPECT_EQ(w.LbCaption->text(), QStringLiteral("销售收款"));
     alt(&w, Qt::Key_A);
-    ASSERT_EQ(w.BillState(), 1);
+    ASSERT_EQ(w.BillState(), bill::State::Add);
     EXPECT_EQ(w.EditNo->text(), QStringLiteral("新单"));
     ASSERT_TRUE(w.EditPartner->hasFocus());
     enter(w.EditPartner, QStringLiteral("C1"));
@@ -132,7 +132,7 @@ TEST_F(MoneyWindowTest, ReceiptSettlesTwoSalesBillsAndTheOpeningDebtByKeys) {
     EXPECT_EQ(w.EditClerk->Hint(), QStringLiteral("E1"));
     alt(&w, Qt::Key_S);
     EXPECT_EQ(m_messages.texts(), QStringList());
-    ASSERT_EQ(w.BillState(), 0);
+    ASSERT_EQ(w.BillState(), bill::State::Browse);
     EXPECT_EQ(w.EditNo->text(), QStringLiteral("SK260105001"));
     EXPECT_EQ(count(QStringLiteral("DetailGet")), 3);
     EXPECT_EQ(balance(QStringLiteral("现金")), 1600);
@@ -156,7 +156,7 @@ TEST_F(MoneyWindowTest, ReceiptSettlesTwoSalesBillsAndTheOpeningDebtByKeys) {
     QTest::mouseClick(w.BtFirst, Qt::LeftButton);
     EXPECT_EQ(w.EditNo->text(), QStringLiteral("SK260105001"));
     alt(&w, Qt::Key_M);
-    ASSERT_EQ(w.BillState(), 2);
+    ASSERT_EQ(w.BillState(), bill::State::Edit);
     EXPECT_FALSE(w.EditPartner->isEnabled());
     EXPECT_FALSE(w.ComboBoxType->isEnabled());
     enter(w.EditAccount, QStringLiteral("工行"));
@@ -240,7 +240,7 @@ TEST_F(MoneyWindowTest, EnterInEveryHeaderGoesAsTheFieldsRead) {
         std::unique_ptr<TMDIBase> w = c.make();
         show(w.get());
         alt(w.get(), Qt::Key_A);
-        ASSERT_EQ(w->BillState(), 1);
+        ASSERT_EQ(w->BillState(), bill::State::Add);
         EXPECT_EQ(expectEnterGoesAsFieldsRead(w->Panel1).join(u','), QString::fromLatin1(c.fields));
         alt(w.get(), Qt::Key_C);
         m_messages.clear();
@@ -344,7 +344,7 @@ TEST_F(MoneyWindowTest, BadInputIsRefusedWithAMessageAndWritesNothing) {
         alt(&w, Qt::Key_S);
         EXPECT_EQ(m_messages.texts(), QStringList{QString::fromUtf8(c.message)}) << c.pay;
         m_messages.clear();
-        EXPECT_EQ(w.BillState(), 1) << c.pay;
+        EXPECT_EQ(w.BillState(), bill::State::Add) << c.pay;
     }
     // Settling more than the bill owes, and an account that is not (or no longer) there.
     data::DataSet& lines = w.Fund().lines();
@@ -382,7 +382,7 @@ TEST_F(MoneyWindowTest, BadInputIsRefusedWithAMessageAndWritesNothing) {
     alt(&w, Qt::Key_S);
     ASSERT_EQ(m_messages.texts().size(), 1);
     EXPECT_TRUE(m_messages.texts().first().startsWith(QStringLiteral("存盘失败！")));
-    EXPECT_EQ(w.BillState(), 1);
+    EXPECT_EQ(w.BillState(), bill::State::Add);
     EXPECT_EQ(w.EditNo->text(), QStringLiteral("新单"));
     EXPECT_EQ(w.EditPay->text(), QStringLiteral("300"));
     EXPECT_EQ(w.Fund().lines().recordCount(), 1);
@@ -454,7 +454,7 @@ TEST_F(MoneyWindowTest, FeeIncomeAndExpenseBillsWithSeveralLines) {
         EXPECT_EQ(w->EditNo->text(), QString::fromUtf8(c.number));
         // Edited: the total and the second line become 25 and 15, on no account.
         alt(w.get(), Qt::Key_M);
-        ASSERT_EQ(w->BillState(), 2);
+        ASSERT_EQ(w->BillState(), bill::State::Edit);
         enter(w->EditFareSum, QStringLiteral("25"));
         w->Other().lines().moveTo(1);
         w->Other().lines().setValue(QStringLiteral("ItemSum"), 15.0);

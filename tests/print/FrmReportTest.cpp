@@ -29,8 +29,7 @@ void Shot(QWidget* w, const QString& name) {
 class FrmReportTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir.addAccountSet(QStringLiteral("001"), QStringLiteral("测试"));
-        dir.useAccountSet(QStringLiteral("001"), QStringLiteral("测试"));
+        dir.openAccountSet(QStringLiteral("测试"));
         CopyShippedTemplates(dir.path());
         DMSystem().SysConn().exec(
             QStringLiteral("insert into AcctInfo (AcctName, CorpName, ReportTitle) values "

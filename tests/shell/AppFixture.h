@@ -16,8 +16,7 @@
 class AppTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        setDir = dir.addAccountSet(QStringLiteral("001"), QStringLiteral("测试帐套"));
-        dir.useAccountSet(QStringLiteral("001"), QStringLiteral("测试帐套"));
+        setDir = dir.openAccountSet(QStringLiteral("测试帐套"));
         Login().SysDate = QDate(2026, 3, 15);
     }
     void TearDown() override {

@@ -120,10 +120,7 @@ TEST(FormBases, WaitBoxes) {
 
 class LayoutDialogTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir.addAccountSet(QStringLiteral("001"), QStringLiteral("测试"));
-        dir.useAccountSet(QStringLiteral("001"), QStringLiteral("测试"));
-    }
+    void SetUp() override { dir.openAccountSet(QStringLiteral("测试")); }
     void TearDown() override {
         DMData().Close();
         DMSystem().Close();

@@ -612,16 +612,16 @@ TEST_F(MainWindowTest, ViewingABillAsksBeforeAbandoningAnEntryAndNeedsTheBrowseR
     auto* out = qobject_cast<TFrmBillOut*>(main->MdiArea->activeSubWindow()->widget());
     ASSERT_NE(out, nullptr);
     QTest::mouseClick(out->BtAdd, Qt::LeftButton);
-    ASSERT_EQ(out->BillState(), 1);
+    ASSERT_EQ(out->BillState(), bill::State::Add);
     messages.clear();
     messages.answer(ui::noText());
     EXPECT_FALSE(bill::viewBill(QStringLiteral("XS260301001")));
     EXPECT_EQ(messages.texts(), QStringList{abandon});
-    EXPECT_EQ(out->BillState(), 1);
+    EXPECT_EQ(out->BillState(), bill::State::Add);
     EXPECT_EQ(out->EditNo->text(), QStringLiteral("新单"));
     messages.answer(ui::yesText());
     EXPECT_TRUE(bill::viewBill(QStringLiteral("XS260301001")));
-    EXPECT_EQ(out->BillState(), 0);
+    EXPECT_EQ(out->BillState(), bill::State::Browse);
     EXPECT_EQ(out->EditNo->text(), QStringLiteral("XS260301001"));
     for (QToolButton* b : {out->BtAdd, out->BtEdit, out->BtDelete, out->BtClose})
         EXPECT_FALSE(b->isEnabled());
@@ -641,7 +641,7 @@ TEST_F(MainWindowTest, ViewingABillAsksBeforeAbandoningAnEntryAndNeedsTheBrowseR
     // started after paging away from the bill shown for viewing).
     QTest::mouseClick(out->BtFirst, Qt::LeftButton);
     QTest::mouseClick(out->BtAdd, Qt::LeftButton);
-    ASSERT_EQ(out->BillState(), 1);
+    ASSERT_EQ(out->BillState(), bill::State::Add);
     ASSERT_TRUE(bill::viewBill(QStringLiteral("SK260301001")));
     auto* get = qobject_cast<TFrmFundGet*>(main->MdiArea->activeSubWindow()->widget());
     ASSERT_NE(get, nullptr);
@@ -1264,7 +1264,7 @@ TEST_F(MainWindowTest, ReloginClosesEveryWindowAndABillBeingEnteredAsksFirst) {
     main->ShowChildForm<TFrmFundGet>();
     ASSERT_TRUE(main->Click(QStringLiteral("N39")));
     sale->BtAdd->click();
-    ASSERT_EQ(sale->BillState(), 1) << messages.texts().join(u'|').toStdString();
+    ASSERT_EQ(sale->BillState(), bill::State::Add) << messages.texts().join(u'|').toStdString();
     const auto open = [this] {
         QStringList names;
         for (QMdiSubWindow* sub : main->MdiArea->subWindowList())
@@ -1385,7 +1385,7 @@ TEST_F(MainWindowTest, AScriptedDayAtTheCounter) {
     auto* in = qobject_cast<TFrmBillIn*>(main->MdiArea->activeSubWindow()->widget());
     ASSERT_NE(in, nullptr);
     in->BtAdd->click();
-    EXPECT_EQ(in->Warehouse, QStringLiteral("K1"));
+    EXPECT_EQ(in->Warehouse(), QStringLiteral("K1"));
     typeAndEnter(in->EditPartner, QStringLiteral("S1"));
     in->DBGrid1->setFocus();
     QTest::keyClick(in->DBGrid1, Qt::Key_Return);  // a first line
@@ -1401,7 +1401,7 @@ TEST_F(MainWindowTest, AScriptedDayAtTheCounter) {
     auto* out = qobject_cast<TFrmBillOut*>(main->MdiArea->activeSubWindow()->widget());
     ASSERT_NE(out, nullptr);
     out->BtAdd->click();
-    EXPECT_EQ(out->Warehouse, QStringLiteral("K1"));
+    EXPECT_EQ(out->Warehouse(), QStringLiteral("K1"));
     typeAndEnter(out->EditPartner, QStringLiteral("C1"));
     out->DBGrid1->setFocus();
     QTest::keyClick(out->DBGrid1, Qt::Key_Return);
@@ -1417,7 +1417,7 @@ TEST_F(MainWindowTest, AScriptedDayAtTheCounter) {
     EXPECT_EQ(count(biz(), QStringLiteral("select count(*) from GoodsOut")), 0);
     out->BtAdd->click();
     EXPECT_EQ(out->LbSaved->text(), QStringLiteral("单据 XS260302001 已存盘"));
-    EXPECT_EQ(out->BillState(), 1);
+    EXPECT_EQ(out->BillState(), bill::State::Add);
     out->BtClose->click();  // the new bill is not wanted
 
     // The receipt of the sale into the till.
@@ -1444,7 +1444,7 @@ TEST_F(MainWindowTest, AScriptedDayAtTheCounter) {
     auto* back = qobject_cast<TFrmBillOutT*>(main->MdiArea->activeSubWindow()->widget());
     ASSERT_NE(back, nullptr);
     back->BtAdd->click();
-    EXPECT_EQ(back->Warehouse, QStringLiteral("K1"));
+    EXPECT_EQ(back->Warehouse(), QStringLiteral("K1"));
     dialogs.onNext([](QDialog* d) {
         auto* p = qobject_cast<TFrmFindSourceBill*>(d);
         ASSERT_NE(p, nullptr);

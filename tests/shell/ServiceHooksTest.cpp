@@ -10,8 +10,7 @@
 
 TEST(ServiceHooks, PickersOpenTheirWindows) {
     ProgramDir dir;
-    dir.addAccountSet(QStringLiteral("001"), QStringLiteral("测试"));
-    dir.useAccountSet(QStringLiteral("001"), QStringLiteral("测试"));
+    dir.openAccountSet(QStringLiteral("测试"));
     DMData().Conn().exec(QStringLiteral("insert into Supplier (Id, Name) values ('S01', '华联')"));
     InstallServiceHooks();
     ASSERT_TRUE(CategoryPicker());

@@ -122,7 +122,7 @@ protected:
     static void typeGoodsAfterHeader(Window& w, const QString& partner, const QString& goods) {
         show(&w);
         alt(&w, Qt::Key_A);
-        ASSERT_EQ(w.BillState(), 1);
+        ASSERT_EQ(w.BillState(), bill::State::Add);
         for (const auto& [field, text] : {std::pair<QLineEdit*, QString>{w.EditPartner, partner},
                                           {w.EditStorage, QStringLiteral("K1")}}) {
             field->setFocus();
@@ -152,7 +152,7 @@ TEST_F(BillWindowTest, PurchaseEnteredByKeysThroughThePicker) {
     show(&w);
     EXPECT_EQ(w.LbCaption->text(), QStringLiteral("进货入仓单"));
     alt(&w, Qt::Key_A);
-    ASSERT_EQ(w.BillState(), 1);
+    ASSERT_EQ(w.BillState(), bill::State::Add);
     EXPECT_EQ(w.EditNo->text(), QStringLiteral("新单"));
     EXPECT_TRUE(w.EditPartner->hasFocus());
 
@@ -160,7 +160,7 @@ TEST_F(BillWindowTest, PurchaseEnteredByKeysThroughThePicker) {
     EXPECT_EQ(w.EditPartner->Hint(), QStringLiteral("S1"));
     EXPECT_TRUE(w.EditStorage->hasFocus());
     enter(w.EditStorage, QStringLiteral("K1"));
-    EXPECT_EQ(w.Warehouse, QStringLiteral("K1"));
+    EXPECT_EQ(w.Warehouse(), QStringLiteral("K1"));
     enter(w.EditOperationer, QStringLiteral("E1"));
 
     // F5 in the goods column: tick two goods and add them with F2.
@@ -187,7 +187,7 @@ TEST_F(BillWindowTest, PurchaseEnteredByKeysThroughThePicker) {
 
     alt(&w, Qt::Key_S);
     EXPECT_EQ(m_messages.texts(), QStringList());
-    EXPECT_EQ(w.BillState(), 0);
+    EXPECT_EQ(w.BillState(), bill::State::Browse);
     EXPECT_EQ(w.EditNo->text(), QStringLiteral("JH260105001"));
     EXPECT_EQ(count(QStringLiteral("DetailGsIn")), 3);
     EXPECT_DOUBLE_EQ(stock(QStringLiteral("G2"), QStringLiteral("K1")).quantity, 10);
@@ -296,7 +296,7 @@ TEST_F(BillWindowTest, SaleFoundPagedEditedAndDeleted) {
 
     // Edit: 3 become 6; the stock gives the difference.
     alt(&w, Qt::Key_M);
-    ASSERT_EQ(w.BillState(), 2);
+    ASSERT_EQ(w.BillState(), bill::State::Edit);
     w.DBGrid1->setFocus();
     w.DBGrid1->setSelectedIndex(w.DBGrid1->columnByFieldName(QStringLiteral("Quantity"))->index());
     m_messages.clear();
@@ -362,12 +362,12 @@ TEST_F(BillWindowTest, PurchaseFoundPagedEditedAndDeleted) {
     // Edit the quantity of the shown bill by keys and save under the same number.
     m_messages.clear();
     alt(&w, Qt::Key_M);
-    ASSERT_EQ(w.BillState(), 2) << m_messages.texts().join(u'|').toStdString();
+    ASSERT_EQ(w.BillState(), bill::State::Edit) << m_messages.texts().join(u'|').toStdString();
     w.DBGrid1->setFocus();
     w.DBGrid1->setSelectedIndex(w.DBGrid1->columnByFieldName(QStringLiteral("Quantity"))->index());
     cell(w.DBGrid1, QStringLiteral("7"));
     alt(&w, Qt::Key_S);
-    EXPECT_EQ(w.BillState(), 0);
+    EXPECT_EQ(w.BillState(), bill::State::Browse);
     EXPECT_EQ(w.EditNo->text(), QStringLiteral("JH260105002"));
     EXPECT_DOUBLE_EQ(number(QStringLiteral("select Quantity from DetailGsIn where BillNo = "
                                            "'JH260105002'")),
@@ -440,7 +440,7 @@ TEST_F(BillWindowTest, BadLineInputIsRefusedAndChangesNothing) {
     m_messages.clear();
     alt(&w, Qt::Key_S);
     EXPECT_EQ(m_messages.texts(), QStringList{QStringLiteral("'12abc' 不是有效的数值")});
-    EXPECT_EQ(w.BillState(), 1);
+    EXPECT_EQ(w.BillState(), bill::State::Add);
     EXPECT_EQ(count(QStringLiteral("GoodsIn")), 0);
 }
 
@@ -458,7 +458,7 @@ TEST_F(BillWindowTest, QuantityTypedWithMoreDecimalsIsRoundedWhenItsCellIsLeft) 
     EXPECT_EQ(w.EditSums->text(), QStringLiteral("0.99"));
     shot(&w, QStringLiteral("bill-in-rounded-quantity"));
     alt(&w, Qt::Key_S);
-    EXPECT_EQ(w.BillState(), 0) << m_messages.texts().join(u'|').toStdString();
+    EXPECT_EQ(w.BillState(), bill::State::Browse) << m_messages.texts().join(u'|').toStdString();
     EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).quantity, 0.33);
     expectBooksExact("saved");
 }
@@ -504,7 +504,7 @@ TEST_F(BillWindowTest, BillLengthClosedMonthAndFailedSaveKeepTheBillOnScreen) {
         m_messages.clear();
         alt(&w, Qt::Key_S);
         EXPECT_EQ(m_messages.lastText().section(u'\n', 0, 0), c.message) << c.name;
-        EXPECT_EQ(w.BillState(), 1) << c.name;
+        EXPECT_EQ(w.BillState(), bill::State::Add) << c.name;
         EXPECT_EQ(w.EditNo->text(), QStringLiteral("新单")) << c.name;
         EXPECT_EQ(lineValues(w.Purchase(), QStringLiteral("GoodsId")), QStringLiteral("G1,G2"));
         EXPECT_EQ(lineValues(w.Purchase(), QStringLiteral("Sums")), QStringLiteral("3,1.2"));
@@ -580,7 +580,7 @@ TEST_F(BillWindowTest, AltShortcutsReachTheButtonsFromACellEditor) {
     waitForPressedButtons(&w);
     QApplication::processEvents();
     EXPECT_EQ(m_messages.texts(), QStringList());
-    EXPECT_EQ(w.BillState(), 0);
+    EXPECT_EQ(w.BillState(), bill::State::Browse);
     EXPECT_EQ(w.EditNo->text(), QStringLiteral("XS260105001"));
     EXPECT_EQ(lineValues(w.Sales(), QStringLiteral("GoodsId")), QStringLiteral("G1"));
     EXPECT_EQ(scalar(QStringLiteral("select GoodsId from DetailGsO")).toString(),
@@ -614,7 +614,7 @@ TEST_F(BillWindowTest, SaleWarnsOfStockAndPriceAndSaves) {
     m_messages.clear();
     alt(&w, Qt::Key_S);
     EXPECT_EQ(m_messages.lastText(), QStringLiteral("G1 库存数量不足!\n库存为:10,少了2"));
-    EXPECT_EQ(w.BillState(), 1);
+    EXPECT_EQ(w.BillState(), bill::State::Add);
 
     // A price below the stock cost warns and stays.
     w.DBGrid1->setSelectedIndex(w.DBGrid1->columnByFieldName(QStringLiteral("Quantity"))->index());
@@ -708,7 +708,7 @@ TEST_F(BillWindowTest, AfterAMessageTheFocusIsBackInTheLinesAndNewSaysWhatItSave
         EXPECT_EQ(boxes.texts(), QStringList{QString::fromUtf8(c.message)});
         // The next Enter goes on in the lines: no bill is saved, none begun.
         keyToFocus(Qt::Key_Return);
-        EXPECT_EQ(w.BillState(), 1) << c.column;
+        EXPECT_EQ(w.BillState(), bill::State::Add) << c.column;
         EXPECT_EQ(count(QStringLiteral("GoodsOut")), 0) << c.column;
         EXPECT_EQ(w.EditNo->text(), QStringLiteral("新单"));
     }
@@ -722,8 +722,8 @@ TEST_F(BillWindowTest, AfterAMessageTheFocusIsBackInTheLinesAndNewSaysWhatItSave
     EXPECT_EQ(boxes.texts(), QStringList());
     EXPECT_EQ(count(QStringLiteral("GoodsOut")), 1);
     EXPECT_EQ(w.LbSaved->text(), QStringLiteral("单据 XS260105001 已存盘"));
-    EXPECT_EQ(w.BillState(), 1);
-    EXPECT_EQ(w.Warehouse, QStringLiteral("K1"));  // the storage used last
+    EXPECT_EQ(w.BillState(), bill::State::Add);
+    EXPECT_EQ(w.Warehouse(), QStringLiteral("K1"));  // the storage used last
     fillSale(w, {QStringLiteral("G1")});
     alt(&w, Qt::Key_S);
     EXPECT_EQ(boxes.texts(), QStringList());
@@ -749,7 +749,7 @@ TEST_F(BillWindowTest, EscInThePickerOfAnEmptyGoodsCellAddsNothing) {
     QTest::keyClick(w.DBGrid1, Qt::Key_Return);
     EXPECT_TRUE(picked);
     EXPECT_EQ(lineValues(w.Purchase(), QStringLiteral("GoodsId")), QString());
-    EXPECT_EQ(w.BillState(), 1);
+    EXPECT_EQ(w.BillState(), bill::State::Add);
 }
 
 TEST_F(BillWindowTest, BothBillsPrintToPdfThroughTheirTemplates) {
@@ -785,13 +785,13 @@ TEST_F(BillWindowTest, TransferEnteredByKeysEditedFoundAndDeleted) {
     show(&w);
     EXPECT_EQ(w.LbCaption->text(), QStringLiteral("调 拨 单"));
     alt(&w, Qt::Key_A);
-    ASSERT_EQ(w.BillState(), 1);
+    ASSERT_EQ(w.BillState(), bill::State::Add);
     EXPECT_TRUE(w.EditStorageOut->hasFocus());
     enter(w.EditStorageOut, QStringLiteral("K1"));
     EXPECT_TRUE(w.EditStorageIn->hasFocus());
     enter(w.EditStorageIn, QStringLiteral("K2"));
     enter(w.EditClerk, QStringLiteral("E1"));
-    EXPECT_EQ(w.Warehouse, QStringLiteral("K1"));
+    EXPECT_EQ(w.Warehouse(), QStringLiteral("K1"));
     // The last header field leads into the lines.
     EXPECT_EQ(column(w.DBGrid1), QStringLiteral("GoodsId"));
     cell(w.DBGrid1, QStringLiteral("G1"));
@@ -823,13 +823,13 @@ TEST_F(BillWindowTest, TransferEnteredByKeysEditedFoundAndDeleted) {
 
     // Turned round, K2 would give what it only has through this bill.
     alt(&w, Qt::Key_M);
-    ASSERT_EQ(w.BillState(), 2);
+    ASSERT_EQ(w.BillState(), bill::State::Edit);
     enter(w.EditStorageOut, QStringLiteral("K2"));
     enter(w.EditStorageIn, QStringLiteral("K1"));
     m_messages.clear();
     alt(&w, Qt::Key_S);
     EXPECT_EQ(m_messages.texts(), QStringList{QStringLiteral("G1 库存数量不足!\n库存为:4,少了4")});
-    EXPECT_EQ(w.BillState(), 2);
+    EXPECT_EQ(w.BillState(), bill::State::Edit);
     EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K2")).quantity, 4);
     // Both sides one storage.
     enter(w.EditStorageOut, QStringLiteral("K1"));
@@ -837,7 +837,7 @@ TEST_F(BillWindowTest, TransferEnteredByKeysEditedFoundAndDeleted) {
     alt(&w, Qt::Key_S);
     EXPECT_EQ(m_messages.texts(), QStringList{QStringLiteral("调出仓和调入仓不能相同!")});
     alt(&w, Qt::Key_C);
-    EXPECT_EQ(w.BillState(), 0);
+    EXPECT_EQ(w.BillState(), bill::State::Browse);
     EXPECT_TRUE(w.EditStorageOut->text().isEmpty());
 
     next<TFrmFindBill>([](TFrmFindBill& f) {
@@ -880,7 +880,7 @@ TEST_F(BillWindowTest, PlainBillsLookTheirHeaderUpAsTheTradeBills) {
     w.EditStorageOut->setFocus();
     QTest::keyClick(w.EditStorageOut, Qt::Key_F5);
     EXPECT_EQ(w.EditStorageOut->Hint(), QStringLiteral("K2"));
-    EXPECT_EQ(w.Warehouse, QStringLiteral("K2"));
+    EXPECT_EQ(w.Warehouse(), QStringLiteral("K2"));
     EXPECT_EQ(m_dialogs.shown().size(), 2);
     alt(&w, Qt::Key_C);
 
@@ -930,7 +930,7 @@ TEST_F(BillWindowTest, EnterInTheHeaderGoesWhereEachKindSays) {
         std::unique_ptr<TMDIBaseBill> w = c.make();
         show(w.get());
         alt(w.get(), Qt::Key_A);
-        ASSERT_EQ(w->BillState(), 1);
+        ASSERT_EQ(w->BillState(), bill::State::Add);
         auto* field = w->findChild<TMyEdit*>(QString::fromLatin1(c.field));
         ASSERT_NE(field, nullptr);
         field->setFocus();
@@ -957,17 +957,17 @@ TEST_F(BillWindowTest, CancelAsksBeforeItDropsTheLines) {
     newPurchaseInK1(w);
     alt(&w, Qt::Key_C);
     EXPECT_EQ(m_messages.texts(), QStringList());
-    EXPECT_EQ(w.BillState(), 0);
+    EXPECT_EQ(w.BillState(), bill::State::Browse);
 
     typeGoodsAfterHeader(w, QStringLiteral("S1"), QStringLiteral("G1"));
     m_messages.answer(ui::noText());
     alt(&w, Qt::Key_C);
     EXPECT_EQ(m_messages.texts(), QStringList{QStringLiteral("当前单据尚未存盘,是否放弃?")});
-    EXPECT_EQ(w.BillState(), 1);
+    EXPECT_EQ(w.BillState(), bill::State::Add);
     EXPECT_EQ(w.Bill().lines().text(QStringLiteral("GoodsId")), QStringLiteral("G1"));
     m_messages.answer(ui::yesText());
     alt(&w, Qt::Key_C);
-    EXPECT_EQ(w.BillState(), 0);
+    EXPECT_EQ(w.BillState(), bill::State::Browse);
     EXPECT_EQ(count(QStringLiteral("GoodsIn")), 0);
 }
 
@@ -1009,7 +1009,7 @@ TEST_F(BillWindowTest, EnterInEveryHeaderGoesAsTheFieldsRead) {
         std::unique_ptr<TMDIBaseBill> w = c.make();
         show(w.get());
         alt(w.get(), Qt::Key_A);
-        ASSERT_EQ(w->BillState(), 1);
+        ASSERT_EQ(w->BillState(), bill::State::Add);
         EXPECT_EQ(expectEnterGoesAsFieldsRead(w->Panel1).join(u','), QString::fromLatin1(c.fields));
         alt(w.get(), Qt::Key_C);
     }
@@ -1264,7 +1264,7 @@ TEST_F(BillWindowTest, OpeningStockBatchFillListsTheGoodsAtQuantityZero) {
     Login().BillLen = 1;
     TFrmBillFirstStock b;
     show(&b);
-    ASSERT_EQ(b.BillState(), 1);
+    ASSERT_EQ(b.BillState(), bill::State::Add);
     // The fill keeps no bill length: every goods item of the condition, at its purchase price.
     next<TFrmStockFirstCond>([](TFrmStockFirstCond& c) {
         c.EditStorage->setValue({QStringLiteral("K1"), QStringLiteral("一号库")});
@@ -1294,7 +1294,7 @@ TEST_F(BillWindowTest, OpeningStockBatchFillListsTheGoodsAtQuantityZero) {
 TEST_F(BillWindowTest, OpeningStockPickedGoodsComeWithoutQuantity) {
     TFrmBillFirstStock b;
     show(&b);
-    ASSERT_EQ(b.BillState(), 1);
+    ASSERT_EQ(b.BillState(), bill::State::Add);
     enter(b.EditStorage, QStringLiteral("K1"));
     enter(b.EditRemark, QString());
     cell(b.DBGrid1, QStringLiteral("G1"));
@@ -1354,9 +1354,9 @@ TEST_F(BillWindowTest, GoodsReplacedThroughThePickerLeaveNothingOfTheOld) {
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.to);
-        if (w.BillState() == 0)
+        if (w.BillState() == bill::State::Browse)
             alt(&w, Qt::Key_M);
-        ASSERT_NE(w.BillState(), 0);
+        ASSERT_NE(w.BillState(), bill::State::Browse);
         w.DBGrid1->setFocus();
         w.DBGrid1->setSelectedIndex(goods);
         searchAndTake(QString::fromLatin1(step.to));
@@ -1366,7 +1366,7 @@ TEST_F(BillWindowTest, GoodsReplacedThroughThePickerLeaveNothingOfTheOld) {
         m_messages.clear();
         alt(&w, Qt::Key_S);
         EXPECT_EQ(m_messages.texts(), QStringList());
-        EXPECT_EQ(w.BillState(), 0);
+        EXPECT_EQ(w.BillState(), bill::State::Browse);
         EXPECT_EQ(scalar(QStringLiteral("select group_concat(GoodsId) from DetailGsIn")).toString(),
                   QString::fromLatin1(step.stored));
         for (const auto& [g, change] : step.change)
@@ -1450,7 +1450,7 @@ TEST_F(BillWindowTest, OpeningStockEnteredInBatchesEditedDeletedAndLocked) {
     // A batch for K1 by the line keys of the bills: a code, a barcode, a code that names nothing.
     next<TFrmBillFirstStock>([this](TFrmBillFirstStock& b) {
         show(&b);  // its buttons answer Alt and their letter
-        EXPECT_EQ(b.BillState(), 1);
+        EXPECT_EQ(b.BillState(), bill::State::Add);
         EXPECT_TRUE(b.EditStorage->hasFocus());
         enter(b.EditStorage, QStringLiteral("K1"));
         EXPECT_TRUE(b.EditRemark->hasFocus());
@@ -1496,7 +1496,7 @@ TEST_F(BillWindowTest, OpeningStockEnteredInBatchesEditedDeletedAndLocked) {
         EXPECT_EQ(b.LbSaved->text(), QStringLiteral("期初库存已存盘: 仓库 K1, 3 种商品"));
         shot(&b, QStringLiteral("opening-saved"));
         EXPECT_TRUE(b.isVisible());
-        EXPECT_EQ(b.BillState(), 0);
+        EXPECT_EQ(b.BillState(), bill::State::Browse);
         EXPECT_EQ(bill.lines().recordCount(), 0);
         EXPECT_EQ(b.EditStorage->text(), QString());
 
@@ -1515,7 +1515,7 @@ TEST_F(BillWindowTest, OpeningStockEnteredInBatchesEditedDeletedAndLocked) {
         alt(&b, Qt::Key_S);
         EXPECT_EQ(m_messages.texts(),
                   QStringList{QStringLiteral("如果同仓库同商品数据,是否覆盖以前的数据？")});
-        EXPECT_EQ(b.BillState(), 0);
+        EXPECT_EQ(b.BillState(), bill::State::Browse);
         EXPECT_EQ(b.LbSaved->text(),
                   QStringLiteral("期初库存已存盘: 仓库 K1, 1 种商品, 已有数据未覆盖: G1"));
         alt(&b, Qt::Key_E);

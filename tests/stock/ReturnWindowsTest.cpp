@@ -100,7 +100,7 @@ TEST_F(ReturnWindowsTest, PurchaseReturnEnteredFromItsSourceFoundEditedAndDelete
     EXPECT_EQ(w.LbCaption->text(), QStringLiteral("进货退货单"));
     EXPECT_FALSE(w.EditPay->isVisibleTo(&w));
     alt(&w, Qt::Key_A);
-    ASSERT_EQ(w.BillState(), 1);
+    ASSERT_EQ(w.BillState(), bill::State::Add);
     EXPECT_TRUE(w.Radio1->isChecked());
     EXPECT_TRUE(w.Radio1->isEnabled());
     EXPECT_TRUE(w.EditAccount->isVisibleTo(&w));
@@ -142,7 +142,7 @@ TEST_F(ReturnWindowsTest, PurchaseReturnEnteredFromItsSourceFoundEditedAndDelete
     shot(&w, QStringLiteral("bill-in-return"));
     alt(&w, Qt::Key_S);
     EXPECT_EQ(m_messages.texts(), QStringList());
-    ASSERT_EQ(w.BillState(), 0);
+    ASSERT_EQ(w.BillState(), bill::State::Browse);
     const QString saved = w.EditNo->text();
     EXPECT_EQ(saved, QStringLiteral("JT260105001"));
     EXPECT_FALSE(w.Radio1->isEnabled());
@@ -165,11 +165,11 @@ TEST_F(ReturnWindowsTest, PurchaseReturnEnteredFromItsSourceFoundEditedAndDelete
     EXPECT_EQ(w.EditSource->text(), source);
     EXPECT_EQ(w.EditAccount->text(), QStringLiteral("现金"));
     alt(&w, Qt::Key_M);
-    ASSERT_EQ(w.BillState(), 2);
+    ASSERT_EQ(w.BillState(), bill::State::Edit);
     EXPECT_FALSE(w.Radio2->isEnabled());
     typeInto(w.DBGrid1, QStringLiteral("Quantity"), QStringLiteral("3"));
     alt(&w, Qt::Key_S);
-    ASSERT_EQ(w.BillState(), 0) << m_messages.texts().join(u'|').toStdString();
+    ASSERT_EQ(w.BillState(), bill::State::Browse) << m_messages.texts().join(u'|').toStdString();
     EXPECT_DOUBLE_EQ(stock(QStringLiteral("G2"), QStringLiteral("K1")).quantity, 2);
     EXPECT_DOUBLE_EQ(number(QStringLiteral("select BalanceSum from AccountSet where Id = '现金'")),
                      1003.6);
@@ -213,7 +213,7 @@ TEST_F(ReturnWindowsTest, AltSInTheGoodsCellSavesTheReturn) {
     pressAltKey(cell, Qt::Key_S);
     QApplication::processEvents();
     EXPECT_EQ(m_messages.texts(), QStringList());
-    EXPECT_EQ(w.BillState(), 0);
+    EXPECT_EQ(w.BillState(), bill::State::Browse);
     EXPECT_EQ(lineValues(w.PurchaseReturn(), QStringLiteral("GoodsId")), QStringLiteral("G2"));
 }
 
@@ -425,12 +425,12 @@ TEST_F(ReturnWindowsTest, QuantityRulesOfThePurchaseReturn) {
             continue;
         alt(&w, Qt::Key_S);
         EXPECT_EQ(m_messages.texts(), QStringList{c.refusal}) << c.quantity;
-        EXPECT_EQ(w.BillState(), 1);
+        EXPECT_EQ(w.BillState(), bill::State::Add);
     }
     typeInto(w.DBGrid1, QStringLiteral("Quantity"), QStringLiteral("3"));
     m_messages.clear();
     alt(&w, Qt::Key_S);
-    EXPECT_EQ(w.BillState(), 0) << m_messages.texts().join(u'|').toStdString();
+    EXPECT_EQ(w.BillState(), bill::State::Browse) << m_messages.texts().join(u'|').toStdString();
     EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).quantity, -1);
 }
 

@@ -21,8 +21,7 @@ class StockFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         m_dir = std::make_unique<ProgramDir>();
-        m_dir->addAccountSet(QStringLiteral("001"), QStringLiteral("测试"));
-        m_dir->useAccountSet(QStringLiteral("001"), QStringLiteral("测试"));
+        m_dir->openAccountSet(QStringLiteral("测试"));
         LoginContext& ctx = Login();
         ctx.SysDate = QDate(2026, 1, 5);
         ctx.StartDate = QDate(2026, 1, 1);

@@ -64,6 +64,13 @@ std::unique_ptr<db::Connection> ProgramDir::open(const QString& relativePath) co
     return c;
 }
 
+QString ProgramDir::openAccountSet(const QString& name) const {
+    const QString code = QStringLiteral("001");
+    const QString folder = addAccountSet(code, name);
+    useAccountSet(code, name);
+    return folder;
+}
+
 void ProgramDir::useAccountSet(const QString& code, const QString& name) const {
     LoginContext& ctx = Login();
     ctx = LoginContext();

@@ -27,6 +27,8 @@ public:
 
     // Points the login context and the data modules at the set (the way start-up leaves them).
     void useAccountSet(const QString& code, const QString& name) const;
+    // The set "001" of most tests: made (addAccountSet) and in use (useAccountSet); its folder.
+    QString openAccountSet(const QString& name) const;
 
 private:
     QTemporaryDir m_dir;

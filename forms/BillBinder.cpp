@@ -1,0 +1,59 @@
+#include "forms/BillBinder.h"
+
+#include "platform/ui/MessageService.h"
+
+TBillBinder::TBillBinder(bill::BillLogic& logic, QObject* filter)
+    : Fields(*this, filter), m_logic(logic) {}
+
+bool TBillBinder::ShowOutcome(const bill::Outcome& outcome) {
+    if (outcome.ok())
+        return true;
+    // An empty message: the logic has already said why.
+    if (outcome.message.isEmpty())
+        return false;
+    if (outcome.kind == bill::Outcome::Kind::Failed || outcome.errorBox) {
+        QString text = outcome.message;
+        if (!outcome.cause.isEmpty())
+            text += u'\n' + outcome.cause;
+        ui::error(outcome.caption, text);
+    } else {
+        ui::information(outcome.caption, outcome.message);
+    }
+    return false;
+}
+
+bool TBillBinder::done(const bill::Outcome& outcome, int savesBefore) {
+    const bool ok = ShowOutcome(outcome);
+    if (savesBefore >= 0 && m_logic.saveCount() != savesBefore)
+        BillSaved();
+    return ok;
+}
+
+bool TBillBinder::RunNew() {
+    // The bill being entered is saved first: the logic needs the header as it stands.
+    if (m_logic.state() != bill::State::Browse && !SaveBill())
+        return false;
+    const int saves = m_logic.saveCount();
+    return done(m_logic.newBill(), saves);
+}
+
+bool TBillBinder::RunSave() {
+    if (m_logic.state() == bill::State::Browse || !SaveBill())
+        return false;
+    const int saves = m_logic.saveCount();
+    // A refused or failed save leaves the screen as it was.
+    return done(m_logic.save(), saves);
+}
+
+bool TBillBinder::RunRemove() {
+    // The logic asks the user before it deletes.
+    return done(m_logic.remove());
+}
+
+bool TBillBinder::RunShow(const QString& number) {
+    return done(m_logic.showBill(number));
+}
+
+bool TBillBinder::RunNavigate(bill::Nav nav) {
+    return done(m_logic.navigate(nav));
+}

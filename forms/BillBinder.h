@@ -1,0 +1,47 @@
+#pragma once
+
+#include "base/BillContract.h"
+#include "forms/HeaderFields.h"
+
+class QObject;
+
+// What binds a window to one bill::BillLogic, for the bill windows and the bank dialog alike:
+// the header fields, and the commands, each writing the screen into the logic where it needs it,
+// running the logic's command and showing a refusal or failure through the message service; the
+// window shows the logic's bill after a command that was done. Rights and the closed month are
+// the logic's.
+class TBillBinder : public THeaderHost {
+public:
+    // filter is the window whose event filter passes the fields' events to Fields.
+    TBillBinder(bill::BillLogic& logic, QObject* filter);
+
+    bill::BillLogic& Logic() const { return m_logic; }
+    // Shows a refusal or failure through the message service; true when the command was done.
+    static bool ShowOutcome(const bill::Outcome& outcome);
+
+    // The header fields, each declared once (THeaderFields).
+    THeaderFields Fields;
+
+protected:
+    // Before new and save: the window puts what is on screen into the logic's bill (the bound
+    // header fields by default); false when a field refused its text.
+    virtual bool SaveBill() { return Fields.Write(); }
+    // A command saved a bill (新增 saves the one being entered on its way).
+    virtual void BillSaved() {}
+    bool HeaderEntering() const override { return m_logic.state() != bill::State::Browse; }
+
+    // The commands; false when nothing was done (refused, failed, declined or stopped by a field).
+    // A new bill, the one being entered saved first.
+    bool RunNew();
+    // Saves the bill being entered; nothing in browse.
+    bool RunSave();
+    bool RunRemove();
+    bool RunShow(const QString& number);
+    bool RunNavigate(bill::Nav nav);
+
+private:
+    // What a command returned, with what it saved since savesBefore.
+    bool done(const bill::Outcome& outcome, int savesBefore = -1);
+
+    bill::BillLogic& m_logic;
+};

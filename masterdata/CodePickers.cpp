@@ -1,0 +1,17 @@
+#include "masterdata/CodePickers.h"
+
+#include "masterdata/FrmAccountData.h"
+#include "masterdata/FrmFindPartner.h"
+#include "masterdata/FrmOperationerData.h"
+#include "masterdata/FrmStorageData.h"
+
+THeaderFields::PickerMaker CodePicker(const QString& table, QWidget* parent) {
+    if (table == u"Storage")
+        return [parent] { return std::make_unique<TFrmFindStorage>(parent); };
+    if (table == u"Operationer")
+        return [parent] { return std::make_unique<TFrmFindOperationer>(parent); };
+    if (table == u"AccountSet")
+        return [parent] { return std::make_unique<TFrmFindAccount>(parent); };
+    const bool clients = table == u"Client";
+    return [parent, clients] { return MakePartnerPicker(clients, parent); };
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "forms/HeaderFields.h"
+
+#include <QString>
+
+class QWidget;
+
+// The picker of a master table's rows for a header field: Storage, Operationer, AccountSet,
+// Client or Supplier.
+THeaderFields::PickerMaker CodePicker(const QString& table, QWidget* parent);
