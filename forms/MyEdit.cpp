@@ -12,6 +12,11 @@
 
 TMyEdit::TMyEdit(QWidget* parent) : QLineEdit(parent) {}
 
+// The window's focus changes while its widgets are destroyed: this field hears of them no more.
+TMyEdit::~TMyEdit() {
+    disconnect(m_awayWatch);
+}
+
 TMyEdit* TMyEdit::Lookup(const char* name, const QString& table, const db::Connection* conn,
                          QWidget* parent) {
     auto* e = new TMyEdit(parent);

@@ -30,6 +30,7 @@ public:
     using PickerFn = std::function<std::optional<LookUp>(const QString& text, bool typed)>;
 
     explicit TMyEdit(QWidget* parent = nullptr);
+    ~TMyEdit() override;
     // A field named name that looks its text up in the master table's Id and Name on conn.
     static TMyEdit* Lookup(const char* name, const QString& table, const db::Connection* conn,
                            QWidget* parent);
