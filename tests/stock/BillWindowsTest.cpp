@@ -75,6 +75,14 @@ protected:
         QWidget* target = grid->editorShown() ? static_cast<QWidget*>(grid->inplaceEditor()) : grid;
         QTest::keyClick(target, Qt::Key_Return);
     }
+    // A window of a kind, showing a new bill being entered.
+    static std::unique_ptr<TMDIBaseBill> newBill(
+        const std::function<std::unique_ptr<TMDIBaseBill>()>& make) {
+        std::unique_ptr<TMDIBaseBill> w = make();
+        show(w.get());
+        alt(w.get(), Qt::Key_A);
+        return w;
+    }
     // A new purchase from S1 into K1 by keys, the focus in its lines.
     void newPurchaseInK1(TFrmBillIn& w) {
         show(&w);
@@ -928,9 +936,7 @@ TEST_F(BillWindowTest, EnterInTheHeaderGoesWhereEachKindSays) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::unique_ptr<TMDIBaseBill> w = c.make();
-        show(w.get());
-        alt(w.get(), Qt::Key_A);
+        const std::unique_ptr<TMDIBaseBill> w = newBill(c.make);
         ASSERT_EQ(w->BillState(), 1);
         auto* field = w->findChild<TMyEdit*>(QString::fromLatin1(c.field));
         ASSERT_NE(field, nullptr);
@@ -1007,9 +1013,7 @@ TEST_F(BillWindowTest, EnterInEveryHeaderGoesAsTheFieldsRead) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::unique_ptr<TMDIBaseBill> w = c.make();
-        show(w.get());
-        alt(w.get(), Qt::Key_A);
+        const std::unique_ptr<TMDIBaseBill> w = newBill(c.make);
         ASSERT_EQ(w->BillState(), 1);
         EXPECT_EQ(expectEnterGoesAsFieldsRead(w->Panel1).join(u','), QString::fromLatin1(c.fields));
         alt(w.get(), Qt::Key_C);
@@ -1040,9 +1044,7 @@ TEST_F(BillWindowTest, TypingIntoTheFieldAPickerMovedOnToReplacesItsCode) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::unique_ptr<TMDIBaseBill> w = c.make();
-        show(w.get());
-        alt(w.get(), Qt::Key_A);
+        const std::unique_ptr<TMDIBaseBill> w = newBill(c.make);
         ASSERT_EQ(w->BillState(), 1);
         auto* picked = w->findChild<TMyEdit*>(QString::fromLatin1(c.picked));
         auto* moved = w->findChild<TMyEdit*>(QString::fromLatin1(c.moved));
