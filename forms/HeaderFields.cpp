@@ -3,6 +3,7 @@
 #include "base/DataModules.h"
 #include "base/Function.h"
 #include "base/LoginContext.h"
+#include "components/data/KZGrids.h"
 #include "forms/FieldKeys.h"
 #include "forms/FrmBaseD.h"
 #include "forms/FrmFindCode.h"
@@ -269,6 +270,10 @@ bool THeaderFields::Filter(QObject* o, QEvent* e) {
     }
     if (e->type() != QEvent::KeyPress)
         return false;
+    // Alt and a button's letter that the window's shortcuts did not take (no window active) still
+    // presses the button; it is never typed.
+    if (PressWindowMnemonic(w, static_cast<QKeyEvent*>(e)))
+        return true;
     const int key = static_cast<QKeyEvent*>(e)->key();
     auto* field = qobject_cast<QLineEdit*>(w);
     const bool picks = field && m_pickers.contains(field);

@@ -8,8 +8,14 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QSqlQuery>
+#include <QWindow>
 
 TMyEdit::TMyEdit(QWidget* parent) : QLineEdit(parent) {}
+
+// The window's focus changes while its widgets are destroyed: this field hears of them no more.
+TMyEdit::~TMyEdit() {
+    disconnect(m_awayWatch);
+}
 
 TMyEdit* TMyEdit::Lookup(const char* name, const QString& table, const db::Connection* conn,
                          QWidget* parent) {
@@ -128,18 +134,47 @@ void TMyEdit::pick() {
         setValue(before);
 }
 
+void TMyEdit::watchAway() {
+    endAway();
+    QWindow* w = window()->windowHandle();
+    if (!w)
+        return;
+    m_away = true;
+    // A field given the focus while the window is away (a header moving on after its picker)
+    // takes it from this one.
+    m_awayWatch = connect(w, &QWindow::focusObjectChanged, this, [this](QObject* now) {
+        if (now != this)
+            endAway();
+    });
+}
+
+void TMyEdit::endAway() {
+    m_away = false;
+    disconnect(m_awayWatch);
+}
+
 void TMyEdit::focusInEvent(QFocusEvent* e) {
     // Back from the picker or a message box the field was never left.
-    const bool returning =
+    const bool back =
         e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason;
-    if (!TableName.isEmpty() && !returning && !m_busy)
+    const bool returning = back && m_away;
+    endAway();
+    const bool entering = !TableName.isEmpty() && !returning && !m_busy;
+    if (entering)
         setText(Hint());
     QLineEdit::focusInEvent(e);
+    // Typing replaces the code, unless a click put the cursor somewhere.
+    if (entering && e->reason() != Qt::MouseFocusReason)
+        selectAll();
 }
 
 void TMyEdit::focusOutEvent(QFocusEvent* e) {
     const bool leaving =
         e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason;
+    if (leaving)
+        endAway();
+    else
+        watchAway();
     // A button taking the focus (保存, 取消) decides itself whether the text is settled.
     const bool toButton = Picker && qobject_cast<QAbstractButton*>(QApplication::focusWidget());
     QLineEdit::focusOutEvent(e);

@@ -13,6 +13,9 @@ class Connection;
 // The field that names a master-data row (supplier, client, storage, employee, category ...):
 // the user types either a code or a name; on leaving, the field shows the row's name and keeps
 // its code in the tooltip (the "hint"); on entering again it shows the code.
+// Entered by keys (or given the focus while its window was away, as after a picker that moved
+// on to it), the code is selected, so that typing replaces it; coming back to a field that had
+// the focus when a picker or message box took it changes nothing.
 // With a Picker, text that is not exactly one row opens the picker with that text, and closing
 // the picker without a choice puts the field back as it was, so a name is never kept without
 // its code. F5 and the keypad "+" open the picker as well. Leaving the field for a button leaves
@@ -27,6 +30,7 @@ public:
     using PickerFn = std::function<std::optional<LookUp>(const QString& text, bool typed)>;
 
     explicit TMyEdit(QWidget* parent = nullptr);
+    ~TMyEdit() override;
     // A field named name that looks its text up in the master table's Id and Name on conn.
     static TMyEdit* Lookup(const char* name, const QString& table, const db::Connection* conn,
                            QWidget* parent);
@@ -77,9 +81,15 @@ private:
     // The rows whose code or name is the text (at most two are read).
     QList<LookUp> find(const QString& text, bool* failed) const;
     void take(const LookUp& row);
+    // The focus went to another window or a pop-up: whether it comes back here is seen on the
+    // window's focus changes meanwhile.
+    void watchAway();
+    void endAway();
 
     const db::Connection* m_conn = nullptr;
     TBorderType m_border = btNone;
     QString m_name;  // the name of the row found last
     bool m_busy = false;
+    bool m_away = false;  // had the focus when its window lost it, and still is the window's
+    QMetaObject::Connection m_awayWatch;
 };

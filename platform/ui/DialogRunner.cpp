@@ -1,7 +1,9 @@
 #include "platform/ui/DialogRunner.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QPointer>
 
 namespace ui {
 
@@ -9,7 +11,16 @@ namespace {
 
 class QtDialogRunner : public DialogRunner {
 public:
-    int exec(QDialog* dialog) override { return dialog->exec(); }
+    int exec(QDialog* dialog) override {
+        const QPointer<QWidget> from = QApplication::activeWindow();
+        const int result = dialog->exec();
+        // The window the dialog came from is made active again, as a window manager does: on a
+        // display without one no window would be, and the keys' shortcuts (Alt and a button's
+        // letter) would reach nothing.
+        if (from && from != dialog && from->isVisible() && QApplication::activeWindow() != from)
+            from->activateWindow();
+        return result;
+    }
     QString openFileName(QWidget* parent, const QString& caption, const QString& dir,
                          const QString& filter) override {
         return QFileDialog::getOpenFileName(parent, caption, dir, filter);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QTest>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -73,6 +74,25 @@ TEST_F(MyEditFixture, AChosenRowLeftAsItIsStaysThoughItsNameIsShared) {
     typeAndLeave(QStringLiteral("华联"));
     typeAndLeave(QStringLiteral("同名"));
     EXPECT_EQ(edit->Hint(), QStringLiteral("S02"));
+}
+
+// A field that had the focus when another window took it (a message box over its bill) goes
+// with its window, whose focus changes as its widgets are destroyed.
+TEST_F(MyEditFixture, AFieldLeftForAnotherWindowGoesWithItsWindow) {
+    auto bill = std::make_unique<QWidget>();
+    auto* field = new TMyEdit(bill.get());
+    field->TableName = QStringLiteral("Supplier");
+    field->setAConnection(conn.get());
+    new QLineEdit(bill.get());
+    bill->show();
+    QApplication::setActiveWindow(bill.get());
+    field->setFocus();
+    ASSERT_TRUE(field->hasFocus());
+    QWidget box;
+    box.show();
+    QApplication::setActiveWindow(&box);
+    EXPECT_FALSE(field->hasFocus());
+    bill.reset();
 }
 
 TEST_F(MyEditFixture, WithoutATableItIsAPlainEdit) {

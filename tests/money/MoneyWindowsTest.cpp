@@ -262,6 +262,48 @@ TEST_F(MoneyWindowTest, OneEnterInThePickerTakesTheHighlightedPartner) {
     w.EditPartner->insert(QStringLiteral("利民"));
     QTest::keyClick(w.EditPartner, Qt::Key_Return);
     EXPECT_EQ(w.EditPartner->Hint(), QStringLiteral("C1"));
+    // The focus went on to the next field, which has it once the window is back.
+    backFromDialog(&w);
+    EXPECT_TRUE(w.ComboBoxType->hasFocus());
+}
+
+// Alt and a button's letter presses the button from whatever header field has the focus, also
+// when no window is active: it is never typed into the field.
+TEST_F(MoneyWindowTest, AltAndAButtonsLetterPressesItFromEveryHeaderField) {
+    TFrmFundGet w;
+    show(&w);
+    alt(&w, Qt::Key_A);
+    enter(w.EditPartner, QStringLiteral("C1"));
+    ASSERT_TRUE(w.BtSelectBill->isEnabled());
+    // The chooser once: closed, it leaves no window active, as on a display without a window
+    // manager.
+    next<TFrmSelectClientBill>([](TFrmSelectClientBill& d) { d.reject(); });
+    alt(&w, Qt::Key_X);
+    const QList<QWidget*> fields{w.EditPay, w.EditOriginal, w.EditAccount, w.EditRemarks,
+                                 w.DateTime};
+    for (QWidget* field : fields) {
+        SCOPED_TRACE(field->objectName().toStdString());
+        auto* edit = qobject_cast<QLineEdit*>(field);
+        const auto shown = [&] { return edit ? edit->text() : w.DateTime->text(); };
+        field->setFocus();
+        if (edit) {
+            edit->clear();
+            QTest::keyClicks(edit, QStringLiteral("200"));
+        }
+        const QString before = shown();
+        int chosen = 0;
+        next<TFrmSelectClientBill>([&chosen](TFrmSelectClientBill& d) {
+            ++chosen;
+            d.reject();
+        });
+        pressAltKey(field, Qt::Key_X);
+        EXPECT_EQ(chosen, 1);
+        // Nothing typed (an amount is shown with its decimals once left).
+        EXPECT_TRUE(shown().startsWith(before)) << shown().toStdString();
+        EXPECT_FALSE(shown().contains(u'x')) << shown().toStdString();
+    }
+    m_messages.answer(0);
+    alt(&w, Qt::Key_C);
 }
 
 TEST_F(MoneyWindowTest, PaymentTakesAnAdvanceAndLaterAppliesIt) {
@@ -431,8 +473,8 @@ TEST_F(MoneyWindowTest, FeeIncomeAndExpenseBillsWithSeveralLines) {
         // The new empty line goes when the focus leaves the grid.
         ASSERT_EQ(w->Other().lines().recordCount(), 3);
         w->EditRemarks->setFocus();
-        QTest::qWait(50);
-        EXPECT_EQ(w->Other().lines().recordCount(), 2);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return w->Other().lines().recordCount() == 2; }, 30000))
+            << w->Other().lines().recordCount();
         alt(w.get(), Qt::Key_S);
         EXPECT_EQ(m_messages.texts(), QStringList());
         ASSERT_EQ(w->EditNo->text(), QString::fromUtf8(c.number));

@@ -211,7 +211,9 @@ TEST_P(FileKillTest, EveryKillLeavesOneWholeSet) {
     clock.start();
     int done = 0;
     int steps = 0;
-    for (; done < kills && (asked || clock.elapsed() < 40000); ++done) {
+    // The first three kills run however long they take; more only within the suite's time.
+    const int least = std::min(kills, 3);
+    for (; done < kills && (asked || done < least || clock.elapsed() < 40000); ++done) {
         QProcess child;
         QByteArray out = startChild(
             child, QStringLiteral("FileKillChild.*"),
@@ -230,7 +232,6 @@ TEST_P(FileKillTest, EveryKillLeavesOneWholeSet) {
     }
     std::printf("%s: %d kills, %d steps finished, %lld ms\n", GetParam(), done, steps,
                 static_cast<long long>(clock.elapsed()));
-    EXPECT_GE(done, std::min(kills, 3));
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, FileKillTest,

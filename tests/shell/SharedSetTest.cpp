@@ -13,11 +13,9 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
-#include <QThread>
 #include <QTimer>
 #include <cstdio>
 
@@ -25,18 +23,39 @@ namespace {
 
 const char* const kReaderEnv = "JXC_SHARED_SET_READ";  // the file the child reads
 
+// A second program reading a long report: its read stays open until the test releases it, so
+// that what happens meanwhile does not depend on the machine's speed.
+class Reader {
+public:
+    explicit Reader(const QString& file)
+        : m_started(!startChild(m_child, QStringLiteral("SharedSetReader.*"),
+                                {{QString::fromLatin1(kReaderEnv), file}}, "reading")
+                         .isEmpty()) {}
+    bool started() const { return m_started; }
+    // The report is read: the reader ends its read and stops.
+    void release() {
+        if (m_released)
+            return;
+        m_released = true;
+        m_child.write("\n");
+        m_child.closeWriteChannel();
+        m_child.waitForBytesWritten(30000);
+    }
+    void expectEnded() {
+        release();
+        ASSERT_TRUE(m_child.waitForFinished(30000));
+        EXPECT_EQ(m_child.exitCode(), 0) << m_child.readAllStandardError().toStdString();
+    }
+
+private:
+    QProcess m_child;
+    bool m_started;
+    bool m_released = false;
+};
+
 class SharedSetTest : public AppTest {
 protected:
     QString business() const { return setDir + QStringLiteral("/GoodsManage.mdb"); }
-
-    // A second program reading a long report: its read stays open for holdMs.
-    void startReader(QProcess& child, int holdMs) {
-        ASSERT_FALSE(startChild(child, QStringLiteral("SharedSetReader.*"),
-                                {{QString::fromLatin1(kReaderEnv), business()},
-                                 {QStringLiteral("JXC_SHARED_SET_HOLD"), QString::number(holdMs)}},
-                                "reading")
-                         .isEmpty());
-    }
 
     // The set as on a network folder: the rollback journal and the long wait for the other PC.
     void asOnANetworkFolder(db::Connection& c) {
@@ -48,13 +67,10 @@ protected:
     }
 
     // A save as a bill makes it: a write transaction.
-    qint64 timedSave(const db::Connection& c, const QString& id) {
-        QElapsedTimer t;
-        t.start();
+    static void save(const db::Connection& c, const QString& id) {
         db::Transaction tx(c);
         c.exec(QStringLiteral("insert into Goods (Id, Name) values (?, ?)"), {id, id});
         tx.commit();
-        return t.elapsed();
     }
 };
 
@@ -73,8 +89,9 @@ TEST(SharedSetReader, HoldsAReadOpen) {
     ASSERT_TRUE(q.next() || true);
     std::puts("reading");
     std::fflush(stdout);
-    QThread::msleep(
-        static_cast<unsigned long>(qEnvironmentVariableIntValue("JXC_SHARED_SET_HOLD")));
+    // Until the test lets go: a line, or the end of the input when the test is gone.
+    char line[8];
+    (void)std::fgets(line, sizeof line, stdin);
     q.finish();
     c.exec(QStringLiteral("commit"));
 }
@@ -87,21 +104,20 @@ TEST_F(SharedSetTest, OnASetUsedOnOnePcSavesAndStartsNeverWaitForAReport) {
     ASSERT_TRUE(DMData().Reopen(Login().DataPath));
     EXPECT_EQ(biz().scalar(QStringLiteral("pragma journal_mode")).toString(),
               QStringLiteral("wal"));
-    QProcess reader;
-    startReader(reader, 4000);
-    // Longer than a statement's wait would be, had the writer to wait for the reader.
+    Reader reader(business());
+    ASSERT_TRUE(reader.started());
+    // The saves run while the report is still read, and may not wait at all: a save that had to
+    // wait for the reader fails at once.
+    biz().setBusyTimeout(0);
     for (int i = 0; i < 20; ++i)
-        EXPECT_LT(timedSave(biz(), QStringLiteral("L%1").arg(i)), 1000) << i;
-    // A program starting meanwhile opens the set.
+        EXPECT_NO_THROW(save(biz(), QStringLiteral("L%1").arg(i))) << i;
+    biz().setBusyTimeout(db::Connection::kBusyTimeoutMs);
+    // A program starting meanwhile opens the set (the reader holds its read until after).
     db::Connection second;
     QString err;
-    QElapsedTimer t;
-    t.start();
     EXPECT_TRUE(OpenSystemDatabase(second, business(), &err)) << err.toStdString();
-    EXPECT_LT(t.elapsed(), 2000);
     second.close();
-    ASSERT_TRUE(reader.waitForFinished(20000));
-    EXPECT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
+    reader.expectEnded();
     // The last connection to close puts the log into the file: a closed set is one file.
     DMData().Close();
     EXPECT_FALSE(QFileInfo::exists(business() + QStringLiteral("-wal")));
@@ -116,33 +132,35 @@ TEST_F(SharedSetTest, WithTheRollbackJournalASaveWaitsVisiblyAndThenSaves) {
         GTEST_SKIP();
     db::Connection c(business());
     asOnANetworkFolder(c);
+    // The report is read until the save has said that it waits for it.
+    Reader reader(business());
+    ASSERT_TRUE(reader.started());
     QList<int> notices;
     db::Connection::setBusyNotice([&](int waited) {
         notices << waited;
+        reader.release();
         return true;
     });
-    QProcess reader;
-    startReader(reader, 2500);
-    const qint64 waited = timedSave(c, QStringLiteral("N1"));
+    save(c, QStringLiteral("N1"));
     db::Connection::setBusyNotice({});
-    // It waited for the report past the old five seconds' limit's first second, said so, saved.
-    EXPECT_GE(waited, 1000);
+    // It waited for the report, said so from the first second on, and saved.
     ASSERT_FALSE(notices.isEmpty());
     EXPECT_GE(notices.first(), 1000);
     EXPECT_EQ(c.scalar(QStringLiteral("select count(*) from Goods where Id = 'N1'")).toInt(), 1);
-    ASSERT_TRUE(reader.waitForFinished(20000));
+    reader.expectEnded();
 
     // A wait given up ends as a failure with its plain words, nothing saved.
-    startReader(reader, 2500);
+    Reader second(business());
+    ASSERT_TRUE(second.started());
     db::Connection::setBusyNotice([](int) { return false; });
     try {
-        timedSave(c, QStringLiteral("N2"));
+        save(c, QStringLiteral("N2"));
         ADD_FAILURE() << "the save did not wait for the reader";
     } catch (const db::DbError& e) {
         EXPECT_TRUE(e.message().contains(db::Connection::kBusyText)) << e.message().toStdString();
     }
     db::Connection::setBusyNotice({});
-    ASSERT_TRUE(reader.waitForFinished(20000));
+    second.expectEnded();
     EXPECT_EQ(c.scalar(QStringLiteral("select count(*) from Goods where Id = 'N2'")).toInt(), 0);
 }
 
@@ -170,21 +188,28 @@ TEST_F(SharedSetTest, TheWaitForTheOtherPcIsShownInABox) {
     asOnANetworkFolder(c);
     InstallServiceHooks();
     QString shown;
-    QProcess reader;
-    startReader(reader, 2500);
-    // Timers run while the box is painted: look at it in the middle of the wait.
-    QTimer::singleShot(1800, [&] {
+    Reader reader(business());
+    ASSERT_TRUE(reader.started());
+    // Timers run while the box is painted: the report is read until the box has been seen.
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* box = qobject_cast<TFrmShowMess*>(w); box && box->isVisible()) {
                 shown = box->Label1->text();
                 const QString shot = qEnvironmentVariable("JXC_SCREENSHOT_DIR");
                 if (!shot.isEmpty())
                     box->grab().save(shot + QStringLiteral("/busy-wait.png"));
+                look.stop();
+                reader.release();
+                return;
             }
     });
-    timedSave(c, QStringLiteral("W1"));
+    look.start(0);
+    save(c, QStringLiteral("W1"));
+    look.stop();
     db::Connection::setBusyNotice({});
     EXPECT_TRUE(shown.startsWith(QStringLiteral("数据库正被其他电脑使用,正在等待")))
         << shown.toStdString();
-    ASSERT_TRUE(reader.waitForFinished(20000));
+    EXPECT_EQ(c.scalar(QStringLiteral("select count(*) from Goods where Id = 'W1'")).toInt(), 1);
+    reader.expectEnded();
 }

@@ -7,6 +7,7 @@
 #include "components/data/KZDBGrid.h"
 #include "components/data/KZDBGridInplaceEdit.h"
 #include "components/data/KZFooterGrid.h"
+#include "forms/FrmFindCode.h"
 #include "forms/FrmReportSet.h"
 #include "masterdata/FrmFindGoodsA.h"
 #include "masterdata/FrmStorageData.h"
@@ -73,6 +74,14 @@ protected:
         }
         QWidget* target = grid->editorShown() ? static_cast<QWidget*>(grid->inplaceEditor()) : grid;
         QTest::keyClick(target, Qt::Key_Return);
+    }
+    // A window of a kind, showing a new bill being entered.
+    static std::unique_ptr<TMDIBaseBill> newBill(
+        const std::function<std::unique_ptr<TMDIBaseBill>()>& make) {
+        std::unique_ptr<TMDIBaseBill> w = make();
+        show(w.get());
+        alt(w.get(), Qt::Key_A);
+        return w;
     }
     // A new purchase from S1 into K1 by keys, the focus in its lines.
     void newPurchaseInK1(TFrmBillIn& w) {
@@ -927,9 +936,7 @@ TEST_F(BillWindowTest, EnterInTheHeaderGoesWhereEachKindSays) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::unique_ptr<TMDIBaseBill> w = c.make();
-        show(w.get());
-        alt(w.get(), Qt::Key_A);
+        const std::unique_ptr<TMDIBaseBill> w = newBill(c.make);
         ASSERT_EQ(w->BillState(), bill::State::Add);
         auto* field = w->findChild<TMyEdit*>(QString::fromLatin1(c.field));
         ASSERT_NE(field, nullptr);
@@ -1006,12 +1013,72 @@ TEST_F(BillWindowTest, EnterInEveryHeaderGoesAsTheFieldsRead) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::unique_ptr<TMDIBaseBill> w = c.make();
-        show(w.get());
-        alt(w.get(), Qt::Key_A);
+        const std::unique_ptr<TMDIBaseBill> w = newBill(c.make);
         ASSERT_EQ(w->BillState(), bill::State::Add);
         EXPECT_EQ(expectEnterGoesAsFieldsRead(w->Panel1).join(u','), QString::fromLatin1(c.fields));
         alt(w.get(), Qt::Key_C);
+    }
+}
+
+// A header picker closed by Enter moves on to the next look-up field, which shows its code
+// selected once the window is back: typing replaces it, and the bill takes what was typed.
+TEST_F(BillWindowTest, TypingIntoTheFieldAPickerMovedOnToReplacesItsCode) {
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<TMDIBaseBill>()> make;
+        const char* picked;  // the field whose picker takes the highlighted row
+        const char* typed;   // names no row there
+        const char* taken;
+        const char* moved;  // the field it moves on to: holds K1, typed over with K2
+        std::function<QString(TMDIBaseBill&)> logic;  // the code the bill has for moved
+    };
+    const Case cases[] = {
+        {"purchase", [] { return std::make_unique<TFrmBillIn>(); }, "EditPartner", "华东", "S1",
+         "EditStorage",
+         [](TMDIBaseBill& w) { return static_cast<TFrmBillIn&>(w).Purchase().header.storageCode; }},
+        {"transfer", [] { return std::make_unique<TFrmBillMove>(); }, "EditStorageOut", "K", "K1",
+         "EditStorageIn",
+         [](TMDIBaseBill& w) {
+             return static_cast<TFrmBillMove&>(w).Transfer().header.inStorageCode;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<TMDIBaseBill> w = newBill(c.make);
+        ASSERT_EQ(w->BillState(), bill::State::Add);
+        auto* picked = w->findChild<TMyEdit*>(QString::fromLatin1(c.picked));
+        auto* moved = w->findChild<TMyEdit*>(QString::fromLatin1(c.moved));
+        ASSERT_TRUE(picked && moved);
+        enter(moved, QStringLiteral("K1"));
+        next<TFrmFindCode>([](TFrmFindCode& p) {
+            ASSERT_GE(p.ADOQuery1.recordCount(), 1);
+            QTest::keyClick(p.Edit1, Qt::Key_Return);
+        });
+        picked->setFocus();
+        picked->clear();
+        // Typed as an input method puts it.
+        picked->insert(QString::fromUtf8(c.typed));
+        QTest::keyClick(picked, Qt::Key_Return);
+        EXPECT_EQ(m_dialogs.pending(), 0);
+        EXPECT_EQ(picked->Hint(), QString::fromLatin1(c.taken));
+        backFromDialog(w.get());
+        ASSERT_TRUE(moved->hasFocus());
+        EXPECT_EQ(moved->text(), QStringLiteral("K1"));
+        EXPECT_EQ(moved->selectedText(), QStringLiteral("K1"));
+        QTest::keyClicks(moved, QStringLiteral("K2"));
+        QTest::keyClick(moved, Qt::Key_Return);
+        EXPECT_EQ(moved->Hint(), QStringLiteral("K2"));
+        EXPECT_EQ(moved->text(), QStringLiteral("二号库"));
+        // Goods typed into a line take the header as the screen has it.
+        for (int i = 0; i < 12 && !w->DBGrid1->hasFocus(); ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        ASSERT_TRUE(w->DBGrid1->hasFocus());
+        QTest::keyClicks(w->DBGrid1, QStringLiteral("G1"));
+        QTest::keyClick(w->DBGrid1->inplaceEditor(), Qt::Key_Return);
+        EXPECT_EQ(c.logic(*w), QStringLiteral("K2"));
+        m_messages.answer(0);
+        alt(w.get(), Qt::Key_C);
+        m_messages.clear();
     }
 }
 

@@ -67,7 +67,9 @@ TEST(KillTest, BooksStayWholeWhenASaveIsKilledAtAnyMoment) {
     clock.start();
     int done = 0;
     int lastCount = 0;
-    for (; done < kills && clock.elapsed() < 45000; ++done) {
+    // The first ten kills run however long they take; more only within the suite's time.
+    const int least = std::min(kills, 10);
+    for (; done < kills && (done < least || clock.elapsed() < 45000); ++done) {
         QProcess child;
         QByteArray out = startChild(child, QStringLiteral("KillChild.SavesBillsUntilKilled"),
                                     {{QString::fromLatin1(kChildEnv), root}}, "saved");
@@ -89,6 +91,5 @@ TEST(KillTest, BooksStayWholeWhenASaveIsKilledAtAnyMoment) {
     }
     std::printf("%d kills, %d bills saved in all, %lld ms\n", done, lastCount,
                 static_cast<long long>(clock.elapsed()));
-    EXPECT_GE(done, std::min(kills, 10));
     EXPECT_GT(lastCount, 0) << "no bill was saved at all";
 }

@@ -40,6 +40,14 @@ protected:
         QApplication::setActiveWindow(w);
         QApplication::processEvents();
     }
+    // A dialog run from the window has closed: the window system makes the window active again,
+    // and the field the window moved the focus to meanwhile gets it (a reason of its own).
+    static void backFromDialog(QWidget* w) {
+        // What the dialog's closing left queued is handled first: it would take the activation
+        // again.
+        QApplication::processEvents();
+        QApplication::setActiveWindow(w->window());
+    }
     // Alt and the letter: the tool button clicks after showing itself pressed.
     static void alt(QWidget* w, Qt::Key key) {
         // A scripted dialog shown before leaves no active window behind.
