@@ -9,8 +9,6 @@
 #include "platform/db/Transaction.h"
 #include "platform/ui/MessageService.h"
 
-#include <QHash>
-#include <QRegularExpression>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QtDebug>
@@ -49,65 +47,11 @@ QString columnCaption(const QString& column) {
     return column;
 }
 
-// Declared text lengths per table, read once: the schema does not change while running.
-int textLimit(const db::Connection& conn, const QString& table, const QString& column) {
-    // By the names as given and in lower case: a save asks the same spellings every time.
-    static QHash<QString, QHash<QString, int>> limits;
-    auto it = limits.find(table);
-    if (it == limits.end())
-        it = limits.find(table.toLower());
-    if (it == limits.end()) {
-        QHash<QString, int> columns;
-        QSqlQuery q =
-            conn.exec(QStringLiteral("select name, type from pragma_table_info(?)"), {table});
-        static const QRegularExpression text(QStringLiteral("^text\\((\\d+)\\)"),
-                                             QRegularExpression::CaseInsensitiveOption);
-        while (q.next()) {
-            const QRegularExpressionMatch m = text.match(q.value(1).toString());
-            const int limit = m.hasMatch() ? m.captured(1).toInt() : 0;
-            const QString name = q.value(0).toString();
-            columns.insert(name.toLower(), limit);
-            if (!columns.contains(name))
-                columns.insert(name, limit);
-        }
-        limits.insert(table.toLower(), columns);
-        it = limits.insert(table, columns);
-    }
-    if (const auto c = it->constFind(column); c != it->cend())
-        return *c;
-    return it->value(column.toLower(), 0);
-}
 }  // namespace
 
-namespace {
-void checkTextLength(const QString& column, int limit, const QVariant& value) {
-    if (limit > 0 && value.typeId() == QMetaType::QString &&
-        static_cast<const QString*>(value.constData())->size() > limit)
-        throw Refusal(
-            QStringLiteral("%1过长,最多%2个字符,不能保存!").arg(columnCaption(column)).arg(limit));
-}
-}  // namespace
-
-void checkTextLengths(const db::Connection& conn, const QString& table, const QStringList& columns,
-                      const QVariantList& values) {
-    for (int i = 0; i < columns.size() && i < values.size(); ++i)
-        if (values[i].typeId() == QMetaType::QString)
-            checkTextLength(columns[i], textLimit(conn, table, columns[i]), values[i]);
-}
-
-QList<int> textLimits(const db::Connection& conn, const QString& table,
-                      const QStringList& columns) {
-    QList<int> limits;
-    limits.reserve(columns.size());
-    for (const QString& c : columns)
-        limits << textLimit(conn, table, c);
-    return limits;
-}
-
-void checkTextLengths(const QStringList& columns, const QList<int>& limits,
-                      const QVariantList& values) {
-    for (int i = 0; i < columns.size() && i < limits.size() && i < values.size(); ++i)
-        checkTextLength(columns[i], limits[i], values[i]);
+void refuseLongText(const QString& column, int length) {
+    throw Refusal(
+        QStringLiteral("%1过长,最多%2个字符,不能保存!").arg(columnCaption(column)).arg(length));
 }
 
 BillBase::BillBase(QString moduleCode, QString masterTable, QString keyColumn)
@@ -152,6 +96,16 @@ db::Record BillBase::storedMaster(const QString& number) const {
     if (rows.rows.isEmpty())
         return {};
     return db::Record(std::move(rows.columns), std::move(rows.rows.first()));
+}
+
+db::RowWriter& BillBase::rowWriter(std::optional<db::RowWriter>& kept, const QString& table,
+                                   const QStringList& columns,
+                                   db::RowWriter::Options options) const {
+    if (!kept) {
+        options.tooLong = refuseLongText;
+        kept.emplace(conn(), table, columns, std::move(options));
+    }
+    return *kept;
 }
 
 QString BillBase::nextNumber(const QString& prefix) const {

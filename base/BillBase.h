@@ -3,11 +3,13 @@
 #include "base/BillContract.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Record.h"
+#include "platform/db/RowWriter.h"
 
 #include <QDate>
 #include <QString>
 #include <QVariantList>
 #include <functional>
+#include <optional>
 
 namespace bill {
 
@@ -18,16 +20,8 @@ QString saveFailedText();
 QString deleteFailedText();
 QString askDeleteText();
 
-// Throws bill::Refusal when a text is longer than its column of table holds (text(n) in the
-// schema). columns and values pair up; values that are not texts are skipped.
-void checkTextLengths(const db::Connection& conn, const QString& table, const QStringList& columns,
-                      const QVariantList& values);
-// The declared text lengths of columns of table (0: no limit), for a writer that checks the same
-// columns at every save.
-QList<int> textLimits(const db::Connection& conn, const QString& table, const QStringList& columns);
-// checkTextLengths with the limits of textLimits.
-void checkTextLengths(const QStringList& columns, const QList<int>& limits,
-                      const QVariantList& values);
+// Refuses a text longer than its column holds (text(n) in the schema): the row writers' check.
+[[noreturn]] void refuseLongText(const QString& column, int length);
 
 // What every bill logic shares, stock or money: the state, the number on screen, the module's
 // rights and the closed-month guard, numbering, navigation, and the transaction that turns a
@@ -133,6 +127,10 @@ protected:
     // A value that reaches the books: finite and within range. what names it in the message.
     static Outcome checkValue(double value, const QString& what);
     db::Record storedMaster(const QString& number) const;
+    // The writer of table's rows through columns, made at its first use and kept in kept; a text
+    // longer than its column holds refuses the save.
+    db::RowWriter& rowWriter(std::optional<db::RowWriter>& kept, const QString& table,
+                             const QStringList& columns, db::RowWriter::Options options = {}) const;
     // The next number of the master table for the business date, with the bill-type prefix
     // unless one is given.
     QString nextNumber(const QString& prefix = {}) const;

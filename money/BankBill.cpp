@@ -61,15 +61,13 @@ Outcome BankBill::checkSave() {
 void BankBill::writeMaster(const QString& number, bool) {
     const BankHeader& h = header;
     const double amount = R(h.amount, 4);
-    bill::checkTextLengths(conn(), masterTable(),
-                           {QStringLiteral("OriginalNo"), QStringLiteral("Remarks")},
-                           {h.originalNo, h.remarks});
-    conn().exec(
-        QStringLiteral("insert into GoodsBank (FundBillNo, Dates, Sums, "
-                       "AccountNo1, AccountNo2, Clerk, OriginalNo, Operator, "
-                       "Remarks) values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        {number, text::dateText(h.date), amount, h.accountOut, h.accountIn, nonNull(h.clerkCode),
-         nonNull(h.originalNo), nonNull(Login().UseCode), nonNull(h.remarks)});
+    rowWriter(m_masterRows, QStringLiteral("GoodsBank"),
+              {QStringLiteral("FundBillNo"), QStringLiteral("Dates"), QStringLiteral("Sums"),
+               QStringLiteral("AccountNo1"), QStringLiteral("AccountNo2"), QStringLiteral("Clerk"),
+               QStringLiteral("OriginalNo"), QStringLiteral("Operator"), QStringLiteral("Remarks")})
+        .insert({number, text::dateText(h.date), amount, h.accountOut, h.accountIn,
+                 nonNull(h.clerkCode), nonNull(h.originalNo), nonNull(Login().UseCode),
+                 nonNull(h.remarks)});
     poster().AccountBalance(Op::Out, h.accountOut, amount);
     poster().AccountBalance(Op::In, h.accountIn, amount);
     // A journal row for each account: paid out of the one, received into the other.

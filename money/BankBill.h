@@ -37,6 +37,7 @@ private:
     QString numberPrefix() const override { return QStringLiteral("YH"); }
     void writeMaster(const QString& number, bool adding) override;
     void clearHeader();
+    std::optional<db::RowWriter> m_masterRows;
 };
 
 }  // namespace money

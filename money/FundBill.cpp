@@ -479,20 +479,18 @@ Outcome FundBill::checkSave() {
 
 void FundBill::writeMaster(const QString& number, bool) {
     const FundHeader& h = header;
-    bill::checkTextLengths(conn(), m_side.masterTable,
-                           {QStringLiteral("OriginalNo"), QStringLiteral("Remarks")},
-                           {h.originalNo, h.remarks});
     const double amount = R(h.amount, 4);
     if (h.kind == Advance)
         changePartnerBalance(h.partnerCode, amount);
     else if (h.kind == ApplyAdvance)
         changePartnerBalance(h.partnerCode, -amount);
     const QString account = h.kind == ApplyAdvance ? QString() : h.account;
-    conn().exec(QStringLiteral("insert into %1 (FundBillNo, Dates, %2, PayType, PaySum, Operator, "
-                               "OriginalNo, Remarks, AccountNo, Clerk) "
-                               "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                    .arg(m_side.masterTable, m_side.partnerTable),
-                {number, text::dateText(h.date), h.partnerCode, m_side.typeTexts.value(h.kind),
+    rowWriter(m_masterRows, m_side.masterTable,
+              {QStringLiteral("FundBillNo"), QStringLiteral("Dates"), m_side.partnerTable,
+               QStringLiteral("PayType"), QStringLiteral("PaySum"), QStringLiteral("Operator"),
+               QStringLiteral("OriginalNo"), QStringLiteral("Remarks"), QStringLiteral("AccountNo"),
+               QStringLiteral("Clerk")})
+        .insert({number, text::dateText(h.date), h.partnerCode, m_side.typeTexts.value(h.kind),
                  amount, nonNull(Login().UseName), nonNull(h.originalNo), nonNull(h.remarks),
                  nonNull(account), nonNull(h.clerkCode)});
     poster().DeleteFundDetail(number);
@@ -514,13 +512,13 @@ void FundBill::writeMaster(const QString& number, bool) {
 void FundBill::writeLines(const QString& number) {
     if (header.kind == Advance)
         return;
+    db::RowWriter& lines = rowWriter(m_lineRows, m_side.detailTable,
+                                     {QStringLiteral("FundBillNo"), QStringLiteral("BillNo"),
+                                      QStringLiteral("ThisPay"), QStringLiteral("ThisDecSum")});
     for (int r = 0; r < m_lines.recordCount(); ++r)
-        conn().exec(QStringLiteral("insert into %1 (FundBillNo, BillNo, ThisPay, ThisDecSum) "
-                                   "values (?, ?, ?, ?)")
-                        .arg(m_side.detailTable),
-                    {number, nonNull(m_lines.valueAt(r, QStringLiteral("BillNo")).toString()),
-                     currency(m_lines.valueAt(r, QStringLiteral("ThisPay")).toDouble()),
-                     currency(m_lines.valueAt(r, QStringLiteral("ThisDecSum")).toDouble())});
+        lines.insert({number, nonNull(m_lines.valueAt(r, QStringLiteral("BillNo")).toString()),
+                      currency(m_lines.valueAt(r, QStringLiteral("ThisPay")).toDouble()),
+                      currency(m_lines.valueAt(r, QStringLiteral("ThisDecSum")).toDouble())});
     changeDiscounts(number, +1);
 }
 

@@ -118,6 +118,7 @@ private:
     QString partnerName(const QString& code) const;
 
     const FundSide& m_side;
+    std::optional<db::RowWriter> m_masterRows, m_lineRows;
     data::DataSet m_lines;
     data::DataSet m_openBills;
 };

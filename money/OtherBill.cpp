@@ -174,29 +174,21 @@ Outcome OtherBill::checkSave() {
 
 void OtherBill::writeMaster(const QString& number, bool insert) {
     const OtherHeader& h = header;
-    bill::checkTextLengths(conn(), m_kind.masterTable,
-                           {QStringLiteral("OriginalNo"), QStringLiteral("Remarks")},
-                           {h.originalNo, h.remarks});
-    for (int r = 0; r < m_lines.recordCount(); ++r)
-        bill::checkTextLengths(conn(), m_kind.detailTable, {QStringLiteral("Brief")},
-                               {m_lines.valueAt(r, QStringLiteral("Brief")).toString()});
     const double total = R(h.total, 4);
+    db::RowWriter& master = rowWriter(
+        m_masterRows, m_kind.masterTable,
+        {QStringLiteral("Dates"), QStringLiteral("FareSum"), QStringLiteral("Clerk"),
+         QStringLiteral("OriginalNo"), QStringLiteral("Operator"), QStringLiteral("Remarks"),
+         QStringLiteral("AccountNo"), QStringLiteral("FundBillNo")},
+        {.key = QStringLiteral("FundBillNo")});
     const QVariantList values = {text::dateText(h.date),   total,
                                  nonNull(h.clerkCode),     nonNull(h.originalNo),
                                  nonNull(Login().UseName), nonNull(h.remarks),
                                  nonNull(h.account),       number};
     if (insert)
-        conn().exec(QStringLiteral("insert into %1 (Dates, FareSum, Clerk, OriginalNo, Operator, "
-                                   "Remarks, AccountNo, FundBillNo) "
-                                   "values (?, ?, ?, ?, ?, ?, ?, ?)")
-                        .arg(m_kind.masterTable),
-                    values);
+        master.insert(values);
     else
-        conn().exec(QStringLiteral("update %1 set Dates = ?, FareSum = ?, Clerk = ?, "
-                                   "OriginalNo = ?, Operator = ?, Remarks = ?, AccountNo = ? "
-                                   "where FundBillNo = ?")
-                        .arg(m_kind.masterTable),
-                    values);
+        master.update(values);
     poster().DeleteFundDetail(number);
     if (!h.account.isEmpty())
         poster().AccountBalance(m_kind.income ? Op::In : Op::Out, h.account, total);
@@ -206,13 +198,13 @@ void OtherBill::writeLines(const QString& number) {
     const OtherHeader& h = header;
     conn().exec(QStringLiteral("delete from %1 where FundBillNo = ?").arg(m_kind.detailTable),
                 {number});
+    db::RowWriter& lines = rowWriter(m_lineRows, m_kind.detailTable,
+                                     {QStringLiteral("FundBillNo"), QStringLiteral("FareId"),
+                                      QStringLiteral("ItemSum"), QStringLiteral("Brief")});
     for (int r = 0; r < m_lines.recordCount(); ++r)
-        conn().exec(QStringLiteral("insert into %1 (FundBillNo, FareId, ItemSum, Brief) "
-                                   "values (?, ?, ?, ?)")
-                        .arg(m_kind.detailTable),
-                    {number, m_lines.valueAt(r, QStringLiteral("FareId")).toString(),
-                     currency(m_lines.valueAt(r, QStringLiteral("ItemSum")).toDouble()),
-                     nonNull(m_lines.valueAt(r, QStringLiteral("Brief")).toString())});
+        lines.insert({number, m_lines.valueAt(r, QStringLiteral("FareId")).toString(),
+                      currency(m_lines.valueAt(r, QStringLiteral("ItemSum")).toDouble()),
+                      nonNull(m_lines.valueAt(r, QStringLiteral("Brief")).toString())});
     if (h.account.isEmpty())
         return;
     // A journal row per item line.

@@ -71,6 +71,7 @@ private:
 
     const OtherKind& m_kind;
     data::DataSet m_lines;
+    std::optional<db::RowWriter> m_masterRows, m_lineRows;
 };
 
 }  // namespace money

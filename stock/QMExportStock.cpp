@@ -408,18 +408,26 @@ void TQMExportStock::endPosting() {
     m_posted.clear();
 }
 
+db::RowWriter& TQMExportStock::ledgerRows(Op op) {
+    std::optional<db::RowWriter>& rows = op == Op::In ? m_ledgerIn : m_ledgerOut;
+    if (!rows) {
+        const QString side = op == Op::In ? QStringLiteral("In") : QStringLiteral("Out");
+        rows.emplace(
+            conn(), QStringLiteral("GsInOutDlt"),
+            QStringList{QStringLiteral("Dates"), QStringLiteral("BillNo"), QStringLiteral("OpType"),
+                        QStringLiteral("GoodsId"), QStringLiteral("StorageNo"),
+                        side + QStringLiteral("Qty"), side + QStringLiteral("Price"),
+                        side + QStringLiteral("CostSum"), QStringLiteral("Brief"),
+                        QStringLiteral("ItemIndex"), side + QStringLiteral("Sum")});
+    }
+    return *rows;
+}
+
 void TQMExportStock::InOutDetail(const LedgerRow& r) {
-    static thread_local const db::Statement in(QStringLiteral(
-        "insert into GsInOutDlt(Dates,BillNo,OpType,GoodsId,StorageNo,InQty,InPrice,InCostSum,"
-        "Brief,ItemIndex,InSum) values (?,?,?,?,?,?,?,?,?,?,?)"));
-    static thread_local const db::Statement out(QStringLiteral(
-        "insert into GsInOutDlt(Dates,BillNo,OpType,GoodsId,StorageNo,OutQty,OutPrice,OutCostSum,"
-        "Brief,ItemIndex,OutSum) values (?,?,?,?,?,?,?,?,?,?,?)"));
-    conn().execute(
-        r.op == Op::In ? in : out,
-        {text::dateText(r.date), nonNull(r.billNo), nonNull(r.opType), nonNull(r.goodsId),
-         nonNull(r.storageNo), currency(r.quantity), currency(r.price), currency(r.costSum),
-         nonNull(r.brief), r.itemIndex, currency(r.sum)});
+    ledgerRows(r.op).insert({text::dateText(r.date), nonNull(r.billNo), nonNull(r.opType),
+                             nonNull(r.goodsId), nonNull(r.storageNo), currency(r.quantity),
+                             currency(r.price), currency(r.costSum), nonNull(r.brief), r.itemIndex,
+                             currency(r.sum)});
     if (!m_posting)
         return;
     m_posted << Posted{r.goodsId, r.storageNo, r.itemIndex};
@@ -463,12 +471,16 @@ void TQMExportStock::DeleteInOutDetail(const QString& billNo, const QString& goo
 }
 
 void TQMExportStock::FundDetail(const JournalRow& r) {
-    static thread_local const db::Statement insert(
-        QStringLiteral("insert into FundGetPayDlt(Dates,AccountNo,Brief,OriginalNo,"
-                       "FundBillNo,Name,GetSum,PaySum,Optype) values (?,?,?,?,?,?,?,?,?)"));
-    conn().execute(insert, {text::dateText(r.date), nonNull(r.accountNo), nonNull(r.brief),
-                            nonNull(r.originalNo), nonNull(r.fundBillNo), nonNull(r.name),
-                            currency(r.getSum), currency(r.paySum), nonNull(r.opType)});
+    if (!m_journal)
+        m_journal.emplace(conn(), QStringLiteral("FundGetPayDlt"),
+                          QStringList{QStringLiteral("Dates"), QStringLiteral("AccountNo"),
+                                      QStringLiteral("Brief"), QStringLiteral("OriginalNo"),
+                                      QStringLiteral("FundBillNo"), QStringLiteral("Name"),
+                                      QStringLiteral("GetSum"), QStringLiteral("PaySum"),
+                                      QStringLiteral("Optype")});
+    m_journal->insert({text::dateText(r.date), nonNull(r.accountNo), nonNull(r.brief),
+                       nonNull(r.originalNo), nonNull(r.fundBillNo), nonNull(r.name),
+                       currency(r.getSum), currency(r.paySum), nonNull(r.opType)});
 }
 
 void TQMExportStock::DeleteFundDetail(const QString& fundBillNo) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/Connection.h"
+#include "platform/db/RowWriter.h"
 #include "stock/GoodsStockTable.h"
 
 #include <QDate>
@@ -72,6 +73,9 @@ public:
         m_conn = conn;
         m_checkedTable.clear();
         m_stockRows.reset();
+        m_ledgerIn.reset();
+        m_ledgerOut.reset();
+        m_journal.reset();
     }
     const db::Connection* connection() const { return m_conn; }
     // The stock balance table; checked against the schema when used.
@@ -223,6 +227,9 @@ private:
     QString m_table;
     QString m_checkedTable;
     std::optional<stock::GoodsStockTable> m_stockRows;
+    // The ledger rows in and out, the journal rows: kept while the connection stays.
+    std::optional<db::RowWriter> m_ledgerIn, m_ledgerOut, m_journal;
+    db::RowWriter& ledgerRows(Op op);
     QDate m_ledgerDate;
     QString m_ledgerBillNo;
     int m_ledgerItem = 0;

@@ -5,6 +5,7 @@
 #include "base/Function.h"
 #include "base/LoginContext.h"
 #include "masterdata/GoodsTable.h"
+#include "platform/db/RowWriter.h"
 #include "platform/db/Transaction.h"
 #include "platform/text/NumberFormat.h"
 #include "platform/text/Round.h"
@@ -270,7 +271,7 @@ void StockBill::writeMaster(const QString&, bool) {
 }
 
 void StockBill::writeLines(const QString& number) {
-    prepareLineInsert();
+    prepareLineWriter();
     // A new number was found free in this transaction, and a bill's lines are only ever written
     // and deleted together with its master row: only an edit has stored lines to clear.
     if (!m_adding)
@@ -295,7 +296,7 @@ void StockBill::endWrites(const QString& number) {
     // back (the lines took theirs as they were written); where that is not known here it is read
     // back inside the transaction. It is shown once the commit is done; a failed commit restores
     // the lines kept before the save.
-    m_savedMaster = writtenMaster(number);
+    m_savedMaster = writtenMaster();
     if (m_savedMaster.isEmpty())
         m_savedMaster = storedMaster(number);
     if (m_savedMaster.isEmpty())
@@ -404,31 +405,22 @@ bool StockBill::lineAsSaved() const {
 }
 
 void StockBill::writeMasterRow(const MasterValues& master, const QString& number, bool insert) {
-    // The same keys at every save: their columns, lengths and statements are kept.
-    bool sameKeys = master.size() == m_masterKeys.size() && !m_masterInsertSql.isEmpty();
+    // The same keys at every save keep one writer and its statements.
+    bool sameKeys = m_masterWriter && master.size() == m_masterKeys.size();
     for (qsizetype i = 0; sameKeys && i < master.size(); ++i)
         sameKeys = master.column(i) == m_masterKeys[i];
     if (!sameKeys) {
-        m_masterPlaces.clear();
         m_masterKeys.clear();
         for (qsizetype i = 0; i < master.size(); ++i)
             m_masterKeys << master.column(i);
-        m_masterColumns.clear();
-        for (const QString& key : std::as_const(m_masterKeys))
-            m_masterColumns << conn().checkedColumn(m_kind.masterTable, key);
-        m_masterLimits = bill::textLimits(conn(), m_kind.masterTable, m_masterColumns);
-        const QStringList inserted = QStringList{QStringLiteral("BillNo")} + m_masterColumns;
-        m_masterInsertSql = QStringLiteral("insert into %1 (%2) values (%3)")
-                                .arg(m_kind.masterTable, inserted.join(u','),
-                                     QStringList(inserted.size(), QStringLiteral("?")).join(u','));
-        m_masterUpdateSql =
-            QStringLiteral("update %1 set %2 = ? where BillNo = ?")
-                .arg(m_kind.masterTable, m_masterColumns.join(QStringLiteral(" = ?, ")));
+        m_masterWriter.reset();
+        rowWriter(m_masterWriter, m_kind.masterTable,
+                  QStringList{QStringLiteral("BillNo")} + m_masterKeys,
+                  {.key = QStringLiteral("BillNo")});
     }
     QVariantList values;
     values.reserve(master.size() + 1);
-    if (insert)
-        values << number;
+    values << number;
     for (qsizetype i = 0; i < master.size(); ++i) {
         const QVariant& v = master.value(i);
         values << (v.typeId() == QMetaType::QString  ? QVariant(bill::nonNull(v.toString()))
@@ -437,99 +429,42 @@ void StockBill::writeMasterRow(const MasterValues& master, const QString& number
     }
     m_masterWritten.clear();
     if (insert) {
-        bill::checkTextLengths(m_masterColumns, m_masterLimits, values.mid(1));
-        conn().execute(m_masterInsertSql, values);
-        m_masterWritten = values.mid(1);
-        return;
+        m_masterWriter->insert(values);
+    } else if (master.size() > 0) {
+        if (m_masterWriter->update(values) == 0)
+            throw db::DbError(QStringLiteral("单据不存在: %1").arg(number));
+    } else {
+        // Nothing of the master written: it stays as stored.
+        values.resize(1);
     }
-    bill::checkTextLengths(m_masterColumns, m_masterLimits, values);
-    if (m_masterColumns.isEmpty())
-        return;
-    m_masterWritten = values;
-    values << number;
-    const int changed = conn().execute(m_masterUpdateSql, values);
-    if (changed == 0)
-        throw db::DbError(QStringLiteral("单据不存在: %1").arg(number));
+    m_masterWritten = std::move(values);
 }
 
-namespace {
-constexpr int kNumberPlace = -2;  // the master's number column, among the written ones
-}  // namespace
-
-db::Record StockBill::writtenMaster(const QString& number) {
-    const QList<db::Connection::ColumnInfo> info = conn().columnInfo(m_kind.masterTable);
-    if (!info.isSharedWith(m_masterTable) || m_masterPlaces.isEmpty()) {
-        m_masterTable = info;
-        m_masterNames.clear();
-        m_masterAffinity.clear();
-        m_masterPlaces.clear();
-        for (const db::Connection::ColumnInfo& c : info) {
-            m_masterNames << c.name;
-            m_masterAffinity << db::affinityOf(c.type);
-            m_masterPlaces << (c.name.compare(u"BillNo", Qt::CaseInsensitive) == 0
-                                   ? kNumberPlace
-                                   : int(m_masterColumns.indexOf(c.name)));
-        }
-        m_masterDefaults = db::columnDefaults(info);
-    }
-    if (!m_adding && m_storedMaster.count() != info.size())
-        return {};
-    QVariantList values;
-    values.reserve(info.size());
-    for (qsizetype i = 0; i < info.size(); ++i) {
-        const int place = m_masterPlaces[i];
-        // A column the save does not write: its default on a new row, else as stored.
-        const QVariant v = place == kNumberPlace ? db::readBack(number, m_masterAffinity[i])
-                           : place >= 0 && place < m_masterWritten.size()
-                               ? db::readBack(m_masterWritten[place], m_masterAffinity[i])
-                           : m_adding ? m_masterDefaults[i]
-                                      : m_storedMaster.value(int(i));
-        if (!v.isValid())
-            return {};
-        values << v;
-    }
-    return db::Record(m_masterNames, std::move(values));
+db::Record StockBill::writtenMaster() const {
+    return m_masterWriter->row(m_masterWritten, m_adding ? db::Record() : m_storedMaster);
 }
 
-void StockBill::prepareLineInsert() {
-    const QList<db::Connection::ColumnInfo> info = conn().columnInfo(m_kind.detailTable);
-    if (info.isSharedWith(m_lineTable) && !m_lineInsertSql.isEmpty())
+void StockBill::prepareLineWriter() {
+    if (m_lineWriter)
         return;
-    m_lineTable = info;
-    m_lineTargets.clear();
+    // Every column of the line table the lines hold but the Id; an empty value takes the
+    // column's default, as if it had been left out.
+    QStringList targets;
+    for (const db::Connection::ColumnInfo& c : conn().columnInfo(m_kind.detailTable))
+        if (c.name.compare(u"Id", Qt::CaseInsensitive) != 0 && m_lines.fieldIndex(c.name) >= 0)
+            targets << c.name;
+    rowWriter(m_lineWriter, m_kind.detailTable, targets, {.emptyTakesDefault = true});
     m_lineFields.clear();
-    m_lineAffinity.clear();
-    QList<db::Connection::ColumnInfo> targets;
-    // One statement for every line: an empty value takes the column's default through
-    // coalesce, as if the column had been left out.
-    QStringList placeholders;
-    for (const db::Connection::ColumnInfo& c : info) {
-        const int field = m_lines.fieldIndex(c.name);
-        if (c.name.compare(u"Id", Qt::CaseInsensitive) == 0 || field < 0)
-            continue;
-        m_lineTargets << c.name;
-        targets << c;
-        m_lineAffinity << db::affinityOf(c.type);
-        m_lineFields << (c.name.compare(u"BillNo", Qt::CaseInsensitive) == 0 ? -1 : field);
-        placeholders << (c.defaultSql.isEmpty()
-                             ? QStringLiteral("?")
-                             : QStringLiteral("coalesce(?, %1)").arg(c.defaultSql));
-    }
-    m_lineDefaults = db::columnDefaults(targets);
-    m_lineLimits = bill::textLimits(conn(), m_kind.detailTable, m_lineTargets);
-    m_lineInsertSql =
-        QStringLiteral("insert into %1 (%2) values (%3)")
-            .arg(m_kind.detailTable, m_lineTargets.join(u','), placeholders.join(u','));
+    for (const QString& c : targets)
+        m_lineFields << (c.compare(u"BillNo", Qt::CaseInsensitive) == 0 ? -1
+                                                                        : m_lines.fieldIndex(c));
     m_lineDeleteSql = QStringLiteral("delete from %1 where BillNo = ?").arg(m_kind.detailTable);
     // The values a read of the lines adds: the saved goods item, quantity, price and rebate.
-    const auto target = [this](const char* name) {
-        for (qsizetype i = 0; i < m_lineTargets.size(); ++i)
-            if (m_lineTargets[i].compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
-                return int(i);
-        return -1;
-    };
     const int rebateField = m_lines.fieldIndex(QStringLiteral("Rebate"));
     const bool rebate = rebateField >= 0 && m_lines.field(rebateField).type == QMetaType::Double;
+    const auto target = [this](const char* name) {
+        return m_lineWriter->indexOf(QString::fromLatin1(name));
+    };
     m_savedLine = {qMakePair(lineField("SavedGoodsId"), target("GoodsId")),
                    qMakePair(lineField("SavedQuantity"), target("Quantity")),
                    qMakePair(lineField("SavedPrice"), target("Price")),
@@ -548,26 +483,20 @@ void StockBill::writeLine(const QString& number) {
         else
             values << (v.typeId() == QMetaType::Double ? bill::currency(v.toDouble()) : v);
     }
-    bill::checkTextLengths(m_lineTargets, m_lineLimits, values);
-    conn().execute(m_lineInsertSql, values);
-    showWrittenLine(values);
+    const qint64 id = m_lineWriter->insert(values);
+    showWrittenLine(values, id);
 }
 
-void StockBill::showWrittenLine(const QVariantList& values) {
+void StockBill::showWrittenLine(const QVariantList& values, qint64 id) {
     if (!m_linesAsWritten)
         return;
     // The line as a read of the lines gives it back: the values as stored (an empty one its
     // column's default), the Id the insert gave, the saved values; the goods item's name and
     // unit as they were put into the line (a line without a name is read back).
-    QVariantList stored;
-    stored.reserve(values.size());
-    for (qsizetype i = 0; i < values.size(); ++i) {
-        stored << (values[i].isNull() ? m_lineDefaults[i]
-                                      : db::readBack(values[i], m_lineAffinity[i]));
-        if (!stored.last().isValid()) {
-            m_linesAsWritten = false;
-            return;
-        }
+    const QVariantList stored = m_lineWriter->written(values);
+    if (stored.isEmpty() && !values.isEmpty()) {
+        m_linesAsWritten = false;
+        return;
     }
     if (lineText("GoodsName").isEmpty() && !lineText("GoodsId").isEmpty()) {
         m_linesAsWritten = false;
@@ -580,7 +509,7 @@ void StockBill::showWrittenLine(const QVariantList& values) {
     for (qsizetype i = 0; i < stored.size(); ++i)
         if (m_lineFields[i] >= 0)
             put(m_lineFields[i], stored[i]);
-    put(lineField("Id"), qlonglong(conn().lastInsertId()));
+    put(lineField("Id"), id);
     for (const auto& [field, target] : std::as_const(m_savedLine))
         if (field >= 0)
             put(field, target >= 0 ? stored[target] : QVariant(QMetaType::fromType<QString>()));

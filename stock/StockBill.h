@@ -2,7 +2,7 @@
 
 #include "base/BillBase.h"
 #include "platform/data/DataSet.h"
-#include "platform/db/StoredForm.h"
+#include "platform/db/RowWriter.h"
 #include "stock/BillKinds.h"
 #include "stock/MasterValues.h"
 #include "stock/QMExportStock.h"
@@ -226,38 +226,24 @@ private:
     void show(const db::Record& master, bool linesLoaded = false);
     void writeMasterRow(const MasterValues& master, const QString& number, bool insert);
     void writeLine(const QString& number);
-    // The line just written, as a read of the lines would show it, into the current line;
-    // values are the insert's.
-    void showWrittenLine(const QVariantList& values);
+    // The line just written (values as the insert bound them, the Id it gave), as a read of the
+    // lines would show it, into the current line.
+    void showWrittenLine(const QVariantList& values, qint64 id);
     // The master row just written, as storedMaster would read it; empty where that is not known
     // here (the row is read then).
-    db::Record writtenMaster(const QString& number);
-    // The line insert and what it takes, made again only when the line table's columns change:
-    // the target columns, their data set fields (-1: the bill number) and text lengths.
-    void prepareLineInsert();
+    db::Record writtenMaster() const;
+    // The line writer over the line columns the lines hold, made once per bill object, with the
+    // data set fields of its columns (-1: the bill number).
+    void prepareLineWriter();
     QString m_loadLinesSql;  // the lines with their shown names, made once
-    QList<db::Connection::ColumnInfo> m_lineTable;
-    QString m_lineInsertSql, m_lineDeleteSql;
-    QStringList m_lineTargets;
-    QList<int> m_lineFields, m_lineLimits;
-    // Per target column: its affinity and the value an empty one takes, as a read gives them.
-    QList<db::Affinity> m_lineAffinity;
-    QVariantList m_lineDefaults;
-    // The saved values' fields and the target columns they are read from (-1: none).
+    std::optional<db::RowWriter> m_lineWriter;
+    QList<int> m_lineFields;
+    QString m_lineDeleteSql;
+    // The saved values' fields and the written columns they are read from (-1: none).
     QList<QPair<int, int>> m_savedLine;
-    // The master writes of the last save's keys: the columns as the schema spells them, their
-    // text lengths, the insert and the update.
-    QStringList m_masterKeys, m_masterColumns;
-    QList<int> m_masterLimits;
-    QString m_masterInsertSql, m_masterUpdateSql;
-    // The master table's columns as a record shows them: names, affinities, defaults, and where
-    // each is among the written columns (-1: not written, -2: the number); the values the last
-    // write bound.
-    QList<db::Connection::ColumnInfo> m_masterTable;
-    QStringList m_masterNames;
-    QList<db::Affinity> m_masterAffinity;
-    QVariantList m_masterDefaults;
-    QList<int> m_masterPlaces;
+    // The master writer of the last save's keys, and the values it wrote (the number first).
+    QStringList m_masterKeys;
+    std::optional<db::RowWriter> m_masterWriter;
     QVariantList m_masterWritten;
 
     // The save under way: the screen's lines and number before it, whether it adds, the master
