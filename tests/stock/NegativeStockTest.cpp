@@ -93,6 +93,7 @@ TEST_F(NegativeStockTest, DeletingOrEditingThePurchaseTakesItsRevaluationBack) {
             {QStringLiteral("GsInOutDlt"), dumpTable(QStringLiteral("GsInOutDlt"), false)}};
     };
     const auto before = stockAndLedger();
+    const double priceBefore = stock(QStringLiteral("G1"), QStringLiteral("K1")).costPrice;
     const QString number = buy(10.25, 3);
     ASSERT_EQ(revaluationRows(), 1);
 
@@ -116,9 +117,11 @@ TEST_F(NegativeStockTest, DeletingOrEditingThePurchaseTakesItsRevaluationBack) {
 
     m_messages.answer(ui::okText());
     ASSERT_TRUE(isDone(bill.remove()));
-    // The price memories keep the purchase; stock and ledger are as before it.
+    // The price memories keep the purchase; stock and ledger are as before it, and so is the
+    // cost price of the negative stock.
     expectSameBooks(stockAndLedger(), before, "deleted");
-    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).costPrice, 3);
+    EXPECT_NE(priceBefore, 3);
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).costPrice, priceBefore);
     expectBooksBalance("deleted");
 }
 
