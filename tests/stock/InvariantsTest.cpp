@@ -44,8 +44,8 @@ protected:
         if (!q.value(1).toString().isEmpty())
             poster.AccountBalance(purchase ? TQMExportStock::Op::In : TQMExportStock::Op::Out,
                                   q.value(1).toString(), q.value(2).toDouble());
-        conn().exec(QStringLiteral("update %1 set PaySum = 0, FundBillNo = '' where "
-                                   "FundBillNo = ?")
+        conn().exec(QStringLiteral("update %1 set AccountNo = '', PaySum = 0, FundBillNo = '' "
+                                   "where FundBillNo = ?")
                         .arg(master),
                     {number});
         conn().exec(QStringLiteral("delete from %1 where FundBillNo = ?").arg(money), {number});
