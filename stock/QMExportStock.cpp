@@ -318,7 +318,11 @@ void TQMExportStock::MoveAtCost(const Movement& m) {
         // brings it above zero.
         price = row->costPrice;
     } else if (!sameAt(n, 0, 4)) {
-        price = R((row->costSum + sign * amount) / n, ctx.PriceDeci);
+        // A stock in hand worth less than nothing keeps its cost price: the posting's end values
+        // it at that price, and a shortage the next movement leaves must not carry a price
+        // below nothing into what comes back at it.
+        const double value = row->costSum + sign * amount;
+        price = R(value, 4) < 0 ? row->costPrice : R(value / n, ctx.PriceDeci);
     } else if (m.keepPriceWhenEmptied) {
         price = row->costPrice;
     } else {
