@@ -525,15 +525,14 @@ void TQMExportStock::InOutDetail(const LedgerRow& r) {
     // The bill's first row of a stock its new lines moved keeps what the stock was before.
     Before* b =
         m_posting && r.opType != revaluationText() ? findBefore(r.goodsId, r.storageNo) : nullptr;
-    const Memory* memory =
-        b && b->firstMoved && !b->memoryRow && b->memory ? &*b->memory : nullptr;
+    const Memory* memory = b && b->firstMoved && !b->memoryRow && b->memory ? &*b->memory : nullptr;
     const QVariant none(QMetaType::fromType<double>());
     conn().execute(
         r.op == Op::In ? in : out,
         {text::dateText(r.date), nonNull(r.billNo), nonNull(r.opType), nonNull(r.goodsId),
          nonNull(r.storageNo), currency(r.quantity), currency(r.price), currency(r.costSum),
-         nonNull(r.brief), r.itemIndex, currency(r.sum),
-         memory ? currency(memory->quantity) : none, memory ? currency(memory->costSum) : none,
+         nonNull(r.brief), r.itemIndex, currency(r.sum), memory ? currency(memory->quantity) : none,
+         memory ? currency(memory->costSum) : none,
          memory ? bill::stored(memory->costPrice) : none});
     if (!m_posting)
         return;

@@ -296,8 +296,9 @@ TEST_F(BillEditTest, ADeleteGivesBackTheCostPriceTheBillFound) {
         {"a sale saved before the stock was kept",
          [&] {
              const QString sale = sell(0.5);
-             conn().exec(QStringLiteral("update GsInOutDlt set QtyBefore = null, CostSumBefore "
-                                        "= null, CostPriceBefore = null"));
+             conn().exec(
+                 QStringLiteral("update GsInOutDlt set QtyBefore = null, CostSumBefore "
+                                "= null, CostPriceBefore = null"));
              removeSale(sale);
          },
          false, 3.34},
