@@ -532,9 +532,11 @@ void FundBill::reverseBill(const db::Record& master, bool unlink) {
         changePartnerBalance(partner, -amount);
     else if (kind == ApplyAdvance)
         changePartnerBalance(partner, amount);
+    // The stock bill no longer pays at once: no account either, as its own save without a
+    // payment writes it.
     if (unlink && kind == Settle)
-        conn().exec(QStringLiteral("update %1 set PaySum = 0, FundBillNo = '' where "
-                                   "FundBillNo = ?")
+        conn().exec(QStringLiteral("update %1 set AccountNo = '', PaySum = 0, FundBillNo = '' "
+                                   "where FundBillNo = ?")
                         .arg(m_side.stockMaster),
                     {number});
     if (unlink && kind == Advance)

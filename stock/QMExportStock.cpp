@@ -103,6 +103,7 @@ std::optional<stock::StockRow> TQMExportStock::current(const Before& b) {
 void TQMExportStock::beginPosting(Posting kind) {
     m_posting = true;
     m_kind = kind;
+    m_newLines = kind == Posting::Add;
     m_before.clear();
     m_beforeAt.clear();
     m_carried.clear();
@@ -113,6 +114,7 @@ void TQMExportStock::beginPosting(Posting kind) {
 void TQMExportStock::storedTakenBack() {
     if (!m_posting || m_kind != Posting::Edit)
         return;
+    m_newLines = true;
     const stock::GoodsStockTable& table = stockRows();
     for (Before& b : m_before) {
         if (R(b.quantity, 4) > 0)
@@ -145,6 +147,92 @@ void TQMExportStock::storedTakenBack() {
         table.add(row->id, 0, price, -own);
         b.now = stock::GoodsStockTable::added(*row, 0, price, -own);
     }
+    // The new lines start from the cost price the stock had without the bill, where it is known.
+    for (Before& b : m_before) {
+        const std::optional<stock::StockRow> row = b.stored ? current(b) : std::nullopt;
+        if (!row || !restorable(b, *row))
+            continue;
+        const double price = b.stored->costPrice;
+        if (b.ownLow)
+            b.emptiedFrom = price;
+        if (price == row->costPrice)
+            continue;
+        table.add(row->id, 0, price, 0);
+        b.now = stock::GoodsStockTable::added(*row, 0, price, 0);
+    }
+}
+
+void TQMExportStock::noteMove(Before* was, const std::optional<stock::StockRow>& row) {
+    if (!was || !m_newLines || was->firstMoved)
+        return;
+    was->firstMoved = true;
+    if (!row || !row->complete)
+        return;
+    // A stock the stored bill remembers nothing of, left empty by its reversal, is as good as
+    // none: its row goes when the bill is deleted.
+    if (was->storedRows && !was->stored && sameAt(row->quantity, 0, 4) &&
+        sameAt(row->costSum, 0, 4))
+        return;
+    // The revaluations an edit carries go back in as the bill's own rows: without them the
+    // value is the one the bill found.
+    was->memory = Memory{row->quantity, R(row->costSum - carriedSum(*was), 4), row->costPrice};
+}
+
+double TQMExportStock::carriedSum(const Before& b) const {
+    double sum = 0;
+    for (const Carried& c : m_carried)
+        if (samePair(c.goodsId, c.storageNo, b.goodsId, b.storageNo))
+            sum += c.costSum;
+    return sum;
+}
+
+void TQMExportStock::readStoredMemory(Before& b, const QString& billNo) {
+    // The first row that has a memory: a row of no movement may come before it.
+    const QVariantList r = conn().row(
+        QStringLiteral("select Id, QtyBefore, CostSumBefore, CostPriceBefore from GsInOutDlt "
+                       "where BillNo = ? and GoodsId = ? and StorageNo = ? "
+                       "order by CostPriceBefore is null, Id limit 1"),
+        {billNo, b.goodsId, b.storageNo});
+    if (r.isEmpty())
+        return;
+    b.storedRows = true;
+    b.storedRow = r[0].toLongLong();
+    b.storedBill = billNo;
+    if (!r[1].isNull() && !r[2].isNull() && !r[3].isNull())
+        b.stored = Memory{r[1].toDouble(), r[2].toDouble(), r[3].toDouble()};
+}
+
+bool TQMExportStock::restorable(const Before& b, const stock::StockRow& row) {
+    if (!b.stored || !row.complete || !sameAt(row.quantity, b.stored->quantity, 4) ||
+        !sameAt(row.costSum - carriedSum(b), b.stored->costSum, 4))
+        return false;
+    // A later movement of another bill made the stock what it is: the price it had before the
+    // bill is no longer the one without it.
+    return !conn()
+                .scalar(QStringLiteral("select exists (select 1 from GsInOutDlt where Id > ? and "
+                                       "GoodsId = ? and StorageNo = ? and "
+                                       "coalesce(BillNo, '') <> ?)"),
+                        {b.storedRow, b.goodsId, b.storageNo, b.storedBill})
+                .toBool();
+}
+
+void TQMExportStock::keepStoredMemory(const Before& b) {
+    if (!b.storedRows || !b.memoryRow || !sameAt(b.movedQuantity, 0, 4) ||
+        !sameAt(b.movedSum, 0, 4))
+        return;
+    const auto same = [](const std::optional<Memory>& x, const std::optional<Memory>& y) {
+        return x.has_value() == y.has_value() &&
+               (!x || (x->quantity == y->quantity && x->costSum == y->costSum &&
+                       x->costPrice == y->costPrice));
+    };
+    if (same(b.stored, b.memory))
+        return;
+    const QVariant none(QMetaType::fromType<double>());
+    conn().execute(QStringLiteral("update GsInOutDlt set QtyBefore = ?, CostSumBefore = ?, "
+                                  "CostPriceBefore = ? where Id = ?"),
+                   {b.stored ? currency(b.stored->quantity) : none,
+                    b.stored ? currency(b.stored->costSum) : none,
+                    b.stored ? bill::stored(b.stored->costPrice) : none, b.memoryRow});
 }
 
 double TQMExportStock::MoveAtAverageCost(const Movement& m) {
@@ -156,6 +244,7 @@ double TQMExportStock::MoveAtAverageCost(const Movement& m) {
     const double sign = m.op == Op::In ? 1 : -1;
     const std::optional<stock::StockRow> row = table.find(goodsId, storageNo);
     Before* was = m_posting ? &before(goodsId, storageNo, row) : nullptr;
+    noteMove(was, row);
     if (!row) {
         // No stock yet: value the movement at the goods item's last purchase price.
         const double price = GoodsTable(conn()).lastInPrice(goodsId);
@@ -186,6 +275,7 @@ void TQMExportStock::MoveAtCost(const Movement& m) {
     const double sign = m.op == Op::In ? 1 : -1;
     const std::optional<stock::StockRow> row = table.find(goodsId, storageNo);
     Before* was = m_posting ? &before(goodsId, storageNo, row) : nullptr;
+    noteMove(was, row);
     if (!row) {
         if (quantity == 0)
             throw db::DbError(QStringLiteral("数量为零,无法计算成本价"));
@@ -228,7 +318,11 @@ void TQMExportStock::MoveAtCost(const Movement& m) {
         // brings it above zero.
         price = row->costPrice;
     } else if (!sameAt(n, 0, 4)) {
-        price = R((row->costSum + sign * amount) / n, ctx.PriceDeci);
+        // A stock in hand worth less than nothing keeps its cost price: the posting's end values
+        // it at that price, and a shortage the next movement leaves must not carry a price
+        // below nothing into what comes back at it.
+        const double value = row->costSum + sign * amount;
+        price = R(value, 4) < 0 ? row->costPrice : R(value / n, ctx.PriceDeci);
     } else if (m.keepPriceWhenEmptied) {
         price = row->costPrice;
     } else {
@@ -247,6 +341,7 @@ TQMExportStock::Cost TQMExportStock::MoveAtCostPrice(const Movement& m, std::opt
     const double sign = m.op == Op::In ? 1 : -1;
     const std::optional<stock::StockRow> row = table.find(m.goodsId, m.storageNo);
     Before* was = m_posting ? &before(m.goodsId, m.storageNo, row) : nullptr;
+    noteMove(was, row);
     if (!row) {
         const double price = m.price.value_or(0);
         insertMoved(was, m.goodsId, m.storageNo, sign * m.quantity, price, sign * m.amount);
@@ -292,6 +387,12 @@ void TQMExportStock::revalue(const Before& b) {
     const std::optional<stock::StockRow> row = b.now ? b.now : table.find(b.goodsId, b.storageNo);
     if (!row)
         return;
+    // Taken back, the bill leaves the stock as it found it: at the cost price it found too.
+    if (m_kind == Posting::Delete && restorable(b, *row)) {
+        if (row->costPrice != b.stored->costPrice)
+            table.add(row->id, 0, b.stored->costPrice, 0);
+        return;
+    }
     // A stock the save left as it found it is not judged again, and keeps its cost price (the
     // reversal re-averages it).
     if (sameAt(row->quantity, b.quantity, 4) && sameAt(row->costSum, b.costSum, 4)) {
@@ -396,13 +497,17 @@ void TQMExportStock::endPosting() {
             forgetRow(c.goodsId, c.storageNo);
         }
     }
-    for (const Before& b : std::as_const(m_before))
+    for (const Before& b : std::as_const(m_before)) {
         revalue(b);
+        if (m_kind == Posting::Edit)
+            keepStoredMemory(b);
+    }
     // A stock row that only the bill taken back had made goes with it.
     if (m_kind != Posting::Add)
         for (const Before& b : std::as_const(m_before))
             table.dropUnused(b.goodsId, b.storageNo);
     m_posting = false;
+    m_newLines = false;
     m_before.clear();
     m_beforeAt.clear();
     m_posted.clear();
@@ -418,29 +523,44 @@ db::RowWriter& TQMExportStock::ledgerRows(Op op) {
                         QStringLiteral("GoodsId"), QStringLiteral("StorageNo"),
                         side + QStringLiteral("Qty"), side + QStringLiteral("Price"),
                         side + QStringLiteral("CostSum"), QStringLiteral("Brief"),
-                        QStringLiteral("ItemIndex"), side + QStringLiteral("Sum")});
+                        QStringLiteral("ItemIndex"), side + QStringLiteral("Sum"),
+                        QStringLiteral("QtyBefore"), QStringLiteral("CostSumBefore"),
+                        QStringLiteral("CostPriceBefore")});
     }
     return *rows;
 }
 
 void TQMExportStock::InOutDetail(const LedgerRow& r) {
+    // The bill's first row of a stock its new lines moved keeps what the stock was before.
+    Before* b =
+        m_posting && r.opType != revaluationText() ? findBefore(r.goodsId, r.storageNo) : nullptr;
+    const Memory* memory = b && b->firstMoved && !b->memoryRow && b->memory ? &*b->memory : nullptr;
+    const QVariant none(QMetaType::fromType<double>());
     ledgerRows(r.op).insert({text::dateText(r.date), nonNull(r.billNo), nonNull(r.opType),
                              nonNull(r.goodsId), nonNull(r.storageNo), currency(r.quantity),
                              currency(r.price), currency(r.costSum), nonNull(r.brief), r.itemIndex,
-                             currency(r.sum)});
+                             currency(r.sum), memory ? currency(memory->quantity) : none,
+                             memory ? currency(memory->costSum) : none,
+                             memory ? bill::stored(memory->costPrice) : none});
     if (!m_posting)
         return;
     m_posted << Posted{r.goodsId, r.storageNo, r.itemIndex};
-    if (r.opType != revaluationText())
-        if (Before* b = findBefore(r.goodsId, r.storageNo))
-            b->lastItem = r.itemIndex;
+    if (b) {
+        b->lastItem = r.itemIndex;
+        if (b->firstMoved && !b->memoryRow)
+            b->memoryRow = conn().lastInsertId();
+    }
 }
 
 void TQMExportStock::DeleteInOutDetail(const QString& billNo, const QString& goodsId,
                                        const QString& storageNo, int itemIndex) {
     const stock::GoodsStockTable& table = stockRows();
-    if (m_posting)
-        before(goodsId, storageNo, table.find(goodsId, storageNo));
+    if (m_posting) {
+        Before& b = before(goodsId, storageNo, table.find(goodsId, storageNo));
+        // Read while all the bill's rows of the stock are there.
+        if (!b.storedRows)
+            readStoredMemory(b, billNo);
+    }
     double revalued = 0;
     conn().read(
         QStringLiteral("select InCostSum, Brief, InPrice from GsInOutDlt where BillNo = ? and "

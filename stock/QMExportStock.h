@@ -135,6 +135,9 @@ public:
     //   save must change nothing), else their value goes as at a delete.
     // Each difference is a revaluation row of the last line that moved the stock (of no line at
     // a delete: a later bill of the same day may take the number again).
+    // A stock that taking the bill back leaves as the bill found it, no other bill having moved
+    // it since, gets back the cost price it had then (kept on the bill's first ledger row of
+    // it): outs carry the cost price unchanged, so it may differ from value / quantity.
     // A stock at or below zero only because of the bill being deleted or edited (taken back, it
     // holds goods again) is no negative stock: a delete gives back the stock without the bill,
     // and an edit posts the new lines onto that stock with the bill's own revaluations gone,
@@ -165,6 +168,11 @@ private:
     QString stockTable();
     // The stock balance table's statements, kept while the connection and table stay.
     const stock::GoodsStockTable& stockRows();
+    // The stock as it stood before a bill's first movement of it, kept on the bill's first
+    // ledger row of it.
+    struct Memory {
+        double quantity = 0, costSum = 0, costPrice = 0;
+    };
     // The stock row of goods and storage as the posting found it first (recorded now when this
     // is the first look); the row as it stands outside a posting.
     struct Before {
@@ -182,6 +190,17 @@ private:
         double movedQuantity = 0, movedSum = 0;
         // The row as this posting's last movement of it left it, while nothing else wrote it.
         std::optional<stock::StockRow> now;
+        // The stored bill's rows of the stock: whether it had any, its memory, the row that
+        // holds it and its number.
+        bool storedRows = false;
+        std::optional<Memory> stored;
+        qint64 storedRow = 0;
+        QString storedBill;
+        // The memory of the new lines: taken at their first movement, written on their first
+        // ledger row (memoryRow).
+        bool firstMoved = false;
+        std::optional<Memory> memory;
+        qint64 memoryRow = 0;
     };
     Before& before(const QString& goodsId, const QString& storageNo,
                    const std::optional<stock::StockRow>& row);
@@ -195,6 +214,17 @@ private:
                      double costPrice, double costSum);
     void addMoved(Before* was, const stock::StockRow& row, double quantity,
                   std::optional<double> costPrice, double costSum);
+    // A new line's first movement of a stock: what the stock was before it.
+    void noteMove(Before* was, const std::optional<stock::StockRow>& row);
+    // The stored bill's memory of a stock, read before its rows go.
+    void readStoredMemory(Before& b, const QString& billNo);
+    // A stock the bill taken back leaves as the bill found it (its quantity and value, less the
+    // revaluations an edit carries): no later movement, and the memory holds.
+    bool restorable(const Before& b, const stock::StockRow& row);
+    // The value of the stored lines' revaluations an edit carries in a stock.
+    double carriedSum(const Before& b) const;
+    // An edit that moved a stock as before keeps the stored memory of it.
+    void keepStoredMemory(const Before& b);
     // A stock row as it stands now: as the posting's movements left it, or read.
     std::optional<stock::StockRow> current(const Before& b);
     // The stock a save leaves: out of negative stock, empty, or positive with a negative value.
@@ -204,6 +234,8 @@ private:
 
     bool m_posting = false;
     Posting m_kind = Posting::Add;
+    // The movements now are the bill's new lines (not the reversal of its stored ones).
+    bool m_newLines = false;
     QList<Before> m_before;
     QHash<QString, qsizetype> m_beforeAt;  // where in m_before, by pairKey
     struct Carried {

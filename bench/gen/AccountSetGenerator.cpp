@@ -81,6 +81,10 @@ void copyEarlierYears(const db::Connection& conn, int years) {
                                   QStringLiteral(") || substr(") + c + QStringLiteral(", 5))");
                     if (original.isEmpty())
                         original = QStringLiteral("substr(%1, 3, 2) = '25'").arg(c);
+                } else if (table == QStringLiteral("GsInOutDlt") &&
+                           c.endsWith(QStringLiteral("Before"))) {
+                    // What the stock was before a bill belongs to its own year's row.
+                    values << QStringLiteral("null");
                 } else {
                     values << c;
                 }

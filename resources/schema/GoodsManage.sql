@@ -203,7 +203,10 @@ create table GoodsStock (
 );
 create unique index GoodsStock_Goods on GoodsStock (GoodsId, StorageNo);
 
--- Stock ledger: one row per bill line and storage movement.
+-- Stock ledger: one row per bill line and storage movement. A bill's first row of a goods item
+-- and storage keeps the stock as it was before the bill moved it (QtyBefore, CostSumBefore,
+-- CostPriceBefore; null on the other rows and on rows written before these columns): taking the
+-- bill back gives the stock its cost price again when it finds the stock so.
 create table GsInOutDlt (
     Id         integer primary key autoincrement,
     Dates      text,
@@ -220,7 +223,10 @@ create table GsInOutDlt (
     OutCostSum real default 0,
     OutSum     real default 0,
     Brief      text(200),
-    ItemIndex  integer default 0
+    ItemIndex  integer default 0,
+    QtyBefore       real,
+    CostSumBefore   real,
+    CostPriceBefore real
 );
 create index GsInOutDlt_Bill on GsInOutDlt (BillNo, GoodsId, StorageNo, ItemIndex);
 create index GsInOutDlt_Goods on GsInOutDlt (GoodsId, StorageNo, Dates);

@@ -350,13 +350,20 @@ TEST_F(FundBillTest, BillsOfStockBillsAreNotEditedButDeletingUnlinksThem) {
     EXPECT_EQ(refusal(bill.beginEdit()), QStringLiteral("此单为销售单直接收款,不能修改!"));
     m_messages.answer(ui::okText());
     ASSERT_TRUE(isDone(bill.remove()));
-    EXPECT_EQ(scalar(QStringLiteral("select PaySum || '|' || FundBillNo from GoodsOut where "
-                                    "BillNo = ?"),
-                     {saleNo})
-                  .toString(),
-              QStringLiteral("0.0|"));
+    const auto saleRow = [&] {
+        return scalar(QStringLiteral("select PaySum || '|' || AccountNo || '|' || FundBillNo || "
+                                     "'|' || TotalSum from GoodsOut where BillNo = ?"),
+                      {saleNo})
+            .toString();
+    };
+    EXPECT_EQ(saleRow(), QStringLiteral("0.0|||10.0"));
     EXPECT_EQ(balance(QStringLiteral("现金")), 1000);
     expectAccountsAgree("unlinked");
+    // Saved again as it stands, the sale changes nothing.
+    ASSERT_TRUE(isDone(sale.showBill(saleNo)));
+    ASSERT_TRUE(isDone(sale.beginEdit()));
+    ASSERT_TRUE(isDone(sale.save()));
+    EXPECT_EQ(saleRow(), QStringLiteral("0.0|||10.0"));
 
     // An advance taken on a sales order.
     FundBill advance(receiptSide());

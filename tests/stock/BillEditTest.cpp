@@ -256,4 +256,69 @@ TEST_F(BillEditTest, AnEditToAnotherStorageCostsTheLineThere) {
     }
 }
 
+TEST_F(BillEditTest, ADeleteGivesBackTheCostPriceTheBillFound) {
+    // 3 worth 10.00 at 3.33; a sale of 1 leaves 2 worth 6.67 at the cost price it carries, 3.33,
+    // where 6.67 / 2 re-averages to 3.34. A bill taken back while it is the last to have moved
+    // the stock gives back every table, the cent of the cost price included; after a later
+    // movement, or for a bill saved before the stock was kept on its rows, the delete
+    // re-averages.
+    const auto removeBill = [&](auto&& bill, const QString& number) {
+        ASSERT_TRUE(isDone(bill.showBill(number)));
+        m_messages.answer(ui::okText());
+        ASSERT_TRUE(isDone(bill.remove()));
+    };
+    const auto removeSale = [&](const QString& n) { removeBill(SalesBill(), n); };
+    const auto removePurchase = [&](const QString& n) { removeBill(PurchaseBill(), n); };
+    struct Case {
+        const char* name;
+        std::function<void()> steps;
+        bool restored;  // every table as before the steps
+        double price;   // the cost price they leave
+    };
+    const Case cases[] = {
+        {"a sale deleted", [&] { removeSale(sell(0.5)); }, true, 3.33},
+        {"a purchase deleted", [&] { removePurchase(buy(1, 4)); }, true, 3.33},
+        {"a sale and a purchase, deleted last first",
+         [&] {
+             const QString sale = sell(0.5);
+             removePurchase(buy(1, 4));
+             removeSale(sale);
+         },
+         true, 3.33},
+        // 3 worth 10.67, 0.5 sold at 1.78: the purchase's 4.00 out leaves 1.5 worth 4.89.
+        {"a purchase deleted after a sale",
+         [&] {
+             const QString purchase = buy(1, 4);
+             sell(0.5);
+             removePurchase(purchase);
+         },
+         false, 3.26},
+        {"a sale saved before the stock was kept",
+         [&] {
+             const QString sale = sell(0.5);
+             conn().exec(
+                 QStringLiteral("update GsInOutDlt set QtyBefore = null, CostSumBefore "
+                                "= null, CostPriceBefore = null"));
+             removeSale(sale);
+         },
+         false, 3.34},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        setOpeningStock(QStringLiteral("G1"), QStringLiteral("K1"), 3, 3.33, 10);
+        sell(1);
+        const Stock carried = stock(QStringLiteral("G1"), QStringLiteral("K1"));
+        ASSERT_EQ(carried.costPrice, 3.33);
+        ASSERT_EQ(R(carried.costSum / carried.quantity, 2), 3.34);
+        const auto before = dumpBooksToRestore();
+        c.steps();
+        EXPECT_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).costPrice, c.price);
+        if (c.restored)
+            expectSameBooks(dumpBooksToRestore(), before, c.name);
+        expectBooksExact(c.name);
+    }
+}
+
 }  // namespace

@@ -44,8 +44,8 @@ protected:
         if (!q.value(1).toString().isEmpty())
             poster.AccountBalance(purchase ? TQMExportStock::Op::In : TQMExportStock::Op::Out,
                                   q.value(1).toString(), q.value(2).toDouble());
-        conn().exec(QStringLiteral("update %1 set PaySum = 0, FundBillNo = '' where "
-                                   "FundBillNo = ?")
+        conn().exec(QStringLiteral("update %1 set AccountNo = '', PaySum = 0, FundBillNo = '' "
+                                   "where FundBillNo = ?")
                         .arg(master),
                     {number});
         conn().exec(QStringLiteral("delete from %1 where FundBillNo = ?").arg(money), {number});
@@ -106,6 +106,13 @@ int randomSteps() {
     return ok && n > 0 ? n : 240;
 }
 
+// The seed of the random sequences: JXC_INVARIANT_SEED when set (other sequences by hand).
+unsigned randomSeed() {
+    bool ok = false;
+    const uint n = qEnvironmentVariable("JXC_INVARIANT_SEED").toUInt(&ok);
+    return ok ? n : 20260105u;
+}
+
 // Quantity and value of every stock row, keyed by goods and storage.
 QMap<QString, QPair<double, double>> stockRows() {
     QMap<QString, QPair<double, double>> out;
@@ -124,7 +131,7 @@ TEST_F(InvariantsTest, RandomSavesEditsAndDeletesKeepTheBooks) {
     // change no table, and an edit that retypes a bill's lines must move the books as deleting
     // the stored bill and adding the edited one does.
     Login().IfExcess = true;
-    std::mt19937 rng(20260105);
+    std::mt19937 rng(randomSeed());
     auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
     const QStringList goods = {QStringLiteral("G1"), QStringLiteral("G2"), QStringLiteral("G3")};
     const QStringList storages = {QStringLiteral("K1"), QStringLiteral("K2")};

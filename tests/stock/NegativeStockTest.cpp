@@ -2,6 +2,7 @@
 #include "platform/db/Transaction.h"
 #include "stock/OtherStockBill.h"
 #include "stock/PurchaseReturnBill.h"
+#include "stock/SalesReturnBill.h"
 #include "stock/TransferBill.h"
 
 #include <functional>
@@ -93,6 +94,7 @@ TEST_F(NegativeStockTest, DeletingOrEditingThePurchaseTakesItsRevaluationBack) {
             {QStringLiteral("GsInOutDlt"), dumpTable(QStringLiteral("GsInOutDlt"), false)}};
     };
     const auto before = stockAndLedger();
+    const double priceBefore = stock(QStringLiteral("G1"), QStringLiteral("K1")).costPrice;
     const QString number = buy(10.25, 3);
     ASSERT_EQ(revaluationRows(), 1);
 
@@ -116,9 +118,11 @@ TEST_F(NegativeStockTest, DeletingOrEditingThePurchaseTakesItsRevaluationBack) {
 
     m_messages.answer(ui::okText());
     ASSERT_TRUE(isDone(bill.remove()));
-    // The price memories keep the purchase; stock and ledger are as before it.
+    // The price memories keep the purchase; stock and ledger are as before it, and so is the
+    // cost price of the negative stock.
     expectSameBooks(stockAndLedger(), before, "deleted");
-    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).costPrice, 3);
+    EXPECT_NE(priceBefore, 3);
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).costPrice, priceBefore);
     expectBooksBalance("deleted");
 }
 
@@ -173,6 +177,46 @@ TEST_F(NegativeStockTest, NegativeStockIsValuedAtItsCostPriceAndNothingDividesBy
     EXPECT_DOUBLE_EQ(s.costPrice, 2);
     expectBooksBalance("purchase deleted");
     expectCostsBounded("purchase deleted", 100);
+}
+
+TEST_F(NegativeStockTest, AStockTakenBackBelowNothingKeepsItsCostPrice) {
+    // 2 worth 2.00; a purchase of two lines of 1 at 10.00 makes 4 worth 22.00 at 5.50, and a
+    // sale of 2.5 leaves 1.5 worth 8.25. Taking the purchase back leaves 0.5 worth -1.75 after
+    // one line and -0.5 worth -11.75 after the other: the shortage keeps the cost price 5.50
+    // (not -1.75 / 0.5 = -3.50), and goods coming back into it are worth something.
+    setOpeningStock(QStringLiteral("G1"), QStringLiteral("K1"), 2, 1, 2);
+    PurchaseBill purchase;
+    startPurchase(purchase);
+    addLine(purchase, QStringLiteral("G1"), 1, 10);
+    addLine(purchase, QStringLiteral("G1"), 1, 10);
+    ASSERT_TRUE(isDone(purchase.save()));
+    sell(2.5);
+    Stock s = stock(QStringLiteral("G1"), QStringLiteral("K1"));
+    ASSERT_DOUBLE_EQ(s.costSum, 8.25);
+    ASSERT_DOUBLE_EQ(s.costPrice, 5.5);
+    m_messages.answer(ui::okText());
+    ASSERT_TRUE(isDone(purchase.remove()));
+    s = stock(QStringLiteral("G1"), QStringLiteral("K1"));
+    EXPECT_DOUBLE_EQ(s.quantity, -0.5);
+    EXPECT_DOUBLE_EQ(s.costSum, -11.75);
+    EXPECT_DOUBLE_EQ(s.costPrice, 5.5);
+
+    // A sales return of 1 comes back at that cost price: 0.5 in hand worth 2.75.
+    SalesReturnBill back;
+    ASSERT_TRUE(isDone(back.newBill()));
+    back.header.partnerCode = QStringLiteral("C1");
+    back.header.partnerName = QStringLiteral("利民商店");
+    back.header.storageCode = QStringLiteral("K1");
+    back.header.storageName = QStringLiteral("一号库");
+    back.header.refundType = ReturnBill::DirectRefund;
+    back.header.account = QStringLiteral("现金");
+    addLine(back, QStringLiteral("G1"), 1, 5);
+    ASSERT_TRUE(isDone(back.save()));
+    s = stock(QStringLiteral("G1"), QStringLiteral("K1"));
+    EXPECT_DOUBLE_EQ(s.quantity, 0.5);
+    EXPECT_DOUBLE_EQ(s.costSum, 2.75);
+    EXPECT_DOUBLE_EQ(s.costPrice, 5.5);
+    expectBooksExact("returned");
 }
 
 TEST_F(NegativeStockTest, RandomRunsAroundZeroStayBounded) {
