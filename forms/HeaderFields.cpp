@@ -76,7 +76,7 @@ void THeaderFields::SetPanel(QWidget* panel, QGridLayout* grid, int cellWidth) {
     m_cellWidth = cellWidth;
 }
 
-void THeaderFields::Add(const TFieldSpec& s, QWidget* field) {
+void THeaderFields::Add(const TFieldPlace& s, QWidget* field) {
     if (s.row >= 0 && m_grid) {
         auto* caption = new QLabel(s.caption, field->parentWidget());
         caption->setBuddy(field);
@@ -94,7 +94,7 @@ void THeaderFields::Add(const TFieldSpec& s, QWidget* field) {
 }
 
 template <class W>
-W* THeaderFields::Field(const TFieldSpec& s) {
+W* THeaderFields::Field(const TFieldPlace& s) {
     auto* w = new W(s.parent ? s.parent : m_panel);
     w->setObjectName(QString::fromLatin1(s.name));
     if constexpr (std::is_same_v<W, QLineEdit>)
@@ -104,23 +104,23 @@ W* THeaderFields::Field(const TFieldSpec& s) {
     return w;
 }
 
-template QLineEdit* THeaderFields::Field<QLineEdit>(const TFieldSpec& s);
-template QComboBox* THeaderFields::Field<QComboBox>(const TFieldSpec& s);
+template QLineEdit* THeaderFields::Field<QLineEdit>(const TFieldPlace& s);
+template QComboBox* THeaderFields::Field<QComboBox>(const TFieldPlace& s);
 
-QDateEdit* THeaderFields::Date(const TFieldSpec& s, QDate& value) {
+QDateEdit* THeaderFields::Date(const TFieldPlace& s, QDate& value) {
     QDateEdit* field = MakeDateEdit(QString::fromLatin1(s.name), s.parent ? s.parent : m_panel);
     Add(s, field);
     Bind(field, value);
     return field;
 }
 
-QLineEdit* THeaderFields::Text(const TFieldSpec& s, QString& value, bool trimmed) {
+QLineEdit* THeaderFields::Text(const TFieldPlace& s, QString& value, bool trimmed) {
     QLineEdit* field = Field<QLineEdit>(s);
     Bind(field, value, trimmed);
     return field;
 }
 
-QComboBox* THeaderFields::DropDown(const TFieldSpec& s, const QStringList& items, QString& value) {
+QComboBox* THeaderFields::DropDown(const TFieldPlace& s, const QStringList& items, QString& value) {
     QComboBox* field = Field<QComboBox>(s);
     field->setEditable(true);
     field->addItems(items);
@@ -132,7 +132,7 @@ QComboBox* THeaderFields::DropDown(const TFieldSpec& s, const QStringList& items
     return field;
 }
 
-TMyEdit* THeaderFields::Lookup(const TFieldSpec& s, const QString& table, PickerMaker picker) {
+TMyEdit* THeaderFields::Lookup(const TFieldPlace& s, const QString& table, PickerMaker picker) {
     TMyEdit* field =
         TMyEdit::Lookup(s.name, table, &DMData().Conn(), s.parent ? s.parent : m_panel);
     Add(s, field);
@@ -140,21 +140,21 @@ TMyEdit* THeaderFields::Lookup(const TFieldSpec& s, const QString& table, Picker
     return field;
 }
 
-TMyEdit* THeaderFields::Lookup(const TFieldSpec& s, const QString& table, PickerMaker picker,
+TMyEdit* THeaderFields::Lookup(const TFieldPlace& s, const QString& table, PickerMaker picker,
                                QString& code, QString* name) {
     TMyEdit* field = Lookup(s, table, std::move(picker));
     Bind(field, code, name);
     return field;
 }
 
-QLineEdit* THeaderFields::Code(const TFieldSpec& s, PickerMaker picker, QString& value) {
+QLineEdit* THeaderFields::Code(const TFieldPlace& s, PickerMaker picker, QString& value) {
     QLineEdit* field = Field<QLineEdit>(s);
     SetPicker(field, std::move(picker));
     Bind(field, value, true);
     return field;
 }
 
-QLineEdit* THeaderFields::Number(const TFieldSpec& s, NumberKind kind, double& value) {
+QLineEdit* THeaderFields::Number(const TFieldPlace& s, NumberKind kind, double& value) {
     QLineEdit* field = Field<QLineEdit>(s);
     m_numbers.insert(field, kind);
     if (kind == NumberKind::Amount) {
@@ -167,7 +167,7 @@ QLineEdit* THeaderFields::Number(const TFieldSpec& s, NumberKind kind, double& v
     return field;
 }
 
-QLineEdit* THeaderFields::Days(const TFieldSpec& s, int& days) {
+QLineEdit* THeaderFields::Days(const TFieldPlace& s, int& days) {
     QLineEdit* field = Field<QLineEdit>(s);
     m_numbers.insert(field, NumberKind::Days);
     Bind(

@@ -27,7 +27,7 @@ enum class NumberKind {
 
 // A header field besides its value: its object name, its caption and grid cell (no row: the
 // window places it), its place in the Enter order (after a field, else last) and key options.
-struct TFieldSpec {
+struct TFieldPlace {
     const char* name = nullptr;
     QString caption = {};
     int row = -1;
@@ -38,34 +38,34 @@ struct TFieldSpec {
     QWidget* after = nullptr;
     QWidget* parent = nullptr;  // the header panel unless given
 
-    TFieldSpec& Length(int n) {
+    TFieldPlace& Length(int n) {
         maxLength = n;
         return *this;
     }
-    TFieldSpec& Span(int n) {
+    TFieldPlace& Span(int n) {
         span = n;
         return *this;
     }
-    TFieldSpec& Keys(int o) {
+    TFieldPlace& Keys(int o) {
         options = o;
         return *this;
     }
-    TFieldSpec& After(QWidget* w) {
+    TFieldPlace& After(QWidget* w) {
         after = w;
         return *this;
     }
-    TFieldSpec& On(QWidget* p) {
+    TFieldPlace& On(QWidget* p) {
         parent = p;
         return *this;
     }
 };
 
 // A field at a cell of the header grid under its caption.
-inline TFieldSpec FieldAt(const char* name, const QString& caption, int row, int col) {
+inline TFieldPlace FieldAt(const char* name, const QString& caption, int row, int col) {
     return {.name = name, .caption = caption, .row = row, .col = col};
 }
 // A field the window places itself.
-inline TFieldSpec FieldNamed(const char* name) {
+inline TFieldPlace FieldNamed(const char* name) {
     return {.name = name};
 }
 
@@ -124,27 +124,27 @@ public:
 
     // Each declares a field in one call: builds it, places it with its caption, puts it in the
     // Enter order with its options and binds it to a value of the logic's header.
-    QDateEdit* Date(const TFieldSpec& s, QDate& value);
+    QDateEdit* Date(const TFieldPlace& s, QDate& value);
     // A text, kept without its outer blanks where trimmed.
-    QLineEdit* Text(const TFieldSpec& s, QString& value, bool trimmed = false);
+    QLineEdit* Text(const TFieldPlace& s, QString& value, bool trimmed = false);
     // An editable drop-down of texts.
-    QComboBox* DropDown(const TFieldSpec& s, const QStringList& items, QString& value);
+    QComboBox* DropDown(const TFieldPlace& s, const QStringList& items, QString& value);
     // A field that names a row of table, with its picker: the row's code, and its name where the
     // logic keeps it.
-    TMyEdit* Lookup(const TFieldSpec& s, const QString& table, PickerMaker picker, QString& code,
+    TMyEdit* Lookup(const TFieldPlace& s, const QString& table, PickerMaker picker, QString& code,
                     QString* name = nullptr);
     // A code typed or chosen in its picker, kept without its outer blanks (an account).
-    QLineEdit* Code(const TFieldSpec& s, PickerMaker picker, QString& value);
+    QLineEdit* Code(const TFieldPlace& s, PickerMaker picker, QString& value);
     // A number of its kind: refused (ReadNumber) when the field is left, when Enter or an arrow
     // would move on from it and before any field is written.
-    QLineEdit* Number(const TFieldSpec& s, NumberKind kind, double& value);
-    QLineEdit* Days(const TFieldSpec& s, int& days);
+    QLineEdit* Number(const TFieldPlace& s, NumberKind kind, double& value);
+    QLineEdit* Days(const TFieldPlace& s, int& days);
     // A field the window binds itself (Bind): built, or given built, placed and ordered as
     // declared.
-    void Add(const TFieldSpec& s, QWidget* field);
+    void Add(const TFieldPlace& s, QWidget* field);
     template <class W>  // QLineEdit or QComboBox
-    W* Field(const TFieldSpec& s);
-    TMyEdit* Lookup(const TFieldSpec& s, const QString& table, PickerMaker picker);
+    W* Field(const TFieldPlace& s);
+    TMyEdit* Lookup(const TFieldPlace& s, const QString& table, PickerMaker picker);
 
     // The number a number field holds (0 when empty); false, having said why, with the focus in
     // the field and its text selected, when the text is no number of its kind.

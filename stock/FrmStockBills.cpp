@@ -29,16 +29,16 @@ TFrmStockBill::TFrmStockBill(std::unique_ptr<stock::StockBill> bill, QDate* date
     : TMDIBaseBill(std::move(bill), parent) {
     LastEditColumn = QStringLiteral("Price");
     // The date opens the header; the order of the rest is the order they are declared in.
-    const TFieldSpec spec = FieldAt("DateTime", dateCaption, 0, 1);
+    const TFieldPlace dateField = FieldAt("DateTime", dateCaption, 0, 1);
     if (date) {
-        DateTime = Fields.Date(spec, *date);
+        DateTime = Fields.Date(dateField, *date);
     } else {
-        DateTime = MakeDateEdit(QString::fromLatin1(spec.name), Panel1);
-        Fields.Add(spec, DateTime);
+        DateTime = MakeDateEdit(QString::fromLatin1(dateField.name), Panel1);
+        Fields.Add(dateField, DateTime);
     }
 }
 
-TMyEdit* TFrmStockBill::AddLookup(const TFieldSpec& s, const QString& table, QString& code,
+TMyEdit* TFrmStockBill::AddLookup(const TFieldPlace& s, const QString& table, QString& code,
                                   QString* name) {
     return Fields.Lookup(s, table, CodePicker(table, this), code, name);
 }

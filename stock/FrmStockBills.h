@@ -28,7 +28,7 @@ protected:
                   const QString& dateCaption = QStringLiteral("日    期:"));
 
     // A storage or employee look-up with its picker, declared as Fields declares a field.
-    TMyEdit* AddLookup(const TFieldSpec& s, const QString& table, QString& code,
+    TMyEdit* AddLookup(const TFieldPlace& s, const QString& table, QString& code,
                        QString* name = nullptr);
     // Saved bills of a final kind are neither edited nor deleted: their buttons go.
     void HideChangeCommands();

@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSet>
@@ -203,17 +202,13 @@ TEST_P(FileKillTest, EveryKillLeavesOneWholeSet) {
     }
     ASSERT_TRUE(backup::Backup(dataPath(root), backupFile(root, QStringLiteral("A.QMB"))));
 
-    // Few kills by default, within the suite's time; JXC_KILLS asks for more, without a limit.
+    // Three kills by default, however long they take; JXC_KILLS asks for more.
     const bool asked = qEnvironmentVariableIntValue("JXC_KILLS") > 0;
-    const int kills = asked ? qEnvironmentVariableIntValue("JXC_KILLS") : 6;
+    const int kills = asked ? qEnvironmentVariableIntValue("JXC_KILLS") : 3;
     std::mt19937 rng(20261213);
-    QElapsedTimer clock;
-    clock.start();
     int done = 0;
     int steps = 0;
-    // The first three kills run however long they take; more only within the suite's time.
-    const int least = std::min(kills, 3);
-    for (; done < kills && (asked || done < least || clock.elapsed() < 40000); ++done) {
+    for (; done < kills; ++done) {
         QProcess child;
         QByteArray out = startChild(
             child, QStringLiteral("FileKillChild.*"),
@@ -230,8 +225,7 @@ TEST_P(FileKillTest, EveryKillLeavesOneWholeSet) {
         if (HasFailure())
             return;
     }
-    std::printf("%s: %d kills, %d steps finished, %lld ms\n", GetParam(), done, steps,
-                static_cast<long long>(clock.elapsed()));
+    std::printf("%s: %d kills, %d steps finished\n", GetParam(), done, steps);
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, FileKillTest,

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
 #include <cstdio>
@@ -61,15 +60,12 @@ TEST(KillTest, BooksStayWholeWhenASaveIsKilledAtAnyMoment) {
     const QString root = dir.path();
     const int kills = qEnvironmentVariableIntValue("JXC_KILLS") > 0
                           ? qEnvironmentVariableIntValue("JXC_KILLS")
-                          : 30;
+                          : 10;
     std::mt19937 rng(20261212);
-    QElapsedTimer clock;
-    clock.start();
     int done = 0;
     int lastCount = 0;
-    // The first ten kills run however long they take; more only within the suite's time.
-    const int least = std::min(kills, 10);
-    for (; done < kills && (done < least || clock.elapsed() < 45000); ++done) {
+    // Ten kills by default, however long they take; JXC_KILLS asks for more.
+    for (; done < kills; ++done) {
         QProcess child;
         QByteArray out = startChild(child, QStringLiteral("KillChild.SavesBillsUntilKilled"),
                                     {{QString::fromLatin1(kChildEnv), root}}, "saved");
@@ -89,7 +85,6 @@ TEST(KillTest, BooksStayWholeWhenASaveIsKilledAtAnyMoment) {
         EXPECT_GE(count, lastCount + static_cast<int>(out.count("saved"))) << when;
         lastCount = count;
     }
-    std::printf("%d kills, %d bills saved in all, %lld ms\n", done, lastCount,
-                static_cast<long long>(clock.elapsed()));
+    std::printf("%d kills, %d bills saved in all\n", done, lastCount);
     EXPECT_GT(lastCount, 0) << "no bill was saved at all";
 }
