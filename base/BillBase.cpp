@@ -159,7 +159,9 @@ Outcome BillBase::save() {
         [&] {
             // Checked under the write lock: the stock and the month checked are what the
             // writes meet, and the checks' reads take no lock of their own.
-            checked = checkSave();
+            checked = checkEntries();
+            if (checked)
+                checked = checkSave();
             if (!checked)
                 throw Refusal(checked.message);
             keepScreen();

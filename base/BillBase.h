@@ -87,8 +87,13 @@ protected:
     // The writes of a delete, inside its transaction.
     virtual void deleteWrites(const db::Record& master) = 0;
 
-    // The hooks of save(), in the order it calls them.
-    // Every check before anything is written: a refusal stops the save.
+    // The steps of save(), in the order it calls them. The stock family fills checkEntries,
+    // keepScreen, beginWrites, writeLines, endWrites, restoreScreen and showSaved once for its
+    // kinds; a kind overrides checkSave and writeMaster, where it needs them reverseStored,
+    // writeLines (money bills) and numberPrefix, and the delete's deleteRefusal.
+    // The family's checks of what was entered (values in range, bill length), before the kind's.
+    virtual Outcome checkEntries() { return Outcome::done(); }
+    // The kind's checks before anything is written: a refusal stops the save.
     virtual Outcome checkSave() = 0;
     // Keeps what the writes change on screen, so that a failed save can put it back.
     virtual void keepScreen() {}

@@ -32,11 +32,13 @@ public:
     void recomputeLine() override;
 
 protected:
-    Outcome ValidateBill() override { return Outcome::done(); }
-    void SaveMaster(MasterValues&) override {}
+    Outcome checkSave() override { return Outcome::done(); }
+    void writeMaster(const QString&, bool) override {}
     void PostLine(int) override {}
     void UnpostLine(const db::Record&) override {}
-    Outcome CanDelete() override { return Outcome::refused(QStringLiteral("期初库存不是单据!")); }
+    Outcome deleteRefusal() override {
+        return Outcome::refused(QStringLiteral("期初库存不是单据!"));
+    }
     void ShowBill(const db::Record&) override {}
     void ClearHeader() override { header = {}; }
     void AfterGoodsChosen() override;

@@ -56,7 +56,7 @@ void OtherStockBill::AfterGoodsChosen() {
     recomputeLine();
 }
 
-Outcome OtherStockBill::ValidateBill() {
+Outcome OtherStockBill::checkSave() {
     if (Outcome o = FirstValidations(header.date); !o)
         return o;
     if (header.storageCode.isEmpty())
@@ -69,7 +69,8 @@ Outcome OtherStockBill::ValidateBill() {
                       {{header.storageCode, "StorageNo", m_direction, m_direction < 0}});
 }
 
-void OtherStockBill::SaveMaster(MasterValues& master) {
+void OtherStockBill::writeMaster(const QString&, bool) {
+    MasterValues& master = masterValues();
     master[m_typeColumn] = header.type;
     master[QStringLiteral("Dates")] = text::dateText(header.date);
     master[QStringLiteral("OriginalNo")] = header.originalNo;
@@ -105,7 +106,7 @@ void OtherStockBill::UnpostLine(const db::Record& line) {
                          .amount = line.value(QStringLiteral("CostSum")).toDouble()});
 }
 
-Outcome OtherStockBill::CanDelete() {
+Outcome OtherStockBill::deleteRefusal() {
     // Deleting goods-in takes them back out: the storage must still hold them.
     return m_direction < 0 ? Outcome::done() : checkRemoval("StorageNo", m_direction);
 }

@@ -35,12 +35,12 @@ protected:
     OtherStockBill(const BillKind& kind, int direction, QStringList types, QString typeColumn,
                    QString briefHead);
 
-    Outcome ValidateBill() override;
-    void SaveMaster(MasterValues& master) override;
+    Outcome checkSave() override;
+    void writeMaster(const QString& number, bool adding) override;
     void PostLine(int index) override;
     // Takes a stored line back at the cost it moved with.
     void UnpostLine(const db::Record& line) override;
-    Outcome CanDelete() override;
+    Outcome deleteRefusal() override;
     QDate billDate() const override { return header.date; }
     void ShowBill(const db::Record& master) override;
     QList<HeaderName> headerNames() const override;

@@ -42,7 +42,7 @@ double RepricingBill::stockQuantity(const QString& goodsId) const {
         .toDouble();
 }
 
-Outcome RepricingBill::ValidateBill() {
+Outcome RepricingBill::checkSave() {
     if (Outcome o = FirstValidations(header.date); !o)
         return o;
     if (lines().isEmpty() || header.storageCode.isEmpty())
@@ -61,7 +61,8 @@ Outcome RepricingBill::ValidateBill() {
     return Outcome::done();
 }
 
-void RepricingBill::SaveMaster(MasterValues& master) {
+void RepricingBill::writeMaster(const QString&, bool) {
+    MasterValues& master = masterValues();
     master[QStringLiteral("Dates")] = text::dateText(header.date);
     master[QStringLiteral("Operator")] = Login().UseName;
     master[QStringLiteral("Remarks")] = header.remarks;

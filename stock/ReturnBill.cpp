@@ -83,7 +83,7 @@ double ReturnBill::refundable(const QString& sourceBillNo) const {
     return money.paidOn(QStringList{sourceBillNo} + refunds);
 }
 
-Outcome ReturnBill::ValidateBill() {
+Outcome ReturnBill::checkSave() {
     const ReturnHeader& h = header;
     if (Outcome o = FirstValidations(h.date); !o)
         return o;
@@ -154,7 +154,8 @@ double ReturnBill::storedTotal() const {
         .toDouble();
 }
 
-void ReturnBill::SaveMaster(MasterValues& master) {
+void ReturnBill::writeMaster(const QString&, bool) {
+    MasterValues& master = masterValues();
     ReturnHeader& h = header;
     const AutoMoneyBill money =
         m_side.payment ? AutoMoneyBill::payment(conn()) : AutoMoneyBill::receipt(conn());
@@ -231,7 +232,7 @@ void ReturnBill::UnpostMaster() {
     poster().DeleteFundDetail(fundNo);
 }
 
-Outcome ReturnBill::CanDelete() {
+Outcome ReturnBill::deleteRefusal() {
     return checkRemoval("StorageNo", m_side.direction);
 }
 

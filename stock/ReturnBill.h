@@ -50,10 +50,10 @@ protected:
     TradeHeader& tradeHeader() override { return header; }
     void ClearHeader() override;
     void ShowBill(const db::Record& master) override;
-    Outcome ValidateBill() override;
-    void SaveMaster(MasterValues& master) override;
+    Outcome checkSave() override;
+    void writeMaster(const QString& number, bool adding) override;
     void UnpostMaster() override;
-    Outcome CanDelete() override;
+    Outcome deleteRefusal() override;
 
     const BillKind& sourceKind() const;
     // Adds (sign +1) or takes back (-1) a line's share of the returned quantity, amount and cost

@@ -226,14 +226,14 @@ QString billFullText(int length) {
 }
 }  // namespace
 
-Outcome StockBill::checkSave() {
+Outcome StockBill::checkEntries() {
     if (m_lines.isEditing())
         m_lines.post();
     if (Outcome o = checkNumbers(); !o)
         return o;
     if (billLength() > 0 && m_lines.recordCount() > billLength())
         return Outcome::refused(billFullText(billLength()));
-    return ValidateBill();
+    return Outcome::done();
 }
 
 void StockBill::keepScreen() {
@@ -255,6 +255,7 @@ void StockBill::beginWrites(const QString& number, bool adding) {
     m_storedMaster = db::Record();
     m_linesAsWritten = true;
     m_savedNames.clear();
+    m_master.clear();
     m_poster.beginPosting(adding ? TQMExportStock::Posting::Add : TQMExportStock::Posting::Edit);
 }
 
@@ -263,11 +264,6 @@ void StockBill::reverseStored(const db::Record& master) {
     m_storedMaster = master;
     unpostStoredLines();
     m_poster.storedTakenBack();
-}
-
-void StockBill::writeMaster(const QString&, bool) {
-    m_master.clear();
-    SaveMaster(m_master);
 }
 
 void StockBill::writeLines(const QString& number) {

@@ -80,15 +80,15 @@ public:
     double amountTotal() const;
 
 protected:
-    // The kind's hooks, called in the order the save and delete give. A save: ValidateBill
-    // (after every number and the bill length are checked); in the transaction, for an edit,
-    // UnpostLine for every stored line; SaveMaster; PostLine for every line; LinesPosted; the
-    // master row. A delete: CanDelete before the question; UnpostMaster, UnpostLine for every
-    // stored line, then the rows go.
-    virtual Outcome ValidateBill() = 0;
-    // Writes the kind's master columns into master and makes the master-level postings (an
-    // edit's stored lines are already taken back).
-    virtual void SaveMaster(MasterValues& master) = 0;
+    // The stock kind's steps beside bill::BillBase's (checkSave, writeMaster, deleteRefusal),
+    // called in the order the save and delete give. A save: checkSave (after every number and
+    // the bill length are checked); in the transaction, for an edit, UnpostLine for every stored
+    // line; writeMaster into masterValues(); PostLine for every line; LinesPosted; the master
+    // row. A delete: deleteRefusal before the question; UnpostMaster, UnpostLine for every stored
+    // line, then the rows go.
+    // The master columns a kind's writeMaster sets (empty at its call; an edit's stored lines
+    // are already taken back); written after the lines.
+    MasterValues& masterValues() { return m_master; }
     // Posts the current line of lines(); BillNo is set; index is its 1-based position.
     virtual void PostLine(int index) = 0;
     // After every line is posted, before the master row is written: totals that only the
@@ -99,8 +99,6 @@ protected:
     // Takes one stored line's postings back (an edit's or a delete's); the poster's ledger line
     // is that line's.
     virtual void UnpostLine(const db::Record& line) = 0;
-    // Refuses a delete before the question is asked.
-    virtual Outcome CanDelete() = 0;
     // Fills the header from the master row.
     virtual void ShowBill(const db::Record& master) = 0;
     // A name the header shows, with the table and code it was looked up by.
@@ -206,14 +204,12 @@ private:
     mutable QList<NamedField> m_namedFields;
     void clearBill() override;
     bool hasEntry() const override { return !m_lines.isEmpty(); }
-    Outcome deleteRefusal() override { return CanDelete(); }
     void deleteWrites(const db::Record& master) override;
     // The hooks of the one save.
-    Outcome checkSave() override;
+    Outcome checkEntries() override;
     void keepScreen() override;
     void beginWrites(const QString& number, bool adding) override;
     void reverseStored(const db::Record& master) override;
-    void writeMaster(const QString& number, bool adding) override;
     void writeLines(const QString& number) override;
     void endWrites(const QString& number) override;
     void restoreScreen() override;

@@ -104,7 +104,7 @@ void StockTakeBill::recomputeLine() {
         setLine("Sums", lineNumber("Quantity") * lineNumber("Price"));
 }
 
-Outcome StockTakeBill::ValidateBill() {
+Outcome StockTakeBill::checkSave() {
     if (Outcome o = FirstValidations(header.date); !o)
         return o;
     if (header.storageCode.isEmpty())
@@ -115,7 +115,8 @@ Outcome StockTakeBill::ValidateBill() {
     return Outcome::done();
 }
 
-void StockTakeBill::SaveMaster(MasterValues& master) {
+void StockTakeBill::writeMaster(const QString&, bool) {
+    MasterValues& master = masterValues();
     master[QStringLiteral("Dates")] = text::dateText(header.date);
     master[QStringLiteral("Operator")] = Login().UseName;
     master[QStringLiteral("Clerk")] = header.clerkCode;

@@ -47,12 +47,11 @@ public:
 
 protected:
     bool isFinal() const override { return true; }
-    Outcome ValidateBill() override;
-    void SaveMaster(MasterValues& master) override;
+    Outcome checkSave() override;
+    void writeMaster(const QString& number, bool adding) override;
     void PostLine(int index) override;
     void LinesPosted(MasterValues& master) override;
     void UnpostLine(const db::Record&) override {}
-    Outcome CanDelete() override { return Outcome::done(); }
     QDate billDate() const override { return header.date; }
     void ShowBill(const db::Record& master) override;
     QList<HeaderName> headerNames() const override;

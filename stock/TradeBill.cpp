@@ -89,7 +89,7 @@ QList<QPair<QString, double>> TradeBill::headerNumbers() const {
             {m_side.payment ? QStringLiteral("付款金额") : QStringLiteral("收款金额"), h.pay}};
 }
 
-Outcome TradeBill::ValidateBill() {
+Outcome TradeBill::checkSave() {
     const TradeHeader& h = tradeHeader();
     if (Outcome o = FirstValidations(h.date); !o)
         return o;
@@ -147,7 +147,8 @@ void TradeBill::keepReturnMarks() {
     }
 }
 
-void TradeBill::SaveMaster(MasterValues& master) {
+void TradeBill::writeMaster(const QString&, bool) {
+    MasterValues& master = masterValues();
     const TradeHeader& h = tradeHeader();
     if (state() == bill::State::Edit)
         keepReturnMarks();
@@ -205,7 +206,7 @@ void TradeBill::SaveMaster(MasterValues& master) {
              .opType = m_side.journalText});
 }
 
-Outcome TradeBill::CanDelete() {
+Outcome TradeBill::deleteRefusal() {
     const AutoMoneyBill money =
         m_side.payment ? AutoMoneyBill::payment(conn()) : AutoMoneyBill::receipt(conn());
     if (money.settles(billNo()))

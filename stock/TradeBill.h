@@ -60,9 +60,9 @@ protected:
     virtual void saveExtra(MasterValues& master) { Q_UNUSED(master); }
     virtual void showExtra(const db::Record& master) { Q_UNUSED(master); }
 
-    Outcome ValidateBill() override;
-    void SaveMaster(MasterValues& master) override;
-    Outcome CanDelete() override;
+    Outcome checkSave() override;
+    void writeMaster(const QString& number, bool adding) override;
+    Outcome deleteRefusal() override;
     QDate billDate() const override;
     QList<QPair<QString, double>> headerNumbers() const override;
     void ShowBill(const db::Record& master) override;

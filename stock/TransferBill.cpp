@@ -41,7 +41,7 @@ void TransferBill::AfterGoodsChosen() {
     recomputeLine();
 }
 
-Outcome TransferBill::ValidateBill() {
+Outcome TransferBill::checkSave() {
     if (Outcome o = FirstValidations(header.date); !o)
         return o;
     if (header.outStorageCode.isEmpty() || header.inStorageCode.isEmpty())
@@ -58,7 +58,8 @@ Outcome TransferBill::ValidateBill() {
                        {header.inStorageCode, "StorageNo2", +1, false}});
 }
 
-void TransferBill::SaveMaster(MasterValues& master) {
+void TransferBill::writeMaster(const QString&, bool) {
+    MasterValues& master = masterValues();
     master[QStringLiteral("Dates")] = text::dateText(header.date);
     master[QStringLiteral("Operator")] = Login().UseName;
     master[QStringLiteral("Clerk")] = header.clerkCode;
@@ -181,7 +182,7 @@ void TransferBill::UnpostLine(const db::Record& line) {
                          .price = costPrice});
 }
 
-Outcome TransferBill::CanDelete() {
+Outcome TransferBill::deleteRefusal() {
     // Deleting takes the goods back out of the in storage: it must still hold them.
     return checkRemoval("StorageNo2", +1);
 }

@@ -30,12 +30,12 @@ public:
     void recomputeLine() override;
 
 protected:
-    Outcome ValidateBill() override;
-    void SaveMaster(MasterValues& master) override;
+    Outcome checkSave() override;
+    void writeMaster(const QString& number, bool adding) override;
     void PostLine(int index) override;
     void UnpostLine(const db::Record& line) override;
     void LinesPosted(MasterValues& master) override;
-    Outcome CanDelete() override;
+    Outcome deleteRefusal() override;
     QDate billDate() const override { return header.date; }
     void ShowBill(const db::Record& master) override;
     QList<HeaderName> headerNames() const override;
