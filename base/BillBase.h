@@ -60,6 +60,9 @@ public:
     int saveCount() const override { return m_saveCount; }
     QString savedBillNo() const override { return m_savedBillNo; }
 
+    // A value that reaches the books: finite and within range. what names it in the message.
+    static Outcome checkValue(double value, const QString& what);
+
 protected:
     // Empties what the bill shows: header and lines.
     virtual void clearBill() = 0;
@@ -129,8 +132,6 @@ protected:
     Outcome checkRight(const QString& right) const;
     // Not before the books' start, not in a closed month.
     static Outcome checkBillDate(const QDate& date);
-    // A value that reaches the books: finite and within range. what names it in the message.
-    static Outcome checkValue(double value, const QString& what);
     db::Record storedMaster(const QString& number) const;
     // The writer of table's rows through columns, made at its first use and kept in kept; a text
     // longer than its column holds refuses the save.

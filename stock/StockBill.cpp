@@ -4,33 +4,19 @@
 #include "base/DataModules.h"
 #include "base/Function.h"
 #include "base/LoginContext.h"
-#include "masterdata/GoodsTable.h"
 #include "platform/db/RowWriter.h"
 #include "platform/db/Transaction.h"
 #include "platform/text/NumberFormat.h"
 #include "platform/text/Round.h"
 #include "stock/GoodsStockTable.h"
-#include "stock/LineAmounts.h"
 #include "stock/StockChecks.h"
 
-#include <QDebug>
 #include <QSqlQuery>
 #include <algorithm>
-#include <cstring>
-#include <exception>
 
 namespace stock {
 
 namespace {
-QMetaType::Type fieldType(const QString& declared) {
-    const QString t = declared.toLower();
-    if (t.startsWith(u"real"))
-        return QMetaType::Double;
-    if (t.startsWith(u"integer"))
-        return QMetaType::LongLong;
-    return QMetaType::QString;
-}
-
 bool isNumber(const QVariant& v) {
     switch (v.typeId()) {
         case QMetaType::Double:
@@ -80,68 +66,39 @@ void restore(data::DataSet& ds, const Snapshot& s) {
 }  // namespace
 
 StockBill::StockBill(const BillKind& kind)
-    : bill::BillBase(kind.moduleCode, kind.masterTable, QStringLiteral("BillNo")), m_kind(kind) {
+    : bill::BillBase(kind.moduleCode, kind.masterTable, QStringLiteral("BillNo")),
+      // The saved values of a line, so that an edit keeps the cost the line was saved with.
+      GoodsLines(kind, {data::Field(QStringLiteral("SavedGoodsId")),
+                        data::Field(QStringLiteral("SavedQuantity"), {}, QMetaType::Double),
+                        data::Field(QStringLiteral("SavedPrice"), {}, QMetaType::Double),
+                        data::Field(QStringLiteral("SavedRebate"), {}, QMetaType::Double)}) {
     m_poster.setConnection(&DMData().Conn());
     m_poster.setTableName(QStringLiteral("GoodsStock"));
-    setupLines();
 }
 
 StockBill::~StockBill() = default;
 
-int StockBill::lineField(const char* field) const {
-    // Names come as literals: the one passed from the same place is found by where it lies, and
-    // its text compared once to be sure.
-    for (const NamedField& f : std::as_const(m_namedFields))
-        if (f.asked == field && std::strcmp(f.name.constData(), field) == 0)
-            return f.index;
-    for (NamedField& f : m_namedFields)
-        if (f.name == field) {
-            f.asked = field;
-            return f.index;
-        }
-    const int index = m_lines.fieldIndex(QString::fromLatin1(field));
-    // Fields are only ever added after the lines are set up: a field found keeps its place.
-    if (index >= 0)
-        m_namedFields.append({QByteArray(field), index, field});
-    return index;
-}
-
-void StockBill::setupLines() {
-    QList<data::Field> fields;
-    for (const db::Connection::ColumnInfo& c : conn().columnInfo(m_kind.detailTable))
-        fields << data::Field(c.name, {}, fieldType(c.type));
-    // The saved quantity of a line, so that an edit keeps the cost the line was saved with.
-    fields << data::Field(QStringLiteral("GoodsName")) << data::Field(QStringLiteral("Unit"))
-           << data::Field(QStringLiteral("SavedGoodsId"))
-           << data::Field(QStringLiteral("SavedQuantity"), {}, QMetaType::Double)
-           << data::Field(QStringLiteral("SavedPrice"), {}, QMetaType::Double)
-           << data::Field(QStringLiteral("SavedRebate"), {}, QMetaType::Double);
-    m_lines.setFields(fields);
-    m_namedFields.clear();
-    m_lines.open();
-}
-
 void StockBill::loadLines(const QString& billNo) {
     if (m_loadLinesSql.isEmpty()) {
-        const int rebateField = m_lines.fieldIndex(QStringLiteral("Rebate"));
+        const int rebateField = lines().fieldIndex(QStringLiteral("Rebate"));
         const bool rebate =
-            rebateField >= 0 && m_lines.field(rebateField).type == QMetaType::Double;
+            rebateField >= 0 && lines().field(rebateField).type == QMetaType::Double;
         m_loadLinesSql = QStringLiteral(
                              "select a.*, b.Name as GoodsName, b.Unit, a.GoodsId as "
                              "SavedGoodsId, a.Quantity as SavedQuantity, a.Price as SavedPrice, "
                              "%2 as SavedRebate from %1 a "
                              "left join Goods b on a.GoodsId = b.Id where a.BillNo = ? "
                              "order by a.Id")
-                             .arg(m_kind.detailTable,
+                             .arg(kind().detailTable,
                                   rebate ? QStringLiteral("a.Rebate") : QStringLiteral("null"));
     }
-    m_lines.load(conn(), m_loadLinesSql, {billNo});
+    lines().load(conn(), m_loadLinesSql, {billNo});
 }
 
 void StockBill::reloadLines() {
     if (m_currentBillNo.isEmpty()) {
-        m_lines.clearRows();
-        m_lines.open();
+        lines().clearRows();
+        lines().open();
     } else {
         loadLines(m_currentBillNo);
     }
@@ -149,8 +106,8 @@ void StockBill::reloadLines() {
 
 void StockBill::clearBill() {
     m_currentBillNo.clear();
-    m_lines.clearRows();
-    m_lines.open();
+    lines().clearRows();
+    lines().open();
     ClearHeader();
 }
 
@@ -172,78 +129,18 @@ Outcome StockBill::showBill(const QString& number) {
     return Outcome::done();
 }
 
-namespace {
-QString fieldCaption(const QString& field) {
-    static const QList<QPair<QString, QString>> captions = {
-        {QStringLiteral("Quantity"), QStringLiteral("数量")},
-        {QStringLiteral("Price"), QStringLiteral("单价")},
-        {QStringLiteral("Sums"), QStringLiteral("金额")},
-        {QStringLiteral("Rebate"), QStringLiteral("折扣")},
-        {QStringLiteral("TaxRate"), QStringLiteral("税率")},
-        {QStringLiteral("TaxSums"), QStringLiteral("税额")},
-        {QStringLiteral("CostPrice"), QStringLiteral("成本价")},
-        {QStringLiteral("CostSum"), QStringLiteral("成本金额")},
-        {QStringLiteral("Quantity1"), QStringLiteral("帐面数量")},
-        {QStringLiteral("Quantity2"), QStringLiteral("实盘数量")},
-    };
-    for (const auto& [name, caption] : captions)
-        if (name.compare(field, Qt::CaseInsensitive) == 0)
-            return caption;
-    return field;
-}
-}  // namespace
-
-Outcome StockBill::checkNumbers() const {
-    for (const auto& [caption, value] : headerNumbers())
-        if (Outcome o = checkValue(value, caption); !o)
-            return o;
-    for (int c = 0; c < m_lines.fieldCount(); ++c) {
-        if (m_lines.field(c).type != QMetaType::Double)
-            continue;
-        for (int r = 0; r < m_lines.recordCount(); ++r) {
-            const QVariant v = m_lines.valueAt(r, c);
-            // The caption is made only for a value that is refused.
-            if (v.isNull() || bill::isBookValue(v.toDouble()))
-                continue;
-            const QString what = QStringLiteral("第%1行 %2 %3")
-                                     .arg(r + 1)
-                                     .arg(m_lines.valueAt(r, QStringLiteral("GoodsId")).toString(),
-                                          fieldCaption(m_lines.field(c).name));
-            if (Outcome o = checkValue(v.toDouble(), what); !o)
-                return o;
-        }
-    }
-    return Outcome::done();
-}
-
-int StockBill::billLength() {
-    return Login().BillLen;
-}
-
-namespace {
-QString billFullText(int length) {
-    return QStringLiteral("单据明细最多%1行,不能再增加!").arg(length);
-}
-}  // namespace
-
 Outcome StockBill::checkEntries() {
-    if (m_lines.isEditing())
-        m_lines.post();
-    if (Outcome o = checkNumbers(); !o)
-        return o;
-    if (billLength() > 0 && m_lines.recordCount() > billLength())
-        return Outcome::refused(billFullText(billLength()));
-    return Outcome::done();
+    return checkEntered(headerNumbers());
 }
 
 void StockBill::keepScreen() {
-    m_screenLines = snapshot(m_lines);
+    m_screenLines = snapshot(lines());
     m_screenBillNo = m_currentBillNo;
 }
 
 void StockBill::restoreScreen() {
     m_savedNames.clear();
-    restore(m_lines, m_screenLines);
+    restore(lines(), m_screenLines);
     m_currentBillNo = m_screenBillNo;
 }
 
@@ -272,14 +169,14 @@ void StockBill::writeLines(const QString& number) {
     // and deleted together with its master row: only an edit has stored lines to clear.
     if (!m_adding)
         conn().execute(m_lineDeleteSql, {number});
-    for (int row = 0; row < m_lines.recordCount(); ++row) {
-        m_lines.moveTo(row);
-        m_lines.edit();
+    for (int row = 0; row < lines().recordCount(); ++row) {
+        lines().moveTo(row);
+        lines().edit();
         setLine("BillNo", number);
         setPosterLine(row + 1);
         PostLine(row + 1);
         writeLine(number);
-        m_lines.post();
+        lines().post();
     }
     LinesPosted(m_master);
 }
@@ -310,26 +207,26 @@ void StockBill::endWrites(const QString& number) {
 void StockBill::showSaved(const QString&) {
     if (m_savedMaster.isEmpty())
         return;
-    m_lines.first();
+    lines().first();
     show(m_savedMaster, true);
     m_savedNames.clear();
 }
 
 void StockBill::roundLineValues() {
     // What is posted is what the line table keeps: four decimals.
-    m_lines.disableControls();
-    for (int r = 0; r < m_lines.recordCount(); ++r)
-        for (int c = 0; c < m_lines.fieldCount(); ++c) {
-            if (m_lines.field(c).type != QMetaType::Double)
+    lines().disableControls();
+    for (int r = 0; r < lines().recordCount(); ++r)
+        for (int c = 0; c < lines().fieldCount(); ++c) {
+            if (lines().field(c).type != QMetaType::Double)
                 continue;
-            const QVariant v = m_lines.valueAt(r, c);
+            const QVariant v = lines().valueAt(r, c);
             if (v.isNull() || sameAt(v.toDouble(), R(v.toDouble(), 4), 12))
                 continue;
-            m_lines.moveTo(r);
-            m_lines.setValue(c, R(v.toDouble(), 4));
-            m_lines.post();
+            lines().moveTo(r);
+            lines().setValue(c, R(v.toDouble(), 4));
+            lines().post();
         }
-    m_lines.enableControls();
+    lines().enableControls();
 }
 
 void StockBill::setPosterLine(int itemIndex) {
@@ -340,7 +237,7 @@ void StockBill::setPosterLine(int itemIndex) {
 void StockBill::postLineLedger(const LineLedger& l) {
     const double quantity = lineNumber("Quantity");
     m_poster.InOutDetail({.op = l.op,
-                          .opType = m_kind.ledgerText,
+                          .opType = kind().ledgerText,
                           .date = billDate(),
                           .billNo = m_currentBillNo,
                           .goodsId = lineText("GoodsId"),
@@ -356,9 +253,9 @@ void StockBill::postLineLedger(const LineLedger& l) {
 std::optional<double> StockBill::keptCostSum(const char* storageField,
                                              const QString& storageNo) const {
     // A cost of 0 is a cost (goods taken from a stock worth nothing): kept as any other.
-    if (state() != bill::State::Edit || m_lines.value(QStringLiteral("CostPrice")).isNull() ||
+    if (state() != bill::State::Edit || lines().value(QStringLiteral("CostPrice")).isNull() ||
         lineText(storageField).compare(storageNo, Qt::CaseInsensitive) != 0 ||
-        m_lines.value(QStringLiteral("SavedQuantity")).isNull() ||
+        lines().value(QStringLiteral("SavedQuantity")).isNull() ||
         lineText("SavedGoodsId").compare(lineText("GoodsId"), Qt::CaseInsensitive) != 0)
         return std::nullopt;
     const double savedQuantity = lineNumber("SavedQuantity");
@@ -392,11 +289,11 @@ double StockBill::moveLineAtCost(Op op, const QString& storageNo, std::optional<
 }
 
 bool StockBill::lineAsSaved() const {
-    if (state() != bill::State::Edit || m_lines.value(QStringLiteral("SavedQuantity")).isNull() ||
+    if (state() != bill::State::Edit || lines().value(QStringLiteral("SavedQuantity")).isNull() ||
         lineText("SavedGoodsId").compare(lineText("GoodsId"), Qt::CaseInsensitive) != 0 ||
         !sameAt(lineNumber("SavedPrice"), lineNumber("Price"), 4))
         return false;
-    return m_lines.fieldIndex(QStringLiteral("Rebate")) < 0 ||
+    return lines().fieldIndex(QStringLiteral("Rebate")) < 0 ||
            sameAt(lineNumber("SavedRebate"), lineNumber("Rebate"), 4);
 }
 
@@ -410,7 +307,7 @@ void StockBill::writeMasterRow(const MasterValues& master, const QString& number
         for (qsizetype i = 0; i < master.size(); ++i)
             m_masterKeys << master.column(i);
         m_masterWriter.reset();
-        rowWriter(m_masterWriter, m_kind.masterTable,
+        rowWriter(m_masterWriter, kind().masterTable,
                   QStringList{QStringLiteral("BillNo")} + m_masterKeys,
                   {.key = QStringLiteral("BillNo")});
     }
@@ -446,18 +343,18 @@ void StockBill::prepareLineWriter() {
     // Every column of the line table the lines hold but the Id; an empty value takes the
     // column's default, as if it had been left out.
     QStringList targets;
-    for (const db::Connection::ColumnInfo& c : conn().columnInfo(m_kind.detailTable))
-        if (c.name.compare(u"Id", Qt::CaseInsensitive) != 0 && m_lines.fieldIndex(c.name) >= 0)
+    for (const db::Connection::ColumnInfo& c : conn().columnInfo(kind().detailTable))
+        if (c.name.compare(u"Id", Qt::CaseInsensitive) != 0 && lines().fieldIndex(c.name) >= 0)
             targets << c.name;
-    rowWriter(m_lineWriter, m_kind.detailTable, targets, {.emptyTakesDefault = true});
+    rowWriter(m_lineWriter, kind().detailTable, targets, {.emptyTakesDefault = true});
     m_lineFields.clear();
     for (const QString& c : targets)
         m_lineFields << (c.compare(u"BillNo", Qt::CaseInsensitive) == 0 ? -1
-                                                                        : m_lines.fieldIndex(c));
-    m_lineDeleteSql = QStringLiteral("delete from %1 where BillNo = ?").arg(m_kind.detailTable);
+                                                                        : lines().fieldIndex(c));
+    m_lineDeleteSql = QStringLiteral("delete from %1 where BillNo = ?").arg(kind().detailTable);
     // The values a read of the lines adds: the saved goods item, quantity, price and rebate.
-    const int rebateField = m_lines.fieldIndex(QStringLiteral("Rebate"));
-    const bool rebate = rebateField >= 0 && m_lines.field(rebateField).type == QMetaType::Double;
+    const int rebateField = lines().fieldIndex(QStringLiteral("Rebate"));
+    const bool rebate = rebateField >= 0 && lines().field(rebateField).type == QMetaType::Double;
     const auto target = [this](const char* name) {
         return m_lineWriter->indexOf(QString::fromLatin1(name));
     };
@@ -471,7 +368,7 @@ void StockBill::writeLine(const QString& number) {
     QVariantList values;
     values.reserve(m_lineFields.size());
     for (const int field : std::as_const(m_lineFields)) {
-        const QVariant v = field < 0 ? QVariant(number) : m_lines.value(field);
+        const QVariant v = field < 0 ? QVariant(number) : lines().value(field);
         // Empty values are left to the table's default (a number is never empty: not formatted
         // to find out).
         if (v.isNull() || (!isNumber(v) && v.toString().isEmpty()))
@@ -499,8 +396,8 @@ void StockBill::showWrittenLine(const QVariantList& values, qint64 id) {
         return;
     }
     const auto put = [this](int field, const QVariant& v) {
-        if (!sameCell(m_lines.value(field), v))
-            m_lines.setValue(field, v);
+        if (!sameCell(lines().value(field), v))
+            lines().setValue(field, v);
     };
     for (qsizetype i = 0; i < stored.size(); ++i)
         if (m_lineFields[i] >= 0)
@@ -517,9 +414,9 @@ void StockBill::deleteWrites(const db::Record&) {
     UnpostMaster();
     unpostStoredLines();
     m_poster.endPosting();
-    conn().execute(QStringLiteral("delete from %1 where BillNo = ?").arg(m_kind.masterTable),
+    conn().execute(QStringLiteral("delete from %1 where BillNo = ?").arg(kind().masterTable),
                    {billNo()});
-    conn().execute(QStringLiteral("delete from %1 where BillNo = ?").arg(m_kind.detailTable),
+    conn().execute(QStringLiteral("delete from %1 where BillNo = ?").arg(kind().detailTable),
                    {billNo()});
 }
 
@@ -531,121 +428,9 @@ void StockBill::unpostStoredLines() {
     }
 }
 
-Outcome StockBill::enterGoodsCode(const QString& text) {
-    const QString typed = text.trimmed();
-    if (typed.isEmpty())
-        return Outcome::done();
-    try {
-        const QString goods = GoodsTable(conn()).findByCodeOrBarcode(typed);
-        if (goods.isEmpty())
-            return Outcome::refused(QStringLiteral("没有编码或条码为 %1 的商品!").arg(typed));
-        return putGoods(goods);
-    } catch (const std::exception& e) {
-        return goodsReadFailed(e);
-    }
-}
-
-Outcome StockBill::enterGoodsName(const QString& text) {
-    const QString typed = text.trimmed();
-    if (typed.isEmpty())
-        return Outcome::done();
-    try {
-        const QStringList goods = GoodsTable(conn()).findByName(typed);
-        if (goods.isEmpty())
-            return Outcome::refused(QStringLiteral("没有名称为 %1 的商品!").arg(typed));
-        if (goods.size() > 1)
-            return Outcome::refused(
-                QStringLiteral("名称为 %1 的商品有%2个,请选择!").arg(typed).arg(goods.size()));
-        return putGoods(goods.first());
-    } catch (const std::exception& e) {
-        return goodsReadFailed(e);
-    }
-}
-
-Outcome StockBill::putPickedGoods(const QStringList& goodsIds) {
-    for (const QString& goods : goodsIds) {
-        const bool currentHasGoods =
-            m_lines.currentRow() >= 0 && !lineText("GoodsId").trimmed().isEmpty();
-        if (currentHasGoods) {
-            if (billLength() > 0 && m_lines.recordCount() >= billLength())
-                return Outcome::refused(billFullText(billLength()));
-            if (m_lines.isEditing())
-                m_lines.post();
-            m_lines.append();
-        }
-        if (Outcome o = putGoods(goods, GoodsEntry::Ticked); !o)
-            return o;
-        m_lines.post();
-    }
-    return Outcome::done();
-}
-
-QString StockBill::stockMenuText(const QString& storageNo) const {
-    const auto row =
-        GoodsStockTable(conn(), QStringLiteral("GoodsStock")).find(lineText("GoodsId"), storageNo);
-    return QStringLiteral("库存数量:") +
-           text::shortest(row ? R(row->quantity, Login().QuantDeci) : 0.0);
-}
-
-Outcome StockBill::appendLine() {
-    if (m_lines.currentRow() >= 0 && lineText("GoodsId").trimmed().isEmpty())
-        return Outcome::refused(QStringLiteral("请先输入商品!"));
-    if (billLength() > 0 && m_lines.recordCount() >= billLength())
-        return Outcome::refused(billFullText(billLength()));
-    if (m_lines.isEditing())
-        m_lines.post();
-    m_lines.append();
-    return Outcome::done();
-}
-
-Outcome StockBill::putGoods(const QString& goodsId, GoodsEntry entry) {
-    if (m_lines.currentRow() < 0)
-        m_lines.append();
-    m_lines.edit();
-    try {
-        const std::optional<GoodsPrices> goods = GoodsTable(conn()).prices(goodsId);
-        setLine("GoodsId", goodsId);
-        setLine("GoodsName", goods ? QVariant(goods->name) : QVariant());
-        setLine("Unit", goods ? QVariant(goods->unit) : QVariant());
-        if (const std::optional<double> quantity = EntryQuantity(entry))
-            setLine("Quantity", *quantity);
-        setLine("ReMarks", QVariant());
-        AfterGoodsChosen();
-    } catch (const std::exception& e) {
-        // The line stays as it was.
-        m_lines.cancel();
-        return goodsReadFailed(e);
-    }
-    return Outcome::done();
-}
-
-Outcome StockBill::goodsReadFailed(const std::exception& e) const {
-    // A read that fails (the file held by another PC past the wait, a damaged file) is the
-    // entry's failure, shown by the window, never an exception past it.
-    const QString text = QString::fromStdString(e.what());
-    qWarning().noquote() << kind().moduleCode << text;
-    return Outcome::failed(QStringLiteral("读取商品资料失败!"), text.section(u'\n', 0, 0));
-}
-
-double StockBill::quantityTotal() const {
-    double total = 0;
-    const int c = m_lines.fieldIndex(QStringLiteral("Quantity"));
-    for (int r = 0; r < m_lines.recordCount(); ++r)
-        total += m_lines.valueAt(r, c).toDouble();
-    return total;
-}
-
-double StockBill::amountTotal() const {
-    double total = 0;
-    const int c = m_lines.fieldIndex(QStringLiteral("Sums"));
-    for (int r = 0; r < m_lines.recordCount(); ++r)
-        total += m_lines.valueAt(r, c).toDouble();
-    return total;
-}
-
 QList<db::Record> StockBill::storedLines() const {
     const db::Connection::Rows rows = conn().rows(
-        QStringLiteral("select * from %1 where BillNo = ? order by Id").arg(m_kind.detailTable),
+        QStringLiteral("select * from %1 where BillNo = ? order by Id").arg(kind().detailTable),
         {m_currentBillNo});
     QList<db::Record> out;
     out.reserve(rows.rows.size());
@@ -662,18 +447,18 @@ double StockBill::storedQuantity(const QString& goodsId, const QString& storageN
         .scalar(
             QStringLiteral("select coalesce(sum(Quantity), 0) from %1 where BillNo = ? and "
                            "GoodsId = ? and %2 = ?")
-                .arg(m_kind.detailTable,
-                     conn().checkedColumn(m_kind.detailTable, QString::fromLatin1(storageColumn))),
+                .arg(kind().detailTable,
+                     conn().checkedColumn(kind().detailTable, QString::fromLatin1(storageColumn))),
             {billNo(), goodsId, storageNo})
         .toDouble();
 }
 
 Outcome StockBill::checkLines(const QString& zeroLine, bool priceMustBeNonZero,
                               const QList<StockSide>& sides) const {
-    for (int row = 0; row < m_lines.recordCount(); ++row) {
-        const QString goods = m_lines.valueAt(row, QStringLiteral("GoodsId")).toString();
-        if (m_lines.valueAt(row, QStringLiteral("Quantity")).toDouble() == 0 ||
-            (priceMustBeNonZero && m_lines.valueAt(row, QStringLiteral("Price")).toDouble() == 0)) {
+    for (int row = 0; row < lines().recordCount(); ++row) {
+        const QString goods = lines().valueAt(row, QStringLiteral("GoodsId")).toString();
+        if (lines().valueAt(row, QStringLiteral("Quantity")).toDouble() == 0 ||
+            (priceMustBeNonZero && lines().valueAt(row, QStringLiteral("Price")).toDouble() == 0)) {
             return Outcome::refusedError(goods + zeroLine);
         }
     }
@@ -708,13 +493,13 @@ Outcome StockBill::checkLines(const QString& zeroLine, bool priceMustBeNonZero,
         QStringList columns;
         for (const StockSide& side : sides) {
             const QString column =
-                conn().checkedColumn(m_kind.detailTable, QString::fromLatin1(side.storageColumn));
+                conn().checkedColumn(kind().detailTable, QString::fromLatin1(side.storageColumn));
             if (columns.contains(column, Qt::CaseInsensitive))
                 continue;
             columns << column;
             conn().read(QStringLiteral("select GoodsId, %2, sum(Quantity) from %1 "
                                        "where BillNo = ? group by GoodsId, %2 order by min(Id)")
-                            .arg(m_kind.detailTable, column),
+                            .arg(kind().detailTable, column),
                         {billNo()}, [&](QSqlQuery& q) {
                             while (q.next())
                                 at(q.value(0).toString(), q.value(1).toString()).net -=
@@ -743,11 +528,11 @@ Outcome StockBill::checkRemoval(const char* storageColumn, int direction) const 
     if (Login().IfExcess)
         return Outcome::done();
     const QString column =
-        conn().checkedColumn(m_kind.detailTable, QString::fromLatin1(storageColumn));
+        conn().checkedColumn(kind().detailTable, QString::fromLatin1(storageColumn));
     const db::Connection::Rows stored =
         conn().rows(QStringLiteral("select GoodsId, %2, sum(Quantity) from %1 where "
                                    "BillNo = ? group by GoodsId, %2 order by min(Id)")
-                        .arg(m_kind.detailTable, column),
+                        .arg(kind().detailTable, column),
                     {billNo()});
     const GoodsStockTable stockTable(conn(), QStringLiteral("GoodsStock"));
     for (const QVariantList& line : stored.rows) {
@@ -783,60 +568,27 @@ Outcome StockBill::checkKnown(const QStringList& storageCodes) const {
     for (const QString& code : storageCodes)
         if (!conn().scalar(QStringLiteral("select 1 from Storage where Id = ?"), {code}).isValid())
             return Outcome::refused(QStringLiteral("仓库 %1 不存在,请重新输入!").arg(code));
-    for (int row = 0; row < m_lines.recordCount(); ++row) {
-        const QString goods = m_lines.valueAt(row, QStringLiteral("GoodsId")).toString();
+    for (int row = 0; row < lines().recordCount(); ++row) {
+        const QString goods = lines().valueAt(row, QStringLiteral("GoodsId")).toString();
         if (!conn().scalar(QStringLiteral("select 1 from Goods where Id = ?"), {goods}).isValid())
             return Outcome::refused(QStringLiteral("商品 %1 不存在,请重新输入!").arg(goods));
     }
     return Outcome::done();
 }
 
-void StockBill::computePlainLine(bool emptyPriceIsZero) {
-    if (m_lines.currentRow() < 0)
-        return;
-    m_lines.edit();
-    if (m_lines.value(QStringLiteral("Quantity")).isNull())
-        setLine("Quantity", 0.0);
-    if (emptyPriceIsZero && m_lines.value(QStringLiteral("Price")).isNull())
-        setLine("Price", 0.0);
-    if (!m_lines.value(QStringLiteral("Price")).isNull())
-        setLine("Sums", R(lineNumber("Quantity") * lineNumber("Price"), Login().SumDeci));
-}
-
-void StockBill::recomputeLine() {
-    computeLine(m_lines);
-}
-
-void StockBill::lineFieldLeft(const QString& field) {
-    // The quantity typed, and the counted quantity of a stock-take.
-    const bool quantity = field.compare(u"Quantity", Qt::CaseInsensitive) == 0 ||
-                          field.compare(u"Quantity2", Qt::CaseInsensitive) == 0;
-    if (!quantity || m_lines.currentRow() < 0 || m_lines.fieldIndex(field) < 0)
-        return;
-    const QVariant typed = m_lines.value(field);
-    if (typed.isNull() || typed.toString().trimmed().isEmpty())
-        return;
-    const double rounded = R(typed.toDouble(), Login().QuantDeci);
-    if (rounded == typed.toDouble())
-        return;
-    m_lines.edit();
-    m_lines.setValue(field, rounded);
-    recomputeLine();
-}
-
 QList<QPair<QString, double>> StockBill::quantitiesByGoods() const {
     QList<QPair<QString, double>> out;
-    const int g = m_lines.fieldIndex(QStringLiteral("GoodsId"));
-    const int q = m_lines.fieldIndex(QStringLiteral("Quantity"));
-    for (int r = 0; r < m_lines.recordCount(); ++r) {
-        const QString goods = m_lines.valueAt(r, g).toString();
+    const int g = lines().fieldIndex(QStringLiteral("GoodsId"));
+    const int q = lines().fieldIndex(QStringLiteral("Quantity"));
+    for (int r = 0; r < lines().recordCount(); ++r) {
+        const QString goods = lines().valueAt(r, g).toString();
         auto it = std::find_if(out.begin(), out.end(), [&](const auto& p) {
             return p.first.compare(goods, Qt::CaseInsensitive) == 0;
         });
         if (it == out.end())
-            out.append({goods, m_lines.valueAt(r, q).toDouble()});
+            out.append({goods, lines().valueAt(r, q).toDouble()});
         else
-            it->second += m_lines.valueAt(r, q).toDouble();
+            it->second += lines().valueAt(r, q).toDouble();
     }
     return out;
 }

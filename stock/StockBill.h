@@ -4,6 +4,7 @@
 #include "platform/data/DataSet.h"
 #include "platform/db/RowWriter.h"
 #include "stock/BillKinds.h"
+#include "stock/GoodsLines.h"
 #include "stock/MasterValues.h"
 #include "stock/QMExportStock.h"
 
@@ -21,63 +22,23 @@ namespace stock {
 using bill::Outcome;
 using Op = TQMExportStock::Op;
 
-// The logic of a stock-bill window: the bill on screen (header fields in the kind, lines here),
-// its number, and the hooks of the one save (bill::BillBase::save) and of the delete: the
-// posting opened, the stored lines taken back, the master and every line written and posted
-// through the kind's hooks. The bill window only fills fields and calls the commands.
-class StockBill : public bill::BillBase {
+// The logic of a stock-bill window: the bill on screen (header fields in the kind, goods lines
+// entered as GoodsLines), its number, and the hooks of the one save (bill::BillBase::save) and of
+// the delete: the posting opened, the stored lines taken back, the master and every line written
+// and posted through the kind's hooks. The bill window only fills fields and calls the commands.
+class StockBill : public bill::BillBase, public GoodsLines {
 public:
     explicit StockBill(const BillKind& kind);
     ~StockBill() override;
 
     static QString newBillText() { return bill::newBillText(); }
 
-    const BillKind& kind() const { return m_kind; }
     // The number of the bill being saved or shown.
     const QString& CurrentBillNo() const { return m_currentBillNo; }
-    // The lines: every column of the line table plus GoodsName and Unit.
-    data::DataSet& lines() { return m_lines; }
-    const data::DataSet& lines() const { return m_lines; }
     TQMExportStock& poster() { return m_poster; }
 
     // Commands (the rest come from bill::BillBase).
     Outcome showBill(const QString& number) override;
-
-    // How a goods item came into a line: typed (code, barcode or name), chosen alone in the
-    // picker, or one of the goods ticked there (加入单据).
-    enum class GoodsEntry { Typed, Picked, Ticked };
-    // Puts a goods item into the current line (appending one when there is none): the quantity
-    // of the kind's EntryQuantity, empty remark, name and unit from Goods; then the kind's
-    // defaults. A failed read leaves the line as it was and is the outcome.
-    Outcome putGoods(const QString& goodsId, GoodsEntry entry = GoodsEntry::Typed);
-    // A goods code or barcode typed into the line: the goods item it names goes into the line;
-    // refused (the line unchanged) when it names none. An empty text changes nothing.
-    Outcome enterGoodsCode(const QString& text);
-    // A goods name typed into the line: the one goods item of that exact name goes into the line;
-    // refused when there is none or several (the window then offers the picker).
-    Outcome enterGoodsName(const QString& text);
-    // The goods ticked in the picker ("加入单据"): the first into the current line when it has
-    // no goods item, every other into a new line, as long as the bill length allows.
-    Outcome putPickedGoods(const QStringList& goodsIds);
-    // A new empty line after the last; refused while the current line has no goods item or
-    // the bill has its most lines (BillLen).
-    Outcome appendLine();
-    // The stock pop-up of the Quantity column: "库存数量:" and the stock of the current line's
-    // goods item in the storage at the quantity decimals (0 without a stock row).
-    QString stockMenuText(const QString& storageNo) const;
-    // The most lines a bill may have (the account's BillLen; 0: no limit).
-    static int billLength();
-
-    // Recomputes the current line's amount after its quantity or price changed (the trade bills'
-    // rebate and tax rules; kinds without them override it).
-    virtual void recomputeLine();
-    // A field of the current line was left: a quantity typed with more decimals than the
-    // account's quantity decimals is rounded to them, and the line recomputed.
-    void lineFieldLeft(const QString& field);
-
-    // Totals of the lines.
-    double quantityTotal() const;
-    double amountTotal() const;
 
 protected:
     // The stock kind's steps beside bill::BillBase's (checkSave, writeMaster, deleteRefusal),
@@ -110,10 +71,6 @@ protected:
     virtual QList<HeaderName> headerNames() const { return {}; }
     // Empties the header (new bill, cancel, after a delete).
     virtual void ClearHeader() = 0;
-    // Default price, rebate, tax rate of the current line after a goods item was put in.
-    virtual void AfterGoodsChosen() {}
-    // The quantity a line gets with its goods item; none keeps the line's.
-    virtual std::optional<double> EntryQuantity(GoodsEntry) const { return 1.0; }
     // The date on the bill's header (the ledger rows the poster writes on its own carry it).
     virtual QDate billDate() const = 0;
     // The header's numbers that reach the books, with their captions.
@@ -146,9 +103,6 @@ protected:
     // Every storage given and every line's goods item must exist: a code typed or kept from
     // before a master row was deleted is refused before anything is written.
     Outcome checkKnown(const QStringList& storageCodes) const;
-    // The amount of a line without rebate or tax: Sums := R(Quantity × Price, SumDeci), an empty
-    // quantity (and, when asked, an empty price) first becoming 0.
-    void computePlainLine(bool emptyPriceIsZero);
     // The stored lines of CurrentBillNo, in stored order.
     QList<db::Record> storedLines() const;
     // Shows the stored lines of the bill again (none for a new bill); lines typed are dropped.
@@ -185,25 +139,9 @@ protected:
     };
     void postLineLedger(const LineLedger& l);
 
-    QString lineText(const char* field) const { return m_lines.value(lineField(field)).toString(); }
-    double lineNumber(const char* field) const {
-        return m_lines.value(lineField(field)).toDouble();
-    }
-    void setLine(const char* field, const QVariant& v) { m_lines.setValue(lineField(field), v); }
-
 private:
-    Outcome goodsReadFailed(const std::exception& e) const;
-    // The lines' field of a name (fieldIndex), remembered per name: the postings ask the same
-    // few names for every line.
-    int lineField(const char* field) const;
-    struct NamedField {
-        QByteArray name;
-        int index;
-        const char* asked;  // where the name was last passed from; never read through
-    };
-    mutable QList<NamedField> m_namedFields;
     void clearBill() override;
-    bool hasEntry() const override { return !m_lines.isEmpty(); }
+    bool hasEntry() const override { return !lines().isEmpty(); }
     void deleteWrites(const db::Record& master) override;
     // The hooks of the one save.
     Outcome checkEntries() override;
@@ -214,9 +152,7 @@ private:
     void endWrites(const QString& number) override;
     void restoreScreen() override;
     void showSaved(const QString& number) override;
-    Outcome checkNumbers() const;
     void roundLineValues();
-    void setupLines();
     void loadLines(const QString& billNo);
     // Shows a stored bill from its master row; linesLoaded: its lines are already in the data set.
     void show(const db::Record& master, bool linesLoaded = false);
@@ -254,10 +190,8 @@ private:
     QList<HeaderName> m_savedNames;
     db::Record m_savedMaster;
 
-    const BillKind& m_kind;
     QString m_currentBillNo;
     int m_postingItem = 0;
-    data::DataSet m_lines;
     TQMExportStock m_poster;
 };
 
