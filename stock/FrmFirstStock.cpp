@@ -289,7 +289,7 @@ db::Condition TFrmStockFirstCond::WhereClause() const {
 
 TFrmBillFirstStock::TFrmBillFirstStock(QWidget* parent)
     : TFrmStockBill(std::make_unique<stock::OpeningStockBill>(), nullptr, parent),
-      m_opening(static_cast<stock::OpeningStockBill&>(Bill())) {
+      m_opening(static_cast<stock::OpeningStockBill&>(Lines())) {
     setObjectName(QStringLiteral("FrmBillFirstStock"));
     setWindowTitle(QStringLiteral("期初库存"));
     LastEditColumn = QStringLiteral("Price");

@@ -191,7 +191,7 @@ void TFrmReturnBill::LineFieldLeft(const QString& field) {
 }
 
 void TFrmReturnBill::LeaveHeader() {
-    if (Bill().lines().isEmpty())
-        Bill().lines().append();
+    if (Lines().lines().isEmpty())
+        Lines().lines().append();
     FocusGoodsCell();
 }

@@ -24,9 +24,9 @@
 
 // ---- TFrmStockBill
 
-TFrmStockBill::TFrmStockBill(std::unique_ptr<stock::StockBill> bill, QDate* date, QWidget* parent,
+TFrmStockBill::TFrmStockBill(TLinesLogic logic, QDate* date, QWidget* parent,
                              const QString& dateCaption)
-    : TMDIBaseBill(std::move(bill), parent) {
+    : TMDIBaseBill(std::move(logic), parent) {
     LastEditColumn = QStringLiteral("Price");
     // The date opens the header; the order of the rest is the order they are declared in.
     const TFieldPlace dateField = FieldAt("DateTime", dateCaption, 0, 1);
@@ -56,8 +56,8 @@ void TFrmStockBill::LineFieldLeft(const QString& field) {
 }
 
 void TFrmStockBill::LeaveHeader() {
-    if (Bill().lines().isEmpty())
-        Bill().lines().append();
+    if (Lines().lines().isEmpty())
+        Lines().lines().append();
     FocusGoodsCell();
 }
 
@@ -174,7 +174,7 @@ void TFrmBillCheck::RefreshTotals() {
     TMDIBaseBill::RefreshTotals();
     double book = 0;
     double counted = 0;
-    const data::DataSet& lines = Bill().lines();
+    const data::DataSet& lines = Lines().lines();
     for (int r = 0; r < lines.recordCount(); ++r) {
         book += lines.valueAt(r, QStringLiteral("Quantity1")).toDouble();
         counted += lines.valueAt(r, QStringLiteral("Quantity2")).toDouble();
@@ -185,7 +185,7 @@ void TFrmBillCheck::RefreshTotals() {
 
 void TFrmBillCheck::InitForm() {
     TFrmStockBill::InitForm();
-    SetDecimalFields(Bill().lines(), {QStringLiteral("Quantity1"), QStringLiteral("Quantity2")},
+    SetDecimalFields(Lines().lines(), {QStringLiteral("Quantity1"), QStringLiteral("Quantity2")},
                      Login().QuantDeci);
 }
 

@@ -24,7 +24,7 @@ public:
 protected:
     // The date field, bound to the bill's date (none: shown only), opens the header under its
     // caption.
-    TFrmStockBill(std::unique_ptr<stock::StockBill> bill, QDate* date, QWidget* parent,
+    TFrmStockBill(TLinesLogic logic, QDate* date, QWidget* parent,
                   const QString& dateCaption = QStringLiteral("日    期:"));
 
     // A storage or employee look-up with its picker, declared as Fields declares a field.

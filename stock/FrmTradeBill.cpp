@@ -146,7 +146,7 @@ void TFrmTradeBill::ShowHeader() {
 void TFrmTradeBill::RefreshTotals() {
     TMDIBaseBill::RefreshTotals();
     double tax = 0;
-    const data::DataSet& lines = Bill().lines();
+    const data::DataSet& lines = Lines().lines();
     for (int r = 0; r < lines.recordCount(); ++r)
         tax += lines.valueAt(r, QStringLiteral("TaxSums")).toDouble();
     EditTax->setText(text::fixed(tax, Login().SumDeci));
@@ -159,7 +159,7 @@ void TFrmTradeBill::AllPayClick() {
     EditPay->setFocus();
     if (EditDecSum->text().trimmed().isEmpty())
         EditDecSum->setText(QStringLiteral("0"));
-    EditPay->setText(text::fixed(Bill().amountTotal() - decSum, Login().SumDeci));
+    EditPay->setText(text::fixed(Lines().amountTotal() - decSum, Login().SumDeci));
 }
 
 void TFrmTradeBill::ApplyDiscount() {
@@ -169,7 +169,7 @@ void TFrmTradeBill::ApplyDiscount() {
     m_header.discount = v;
     if (v <= 0)
         return;
-    data::DataSet& lines = Bill().lines();
+    data::DataSet& lines = Lines().lines();
     const int keep = lines.currentRow();
     for (int r = 0; r < lines.recordCount(); ++r) {
         lines.moveTo(r);
@@ -218,8 +218,8 @@ bool TFrmTradeBill::HeaderKey(QWidget* field, int key) {
     // Past the header's last field Enter goes to the lines; the money below them comes by F8.
     if (field != LastHeaderField())
         return false;
-    if (Bill().lines().isEmpty())
-        Bill().lines().append();
+    if (Lines().lines().isEmpty())
+        Lines().lines().append();
     FocusGoodsCell();
     return true;
 }

@@ -17,7 +17,6 @@
 #include "stock/BillHeaderQuery.h"
 #include "stock/FrmFindBill.h"
 #include "stock/SalesWarnings.h"
-#include "stock/StockBill.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -61,8 +60,11 @@ QLineEdit* readOnlyTotal(const char* name, const QString& caption, QBoxLayout* i
 
 }  // namespace
 
-TMDIBaseBill::TMDIBaseBill(std::unique_ptr<stock::StockBill> bill, QWidget* parent)
-    : TMDIBase(*bill, parent), m_owned(std::move(bill)), m_kind(m_owned->kind()), m_bill(*m_owned) {
+TMDIBaseBill::TMDIBaseBill(TLinesLogic logic, QWidget* parent)
+    : TMDIBase(*logic.logic, parent),
+      m_owned(std::move(logic.logic)),
+      m_lines(logic.lines),
+      m_kind(m_lines.kind()) {
     const stock::BillKind& kind = m_kind;
     resize(860, 560);
     MasterTable = kind.masterTable;
@@ -80,21 +82,21 @@ TMDIBaseBill::TMDIBaseBill(std::unique_ptr<stock::StockBill> bill, QWidget* pare
     EditSums = readOnlyTotal("EditSums", QStringLiteral("金额合计:"), footer, Panel4);
 
     // Lines.
-    data::DataSet& lines = m_bill.lines();
+    data::DataSet& lines = m_lines.lines();
     DBGrid1->setDataSource(&lines);
     DBGrid1->onKeyDown = [this](int& key, Qt::KeyboardModifiers mods) { gridKey(key, mods); };
     DBGrid1->onColExit = [this](bool& can, QString& error) { colExit(can, error); };
     DBGrid1->onEditButtonClick = [this] {
         const TKZColumn* c = DBGrid1->currentColumn();
         if (c)
-            PickGoods(m_bill.lines().text(c->fieldName()));
+            PickGoods(m_lines.lines().text(c->fieldName()));
     };
     // A double click on a goods cell opens the picker with the cell's text, as its button does.
     connect(DBGrid1, &TKZCustomDBGrid::dblClick, this, [this] {
         if (goodsColumnCurrent())
             PickGoods(DBGrid1->editorShown()
                           ? DBGrid1->inplaceEditor()->text()
-                          : m_bill.lines().text(DBGrid1->currentColumn()->fieldName()));
+                          : m_lines.lines().text(DBGrid1->currentColumn()->fieldName()));
     });
     NAddLine = new QAction(QStringLiteral("新增明细(F4)"), LineMenu);
     LineMenu->insertAction(NDeleteLine, NAddLine);
@@ -105,10 +107,10 @@ TMDIBaseBill::TMDIBaseBill(std::unique_ptr<stock::StockBill> bill, QWidget* pare
     connect(&lines, &data::DataSet::valueChanged, this, [this](int, int column) {
         if (m_computing)
             return;
-        const QString field = m_bill.lines().field(column).name;
+        const QString field = m_lines.lines().field(column).name;
         if (isAmountField(field)) {
             m_computing = true;
-            m_bill.recomputeLine();
+            m_lines.recomputeLine();
             m_computing = false;
         }
         RefreshTotals();
@@ -117,7 +119,7 @@ TMDIBaseBill::TMDIBaseBill(std::unique_ptr<stock::StockBill> bill, QWidget* pare
          {&data::DataSet::rowsReset, &data::DataSet::afterDelete, &data::DataSet::afterPost})
         connect(&lines, signal, this, [this] {
             // A batch fill refreshes once, when it lets the controls go.
-            if (!m_bill.lines().controlsDisabled())
+            if (!m_lines.lines().controlsDisabled())
                 RefreshTotals();
         });
 }
@@ -132,7 +134,7 @@ void TMDIBaseBill::InitForm() {
     // Quantities, prices and amounts each with their decimals; the rebate and the tax rate are
     // fractions kept to four.
     const LoginContext& ctx = Login();
-    data::DataSet& lines = m_bill.lines();
+    data::DataSet& lines = m_lines.lines();
     SetDecimalFields(lines, {QStringLiteral("Quantity")}, ctx.QuantDeci);
     SetDecimalFields(lines, {QStringLiteral("Price")}, ctx.PriceDeci);
     SetDecimalFields(lines, {QStringLiteral("Sums"), QStringLiteral("TaxSums")}, ctx.SumDeci);
@@ -144,7 +146,7 @@ void TMDIBaseBill::InitForm() {
 void TMDIBaseBill::buildColumns() {
     TKZDBGridColumns* cols = DBGrid1->columns();
     cols->clear();
-    const data::DataSet& lines = m_bill.lines();
+    const data::DataSet& lines = m_lines.lines();
     const QList<LayoutColumn> shown =
         FixedColumns.isEmpty() ? Layouts().visibleColumns(DetailTable) : FixedColumns;
     for (const LayoutColumn& row : shown) {
@@ -190,7 +192,7 @@ bool TMDIBaseBill::GoodsEntryAllowed() {
 }
 
 bool TMDIBaseBill::SaveBill() {
-    data::DataSet& lines = m_bill.lines();
+    data::DataSet& lines = m_lines.lines();
     DBGrid1->updateData();
     if (lines.isEditing())
         lines.post();
@@ -202,8 +204,8 @@ bool TMDIBaseBill::SaveBill() {
 }
 
 void TMDIBaseBill::RefreshTotals() {
-    EditQuantity->setText(text::fixed(m_bill.quantityTotal(), Login().QuantDeci));
-    EditSums->setText(text::fixed(m_bill.amountTotal(), Login().SumDeci));
+    EditQuantity->setText(text::fixed(m_lines.quantityTotal(), Login().QuantDeci));
+    EditSums->setText(text::fixed(m_lines.amountTotal(), Login().SumDeci));
 }
 
 bool TMDIBaseBill::goodsColumnCurrent() const {
@@ -214,7 +216,7 @@ bool TMDIBaseBill::goodsColumnCurrent() const {
 }
 
 bool TMDIBaseBill::HasLines() const {
-    const data::DataSet& lines = m_bill.lines();
+    const data::DataSet& lines = m_lines.lines();
     for (int r = 0; r < lines.recordCount(); ++r)
         if (!lines.valueAt(r, kGoodsId).toString().isEmpty())
             return true;
@@ -222,19 +224,19 @@ bool TMDIBaseBill::HasLines() const {
 }
 
 bool TMDIBaseBill::lineHasGoods() const {
-    const data::DataSet& lines = m_bill.lines();
+    const data::DataSet& lines = m_lines.lines();
     return lines.currentRow() >= 0 && !lines.text(kGoodsId).isEmpty();
 }
 
-bool TMDIBaseBill::pickedGoods(const QString& goodsId, stock::StockBill::GoodsEntry entry) {
-    if (!ShowOutcome(m_bill.putGoods(goodsId, entry)))
+bool TMDIBaseBill::pickedGoods(const QString& goodsId, stock::GoodsLines::GoodsEntry entry) {
+    if (!ShowOutcome(m_lines.putGoods(goodsId, entry)))
         return false;
-    m_bill.lines().post();
+    m_lines.lines().post();
     RefreshTotals();
     return true;
 }
 
-bool TMDIBaseBill::PickGoods(const QString& preset, stock::StockBill::GoodsEntry chosen) {
+bool TMDIBaseBill::PickGoods(const QString& preset, stock::GoodsLines::GoodsEntry chosen) {
     if (DBGrid1->readOnly() || !GoodsEntryAllowed())
         return false;
     TFrmFindGoodsA picker(this);
@@ -243,10 +245,10 @@ bool TMDIBaseBill::PickGoods(const QString& preset, stock::StockBill::GoodsEntry
     if (ui::DialogRunner::instance().exec(&picker) != QDialog::Accepted)
         return false;
     if (picker.ChoiceKind == 1) {
-        const int before = m_bill.lines().recordCount();
-        const bool all = ShowOutcome(m_bill.putPickedGoods(picker.TickedIds()));
+        const int before = m_lines.lines().recordCount();
+        const bool all = ShowOutcome(m_lines.putPickedGoods(picker.TickedIds()));
         RefreshTotals();
-        return all || m_bill.lines().recordCount() > before;
+        return all || m_lines.lines().recordCount() > before;
     }
     if (picker.ChoiceKind == 2 && !picker.SelectedId.isEmpty())
         return pickedGoods(picker.SelectedId, chosen);
@@ -266,9 +268,9 @@ bool TMDIBaseBill::enterGoods(const QString& text, bool byName) {
     if (t.isEmpty() || !GoodsEntryAllowed())
         return false;
     // A code or barcode that names no goods item, a name of none or several: the picker.
-    const bill::Outcome entered = byName ? m_bill.enterGoodsName(t) : m_bill.enterGoodsCode(t);
+    const bill::Outcome entered = byName ? m_lines.enterGoodsName(t) : m_lines.enterGoodsCode(t);
     if (entered) {
-        m_bill.lines().post();
+        m_lines.lines().post();
         RefreshTotals();
         return true;
     }
@@ -276,10 +278,10 @@ bool TMDIBaseBill::enterGoods(const QString& text, bool byName) {
         ShowOutcome(entered);
         return false;
     }
-    if (PickGoods(t, stock::StockBill::GoodsEntry::Typed))
+    if (PickGoods(t, stock::GoodsLines::GoodsEntry::Typed))
         return true;
     // Nothing chosen: the line keeps no goods.
-    data::DataSet& lines = m_bill.lines();
+    data::DataSet& lines = m_lines.lines();
     if (lines.currentRow() >= 0) {
         lines.edit();
         for (const QString& f : {kGoodsId, kGoodsName, QStringLiteral("Unit")})
@@ -307,7 +309,7 @@ bool TMDIBaseBill::AppendLine() {
     if (DBGrid1->readOnly())
         return false;
     DBGrid1->updateData();
-    if (!ShowOutcome(m_bill.appendLine()))
+    if (!ShowOutcome(m_lines.appendLine()))
         return false;
     FocusGoodsCell();
     return true;
@@ -324,7 +326,7 @@ void TMDIBaseBill::gridKey(int& key, Qt::KeyboardModifiers mods) {
     const QString field = c ? c->fieldName() : QString();
     const bool goodsColumn = goodsColumnCurrent();
     if (LinesEntryKey(key, mods,
-                      {.billLength = stock::StockBill::billLength(),
+                      {.billLength = stock::GoodsLines::billLength(),
                        .filled = [this] { return lineHasGoods(); },
                        .append = [this] { AppendLine(); },
                        .enter = [this] { enterKey(); }}))
@@ -347,7 +349,7 @@ void TMDIBaseBill::gridKey(int& key, Qt::KeyboardModifiers mods) {
                 return;
             key = 0;
             PickGoods(DBGrid1->editorShown() ? DBGrid1->inplaceEditor()->text()
-                                             : m_bill.lines().text(field));
+                                             : m_lines.lines().text(field));
             return;
         default:
             return;
@@ -355,7 +357,7 @@ void TMDIBaseBill::gridKey(int& key, Qt::KeyboardModifiers mods) {
 }
 
 void TMDIBaseBill::enterKey() {
-    data::DataSet& lines = m_bill.lines();
+    data::DataSet& lines = m_lines.lines();
     if (lines.isEmpty()) {
         lines.append();
         FocusGoodsCell();
@@ -399,15 +401,15 @@ void TMDIBaseBill::enterKey() {
         lines.post();
     if (lines.currentRow() < lines.recordCount() - 1)
         lines.next();
-    else if (stock::StockBill::billLength() <= 0 ||
-             lines.recordCount() < stock::StockBill::billLength())
+    else if (stock::GoodsLines::billLength() <= 0 ||
+             lines.recordCount() < stock::GoodsLines::billLength())
         lines.append();
     FocusGoodsCell();
 }
 
 void TMDIBaseBill::colExit(bool& canExit, QString& error) {
     const TKZColumn* c = DBGrid1->currentColumn();
-    data::DataSet& lines = m_bill.lines();
+    data::DataSet& lines = m_lines.lines();
     if (!c || lines.currentRow() < 0)
         return;
     const QString field = c->fieldName();
@@ -437,7 +439,7 @@ void TMDIBaseBill::colExit(bool& canExit, QString& error) {
         error = QStringLiteral("备注不能超过%1个字符!").arg(kRemarksLength);
         return;
     }
-    m_bill.lineFieldLeft(field);
+    m_lines.lineFieldLeft(field);
     LineFieldLeft(field);
 }
 
@@ -448,7 +450,7 @@ bool TMDIBaseBill::eventFilter(QObject* o, QEvent* e) {
             // The stock of the line's goods in the bill's storage.
             if (!lineHasGoods() || Warehouse().isEmpty())
                 return true;
-            NStock->setText(m_bill.stockMenuText(Warehouse()));
+            NStock->setText(m_lines.stockMenuText(Warehouse()));
             StockMenu->popup(static_cast<QContextMenuEvent*>(e)->globalPos());
             return true;
         }
@@ -462,7 +464,7 @@ bool TMDIBaseBill::eventFilter(QObject* o, QEvent* e) {
 }
 
 void TMDIBaseBill::WarnOfStock(const QString& storageNo) {
-    const data::DataSet& lines = m_bill.lines();
+    const data::DataSet& lines = m_lines.lines();
     const QString goods = lines.text(kGoodsId);
     if (goods.isEmpty() || storageNo.isEmpty())
         return;
@@ -474,7 +476,7 @@ void TMDIBaseBill::WarnOfStock(const QString& storageNo) {
         saved =
             conn.scalar(QStringLiteral("select Quantity from ") + conn.checkedTable(DetailTable) +
                             QStringLiteral(" where Id = ? and BillNo = ?"),
-                        {id, m_bill.billNo()})
+                        {id, Logic().billNo()})
                 .toDouble();
     const stock::StockWarning w =
         stock::salesStockWarning(conn, goods, storageNo, lines.number(QStringLiteral("Quantity")),
@@ -491,7 +493,7 @@ QString TMDIBaseBill::FindBillNo() {
 }
 
 void TMDIBaseBill::BuildPrintSql() {
-    const QString no = m_bill.billNo();
+    const QString no = Logic().billNo();
     const db::Connection& conn = DMData().Conn();
     MasterPrint = stock::billHeaderQuery(m_kind.masterTable).print(no);
     DetailPrint = {};

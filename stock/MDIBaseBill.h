@@ -4,7 +4,7 @@
 #include "base/ReportPrint.h"
 #include "forms/MDIBase.h"
 #include "stock/BillKinds.h"
-#include "stock/StockBill.h"
+#include "stock/GoodsLines.h"
 
 #include <QStringList>
 #include <memory>
@@ -14,23 +14,29 @@ class QGridLayout;
 class QLineEdit;
 class QMenu;
 
-namespace stock {
-class StockBill;
-}
+// The logic a stock window owns and drives, with the goods lines its grid shows: a stock bill, or
+// any other bill::BillLogic that is also GoodsLines (the opening-stock batch).
+struct TLinesLogic {
+    template <class Logic>
+    TLinesLogic(std::unique_ptr<Logic> owned) : lines(*owned), logic(std::move(owned)) {}
+    stock::GoodsLines& lines;
+    std::unique_ptr<bill::BillLogic> logic;
+};
 
-// Base of every stock-bill window: the bill number, the lines grid over the bill's lines with
-// goods entry by code, barcode, name or the goods picker, the line keys within the bill length,
-// the footer totals, the bill finder and printing. The bill logic does the rest; the kind adds
-// its header fields and writes them into the bill before every command that needs them.
+// Base of every stock-bill window: the bill number, the lines grid over the logic's goods lines
+// with goods entry by code, barcode, name or the goods picker, the line keys within the bill
+// length, the footer totals, the bill finder and printing. The bill logic does the rest; the kind
+// adds its header fields and writes them into the bill before every command that needs them.
 class TMDIBaseBill : public TMDIBase {
     Q_OBJECT
 public:
-    // The window owns the bill it shows.
-    explicit TMDIBaseBill(std::unique_ptr<stock::StockBill> bill, QWidget* parent = nullptr);
+    // The window owns the logic it drives.
+    explicit TMDIBaseBill(TLinesLogic logic, QWidget* parent = nullptr);
     ~TMDIBaseBill() override;
 
     const stock::BillKind& Kind() const { return m_kind; }
-    stock::StockBill& Bill() { return m_bill; }
+    // The goods lines the grid shows.
+    stock::GoodsLines& Lines() { return m_lines; }
 
     QString ReportFile;
     QString LastEditColumn;
@@ -54,7 +60,7 @@ public:
     // The goods picker from the current line: one item, or every ticked one (加入单据). One
     // item chosen comes in as a pick, or as typed when the picker stood for typed text.
     bool PickGoods(const QString& preset,
-                   stock::StockBill::GoodsEntry chosen = stock::StockBill::GoodsEntry::Picked);
+                   stock::GoodsLines::GoodsEntry chosen = stock::GoodsLines::GoodsEntry::Picked);
     // A typed code or barcode; nothing found opens the picker with the text.
     bool EnterGoodsCode(const QString& text);
     // A typed name: exactly one item, else the picker.
@@ -103,13 +109,13 @@ private:
     void enterKey();
     bool lineHasGoods() const;
     bool goodsColumnCurrent() const;  // GoodsId or GoodsName
-    bool pickedGoods(const QString& goodsId, stock::StockBill::GoodsEntry entry);
+    bool pickedGoods(const QString& goodsId, stock::GoodsLines::GoodsEntry entry);
     bool takeTypedGoods();
     bool enterGoods(const QString& text, bool byName);
 
-    std::unique_ptr<stock::StockBill> m_owned;
+    std::unique_ptr<bill::BillLogic> m_owned;
+    stock::GoodsLines& m_lines;
     const stock::BillKind& m_kind;
-    stock::StockBill& m_bill;
     bool m_computing = false;
     TMyEdit* m_stockField = nullptr;
     const QString* m_stockStorage = nullptr;

@@ -144,9 +144,9 @@ protected:
         ASSERT_TRUE(w.DBGrid1->hasFocus());
         QTest::keyClicks(w.DBGrid1, goods);
         QTest::keyClick(w.DBGrid1->inplaceEditor(), Qt::Key_Return);
-        ASSERT_EQ(w.Bill().lines().text(QStringLiteral("GoodsId")), goods);
+        ASSERT_EQ(w.Lines().lines().text(QStringLiteral("GoodsId")), goods);
     }
-    QString lineValues(stock::StockBill& bill, const QString& field) {
+    QString lineValues(stock::GoodsLines& bill, const QString& field) {
         QStringList out;
         for (int r = 0; r < bill.lines().recordCount(); ++r)
             out << bill.lines().valueAt(r, field).toString();
@@ -249,35 +249,35 @@ TEST_F(BillWindowTest, GoodsTypedAfterThePartnerTakeThePartnersRememberedPrice) 
         ASSERT_TRUE(b.save());
     }
     // The goods' own prices are 3 (in) and 5 (out): each window must show the partner's.
-    auto line = [](stock::StockBill& b) -> QString {
+    auto line = [](stock::GoodsLines& b) -> QString {
         return b.lines().text(QStringLiteral("Price")) + u'/' +
                b.lines().text(QStringLiteral("Rebate"));
     };
     {
         TFrmBillIn w;
         typeGoodsAfterHeader(w, QStringLiteral("S1"), QStringLiteral("G1"));
-        EXPECT_EQ(line(w.Bill()), QStringLiteral("2.8/0"));
+        EXPECT_EQ(line(w.Lines()), QStringLiteral("2.8/0"));
     }
     {
         TFrmBillOut w;
         typeGoodsAfterHeader(w, QStringLiteral("C1"), QStringLiteral("G1"));
-        EXPECT_EQ(line(w.Bill()), QStringLiteral("4.2/0.9"));
+        EXPECT_EQ(line(w.Lines()), QStringLiteral("4.2/0.9"));
         shot(&w, QStringLiteral("sale-remembered-price"));
     }
     {
         TFrmBillInT w;
         typeGoodsAfterHeader(w, QStringLiteral("S1"), QStringLiteral("G1"));
-        EXPECT_EQ(line(w.Bill()), QStringLiteral("2.8/0"));
+        EXPECT_EQ(line(w.Lines()), QStringLiteral("2.8/0"));
     }
     {
         TFrmBillOutT w;
         typeGoodsAfterHeader(w, QStringLiteral("C1"), QStringLiteral("G1"));
-        EXPECT_EQ(line(w.Bill()), QStringLiteral("4.2/0.9"));
+        EXPECT_EQ(line(w.Lines()), QStringLiteral("4.2/0.9"));
     }
     // A partner without a memory: the goods' own price.
     TFrmBillIn w;
     typeGoodsAfterHeader(w, QStringLiteral("S2"), QStringLiteral("G1"));
-    EXPECT_EQ(line(w.Bill()), QStringLiteral("3/0"));
+    EXPECT_EQ(line(w.Lines()), QStringLiteral("3/0"));
 }
 
 TEST_F(BillWindowTest, SaleFoundPagedEditedAndDeleted) {
@@ -971,7 +971,7 @@ TEST_F(BillWindowTest, CancelAsksBeforeItDropsTheLines) {
     alt(&w, Qt::Key_C);
     EXPECT_EQ(m_messages.texts(), QStringList{QStringLiteral("当前单据尚未存盘,是否放弃?")});
     EXPECT_EQ(w.BillState(), bill::State::Add);
-    EXPECT_EQ(w.Bill().lines().text(QStringLiteral("GoodsId")), QStringLiteral("G1"));
+    EXPECT_EQ(w.Lines().lines().text(QStringLiteral("GoodsId")), QStringLiteral("G1"));
     m_messages.answer(ui::yesText());
     alt(&w, Qt::Key_C);
     EXPECT_EQ(w.BillState(), bill::State::Browse);
@@ -1239,7 +1239,7 @@ TEST_F(BillWindowTest, OtherBillsAndRepricingSavedByKeys) {
         m_messages.clear();
         QTest::keyClick(w.DBGrid1, Qt::Key_Return);
         cell(w.DBGrid1, QStringLiteral("G1"));
-        EXPECT_EQ(lineValues(w.Bill(), QStringLiteral("Quantity")), QStringLiteral("7"));
+        EXPECT_EQ(lineValues(w.Lines(), QStringLiteral("Quantity")), QStringLiteral("7"));
         w.DBGrid1->setSelectedIndex(w.DBGrid1->columnByFieldName(QStringLiteral("Price"))->index());
         cell(w.DBGrid1, QStringLiteral("3"));
         alt(&w, Qt::Key_S);
@@ -1340,9 +1340,9 @@ TEST_F(BillWindowTest, OpeningStockBatchFillListsTheGoodsAtQuantityZero) {
     });
     alt(&b, Qt::Key_F);
     EXPECT_EQ(b.EditStorage->Hint(), QStringLiteral("K1"));
-    EXPECT_EQ(lineValues(b.Bill(), QStringLiteral("GoodsId")), QStringLiteral("G1,G2"));
-    EXPECT_EQ(lineValues(b.Bill(), QStringLiteral("Quantity")), QStringLiteral("0,0"));
-    EXPECT_EQ(lineValues(b.Bill(), QStringLiteral("Price")), QStringLiteral("3,1.2"));
+    EXPECT_EQ(lineValues(b.Lines(), QStringLiteral("GoodsId")), QStringLiteral("G1,G2"));
+    EXPECT_EQ(lineValues(b.Lines(), QStringLiteral("Quantity")), QStringLiteral("0,0"));
+    EXPECT_EQ(lineValues(b.Lines(), QStringLiteral("Price")), QStringLiteral("3,1.2"));
     EXPECT_EQ(column(b.DBGrid1), QStringLiteral("Quantity"));
     cell(b.DBGrid1, QStringLiteral("4"));
     alt(&b, Qt::Key_S);
@@ -1366,7 +1366,7 @@ TEST_F(BillWindowTest, OpeningStockPickedGoodsComeWithoutQuantity) {
     enter(b.EditRemark, QString());
     cell(b.DBGrid1, QStringLiteral("G1"));
     cell(b.DBGrid1, QStringLiteral("5"));
-    stock::StockBill& bill = b.Bill();
+    stock::GoodsLines& bill = b.Lines();
     ASSERT_EQ(lineValues(bill, QStringLiteral("Quantity")), QStringLiteral("5"));
     // Another goods item chosen alone for the line: the picker opens on the line's goods, the
     // search typed over.
@@ -1526,7 +1526,7 @@ TEST_F(BillWindowTest, OpeningStockEnteredInBatchesEditedDeletedAndLocked) {
         EXPECT_EQ(column(b.DBGrid1), QStringLiteral("GoodsId"));
         // A typed code: quantity 1 at the purchase price, with the unit.
         cell(b.DBGrid1, QStringLiteral("G1"));
-        stock::StockBill& bill = b.Bill();
+        stock::GoodsLines& bill = b.Lines();
         EXPECT_EQ(lineValues(bill, QStringLiteral("Unit")), QStringLiteral("个"));
         EXPECT_EQ(lineValues(bill, QStringLiteral("Quantity")), QStringLiteral("1"));
         EXPECT_EQ(lineValues(bill, QStringLiteral("Price")), QStringLiteral("3"));
