@@ -288,8 +288,11 @@ db::Condition TFrmStockFirstCond::WhereClause() const {
 // ---- batch entry
 
 TFrmBillFirstStock::TFrmBillFirstStock(QWidget* parent)
-    : TFrmStockBill(std::make_unique<stock::OpeningStockBill>(), nullptr, parent),
-      m_opening(static_cast<stock::OpeningStockBill&>(Lines())) {
+    : TFrmBillFirstStock(new stock::OpeningStockBatch, parent) {}
+
+TFrmBillFirstStock::TFrmBillFirstStock(stock::OpeningStockBatch* batch, QWidget* parent)
+    : TFrmStockBill(std::unique_ptr<stock::OpeningStockBatch>(batch), nullptr, parent),
+      m_opening(*batch) {
     setObjectName(QStringLiteral("FrmBillFirstStock"));
     setWindowTitle(QStringLiteral("期初库存"));
     LastEditColumn = QStringLiteral("Price");

@@ -5,7 +5,7 @@
 #include "forms/MyEdit.h"
 #include "stock/FrmStockBills.h"
 #include "stock/OpeningStock.h"
-#include "stock/OpeningStockBill.h"
+#include "stock/OpeningStockBatch.h"
 
 class QLabel;
 class QLineEdit;
@@ -92,7 +92,7 @@ public:
     TMyEdit* EditStorage;
     QLineEdit* EditRemark;
     QToolButton* BtFindGoods;  // 批量录入商品(&F)
-    stock::OpeningStockBill& Opening() { return m_opening; }
+    stock::OpeningStockBatch& Opening() { return m_opening; }
     // The batch fill through the condition dialog.
     void FindGoodsClick();
 
@@ -101,5 +101,6 @@ protected:
     QString SavedText() const override;
 
 private:
-    stock::OpeningStockBill& m_opening;
+    TFrmBillFirstStock(stock::OpeningStockBatch* batch, QWidget* parent);
+    stock::OpeningStockBatch& m_opening;
 };

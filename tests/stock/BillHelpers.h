@@ -13,7 +13,7 @@
 #include <QSqlRecord>
 
 // Appends a line the way the window does: goods first (defaults follow), then quantity and price.
-inline void addLine(stock::StockBill& bill, const QString& goods, double quantity, double price) {
+inline void addLine(stock::GoodsLines& bill, const QString& goods, double quantity, double price) {
     data::DataSet& l = bill.lines();
     l.append();
     bill.putGoods(goods);
@@ -42,7 +42,15 @@ inline bill::Outcome saveTracing(stock::StockBill& bill, QStringList& statements
     return saved;
 }
 
-inline void setLineValue(stock::StockBill& bill, int row, const QString& field, double value) {
+// A field of every line, joined by commas.
+inline QString lineValues(const stock::GoodsLines& bill, const QString& field) {
+    QStringList out;
+    for (int r = 0; r < bill.lines().recordCount(); ++r)
+        out << bill.lines().valueAt(r, field).toString();
+    return out.join(u',');
+}
+
+inline void setLineValue(stock::GoodsLines& bill, int row, const QString& field, double value) {
     data::DataSet& l = bill.lines();
     l.moveTo(row);
     l.setValue(field, value);

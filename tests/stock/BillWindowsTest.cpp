@@ -146,12 +146,6 @@ protected:
         QTest::keyClick(w.DBGrid1->inplaceEditor(), Qt::Key_Return);
         ASSERT_EQ(w.Lines().lines().text(QStringLiteral("GoodsId")), goods);
     }
-    QString lineValues(stock::GoodsLines& bill, const QString& field) {
-        QStringList out;
-        for (int r = 0; r < bill.lines().recordCount(); ++r)
-            out << bill.lines().valueAt(r, field).toString();
-        return out.join(u',');
-    }
 };
 
 }  // namespace

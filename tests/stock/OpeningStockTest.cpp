@@ -1,5 +1,6 @@
 #include "BillHelpers.h"
 #include "stock/OpeningStock.h"
+#include "stock/OpeningStockBatch.h"
 
 namespace {
 
@@ -209,6 +210,61 @@ TEST_F(OpeningStockTest, TheListFilterBindsItsValues) {
                       .toInt(),
                   c.rows)
             << c.condition.sql().toStdString();
+}
+
+// The batch entry as the window drives it: new, lines, save; the saved batch leaves the entry
+// empty, and a batch is nothing to show, edit, delete or page to.
+TEST_F(OpeningStockTest, ABatchIsEnteredByTheBillCommandsAndIsNoBill) {
+    OpeningStockBatch batch;
+    EXPECT_EQ(refusal(batch.save()), QString());  // nothing is being entered
+    ASSERT_TRUE(isDone(batch.newBill()));
+    EXPECT_EQ(batch.state(), bill::State::Add);
+    EXPECT_EQ(batch.billNo(), QStringLiteral("新单"));
+    addLine(batch, QStringLiteral("G1"), 4, 2);
+    addLine(batch, QStringLiteral("G2"), 0, 1.2);
+    EXPECT_EQ(lineValues(batch, QStringLiteral("Sums")), QStringLiteral("8,0"));
+    // A new batch saves the one being entered first: without a storage it stays as it was.
+    EXPECT_EQ(refusal(batch.newBill()), QStringLiteral("请输入仓库,否则不能保存!"));
+    EXPECT_EQ(batch.state(), bill::State::Add);
+    EXPECT_EQ(lineValues(batch, QStringLiteral("GoodsId")), QStringLiteral("G1,G2"));
+    EXPECT_EQ(count(QStringLiteral("FirstStock")), 0);
+
+    batch.header = {QStringLiteral("K1"), QStringLiteral("开帐")};
+    ASSERT_TRUE(isDone(batch.save()));
+    EXPECT_EQ(batch.state(), bill::State::Browse);
+    EXPECT_EQ(batch.lines().recordCount(), 0);
+    EXPECT_EQ(batch.header.storageNo, QString());
+    EXPECT_EQ(batch.saveCount(), 1);
+    EXPECT_EQ(batch.savedBillNo(), QStringLiteral("K1"));
+    EXPECT_EQ(batch.savedLines(), 2);
+    const Stock g1 = stock(QStringLiteral("G1"), QStringLiteral("K1"));
+    EXPECT_DOUBLE_EQ(g1.quantity, 4);
+    EXPECT_DOUBLE_EQ(g1.costSum, 8);
+    EXPECT_EQ(scalar(QStringLiteral("select group_concat(GoodsId || ':' || Remark) from "
+                                    "FirstStock")),
+              QStringLiteral("G1:开帐,G2:开帐"));
+    EXPECT_EQ(count(QStringLiteral("GsInOutDlt")), 0);
+
+    const std::pair<const char*, std::function<Outcome()>> notBills[] = {
+        {"show", [&] { return batch.showBill(QStringLiteral("K1")); }},
+        {"edit", [&] { return batch.beginEdit(); }},
+        {"delete", [&] { return batch.remove(); }},
+        {"page", [&] { return batch.navigate(bill::Nav::First); }},
+    };
+    const auto before = dumpBooks(true);
+    for (const auto& [name, command] : notBills)
+        EXPECT_EQ(refusal(command()), QStringLiteral("期初库存不是单据!")) << name;
+    expectSameBooks(dumpBooks(true), before, "not a bill");
+}
+
+TEST_F(OpeningStockTest, ANewBatchNeedsTheAddRight) {
+    Login().UseCode = QStringLiteral("U1");
+    DMSystem().SysConn().exec(
+        QStringLiteral("insert into UserModule (UseCode, ModuleId, RAdd) values (?, ?, ?)"),
+        {QStringLiteral("U1"), QStringLiteral("FrmFirstStock"), QStringLiteral("ㄨ")});
+    OpeningStockBatch batch;
+    EXPECT_EQ(refusal(batch.newBill()), QStringLiteral("对不起,你没有新增权限!"));
+    EXPECT_EQ(batch.state(), bill::State::Browse);
 }
 
 }  // namespace

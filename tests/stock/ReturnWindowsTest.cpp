@@ -58,12 +58,6 @@ protected:
         QWidget* target = grid->editorShown() ? static_cast<QWidget*>(grid->inplaceEditor()) : grid;
         QTest::keyClick(target, Qt::Key_Return);
     }
-    static QString lineValues(StockBill& bill, const QString& field) {
-        QStringList out;
-        for (int r = 0; r < bill.lines().recordCount(); ++r)
-            out << bill.lines().valueAt(r, field).toString();
-        return out.join(u',');
-    }
     // A new purchase return for S1 from K1, the focus on its source field.
     static void startReturn(TFrmBillInT& w) {
         show(&w);

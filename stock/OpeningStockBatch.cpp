@@ -1,5 +1,6 @@
-#include "stock/OpeningStockBill.h"
+#include "stock/OpeningStockBatch.h"
 
+#include "base/BillBase.h"
 #include "base/DataModules.h"
 #include "base/LoginContext.h"
 #include "masterdata/GoodsTable.h"
@@ -14,7 +15,7 @@ namespace stock {
 
 namespace {
 const BillKind& openingKind() {
-    // No number, no master row and no ledger: the entries go into FirstStock and GoodsStock.
+    // The lines are those of FirstStock; no number, no master row and no ledger.
     static const BillKind kind{.caption = QStringLiteral("期初库存"),
                                .windowClass = QStringLiteral("TFrmBillFirstStock"),
                                .moduleCode = QStringLiteral("FrmFirstStock"),
@@ -23,21 +24,77 @@ const BillKind& openingKind() {
                                .helpPage = QStringLiteral("qckc.htm")};
     return kind;
 }
+
+Outcome notABill() {
+    return Outcome::refused(QStringLiteral("期初库存不是单据!"));
+}
+
+const db::Connection& conn() {
+    return DMData().Conn();
+}
 }  // namespace
 
-OpeningStockBill::OpeningStockBill() : StockBill(openingKind()) {}
+OpeningStockBatch::OpeningStockBatch() : GoodsLines(openingKind()) {}
 
-void OpeningStockBill::recomputeLine() {
+QString OpeningStockBatch::moduleCode() const {
+    return kind().moduleCode;
+}
+
+QString OpeningStockBatch::billNo() const {
+    return m_state == bill::State::Add ? bill::newBillText() : QString();
+}
+
+void OpeningStockBatch::clear() {
+    lines().clearRows();
+    lines().open();
+    header = {};
+}
+
+Outcome OpeningStockBatch::newBill() {
+    if (m_state != bill::State::Browse && !lines().isEmpty()) {
+        const Outcome saved = save();
+        if (!saved)
+            return saved;
+    }
+    if (!DMSystem().CheckRight(moduleCode(), QStringLiteral("RAdd"), false))
+        return Outcome::refused(RightRefusal(QStringLiteral("RAdd")));
+    m_state = bill::State::Add;
+    clear();
+    return Outcome::done();
+}
+
+void OpeningStockBatch::cancel() {
+    m_state = bill::State::Browse;
+    clear();
+}
+
+Outcome OpeningStockBatch::showBill(const QString&) {
+    return notABill();
+}
+
+Outcome OpeningStockBatch::beginEdit() {
+    return notABill();
+}
+
+Outcome OpeningStockBatch::remove() {
+    return notABill();
+}
+
+Outcome OpeningStockBatch::navigate(bill::Nav) {
+    return notABill();
+}
+
+void OpeningStockBatch::recomputeLine() {
     computePlainLine(false);
 }
 
-void OpeningStockBill::AfterGoodsChosen() {
+void OpeningStockBatch::AfterGoodsChosen() {
     const auto goods = GoodsTable(conn()).prices(lineText("GoodsId"));
     setLine("Price", R(goods ? goods->inPrice : 0.0, Login().PriceDeci));
     recomputeLine();
 }
 
-std::optional<double> OpeningStockBill::EntryQuantity(GoodsEntry entry) const {
+std::optional<double> OpeningStockBatch::EntryQuantity(GoodsEntry entry) const {
     switch (entry) {
         case GoodsEntry::Ticked:
             return 0.0;
@@ -49,7 +106,7 @@ std::optional<double> OpeningStockBill::EntryQuantity(GoodsEntry entry) const {
     return 1.0;
 }
 
-void OpeningStockBill::fillGoods(const db::Condition& goodsCondition) {
+void OpeningStockBatch::fillGoods(const db::Condition& goodsCondition) {
     data::DataSet& rows = lines();
     if (rows.isEditing())
         rows.post();
@@ -75,8 +132,8 @@ void OpeningStockBill::fillGoods(const db::Condition& goodsCondition) {
     rows.enableControls();
 }
 
-Outcome OpeningStockBill::save() {
-    if (state() == bill::State::Browse)
+Outcome OpeningStockBatch::save() {
+    if (m_state == bill::State::Browse)
         return Outcome::declined();
     data::DataSet& rows = lines();
     if (rows.isEditing())
@@ -106,7 +163,8 @@ Outcome OpeningStockBill::save() {
         return saved;
     m_skipped = skipped;
     m_savedLines = static_cast<int>(batch.size() - skipped.size());
-    noteSaved(header.storageNo);
+    ++m_saveCount;
+    m_savedStorage = header.storageNo;
     cancel();
     return Outcome::done();
 }
