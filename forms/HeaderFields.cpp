@@ -326,7 +326,9 @@ bool THeaderFields::Filter(QObject* o, QEvent* e) {
     int to = at + step;
     if (enter && (options & EnterLeavesHeader))
         to = m_order.size();
-    while (to >= 0 && to < m_order.size() && !m_order[to]->isEnabled())
+    // A field disabled or hidden (a return hides the trade bill's money fields) is passed over.
+    while (to >= 0 && to < m_order.size() &&
+           !(m_order[to]->isEnabled() && m_order[to]->isVisibleTo(m_order[to]->window())))
         to += step;
     if (to >= 0 && to < m_order.size())
         m_order[to]->setFocus();

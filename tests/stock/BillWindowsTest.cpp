@@ -33,6 +33,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -1016,6 +1017,13 @@ TEST_F(BillWindowTest, EnterInEveryHeaderGoesAsTheFieldsRead) {
         const std::unique_ptr<TMDIBaseBill> w = newBill(c.make);
         ASSERT_EQ(w->BillState(), bill::State::Add);
         EXPECT_EQ(expectEnterGoesAsFieldsRead(w->Panel1).join(u','), QString::fromLatin1(c.fields));
+        // A return offset against the balance goes through no account: Enter passes it over.
+        if (auto* r = dynamic_cast<TFrmReturnBill*>(w.get())) {
+            r->Radio2->click();
+            r->EditPartner->setFocus();
+            EXPECT_EQ(expectEnterGoesAsFieldsRead(w->Panel1).join(u','),
+                      QStringLiteral("EditPartner,EditStorage,EditOperationer,EditSource"));
+        }
         alt(w.get(), Qt::Key_C);
     }
 }
