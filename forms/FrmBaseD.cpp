@@ -9,6 +9,7 @@
 #include "components/controls/KZDateEdit.h"
 #include "components/controls/KZNumberInput.h"
 #include "components/controls/KZUtils.h"
+#include "components/data/KZGrids.h"
 #include "platform/db/DbError.h"
 #include "platform/text/DateText.h"
 #include "platform/text/NumberFormat.h"
@@ -221,6 +222,15 @@ bool TFrmBaseD::FormKeyDown(QKeyEvent* e) {
         return true;
     }
     return PressFocusedButton(this, e);
+}
+
+void CloseOnEscape(TKZCustomGrid* grid, QDialog* window) {
+    grid->onKeyDown = [window](int& key, Qt::KeyboardModifiers) {
+        if (key == Qt::Key_Escape) {
+            key = 0;
+            window->reject();
+        }
+    };
 }
 
 bool PressFocusedButton(QWidget* window, const QEvent* e) {

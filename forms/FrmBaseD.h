@@ -27,6 +27,11 @@ protected:
     bool EnterMovesOn(const QEvent* e);
 };
 
+class TKZCustomGrid;
+// Esc in the grid, or in its cell editor, closes the window as in the window's other fields (a
+// grid keeps Esc for itself otherwise). It takes the grid's onKeyDown.
+void CloseOnEscape(TKZCustomGrid* grid, QDialog* window);
+
 // Sets the input-method name of every edit, combo box, text box and grid under root to the
 // login context's. The name is kept as the property "imeName"; the desktop has no per-field
 // input method, so it changes nothing else.

@@ -147,9 +147,16 @@ TMyEdit* THeaderFields::Lookup(const TFieldPlace& s, const QString& table, Picke
     return field;
 }
 
-QLineEdit* THeaderFields::Code(const TFieldPlace& s, PickerMaker picker, QString& value) {
+QLineEdit* THeaderFields::Code(const TFieldPlace& s, CodeKind kind) {
     QLineEdit* field = Field<QLineEdit>(s);
-    SetPicker(field, std::move(picker));
+    SetPicker(field, std::move(kind.picker));
+    if (kind.known)
+        m_known.insert(field, std::move(kind.known));
+    return field;
+}
+
+QLineEdit* THeaderFields::Code(const TFieldPlace& s, CodeKind kind, QString& value) {
+    QLineEdit* field = Code(s, std::move(kind));
     Bind(field, value, true);
     return field;
 }
@@ -265,7 +272,7 @@ bool THeaderFields::Filter(QObject* o, QEvent* e) {
         const Qt::FocusReason why = static_cast<QFocusEvent*>(e)->reason();
         if (why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason &&
             m_host.HeaderEntering() && !numberRefused(w))
-            m_host.HeaderFieldLeft(w);
+            left(w);
         return false;
     }
     if (e->type() != QEvent::KeyPress)
@@ -314,12 +321,14 @@ bool THeaderFields::Filter(QObject* o, QEvent* e) {
     if (pickerTookFocus)
         leave(w);
     else if (LeaveFieldOnKeys && m_host.HeaderEntering())
-        m_host.HeaderFieldLeft(w);
+        left(w);
     const int step = key == Qt::Key_Up ? -1 : 1;
     int to = at + step;
     if (enter && (options & EnterLeavesHeader))
         to = m_order.size();
-    while (to >= 0 && to < m_order.size() && !m_order[to]->isEnabled())
+    // A field disabled or hidden (a return hides the trade bill's money fields) is passed over.
+    while (to >= 0 && to < m_order.size() &&
+           !(m_order[to]->isEnabled() && m_order[to]->isVisibleTo(m_order[to]->window())))
         to += step;
     if (to >= 0 && to < m_order.size())
         m_order[to]->setFocus();
@@ -334,7 +343,18 @@ void THeaderFields::leave(QWidget* w) {
     if (auto* lookup = qobject_cast<TMyEdit*>(w))
         lookup->lookUp();
     if (m_host.HeaderEntering())
-        m_host.HeaderFieldLeft(w);
+        left(w);
+}
+
+void THeaderFields::left(QWidget* w) {
+    auto* field = qobject_cast<QLineEdit*>(w);
+    if (const auto known = field ? m_known.constFind(field) : m_known.constEnd();
+        known != m_known.constEnd()) {
+        const QString code = field->text().trimmed();
+        if (!code.isEmpty() && !(*known)(code))
+            field->clear();
+    }
+    m_host.HeaderFieldLeft(w);
 }
 
 void THeaderFields::Bind(QWidget* field, std::function<void()> show, std::function<bool()> write) {

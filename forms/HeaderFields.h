@@ -102,6 +102,12 @@ public:
 class THeaderFields {
 public:
     using PickerMaker = std::function<std::unique_ptr<TFrmFindCode>()>;
+    // What a code field takes: its picker, and whether a code names a row (a code that names
+    // none is cleared when the field is left; without the check any code stays).
+    struct CodeKind {
+        PickerMaker picker;
+        std::function<bool(const QString& code)> known = {};
+    };
     // A field's key options.
     enum Option {
         Plain = 0,
@@ -133,8 +139,10 @@ public:
     // logic keeps it.
     TMyEdit* Lookup(const TFieldPlace& s, const QString& table, PickerMaker picker, QString& code,
                     QString* name = nullptr);
-    // A code typed or chosen in its picker, kept without its outer blanks (an account).
-    QLineEdit* Code(const TFieldPlace& s, PickerMaker picker, QString& value);
+    // A code of its kind typed or chosen in its picker, kept without its outer blanks (an
+    // account); the unbound one the window binds itself.
+    QLineEdit* Code(const TFieldPlace& s, CodeKind kind, QString& value);
+    QLineEdit* Code(const TFieldPlace& s, CodeKind kind);
     // A number of its kind: refused (ReadNumber) when the field is left, when Enter or an arrow
     // would move on from it and before any field is written.
     QLineEdit* Number(const TFieldPlace& s, NumberKind kind, double& value);
@@ -197,6 +205,8 @@ private:
     };
     // The field is left as a move to another field leaves it, when the focus is elsewhere.
     void leave(QWidget* w);
+    // The field was left while a bill is entered: an unknown code goes, then the window hears.
+    void left(QWidget* w);
     // A number field whose text is refused (having said why).
     bool numberRefused(QWidget* w) const;
     bool numbersValid(QWidget* only = nullptr) const;
@@ -206,6 +216,7 @@ private:
     QList<QWidget*> m_order;
     QHash<QLineEdit*, PickerMaker> m_pickers;
     QHash<QLineEdit*, std::function<void()>> m_pickActions;
+    QHash<QLineEdit*, std::function<bool(const QString&)>> m_known;
     QHash<QWidget*, int> m_options;
     QList<Binding> m_bindings;
     QHash<QLineEdit*, NumberKind> m_numbers;

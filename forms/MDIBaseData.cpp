@@ -148,13 +148,7 @@ TMDIBaseData::TMDIBaseData(const QString& moduleCode, QWidget* parent)
     connect(BtInterface, &QToolButton::released, this, &TMDIBaseData::BtInterfaceClick);
     connect(BtExit, &QToolButton::clicked, this, &QDialog::reject);
     connect(BtHelp, &QPushButton::clicked, this, &OpenHelpFile);
-    // The grid keeps its keys but Esc, which closes the window.
-    DBGrid1->onKeyDown = [this](int& key, Qt::KeyboardModifiers) {
-        if (key == Qt::Key_Escape) {
-            key = 0;
-            reject();
-        }
-    };
+    CloseOnEscape(DBGrid1, this);
     connect(DBGrid1, &TKZDBGrid::dblClick, BtEdit, &QToolButton::click);
     connect(DBGrid1, &TKZDBGrid::titleClick, this, &TMDIBaseData::TitleClick);
     resize(640, 420);

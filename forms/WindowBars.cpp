@@ -1,5 +1,6 @@
 #include "forms/WindowBars.h"
 
+#include "components/controls/KZStdCtrls.h"
 #include "forms/FrmBaseD.h"
 
 #include <QBoxLayout>
@@ -8,8 +9,7 @@
 #include <QToolButton>
 
 QFrame* MakePanel(const QString& name, QWidget* parent) {
-    auto* p = new QFrame(parent);
-    p->setObjectName(name);
+    auto* p = MakeNamed<QFrame>(parent, name);
     SetBackground(p, colors::paleBlue());
     return p;
 }
@@ -26,8 +26,7 @@ QToolBar* MakeToolBar(QWidget* parent) {
 
 QToolButton* MakeToolButton(QWidget* parent, const QString& name, const QString& text,
                             const QString& hint) {
-    auto* b = new QToolButton(parent);
-    b->setObjectName(name);
+    auto* b = MakeNamed<QToolButton>(parent, name);
     b->setText(text);
     b->setToolTip(hint);
     return b;

@@ -1,5 +1,7 @@
 #include "masterdata/CodePickers.h"
 
+#include "base/DataModules.h"
+#include "masterdata/AccountRecord.h"
 #include "masterdata/FrmAccountData.h"
 #include "masterdata/FrmFindPartner.h"
 #include "masterdata/FrmOperationerData.h"
@@ -14,4 +16,10 @@ THeaderFields::PickerMaker CodePicker(const QString& table, QWidget* parent) {
         return [parent] { return std::make_unique<TFrmFindAccount>(parent); };
     const bool clients = table == u"Client";
     return [parent, clients] { return MakePartnerPicker(clients, parent); };
+}
+
+THeaderFields::CodeKind AccountCode(QWidget* parent) {
+    return {
+        .picker = CodePicker(QStringLiteral("AccountSet"), parent),
+        .known = [](const QString& code) { return AccountRecord::exists(DMData().Conn(), code); }};
 }

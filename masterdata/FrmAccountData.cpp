@@ -87,9 +87,3 @@ TFrmFindAccount::TFrmFindAccount(QWidget* parent)
 void TFrmFindAccount::AddRecord() {
     EditInDialog<TFrmAccountDataEdit>(this, nullptr, 1);
 }
-
-void ClearUnknownAccount(QLineEdit* field) {
-    const QString code = field->text().trimmed();
-    if (!code.isEmpty() && !AccountRecord::exists(DMData().Conn(), code))
-        field->clear();
-}

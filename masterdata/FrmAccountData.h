@@ -34,9 +34,6 @@ protected:
     void EditRecord() override;
 };
 
-// An account field was left: a text that names no account is cleared.
-void ClearUnknownAccount(QLineEdit* field);
-
 // 选择帐户: returns the account's name in SelectedId.
 class TFrmFindAccount : public MasterPicker {
     Q_OBJECT

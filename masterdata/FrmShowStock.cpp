@@ -38,6 +38,7 @@ TFrmShowStock::TFrmShowStock(QWidget* parent) : TFrmBaseD(parent) {
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     auto* layout = new QVBoxLayout(this);
     DBGrid1 = new TKZDBGrid(this);
+    CloseOnEscape(DBGrid1, this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setReadOnly(true);
     SetDecimalColumns(ADOQuery1, {QStringLiteral("Quantity")}, Login().QuantDeci);

@@ -7,7 +7,6 @@
 #include "components/data/KZFooterGrid.h"
 #include "forms/MyEdit.h"
 #include "masterdata/CodePickers.h"
-#include "masterdata/FrmAccountData.h"
 #include "masterdata/FrmCodeListData.h"
 #include "money/MoneyHeaderQuery.h"
 #include "platform/text/NumberFormat.h"
@@ -49,7 +48,7 @@ TFrmBaseOther::TFrmBaseOther(money::OtherBill* bill, Texts texts, QWidget* paren
         FieldAt("EditClerk", QStringLiteral("经办人:"), 1, 1), QStringLiteral("Operationer"),
         CodePicker(QStringLiteral("Operationer"), this), h.clerkCode, &h.clerkName);
     EditAccount = Fields.Code(FieldAt("EditAccount", m_texts.accountLabel, 1, 2).Length(30),
-                              CodePicker(QStringLiteral("AccountSet"), this), h.account);
+                              AccountCode(this), h.account);
     EditRemarks = Fields.Text(
         FieldAt("EditRemarks", QStringLiteral("备    注:"), 2, 0).Span(5).Length(200), h.remarks);
 
@@ -131,11 +130,6 @@ void TFrmBaseOther::BuildPrintSql() {
     ReportClass = m_other.reportClass();
     MasterPrint = money::moneyHeaderQuery(m_other.kind().masterTable).print(m_other.billNo());
     DetailPrint = m_other.linesPrint();
-}
-
-void TFrmBaseOther::HeaderFieldLeft(QWidget* field) {
-    if (field == EditAccount)
-        ClearUnknownAccount(EditAccount);
 }
 
 void TFrmBaseOther::LeaveHeader() {

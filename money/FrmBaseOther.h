@@ -44,7 +44,6 @@ protected:
     void ColumnMade(TKZColumn* column) override;
     QWidget* FirstHeaderField() const override { return EditFareSum; }
     void LeaveHeader() override;
-    void HeaderFieldLeft(QWidget* field) override;
 
 private:
     TFrmBaseOther(money::OtherBill* bill, Texts texts, QWidget* parent);

@@ -7,7 +7,6 @@
 #include "forms/FieldKeys.h"
 #include "forms/MyEdit.h"
 #include "masterdata/CodePickers.h"
-#include "masterdata/FrmAccountData.h"
 #include "money/FrmFindFundBill.h"
 #include "money/MDIBaseMoney.h"
 #include "platform/text/NumberFormat.h"
@@ -36,7 +35,7 @@ TFrmOtherBank::TFrmOtherBank(QWidget* parent) : TFrmBaseD(parent), TBillBinder(m
     Fields.LeaveFieldOnKeys = true;
     money::BankHeader& h = m_bill.header;
     const int stay = THeaderFields::ArrowsStay;
-    const THeaderFields::PickerMaker account = CodePicker(QStringLiteral("AccountSet"), this);
+    const THeaderFields::CodeKind account = AccountCode(this);
     DateTime =
         Fields.Date(FieldAt("DateTime", QStringLiteral("日    期:"), 0, 0).Keys(stay), h.date);
     EditSum = Fields.Number(FieldAt("EditSum", QStringLiteral("金    额:"), 0, 1).Keys(stay),
@@ -168,11 +167,6 @@ bool TFrmOtherBank::eventFilter(QObject* o, QEvent* e) {
     if (Fields.Filter(o, e))
         return true;
     return TFrmBaseD::eventFilter(o, e);
-}
-
-void TFrmOtherBank::HeaderFieldLeft(QWidget* field) {
-    if (field == EditAccount1 || field == EditAccount2)
-        ClearUnknownAccount(static_cast<QLineEdit*>(field));
 }
 
 void TFrmOtherBank::LeaveHeader() {

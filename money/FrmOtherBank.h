@@ -54,7 +54,6 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
     void reject() override;
     void closeEvent(QCloseEvent* e) override;
-    void HeaderFieldLeft(QWidget* field) override;
     void LeaveHeader() override;
 
 private:

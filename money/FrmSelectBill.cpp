@@ -58,6 +58,7 @@ TFrmSelectBill::TFrmSelectBill(data::DataSet& openBills, const QString& caption,
     connect(BtOk, &QPushButton::clicked, this, &TFrmSelectBill::OkClick);
     connect(BtCancel, &QPushButton::clicked, this, &QDialog::reject);
     DBGrid1->installEventFilter(this);
+    CloseOnEscape(DBGrid1, this);
     // A click on 选定 ticks or unticks the bill as Space does.
     ToggleOnTickClick(DBGrid1, QStringLiteral("IsSettle"), [this] { ToggleCurrent(); });
 }

@@ -8,7 +8,6 @@
 #include "forms/FrmBaseD.h"
 #include "forms/MyEdit.h"
 #include "masterdata/CodePickers.h"
-#include "masterdata/FrmAccountData.h"
 #include "money/FrmSelectBill.h"
 #include "money/MoneyHeaderQuery.h"
 #include "platform/text/NumberFormat.h"
@@ -85,9 +84,8 @@ TMDIBaseFund::TMDIBaseFund(money::FundBill* bill, Texts texts, QWidget* parent)
         });
     EditPay =
         Fields.Number(FieldAt("EditPay", m_texts.payLabel, 1, 2), NumberKind::Amount, h.amount);
-    EditAccount =
-        Fields.Field<QLineEdit>(FieldAt("EditAccount", m_texts.accountLabel, 2, 0).Length(30));
-    Fields.SetPicker(EditAccount, CodePicker(QStringLiteral("AccountSet"), this));
+    EditAccount = Fields.Code(FieldAt("EditAccount", m_texts.accountLabel, 2, 0).Length(30),
+                              AccountCode(this));
     Fields.Bind(
         EditAccount, [this, &h] { EditAccount->setText(h.account); },
         [this, &h] {
@@ -228,8 +226,6 @@ void TMDIBaseFund::HeaderFieldLeft(QWidget* field) {
             EditPartner->lookUp();
         m_fund.setPartner(EditPartner->Hint());
         showPrepaid();
-    } else if (field == EditAccount) {
-        ClearUnknownAccount(EditAccount);
     }
 }
 

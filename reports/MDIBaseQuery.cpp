@@ -137,12 +137,7 @@ TMDIBaseQuery::TMDIBaseQuery(const QString& moduleCode, QWidget* parent)
     connect(BtHelp, &QToolButton::clicked, this, &OpenHelpFile);
     connect(DBGridEh1, &TKZFooterGrid::titleClick, this, &TMDIBaseQuery::TitleClick);
     SetGridOutputCheck(DBGridEh1, [this] { return outputAllowed(); });
-    DBGridEh1->onKeyDown = [this](int& key, Qt::KeyboardModifiers) {
-        if (key == Qt::Key_Escape) {
-            key = 0;
-            reject();
-        }
-    };
+    CloseOnEscape(DBGridEh1, this);
     if (!m_row.look.isEmpty())
         BtLook = AddLookButton(m_row.look, [this] { BtLookClick(); });
     if (!m_row.hint.isEmpty())

@@ -20,6 +20,7 @@ TFrmAboutPrice::TFrmAboutPrice(QString goodsId, Mode mode, QString partner, QWid
     resize(320, 300);
     auto* layout = new QVBoxLayout(this);
     DBGrid1 = new TKZDBGrid(this);
+    CloseOnEscape(DBGrid1, this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setReadOnly(true);
     DBGrid1->setOptions((DBGrid1->options() | dgRowSelect) & ~TKZDBGridOptions(dgEditing));

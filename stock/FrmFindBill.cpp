@@ -68,6 +68,7 @@ TFrmFindBillBase::TFrmFindBillBase(const QString& numberColumn, QWidget* parent)
     layout->addLayout(Fields);
 
     DBGrid1 = new TKZDBGrid(this);
+    CloseOnEscape(DBGrid1, this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setReadOnly(true);
     DBGrid1->setOptions((DBGrid1->options() | dgRowSelect) & ~TKZDBGridOptions(dgEditing));

@@ -15,6 +15,7 @@ TFrmFindSourceBill::TFrmFindSourceBill(const stock::BillKind& sourceKind, QWidge
     setObjectName(QStringLiteral("FrmFindSourceBill"));
     resize(640, 520);
     DBGrid2 = new TKZDBGrid(this);
+    CloseOnEscape(DBGrid2, this);
     DBGrid2->setObjectName(QStringLiteral("DBGrid2"));
     DBGrid2->setReadOnly(true);
     DBGrid2->setOptions((DBGrid2->options() | dgRowSelect) & ~TKZDBGridOptions(dgEditing));

@@ -51,6 +51,7 @@ TFrmBillProc::TFrmBillProc(Side side, QString billNo, QWidget* parent)
     form->addRow(m_side.openLabel, EditNotPay);
     layout->addLayout(form);
     DBGrid1 = new TKZDBGrid(this);
+    CloseOnEscape(DBGrid1, this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setReadOnly(true);
     Rows.setFields({{QStringLiteral("Dates"), m_side.dateCaption},

@@ -73,9 +73,10 @@ TFrmReturnBill::TFrmReturnBill(stock::ReturnBill* bill, Texts texts, ReturnTexts
     group->addButton(Radio1);
     group->addButton(Radio2);
     Radio1->setChecked(true);
-    EditSource = new QLineEdit(Panel1);
-    EditSource->setObjectName(QStringLiteral("EditSource"));
-    EditSource->setMaxLength(11);
+    // Enter goes from the employee to the source bill, then to the account (declared in the
+    // footer after the fields a return hides).
+    EditSource =
+        Fields.Field<QLineEdit>(FieldNamed("EditSource").Length(11).After(EditOperationer));
     EditSource->setToolTip(QStringLiteral("按F5或+选择原单据"));
     BtSource = MakePickButton(QStringLiteral("BtSource"), Panel1);
     LbAccount = new QLabel(returnTexts.accountLabel, Panel1);
@@ -102,8 +103,6 @@ TFrmReturnBill::TFrmReturnBill(stock::ReturnBill* bill, Texts texts, ReturnTexts
     account->addWidget(BtAccount);
     HeaderGrid->addLayout(account, row, 5);
 
-    Fields.SetOrder({DateTime, EditOriginal, EditPartner, EditStorage, EditOperationer, EditSource,
-                     EditAccount});
     stock::ReturnHeader& h = m_return.header;
     Fields.Bind(
         Radio1,
@@ -135,15 +134,10 @@ TFrmReturnBill::TFrmReturnBill(stock::ReturnBill* bill, Texts texts, ReturnTexts
 
 void TFrmReturnBill::refundChosen() {
     const bool refund = Radio1->isChecked();
+    // Enter passes the account over while it is hidden.
     for (QWidget* w : {static_cast<QWidget*>(LbAccount), static_cast<QWidget*>(EditAccount),
                        static_cast<QWidget*>(BtAccount)})
         w->setVisible(refund);
-    // Enter skips the account while it is hidden.
-    QList<QWidget*> order = Fields.Order();
-    order.removeAll(EditAccount);
-    if (refund)
-        order.insert(order.indexOf(EditSource) + 1, EditAccount);
-    Fields.SetOrder(order);
 }
 
 void TFrmReturnBill::ShowHeader() {

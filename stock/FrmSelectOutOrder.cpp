@@ -34,6 +34,7 @@ TFrmSelectOutOrder::TFrmSelectOutOrder(QString client, QWidget* parent)
     top->addWidget(bt_find);
     layout->addLayout(top);
     DBGrid1 = new TKZDBGrid(this);
+    CloseOnEscape(DBGrid1, this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setReadOnly(true);
     DBGrid1->setOptions((DBGrid1->options() | dgRowSelect) & ~TKZDBGridOptions(dgEditing));

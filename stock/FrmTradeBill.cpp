@@ -8,7 +8,6 @@
 #include "base/LoginContext.h"
 #include "forms/MyEdit.h"
 #include "masterdata/CodePickers.h"
-#include "masterdata/FrmAccountData.h"
 #include "platform/text/NumberFormat.h"
 #include "platform/ui/DialogRunner.h"
 
@@ -103,8 +102,7 @@ TFrmTradeBill::TFrmTradeBill(std::unique_ptr<stock::TradeBill> bill, stock::Trad
     BtAllPay = MakeButton(QStringLiteral("BtAllPay"), m_texts.allPay, Panel4);
     BtAllPay->setToolTip(m_texts.allPayHint);
     footer->addWidget(BtAllPay);
-    EditAccount = Fields.Code(FieldNamed("EditAccount").On(Panel4),
-                              CodePicker(QStringLiteral("AccountSet"), this), h.account);
+    EditAccount = Fields.Code(FieldNamed("EditAccount").On(Panel4), AccountCode(this), h.account);
     footerField(m_texts.accountLabel, EditAccount, 90);
     EditDecSum = Fields.Number(FieldNamed("EditDecSum").On(Panel4), NumberKind::Amount, h.decSum);
     EditDecSum->setToolTip(QStringLiteral("请输入优惠金额"));
@@ -233,8 +231,6 @@ void TFrmTradeBill::HeaderFieldLeft(QWidget* field) {
     if (field == EditPartner) {
         EditPartner->lookUp();
         PartnerLeft();
-    } else if (field == EditAccount) {
-        ClearUnknownAccount(EditAccount);
     } else if (field == EditZhe) {
         ApplyDiscount();
     }

@@ -16,6 +16,14 @@
 // The system's versions of the everyday controls: glyph button, picture panel, check box,
 // check-list box, label, bitmap button, group box and pop-up menu.
 
+// A control of class W on parent, named as tests and saved layouts find it.
+template <class W>
+W* MakeNamed(QWidget* parent, const QString& name) {
+    auto* w = new W(parent);
+    w->setObjectName(name);
+    return w;
+}
+
 // Edges a framed control draws one-pixel lines on.
 
 // Where a control is docked in its parent; a splitter panel drags the edge opposite it.

@@ -32,15 +32,6 @@ bool isNumeric(QMetaType::Type t) {
            t == QMetaType::LongLong;
 }
 
-QComboBox* makeCombo(QWidget* parent, const QString& name, const QStringList& items,
-                     const QString& text) {
-    auto* c = new QComboBox(parent);
-    c->setObjectName(name);
-    c->addItems(items);
-    c->setCurrentText(text);
-    return c;
-}
-
 const QStringList& kinds() {
     static const QStringList k = {QStringLiteral("柱形"), QStringLiteral("线形"),
                                   QStringLiteral("饼形")};
@@ -74,7 +65,8 @@ TFrmdbGridChart::TFrmdbGridChart(TKZCustomDBGrid* grid, QWidget* parent)
     l1->addWidget(lbx1X, 1, 0);
     l1->addWidget(lbx1Y, 1, 1);
     l1->addWidget(new TKZLabel(QStringLiteral("图表类型："), g1), 2, 0);
-    cbxGType1 = makeCombo(g1, QStringLiteral("cbxGType1"), kinds(), QStringLiteral("柱形"));
+    cbxGType1 = MakeNamed<QComboBox>(g1, QStringLiteral("cbxGType1"));
+    cbxGType1->addItems(kinds());
     l1->addWidget(cbxGType1, 2, 1);
     BtnOK1 = new TKZBitBtn(QStringLiteral("确定"), g1);
     BtnOK1->setObjectName(QStringLiteral("BtnOK1"));
@@ -90,13 +82,14 @@ TFrmdbGridChart::TFrmdbGridChart(TKZCustomDBGrid* grid, QWidget* parent)
     lbxCurr->setSelectionMode(QAbstractItemView::ExtendedSelection);
     l2->addWidget(lbxCurr, 1, 0, 1, 2);
     l2->addWidget(new TKZLabel(QStringLiteral("图表类型："), g2), 2, 0);
-    cbxGType = makeCombo(g2, QStringLiteral("cbxGType"), kinds(), QStringLiteral("饼形"));
+    cbxGType = MakeNamed<QComboBox>(g2, QStringLiteral("cbxGType"));
+    cbxGType->addItems(kinds());
+    cbxGType->setCurrentText(QStringLiteral("饼形"));
     l2->addWidget(cbxGType, 2, 1);
     l2->addWidget(new TKZLabel(QStringLiteral("数据："), g2), 3, 0);
-    cbxData =
-        makeCombo(g2, QStringLiteral("cbxData"),
-                  {QStringLiteral("最后一行"), QStringLiteral("当前行"), QStringLiteral("合计")},
-                  QStringLiteral("最后一行"));
+    cbxData = MakeNamed<QComboBox>(g2, QStringLiteral("cbxData"));
+    cbxData->addItems(
+        {QStringLiteral("最后一行"), QStringLiteral("当前行"), QStringLiteral("合计")});
     l2->addWidget(cbxData, 3, 1);
     BtnOK2 = new TKZBitBtn(QStringLiteral("确定"), g2);
     BtnOK2->setObjectName(QStringLiteral("BtnOK2"));
@@ -111,8 +104,7 @@ TFrmdbGridChart::TFrmdbGridChart(TKZCustomDBGrid* grid, QWidget* parent)
     rl->setContentsMargins(0, 0, 0, 0);
     auto* bar = new QToolBar(result);
     auto tool = [&](const QString& name, const QString& text) {
-        auto* b = new QToolButton(bar);
-        b->setObjectName(name);
+        auto* b = MakeNamed<QToolButton>(bar, name);
         b->setText(text);
         b->setAutoRaise(true);
         bar->addWidget(b);

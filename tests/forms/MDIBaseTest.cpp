@@ -246,6 +246,28 @@ public:
     int days = 0;
 };
 
+// The test bill with an account code after the memo whose kind knows two accounts; it records
+// the text each field had when the window heard it was left.
+class CodeBill : public TestBill {
+public:
+    CodeBill() {
+        Account = Fields.Code(
+            FieldAt("EditAccount", QStringLiteral("帐    户:"), 1, 0),
+            {.picker = [this] { return std::make_unique<TFrmFindCode>(this); },
+             .known = [](const QString& code) { return code == u"现金" || code == u"工行"; }},
+            account);
+        Fields.SetOrder({EditMemo, Account});
+    }
+    QLineEdit* Account;
+    QString account;
+    QStringList left;
+
+protected:
+    void HeaderFieldLeft(QWidget* field) override {
+        left << field->objectName() + u'=' + static_cast<QLineEdit*>(field)->text();
+    }
+};
+
 // The enabled toolbar and navigation buttons in the state table's order, as 0/1.
 std::string enabledButtons(const TMDIBase& w) {
     std::string s;
@@ -621,6 +643,39 @@ TEST_F(BillBaseTest, DeclaredFieldsWriteIntoTheLogicShowFromItAndKeepTheirOption
     w.Fields.Show();
     EXPECT_EQ(w.Clerk->text(), QString());
     EXPECT_EQ(w.Clerk->Hint(), QString());
+    EXPECT_TRUE(messages.requests().isEmpty());
+}
+
+// A code field of a kind that knows its codes clears one that names nothing when it is left,
+// by a key or for another control, before the window hears of it; a known code stays.
+TEST_F(BillBaseTest, ACodeFieldClearsAnUnknownCodeWhenLeft) {
+    CodeBill w;
+    show(&w);
+    QTest::mouseClick(w.BtAdd, Qt::LeftButton);
+    struct Case {
+        const char* typed;
+        bool byEnter;
+        const char* kept;
+    };
+    for (const Case& c : {Case{"农行", false, ""}, Case{" 现金 ", false, " 现金 "},
+                          Case{"农行", true, ""}, Case{"工行", true, "工行"}}) {
+        SCOPED_TRACE(c.typed);
+        w.Account->setFocus();
+        w.Account->setText(QString::fromUtf8(c.typed));
+        w.left.clear();
+        if (c.byEnter) {
+            // Enter past the last field moves nowhere; the field stays where it is.
+            w.Fields.LeaveFieldOnKeys = true;
+            QTest::keyClick(w.Account, Qt::Key_Return);
+            w.Fields.LeaveFieldOnKeys = false;
+        } else {
+            w.EditMemo->setFocus();
+        }
+        EXPECT_EQ(w.Account->text(), QString::fromUtf8(c.kept));
+        EXPECT_EQ(w.left, QStringList{u"EditAccount=" + QString::fromUtf8(c.kept)});
+    }
+    QTest::mouseClick(w.BtSave, Qt::LeftButton);
+    EXPECT_EQ(w.account, QStringLiteral("工行"));
     EXPECT_TRUE(messages.requests().isEmpty());
 }
 

@@ -306,6 +306,45 @@ TEST_F(MoneyWindowTest, AltAndAButtonsLetterPressesItFromEveryHeaderField) {
     alt(&w, Qt::Key_C);
 }
 
+// Esc closes the bill chooser wherever its focus is, in the grid and in a cell being edited as
+// on a button, and nothing ticked is taken.
+TEST_F(MoneyWindowTest, EscapeClosesTheBillChooserFromEveryField) {
+    TFrmFundGet w;
+    show(&w);
+    alt(&w, Qt::Key_A);
+    enter(w.EditPartner, QStringLiteral("C1"));
+    using Focus = std::function<QWidget*(TFrmSelectClientBill&)>;
+    const std::pair<const char*, Focus> cases[] = {
+        {"grid", [](TFrmSelectClientBill& d) -> QWidget* { return d.DBGrid1; }},
+        {"cell",
+         [](TFrmSelectClientBill& d) -> QWidget* {
+             d.DBGrid1->setFocus();
+             d.DBGrid1->setSelectedIndex(
+                 d.DBGrid1->columnByFieldName(QStringLiteral("BackSum"))->index());
+             d.DBGrid1->showEditor();
+             return d.DBGrid1->inplaceEditor();
+         }},
+        {"button", [](TFrmSelectClientBill& d) -> QWidget* { return d.BtOk; }},
+    };
+    for (const auto& [name, focus] : cases) {
+        SCOPED_TRACE(name);
+        bool closed = false;
+        next<TFrmSelectClientBill>([&focus, &closed](TFrmSelectClientBill& d) {
+            QTest::keyClick(d.DBGrid1, Qt::Key_Space);
+            QWidget* field = focus(d);
+            field->setFocus();
+            ASSERT_TRUE(field->hasFocus());
+            QTest::keyClick(field, Qt::Key_Escape);
+            closed = !d.isVisible() && d.result() == QDialog::Rejected;
+        });
+        alt(&w, Qt::Key_X);
+        EXPECT_TRUE(closed);
+        EXPECT_TRUE(w.Fund().lines().isEmpty());
+    }
+    m_messages.answer(0);
+    alt(&w, Qt::Key_C);
+}
+
 TEST_F(MoneyWindowTest, PaymentTakesAnAdvanceAndLaterAppliesIt) {
     TFrmFundPay w;
     show(&w);

@@ -10,15 +10,20 @@
 #include "forms/FrmFindCode.h"
 #include "forms/FrmReportSet.h"
 #include "masterdata/FrmFindGoodsA.h"
+#include "masterdata/FrmShowStock.h"
 #include "masterdata/FrmStorageData.h"
 #include "platform/print/PreviewDialog.h"
 #include "platform/ui/DialogRunner.h"
+#include "stock/FrmAboutPrice.h"
 #include "stock/FrmBillIn.h"
 #include "stock/FrmBillInT.h"
 #include "stock/FrmBillOut.h"
 #include "stock/FrmBillOutT.h"
 #include "stock/FrmFindBill.h"
+#include "stock/FrmFindSourceBill.h"
 #include "stock/FrmFirstStock.h"
+#include "stock/FrmPayProc.h"
+#include "stock/FrmSelectOutOrder.h"
 #include "stock/FrmStockBills.h"
 #include "stock/FrmStockCheckCond.h"
 
@@ -33,6 +38,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -1010,7 +1016,49 @@ TEST_F(BillWindowTest, EnterInEveryHeaderGoesAsTheFieldsRead) {
         const std::unique_ptr<TMDIBaseBill> w = newBill(c.make);
         ASSERT_EQ(w->BillState(), bill::State::Add);
         EXPECT_EQ(expectEnterGoesAsFieldsRead(w->Panel1).join(u','), QString::fromLatin1(c.fields));
+        // A return offset against the balance goes through no account: Enter passes it over.
+        if (auto* r = dynamic_cast<TFrmReturnBill*>(w.get())) {
+            r->Radio2->click();
+            r->EditPartner->setFocus();
+            EXPECT_EQ(expectEnterGoesAsFieldsRead(w->Panel1).join(u','),
+                      QStringLiteral("EditPartner,EditStorage,EditOperationer,EditSource"));
+        }
         alt(w.get(), Qt::Key_C);
+    }
+}
+
+// Esc closes the finders, choosers and viewers of the bill windows from each of their grids, as
+// from their other fields (a grid keeps Esc for itself otherwise).
+TEST_F(BillWindowTest, EscapeClosesTheBillDialogsFromTheirGrids) {
+    const std::pair<const char*, std::function<std::unique_ptr<QDialog>()>> cases[] = {
+        {"finder",
+         [] {
+             return std::make_unique<TFrmFindBill>(
+                 *stock::billKindByMaster(QStringLiteral("GoodsIn")));
+         }},
+        {"source picker", [] { return std::make_unique<TFrmFindInBill>(); }},
+        {"stock", [] { return std::make_unique<TFrmShowStock>(); }},
+        {"sales orders", [] { return std::make_unique<TFrmSelectOutOrder>(QStringLiteral("C1")); }},
+        {"payments", [] { return std::make_unique<TFrmPayProc>(QStringLiteral("JH260105001")); }},
+        {"prices",
+         [] {
+             return std::make_unique<TFrmAboutPrice>(
+                 QStringLiteral("G1"), TFrmAboutPrice::Suppliers, QStringLiteral("S1"));
+         }},
+    };
+    for (const auto& [name, make] : cases) {
+        const std::unique_ptr<QDialog> d = make();
+        const QList<TKZCustomDBGrid*> grids = d->findChildren<TKZCustomDBGrid*>();
+        ASSERT_FALSE(grids.isEmpty()) << name;
+        for (TKZCustomDBGrid* grid : grids) {
+            SCOPED_TRACE(std::string(name) + " " + grid->objectName().toStdString());
+            show(d.get());
+            grid->setFocus();
+            ASSERT_TRUE(grid->hasFocus());
+            QTest::keyClick(grid, Qt::Key_Escape);
+            EXPECT_FALSE(d->isVisible());
+            EXPECT_EQ(d->result(), QDialog::Rejected);
+        }
     }
 }
 

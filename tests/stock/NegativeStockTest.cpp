@@ -6,7 +6,9 @@
 #include "stock/TransferBill.h"
 
 #include <functional>
+#include <initializer_list>
 #include <random>
+#include <utility>
 
 namespace {
 
@@ -27,12 +29,44 @@ protected:
         EXPECT_TRUE(isDone(bill.save()));
         return bill.billNo();
     }
-    QString buy(double quantity, double price) {
+    // A purchase of G1 into K1, a line of each quantity and price.
+    QString buy(std::initializer_list<std::pair<double, double>> lines) {
         PurchaseBill bill;
         startPurchase(bill);
-        addLine(bill, QStringLiteral("G1"), quantity, price);
+        for (const auto& [quantity, price] : lines)
+            addLine(bill, QStringLiteral("G1"), quantity, price);
         EXPECT_TRUE(isDone(bill.save()));
         return bill.billNo();
+    }
+    QString buy(double quantity, double price) { return buy({{quantity, price}}); }
+    // A sales return of G1 into K1, refunded in cash.
+    void giveBack(double quantity, double price) {
+        SalesReturnBill bill;
+        ASSERT_TRUE(isDone(bill.newBill()));
+        bill.header.partnerCode = QStringLiteral("C1");
+        bill.header.partnerName = QStringLiteral("利民商店");
+        bill.header.storageCode = QStringLiteral("K1");
+        bill.header.storageName = QStringLiteral("一号库");
+        bill.header.refundType = ReturnBill::DirectRefund;
+        bill.header.account = QStringLiteral("现金");
+        addLine(bill, QStringLiteral("G1"), quantity, price);
+        ASSERT_TRUE(isDone(bill.save()));
+    }
+    // Deletes a saved bill of the kind, the question answered.
+    template <class Bill>
+    void deleteBill(const QString& number) {
+        Bill bill;
+        ASSERT_TRUE(isDone(bill.showBill(number)));
+        m_messages.answer(ui::okText());
+        ASSERT_TRUE(isDone(bill.remove()));
+    }
+    // The stock of G1 in K1.
+    static Stock g1() { return stock(QStringLiteral("G1"), QStringLiteral("K1")); }
+    static void expectG1(double quantity, double costSum, double costPrice) {
+        const Stock s = g1();
+        EXPECT_DOUBLE_EQ(s.quantity, quantity);
+        EXPECT_DOUBLE_EQ(s.costSum, costSum);
+        EXPECT_DOUBLE_EQ(s.costPrice, costPrice);
     }
     static int revaluationRows() {
         return scalar(QStringLiteral("select count(*) from GsInOutDlt where OpType = ?"),
@@ -44,12 +78,12 @@ protected:
 TEST_F(NegativeStockTest, AlternatingSalesAndPurchasesKeepTheCostAtThePurchasePrice) {
     // No stock row yet: the first sale leaves at the last purchase price, 2.5.
     sell(10);
-    Stock s = stock(QStringLiteral("G1"), QStringLiteral("K1"));
+    Stock s = g1();
     EXPECT_DOUBLE_EQ(s.quantity, -10);
     EXPECT_DOUBLE_EQ(s.costSum, -25);
     // 10.25 @ 3 leaves 0.25 worth 0.75, not (−25 + 30.75) / 0.25 = 23 a unit.
     buy(10.25, 3);
-    s = stock(QStringLiteral("G1"), QStringLiteral("K1"));
+    s = g1();
     EXPECT_DOUBLE_EQ(s.quantity, 0.25);
     EXPECT_DOUBLE_EQ(s.costPrice, 3);
     EXPECT_NEAR(s.costSum, 0.75, 1e-9);
@@ -65,7 +99,7 @@ TEST_F(NegativeStockTest, AlternatingSalesAndPurchasesKeepTheCostAtThePurchasePr
     for (int cycle = 0; cycle < 12; ++cycle) {
         sell(10);
         buy(10, 3);
-        s = stock(QStringLiteral("G1"), QStringLiteral("K1"));
+        s = g1();
         const std::string what = "cycle " + std::to_string(cycle);
         EXPECT_NEAR(s.quantity, 0.25, 1e-9) << what;
         EXPECT_DOUBLE_EQ(s.costPrice, 3) << what;
@@ -94,7 +128,7 @@ TEST_F(NegativeStockTest, DeletingOrEditingThePurchaseTakesItsRevaluationBack) {
             {QStringLiteral("GsInOutDlt"), dumpTable(QStringLiteral("GsInOutDlt"), false)}};
     };
     const auto before = stockAndLedger();
-    const double priceBefore = stock(QStringLiteral("G1"), QStringLiteral("K1")).costPrice;
+    const double priceBefore = g1().costPrice;
     const QString number = buy(10.25, 3);
     ASSERT_EQ(revaluationRows(), 1);
 
@@ -110,7 +144,7 @@ TEST_F(NegativeStockTest, DeletingOrEditingThePurchaseTakesItsRevaluationBack) {
     ASSERT_TRUE(isDone(bill.beginEdit()));
     setLineValue(bill, 0, QStringLiteral("Quantity"), 12);
     ASSERT_TRUE(isDone(bill.save()));
-    Stock s = stock(QStringLiteral("G1"), QStringLiteral("K1"));
+    Stock s = g1();
     EXPECT_DOUBLE_EQ(s.quantity, 2);
     EXPECT_DOUBLE_EQ(s.costPrice, 3);
     EXPECT_NEAR(s.costSum, 6, 1e-9);
@@ -122,7 +156,7 @@ TEST_F(NegativeStockTest, DeletingOrEditingThePurchaseTakesItsRevaluationBack) {
     // cost price of the negative stock.
     expectSameBooks(stockAndLedger(), before, "deleted");
     EXPECT_NE(priceBefore, 3);
-    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).costPrice, priceBefore);
+    EXPECT_DOUBLE_EQ(g1().costPrice, priceBefore);
     expectBooksBalance("deleted");
 }
 
@@ -134,7 +168,7 @@ TEST_F(NegativeStockTest, OtherMovementsInFollowTheSameRule) {
     addLine(in, QStringLiteral("G1"), 6, 9);
     ASSERT_TRUE(isDone(in.save()));
     // Goods in at the stock's average cost: the average of the negative stock, 2.5.
-    Stock s = stock(QStringLiteral("G1"), QStringLiteral("K1"));
+    Stock s = g1();
     EXPECT_DOUBLE_EQ(s.quantity, 2);
     EXPECT_NEAR(s.costSum, 5, 1e-9);
     expectBooksBalance("other in");
@@ -142,11 +176,8 @@ TEST_F(NegativeStockTest, OtherMovementsInFollowTheSameRule) {
     // A sale taken back into negative stock that turns positive.
     const QString sale = sell(5);  // −3
     buy(1, 4);                     // −2, no crossing
-    SalesBill back;
-    ASSERT_TRUE(isDone(back.showBill(sale)));
-    m_messages.answer(ui::okText());
-    ASSERT_TRUE(isDone(back.remove()));
-    s = stock(QStringLiteral("G1"), QStringLiteral("K1"));
+    deleteBill<SalesBill>(sale);
+    s = g1();
     EXPECT_DOUBLE_EQ(s.quantity, 3);
     EXPECT_GT(s.costPrice, 0);
     EXPECT_LT(s.costPrice, 5);
@@ -167,12 +198,9 @@ TEST_F(NegativeStockTest, NegativeStockIsValuedAtItsCostPriceAndNothingDividesBy
     // A purchase taken back past zero leaves the cost price as it was.
     const QString number = buy(12, 2);  // −10.25 + 12 = 1.75, valued at 2 a unit
     sell(1.5);                          // 0.25 left
-    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).costPrice, 2);
-    PurchaseBill bill;
-    ASSERT_TRUE(isDone(bill.showBill(number)));
-    m_messages.answer(ui::okText());
-    ASSERT_TRUE(isDone(bill.remove()));
-    const Stock s = stock(QStringLiteral("G1"), QStringLiteral("K1"));
+    EXPECT_DOUBLE_EQ(g1().costPrice, 2);
+    deleteBill<PurchaseBill>(number);
+    const Stock s = g1();
     EXPECT_DOUBLE_EQ(s.quantity, -11.75);
     EXPECT_DOUBLE_EQ(s.costPrice, 2);
     expectBooksBalance("purchase deleted");
@@ -185,37 +213,17 @@ TEST_F(NegativeStockTest, AStockTakenBackBelowNothingKeepsItsCostPrice) {
     // one line and -0.5 worth -11.75 after the other: the shortage keeps the cost price 5.50
     // (not -1.75 / 0.5 = -3.50), and goods coming back into it are worth something.
     setOpeningStock(QStringLiteral("G1"), QStringLiteral("K1"), 2, 1, 2);
-    PurchaseBill purchase;
-    startPurchase(purchase);
-    addLine(purchase, QStringLiteral("G1"), 1, 10);
-    addLine(purchase, QStringLiteral("G1"), 1, 10);
-    ASSERT_TRUE(isDone(purchase.save()));
+    const QString purchase = buy({{1, 10}, {1, 10}});
     sell(2.5);
-    Stock s = stock(QStringLiteral("G1"), QStringLiteral("K1"));
+    const Stock s = g1();
     ASSERT_DOUBLE_EQ(s.costSum, 8.25);
     ASSERT_DOUBLE_EQ(s.costPrice, 5.5);
-    m_messages.answer(ui::okText());
-    ASSERT_TRUE(isDone(purchase.remove()));
-    s = stock(QStringLiteral("G1"), QStringLiteral("K1"));
-    EXPECT_DOUBLE_EQ(s.quantity, -0.5);
-    EXPECT_DOUBLE_EQ(s.costSum, -11.75);
-    EXPECT_DOUBLE_EQ(s.costPrice, 5.5);
+    deleteBill<PurchaseBill>(purchase);
+    expectG1(-0.5, -11.75, 5.5);
 
     // A sales return of 1 comes back at that cost price: 0.5 in hand worth 2.75.
-    SalesReturnBill back;
-    ASSERT_TRUE(isDone(back.newBill()));
-    back.header.partnerCode = QStringLiteral("C1");
-    back.header.partnerName = QStringLiteral("利民商店");
-    back.header.storageCode = QStringLiteral("K1");
-    back.header.storageName = QStringLiteral("一号库");
-    back.header.refundType = ReturnBill::DirectRefund;
-    back.header.account = QStringLiteral("现金");
-    addLine(back, QStringLiteral("G1"), 1, 5);
-    ASSERT_TRUE(isDone(back.save()));
-    s = stock(QStringLiteral("G1"), QStringLiteral("K1"));
-    EXPECT_DOUBLE_EQ(s.quantity, 0.5);
-    EXPECT_DOUBLE_EQ(s.costSum, 2.75);
-    EXPECT_DOUBLE_EQ(s.costPrice, 5.5);
+    giveBack(1, 5);
+    expectG1(0.5, 2.75, 5.5);
     expectBooksExact("returned");
 }
 
@@ -240,7 +248,7 @@ TEST_F(NegativeStockTest, RandomRunsAroundZeroStayBounded) {
         }
         expectBooksBalance(what);
         expectCostsBounded(what, 1000);
-        const Stock s = stock(QStringLiteral("G1"), QStringLiteral("K1"));
+        const Stock s = g1();
         if (s.quantity > 0.001) {
             // Positive stock is worth what some purchase paid a unit, or the opening price.
             EXPECT_GE(s.costPrice, 2) << what;
@@ -319,7 +327,7 @@ TEST_F(NegativeStockTest, DeletingOrEditingTheBillThatEmptiedTheStockPutsTheBook
         const auto before = dumpBooksToRestore();
 
         const QString number = add(k.quantity);
-        Stock s = stock(QStringLiteral("G1"), QStringLiteral("K1"));
+        Stock s = g1();
         EXPECT_EQ(s.quantity, 0);
         EXPECT_EQ(s.costSum, 0);
         // Deleted, then the half added, all rolled back after.
@@ -328,7 +336,7 @@ TEST_F(NegativeStockTest, DeletingOrEditingTheBillThatEmptiedTheStockPutsTheBook
             db::Transaction tx(conn());
             remove(number);
             expectSameBooks(dumpBooksToRestore(), before, "deleted");
-            s = stock(QStringLiteral("G1"), QStringLiteral("K1"));
+            s = g1();
             EXPECT_EQ(s.quantity, k.quantity);
             EXPECT_EQ(s.costSum, k.value);
             EXPECT_EQ(s.costPrice, k.price);
@@ -362,14 +370,14 @@ TEST_F(NegativeStockTest, DeletingOrEditingTheBillThatEmptiedTheStockPutsTheBook
     ASSERT_TRUE(isDone(r.beginEdit()));
     setLineValue(r, 0, QStringLiteral("Quantity"), 5);
     ASSERT_TRUE(isDone(r.save()));
-    const Stock s = stock(QStringLiteral("G1"), QStringLiteral("K1"));
+    const Stock s = g1();
     EXPECT_EQ(s.quantity, 5);
     EXPECT_EQ(s.costSum, 5);
     EXPECT_EQ(s.costPrice, 1);
     EXPECT_EQ(revaluationRows(), 0);
     m_messages.answer(ui::okText());
     ASSERT_TRUE(isDone(r.remove()));
-    EXPECT_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).costSum, 20);
+    EXPECT_EQ(g1().costSum, 20);
     EXPECT_EQ(revaluationRows(), 0);
 }
 
@@ -411,7 +419,7 @@ TEST_F(NegativeStockTest, AMovementThatEmptiesTheStockLeavesNoValue) {
         SetUp();
         setOpeningStock(QStringLiteral("G1"), QStringLiteral("K1"), 3, 3.33, 10);
         const QString bill = c.empty();
-        const Stock s = stock(QStringLiteral("G1"), QStringLiteral("K1"));
+        const Stock s = g1();
         EXPECT_EQ(s.quantity, 0);
         EXPECT_EQ(s.costSum, 0);
         EXPECT_DOUBLE_EQ(number(QStringLiteral("select InCostSum from GsInOutDlt where BillNo = ? "
