@@ -91,9 +91,11 @@ public:
     // shown in that field's order as they come (data::DataSetFetch).
     bool RunQuery(const QString& sql, const QVariantList& values = {},
                   const QString& keepOrder = {});
-    // Rows read before the window first shows them, and the time a part of the rest may take.
+    // Rows read before the window first shows them, and the time a part of the rest may take:
+    // a tenth of a second still answers keys at once, and each part's repaint and placing of
+    // its rows weigh a third of what they did at 40 ms.
     int FirstRows = 200;
-    int PartMs = 40;
+    int PartMs = 100;
     int ProgressDelayMs = 1000;
     bool Loading() const { return m_loading; }
     // Stops a query being read (取消).

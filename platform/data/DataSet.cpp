@@ -12,6 +12,9 @@
 #include <algorithm>
 #include <deque>
 #include <functional>
+#include <numeric>
+#include <unordered_map>
+#include <utility>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -190,37 +193,113 @@ void DataSet::rowsAdded(int first) {
 }
 
 namespace {
-// Merges the sorted rows from first on into the sorted rows before them.
-template <class Less>
-void mergeRuns(std::vector<quint32>& order, int first, const Less& less) {
-    const auto begin = order.begin(), added = begin + first, end = order.end();
-    // The new rows go in by runs of equal values, each found by halving: a part holds far
-    // fewer values than rows, and the rows already in order are only copied.
-    std::vector<quint32> merged;
-    merged.reserve(order.size());
-    auto kept = begin;
-    for (auto run = added; run != end;) {
-        const auto runEnd = std::upper_bound(run, end, *run, less);
-        const auto at = std::upper_bound(kept, added, *run, less);
-        merged.insert(merged.end(), kept, at);
-        merged.insert(merged.end(), run, runEnd);
-        kept = at;
-        run = runEnd;
+// Rows in a column's order, equal values in the order they came, as std::stable_sort would give
+// them: the rows are told apart by what their cells hold (a part of a report holds a few
+// thousand goods among tens of thousands of rows), those few values are sorted, and the rows
+// are placed by their value's rank in one pass.
+void sortByValue(std::vector<quint32>::iterator begin, std::vector<quint32>::iterator end,
+                 const CellColumn& cells) {
+    const auto less = [&](quint32 a, quint32 b) { return cells.compare(a, b) < 0; };
+    struct Hash {
+        size_t operator()(const CellColumn::Identity& v) const {
+            return size_t((v.bits ^ quint64(v.tag) << 56) * 0x9E3779B97F4A7C15ull >> 16);
+        }
+    };
+    std::unordered_map<CellColumn::Identity, quint32, Hash> idOf;
+    std::vector<quint32> someRow;  // a row of each identity
+    std::vector<quint32> ids;      // each row's identity
+    ids.reserve(size_t(end - begin));
+    for (auto it = begin; it != end; ++it) {
+        const auto [at, added] = idOf.try_emplace(cells.identity(*it), quint32(someRow.size()));
+        if (added)
+            someRow.push_back(*it);
+        ids.push_back(at->second);
     }
-    merged.insert(merged.end(), kept, added);
-    order.swap(merged);
+    std::vector<quint32> byValue(someRow.size());
+    std::iota(byValue.begin(), byValue.end(), 0u);
+    std::sort(byValue.begin(), byValue.end(),
+              [&](quint32 a, quint32 b) { return less(someRow[a], someRow[b]); });
+    // Equal values under two identities share a rank.
+    std::vector<quint32> rankOf(someRow.size());
+    std::vector<quint32> rowsOfRank;
+    for (size_t i = 0; i < byValue.size(); ++i) {
+        if (i == 0 || less(someRow[byValue[i - 1]], someRow[byValue[i]]))
+            rowsOfRank.push_back(0);
+        rankOf[byValue[i]] = quint32(rowsOfRank.size() - 1);
+    }
+    for (const quint32 id : ids)
+        ++rowsOfRank[rankOf[id]];
+    quint32 place = 0;
+    for (quint32& n : rowsOfRank)
+        place += std::exchange(n, place);
+    std::vector<quint32> sorted(ids.size());
+    for (size_t i = 0; i < ids.size(); ++i)
+        sorted[rowsOfRank[rankOf[ids[i]]]++] = begin[qsizetype(i)];
+    std::copy(sorted.begin(), sorted.end(), begin);
 }
 }  // namespace
 
-void DataSet::mergeAdded(int first, int column) {
+void DataSet::mergeAdded(int first, int column, KeptRuns& runs) {
     const auto begin = m_order.begin(), added = begin + first, end = m_order.end();
     if (column < 0 || column >= fieldCount() || added >= end)
         return;
     const CellColumn& cells = m_cells[column];
     const auto less = [&](quint32 a, quint32 b) { return cells.compare(a, b) < 0; };
-    std::stable_sort(added, end, less);
-    if (added != begin && less(*added, *(added - 1)))
-        mergeRuns(m_order, first, less);
+    if (runs.rows != first) {
+        // Not what the last part left (the first part, or rows changed between parts).
+        runs = {};
+        for (auto at = begin; at != added;) {
+            const auto next = std::upper_bound(at, added, *at, less);
+            runs.firstRow.push_back(*at);
+            runs.length.push_back(quint32(next - at));
+            at = next;
+        }
+    }
+    sortByValue(added, end, cells);
+    // The new rows go in by runs of equal values, each run's place found among the runs before;
+    // the rows already in order are only copied (not even that when all come after them).
+    const bool appended = added == begin || !less(*added, *(added - 1));
+    std::vector<quint32> order;
+    if (!appended)
+        order.reserve(m_order.size());
+    KeptRuns merged;
+    merged.firstRow.reserve(runs.firstRow.size());
+    merged.length.reserve(runs.length.size());
+    auto kept = begin;
+    size_t held = 0;  // the next run of the rows before
+    const auto keepRun = [&](quint32 extra) {
+        merged.firstRow.push_back(runs.firstRow[held]);
+        merged.length.push_back(runs.length[held] + extra);
+        if (!appended)
+            order.insert(order.end(), kept, kept + runs.length[held]);
+        kept += runs.length[held];
+        ++held;
+    };
+    for (auto run = added; run != end;) {
+        const auto runEnd = std::upper_bound(run, end, *run, less);
+        const quint32 length = quint32(runEnd - run);
+        const auto lower =
+            std::partition_point(runs.firstRow.begin() + qsizetype(held), runs.firstRow.end(),
+                                 [&](quint32 row) { return less(row, *run); });
+        while (runs.firstRow.begin() + qsizetype(held) != lower)
+            keepRun(0);
+        if (held < runs.firstRow.size() && !less(*run, runs.firstRow[held])) {
+            keepRun(length);  // equal values: after the rows that came before
+        } else {
+            merged.firstRow.push_back(*run);
+            merged.length.push_back(length);
+        }
+        if (!appended)
+            order.insert(order.end(), run, runEnd);
+        run = runEnd;
+    }
+    while (held < runs.firstRow.size())
+        keepRun(0);
+    merged.rows = qsizetype(m_order.size());
+    runs = std::move(merged);
+    if (!appended)
+        m_order.swap(order);
+    // The part was told of in the order it came.
     if (!controlsDisabled())
         Q_EMIT rowsMoved();
 }
@@ -425,8 +504,14 @@ void DataSet::fillColumn(int column, const std::function<QVariant(int row)>& val
     if (column < 0 || column >= fieldCount() || !leaveEditing())
         return;
     CellColumn& cells = m_cells[column];
+    // In the order the rows are stored: shown in another order (a kept or clicked order), the
+    // cells would be read and written all over their blocks.
+    std::vector<quint32> shownAt(size_t(m_stored), quint32(-1));
     for (int r = 0; r < recordCount(); ++r)
-        cells.setValue(m_order[r], coerce(column, value(r)));
+        shownAt[m_order[size_t(r)]] = quint32(r);
+    for (qsizetype stored = 0; stored < m_stored; ++stored)
+        if (const quint32 r = shownAt[size_t(stored)]; r != quint32(-1))
+            cells.setValue(stored, coerce(column, value(int(r))));
     learnTypes(0);
     if (!controlsDisabled())
         Q_EMIT columnFilled(column);

@@ -143,6 +143,7 @@ public:
 
     // A field of every row set at once from what the row holds (a figure worked out from the
     // others after a query): no edit state and no guard; the views are told once (columnFilled).
+    // value is asked of each row once, in no particular order.
     void fillColumn(int column, const std::function<QVariant(int row)>& value);
     double numberAt(int row, int column) const { return m_cells[column].number(m_order[row]); }
 
@@ -195,9 +196,18 @@ private:
     // After rows were added at the end: the current row, the field types still unknown, the
     // signals.
     void rowsAdded(int first);
+    // The rows in a kept order as runs of equal values: each run's first stored row and its
+    // length, in order. A load keeps it between parts, so that a new row's place is found
+    // among the values (a few thousand goods) rather than among the rows read.
+    struct KeptRuns {
+        std::vector<quint32> firstRow;
+        std::vector<quint32> length;
+        qsizetype rows = 0;
+    };
     // Rows first.. came at the end: each is put after the rows whose column is lower or equal
-    // (rows in that column's order stay in it, equal values in the order they came).
-    void mergeAdded(int first, int column);
+    // (rows in that column's order stay in it, equal values in the order they came). runs
+    // describes the rows before first (made afresh when it does not) and then all of them.
+    void mergeAdded(int first, int column, KeptRuns& runs);
     void learnTypes(int first);
     void dropRows();
     qsizetype newStorageRow();

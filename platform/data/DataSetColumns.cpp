@@ -1,5 +1,7 @@
 #include "platform/data/DataSetColumns.h"
 
+#include "platform/data/LargePieces.h"
+
 #include <sqlite3.h>
 #include <QHashFunctions>
 #include <QStringDecoder>
@@ -67,20 +69,22 @@ qsizetype CellColumn::grow() {
     if (m_size == m_capacity) {
         if (m_size < kBlockRows) {
             const qsizetype capacity = std::min(kBlockRows, std::max<qsizetype>(16, 2 * m_size));
-            Block b{std::make_unique_for_overwrite<quint64[]>(size_t(capacity)),
-                    std::make_unique_for_overwrite<quint8[]>(size_t(capacity))};
+            auto memory = std::make_shared_for_overwrite<quint64[]>(size_t(capacity) +
+                                                                    size_t(capacity + 7) / 8);
+            Block b{memory.get(), reinterpret_cast<quint8*>(memory.get() + capacity), memory};
             if (m_size > 0) {
-                std::memcpy(b.cells.get(), m_blocks[0].cells.get(),
-                            size_t(m_size) * sizeof(quint64));
-                std::memcpy(b.tags.get(), m_blocks[0].tags.get(), size_t(m_size));
+                std::memcpy(b.cells, m_blocks[0].cells, size_t(m_size) * sizeof(quint64));
+                std::memcpy(b.tags, m_blocks[0].tags, size_t(m_size));
                 m_blocks[0] = std::move(b);
             } else {
                 m_blocks.push_back(std::move(b));
             }
             m_capacity = capacity;
         } else {
-            m_blocks.push_back({std::make_unique_for_overwrite<quint64[]>(size_t(kBlockRows)),
-                                std::make_unique_for_overwrite<quint8[]>(size_t(kBlockRows))});
+            LargeBlock big = takeLargeBlock(size_t(kBlockRows) * (sizeof(quint64) + 1));
+            auto* cells = static_cast<quint64*>(big.at);
+            m_blocks.push_back(
+                {cells, reinterpret_cast<quint8*>(cells + kBlockRows), std::move(big.keeps)});
             m_capacity += kBlockRows;
         }
     }
@@ -322,7 +326,7 @@ QStringView CellColumn::textOf(quint64 c) const {
         return QStringView(u"", 0);
     const qsizetype offset = qsizetype((c >> kLengthBits) & ((1u << kOffsetBits) - 1));
     const qsizetype page = qsizetype(c >> (kOffsetBits + kLengthBits));
-    return QStringView(m_pages[page].get() + offset, length);
+    return QStringView(m_pages[page].chars + offset, length);
 }
 
 quint64* CellColumn::findText(QStringView text, size_t hash) {
@@ -340,6 +344,16 @@ void CellColumn::rehash() {
     for (quint64 c : old)
         if (c != 0)
             *findText(textOf(c), qHash(textOf(c))) = c;
+}
+
+CellColumn::Page CellColumn::newPage(qsizetype chars) {
+    // Whole pages of a large column come with its blocks.
+    if (chars == kPageChars) {
+        LargeBlock big = takeLargeBlock(size_t(chars) * sizeof(char16_t));
+        return {static_cast<char16_t*>(big.at), std::move(big.keeps)};
+    }
+    auto memory = std::make_shared_for_overwrite<char16_t[]>(size_t(chars));
+    return {memory.get(), std::move(memory)};
 }
 
 quint64 CellColumn::storeText(QStringView text) {
@@ -365,7 +379,7 @@ quint64 CellColumn::storeText(QStringView text) {
     qsizetype page, offset;
     if (length > kPageChars / 8) {
         // Long texts get a page of their own.
-        m_pages.emplace_back(new char16_t[length]);
+        m_pages.push_back(newPage(length));
         m_pageSizes.push_back(length);
         page = qsizetype(m_pages.size()) - 1;
         offset = 0;
@@ -375,7 +389,7 @@ quint64 CellColumn::storeText(QStringView text) {
             const qsizetype size =
                 std::min(kPageChars, std::max({qsizetype(256), 2 * pageSize,
                                                qsizetype(std::bit_ceil(quint64(length)))}));
-            m_pages.emplace_back(new char16_t[size]);
+            m_pages.push_back(newPage(size));
             m_pageSizes.push_back(size);
             m_currentPage = qsizetype(m_pages.size()) - 1;
             m_pageUsed = 0;
@@ -385,7 +399,7 @@ quint64 CellColumn::storeText(QStringView text) {
         m_pageUsed += length;
     }
     Q_ASSERT(page < kMaxPages);
-    std::memcpy(m_pages[page].get() + offset, text.utf16(), size_t(length) * sizeof(char16_t));
+    std::memcpy(m_pages[page].chars + offset, text.utf16(), size_t(length) * sizeof(char16_t));
     const quint64 c = textCell(page, offset, length);
     if (slot) {
         *slot = c;

@@ -43,6 +43,14 @@ public:
     // numbers by value, texts by their characters' codes, other values last. Negative, zero or
     // positive.
     int compare(qsizetype a, qsizetype b) const;
+    // What a cell holds, bit for bit: cells of one identity hold equal values (not the converse:
+    // 2 and 2.0, a text kept twice).
+    struct Identity {
+        quint64 bits;
+        quint8 tag;
+        bool operator==(const Identity&) const = default;
+    };
+    Identity identity(qsizetype row) const { return {cell(row), tag(row)}; }
 
     // Bytes held (cells, texts, the look-up of equal texts).
     qsizetype memoryUsed() const;
@@ -53,8 +61,14 @@ private:
     // The first block grows by doubling up to kBlockRows (a bill's lines are a few rows), the
     // others are whole from the start.
     struct Block {
-        std::unique_ptr<quint64[]> cells;
-        std::unique_ptr<quint8[]> tags;
+        quint64* cells = nullptr;
+        quint8* tags = nullptr;
+        std::shared_ptr<void> memory;  // holds both
+    };
+    // A page of texts (below).
+    struct Page {
+        char16_t* chars = nullptr;
+        std::shared_ptr<void> memory;
     };
     quint8& tag(qsizetype row) { return m_blocks[row / kBlockRows].tags[row % kBlockRows]; }
     quint8 tag(qsizetype row) const { return m_blocks[row / kBlockRows].tags[row % kBlockRows]; }
@@ -63,6 +77,7 @@ private:
     qsizetype grow();  // one more cell at the end; its row
     void put(qsizetype row, const QVariant& v);
     quint64 storeText(QStringView text);
+    Page newPage(qsizetype chars);
     QStringView textOf(quint64 cell) const;
     quint64* findText(QStringView text, size_t hash);
     void rehash();
@@ -72,7 +87,7 @@ private:
     qsizetype m_capacity = 0;  // cells the blocks hold
     // Texts: pages of UTF-16; a cell holds page, offset and length. Short texts go into pages
     // that double from a small one up to a whole page, so that a few rows take little memory.
-    std::vector<std::unique_ptr<char16_t[]>> m_pages;
+    std::vector<Page> m_pages;
     std::vector<qsizetype> m_pageSizes;
     qsizetype m_currentPage = -1;  // the page short texts go into
     qsizetype m_pageUsed = 0;

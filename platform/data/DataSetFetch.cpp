@@ -11,6 +11,7 @@ struct DataSetFetch::Reader {
     std::unique_ptr<db::Connection::Cursor> cursor;
     QStringList columns;
     bool stepped = false;
+    DataSet::KeptRuns kept;  // the kept order's runs, from part to part
 };
 
 DataSetFetch::DataSetFetch(DataSet& ds, const db::Connection& conn, const QString& sql,
@@ -95,7 +96,7 @@ void DataSetFetch::added(int first) {
 
 void DataSetFetch::mergeKept(int first) {
     if (!m_keepOrder.isEmpty())
-        m_ds.mergeAdded(first, m_ds.fieldIndex(m_keepOrder));
+        m_ds.mergeAdded(first, m_ds.fieldIndex(m_keepOrder), m_reader->kept);
 }
 
 }  // namespace data

@@ -1,6 +1,7 @@
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSetFetch.h"
 #include "platform/data/DataSetModel.h"
+#include "platform/data/LargePieces.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Transaction.h"
 
@@ -10,7 +11,10 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <random>
+#include <vector>
 
 namespace {
 void fill(data::DataSet& ds) {
@@ -469,10 +473,67 @@ TEST_F(DataSetDbTest, RowsKeptInAFieldsOrderAsTheyComeEndInSqlitesOrder) {
     EXPECT_EQ(ds.sum(ds.fieldIndex(QStringLiteral("Id"))), 600 * 601 / 2);
 }
 
+// Parts that come wholly after, wholly before or among the rows already held, runs of one value
+// that go on from part to part, one value throughout: each ends in SQLite's order.
+TEST_F(DataSetDbTest, RowsKeptInOrderWhereverEachPartFallsEndInSqlitesOrder) {
+    conn.execScript(QStringLiteral("create table K (Id integer, Key)"));
+    const struct {
+        const char* keys;  // of each Id
+        QString expression;
+    } cases[] = {
+        {"rising", QStringLiteral("Id / 10")},
+        {"falling", QStringLiteral("(1000 - Id) / 10")},
+        {"one value", QStringLiteral("'G1'")},
+        {"blocks", QStringLiteral("'G' || ((Id / 50) % 3)")},
+        {"mixed", QStringLiteral("case Id % 4 when 0 then null when 1 then Id % 7 else "
+                                 "'G' || (Id % 5) end")},
+    };
+    for (const auto& c : cases) {
+        conn.execScript(QStringLiteral("delete from K; with recursive n(Id) as (select 1 union "
+                                       "all select Id + 1 from n where Id < 500) insert into K "
+                                       "select Id, ") +
+                        c.expression + QStringLiteral(" from n"));
+        QList<qint64> expected;
+        for (const QVariantList& row :
+             conn.rows(QStringLiteral("select Id from K order by Key, Id")).rows)
+            expected << row[0].toLongLong();
+        for (const qsizetype part : {1, 7, 64}) {
+            data::DataSet ds;
+            data::DataSetFetch fetch(ds, conn, QStringLiteral("select Id, Key from K order by Id"),
+                                     {}, QStringLiteral("Key"));
+            while (fetch.fetch(part))
+                ;
+            QList<qint64> shown;
+            for (int r = 0; r < ds.recordCount(); ++r)
+                shown << ds.valueAt(r, QStringLiteral("Id")).toLongLong();
+            EXPECT_EQ(shown, expected) << c.keys << ", parts of " << part;
+        }
+    }
+}
+
+// A figure filled in for every row lands on the row it was worked out from, whatever order the
+// rows are shown in.
+TEST_F(DataSetDbTest, AColumnFilledWhileShownInAnotherOrderTakesEachRowsOwnFigure) {
+    fillRows(300);
+    data::DataSet ds;
+    ds.load(conn, QStringLiteral("select Id, Code, Qty, 0.0 as Twice from T"));
+    ds.sort(QStringLiteral("Code"), Qt::DescendingOrder);
+    ASSERT_NE(ds.valueAt(0, QStringLiteral("Id")).toInt(), 1);
+    const int qty = ds.fieldIndex(QStringLiteral("Qty"));
+    ds.fillColumn(ds.fieldIndex(QStringLiteral("Twice")),
+                  [&](int r) { return ds.numberAt(r, qty) * 2; });
+    for (int r = 0; r < ds.recordCount(); ++r)
+        EXPECT_DOUBLE_EQ(ds.valueAt(r, QStringLiteral("Twice")).toDouble(),
+                         ds.valueAt(r, QStringLiteral("Id")).toInt() + 0.2)
+            << r;
+}
+
 TEST_F(DataSetDbTest, RowsAreKeptCompactlyAndGivenBackOnClose) {
     fillRows(100000);
+    const int pieces = data::largePiecesHeld();
     data::DataSet ds;
     ds.load(conn, QStringLiteral("select Id, Code, Qty, Memo from T"));
+    EXPECT_GT(data::largePiecesHeld(), pieces);
     ASSERT_EQ(ds.recordCount(), 100000);
     // Four cells of nine bytes and the row's place, the repeated codes once, the memos (up to 8
     // characters) each.
@@ -484,6 +545,7 @@ TEST_F(DataSetDbTest, RowsAreKeptCompactlyAndGivenBackOnClose) {
     ds.close();
     EXPECT_EQ(ds.recordCount(), 0);
     EXPECT_LT(ds.memoryUsed(), 1024);
+    EXPECT_EQ(data::largePiecesHeld(), pieces);
     // Bookmarks of rows that are gone stay invalid when new rows come.
     ds.load(conn, QStringLiteral("select Id from T where Id <= 3"));
     EXPECT_EQ(ds.recordCount(), 3);
@@ -564,4 +626,27 @@ TEST_F(DataSetDbTest, NumberFormatsShowFiguresWhenTheyWereSet) {
         ASSERT_EQ(model.rowCount(), 1);
         EXPECT_EQ(model.data(model.index(0, 0)).toString(), QLatin1String(c.shown));
     }
+}
+
+// Blocks of rows cut from shared pieces: each aligned and apart from the others, the pieces given
+// back with the last block cut from them.
+TEST(LargePieces, BlocksStandApartAndTheirPiecesGoBackWithTheLastOfThem) {
+    const int before = data::largePiecesHeld();
+    {
+        constexpr size_t kBytes = 4096 * 9;
+        std::vector<data::LargeBlock> blocks;
+        for (size_t i = 0; i < 2 * data::kLargePieceBytes / kBytes; ++i) {
+            blocks.push_back(data::takeLargeBlock(kBytes));
+            ASSERT_EQ(reinterpret_cast<std::uintptr_t>(blocks.back().at) % 64, 0u);
+            std::memset(blocks.back().at, int(i % 251), kBytes);
+        }
+        EXPECT_GE(data::largePiecesHeld(), before + 2);
+        for (size_t i = 0; i < blocks.size(); ++i) {
+            const auto* bytes = static_cast<const unsigned char*>(blocks[i].at);
+            EXPECT_EQ(bytes[0], i % 251) << i;
+            EXPECT_EQ(bytes[kBytes - 1], i % 251) << i;
+        }
+        EXPECT_THROW(data::takeLargeBlock(data::kLargePieceBytes + 1), std::bad_alloc);
+    }
+    EXPECT_EQ(data::largePiecesHeld(), before);
 }
