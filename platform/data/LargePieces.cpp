@@ -1,5 +1,6 @@
 #include "platform/data/LargePieces.h"
 
+#include <atomic>
 #include <cstdint>
 #include <new>
 #ifdef __linux__
@@ -33,7 +34,7 @@ struct Piece {
     Piece& operator=(const Piece&) = delete;
 };
 
-thread_local int t_held = 0;
+std::atomic<int> g_held = 0;  // pieces of every thread
 thread_local std::weak_ptr<Piece> t_current;
 thread_local std::size_t t_used = 0;
 
@@ -58,11 +59,11 @@ Piece::Piece() {
     if (!base)
         base = ::operator new(kLargePieceBytes, std::align_val_t(64));
     JXC_POISON(base, kLargePieceBytes);
-    ++t_held;
+    ++g_held;
 }
 
 Piece::~Piece() {
-    --t_held;
+    --g_held;
     JXC_UNPOISON(base, kLargePieceBytes);
 #ifdef __linux__
     if (mapped) {
@@ -94,7 +95,7 @@ LargeBlock takeLargeBlock(std::size_t bytes) {
 }
 
 int largePiecesHeld() {
-    return t_held;
+    return g_held;
 }
 
 }  // namespace data
