@@ -7,6 +7,7 @@
 #include "platform/text/Round.h"
 
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace money {
 
@@ -472,9 +473,123 @@ Outcome FundBill::checkSave() {
                                         .arg(r + 1)
                                         .arg(bill, QString::number(R(owed, deci), 'f', deci)));
     }
+    if (h.kind != Settle || state() == bill::State::Edit) {
+        const db::Record stored =
+            state() == bill::State::Edit ? storedMaster(billNo()) : db::Record();
+        const std::optional<PrepaidEntry> entered =
+            h.kind == Settle ? std::nullopt
+                             : std::optional<PrepaidEntry>(PrepaidEntry{
+                                   .number = state() == bill::State::Edit ? billNo() : QString(),
+                                   .date = h.date,
+                                   .kind = h.kind,
+                                   .amount = R(h.amount, 4)});
+        if (Outcome o = checkPrepaid(stored, entered, QStringLiteral("不能保存!")); !o)
+            return o;
+    }
     if (h.kind != ApplyAdvance)
         return checkAccount(h.account);
     return Outcome::done();
+}
+
+FundBill::PrepaidUse FundBill::prepaidUse(const QString& partner, const QString& left,
+                                          const std::optional<PrepaidEntry>& entered) const {
+    const QString advance = m_side.typeTexts.value(Advance);
+    const QString applied = m_side.typeTexts.value(ApplyAdvance);
+    QList<PrepaidEntry> entries;
+    double all = 0;
+    QSqlQuery q = conn().exec(QStringLiteral("select FundBillNo, Dates, PayType, PaySum from %1 "
+                                             "where %2 = ? and PayType in (?, ?)")
+                                  .arg(m_side.masterTable, m_side.partnerTable),
+                              {partner, advance, applied});
+    while (q.next()) {
+        const int kind = q.value(2).toString() == advance ? Advance : ApplyAdvance;
+        const double amount = q.value(3).toDouble();
+        all += kind == Advance ? amount : -amount;
+        if (q.value(0).toString() != left)
+            entries << PrepaidEntry{q.value(0).toString(), text::parseDate(q.value(1).toString()),
+                                    kind, amount, false};
+    }
+    // What the balance held before any of them (carried over, or set by hand).
+    double running = R(prepaidBalance(partner) - all, 4);
+    if (entered) {
+        entries << *entered;
+        entries.last().entered = true;
+    }
+    // A day's advances come before its applications; a new bill comes last of its day.
+    std::sort(entries.begin(), entries.end(), [](const PrepaidEntry& a, const PrepaidEntry& b) {
+        if (a.date != b.date)
+            return a.date < b.date;
+        if (a.kind != b.kind)
+            return a.kind == Advance;
+        if (a.number.isEmpty() != b.number.isEmpty())
+            return b.number.isEmpty();
+        return a.number < b.number;
+    });
+    PrepaidUse use;
+    // Without the bill entered, the least the balance comes to from its place on: what it may
+    // take.
+    double without = running;
+    std::optional<double> lowest;
+    for (const PrepaidEntry& e : std::as_const(entries)) {
+        const double change = e.kind == Advance ? e.amount : -e.amount;
+        running = R(running + change, 4);
+        if (e.entered) {
+            lowest = without;
+        } else {
+            without = R(without + change, 4);
+            if (lowest)
+                lowest = std::min(*lowest, without);
+        }
+        if (e.kind == ApplyAdvance && running < 0)
+            use.unfunded << (e.number.isEmpty() ? bill::newBillText() : e.number);
+    }
+    use.available = lowest.value_or(without);
+    return use;
+}
+
+Outcome FundBill::checkPrepaid(const db::Record& stored, const std::optional<PrepaidEntry>& entered,
+                               const QString& refusedText) const {
+    const QString left =
+        stored.isEmpty() ? QString() : stored.value(QStringLiteral("FundBillNo")).toString();
+    QStringList partners;
+    if (!stored.isEmpty())
+        partners << stored.value(m_side.partnerTable).toString();
+    if (entered && !partners.contains(header.partnerCode, Qt::CaseInsensitive))
+        partners << header.partnerCode;
+    const int deci = Login().SumDeci;
+    for (const QString& partner : std::as_const(partners)) {
+        const bool here = entered && partner.compare(header.partnerCode, Qt::CaseInsensitive) == 0;
+        const PrepaidUse after = prepaidUse(partner, left, here ? entered : std::nullopt);
+        if (here && entered->kind == ApplyAdvance &&
+            R(entered->amount, 4) > R(std::max(after.available, 0.0), 4))
+            return Outcome::refused(
+                QStringLiteral("%1余额为%2,%3金额%4超过余额,不能保存!")
+                    .arg(m_side.typeTexts.value(Advance),
+                         QString::number(std::max(after.available, 0.0), 'f', deci),
+                         m_side.typeTexts.value(ApplyAdvance),
+                         QString::number(entered->amount, 'f', deci)));
+        // Applications already short before the change are not this change's.
+        const QStringList before = prepaidUse(partner, QString(), std::nullopt).unfunded;
+        QStringList taken;
+        for (const QString& number : after.unfunded)
+            if (!before.contains(number))
+                taken << number;
+        if (!taken.isEmpty())
+            return Outcome::refused(QStringLiteral("此%1已被%2 %3 使用,")
+                                        .arg(m_side.typeTexts.value(Advance),
+                                             m_side.typeTexts.value(ApplyAdvance),
+                                             taken.join(QStringLiteral("、"))) +
+                                    refusedText);
+    }
+    return Outcome::done();
+}
+
+Outcome FundBill::deleteRefusal() {
+    const db::Record stored = storedMaster(billNo());
+    if (stored.isEmpty() ||
+        m_side.typeTexts.indexOf(stored.value(QStringLiteral("PayType")).toString()) != Advance)
+        return Outcome::done();
+    return checkPrepaid(stored, std::nullopt, QStringLiteral("不能删除!"));
 }
 
 void FundBill::writeMaster(const QString& number, bool) {

@@ -5,6 +5,7 @@
 #include "platform/data/DataSet.h"
 
 #include <QStringList>
+#include <optional>
 
 namespace money {
 
@@ -101,6 +102,7 @@ private:
     QString navigationCondition() const override;
     QVariantList navigationValues() const override;
     Outcome editRefusal(const db::Record& master) override;
+    Outcome deleteRefusal() override;
     void deleteWrites(const db::Record& master) override { reverseBill(master, true); }
     // The hooks of the one save: an edit takes the stored bill back whole and writes it anew.
     Outcome checkSave() override;
@@ -108,6 +110,27 @@ private:
     void writeMaster(const QString& number, bool adding) override;
     void writeLines(const QString& number) override;
     void clearHeader();
+    // An advance or an application of one, as the prepaid balance counts it.
+    struct PrepaidEntry {
+        QString number;
+        QDate date;
+        int kind = Advance;
+        double amount = 0;
+        bool entered = false;  // the bill on screen
+    };
+    // The partner's prepaid balance through time, without the stored bill `left` and with
+    // `entered` when given: the applications it leaves unfunded (the balance below zero after
+    // them) and what an application at entered's place may take at most.
+    struct PrepaidUse {
+        QStringList unfunded;
+        double available = 0;
+    };
+    PrepaidUse prepaidUse(const QString& partner, const QString& left,
+                          const std::optional<PrepaidEntry>& entered) const;
+    // Refuses an application above the prepaid balance, and a change or delete of an advance
+    // whose money applications took (naming them).
+    Outcome checkPrepaid(const db::Record& stored, const std::optional<PrepaidEntry>& entered,
+                         const QString& refusedText) const;
     void reverseBill(const db::Record& master, bool unlink);
     void changePartnerBalance(const QString& code, double delta) const;
     void changeDiscounts(const QString& number, int sign) const;

@@ -6,6 +6,7 @@
 #include "platform/db/Transaction.h"
 #include "platform/text/DateText.h"
 #include "platform/text/IniFile.h"
+#include "platform/text/NumberFormat.h"
 #include "reports/MonthClosing.h"
 #include "shell/AccountSets.h"
 
@@ -15,6 +16,7 @@
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <cmath>
 
 namespace {
 
@@ -61,8 +63,16 @@ bool registerSet(const db::Connection& catalogue, const QString& folder, QString
 // The first bill (or balance adjustment) dated after the year's last day, as "number (date)";
 // empty when there is none. The new set opens with the closing figures of December, so a later
 // bill left here would be in neither year whole: its goods in the stock carried over, its debt
-// or money not.
-QString firstLaterBill(const db::Connection& business, int year) {
+// or money not. A balance adjustment cannot be deleted; the adjustments of an account that add
+// up to nothing change no figure and count as none, so a second one taking the first back is
+// the way out.
+struct LaterBill {
+    QString text;
+    QString account;  // of a balance adjustment
+    double net = 0;   // what the account's later adjustments add up to
+};
+
+LaterBill firstLaterBill(const db::Connection& business, int year) {
     const QString last = text::dateText(QDate(year, 12, 31));
     QStringList parts;
     QVariantList values;
@@ -77,20 +87,26 @@ QString firstLaterBill(const db::Connection& business, int year) {
                                    : QStringLiteral("FundBillNo");
         if (business.column(name, number).isEmpty())
             continue;
-        parts << QStringLiteral("select Dates, %1 as No from %2 where Dates > ?").arg(number, name);
+        parts << QStringLiteral(
+                     "select Dates, %1 as No, null as Account, 0 as Net from %2 where "
+                     "Dates > ?")
+                     .arg(number, name);
         values << last;
     }
     parts << QStringLiteral(
-        "select Dates, '余额调整 ' || coalesce(AccountId, '') as No from "
-        "DltAccount where Dates > ?");
+        "select min(Dates) as Dates, '余额调整 ' || coalesce(AccountId, '') as No, "
+        "coalesce(AccountId, '') as Account, R(sum(Sums), 4) as Net from DltAccount where Dates > "
+        "? group by AccountId "
+        "having R(sum(Sums), 4) <> 0");
     values << last;
-    QSqlQuery q = business.exec(QStringLiteral("select No, Dates from (") +
+    QSqlQuery q = business.exec(QStringLiteral("select No, Dates, Account, Net from (") +
                                     parts.join(QStringLiteral(" union all ")) +
                                     QStringLiteral(") order by Dates, No limit 1"),
                                 values);
     if (!q.next())
         return {};
-    return q.value(0).toString() + QStringLiteral(" (") + q.value(1).toString() + u')';
+    return {q.value(0).toString() + QStringLiteral(" (") + q.value(1).toString() + u')',
+            q.value(2).toString(), q.value(3).toDouble()};
 }
 
 YearEndResult refused(const QString& message, bool focusCode = false) {
@@ -234,11 +250,21 @@ YearEndResult RunYearEnd(const db::Connection& business, const db::Connection& s
                      {year})
              .isValid())
         return refused(QStringLiteral("本年度12月没有月结,请先月结!"));
-    if (const QString later = firstLaterBill(business, year); !later.isEmpty())
+    const LaterBill later = firstLaterBill(business, year);
+    if (!later.text.isEmpty() && later.account.isEmpty())
         return refused(QStringLiteral("帐套中已有%1年12月31日以后的单据 %2,不能年结!"
                                       "请先删除这些单据,年结后在新帐套中录入。")
                            .arg(year)
-                           .arg(later));
+                           .arg(later.text));
+    // An adjustment cannot be deleted: one more taking it back nets it to nothing.
+    if (!later.text.isEmpty())
+        return refused(QStringLiteral("帐套中已有%1年12月31日以后的单据 %2,不能年结!"
+                                      "余额调整不能删除:请再做一次余额调整,把帐户 %3 的余额%4 %5"
+                                      "(调整合计为零),年结后在新帐套中调整。")
+                           .arg(year)
+                           .arg(later.text, later.account,
+                                later.net > 0 ? QStringLiteral("减少") : QStringLiteral("增加"),
+                                text::shortest(std::abs(later.net))));
     if (!AccountSetCatalog::isSafeCode(code))
         return refused(QStringLiteral("帐套编码只能由字母、数字、\"-\"和\"_\"组成!"), true);
     if (catalogue.scalar(QStringLiteral("select 1 from AcctSet where AcctCode = ?"), {code})

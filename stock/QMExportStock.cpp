@@ -147,6 +147,28 @@ void TQMExportStock::storedTakenBack() {
         table.add(row->id, 0, price, -own);
         b.now = stock::GoodsStockTable::added(*row, 0, price, -own);
     }
+    // A stock in hand that is short without the bill, whose own revaluations brought it out of
+    // the shortage: those go, and the edited lines are judged from the shortage (unless the edit
+    // moves the stock as before, when they come back).
+    for (Before& b : m_before) {
+        if (R(b.quantity, 4) <= 0)
+            continue;
+        const std::optional<stock::StockRow> row = current(b);
+        if (!row || R(row->quantity, 4) >= 0)
+            continue;
+        const double own = carriedSum(b);
+        if (R(own, 4) == 0)
+            continue;
+        for (qsizetype i = 0; i < m_carried.size();) {
+            if (samePair(m_carried[i].goodsId, m_carried[i].storageNo, b.goodsId, b.storageNo))
+                m_dropped << m_carried.takeAt(i);
+            else
+                ++i;
+        }
+        b.shortWithout = true;
+        table.add(row->id, 0, std::nullopt, -own);
+        b.now = stock::GoodsStockTable::added(*row, 0, std::nullopt, -own);
+    }
     // The new lines start from the cost price the stock had without the bill, where it is known.
     for (Before& b : m_before) {
         const std::optional<stock::StockRow> row = b.stored ? current(b) : std::nullopt;
@@ -235,6 +257,15 @@ void TQMExportStock::keepStoredMemory(const Before& b) {
                     b.stored ? bill::stored(b.stored->costPrice) : none, b.memoryRow});
 }
 
+double TQMExportStock::averageCost(const stock::StockRow& row, double quantity) {
+    // Every out at the stock's cost takes value / quantity exactly, rounded once at the amount
+    // decimals, not the cost price rounded at the price decimals. Negative stock is valued at its
+    // cost price: an average over a quantity at or below zero would divide by a quantity near
+    // zero.
+    return R(row.quantity, 4) > 0 ? R(quantity * row.costSum / row.quantity, amountDecimals())
+                                  : R(quantity * row.costPrice, amountDecimals());
+}
+
 double TQMExportStock::MoveAtAverageCost(const Movement& m) {
     const QString& goodsId = m.goodsId;
     const QString& storageNo = m.storageNo;
@@ -250,18 +281,15 @@ double TQMExportStock::MoveAtAverageCost(const Movement& m) {
         const double price = GoodsTable(conn()).lastInPrice(goodsId);
         const double cost = R(quantity * price, sumDeci);
         insertMoved(was, goodsId, storageNo, sign * quantity, price, sign * cost);
-        if (was && R(sign * quantity, 4) > 0)
-            was->crossingUnit = price;
+        if (R(sign * quantity, 4) > 0)
+            noteCrossing(was, quantity, cost, price);
         return cost;
     }
-    // Negative stock is valued at its cost price: an average over a quantity at or below zero
-    // would divide by a quantity near zero.
-    const double cost = R(row->quantity, 4) > 0
-                            ? R(quantity * row->costSum / row->quantity, sumDeci)
-                            : R(quantity * row->costPrice, sumDeci);
-    if (was && R(row->quantity, 4) <= 0 && R(row->quantity + sign * quantity, 4) > 0)
-        was->crossingUnit = row->costPrice;
+    const double cost = averageCost(*row, quantity);
     addMoved(was, *row, sign * quantity, std::nullopt, sign * cost);
+    if (R(row->quantity, 4) <= 0 && R(row->quantity + sign * quantity, 4) > 0)
+        noteCrossing(was, row->quantity + sign * quantity, row->costSum + sign * cost,
+                     row->costPrice);
     return cost;
 }
 
@@ -282,8 +310,8 @@ void TQMExportStock::MoveAtCost(const Movement& m) {
         const double price = R(amount / quantity, ctx.PriceDeci);
         const double sum = R(amount, ctx.SumDeci);
         insertMoved(was, goodsId, storageNo, sign * quantity, price, sign * sum);
-        if (was && R(sign * quantity, 4) > 0)
-            was->crossingUnit = amount / quantity;
+        if (R(sign * quantity, 4) > 0)
+            noteCrossing(was, quantity, sum, amount / quantity);
         return;
     }
     // The ledger row of the movement holds the amount at four decimals; so does the stock.
@@ -292,8 +320,6 @@ void TQMExportStock::MoveAtCost(const Movement& m) {
     const bool crossing = R(row->quantity, 4) <= 0 && R(n, 4) > 0;
     // Within a save the stock is revalued once at the end, from what it was before the save
     // began: a bill's own reversal may take it below zero for a moment.
-    if (crossing && was)
-        was->crossingUnit = amount / quantity;
     if (crossing && !was) {
         // Out of negative stock: the stock left is worth what this movement paid a unit; what
         // the old value differs by becomes a value row of its own.
@@ -334,6 +360,17 @@ void TQMExportStock::MoveAtCost(const Movement& m) {
         price /= 2;
     }
     addMoved(was, *row, sign * quantity, price, sign * amount);
+    if (crossing)
+        noteCrossing(was, n, row->costSum + sign * amount, amount / quantity);
+}
+
+void TQMExportStock::noteCrossing(Before* was, double quantity, double sum, double unit) {
+    if (!was)
+        return;
+    was->crossing = Before::Crossing{.unit = unit,
+                                     .quantity = R(quantity, 4),
+                                     .sum = R(sum, 4),
+                                     .value = R(quantity * unit, amountDecimals())};
 }
 
 TQMExportStock::Cost TQMExportStock::MoveAtCostPrice(const Movement& m, std::optional<Cost> kept) {
@@ -347,8 +384,13 @@ TQMExportStock::Cost TQMExportStock::MoveAtCostPrice(const Movement& m, std::opt
         insertMoved(was, m.goodsId, m.storageNo, sign * m.quantity, price, sign * m.amount);
         return {price, m.amount};
     }
-    const Cost cost =
-        kept ? *kept : Cost{row->costPrice, R(row->costPrice * m.quantity, Login().SumDeci)};
+    Cost cost;
+    if (kept) {
+        cost = *kept;
+    } else {
+        cost.sum = averageCost(*row, m.quantity);
+        cost.price = m.quantity != 0 ? R(cost.sum / m.quantity, Login().PriceDeci) : row->costPrice;
+    }
     addMoved(was, *row, sign * m.quantity, row->costPrice, sign * cost.sum);
     return cost;
 }
@@ -412,12 +454,29 @@ void TQMExportStock::revalue(const Before& b) {
     std::optional<double> price;
     double recorded = 0;
     QString brief;
-    if (R(b.quantity, 4) <= 0 && R(row->quantity, 4) > 0 && !ownLow) {
-        // Out of negative stock: the stock left is worth what the movement that brought it
-        // above zero paid a unit.
-        const double unit = b.crossingUnit ? *b.crossingUnit : row->costPrice;
-        price = R(unit, Login().PriceDeci);
-        value = R(row->quantity * unit, amountDecimals());
+    const bool wasShort = R(b.quantity, 4) < 0 || b.shortWithout;
+    if (wasShort && R(row->quantity, 4) > 0 && !ownLow) {
+        // Out of a shortage: what the movement that brought the stock above zero left is worth
+        // what it paid a unit; what the bill's later lines brought comes on top at its own cost.
+        // A stock that was empty, not short, needs no such row: it is the moving average of
+        // what the bill brought.
+        const Before::Crossing c =
+            b.crossing
+                ? *b.crossing
+                : Before::Crossing{.unit = row->costPrice,
+                                   .quantity = R(row->quantity, 4),
+                                   .sum = R(row->costSum, 4),
+                                   .value = R(row->quantity * row->costPrice, amountDecimals())};
+        const double unit = c.unit > 0 ? c.unit : 0.0;
+        if (sameAt(row->quantity, c.quantity, 4) && sameAt(row->costSum, c.sum, 4)) {
+            price = R(unit, Login().PriceDeci);
+            value = c.unit > 0 ? c.value : 0.0;
+        } else {
+            value = R(row->costSum + (c.unit > 0 ? c.value : 0.0) - c.sum, 4);
+            if (value < 0)
+                value = R(row->quantity * unit, amountDecimals());
+            price = R(value / row->quantity, Login().PriceDeci);
+        }
         brief = QStringLiteral("负库存转正,按本次入库单位成本计价");
     } else if (R(row->quantity, 4) == 0) {
         value = 0;

@@ -98,9 +98,10 @@ public:
     // that moves no quantity (see setLedgerLine), so that the average never divides by a
     // quantity near zero and stock = opening + ledger still holds.
     void MoveAtCost(const Movement& m);
-    // Moves a quantity at the storage's cost price, which stays as it is: at R(cost price x
-    // quantity), or at the cost a line saved before went at (kept). Without a stock row the row
-    // is made at the movement's price and amount. Returns the price and amount it went at.
+    // Moves a quantity out at the storage's average cost, as MoveAtAverageCost does, the cost
+    // price staying as it is; or at the cost a line saved before went at (kept). Without a stock
+    // row the row is made at the movement's price and amount. Returns the unit cost (at the
+    // price decimals) and amount it went at.
     Cost MoveAtCostPrice(const Movement& m, std::optional<Cost> kept = std::nullopt);
     // Gives a quantity of the stock in a storage a new value (m.amount), moving no quantity: the
     // whole stock takes the new price; a part is taken out at the old cost price and comes back
@@ -179,9 +180,17 @@ private:
         QString goodsId, storageNo;
         double quantity = 0, costPrice = 0, costSum = 0;
         int lastItem = 0;
-        std::optional<double> crossingUnit;  // of the last movement from <= 0 to above zero
+        // The last movement from at or below zero (or no row) above zero: its unit cost, the
+        // quantity and value it left, and the value the stock left is worth at that unit.
+        struct Crossing {
+            double unit = 0, quantity = 0, sum = 0, value = 0;
+        };
+        std::optional<Crossing> crossing;
         // At or below zero before the posting only because of the bill taken back.
         bool ownLow = false;
+        // In hand before an edit, short without the bill, whose own revaluations judged it: the
+        // edited lines are judged from the shortage, as a delete and a new bill would be.
+        bool shortWithout = false;
         // The cost price the stock had before the bill emptied it, as the bill's revaluation of
         // the emptied stock recorded it (none: the cost price the posting found); what taking
         // the bill back restores.
@@ -214,6 +223,11 @@ private:
                      double costPrice, double costSum);
     void addMoved(Before* was, const stock::StockRow& row, double quantity,
                   std::optional<double> costPrice, double costSum);
+    // A movement that brought the stock from at or below zero above zero, leaving quantity and
+    // sum.
+    void noteCrossing(Before* was, double quantity, double sum, double unit);
+    // The cost of a quantity at the stock's average (at its cost price when at or below zero).
+    static double averageCost(const stock::StockRow& row, double quantity);
     // A new line's first movement of a stock: what the stock was before it.
     void noteMove(Before* was, const std::optional<stock::StockRow>& row);
     // The stored bill's memory of a stock, read before its rows go.

@@ -9,6 +9,7 @@
 #include "stock/LineAmounts.h"
 #include "stock/PriceMemory.h"
 
+#include <QHash>
 #include <QSqlQuery>
 #include <algorithm>
 
@@ -127,22 +128,30 @@ void TradeBill::keepReturnMarks() {
     data::DataSet& l = lines();
     if (l.fieldIndex(QStringLiteral("BackQty")) < 0)
         return;
+    // Returns mark the first line of their goods item (by Id, the order the lines are written
+    // in): what they took back stays with the goods, whichever line of it was removed or given
+    // other goods. The check of the save makes sure the goods item is still on the bill.
     const QStringList marks = {QStringLiteral("BackQty"), QStringLiteral("BackSum"),
                                QStringLiteral("BCostSum")};
+    QHash<QString, QVariantList> byGoods;
+    QSqlQuery q = conn().exec(QStringLiteral("select GoodsId, sum(coalesce(BackQty, 0)), "
+                                             "sum(coalesce(BackSum, 0)), "
+                                             "sum(coalesce(BCostSum, 0)) from %1 where BillNo = ? "
+                                             "group by upper(GoodsId)")
+                                  .arg(kind().detailTable),
+                              {CurrentBillNo()});
+    while (q.next())
+        byGoods.insert(q.value(0).toString().toUpper(),
+                       {R(q.value(1).toDouble(), 4), R(q.value(2).toDouble(), 4),
+                        R(q.value(3).toDouble(), 4)});
     for (int row = 0; row < l.recordCount(); ++row) {
-        const QVariant id = l.valueAt(row, QStringLiteral("Id"));
-        if (id.isNull())
-            continue;
-        const QVariantList stored = conn().row(QStringLiteral("select BackQty, BackSum, BCostSum "
-                                                              "from %1 where Id = ? and BillNo = ?")
-                                                   .arg(kind().detailTable),
-                                               {id, CurrentBillNo()});
-        if (stored.isEmpty())
-            continue;
+        const QString goods = l.valueAt(row, QStringLiteral("GoodsId")).toString().toUpper();
+        // The first line of the goods item takes its marks; the others none.
+        const QVariantList values = byGoods.take(goods);
         l.moveTo(row);
         l.edit();
         for (int i = 0; i < marks.size(); ++i)
-            l.setValue(marks[i], stored[i]);
+            l.setValue(marks[i], values.isEmpty() ? QVariant(0.0) : values[i]);
         l.post();
     }
 }

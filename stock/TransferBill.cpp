@@ -100,13 +100,15 @@ void TransferBill::PostLine(int index) {
     setLine("CostPrice", outPrice);
     setLine("CostSum", costSum);
 
-    // In at the line amount; a transfer that empties the stock exactly takes the mean of the
-    // line price and the old cost price.
+    // In at the line amount; a line at the out cost brings that cost, so that the value leaves
+    // one storage and arrives in the other whole. A transfer that empties the stock exactly
+    // takes the mean of the line price and the old cost price.
+    const double inSum = inAmount(price, quantity, sums, costSum);
     poster().MoveAtCost({.op = Op::In,
                          .goodsId = goods,
                          .storageNo = to,
                          .quantity = quantity,
-                         .amount = sums,
+                         .amount = inSum,
                          .price = price});
     // The ledger shows the in storage's cost price as the movement left it.
     const auto inRow = GoodsStockTable(conn(), kStock).find(goods, to);
@@ -141,7 +143,7 @@ void TransferBill::PostLine(int index) {
                           .storageNo = to,
                           .quantity = quantity,
                           .price = inPrice,
-                          .costSum = sums,
+                          .costSum = inSum,
                           .brief = QStringLiteral("入库【") + name + QStringLiteral("】 仓库:") +
                                    header.inStorageName,
                           .itemIndex = index,
@@ -178,8 +180,14 @@ void TransferBill::UnpostLine(const db::Record& line) {
                          .goodsId = goods,
                          .storageNo = to,
                          .quantity = quantity,
-                         .amount = sums,
+                         .amount = inAmount(price, quantity, sums, costSum),
                          .price = costPrice});
+}
+
+double TransferBill::inAmount(double price, double quantity, double sums, double outCost) {
+    // The line's price is the out cost a unit at the price decimals (as a new line shows it).
+    return quantity != 0 && sameAt(price, R(outCost / quantity, Login().PriceDeci), 4) ? outCost
+                                                                                       : sums;
 }
 
 Outcome TransferBill::deleteRefusal() {

@@ -43,6 +43,9 @@ protected:
     void AfterGoodsChosen() override;
 
 private:
+    // What a line brings into the in storage: its out cost when its price is that cost a unit,
+    // else its amount.
+    static double inAmount(double price, double quantity, double sums, double outCost);
     // The in storage's cost price each stored line's ledger row showed, by line Id: a line
     // saved again as it was shows it again, not the average of the stock as it stands now.
     struct ShownInPrice {

@@ -148,6 +148,98 @@ TEST_F(FundBillTest, AdvanceRaisesPrepaidAndApplyingItLowersIt) {
     EXPECT_EQ(count(QStringLiteral("GoodsGet")), 0);
 }
 
+TEST_F(FundBillTest, AnAdvanceIsAppliedOnlyOnce) {
+    // An advance of 100 applied in full by three applications: a fourth is refused naming the
+    // balance, and the advance can be neither deleted nor reduced while they hold its money.
+    struct Side {
+        const FundSide& side;
+        const char* partner;
+        const char* table;
+        QStringList bills;  // three open bills of the partner
+        const char* prefix;
+    };
+    const Side sides[] = {
+        {receiptSide(),
+         "C1",
+         "Client",
+         {QStringLiteral("期初欠收"), QStringLiteral("XS260102001"), QStringLiteral("XS260103001")},
+         "SK"},
+        {paymentSide(),
+         "S1",
+         "Supplier",
+         {QStringLiteral("期初欠付"), QStringLiteral("JH260102001"), QStringLiteral("期初欠付")},
+         "FK"},
+    };
+    for (const Side& s : sides) {
+        SCOPED_TRACE(s.prefix);
+        TearDown();
+        SetUp();
+        const QString partner = QString::fromLatin1(s.partner);
+        const QString advanceText = s.side.typeTexts[Advance];
+        const QString appliedText = s.side.typeTexts[ApplyAdvance];
+        FundBill advance(s.side);
+        ASSERT_TRUE(advance.newBill());
+        advance.setPartner(partner);
+        advance.setKind(Advance);
+        advance.header.amount = 100;
+        advance.header.account = QStringLiteral("现金");
+        ASSERT_TRUE(isDone(advance.save()));
+        auto apply = [&](const QString& bill, double amount, QDate date = QDate(2026, 1, 5)) {
+            FundBill b(s.side);
+            EXPECT_TRUE(b.newBill());
+            b.setPartner(partner);
+            b.setKind(ApplyAdvance);
+            b.header.date = date;
+            take(b, {bill});
+            setThisPay(b, bill, amount);
+            b.header.amount = amount;
+            return std::pair{b.save(), b.billNo()};
+        };
+        QStringList applied;
+        for (int i = 0; i < 3; ++i) {
+            // The supplier's third one settles the rest of the opening debt again.
+            const auto [o, applyNo] = apply(s.bills[i], i == 0 ? 40 : 30);
+            ASSERT_TRUE(isDone(o));
+            applied << applyNo;
+        }
+        EXPECT_EQ(prepaid(QString::fromLatin1(s.table), partner), 0);
+        EXPECT_EQ(refusal(apply(s.bills[1], 10).first),
+                  QStringLiteral("%1余额为0.00,%2金额10.00超过余额,不能保存!")
+                      .arg(advanceText, appliedText));
+        // Named: the applications its money would be missing from.
+        const auto used = [&](const QStringList& bills) {
+            return QStringLiteral("此%1已被%2 %3 使用,")
+                .arg(advanceText, appliedText, bills.join(QStringLiteral("、")));
+        };
+        ASSERT_TRUE(advance.showBill(advance.billNo()));
+        m_messages.clear();
+        EXPECT_EQ(refusal(advance.remove()), used(applied) + QStringLiteral("不能删除!"));
+        ASSERT_TRUE(advance.beginEdit());
+        advance.header.amount = 90;
+        EXPECT_EQ(refusal(advance.save()), used({applied.last()}) + QStringLiteral("不能保存!"));
+        advance.cancel();
+        EXPECT_EQ(prepaid(QString::fromLatin1(s.table), partner), 0);
+        EXPECT_EQ(balance(QStringLiteral("现金")), s.side.receipt ? 1100 : 900);
+
+        // The last application deleted frees its 30: the advance may come down by that much.
+        FundBill last(s.side);
+        ASSERT_TRUE(last.showBill(applied.last()));
+        m_messages.answer(ui::okText());
+        ASSERT_TRUE(isDone(last.remove()));
+        ASSERT_TRUE(
+            advance.showBill(QStringLiteral("%1260105001").arg(QString::fromLatin1(s.prefix))));
+        ASSERT_TRUE(advance.beginEdit());
+        advance.header.amount = 70;
+        ASSERT_TRUE(isDone(advance.save()));
+        // An application dated before the only advance finds nothing prepaid on its day.
+        EXPECT_EQ(refusal(apply(s.bills[1], 1, QDate(2026, 1, 4)).first),
+                  QStringLiteral("%1余额为0.00,%2金额1.00超过余额,不能保存!")
+                      .arg(advanceText, appliedText));
+        expectPrepaidAgrees(s.prefix);
+        expectAccountsAgree(s.prefix);
+    }
+}
+
 TEST_F(FundBillTest, PaymentIsTheReceiptsTwin) {
     FundBill pay(paymentSide());
     ASSERT_TRUE(pay.newBill());

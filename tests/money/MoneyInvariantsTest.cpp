@@ -68,11 +68,19 @@ TEST_F(MoneyInvariantsTest, RandomSequenceKeepsTheBooks) {
     OtherBill expense(outComeKind());
     BankBill bank;
 
+    // Advances applied, and advances deleted or refused deleting while applications held them.
+    int applied = 0, advancesDeleted = 0, deletesRefused = 0;
     auto fundStep = [&](FundBill& bill, const QString& partner) {
         const int action = pick(3);
         if (action == 2 && !bill.billNo().isEmpty()) {
+            const bool advance = bill.header.kind == Advance;
             m_messages.answer(ui::okText());
-            bill.remove();
+            const Outcome removed = bill.remove();
+            advancesDeleted += advance && removed.ok() ? 1 : 0;
+            if (advance && !removed.ok()) {
+                ++deletesRefused;
+                m_messages.clear();
+            }
             return;
         }
         if (action == 1 && !bill.billNo().isEmpty() && bill.beginEdit()) {
@@ -108,8 +116,11 @@ TEST_F(MoneyInvariantsTest, RandomSequenceKeepsTheBooks) {
                 bill.header.amount = bill.totals().thisPay;
             }
         }
+        const bool applying = bill.header.kind == ApplyAdvance;
         if (!bill.save())
             bill.cancel();
+        else
+            applied += applying ? 1 : 0;
     };
 
     auto otherStep = [&](OtherBill& bill) {
@@ -206,6 +217,12 @@ TEST_F(MoneyInvariantsTest, RandomSequenceKeepsTheBooks) {
         const std::string where = "step " + std::to_string(step);
         expectAccountsAgree(where);
         expectPrepaidAgrees(where);
+        // No advance is used twice: no prepaid balance below nothing.
+        EXPECT_EQ(number(QStringLiteral("select count(*) from Client where R(Balance, 4) < 0")) +
+                      number(QStringLiteral("select count(*) from Supplier where R(Balance, 4) < "
+                                            "0")),
+                  0)
+            << where;
         expectPartnersAgree(where);
         // Every settlement discount that a line holds is in its bill's discount.
         EXPECT_EQ(R(number(QStringLiteral("select coalesce(sum(DecSum), 0) from GoodsOut")), 4),
@@ -217,6 +234,9 @@ TEST_F(MoneyInvariantsTest, RandomSequenceKeepsTheBooks) {
             return;
     }
     EXPECT_GT(count(QStringLiteral("FundGetPayDlt")), 10);
+    EXPECT_GT(applied, 3);
+    EXPECT_GT(advancesDeleted, 1);
+    EXPECT_GT(deletesRefused, 0);
 }
 
 }  // namespace

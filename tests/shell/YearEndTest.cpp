@@ -207,6 +207,31 @@ TEST_F(YearEndTest, BillsOfTheNewYearInTheOldSetRefuseTheYearEnd) {
               QStringLiteral("S1|200"));
 }
 
+TEST_F(YearEndTest, ABalanceAdjustmentOfTheNewYearIsTakenBackByAnother) {
+    // December closed; on 2026-01-03 现金 adjusted 930 -> 935. An adjustment cannot be deleted:
+    // the refusal names the way out, a second adjustment taking it back, after which the two
+    // add up to nothing and the year-end runs.
+    const QString adjust = QStringLiteral(
+        "insert into DltAccount (AccountId, Sums, Dates) values ('现金', %1, '%2');"
+        "update AccountSet set BalanceSum = BalanceSum + %1 where Id = '现金';"
+        "insert into FundGetPayDlt (Dates, AccountNo, GetSum, PaySum, Optype) values "
+        "('%2', '现金', %1, 0, '余额调整');");
+    biz->execScript(adjust.arg(QStringLiteral("5"), QStringLiteral("2026-01-03")));
+    YearEndResult r = run(QStringLiteral("2025"), QStringLiteral("002"));
+    EXPECT_EQ(r.kind, YearEndResult::Kind::Refused);
+    EXPECT_EQ(
+        r.message,
+        QStringLiteral("帐套中已有2025年12月31日以后的单据 余额调整 现金 (2026-01-03),不能年结!"
+                       "余额调整不能删除:请再做一次余额调整,把帐户 现金 的余额减少 5"
+                       "(调整合计为零),年结后在新帐套中调整。"));
+    biz->execScript(adjust.arg(QStringLiteral("-5"), QStringLiteral("2026-01-04")));
+    r = run(QStringLiteral("2025"), QStringLiteral("002"));
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    auto fresh = dir.open(QStringLiteral("Data/002/GoodsManage.mdb"));
+    EXPECT_EQ(rows(*fresh, QStringLiteral("select Id, BalanceSum, FirstSum from AccountSet")),
+              QStringLiteral("现金|930|930"));
+}
+
 TEST_F(YearEndTest, RefusalsAndFailuresLeaveNoSetBehind) {
     struct Case {
         const char* year;

@@ -280,6 +280,31 @@ TEST_F(InvariantsTest, RandomSavesEditsAndDeletesKeepTheBooks) {
         specs[0].quantity = held;
         return true;
     };
+    // Now and then a bill bringing goods in gets two or three lines of one goods item at
+    // different prices, into a storage where that item is sold out, short or not held at all.
+    auto oneGoodsIntoEmpty = [&](StockBill& b, int kind, QList<LineSpec>& specs) -> QString {
+        QString storage;
+        if (kind == Purchase)
+            storage = dynamic_cast<PurchaseBill&>(b).header.storageCode;
+        else if (kind == Transfer)
+            storage = dynamic_cast<TransferBill&>(b).header.inStorageCode;
+        else if (kind == OtherIn)
+            storage = dynamic_cast<OtherStockBill&>(b).header.storageCode;
+        else if (kind == SalesReturn && dynamic_cast<ReturnBill&>(b).header.sourceBill.isEmpty())
+            storage = dynamic_cast<ReturnBill&>(b).header.storageCode;
+        if (storage.isEmpty() || pick(3) != 0)
+            return {};
+        QString item;
+        for (const QString& g : goods)
+            if (stock(g, storage).quantity <= 0)
+                item = g;
+        if (item.isEmpty())
+            return {};
+        specs.clear();
+        for (int i = 2 + pick(2); i > 0; --i)
+            specs << LineSpec{item, quantity(), price()};
+        return item;
+    };
     auto putLines = [&](StockBill& b, const QList<LineSpec>& specs) {
         b.lines().clearRows();
         b.lines().open();
@@ -310,6 +335,17 @@ TEST_F(InvariantsTest, RandomSavesEditsAndDeletesKeepTheBooks) {
             dynamic_cast<TransferBill&>(to).header = t->header;
         else if (auto* x = dynamic_cast<OtherStockBill*>(&from))
             dynamic_cast<OtherStockBill&>(to).header = x->header;
+    };
+    // The index in a saved list of a bill with a returned line, -1 when none has one.
+    auto returnedLine = [](bool purchase, const QStringList& bills) {
+        for (int i = 0; i < bills.size(); ++i)
+            if (scalar(
+                    QStringLiteral("select 1 from %1 where BillNo = ? and BackQty > 0")
+                        .arg(purchase ? QStringLiteral("DetailGsIn") : QStringLiteral("DetailGsO")),
+                    {bills[i]})
+                    .isValid())
+                return i;
+        return -1;
     };
     auto revaluations = [] {
         return scalar(QStringLiteral("select count(*) from GsInOutDlt "
@@ -353,7 +389,10 @@ TEST_F(InvariantsTest, RandomSavesEditsAndDeletesKeepTheBooks) {
     int deletedAtOnce = 0;             // saves deleted right after, the books given back
     QSet<QString> emptied;             // bills that took all the stock of a goods item
     int emptiedTakenBack[2] = {0, 0};  // of those: edited, deleted
-    int partlyReturned = 0;  // returns against a source line that earlier returns had taken from
+    int partlyReturned = 0;    // returns against a source line that earlier returns had taken from
+    int severalIntoEmpty = 0;  // bills of several lines of one goods into an empty or short stock
+    int intoEmptyChecked = 0;  // of those: purchases into a stock at 0 or not held, checked
+    int marksMoved = 0;        // source edits that removed or re-goodsed a returned line
     const int steps = randomSteps();
     for (int step = 0; step < steps; ++step) {
         Login().SysDate = QDate(2026, 1, 5).addDays(step / 12);
@@ -372,6 +411,11 @@ TEST_F(InvariantsTest, RandomSavesEditsAndDeletesKeepTheBooks) {
             setHeader(*b, kind);
             QList<LineSpec> specs = lineSpecs(*b, kind);
             const bool empties = emptying(*b, kind, specs);
+            const QString intoEmpty = empties ? QString() : oneGoodsIntoEmpty(*b, kind, specs);
+            QString emptyStorage;
+            if (auto* p = dynamic_cast<PurchaseBill*>(b.get()))
+                emptyStorage = p->header.storageCode;
+            const Stock emptyBefore = stock(intoEmpty, emptyStorage);
             auto* r = dynamic_cast<ReturnBill*>(b.get());
             const bool againstReturned =
                 r && !r->header.sourceBill.isEmpty() &&
@@ -384,6 +428,22 @@ TEST_F(InvariantsTest, RandomSavesEditsAndDeletesKeepTheBooks) {
             if (accepted(b->save(), what)) {
                 ++made[kind];
                 partlyReturned += againstReturned ? 1 : 0;
+                severalIntoEmpty += intoEmpty.isEmpty() ? 0 : 1;
+                // A purchase into a stock that was not short is worth what it paid: the moving
+                // average, no revaluation of its own.
+                if (!intoEmpty.isEmpty() && kind == Purchase && emptyBefore.quantity == 0) {
+                    double paid = 0;
+                    for (int line = 0; line < b->lines().recordCount(); ++line)
+                        paid += b->lines().valueAt(line, QStringLiteral("Sums")).toDouble();
+                    EXPECT_EQ(stock(intoEmpty, emptyStorage).costSum, R(paid, 4)) << what;
+                    EXPECT_EQ(scalar(QStringLiteral("select count(*) from GsInOutDlt where "
+                                                    "BillNo = ? and OpType = ?"),
+                                     {b->billNo(), TQMExportStock::revaluationText()})
+                                  .toInt(),
+                              0)
+                        << what;
+                    ++intoEmptyChecked;
+                }
                 // Deleted right away, a save gives back every table as it was.
                 if (pick(5) == 0 || (empties && pick(2) == 0)) {
                     m_messages.answer(ui::okText());
@@ -400,6 +460,38 @@ TEST_F(InvariantsTest, RandomSavesEditsAndDeletesKeepTheBooks) {
                         emptied << b->billNo();
                 }
             }
+        } else if (action == 2 && (kind == Purchase || kind == Sale) && pick(2) == 0 &&
+                   returnedLine(kind == Purchase, list) >= 0) {
+            // A source bill with a returned line: that line removed, or given other goods.
+            const QString table =
+                kind == Purchase ? QStringLiteral("DetailGsIn") : QStringLiteral("DetailGsO");
+            const QString number = list[returnedLine(kind == Purchase, list)];
+            what += " marked line of " + number.toStdString();
+            ASSERT_TRUE(b->showBill(number));
+            ASSERT_TRUE(b->beginEdit());
+            const int row = b->lines().findRow(
+                QStringLiteral("Id"),
+                {scalar(QStringLiteral("select Id from %1 where BillNo = ? and BackQty > 0 "
+                                       "order by Id limit 1")
+                            .arg(table),
+                        {number})});
+            ASSERT_GE(row, 0);
+            b->lines().moveTo(row);
+            if (pick(2) == 0 || b->lines().recordCount() == 1) {
+                const QString now = b->lines().value(QStringLiteral("GoodsId")).toString();
+                const QString other = goods[(goods.indexOf(now.toUpper()) + 1) % 3];
+                b->putGoods(other);
+                b->lines().setValue(QStringLiteral("Quantity"), quantity());
+                b->recomputeLine();
+                b->lines().post();
+            } else {
+                b->lines().remove();
+            }
+            const auto unsaved = dumpEveryTable();
+            if (accepted(b->save(), what))
+                ++marksMoved;
+            else
+                expectSameBooks(dumpEveryTable(), unsaved, what + " refused");
         } else if (action == 2) {
             const QString number = list[pick(list.size())];
             what += " edit " + number.toStdString();
@@ -478,6 +570,19 @@ TEST_F(InvariantsTest, RandomSavesEditsAndDeletesKeepTheBooks) {
         expectBooksExact(what);
         expectBooksBalance(what);
         expectPartnerBalances(what);
+        // What the returns took back of each source bill's goods item is what its lines hold.
+        for (const auto& [lines, returns] :
+             {std::pair{"DetailGsIn", "DetailGsInT"}, std::pair{"DetailGsO", "DetailGsOutT"}})
+            EXPECT_EQ(scalar(QStringLiteral("select count(*) from (select BillNo, GoodsId, "
+                                            "R(sum(coalesce(BackQty, 0)), 4) as b from %1 group "
+                                            "by BillNo, GoodsId) s where b <> (select "
+                                            "R(coalesce(sum(r.Quantity), 0), 4) from %2 r where "
+                                            "upper(trim(r.OldBillNo)) = upper(s.BillNo) and "
+                                            "r.GoodsId = s.GoodsId)")
+                                 .arg(QString::fromLatin1(lines), QString::fromLatin1(returns)))
+                          .toInt(),
+                      0)
+                << what << " marks of " << lines;
         // No source line is returned beyond what it moved.
         for (const char* lines : {"DetailGsIn", "DetailGsO"})
             EXPECT_EQ(scalar(QStringLiteral("select count(*) from (select sum(Quantity) as q, "
@@ -500,6 +605,9 @@ TEST_F(InvariantsTest, RandomSavesEditsAndDeletesKeepTheBooks) {
     EXPECT_GT(emptiedTakenBack[0], 2);
     EXPECT_GT(emptiedTakenBack[1], 2);
     EXPECT_GT(partlyReturned, 3);
+    EXPECT_GT(severalIntoEmpty, 5);
+    EXPECT_GT(intoEmptyChecked, 1);
+    EXPECT_GT(marksMoved, 1);
     EXPECT_GT(count(QStringLiteral("FundGetPayDlt")), 0);
     EXPECT_GT(scalar(QStringLiteral("select count(*) from GsInOutDlt where OpType = ?"),
                      {TQMExportStock::revaluationText()})

@@ -5,6 +5,7 @@
 #include "stock/SalesReturnBill.h"
 #include "stock/TransferBill.h"
 
+#include <QRegularExpression>
 #include <functional>
 #include <initializer_list>
 #include <random>
@@ -383,7 +384,8 @@ TEST_F(NegativeStockTest, DeletingOrEditingTheBillThatEmptiedTheStockPutsTheBook
 
 TEST_F(NegativeStockTest, AMovementThatEmptiesTheStockLeavesNoValue) {
     // 3 units worth 10, cost price 3.33: what leaves at a price of its own leaves the rest of the
-    // value behind, which becomes a revaluation row of the line that emptied the stock.
+    // value behind, which becomes a revaluation row of the line that emptied the stock; a
+    // transfer takes the stock's value / quantity, all of it.
     struct Case {
         const char* name;
         std::function<QString()> empty;
@@ -400,7 +402,7 @@ TEST_F(NegativeStockTest, AMovementThatEmptiesTheStockLeavesNoValue) {
              EXPECT_TRUE(isDone(t.save()));
              return t.billNo();
          },
-         0.01},
+         0},
         {"purchase return at its own price",
          [] {
              PurchaseReturnBill r;
@@ -428,6 +430,56 @@ TEST_F(NegativeStockTest, AMovementThatEmptiesTheStockLeavesNoValue) {
                          -c.left);
         expectBooksExact(c.name);
     }
+}
+
+TEST_F(NegativeStockTest, EditingACrossingPurchaseIsDeletingItAndEnteringTheEditedOne) {
+    // Sales of 10 and 5 out of nothing (−15 at 2.50); a purchase of 20 @ 3.00 crosses zero
+    // (5 worth 15.00, 成本调价 −7.50); the sale of 5 deleted (10 worth 27.50). Edited to 15, the
+    // purchase gives what deleting it (−10 worth −25.00) and entering 15 @ 3.00 gives: 5 worth
+    // 15.00 at 3.00, 成本调价 −5.00.
+    sell(10);
+    const QString five = sell(5);
+    const QString purchase = buy(20, 3);
+    expectG1(5, 15, 3);
+    deleteBill<SalesBill>(five);
+    expectG1(10, 27.5, 2.75);
+    const auto unchanged = dumpEveryTable();
+    PurchaseBill bill;
+    ASSERT_TRUE(isDone(bill.showBill(purchase)));
+    ASSERT_TRUE(isDone(bill.beginEdit()));
+    ASSERT_TRUE(isDone(bill.save()));
+    expectSameBooks(dumpEveryTable(), unchanged, "saved again unchanged");
+
+    QMap<QString, QStringList> apart;
+    {
+        db::Transaction tx(conn());
+        deleteBill<PurchaseBill>(purchase);
+        expectG1(-10, -25, 2.75);
+        buy(15, 3);
+        apart = dumpBooksToRestore();
+        tx.rollback();
+    }
+    ASSERT_TRUE(isDone(bill.showBill(purchase)));
+    ASSERT_TRUE(isDone(bill.beginEdit()));
+    setLineValue(bill, 0, QStringLiteral("Quantity"), 15);
+    ASSERT_TRUE(isDone(bill.save()));
+    expectG1(5, 15, 3);
+    EXPECT_EQ(revaluationRows(), 1);
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("select InCostSum from GsInOutDlt where OpType = ?"),
+                            {TQMExportStock::revaluationText()}),
+                     -5);
+    // The same books but for the bill's number.
+    auto withoutNumbers = [](QMap<QString, QStringList> books) {
+        for (QStringList& rows : books)
+            for (QString& row : rows)
+                row.replace(QRegularExpression(QStringLiteral("JH2601050\\d\\d")),
+                            QStringLiteral("JH"));
+        for (QStringList& rows : books)
+            rows.sort();
+        return books;
+    };
+    expectSameBooks(withoutNumbers(dumpBooksToRestore()), withoutNumbers(apart), "edited");
+    expectBooksExact("edited");
 }
 
 }  // namespace

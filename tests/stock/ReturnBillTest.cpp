@@ -55,6 +55,20 @@ protected:
         r.header.refundType = refundType;
         r.header.account = account;
     }
+    // Saves a return (offset) of quantity of goods against source; the outcome and its number.
+    static std::pair<bill::Outcome, QString> giveBack(bool ofPurchase, const QString& source,
+                                                      const QString& goods, double quantity,
+                                                      double price) {
+        std::unique_ptr<ReturnBill> r;
+        if (ofPurchase)
+            r = std::make_unique<PurchaseReturnBill>();
+        else
+            r = std::make_unique<SalesReturnBill>();
+        startReturn(*r, source, ReturnBill::Offset);
+        addLine(*r, goods, quantity, price);
+        const bill::Outcome o = r->save();
+        return {o, r->billNo()};
+    }
     struct Marks {
         double quantity, sums, cost;
     };
@@ -314,15 +328,7 @@ TEST_F(ReturnBillTest, NoReturnGoesBeyondWhatItsSourceLineMoved) {
     const QString bought = purchase({{QStringLiteral("G1"), {100, 2}}});
     // Saves a return of quantity against source; the outcome and its number.
     auto returned = [&](bool ofPurchase, const QString& source, double quantity) {
-        std::unique_ptr<ReturnBill> r;
-        if (ofPurchase)
-            r = std::make_unique<PurchaseReturnBill>();
-        else
-            r = std::make_unique<SalesReturnBill>();
-        startReturn(*r, source, ReturnBill::Offset);
-        addLine(*r, QStringLiteral("G1"), quantity, ofPurchase ? 2 : 5);
-        const bill::Outcome o = r->save();
-        return std::pair{o, r->billNo()};
+        return giveBack(ofPurchase, source, QStringLiteral("G1"), quantity, ofPurchase ? 2 : 5);
     };
     // What the source picker offers of a bill's lines.
     auto offered = [&](const QString& master, const QString& source) {
@@ -402,6 +408,73 @@ TEST_F(ReturnBillTest, SourceEditedAfterAReturnKeepsItsMarks) {
     EXPECT_DOUBLE_EQ(marks(QStringLiteral("DetailGsIn"), source, QStringLiteral("G1")).quantity, 4);
     ASSERT_TRUE(isDone(confirmDelete(r)));
     EXPECT_DOUBLE_EQ(marks(QStringLiteral("DetailGsIn"), source, QStringLiteral("G1")).quantity, 0);
+}
+
+TEST_F(ReturnBillTest, ReturnMarksFollowTheirGoodsWhenTheSourceIsEdited) {
+    // Purchase side: JH1 with G1 on two lines (20 and 30), a return of 15 marked on the first;
+    // the edit removes that line (30 kept >= 15 returned). The 15 stay with G1: 15 are left, a
+    // return of 16 is refused, and deleting the first return takes its 15 off again.
+    setOpeningStock(QStringLiteral("G1"), QStringLiteral("K1"), 100, 2, 200);
+    const QString bought =
+        purchase({{QStringLiteral("G1"), {20, 2}}, {QStringLiteral("G1"), {30, 2}}});
+    auto taken = [](const QString& table, const QString& source, const QString& goods) {
+        return number(QStringLiteral("select coalesce(sum(BackQty), 0) from %1 where BillNo = ? "
+                                     "and GoodsId = ?")
+                          .arg(table),
+                      {source, goods});
+    };
+    const auto [first, firstNo] = giveBack(true, bought, QStringLiteral("G1"), 15, 2);
+    ASSERT_TRUE(isDone(first));
+    PurchaseBill edit;
+    ASSERT_TRUE(edit.showBill(bought));
+    ASSERT_TRUE(edit.beginEdit());
+    edit.lines().first();
+    edit.lines().remove();
+    ASSERT_TRUE(isDone(edit.save()));
+    EXPECT_DOUBLE_EQ(taken(QStringLiteral("DetailGsIn"), bought, QStringLiteral("G1")), 15);
+    EXPECT_EQ(refusal(giveBack(true, bought, QStringLiteral("G1"), 16, 2).first),
+              QStringLiteral("第1行 G1: 退货数量超过%1单上可退的数量15.00,不能保存!").arg(bought));
+    PurchaseReturnBill r;
+    ASSERT_TRUE(r.showBill(firstNo));
+    ASSERT_TRUE(isDone(confirmDelete(r)));
+    EXPECT_DOUBLE_EQ(taken(QStringLiteral("DetailGsIn"), bought, QStringLiteral("G1")), 0);
+    EXPECT_TRUE(isDone(giveBack(true, bought, QStringLiteral("G1"), 30, 2).first));
+
+    // Sales side: a sale of G1 on two lines (5 and 5), 5 returned; the first line re-goodsed to
+    // G2. The marks stay with G1 (5 left of it, 6 refused) and G2 has none taken back.
+    SalesBill sold;
+    startSale(sold);
+    addLine(sold, QStringLiteral("G1"), 5, 5);
+    addLine(sold, QStringLiteral("G1"), 5, 5);
+    ASSERT_TRUE(isDone(sold.save()));
+    const QString saleNo = sold.billNo();
+    const auto [back, backNo] = giveBack(false, saleNo, QStringLiteral("G1"), 5, 2);
+    ASSERT_TRUE(isDone(back));
+    setOpeningStock(QStringLiteral("G2"), QStringLiteral("K1"), 10, 1, 10);
+    ASSERT_TRUE(sold.beginEdit());
+    sold.lines().first();
+    sold.putGoods(QStringLiteral("G2"));
+    sold.lines().setValue(QStringLiteral("Quantity"), 5.0);
+    sold.recomputeLine();
+    sold.lines().post();
+    ASSERT_TRUE(isDone(sold.save()));
+    EXPECT_DOUBLE_EQ(taken(QStringLiteral("DetailGsO"), saleNo, QStringLiteral("G1")), 5);
+    EXPECT_DOUBLE_EQ(taken(QStringLiteral("DetailGsO"), saleNo, QStringLiteral("G2")), 0);
+    EXPECT_FALSE(giveBack(false, saleNo, QStringLiteral("G1"), 1, 2).first.ok());
+    // Both G1 lines gone would leave the 5 returned without their goods: refused.
+    ASSERT_TRUE(sold.beginEdit());
+    sold.lines().last();
+    sold.putGoods(QStringLiteral("G2"));
+    sold.lines().post();
+    EXPECT_EQ(refusal(sold.save()), QStringLiteral("G1: 数量少于已退货的数量5.00,不能保存!"));
+    sold.cancel();
+    EXPECT_TRUE(isDone(giveBack(false, saleNo, QStringLiteral("G2"), 5, 2).first));
+    SalesReturnBill undo;
+    ASSERT_TRUE(undo.showBill(backNo));
+    ASSERT_TRUE(isDone(confirmDelete(undo)));
+    EXPECT_DOUBLE_EQ(taken(QStringLiteral("DetailGsO"), saleNo, QStringLiteral("G1")), 0);
+    EXPECT_DOUBLE_EQ(taken(QStringLiteral("DetailGsO"), saleNo, QStringLiteral("G2")), 5);
+    expectBooksExact("marks");
 }
 
 TEST_F(ReturnBillTest, EditRewritesTheMoneyBillAndAFailedSaveChangesNothing) {
