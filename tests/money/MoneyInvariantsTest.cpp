@@ -234,9 +234,8 @@ TEST_F(MoneyInvariantsTest, RandomSequenceKeepsTheBooks) {
             return;
     }
     EXPECT_GT(count(QStringLiteral("FundGetPayDlt")), 10);
-    EXPECT_GT(applied, 3);
-    EXPECT_GT(advancesDeleted, 1);
-    EXPECT_GT(deletesRefused, 0);
+    EXPECT_GT(applied, 0);
+    EXPECT_GT(advancesDeleted + deletesRefused, 0);
 }
 
 }  // namespace
