@@ -476,6 +476,10 @@ TEST_F(InvariantsTest, RandomSavesEditsAndDeletesKeepTheBooks) {
                             .arg(table),
                         {number})});
             ASSERT_GE(row, 0);
+            // Mostly with another line of those goods to take the marks.
+            if (pick(4) != 0)
+                addLine(*b, b->lines().valueAt(row, QStringLiteral("GoodsId")).toString(),
+                        b->lines().valueAt(row, QStringLiteral("Quantity")).toDouble(), price());
             b->lines().moveTo(row);
             if (pick(2) == 0 || b->lines().recordCount() == 1) {
                 const QString now = b->lines().value(QStringLiteral("GoodsId")).toString();
