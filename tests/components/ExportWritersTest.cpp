@@ -40,8 +40,7 @@ QByteArray Written(const data::ExportFormat& format, const char* file) {
     data::DataSet ds;
     Goods(ds);
     QTemporaryDir dir;
-    const data::ExportResult r =
-        format.write(data::GridCells(&ds), dir.filePath(QLatin1String(file)));
+    const data::ExportResult r = format.write(GridCells(&ds), dir.filePath(QLatin1String(file)));
     EXPECT_TRUE(r.ok()) << r.message.toStdString();
     return ReadAll(r.file);
 }
@@ -57,5 +56,6 @@ TEST(ExportWriters, WordLeavesAnEmptyYesNoBlank) {
     const QByteArray rtf = Written(data::RtfFormat(), "g.rtf");
     EXPECT_EQ(rtf.count(office::RtfDocument::escaped(S(u"是"))), 1);
     EXPECT_EQ(rtf.count(office::RtfDocument::escaped(S(u"否"))), 1);
-    EXPECT_TRUE(rtf.contains(" {" + office::RtfDocument::escaped(S(u"梨")) + "}\\cell {}\\cell"));
+    const QByteArray blank = " {" + office::RtfDocument::escaped(S(u"梨")) + "}\\cell {}\\cell";
+    EXPECT_TRUE(rtf.contains(blank));
 }
