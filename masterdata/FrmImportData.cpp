@@ -98,7 +98,7 @@ TFrmImportData::TFrmImportData(QWidget* parent) : TFrmDlgBase(parent) {
     form->addRow(QStringLiteral("估计行数:"), EditRowCount);
     form->addRow(QStringLiteral("开始列："), EditStartCol);
     form->addRow(QStringLiteral("估计列数："), EditColCount);
-    form->addRow(new QLabel(QStringLiteral("支持 .xlsx、.xls、.csv(GBK或UTF-8) 和 .dbf 文件；"
+    form->addRow(new QLabel(QStringLiteral("支持 .xlsx、.xls、.csv(GBK、Big5或UTF-8) 和 .dbf 文件；"
                                            "表中多于估计行数的行也会读入。"),
                             typePage));
     Pages->addWidget(typePage);

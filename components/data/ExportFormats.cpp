@@ -171,10 +171,15 @@ ExportResult RtfFormat::write(const GridCells& cells, const QString& path) const
     for (int r = 0; r < cells.rowCount(); ++r) {
         QStringList row;
         for (int k = 0; k < cols.size(); ++k)
-            if (cols[k].kind == CellKind::Bool)
-                row << (cells.value(r, k).toBool() ? QStringLiteral("是") : QStringLiteral("否"));
-            else
+            if (cols[k].kind == CellKind::Bool) {
+                // An empty yes/no is neither: left blank.
+                const QVariant v = cells.value(r, k);
+                row << (v.isNull() || !v.isValid() ? QString()
+                        : v.toBool()               ? QStringLiteral("是")
+                                                   : QStringLiteral("否"));
+            } else {
                 row << cells.shownText(r, k);
+            }
         doc.addRow(row);
     }
     QString error;

@@ -35,12 +35,24 @@ int lastColumnOf(int columnCount, int columns) {
     return std::min(std::max(columns + 1, columnCount), office::kMaxImportColumns);
 }
 
-// Why rows past the header cannot all be imported; empty when they can.
-QString tooManyRows(int rowCount, int headerRow) {
-    return rowCount - std::max(headerRow, 1) > office::kMaxImportRows
-               ? QStringLiteral("文件的数据超过%1行，没有导入。请分成几个文件导入。")
+// Why the rows past the header cannot all be imported; empty when they can.
+QString tooManyRows(qsizetype dataRows) {
+    return dataRows > office::kMaxImportRows
+               ? QStringLiteral("的数据超过%1行，没有导入。请分成几个文件导入。")
                      .arg(office::kMaxImportRows)
                : QString();
+}
+
+// The rows below the header row that hold a value: formatting alone may reach the sheet's end.
+qsizetype rowsWithValues(const office::XlsxSheet& s, int headerRow) {
+    qsizetype count = 0;
+    int last = -1;
+    for (auto it = s.cells.lowerBound({std::max(headerRow, 1), 0}); it != s.cells.cend(); ++it)
+        if (it.key().first != last) {
+            last = it.key().first;
+            ++count;
+        }
+    return count;
 }
 
 // Cells of the imported columns (those with a name in the header row) that hold formulas
@@ -67,8 +79,9 @@ QString formulaCells(const office::XlsxSheet& s, int headerRow, int columns) {
         .arg(found.join(QStringLiteral("、")));
 }
 
+// nextRow(r): the first row from r on that may hold a value (rowCount when none does).
 void fillTable(data::DataSet& table, const TextGrid& cell, int rowCount, int columnCount,
-               int headerRow, int rows, int columns) {
+               int headerRow, const std::function<int(int)>& nextRow, int columns) {
     const int h = std::max(headerRow, 1) - 1;
     const int lastColumn = lastColumnOf(columnCount, columns);
     QList<data::Field> fields;
@@ -92,9 +105,8 @@ void fillTable(data::DataSet& table, const TextGrid& cell, int rowCount, int col
     table.open();
     if (fields.isEmpty())
         return;
-    const int lastRow = std::min(std::max(h + 1 + rows, rowCount), office::kMaxImportRows + h + 1);
     table.disableControls();
-    for (int r = h + 1; r < lastRow; ++r) {
+    for (int r = nextRow(h + 1); r < rowCount; r = nextRow(r + 1)) {
         QStringList values;
         bool any = false;
         for (int c : dataColumns) {
@@ -132,9 +144,9 @@ Kind kindOf(const QString& file) {
 }
 }  // namespace
 
-bool ImportExcelToMemTable(const QString& file, int headerRow, data::DataSet& table, int rows,
-                           int columns, QString* error, const ReadProgress& keepGoing,
-                           SheetChoice* sheet) {
+bool ImportExcelToMemTable(const QString& file, int headerRow, data::DataSet& table,
+                           int /*rows: every row with a value is read*/, int columns,
+                           QString* error, const ReadProgress& keepGoing, SheetChoice* sheet) {
     table.close();
     table.setFields({});
     SheetChoice ignored;
@@ -172,7 +184,8 @@ bool ImportExcelToMemTable(const QString& file, int headerRow, data::DataSet& ta
                 index = pick(names.sheetNames(), hidden);
                 office::XlsxReader reader;
                 reader.setOnlySheet(index);
-                // Rows past what an import takes end the reading; the file is then refused.
+                // More rows with values than an import takes end the reading; the file is then
+                // refused.
                 reader.setLimits(office::kMaxImportRows + std::max(headerRow, 1) + 1,
                                  office::kMaxImportColumns);
                 if (keepGoing)
@@ -197,23 +210,28 @@ bool ImportExcelToMemTable(const QString& file, int headerRow, data::DataSet& ta
             if (sheets.isEmpty() || index < 0)
                 break;
             const office::XlsxSheet& s = sheets[index];
-            why = tooManyRows(s.rowCount, headerRow);
+            why = tooManyRows(s.rowsLeft ? qsizetype{office::kMaxImportRows} + 1
+                                         : rowsWithValues(s, headerRow));
             if (why.isEmpty())
                 why = formulaCells(s, headerRow, columns);
             if (!why.isEmpty()) {
                 why = QStringLiteral("文件%1").arg(file) + why;
                 break;
             }
+            const auto next = [&s](int r) {
+                const auto it = s.cells.lowerBound({r, 0});
+                return it == s.cells.cend() ? s.rowCount : it.key().first;
+            };
             fillTable(
                 table, [&s](int r, int c) { return cellText(s.cell(r, c)); }, s.rowCount,
-                s.columnCount, headerRow, rows, columns);
+                s.columnCount, headerRow, next, columns);
             return true;
         }
         case Kind::Text: {
             QList<QStringList> lines;
             if (!office::readCsv(file, &lines, &why, keepGoing))
                 break;
-            why = tooManyRows(static_cast<int>(lines.size()), headerRow);
+            why = tooManyRows(lines.size() - std::max(headerRow, 1));
             if (!why.isEmpty()) {
                 why = QStringLiteral("文件%1").arg(file) + why;
                 break;
@@ -223,7 +241,7 @@ bool ImportExcelToMemTable(const QString& file, int headerRow, data::DataSet& ta
                 width = std::max(width, static_cast<int>(l.size()));
             fillTable(
                 table, [&lines](int r, int c) { return lines.value(r).value(c); },
-                static_cast<int>(lines.size()), width, headerRow, rows, columns);
+                static_cast<int>(lines.size()), width, headerRow, [](int r) { return r; }, columns);
             return true;
         }
         case Kind::Unknown:

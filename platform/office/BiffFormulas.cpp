@@ -344,6 +344,16 @@ BiffBook readBiff(const QByteArray& file) {
             at = data + length;
             if (id == 0x000A || at > book.size())
                 break;
+            if (id == 0x0809) {
+                // A substream inside the sheet (an embedded chart) keeps its own cells, the
+                // series' cached values: skipped through its own EOF.
+                for (int depth = 1; depth > 0 && at + 4 <= book.size();) {
+                    const quint16 inner = u16(book, at);
+                    at += 4 + u16(book, at + 2);
+                    depth += inner == 0x0809 ? 1 : inner == 0x000A ? -1 : 0;
+                }
+                continue;
+            }
             const int row = u16(book, data);
             const int col = u16(book, data + 2);
             const int xf = u16(book, data + 4);

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QSet>
 #include <QStringDecoder>
 #include <QTime>
@@ -98,18 +99,38 @@ QByteArray charsetOfCpg(QByteArray name) {
     bool number = false;
     const int page = name.toInt(&number);
     if (number)
-        return page == 65001 ? QByteArray("UTF-8")
-               : page == 936 ? QByteArray("GBK")
-                             : "CP" + QByteArray::number(page);
+        return page == 65001   ? QByteArray("UTF-8")
+               : page == 936   ? QByteArray("GBK")
+               : page == 54936 ? QByteArray("GB18030")
+                               : "CP" + QByteArray::number(page);
     return name == "UTF8" ? QByteArray("UTF-8") : name;
 }
 
-// The code page of a language driver byte; empty for 0 or one not known.
+// The code page of a language driver byte, as dBase, FoxPro and Clipper number them; empty for 0
+// or one not known.
 QByteArray charsetOfDriver(int driver) {
     switch (driver) {
         case 0x01:
+        case 0x09:
+        case 0x0B:
+        case 0x0D:
+        case 0x0F:
+        case 0x11:
+        case 0x15:
+        case 0x18:
+        case 0x19:
+        case 0x1B:
             return "CP437";
         case 0x02:
+        case 0x0A:
+        case 0x0E:
+        case 0x10:
+        case 0x12:
+        case 0x14:
+        case 0x16:
+        case 0x1A:
+        case 0x1D:
+        case 0x25:
         case 0x37:
             return "CP850";
         case 0x03:
@@ -117,9 +138,26 @@ QByteArray charsetOfDriver(int driver) {
         case 0x58:
         case 0x59:
             return "CP1252";
+        case 0x04:
+            return "MACINTOSH";
+        case 0x08:
+        case 0x17:
+        case 0x66:
+            return "CP865";
         case 0x13:
         case 0x7B:
             return "CP932";
+        case 0x1C:
+        case 0x6C:
+            return "CP863";
+        case 0x1F:
+        case 0x22:
+        case 0x23:
+        case 0x40:
+        case 0x64:
+            return "CP852";
+        case 0x24:
+            return "CP860";
         case 0x26:
         case 0x65:
             return "CP866";
@@ -131,9 +169,20 @@ QByteArray charsetOfDriver(int driver) {
             return "CP949";
         case 0x4F:
         case 0x78:
-            return "BIG5";
-        case 0x64:
-            return "CP852";
+            return "CP950";
+        case 0x50:
+        case 0x7C:
+            return "CP874";
+        case 0x67:
+            return "CP861";
+        case 0x6A:
+            return "CP737";
+        case 0x6B:
+            return "CP857";
+        case 0x7D:
+            return "CP1255";
+        case 0x7E:
+            return "CP1256";
         case 0xC8:
             return "CP1250";
         case 0xC9:
@@ -142,19 +191,30 @@ QByteArray charsetOfDriver(int driver) {
             return "CP1254";
         case 0xCB:
             return "CP1253";
+        case 0xCC:
+            return "CP1257";
         default:
             return {};
     }
 }
 
-QString decoded(const QByteArray& bytes, const QByteArray& charset) {
-    if (charset == "UTF-8")
-        return QString::fromUtf8(bytes);
-    if (charset == "GBK")
-        return text::fromGbk(bytes);
-    const QString out = text::fromCharset(bytes, charset.constData());
-    // A code page iconv does not know: GBK, as before.
-    return out.isEmpty() && !bytes.isEmpty() ? text::fromGbk(bytes) : out;
+// *exact (when given) is cleared where a byte is not a character of the code page.
+QString decoded(const QByteArray& bytes, const QByteArray& charset, bool* exact = nullptr) {
+    bool whole = true;
+    QString out;
+    if (charset == "UTF-8") {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        out = utf8.decode(bytes);
+        whole = !utf8.hasError();
+    } else {
+        out = text::fromCharset(bytes, charset.constData(), &whole);
+        // A code page iconv does not know: GBK, as before.
+        if (out.isEmpty() && !bytes.isEmpty())
+            out = text::fromCharset(bytes, "GBK", &whole);
+    }
+    if (exact && !whole)
+        *exact = false;
+    return out;
 }
 
 // The memo texts of a table: .dbt (dBase III and IV) or .fpt (FoxPro).
@@ -235,6 +295,21 @@ bool writeDbf(const QString& path, DbfTable table, QString* error) {
     };
     if (table.fields.isEmpty())
         return fail(QStringLiteral("没有要导出的字段"));
+    // Text in GBK (language driver 0x4D); where a text holds a character GBK has not (𠮷, emoji)
+    // the table is written in GB18030, which reads as GBK wherever GBK has the character, and a
+    // .cpg file beside it states that code page.
+    bool gbk = true;
+    for (int f = 0; f < table.fields.size() && gbk; ++f)
+        if (table.fields[f].type == DbfField::Text)
+            for (const QVariantList& row : std::as_const(table.rows)) {
+                if (row.value(f).isNull())
+                    continue;
+                text::toCharset(row.value(f).toString(), "GBK", &gbk);
+                if (!gbk)
+                    break;
+            }
+    const char* charset = gbk ? "GBK" : "GB18030";
+    const auto encoded = [charset](const QString& s) { return text::toCharset(s, charset); };
     // Text widths from the longest value, in GBK bytes; a longer text than a field holds goes
     // to a memo. A date column whose values carry a time of day keeps it as text.
     QList<bool> memo(table.fields.size(), false);
@@ -252,7 +327,7 @@ bool writeDbf(const QString& path, DbfTable table, QString* error) {
         if (fd.type == DbfField::Text && fd.width <= 0) {
             int w = 1;
             for (const QVariantList& row : table.rows)
-                w = std::max(w, text::gbkLength(row.value(f).toString()));
+                w = std::max(w, static_cast<int>(encoded(row.value(f).toString()).size()));
             memo[f] = w > kMaxTextWidth;
             fd.width = memo[f] ? kMemoWidth : w;
         }
@@ -315,7 +390,7 @@ bool writeDbf(const QString& path, DbfTable table, QString* error) {
                     continue;
                 }
                 const qsizetype block = memoBlocks.size() / kMemoBlock;
-                memoBlocks += text::toGbk(s) + "\x1A\x1A";
+                memoBlocks += encoded(s) + "\x1A\x1A";
                 memoBlocks.resize((memoBlocks.size() + kMemoBlock - 1) / kMemoBlock * kMemoBlock,
                                   '\0');
                 QByteArray number = QByteArray::number(block).rightJustified(kMemoWidth, ' ');
@@ -326,9 +401,9 @@ bool writeDbf(const QString& path, DbfTable table, QString* error) {
                 case DbfField::Text: {
                     // Cut at a character boundary so no half character is stored.
                     QString s = v.toString();
-                    while (text::gbkLength(s) > fd.width)
-                        s.chop(1);
-                    ok = DBFWriteStringAttribute(h, r, f, text::toGbk(s).constData());
+                    while (encoded(s).size() > fd.width)
+                        s.chop(s.size() > 1 && s.back().isLowSurrogate() ? 2 : 1);
+                    ok = DBFWriteStringAttribute(h, r, f, encoded(s).constData());
                     break;
                 }
                 case DbfField::Number: {
@@ -376,8 +451,20 @@ bool writeDbf(const QString& path, DbfTable table, QString* error) {
         if (!ok)
             QFile::remove(memoPath);
     }
+    // The code page stated beside the table; a .cpg left from an earlier table would misname it.
+    const QFileInfo info(path);
+    const QString cpgPath = info.path() + u'/' + info.completeBaseName() +
+                            (info.suffix() == info.suffix().toUpper() ? QStringLiteral(".CPG")
+                                                                      : QStringLiteral(".cpg"));
+    if (const QString old = besideFile(path, QStringLiteral("cpg")); !old.isEmpty())
+        QFile::remove(old);
+    if (ok && !gbk) {
+        QFile cpg(cpgPath);
+        ok = cpg.open(QIODevice::WriteOnly | QIODevice::Truncate) && cpg.write("GB18030") == 7;
+    }
     if (!ok) {
         QFile::remove(path);
+        QFile::remove(cpgPath);
         return fail(QStringLiteral("写入文件出错：") + path);
     }
     return true;
@@ -431,10 +518,11 @@ bool readDbf(const QString& path, DbfTable* out, QString* error,
     DbfTable t;
     const int nFields = DBFGetFieldCount(h);
     QList<char> native;
-    QList<int> offsets;   // of each field in the raw record, after the deletion mark
-    QList<int> nullBits;  // of each field in the null flags; -1: never null
-    QList<int> shown;     // the fields read, without the null flags
-    int nullFlags = -1;   // the field of the null flags
+    QList<int> offsets;    // of each field in the raw record, after the deletion mark
+    QList<int> nullBits;   // of each field in the null flags; -1: never null
+    QList<int> shown;      // the fields read, without the null flags
+    int nullFlags = -1;    // the field of the null flags
+    bool widened = false;  // a field longer than shapelib takes it: every value read raw
     int offset = 1;
     int bits = 0;
     QList<QByteArray> rawNames;
@@ -450,6 +538,13 @@ bool readDbf(const QString& path, DbfTable* out, QString* error,
         DbfField fd;
         fd.width = width;
         fd.decimals = decimals;
+        // Clipper keeps a character field's length past 255 in its decimals byte.
+        if (kind == 'C' && flagsAt - 1 < head.size() && head.at(flagsAt - 1) != 0) {
+            fd.width = static_cast<unsigned char>(head.at(flagsAt - 2)) +
+                       256 * static_cast<unsigned char>(head.at(flagsAt - 1));
+            fd.decimals = 0;
+            widened = true;
+        }
         const bool binary = visualFox && (kind == 'I' || kind == 'Y' || kind == 'B') && width >= 4;
         fd.type = (kind == 'N' || kind == 'F' || binary)      ? DbfField::Number
                   : kind == 'D' || (visualFox && kind == 'T') ? DbfField::Date
@@ -463,7 +558,7 @@ bool readDbf(const QString& path, DbfTable* out, QString* error,
         nullBits << (visualFox && (flags & 0x02) ? bits++ : -1);
         native << kind;
         offsets << offset;
-        offset += width;
+        offset += fd.width;
         rawNames << QByteArray(name);
         if (visualFox && kind == '0')
             nullFlags = f;
@@ -471,6 +566,24 @@ bool readDbf(const QString& path, DbfTable* out, QString* error,
             shown << f;
         t.fields << fd;
     }
+    // The raw record, as long as the fields say even where the header says less.
+    const auto recordOf = [&](int r) {
+        const char* tuple = DBFReadTuple(h, r);
+        QByteArray record(tuple ? tuple : "", tuple ? std::min(offset, h->nRecordLength) : 0);
+        record.resize(offset, ' ');
+        return record;
+    };
+    // A field's text as shapelib gives it, or from the raw record where shapelib's widths are
+    // not the table's.
+    const auto fieldText = [&](int r, int f, const QByteArray& record) {
+        if (!widened) {
+            const char* raw = DBFReadStringAttribute(h, r, f);
+            return raw ? QByteArray(raw) : QByteArray();
+        }
+        QByteArray bytes = record.mid(offsets[f], t.fields[f].width);
+        const qsizetype end = bytes.indexOf('\0');
+        return end < 0 ? bytes : bytes.left(end);
+    };
     // Without a code page named, text that is all valid UTF-8 is UTF-8, otherwise GBK.
     QByteArray charset = dbfCharset(path);
     const int nRecords = DBFGetRecordCount(h);
@@ -480,9 +593,8 @@ bool readDbf(const QString& path, DbfTable* out, QString* error,
             for (int f = 0; f < nFields; ++f) {
                 if (native[f] != 'C')
                     continue;
-                const char* raw = DBFReadStringAttribute(h, r, f);
                 QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-                const QString decodedText = utf8.decode(QByteArray(raw ? raw : ""));
+                const QString decodedText = utf8.decode(fieldText(r, f, recordOf(r)));
                 if (utf8.hasError()) {
                     charset = "GBK";
                     break;
@@ -493,6 +605,7 @@ bool readDbf(const QString& path, DbfTable* out, QString* error,
         t.fields[f].name = decoded(rawNames[f], charset).trimmed();
     MemoFile memo(path);
     QSet<int> memoLeftOut;
+    QMap<int, int> badText;  // field -> the first record whose text is not of the code page
     for (int r = 0; r < nRecords; ++r) {
         if (keepGoing && r % 4096 == 0 &&
             !keepGoing(static_cast<int>(qint64(r) * 1000 / nRecords))) {
@@ -503,10 +616,7 @@ bool readDbf(const QString& path, DbfTable* out, QString* error,
         }
         if (DBFIsRecordDeleted(h, r))
             continue;
-        // The raw record, as long as the fields say even where the header says less.
-        const char* tuple = DBFReadTuple(h, r);
-        QByteArray record(tuple ? tuple : "", tuple ? std::min(offset, h->nRecordLength) : 0);
-        record.resize(offset, ' ');
+        const QByteArray record = recordOf(r);
         const auto field = [&](int f) { return record.mid(offsets[f], t.fields[f].width); };
         const QByteArray flagBytes = nullFlags >= 0 ? field(nullFlags) : QByteArray();
         QVariantList row;
@@ -538,11 +648,17 @@ bool readDbf(const QString& path, DbfTable* out, QString* error,
                     // The day as a Julian day number, then milliseconds since midnight.
                     const auto day = static_cast<qint64>(le(4));
                     const quint64 ms = le(8) >> 32;
-                    const QDate d = day > 0 ? QDate::fromJulianDay(day) : QDate();
+                    QDate d = day > 0 ? QDate::fromJulianDay(day) : QDate();
+                    // To the nearest second: 13:35:38.999 is 13:35:39.
+                    int seconds = static_cast<int>((ms + 500) / 1000);
+                    if (seconds == 86'400) {
+                        d = d.addDays(1);
+                        seconds = 0;
+                    }
                     row << (d.isValid() && ms < 86'400'000
                                 ? QVariant(d.toString(QStringLiteral("yyyy-MM-dd")) + u' ' +
-                                           QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms))
-                                               .toString(QStringLiteral("HH:mm:ss")))
+                                           QTime(0, 0).addSecs(seconds).toString(
+                                               QStringLiteral("HH:mm:ss")))
                                 : QVariant());
                 } else {
                     row << QVariant();
@@ -559,17 +675,19 @@ bool readDbf(const QString& path, DbfTable* out, QString* error,
                     memoLeftOut.insert(f);
                     row << QVariant();
                 } else {
-                    const QString text = decoded(memo.text(block), charset);
+                    bool exact = true;
+                    const QString text = decoded(memo.text(block), charset, &exact);
+                    if (!exact)
+                        badText.insert(f, std::min(badText.value(f, r + 1), r + 1));
                     row << (text.isEmpty() ? QVariant() : QVariant(text));
                 }
                 continue;
             }
-            if (DBFIsAttributeNULL(h, r, f)) {
+            const QByteArray text = fieldText(r, f, record);
+            if (widened ? text.trimmed().isEmpty() : DBFIsAttributeNULL(h, r, f)) {
                 row << QVariant();
                 continue;
             }
-            const char* raw = DBFReadStringAttribute(h, r, f);
-            const QByteArray text = raw ? QByteArray(raw) : QByteArray();
             switch (t.fields[f].type) {
                 case DbfField::Number: {
                     bool ok = false;
@@ -591,9 +709,13 @@ bool readDbf(const QString& path, DbfTable* out, QString* error,
                                                                              : QVariant());
                     break;
                 }
-                case DbfField::Text:
-                    row << decoded(text, charset).trimmed();
+                case DbfField::Text: {
+                    bool exact = true;
+                    row << decoded(text, charset, &exact).trimmed();
+                    if (!exact)
+                        badText.insert(f, std::min(badText.value(f, r + 1), r + 1));
                     break;
+                }
             }
         }
         t.rows << row;
@@ -601,6 +723,11 @@ bool readDbf(const QString& path, DbfTable* out, QString* error,
     for (const int f : std::as_const(memoLeftOut))
         t.notes << QStringLiteral("备注字段%1的内容没有读取：找不到与表同名的.dbt或.fpt文件。")
                        .arg(t.fields[f].name);
+    for (auto it = badText.cbegin(); it != badText.cend(); ++it)
+        t.notes << QStringLiteral("字段%1第%2条记录起有不是%3编码的文字，读出的文字可能不对。")
+                       .arg(t.fields[it.key()].name)
+                       .arg(it.value())
+                       .arg(QString::fromLatin1(charset));
     QList<DbfField> fields;
     for (int f : std::as_const(shown))
         fields << t.fields[f];

@@ -7,7 +7,8 @@
 
 namespace office {
 
-// dBase III tables through shapelib: text in GBK with language driver 0x4D, numbers, dates
+// dBase III tables through shapelib: text in GBK with language driver 0x4D (GB18030 where GBK
+// cannot hold a text), numbers, dates
 // (yyyy-MM-dd in the program, YYYYMMDD in the file) and logicals. The one place that reads and
 // writes .dbf files.
 struct DbfField {
@@ -28,14 +29,17 @@ struct DbfTable {
 
 inline constexpr int kDbfLanguageDriverGbk = 0x4D;
 
-// Writes the table, replacing a file of that name; false with *error set when it cannot.
+// Writes the table, replacing a file of that name; false with *error set when it cannot. Text
+// is GBK, or GB18030 with a .cpg file stating it when a text holds a character GBK has not.
 bool writeDbf(const QString& path, DbfTable table, QString* error = nullptr);
 // Reads a table; false with *error naming the file when it is missing or not a sound .dbf.
 // Text is read in the code page that a .cpg file beside the table names, otherwise in the one
 // of the language driver byte, otherwise as UTF-8 when every text value is valid UTF-8, else as
-// GBK. Memo fields (M) take their text from the .dbt or .fpt file beside the table. Visual
-// FoxPro's binary fields are decoded (I, Y, B as numbers, T as yyyy-MM-dd HH:mm:ss in a date
-// field), its null flags honoured and their system column left out.
+// GBK; a field holding text not valid in that code page is named in notes. Memo fields (M) take
+// their text from the .dbt or .fpt file beside the table. Clipper's character fields past 255
+// bytes (their length's high byte in the decimals byte) are read whole. Visual FoxPro's binary
+// fields are decoded (I, Y, B as numbers, T as yyyy-MM-dd HH:mm:ss to the nearest second in a
+// date field), its null flags honoured and their system column left out.
 // keepGoing is asked now and then with the share read (0..1000); false cancels.
 bool readDbf(const QString& path, DbfTable* out, QString* error = nullptr,
              const std::function<bool(int)>& keepGoing = {});

@@ -2,6 +2,7 @@
 
 #include "platform/office/BiffFormulas.h"
 #include "platform/office/ChildRead.h"
+#include "platform/office/ColumnLetters.h"
 
 #include "platform/text/Gbk.h"
 
@@ -111,12 +112,18 @@ bool readXlsHere(const QString& path, QList<XlsxSheet>* sheets, QString* error) 
     sheets->clear();
     QFile file(path);
     const BiffBook own = file.open(QIODevice::ReadOnly) ? readBiff(file.readAll()) : BiffBook();
-    // Why nothing could be read: the book's own first record says whether it is too old.
+    // Why nothing could be read: the book's own first record says whether it is too old; a sound
+    // book whose worksheets hold no cell has no data.
+    const bool noCells = own.version == kBiff8 && !own.sheets.isEmpty() &&
+                         std::all_of(own.sheets.cbegin(), own.sheets.cend(),
+                                     [](const XlsxSheet& s) { return s.cells.isEmpty(); });
     const auto refuse = [&](const QString& why) {
         if (error)
-            *error = fileError(path, own.encrypted ? QStringLiteral("设有密码，不能读取。")
-                                     : own.version > 0 && own.version < kBiff8 ? kOldExcel
-                                                                               : why);
+            *error =
+                fileError(path, own.encrypted ? QStringLiteral("设有密码，不能读取。")
+                                : own.version > 0 && own.version < kBiff8 ? kOldExcel
+                                : noCells ? QStringLiteral("没有数据：工作簿中没有填写任何单元格。")
+                                          : why);
         return false;
     };
     const auto ownSheets = [&] {
@@ -189,6 +196,11 @@ bool readXlsHere(const QString& path, QList<XlsxSheet>* sheets, QString* error) 
     }
     if (sheets->isEmpty())
         return ownSheets() || refuse(QStringLiteral("没有可读的工作表。"));
+    if (noCells && std::all_of(sheets->cbegin(), sheets->cend(),
+                               [](const XlsxSheet& s) { return s.cells.isEmpty(); })) {
+        sheets->clear();
+        return refuse({});
+    }
     return true;
 }
 
@@ -312,7 +324,28 @@ QString decodeText(const QByteArray& bytes, int* badLine) {
             break;  // the first such line is not UTF-8: the file is GB18030
         }
     }
-    return utf8Chosen ? text : text::fromCharset(body, "GB18030");
+    if (utf8Chosen)
+        return text;
+    // Big5 text read as GB18030 gives characters of the private-use area; where Big5 (as Windows
+    // writes it) reads the file cleanly, it is Big5.
+    const QString gb = text::fromCharset(body, "GB18030");
+    if (unreadableLine(gb) == 0)
+        return gb;
+    bool exact = false;
+    const QString big5 = text::fromCharset(body, "CP950", &exact);
+    return exact && unreadableLine(big5) == 0 ? big5 : gb;
+}
+
+int unreadableLine(const QString& text) {
+    int line = 1;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == u'\n' || (c == u'\r' && (i + 1 == text.size() || text[i + 1] != u'\n')))
+            ++line;
+        else if ((c >= 0xE000 && c <= 0xF8FF) || c == 0xFFFD)
+            return line;
+    }
+    return 0;
 }
 
 QList<QStringList> parseDelimited(const QByteArray& bytes, QString* error,
@@ -328,11 +361,36 @@ QList<QStringList> parseDelimited(const QByteArray& bytes, QString* error,
         return {};
     }
 
-    const QString firstLine = text.left(text.indexOf(u'\n'));
+    if (const int unreadable = unreadableLine(text); unreadable > 0) {
+        if (error)
+            *error = QStringLiteral(
+                         "编码无法识别：第%1行有不能识别的文字。请把文件另存为UTF-8编码后再导入。")
+                         .arg(unreadable);
+        return {};
+    }
+
+    // A line ends at LF, CR LF or a CR alone (older Mac files).
+    const auto lineEnd = [&text](qsizetype from) {
+        for (qsizetype i = from; i < text.size(); ++i)
+            if (text[i] == u'\n' || text[i] == u'\r')
+                return i;
+        return text.size();
+    };
+    qsizetype start = 0;
+    int line = 1;
+    QString firstLine = text.left(lineEnd(0));
     QChar delimiter = u',';
-    qsizetype best = firstLine.count(u',');
+    // Excel's first line "sep=;" names the delimiter and is no row.
+    const bool named = firstLine.size() == 5 && firstLine.startsWith(u"sep=", Qt::CaseInsensitive);
+    if (named) {
+        delimiter = firstLine[4];
+        start = firstLine.size() + (text.mid(firstLine.size(), 2) == u"\r\n" ? 2 : 1);
+        firstLine = text.mid(start, lineEnd(start) - start);
+        line = 2;
+    }
+    qsizetype best = named ? 0 : firstLine.count(u',');
     for (QChar d : {QChar(u';'), QChar(u'\t')})
-        if (firstLine.count(d) > best) {
+        if (!named && firstLine.count(d) > best) {
             best = firstLine.count(d);
             delimiter = d;
         }
@@ -341,21 +399,27 @@ QList<QStringList> parseDelimited(const QByteArray& bytes, QString* error,
     QStringList row;
     QString value;
     bool inQuotes = false;
+    bool textFormula = false;  // the open quote followed a lone "=" (="0001")
     bool any = false;
-    int line = 1;
-    int quoteLine = 0;  // where the open quote began
+    int quoteLine = 0;   // where the open quote began
+    int wideLine = 0;    // the first line of more columns than are read
+    int rowLine = line;  // where the row being read began
     const auto endRow = [&] {
         if (any || !value.isEmpty() || !row.isEmpty()) {
             row << value;
-            if (row.size() > kMaxImportColumns)
+            if (row.size() > kMaxImportColumns) {
                 row = row.mid(0, kMaxImportColumns);
+                if (wideLine == 0)
+                    wideLine = rowLine;
+            }
             rows << row;
         }
         row.clear();
         value.clear();
         any = false;
+        rowLine = line;
     };
-    qsizetype i = 0;
+    qsizetype i = start;
     bool cancelled = false;
     for (; i < text.size() && rows.size() < kMaxImportRows; ++i) {
         if (keepGoing && i % (1 << 20) == 0 &&
@@ -364,7 +428,8 @@ QList<QStringList> parseDelimited(const QByteArray& bytes, QString* error,
             break;
         }
         const QChar ch = text[i];
-        if (ch == u'\n')
+        const bool crAlone = ch == u'\r' && (i + 1 == text.size() || text[i + 1] != u'\n');
+        if (ch == u'\n' || crAlone)
             ++line;
         if (inQuotes) {
             if (ch == u'"') {
@@ -373,11 +438,20 @@ QList<QStringList> parseDelimited(const QByteArray& bytes, QString* error,
                     ++i;
                 } else {
                     inQuotes = false;
+                    // ="0001" is the text 0001, as spreadsheet programs show it (web shops write
+                    // codes so); with more after it, the field is read as it stands.
+                    const QChar next = i + 1 < text.size() ? text[i + 1] : QChar(u'\n');
+                    if (textFormula && next != delimiter && next != u'\r' && next != u'\n')
+                        value.prepend(u'=');
+                    textFormula = false;
                 }
             } else {
                 value += ch;
             }
         } else if (ch == u'"') {
+            textFormula = value == u"=";
+            if (textFormula)
+                value.clear();
             inQuotes = true;
             quoteLine = line;
             any = true;
@@ -385,7 +459,7 @@ QList<QStringList> parseDelimited(const QByteArray& bytes, QString* error,
             row << value;
             value.clear();
             any = true;
-        } else if (ch == u'\n') {
+        } else if (ch == u'\n' || crAlone) {
             endRow();
         } else if (ch != u'\r') {
             value += ch;
@@ -403,6 +477,11 @@ QList<QStringList> parseDelimited(const QByteArray& bytes, QString* error,
                 QStringLiteral("第%1行的引号没有结束，其后的内容都会被当作一个值。").arg(quoteLine);
         else if (cut)
             *error = QStringLiteral("超过%1行，没有读取。").arg(kMaxImportRows);
+        else if (wideLine > 0)
+            *error = QStringLiteral("第%1行超过%2列，只能读到第%2列（%3列），没有读取。")
+                         .arg(wideLine)
+                         .arg(kMaxImportColumns)
+                         .arg(columnLetters(kMaxImportColumns));
     }
     return rows;
 }

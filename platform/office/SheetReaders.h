@@ -11,7 +11,7 @@ namespace office {
 
 // Bounds on what an outside file may make us hold.
 inline constexpr int kMaxImportRows = 1'000'000;
-inline constexpr int kMaxImportColumns = 256;
+inline constexpr int kMaxImportColumns = 16384;  // Excel's widest sheet (XFD)
 
 // Reads the sheets of an .xls (BIFF) workbook through FreeXL into the same cells the .xlsx
 // reader gives; dates become yyyy-MM-dd text. False with *error naming the file when it is
@@ -24,14 +24,19 @@ bool readXls(const QString& path, QList<XlsxSheet>* sheets, QString* error = nul
 QString protectedWorkbookReason(const QString& path);
 
 // Text of a file: UTF-16 of either byte order (with its byte-order mark), UTF-8 with or without
-// one, otherwise GB18030 (which holds GBK). A file is UTF-8 when it has the mark or its first
-// line beyond ASCII is UTF-8; *badLine (from 1) then names the first line that is not, 0 when
-// every line is.
+// one, otherwise GB18030 (which holds GBK), or Big5 where GB18030 gives characters no text holds
+// and Big5 reads every byte. A file is UTF-8 when it has the mark or its first line beyond ASCII
+// is UTF-8; *badLine (from 1) then names the first line that is not, 0 when every line is.
 QString decodeText(const QByteArray& bytes, int* badLine = nullptr);
-// Delimited text: comma, semicolon or tab (the first line's most frequent), double quotes around
-// a value, doubled quotes inside. *error is set (and the rows read are returned) when a quote is
-// never closed or the text has more than kMaxImportRows rows; nothing is read when a line of a
-// UTF-8 text is not UTF-8. keepGoing is asked now and then
+// The first line (from 1) holding a character that a decoding gives for bytes it could not read
+// as text (private use, the replacement character); 0 when there is none.
+int unreadableLine(const QString& text);
+// Delimited text: comma, semicolon or tab (the first line's most frequent, or the one Excel's
+// first line "sep=;" names), double quotes around a value, doubled quotes inside, ="0001" the
+// text 0001; lines end at LF, CR LF or a lone CR. *error is set (and the rows read are returned)
+// when a quote is never closed, the text has more than kMaxImportRows rows or a line more than
+// kMaxImportColumns values; nothing is read when a line of a UTF-8 text is not UTF-8 or the
+// encoding is not known ("编码无法识别"). keepGoing is asked now and then
 // with the share read (0..1000); false cancels (*error then says so).
 QList<QStringList> parseDelimited(const QByteArray& bytes, QString* error = nullptr,
                                   const std::function<bool(int)>& keepGoing = {});

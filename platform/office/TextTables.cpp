@@ -91,23 +91,45 @@ QList<int> RtfDocument::columnRights(bool* landscape) const {
             u += c.unicode() < 0x1100 ? 1 : 2;
         return u;
     };
+    // A code, a number or a date has no place to break: its column is never narrower.
+    const auto unbroken = [](const QString& s) {
+        return std::none_of(s.cbegin(), s.cend(),
+                            [](QChar c) { return c.isSpace() || c.unicode() >= 0x1100; });
+    };
     QList<int> widths;
+    QList<int> floors;  // the width below which a column's codes or numbers would break
     int total = 0;
     for (qsizetype i = 0; i < n; ++i) {
         int u = units(m_header[i]);
-        for (const QStringList& row : m_rows)
-            u = std::max(u, units(row.value(i)));
+        int keep = kMinUnits;
+        for (const QStringList& row : m_rows) {
+            const QString& text = row.value(i);
+            u = std::max(u, units(text));
+            if (unbroken(text))
+                keep = std::max(keep, units(text));
+        }
         widths << (std::clamp(u, kMinUnits, kMaxUnits) + 2) * kTwipsPerUnit;
+        floors << std::min(widths.last(), (std::min(keep, kMaxUnits) + 2) * kTwipsPerUnit);
         total += widths.last();
     }
     // Landscape when the columns do not fit across an upright page; narrower columns (whose
-    // text wraps) when they fit across neither.
+    // text wraps) when they fit across neither: the room past each column's floor is shared out.
     *landscape = total > kPageShort - 2 * kMargin;
     const int room = (*landscape ? kPageLong : kPageShort) - 2 * kMargin;
+    int floorTotal = 0;
+    for (const int f : std::as_const(floors))
+        floorTotal += f;
     QList<int> rights;
     int right = 0;
-    for (const int w : std::as_const(widths)) {
-        right += total > room ? static_cast<int>(static_cast<qint64>(w) * room / total) : w;
+    for (qsizetype i = 0; i < widths.size(); ++i) {
+        const qint64 w = widths[i];
+        if (total <= room)
+            right += static_cast<int>(w);
+        else if (floorTotal >= room)  // not even the floors fit: every column narrowed alike
+            right += static_cast<int>(w * room / total);
+        else
+            right += floors[i] +
+                     static_cast<int>((w - floors[i]) * (room - floorTotal) / (total - floorTotal));
         rights << right;
     }
     return rights;

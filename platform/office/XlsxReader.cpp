@@ -163,8 +163,8 @@ struct Styles {
     QList<NumberFormatKind> kinds;  // by cell style index
     QList<int> zeroWidths;          // by cell style index: see zeroPaddedWidth
     bool date1904 = false;
-    // The book asks to be computed again when opened: the values its formulas kept are not to
-    // be trusted (some writers keep 0 for every formula).
+    // The book asks to be computed again when opened: a formula's kept 0 is not to be trusted
+    // (some writers keep 0 for every formula whose value they were not given).
     bool fullCalcOnLoad = false;
 };
 
@@ -180,8 +180,10 @@ bool readSheet(const QByteArray& xml, const QStringList& shared, const Styles& s
     QString type;
     QString formula;
     bool hasFormula = false, hasValue = false;
+    bool savedZero = false;  // the value kept is the number 0
     XlsxCell cell;
     qint64 steps = 0;
+    int valueRows = 0, lastValueRow = -1;
     while (!x.atEnd()) {
         const auto t = x.readNext();
         if (progress && ++steps % 65536 == 0 && !xml.isEmpty() &&
@@ -218,7 +220,7 @@ bool readSheet(const QByteArray& xml, const QStringList& shared, const Styles& s
                 style = a.value(QStringLiteral("s")).toInt();
                 cell = XlsxCell();
                 formula.clear();
-                hasFormula = hasValue = false;
+                hasFormula = hasValue = savedZero = false;
             } else if (x.name() == u"f") {
                 hasFormula = true;
                 formula = x.readElementText();
@@ -231,6 +233,7 @@ bool readSheet(const QByteArray& xml, const QStringList& shared, const Styles& s
                 bool numeric = false;
                 const double number = v.toDouble(&numeric);
                 numeric = numeric && std::isfinite(number);
+                savedZero = numeric && number == 0 && (type.isEmpty() || type == u"n");
                 cell.text = v;
                 cell.number = numeric ? number : 0;
                 const NumberFormatKind kind = styles.kinds.value(style);
@@ -257,17 +260,23 @@ bool readSheet(const QByteArray& xml, const QStringList& shared, const Styles& s
                 cell.text = runText(x);
             }
         } else if (t == QXmlStreamReader::EndElement && x.name() == u"c" && !skip) {
-            if (hasFormula && (!hasValue || styles.fullCalcOnLoad)) {
+            // A book to be computed on opening may keep 0 for a value it never computed; any
+            // other value it keeps is the formula's.
+            if (hasFormula && (!hasValue || (styles.fullCalcOnLoad && savedZero))) {
                 cell.kind = XlsxCell::Formula;
                 cell.text = formula;
             }
             if (cell.kind == XlsxCell::Empty ||
                 (cell.kind == XlsxCell::Text && cell.text.isEmpty()))
                 continue;
-            // Only a cell with a value counts towards the rows: formatting alone may reach far.
-            if (row >= maxRows) {
-                sheet.rowCount = row + 1;
-                return true;
+            // Only a row with a value counts: formatting alone, or a few values, may reach far.
+            if (row != lastValueRow) {
+                lastValueRow = row;
+                if (++valueRows > maxRows) {
+                    sheet.rowCount = row + 1;
+                    sheet.rowsLeft = true;
+                    return true;
+                }
             }
             sheet.cells.insert({row, col}, cell);
             sheet.rowCount = std::max(sheet.rowCount, row + 1);

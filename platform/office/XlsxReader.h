@@ -30,6 +30,7 @@ struct XlsxSheet {
     QMap<int, double> columnWidths;         // set widths by column from 0
     int rowCount = 0;
     int columnCount = 0;
+    bool rowsLeft = false;  // the reading ended at a limit of rows with values
     XlsxCell cell(int row, int col) const { return cells.value({row, col}); }
 };
 
@@ -54,9 +55,9 @@ public:
     bool openData(const QByteArray& bytes);
     // Reads the cells of this sheet only (from 0; -1: every sheet); the others keep their names.
     void setOnlySheet(int index) { m_only = index; }
-    // Cells of columns from maxColumns on are left out; a cell with a value in a row from maxRows
-    // on ends the sheet's reading, its rowCount then that row + 1 (so the caller sees that rows
-    // were left). Cells without a value (formatting alone) never count.
+    // Cells of columns from maxColumns on are left out; the first cell of a row past maxRows rows
+    // with values ends the sheet's reading, its rowCount then that row + 1 and rowsLeft set.
+    // Cells without a value (formatting alone) never count, nor do empty rows.
     void setLimits(int maxRows, int maxColumns) {
         m_maxRows = maxRows;
         m_maxColumns = maxColumns;

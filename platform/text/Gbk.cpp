@@ -7,7 +7,8 @@ namespace text {
 
 namespace {
 
-QByteArray convert(const char* to, const char* from, const QByteArray& in, int unitLen) {
+QByteArray convert(const char* to, const char* from, const QByteArray& in, int unitLen,
+                   int* failures = nullptr) {
     iconv_t cd = iconv_open(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1))
         return {};
@@ -30,6 +31,8 @@ QByteArray convert(const char* to, const char* from, const QByteArray& in, int u
         // Unconvertible or truncated input: emit "?" and skip one unit.
         if (dstLeft == 0)
             continue;
+        if (failures)
+            ++*failures;
         *dst++ = '?';
         --dstLeft;
         size_t skip = static_cast<size_t>(unitLen);
@@ -60,8 +63,20 @@ QString fromGbk(const QByteArray& bytes) {
     return QString::fromUtf8(convert("UTF-8", "GBK", bytes, 1));
 }
 
-QString fromCharset(const QByteArray& bytes, const char* charset) {
-    return QString::fromUtf8(convert("UTF-8", charset, bytes, 1));
+QString fromCharset(const QByteArray& bytes, const char* charset, bool* exact) {
+    int failures = 0;
+    const QString out = QString::fromUtf8(convert("UTF-8", charset, bytes, 1, &failures));
+    if (exact)
+        *exact = failures == 0 && (bytes.isEmpty() || !out.isEmpty());
+    return out;
+}
+
+QByteArray toCharset(const QString& s, const char* charset, bool* exact) {
+    int failures = 0;
+    const QByteArray out = convert(charset, "UTF-8", s.toUtf8(), 0, &failures);
+    if (exact)
+        *exact = failures == 0 && (s.isEmpty() || !out.isEmpty());
+    return out;
 }
 
 int gbkLength(const QString& s) {

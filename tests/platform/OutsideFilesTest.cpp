@@ -1,0 +1,255 @@
+// The readers and writers on further files shops receive (charts in .xls books, xlsxwriter
+// books, wide sheets, web-shop csv, Big5, old Mac text, Clipper and FoxPro tables; see
+// tests/fixtures/import/README.md), each read as the program that shows it does.
+#include "ImportFixtures.h"
+#include "platform/office/DbfFile.h"
+#include "platform/office/SheetReaders.h"
+#include "platform/office/TextTables.h"
+#include "platform/office/XlsxReader.h"
+#include "platform/text/Gbk.h"
+
+#include <gtest/gtest.h>
+#include <QTemporaryDir>
+
+namespace {
+using namespace importfixtures;
+
+QList<office::XlsxSheet> XlsSheets(const char* name, QString* error = nullptr) {
+    QList<office::XlsxSheet> sheets;
+    QString why;
+    office::readXls(Fixture(name), &sheets, &why);
+    if (error)
+        *error = why;
+    return sheets;
+}
+
+office::XlsxSheet XlsxSheet(const char* name) {
+    office::XlsxReader r;
+    EXPECT_TRUE(r.open(Fixture(name))) << r.error().toStdString();
+    return r.sheet(0);
+}
+
+QList<QStringList> CsvRows(const char* name, QString* error = nullptr) {
+    QList<QStringList> rows;
+    QString why;
+    office::readCsv(Fixture(name), &rows, &why);
+    if (error)
+        *error = why;
+    return rows;
+}
+}  // namespace
+
+// The chart's series cache (NUMBER records in its own substream) is not the sheet's cells.
+TEST(OutsideFiles, AnEmbeddedChartsCachedValuesStayOutOfTheSheet) {
+    QString error;
+    const QList<office::XlsxSheet> sheets = XlsSheets("chart-cache.xls", &error);
+    ASSERT_EQ(sheets.size(), 1) << error.toStdString();
+    const office::XlsxSheet& s = sheets[0];
+    EXPECT_EQ(s.cell(0, 0).text, S(u"HEADER TEXT A1"));
+    EXPECT_EQ(s.cell(5, 0).text, S(u"LABEL A6"));
+    EXPECT_EQ(s.cell(7, 1).text, S(u"LABEL B8"));
+    EXPECT_DOUBLE_EQ(s.cell(7, 4).number, 14);  // the sheet's own numbers after the chart
+    EXPECT_EQ(s.cell(8, 0).text, S(u"NOTE 9"));
+}
+
+// xlsxwriter marks every book fullCalcOnLoad: its kept values are read, a kept 0 is not trusted.
+TEST(OutsideFiles, AFullCalcBookKeepsItsSavedValuesAndNamesOnlyItsZeros) {
+    const office::XlsxSheet s = XlsxSheet("xlsxwriter-kept-values.xlsx");
+    EXPECT_EQ(s.cell(1, 3).kind, office::XlsxCell::Number);
+    EXPECT_DOUBLE_EQ(s.cell(1, 3).number, 44.4);
+    EXPECT_EQ(s.cell(1, 4).text, S(u"苹果-0001"));
+    EXPECT_EQ(s.cell(1, 5).kind, office::XlsxCell::Boolean);
+    EXPECT_DOUBLE_EQ(s.cell(1, 5).number, 0);
+    EXPECT_EQ(s.cell(1, 6).text, S(u"#DIV/0!"));
+    EXPECT_EQ(s.cell(2, 3).kind, office::XlsxCell::Formula);  // kept as 0: not computed
+    EXPECT_EQ(s.cell(2, 3).text, S(u"C3*3.7"));
+    EXPECT_DOUBLE_EQ(s.cell(2, 6).number, 3.7);
+}
+
+TEST(OutsideFiles, ColumnsPast256AreRead) {
+    const office::XlsxSheet s = XlsxSheet("wide-300-columns.xlsx");
+    EXPECT_EQ(s.columnCount, 300);
+    EXPECT_EQ(s.cell(0, 299).text, S(u"S299"));
+    EXPECT_DOUBLE_EQ(s.cell(1, 299).number, 299);
+
+    // A text line past the widest sheet is refused naming the last column read.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("wide.csv"));
+    WriteAll(path,
+             QByteArray("a\n") + QByteArray("1,").repeated(office::kMaxImportColumns) + "1\n");
+    QList<QStringList> rows;
+    QString error;
+    EXPECT_FALSE(office::readCsv(path, &rows, &error));
+    EXPECT_TRUE(error.contains(S(u"第2行"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(S(u"XFD"))) << error.toStdString();
+    WriteAll(path, QByteArray("1,").repeated(office::kMaxImportColumns - 1) + "1\n");
+    ASSERT_TRUE(office::readCsv(path, &rows, &error)) << error.toStdString();
+    EXPECT_EQ(rows.value(0).size(), office::kMaxImportColumns);
+}
+
+// Four rows with values, the last in row 1,048,576: the limit counts rows that hold values.
+TEST(OutsideFiles, TheRowLimitCountsRowsWithValues) {
+    office::XlsxReader r;
+    r.setLimits(4, 16384);
+    ASSERT_TRUE(r.open(Fixture("last-row-far-down.xlsx"))) << r.error().toStdString();
+    EXPECT_FALSE(r.sheet(0).rowsLeft);
+    EXPECT_EQ(r.sheet(0).cell(1048575, 1).text, S(u"橙子"));
+    office::XlsxReader three;
+    three.setLimits(3, 16384);
+    ASSERT_TRUE(three.open(Fixture("last-row-far-down.xlsx")));
+    EXPECT_TRUE(three.sheet(0).rowsLeft);
+    EXPECT_EQ(three.sheet(0).cells.size(), 6);
+}
+
+// Web shops write codes as ="0001" so that spreadsheet programs keep their zeros.
+TEST(OutsideFiles, AnEqualsSignBeforeAQuotedTextIsThatText) {
+    QString error;
+    const QList<QStringList> rows = CsvRows("shop-codes.csv", &error);
+    ASSERT_EQ(rows.size(), 3) << error.toStdString();
+    EXPECT_EQ(rows[1],
+              (QStringList{S(u"20260309001"), S(u"0001"), S(u"0690123456789"), S(u"苹果")}));
+    EXPECT_EQ(rows[2].value(1), S(u"0002"));
+    EXPECT_EQ(rows[2].value(3), S(u"=香蕉x"));  // more after the quote: as it stands
+    EXPECT_EQ(office::parseDelimited("a,b\n=1,=\"\"\n"),
+              (QList<QStringList>{{S(u"a"), S(u"b")}, {S(u"=1"), QString()}}));
+}
+
+TEST(OutsideFiles, Big5TextIsReadAndAnUnknownEncodingIsRefused) {
+    QString error;
+    const QList<QStringList> rows = CsvRows("big5.csv", &error);
+    ASSERT_EQ(rows.size(), 4) << error.toStdString();
+    EXPECT_EQ(rows[0], (QStringList{S(u"編碼"), S(u"名稱"), S(u"單位")}));
+    EXPECT_EQ(rows[3].value(1), S(u"一心牌茶葉"));
+    // GBK text stays GBK; bytes neither GB18030 nor Big5 reads cleanly are refused.
+    EXPECT_EQ(office::decodeText(text::toGbk(S(u"苹果,香蕉"))), S(u"苹果,香蕉"));
+    EXPECT_TRUE(office::parseDelimited(QByteArray("a,b\n1,\xAA\xA1\xFF\n"), &error).isEmpty());
+    EXPECT_TRUE(error.contains(S(u"编码无法识别"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(S(u"第2行"))) << error.toStdString();
+}
+
+TEST(OutsideFiles, OldMacLineEndsAndExcelsSeparatorLine) {
+    QString error;
+    const QList<QStringList> mac = CsvRows("mac-lines.csv", &error);
+    ASSERT_EQ(mac.size(), 3) << error.toStdString();
+    EXPECT_EQ(mac[1], (QStringList{S(u"0001"), S(u"苹果\r红富士")}));
+    EXPECT_EQ(mac[2], (QStringList{S(u"0002"), S(u"香蕉")}));
+    const QList<QStringList> sep = CsvRows("excel-sep.csv", &error);
+    ASSERT_EQ(sep.size(), 3) << error.toStdString();
+    EXPECT_EQ(sep[0], (QStringList{S(u"编码"), S(u"名称"), S(u"进价")}));
+    EXPECT_EQ(sep[1], (QStringList{S(u"0001"), S(u"苹果"), S(u"1,5")}));
+    EXPECT_EQ(sep[2].value(1), S(u"香蕉;进口"));
+    // An unclosed quote is named by its line, counted with the separator line.
+    office::parseDelimited("sep=,\na\n\"b\n", &error);
+    EXPECT_TRUE(error.contains(S(u"第3行"))) << error.toStdString();
+}
+
+// Clipper keeps a character field's length past 255 bytes in its decimals byte.
+TEST(OutsideFiles, ClipperLongCharacterFieldsAreReadWhole) {
+    office::DbfTable t;
+    QString error;
+    ASSERT_TRUE(office::readDbf(Fixture("clipper-long-char.dbf"), &t, &error))
+        << error.toStdString();
+    ASSERT_EQ(t.fields.size(), 3);
+    EXPECT_EQ(t.fields[1].width, 300);
+    ASSERT_EQ(t.rows.size(), 1);
+    EXPECT_EQ(t.rows[0][0].toString(), S(u"0001"));
+    EXPECT_EQ(t.rows[0][1].toString(), S(u"长").repeated(150));
+    EXPECT_DOUBLE_EQ(t.rows[0][2].toDouble(), 7);  // the field after it in its place
+}
+
+TEST(OutsideFiles, FoxProDateTimesAreRoundedToTheSecond) {
+    office::DbfTable t;
+    ASSERT_TRUE(office::readDbf(Fixture("vfp-datetime-ms.dbf"), &t));
+    ASSERT_EQ(t.rows.size(), 2);
+    EXPECT_EQ(t.rows[0][1].toString(), S(u"2026-03-09 13:35:39"));
+    EXPECT_EQ(t.rows[1][1].toString(), S(u"2026-03-10 00:00:00"));
+}
+
+// The language driver's code page (Mac Roman here); text not valid in the code page is named.
+TEST(OutsideFiles, DbfTextInItsDriversCodePageOrNamedWhereItIsNot) {
+    office::DbfTable t;
+    ASSERT_TRUE(office::readDbf(Fixture("mac-roman.dbf"), &t));
+    ASSERT_EQ(t.rows.size(), 2);
+    EXPECT_EQ(t.rows[0][1].toString(), S(u"penedès"));
+    EXPECT_EQ(t.rows[1][1].toString(), S(u"café"));
+    EXPECT_TRUE(t.notes.isEmpty()) << t.notes.join(u'\n').toStdString();
+
+    QTemporaryDir dir;
+    QByteArray bytes = ReadAll(Fixture("mac-roman.dbf"));
+    for (const auto& [driver, charset] : {std::pair{'\x4D', "GBK"}, std::pair{'\0', "GBK"}}) {
+        bytes[29] = driver;
+        const QString path = dir.filePath(QStringLiteral("t%1.dbf").arg(int(driver)));
+        WriteAll(path, bytes);
+        ASSERT_TRUE(office::readDbf(path, &t));
+        ASSERT_EQ(t.notes.size(), 1) << int(driver);
+        EXPECT_TRUE(t.notes[0].contains(S(u"NAME"))) << t.notes[0].toStdString();
+        EXPECT_TRUE(t.notes[0].contains(S(u"第2条"))) << t.notes[0].toStdString();
+        EXPECT_TRUE(t.notes[0].contains(QLatin1String(charset))) << t.notes[0].toStdString();
+    }
+}
+
+// Characters GBK has not are kept: the table is GB18030 and a .cpg file says so.
+TEST(OutsideFiles, DbfExportKeepsCharactersOutsideGbk) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("names.dbf"));
+    office::DbfTable t;
+    t.fields = {{QStringLiteral("CODE"), office::DbfField::Text, 0, 0},
+                {QStringLiteral("NAME"), office::DbfField::Text, 0, 0}};
+    t.rows = {{S(u"0001"), S(u"吉野家𠮷")}, {S(u"0002"), S(u"苹果😀")}};
+    QString error;
+    ASSERT_TRUE(office::writeDbf(path, t, &error)) << error.toStdString();
+    EXPECT_EQ(ReadAll(dir.filePath(QStringLiteral("names.cpg"))), QByteArray("GB18030"));
+    office::DbfTable back;
+    ASSERT_TRUE(office::readDbf(path, &back, &error)) << error.toStdString();
+    EXPECT_EQ(back.rows.value(0).value(1).toString(), S(u"吉野家𠮷"));
+    EXPECT_EQ(back.rows.value(1).value(1).toString(), S(u"苹果😀"));
+    EXPECT_TRUE(back.notes.isEmpty());
+    // GBK texts stay GBK, and the earlier table's .cpg goes with it.
+    t.rows = {{S(u"0001"), S(u"苹果")}};
+    ASSERT_TRUE(office::writeDbf(path, t, &error));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("names.cpg"))));
+    EXPECT_EQ(office::dbfCharset(path), QByteArray("GBK"));
+    ASSERT_TRUE(office::readDbf(path, &back));
+    EXPECT_EQ(back.rows.value(0).value(1).toString(), S(u"苹果"));
+}
+
+// Codes, numbers and dates never break over two lines when the columns are narrowed.
+TEST(OutsideFiles, WordColumnsKeepCodesAndNumbersWhole) {
+    office::RtfDocument doc;
+    QStringList header, row;
+    for (int i = 0; i < 9; ++i) {
+        header << S(u"说明");
+        row << S(u"很长很长的说明文字，可以在任何地方换行，占满一整列的宽度");
+    }
+    header << S(u"编码") << S(u"金额");
+    row << S(u"G-2026030900017") << S(u"1234567.89");
+    doc.setHeader(header);
+    doc.addRow(row);
+    bool landscape = false;
+    const QList<int> rights = doc.columnRights(&landscape);
+    ASSERT_EQ(rights.size(), 11);
+    EXPECT_TRUE(landscape);
+    EXPECT_LE(rights.last(), office::RtfDocument::kPageLong - 2 * office::RtfDocument::kMargin);
+    // Each unbroken text's column is as wide as its characters (110 twips each) and the padding.
+    EXPECT_GE(rights[9] - rights[8], (15 + 2) * 110);
+    EXPECT_GE(rights[10] - rights[9], (10 + 2) * 110);
+}
+
+// A sound book with no cell holds no data; formula columns past Z keep column A.
+TEST(OutsideFiles, XlsFormulasPastZAndABookWithoutCells) {
+    QString error;
+    const QList<office::XlsxSheet> sheets = XlsSheets("formulas-past-z.xls", &error);
+    ASSERT_EQ(sheets.size(), 1) << error.toStdString();
+    const office::XlsxSheet& s = sheets[0];
+    EXPECT_EQ(s.cell(0, 0).text, S(u"编码"));
+    EXPECT_EQ(s.cell(1, 0).text, S(u"G001"));
+    EXPECT_EQ(s.cell(2, 0).text, S(u"G002"));
+    EXPECT_DOUBLE_EQ(s.cell(1, 26).number, 5);
+    EXPECT_DOUBLE_EQ(s.cell(1, 27).number, 1);
+    EXPECT_DOUBLE_EQ(s.cell(2, 26).number, 1);
+    EXPECT_EQ(s.cell(0, 27).text, S(u"件数"));
+
+    EXPECT_TRUE(XlsSheets("empty-book.xls", &error).isEmpty());
+    EXPECT_TRUE(error.contains(S(u"没有数据"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(Fixture("empty-book.xls")));
+}
