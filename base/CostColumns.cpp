@@ -1,7 +1,59 @@
 #include "base/CostColumns.h"
 
+#include "platform/ui/MessageService.h"
+
 namespace {
 bool g_seesCosts = true;
+
+bool is(const QString& a, const char16_t* b) {
+    return a.compare(QString::fromUtf16(b), Qt::CaseInsensitive) == 0;
+}
+
+bool isAny(const QString& a, std::initializer_list<const char16_t*> list) {
+    for (const char16_t* b : list)
+        if (is(a, b))
+            return true;
+    return false;
+}
+
+// Layouts whose price and amount are at cost: the lines of the transfer, the stock-take, the
+// other goods in and out and the cost re-pricing, their bill queries and their reports.
+bool pricedAtCost(const QString& table) {
+    return isAny(
+        table, {u"DetailGsM", u"DetailGsC", u"DetailOtherIn", u"DetailOtherOut", u"DetailChgPrice",
+                u"QryDetailGsM", u"QryDetailGsC", u"QryDetailOtherIn", u"QryDetailOtherOut",
+                u"QryCheckGoods", u"QryOtherIn", u"QryOtherOut", u"FrmMoveGoods"});
+}
+
+// Bill masters and bill query lists whose total is the sum of such lines.
+bool totalAtCost(const QString& table) {
+    return isAny(table,
+                 {u"GoodsMove", u"GoodsCheck", u"GoodsOtherIn", u"GoodsOtherOut", u"GoodsChgPrice",
+                  u"QryGoodsMove", u"QryGoodsCheck", u"QryGoodsOtherIn", u"QryGoodsOtherOut"});
+}
+
+// The stock reports: their amounts are stock at cost.
+bool stockAtCost(const QString& table) {
+    return isAny(table, {u"QryStock", u"QryStockCang", u"QryStockTotal", u"QryStockZong"});
+}
+
+bool codeShowsCost(const QString& table, const QString& code) {
+    if (isAny(code, {u"CostPrice", u"CostSum", u"CostSums", u"BCostSum", u"GainSum", u"GainRate",
+                     u"GraspSum", u"StockSum"}))
+        return true;
+    if (pricedAtCost(table) && isAny(code, {u"Price", u"Sums"}))
+        return true;
+    if (totalAtCost(table) && is(code, u"TotalSum"))
+        return true;
+    if (stockAtCost(table) && is(code, u"Sums"))
+        return true;
+    // The stock summary and ledger value every movement at cost; the profit statement's
+    // spending holds the cost of sales.
+    if ((is(table, u"QryStockTotal") || is(table, u"TempStockDlt")) &&
+        code.endsWith(QStringLiteral("Sum"), Qt::CaseInsensitive))
+        return true;
+    return is(table, u"MonGainStat") && is(code, u"PaySum");
+}
 }  // namespace
 
 bool UserSeesCosts() {
@@ -12,30 +64,35 @@ void SetUserSeesCosts(bool sees) {
     g_seesCosts = sees;
 }
 
+bool CheckCostRight(bool show) {
+    if (!g_seesCosts && show)
+        ui::information(QString(), QStringLiteral("对不起,你没有查看成本价权限!"));
+    return g_seesCosts;
+}
+
 bool ShowsCost(const QString& tableCode, const LayoutColumn& column) {
     for (const char16_t* word : {u"成本", u"毛利", u"利润"})
         if (column.caption.contains(QString::fromUtf16(word)))
             return true;
-    for (const char16_t* field : {u"CostPrice", u"CostSum", u"CostSums", u"BCostSum", u"GainSum",
-                                  u"GainRate", u"GraspSum", u"StockSum"})
-        if (column.code.compare(QString::fromUtf16(field), Qt::CaseInsensitive) == 0)
-            return true;
-    // The stock summary and ledger value every movement at cost; the profit statement's
-    // spending holds the cost of sales.
-    const auto is = [&](const char16_t* table, const char16_t* prefixOrField, bool suffix) {
-        if (tableCode.compare(QString::fromUtf16(table), Qt::CaseInsensitive) != 0)
-            return false;
-        const QString f = QString::fromUtf16(prefixOrField);
-        return suffix ? column.code.endsWith(f, Qt::CaseInsensitive)
-                      : column.code.compare(f, Qt::CaseInsensitive) == 0;
-    };
-    return is(u"QryStockTotal", u"Sum", true) || is(u"TempStockDlt", u"Sum", true) ||
-           is(u"MonGainStat", u"PaySum", false);
+    return codeShowsCost(tableCode, column.code);
 }
 
-QList<LayoutColumn> ColumnsTheUserMaySee(const QString& tableCode, QList<LayoutColumn> columns) {
-    if (g_seesCosts)
+bool ShowsCost(const QString& tableCode, const QString& columnCode) {
+    return codeShowsCost(tableCode, columnCode);
+}
+
+bool WithheldFromUser(const QString& tableCode, const QString& columnCode) {
+    return !g_seesCosts && codeShowsCost(tableCode, columnCode);
+}
+
+QList<LayoutColumn> ColumnsTheUserMaySee(const QString& tableCode, QList<LayoutColumn> columns,
+                                         bool seesCosts) {
+    if (seesCosts)
         return columns;
     columns.removeIf([&](const LayoutColumn& c) { return ShowsCost(tableCode, c); });
     return columns;
+}
+
+QList<LayoutColumn> ColumnsTheUserMaySee(const QString& tableCode, QList<LayoutColumn> columns) {
+    return ColumnsTheUserMaySee(tableCode, std::move(columns), g_seesCosts);
 }

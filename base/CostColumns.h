@@ -5,13 +5,22 @@
 #include <QList>
 #include <QString>
 
-// Whether the user logged in holds the 查看成本价 right; the login sets it.
+// Whether the user logged in holds the 查看成本价 right; the login sets it. It is decided here,
+// in the running program, for its own user: the shared layouts are never written for it.
 bool UserSeesCosts();
 void SetUserSeesCosts(bool sees);
-// A report column that shows a cost, or a figure made from one (gross profit, profit, stock
-// valued at cost).
+// False, saying why when show is set, when the user logged in may not see costs.
+bool CheckCostRight(bool show);
+
+// A column that shows a cost, or a figure made from one (gross profit, profit, stock valued at
+// cost, the lines of the stock bills without a partner, which move goods at cost).
 bool ShowsCost(const QString& tableCode, const LayoutColumn& column);
-// The columns a report shows to the user logged in: without the 查看成本价 right, none that
-// shows a cost, whatever the layout says; its print and export read the grid, so they leave them
-// out too.
+bool ShowsCost(const QString& tableCode, const QString& columnCode);
+// A cost column the user logged in may not see.
+bool WithheldFromUser(const QString& tableCode, const QString& columnCode);
+// The columns a grid shows to a user: without the 查看成本价 right none that shows a cost,
+// whatever the layout says; print and export read the grid, so they leave them out too.
+QList<LayoutColumn> ColumnsTheUserMaySee(const QString& tableCode, QList<LayoutColumn> columns,
+                                         bool seesCosts);
+// The same for the user logged in.
 QList<LayoutColumn> ColumnsTheUserMaySee(const QString& tableCode, QList<LayoutColumn> columns);

@@ -14,6 +14,8 @@ data::DataSet& ReportPrintData::Add(const QString& name, const db::Connection& c
     ds->load(conn, query.sql, query.values);
     ds->first();
     m_sources.add(name, ds.get());
+    for (const QString& field : query.withheld)
+        m_sources.withhold(name, field);
     m_sets.push_back(std::move(ds));
     return *m_sets.back();
 }

@@ -4,6 +4,7 @@
 #include "platform/print/ReportRenderer.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <memory>
 
@@ -11,6 +12,9 @@
 struct PrintQuery {
     QString sql;
     QVariantList values;
+    // Columns the statement selects empty because the user may not see them (a cost without
+    // the 查看成本价 right): a template prints nothing for them.
+    QStringList withheld = {};
     bool isEmpty() const { return sql.trimmed().isEmpty(); }
 };
 

@@ -1,16 +1,25 @@
 #include "forms/FrmSetInterface.h"
 
+#include "base/CostColumns.h"
+
 #include "platform/db/DbError.h"
 #include "platform/ui/DialogRunner.h"
 #include "platform/ui/MessageService.h"
 
 #include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace {
 enum Col { ColName, ColVisible, ColWidth, ColOrder };
+const QString kNoRight = QStringLiteral("不可用");
+const QString kNoRightWhy = QStringLiteral("没有查看成本价权限,成本列不显示");
+}  // namespace
+
+bool TFrmSetInterface::withheld(const LayoutColumn& c) const {
+    return !UserSeesCosts() && ShowsCost(m_table, c);
 }
 
 TFrmSetInterface::TFrmSetInterface(const QString& tableCode, QWidget* parent)
@@ -28,6 +37,11 @@ TFrmSetInterface::TFrmSetInterface(const QString& tableCode, QWidget* parent)
         DBGrid1->setColumnWidth(i, widths[i]);
     DBGrid1->verticalHeader()->setDefaultSectionSize(22);
     layout->addWidget(DBGrid1, 1);
+    m_note = new QLabel(kNoRightWhy + u'.', this);
+    m_note->setObjectName(QStringLiteral("LabelNoCostRight"));
+    m_note->setContentsMargins(6, 2, 6, 0);
+    m_note->setVisible(false);
+    layout->addWidget(m_note);
     m_bottom = new QWidget(this);
     auto* buttons = new QVBoxLayout(m_bottom);
     buttons->setContentsMargins(4, 4, 4, 4);
@@ -54,8 +68,16 @@ void TFrmSetInterface::InitForm() {
         const LayoutColumn& c = m_rows[r];
         DBGrid1->setItem(r, ColName, new QTableWidgetItem(c.caption));
         auto* vis = new QTableWidgetItem;
-        vis->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
-        vis->setCheckState(c.visible ? Qt::Checked : Qt::Unchecked);
+        if (withheld(c)) {
+            // Shown to nobody without the right, so not to be ticked here.
+            vis->setFlags(Qt::ItemIsSelectable);
+            vis->setText(kNoRight);
+            vis->setToolTip(kNoRightWhy);
+            m_note->setVisible(true);
+        } else {
+            vis->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
+            vis->setCheckState(c.visible ? Qt::Checked : Qt::Unchecked);
+        }
         DBGrid1->setItem(r, ColVisible, vis);
         auto* width = new QTableWidgetItem;
         width->setData(Qt::EditRole, c.width);
@@ -72,7 +94,9 @@ QList<LayoutColumn> TFrmSetInterface::editedRows() const {
     QList<LayoutColumn> rows = m_rows;
     for (int r = 0; r < rows.size(); ++r) {
         rows[r].caption = DBGrid1->item(r, ColName)->text();
-        rows[r].visible = DBGrid1->item(r, ColVisible)->checkState() == Qt::Checked;
+        // A cost column keeps the visibility the layout has for those who may see it.
+        if (!withheld(rows[r]))
+            rows[r].visible = DBGrid1->item(r, ColVisible)->checkState() == Qt::Checked;
         rows[r].width = DBGrid1->item(r, ColWidth)->data(Qt::EditRole).toInt();
         rows[r].order = DBGrid1->item(r, ColOrder)->data(Qt::EditRole).toInt();
     }

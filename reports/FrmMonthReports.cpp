@@ -1,6 +1,7 @@
 #include "reports/FrmMonthReports.h"
 
 #include "base/BillViewers.h"
+#include "base/CostColumns.h"
 #include "base/DataModules.h"
 #include "base/Function.h"
 #include "base/LoginContext.h"
@@ -142,6 +143,8 @@ void TFrmMonGainStat1::Compute(bool) {
             return reports::BusinessLines(DMData().Conn(), DateFrom->date(), DateTo->date());
         }))
         return;
+    if (!UserSeesCosts())
+        lines = reports::BusinessLinesWithoutCost(lines);
     data::DataSet& d = Data();
     d.open();
     d.clearRows();
@@ -208,6 +211,8 @@ void TFrmMonAcctStat1::Compute(bool atOpening) {
                                           !atOpening);
         }))
         return;
+    if (!UserSeesCosts())
+        lines = reports::PositionLinesWithoutCost(lines);
     data::DataSet& d = Data();
     d.open();
     d.clearRows();

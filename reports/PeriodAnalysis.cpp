@@ -93,6 +93,16 @@ QList<AnalysisLine> BusinessLines(const db::Connection& conn, const QDate& from,
             {QStringLiteral("【利润】"), money(income - expense)}};
 }
 
+QList<AnalysisLine> BusinessLinesWithoutCost(QList<AnalysisLine> lines) {
+    lines.removeIf([](const AnalysisLine& l) {
+        for (const char16_t* name : {u"【支出类】", u"[销售成本]", u"【利润】"})
+            if (l.name.trimmed() == QString::fromUtf16(name))
+                return true;
+        return false;
+    });
+    return lines;
+}
+
 DetailQuery BusinessDetail(const QString& lineName, const QDate& from, const QDate& to) {
     DetailQuery d;
     for (const char* sum : {"收入类", "支出类", "利润", "商品类其他收入", "商品类其他支出"})
@@ -194,6 +204,16 @@ QList<PositionLine> PositionLines(const db::Connection& conn, const QDate& from,
         lines.append({QString(), blank, blank});
     const DebtTotals pay = DebtTotalsOfPeriod(conn, payables(), from, to);
     lines.append({QStringLiteral("【期末欠付款】"), pay.start, pay.end});
+    return lines;
+}
+
+QList<PositionLine> PositionLinesWithoutCost(QList<PositionLine> lines) {
+    // The stock line and the blank line after it.
+    if (!lines.isEmpty() && lines.first().name == u"【库存商品总值】") {
+        lines.removeFirst();
+        if (!lines.isEmpty() && lines.first().name.isEmpty())
+            lines.removeFirst();
+    }
     return lines;
 }
 

@@ -31,6 +31,10 @@ struct AnalysisLine {
 // ledger and the money journal.
 QList<AnalysisLine> BusinessLines(const db::Connection& conn, const QDate& from, const QDate& to);
 
+// The lines a user without the 查看成本价 right sees: none with the cost of sales or what is
+// made from it (the expense total, the profit), as the monthly analysis shows them.
+QList<AnalysisLine> BusinessLinesWithoutCost(QList<AnalysisLine> lines);
+
 // What a line of the analysis lists when drilled into: the statement, or nothing for a line
 // that sums others (then refusal holds "请先选择明细类!").
 struct DetailQuery {
@@ -51,5 +55,7 @@ struct PositionLine {
 // start and end of the days from..to. withBlanks adds the blank lines 查询 shows.
 QList<PositionLine> PositionLines(const db::Connection& conn, const QDate& from, const QDate& to,
                                   bool withBlanks);
+// The lines without the stock at cost, for a user without the 查看成本价 right.
+QList<PositionLine> PositionLinesWithoutCost(QList<PositionLine> lines);
 
 }  // namespace reports

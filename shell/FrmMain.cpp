@@ -2,6 +2,7 @@
 
 #include "base/AccountSetChooser.h"
 #include "base/BillViewers.h"
+#include "base/CostColumns.h"
 #include "base/DataModules.h"
 #include "base/Function.h"
 #include "base/LoginContext.h"
@@ -411,6 +412,12 @@ void TFrmMain::enableStockBillItems() {
         for (MenuItem& m : m_items)
             if (m.handler == QLatin1String(handler)) {
                 m.action = open;
+                // The re-pricing bill is entered at cost: only for a user who may see costs.
+                if (m.handler == u"NChgPrice")
+                    m.action = [open] {
+                        if (CheckCostRight(true))
+                            open();
+                    };
                 if (QAction* a = Action(m.handler))
                     a->setEnabled(true);
             }
@@ -420,10 +427,14 @@ void TFrmMain::registerStockBillViewers() {
     const std::pair<const char*, bill::Viewer> viewers[] = {{"QJ", viewerOf<TFrmBillOtherIn>()},
                                                             {"QC", viewerOf<TFrmBillOtherOut>()},
                                                             {"DB", viewerOf<TFrmBillMove>()},
-                                                            {"PD", viewerOf<TFrmBillCheck>()},
-                                                            {"TJ", viewerOf<TFrmBillChgPrice>()}};
+                                                            {"PD", viewerOf<TFrmBillCheck>()}};
     for (const auto& [prefix, view] : viewers)
         bill::registerViewer(QString::fromLatin1(prefix), view);
+    // The re-pricing bill shows nothing but costs.
+    bill::registerViewer(QStringLiteral("TJ"), [view = viewerOf<TFrmBillChgPrice>()](
+                                                   const QString& no, bill::ViewMode mode) {
+        return CheckCostRight(true) && view(no, mode);
+    });
 }
 
 QMenu* TFrmMain::addMenu(QMenu* parent, const QString& title, const QList<MenuItem>& items) {

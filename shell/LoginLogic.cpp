@@ -5,7 +5,6 @@
 #include "base/CostColumns.h"
 #include "base/DataModules.h"
 #include "base/LoginContext.h"
-#include "platform/db/Transaction.h"
 #include "platform/text/DateText.h"
 #include "platform/text/PasswordHash.h"
 
@@ -65,14 +64,6 @@ bool BusinessDateAllowed(const db::Connection& sys, const QDate& date) {
 
 namespace loginseq {
 
-QStringList CostPriceLayouts() {
-    return {QStringLiteral("DetailGsC"),      QStringLiteral("DetailOtherIn"),
-            QStringLiteral("DetailOtherOut"), QStringLiteral("QryCheckGoods"),
-            QStringLiteral("QryOtherIn"),     QStringLiteral("QryOtherOut"),
-            QStringLiteral("QryStock"),       QStringLiteral("QryStockCang"),
-            QStringLiteral("QryStockTotal"),  QStringLiteral("QryStockZong")};
-}
-
 void Enter(const QString& userCode) {
     LoginContext& ctx = Login();
     ctx.UseCode = userCode;
@@ -96,24 +87,25 @@ void WriteLoginLog() {
 }
 
 void ApplyCostPriceRight() {
-    const bool granted =
-        DMSystem().CheckRight(QStringLiteral("SysCostPrice"), QStringLiteral("RRun"), false);
-    SetUserSeesCosts(granted);
-    const db::Connection& sys = DMSystem().SysConn();
-    const QStringList tables = CostPriceLayouts();
-    db::Transaction t(sys);
-    for (int i = 0; i < tables.size(); ++i) {
-        // The first six layouts show prices and amounts, the last four stock costs.
-        const QStringList columns =
-            i < 6 ? QStringList{QStringLiteral("Price"), QStringLiteral("Sums")}
-                  : QStringList{QStringLiteral("CostPrice"), QStringLiteral("CostSum"),
-                                QStringLiteral("Sums")};
-        for (const QString& c : columns)
-            sys.exec(QStringLiteral("update TableStructure set IsVisible = ?, isshow = ? "
-                                    "where TableCode = ? and ColumnsCode = ?"),
-                     {granted ? 1 : 0, granted ? 1 : 0, tables[i], c});
-    }
-    t.commit();
+    // Decided for this program's user only: the layouts are shared by every PC of the set.
+    SetUserSeesCosts(
+        DMSystem().CheckRight(QStringLiteral("SysCostPrice"), QStringLiteral("RRun"), false));
+    RestoreCostLayouts(DMSystem().SysConn());
+}
+
+void RestoreCostLayouts(const db::Connection& sys) {
+    // Earlier versions hid these columns from everybody at a login without the right, and took
+    // them out of the layout dialog (isshow), which the dialog itself never does.
+    static const QString where = QStringLiteral(
+        " where isshow = 0 and ((ColumnsCode in ('Price', 'Sums') and TableCode in ('DetailGsC', "
+        "'DetailOtherIn', 'DetailOtherOut', 'QryCheckGoods', 'QryOtherIn', 'QryOtherOut')) or "
+        "(ColumnsCode in ('CostPrice', 'CostSum', 'Sums') and TableCode in ('QryStock', "
+        "'QryStockCang', 'QryStockTotal', 'QryStockZong')))");
+    if (!sys.scalar(QStringLiteral("select 1 from TableStructure") + where +
+                    QStringLiteral(" limit 1"))
+             .isValid())
+        return;
+    sys.exec(QStringLiteral("update TableStructure set IsVisible = 1, isshow = 1") + where);
 }
 
 void LoadAccountParameters() {

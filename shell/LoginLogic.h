@@ -31,17 +31,18 @@ bool BusinessDateAllowed(const db::Connection& sys, const QDate& date);
 }  // namespace login
 
 // What the main window does after the login dialog and the business date: the month flags, the
-// "进入" log row, the cost-price right on the layouts, the user's name and the account
+// "进入" log row, the cost-price right of this program's user, the user's name and the account
 // parameters, all into the login context.
 namespace loginseq {
 
-// The ten layouts whose price and cost columns follow the user's "SysCostPrice" right.
-QStringList CostPriceLayouts();
 // Steps after the dialogs (login sequence steps 2 and 4 to 8; re-login steps 5 to 9).
 void Enter(const QString& userCode);
 void ReadMonthFlags();
 void WriteLoginLog();
+// Whether this program's user sees costs (the "SysCostPrice" right), decided here only.
 void ApplyCostPriceRight();
+// Shows again the cost columns an earlier version's login hid from everybody.
+void RestoreCostLayouts(const db::Connection& sys);
 void LoadAccountParameters();
 // The user's rights rows, ordered by module (what the navigation window reads).
 QList<QStringList> LoadUserModules();

@@ -1,5 +1,7 @@
 #include "stock/BillHeaderQuery.h"
 
+#include "base/CostColumns.h"
+
 #include <QHash>
 
 namespace stock {
@@ -141,16 +143,28 @@ HeaderColumn masterColumn(const char* name, const QString& printName) {
     return {QStringLiteral("a.") + n, printName, n};
 }
 
-PrintQuery BillHeaderQuery::print(const QString& billNo) const {
+PrintQuery BillHeaderQuery::print(const QString& billNo, bool seesCosts) const {
     if (columns.isEmpty())
         return {};
     const bool totals = printsTotals && !lines.isEmpty();
-    QString sql = QStringLiteral("select ") + selectList(columns, &HeaderColumn::printName) +
+    QList<HeaderColumn> printed = columns;
+    QStringList withheld;
+    if (!seesCosts)
+        for (HeaderColumn& c : printed)
+            if (!c.printName.isEmpty() && ShowsCost(master, c.listName)) {
+                c.expression = QStringLiteral("null");
+                withheld << c.printName;
+            }
+    QString sql = QStringLiteral("select ") + selectList(printed, &HeaderColumn::printName) +
                   fromClause(*this, totals) + QStringLiteral(" where a.") + key +
                   QStringLiteral(" = ?");
     if (totals)
         sql += QStringLiteral(" group by a.") + key;
-    return {sql, {billNo}};
+    return {sql, {billNo}, withheld};
+}
+
+PrintQuery BillHeaderQuery::print(const QString& billNo) const {
+    return print(billNo, UserSeesCosts());
 }
 
 QString BillHeaderQuery::listHead() const {

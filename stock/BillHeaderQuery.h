@@ -32,6 +32,9 @@ struct BillHeaderQuery {
     QList<HeaderColumn> columns;
 
     // The printed header of one bill (one value bound: its number); none for a kind without one.
+    // Without seesCosts a total at cost is selected empty and withheld.
+    PrintQuery print(const QString& billNo, bool seesCosts) const;
+    // The same for the user logged in.
     PrintQuery print(const QString& billNo) const;
     // The listed bills up to the condition: the caller appends its condition and then
     // listTail().

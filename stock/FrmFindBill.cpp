@@ -1,5 +1,6 @@
 #include "stock/FrmFindBill.h"
 
+#include "base/CostColumns.h"
 #include "base/DataModules.h"
 #include "base/Function.h"
 #include "base/LoginContext.h"
@@ -187,6 +188,9 @@ TFrmFindBill::TFrmFindBill(const stock::BillKind& kind, QWidget* parent)
              {u"Name", u"", 180},
              {u"Sums", u"金额", 100}},
             caption);
+    // The bills moved at cost list no amount to a user who may not see costs.
+    if (TKZColumn* sums = DBGrid1->columnByFieldName(QStringLiteral("Sums")))
+        sums->setVisible(!WithheldFromUser(m_kind.detailTable, QStringLiteral("Sums")));
     connect(BtGoods, &QPushButton::clicked, this, &TFrmFindBill::PickGoods);
     connect(EditGoods, &QLineEdit::textEdited, this, [this] { m_goodsCode.clear(); });
 }

@@ -1,6 +1,7 @@
 #include "stock/MDIBaseBill.h"
 
 #include "base/ColumnLayout.h"
+#include "base/CostColumns.h"
 #include "base/DataModules.h"
 #include "base/Function.h"
 #include "base/LoginContext.h"
@@ -49,6 +50,7 @@ QLineEdit* readOnlyTotal(const char* name, const QString& caption, QBoxLayout* i
     auto* label = new QLabel(caption, parent);
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(QString::fromLatin1(name));
+    label->setObjectName(QStringLiteral("Label") + QString::fromLatin1(name).mid(4));
     edit->setReadOnly(true);
     edit->setAlignment(Qt::AlignRight);
     edit->setMaximumWidth(120);
@@ -147,8 +149,9 @@ void TMDIBaseBill::buildColumns() {
     TKZDBGridColumns* cols = DBGrid1->columns();
     cols->clear();
     const data::DataSet& lines = m_lines.lines();
-    const QList<LayoutColumn> shown =
-        FixedColumns.isEmpty() ? Layouts().visibleColumns(DetailTable) : FixedColumns;
+    // Costs follow the right of the user logged in here, whatever the shared layout says.
+    const QList<LayoutColumn> shown = ColumnsTheUserMaySee(
+        DetailTable, FixedColumns.isEmpty() ? Layouts().visibleColumns(DetailTable) : FixedColumns);
     for (const LayoutColumn& row : shown) {
         if (lines.fieldIndex(row.code) < 0)
             continue;
@@ -169,6 +172,11 @@ void TMDIBaseBill::buildColumns() {
     }
     for (const char16_t* sum : {u"Quantity", u"Sums", u"TaxSums"})
         DBGrid1->setFooterSum(QString::fromUtf16(sum));
+    // A total at cost goes with its column.
+    const bool sumsShown = !WithheldFromUser(DetailTable, QStringLiteral("Sums"));
+    EditSums->setVisible(sumsShown);
+    if (QWidget* label = Panel4->findChild<QLabel*>(QStringLiteral("LabelSums")))
+        label->setVisible(sumsShown);
 }
 
 int TMDIBaseBill::ColumnOf(const QString& field) const {
@@ -205,7 +213,9 @@ bool TMDIBaseBill::SaveBill() {
 
 void TMDIBaseBill::RefreshTotals() {
     EditQuantity->setText(text::fixed(m_lines.quantityTotal(), Login().QuantDeci));
-    EditSums->setText(text::fixed(m_lines.amountTotal(), Login().SumDeci));
+    EditSums->setText(WithheldFromUser(DetailTable, QStringLiteral("Sums"))
+                          ? QString()
+                          : text::fixed(m_lines.amountTotal(), Login().SumDeci));
 }
 
 bool TMDIBaseBill::goodsColumnCurrent() const {
@@ -384,8 +394,11 @@ void TMDIBaseBill::enterKey() {
     }
     if (!DBGrid1->updateData())
         return;
+    // A last column the user may not see (a cost) leaves the quantity last.
+    const QString last =
+        WithheldFromUser(DetailTable, LastEditColumn) ? QuantityColumn : LastEditColumn;
     const int next = NextVisibleColumn();
-    if (next >= 0 && field.compare(LastEditColumn, Qt::CaseInsensitive) != 0) {
+    if (next >= 0 && field.compare(last, Qt::CaseInsensitive) != 0) {
         DBGrid1->setSelectedIndex(next);
         return;
     }
@@ -501,13 +514,19 @@ void TMDIBaseBill::BuildPrintSql() {
         return;
     const QStringList viewColumns = conn.columns(PrintView);
     QStringList items;
+    QStringList withheld;
+    const bool seesCosts = UserSeesCosts();
     for (const LayoutColumn& row : Layouts().allColumns(DetailTable)) {
         const QString column = conn.column(PrintView, row.code);
         if (column.isEmpty())
             continue;
         QString caption = row.caption.isEmpty() ? column : row.caption;
+        const bool cost = !seesCosts && ShowsCost(DetailTable, row);
+        if (cost)
+            withheld << caption;
         caption.replace(u'"', QStringLiteral("\"\""));
-        items << column + QStringLiteral(" as \"") + caption + u'"';
+        items << (cost ? QStringLiteral("null") : column) + QStringLiteral(" as \"") + caption +
+                     u'"';
     }
     if (viewColumns.contains(QStringLiteral("StorageName"), Qt::CaseInsensitive))
         items << QStringLiteral("StorageName as 仓库名称");
@@ -523,7 +542,8 @@ void TMDIBaseBill::BuildPrintSql() {
     DetailPrint = {QStringLiteral("select ") + items.join(u',') + QStringLiteral(" from ") +
                        conn.checkedTable(PrintView) +
                        QStringLiteral(" where BillNo = ? order by ItemIndex"),
-                   {no}};
+                   {no},
+                   withheld};
 }
 
 void TMDIBaseBill::BtInterfaceClick() {

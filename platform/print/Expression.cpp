@@ -451,6 +451,22 @@ Value Expression::evaluate(const EvalContext& ctx, const FunctionLibrary& librar
     return eval(*m_root, ctx, library);
 }
 
+bool Expression::readsWithheld(const EvalContext& ctx) const {
+    if (!m_root)
+        return false;
+    // Parsing bounds the depth, so this walk stays within the stack.
+    std::vector<const Node*> todo = {m_root.get()};
+    while (!todo.empty()) {
+        const Node* n = todo.back();
+        todo.pop_back();
+        if (n->type == Node::Type::Field && ctx.withheld(n->dataset, n->name))
+            return true;
+        for (const NodePtr& k : n->kids)
+            todo.push_back(k.get());
+    }
+    return false;
+}
+
 TextTemplate TextTemplate::parse(const QString& text) {
     TextTemplate t;
     QString literal;
@@ -504,7 +520,10 @@ TextTemplate TextTemplate::parse(const QString& text) {
 QString TextTemplate::evaluate(const EvalContext& ctx, const FunctionLibrary& library) const {
     QString out;
     for (const Part& p : m_parts)
-        out += p.expression ? p.expression->evaluate(ctx, library).toText() : p.literal;
+        if (!p.expression)
+            out += p.literal;
+        else if (!p.expression->readsWithheld(ctx))
+            out += p.expression->evaluate(ctx, library).toText();
     return out;
 }
 

@@ -32,6 +32,8 @@ public:
 
     Value evaluate(const EvalContext& ctx,
                    const FunctionLibrary& library = FunctionLibrary::standard()) const;
+    // Whether the expression reads a field the context withholds.
+    bool readsWithheld(const EvalContext& ctx) const;
 
 private:
     QString m_text;
@@ -40,7 +42,8 @@ private:
     std::shared_ptr<const Node> m_root;
 };
 
-// A text with expressions between square brackets: "第[PAGENUM]页". "[[" prints "[".
+// A text with expressions between square brackets: "第[PAGENUM]页". "[[" prints "[". An
+// expression that reads a withheld field prints nothing.
 class TextTemplate {
 public:
     static TextTemplate parse(const QString& text);

@@ -23,6 +23,12 @@ public:
     // The value of dataset.name (dataset empty: searched in the context's own order); false when
     // there is no such field.
     virtual bool field(const QString& dataset, const QString& name, Value* out) const = 0;
+    // A field whose value this printout may not show: whatever reads it prints nothing.
+    virtual bool withheld(const QString& dataset, const QString& name) const {
+        (void)dataset;
+        (void)name;
+        return false;
+    }
     virtual const PageState* page() const { return nullptr; }
     // Runs fn once per row of the rows the aggregates (SUM, COUNT) cover.
     virtual void forEachRow(const std::function<void(const EvalContext&)>& fn) const { (void)fn; }

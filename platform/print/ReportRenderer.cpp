@@ -109,22 +109,35 @@ QFont reportFont(const FontSpec& wanted) {
 }
 
 void DataSources::add(const QString& name, const data::DataSet* dataSet) {
-    m_list.push_back({name, dataSet});
+    m_list.push_back({name, dataSet, {}});
 }
 
 const data::DataSet* DataSources::find(const QString& name) const {
-    for (const auto& p : m_list) {
-        if (p.first.compare(name, Qt::CaseInsensitive) == 0)
-            return p.second;
+    for (const Source& s : m_list) {
+        if (s.name.compare(name, Qt::CaseInsensitive) == 0)
+            return s.ds;
     }
     return nullptr;
 }
 
 QStringList DataSources::names() const {
     QStringList out;
-    for (const auto& p : m_list)
-        out.push_back(p.first);
+    for (const Source& s : m_list)
+        out.push_back(s.name);
     return out;
+}
+
+void DataSources::withhold(const QString& name, const QString& field) {
+    for (Source& s : m_list)
+        if (s.name.compare(name, Qt::CaseInsensitive) == 0)
+            s.withheld.push_back(field);
+}
+
+bool DataSources::withheld(const data::DataSet* dataSet, const QString& field) const {
+    for (const Source& s : m_list)
+        if (s.ds == dataSet && s.withheld.contains(field, Qt::CaseInsensitive))
+            return true;
+    return false;
 }
 
 // Fields as a band sees them: the report's dataset at the band's row, the others at their
@@ -143,6 +156,19 @@ public:
             if (read(m_report.m_sources.find(n), name, out))
                 return true;
         }
+        return false;
+    }
+    bool withheld(const QString& dataset, const QString& name) const override {
+        const DataSources& sources = m_report.m_sources;
+        if (!dataset.isEmpty())
+            return sources.withheld(sources.find(dataset), name);
+        // The dataset the field is read from, in the order field() searches.
+        const auto holds = [&](const data::DataSet* ds) { return ds && ds->fieldIndex(name) >= 0; };
+        if (holds(m_report.m_main))
+            return sources.withheld(m_report.m_main, name);
+        for (const QString& n : sources.names())
+            if (holds(sources.find(n)))
+                return sources.withheld(sources.find(n), name);
         return false;
     }
     const PageState* page() const override { return m_page; }
@@ -337,13 +363,13 @@ Report::ColumnLayout Report::fitColumns(const ReportItem& item, const data::Data
     QList<int> fields;
     if (item.fields.isEmpty()) {
         for (int i = 0; i < ds.fieldCount(); ++i) {
-            if (ds.field(i).visible)
+            if (ds.field(i).visible && !m_sources.withheld(&ds, ds.field(i).name))
                 fields.push_back(i);
         }
     } else {
         for (const QString& name : item.fields) {
             const int i = ds.fieldIndex(name);
-            if (i >= 0)
+            if (i >= 0 && !m_sources.withheld(&ds, name))
                 fields.push_back(i);
         }
     }
@@ -446,6 +472,8 @@ QString Report::itemText(const ReportItem& item, int row, const PageState& page)
     auto it = m_expressions.find(item.text);
     if (it == m_expressions.end())
         it = m_expressions.insert(item.text, Expression::parse(item.text));
+    if (it->readsWithheld(ctx))
+        return {};
     const Value v = it->evaluate(ctx, m_library);
     if (v.isNumber() && !item.format.isEmpty())
         return text::formatFloat(item.format, v.toDouble());

@@ -26,10 +26,19 @@ public:
     void add(const QString& name, const data::DataSet* dataSet);
     const data::DataSet* find(const QString& name) const;
     QStringList names() const;
-    const data::DataSet* first() const { return m_list.isEmpty() ? nullptr : m_list[0].second; }
+    const data::DataSet* first() const { return m_list.isEmpty() ? nullptr : m_list[0].ds; }
+    // A field of a dataset the printout may not show: a columns item leaves it out and an
+    // expression reading it prints nothing.
+    void withhold(const QString& name, const QString& field);
+    bool withheld(const data::DataSet* dataSet, const QString& field) const;
 
 private:
-    QList<QPair<QString, const data::DataSet*>> m_list;
+    struct Source {
+        QString name;
+        const data::DataSet* ds;
+        QStringList withheld;
+    };
+    QList<Source> m_list;
 };
 
 // A template filled with data: laid out into pages once, then painted on any device (the preview,

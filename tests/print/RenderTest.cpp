@@ -225,6 +225,26 @@ TEST(Report, ChosenColumnsAndEmptyData) {
     EXPECT_TRUE(text.contains(errorMark()));
 }
 
+// A withheld field prints nowhere: its column goes from the header and the lines, and a text
+// reading it, alone or in a sum or a function, prints nothing.
+TEST(Report, WithheldFieldsPrintNothing) {
+    BillData data(2);
+    ReportTemplate t = BillTemplate();
+    t.bands[0].items << Text(0, 0, 60, QStringLiteral("总额:[RPrintmst.单号]|[金额]|"));
+    data.sources.withhold(QStringLiteral("Rprintdlt"), QStringLiteral("金额"));
+    data.sources.withhold(QStringLiteral("RPrintmst"), QStringLiteral("单号"));
+    const Report report(t, data.sources, ReportLibrary());
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("withheld.pdf"));
+    ASSERT_TRUE(report.writePdf(pdf));
+    const QString text = Squeezed(PdfText(pdf));
+    for (const char* gone : {"数量金额", "金额:1", "1000.50", "1,002.50", "JH260305001", "壹仟"})
+        EXPECT_FALSE(text.contains(QString::fromUtf8(gone))) << gone << "\n" << text.toStdString();
+    for (const char* kept : {"螺丝1", "2.00", "合计金额:", "大写:", "单号:", "总额:||"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(kept))) << kept << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(errorMark()));
+}
+
 // The text holds the figure whole: not cut to its tail, not the tail of a longer one.
 bool HoldsFigure(const QString& text, const QString& figure) {
     return QRegularExpression(QStringLiteral("(^|\\s)") + QRegularExpression::escape(figure) +

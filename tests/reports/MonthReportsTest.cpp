@@ -5,6 +5,7 @@
 #include "PlanCheck.h"
 
 #include "base/BillViewers.h"
+#include "base/CostColumns.h"
 #include "components/data/KZFooterGrid.h"
 #include "reports/FrmAccountReports.h"
 #include "reports/FrmMonthReports.h"
@@ -32,6 +33,7 @@ protected:
     }
     void TearDown() override {
         bill::clearViewers();
+        SetUserSeesCosts(true);
         StockFixture::TearDown();
     }
 
@@ -318,6 +320,41 @@ TEST_F(MonthReportsTest, PeriodWindowsComputeAndDrillDown) {
     a.Data().moveTo(2);
     a.BtLookClick();
     EXPECT_EQ(m_messages.lastText(), QStringLiteral("请选择明细帐户"));
+}
+
+// Without 查看成本价 the period analyses leave out what the monthly one hides: the cost of sales
+// and what is made from it, and the stock at cost. Grid, print and export show these rows.
+TEST_F(MonthReportsTest, PeriodWindowsShowAUserWithoutTheCostRightNoCost) {
+    february();
+    setStock(QStringLiteral("G1"), QStringLiteral("K1"), 100, 5, 500);
+    const auto rows = [](TMDIBaseQuery& w) {
+        QStringList out;
+        for (int r = 0; r < w.Data().recordCount(); ++r)
+            out << w.Data().valueAt(r, QStringLiteral("ItemName")).toString().trimmed();
+        return out;
+    };
+    for (const bool sees : {true, false}) {
+        SCOPED_TRACE(sees ? "owner" : "clerk");
+        SetUserSeesCosts(sees);
+        TFrmMonGainStat1 w;
+        w.show();
+        const QStringList business = rows(w);
+        for (const char* cost : {"[销售成本]", "【支出类】", "【利润】"})
+            EXPECT_EQ(business.contains(QString::fromUtf8(cost)), sees) << cost;
+        EXPECT_TRUE(business.contains(QStringLiteral("[销售收入]")));
+        EXPECT_TRUE(business.contains(QStringLiteral("[费用支出]")));
+        EXPECT_EQ(business.size(), sees ? 15 : 12);
+        if (!sees)
+            Shot(&w, QStringLiteral("period-analysis-clerk.png"));
+
+        TFrmMonAcctStat1 a;
+        a.show();
+        QTest::mouseClick(a.BitBtn1, Qt::LeftButton);
+        const QStringList position = rows(a);
+        EXPECT_EQ(position.contains(QStringLiteral("【库存商品总值】")), sees);
+        EXPECT_TRUE(position.contains(QStringLiteral("【现金银行余额】")));
+        EXPECT_EQ(position.size(), sees ? 8 : 6);
+    }
 }
 
 // The stock value line opens the stock summary over its own period only: every goods item of

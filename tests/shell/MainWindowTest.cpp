@@ -1,5 +1,7 @@
 #include "base/AccountSetChooser.h"
 #include "base/BillViewers.h"
+#include "base/ColumnLayout.h"
+#include "base/CostColumns.h"
 #include "components/data/KZDBGrid.h"
 #include "components/data/KZDBGridColumns.h"
 #include "components/data/KZDBGridInplaceEdit.h"
@@ -65,27 +67,6 @@ void scriptLogin(ui::ScriptedDialogs& dialogs, const QString& code, const QStrin
         });
 }
 
-// Puts these layout rows in place of the template's for two of the cost-price layouts.
-void addCostLayouts(const db::Connection& sys) {
-    sys.execScript(
-        QStringLiteral("delete from TableStructure where TableCode in ('DetailGsC', 'QryStock', "
-                       "'GoodsIn');"
-                       "insert into TableStructure (TableCode, ColumnsCode, ColumnsName) values "
-                       "('DetailGsC', 'Price', '单价'), ('DetailGsC', 'Sums', '金额'), "
-                       "('DetailGsC', 'Quantity', '数量'), ('QryStock', 'CostPrice', '成本价'), "
-                       "('QryStock', 'CostSum', '成本金额'), ('QryStock', 'Sums', '金额'), "
-                       "('QryStock', 'GoodsId', '商品编码'), ('GoodsIn', 'Price', '单价')"));
-}
-
-int hiddenCount(const db::Connection& sys) {
-    return sys
-        .scalar(QStringLiteral("select count(*) from TableStructure where IsVisible = 0 "
-                               "and isshow = 0 and TableCode in ('DetailGsC', 'QryStock', "
-                               "'GoodsIn') and ColumnsCode in ('Price', 'Sums', 'CostPrice', "
-                               "'CostSum')"))
-        .toInt();
-}
-
 class FixedChooser : public IAccountSetChooser {
 public:
     QString code, name, dataPath;
@@ -113,6 +94,7 @@ protected:
     QDate today{2026, 3, 1};  // the calendar day the main window sees
     void TearDown() override {
         main.reset();
+        SetUserSeesCosts(true);
         AppTest::TearDown();
     }
     void denyRight(const QString& user, const QString& module, const QString& right) {
@@ -215,25 +197,123 @@ TEST_F(MainWindowTest, ParametersAndMonthFlagsComeFromTheSet) {
     EXPECT_FALSE(Login().IfBackup);
 }
 
-TEST_F(MainWindowTest, CostPriceRightShowsOrHidesTheCostColumnsForEverybody) {
-    addCostLayouts(sys());
+// Two PCs on one set, the owner's and the counter's: each program decides for the user logged in
+// there whether the cost columns show; no login writes the layouts they share.
+TEST_F(MainWindowTest, CostColumnsFollowTheRightOfTheUserLoggedInOnEachPc) {
     sys().exec(
         QStringLiteral("insert into SystemUser (UseCode, UseName, Duty, Passwords) "
                        "values ('op', '操作员甲', '操作员', '')"));
     denyRight(QStringLiteral("op"), QStringLiteral("SysCostPrice"), QStringLiteral("RRun"));
+    // An earlier version's login hid the stock report's cost for everybody; the owner hid the
+    // other goods-out's remark himself.
+    sys().exec(
+        QStringLiteral("update TableStructure set IsVisible = 0, isshow = 0 where "
+                       "TableCode = 'QryStock' and ColumnsCode = 'CostPrice'"));
+    sys().exec(
+        QStringLiteral("update TableStructure set IsVisible = 0 where "
+                       "TableCode = 'DetailOtherOut' and ColumnsCode = 'ReMarks'"));
+    const auto shared = [](const db::Connection& c) {
+        QStringList rows;
+        QSqlQuery q = c.exec(QStringLiteral(
+            "select TableCode, ColumnsCode, IsVisible, isshow from TableStructure order by Id"));
+        while (q.next())
+            rows << QStringLiteral("%1.%2 %3 %4")
+                        .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                             q.value(3).toString());
+        return rows;
+    };
+    const auto otherOut = QStringLiteral("DetailOtherOut");
+    // What a program shows of the other goods-out's lines on a connection, for its user's right.
+    const auto lines = [&](const db::Connection& c, bool seesCosts) {
+        QStringList codes;
+        for (const LayoutColumn& l :
+             ColumnsTheUserMaySee(otherOut, ColumnLayouts(c).visibleColumns(otherOut), seesCosts))
+            codes << l.code;
+        return codes;
+    };
+    const auto windowLines = [this] {
+        main->MdiArea->closeAllSubWindows();
+        EXPECT_TRUE(main->Click(QStringLiteral("NOtherOut")));
+        auto* w = qobject_cast<TFrmBillOtherOut*>(main->MdiArea->activeSubWindow()->widget());
+        QStringList codes;
+        for (int i = 0; w && i < w->DBGrid1->columns()->count(); ++i)
+            codes << w->DBGrid1->columns()->item(i)->fieldName();
+        return codes;
+    };
+    const QStringList price = {QStringLiteral("Price"), QStringLiteral("Sums")};
+    const auto holdsAll = [](const QStringList& codes, const QStringList& wanted) {
+        for (const QString& w : wanted)
+            if (!codes.contains(w))
+                return false;
+        return true;
+    };
+    const auto holdsNone = [](const QStringList& codes, const QStringList& unwanted) {
+        for (const QString& u : unwanted)
+            if (codes.contains(u))
+                return false;
+        return true;
+    };
 
+    // The other PC: the same system database on a connection of its own.
+    std::unique_ptr<db::Connection> otherPc = dir.open(QStringLiteral("Data/001/SysData.mdb"));
+    ASSERT_TRUE(otherPc);
+
+    // The clerk logs in at the counter (this program) ...
     scriptLogin(dialogs, QStringLiteral("op"), {}, QDate(2026, 3, 1));
     ASSERT_TRUE(main->InitForm());
-    EXPECT_EQ(hiddenCount(sys()), 5);  // Price, Sums; CostPrice, CostSum, Sums
-    EXPECT_EQ(count(sys(), QStringLiteral("select count(*) from TableStructure where "
-                                          "ColumnsCode in ('Quantity', 'GoodsId') and "
-                                          "IsVisible = 1 and TableCode in ('DetailGsC', "
-                                          "'QryStock', 'GoodsIn')")),
-              2);
+    main->show();
+    EXPECT_FALSE(UserSeesCosts());
+    const QStringList afterLogin = shared(*otherPc);
+    EXPECT_TRUE(afterLogin.contains(QStringLiteral("QryStock.CostPrice 1 1")));
+    EXPECT_TRUE(afterLogin.contains(QStringLiteral("DetailOtherOut.ReMarks 0 1")));
+    const QStringList clerkSees = windowLines();
+    EXPECT_TRUE(holdsAll(clerkSees, {QStringLiteral("GoodsId"), QStringLiteral("Quantity")}));
+    EXPECT_TRUE(holdsNone(clerkSees, price + QStringList{QStringLiteral("ReMarks")}));
+    // ... while the owner's PC, whose login granted him the right, goes on showing the costs.
+    EXPECT_TRUE(holdsAll(lines(*otherPc, true), price));
 
-    Login().UseCode = QStringLiteral("Admin");
-    loginseq::ApplyCostPriceRight();
-    EXPECT_EQ(hiddenCount(sys()), 0);
+    // The owner logs in here; the clerk's PC goes on hiding them from the clerk.
+    chooser.code = QStringLiteral("001");
+    chooser.name = Login().AcctName;
+    chooser.dataPath = Login().DataPath;
+    scriptLogin(dialogs, QStringLiteral("Admin"), {});
+    ASSERT_TRUE(main->Click(QStringLiteral("NChangeAccount")));
+    EXPECT_TRUE(UserSeesCosts());
+    EXPECT_TRUE(holdsAll(windowLines(), price));
+    EXPECT_TRUE(holdsNone(lines(*otherPc, false), price));
+    // Neither login wrote the layouts the PCs share (beyond mending the earlier version's).
+    EXPECT_EQ(shared(*otherPc), afterLogin);
+}
+
+// 库存调价单(成本) enters costs: a user without 查看成本价 is told so, from the menu and from a
+// report's bill number alike.
+TEST_F(MainWindowTest, TheCostRepricingBillRefusesAUserWithoutTheCostRight) {
+    sys().exec(
+        QStringLiteral("insert into SystemUser (UseCode, UseName, Duty, Passwords) "
+                       "values ('op', '操作员甲', '操作员', '')"));
+    denyRight(QStringLiteral("op"), QStringLiteral("SysCostPrice"), QStringLiteral("RRun"));
+    scriptLogin(dialogs, QStringLiteral("op"), {}, QDate(2026, 3, 1));
+    ASSERT_TRUE(main->InitForm());
+    main->show();
+    const qsizetype windows = main->MdiArea->subWindowList().size();
+    ASSERT_TRUE(main->Click(QStringLiteral("NChgPrice")));
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("对不起,你没有查看成本价权限!")});
+    EXPECT_EQ(main->MdiArea->subWindowList().size(), windows);
+    messages.clear();
+    EXPECT_FALSE(bill::viewBill(QStringLiteral("TJ260301001")));
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("对不起,你没有查看成本价权限!")});
+    EXPECT_EQ(main->MdiArea->subWindowList().size(), windows);
+
+    // Whoever holds it enters the bill.
+    chooser.code = QStringLiteral("001");
+    chooser.name = Login().AcctName;
+    chooser.dataPath = Login().DataPath;
+    scriptLogin(dialogs, QStringLiteral("Admin"), {});
+    ASSERT_TRUE(main->Click(QStringLiteral("NChangeAccount")));
+    messages.clear();
+    ASSERT_TRUE(main->Click(QStringLiteral("NChgPrice")));
+    EXPECT_EQ(messages.texts(), QStringList());
+    EXPECT_NE(qobject_cast<TFrmBillChgPrice*>(main->MdiArea->activeSubWindow()->widget()), nullptr);
 }
 
 TEST_F(MainWindowTest, CancelledLoginEndsTheProgramWithoutWriting) {

@@ -1,4 +1,4 @@
--- 盘点单: master and line tables. The login's cost-price right shows or hides Price and Sums.
+-- 盘点单: master and line tables. Price and Sums are at cost: a user without the cost-price right sees neither.
 insert into ModuleTable (ModuleCode, TableCode, IsMaster) values
     ('FrmBillCheck', 'GoodsCheck', 1),
     ('FrmBillCheck', 'DetailGsC', 0);

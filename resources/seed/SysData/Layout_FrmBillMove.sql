@@ -1,4 +1,4 @@
--- 调拨单: master and line tables. The login's cost-price right shows or hides Price and Sums.
+-- 调拨单: master and line tables. Price and Sums are at cost: a user without the cost-price right sees neither.
 insert into ModuleTable (ModuleCode, TableCode, IsMaster) values
     ('FrmBillMove', 'GoodsMove', 1),
     ('FrmBillMove', 'DetailGsM', 0);

@@ -1,0 +1,88 @@
+#include "base/CostColumns.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct CostCase {
+    const char16_t* table;
+    const char16_t* code;
+    const char16_t* caption;
+    bool cost;
+};
+
+// The layouts a login once hid for everybody, the transfer's lines (moved at cost) and the bill
+// queries over them; beside them figures that are no cost.
+const CostCase kCases[] = {
+    {u"DetailGsC", u"Price", u"成本价", true},
+    {u"DetailGsC", u"Sums", u"盈亏金额", true},
+    {u"DetailGsC", u"Quantity", u"盈亏数量", false},
+    {u"DetailGsM", u"Price", u"单价", true},
+    {u"DetailGsM", u"Sums", u"金额", true},
+    {u"DetailOtherIn", u"Price", u"单价", true},
+    {u"DetailOtherOut", u"Sums", u"金额", true},
+    {u"DetailChgPrice", u"Price", u"新成本价", true},
+    {u"QryCheckGoods", u"Sums", u"金额", true},
+    {u"QryOtherIn", u"Price", u"单价", true},
+    {u"QryOtherOut", u"Sums", u"金额", true},
+    {u"FrmMoveGoods", u"Price", u"单价", true},
+    {u"QryStock", u"CostPrice", u"成本价", true},
+    {u"QryStockCang", u"Sums", u"成本金额", true},
+    {u"QryStockZong", u"Sums", u"金额", true},
+    {u"QryStockTotal", u"StkSum", u"结存_金额", true},
+    {u"QryGoodsCheck", u"TotalSum", u"总金额", true},
+    {u"GoodsOtherOut", u"TotalSum", u"总金额", true},
+    {u"QryDetailGsM", u"Sums", u"金额", true},
+    {u"MonGainStat", u"PaySum", u"支出合计", true},
+    // A sale's price and amount are what the client pays.
+    {u"DetailGsO", u"Price", u"单价", false},
+    {u"DetailGsO", u"Sums", u"金额", false},
+    {u"QryGoodsOut", u"TotalSum", u"总金额", false},
+    {u"QryDetailGsO", u"Sums", u"金额", false},
+    {u"QryStock", u"Quantity", u"数量", false},
+};
+
+TEST(CostColumnsTest, TheColumnsAtCost) {
+    for (const CostCase& c : kCases) {
+        const QString table = QString::fromUtf16(c.table);
+        LayoutColumn col;
+        col.code = QString::fromUtf16(c.code);
+        col.caption = QString::fromUtf16(c.caption);
+        SCOPED_TRACE(QString(table + u'.' + col.code).toStdString());
+        EXPECT_EQ(ShowsCost(table, col), c.cost);
+        // What a print or footer decides by the field alone says the same, except for a
+        // caption naming a cost over a field that is none elsewhere.
+        if (!col.caption.contains(QStringLiteral("成本"))) {
+            EXPECT_EQ(ShowsCost(table, col.code), c.cost);
+        }
+    }
+}
+
+TEST(CostColumnsTest, EachUserSeesWhatHisRightAllows) {
+    QList<LayoutColumn> columns;
+    for (const char16_t* code : {u"GoodsId", u"Quantity", u"Price", u"Sums"}) {
+        LayoutColumn c;
+        c.code = QString::fromUtf16(code);
+        columns << c;
+    }
+    const auto codes = [](const QList<LayoutColumn>& cs) {
+        QStringList out;
+        for (const LayoutColumn& c : cs)
+            out << c.code;
+        return out;
+    };
+    const QString table = QStringLiteral("DetailOtherOut");
+    EXPECT_EQ(codes(ColumnsTheUserMaySee(table, columns, true)).size(), 4);
+    EXPECT_EQ(codes(ColumnsTheUserMaySee(table, columns, false)),
+              (QStringList{QStringLiteral("GoodsId"), QStringLiteral("Quantity")}));
+
+    SetUserSeesCosts(false);
+    EXPECT_TRUE(WithheldFromUser(table, QStringLiteral("Sums")));
+    EXPECT_FALSE(WithheldFromUser(QStringLiteral("DetailGsO"), QStringLiteral("Sums")));
+    EXPECT_EQ(ColumnsTheUserMaySee(table, columns).size(), 2);
+    SetUserSeesCosts(true);
+    EXPECT_FALSE(WithheldFromUser(table, QStringLiteral("Sums")));
+    EXPECT_EQ(ColumnsTheUserMaySee(table, columns).size(), 4);
+}
+
+}  // namespace
