@@ -4,6 +4,7 @@
 #include "base/BillValues.h"
 #include "base/DataModules.h"
 #include "base/LoginContext.h"
+#include "masterdata/GoodsSearch.h"
 #include "masterdata/GoodsTable.h"
 #include "platform/text/NumberFormat.h"
 #include "platform/text/Round.h"
@@ -11,6 +12,7 @@
 #include "stock/LineAmounts.h"
 
 #include <QDebug>
+#include <QSqlQuery>
 #include <cstring>
 
 namespace stock {
@@ -18,6 +20,25 @@ namespace stock {
 namespace {
 const db::Connection& conn() {
     return DMData().Conn();
+}
+
+// The goods picker's kept search mode; its first where none can be read, as the picker does.
+int pickerMode() {
+    try {
+        return GoodsSearch::storedMode(DMSystem().SysConn());
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+QString onlyCandidate(const QString& typed) {
+    // What the picker would list for the text in its mode; one row needs no picker.
+    const GoodsSearch::Query q = GoodsSearch::candidates(pickerMode(), typed, {});
+    QSqlQuery rows = conn().exec(q.sql, q.values);
+    if (!rows.next())
+        return {};
+    const QString first = rows.value(QStringLiteral("Id")).toString();
+    return rows.next() ? QString() : first;
 }
 
 QMetaType::Type fieldType(const QString& declared) {
@@ -125,7 +146,9 @@ Outcome GoodsLines::enterGoodsCode(const QString& text) {
     if (typed.isEmpty())
         return Outcome::done();
     try {
-        const QString goods = GoodsTable(conn()).findByCodeOrBarcode(typed);
+        QString goods = GoodsTable(conn()).findByCodeOrBarcode(typed);
+        if (goods.isEmpty())
+            goods = onlyCandidate(typed);
         if (goods.isEmpty())
             return Outcome::refused(QStringLiteral("没有编码或条码为 %1 的商品!").arg(typed));
         return putGoods(goods);
