@@ -86,9 +86,10 @@ TEST_F(OpeningStockTest, AGoodsItemTwiceInABatchKeepsTheLaterLineOnOverwriteElse
         EXPECT_DOUBLE_EQ(s.quantity, c.quantity) << c.storage;
         EXPECT_DOUBLE_EQ(s.costSum, c.sums) << c.storage;
         EXPECT_DOUBLE_EQ(firsts(QStringLiteral("G2"), storage).price, c.price) << c.storage;
-        EXPECT_EQ(number(QStringLiteral("select count(*) from FirstStock where StorageNo = ?"),
-                         {storage}),
-                  1)
+        EXPECT_DOUBLE_EQ(
+            number(QStringLiteral("select count(*) from FirstStock where StorageNo = ?"),
+                   {storage}),
+            1)
             << c.storage;
         EXPECT_DOUBLE_EQ(
             number(QStringLiteral("select Sums from FirstStock where StorageNo = ?"), {storage}),
