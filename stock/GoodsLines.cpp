@@ -31,8 +31,13 @@ int pickerMode() {
     }
 }
 
+// A code typed as such (letters and digits: a pinyin or short code, the start of a code) that
+// the picker would list one goods item for in its mode: that item, which needs no picker; else
+// empty. Other texts (a name, a sign) are left to the picker.
 QString onlyCandidate(const QString& typed) {
-    // What the picker would list for the text in its mode; one row needs no picker.
+    for (const QChar c : typed)
+        if (c.unicode() > 127 || !c.isLetterOrNumber())
+            return {};
     const GoodsSearch::Query q = GoodsSearch::candidates(pickerMode(), typed, {});
     QSqlQuery rows = conn().exec(q.sql, q.values);
     if (!rows.next())
