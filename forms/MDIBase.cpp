@@ -15,6 +15,7 @@
 #include "platform/ui/DialogRunner.h"
 #include "platform/ui/MessageService.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QBoxLayout>
 #include <QCloseEvent>
@@ -189,6 +190,10 @@ void TMDIBase::InitForm() {
     if (const QString& name = m_log.Enter(ModuleCode()); !name.isEmpty())
         setWindowTitle(name);
     m_entryTime = text::dateTimeText(QDateTime::currentDateTime());
+    // The window opens in its lines, never on a button the next Enter would press.
+    QWidget* focus = focusWidget();
+    if (!focus || qobject_cast<QAbstractButton*>(focus))
+        DBGrid1->setFocus();
 }
 
 void TMDIBase::showState(bill::State s) {
@@ -365,8 +370,14 @@ bool TMDIBase::ViewBill(const QString& billNo, bill::ViewMode mode) {
 }
 
 bool TMDIBase::BtAddClick() {
-    if (m_viewOnly || !RunNew())
+    if (m_viewOnly)
         return false;
+    const int saves = Logic().saveCount();
+    if (!RunNew())
+        return false;
+    // A new bill that saved none on its way has nothing saved to speak of.
+    if (Logic().saveCount() == saves)
+        LbSaved->clear();
     syncFromLogic();
     return true;
 }
@@ -404,6 +415,7 @@ void TMDIBase::BtCloseClick() {
         !ui::askYesNo(QStringLiteral("提示"), QStringLiteral("当前单据尚未存盘,是否放弃?"), false))
         return;
     Logic().cancel();
+    LbSaved->clear();
     syncFromLogic();
 }
 

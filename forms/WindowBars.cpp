@@ -29,6 +29,7 @@ QToolButton* MakeToolButton(QWidget* parent, const QString& name, const QString&
     auto* b = MakeNamed<QToolButton>(parent, name);
     b->setText(text);
     b->setToolTip(hint);
+    b->setFocusPolicy(Qt::NoFocus);
     return b;
 }
 

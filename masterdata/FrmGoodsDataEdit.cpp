@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -107,6 +108,10 @@ TFrmGoodsDataEdit::TFrmGoodsDataEdit(QWidget* parent)
     };
     BtSupplier = MakeButton(QStringLiteral("BtSupplier"), QStringLiteral("…"), basic);
     EditBarcode = MakeEdit(QStringLiteral("EditBarcode"), basic, 20);
+    // A barcode is digits: a name typed on after the code does not land here unseen.
+    EditBarcode->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), EditBarcode));
+    EditBarcode->setToolTip(QStringLiteral("条形码只能输入数字"));
     // The code and the name come first: a short code left empty is made from the name.
     int i = 0;
     AddPair(basicGrid, i++, QStringLiteral("商品编码:"), EditId);

@@ -10,6 +10,7 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -105,11 +106,13 @@ TFrmSortData::TFrmSortData(CategoryTree::Kind kind, QString moduleCode, QWidget*
         return b;
     };
     BtAdd = tool("BtAdd", QStringLiteral("新增(&A)"));
-    BtEdit = tool("BtEdit", QStringLiteral("修改(&M)"));
+    BtEdit = tool("BtEdit", QStringLiteral("修改(&E)"));
     BtDelete = tool("BtDelete", QStringLiteral("删除(&D)"));
     ToolBar1->addSeparator();
     BtOK = tool("BtOK", QStringLiteral("确定(&O)"));
     BtExit = tool("BtExit", QStringLiteral("退出(&E)"));
+    // Both captions mark E: Alt+E is the first one's, 修改; Esc closes the window.
+    BtExit->setShortcut(QKeySequence());
     BtHelp = tool("BtHelp", QStringLiteral("帮助(&H)"));
     layout->addWidget(ToolBar1);
 

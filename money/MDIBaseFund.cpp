@@ -166,7 +166,8 @@ void TMDIBaseFund::ShowHeader() {
     m_showing = true;
     TMDIBaseMoney::ShowHeader();
     Label16->setText(m_texts.prepaid);
-    if (BillState() != bill::State::Browse && !m_fund.header.partnerCode.isEmpty())
+    // A saved bill shows its partner's balance as well: a bare caption reads as a missing figure.
+    if (!m_fund.header.partnerCode.isEmpty())
         showPrepaid();
     m_showing = false;
 }

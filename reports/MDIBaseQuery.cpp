@@ -20,11 +20,14 @@
 #include "reports/GridReport.h"
 #include "reports/ReportRows.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QBoxLayout>
+#include <QComboBox>
 #include <QCursor>
 #include <QDateEdit>
 #include <QDateTime>
+#include <QEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -182,9 +185,7 @@ QPushButton* TMDIBaseQuery::AddBarButton(const QString& name, const QString& tex
 }
 
 QToolButton* TMDIBaseQuery::AddLookButton(const QString& text, const std::function<void()>& look) {
-    auto* b = new QToolButton(ToolBar1);
-    b->setObjectName(QStringLiteral("BtLook"));
-    b->setText(text);
+    QToolButton* b = MakeToolButton(ToolBar1, QStringLiteral("BtLook"), text, {});
     ToolBar1->insertWidget(ToolBar1->actions().at(2), b);
     connect(b, &QToolButton::clicked, this, look);
     connect(DBGridEh1, &TKZFooterGrid::dblClick, this, look);
@@ -192,10 +193,8 @@ QToolButton* TMDIBaseQuery::AddLookButton(const QString& text, const std::functi
 }
 
 QToolButton* TMDIBaseQuery::AddCalculatorButton() {
-    auto* b = new QToolButton(ToolBar1);
-    b->setObjectName(QStringLiteral("BtCalculator"));
-    b->setText(QStringLiteral("计算器"));
-    b->setToolTip(QStringLiteral("计算器"));
+    QToolButton* b = MakeToolButton(ToolBar1, QStringLiteral("BtCalculator"),
+                                    QStringLiteral("计算器"), QStringLiteral("计算器"));
     ToolBar1->insertWidget(ToolBar1->actions().at(2), b);
     connect(b, &QToolButton::clicked, this, &TMDIBaseQuery::CaculateClick);
     return b;
@@ -241,6 +240,43 @@ void TMDIBaseQuery::InitForm() {
         if (f.decimals != reports::Decimals::None)
             SetFieldFormat(f.field, decimalsOf(f.decimals));
     InitReport();
+    for (QWidget* field : ConditionFields())
+        field->installEventFilter(this);
+    // Not a tool button: the Enter that confirms a condition must not close the report.
+    QWidget* focus = focusWidget();
+    if (!focus || !isAncestorOf(focus) || qobject_cast<QToolButton*>(focus)) {
+        const QList<QWidget*> fields = ConditionFields();
+        QWidget* first = fields.isEmpty() ? static_cast<QWidget*>(DBGridEh1) : fields.first();
+        first->setFocus();
+    }
+}
+
+QList<QWidget*> TMDIBaseQuery::ConditionFields() const {
+    QList<QWidget*> fields;
+    for (int i = 0; i < ConditionBar->count(); ++i) {
+        QWidget* w = ConditionBar->itemAt(i)->widget();
+        if (!w || w->isHidden() || !w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus))
+            continue;
+        if (qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractSpinBox*>(w) ||
+            qobject_cast<QComboBox*>(w))
+            fields << w;
+    }
+    return fields;
+}
+
+bool TMDIBaseQuery::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::KeyPress && IsEnterKey(e) && watched->isWidgetType()) {
+        const QList<QWidget*> fields = ConditionFields();
+        const qsizetype at = fields.indexOf(static_cast<QWidget*>(watched));
+        if (at >= 0) {
+            if (at + 1 < fields.size())
+                fields[at + 1]->setFocus(Qt::TabFocusReason);
+            else
+                Find();
+            return true;
+        }
+    }
+    return TFrmBaseD::eventFilter(watched, e);
 }
 
 void TMDIBaseQuery::done(int result) {

@@ -142,8 +142,14 @@ public:
 protected:
     // Runs once, at the first show: the caption, the log row and the columns, then InitReport.
     void InitForm() override;
-    // A report's own start: display formats, default conditions, the focus.
+    // A report's own start: display formats, default conditions, the focus. Where it leaves
+    // no focus, the window opens in its first condition field, else in the grid.
     virtual void InitReport() {}
+    // Enter in a condition field of the bar goes to the next one; in the last it runs 查询.
+    // A report that handles Enter in a field itself does so before this.
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    // The condition fields of the bar that take the focus, left to right.
+    QList<QWidget*> ConditionFields() const;
     void done(int result) override;
     // The grid's columns again from the layout, with the footer rule.
     void RebuildColumns();

@@ -103,6 +103,15 @@ MenuItem report(QWidget* owner, const char* caption, const char* handler, const 
         caption, handler, [owner, code] { reports::openReport(code, owner); }, module, "RBrow");
 }
 
+// A report every user may open: no right is checked.
+MenuItem reportForAll(QWidget* owner, const char* caption, const char* handler,
+                      const char* module) {
+    MenuItem m = report(owner, caption, handler, module);
+    m.module.clear();
+    m.right.clear();
+    return m;
+}
+
 QString iniPath() {
     return Login().ExeDir + QStringLiteral("ConSQL.ini");
 }
@@ -156,6 +165,9 @@ TFrmMain::TFrmMain(IAccountSetChooser* chooser, QWidget* parent)
     MdiArea = new QMdiArea(this);
     MdiArea->setObjectName(QStringLiteral("MdiArea"));
     MdiArea->setBackground(QColor(128, 128, 128));
+    // A closed window gives the front to the one used before it, not to the first opened (the
+    // navigation picture).
+    MdiArea->setActivationOrder(QMdiArea::ActivationHistoryOrder);
     setCentralWidget(MdiArea);
     const int widths[] = {250, 250, 180};
     for (int i = 0; i < 3; ++i) {
@@ -354,7 +366,7 @@ void TFrmMain::buildMenus() {
              report(this, "进货退货查询", "NQryInBack", "FrmInBack")});
     addMenu(books, QStringLiteral("库存报表"),
             {report(this, "实时库存明细", "NQryStockQuick", "FrmStock"),
-             report(this, "实时库存汇总(商品)", "N34", "FrmStockZong"),
+             reportForAll(this, "实时库存汇总(商品)", "N34", "FrmStockZong"),
              report(this, "实时库存金额(仓库)", "N35", "FrmStockCang"),
              report(this, "进销存明细帐", "NQryStockDlt", "FrmStockDlt"),
              report(this, "进销存汇总帐", "NQryStockTotal", "FrmStockTotal"),

@@ -48,7 +48,7 @@ const QList<BillKind>& stockBillKinds() {
                                            .ledgerText = QStringLiteral("调拨出仓"),
                                            .printView = QStringLiteral("QueryMove"),
                                            .helpPage = QStringLiteral("dbd.htm")},
-                                          {.caption = QStringLiteral("盘 点 单"),
+                                          {.caption = QStringLiteral("盘  点  单"),
                                            .windowClass = QStringLiteral("TFrmBillCheck"),
                                            .moduleCode = QStringLiteral("FrmBillCheck"),
                                            .masterTable = QStringLiteral("GoodsCheck"),

@@ -9,6 +9,7 @@
 #include "forms/MyEdit.h"
 #include "masterdata/CodePickers.h"
 #include "platform/text/NumberFormat.h"
+#include "platform/text/Round.h"
 #include "platform/ui/DialogRunner.h"
 
 #include <QBoxLayout>
@@ -156,7 +157,7 @@ void TFrmTradeBill::AllPayClick() {
         return;
     EditPay->setFocus();
     if (EditDecSum->text().trimmed().isEmpty())
-        EditDecSum->setText(QStringLiteral("0"));
+        EditDecSum->setText(text::fixed(0, Login().SumDeci));
     EditPay->setText(text::fixed(Lines().amountTotal() - decSum, Login().SumDeci));
 }
 
@@ -164,7 +165,12 @@ void TFrmTradeBill::ApplyDiscount() {
     double v = 0;
     if (!Fields.ReadNumber(EditZhe, &v))
         return;
-    m_header.discount = v;
+    // 100 % is the full price: the lines go to it, and the bill keeps no discount, shown as
+    // one without a discount is (an empty field).
+    const bool fullPrice = sameAt(v, 100, 4);
+    m_header.discount = fullPrice ? 0 : v;
+    if (fullPrice)
+        EditZhe->clear();
     if (v <= 0)
         return;
     data::DataSet& lines = Lines().lines();

@@ -4,6 +4,7 @@
 #include "base/BillValues.h"
 #include "base/DataModules.h"
 #include "base/LoginContext.h"
+#include "masterdata/GoodsSearch.h"
 #include "masterdata/GoodsTable.h"
 #include "platform/text/NumberFormat.h"
 #include "platform/text/Round.h"
@@ -11,6 +12,7 @@
 #include "stock/LineAmounts.h"
 
 #include <QDebug>
+#include <QSqlQuery>
 #include <cstring>
 
 namespace stock {
@@ -18,6 +20,30 @@ namespace stock {
 namespace {
 const db::Connection& conn() {
     return DMData().Conn();
+}
+
+// The goods picker's kept search mode; its first where none can be read, as the picker does.
+int pickerMode() {
+    try {
+        return GoodsSearch::storedMode(DMSystem().SysConn());
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+// A code typed as such (letters and digits: a pinyin or short code, the start of a code) that
+// the picker would list one goods item for in its mode: that item, which needs no picker; else
+// empty. Other texts (a name, a sign) are left to the picker.
+QString onlyCandidate(const QString& typed) {
+    for (const QChar c : typed)
+        if (c.unicode() > 127 || !c.isLetterOrNumber())
+            return {};
+    const GoodsSearch::Query q = GoodsSearch::candidates(pickerMode(), typed, {});
+    QSqlQuery rows = conn().exec(q.sql, q.values);
+    if (!rows.next())
+        return {};
+    const QString first = rows.value(QStringLiteral("Id")).toString();
+    return rows.next() ? QString() : first;
 }
 
 QMetaType::Type fieldType(const QString& declared) {
@@ -125,7 +151,9 @@ Outcome GoodsLines::enterGoodsCode(const QString& text) {
     if (typed.isEmpty())
         return Outcome::done();
     try {
-        const QString goods = GoodsTable(conn()).findByCodeOrBarcode(typed);
+        QString goods = GoodsTable(conn()).findByCodeOrBarcode(typed);
+        if (goods.isEmpty())
+            goods = onlyCandidate(typed);
         if (goods.isEmpty())
             return Outcome::refused(QStringLiteral("没有编码或条码为 %1 的商品!").arg(typed));
         return putGoods(goods);

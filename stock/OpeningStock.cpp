@@ -112,26 +112,32 @@ Outcome OpeningStock::saveBatch(const QString& storage, const QString& remark,
         return Outcome::refused(QStringLiteral("请输入业务明细数据,否则不能保存!"));
     if (!m_conn.scalar(QStringLiteral("select 1 from Storage where Id = ?"), {storage}).isValid())
         return Outcome::refused(QStringLiteral("仓库 %1 不存在,请重新输入!").arg(storage));
-    QStringList seen;
     for (const OpeningLine& l : lines) {
         if (!m_conn.scalar(QStringLiteral("select 1 from Goods where Id = ?"), {l.goodsId})
                  .isValid())
             return Outcome::refused(QStringLiteral("商品 %1 不存在,请重新输入!").arg(l.goodsId));
-        if (seen.contains(l.goodsId, Qt::CaseInsensitive))
-            return Outcome::refused(QStringLiteral("商品 %1 在本批中重复录入!").arg(l.goodsId));
-        seen << l.goodsId;
         for (double v : {l.quantity, l.price, l.sums})
             if (!bill::isBookValue(v))
                 return Outcome::refused(bill::valueOutOfRangeText());
     }
-    const QStringList taken = overwrite && !locked() ? QStringList() : existing(storage, lines);
+    const bool replaces = overwrite && !locked();
+    const QStringList taken = replaces ? QStringList() : existing(storage, lines);
     if (skipped)
         *skipped = taken;
     return run(
         [&] {
+            // A goods item twice in the batch: the later line replaces the earlier one's
+            // figures as it would a stored figure, or is left out as such a figure keeps it.
+            QStringList entered;
             for (const OpeningLine& l : lines) {
                 if (taken.contains(l.goodsId, Qt::CaseInsensitive))
                     continue;
+                if (!replaces && entered.contains(l.goodsId, Qt::CaseInsensitive)) {
+                    if (skipped)
+                        *skipped << l.goodsId;
+                    continue;
+                }
+                entered << l.goodsId;
                 apply(l.goodsId, storage, l.quantity, l.price, l.sums);
                 const QVariant id = m_conn.scalar(
                     QStringLiteral("select min(Id) from FirstStock where GoodsId = ? and "

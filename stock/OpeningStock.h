@@ -50,7 +50,9 @@ public:
     QStringList existing(const QString& storageNo, const QList<OpeningLine>& lines) const;
     // Enters a batch for one storage. With overwrite, a pair that has a figure gets the new one;
     // without it (and always once a month is closed) such a pair keeps its figure and its line is
-    // left out (named in skipped); the other lines are entered.
+    // left out (named in skipped); the other lines are entered. A goods item twice in the batch
+    // meets its own earlier line as such a pair: the later line wins with overwrite, else the
+    // first (the later named in skipped).
     Outcome saveBatch(const QString& storageNo, const QString& remark,
                       const QList<OpeningLine>& lines, bool overwrite,
                       QStringList* skipped = nullptr) const;

@@ -18,6 +18,8 @@ namespace {
 constexpr int kButtonWidth = 80;
 constexpr int kButtonHeight = 25;
 constexpr int kButtonGap = 5;
+// A title bar's own icon, buttons and margins beside the caption.
+constexpr int kTitleBarButtons = 140;
 
 QString appTitle(const QString& title) {
     return title.isEmpty() ? QApplication::applicationName() : title;
@@ -137,6 +139,14 @@ QDialog* TKZMsgdlg::buildForm() {
         const int shift = (width - extent - 8) / 2;
         for (QPushButton* b : buttons)
             b->move(b->x() + shift, b->y());
+    }
+    // The title bar shows the whole caption beside its icon and buttons.
+    const int titleRoom =
+        QFontMetrics(QApplication::font()).horizontalAdvance(Title) + kTitleBarButtons;
+    if (width < titleRoom) {
+        for (QPushButton* b : buttons)
+            b->move(b->x() + (titleRoom - width) / 2, b->y());
+        width = titleRoom;
     }
     form->setFixedSize(width, height);
     if (Default >= 0 && Default < n) {

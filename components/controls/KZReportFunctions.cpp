@@ -641,27 +641,28 @@ void RegisterReportFunctions(print::FunctionLibrary& library) {
 QString RmbCapitalAmount(double amount) {
     if (amount == 0)
         return {};
-    const bool negative = amount < 0;
     // Fen on the amount's 15-digit decimal form, ties away from zero.
     const double fen = std::round(QString::number(std::fabs(amount) * 100, 'g', 15).toDouble());
     if (fen >= 1e10)
         return {};
+    // The sign stands before the first digit, outside the positions: in a position's mark it
+    // would read as a digit of that position.
+    const bool negative = amount < 0 && fen > 0;
     const QString digits = QString::number(static_cast<qint64>(fen));
     const QString units = QStringLiteral("仟佰拾万仟佰拾元角分");
     const QString capitals = QStringLiteral("零壹贰叁肆伍陆柒捌玖");
     const int first = 10 - static_cast<int>(digits.size());
     QString out;
     for (int pos = 0; pos < 10; ++pos) {
+        if (pos == first && negative)
+            out += QStringLiteral("负");
         if (pos >= first)
             out += capitals[digits[pos - first].digitValue()];
         else if (pos == first - 1)
-            out += negative ? QStringLiteral("负") : QStringLiteral("￥");
+            out += u'￥';
         else
             out += u' ';
         out += units[pos];
     }
-    // With every position filled the mark has no place; a negative amount keeps its sign.
-    if (negative && first == 0)
-        out.prepend(QStringLiteral("负"));
     return out;
 }

@@ -1,9 +1,12 @@
 #include "components/data/KZExcelExport.h"
 
 #include "components/controls/KZMsgDlg.h"
+#include "components/data/GridCells.h"
 #include "components/data/KZFooterGrid.h"
+#include "components/data/SheetPrintout.h"
 #include "components/data/TaskProgress.h"
 #include "platform/office/ColumnLetters.h"
+#include "platform/print/PreviewDialog.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -60,5 +63,12 @@ void TKZExcelExport::exportGrid(TKZCustomDBGrid* grid) {
             shown.emplace(grid->window(), QStringLiteral("正在导出到Excel..."), ProgressDelayMs);
         return shown->step(done, total);
     };
-    m_written = data::exportGridToFile(grid, sheet, FileName, ExcelVisible);
+    m_written = data::exportGridToFile(grid, sheet, FileName, false);
+    if (m_written.isEmpty() || !ExcelVisible)
+        return;
+    // The sheet as it prints, in the program's own preview, before the workbook is handed on.
+    const data::SheetPrintout printout(GridCells(grid), Title, ClosingText);
+    print::previewReport(printout.report(), grid->window());
+    if (opener())
+        opener()(m_written);
 }

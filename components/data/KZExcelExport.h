@@ -11,9 +11,10 @@ class TKZDBGrid;
 class TKZFooterGrid;
 
 // Copies what a grid shows into a new workbook as data::XlsxFormat lays it out. The user is
-// asked where to save it; the file is then opened with the desktop's program for .xlsx files
-// when ExcelVisible is set; where none opens it, a message names the file. A long export shows
-// its progress and can be cancelled.
+// asked where to save it; with ExcelVisible set the sheet is then shown in the program's own
+// print preview (data::SheetPrintout) and, once that is closed, the file is opened with the
+// desktop's program for .xlsx files; where none opens it, a message names the file. A long
+// export shows its progress and can be cancelled.
 class TKZExcelExport : public QObject, public data::XlsxFormat {
     Q_OBJECT
 public:

@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <functional>
 #include <limits>
 
@@ -30,9 +31,12 @@ QString cellText(const office::XlsxCell& c) {
 // A table of texts, whichever file it came from.
 using TextGrid = std::function<QString(int row, int col)>;
 
-// The columns an import reads: those of the header row with a name.
+// The columns an import reads: the wizard's column count and one more, as far as the sheet goes;
+// of these, those of the header row with a name.
 int lastColumnOf(int columnCount, int columns) {
-    return std::min(std::max(columns + 1, columnCount), office::kMaxImportColumns);
+    const int asked =
+        columns < office::kMaxImportColumns ? std::max(columns, 0) + 1 : office::kMaxImportColumns;
+    return std::min({asked, columnCount, office::kMaxImportColumns});
 }
 
 // Why the rows past the header cannot all be imported; empty when they can.

@@ -13,6 +13,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStandardPaths>
@@ -182,8 +183,15 @@ bool exportReportPdf(const Report& report, QWidget* parent) {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty() || !QDir(folder).exists())
         folder = QDir::homePath();
+    // The report's title as the proposed name; a title is no path, so no separator stays in it.
+    QString name = report.reportTemplate().title.trimmed();
+    static const QRegularExpression notInNames(QStringLiteral("[\\\\/:*?\"<>|\\x00-\\x1f]"));
+    name.replace(notInNames, QStringLiteral("_"));
+    if (name.isEmpty())
+        name = QStringLiteral("报表");
     QString path = ui::DialogRunner::instance().saveFileName(
-        parent, QStringLiteral("导出PDF"), folder, QStringLiteral("PDF 文件 (*.pdf)"));
+        parent, QStringLiteral("导出PDF"), QDir(folder).filePath(name + QStringLiteral(".pdf")),
+        QStringLiteral("PDF 文件 (*.pdf)"));
     if (path.isEmpty())
         return false;
     if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))

@@ -4,6 +4,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -17,8 +19,16 @@ public:
         if (r.presenter)
             return r.presenter(r);
         QMessageBox box;
-        box.setWindowTitle(r.caption.isEmpty() ? QApplication::applicationName() : r.caption);
+        const QString title = r.caption.isEmpty() ? QApplication::applicationName() : r.caption;
+        box.setWindowTitle(title);
         box.setText(r.text);
+        // A short text leaves the box narrow: the title bar must still show the whole caption
+        // beside its icon and buttons.
+        if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+            grid->addItem(
+                new QSpacerItem(QFontMetrics(QApplication::font()).horizontalAdvance(title) + 140,
+                                0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                grid->rowCount(), 0, 1, grid->columnCount());
         switch (r.icon) {
             case MsgIcon::Information:
                 box.setIcon(QMessageBox::Information);

@@ -6,14 +6,17 @@
 #include "components/data/FrmDBGridDlg.h"
 #include "components/data/FrmTranOut.h"
 #include "components/data/FrmdbGridChart.h"
+#include "components/data/GridCells.h"
 #include "components/data/KZDBGrid.h"
 #include "components/data/KZDBGridInplaceEdit.h"
 #include "components/data/KZDBTrans.h"
 #include "components/data/KZExcelExport.h"
 #include "components/data/KZFooterGrid.h"
+#include "components/data/SheetPrintout.h"
 #include "components/data/TitleSort.h"
 #include "platform/office/TextTables.h"
 #include "platform/office/XlsxReader.h"
+#include "platform/print/PreviewDialog.h"
 #include "platform/ui/DialogRunner.h"
 #include "platform/ui/MessageService.h"
 #include "support/ReadBack.h"
@@ -30,6 +33,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QPdfWriter>
+#include <QProcess>
 #include <QProgressDialog>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -346,6 +350,50 @@ TEST(GridExports, WorkbookReadsBackInLibreOfficeWithTypedValues) {
     w.menuItem(S(u"数据输出"))->trigger();
     EXPECT_EQ(w.opened.size(), before);
     EXPECT_EQ(rows[2].value(1), S(u"橡皮<擦>&\"'"));
+}
+
+// 数据输出 → Excel ends with the program's own print preview of the sheet; the workbook is
+// handed to the desktop only after the preview is closed.
+TEST(GridExports, AnExcelExportEndsInThePrintPreviewOfTheSheet) {
+    GridWindow w;
+    const QString pdf = w.saveDir.filePath(S(u"preview.pdf"));
+    w.dialogs.nextFile(w.saveDir.filePath(S(u"look.xlsx")));
+    w.dialogs.nextFile(pdf);
+    bool openedBeforeThePreview = true;
+    w.dialogs.onNext([&](QDialog* d) {
+        ASSERT_NE(dynamic_cast<print::PreviewDialog*>(d), nullptr) << d->metaObject()->className();
+        openedBeforeThePreview = !w.opened.isEmpty();
+        // What the preview shows, through its own 导出PDF.
+        for (QPushButton* b : d->findChildren<QPushButton*>())
+            if (b->text() == S(u"导出PDF"))
+                b->click();
+    });
+    QString written;
+    ASSERT_TRUE(ExportGridToExcel(S(u"三月进货"), S(u"制表:张三"), w.grid, &written));
+    EXPECT_EQ(w.dialogs.pending(), 0);
+    EXPECT_FALSE(openedBeforeThePreview);
+    EXPECT_EQ(w.opened, QStringList{written});
+    QProcess p;
+    p.start(S(u"pdftotext"), {S(u"-layout"), pdf, S(u"-")});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    // The title row, the captions, the cells in the grid's formats, the closing text.
+    for (const QString& shown : {S(u"三月进货"), S(u"商品_名称"), S(u"铅笔"), S(u"25.50"),
+                                 S(u"2024-03-01"), S(u"制表:张三")})
+        EXPECT_TRUE(text.contains(shown)) << shown.toStdString() << "\n" << text.toStdString();
+
+    // Every caption and cell is framed; the title is the sheet's 18-point bold line.
+    const data::SheetPrintout printout(GridCells(w.grid), S(u"三月进货"), {});
+    const print::ReportTemplate& t = printout.report().reportTemplate();
+    ASSERT_EQ(t.bands.size(), 3);
+    EXPECT_DOUBLE_EQ(t.bands[0].items.value(0).font.size, 18);
+    EXPECT_TRUE(t.bands[0].items.value(0).font.bold);
+    for (int band : {1, 2}) {
+        ASSERT_EQ(t.bands[band].items.size(), w.grid->columns()->count()) << band;
+        for (const print::ReportItem& item : t.bands[band].items)
+            EXPECT_EQ(item.frame, S(u"ltrb")) << band;
+    }
+    EXPECT_EQ(printout.report().pageCount(), 1);
 }
 
 // The sheet as the export window lays it out, read from the package's own XML: a title merged

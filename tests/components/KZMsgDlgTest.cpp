@@ -3,7 +3,9 @@
 #include "platform/ui/MessageService.h"
 
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -82,6 +84,30 @@ TEST(KZMsgdlg, WideMessageWrapsAtSixtyPercentOfTheScreen) {
         static_cast<int>(QGuiApplication::primaryScreen()->availableGeometry().width() * 0.6);
     EXPECT_EQ(form->width(), limit);
     EXPECT_TRUE(form->findChild<QLabel*>(QStringLiteral("label"))->wordWrap());
+}
+
+TEST(KZMsgdlg, ShortMessagesKeepTheWholeTitleInSight) {
+    const QString title = QStringLiteral("栖木进销存管理系统6.0 - 库存数量提示");
+    const int titleWidth = QFontMetrics(QApplication::font()).horizontalAdvance(title);
+    TKZMsgdlg dlg;
+    dlg.Title = title;
+    dlg.Message = {QStringLiteral("好")};
+    std::unique_ptr<QDialog> form(dlg.buildForm());
+    EXPECT_GE(form->width(), titleWidth + 100);
+    const QList<QPushButton*> bs = buttonsOf(form.get());
+    ASSERT_EQ(bs.size(), 1);
+    EXPECT_LE(std::abs(bs[0]->x() - (form->width() - bs[0]->x() - bs[0]->width())), 9);
+
+    // The standard box too.
+    ui::ScriptedDialogs dialogs;
+    int shownWidth = 0;
+    dialogs.onNext([&shownWidth](QDialog* d) {
+        d->show();
+        shownWidth = d->width();
+        d->accept();
+    });
+    ui::information(title, QStringLiteral("好"));
+    EXPECT_GE(shownWidth, titleWidth + 100);
 }
 
 TEST(MessageWrappers, KindsAndAnswers) {

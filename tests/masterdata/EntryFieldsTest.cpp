@@ -13,6 +13,7 @@
 #include "masterdata/FrmSortData.h"
 #include "masterdata/FrmStorageData.h"
 #include "platform/text/DateText.h"
+#include "support/AltKey.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -289,6 +290,29 @@ TEST_F(EntryFields, CategoryPickerReturnsWhatWasHighlightedLastByKeys) {
         const CategoryChoice chosen = PickCategory(QStringLiteral("Goods"));
         EXPECT_EQ(chosen.key, QString::fromUtf8(c.key)) << c.name;
     }
+}
+
+TEST_F(EntryFields, TheCategoryTreeRenamesANodeWithAltE) {
+    TFrmGoodsSort tree;
+    tree.show();
+    QApplication::setActiveWindow(&tree);
+    QApplication::processEvents();
+    EXPECT_EQ(tree.BtEdit->text(), QStringLiteral("修改(&E)"));
+    EXPECT_EQ(tree.BtExit->text(), QStringLiteral("退出(&E)"));
+    tree.TreeView1->setCurrentItem(tree.ItemOfKey(QStringLiteral("01")));
+    tree.TreeView1->setFocus();
+    next<TFrmSortSetEdit>([](TFrmSortSetEdit& d) {
+        d.Edit1->setText(QStringLiteral("文教"));
+        d.BtOK->click();
+    });
+    // Alt+E is the first button's that marks E: 修改; the window stays.
+    pressAltKey(tree.TreeView1, Qt::Key_E);
+    QApplication::processEvents();
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from GoodsSort where sKey = '01' and "
+                                   "SortName = '文教'")),
+              1);
+    EXPECT_TRUE(tree.isVisible());
 }
 
 TEST_F(EntryFields, EnterPassesCheckBoxesWithoutTogglingThemAndShowsTheirFocus) {

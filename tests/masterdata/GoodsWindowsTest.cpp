@@ -480,6 +480,26 @@ TEST_F(GoodsWindows, AddThroughTheDialogWithProposedCodeAndLookUps) {
     EXPECT_EQ(list->Data().text(QStringLiteral("Id")), QStringLiteral("SP0100"));
 }
 
+TEST_F(GoodsWindows, ANameTypedOnAfterTheCodeDoesNotLandInTheBarcode) {
+    OpenList();
+    WithNextDialog([](TFrmGoodsDataEdit& d) {
+        d.EditId->setFocus();
+        d.EditId->selectAll();
+        QTest::keyClicks(d.EditId, QStringLiteral("SP0200"));
+        QTest::keyClick(d.EditId, Qt::Key_Return);
+        ASSERT_TRUE(d.EditBarcode->hasFocus());
+        // The clerk types the name on: the barcode takes its digits only and says what it takes.
+        QTest::keyClicks(d.EditBarcode, QStringLiteral("qianbi 12"));
+        EXPECT_EQ(d.EditBarcode->text(), QStringLiteral("12"));
+        EXPECT_EQ(d.EditBarcode->toolTip(), QStringLiteral("条形码只能输入数字"));
+        d.EditBarcode->clear();
+        QTest::keyClicks(d.EditBarcode, QStringLiteral("6901234567892"));
+        EXPECT_EQ(d.EditBarcode->text(), QStringLiteral("6901234567892"));
+        d.reject();
+    });
+    list->BtAdd->click();
+}
+
 TEST_F(GoodsWindows, SaveAndAddCopiesTheLastItemButNotItsCode) {
     OpenList();
     WithNextDialog([this](TFrmGoodsDataEdit& d) {

@@ -338,11 +338,19 @@ TEST(ImportTables, HeaderNamesRowsAndFileKinds) {
     w.writeDate(40, 3, QDate(2005, 1, 1));  // beyond the estimated rows, after blank rows
     ASSERT_TRUE(w.close());
     data::DataSet t;
+    const auto fieldNames = [&t] {
+        QStringList names;
+        for (const data::Field& f : t.fields())
+            names << f.name;
+        return names;
+    };
+    // The wizard's column count and one more are read, not every column the sheet has.
     ASSERT_TRUE(ImportExcelToMemTable(xlsx, 2, t, 5, 2, nullptr));
-    QStringList names;
-    for (const data::Field& f : t.fields())
-        names << f.name;
-    EXPECT_EQ(names, (QStringList{S(u"A"), S(u"B"), S(u"A1")}));
+    EXPECT_EQ(fieldNames(), (QStringList{S(u"A"), S(u"B")}));
+    ASSERT_TRUE(ImportExcelToMemTable(xlsx, 2, t, 5, 0, nullptr));
+    EXPECT_EQ(fieldNames(), (QStringList{S(u"A")}));
+    ASSERT_TRUE(ImportExcelToMemTable(xlsx, 2, t, 5, 3, nullptr));
+    EXPECT_EQ(fieldNames(), (QStringList{S(u"A"), S(u"B"), S(u"A1")}));
     ASSERT_EQ(t.recordCount(), 2);
     EXPECT_EQ(t.valueAt(0, 1).toString(), S(u"2.5"));
     EXPECT_EQ(t.valueAt(1, 2).toString(), S(u"2005-01-01"));

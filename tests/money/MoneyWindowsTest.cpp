@@ -138,8 +138,10 @@ TEST_F(MoneyWindowTest, ReceiptSettlesTwoSalesBillsAndTheOpeningDebtByKeys) {
     EXPECT_EQ(balance(QStringLiteral("现金")), 1600);
     EXPECT_EQ(scalar(QStringLiteral("select Name from FundGetPayDlt")).toString(),
               QStringLiteral("利民商店"));
-    // The saved bill shows what earlier receipts settled (none) and the returns.
+    // The saved bill shows what earlier receipts settled (none) and the returns, and the
+    // client's advance with its figure.
     EXPECT_EQ(w.EditNotPay->text(), QStringLiteral("590.00"));
+    EXPECT_EQ(w.Label16->text(), QStringLiteral("预收款:0.00"));
     shot(&w, QStringLiteral("receipt"));
     EXPECT_TRUE(openAmounts(receiptSide(), QStringLiteral("C1")).isEmpty());
 
@@ -155,6 +157,7 @@ TEST_F(MoneyWindowTest, ReceiptSettlesTwoSalesBillsAndTheOpeningDebtByKeys) {
     EXPECT_EQ(w.EditNo->text(), QStringLiteral("SK260105001"));
     QTest::mouseClick(w.BtFirst, Qt::LeftButton);
     EXPECT_EQ(w.EditNo->text(), QStringLiteral("SK260105001"));
+    EXPECT_EQ(w.Label16->text(), QStringLiteral("预收款:0.00"));
     alt(&w, Qt::Key_M);
     ASSERT_EQ(w.BillState(), bill::State::Edit);
     EXPECT_FALSE(w.EditPartner->isEnabled());

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -400,11 +401,24 @@ TEST(Preview, OpensAtPageWidth) {
     EXPECT_DOUBLE_EQ(dlg.zoom(), 1.0);
     EXPECT_NEAR(dlg.pageImageSize().width(), 297 / 25.4 * 96, 1);
 
-    // 导出PDF asks for the file starting in the user's documents (or home) folder.
+    // 导出PDF asks for the file in the user's documents (or home) folder, proposing a name made
+    // of the report's title: a name only, whatever the title holds.
     ui::ScriptedDialogs dialogs;
     EXPECT_FALSE(print::exportReportPdf(report, &dlg));
-    ASSERT_EQ(dialogs.fileDirs().size(), 1);
+    print::ReportTemplate titled = t;
+    titled.title = QStringLiteral("../进货/退货单");
+    const print::Report named(titled, print::DataSources());
+    EXPECT_FALSE(print::exportReportPdf(named, &dlg));
+    ASSERT_EQ(dialogs.fileDirs().size(), 2);
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    EXPECT_TRUE(dialogs.fileDirs()[0] == documents || dialogs.fileDirs()[0] == QDir::homePath())
-        << dialogs.fileDirs()[0].toStdString();
+    const struct {
+        int run;
+        const char* name;
+    } proposed[] = {{0, "报表.pdf"}, {1, ".._进货_退货单.pdf"}};
+    for (const auto& p : proposed) {
+        const QFileInfo file(dialogs.fileDirs()[p.run]);
+        EXPECT_TRUE(file.path() == documents || file.path() == QDir::homePath())
+            << file.filePath().toStdString();
+        EXPECT_EQ(file.fileName(), QString::fromUtf8(p.name));
+    }
 }

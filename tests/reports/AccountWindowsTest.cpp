@@ -5,7 +5,9 @@
 #include "platform/ui/DialogRunner.h"
 #include "reports/FrmAccountReports.h"
 #include "reports/FrmBankDlt.h"
+#include "reports/FrmMonthReports.h"
 #include "reports/FrmQueryReport.h"
+#include "reports/FrmStock.h"
 #include "reports/ReportRegistry.h"
 
 #include <QApplication>
@@ -389,6 +391,43 @@ TEST_F(AccountWindowsTest, RunningAccountsListEveryDocumentAndOpenIt) {
     EXPECT_EQ(s->Data().recordCount(), 5);
     EXPECT_TRUE(PrintsToPdf(*s));
     EXPECT_EQ(ExportedSheet(*s).rowCount, 6);
+}
+
+TEST_F(AccountWindowsTest, ReportsOpenInTheirConditionsAndEnterThereRunsTheQuery) {
+    // Where each window opens: never on a tool button, which the next Enter would press.
+    const auto focusAtOpening = [](TMDIBaseQuery& w) {
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QApplication::processEvents();
+        QWidget* focus = QApplication::focusWidget();
+        return focus ? focus->objectName() : QStringLiteral("(none)");
+    };
+    {
+        TFrmStockCang w;
+        EXPECT_EQ(focusAtOpening(w), QStringLiteral("DBGridEh1"));
+    }
+    {
+        TFrmMonGainStat1 w;
+        EXPECT_EQ(focusAtOpening(w), QStringLiteral("DateFrom"));
+    }
+    {
+        TFrmMonAcctStat1 w;
+        EXPECT_EQ(focusAtOpening(w), QStringLiteral("DateFrom"));
+    }
+    TFrmBankDlt w;
+    EXPECT_EQ(focusAtOpening(w), QStringLiteral("DateFrom"));
+    // Enter goes from field to field; in the last, the account, it runs the query.
+    QTest::keyClick(w.DateFrom, Qt::Key_Return);
+    EXPECT_TRUE(w.DateTo->hasFocus());
+    QTest::keyClick(w.DateTo, Qt::Key_Return);
+    ASSERT_TRUE(w.EditAccount->hasFocus());
+    EXPECT_EQ(w.Data().recordCount(), 0);
+    w.EditAccount->setText(QStringLiteral("现金"));
+    QTest::keyClick(w.EditAccount, Qt::Key_Return);
+    EXPECT_EQ(m_messages.texts(), QStringList());
+    EXPECT_GT(w.Data().recordCount(), 0);
+    EXPECT_TRUE(w.isVisible());
+    SaveShot(&w, QStringLiteral("bank-day-book-by-enter"));
 }
 
 TEST_F(AccountWindowsTest, BalancesOpenTheDayBookAndAdjustABalance) {

@@ -604,6 +604,38 @@ TEST_F(MainWindowTest, StockReportItemsOpenTheirWindows) {
     EXPECT_EQ(active(), before);
 }
 
+TEST_F(MainWindowTest, StockSummaryByGoodsOpensWithoutTheBrowseRight) {
+    scriptLogin(dialogs, QStringLiteral("Admin"), {}, QDate(2026, 3, 10));
+    ASSERT_TRUE(main->InitForm());
+    main->show();
+    denyRight(QStringLiteral("Admin"), QStringLiteral("FrmStockZong"), QStringLiteral("RBrow"));
+    dialogs.onNext([](QDialog* d) { child<QPushButton>(d, "BtConfirm")->click(); });
+    EXPECT_TRUE(main->Click(QStringLiteral("N34")));
+    EXPECT_EQ(messages.texts(), QStringList());
+    EXPECT_EQ(main->MdiArea->activeSubWindow()->widget()->objectName(),
+              QStringLiteral("FrmStockZong"));
+}
+
+TEST_F(MainWindowTest, AClosedWindowGivesTheFrontToTheWindowBehindIt) {
+    scriptLogin(dialogs, QStringLiteral("Admin"), {}, QDate(2026, 3, 1));
+    ASSERT_TRUE(main->InitForm());
+    main->show();
+    QApplication::setActiveWindow(main.get());
+    const auto active = [this] {
+        QMdiSubWindow* sub = main->MdiArea->activeSubWindow();
+        return sub ? QString::fromLatin1(sub->widget()->metaObject()->className()) : QString();
+    };
+    ASSERT_EQ(active(), QStringLiteral("TFrmMainIDE1"));
+    for (const char* item : {"NGoodsSet", "Nin"})
+        ASSERT_TRUE(main->Click(QString::fromLatin1(item)));
+    ASSERT_EQ(active(), QStringLiteral("TFrmBillIn"));
+    main->MdiArea->activeSubWindow()->close();
+    QApplication::processEvents();
+    EXPECT_EQ(active(), QStringLiteral("TFrmGoodsData"));
+    for (QMdiSubWindow* sub : main->MdiArea->subWindowList())
+        sub->close();
+}
+
 TEST_F(MainWindowTest, AMenuItemChecksItsRightFirst) {
     scriptLogin(dialogs, QStringLiteral("Admin"), {}, QDate(2026, 3, 1));
     ASSERT_TRUE(main->InitForm());

@@ -27,6 +27,7 @@
 #include "stock/FrmStockBills.h"
 #include "stock/FrmStockCheckCond.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -278,6 +279,96 @@ TEST_F(BillWindowTest, GoodsTypedAfterThePartnerTakeThePartnersRememberedPrice) 
     TFrmBillIn w;
     typeGoodsAfterHeader(w, QStringLiteral("S2"), QStringLiteral("G1"));
     EXPECT_EQ(line(w.Lines()), QStringLiteral("3/0"));
+}
+
+TEST_F(BillWindowTest, APinyinCodeOfOneGoodsItemTakesItWithOneEnter) {
+    conn().execScript(QStringLiteral(
+        "insert into Goods (Id, Name, Unit, InPrice, PY) values ('G4', '香油粉', '袋', 2, 'xyf'),"
+        "('G5', '口腔素', '瓶', 1, 'kqs'), ('G6', '口腔刷', '把', 1, 'kqb');"));
+    TFrmBillIn w;
+    show(&w);
+    alt(&w, Qt::Key_A);
+    enter(w.EditPartner, QStringLiteral("S1"));
+    enter(w.EditStorage, QStringLiteral("K1"));
+    for (int i = 0; i < 12 && !w.DBGrid1->hasFocus(); ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(w.DBGrid1->hasFocus());
+    ASSERT_EQ(column(w.DBGrid1), QStringLiteral("GoodsId"));
+
+    // One goods item has the code: no picker, the line goes on to its quantity and price.
+    for (const char* typed : {"xyf", "2", "3"})
+        cell(w.DBGrid1, QString::fromLatin1(typed));
+    QTest::keyClick(w.DBGrid1, Qt::Key_F4);
+    for (const char* typed : {"kqs", "120", "0.95"})
+        cell(w.DBGrid1, QString::fromLatin1(typed));
+    EXPECT_EQ(m_dialogs.shown(), QStringList());
+    EXPECT_EQ(lineValues(w.Purchase(), QStringLiteral("GoodsId")), QStringLiteral("G4,G5"));
+    EXPECT_EQ(lineValues(w.Purchase(), QStringLiteral("Quantity")), QStringLiteral("2,120"));
+    EXPECT_EQ(lineValues(w.Purchase(), QStringLiteral("Sums")), QStringLiteral("6,114"));
+
+    // Several have it: the picker, where one Enter takes the highlighted row.
+    QTest::keyClick(w.DBGrid1, Qt::Key_F4);
+    next<TFrmFindGoodsA>([](TFrmFindGoodsA& p) {
+        EXPECT_EQ(p.Edit1->text(), QStringLiteral("kq"));
+        EXPECT_EQ(p.ADOQuery1.recordCount(), 2);
+        QTest::keyClick(p.Edit1, Qt::Key_Return);
+    });
+    cell(w.DBGrid1, QStringLiteral("kq"));
+    EXPECT_EQ(m_dialogs.pending(), 0);
+    EXPECT_EQ(lineValues(w.Purchase(), QStringLiteral("GoodsId")), QStringLiteral("G4,G5,G5"));
+    EXPECT_EQ(column(w.DBGrid1), QStringLiteral("Quantity"));
+    shot(&w, QStringLiteral("bill-in-pinyin"));
+}
+
+TEST_F(BillWindowTest, BillWindowsOpenInTheirLinesNeverOnAButton) {
+    const std::function<std::unique_ptr<TMDIBaseBill>()> kinds[] = {
+        [] { return std::make_unique<TFrmBillIn>(); },
+        [] { return std::make_unique<TFrmBillOut>(); },
+        [] { return std::make_unique<TFrmBillCheck>(); }};
+    for (const auto& make : kinds) {
+        std::unique_ptr<TMDIBaseBill> w = make();
+        show(w.get());
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr) << w->objectName().toStdString();
+        EXPECT_EQ(qobject_cast<QAbstractButton*>(focus), nullptr)
+            << w->objectName().toStdString() << " " << focus->objectName().toStdString();
+    }
+}
+
+TEST_F(BillWindowTest, TheFooterSpeaksOnlyOfASaveJustMadeAndTheMoneyFieldsShowTheirForm) {
+    TFrmBillIn w;
+    newPurchaseInK1(w);
+    pickWithF2({QStringLiteral("G1")});
+    QTest::keyClick(w.DBGrid1, Qt::Key_F5);
+    alt(&w, Qt::Key_S);
+    EXPECT_EQ(w.LbSaved->text(), QStringLiteral("单据 JH260105001 已存盘"));
+    // 新增 of a saved bill saves nothing: nothing to say.
+    alt(&w, Qt::Key_A);
+    ASSERT_EQ(w.BillState(), bill::State::Add);
+    EXPECT_EQ(w.LbSaved->text(), QString());
+    enter(w.EditPartner, QStringLiteral("S1"));
+    enter(w.EditStorage, QStringLiteral("K1"));
+
+    // A whole-bill discount of 100 % is the full price: the lines at rebate 1, the field shown
+    // as a bill without a discount.
+    enter(w.EditZhe, QStringLiteral("100"));
+    EXPECT_EQ(w.EditZhe->text(), QString());
+    w.DBGrid1->setFocus();
+    pickWithF2({QStringLiteral("G2")});
+    QTest::keyClick(w.DBGrid1, Qt::Key_F5);
+    EXPECT_EQ(lineValues(w.Purchase(), QStringLiteral("GoodsId")), QStringLiteral("G2"));
+    // An empty discount amount becomes a zero amount in the set's form.
+    QTest::mouseClick(w.BtAllPay, Qt::LeftButton);
+    EXPECT_EQ(w.EditDecSum->text(), QStringLiteral("0.00"));
+    w.EditPay->clear();
+
+    // 新增 with a bill entered saves it on its way and says so; 取消 leaves nothing to say.
+    alt(&w, Qt::Key_A);
+    EXPECT_EQ(w.LbSaved->text(), QStringLiteral("单据 JH260105002 已存盘"));
+    alt(&w, Qt::Key_C);
+    EXPECT_EQ(w.LbSaved->text(), QString());
+    EXPECT_EQ(m_messages.texts(), QStringList());
+    shot(&w, QStringLiteral("bill-in-footer-after-cancel"));
 }
 
 TEST_F(BillWindowTest, SaleFoundPagedEditedAndDeleted) {
@@ -1549,6 +1640,7 @@ TEST_F(BillWindowTest, StockTakeDateIsCaptionedAsTheCountDate) {
         if (l->buddy() == w.DateTime)
             caption = l->text();
     EXPECT_EQ(caption, QStringLiteral("盘点日期:"));
+    EXPECT_EQ(w.LbCaption->text(), QStringLiteral("盘  点  单"));
 }
 
 TEST_F(BillWindowTest, OpeningStockEnteredInBatchesEditedDeletedAndLocked) {

@@ -67,6 +67,38 @@ TEST_F(OpeningStockTest, OverwriteReplacesOnlyTheOpeningPart) {
     EXPECT_EQ(scalar(QStringLiteral("select Remark from FirstStock")), QStringLiteral("开帐"));
 }
 
+TEST_F(OpeningStockTest, AGoodsItemTwiceInABatchKeepsTheLaterLineOnOverwriteElseTheFirst) {
+    const struct {
+        const char* storage;
+        bool overwrite;
+        double quantity, price, sums;
+        QStringList skipped;
+    } cases[] = {{"K1", true, 3, 1.5, 4.5, {}}, {"K2", false, 2, 1, 2, {QStringLiteral("g2")}}};
+    for (const auto& c : cases) {
+        const QString storage = QString::fromLatin1(c.storage);
+        QStringList skipped;
+        ASSERT_TRUE(isDone(opening.saveBatch(
+            storage, {}, {{QStringLiteral("G2"), 2, 1, 2}, {QStringLiteral("g2"), 3, 1.5, 4.5}},
+            c.overwrite, &skipped)))
+            << c.storage;
+        EXPECT_EQ(skipped, c.skipped) << c.storage;
+        const Stock s = stock(QStringLiteral("G2"), storage);
+        EXPECT_DOUBLE_EQ(s.quantity, c.quantity) << c.storage;
+        EXPECT_DOUBLE_EQ(s.costSum, c.sums) << c.storage;
+        EXPECT_DOUBLE_EQ(firsts(QStringLiteral("G2"), storage).price, c.price) << c.storage;
+        EXPECT_DOUBLE_EQ(
+            number(QStringLiteral("select count(*) from FirstStock where StorageNo = ?"),
+                   {storage}),
+            1)
+            << c.storage;
+        EXPECT_DOUBLE_EQ(
+            number(QStringLiteral("select Sums from FirstStock where StorageNo = ?"), {storage}),
+            c.sums)
+            << c.storage;
+    }
+    expectBooksBalance("twice in a batch");
+}
+
 TEST_F(OpeningStockTest, WithoutOverwriteLinesMeetingAnEntryAreLeftOutAndTheRestSaved) {
     openingAndPurchase();
     const Stock g1 = stock(QStringLiteral("G1"), QStringLiteral("K1"));
@@ -138,13 +170,6 @@ TEST_F(OpeningStockTest, BadInputIsRefusedAndWritesNothing) {
                                       false);
          },
          QStringLiteral("商品 GX 不存在,请重新输入!")},
-        {"twice in one batch",
-         [&] {
-             return opening.saveBatch(
-                 QStringLiteral("K2"), {},
-                 {{QStringLiteral("G2"), 1, 1, 1}, {QStringLiteral("g2"), 1, 1, 1}}, false);
-         },
-         QStringLiteral("商品 g2 在本批中重复录入!")},
         {"not a number",
          [&] {
              return opening.saveBatch(QStringLiteral("K2"), {}, {{QStringLiteral("G2"), inf, 1, 1}},
