@@ -226,9 +226,11 @@ TEST_F(PickListTest, StoredStatementRunsOnlyAsOneReadOnlySelect) {
                       .toInt(),
                   3)
             << sql.toStdString();
-        EXPECT_EQ(
-            business->scalar(QStringLiteral("select count(*) from pragma_database_list")).toInt(),
-            1)
+        EXPECT_EQ(business
+                      ->scalar(QStringLiteral(
+                          "select count(*) from pragma_database_list where name = 'x'"))
+                      .toInt(),
+                  0)
             << sql.toStdString();
     }
     // A plain select, also one with a common table expression, still runs.

@@ -95,10 +95,11 @@ TEST_F(LogViewTest, OnlyTheDeleteRightPurges) {
         EXPECT_EQ(logview::MayPurge(sys(), QStringLiteral("op")), c.purges) << c.cell;
         if (c.purges)
             continue;
+        const int before = count(sys(), QStringLiteral("select count(*) from SystemLog"));
         EXPECT_THROW(logview::Purge(sys(), QDate(2026, 1, 1), QDate(2026, 12, 31),
                                     QStringLiteral("op"), QStringLiteral("甲")),
                      db::DbError);
-        EXPECT_EQ(count(sys(), QStringLiteral("select count(*) from SystemLog")), 5) << c.cell;
+        EXPECT_EQ(count(sys(), QStringLiteral("select count(*) from SystemLog")), before) << c.cell;
     }
     EXPECT_TRUE(logview::MayPurge(sys(), QStringLiteral("Admin")));  // no rights rows: all rights
 
@@ -107,9 +108,10 @@ TEST_F(LogViewTest, OnlyTheDeleteRightPurges) {
     TFrmLog w;
     w.show();
     messages.clear();
+    const int before = count(sys(), QStringLiteral("select count(*) from SystemLog"));
     w.purge();
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("对不起,你没有删除权限!")});
-    EXPECT_EQ(count(sys(), QStringLiteral("select count(*) from SystemLog")), 5);
+    EXPECT_EQ(count(sys(), QStringLiteral("select count(*) from SystemLog")), before);
 }
 
 TEST_F(LogViewTest, WindowIsReadOnlyAndAsksBeforePurging) {
@@ -146,9 +148,17 @@ TEST_F(LogViewTest, WindowIsReadOnlyAndAsksBeforePurging) {
     EXPECT_EQ(w.Date1->date(), text::monthStart(QDate::currentDate()));
 }
 
-// The big actions each leave one row: who, what, which month or file.
-TEST_F(LogViewTest, BigActionsEachWriteOneRow) {
+class BackupTest : public AppTest {
+protected:
     ProgramFileRule rule;
+    void addRow(int month) {
+        biz().exec(QStringLiteral("insert into Monstat (Years, Months) values (2026, ?)"), {month});
+    }
+    int monthRows() { return count(biz(), QStringLiteral("select count(*) from Monstat")); }
+};
+
+// The big actions each leave one row: who, what, which month or file.
+TEST_F(BackupTest, BigActionsEachWriteOneRow) {
     Login().UseCode = QStringLiteral("Admin");
     Login().UseName = QStringLiteral("系统管理员");
     sys().exec(QStringLiteral("delete from SystemLog"));
@@ -202,15 +212,6 @@ TEST_F(LogViewTest, BigActionsEachWriteOneRow) {
     rights.save();
     expectRow(8, QStringLiteral("用户权限 op"));
 }
-
-class BackupTest : public AppTest {
-protected:
-    ProgramFileRule rule;
-    void addRow(int month) {
-        biz().exec(QStringLiteral("insert into Monstat (Years, Months) values (2026, ?)"), {month});
-    }
-    int monthRows() { return count(biz(), QStringLiteral("select count(*) from Monstat")); }
-};
 
 TEST_F(BackupTest, TheBackupAtExitIsOfferedOnlyWithTheBackupRight) {
     ASSERT_EQ(users::Add(sys(), QStringLiteral("op"), QStringLiteral("甲"),

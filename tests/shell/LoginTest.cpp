@@ -32,8 +32,9 @@ protected:
         SetPcLoginRecord(
             LoginRecord(dir.file(QStringLiteral("LoginRecord.ini")), [this] { return now; }));
     }
-    // Logs in through the dialog with the code and password; the question's answers go first.
-    QString logIn(const QString& code, const QString& password) {
+    // Logs in through the dialog with the code and password; then queues what follows it.
+    QString logIn(const QString& code, const QString& password,
+                  const std::function<void()>& then = {}) {
         dialogs.onNext([&](QDialog* d) {
             child<QComboBox>(d, "CmbId")->setCurrentText(code);
             child<QLineEdit>(d, "EditPassword")->setText(password);
@@ -41,6 +42,8 @@ protected:
             if (d->isVisible())
                 d->reject();
         });
+        if (then)
+            then();
         return LoginUser();
     }
     QDateTime now = QDateTime(QDate(2026, 3, 15), QTime(9, 0), Qt::UTC);
@@ -123,13 +126,16 @@ TEST_F(LoginTest, AUserWithoutAPasswordIsOfferedOneOnce) {
     // Another accepts and sets one in 更换口令.
     messages.clear();
     messages.answer(0);
-    dialogs.onNext([](QDialog* d) {
-        EXPECT_EQ(d->windowTitle(), QStringLiteral("更改口令"));
-        child<QLineEdit>(d, "EditNew")->setText(QStringLiteral("New1"));
-        child<QLineEdit>(d, "EditNew1")->setText(QStringLiteral("New1"));
-        child<QPushButton>(d, "BtOK")->click();
-    });
-    EXPECT_EQ(logIn(QStringLiteral("002"), QString()), QStringLiteral("002"));
+    const auto setPassword = [this] {
+        dialogs.onNext([](QDialog* d) {
+            EXPECT_EQ(d->windowTitle(), QStringLiteral("更改口令"));
+            child<QLineEdit>(d, "EditNew")->setText(QStringLiteral("New1"));
+            child<QLineEdit>(d, "EditNew1")->setText(QStringLiteral("New1"));
+            child<QPushButton>(d, "BtOK")->click();
+        });
+    };
+    EXPECT_EQ(logIn(QStringLiteral("002"), QString(), setPassword), QStringLiteral("002"));
+    EXPECT_EQ(dialogs.pending(), 0);
     EXPECT_TRUE(asked());
     EXPECT_TRUE(login::CheckPassword(sys(), QStringLiteral("002"), QStringLiteral("New1")));
     EXPECT_TRUE(text::verifyPassword(Login().UserPassword, QStringLiteral("New1")));
