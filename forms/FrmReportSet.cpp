@@ -3,6 +3,7 @@
 #include "base/DataModules.h"
 #include "base/Function.h"
 #include "base/LoginContext.h"
+#include "base/TemplateDesign.h"
 #include "platform/data/DataSetModel.h"
 #include "platform/print/PreviewDialog.h"
 #include "platform/print/TemplateEditor.h"
@@ -267,12 +268,16 @@ void TFrmReport::BtPrintClick() {
 }
 
 void TFrmReport::BtDesignClick() {
+    if (!CheckDesignRight(ModuleCode))
+        return;
     ReportTemplateRow row;
     if (!CurrentRow(&row))
         return;
     EnsureReportFunctions();
     try {
-        print::designTemplate(m_templates->PrepareDesign(row), m_data.Sources(), this);
+        const QString file = m_templates->PrepareDesign(row);
+        if (print::designTemplate(file, m_data.Sources(), this))
+            LogTemplateDesign(file);
     } catch (const db::DbError& e) {
         ShowInfo(e.message());
     }

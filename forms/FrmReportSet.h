@@ -27,6 +27,7 @@ public:
     ~TFrmReport() override;
 
     QString ReportClass;
+    QString ModuleCode;    // the bill's module: its 修改 right lets one design its templates
     PrintQuery MasterSql;  // the bill's header print query, "RPrintmst"
     PrintQuery DetailSql;  // the bill's line print query, "Rprintdlt"; may be empty
 

@@ -326,6 +326,7 @@ bool TMDIBase::PrintBill(const QString& reportClass, const PrintQuery& master,
     }
     TFrmReport report(this);
     report.ReportClass = reportClass;
+    report.ModuleCode = ModuleCode();
     report.MasterSql = master;
     report.DetailSql = detail;
     ui::DialogRunner::instance().exec(&report);

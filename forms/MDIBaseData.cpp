@@ -3,6 +3,7 @@
 #include "base/DataModules.h"
 #include "base/Function.h"
 #include "base/LoginContext.h"
+#include "base/TemplateDesign.h"
 #include "components/data/GridOutput.h"
 #include "components/data/KZDBGrid.h"
 #include "components/data/KZExcelExport.h"
@@ -305,11 +306,12 @@ void TMDIBaseData::PreviewClick() {
 }
 
 void TMDIBaseData::DesignClick() {
-    if (!m_print)
+    if (!m_print || !CheckDesignRight(m_moduleCode))
         return;
     EnsureReportFunctions();
-    print::designTemplate(AppPath(QStringLiteral("Report/") + ReportFile), m_print->Sources(),
-                          this);
+    const QString file = AppPath(QStringLiteral("Report/") + ReportFile);
+    if (print::designTemplate(file, m_print->Sources(), this))
+        LogTemplateDesign(file);
 }
 
 void TMDIBaseData::ExcelClick() {

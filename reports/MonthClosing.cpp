@@ -1,5 +1,6 @@
 #include "reports/MonthClosing.h"
 
+#include "base/ActionLog.h"
 #include "platform/db/Transaction.h"
 #include "platform/text/DateText.h"
 #include "platform/text/Round.h"
@@ -141,6 +142,7 @@ QString MonthClosing::close(YearMonth m, const QDate& startDate, const QDate& bu
     writeMonAcctStat(m, date);
     step(100);
     t.commit();
+    LogAction(QStringLiteral("月结"), monthName(m));
     return {};
 }
 
@@ -162,6 +164,7 @@ QString MonthClosing::undo(YearMonth m, const Progress& progress) const {
     if (progress)
         progress(100);
     t.commit();
+    LogAction(QStringLiteral("反月结"), monthName(m));
     return {};
 }
 

@@ -1,5 +1,6 @@
 #include "shell/BackupRestore.h"
 
+#include "base/ActionLog.h"
 #include "shell/AccountSets.h"
 
 #include "platform/db/Connection.h"
@@ -100,6 +101,7 @@ bool Backup(const QString& dataPath, const QString& target, QString* error) {
         QFile::remove(work);
         return false;
     }
+    LogAction(QStringLiteral("数据备份"), QDir::toNativeSeparators(target));
     return true;
 }
 
@@ -143,6 +145,8 @@ bool Restore(const QString& exeDir, const QString& dataPath, const QString& back
         QDir(dataPath).filePath(QStringLiteral("Restore.tmp")), error);
     if (ok && keptCopy)
         *keptCopy = kept;
+    if (ok)
+        LogAction(QStringLiteral("数据恢复"), QDir::toNativeSeparators(backupFile));
     return ok;
 }
 

@@ -1,5 +1,6 @@
 #include "shell/ClearData.h"
 
+#include "base/ActionLog.h"
 #include "platform/db/Transaction.h"
 #include "platform/text/Round.h"
 
@@ -245,6 +246,10 @@ void Clear(const db::Connection& conn, Mode mode, int year, int month, int sumDe
         }
     }
     t.commit();
+    LogAction(QStringLiteral("数据清理"),
+              mode == Mode::All        ? QStringLiteral("全部数据")
+              : mode == Mode::Business ? QStringLiteral("业务数据")
+                                       : QStringLiteral("%1年%2月及以前").arg(year).arg(month));
     report(100);
 }
 

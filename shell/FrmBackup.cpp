@@ -46,6 +46,11 @@ QString failedText(const QString& error) {
 
 }  // namespace
 
+bool BackupOfferedAtExit() {
+    return Login().IfBackup &&
+           DMSystem().CheckRight(QStringLiteral("SysBackup"), QStringLiteral("Rrun"), false);
+}
+
 void BackupData() {
     if (!ui::askOkCancel(QStringLiteral("提示！"), QStringLiteral("是否确定备份数据？"), false))
         return;

@@ -17,6 +17,10 @@ public:
     void backupAndLeave();
 };
 
+// Is the backup offered when the program ends? Only when the set asks for it (IfBackup) and the
+// user may back up (数据备份).
+bool BackupOfferedAtExit();
+
 // The menu commands: each closes the business connection, works on the file and reopens it.
 void BackupData();
 void RestoreData();

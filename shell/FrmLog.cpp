@@ -2,6 +2,7 @@
 
 #include "base/ColumnLayout.h"
 #include "base/DataModules.h"
+#include "base/LoginContext.h"
 #include "forms/LayoutGrid.h"
 #include "platform/data/DataSetModel.h"
 #include "platform/db/DbError.h"
@@ -101,13 +102,20 @@ void TFrmLog::query() {
 }
 
 void TFrmLog::purge() {
+    const LoginContext& ctx = Login();
+    if (const QString refusal = logview::PurgeRefusal(DMSystem().SysConn(), ctx.UseCode);
+        !refusal.isEmpty()) {
+        ui::information(QString(), refusal);
+        return;
+    }
     const QString range =
         text::dateText(Date1->date()) + QStringLiteral(" 到 ") + text::dateText(Date2->date());
     if (!ui::askYesNo(QStringLiteral("提示！"),
                       QStringLiteral("是否确定清理 ") + range + QStringLiteral(" 的日志？"), false))
         return;
     try {
-        logview::Purge(DMSystem().SysConn(), Date1->date(), Date2->date());
+        logview::Purge(DMSystem().SysConn(), Date1->date(), Date2->date(), ctx.UseCode,
+                       ctx.UseName);
     } catch (const db::DbError& e) {
         ui::error(QString(), e.message());
         return;

@@ -6,7 +6,9 @@
 #include "platform/text/PasswordHash.h"
 #include "platform/ui/DialogRunner.h"
 #include "platform/ui/MessageService.h"
+#include "shell/FrmRightSet.h"
 #include "shell/LoginLogic.h"
+#include "shell/LoginRecord.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -80,14 +82,25 @@ bool TFrmLogin::eventFilter(QObject* o, QEvent* e) {
 void TFrmLogin::confirm() {
     if (CmbId->currentText().trimmed().isEmpty())
         return;
-    const auto user =
-        login::CheckPassword(DMSystem().SysConn(), CmbId->currentText(), EditPassword->text());
+    LoginContext& ctx = Login();
+    LoginRecord& record = PcLoginRecord();
+    const QString code = CmbId->currentText().trimmed();
+    // Guessing costs time: after repeated wrong passwords a try is taken only once the wait is
+    // over (the dialog stays usable meanwhile).
+    if (const int wait = record.waitSeconds(ctx.DataPath, code); wait > 0) {
+        ui::information(QString(), WaitText(wait));
+        EditPassword->setFocus();
+        return;
+    }
+    const auto user = login::CheckPassword(DMSystem().SysConn(), code, EditPassword->text());
     if (!user) {
+        record.failed(ctx.DataPath, code);
         ui::information(QString(), QStringLiteral("输入错误，请重新输入!"));
         EditPassword->setFocus();
         return;
     }
-    LoginContext& ctx = Login();
+    record.succeeded(ctx.DataPath, code);
+    m_emptyPassword = EditPassword->text().trimmed().isEmpty();
     Result = user->code;
     ctx.UseCode = user->code;
     ctx.UseName = user->name;
@@ -95,10 +108,32 @@ void TFrmLogin::confirm() {
     accept();
 }
 
+QString TFrmLogin::WaitText(int seconds) {
+    return QStringLiteral("密码输入错误次数过多，请%1秒后再试。").arg(seconds);
+}
+
+void OfferPassword() {
+    const LoginContext& ctx = Login();
+    LoginRecord& record = PcLoginRecord();
+    if (record.passwordOffered(ctx.DataPath, ctx.UseCode))
+        return;
+    record.setPasswordOffered(ctx.DataPath, ctx.UseCode);
+    if (!ui::askYesNo(
+            QStringLiteral("提示！"),
+            QStringLiteral("您的密码为空，任何人都可以用您的身份登录。\n是否现在设置密码？"
+                           "（以后也可在“更换口令”中设置）"),
+            true))
+        return;
+    TFrmChangePassword dlg;
+    ui::DialogRunner::instance().exec(&dlg);
+}
+
 QString LoginUser() {
     TFrmLogin dlg;
     if (ui::DialogRunner::instance().exec(&dlg) != QDialog::Accepted)
         return {};
+    if (dlg.EmptyPassword())
+        OfferPassword();
     return dlg.Result;
 }
 
@@ -186,8 +221,9 @@ TFrmKeyPassword::TFrmKeyPassword(QWidget* parent) : QDialog(parent) {
 
 void TFrmKeyPassword::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
+    // Only the user's own password lifts the lock.
     Label2->setText(QStringLiteral("本系统只能由") + Login().UseName +
-                    QStringLiteral("或管理员解除锁定。"));
+                    QStringLiteral("本人输入密码解除锁定。"));
     adjustSize();
 }
 

@@ -752,7 +752,7 @@ void TFrmMain::closeEvent(QCloseEvent* e) {
         ui::error(QString(), e2.message());
     }
     DMData().Close();
-    if (ctx.IfBackup) {
+    if (BackupOfferedAtExit()) {
         TFrmBackupExit dlg(this);
         ui::DialogRunner::instance().exec(&dlg);
     }

@@ -1,10 +1,13 @@
 #include "shell/UserAdmin.h"
 
+#include "base/ActionLog.h"
+
 #include "platform/db/Transaction.h"
 #include "platform/text/PasswordHash.h"
 #include "platform/text/PlainText.h"
 
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace users {
 
@@ -166,6 +169,28 @@ QList<QPair<QString, QStringList>> RightsEditor::Tree() {
     };
 }
 
+namespace {
+// Commands a set made by an older version marks "⊙" (no such command): a stock bill's 打印 and
+// purging the system log. They are shown and saved as what the cell means: "⊙" lets a stock
+// bill print; it never lets anyone purge the log.
+QString commandMark(const QString& moduleId, int right, const QString& stored) {
+    if (stored != RightsEditor::NotApplicable())
+        return stored;
+    if (right == RightsEditor::RPrint && moduleId.startsWith(u"FrmBill", Qt::CaseInsensitive))
+        return RightsEditor::Granted();
+    if (right == RightsEditor::RDelete && moduleId.compare(u"FrmLog", Qt::CaseInsensitive) == 0)
+        return RightsEditor::Denied();
+    return stored;
+}
+
+bool sameRights(const RightsEditor::Row& a, const RightsEditor::Row& b) {
+    for (int i = 0; i < RightsEditor::RightCount; ++i)
+        if (a.rights[i] != b.rights[i])
+            return false;
+    return a.moduleId == b.moduleId;
+}
+}  // namespace
+
 RightsEditor::RightsEditor(const db::Connection& sys, QString userCode)
     : m_sys(sys), m_user(std::move(userCode)) {}
 
@@ -180,11 +205,12 @@ void RightsEditor::load() {
         r.moduleId = q.value(0).toString();
         r.moduleName = q.value(1).toString();
         for (int i = 0; i < RightCount; ++i)
-            r.rights[i] = q.value(2 + i).toString();
+            r.rights[i] = commandMark(r.moduleId, i, q.value(2 + i).toString());
         r.sortMst = q.value(8).toString();
         r.sortDlt = q.value(9).toString();
         m_rows << r;
     }
+    m_loaded = m_rows;
 }
 
 QList<int> RightsEditor::nodeRows(const QString& group, const QString& subgroup) const {
@@ -215,7 +241,7 @@ void RightsEditor::setAll(bool grant) {
                 v = grant ? Granted() : Denied();
 }
 
-void RightsEditor::save() const {
+void RightsEditor::save() {
     db::Transaction t(m_sys);
     m_sys.exec(QStringLiteral("delete from UserModule where UseCode = ?"), {m_user});
     for (const Row& r : m_rows)
@@ -226,4 +252,9 @@ void RightsEditor::save() const {
             {m_user, r.moduleId, r.moduleName, r.rights[RBrow], r.rights[RAdd], r.rights[REdit],
              r.rights[RDelete], r.rights[RPrint], r.rights[RRun], r.sortMst, r.sortDlt});
     t.commit();
+    const bool changed =
+        !std::equal(m_rows.begin(), m_rows.end(), m_loaded.begin(), m_loaded.end(), sameRights);
+    m_loaded = m_rows;
+    if (changed)
+        LogAction(QStringLiteral("用户权限"), m_user);
 }

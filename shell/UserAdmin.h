@@ -63,14 +63,17 @@ public:
     // Indexes of the rows a node shows: empty group for the root; a group; a group and its
     // sub-group.
     QList<int> nodeRows(const QString& group = {}, const QString& subgroup = {}) const;
-    // "√" <-> "ㄨ"; any other mark stays.
+    // "√" <-> "ㄨ"; "⊙" (the module has no such command) stays. A command an older set marked
+    // "⊙" (a stock bill's 打印, purging the log) is loaded as what it meant and toggles.
     void toggle(int row, int right);
     // Every right that is not "⊙", in every row: granted or denied.
     void setAll(bool grant);
-    void save() const;
+    // Writes the rights back; a change writes the 用户权限 row of the system log.
+    void save();
 
 private:
     const db::Connection& m_sys;
     QString m_user;
     QList<Row> m_rows;
+    QList<Row> m_loaded;  // as last loaded or saved
 };

@@ -1,5 +1,6 @@
 #include "shell/YearEnd.h"
 
+#include "base/ActionLog.h"
 #include "platform/db/DbError.h"
 #include "platform/db/FileCheck.h"
 #include "platform/db/FileReplace.h"
@@ -344,6 +345,7 @@ YearEndResult RunYearEnd(const db::Connection& business, const db::Connection& s
         return failed(why);
     }
     step(100);
+    LogAction(QStringLiteral("年结"), QStringLiteral("%1年 新帐套 %2").arg(year).arg(code));
     return {};
 }
 

@@ -5,6 +5,7 @@
 #include "shell/Application.h"
 #include "shell/FrmMain.h"
 #include "shell/FrmSetAccount.h"
+#include "shell/LoginRecord.h"
 #include "shell/ProgramFolder.h"
 #include "shell/ServiceHooks.h"
 #include "shell/Startup.h"
@@ -18,6 +19,8 @@ int main(int argc, char** argv) {
     ui::InstallQtTranslations(app);
     ui::InstallFocusMarks();
     InstallServiceHooks();
+    // Wrong passwords and the offer of a password are remembered by this PC.
+    SetPcLoginRecord(LoginRecord(PcLoginRecordFile()));
     AccountSetChooser chooser;
     StartupOptions options;
     // An installed program that cannot write its folder works in the user's own.

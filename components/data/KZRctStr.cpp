@@ -9,6 +9,7 @@
 #include "platform/db/Condition.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/StoredSelect.h"
 #include "platform/db/Transaction.h"
 #include "platform/text/IniFile.h"
 #include "platform/ui/MessageService.h"
@@ -189,6 +190,16 @@ bool TKZRctStr::SaveRctStr(const db::Connection& sys, const QString& code) const
     return true;
 }
 
+namespace {
+// A structure's statement is stored in the set's files, which anyone who can write the share can
+// change: it runs only when it is one read-only select.
+void checkStoredSelect(const db::Connection& business, const QString& sql) {
+    if (const QString problem = db::selectOnlyProblem(business, sql); !problem.isEmpty())
+        throw db::DbError(QStringLiteral("选择列表的查询语句不能执行（") + problem +
+                          QStringLiteral("），只能是一条只读的查询语句。"));
+}
+}  // namespace
+
 void TKZRctStr::OpenMstQuery(const db::Connection& business, const db::Condition& condition,
                              data::DataSet& out, int top) const {
     out.close();
@@ -209,6 +220,7 @@ void TKZRctStr::OpenMstQuery(const db::Connection& business, const db::Condition
     if (top > 0)
         sql = QStringLiteral("select * from (") + sql + QStringLiteral(") limit ") +
               QString::number(top);
+    checkStoredSelect(business, sql);
     out.load(business, sql, condition.values());
 }
 
@@ -385,7 +397,9 @@ bool TKZRctStr::OpenStructure(const db::Connection& sys, const db::Connection& b
     QList<data::Field> fields;
     try {
         // The column types come from the declared types of the master SQL's columns.
-        const QSqlRecord rec = business.exec(MstSQL + QStringLiteral(" limit 0")).record();
+        const QString probe = MstSQL + QStringLiteral(" limit 0");
+        checkStoredSelect(business, probe);
+        const QSqlRecord rec = business.exec(probe).record();
         for (int c = 0; c < rec.count(); ++c) {
             data::Field f(rec.fieldName(c));
             const int id = rec.field(c).metaType().id();

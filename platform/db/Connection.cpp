@@ -6,6 +6,7 @@
 #include "platform/db/OpenHold.h"
 #include "platform/db/SavedQueries.h"
 #include "platform/db/SqlFunctions.h"
+#include "platform/db/StoredSelect.h"
 
 #include <sqlite3.h>
 #include <QAtomicInt>
@@ -153,6 +154,13 @@ struct SchemaMoves {
     quint64 epoch = 0;
     bool prepared = false;  // set by the authorizer while a statement is prepared
 };
+
+// Set while selectOnlyProblem prepares a stored statement on this thread: the authorizer then
+// lets it only read, and notes that it selects.
+struct SelectOnly {
+    bool selected = false;
+};
+thread_local SelectOnly* t_selectOnly = nullptr;
 }  // namespace
 
 // The statements of ended cursors, one per text, taken again by the next cursor of the same
@@ -212,9 +220,25 @@ namespace {
 constexpr int kMaxCachedStatements = 256;
 
 // Called by SQLite for each action of a statement it prepares; notes those that can change the
-// schema or a transaction's bounds, and never refuses anything.
+// schema or a transaction's bounds, and refuses nothing of the program's own statements. A stored
+// statement being checked (selectOnlyProblem) may only read.
 int noteSchemaActions(void* moves, int action, const char* arg1, const char* arg2, const char*,
                       const char*) {
+    if (SelectOnly* only = t_selectOnly) {
+        switch (action) {
+            case SQLITE_SELECT:
+                only->selected = true;
+                return SQLITE_OK;
+            case SQLITE_READ:
+            case SQLITE_RECURSIVE:
+                return SQLITE_OK;
+            case SQLITE_FUNCTION:
+                return arg2 && sqlite3_stricmp(arg2, "load_extension") == 0 ? SQLITE_DENY
+                                                                            : SQLITE_OK;
+            default:
+                return SQLITE_DENY;
+        }
+    }
     bool changes = false;
     switch (action) {
         case SQLITE_CREATE_INDEX:
@@ -583,6 +607,33 @@ sqlite3* Connection::handle() const {
     }
     followFileCheck(*m_cache, m_path);
     return m_cache->handle;
+}
+
+QString selectOnlyProblem(const Connection& conn, const QString& sql) {
+    // A statement of the connection's own puts its authorizer in place.
+    conn.scalar(QStringLiteral("select 1"));
+    const QVariant handle = conn.database().driver()->handle();
+    sqlite3* h = *static_cast<sqlite3* const*>(handle.constData());
+    SelectOnly only;
+    t_selectOnly = &only;
+    sqlite3_stmt* stmt = nullptr;
+    const void* tail = nullptr;
+    const int rc =
+        sqlite3_prepare16_v2(h, sql.unicode(), int((sql.size() + 1) * sizeof(QChar)), &stmt, &tail);
+    t_selectOnly = nullptr;
+    QString problem;
+    if (rc == SQLITE_AUTH)
+        problem = QStringLiteral("不是只读的查询语句");
+    else if (rc != SQLITE_OK)
+        problem = QString(static_cast<const QChar*>(sqlite3_errmsg16(h)));
+    else if (!stmt)
+        problem = QStringLiteral("没有查询语句");
+    else if (tail && !QString(static_cast<const QChar*>(tail)).trimmed().isEmpty())
+        problem = QStringLiteral("多于一条语句");
+    else if (!only.selected || !sqlite3_stmt_readonly(stmt) || sqlite3_column_count(stmt) == 0)
+        problem = QStringLiteral("不是只读的查询语句");
+    sqlite3_finalize(stmt);
+    return problem;
 }
 
 Connection::DirectStatement* Connection::kept(const QString& sql, const Statement* mine) const {

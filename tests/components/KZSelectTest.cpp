@@ -11,12 +11,14 @@
 #include "platform/data/DataSet.h"
 #include "platform/db/Condition.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
 #include "platform/text/IniFile.h"
 #include "platform/ui/DialogRunner.h"
 #include "platform/ui/MessageService.h"
 #include "support/ProgramDir.h"
 
 #include <gtest/gtest.h>
+#include <QFileInfo>
 #include <QStackedWidget>
 #include <QTest>
 
@@ -179,6 +181,70 @@ TEST_F(PickListTest, StructuresLoadStoreAndQuery) {
     EXPECT_TRUE(again.MstSQL.isEmpty());
     again.OpenMstQuery(*business, {}, ds);
     EXPECT_EQ(ds.recordCount(), 0);
+}
+
+TEST_F(PickListTest, StoredStatementRunsOnlyAsOneReadOnlySelect) {
+    // A set's files can be changed by anyone who can write the share: a crafted structure row
+    // must not make the program copy the books away, bring another file in or change a row.
+    const QString copy = dir.file(QStringLiteral("copy.db"));
+    const QString other = dir.file(QStringLiteral("Data/001/SysData.mdb"));
+    const QString crafted[] = {
+        QStringLiteral("select * from Client; vacuum into '%1'").arg(copy),
+        QStringLiteral("vacuum into '%1'").arg(copy),
+        QStringLiteral("attach database '%1' as x").arg(other),
+        QStringLiteral("delete from Client"),
+        QStringLiteral("insert into Client (Id, Name) values ('C09', 'x') returning Id, Name"),
+        QStringLiteral("update Client set Name = 'x' returning Id, Name"),
+        QStringLiteral("pragma table_info(Client)"),
+        QStringLiteral("select * from Client where load_extension('x') is null"),
+        QStringLiteral("select * from Client; delete from Client"),
+    };
+    for (const QString& sql : crafted) {
+        TKZRctStr s;
+        ASSERT_TRUE(s.LoadRctStr(*system, QStringLiteral("bclient")));
+        s.MstSQL = sql;
+        ASSERT_TRUE(s.SaveRctStr(*system, QStringLiteral("bclient")));
+        TKZRctStr stored;
+        ASSERT_TRUE(stored.LoadRctStr(*system, QStringLiteral("bclient")));
+        data::DataSet ds;
+        try {
+            stored.OpenMstQuery(*business, {}, ds);
+            ADD_FAILURE() << "ran: " << sql.toStdString();
+        } catch (const db::DbError& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("只能是一条只读的查询语句")))
+                << e.message().toStdString();
+        }
+        messages.clear();
+        data::DataSet edited;
+        EXPECT_FALSE(
+            stored.OpenStructure(*system, *business, QStringLiteral("bclient"), edited, false))
+            << sql.toStdString();
+        EXPECT_TRUE(messages.lastText().contains(QStringLiteral("只能是一条只读的查询语句")))
+            << sql.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(copy)) << sql.toStdString();
+        EXPECT_EQ(business->scalar(QStringLiteral("select count(*) from Client where Name <> 'x'"))
+                      .toInt(),
+                  3)
+            << sql.toStdString();
+        EXPECT_EQ(business
+                      ->scalar(QStringLiteral(
+                          "select count(*) from pragma_database_list where name = 'x'"))
+                      .toInt(),
+                  0)
+            << sql.toStdString();
+    }
+    // A plain select, also one with a common table expression, still runs.
+    for (const QString& sql :
+         {QStringLiteral("select Id, Name from Client"),
+          QStringLiteral("with c as (select * from Client) select Id, Name from c")}) {
+        TKZRctStr s;
+        ASSERT_TRUE(s.LoadRctStr(*system, QStringLiteral("bclient")));
+        s.MstSQL = sql;
+        data::DataSet ds;
+        s.OpenMstQuery(*business,
+                       db::Condition::startsWith(QStringLiteral("Name"), QStringLiteral("北")), ds);
+        EXPECT_EQ(ds.recordCount(), 2) << sql.toStdString();
+    }
 }
 
 TEST_F(PickListTest, WindowPositionPerInputType) {

@@ -253,6 +253,44 @@ TEST_F(FrmReportTest, DesignStartsFromTheClassTemplateAndSavesToTheTemplatesOwnF
     EXPECT_EQ(start.readAll(), startContent);
 }
 
+// Printing a bill does not let one change what its slip shows: the designer needs the module's own
+// 修改 right (or the super user), and a saved design is logged.
+TEST_F(FrmReportTest, DesignNeedsTheModulesEditRightAndIsLogged) {
+    const db::Connection& sys = DMSystem().SysConn();
+    sys.exec(
+        QStringLiteral("insert into SystemUser (UseCode, UseName, Duty, Passwords) values "
+                       "('op', '甲', '操作员', '')"));
+    sys.exec(
+        QStringLiteral("insert into UserModule (UseCode, ModuleId, ModuleName, RBrow, RAdd, "
+                       "REdit, RDelete, RPrint, RRun) values ('op', 'FrmBillIn', '进货入库', "
+                       "'√', '√', 'ㄨ', '√', '√', '⊙')"));
+    frm->ModuleCode = QStringLiteral("FrmBillIn");
+    Login().UseCode = QStringLiteral("op");
+    Login().UseName = QStringLiteral("甲");
+    for (const char* edit : {"ㄨ", "⊙", ""}) {
+        sys.exec(QStringLiteral("update UserModule set REdit = ? where UseCode = 'op'"),
+                 {QString::fromUtf8(edit)});
+        messages.clear();
+        frm->BtDesignClick();
+        EXPECT_TRUE(dialogs.shown().isEmpty()) << edit;
+        EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("对不起,你没有修改权限!")}) << edit;
+    }
+    sys.exec(QStringLiteral("update UserModule set REdit = '√' where UseCode = 'op'"));
+    dialogs.onNext([](QDialog* d) {
+        auto* editor = qobject_cast<print::TemplateEditor*>(d);
+        ASSERT_NE(editor, nullptr);
+        editor->selectBand(0);
+        editor->addItem(print::ItemKind::Text);
+        EXPECT_TRUE(editor->save());
+    });
+    frm->BtDesignClick();
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(sys.row(QStringLiteral("select UseCode, ModuleCode, Type from SystemLog where "
+                                     "ModuleCode like '报表设计%'")),
+              (QVariantList{QStringLiteral("甲"), QStringLiteral("报表设计 GoodsIn.rmf"),
+                            QStringLiteral("执行")}));
+}
+
 TEST_F(FrmReportTest, MissingTemplateFilesAreReported) {
     QFile::remove(Report(QStringLiteral("GoodsIn.rmf")));
     frm->BtPreviewClick();

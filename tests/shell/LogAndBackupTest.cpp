@@ -1,12 +1,17 @@
 #include "components/data/ExportPath.h"
 #include "platform/data/DataSet.h"
+#include "platform/db/DbError.h"
 #include "platform/db/OpenHold.h"
 #include "platform/text/DateText.h"
+#include "reports/MonthClosing.h"
 #include "shell/BackupRestore.h"
+#include "shell/ClearData.h"
 #include "shell/FrmBackup.h"
 #include "shell/FrmLog.h"
 #include "shell/ServiceHooks.h"
 #include "shell/SystemLogView.h"
+#include "shell/UserAdmin.h"
+#include "shell/YearEnd.h"
 #include "tests/shell/AppFixture.h"
 
 #include <QDateEdit>
@@ -59,12 +64,59 @@ TEST_F(LogViewTest, FiltersByRangeModuleAndUser) {
     EXPECT_EQ(ds.text(QStringLiteral("ModuleCode")), QStringLiteral("100%_模块"));  // oldest first
 }
 
-TEST_F(LogViewTest, PurgeRemovesOnlyTheRange) {
-    EXPECT_EQ(logview::Purge(sys(), QDate(2026, 3, 10), QDate(2026, 3, 10)), 2);
-    EXPECT_EQ(count(sys(), QStringLiteral("select count(*) from SystemLog")), 3);
+TEST_F(LogViewTest, PurgeRemovesOnlyTheRangeAndLeavesItsOwnRow) {
+    EXPECT_EQ(logview::Purge(sys(), QDate(2026, 3, 10), QDate(2026, 3, 10), QStringLiteral("Admin"),
+                             QStringLiteral("系统管理员")),
+              2);
+    EXPECT_EQ(count(sys(), QStringLiteral("select count(*) from SystemLog")), 4);
+    const QVariantList purge = sys().row(QStringLiteral(
+        "select UseCode, ModuleCode, Type from SystemLog order by LogId desc limit 1"));
+    EXPECT_EQ(purge, (QVariantList{QStringLiteral("系统管理员"),
+                                   QStringLiteral("清理日志 2026-03-10 到 2026-03-10"),
+                                   QStringLiteral("执行")}));
+}
+
+TEST_F(LogViewTest, OnlyTheDeleteRightPurges) {
+    // A new operator neither reads nor purges the log until the super user grants it.
+    ASSERT_EQ(users::Add(sys(), QStringLiteral("op"), QStringLiteral("甲"),
+                         QStringLiteral("操作员"), {}, {}),
+              users::Saved::Ok);
+    Login().UseCode = QStringLiteral("op");
+    EXPECT_FALSE(DMSystem().CheckRight(QStringLiteral("FrmLog"), QStringLiteral("RRun"), false));
+    struct Case {
+        const char* cell;  // the operator's 删除 on 系统日志
+        bool purges;
+    };
+    // "⊙": a set made before purging was a right.
+    for (const Case& c : {Case{"ㄨ", false}, Case{"⊙", false}, Case{"", false}, Case{"√", true}}) {
+        sys().exec(QStringLiteral("update UserModule set RDelete = ? where UseCode = 'op' and "
+                                  "ModuleId = 'FrmLog'"),
+                   {QString::fromUtf8(c.cell)});
+        EXPECT_EQ(logview::MayPurge(sys(), QStringLiteral("op")), c.purges) << c.cell;
+        if (c.purges)
+            continue;
+        const int before = count(sys(), QStringLiteral("select count(*) from SystemLog"));
+        EXPECT_THROW(logview::Purge(sys(), QDate(2026, 1, 1), QDate(2026, 12, 31),
+                                    QStringLiteral("op"), QStringLiteral("甲")),
+                     db::DbError);
+        EXPECT_EQ(count(sys(), QStringLiteral("select count(*) from SystemLog")), before) << c.cell;
+    }
+    EXPECT_TRUE(logview::MayPurge(sys(), QStringLiteral("Admin")));  // no rights rows: all rights
+
+    // The window says so before asking anything.
+    sys().exec(QStringLiteral("update UserModule set RDelete = 'ㄨ' where UseCode = 'op'"));
+    TFrmLog w;
+    w.show();
+    messages.clear();
+    const int before = count(sys(), QStringLiteral("select count(*) from SystemLog"));
+    w.purge();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("对不起,你没有删除权限!")});
+    EXPECT_EQ(count(sys(), QStringLiteral("select count(*) from SystemLog")), before);
 }
 
 TEST_F(LogViewTest, WindowIsReadOnlyAndAsksBeforePurging) {
+    Login().UseCode = QStringLiteral("Admin");
+    Login().UseName = QStringLiteral("系统管理员");
     DMSystem().WriteLog(QStringLiteral("系统"), QStringLiteral("进入"));  // today
     TFrmLog w;
     w.show();
@@ -88,7 +140,11 @@ TEST_F(LogViewTest, WindowIsReadOnlyAndAsksBeforePurging) {
     EXPECT_EQ(count(sys(), QStringLiteral("select count(*) from SystemLog")), 6);
     messages.answer(0);
     w.purge();
-    EXPECT_EQ(count(sys(), QStringLiteral("select count(*) from SystemLog")), 3);
+    // The range's rows are gone; the purge's own row stays.
+    EXPECT_EQ(count(sys(), QStringLiteral("select count(*) from SystemLog")), 4);
+    EXPECT_EQ(count(sys(), QStringLiteral("select count(*) from SystemLog where ModuleCode = "
+                                          "'清理日志 2026-03-01 到 2026-03-10'")),
+              1);
     EXPECT_EQ(w.Date1->date(), text::monthStart(QDate::currentDate()));
 }
 
@@ -100,6 +156,85 @@ protected:
     }
     int monthRows() { return count(biz(), QStringLiteral("select count(*) from Monstat")); }
 };
+
+// The big actions each leave one row: who, what, which month or file.
+TEST_F(BackupTest, BigActionsEachWriteOneRow) {
+    Login().UseCode = QStringLiteral("Admin");
+    Login().UseName = QStringLiteral("系统管理员");
+    sys().exec(QStringLiteral("delete from SystemLog"));
+    const auto lastRow = [this] {
+        return sys().row(
+            QStringLiteral("select UseCode, ModuleCode, Type from SystemLog order "
+                           "by LogId desc limit 1"));
+    };
+    const auto expectRow = [&](int rows, const QString& what) {
+        EXPECT_EQ(count(sys(), QStringLiteral("select count(*) from SystemLog")), rows)
+            << what.toStdString();
+        EXPECT_EQ(lastRow(),
+                  (QVariantList{QStringLiteral("系统管理员"), what, QStringLiteral("执行")}));
+    };
+    reports::MonthClosing closing(biz());
+    const QDate start(2025, 12, 1);
+    ASSERT_EQ(closing.close({2025, 12}, start, QDate(2026, 1, 2)), QString());
+    expectRow(1, QStringLiteral("月结 2025年12月"));
+    EXPECT_FALSE(closing.close({2025, 12}, start, QDate(2026, 1, 2)).isEmpty());  // refused
+    ASSERT_EQ(closing.undo({2025, 12}), QString());
+    expectRow(2, QStringLiteral("反月结 2025年12月"));
+    ASSERT_EQ(closing.close({2025, 12}, start, QDate(2026, 1, 2)), QString());
+    expectRow(3, QStringLiteral("月结 2025年12月"));
+
+    const YearEndResult year =
+        RunYearEnd(biz(), sys(), DMSystem().AcctConn(), dir.path(), dir.path(),
+                   {QStringLiteral("2025"), QStringLiteral("026"), QStringLiteral("二六年"),
+                    QDate(2026, 1, 3)});
+    ASSERT_TRUE(year.ok()) << year.message.toStdString();
+    expectRow(4, QStringLiteral("年结 2025年 新帐套 026"));
+
+    const QString file = backup::BackupFolder(dir.path()) + QStringLiteral("log.QMB");
+    DMData().Close();
+    ASSERT_TRUE(backup::Backup(Login().DataPath, file));
+    expectRow(5, QStringLiteral("数据备份 ") + QDir::toNativeSeparators(file));
+    ASSERT_TRUE(backup::Restore(dir.path(), Login().DataPath, file));
+    expectRow(6, QStringLiteral("数据恢复 ") + QDir::toNativeSeparators(file));
+    ASSERT_TRUE(DMData().Reopen(Login().DataPath));
+
+    clearing::Clear(biz(), clearing::Mode::Business);
+    expectRow(7, QStringLiteral("数据清理 业务数据"));
+
+    ASSERT_EQ(users::Add(sys(), QStringLiteral("op"), QStringLiteral("甲"),
+                         QStringLiteral("操作员"), {}, {}),
+              users::Saved::Ok);
+    RightsEditor rights(sys(), QStringLiteral("op"));
+    rights.load();
+    rights.save();  // nothing changed: no row
+    EXPECT_EQ(count(sys(), QStringLiteral("select count(*) from SystemLog")), 7);
+    rights.toggle(0, RightsEditor::RRun);
+    rights.save();
+    expectRow(8, QStringLiteral("用户权限 op"));
+}
+
+TEST_F(BackupTest, TheBackupAtExitIsOfferedOnlyWithTheBackupRight) {
+    ASSERT_EQ(users::Add(sys(), QStringLiteral("op"), QStringLiteral("甲"),
+                         QStringLiteral("操作员"), {}, {}),
+              users::Saved::Ok);
+    struct Case {
+        const char* user;
+        bool ifBackup;     // the set asks for a backup at exit
+        const char* cell;  // the operator's 数据备份
+        bool offered;
+    };
+    for (const Case& c : {Case{"Admin", true, "", true}, Case{"Admin", false, "", false},
+                          Case{"op", true, "√", true}, Case{"op", true, "ㄨ", false},
+                          Case{"op", false, "√", false}}) {
+        sys().exec(QStringLiteral("update UserModule set RRun = ? where UseCode = 'op' and "
+                                  "ModuleId = 'SysBackup'"),
+                   {QString::fromUtf8(c.cell)});
+        Login().UseCode = QString::fromUtf8(c.user);
+        Login().IfBackup = c.ifBackup;
+        EXPECT_EQ(BackupOfferedAtExit(), c.offered) << c.user << c.ifBackup << c.cell;
+    }
+    Login().IfBackup = false;
+}
 
 TEST_F(BackupTest, BackupAndRestoreRoundTrip) {
     addRow(1);

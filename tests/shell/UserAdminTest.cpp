@@ -31,10 +31,18 @@ protected:
 
 TEST_F(UserAdminTest, TemplateRightsCoverTheMenusModules) {
     EXPECT_GT(templateRows(), 80);
+    // The log is the owner's: a new operator neither reads nor purges it.
     EXPECT_EQ(right(QStringLiteral("000000"), QStringLiteral("FrmLog"), QStringLiteral("RRun")),
-              QStringLiteral("√"));
+              QStringLiteral("ㄨ"));
+    EXPECT_EQ(right(QStringLiteral("000000"), QStringLiteral("FrmLog"), QStringLiteral("RDelete")),
+              QStringLiteral("ㄨ"));
     EXPECT_EQ(right(QStringLiteral("000000"), QStringLiteral("FrmLog"), QStringLiteral("RAdd")),
               QStringLiteral("⊙"));
+    // Every stock bill prints: its 打印 is a right to set, not "⊙".
+    EXPECT_EQ(count(sys(), QStringLiteral("select count(*) from UserModule where UseCode = "
+                                          "'000000' and ModuleId like 'FrmBill%' and RPrint <> "
+                                          "'√'")),
+              0);
     EXPECT_EQ(right(QStringLiteral("000000"), QStringLiteral("FrmBillIn"),
                     QStringLiteral("Sortmst || '/' || SortDlt")),
               QStringLiteral("进销存/进货管理"));
@@ -209,8 +217,10 @@ TEST_F(UserAdminTest, RightsEditorTogglesSelectsAndSavesEverything) {
 
     ed.toggle(buying[0], RightsEditor::RAdd);
     EXPECT_EQ(ed.rows()[buying[0]].rights[RightsEditor::RAdd], RightsEditor::Denied());
-    ed.toggle(buying[0], RightsEditor::RPrint);  // "⊙" stays
-    EXPECT_EQ(ed.rows()[buying[0]].rights[RightsEditor::RPrint], RightsEditor::NotApplicable());
+    ed.toggle(buying[0], RightsEditor::RPrint);  // a stock bill's 打印 is set and cleared
+    EXPECT_EQ(ed.rows()[buying[0]].rights[RightsEditor::RPrint], RightsEditor::Denied());
+    ed.toggle(buying[0], RightsEditor::RRun);  // "⊙" stays
+    EXPECT_EQ(ed.rows()[buying[0]].rights[RightsEditor::RRun], RightsEditor::NotApplicable());
     ed.save();
     EXPECT_EQ(right(QStringLiteral("op"), QStringLiteral("FrmBillIn"), QStringLiteral("RAdd")),
               QStringLiteral("ㄨ"));
@@ -227,6 +237,48 @@ TEST_F(UserAdminTest, RightsEditorTogglesSelectsAndSavesEverything) {
     EXPECT_FALSE(DMSystem().CheckRight(QStringLiteral("FrmLog"), QStringLiteral("Rrun"), false));
 }
 
+TEST_F(UserAdminTest, CommandsAnOlderSetMarkedNotApplicableCanBeSetAndCleared) {
+    ASSERT_EQ(users::Add(sys(), QStringLiteral("op"), QStringLiteral("甲"),
+                         QStringLiteral("操作员"), {}, {}),
+              users::Saved::Ok);
+    // As a set made before: "⊙" in the stock bills' 打印 (it let them print) and in the log's 删除.
+    sys().exec(
+        QStringLiteral("update UserModule set RPrint = '⊙' where UseCode = 'op' and "
+                       "ModuleId like 'FrmBill%'"));
+    sys().exec(
+        QStringLiteral("update UserModule set RDelete = '⊙' where UseCode = 'op' and "
+                       "ModuleId = 'FrmLog'"));
+    TFrmRightSetEdit w(*users::Find(sys(), QStringLiteral("op")));
+    w.show();
+    struct Case {
+        const char* module;
+        const char* field;
+        const char* shown;  // what the cell means
+        const char* clicked;
+    };
+    for (const Case& c :
+         {Case{"FrmBillOut", "RPrint", "√", "ㄨ"}, Case{"FrmBillCheck", "RPrint", "√", "ㄨ"},
+          Case{"FrmLog", "RDelete", "ㄨ", "√"}}) {
+        w.showNode({}, {});
+        ASSERT_TRUE(w.Shown.locate(QStringLiteral("ModuleId"), {QString::fromUtf8(c.module)}));
+        const int row = w.Shown.currentRow();
+        const QString field = QString::fromUtf8(c.field);
+        EXPECT_EQ(w.Shown.valueAt(row, field).toString(), QString::fromUtf8(c.shown)) << c.module;
+        w.clickCell(row, field);
+        EXPECT_EQ(w.Shown.valueAt(row, field).toString(), QString::fromUtf8(c.clicked)) << c.module;
+    }
+    w.BtSave->click();
+    EXPECT_EQ(right(QStringLiteral("op"), QStringLiteral("FrmBillOut"), QStringLiteral("RPrint")),
+              QStringLiteral("ㄨ"));
+    EXPECT_EQ(right(QStringLiteral("op"), QStringLiteral("FrmBillIn"), QStringLiteral("RPrint")),
+              QStringLiteral("√"));
+    EXPECT_EQ(right(QStringLiteral("op"), QStringLiteral("FrmLog"), QStringLiteral("RDelete")),
+              QStringLiteral("√"));
+    Login().UseCode = QStringLiteral("op");
+    EXPECT_FALSE(
+        DMSystem().CheckRight(QStringLiteral("FrmBillOut"), QStringLiteral("RPrint"), false));
+}
+
 TEST_F(UserAdminTest, RightsWindowShowsNodesAndTogglesOnClick) {
     ASSERT_EQ(users::Add(sys(), QStringLiteral("op"), QStringLiteral("甲"),
                          QStringLiteral("操作员"), {}, {}),
@@ -241,11 +293,11 @@ TEST_F(UserAdminTest, RightsWindowShowsNodesAndTogglesOnClick) {
     w.Shown.locate(QStringLiteral("ModuleId"), {QStringLiteral("FrmLog")});
     const int row = w.Shown.currentRow();
     w.clickCell(row, QStringLiteral("ModuleName"));  // a name cell changes nothing
-    w.clickCell(row, QStringLiteral("RRun"));
-    EXPECT_EQ(w.Shown.valueAt(row, QStringLiteral("RRun")).toString(), QStringLiteral("ㄨ"));
+    w.clickCell(row, QStringLiteral("RRun"));        // the super user lets him read the log
+    EXPECT_EQ(w.Shown.valueAt(row, QStringLiteral("RRun")).toString(), QStringLiteral("√"));
     w.BtSave->click();
     EXPECT_EQ(right(QStringLiteral("op"), QStringLiteral("FrmLog"), QStringLiteral("RRun")),
-              QStringLiteral("ㄨ"));
+              QStringLiteral("√"));
 }
 
 TEST_F(UserAdminTest, OperatorListAddsThroughItsDialog) {

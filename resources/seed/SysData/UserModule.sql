@@ -1,6 +1,7 @@
 -- Template rights (user "000000"), copied to every new user: "√" granted, "ㄨ" refused,
--- "⊙" the module has no such command. A new user may do the daily work; administration,
--- closing and the cost price stay refused until the super user grants them. Sortmst and
+-- "⊙" the module has no such command. A new user may do the daily work; administration, the
+-- system log (reading and purging it), closing and the cost price stay refused until the super
+-- user grants them. Sortmst and
 -- SortDlt place the module in the rights editor's tree.
 insert into UserModule (Id, UseCode, ModuleId, ModuleName, RBrow, RAdd, REdit, RDelete, RPrint,
                         RRun, Sortmst, SortDlt) values
@@ -8,7 +9,7 @@ insert into UserModule (Id, UseCode, ModuleId, ModuleName, RBrow, RAdd, REdit, R
     (2, '000000', 'FrmChangePassword', '更换口令', '⊙', '⊙', '⊙', '⊙', '⊙', '√', '系统', ''),
     (3, '000000', 'FrmRightSet', '操作员及权限', '⊙', '⊙', '⊙', '⊙', '⊙', 'ㄨ', '系统', ''),
     (4, '000000', 'FrmParameter', '帐套参数', '⊙', '⊙', '⊙', '⊙', '⊙', 'ㄨ', '系统', ''),
-    (5, '000000', 'FrmLog', '系统日志', '⊙', '⊙', '⊙', '⊙', '⊙', '√', '系统', ''),
+    (5, '000000', 'FrmLog', '系统日志', '⊙', '⊙', '⊙', 'ㄨ', '⊙', 'ㄨ', '系统', ''),
     (6, '000000', 'SysBackup', '数据备份', '⊙', '⊙', '⊙', '⊙', '⊙', '√', '系统', ''),
     (7, '000000', 'SysRestore', '数据恢复', '⊙', '⊙', '⊙', '⊙', '⊙', 'ㄨ', '系统', ''),
     (8, '000000', 'FrmClearData', '数据清理', '⊙', '⊙', '⊙', '⊙', '⊙', 'ㄨ', '系统', ''),
@@ -31,15 +32,15 @@ insert into UserModule (Id, UseCode, ModuleId, ModuleName, RBrow, RAdd, REdit, R
     (25, '000000', 'FrmBriefSetData', '摘要设置', '√', '√', '√', '√', '√', '⊙', '基础资料', ''),
     (26, '000000', 'FrmFirstStock', '期初库存', '√', '√', '√', '√', '√', '⊙', '基础资料', ''),
     (27, '000000', 'FrmAccountData', '期初现金银行', '√', '√', '√', '√', '√', '⊙', '基础资料', ''),
-    (28, '000000', 'FrmBillIn', '进货入库', '√', '√', '√', '√', '⊙', '⊙', '进销存', '进货管理'),
-    (29, '000000', 'FrmBillInT', '进货退货', '√', '√', '√', '√', '⊙', '⊙', '进销存', '进货管理'),
-    (30, '000000', 'FrmBillOut', '销售出库', '√', '√', '√', '√', '⊙', '⊙', '进销存', '销售管理'),
-    (31, '000000', 'FrmBillOutT', '销售退货', '√', '√', '√', '√', '⊙', '⊙', '进销存', '销售管理'),
-    (32, '000000', 'FrmBillMove', '调拨单', '√', '√', '√', '√', '⊙', '⊙', '进销存', '库存管理'),
-    (33, '000000', 'FrmBillCheck', '盘点单', '√', '√', '√', '√', '⊙', '⊙', '进销存', '库存管理'),
-    (34, '000000', 'FrmBillOtherIn', '其他入库', '√', '√', '√', '√', '⊙', '⊙', '进销存', '库存管理'),
-    (35, '000000', 'FrmBillOtherOut', '其他出库', '√', '√', '√', '√', '⊙', '⊙', '进销存', '库存管理'),
-    (36, '000000', 'FrmBillChgPrice', '库存调价单(成本)', '√', '√', '√', '√', '⊙', '⊙', '进销存', '库存管理'),
+    (28, '000000', 'FrmBillIn', '进货入库', '√', '√', '√', '√', '√', '⊙', '进销存', '进货管理'),
+    (29, '000000', 'FrmBillInT', '进货退货', '√', '√', '√', '√', '√', '⊙', '进销存', '进货管理'),
+    (30, '000000', 'FrmBillOut', '销售出库', '√', '√', '√', '√', '√', '⊙', '进销存', '销售管理'),
+    (31, '000000', 'FrmBillOutT', '销售退货', '√', '√', '√', '√', '√', '⊙', '进销存', '销售管理'),
+    (32, '000000', 'FrmBillMove', '调拨单', '√', '√', '√', '√', '√', '⊙', '进销存', '库存管理'),
+    (33, '000000', 'FrmBillCheck', '盘点单', '√', '√', '√', '√', '√', '⊙', '进销存', '库存管理'),
+    (34, '000000', 'FrmBillOtherIn', '其他入库', '√', '√', '√', '√', '√', '⊙', '进销存', '库存管理'),
+    (35, '000000', 'FrmBillOtherOut', '其他出库', '√', '√', '√', '√', '√', '⊙', '进销存', '库存管理'),
+    (36, '000000', 'FrmBillChgPrice', '库存调价单(成本)', '√', '√', '√', '√', '√', '⊙', '进销存', '库存管理'),
     (37, '000000', 'FrmFundGet', '收款单', '√', '√', '√', '√', '√', '⊙', '财务', ''),
     (38, '000000', 'FrmFundPay', '付款单', '√', '√', '√', '√', '√', '⊙', '财务', ''),
     (39, '000000', 'FrmOtherFare', '费用单', '√', '√', '√', '√', '√', '⊙', '财务', ''),
