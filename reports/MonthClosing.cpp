@@ -100,13 +100,55 @@ QString MonthClosing::closeRefusal(YearMonth m, const QDate& startDate) const {
     return {};
 }
 
+QString MonthClosing::notEndedQuestion(YearMonth m, const QDate& businessDate) {
+    const QDate first = m.first();
+    if (!first.isValid() || businessDate >= first.addDays(first.daysInMonth() - 1))
+        return {};
+    return QStringLiteral(
+               "%1还没有结束(业务日期为%2),月结后%1不能再录入单据。\n\n"
+               "是否现在月结%1？")
+        .arg(monthName(m), text::dateText(businessDate));
+}
+
 QString MonthClosing::undoRefusal(YearMonth m) const {
     const auto last = lastClosed();
     if (!last)
         return QStringLiteral("没有已月结的月份!");
     if (*last != m)
         return QStringLiteral("只能反月结最后月结的月份") + monthName(*last) + QStringLiteral("!");
+    // The new set's opening figures are this December's closing ones: reopened here, the two
+    // sets would part without a word.
+    if (const auto carried = carriedInto(m.year); m.month == 12 && carried)
+        return QStringLiteral(
+                   "%1年已经年结,新帐套 %2 的期初数据取自%1年12月的月结,"
+                   "不能反月结%1年12月!")
+            .arg(m.year)
+            .arg(*carried);
     return {};
+}
+
+std::optional<QString> MonthClosing::carriedInto(int year) const {
+    if (!m_conn.hasTable(QStringLiteral("YearCarried")))
+        return std::nullopt;
+    QSqlQuery q =
+        m_conn.exec(QStringLiteral("select AcctCode, coalesce(AcctName, '') from "
+                                   "YearCarried where Years = ? order by Dates, AcctCode"),
+                    {year});
+    QStringList sets;
+    while (q.next())
+        sets << (q.value(1).toString().isEmpty()
+                     ? q.value(0).toString()
+                     : QStringLiteral("%1 %2").arg(q.value(0).toString(), q.value(1).toString()));
+    if (sets.isEmpty())
+        return std::nullopt;
+    return sets.join(QStringLiteral("、"));
+}
+
+void MonthClosing::noteCarried(int year, const QString& code, const QString& name,
+                               const QDate& day) const {
+    m_conn.exec(QStringLiteral("insert or replace into YearCarried (Years, AcctCode, AcctName, "
+                               "Dates) values (?, ?, ?, ?)"),
+                {year, code, name, text::dateText(day)});
 }
 
 QString MonthClosing::close(YearMonth m, const QDate& startDate, const QDate& businessDate,

@@ -56,8 +56,17 @@ public:
     // Why the month cannot be closed (already closed, a later month closed, a month before it
     // still open), or empty.
     QString closeRefusal(YearMonth month, const QDate& startDate) const;
-    // Why the month cannot be reopened (it is not the last closed month), or empty.
+    // Why the month cannot be reopened (it is not the last closed month, or it is a December
+    // carried into a new set by the year-end), or empty.
     QString undoRefusal(YearMonth month) const;
+    // The sets the year was carried into by the year-end ("code name", joined), if any.
+    std::optional<QString> carriedInto(int year) const;
+    // Notes that the year was carried into the set made on day.
+    void noteCarried(int year, const QString& code, const QString& name, const QDate& day) const;
+
+    // The question before closing a month whose last day the business date has not reached
+    // (no day of it is left for bills then), or empty.
+    static QString notEndedQuestion(YearMonth month, const QDate& businessDate);
 
     // Closes the month; businessDate is written as the closing's date. Returns the refusal
     // (nothing written) or empty; a failing statement throws db::DbError after the rollback.
