@@ -241,6 +241,7 @@ TEST_F(ClosingMenuTest, ClosingAsksFirstAndTheYearEndSaysWhatItDid) {
 
     // A purchase being entered: said first as well.
     Login().SysDate = QDate(2025, 12, 31);
+    Login().MonthOpen = true;
     ASSERT_TRUE(main->Click(QStringLiteral("Nin")));
     auto* bill = qobject_cast<TMDIBase*>(main->MdiArea->activeSubWindow()->widget());
     ASSERT_NE(bill, nullptr);

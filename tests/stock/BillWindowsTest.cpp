@@ -762,7 +762,7 @@ TEST_F(BillWindowTest, EscInThePickerOfAnEmptyGoodsCellAddsNothing) {
 }
 
 // A click into the empty lines starts a line as Enter does; an Enter more on the empty goods cell
-// after the last line goes on to 保存, with no picker and no goods nobody chose.
+// after the last line goes on to the footer's payment, with no picker and no goods nobody chose.
 TEST_F(BillWindowTest, AClickStartsALineAndAnEnterMoreEndsTheLines) {
     TFrmBillIn w;
     newPurchaseInK1(w);
@@ -782,9 +782,9 @@ TEST_F(BillWindowTest, AClickStartsALineAndAnEnterMoreEndsTheLines) {
     const qsizetype dialogsBefore = m_dialogs.shown().size();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_EQ(m_dialogs.shown().size(), dialogsBefore);
-    EXPECT_TRUE(w.BtSave->hasFocus());
+    EXPECT_TRUE(w.EditPay->hasFocus());
     EXPECT_EQ(lineValues(w.Purchase(), QStringLiteral("GoodsId")), QStringLiteral("G1"));
-    QTest::keyClick(w.BtSave, Qt::Key_Space);
+    alt(&w, Qt::Key_S);
     EXPECT_EQ(w.BillState(), bill::State::Browse);
     EXPECT_EQ(count(QStringLiteral("DetailGsIn")), 1);
 }
