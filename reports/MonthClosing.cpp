@@ -127,28 +127,33 @@ QString MonthClosing::undoRefusal(YearMonth m) const {
     return {};
 }
 
-std::optional<QString> MonthClosing::carriedInto(int year) const {
+QList<MonthClosing::CarriedYear> MonthClosing::carriedYears() const {
+    QList<CarriedYear> out;
     if (!m_conn.hasTable(QStringLiteral("YearCarried")))
-        return std::nullopt;
+        return out;
     QSqlQuery q =
-        m_conn.exec(QStringLiteral("select AcctCode, coalesce(AcctName, '') from "
-                                   "YearCarried where Years = ? order by Dates, AcctCode"),
-                    {year});
-    QStringList sets;
+        m_conn.exec(QStringLiteral("select Years, AcctCode, coalesce(AcctName, ''), "
+                                   "Dates from YearCarried order by Years, AcctCode"));
     while (q.next())
-        sets << (q.value(1).toString().isEmpty()
-                     ? q.value(0).toString()
-                     : QStringLiteral("%1 %2").arg(q.value(0).toString(), q.value(1).toString()));
+        out.push_back({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(),
+                       text::parseDate(q.value(3).toString())});
+    return out;
+}
+
+std::optional<QString> MonthClosing::carriedInto(int year) const {
+    QStringList sets;
+    for (const CarriedYear& c : carriedYears())
+        if (c.year == year)
+            sets << (c.name.isEmpty() ? c.code : c.code + u' ' + c.name);
     if (sets.isEmpty())
         return std::nullopt;
     return sets.join(QStringLiteral("、"));
 }
 
-void MonthClosing::noteCarried(int year, const QString& code, const QString& name,
-                               const QDate& day) const {
+void MonthClosing::noteCarried(const CarriedYear& c) const {
     m_conn.exec(QStringLiteral("insert or replace into YearCarried (Years, AcctCode, AcctName, "
                                "Dates) values (?, ?, ?, ?)"),
-                {year, code, name, text::dateText(day)});
+                {c.year, c.code, c.name, text::dateText(c.day)});
 }
 
 QString MonthClosing::close(YearMonth m, const QDate& startDate, const QDate& businessDate,

@@ -2,6 +2,8 @@
 
 #include "shell/AccountSets.h"
 
+#include "reports/MonthClosing.h"
+
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseCheck.h"
 #include "platform/db/DbError.h"
@@ -57,41 +59,30 @@ QString badBackupName(const QString& file) {
     return {};
 }
 
-struct YearEnd {
-    QVariant year, code, name, day;
-};
-
 // The notes of the years carried into new sets a business database holds.
-QList<YearEnd> yearEnds(const QString& file) {
-    QList<YearEnd> out;
+QList<reports::MonthClosing::CarriedYear> yearEnds(const QString& file) {
     if (!QFileInfo(file).isFile())
-        return out;
+        return {};
     try {
         db::Connection c(file);
-        if (!c.open() || !c.hasTable(QStringLiteral("YearCarried")))
-            return out;
-        QSqlQuery q = c.exec(QStringLiteral(
-            "select Years, AcctCode, AcctName, Dates from YearCarried order by Years, AcctCode"));
-        while (q.next())
-            out.push_back({q.value(0), q.value(1), q.value(2), q.value(3)});
+        if (c.open())
+            return reports::MonthClosing(c).carriedYears();
     } catch (const db::DbError&) {
         // Not a database of ours: the restore's own check says so.
     }
-    return out;
+    return {};
 }
 
 }  // namespace
 
 QStringList YearEndsAfter(const QString& dataPath, const QString& backupFile) {
     QStringList known;
-    for (const YearEnd& y : yearEnds(backupFile))
-        known << y.year.toString() + u'|' + y.code.toString().toUpper();
+    for (const auto& y : yearEnds(backupFile))
+        known << QString::number(y.year) + u'|' + y.code.toUpper();
     QStringList out;
-    for (const YearEnd& y : yearEnds(businessFile(dataPath)))
-        if (!known.contains(y.year.toString() + u'|' + y.code.toString().toUpper()))
-            out << QStringLiteral("%1年: %2 %3")
-                       .arg(y.year.toString(), y.code.toString(), y.name.toString())
-                       .trimmed();
+    for (const auto& y : yearEnds(businessFile(dataPath)))
+        if (!known.contains(QString::number(y.year) + u'|' + y.code.toUpper()))
+            out << QStringLiteral("%1年: %2 %3").arg(y.year).arg(y.code, y.name).trimmed();
     return out;
 }
 
@@ -160,7 +151,7 @@ bool Restore(const QString& exeDir, const QString& dataPath, const QString& back
     // A copy of the chosen file is checked and renamed over the database, so the file cannot
     // change between the check and the replacement and a kill leaves one whole database. The
     // database is held alone from the copy of it kept until it is replaced.
-    const QList<YearEnd> carried = yearEnds(current);
+    const auto carried = yearEnds(current);
     db::OpenHold alone;
     const bool ok = db::copyInPlace(
         backupFile, current,
@@ -181,13 +172,13 @@ bool Restore(const QString& exeDir, const QString& dataPath, const QString& back
     if (ok && keptCopy)
         *keptCopy = kept;
     if (ok && !carried.isEmpty()) {
+        // The restored file is in place: the notes go into it as any work of the set does.
+        alone.release();
         try {
             db::Connection c(current);
             if (c.open(error) && c.hasTable(QStringLiteral("YearCarried")))
-                for (const YearEnd& y : carried)
-                    c.exec(QStringLiteral("insert or ignore into YearCarried (Years, AcctCode, "
-                                          "AcctName, Dates) values (?, ?, ?, ?)"),
-                           {y.year, y.code, y.name, y.day});
+                for (const auto& y : carried)
+                    reports::MonthClosing(c).noteCarried(y);
         } catch (const db::DbError& e) {
             return setError(error,
                             QStringLiteral("数据已恢复,但未能记下已年结的年度: ") + e.message());

@@ -329,7 +329,7 @@ YearEndResult RunYearEnd(const db::Connection& business, const db::Connection& s
     }
     // The year stays closed here from now on (MonthClosing::undoRefusal).
     try {
-        reports::MonthClosing(business).noteCarried(year, code, name, in.today);
+        reports::MonthClosing(business).noteCarried({year, code, name, in.today});
     } catch (const db::DbError& e) {
         return failed(QStringLiteral("新帐套 %1 已建立,但本帐套未能记下%2年已年结: %3")
                           .arg(code)

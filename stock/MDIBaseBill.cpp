@@ -364,6 +364,8 @@ void TMDIBaseBill::startLine() {
 
 void TMDIBaseBill::leaveLines() {
     data::DataSet& lines = m_lines.lines();
+    // No editor is left over a line that goes.
+    DBGrid1->hideEditor();
     if (lines.isEditing())
         lines.cancel();
     if (QWidget* pay = PaymentField(); pay && pay->isEnabled())

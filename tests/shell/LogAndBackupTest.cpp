@@ -179,7 +179,7 @@ TEST_F(BackupTest, ABackupFromBeforeTheYearEndWarnsAndTheYearStaysClosed) {
     BackupData();
     ASSERT_EQ(messages.lastText(), QStringLiteral("备份成功！"));
     const reports::MonthClosing closing(biz());
-    closing.noteCarried(2026, QStringLiteral("002"), QStringLiteral("二七年"), QDate(2027, 1, 3));
+    closing.noteCarried({2026, QStringLiteral("002"), QStringLiteral("二七年"), QDate(2027, 1, 3)});
     addRow(11);  // changed after the backup
 
     // Asked first, naming the new set; "no" leaves the set as it is.
