@@ -3,6 +3,8 @@
 #include "components/controls/KZUtils.h"
 #include "platform/db/Transaction.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -156,4 +158,21 @@ QString ReportTemplates::PrepareDesign(const ReportTemplateRow& row) const {
                                   QFile::ReadOther);
     }
     return own;
+}
+
+QString ReportTemplates::RestoreDefault(const ReportTemplateRow& row) const {
+    const QString own = FileOf(row.ReportCode);
+    if (!QFile::exists(own) || own == ClassFile(row.ReportClass))
+        throw db::DbError(QStringLiteral("默认报表文件已损坏: ") + QDir::toNativeSeparators(own) +
+                          QStringLiteral("\n请从安装程序中取回这个文件。"));
+    const QString aside = own + u'.' +
+                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")) +
+                          QStringLiteral(".bad");
+    if (!QFile::rename(own, aside))
+        throw db::DbError(QStringLiteral("无法移走报表文件 ") + QDir::toNativeSeparators(own));
+    return aside;
+}
+
+QString ReportTemplates::RestoreQuestion(const QString& error) {
+    return error + QStringLiteral("\n\n是否恢复默认报表？\n损坏的报表文件将改名保留,不会删除。");
 }

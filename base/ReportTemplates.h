@@ -47,6 +47,15 @@ public:
     // when it has none. Returns the template's file.
     QString PrepareDesign(const ReportTemplateRow& row) const;
 
+    // The template prints with the class's starting template again: its own file (damaged, as
+    // a rule) is kept aside as <file>.<yyyyMMddHHmmss>.bad, whose path is returned. Throws
+    // db::DbError when the template has no file of its own (the starting template itself is
+    // the one damaged) or the file cannot be moved.
+    QString RestoreDefault(const ReportTemplateRow& row) const;
+    // The message for a template file that cannot be read, with the offer to put the default
+    // template back (the question RestoreDefault answers).
+    static QString RestoreQuestion(const QString& error);
+
 private:
     int OrderOf(const QString& reportClass, const QString& reportCode) const;
     bool FileUsedElsewhere(const QString& reportCode) const;

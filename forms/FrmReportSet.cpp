@@ -6,9 +6,12 @@
 #include "base/TemplateDesign.h"
 #include "platform/data/DataSetModel.h"
 #include "platform/print/PreviewDialog.h"
+#include "platform/print/ReportTemplate.h"
 #include "platform/print/TemplateEditor.h"
 #include "platform/ui/MessageService.h"
 
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -20,6 +23,15 @@
 namespace {
 
 const QColor dialogColor(255, 242, 222);
+
+// Why a template file that exists cannot be read; empty when it reads (or is not there).
+QString damage(const QString& file) {
+    QString error;
+    print::ReportTemplate t;
+    if (QFile::exists(file) && !t.load(file, &error))
+        return error;
+    return {};
+}
 
 // The grid, able to hand a cell still being typed to the rows before a command runs.
 class TemplateGrid : public QTableView {
@@ -212,6 +224,14 @@ void TFrmReport::BtDeleteClick() {
     }
     CancelRow();
     if (m_rows.value(QStringLiteral("OrderId")).toInt() == 1) {
+        // The first template stays; a damaged one can be put back to the default instead.
+        ReportTemplateRow row;
+        if (CurrentRow(&row)) {
+            if (const QString why = damage(m_templates->PrintFile(row)); !why.isEmpty()) {
+                OfferDefault(row, why);
+                return;
+            }
+        }
         ui::error(QGuiApplication::applicationDisplayName(), QStringLiteral("此报表不能删除"));
         return;
     }
@@ -252,9 +272,29 @@ std::unique_ptr<print::Report> TFrmReport::CurrentReport() {
     } catch (const db::DbError& e) {
         error = e.message();
     }
-    if (!report)
-        ShowInfo(error);
-    return report;
+    if (report)
+        return report;
+    if (const QString why = damage(m_templates->PrintFile(row)); !why.isEmpty()) {
+        if (OfferDefault(row, why))
+            return CurrentReport();
+        return nullptr;
+    }
+    ShowInfo(error);
+    return nullptr;
+}
+
+bool TFrmReport::OfferDefault(const ReportTemplateRow& row, const QString& error) {
+    if (!ui::askYesNo(QStringLiteral("提示！"), ReportTemplates::RestoreQuestion(error), true))
+        return false;
+    try {
+        const QString aside = m_templates->RestoreDefault(row);
+        ShowInfo(QStringLiteral("已恢复默认报表。\n损坏的报表文件保留为: ") +
+                 QDir::toNativeSeparators(aside));
+    } catch (const db::DbError& e) {
+        ShowInfo(e.message());
+        return false;
+    }
+    return true;
 }
 
 void TFrmReport::BtPreviewClick() {
@@ -275,6 +315,11 @@ void TFrmReport::BtDesignClick() {
         return;
     EnsureReportFunctions();
     try {
+        // A damaged template is put back to the default first (when the user agrees), then
+        // designed.
+        if (const QString why = damage(m_templates->PrepareDesign(row));
+            !why.isEmpty() && !OfferDefault(row, why))
+            return;
         const QString file = m_templates->PrepareDesign(row);
         if (print::designTemplate(file, m_data.Sources(), this))
             LogTemplateDesign(file);

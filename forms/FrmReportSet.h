@@ -58,6 +58,9 @@ private:
     bool CurrentRow(ReportTemplateRow* row);
     std::unique_ptr<print::Report> CurrentReport();
     void FocusName();
+    // A template file that cannot be read: offers the default template back (the file kept
+    // aside). True when it was put back.
+    bool OfferDefault(const ReportTemplateRow& row, const QString& error);
 
     std::unique_ptr<ReportTemplates> m_templates;
     ReportPrintData m_data;

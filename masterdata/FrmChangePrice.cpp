@@ -284,6 +284,11 @@ void TFrmChangeBatch::BtOkClick() {
     std::array<price::BatchRow, price::kPriceCount> rows;
     for (int i = 0; i < price::kPriceCount; ++i)
         rows[i] = {Sources[i]->currentIndex(), Edits[i]->text()};
+    // Every goods item listed changes at once: asked first, 否 the default.
+    if (!ui::askYesNo(QStringLiteral("提示！"),
+                      QStringLiteral("批量调整将按所设公式改变所列全部商品的价格,\n是否继续？"),
+                      false))
+        return;
     if (RunSave([&] { return price::ApplyBatch(DMData().Conn(), rows, m_filter); }))
         accept();
 }

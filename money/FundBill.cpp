@@ -349,7 +349,9 @@ Outcome FundBill::chooseBills() {
         m_openBills.insert();
         m_openBills.setValue(QStringLiteral("IsSettle"), false);
         m_openBills.setValue(QStringLiteral("BillNo"), m_side.openingDebt);
-        m_openBills.setValue(QStringLiteral("Dates"), text::dateText(Login().SysDate));
+        // Owed since the set began, not since today.
+        const QDate since = Login().StartDate.isValid() ? Login().StartDate : Login().SysDate;
+        m_openBills.setValue(QStringLiteral("Dates"), text::dateText(since));
         m_openBills.setValue(QStringLiteral("TotalSum"), firstOwe);
         m_openBills.setValue(QStringLiteral("BackSum"), 0.0);
         m_openBills.setValue(QStringLiteral("BePay"), firstPaid);

@@ -182,7 +182,7 @@ TFrmDebtReport::TFrmDebtReport(const reports::ReportRow& row, QWidget* parent)
                     client ? QStringLiteral("EditClient") : QStringLiteral("EditSupplier"),
                     QStringLiteral("SpeedButton1"), &SpeedButton1);
     BitBtn1 = AddBarButton(QStringLiteral("BitBtn1"), QStringLiteral("查询确定"));
-    BtClear = AddBarButton(QStringLiteral("BtClear"), QStringLiteral("清理数据"));
+    BtClear = AddBarButton(QStringLiteral("BtClear"), QStringLiteral("清空条件"));
     ConditionBar->addStretch();
     connect(BitBtn1, &QPushButton::clicked, this, &TMDIBaseQuery::Find);
     connect(BtClear, &QPushButton::clicked, this, [this] { BtClearClick(); });

@@ -24,7 +24,7 @@ TFrmBankDlt::TFrmBankDlt(QWidget* parent)
                               QStringLiteral("SpeedButton1"), &SpeedButton1);
     EditAccount->setMaxLength(20);
     BitBtn1 = AddBarButton(QStringLiteral("BitBtn1"), QStringLiteral("查询确定"));
-    BtClear = AddBarButton(QStringLiteral("BtClear"), QStringLiteral("清理数据"));
+    BtClear = AddBarButton(QStringLiteral("BtClear"), QStringLiteral("清空条件"));
     ConditionBar->addStretch();
 
     connect(BitBtn1, &QPushButton::clicked, this, &TMDIBaseQuery::Find);

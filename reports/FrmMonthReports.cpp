@@ -104,6 +104,10 @@ void TFrmMonthTable::FindClick() {
 void TFrmMonthTable::list(const QString& year, const QString& month) {
     const reports::MonthTableQuery q = reports::MonthTableSql(Row().query, year, month);
     RunQuery(q.sql, q.values);
+    // The months shown, where the period windows show their dates.
+    SetPeriodCaption(QStringLiteral("日期: ") +
+                     (year.isEmpty() ? QStringLiteral("各年") : year + u'年') +
+                     (month.isEmpty() ? QStringLiteral("各月") : month + u'月'));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -32,7 +32,7 @@ void TFrmStockPeriodBase::AddStorageEdit() {
 
 void TFrmStockPeriodBase::AddQueryButtons() {
     BitBtn1 = AddBarButton(QStringLiteral("BitBtn1"), QStringLiteral("查询确定"));
-    BtClear = AddBarButton(QStringLiteral("BtClear"), QStringLiteral("清理数据"));
+    BtClear = AddBarButton(QStringLiteral("BtClear"), QStringLiteral("清空条件"));
     ConditionBar->addStretch();
     for (QWidget* w : {static_cast<QWidget*>(DateFrom), static_cast<QWidget*>(DateTo),
                        static_cast<QWidget*>(EditGoods), static_cast<QWidget*>(EditStorage)})

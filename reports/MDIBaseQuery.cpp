@@ -334,7 +334,23 @@ void TMDIBaseQuery::RebuildColumns() {
                 DBGridEh1->setFooterSum(field);
         }
     }
+    nameTheSums();
     DBGridEh1->setEnabled(true);
+}
+
+void TMDIBaseQuery::nameTheSums() {
+    // "合计:" under the first column shown, whichever way the sums came (the layout's rules or
+    // the report's own figures) and whatever column comes first (a hidden Id hides its footer).
+    const TKZDBGridColumns* cols = DBGridEh1->columns();
+    int first = -1;
+    bool sums = false;
+    for (int i = 0; i < cols->count(); ++i) {
+        if (first < 0 && cols->item(i)->visible())
+            first = i;
+        sums = sums || DBGridEh1->footerKind(i) == TKZFooterGrid::fvSum;
+    }
+    if (sums && first >= 0 && DBGridEh1->footerKind(first) == TKZFooterGrid::fvNone)
+        DBGridEh1->setFooterText(first, QStringLiteral("合计:"));
 }
 
 void TMDIBaseQuery::SetFieldFormat(const QString& field, int decimals) {

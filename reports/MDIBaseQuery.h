@@ -172,6 +172,8 @@ protected:
     bool RefusedWhileLoading();
     // Footers of the report's own, after the layout's columns and the footer rule.
     virtual void AddFooters() {}
+    // The caption of the footer row's sums.
+    void nameTheSums();
     // Pieces of the conditions bar, added left to right: a labelled date picker, a labelled
     // edit with its picker button, a button; and the tool button that opens what the current
     // row stands for (also the grid's double-click).

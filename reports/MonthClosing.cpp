@@ -101,13 +101,60 @@ QString MonthClosing::closeRefusal(YearMonth m, const QDate& startDate) const {
     return {};
 }
 
+QString MonthClosing::notEndedQuestion(YearMonth m, const QDate& businessDate) {
+    const QDate first = m.first();
+    if (!first.isValid() || businessDate >= first.addDays(first.daysInMonth() - 1))
+        return {};
+    return QStringLiteral(
+               "%1还没有结束(业务日期为%2),月结后%1不能再录入单据。\n\n"
+               "是否现在月结%1？")
+        .arg(monthName(m), text::dateText(businessDate));
+}
+
 QString MonthClosing::undoRefusal(YearMonth m) const {
     const auto last = lastClosed();
     if (!last)
         return QStringLiteral("没有已月结的月份!");
     if (*last != m)
         return QStringLiteral("只能反月结最后月结的月份") + monthName(*last) + QStringLiteral("!");
+    // The new set's opening figures are this December's closing ones: reopened here, the two
+    // sets would part without a word.
+    if (const auto carried = carriedInto(m.year); m.month == 12 && carried)
+        return QStringLiteral(
+                   "%1年已经年结,新帐套 %2 的期初数据取自%1年12月的月结,"
+                   "不能反月结%1年12月!")
+            .arg(m.year)
+            .arg(*carried);
     return {};
+}
+
+QList<MonthClosing::CarriedYear> MonthClosing::carriedYears() const {
+    QList<CarriedYear> out;
+    if (!m_conn.hasTable(QStringLiteral("YearCarried")))
+        return out;
+    QSqlQuery q =
+        m_conn.exec(QStringLiteral("select Years, AcctCode, coalesce(AcctName, ''), "
+                                   "Dates from YearCarried order by Years, AcctCode"));
+    while (q.next())
+        out.push_back({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(),
+                       text::parseDate(q.value(3).toString())});
+    return out;
+}
+
+std::optional<QString> MonthClosing::carriedInto(int year) const {
+    QStringList sets;
+    for (const CarriedYear& c : carriedYears())
+        if (c.year == year)
+            sets << (c.name.isEmpty() ? c.code : c.code + u' ' + c.name);
+    if (sets.isEmpty())
+        return std::nullopt;
+    return sets.join(QStringLiteral("、"));
+}
+
+void MonthClosing::noteCarried(const CarriedYear& c) const {
+    m_conn.exec(QStringLiteral("insert or replace into YearCarried (Years, AcctCode, AcctName, "
+                               "Dates) values (?, ?, ?, ?)"),
+                {c.year, c.code, c.name, text::dateText(c.day)});
 }
 
 QString MonthClosing::close(YearMonth m, const QDate& startDate, const QDate& businessDate,

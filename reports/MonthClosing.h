@@ -3,6 +3,7 @@
 #include "platform/db/Connection.h"
 
 #include <QDate>
+#include <QList>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -56,8 +57,25 @@ public:
     // Why the month cannot be closed (already closed, a later month closed, a month before it
     // still open), or empty.
     QString closeRefusal(YearMonth month, const QDate& startDate) const;
-    // Why the month cannot be reopened (it is not the last closed month), or empty.
+    // Why the month cannot be reopened (it is not the last closed month, or it is a December
+    // carried into a new set by the year-end), or empty.
     QString undoRefusal(YearMonth month) const;
+    // A year carried into a new set by the year-end.
+    struct CarriedYear {
+        int year = 0;
+        QString code, name;
+        QDate day;
+    };
+    // Every year carried, by year and set code (none in a file older than the note).
+    QList<CarriedYear> carriedYears() const;
+    // The sets the year was carried into ("code name", joined), if any.
+    std::optional<QString> carriedInto(int year) const;
+    // Notes that the year was carried into the set made on day (once per year and set).
+    void noteCarried(const CarriedYear& carried) const;
+
+    // The question before closing a month whose last day the business date has not reached
+    // (no day of it is left for bills then), or empty.
+    static QString notEndedQuestion(YearMonth month, const QDate& businessDate);
 
     // Closes the month; businessDate is written as the closing's date. Returns the refusal
     // (nothing written) or empty; a failing statement throws db::DbError after the rollback.

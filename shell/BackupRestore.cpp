@@ -3,6 +3,8 @@
 #include "base/ActionLog.h"
 #include "shell/AccountSets.h"
 
+#include "reports/MonthClosing.h"
+
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseCheck.h"
 #include "platform/db/DbError.h"
@@ -58,7 +60,32 @@ QString badBackupName(const QString& file) {
     return {};
 }
 
+// The notes of the years carried into new sets a business database holds.
+QList<reports::MonthClosing::CarriedYear> yearEnds(const QString& file) {
+    if (!QFileInfo(file).isFile())
+        return {};
+    try {
+        db::Connection c(file);
+        if (c.open())
+            return reports::MonthClosing(c).carriedYears();
+    } catch (const db::DbError&) {
+        // Not a database of ours: the restore's own check says so.
+    }
+    return {};
+}
+
 }  // namespace
+
+QStringList YearEndsAfter(const QString& dataPath, const QString& backupFile) {
+    QStringList known;
+    for (const auto& y : yearEnds(backupFile))
+        known << QString::number(y.year) + u'|' + y.code.toUpper();
+    QStringList out;
+    for (const auto& y : yearEnds(businessFile(dataPath)))
+        if (!known.contains(QString::number(y.year) + u'|' + y.code.toUpper()))
+            out << QStringLiteral("%1年: %2 %3").arg(y.year).arg(y.code, y.name).trimmed();
+    return out;
+}
 
 QString BackupFolder(const QString& exeDir) {
     const QString dir = QDir(exeDir).filePath(QStringLiteral("Backup"));
@@ -126,6 +153,7 @@ bool Restore(const QString& exeDir, const QString& dataPath, const QString& back
     // A copy of the chosen file is checked and renamed over the database, so the file cannot
     // change between the check and the replacement and a kill leaves one whole database. The
     // database is held alone from the copy of it kept until it is replaced.
+    const auto carried = yearEnds(current);
     db::OpenHold alone;
     const bool ok = db::copyInPlace(
         backupFile, current,
@@ -145,6 +173,19 @@ bool Restore(const QString& exeDir, const QString& dataPath, const QString& back
         QDir(dataPath).filePath(QStringLiteral("Restore.tmp")), error);
     if (ok && keptCopy)
         *keptCopy = kept;
+    if (ok && !carried.isEmpty()) {
+        // The restored file is in place: the notes go into it as any work of the set does.
+        alone.release();
+        try {
+            db::Connection c(current);
+            if (c.open(error) && c.hasTable(QStringLiteral("YearCarried")))
+                for (const auto& y : carried)
+                    reports::MonthClosing(c).noteCarried(y);
+        } catch (const db::DbError& e) {
+            return setError(error,
+                            QStringLiteral("数据已恢复,但未能记下已年结的年度: ") + e.message());
+        }
+    }
     if (ok)
         LogAction(QStringLiteral("数据恢复"), QDir::toNativeSeparators(backupFile));
     return ok;

@@ -27,7 +27,12 @@ bool Backup(const QString& dataPath, const QString& target, QString* error = nul
 // table of the reference database (the set's own business database).
 bool IsBusinessDatabase(const QString& file, const QString& reference, QString* error = nullptr);
 
-// Replaces the business database by the backup file after checking it; the database replaced is
+// The sets made by the year-end from the set in dataPath that the backup file does not know of
+// ("year: code name" each): restored, the set would again hold what those sets were made from.
+QStringList YearEndsAfter(const QString& dataPath, const QString& backupFile);
+
+// Replaces the business database by the backup file after checking it; the notes of the years
+// carried into new sets stay (their Decembers stay closed); the database replaced is
 // first kept as ExeDir/Backup/BckBeforeRestore<yyyyMMddHHmmss>.QMB (keptCopy receives it).
 bool Restore(const QString& exeDir, const QString& dataPath, const QString& backupFile,
              QString* keptCopy = nullptr, QString* error = nullptr);

@@ -79,6 +79,16 @@ void RestoreData() {
         backup::RestoreFilter());
     if (file.isEmpty())
         return;
+    if (const QStringList later = backup::YearEndsAfter(Login().DataPath, file);
+        !later.isEmpty() &&
+        !ui::askOkCancel(
+            QStringLiteral("提示！"),
+            QStringLiteral("这个备份是年结以前的数据,以下新帐套已由本帐套年结生成:\n") +
+                later.join(u'\n') +
+                QStringLiteral("\n恢复后本帐套与新帐套的期初数据可能不再相符。"
+                               "\n\n是否仍然恢复数据？"),
+            false))
+        return;
     DMData().Close();
     QString err;
     if (backup::Restore(Login().ExeDir, Login().DataPath, file, nullptr, &err))

@@ -70,6 +70,12 @@ TFrmClearData::TFrmClearData(QWidget* parent) : TFrmBaseD(parent) {
     SetImeNames(this);
 }
 
+void TFrmClearData::InitForm() {
+    // The mildest choice is the one checked, and the focus is on it: a stray Space or arrow
+    // key never lands on "everything".
+    Radio3->setFocus(Qt::OtherFocusReason);
+}
+
 void TFrmClearData::BitBtn1Click() {
     const db::Connection& conn = DMData().Conn();
     const clearing::Mode mode = Radio1->isChecked()   ? clearing::Mode::All

@@ -25,4 +25,7 @@ public:
     QPushButton* BitBtn2;
 
     void BitBtn1Click();
+
+protected:
+    void InitForm() override;
 };

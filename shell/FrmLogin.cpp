@@ -50,6 +50,7 @@ TFrmLogin::TFrmLogin(QWidget* parent) : TFrmUserCheck(parent) {
         w->installEventFilter(this);
         w->setMinimumWidth(160);
     }
+    EditName->setFocusPolicy(Qt::ClickFocus);  // read-only: Tab goes past it too
     auto* layout = new QVBoxLayout;
     PlaceFields(layout);
     outer->addLayout(layout);
@@ -70,10 +71,13 @@ void TFrmLogin::InitForm() {
 bool TFrmLogin::eventFilter(QObject* o, QEvent* e) {
     if (IsEnterKey(e)) {
         // Enter after the password logs in: one key, not a second one on 确定.
-        if (o == EditPassword)
+        if (o == EditPassword) {
             confirm();
-        else
-            focusNextChild();
+        } else {
+            // The name only shows the user's: the next key belongs to the password.
+            EditPassword->setFocus(Qt::TabFocusReason);
+            EditPassword->selectAll();
+        }
         return true;
     }
     return TFrmBaseD::eventFilter(o, e);

@@ -488,8 +488,9 @@ bool TFrmMain::Click(const QString& handler) {
 bool TFrmMain::RunItem(const MenuItem& item) {
     if (!item.module.isEmpty() && !DMSystem().CheckRight(item.module, item.right, true))
         return false;
-    if (item.monthGuard && !CheckMonthOpen())
-        return false;
+    // A closed month's bills stay open to view and print; their changes are refused by the bills.
+    if (item.monthGuard)
+        CheckMonthOpen();
     if (item.action) {
         try {
             item.action();
@@ -503,7 +504,8 @@ bool TFrmMain::RunItem(const MenuItem& item) {
 bool TFrmMain::CheckMonthOpen() {
     if (Login().MonthOpen)
         return true;
-    ShowInfo(loginseq::MonthClosedMessage(Login().SysDate));
+    ShowInfo(loginseq::MonthClosedMessage(Login().SysDate) +
+             QStringLiteral("\n单据只能查看和打印。"));
     return false;
 }
 

@@ -3,6 +3,7 @@
 #include "base/DataModules.h"
 #include "base/Function.h"
 #include "base/LoginContext.h"
+#include "forms/MDIBase.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/MessageService.h"
 #include "reports/MonthClosing.h"
@@ -145,7 +146,31 @@ void TFrmMonthStat::FormActivate() {
     EditMonth->setText(QString::number(m.month));
 }
 
+namespace {
+// The bill windows with a bill being entered or changed, by caption.
+QStringList billsBeingEntered() {
+    QStringList open;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* bill = qobject_cast<TMDIBase*>(w);
+            bill && bill->BillState() != bill::State::Browse)
+            open << bill->LbCaption->text();
+    return open;
+}
+}  // namespace
+
 void TFrmMonthStat::BitBtn1Click() {
+    const reports::YearMonth month{EditYear->text().toInt(), EditMonth->text().toInt()};
+    if (const QStringList open = billsBeingEntered();
+        !open.isEmpty() &&
+        !ui::askYesNo(QStringLiteral("提示！"),
+                      QStringLiteral("以下窗口中的单据正在新增或修改,还没有存盘:\n") +
+                          open.join(u'\n') +
+                          QStringLiteral("\n\n请先存盘或取消这些单据。是否仍然月结？"),
+                      false))
+        return;
+    if (const QString early = reports::MonthClosing::notEndedQuestion(month, Login().SysDate);
+        !early.isEmpty() && !ui::askYesNo(QStringLiteral("提示！"), early, false))
+        return;
     Run(
         [](reports::YearMonth m, const reports::MonthClosing::Progress& p) {
             return closing().close(m, Login().StartDate, Login().SysDate, p);
@@ -241,5 +266,10 @@ void TFrmYearStat::BitBtn1Click() {
                                  : QStringLiteral("创建不成功!\n") + r.message);
         return;
     }
+    ShowInfo(QStringLiteral("年结成功!\n新帐套 %1 %2 已建立,用户和权限已一并转入。\n"
+                            "%3年12月已转入新帐套,在本帐套中不能再反月结。\n"
+                            "请通过\"重新登录\"打开新帐套。")
+                 .arg(EditCode->text().trimmed(), EditName->text().trimmed(),
+                      EditYear->text().trimmed()));
     accept();
 }

@@ -205,6 +205,16 @@ void writeParameters(const db::Connection& system, const QString& newSystem, con
         c.execute(QStringLiteral("update main.AcctInfo set AcctName = ?, IsStart = 1, "
                                  "StartDate = ?"),
                   {name, text::dateText(QDate(year + 1, 1, 1))});
+        // The same people keep working in the new year, with the rights they had.
+        for (const QString& table : {QStringLiteral("SystemUser"), QStringLiteral("UserModule")}) {
+            QStringList shared;
+            for (const QString& column : c.columns(table))
+                if (!system.column(table, column).isEmpty())
+                    shared << column;
+            c.execute(QStringLiteral("delete from main.%1").arg(table));
+            c.execute(QStringLiteral("insert into main.%1 (%2) select %2 from src.%1")
+                          .arg(table, shared.join(QStringLiteral(", "))));
+        }
         t.commit();
     }
     c.exec(QStringLiteral("detach database src"));
@@ -343,6 +353,15 @@ YearEndResult RunYearEnd(const db::Connection& business, const db::Connection& s
     if (!registerSet(catalogue, target, &why)) {
         QDir(target).removeRecursively();
         return failed(why);
+    }
+    // The year stays closed here from now on (MonthClosing::undoRefusal).
+    try {
+        reports::MonthClosing(business).noteCarried({year, code, name, in.today});
+    } catch (const db::DbError& e) {
+        return failed(QStringLiteral("新帐套 %1 已建立,但本帐套未能记下%2年已年结: %3")
+                          .arg(code)
+                          .arg(year)
+                          .arg(e.message()));
     }
     step(100);
     LogAction(QStringLiteral("年结"), QStringLiteral("%1年 新帐套 %2").arg(year).arg(code));

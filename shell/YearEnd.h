@@ -8,9 +8,10 @@
 
 // Year-end closing: a new account set for the next year with the current set's master data,
 // remembered prices and stock, and December's closing balances, partner debts and stock as its
-// opening figures. The new set is built in a temporary folder under Data/, moved into place and
-// registered in the catalogue last, so a failure or a kill leaves no half-made set behind. The
-// current set is not changed.
+// opening figures; its users and their rights are those of the current set. The new set is built
+// in a temporary folder under Data/, moved into place and registered in the catalogue last, so a
+// failure or a kill leaves no half-made set behind. The current set only notes which set its year
+// went to (its December cannot be reopened then).
 struct YearEndInput {
     QString year;  // as typed
     QString code;

@@ -177,6 +177,9 @@ void TFrmPayProc::ShowFor(const QString& billNo, QWidget* parent) {
         ShowInfo(QStringLiteral("请首先选择进货单!"));
         return;
     }
+    // The payments listed are the payment bills': their right holds here too.
+    if (!DMSystem().CheckRight(QStringLiteral("FrmFundPay"), QStringLiteral("RBrow"), true))
+        return;
     TFrmPayProc dlg(billNo, parent);
     ui::DialogRunner::instance().exec(&dlg);
 }
@@ -191,6 +194,8 @@ void TFrmGetProc::ShowFor(const QString& billNo, QWidget* parent) {
         ShowInfo(QStringLiteral("请首先选择销售单!"));
         return;
     }
+    if (!DMSystem().CheckRight(QStringLiteral("FrmFundGet"), QStringLiteral("RBrow"), true))
+        return;
     TFrmGetProc dlg(billNo, parent);
     ui::DialogRunner::instance().exec(&dlg);
 }

@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QToolButton>
 #include <cmath>
 
@@ -366,11 +367,27 @@ void TMDIBaseBill::gridKey(int& key, Qt::KeyboardModifiers mods) {
     }
 }
 
+void TMDIBaseBill::startLine() {
+    m_lines.lines().append();
+    FocusGoodsCell();
+}
+
+void TMDIBaseBill::leaveLines() {
+    data::DataSet& lines = m_lines.lines();
+    // No editor is left over a line that goes.
+    DBGrid1->hideEditor();
+    if (lines.isEditing())
+        lines.cancel();
+    if (QWidget* pay = PaymentField(); pay && pay->isEnabled())
+        pay->setFocus(Qt::TabFocusReason);
+    else
+        BtSave->setFocus(Qt::TabFocusReason);
+}
+
 void TMDIBaseBill::enterKey() {
     data::DataSet& lines = m_lines.lines();
     if (lines.isEmpty()) {
-        lines.append();
-        FocusGoodsCell();
+        startLine();
         return;
     }
     const TKZColumn* c = DBGrid1->currentColumn();
@@ -383,6 +400,12 @@ void TMDIBaseBill::enterKey() {
             if (!takeTypedGoods())
                 return;
         } else if (!lineHasGoods()) {
+            // An Enter more on the empty line after the last one ends the lines; the picker is
+            // for a first line only, so no goods come in that nobody chose.
+            if (lines.recordCount() > 1 && lines.currentRow() == lines.recordCount() - 1) {
+                leaveLines();
+                return;
+            }
             PickGoods(QString());
         }
         if (lineHasGoods()) {
@@ -457,6 +480,14 @@ void TMDIBaseBill::colExit(bool& canExit, QString& error) {
 }
 
 bool TMDIBaseBill::eventFilter(QObject* o, QEvent* e) {
+    // A click into the empty lines of a bill being entered starts a line as Enter does: the
+    // code typed next goes into its goods cell.
+    if (o == DBGrid1->viewport() && e->type() == QEvent::MouseButtonPress && !DBGrid1->readOnly() &&
+        m_lines.lines().isEmpty() && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
+        DBGrid1->setFocus(Qt::MouseFocusReason);
+        startLine();
+        return true;
+    }
     if (o == DBGrid1->viewport() && e->type() == QEvent::ContextMenu) {
         const TKZColumn* c = DBGrid1->currentColumn();
         if (c && c->fieldName().compare(u"Quantity", Qt::CaseInsensitive) == 0) {

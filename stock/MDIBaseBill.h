@@ -107,6 +107,10 @@ private:
     void gridKey(int& key, Qt::KeyboardModifiers mods);
     void colExit(bool& canExit, QString& error);
     void enterKey();
+    // A new line at the end, its goods cell current.
+    void startLine();
+    // From the lines on to the footer's payment field, or 保存; an empty line being entered goes.
+    void leaveLines();
     bool lineHasGoods() const;
     bool goodsColumnCurrent() const;  // GoodsId or GoodsName
     bool pickedGoods(const QString& goodsId, stock::GoodsLines::GoodsEntry entry);

@@ -5,6 +5,7 @@
 #include <QCalendarWidget>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 
 namespace {
 
@@ -22,6 +23,7 @@ TKZDateEdit::TKZDateEdit(const QDate& date, QWidget* parent) : QDateEdit(date, p
     setCalendarPopup(true);
     setLocale(ui::ChineseLocale());
     calendarWidget()->setLocale(ui::ChineseLocale());
+    lineEdit()->installEventFilter(this);
 }
 
 void TKZDateEdit::keyPressEvent(QKeyEvent* e) {
@@ -49,9 +51,40 @@ void TKZDateEdit::focusInEvent(QFocusEvent* e) {
     QDateEdit::focusInEvent(e);
     m_partFilled = false;
     const Qt::FocusReason why = e->reason();
-    if (why == Qt::MouseFocusReason || why == Qt::PopupFocusReason ||
-        why == Qt::ActiveWindowFocusReason)
+    // The click that brought the focus places the cursor after this: the part is chosen once
+    // it is let go.
+    m_mouseEntry = why == Qt::MouseFocusReason;
+    if (why == Qt::PopupFocusReason || why == Qt::ActiveWindowFocusReason || m_mouseEntry)
         return;
+    startAtYear();
+}
+
+bool TKZDateEdit::focusNextPrevChild(bool next) {
+    // Qt's date field walks its parts with Tab; here Tab leaves the field (the separators and
+    // the typed digits walk the parts).
+    return QWidget::focusNextPrevChild(next);
+}
+
+bool TKZDateEdit::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == lineEdit() && e->type() == QEvent::MouseButtonRelease) {
+        m_partFilled = false;
+        if (m_mouseEntry) {
+            m_mouseEntry = false;
+            startAtYear();
+        } else if (!lineEdit()->hasSelectedText()) {
+            // The part clicked is taken whole, as Tab takes one; a click beside the text leaves
+            // no part chosen, where keys would do nothing: the nearest one then.
+            if (currentSectionIndex() < 0 || currentSectionIndex() >= sectionCount()) {
+                const bool pastText = lineEdit()->cursorPosition() >= lineEdit()->text().size();
+                setCurrentSectionIndex(pastText ? sectionCount() - 1 : 0);
+            }
+            setSelectedSection(currentSection());
+        }
+    }
+    return QDateEdit::eventFilter(watched, e);
+}
+
+void TKZDateEdit::startAtYear() {
     setCurrentSectionIndex(0);
     setSelectedSection(currentSection());
 }

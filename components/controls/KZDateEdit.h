@@ -6,7 +6,9 @@
 // typed as it is shown lands in its parts whatever the separators: "2026-11-01", "2026/11/01",
 // "2026.11.01", "20261101" and "2026-1-1" all give that date. A separator after a part that
 // filled itself (and moved on) is taken as read; one after a shorter part moves on to the next.
-// The field's keys start at the year however the focus came in, except by the mouse.
+// The field's keys start at the year however the focus came in, by the mouse too; a click into
+// the field that has the focus already takes the part clicked whole (the last one past the text).
+// Tab and Shift+Tab go on to the next or previous field, as in every other field.
 class TKZDateEdit : public QDateEdit {
     Q_OBJECT
 public:
@@ -16,7 +18,12 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
+    bool focusNextPrevChild(bool next) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    void startAtYear();
+
     bool m_partFilled = false;  // the last digit filled a part and moved on
+    bool m_mouseEntry = false;  // the focus came by a click not yet let go
 };

@@ -10,12 +10,14 @@
 #include <QFile>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QToolButton>
@@ -58,8 +60,12 @@ TemplateEditor::TemplateEditor(QString path, ReportTemplate reportTemplate,
       m_sources(sources),
       m_library(library) {
     setWindowTitle(QStringLiteral("报表设计 - ") + QFileInfo(m_path).fileName());
-    resize(1280, 760);
     buildUi();
+    // As wide as it likes, but never past the screen: 关闭 stays in reach at 1024 × 768.
+    QSize want(1280, 760);
+    if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        want = want.boundedTo(screen->availableGeometry().size() - QSize(16, 48));
+    resize(want.expandedTo(minimumSizeHint()));
     rebuildTree();
     if (!m_template.bands.isEmpty())
         selectBand(0);
@@ -89,6 +95,7 @@ void TemplateEditor::buildUi() {
     addItemButton->setMenu(itemMenu);
     auto* removeButton = new QPushButton(QStringLiteral("删除"));
     auto* closeButton = new QPushButton(QStringLiteral("关闭"));
+    closeButton->setObjectName(QStringLiteral("BtClose"));
     for (QWidget* w : {static_cast<QWidget*>(saveButton), static_cast<QWidget*>(addBandButton),
                        static_cast<QWidget*>(addItemButton), static_cast<QWidget*>(removeButton)})
         bar->addWidget(w);

@@ -49,6 +49,16 @@ create table Monstat (
 );
 create unique index Monstat_Month on Monstat (Years, Months);
 
+-- The years carried into a new set by the year-end, and the set each went to: that set's opening
+-- figures are this year's December, so the month stays closed here.
+create table YearCarried (
+    Years    integer not null,
+    AcctCode text(30) collate nocase not null,
+    AcctName text(50),
+    Dates    text,
+    primary key (Years, AcctCode)
+);
+
 -- ---------------------------------------------------------------------------------------------
 -- Master tables the stock and money postings read.
 

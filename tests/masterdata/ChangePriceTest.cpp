@@ -130,12 +130,21 @@ TEST_F(ChangePriceTest, TheWindowRaisesTheSalePriceOfACategoryByFivePercent) {
     w.BitBtn4->click();
     EXPECT_EQ(column(w.Goods(), QStringLiteral("Id")), QStringLiteral("A1,A2"));
 
-    next<TFrmChangeBatch>([](TFrmChangeBatch& d) {
+    next<TFrmChangeBatch>([this](TFrmChangeBatch& d) {
         d.Sources[3]->setCurrentIndex(3);  // 销价1 = 销售价1 * ...
         d.Edits[3]->setFocus();
         QTest::keyClicks(d.Edits[3], QStringLiteral("+5%"));
         QTest::keyClick(d.Edits[3], Qt::Key_Return);
         Shot(&d, QStringLiteral("change-batch"));
+        // Asked first; 否 (the default) changes nothing and keeps the dialog.
+        messages.clear();
+        d.BtOk->click();
+        EXPECT_EQ(
+            messages.texts(),
+            QStringList{QStringLiteral("批量调整将按所设公式改变所列全部商品的价格,\n是否继续？")});
+        EXPECT_DOUBLE_EQ(price("A1", "SalePrice1"), 18);
+        EXPECT_TRUE(d.isVisible());
+        messages.answer(0);
         d.BtOk->click();
     });
     w.BitBtn2->click();
@@ -150,6 +159,7 @@ TEST_F(ChangePriceTest, TheWindowRaisesTheSalePriceOfACategoryByFivePercent) {
     next<TFrmChangeBatch>([this](TFrmChangeBatch& d) {
         d.Sources[0]->setCurrentIndex(0);
         d.Edits[0]->setText(QStringLiteral("1.1*"));
+        messages.answer(0);
         d.BtOk->click();
         EXPECT_TRUE(messages.lastText().startsWith(QStringLiteral("进货价: 公式第5个字符处")));
         EXPECT_TRUE(d.isVisible());

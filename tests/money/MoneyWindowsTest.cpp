@@ -104,8 +104,15 @@ TEST_F(MoneyWindowTest, ReceiptSettlesTwoSalesBillsAndTheOpeningDebtByKeys) {
     TFrmFundGet w;
     show(&w);
     EXPECT_EQ(w.LbCaption->text(), QStringLiteral("销售收款"));
+    // 自动收款 before a bill is being entered, or before its bills are chosen, says so.
+    alt(&w, Qt::Key_Z);
+    EXPECT_EQ(m_messages.texts(), QStringList{QStringLiteral("请先新增或修改单据,再自动收款!")});
     alt(&w, Qt::Key_A);
     ASSERT_EQ(w.BillState(), bill::State::Add);
+    m_messages.clear();
+    alt(&w, Qt::Key_Z);
+    EXPECT_EQ(m_messages.texts(), QStringList{QStringLiteral("请先选择应收销售单,再自动收款!")});
+    m_messages.clear();
     EXPECT_EQ(w.EditNo->text(), QStringLiteral("新单"));
     ASSERT_TRUE(w.EditPartner->hasFocus());
     enter(w.EditPartner, QStringLiteral("C1"));
@@ -119,6 +126,8 @@ TEST_F(MoneyWindowTest, ReceiptSettlesTwoSalesBillsAndTheOpeningDebtByKeys) {
     const data::DataSet& open = w.Fund().openBills();
     ASSERT_EQ(open.recordCount(), 3);
     EXPECT_EQ(open.valueAt(0, QStringLiteral("BillNo")).toString(), QStringLiteral("期初欠收"));
+    // Owed since the set's start date.
+    EXPECT_EQ(open.valueAt(0, QStringLiteral("Dates")).toString(), QStringLiteral("2026-01-01"));
     EXPECT_EQ(open.valueAt(1, QStringLiteral("Dates")).toString(), QStringLiteral("2026-01-12"));
     ASSERT_EQ(w.Fund().lines().recordCount(), 3);
     EXPECT_EQ(column(w.DBGrid1), QStringLiteral("ThisPay"));

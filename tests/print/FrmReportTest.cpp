@@ -10,11 +10,14 @@
 #include "support/ProgramDir.h"
 
 #include <gtest/gtest.h>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
+#include <QScreen>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -307,6 +310,60 @@ TEST_F(FrmReportTest, MissingTemplateFilesAreReported) {
     EXPECT_EQ(frm->Rows().recordCount(), 1);
 }
 
+// A damaged template is no lock: preview, 设计 and 删除 offer the default template back, the
+// damaged file kept aside.
+TEST_F(FrmReportTest, ADamagedTemplateCanBePutBackToTheDefault) {
+    const QString own = Report(QStringLiteral("GoodsIn1.rmf"));
+    const auto damageOwn = [&] {
+        QFile f(own);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("{\"bands\": [");
+    };
+    const auto keptAside = [&] {
+        return QDir(dir.file(QStringLiteral("Report")))
+            .entryList({QStringLiteral("GoodsIn1.rmf.*.bad")}, QDir::Files);
+    };
+    damageOwn();
+
+    // Asked; "no" leaves the file as it is.
+    messages.answer(1);
+    frm->BtPreviewClick();
+    ASSERT_EQ(messages.requests().size(), 1);
+    EXPECT_TRUE(messages.lastText().startsWith(QStringLiteral("报表文件格式错误: ")));
+    EXPECT_TRUE(messages.lastText().contains(QStringLiteral("是否恢复默认报表")));
+    EXPECT_TRUE(QFile::exists(own));
+    EXPECT_TRUE(dialogs.shown().isEmpty());
+
+    // From the designer: put back, then designed from the class template.
+    messages.clear();
+    messages.answer(0);
+    bool designed = false;
+    dialogs.onNext([&](QDialog* d) {
+        auto* editor = qobject_cast<print::TemplateEditor*>(d);
+        ASSERT_NE(editor, nullptr);
+        designed = true;
+        EXPECT_EQ(editor->reportTemplate().title, QStringLiteral("进货入仓单"));
+        d->reject();
+    });
+    frm->BtDesignClick();
+    EXPECT_TRUE(designed);
+    ASSERT_EQ(keptAside().size(), 1);
+    EXPECT_TRUE(messages.texts().last().contains(keptAside().first()));
+
+    // 删除 of the first template puts it back too; the preview then prints.
+    damageOwn();
+    messages.clear();
+    messages.answer(0);
+    frm->BtDeleteClick();
+    EXPECT_FALSE(QFile::exists(own));
+    EXPECT_EQ(frm->Rows().recordCount(), 1);
+    messages.clear();
+    dialogs.onNext([](QDialog* d) { d->reject(); });
+    frm->BtPreviewClick();
+    EXPECT_TRUE(messages.requests().isEmpty()) << messages.lastText().toStdString();
+    EXPECT_EQ(dialogs.pending(), 0);
+}
+
 TEST_F(FrmReportTest, EscClosesTheWindow) {
     frm->show();
     ASSERT_TRUE(frm->isVisible());
@@ -349,4 +406,20 @@ TEST(TemplateEditor, EditsBandsAndItemsAndAsksBeforeDroppingChanges) {
     editor.reject();
     EXPECT_FALSE(editor.isVisible());
     EXPECT_FALSE(QFile::exists(path));
+}
+
+// The designer fits the screen, 1024 × 768 at least: its 关闭 can be reached.
+TEST(TemplateEditor, FitsTheScreenWithItsCloseButtonInReach) {
+    QTemporaryDir tmp;
+    auto lines = MakeDataSet({QStringLiteral("编码")}, {{QStringLiteral("A1")}});
+    print::DataSources sources;
+    sources.add(QStringLiteral("RPrint"), lines.get());
+    print::TemplateEditor editor(tmp.filePath(QStringLiteral("New.rmf")),
+                                 print::ReportTemplate::blank(QStringLiteral("RPrint")), sources);
+    editor.show();
+    const int room = std::max(editor.screen()->availableGeometry().width(), 1024);
+    EXPECT_LE(editor.frameGeometry().width(), room);
+    auto* close = editor.findChild<QPushButton*>(QStringLiteral("BtClose"));
+    ASSERT_NE(close, nullptr);
+    EXPECT_LE(close->mapTo(&editor, QPoint(close->width(), 0)).x(), room);
 }

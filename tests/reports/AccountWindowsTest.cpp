@@ -154,7 +154,7 @@ TEST_F(AccountWindowsTest, ReceivablesSummaryOpensTheStatementWhichOpensItsBills
 }
 
 // While the summary's rows are read: a row's statement covers the period those rows came from,
-// whatever the date fields say by then; 清理数据 stops the read and leaves no rows.
+// whatever the date fields say by then; 清空条件 stops the read and leaves no rows.
 TEST_F(AccountWindowsTest, SummaryCommandsWhileItsRowsAreRead) {
     run("FrmGet");
     TFrmDebtSummary* summary = shown<TFrmDebtSummary>("FrmGet");

@@ -6,6 +6,7 @@
 
 #include "base/BillViewers.h"
 #include "base/CostColumns.h"
+#include "components/data/KZDBGridColumns.h"
 #include "components/data/KZFooterGrid.h"
 #include "reports/FrmAccountReports.h"
 #include "reports/FrmMonthReports.h"
@@ -22,6 +23,15 @@
 #include <QToolButton>
 
 namespace {
+
+// The footer under the first column shown.
+QString firstFooter(TMDIBaseQuery& w) {
+    const TKZDBGridColumns* cols = w.DBGridEh1->columns();
+    for (int i = 0; i < cols->count(); ++i)
+        if (cols->item(i)->visible())
+            return w.DBGridEh1->footerText(i);
+    return {};
+}
 
 class MonthReportsTest : public StockFixture {
 protected:
@@ -246,6 +256,8 @@ TEST_F(MonthReportsTest, MonthlyWindowsListTheClosedMonths) {
     EXPECT_EQ(gain.EditYear->text(), QStringLiteral("2026"));
     EXPECT_EQ(gain.EditMonth->text(), QStringLiteral("2"));
     ASSERT_EQ(gain.Data().recordCount(), 2);  // every closed month at opening
+    EXPECT_EQ(gain.LbCaption->text(), QStringLiteral("日期: 各年各月"));
+    EXPECT_EQ(firstFooter(gain), QStringLiteral("合计:"));
     EXPECT_EQ(gain.Data().valueAt(1, QStringLiteral("InSum")).toDouble(), 900);
     EXPECT_EQ(gain.Data().valueAt(1, QStringLiteral("GainSum")).toDouble(), 894 - 590);
 
@@ -255,6 +267,7 @@ TEST_F(MonthReportsTest, MonthlyWindowsListTheClosedMonths) {
     QTest::mouseClick(gain.BitBtn1, Qt::LeftButton);
     ASSERT_EQ(gain.Data().recordCount(), 1);
     EXPECT_EQ(gain.Data().valueAt(0, QStringLiteral("Months")).toInt(), 1);
+    EXPECT_EQ(gain.LbCaption->text(), QStringLiteral("日期: 各年1月"));
     gain.EditMonth->setText(QStringLiteral("13"));
     QTest::mouseClick(gain.BitBtn1, Qt::LeftButton);
     EXPECT_EQ(m_messages.lastText(), QStringLiteral("数据不合法!"));
@@ -271,6 +284,7 @@ TEST_F(MonthReportsTest, MonthlyWindowsListTheClosedMonths) {
     TFrmMonthTable position(reports::reportRow(QStringLiteral("FrmMonAcctStat")));
     position.show();
     ASSERT_EQ(position.Data().recordCount(), 2);
+    EXPECT_EQ(firstFooter(position), QStringLiteral("合计:"));
     // The fee is in the journal and the balance now: January ended 50 higher.
     EXPECT_EQ(position.Data().valueAt(0, QStringLiteral("Balance")).toDouble(), 6050);
     EXPECT_EQ(position.Data().valueAt(1, QStringLiteral("Balance")).toDouble(), 6000);
@@ -278,6 +292,9 @@ TEST_F(MonthReportsTest, MonthlyWindowsListTheClosedMonths) {
 
 TEST_F(MonthReportsTest, PeriodWindowsComputeAndDrillDown) {
     february();
+    TFrmMonAcctStat1 position;
+    position.show();
+    EXPECT_EQ(firstFooter(position), QStringLiteral("合计:"));
     TFrmMonGainStat1 w;
     w.show();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("经营状况分析(时间段)"));

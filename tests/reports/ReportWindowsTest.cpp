@@ -130,6 +130,16 @@ TEST_F(ReportWindowsTest, StockLedgerFromThePanelToTheBill) {
     const int outSum =
         w.DBGridEh1->columns()->indexOf(w.DBGridEh1->columnByFieldName(QStringLiteral("OutSum")));
     EXPECT_EQ(w.DBGridEh1->cellText(sale, outSum), QStringLiteral("12.00"));
+    // The balance with the decimals of the movements.
+    const auto shown = [&w, sale](const char* field) {
+        return w.DBGridEh1->cellText(
+            sale, w.DBGridEh1->columns()->indexOf(
+                      w.DBGridEh1->columnByFieldName(QString::fromLatin1(field))));
+    };
+    EXPECT_EQ(shown("StkQty"), QStringLiteral("8.00"));
+    EXPECT_TRUE(shown("StkSum").contains(u'.')) << shown("StkSum").toStdString();
+    // Its button clears the conditions and the rows shown, nothing else: named so.
+    EXPECT_EQ(w.BtClear->text(), QStringLiteral("清空条件"));
     Shot(&w, QStringLiteral("stock-ledger"));
 
     // A movement opens its bill; the title row opens nothing.

@@ -412,6 +412,9 @@ TEST_F(ClearingTest, TheWindowAsksTwiceBacksUpAndReopensTheMonth) {
     TFrmClearData w;
     w.show();
     QApplication::setActiveWindow(&w);
+    // It opens on the mildest choice, checked and with the focus.
+    EXPECT_TRUE(w.Radio3->isChecked());
+    EXPECT_TRUE(w.Radio3->hasFocus());
     w.EditYear->setFocus();
     QTest::keyClicks(w.EditYear, QStringLiteral("2026"));
     QTest::keyClick(w.EditYear, Qt::Key_Return);

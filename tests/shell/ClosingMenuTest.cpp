@@ -1,6 +1,7 @@
 // From the menu: two months closed, the second reopened and closed again, the year-end into a
 // new set, and the new set opened with its opening figures.
 #include "base/AccountSetChooser.h"
+#include "forms/MDIBase.h"
 #include "reports/FrmMonthReports.h"
 #include "reports/ReportQueries.h"
 #include "shell/FrmMain.h"
@@ -217,6 +218,68 @@ TEST_F(ClosingMenuTest, ASaveAfterEveryClosingStepIsInTheFileAtOnce) {
     ASSERT_TRUE(main->Click(QStringLiteral("NYearStat")));
     saveAndReadElsewhere(QStringLiteral("G5"), "年结");
     EXPECT_EQ(messages.texts().filter(QStringLiteral("失败")), QStringList());
+}
+
+// 月结 asks before it closes a month not yet ended, and while a bill is being entered; the year-end
+// says what it did; a closed month's bills open to be viewed.
+TEST_F(ClosingMenuTest, ClosingAsksFirstAndTheYearEndSaysWhatItDid) {
+    ASSERT_TRUE(main->InitForm());
+    Login().SysDate = QDate(2025, 11, 30);  // November's last day: closed without a question
+    messages.clear();
+    EXPECT_EQ(monthDialog("NMonStat"), QStringLiteral("2025-11"));
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("月结成功!")});
+
+    // December has not begun: asked, naming it; "no" closes nothing.
+    const QString early = QStringLiteral(
+        "2025年12月还没有结束(业务日期为2025-11-30),月结后2025年12月不能再录入单据。\n\n"
+        "是否现在月结2025年12月？");
+    messages.clear();
+    messages.answer(1);
+    monthDialog("NMonStat");
+    EXPECT_EQ(messages.texts(), QStringList{early});
+    EXPECT_EQ(count(biz(), QStringLiteral("select count(*) from Monstat")), 1);
+
+    // A purchase being entered: said first as well.
+    Login().SysDate = QDate(2025, 12, 31);
+    Login().MonthOpen = true;
+    ASSERT_TRUE(main->Click(QStringLiteral("Nin")));
+    auto* bill = qobject_cast<TMDIBase*>(main->MdiArea->activeSubWindow()->widget());
+    ASSERT_NE(bill, nullptr);
+    bill->BtAdd->click();
+    ASSERT_EQ(bill->BillState(), bill::State::Add);
+    messages.clear();
+    messages.answer(1);
+    monthDialog("NMonStat");
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_TRUE(messages.lastText().startsWith(
+        QStringLiteral("以下窗口中的单据正在新增或修改,还没有存盘:\n进货入库")))
+        << messages.lastText().toStdString();
+    EXPECT_EQ(count(biz(), QStringLiteral("select count(*) from Monstat")), 1);
+    messages.answer(0);
+    monthDialog("NMonStat");
+    EXPECT_EQ(messages.lastText(), QStringLiteral("月结成功!"));
+    EXPECT_EQ(count(biz(), QStringLiteral("select count(*) from Monstat")), 2);
+
+    // The year-end ends with a message.
+    messages.clear();
+    dialogs.onNext([](QDialog* d) {
+        auto* y = qobject_cast<TFrmYearStat*>(d);
+        ASSERT_NE(y, nullptr);
+        y->EditCode->setText(QStringLiteral("y2026"));
+        y->EditName->setText(QStringLiteral("二六年"));
+        y->BitBtn1->click();
+    });
+    ASSERT_TRUE(main->Click(QStringLiteral("NYearStat")));
+    EXPECT_EQ(messages.lastText(),
+              QStringLiteral("年结成功!\n新帐套 y2026 二六年 已建立,用户和权限已一并转入。\n"
+                             "2025年12月已转入新帐套,在本帐套中不能再反月结。\n"
+                             "请通过\"重新登录\"打开新帐套。"));
+    // 反月结 of December is refused now, naming the new set; the dialog stays on the month.
+    messages.clear();
+    monthDialog("NMonstatT");
+    EXPECT_TRUE(messages.lastText().contains(QStringLiteral("y2026 二六年")))
+        << messages.lastText().toStdString();
+    EXPECT_EQ(count(biz(), QStringLiteral("select count(*) from Monstat")), 2);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QDateEdit>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -83,6 +84,36 @@ TEST_F(DateFieldsTest, EveryKindOfDateFieldTakesADateTypedAsShown) {
     TFrmLog log;
     log.show();
     expectTypedDatesTaken(&log, "系统日志");
+}
+
+// The owner's keys: Tab from one date of 操作日志 to the next, a click into the condition of
+// 单据查询.
+TEST_F(DateFieldsTest, ADateTypedAfterTabOrAClickLandsWhole) {
+    TFrmLog log;
+    log.show();
+    QApplication::setActiveWindow(&log);
+    log.Date1->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(log.Date1, QStringLiteral("20261101"));
+    QTest::keyClick(log.Date1, Qt::Key_Tab);
+    ASSERT_TRUE(log.Date2->hasFocus());
+    QTest::keyClicks(log.Date2, QStringLiteral("20261201"));
+    QTest::keyClick(log.Date2, Qt::Key_Tab);
+    EXPECT_EQ(log.Date1->date(), QDate(2026, 11, 1));
+    EXPECT_EQ(log.Date2->date(), QDate(2026, 12, 1));
+
+    TFrmFindBill finder(*stock::billKindByMaster(QStringLiteral("GoodsIn")));
+    finder.show();
+    QApplication::setActiveWindow(&finder);
+    for (QDateEdit* field : {finder.Date1, finder.Date2}) {
+        QLineEdit* line = field->findChild<QLineEdit*>();
+        ASSERT_NE(line, nullptr);
+        QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(line->width() - 4, line->height() / 2));
+        ASSERT_TRUE(field->hasFocus()) << field->objectName().toStdString();
+        QTest::keyClicks(field, QStringLiteral("20261129"));
+        QTest::keyClick(field, Qt::Key_Up);  // the day
+        QTest::keyClick(field, Qt::Key_Tab);
+        EXPECT_EQ(field->date(), QDate(2026, 11, 30)) << field->objectName().toStdString();
+    }
 }
 
 }  // namespace

@@ -306,6 +306,50 @@ TEST_F(BackupTest, MenuCommandsReportAndReopenTheConnection) {
     EXPECT_EQ(monthRows(), 1);
 }
 
+TEST_F(BackupTest, ABackupFromBeforeTheYearEndWarnsAndTheYearStaysClosed) {
+    addRow(12);
+    messages.answer(0);
+    dialogs.nextFile(dir.file(QStringLiteral("Backup/before.QMB")));
+    BackupData();
+    ASSERT_EQ(messages.lastText(), QStringLiteral("备份成功！"));
+    const reports::MonthClosing closing(biz());
+    closing.noteCarried({2026, QStringLiteral("002"), QStringLiteral("二七年"), QDate(2027, 1, 3)});
+    addRow(11);  // changed after the backup
+
+    // Asked first, naming the new set; "no" leaves the set as it is.
+    messages.clear();
+    messages.answer(0);
+    messages.answer(1);
+    dialogs.nextFile(dir.file(QStringLiteral("Backup/before.QMB")));
+    RestoreData();
+    ASSERT_EQ(messages.requests().size(), 2);
+    EXPECT_TRUE(messages.lastText().contains(QStringLiteral("2026年: 002 二七年")))
+        << messages.lastText().toStdString();
+    EXPECT_EQ(monthRows(), 2);
+
+    messages.answer(0);
+    messages.answer(0);
+    dialogs.nextFile(dir.file(QStringLiteral("Backup/before.QMB")));
+    RestoreData();
+    EXPECT_EQ(messages.lastText(), QStringLiteral("恢复成功！"));
+    EXPECT_EQ(monthRows(), 1);
+    // December went into the new set all the same: it stays closed here.
+    EXPECT_EQ(reports::MonthClosing(biz()).carriedInto(2026), QStringLiteral("002 二七年"));
+    EXPECT_FALSE(reports::MonthClosing(biz()).undoRefusal({2026, 12}).isEmpty());
+
+    // A backup taken after the year-end restores without the question.
+    messages.answer(0);
+    dialogs.nextFile(dir.file(QStringLiteral("Backup/after.QMB")));
+    BackupData();
+    messages.clear();
+    messages.answer(0);
+    dialogs.nextFile(dir.file(QStringLiteral("Backup/after.QMB")));
+    RestoreData();
+    EXPECT_EQ(messages.texts(),
+              (QStringList{QStringLiteral("恢复前,用户不能进行任何操作,\n\n是否现在恢复数据？"),
+                           QStringLiteral("恢复成功！")}));
+}
+
 TEST_F(BackupTest, ADamagedDatabaseIsReportedNotBackedUp) {
     addRow(1);
     DMData().Close();

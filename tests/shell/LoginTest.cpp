@@ -246,6 +246,24 @@ TEST_F(LoginTest, OneEnterLogsInAndOneConfirmsTheDate) {
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
 }
 
+// From 用户编码 Enter goes to the password, past the read-only 用户名称: what is typed then logs
+// in.
+TEST_F(LoginTest, EnterFromTheUserCodeGoesToThePassword) {
+    dialogs.onNext([](QDialog* d) {
+        QApplication::setActiveWindow(d);
+        auto* code = child<QComboBox>(d, "CmbId");
+        code->setFocus();
+        code->setCurrentText(QStringLiteral("001"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_TRUE(child<QLineEdit>(d, "EditPassword")->hasFocus());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Secret"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_FALSE(d->isVisible());
+    });
+    Login().UseCode.clear();
+    EXPECT_EQ(LoginUser(), QStringLiteral("001"));
+}
+
 TEST_F(LoginTest, ScreenLockOpensOnlyWithTheUsersPassword) {
     Login().UseName = QStringLiteral("张三");
     Login().UserPassword = text::hashPassword(QStringLiteral("Secret"));

@@ -911,7 +911,8 @@ public:
     WideChild() { resize(3000, 200); }
 };
 
-TEST_F(MainWindowTest, ClosedMonthRefusesBillItemsAndChildrenOpenOnce) {
+// A closed month's bill windows still open, to view and print; they say so first.
+TEST_F(MainWindowTest, ClosedMonthOpensBillItemsToViewAndChildrenOpenOnce) {
     Login().SysDate = QDate(2026, 3, 15);
     Login().MonthOpen = false;
     int opened = 0;
@@ -919,16 +920,20 @@ TEST_F(MainWindowTest, ClosedMonthRefusesBillItemsAndChildrenOpenOnce) {
     billItem.handler = QStringLiteral("Nin");
     billItem.monthGuard = true;
     billItem.action = [&] { ++opened; };
-    EXPECT_FALSE(main->RunItem(billItem));
-    EXPECT_EQ(messages.lastText(), QStringLiteral("2026年3月已经月结,不能再录入数据!"));
-    EXPECT_EQ(opened, 0);
+    EXPECT_TRUE(main->RunItem(billItem));
+    EXPECT_EQ(messages.lastText(),
+              QStringLiteral("2026年3月已经月结,不能再录入数据!\n单据只能查看和打印。"));
+    EXPECT_EQ(opened, 1);
     MenuItem listItem = billItem;
     listItem.monthGuard = false;
+    messages.clear();
     EXPECT_TRUE(main->RunItem(listItem));
-    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(opened, 2);
     Login().MonthOpen = true;
     EXPECT_TRUE(main->RunItem(billItem));
-    EXPECT_EQ(opened, 2);
+    EXPECT_EQ(opened, 3);
+    EXPECT_TRUE(messages.requests().isEmpty());
+    opened = 0;
 
     main->show();
     QWidget* first = main->ShowChildForm<Child>();

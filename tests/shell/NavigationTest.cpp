@@ -135,11 +135,12 @@ TEST_F(NavigationTest, ABillButtonIsRefusedInAClosedMonth) {
     click(QStringLiteral("Gbtkcgl"));
     Login().MonthOpen = false;
     click(QStringLiteral("SBtMove"));
-    EXPECT_EQ(opened, 0);
-    EXPECT_EQ(messages.lastText(), QStringLiteral("2026年3月已经月结,不能再录入数据!"));
+    EXPECT_EQ(opened, 1);  // to view and print
+    EXPECT_EQ(messages.lastText(),
+              QStringLiteral("2026年3月已经月结,不能再录入数据!\n单据只能查看和打印。"));
     Login().MonthOpen = true;
     click(QStringLiteral("SBtMove"));
-    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(opened, 2);
 }
 
 TEST_F(NavigationTest, Screenshot) {

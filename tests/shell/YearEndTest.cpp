@@ -85,6 +85,13 @@ QString rows(const db::Connection& c, const QString& sql) {
 }
 
 TEST_F(YearEndTest, TheNewSetOpensWithDecembersClosingFigures) {
+    sys->execScript(QStringLiteral(
+        "insert into SystemUser (UseCode, UseName, Duty, Passwords) values ('U1', '小王', "
+        "'店员', '');"
+        "insert into UserModule (UseCode, ModuleId, ModuleName, RBrow, RAdd) values ('U1', "
+        "'FrmBillOut', '销售出库', '√', 'ㄨ');"));
+    const QString users = rows(*sys, QStringLiteral("select UseCode, UseName, Duty, Passwords "
+                                                    "from SystemUser order by UseCode"));
     std::vector<int> progress;
     const YearEndResult r = RunYearEnd(*biz, *sys, *cat, dir.path(), dir.path(),
                                        {QStringLiteral(" 2025 "), QStringLiteral("002"),
@@ -137,9 +144,24 @@ TEST_F(YearEndTest, TheNewSetOpensWithDecembersClosingFigures) {
     EXPECT_EQ(rows(*freshSys, QStringLiteral("select AcctName, CorpName, SumDeci, StartDate from "
                                              "AcctInfo")),
               QStringLiteral("二六年|利民贸易|3|2026-01-01"));
-    // The current set is unchanged.
+    // The users and their rights go along.
+    EXPECT_EQ(rows(*freshSys, QStringLiteral("select UseCode, UseName, Duty, Passwords from "
+                                             "SystemUser order by UseCode")),
+              users);
+    EXPECT_EQ(rows(*freshSys, QStringLiteral("select UseCode, ModuleId, RBrow, RAdd from "
+                                             "UserModule")),
+              QStringLiteral("U1|FrmBillOut|√|ㄨ"));
+    // The current set is unchanged but for the note that December went into the new set: it
+    // cannot be reopened there any more, by whatever route.
     EXPECT_EQ(rows(*biz, QStringLiteral("select FirstOwe from Client where Id = 'C1'")),
               QStringLiteral("100"));
+    const reports::MonthClosing closing(*biz);
+    const QString refusal = QStringLiteral(
+        "2025年已经年结,新帐套 002 二六年 的期初数据取自2025年12月的月结,"
+        "不能反月结2025年12月!");
+    EXPECT_EQ(closing.undoRefusal({2025, 12}), refusal);
+    EXPECT_EQ(closing.undo({2025, 12}), refusal);
+    EXPECT_TRUE(closing.lastClosed().has_value());
 }
 
 TEST_F(YearEndTest, BillsOfTheNewYearInTheOldSetRefuseTheYearEnd) {

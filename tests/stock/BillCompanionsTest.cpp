@@ -81,6 +81,19 @@ TEST_F(BillCompanionsTest, PaymentAndReceiptHistoryAddUpTheMoneyBills) {
     EXPECT_EQ(m_messages.texts(), (QStringList{QStringLiteral("请首先选择进货单!"),
                                                QStringLiteral("请首先选择销售单!")}));
     EXPECT_EQ(m_dialogs.shown().size(), 2);
+
+    // The history lists money bills: a user without their browse right sees no dialog.
+    Login().UseCode = QStringLiteral("U1");
+    for (const char* module : {"FrmFundGet", "FrmFundPay"})
+        DMSystem().SysConn().exec(
+            QStringLiteral("insert into UserModule (UseCode, ModuleId, "
+                           "RBrow) values (?, ?, ?)"),
+            {QStringLiteral("U1"), QString::fromLatin1(module), QStringLiteral("ㄨ")});
+    m_messages.clear();
+    TFrmGetProc::ShowFor(QStringLiteral("XS260105001"), nullptr);
+    TFrmPayProc::ShowFor(QStringLiteral("JH260105001"), nullptr);
+    EXPECT_EQ(m_dialogs.shown().size(), 2);
+    EXPECT_EQ(m_messages.texts().size(), 2);
 }
 
 TEST_F(BillCompanionsTest, PartnerCardSavesRemarksOnlyOnSave) {

@@ -852,6 +852,34 @@ TEST_F(BillWindowTest, EscInThePickerOfAnEmptyGoodsCellAddsNothing) {
     EXPECT_EQ(w.BillState(), bill::State::Add);
 }
 
+// A click into the empty lines starts a line as Enter does; an Enter more on the empty goods cell
+// after the last line goes on to the footer's payment, with no picker and no goods nobody chose.
+TEST_F(BillWindowTest, AClickStartsALineAndAnEnterMoreEndsTheLines) {
+    TFrmBillIn w;
+    newPurchaseInK1(w);
+    const QPoint below(w.DBGrid1->viewport()->width() / 2, w.DBGrid1->viewport()->height() - 10);
+    QTest::mouseClick(w.DBGrid1->viewport(), Qt::LeftButton, {}, below);
+    ASSERT_EQ(w.Purchase().lines().recordCount(), 1);
+    ASSERT_EQ(w.DBGrid1->currentColumn()->fieldName(), QStringLiteral("GoodsId"));
+    QTest::keyClicks(w.DBGrid1, QStringLiteral("G1"));
+    QTest::keyClick(w.DBGrid1->inplaceEditor(), Qt::Key_Return);
+    EXPECT_EQ(lineValues(w.Purchase(), QStringLiteral("GoodsId")), QStringLiteral("G1"));
+
+    // Enter through the line's cells to the next line.
+    for (int i = 0; i < 12 && w.Purchase().lines().recordCount() < 2; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_EQ(w.Purchase().lines().recordCount(), 2);
+    ASSERT_EQ(w.DBGrid1->currentColumn()->fieldName(), QStringLiteral("GoodsId"));
+    const qsizetype dialogsBefore = m_dialogs.shown().size();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(m_dialogs.shown().size(), dialogsBefore);
+    EXPECT_TRUE(w.EditPay->hasFocus());
+    EXPECT_EQ(lineValues(w.Purchase(), QStringLiteral("GoodsId")), QStringLiteral("G1"));
+    alt(&w, Qt::Key_S);
+    EXPECT_EQ(w.BillState(), bill::State::Browse);
+    EXPECT_EQ(count(QStringLiteral("DetailGsIn")), 1);
+}
+
 TEST_F(BillWindowTest, BothBillsPrintToPdfThroughTheirTemplates) {
     savePurchase(QStringLiteral("G1"), 4, 3);
     saveSale(QStringLiteral("G1"), 2);
