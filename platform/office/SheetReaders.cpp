@@ -275,9 +275,11 @@ bool readXls(const QString& path, QList<XlsxSheet>* sheets, QString* error,
     return true;
 }
 
-QString decodeText(const QByteArray& bytes, int* badLine) {
+QString decodeText(const QByteArray& bytes, int* badLine, bool* gb18030) {
     if (badLine)
         *badLine = 0;
+    if (gb18030)
+        *gb18030 = false;
     if (bytes.startsWith("\xFF\xFE"))
         return QStringDecoder(QStringDecoder::Utf16LE).decode(bytes.mid(2));
     if (bytes.startsWith("\xFE\xFF"))
@@ -312,19 +314,38 @@ QString decodeText(const QByteArray& bytes, int* badLine) {
             break;  // the first such line is not UTF-8: the file is GB18030
         }
     }
-    return utf8Chosen ? text : text::fromCharset(body, "GB18030");
+    if (utf8Chosen)
+        return text;
+    if (gb18030)
+        *gb18030 = true;
+    // A byte not valid in GB18030 comes out as "?"; no byte of a character of it is "?" or a line
+    // end, so the first line with more of them than its bytes hold is the first such line.
+    const QString decoded = text::fromCharset(body, "GB18030");
+    if (badLine) {
+        const QList<QByteArray> raw = body.split('\n');
+        const QStringList lines = decoded.split(u'\n');
+        for (qsizetype i = 0; i < raw.size() && i < lines.size(); ++i)
+            if (lines[i].count(u'?') > raw[i].count('?')) {
+                *badLine = static_cast<int>(i + 1);
+                break;
+            }
+    }
+    return decoded;
 }
 
 QList<QStringList> parseDelimited(const QByteArray& bytes, QString* error,
                                   const std::function<bool(int)>& keepGoing) {
     int badLine = 0;
-    const QString text = decodeText(bytes, &badLine);
+    bool gb18030 = false;
+    const QString text = decodeText(bytes, &badLine, &gb18030);
     if (badLine > 0) {
         if (error)
-            *error = QStringLiteral(
-                         "第%1行不是UTF-8文字，与前面各行的编码不同，没有读取。"
-                         "请把整个文件保存为同一种编码后再导入。")
-                         .arg(badLine);
+            *error =
+                (gb18030 ? QStringLiteral("第%1行含有GB18030(GBK)编码中无效的字节，没有读取。"
+                                          "请把整个文件保存为同一种编码后再导入。")
+                         : QStringLiteral("第%1行不是UTF-8文字，与前面各行的编码不同，没有读取。"
+                                          "请把整个文件保存为同一种编码后再导入。"))
+                    .arg(badLine);
         return {};
     }
 

@@ -26,8 +26,9 @@ QString protectedWorkbookReason(const QString& path);
 // Text of a file: UTF-16 of either byte order (with its byte-order mark), UTF-8 with or without
 // one, otherwise GB18030 (which holds GBK). A file is UTF-8 when it has the mark or its first
 // line beyond ASCII is UTF-8; *badLine (from 1) then names the first line that is not, 0 when
-// every line is.
-QString decodeText(const QByteArray& bytes, int* badLine = nullptr);
+// every line is. Read as GB18030 (*gb18030 set), *badLine names the first line with bytes not
+// valid in it.
+QString decodeText(const QByteArray& bytes, int* badLine = nullptr, bool* gb18030 = nullptr);
 // Delimited text: comma, semicolon or tab (the first line's most frequent), double quotes around
 // a value, doubled quotes inside. *error is set (and the rows read are returned) when a quote is
 // never closed or the text has more than kMaxImportRows rows; nothing is read when a line of a
