@@ -265,9 +265,11 @@ void runTwoWritersBeside(Child& reader, bool everyTurn) {
         expectEndedWell(*c);
     writer::expectWholeBooks(root, "after the run");
     expectEverySaveKept(root, {&local, &remote});
-    if (everyTurn)
-        for (const Child* w : {&local, &remote})
+    for (const Child* w : {&local, &remote}) {
+        if (everyTurn) {
             EXPECT_EQ(linesOf(w->out, QStringLiteral("unsaved")), QStringList()) << w->name;
+        }
+    }
     expectBalancedRounds(reader);
 }
 }  // namespace
