@@ -114,6 +114,14 @@ QString BillBase::nextNumber(const QString& prefix) const {
     return nextBillNo(conn(), m_masterTable, m_keyColumn, prefix, Login().SysDate);
 }
 
+QString BillBase::plainCause(const QString& failure) {
+    if (failure.contains(db::Connection::kBusyText))
+        return QStringLiteral("数据库正被其他电脑使用,请稍后再存盘");
+    if (failure.contains(db::Connection::kDiskFullText))
+        return QStringLiteral("磁盘空间不足,请腾出磁盘空间后再存盘");
+    return failure.section(u'\n', 0, 0);
+}
+
 Outcome BillBase::inTransaction(const std::function<void()>& writes,
                                 const QString& failureText) const {
     try {
@@ -126,10 +134,10 @@ Outcome BillBase::inTransaction(const std::function<void()>& writes,
         // Not a failure of the bill: the file may not be written yet (or this session).
         return Outcome::refused(held.message());
     } catch (const std::exception& e) {
-        // The statement goes to the log; the user gets its first line.
+        // The statement goes to the log; the user gets the cause and what to do.
         const QString text = QString::fromStdString(e.what());
         qWarning().noquote() << m_moduleCode << failureText << text;
-        return Outcome::failed(failureText, text.section(u'\n', 0, 0));
+        return Outcome::failed(failureText, plainCause(text));
     }
     return Outcome::done();
 }
@@ -140,11 +148,17 @@ Outcome BillBase::newBill() {
         if (!saved)
             return saved;
     }
-    if (Outcome o = checkRight(QStringLiteral("RAdd")); !o)
-        return o;
-    m_state = State::Add;
-    m_billNo = newBillText();
-    clearBill();
+    // Its reads wait for another PC as a save does; one that still fails is an outcome too.
+    try {
+        if (Outcome o = checkRight(QStringLiteral("RAdd")); !o)
+            return o;
+        m_state = State::Add;
+        m_billNo = newBillText();
+        clearBill();
+    } catch (const db::DbError& e) {
+        qWarning().noquote() << m_moduleCode << e.message();
+        return Outcome::failed(QStringLiteral("操作未能完成。"), plainCause(e.message()));
+    }
     return Outcome::done();
 }
 

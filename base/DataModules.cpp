@@ -4,6 +4,7 @@
 #include "base/LoginContext.h"
 #include "platform/db/DatabaseCheck.h"
 #include "platform/db/FileCheck.h"
+#include "platform/db/OpenHold.h"
 #include "platform/db/SchemaUpgrade.h"
 #include "platform/text/DateText.h"
 #include "platform/text/IniFile.h"
@@ -21,7 +22,9 @@ const QString kConnectFailed = QStringLiteral("连接失败,请重新设置数�
 
 // A file held by another PC past the wait is said as such, not as a connection to set up anew.
 QString shownFailure(const QString& error, bool unusable) {
-    return unusable || error.contains(db::Connection::kBusyText) ? error : kConnectFailed;
+    return unusable || error.contains(db::Connection::kBusyText) || error.contains(db::kNoLocksText)
+               ? error
+               : kConnectFailed;
 }
 
 QString withSlash(QString p) {
@@ -194,6 +197,10 @@ bool openSetFile(db::Connection& conn, const QString& file, QString* error,
     closeSetFile(conn);
     if (!OpenSystemDatabase(conn, file, error, unusable))
         return false;
+    // A set that can only be read here opens for browsing, told so once (by its business file).
+    if (const QString why = db::filecheck::standingRefusal(file);
+        !why.isEmpty() && QFileInfo(file).fileName() == u"GoodsManage.mdb")
+        ui::information(QString(), why);
     db::filecheck::start(file);
     return true;
 }

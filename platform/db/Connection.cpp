@@ -62,7 +62,7 @@ QString plainError(const QSqlError& e) {
             kind = QStringLiteral("数据库文件已损坏或不是本系统的数据文件");
             break;
         case SQLITE_FULL:
-            kind = QStringLiteral("磁盘空间不足");
+            kind = Connection::kDiskFullText;
             break;
         case SQLITE_READONLY:
         case SQLITE_CANTOPEN:
@@ -317,10 +317,9 @@ bool Connection::open(QString* error) {
     };
     if (!QFileInfo(m_path).isFile())
         return fail(QStringLiteral("数据库文件不存在: %1").arg(m_path));
-    // A lock held by another connection is waited for, visibly once it lasts; on a network
-    // folder the other PC's lock is waited for longer, also while the file is being opened.
-    m_busyLimitMs =
-        isNetworkFolder(QFileInfo(m_path).absolutePath()) ? kNetworkBusyTimeoutMs : kBusyTimeoutMs;
+    // A lock held by another connection is waited for, visibly once it lasts, also while the
+    // file is being opened.
+    m_busyLimitMs = kBusyTimeoutMs;
     std::optional<Journal> journal;
     try {
         journal = journalFor(m_path);
@@ -331,9 +330,15 @@ bool Connection::open(QString* error) {
         // Held before SQLite opens it: a restore or compaction replaces the file only while no
         // one holds it, and is waited for like another connection's lock.
         m_hold = std::make_unique<OpenHold>();
-        for (int n = 0; m_hold->share(m_path) == OpenHold::Taken::Busy; ++n)
+        for (int n = 0;; ++n) {
+            const OpenHold::Taken taken = m_hold->share(m_path);
+            if (taken == OpenHold::Taken::NoLocks)
+                return fail(kNoLocksText + QStringLiteral("\n") + QDir::toNativeSeparators(m_path));
+            if (taken != OpenHold::Taken::Busy)
+                break;
             if (!busyWait(this, n))
                 return fail(kBusyText + QStringLiteral("\n") + QDir::toNativeSeparators(m_path));
+        }
     }
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
@@ -358,6 +363,11 @@ bool Connection::open(QString* error) {
     } catch (const DbError& e) {
         return fail(e.message());
     }
+    // A set that cannot be written here (a read-only share) is opened for browsing: said at its
+    // opening, not by its first save.
+    if (journal && (sqlite3_db_readonly(handle(), "main") == 1 ||
+                    !QFileInfo(QFileInfo(m_path).absolutePath()).isWritable()))
+        filecheck::refuseWrites(m_path, kReadOnlyText, false);
     return true;
 }
 
@@ -1007,8 +1017,35 @@ void Connection::setBusyNotice(BusyNotice notice) {
     busyNotice() = std::move(notice);
 }
 
+namespace {
+// The busy notices running on this thread: a save started from inside one (its wait box handles
+// events) must not wait for the very save that waits beneath it.
+thread_local int t_noticesRunning = 0;
+}  // namespace
+
+void Connection::beginWrite() const {
+    // Taken for as long as the one waiting waits, the same wait as SQLite's for the lock.
+    if (m_hold && t_noticesRunning == 0)
+        for (int n = 0; m_hold->othersWaiting(); ++n)
+            if (!busyWait(const_cast<Connection*>(this), n))
+                break;
+    m_beginning = true;
+    const struct Begun {
+        const Connection& c;
+        ~Begun() {
+            c.m_beginning = false;
+            if (c.m_hold)
+                c.m_hold->wantTurn(false);
+        }
+    } begun{*this};
+    static thread_local const Statement begin(QStringLiteral("begin immediate"));
+    execute(begin);
+}
+
 int Connection::busyWait(void* self, int count) {
     const auto* c = static_cast<const Connection*>(self);
+    if (c->m_beginning && c->m_hold)
+        c->m_hold->wantTurn(true);
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     if (count == 0)
         c->m_busySince = now;
@@ -1018,8 +1055,13 @@ int Connection::busyWait(void* self, int count) {
     const BusyNotice& notice = busyNotice();
     const bool mainThread = QCoreApplication::instance() &&
                             QThread::currentThread() == QCoreApplication::instance()->thread();
-    if (waited >= 1000 && notice && mainThread && !notice(static_cast<int>(waited)))
-        return 0;
+    if (waited >= 1000 && notice && mainThread) {
+        ++t_noticesRunning;
+        const bool goOn = notice(static_cast<int>(waited));
+        --t_noticesRunning;
+        if (!goOn)
+            return 0;
+    }
     // Waiting is not running: the background file check may be what holds the lock.
     --g_running;
     sqlite3_sleep(waited < 200 ? 2 : 20);

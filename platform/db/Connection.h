@@ -122,10 +122,18 @@ public:
     // The page cache of a connection to a file of that size, in KiB: the whole file, within
     // bounds.
     static int cacheKiB(qint64 fileBytes);
-    // How long a statement waits for another connection's lock before it fails.
-    static constexpr int kBusyTimeoutMs = 5000;
+    // How long a statement waits for another connection's lock before it fails: the same for
+    // every opener, whatever path it takes to the file (with the rollback journal every opener of
+    // a set waits for the same locks, and one that gave up sooner would never get its turn).
+    static constexpr int kBusyTimeoutMs = 60000;
     // The plain words of a failure because another connection holds the file.
     static inline const QString kBusyText = QStringLiteral("数据库正被其他程序使用,请稍后再试");
+    // The plain words of a failure because the disk is full.
+    static inline const QString kDiskFullText = QStringLiteral("磁盘空间不足");
+    // Why nothing can be saved in a set whose folder cannot be written (a read-only share).
+    static inline const QString kReadOnlyText = QStringLiteral(
+        "账套所在的文件夹只能读取(只读共享或没有写入权限),本次只能查询,不能保存、删除、结帐或导入。"
+        "\n要保存,请让存放账套的电脑给本机写入权限后重新登录。");
     // How long a statement waits for another connection's lock (the default above).
     void setBusyTimeout(int ms) const;
     // Called while a statement waits for another connection's lock, from the first second on,
@@ -134,8 +142,13 @@ public:
     using BusyNotice = std::function<bool(int waitedMs)>;
     static void setBusyNotice(BusyNotice notice);
 
-    // How long a statement waits on a network folder (set at opening) before it fails.
-    static constexpr int kNetworkBusyTimeoutMs = 60000;
+    // The same on a network folder.
+    static constexpr int kNetworkBusyTimeoutMs = kBusyTimeoutMs;
+
+    // Begins a write transaction (begin immediate). A save that finds another one waiting for the
+    // file lets it go first; one that has to wait says so (OpenHold::wantTurn), so that saves
+    // made back to back elsewhere do not keep it waiting past its turn.
+    void beginWrite() const;
 
     // Schema look-ups, used to check identifiers that come from data before they reach SQL.
     bool hasTable(const QString& table) const;
@@ -192,6 +205,7 @@ private:
     std::unique_ptr<OpenHold> m_hold;
     mutable int m_busyLimitMs = kBusyTimeoutMs;
     mutable qint64 m_busySince = 0;
+    mutable bool m_beginning = false;  // beginWrite's statement runs
 };
 
 }  // namespace db

@@ -47,12 +47,14 @@ struct FileState {
 struct Registry {
     std::mutex mutex;
     std::condition_variable changed;
-    QHash<QString, FileState> files;  // held files by their cleaned absolute path
+    QHash<QString, FileState> files;   // held files by their cleaned absolute path
+    QHash<QString, QString> standing;  // refuseWrites' reasons, by the same key
     std::vector<std::unique_ptr<QThread>> threads;
     QString firstProblem;
     Waiter waiter;
     Finished finished;
     StepHook hook;
+    std::function<void()> headerHook;
 };
 
 Registry& registry() {
@@ -194,18 +196,44 @@ void registerVfs() {
 }
 
 // The file's header read through the check's own SQLite handle: a descriptor of our own,
-// once closed, would drop every lock this process's connections hold on the file.
-QString headerThroughSqlite(sqlite3* h, const QString& file) {
+// once closed, would drop every lock this process's connections hold on the file. Its size and
+// header are read under a shared lock, so that no other program's save moves one between the
+// two reads; a journal of a save interrupted leaves the verdict to SQLite, as headerProblem does.
+QString headerThroughSqlite(sqlite3* h, const QString& file, const Run& run) {
+    const QString unreadable = QStringLiteral("文件不存在或无法读取");
     sqlite3_file* f = nullptr;
-    sqlite3_int64 size = 0;
     if (sqlite3_file_control(h, "main", SQLITE_FCNTL_FILE_POINTER, &f) != SQLITE_OK || !f ||
-        !f->pMethods || f->pMethods->xFileSize(f, &size) != SQLITE_OK)
-        return QStringLiteral("文件不存在或无法读取");
-    QByteArray header(static_cast<int>(std::min<sqlite3_int64>(size, 100)), '\0');
-    if (!header.isEmpty() &&
-        f->pMethods->xRead(f, header.data(), static_cast<int>(header.size()), 0) != SQLITE_OK)
-        return QStringLiteral("文件不存在或无法读取");
-    return headerProblem(file, header, size);
+        !f->pMethods)
+        return unreadable;
+    // Another PC's save is waited for as the program's statements wait.
+    int lock = SQLITE_BUSY;
+    for (int waited = 0; (lock = f->pMethods->xLock(f, SQLITE_LOCK_SHARED)) == SQLITE_BUSY &&
+                         waited < Connection::kBusyTimeoutMs && !g_stopping && !run.stop;
+         waited += 10)
+        sqlite3_sleep(10);
+    if (lock != SQLITE_OK)
+        return {};  // not judged here: the quick check waits or says why it cannot read
+    sqlite3_int64 size = 0;
+    QByteArray header;
+    const bool read = f->pMethods->xFileSize(f, &size) == SQLITE_OK && [&] {
+        std::function<void()> hook;
+        {
+            std::lock_guard guard(registry().mutex);
+            hook = registry().headerHook;
+        }
+        if (hook)
+            hook();
+        header.resize(static_cast<int>(std::min<sqlite3_int64>(size, 100)));
+        return header.isEmpty() ||
+               f->pMethods->xRead(f, header.data(), static_cast<int>(header.size()), 0) ==
+                   SQLITE_OK;
+    }();
+    const bool saving = QFileInfo(file + QStringLiteral("-journal")).size() > 0;
+    f->pMethods->xUnlock(f, SQLITE_LOCK_NONE);
+    if (!read)
+        return unreadable;
+    const QString problem = headerProblem(file, header, size);
+    return problem.isEmpty() || !saving ? problem : QString();
 }
 
 // Every page of the file read once by SQLite's quick check; empty when it is whole. stopped is
@@ -224,7 +252,7 @@ QString readWhole(Run& run, bool* stopped) {
     const auto message = [&] { return QString::fromUtf8(sqlite3_errmsg(h)); };
     QString problem;
     if (rc == SQLITE_OK)
-        problem = headerThroughSqlite(h, run.file);
+        problem = headerThroughSqlite(h, run.file, run);
     if (rc == SQLITE_OK && problem.isEmpty()) {
         // Another PC's save is waited for as the program's statements wait on a network folder.
         sqlite3_busy_handler(
@@ -337,6 +365,8 @@ bool onMainThread() {
 
 // Under the registry's lock.
 QString refusalOf(const Registry& r, const QString& key) {
+    if (const auto standing = r.standing.constFind(key); standing != r.standing.cend())
+        return *standing;
     const auto it = r.files.constFind(key);
     if (it == r.files.cend())
         return {};
@@ -370,7 +400,13 @@ void launch(Registry& r, const QString& file, QThread::Priority priority) {
     std::erase_if(r.threads, [](const std::unique_ptr<QThread>& t) { return t->isFinished(); });
     r.threads.emplace_back(QThread::create([run] {
         bool stopped = false;
-        const QString problem = readWhole(*run, &stopped);
+        QString problem = readWhole(*run, &stopped);
+        // Damage is said only when a second reading finds it too: a whole file is never sent
+        // to a restore for what one reading saw.
+        if (!stopped && !problem.isEmpty() && !problem.startsWith(kUnreadable)) {
+            run->bytesRead = 0;
+            problem = readWhole(*run, &stopped);
+        }
         finish(run, problem, stopped);
     }));
     run->thread = r.threads.back().get();
@@ -406,6 +442,8 @@ void forget(const QString& file) {
     QThread* ending = nullptr;
     {
         std::lock_guard lock(r.mutex);
+        if (r.standing.remove(keyOf(file)) > 0)
+            ++g_generation;
         const auto it = r.files.find(keyOf(file));
         if (it == r.files.end())
             return;
@@ -444,7 +482,7 @@ QString readyToWrite(const QString& file) {
     Registry& r = registry();
     const QString key = keyOf(file);
     std::unique_lock lock(r.mutex);
-    if (!checking(r, key))
+    if (!checking(r, key) || r.standing.contains(key))
         return refusalOf(r, key);
     ++g_writersWaiting;
     const struct Waiting {
@@ -474,6 +512,8 @@ void afterPassing(const QString& file, std::function<void()> write) {
     Registry& r = registry();
     {
         std::lock_guard lock(r.mutex);
+        if (r.standing.contains(keyOf(file)))
+            return;  // nothing is written into it in this opening
         const auto it = r.files.find(keyOf(file));
         if (it != r.files.end()) {
             if (it->run && !g_stopping)
@@ -508,6 +548,44 @@ void setFinished(Finished finished) {
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
     r.finished = std::move(finished);
+}
+
+void refuseWrites(const QString& file, const QString& why, bool tell) {
+    Registry& r = registry();
+    {
+        std::lock_guard lock(r.mutex);
+        QString& standing = r.standing[keyOf(file)];
+        if (standing == why)
+            return;
+        standing = why;
+        ++g_generation;
+    }
+    r.changed.notify_all();
+    if (QCoreApplication* app = QCoreApplication::instance(); app && tell)
+        QMetaObject::invokeMethod(
+            app,
+            [file, why] {
+                Finished told;
+                {
+                    std::lock_guard lock(registry().mutex);
+                    told = registry().finished;
+                }
+                if (told)
+                    told(file, why);
+            },
+            Qt::QueuedConnection);
+}
+
+QString standingRefusal(const QString& file) {
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    return r.standing.value(keyOf(file));
+}
+
+void setHeaderHook(std::function<void()> hook) {
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    r.headerHook = std::move(hook);
 }
 
 void setStepHook(StepHook hook) {

@@ -41,6 +41,13 @@ void forget(const QString& file);
 // Stops the checks still running (the program ends); their files stay held.
 void stopAll();
 
+// Holds writes into the file until it is closed (forget), for a reason found at its opening or
+// while it is open (a folder that cannot be written, a share that does not pass locks on); with
+// tell, the program is told as when a check ends, once per reason.
+void refuseWrites(const QString& file, const QString& why, bool tell = true);
+// The reason given to refuseWrites for the file, empty when there is none.
+QString standingRefusal(const QString& file);
+
 // Why nothing may be written into the file now, empty when writes may go ahead.
 QString writeRefusal(const QString& file);
 // The same after waiting while the file's check runs: on the program's main thread through the
@@ -68,6 +75,9 @@ void setFinished(Finished finished);
 // whether the check is pausing for the program's work.
 using StepHook = std::function<void(int percent, bool pausing)>;
 void setStepHook(StepHook hook);
+
+// For tests: called on the check's thread between reading the file's size and its header.
+void setHeaderHook(std::function<void()> hook);
 
 // The message of a problem the check found (damaged, or not readable).
 QString damagedText(const QString& file, const QString& problem);

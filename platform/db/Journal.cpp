@@ -109,7 +109,7 @@ QString takeJournal(const Connection& c, Journal journal, OpenHold* hold) {
             throw;
         return kOtherJournalText;
     }
-    c.setBusyTimeout(network ? Connection::kNetworkBusyTimeoutMs : Connection::kBusyTimeoutMs);
+    c.setBusyTimeout(Connection::kBusyTimeoutMs);
     if (mode == u"wal")
         return kOtherJournalText;
     c.exec(QStringLiteral("pragma locking_mode=NORMAL"));

@@ -2,18 +2,28 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/FileCheck.h"
 #include "platform/db/FileReplace.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QSysInfo>
+#include <QtEndian>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace db {
 
@@ -47,19 +57,187 @@ bool setError(QString* error, const QString& text) {
 
 }  // namespace
 
+namespace {
+// The side file's bytes: the hold is byte 0 (shared by openers, alone by a replacement), the
+// turn byte 1; slot i's lock is byte kSlotLocks + i and its record lies at kSlotData + i *
+// kSlotSize.
+constexpr off_t kHoldByte = 0;
+constexpr off_t kTurnByte = 1;
+constexpr int kSlots = 256;
+constexpr off_t kSlotLocks = 64;
+constexpr off_t kSlotData = 4096;
+constexpr int kSlotSize = 64;
+
+// An opener's record: magic, process id, heartbeat, machine.
+struct Slot {
+    char magic[4];
+    quint32 pid;
+    quint64 beat;
+    char machine[16];
+    bool empty() const { return std::memcmp(magic, "JXCO", 4) != 0; }
+};
+constexpr Slot kNoSlot{};
+static_assert(sizeof(Slot) <= kSlotSize);
+
+const QByteArray& thisMachine() {
+    static const QByteArray id = [] {
+        QByteArray m = QSysInfo::machineUniqueId();
+        if (m.isEmpty())
+            m = QSysInfo::machineHostName().toUtf8();
+        return QCryptographicHash::hash(m, QCryptographicHash::Md5).left(16);
+    }();
+    return id;
+}
+
+bool ofThisMachine(const Slot& s) {
+    return std::memcmp(s.machine, thisMachine().constData(), 16) == 0;
+}
+
+bool ofThisProcess(const Slot& s) {
+    return ofThisMachine(s) && s.pid == static_cast<quint32>(::getpid());
+}
+
+// A process of this machine that has ended left its record behind.
+bool endedHere(const Slot& s) {
+    return ofThisMachine(s) && ::kill(static_cast<pid_t>(s.pid), 0) != 0 && errno == ESRCH;
+}
+
+bool rangeLock(int fd, short type, off_t start, off_t length) {
+    struct flock fl {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = start;
+    fl.l_len = length;
+    return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
+}
+
+// Another opening holds a lock on the byte (seen from here).
+bool lockSeen(int fd, off_t byte) {
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = byte;
+    fl.l_len = 1;
+    return ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+}
+
+bool readSlots(int fd, std::vector<Slot>* slots) {
+    slots->assign(kSlots, kNoSlot);
+    std::vector<char> raw(kSlots * kSlotSize, 0);
+    const ssize_t n = ::pread(fd, raw.data(), raw.size(), kSlotData);
+    if (n < 0)
+        return false;
+    for (int i = 0; i < kSlots; ++i) {
+        if ((i + 1) * kSlotSize > n)
+            continue;
+        std::memcpy(&(*slots)[i], raw.data() + i * kSlotSize, sizeof(Slot));
+    }
+    return true;
+}
+
+Slot readSlot(int fd, int i) {
+    Slot s = kNoSlot;
+    if (::pread(fd, &s, sizeof s, kSlotData + off_t(i) * kSlotSize) != ssize_t(sizeof s))
+        s = kNoSlot;
+    return s;
+}
+
+bool writeSlot(int fd, int i, const Slot* s) {
+    char raw[kSlotSize] = {};
+    if (s)
+        std::memcpy(raw, s, sizeof *s);
+    return ::pwrite(fd, raw, sizeof raw, kSlotData + off_t(i) * kSlotSize) == ssize_t(sizeof raw);
+}
+}  // namespace
+
 struct OpenHold::Lock {
     int fd = -1;
     Key key{};
     bool alone = false;
-    ~Lock() {
-        if (alone) {
-            std::lock_guard lock(g_aloneMutex);
-            aloneHolders().erase(key);
-        }
-        if (fd >= 0)
-            ::close(fd);  // lets the lock go
-    }
+    QString file;
+    int slot = -1;                  // the slot announced, -1 when none
+    Slot record = kNoSlot;          // as last written
+    std::map<int, quint64> seen;    // the other slots' heartbeats at the last beat
+    std::atomic<bool> lost{false};  // an opener appeared whose lock cannot be seen
+    bool wanting = false;
+    ~Lock();
 };
+
+namespace {
+// The heartbeat of every slot this process announced, one thread for all; never destroyed (a
+// hold may end after static destructors).
+struct Beats {
+    std::mutex mutex;
+    std::set<OpenHold::Lock*> locks;
+    bool running = false;
+};
+Beats& beats() {
+    static auto* b = new Beats;
+    return *b;
+}
+
+// One beat of a hold, under the beats' mutex: its heartbeat moves, and the other slots are
+// looked at for an opener whose lock cannot be seen.
+void beat(OpenHold::Lock& l) {
+    ++l.record.beat;
+    writeSlot(l.fd, l.slot, &l.record);
+    std::vector<Slot> slots;
+    if (!readSlots(l.fd, &slots))
+        return;
+    bool lost = false;
+    for (int i = 0; i < kSlots; ++i) {
+        const Slot& s = slots[i];
+        if (s.empty() || i == l.slot || ofThisProcess(s)) {
+            l.seen.erase(i);
+            continue;
+        }
+        const auto before = l.seen.find(i);
+        if (before != l.seen.end() && before->second != s.beat && !lockSeen(l.fd, kSlotLocks + i))
+            lost = true;
+        l.seen[i] = s.beat;
+    }
+    // Our slot written over: another opener took it without seeing our lock.
+    const Slot own = slots[l.slot];
+    if (own.pid != l.record.pid || !ofThisMachine(own))
+        lost = true;
+    if (lost && !l.lost.exchange(true))
+        filecheck::refuseWrites(l.file, kNoLocksText);
+}
+
+void startBeating(OpenHold::Lock* l) {
+    Beats& b = beats();
+    std::lock_guard lock(b.mutex);
+    b.locks.insert(l);
+    if (b.running)
+        return;
+    b.running = true;
+    std::thread([] {
+        Beats& all = beats();
+        for (;;) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(OpenHold::kBeatMs));
+            std::lock_guard guard(all.mutex);
+            for (OpenHold::Lock* each : all.locks)
+                beat(*each);
+        }
+    }).detach();
+}
+}  // namespace
+
+OpenHold::Lock::~Lock() {
+    if (slot >= 0) {
+        {
+            std::lock_guard lock(beats().mutex);
+            beats().locks.erase(this);
+        }
+        writeSlot(fd, slot, nullptr);  // a clean end leaves nothing to watch
+    }
+    if (alone) {
+        std::lock_guard lock(g_aloneMutex);
+        aloneHolders().erase(key);
+    }
+    if (fd >= 0)
+        ::close(fd);  // lets the locks go
+}
 
 QString openHoldFile(const QString& file) {
     return file + QStringLiteral("-open");
@@ -67,10 +245,56 @@ QString openHoldFile(const QString& file) {
 
 namespace {
 bool setLock(int fd, short type) {
-    struct flock fl {};
-    fl.l_type = type;
-    fl.l_whence = SEEK_SET;
-    return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
+    return rangeLock(fd, type, kHoldByte, 1);
+}
+
+// Announces the opener in a free slot. False when another opener's heartbeat is live while its
+// lock cannot be seen: the locks do not pass between the two.
+bool announce(OpenHold::Lock& l) {
+    std::vector<Slot> slots;
+    if (!readSlots(l.fd, &slots))
+        return true;
+    // Records whose lock is not seen: an opener through a share that drops locks, or one that
+    // ended without closing. Those of this process are its own other openings.
+    std::map<int, quint64> unseen;
+    for (int i = 0; i < kSlots; ++i) {
+        const Slot& s = slots[i];
+        if (s.empty() || ofThisProcess(s) || lockSeen(l.fd, kSlotLocks + i))
+            continue;
+        if (endedHere(s)) {
+            slots[i] = kNoSlot;
+            continue;
+        }
+        unseen[i] = s.beat;
+    }
+    // A live one beats within the watch.
+    for (int waited = 0; !unseen.empty() && waited < OpenHold::kWatchMs; waited += 50) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        for (const auto& [i, before] : unseen)
+            if (readSlot(l.fd, i).beat != before && !lockSeen(l.fd, kSlotLocks + i))
+                return false;
+    }
+    for (int i = 0; i < kSlots && l.slot < 0; ++i) {
+        const bool free = slots[i].empty() || unseen.contains(i);
+        if (free && rangeLock(l.fd, F_WRLCK, kSlotLocks + i, 1))
+            l.slot = i;
+    }
+    if (l.slot < 0)
+        return true;  // every slot taken: nothing to announce in
+    std::memcpy(l.record.magic, "JXCO", 4);
+    l.record.pid = static_cast<quint32>(::getpid());
+    std::memcpy(l.record.machine, thisMachine().constData(), 16);
+    l.record.beat = 1;
+    if (!writeSlot(l.fd, l.slot, &l.record)) {
+        rangeLock(l.fd, F_UNLCK, kSlotLocks + l.slot, 1);
+        l.slot = -1;
+        return true;
+    }
+    for (const auto& [i, before] : unseen)
+        if (i != l.slot)
+            writeSlot(l.fd, i, nullptr);  // left by a program that ended
+    startBeating(&l);
+    return true;
 }
 
 // The side file, read and write (so that a hold can be made the only one), made where missing:
@@ -106,8 +330,26 @@ OpenHold::Taken OpenHold::share(const QString& file) {
         return Taken::Held;
     if (!setLock(lock->fd, F_RDLCK))
         return conflict(errno) ? Taken::Busy : Taken::Held;
+    lock->file = file;
+    if (!announce(*lock))
+        return Taken::NoLocks;
     m_lock = std::move(lock);
     return Taken::Held;
+}
+
+void OpenHold::wantTurn(bool want) {
+    if (!m_lock || m_lock->alone || m_lock->wanting == want)
+        return;
+    m_lock->wanting = want;
+    rangeLock(m_lock->fd, want ? F_RDLCK : F_UNLCK, kTurnByte, 1);
+}
+
+bool OpenHold::othersWaiting() const {
+    return m_lock && !m_lock->alone && !m_lock->wanting && lockSeen(m_lock->fd, kTurnByte);
+}
+
+QString OpenHold::refusal() const {
+    return m_lock && m_lock->lost ? kNoLocksText : QString();
 }
 
 bool OpenHold::makeSole() {

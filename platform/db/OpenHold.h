@@ -13,17 +13,33 @@
 // passes them on to the server where it can (NFS, SMB; FUSE where the file system forwards
 // locks). Where the file system has no locks at all, nothing is held (SQLite's own locks do not
 // work there either).
+// A share that does not pass locks on (SMB without byte-range locks, NFS without its lock
+// service, FUSE without lock forwarding) lets two PCs write at once and damages the file. So every
+// opener also announces itself in the side file, in a slot it holds a lock of its own on, and
+// keeps a heartbeat there while open: a live heartbeat whose lock an opener cannot see means the
+// locks do not pass, and that opener refuses to open (or, already open, stops writing).
+// The side file also carries the turn of a save that waits for another's lock: while one waits,
+// the others let it go first instead of taking the file again at once.
 namespace db {
+
+// Why a set is refused on a share that does not pass file locks.
+inline const QString kNoLocksText = QStringLiteral(
+    "另一台电脑正在使用此账套,而本机看不到它对数据文件的锁:"
+    "存放账套的共享文件夹不在电脑之间传递文件锁,"
+    "两台电脑同时保存会损坏账套,所以本机不能在这里保存。\n"
+    "请在存放账套的电脑上设置共享传递文件锁(SMB 共享打开字节范围锁,NFS 开启锁服务),"
+    "并关闭客户端对账套文件(*.mdb)的缓存,然后重新登录。");
 
 class OpenHold {
 public:
-    enum class Taken { Held, Busy, Failed };
+    enum class Taken { Held, Busy, Failed, NoLocks };
     OpenHold();
     ~OpenHold();
     OpenHold(const OpenHold&) = delete;
     OpenHold& operator=(const OpenHold&) = delete;
 
-    // The shared hold of an opener, tried once: Busy while a replacement holds the file alone.
+    // The shared hold of an opener, tried once: Busy while a replacement holds the file alone,
+    // NoLocks when another opener's heartbeat is live but its lock cannot be seen from here.
     // Held also where nothing can be held (a folder that cannot be written, a file system without
     // locks), and for a file this thread holds alone: a replacement opens it for its own work.
     Taken share(const QString& file);
@@ -37,8 +53,23 @@ public:
     bool makeSole();
     void makeShared();
 
+    // A save waiting for another's lock says so while it waits; a save about to start lets such
+    // a one go first (othersWaiting). Nothing where nothing is held.
+    void wantTurn(bool want);
+    bool othersWaiting() const;
+
+    // Why writes must stop: another opener appeared whose lock cannot be seen (found by the
+    // heartbeat); empty while all is well.
+    QString refusal() const;
+
+    // For tests: how long an opener watches a heartbeat whose lock it cannot see before taking
+    // it for one left by a program that ended, and the time between two beats.
+    static constexpr int kWatchMs = 1500;
+    static constexpr int kBeatMs = 300;
+
+    struct Lock;  // the side file opened, its locks and slot
+
 private:
-    struct Lock;
     std::unique_ptr<Lock> m_lock;
 };
 

@@ -14,8 +14,7 @@ Transaction::Transaction(const Connection& conn) : m_conn(conn) {
         // Nothing is written into a file before its whole-file check has passed.
         if (const QString refusal = filecheck::readyToWrite(m_conn.path()); !refusal.isEmpty())
             throw WritesHeld(refusal);
-        static thread_local const Statement begin(QStringLiteral("begin immediate"));
-        m_conn.execute(begin);
+        m_conn.beginWrite();
     }
 }
 
@@ -41,13 +40,13 @@ void Transaction::commit() {
     } catch (const DbError& e) {
         // A COMMIT that fails (another connection still reading) leaves SQLite's transaction
         // open; every later save would only nest a savepoint in it and be lost. Undo it here
-        // so the connection is clean, and say that nothing was saved.
+        // so the connection is clean; the cause comes first, for it says what to do.
         try {
             rollback();
         } catch (const DbError&) {
         }
         m_active = false;
-        throw DbError(QStringLiteral("数据未能保存,所做的修改已撤消。\n") + e.message());
+        throw DbError(e.message() + QStringLiteral("\n数据未能保存。"));
     }
     m_active = false;
 }

@@ -287,9 +287,11 @@ bool readXls(const QString& path, QList<XlsxSheet>* sheets, QString* error,
     return true;
 }
 
-QString decodeText(const QByteArray& bytes, int* badLine) {
+QString decodeText(const QByteArray& bytes, int* badLine, bool* gb18030) {
     if (badLine)
         *badLine = 0;
+    if (gb18030)
+        *gb18030 = false;
     if (bytes.startsWith("\xFF\xFE"))
         return QStringDecoder(QStringDecoder::Utf16LE).decode(bytes.mid(2));
     if (bytes.startsWith("\xFE\xFF"))
@@ -326,14 +328,33 @@ QString decodeText(const QByteArray& bytes, int* badLine) {
     }
     if (utf8Chosen)
         return text;
-    // Big5 text read as GB18030 gives characters of the private-use area; where Big5 (as Windows
-    // writes it) reads the file cleanly, it is Big5.
-    const QString gb = text::fromCharset(body, "GB18030");
-    if (unreadableLine(gb) == 0)
+    if (gb18030)
+        *gb18030 = true;
+    // Big5 text read as GB18030 gives characters of the private-use area (or bytes it cannot
+    // read); where Big5 (as Windows writes it) reads the file cleanly, it is Big5.
+    bool gbExact = false;
+    const QString gb = text::fromCharset(body, "GB18030", &gbExact);
+    if (gbExact && unreadableLine(gb) == 0)
         return gb;
-    bool exact = false;
-    const QString big5 = text::fromCharset(body, "CP950", &exact);
-    return exact && unreadableLine(big5) == 0 ? big5 : gb;
+    bool big5Exact = false;
+    const QString big5 = text::fromCharset(body, "CP950", &big5Exact);
+    if (big5Exact && unreadableLine(big5) == 0) {
+        if (gb18030)
+            *gb18030 = false;
+        return big5;
+    }
+    // A byte not valid in GB18030 comes out as "?"; no byte of a character of it is "?" or a line
+    // end, so the first line with more of them than its bytes hold is the first such line.
+    if (badLine && !gbExact) {
+        const QList<QByteArray> raw = body.split('\n');
+        const QStringList lines = gb.split(u'\n');
+        for (qsizetype i = 0; i < raw.size() && i < lines.size(); ++i)
+            if (lines[i].count(u'?') > raw[i].count('?')) {
+                *badLine = static_cast<int>(i + 1);
+                break;
+            }
+    }
+    return gb;
 }
 
 int unreadableLine(const QString& text) {
@@ -351,13 +372,16 @@ int unreadableLine(const QString& text) {
 QList<QStringList> parseDelimited(const QByteArray& bytes, QString* error,
                                   const std::function<bool(int)>& keepGoing) {
     int badLine = 0;
-    const QString text = decodeText(bytes, &badLine);
+    bool gb18030 = false;
+    const QString text = decodeText(bytes, &badLine, &gb18030);
     if (badLine > 0) {
         if (error)
-            *error = QStringLiteral(
-                         "第%1行不是UTF-8文字，与前面各行的编码不同，没有读取。"
-                         "请把整个文件保存为同一种编码后再导入。")
-                         .arg(badLine);
+            *error =
+                (gb18030 ? QStringLiteral("第%1行含有GB18030(GBK)编码中无效的字节，没有读取。"
+                                          "请把整个文件保存为同一种编码后再导入。")
+                         : QStringLiteral("第%1行不是UTF-8文字，与前面各行的编码不同，没有读取。"
+                                          "请把整个文件保存为同一种编码后再导入。"))
+                    .arg(badLine);
         return {};
     }
 

@@ -26,8 +26,9 @@ QString protectedWorkbookReason(const QString& path);
 // Text of a file: UTF-16 of either byte order (with its byte-order mark), UTF-8 with or without
 // one, otherwise GB18030 (which holds GBK), or Big5 where GB18030 gives characters no text holds
 // and Big5 reads every byte. A file is UTF-8 when it has the mark or its first line beyond ASCII
-// is UTF-8; *badLine (from 1) then names the first line that is not, 0 when every line is.
-QString decodeText(const QByteArray& bytes, int* badLine = nullptr);
+// is UTF-8; *badLine (from 1) then names the first line that is not, 0 when every line is. Read as
+// GB18030 (*gb18030 set), *badLine names the first line with bytes not valid in it.
+QString decodeText(const QByteArray& bytes, int* badLine = nullptr, bool* gb18030 = nullptr);
 // The first line (from 1) holding a character that a decoding gives for bytes it could not read
 // as text (private use, the replacement character); 0 when there is none.
 int unreadableLine(const QString& text);
@@ -35,8 +36,9 @@ int unreadableLine(const QString& text);
 // first line "sep=;" names), double quotes around a value, doubled quotes inside, ="0001" the
 // text 0001; lines end at LF, CR LF or a lone CR. *error is set (and the rows read are returned)
 // when a quote is never closed, the text has more than kMaxImportRows rows or a line more than
-// kMaxImportColumns values; nothing is read when a line of a UTF-8 text is not UTF-8 or the
-// encoding is not known ("编码无法识别"). keepGoing is asked now and then
+// kMaxImportColumns values; nothing is read when a line of a UTF-8 text is not UTF-8, a GB18030
+// text holds bytes not valid in it, or the encoding is not known ("编码无法识别"). keepGoing is
+// asked now and then
 // with the share read (0..1000); false cancels (*error then says so).
 QList<QStringList> parseDelimited(const QByteArray& bytes, QString* error = nullptr,
                                   const std::function<bool(int)>& keepGoing = {});

@@ -3,12 +3,14 @@
 #include "platform/db/Connection.h"
 #include "platform/db/FileCheck.h"
 #include "platform/db/Transaction.h"
+#include "support/ChildRun.h"
 #include "tests/platform/FreshDb.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <QCryptographicHash>
 #include <QFile>
+#include <QProcess>
 #include <QSemaphore>
 #include <QSqlDriver>
 #include <QThread>
@@ -17,6 +19,8 @@
 #include <mutex>
 
 namespace {
+
+const char* const kWriterEnv = "JXC_FILE_CHECK_WRITER";  // the file the child writes
 
 class FileCheckTest : public FreshDbTest {
 protected:
@@ -34,6 +38,7 @@ protected:
     void TearDown() override {
         released.release(1000);  // a hook still holding the check lets it go
         db::filecheck::setStepHook({});
+        db::filecheck::setHeaderHook({});
         db::filecheck::setWaiter({});
         db::filecheck::forget(path);
         db::filecheck::waitAll();
@@ -214,4 +219,74 @@ TEST_F(FileCheckTest, AWriteDoesNotWaitForACheckStarvedAtIdlePriority) {
     }
     EXPECT_EQ(db::filecheck::waitAll(), QString());
     EXPECT_FALSE(db::filecheck::held(path));
+}
+
+// Not a test of its own: another program whose save grows the file, committed when told.
+TEST(FileCheckWriter, CommitsWhenTold) {
+    const QString file = qEnvironmentVariable(kWriterEnv);
+    if (file.isEmpty())
+        GTEST_SKIP() << "runs only as the file check test's child";
+    db::Connection c(file);
+    ASSERT_TRUE(c.open());
+    c.exec(QStringLiteral("begin immediate"));
+    c.exec(QStringLiteral("insert into Goods values ('BIG', ?)"), {QString(200000, u'长')});
+    std::puts("ready");
+    std::fflush(stdout);
+    // The first commit does not wait: it either goes through at once or says it is held off.
+    c.setBusyTimeout(0);
+    char line[16];
+    while (std::fgets(line, sizeof line, stdin)) {
+        try {
+            c.exec(QStringLiteral("commit"));
+            std::puts("committed");
+            std::fflush(stdout);
+            return;
+        } catch (const db::DbError&) {
+            std::puts("held");
+            std::fflush(stdout);
+        }
+        c.setBusyTimeout(db::Connection::kBusyTimeoutMs);
+    }
+}
+
+TEST_F(FileCheckTest, AnotherProgramsSaveBetweenItsReadsIsNoDamage) {
+    if (qEnvironmentVariableIsSet(kWriterEnv))
+        GTEST_SKIP();
+    QProcess writer;
+    ASSERT_FALSE(startChild(writer, QStringLiteral("FileCheckWriter.*"),
+                            {{QString::fromLatin1(kWriterEnv), path}}, "ready")
+                     .isEmpty());
+    // The check is held between reading the file's size and its header while the other program
+    // commits a save that makes the file longer.
+    auto first = std::make_shared<std::atomic<bool>>(true);
+    db::filecheck::setHeaderHook([this, first] {
+        if (first->exchange(false)) {
+            reached.release();
+            released.acquire();
+        }
+    });
+    db::filecheck::start(path);
+    ASSERT_TRUE(reached.tryAcquire(1, 30000));
+    const auto answer = [&writer] {
+        writer.write("commit\n");
+        QByteArray out;
+        while (!out.contains("committed") && !out.contains("held") &&
+               writer.waitForReadyRead(30000))
+            out += writer.readAllStandardOutput();
+        return out;
+    };
+    const QByteArray meanwhile = answer();
+    released.release();
+    // Held off while the check reads, it commits once the check lets it.
+    if (!meanwhile.contains("committed")) {
+        EXPECT_TRUE(answer().contains("committed")) << meanwhile.toStdString();
+    }
+    EXPECT_EQ(db::filecheck::waitAll(), QString());
+    EXPECT_FALSE(db::filecheck::held(path));
+    writer.closeWriteChannel();
+    EXPECT_TRUE(childEnded(writer, 30000));
+    EXPECT_EQ(conn.scalar(QStringLiteral("select count(*) from Goods where Code = 'BIG'")).toInt(),
+              1);
+    EXPECT_EQ(conn.scalar(QStringLiteral("pragma integrity_check")).toString(),
+              QStringLiteral("ok"));
 }

@@ -221,6 +221,19 @@ TEST(OtherWriters, ACsvWithALineInAnotherEncodingIsRefusedNamingIt) {
     EXPECT_EQ(office::decodeText(QByteArray("a,b\r\n") + QByteArray("\xCF\xE3\xBD\xB6", 4), &bad),
               S(u"a,b\r\n香蕉"));
     EXPECT_EQ(bad, 0);
+    // A file in GBK with bytes not valid in it is refused naming their line, not read with "?".
+    QTemporaryDir dir;
+    const QString gbk = dir.filePath(QStringLiteral("gbk.csv"));
+    {
+        QFile f(gbk);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("a,b?\r\n") + QByteArray("\xCF\xE3,1\r\n", 7) +
+                QByteArray("\xBD\xB6\xFF\x80,2\r\n", 9) + QByteArray("\x81,3\r\n", 5));
+    }
+    EXPECT_FALSE(office::readCsv(gbk, &rows, &error));
+    EXPECT_TRUE(error.contains(S(u"第3行"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("GB18030"))) << error.toStdString();
+    EXPECT_TRUE(rows.isEmpty());
     // A NUL is read as it stands, for the import to name its row.
     ASSERT_TRUE(office::readCsv(Fixture("nul-in-cell.csv"), &rows, &error));
     EXPECT_EQ(rows.value(2).value(1), QString(S(u"香") + QChar(0) + S(u"蕉")));

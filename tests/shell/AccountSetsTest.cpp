@@ -90,7 +90,9 @@ TEST_F(AccountSetsTest, RefusesCodesThatAreNoPlainFolderName) {
 }
 
 TEST_F(AccountSetsTest, ACodeOrNameWithAControlCharacterIsRefusedWithAMessage) {
-    const QChar controls[] = {QChar(0), QChar(u'\n'), QChar(u'\t'), QChar(0x1b)};
+    // Also the ones not seen: a line separator, a zero-width space, a byte-order mark.
+    const QChar controls[] = {QChar(0),      QChar(u'\n'),  QChar(u'\t'), QChar(0x1b),
+                              QChar(0x2028), QChar(0x200b), QChar(0xfeff)};
     for (const QChar c : controls) {
         const QString bad = QStringLiteral("新") + c + QStringLiteral("帐套");
         EXPECT_EQ(catalog.create(set(QStringLiteral("a") + c + QStringLiteral("b"))),

@@ -431,7 +431,7 @@ TEST_F(BackupTest, ABackupNameWithAControlCharacterIsRefusedWithAMessage) {
     DMData().Close();
     const QString folder = backup::BackupFolder(dir.path());
     ASSERT_TRUE(backup::Backup(Login().DataPath, folder + QStringLiteral("a.QMB")));
-    for (const QChar c : {QChar(0), QChar(u'\n'), QChar(0x1f)}) {
+    for (const QChar c : {QChar(0), QChar(u'\n'), QChar(0x1f), QChar(0x2028), QChar(0x200b)}) {
         const QString name = folder + QStringLiteral("a") + c + QStringLiteral("b.QMB");
         QString err;
         EXPECT_FALSE(backup::Backup(Login().DataPath, name, &err)) << int(c.unicode());

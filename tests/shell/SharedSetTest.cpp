@@ -41,9 +41,16 @@ public:
         m_child.closeWriteChannel();
         m_child.waitForBytesWritten(30000);
     }
+    // Reads its output until its end has been noticed.
+    void waitUntilGone() {
+        while (m_child.state() != QProcess::NotRunning && m_child.waitForReadyRead(30000))
+            m_child.readAllStandardOutput();
+        m_child.waitForFinished(30000);
+        ASSERT_EQ(m_child.state(), QProcess::NotRunning);
+    }
     void expectEnded() {
         release();
-        ASSERT_TRUE(m_child.waitForFinished(30000));
+        ASSERT_TRUE(childEnded(m_child, 30000));
         EXPECT_EQ(m_child.exitCode(), 0) << m_child.readAllStandardError().toStdString();
     }
 
@@ -94,6 +101,19 @@ TEST(SharedSetReader, HoldsAReadOpen) {
     (void)std::fgets(line, sizeof line, stdin);
     q.finish();
     c.exec(QStringLiteral("commit"));
+}
+
+// The reader ended before the test asks: its end noticed by an earlier wait (as one for its
+// input to be written may notice it), the test decides on its state, not on a second wait's answer.
+TEST_F(SharedSetTest, AReaderThatHasEndedIsSeenToHaveEnded) {
+    if (qEnvironmentVariableIsSet(kReaderEnv))
+        GTEST_SKIP();
+    db::filecheck::waitAll();
+    Reader reader(business());
+    ASSERT_TRUE(reader.started());
+    reader.release();
+    reader.waitUntilGone();
+    reader.expectEnded();
 }
 
 TEST_F(SharedSetTest, OnASetUsedOnOnePcSavesAndStartsNeverWaitForAReport) {
@@ -173,7 +193,10 @@ TEST_F(SharedSetTest, ASetHeldPastTheWaitIsSaidToBeInUseNotAConnectionToSetUp) {
     ASSERT_TRUE(holder.open());
     holder.exec(QStringLiteral("pragma journal_mode=DELETE"));
     holder.exec(QStringLiteral("begin exclusive"));
+    // The user gives the wait up (the wait itself is the same as a save's).
+    db::Connection::setBusyNotice([](int) { return false; });
     EXPECT_FALSE(DMData().DataModuleCreate(Login().DataPath));
+    db::Connection::setBusyNotice({});
     EXPECT_TRUE(messages.lastText().contains(db::Connection::kBusyText))
         << messages.lastText().toStdString();
     holder.exec(QStringLiteral("rollback"));

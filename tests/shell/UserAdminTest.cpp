@@ -86,11 +86,15 @@ TEST_F(UserAdminTest, ACodeOrNameWithAControlCharacterIsRefused) {
     const QString nul = QStringLiteral("a") + QChar(0) + QStringLiteral("b");
     const QString tab = QStringLiteral("张\t三");
     const QString del = QStringLiteral("张") + QChar(0x7f) + QStringLiteral("三");
+    // Looks like "U" in every list.
+    const QString unseen = QStringLiteral("U") + QChar(0x200b);
     struct Case {
         QString code, name;
     };
     for (const Case& c : {Case{nul, QStringLiteral("张三")}, Case{QStringLiteral("002"), nul},
-                          Case{QStringLiteral("002"), tab}, Case{QStringLiteral("002"), del}}) {
+                          Case{QStringLiteral("002"), tab}, Case{QStringLiteral("002"), del},
+                          Case{unseen, QStringLiteral("张三")},
+                          Case{QStringLiteral("002"), QStringLiteral("张三") + QChar(0xfeff)}}) {
         EXPECT_EQ(users::Add(sys(), c.code, c.name, QStringLiteral("操作员"), {}, {}),
                   Saved::BadCharacter);
         EXPECT_EQ(users::Edit(sys(), QStringLiteral("Admin"), c.code, c.name,

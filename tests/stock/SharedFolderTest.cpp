@@ -1,8 +1,11 @@
 // Several PCs on one set, as a shop keeps it: the PC holding the folder opens the set by its
 // local path, another through the share (here a FUSE pass-through of the program folder that
 // forwards locks, as a share does), while a third program reads reports. Every save that was
-// reported done is on disk, no bill number is given twice, the books balance.
+// reported done is on disk, no bill number is given twice, the books balance; with a long report
+// on the PC holding the folder every save still gets its turn. A share that drops the locks is
+// refused before it damages the set, and a read-only one opens for browsing.
 #include "BillWriter.h"
+#include "platform/db/OpenHold.h"
 #include "platform/db/Transaction.h"
 #include "support/BillOutcome.h"
 #include "support/ChildRun.h"
@@ -15,14 +18,22 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSet>
+#include <QThread>
 #include <cstdio>
 #include <random>
+#include <vector>
 
 namespace {
 
 const char* const kRootEnv = "JXC_SHARED_FOLDER_ROOT";  // the program folder the child works in
-const char* const kRoleEnv = "JXC_SHARED_FOLDER_ROLE";  // "write" or "read"
+// "write", "read", "long" (a report that keeps its read kLongReportMs) or "hold" (opens the set
+// and keeps it open until its input ends)
+const char* const kRoleEnv = "JXC_SHARED_FOLDER_ROLE";
 const char* const kSecondsEnv = "JXC_SHARED_FOLDER_SECONDS";
+// Milliseconds between a writer's saves (none: back to back).
+const char* const kPaceEnv = "JXC_SHARED_FOLDER_PACE_MS";
+// Longer than the wait of a save that gave up soonest before: every save must outwait it.
+constexpr int kLongReportMs = 6000;
 
 int runSeconds() {
     const int s = qEnvironmentVariableIntValue(kSecondsEnv);
@@ -42,9 +53,11 @@ struct Round {
     int unbalanced = 0;
 };
 
-Round readReports(const db::Connection& c) {
+Round readReports(const db::Connection& c, int holdMs = 0) {
     Round r;
     db::Transaction read(c);
+    QElapsedTimer held;
+    held.start();
     for (const char* view : {"QueryInOutDlt", "QueryInDlt", "QueryOutDlt", "Querystock"}) {
         const QString sql = QStringLiteral("select * from ") + QString::fromLatin1(view);
         if (auto cursor = c.cursor(sql)) {
@@ -62,6 +75,9 @@ Round readReports(const db::Connection& c) {
                      "> 0.00005 or abs(s.CostSum - s.FirstSum - "
                      "coalesce(sum(l.InCostSum - l.OutCostSum), 0)) > 0.00005)"))
             .toInt();
+    // A long report keeps its read while it is laid out.
+    if (holdMs > held.elapsed())
+        QThread::msleep(static_cast<unsigned long>(holdMs - held.elapsed()));
     read.commit();
     return r;
 }
@@ -89,91 +105,104 @@ TEST(SharedFolderChild, WorksOnTheSet) {
         say(QStringLiteral("refused ") + messages.lastText().replace(u'\n', u' '));
         FAIL() << messages.lastText().toStdString();
     }
-    const bool reads = qEnvironmentVariable(kRoleEnv) == u"read";
+    // What the opening said (a set that can only be read here).
+    if (!messages.lastText().isEmpty())
+        say(QStringLiteral("told ") + messages.lastText().replace(u'\n', u' '));
+    const QString role = qEnvironmentVariable(kRoleEnv);
     say(QStringLiteral("ready"));
+    if (role == u"hold") {
+        char line[8];
+        (void)std::fgets(line, sizeof line, stdin);
+        say(QStringLiteral("done"));
+        return;
+    }
+    const int pace = qEnvironmentVariableIntValue(kPaceEnv);
     std::mt19937 rng(static_cast<unsigned>(QCoreApplication::applicationPid()));
     QElapsedTimer clock;
     clock.start();
     int serial = 0;
     while (clock.elapsed() < runSeconds() * 1000LL) {
-        if (reads) {
+        if (role == u"read" || role == u"long") {
             try {
-                const Round r = readReports(DMData().Conn());
+                const Round r = readReports(DMData().Conn(), role == u"long" ? kLongReportMs : 0);
                 say(QStringLiteral("read %1 %2").arg(r.rows).arg(r.unbalanced));
             } catch (const db::DbError& e) {
                 say(QStringLiteral("unread ") + QString(e.message()).replace(u'\n', u' '));
             }
+            if (role == u"long")
+                QThread::msleep(1000);  // the user looks at it, then runs it again
             continue;
         }
         QString number;
+        QElapsedTimer save;
+        save.start();
         const bill::Outcome o = writer::saveOneBill(rng, serial++, &number);
+        // The number, then how long the save took, waits included.
         if (o.ok())
-            say(QStringLiteral("saved ") + number);
+            say(QStringLiteral("saved %1 %2").arg(number).arg(save.elapsed()));
         else
             say(QStringLiteral("unsaved ") + o.message + u' ' +
                 QString(o.cause).replace(u'\n', u' '));
+        if (pace > 0)
+            QThread::msleep(static_cast<unsigned long>(pace));
     }
     say(QStringLiteral("done"));
 }
 
-TEST(SharedFolderTest, TwoWritersByLocalPathAndShareAndAReaderKeepEverySave) {
-    if (qEnvironmentVariableIsSet(kRootEnv))
-        GTEST_SKIP();
-    ProgramDir dir;
-    writer::addBooks(dir);
-    const QString root = dir.path();
-    ShareMount share(root);
-    if (!share.mounted())
-        GTEST_SKIP() << "no share to test through: " << share.why().toStdString();
+namespace {
 
-    struct Child {
-        const char* name;
-        QString root;
-        const char* role;
-        QByteArray out = {};
-        QByteArray err = {};
-    };
-    Child children[] = {{"local writer", root, "write"},
-                        {"writer through the share", share.path(), "write"},
-                        {"report reader", root, "read"}};
-    QProcess processes[3];
-    for (int i = 0; i < 3; ++i) {
-        Child& c = children[i];
-        c.out = startChild(processes[i], QStringLiteral("SharedFolderChild.*"),
-                           {{QString::fromLatin1(kRootEnv), c.root},
-                            {QString::fromLatin1(kRoleEnv), QString::fromLatin1(c.role)},
-                            {QString::fromLatin1(kSecondsEnv), QString::number(runSeconds())}},
-                           "ready");
-        ASSERT_FALSE(c.out.isEmpty()) << c.name;
-    }
-    // The children end by themselves once their seconds are up; all three are read meanwhile,
-    // so that none waits on a full pipe.
+// One program of a run: where it reaches the set and what it does there.
+struct Child {
+    Child(const char* n, QString r, const char* what) : name(n), root(std::move(r)), role(what) {}
+    const char* name;
+    QString root;
+    const char* role;
+    QByteArray out;
+    QByteArray err;
+    QProcess process;
+};
+
+bool start(Child& c) {
+    c.out = startChild(c.process, QStringLiteral("SharedFolderChild.*"),
+                       {{QString::fromLatin1(kRootEnv), c.root},
+                        {QString::fromLatin1(kRoleEnv), QString::fromLatin1(c.role)},
+                        {QString::fromLatin1(kSecondsEnv), QString::number(runSeconds())},
+                        {QString::fromLatin1(kPaceEnv), qEnvironmentVariable(kPaceEnv)}},
+                       "ready");
+    return !c.out.isEmpty();
+}
+
+// Reads every child until all have ended (none waits on a full pipe); a failure when they did
+// not end in time.
+void runToTheEnd(std::vector<Child*> children) {
     QElapsedTimer guard;
     guard.start();
     for (bool running = true; running;) {
         running = false;
-        for (int i = 0; i < 3; ++i) {
-            processes[i].waitForReadyRead(100);
-            children[i].out += processes[i].readAllStandardOutput();
-            children[i].err += processes[i].readAllStandardError();
-            running = running || processes[i].state() != QProcess::NotRunning;
+        for (Child* c : children) {
+            c->process.waitForReadyRead(100);
+            c->out += c->process.readAllStandardOutput();
+            c->err += c->process.readAllStandardError();
+            running = running || c->process.state() != QProcess::NotRunning;
         }
         if (running && guard.elapsed() > (runSeconds() + 600) * 1000LL) {
-            for (QProcess& p : processes)
-                p.kill();
+            for (Child* c : children)
+                c->process.kill();
             FAIL() << "the children did not end";
         }
     }
-    for (int i = 0; i < 3; ++i) {
-        const Child& c = children[i];
-        EXPECT_EQ(processes[i].exitStatus(), QProcess::NormalExit) << c.name;
-        EXPECT_EQ(processes[i].exitCode(), 0) << c.name << ":\n"
-                                              << c.out.toStdString() << c.err.toStdString();
-        EXPECT_TRUE(c.out.contains("done")) << c.name;
-    }
+}
 
-    writer::expectWholeBooks(root, "after the run");
-    // Every save reported done is on disk, and no number was given twice.
+void expectEndedWell(const Child& c) {
+    EXPECT_EQ(c.process.exitStatus(), QProcess::NormalExit) << c.name;
+    EXPECT_EQ(c.process.exitCode(), 0) << c.name << ":\n"
+                                       << c.out.toStdString() << c.err.toStdString();
+    EXPECT_TRUE(c.out.contains("done")) << c.name;
+}
+
+// Every save the writers reported done is on disk, no number was given twice; each writer's
+// saves and its slowest one are printed side by side.
+void expectEverySaveKept(const QString& root, std::vector<const Child*> writers) {
     writer::useSet(root);
     ASSERT_TRUE(DMData().Reopen(Login().DataPath));
     QSet<QString> stored;
@@ -183,24 +212,144 @@ TEST(SharedFolderTest, TwoWritersByLocalPathAndShareAndAReaderKeepEverySave) {
             stored.insert(row.value(0).toString());
     DMData().Close();
     QSet<QString> reported;
-    for (int w = 0; w < 2; ++w) {
-        const QStringList saved = linesOf(children[w].out, QStringLiteral("saved"));
-        const QStringList unsaved = linesOf(children[w].out, QStringLiteral("unsaved"));
-        std::printf("%s: %lld saves, %lld not saved\n", children[w].name,
-                    static_cast<long long>(saved.size()), static_cast<long long>(unsaved.size()));
-        EXPECT_GT(saved.size(), 0) << children[w].name << " saved nothing";
-        for (const QString& number : saved) {
+    for (const Child* w : writers) {
+        const QStringList saved = linesOf(w->out, QStringLiteral("saved"));
+        const QStringList unsaved = linesOf(w->out, QStringLiteral("unsaved"));
+        qint64 slowest = 0;
+        for (const QString& line : saved)
+            slowest = std::max(slowest, line.section(u' ', 1, 1).toLongLong());
+        std::printf("%s: %lld saves, %lld not saved, the slowest %lld ms\n", w->name,
+                    static_cast<long long>(saved.size()), static_cast<long long>(unsaved.size()),
+                    static_cast<long long>(slowest));
+        EXPECT_GT(saved.size(), 0) << w->name << " saved nothing";
+        for (const QString& line : saved) {
+            const QString number = line.section(u' ', 0, 0);
             EXPECT_FALSE(reported.contains(number)) << number.toStdString() << " given twice";
             reported.insert(number);
             EXPECT_TRUE(stored.contains(number))
-                << children[w].name << ": " << number.toStdString() << " reported saved, missing";
+                << w->name << ": " << number.toStdString() << " reported saved, missing";
         }
     }
-    const QStringList rounds = linesOf(children[2].out, QStringLiteral("read"));
-    std::printf("report reader: %lld rounds, %lld failed\n", static_cast<long long>(rounds.size()),
-                static_cast<long long>(linesOf(children[2].out, QStringLiteral("unread")).size()));
+}
+
+void expectBalancedRounds(const Child& reader) {
+    const QStringList rounds = linesOf(reader.out, QStringLiteral("read"));
+    std::printf("%s: %lld rounds, %lld failed\n", reader.name,
+                static_cast<long long>(rounds.size()),
+                static_cast<long long>(linesOf(reader.out, QStringLiteral("unread")).size()));
     EXPECT_GT(rounds.size(), 0) << "the reader read no report";
     for (const QString& round : rounds)
         EXPECT_EQ(round.section(u' ', 1, 1), QStringLiteral("0"))
             << "a read saw stock unlike opening + ledger: " << round.toStdString();
+}
+
+}  // namespace
+
+namespace {
+// Two writers, one by the local path and one through the share, beside a reader on the PC
+// holding the folder; with everyTurn no save may be refused.
+void runTwoWritersBeside(Child& reader, bool everyTurn) {
+    ProgramDir dir;
+    writer::addBooks(dir);
+    const QString root = dir.path();
+    ShareMount share(root);
+    if (!share.mounted())
+        GTEST_SKIP() << "no share to test through: " << share.why().toStdString();
+    reader.root = root;
+    Child local{"local writer", root, "write"};
+    Child remote{"writer through the share", share.path(), "write"};
+    for (Child* c : {&reader, &local, &remote})
+        ASSERT_TRUE(start(*c)) << c->name;
+    runToTheEnd({&local, &remote, &reader});
+    for (const Child* c : {&local, &remote, &reader})
+        expectEndedWell(*c);
+    writer::expectWholeBooks(root, "after the run");
+    expectEverySaveKept(root, {&local, &remote});
+    for (const Child* w : {&local, &remote}) {
+        if (everyTurn) {
+            EXPECT_EQ(linesOf(w->out, QStringLiteral("unsaved")), QStringList()) << w->name;
+        }
+    }
+    expectBalancedRounds(reader);
+}
+}  // namespace
+
+TEST(SharedFolderTest, TwoWritersByLocalPathAndShareAndAReaderKeepEverySave) {
+    if (qEnvironmentVariableIsSet(kRootEnv))
+        GTEST_SKIP();
+    Child reader{"report reader", {}, "read"};
+    runTwoWritersBeside(reader, false);
+}
+
+// A report longer than the shortest wait any PC had runs on the PC holding the folder: every save
+// of both PCs waits its turn and is saved, none is refused.
+TEST(SharedFolderTest, WithALongReportOnThePcHoldingTheFolderEverySaveGetsItsTurn) {
+    if (qEnvironmentVariableIsSet(kRootEnv))
+        GTEST_SKIP();
+    Child reader{"long report", {}, "long"};
+    runTwoWritersBeside(reader, true);
+}
+
+// A share that does not pass locks: whichever PC comes second is refused at opening, naming the
+// cause and the remedy, while the first saves on; the file stays whole.
+TEST(SharedFolderTest, AShareThatDropsLocksIsRefusedBeforeItDamagesTheSet) {
+    if (qEnvironmentVariableIsSet(kRootEnv))
+        GTEST_SKIP();
+    ProgramDir dir;
+    writer::addBooks(dir);
+    const QString root = dir.path();
+    ShareMount share(root, ShareMount::Kind::DropsLocks);
+    if (!share.mounted())
+        GTEST_SKIP() << "no share to test through: " << share.why().toStdString();
+    const struct {
+        const char* first;
+        QString firstRoot;
+        const char* second;
+        QString secondRoot;
+    } orders[] = {{"local writer", root, "writer through the share", share.path()},
+                  {"writer through the share", share.path(), "local writer", root}};
+    for (const auto& order : orders) {
+        Child first{order.first, order.firstRoot, "write"};
+        ASSERT_TRUE(start(first)) << first.name;
+        Child second{order.second, order.secondRoot, "write"};
+        const QByteArray said =
+            startChild(second.process, QStringLiteral("SharedFolderChild.*"),
+                       {{QString::fromLatin1(kRootEnv), second.root},
+                        {QString::fromLatin1(kRoleEnv), QStringLiteral("write")}},
+                       "refused");
+        EXPECT_TRUE(
+            QString::fromUtf8(said).contains(QString(db::kNoLocksText).replace(u'\n', u' ')))
+            << second.name << ": " << said.toStdString();
+        EXPECT_FALSE(said.contains("saved")) << second.name;
+        EXPECT_TRUE(childEnded(second.process, 30000));
+        runToTheEnd({&first});
+        expectEndedWell(first);
+        writer::expectWholeBooks(root, std::string("after ") + first.name + " came first");
+        expectEverySaveKept(root, {&first});
+    }
+}
+
+// A read-only share: the set opens for browsing, told so at once; its saves are refused with the
+// same words, and nothing is written.
+TEST(SharedFolderTest, AReadOnlyShareOpensForBrowsingAndSaysSoAtOnce) {
+    if (qEnvironmentVariableIsSet(kRootEnv))
+        GTEST_SKIP();
+    ProgramDir dir;
+    writer::addBooks(dir);
+    const QString root = dir.path();
+    ShareMount share(root, ShareMount::Kind::ReadOnly);
+    if (!share.mounted())
+        GTEST_SKIP() << "no share to test through: " << share.why().toStdString();
+    const QString readOnly = QString(db::Connection::kReadOnlyText).replace(u'\n', u' ');
+    Child browser{"browser through the read-only share", share.path(), "write"};
+    ASSERT_TRUE(start(browser));
+    EXPECT_TRUE(QString::fromUtf8(browser.out).contains(QStringLiteral("told ") + readOnly))
+        << browser.out.toStdString();
+    runToTheEnd({&browser});
+    EXPECT_EQ(linesOf(browser.out, QStringLiteral("saved")), QStringList());
+    const QStringList refused = linesOf(browser.out, QStringLiteral("unsaved"));
+    ASSERT_FALSE(refused.isEmpty()) << browser.out.toStdString();
+    for (const QString& line : refused)
+        EXPECT_TRUE(line.contains(readOnly)) << line.toStdString();
+    writer::expectWholeBooks(root, "after browsing");
 }

@@ -10,6 +10,14 @@
 #include <QStringList>
 #include <map>
 
+// Whether the child has ended, waiting for it up to ms: decided on its state, for waitForFinished
+// answers false for a child that had already ended (its end noticed by an earlier wait).
+inline bool childEnded(QProcess& child, int ms) {
+    if (child.state() != QProcess::NotRunning)
+        child.waitForFinished(ms);
+    return child.state() == QProcess::NotRunning;
+}
+
 // Starts the child and reads its output until it prints marker; the output so far, or empty
 // (with a test failure) when it never did.
 inline QByteArray startChild(QProcess& child, const QString& filter,
@@ -39,7 +47,7 @@ inline QByteArray startChild(QProcess& child, const QString& filter,
 // stopped by itself.
 inline QByteArray killChild(QProcess& child) {
     ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
-    if (!child.waitForFinished(10000))
+    if (!childEnded(child, 10000))
         ADD_FAILURE() << "the child did not end";
     const QByteArray out = child.readAllStandardOutput();
     if (child.exitStatus() != QProcess::CrashExit)

@@ -2,17 +2,21 @@
 
 // A network share of a folder, on this machine: a FUSE pass-through of it (bindfs) that forwards
 // locks to the folder's own file system and keeps no page cache of its own, as a share keeps
-// both coherent. The folder reached through it is a network folder to the program.
+// both coherent. The folder reached through it is a network folder to the program. Asked for,
+// the share drops the locks instead (each side then sees only its own), or is read-only.
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
 #include <QTemporaryDir>
 
+#include "support/ChildRun.h"
+
 // Mounted for the object's life; why() says what is missing where it cannot be.
 class ShareMount {
 public:
-    explicit ShareMount(const QString& folder) {
+    enum class Kind { PassesLocks, DropsLocks, ReadOnly };
+    explicit ShareMount(const QString& folder, Kind kind = Kind::PassesLocks) {
         const QString bindfs = QStandardPaths::findExecutable(QStringLiteral("bindfs"));
         if (!QFileInfo::exists(QStringLiteral("/dev/fuse")))
             m_why = QStringLiteral("/dev/fuse is missing");
@@ -23,12 +27,15 @@ public:
         if (!m_why.isEmpty())
             return;
         QProcess mount;
-        mount.start(bindfs, {QStringLiteral("--multithreaded"),
-                             QStringLiteral("--enable-lock-forwarding"), QStringLiteral("-o"),
-                             QStringLiteral("direct_io,attr_timeout=0,entry_timeout=0,"
-                                            "negative_timeout=0"),
-                             folder, m_point.path()});
-        if (!mount.waitForFinished(30000) || mount.exitStatus() != QProcess::NormalExit ||
+        QStringList args{QStringLiteral("--multithreaded")};
+        if (kind != Kind::DropsLocks)
+            args << QStringLiteral("--enable-lock-forwarding");
+        args << QStringLiteral("-o")
+             << QStringLiteral("direct_io,attr_timeout=0,entry_timeout=0,negative_timeout=0") +
+                    (kind == Kind::ReadOnly ? QStringLiteral(",ro") : QString())
+             << folder << m_point.path();
+        mount.start(bindfs, args);
+        if (!childEnded(mount, 30000) || mount.exitStatus() != QProcess::NormalExit ||
             mount.exitCode() != 0) {
             m_why = QStringLiteral("mounting is not permitted here: ") +
                     QString::fromLocal8Bit(mount.readAllStandardError()).trimmed();
