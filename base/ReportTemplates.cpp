@@ -165,9 +165,12 @@ QString ReportTemplates::RestoreDefault(const ReportTemplateRow& row) const {
     if (!QFile::exists(own) || own == ClassFile(row.ReportClass))
         throw db::DbError(QStringLiteral("默认报表文件已损坏: ") + QDir::toNativeSeparators(own) +
                           QStringLiteral("\n请从安装程序中取回这个文件。"));
-    const QString aside = own + u'.' +
-                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")) +
-                          QStringLiteral(".bad");
+    const QString stamp =
+        own + u'.' + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
+    // A second damage within the same second keeps the first file aside too.
+    QString aside = stamp + QStringLiteral(".bad");
+    for (int n = 2; QFile::exists(aside); ++n)
+        aside = stamp + u'-' + QString::number(n) + QStringLiteral(".bad");
     if (!QFile::rename(own, aside))
         throw db::DbError(QStringLiteral("无法移走报表文件 ") + QDir::toNativeSeparators(own));
     return aside;

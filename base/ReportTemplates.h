@@ -48,7 +48,7 @@ public:
     QString PrepareDesign(const ReportTemplateRow& row) const;
 
     // The template prints with the class's starting template again: its own file (damaged, as
-    // a rule) is kept aside as <file>.<yyyyMMddHHmmss>.bad, whose path is returned. Throws
+    // a rule) is kept aside as <file>.<yyyyMMddHHmmss>[-n].bad, whose path is returned. Throws
     // db::DbError when the template has no file of its own (the starting template itself is
     // the one damaged) or the file cannot be moved.
     QString RestoreDefault(const ReportTemplateRow& row) const;

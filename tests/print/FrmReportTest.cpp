@@ -356,6 +356,7 @@ TEST_F(FrmReportTest, ADamagedTemplateCanBePutBackToTheDefault) {
     messages.answer(0);
     frm->BtDeleteClick();
     EXPECT_FALSE(QFile::exists(own));
+    EXPECT_EQ(keptAside().size(), 2);  // the first one kept too, within the same second as well
     EXPECT_EQ(frm->Rows().recordCount(), 1);
     messages.clear();
     dialogs.onNext([](QDialog* d) { d->reject(); });
