@@ -344,8 +344,9 @@ QString decodeText(const QByteArray& bytes, int* badLine, bool* gb18030) {
         return big5;
     }
     // A byte not valid in GB18030 comes out as "?"; no byte of a character of it is "?" or a line
-    // end, so the first line with more of them than its bytes hold is the first such line.
-    if (badLine && !gbExact) {
+    // end, so the first line with more of them than its bytes hold is the first such line. Text
+    // that also gives characters no text holds is in no encoding known here.
+    if (badLine && !gbExact && unreadableLine(gb) == 0) {
         const QList<QByteArray> raw = body.split('\n');
         const QStringList lines = gb.split(u'\n');
         for (qsizetype i = 0; i < raw.size() && i < lines.size(); ++i)

@@ -22,13 +22,6 @@ public:
         const QString title = r.caption.isEmpty() ? QApplication::applicationName() : r.caption;
         box.setWindowTitle(title);
         box.setText(r.text);
-        // A short text leaves the box narrow: the title bar must still show the whole caption
-        // beside its icon and buttons.
-        if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
-            grid->addItem(
-                new QSpacerItem(QFontMetrics(QApplication::font()).horizontalAdvance(title) + 140,
-                                0, QSizePolicy::Minimum, QSizePolicy::Minimum),
-                grid->rowCount(), 0, 1, grid->columnCount());
         switch (r.icon) {
             case MsgIcon::Information:
                 box.setIcon(QMessageBox::Information);
@@ -53,6 +46,13 @@ public:
             box.setDefaultButton(buttons[r.defaultButton]);
         if (r.escapeButton >= 0 && r.escapeButton < buttons.size())
             box.setEscapeButton(buttons[r.escapeButton]);
+        // Last, for setting the icon lays the box out anew. A short text leaves the box narrow: the
+        // title bar must still show the whole caption beside its icon and buttons.
+        if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+            grid->addItem(
+                new QSpacerItem(QFontMetrics(QApplication::font()).horizontalAdvance(title) + 140,
+                                0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                grid->rowCount(), 0, 1, grid->columnCount());
         DialogRunner::instance().exec(&box);
         const int i =
             static_cast<int>(buttons.indexOf(qobject_cast<QPushButton*>(box.clickedButton())));

@@ -37,8 +37,9 @@ public:
     UnseenOpener(const UnseenOpener&) = delete;
     UnseenOpener& operator=(const UnseenOpener&) = delete;
     void beat() {
+        write(1);  // in place before the opening that follows looks
         m_thread = std::thread([this] {
-            for (quint64 beat = 1; !m_stop; ++beat) {
+            for (quint64 beat = 2; !m_stop; ++beat) {
                 write(beat);
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
             }
