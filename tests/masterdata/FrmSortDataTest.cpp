@@ -121,9 +121,9 @@ TEST_F(SortWindowTest, OpensWithTheRootExpandedAndTheTopLevelInTheGrid) {
     QStringList tools;
     for (QToolButton* b : {w.BtAdd, w.BtEdit, w.BtDelete, w.BtOK, w.BtExit, w.BtHelp})
         tools << b->text();
-    // Each Alt key names one command (修改 takes M, as in the bill windows).
+    // 修改 takes E as the window's description has it; 退出 shares the letter and closes by Esc.
     EXPECT_EQ(tools.join(u' '),
-              QStringLiteral("新增(&A) 修改(&M) 删除(&D) 确定(&O) 退出(&E) 帮助(&H)"));
+              QStringLiteral("新增(&A) 修改(&E) 删除(&D) 确定(&O) 退出(&E) 帮助(&H)"));
 
     // A click on a node lists its children.
     QTreeWidgetItem* food = w.ItemOfKey(QStringLiteral("0001"));
@@ -205,17 +205,17 @@ TEST_F(SortWindowTest, RenameCarriesTheNameAndTheRootStaysAsItIs) {
     EXPECT_TRUE(messages.requests().isEmpty());
 }
 
-TEST_F(SortWindowTest, AltMRenamesAndAltECloses) {
+TEST_F(SortWindowTest, AltERenamesAndEscCloses) {
     TFrmGoodsSort w;
     open(w);
     select(w, QStringLiteral("0001"));
     nameDialogAnswers(QStringLiteral("食品"), QStringLiteral("食品饮料"));
     // The tool buttons click a moment after their key.
-    pressAltKey(w.TreeView1, Qt::Key_M);
+    pressAltKey(w.TreeView1, Qt::Key_E);
     EXPECT_EQ(nameOf(QStringLiteral("0001")), QStringLiteral("食品饮料"));
     EXPECT_TRUE(w.isVisible());
     QApplication::setActiveWindow(&w);
-    pressAltKey(w.TreeView1, Qt::Key_E);
+    QTest::keyClick(w.TreeView1, Qt::Key_Escape);
     EXPECT_FALSE(w.isVisible());
 }
 
