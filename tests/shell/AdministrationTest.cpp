@@ -651,6 +651,7 @@ TEST_F(AdminTest, TheMenuRaisesTheSalePriceOfACategoryByFivePercent) {
         w->BitBtn2->click();
         w->BitBtn3->click();
     });
+    messages.answer(QStringLiteral("是"));  // 批量调整 asks before it changes every price listed
     ASSERT_TRUE(main->Click(QStringLiteral("NChangePrice")));
     EXPECT_EQ(dialogs.pending(), 0);
     EXPECT_DOUBLE_EQ(number(QStringLiteral("select SalePrice1 from Goods where Id = 'A1'")), 21);
