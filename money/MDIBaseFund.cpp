@@ -254,10 +254,6 @@ void TMDIBaseFund::PayClick() {
     // Said, not silently ignored: the button is there before a bill is chosen.
     const QString button = QString(m_texts.payAll).remove(QStringLiteral("(&Z)"));
     const QString choose = QString(m_texts.selectBill).remove(QStringLiteral("(&X)"));
-    if (BillState() == bill::State::Browse) {
-        ShowInfo(QStringLiteral("请先新增或修改单据,再") + button + u'!');
-        return;
-    }
     if (m_fund.lines().isEmpty()) {
         ShowInfo(QStringLiteral("请先") + choose + QStringLiteral(",再") + button + u'!');
         return;

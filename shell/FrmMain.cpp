@@ -107,7 +107,6 @@ MenuItem report(QWidget* owner, const char* caption, const char* handler, const 
 MenuItem reportForAll(QWidget* owner, const char* caption, const char* handler,
                       const char* module) {
     MenuItem m = report(owner, caption, handler, module);
-    m.module.clear();
     m.right.clear();
     return m;
 }
@@ -486,7 +485,7 @@ bool TFrmMain::Click(const QString& handler) {
 }
 
 bool TFrmMain::RunItem(const MenuItem& item) {
-    if (!item.module.isEmpty() && !DMSystem().CheckRight(item.module, item.right, true))
+    if (!item.right.isEmpty() && !DMSystem().CheckRight(item.module, item.right, true))
         return false;
     // A closed month's bills stay open to view and print; their changes are refused by the bills.
     if (item.monthGuard)

@@ -20,9 +20,9 @@ class TFrmMainIDE1;
 // shown disabled (its window is not part of the program yet).
 struct MenuItem {
     QString caption;
-    QString handler;  // the item's name
-    QString module;   // right check: module and right; empty: no check
-    QString right;
+    QString handler;          // the item's name
+    QString module;           // what it opens, and whose right is checked
+    QString right;            // empty: no check
     bool monthGuard = false;  // refused while the business date's month is closed
     std::function<void()> action;
     bool visible = true;

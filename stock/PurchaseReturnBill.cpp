@@ -39,7 +39,6 @@ void PurchaseReturnBill::PostLine(int index) {
     const double sums = lineNumber("Sums");
     const QString source = sourceBillNo();
     setLine("StorageNo", header.storageCode);
-    setLine("OldBillNo", source);
     setLine("CostPrice", price);
     setLine("CostSum", sums);
     setLine("ItemIndex", index);
@@ -57,7 +56,7 @@ void PurchaseReturnBill::PostLine(int index) {
                     .costSum = sums,
                     .sum = sums,
                     .brief = returnBrief()});
-    markSource(source, goods, quantity, sums, sums, +1);
+    markSourceLine(source, sums);
 }
 
 void PurchaseReturnBill::UnpostLine(const db::Record& line) {

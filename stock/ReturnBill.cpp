@@ -236,10 +236,10 @@ Outcome ReturnBill::deleteRefusal() {
     return checkRemoval("StorageNo", m_side.direction);
 }
 
-void ReturnBill::markSource(const QString& sourceBillNo, const QString& goodsId, double quantity,
+bool ReturnBill::markSource(const QString& sourceBillNo, const QString& goodsId, double quantity,
                             double sums, double costSum, int sign) const {
     if (sourceBillNo.isEmpty())
-        return;
+        return false;
     const QString detail = conn().checkedTable(sourceKind().detailTable);
     const QVariant id =
         conn().scalar(QStringLiteral("select Id from %1 where BillNo = ? and GoodsId = ? "
@@ -247,12 +247,19 @@ void ReturnBill::markSource(const QString& sourceBillNo, const QString& goodsId,
                           .arg(detail),
                       {sourceBillNo, goodsId});
     if (!id.isValid())
-        return;
+        return false;
     conn().exec(QStringLiteral("update %1 set BackQty = R(coalesce(BackQty, 0) + ?, 4), "
                                "BackSum = R(coalesce(BackSum, 0) + ?, 4), "
                                "BCostSum = R(coalesce(BCostSum, 0) + ?, 4) where Id = ?")
                     .arg(detail),
                 {sign * quantity, sign * sums, sign * costSum, id});
+    return true;
+}
+
+void ReturnBill::markSourceLine(const QString& sourceBillNo, double costSum) {
+    const bool marked = markSource(sourceBillNo, lineText("GoodsId"), lineNumber("Quantity"),
+                                   lineNumber("Sums"), costSum, +1);
+    setLine("OldBillNo", marked ? sourceBillNo : QString());
 }
 
 QString ReturnBill::returnBrief() const {

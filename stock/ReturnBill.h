@@ -58,8 +58,13 @@ protected:
     const BillKind& sourceKind() const;
     // Adds (sign +1) or takes back (-1) a line's share of the returned quantity, amount and cost
     // on the first line of its goods in the source bill; the shares of several returns add up.
-    void markSource(const QString& sourceBillNo, const QString& goodsId, double quantity,
+    // False when the source holds no such goods.
+    bool markSource(const QString& sourceBillNo, const QString& goodsId, double quantity,
                     double sums, double costSum, int sign) const;
+    // The current line's share marked on the source; the line names the source only where it
+    // took goods back from it, so that a source later given those goods is not unmarked for
+    // them.
+    void markSourceLine(const QString& sourceBillNo, double costSum);
     // markSource(-1) for a stored line.
     void unmarkSource(const db::Record& line) const;
     // The ledger brief of the current line: 退货【goods】给【partner】仓库:storage.

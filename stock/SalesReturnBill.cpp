@@ -33,12 +33,9 @@ SalesReturnBill::SalesReturnBill()
 }
 
 void SalesReturnBill::PostLine(int index) {
-    const QString goods = lineText("GoodsId");
-    const double quantity = lineNumber("Quantity");
     const QString source = sourceBillNo();
     const std::optional<double> kept = keptCostSum("StorageNo", header.storageCode);
     setLine("StorageNo", header.storageCode);
-    setLine("OldBillNo", source);
     setLine("ItemIndex", index);
 
     // The client's price does not value the stock: the goods come back at the current average
@@ -49,7 +46,7 @@ void SalesReturnBill::PostLine(int index) {
                     .costSum = costSum,
                     .sum = lineNumber("Sums"),
                     .brief = returnBrief()});
-    markSource(source, goods, quantity, lineNumber("Sums"), costSum, +1);
+    markSourceLine(source, costSum);
 }
 
 void SalesReturnBill::UnpostLine(const db::Record& line) {

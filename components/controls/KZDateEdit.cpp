@@ -1,5 +1,6 @@
 #include "components/controls/KZDateEdit.h"
 
+#include "platform/text/TypedDate.h"
 #include "platform/ui/Translations.h"
 
 #include <QCalendarWidget>
@@ -28,28 +29,43 @@ TKZDateEdit::TKZDateEdit(const QDate& date, QWidget* parent) : QDateEdit(date, p
 
 void TKZDateEdit::keyPressEvent(QKeyEvent* e) {
     const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
-    if (mods == Qt::NoModifier && isSeparator(e)) {
+    const bool separator = mods == Qt::NoModifier && isSeparator(e);
+    const bool digit = e->text().size() == 1 && e->text()[0].isDigit();
+    if (m_clickedPart) {
+        if (digit || separator)
+            m_typedSinceClick += e->text();
+        else
+            m_clickedPart = false;
+    }
+    if (separator) {
         e->accept();
         if (m_partFilled) {
             m_partFilled = false;
-            return;
-        }
-        const int next = currentSectionIndex() + 1;
-        if (next < sectionCount()) {
+        } else if (const int next = currentSectionIndex() + 1; next < sectionCount()) {
             setCurrentSectionIndex(next);
             setSelectedSection(currentSection());
         }
-        return;
+    } else {
+        const int before = currentSectionIndex();
+        QDateEdit::keyPressEvent(e);
+        m_partFilled = digit && currentSectionIndex() != before;
     }
-    const bool digit = e->text().size() == 1 && e->text()[0].isDigit();
-    const int before = currentSectionIndex();
-    QDateEdit::keyPressEvent(e);
-    m_partFilled = digit && currentSectionIndex() != before;
+    // A whole date typed after a click into a later part is the date meant, not digits for
+    // that part.
+    if (m_clickedPart) {
+        if (const QDate typed = text::typedDate(m_typedSinceClick); typed.isValid()) {
+            setDate(typed);
+            setCurrentSectionIndex(sectionCount() - 1);
+            setSelectedSection(currentSection());
+            m_partFilled = false;
+        }
+    }
 }
 
 void TKZDateEdit::focusInEvent(QFocusEvent* e) {
     QDateEdit::focusInEvent(e);
     m_partFilled = false;
+    m_clickedPart = false;
     const Qt::FocusReason why = e->reason();
     // The click that brought the focus places the cursor after this: the part is chosen once
     // it is let go.
@@ -79,6 +95,8 @@ bool TKZDateEdit::eventFilter(QObject* watched, QEvent* e) {
                 setCurrentSectionIndex(pastText ? sectionCount() - 1 : 0);
             }
             setSelectedSection(currentSection());
+            m_clickedPart = true;
+            m_typedSinceClick.clear();
         }
     }
     return QDateEdit::eventFilter(watched, e);

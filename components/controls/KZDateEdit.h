@@ -7,7 +7,8 @@
 // "2026.11.01", "20261101" and "2026-1-1" all give that date. A separator after a part that
 // filled itself (and moved on) is taken as read; one after a shorter part moves on to the next.
 // The field's keys start at the year however the focus came in, by the mouse too; a click into
-// the field that has the focus already takes the part clicked whole (the last one past the text).
+// the field that has the focus already takes the part clicked whole (the last one past the text),
+// and a whole date typed then is taken whole.
 // Tab and Shift+Tab go on to the next or previous field, as in every other field.
 class TKZDateEdit : public QDateEdit {
     Q_OBJECT
@@ -24,6 +25,8 @@ protected:
 private:
     void startAtYear();
 
-    bool m_partFilled = false;  // the last digit filled a part and moved on
-    bool m_mouseEntry = false;  // the focus came by a click not yet let go
+    bool m_partFilled = false;   // the last digit filled a part and moved on
+    bool m_mouseEntry = false;   // the focus came by a click not yet let go
+    bool m_clickedPart = false;  // a part was chosen by a click; only digits typed since
+    QString m_typedSinceClick;
 };

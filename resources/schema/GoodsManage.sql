@@ -267,23 +267,25 @@ create trigger GsInOutDlt_MonthAdd after insert on GsInOutDlt begin
 end;
 
 create trigger GsInOutDlt_MonthRemove after delete on GsInOutDlt begin
-    update GsInOutMonth set
-        InQty = round(InQty - coalesce(old.InQty, 0), 4), InCostSum = round(InCostSum - coalesce(old.InCostSum, 0), 4),
-        OutQty = round(OutQty - coalesce(old.OutQty, 0), 4),
-        OutCostSum = round(OutCostSum - coalesce(old.OutCostSum, 0), 4)
-    where Months = coalesce(substr(old.Dates, 1, 7), '') and GoodsId = coalesce(old.GoodsId, '')
-      and StorageNo = coalesce(old.StorageNo, '');
+    insert into GsInOutMonth (Months, GoodsId, StorageNo, InQty, InCostSum, OutQty, OutCostSum)
+    values (coalesce(substr(old.Dates, 1, 7), ''), coalesce(old.GoodsId, ''),
+            coalesce(old.StorageNo, ''), -coalesce(old.InQty, 0), -coalesce(old.InCostSum, 0),
+            -coalesce(old.OutQty, 0), -coalesce(old.OutCostSum, 0))
+    on conflict (GoodsId, StorageNo, Months) do update set
+        InQty = round(InQty + excluded.InQty, 4), InCostSum = round(InCostSum + excluded.InCostSum, 4),
+        OutQty = round(OutQty + excluded.OutQty, 4), OutCostSum = round(OutCostSum + excluded.OutCostSum, 4);
 end;
 
 create trigger GsInOutDlt_MonthChange
 after update of Dates, GoodsId, StorageNo, InQty, InCostSum, OutQty, OutCostSum on GsInOutDlt
 begin
-    update GsInOutMonth set
-        InQty = round(InQty - coalesce(old.InQty, 0), 4), InCostSum = round(InCostSum - coalesce(old.InCostSum, 0), 4),
-        OutQty = round(OutQty - coalesce(old.OutQty, 0), 4),
-        OutCostSum = round(OutCostSum - coalesce(old.OutCostSum, 0), 4)
-    where Months = coalesce(substr(old.Dates, 1, 7), '') and GoodsId = coalesce(old.GoodsId, '')
-      and StorageNo = coalesce(old.StorageNo, '');
+    insert into GsInOutMonth (Months, GoodsId, StorageNo, InQty, InCostSum, OutQty, OutCostSum)
+    values (coalesce(substr(old.Dates, 1, 7), ''), coalesce(old.GoodsId, ''),
+            coalesce(old.StorageNo, ''), -coalesce(old.InQty, 0), -coalesce(old.InCostSum, 0),
+            -coalesce(old.OutQty, 0), -coalesce(old.OutCostSum, 0))
+    on conflict (GoodsId, StorageNo, Months) do update set
+        InQty = round(InQty + excluded.InQty, 4), InCostSum = round(InCostSum + excluded.InCostSum, 4),
+        OutQty = round(OutQty + excluded.OutQty, 4), OutCostSum = round(OutCostSum + excluded.OutCostSum, 4);
     insert into GsInOutMonth (Months, GoodsId, StorageNo, InQty, InCostSum, OutQty, OutCostSum)
     values (coalesce(substr(new.Dates, 1, 7), ''), coalesce(new.GoodsId, ''),
             coalesce(new.StorageNo, ''), coalesce(new.InQty, 0), coalesce(new.InCostSum, 0),
@@ -294,7 +296,8 @@ begin
 end;
 
 -- A row of zeros says no more than no row: it goes, so that a bill deleted leaves the totals
--- as they were before it was saved.
+-- as they were before it was saved. A row taken out of a month whose totals went to zero (and
+-- so left) brings the month back with what it takes away.
 create trigger GsInOutMonth_ZeroAdd after insert on GsInOutMonth
 when new.InQty = 0 and new.InCostSum = 0 and new.OutQty = 0 and new.OutCostSum = 0 begin
     delete from GsInOutMonth where Months = new.Months and GoodsId = new.GoodsId and StorageNo = new.StorageNo;
@@ -328,23 +331,25 @@ create trigger GsInOutDlt_QuarterAdd after insert on GsInOutDlt begin
 end;
 
 create trigger GsInOutDlt_QuarterRemove after delete on GsInOutDlt begin
-    update GsInOutQuarter set
-        InQty = round(InQty - coalesce(old.InQty, 0), 4), InCostSum = round(InCostSum - coalesce(old.InCostSum, 0), 4),
-        OutQty = round(OutQty - coalesce(old.OutQty, 0), 4),
-        OutCostSum = round(OutCostSum - coalesce(old.OutCostSum, 0), 4)
-    where Quarters = coalesce(substr(old.Dates, 1, 5) || printf('%02d', (substr(old.Dates, 6, 2) - 1) / 3 * 3 + 1), '')
-      and GoodsId = coalesce(old.GoodsId, '') and StorageNo = coalesce(old.StorageNo, '');
+    insert into GsInOutQuarter (Quarters, GoodsId, StorageNo, InQty, InCostSum, OutQty, OutCostSum)
+    values (coalesce(substr(old.Dates, 1, 5) || printf('%02d', (substr(old.Dates, 6, 2) - 1) / 3 * 3 + 1), ''),
+            coalesce(old.GoodsId, ''), coalesce(old.StorageNo, ''), -coalesce(old.InQty, 0),
+            -coalesce(old.InCostSum, 0), -coalesce(old.OutQty, 0), -coalesce(old.OutCostSum, 0))
+    on conflict (GoodsId, StorageNo, Quarters) do update set
+        InQty = round(InQty + excluded.InQty, 4), InCostSum = round(InCostSum + excluded.InCostSum, 4),
+        OutQty = round(OutQty + excluded.OutQty, 4), OutCostSum = round(OutCostSum + excluded.OutCostSum, 4);
 end;
 
 create trigger GsInOutDlt_QuarterChange
 after update of Dates, GoodsId, StorageNo, InQty, InCostSum, OutQty, OutCostSum on GsInOutDlt
 begin
-    update GsInOutQuarter set
-        InQty = round(InQty - coalesce(old.InQty, 0), 4), InCostSum = round(InCostSum - coalesce(old.InCostSum, 0), 4),
-        OutQty = round(OutQty - coalesce(old.OutQty, 0), 4),
-        OutCostSum = round(OutCostSum - coalesce(old.OutCostSum, 0), 4)
-    where Quarters = coalesce(substr(old.Dates, 1, 5) || printf('%02d', (substr(old.Dates, 6, 2) - 1) / 3 * 3 + 1), '')
-      and GoodsId = coalesce(old.GoodsId, '') and StorageNo = coalesce(old.StorageNo, '');
+    insert into GsInOutQuarter (Quarters, GoodsId, StorageNo, InQty, InCostSum, OutQty, OutCostSum)
+    values (coalesce(substr(old.Dates, 1, 5) || printf('%02d', (substr(old.Dates, 6, 2) - 1) / 3 * 3 + 1), ''),
+            coalesce(old.GoodsId, ''), coalesce(old.StorageNo, ''), -coalesce(old.InQty, 0),
+            -coalesce(old.InCostSum, 0), -coalesce(old.OutQty, 0), -coalesce(old.OutCostSum, 0))
+    on conflict (GoodsId, StorageNo, Quarters) do update set
+        InQty = round(InQty + excluded.InQty, 4), InCostSum = round(InCostSum + excluded.InCostSum, 4),
+        OutQty = round(OutQty + excluded.OutQty, 4), OutCostSum = round(OutCostSum + excluded.OutCostSum, 4);
     insert into GsInOutQuarter (Quarters, GoodsId, StorageNo, InQty, InCostSum, OutQty, OutCostSum)
     values (coalesce(substr(new.Dates, 1, 5) || printf('%02d', (substr(new.Dates, 6, 2) - 1) / 3 * 3 + 1), ''),
             coalesce(new.GoodsId, ''), coalesce(new.StorageNo, ''), coalesce(new.InQty, 0),
@@ -1875,6 +1880,13 @@ end;
 create trigger DebtMonth_ZeroSet after update on DebtMonth
 when new.Owed = 0 and new.Paid = 0 begin
     delete from DebtMonth where Kind = new.Kind and Partner = new.Partner and Months = new.Months;
+end;
+-- A month made by a bill's sum (13.78 as 13.779999…) keeps four decimals, as the sums added to
+-- it do: a bill saved again as it stands then leaves the same figures.
+create trigger DebtMonth_Round after insert on DebtMonth
+when new.Owed <> round(new.Owed, 4) or new.Paid <> round(new.Paid, 4) begin
+    update DebtMonth set Owed = round(Owed, 4), Paid = round(Paid, 4)
+    where Kind = new.Kind and Partner = new.Partner and Months = new.Months;
 end;
 
 -- Month-end closing: the monthly tables beside Monstat, MonAccount and MonBalance.

@@ -93,6 +93,13 @@ TEST(KZDateEditTest, KeysWorkAfterAClickAndTabLeavesTheField) {
     QTest::keyClicks(first, QStringLiteral("9"));
     QTest::keyClick(first, Qt::Key_Return);
     EXPECT_EQ(first->date(), QDate(2024, 9, 17));
+    // A whole date typed after such a click is the date meant, in either form.
+    for (const char* typed : {"20261129", "2026-11-29"}) {
+        QTest::mouseClick(line, Qt::LeftButton, {}, onDay);
+        QTest::keyClicks(first, QString::fromLatin1(typed));
+        QTest::keyClick(first, Qt::Key_Up);
+        EXPECT_EQ(first->date(), QDate(2026, 11, 30)) << typed;
+    }
 
     // Tab goes on to the next field, where a date typed lands whole.
     second->setFocus(Qt::TabFocusReason);

@@ -20,7 +20,8 @@ TEST_F(FundBillTest, ChooserListsOpeningDebtAndOpenSalesBills) {
         const char *bill, *dates;
         double total, back, bePay, notPay, dec;
     };
-    const Row expected[] = {{"期初欠收", "2026-01-05", 100, 0, 0, 100, 0},
+    // The opening debt is owed since the set's start.
+    const Row expected[] = {{"期初欠收", "2026-01-01", 100, 0, 0, 100, 0},
                             // due date: bill date plus its 10 days
                             {"XS260102001", "2026-01-12", 300, 0, 0, 300, 0},
                             {"XS260103001", "2026-01-03", 220, 30, -30, 200, 20}};
@@ -184,6 +185,7 @@ TEST_F(FundBillTest, AnAdvanceIsAppliedOnlyOnce) {
         advance.header.amount = 100;
         advance.header.account = QStringLiteral("现金");
         ASSERT_TRUE(isDone(advance.save()));
+        const QString advanceNo = advance.billNo();
         auto apply = [&](const QString& bill, double amount, QDate date = QDate(2026, 1, 5)) {
             FundBill b(s.side);
             EXPECT_TRUE(b.newBill());
@@ -226,8 +228,7 @@ TEST_F(FundBillTest, AnAdvanceIsAppliedOnlyOnce) {
         ASSERT_TRUE(last.showBill(applied.last()));
         m_messages.answer(ui::okText());
         ASSERT_TRUE(isDone(last.remove()));
-        ASSERT_TRUE(
-            advance.showBill(QStringLiteral("%1260105001").arg(QString::fromLatin1(s.prefix))));
+        ASSERT_TRUE(advance.showBill(advanceNo));
         ASSERT_TRUE(advance.beginEdit());
         advance.header.amount = 70;
         ASSERT_TRUE(isDone(advance.save()));

@@ -104,9 +104,8 @@ TEST_F(MoneyWindowTest, ReceiptSettlesTwoSalesBillsAndTheOpeningDebtByKeys) {
     TFrmFundGet w;
     show(&w);
     EXPECT_EQ(w.LbCaption->text(), QStringLiteral("销售收款"));
-    // 自动收款 before a bill is being entered, or before its bills are chosen, says so.
-    alt(&w, Qt::Key_Z);
-    EXPECT_EQ(m_messages.texts(), QStringList{QStringLiteral("请先新增或修改单据,再自动收款!")});
+    // 自动收款 is greyed while a bill is only browsed, and says so before its bills are chosen.
+    EXPECT_FALSE(w.BtPay->isEnabled());
     alt(&w, Qt::Key_A);
     ASSERT_EQ(w.BillState(), bill::State::Add);
     m_messages.clear();

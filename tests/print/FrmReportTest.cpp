@@ -288,10 +288,10 @@ TEST_F(FrmReportTest, DesignNeedsTheModulesEditRightAndIsLogged) {
     });
     frm->BtDesignClick();
     EXPECT_EQ(dialogs.pending(), 0);
-    EXPECT_EQ(sys.row(QStringLiteral("select UseCode, ModuleCode, Type from SystemLog where "
-                                     "ModuleCode like '报表设计%'")),
-              (QVariantList{QStringLiteral("甲"), QStringLiteral("报表设计 GoodsIn.rmf"),
-                            QStringLiteral("执行")}));
+    EXPECT_EQ(sys.scalar(QStringLiteral("select UseCode || '|' || ModuleCode || '|' || Type from "
+                                        "SystemLog where ModuleCode like '报表设计%'"))
+                  .toString(),
+              QStringLiteral("甲|报表设计 GoodsIn1.rmf|执行"));
 }
 
 TEST_F(FrmReportTest, MissingTemplateFilesAreReported) {

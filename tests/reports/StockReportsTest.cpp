@@ -327,6 +327,23 @@ TEST_F(StockReportsTest, MonthTotalsFollowTheLedger) {
     EXPECT_DOUBLE_EQ(number(QStringLiteral("select InQty from GsInOutQuarter where Quarters = "
                                            "'2026-04' and GoodsId = 'g3'")),
                      7);
+    // Rows that take a month's totals to zero (the row leaves), then one of them removed or moved
+    // away: the month comes back with what it lost.
+    conn().execScript(QStringLiteral(
+        "insert into GsInOutDlt (Dates, BillNo, GoodsId, StorageNo, InQty, InCostSum) values "
+        "('2026-05-03', 'T1', 'G2', 'K1', 2, 5), ('2026-05-04', 'T2', 'G2', 'K1', -2, -5), "
+        "('2026-05-05', 'T3', 'G3', 'K1', 1, 2), ('2026-05-06', 'T4', 'G3', 'K1', -1, -2);"));
+    EXPECT_EQ(number(QStringLiteral("select count(*) from GsInOutMonth where Months = '2026-05'")),
+              0);
+    conn().execScript(
+        QStringLiteral("delete from GsInOutDlt where BillNo = 'T1';"
+                       "update GsInOutDlt set Dates = '2026-07-01' where BillNo = "
+                       "'T3';"));
+    for (const Totals& t : totals)
+        EXPECT_EQ(differences(t), 0) << t.table;
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("select InCostSum from GsInOutMonth where Months = "
+                                           "'2026-05' and GoodsId = 'G2'")),
+                     -5);
 }
 
 // A year of movements before the fixture's, with months where an item does not move.

@@ -252,7 +252,7 @@ TEST_F(ClosingMenuTest, ClosingAsksFirstAndTheYearEndSaysWhatItDid) {
     monthDialog("NMonStat");
     ASSERT_EQ(messages.texts().size(), 1);
     EXPECT_TRUE(messages.lastText().startsWith(
-        QStringLiteral("以下窗口中的单据正在新增或修改,还没有存盘:\n进货入库")))
+        QStringLiteral("以下窗口中的单据正在新增或修改,还没有存盘:\n进货入仓单")))
         << messages.lastText().toStdString();
     EXPECT_EQ(count(biz(), QStringLiteral("select count(*) from Monstat")), 1);
     messages.answer(0);

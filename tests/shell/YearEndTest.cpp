@@ -92,6 +92,11 @@ TEST_F(YearEndTest, TheNewSetOpensWithDecembersClosingFigures) {
         "'FrmBillOut', '销售出库', '√', 'ㄨ');"));
     const QString users = rows(*sys, QStringLiteral("select UseCode, UseName, Duty, Passwords "
                                                     "from SystemUser order by UseCode"));
+    const QString userRights = QStringLiteral(
+        "select UseCode, ModuleId, RBrow, RAdd from UserModule "
+        "order by UseCode, ModuleId");
+    const QString rights = rows(*sys, userRights);
+    ASSERT_TRUE(rights.contains(QStringLiteral("U1|FrmBillOut|√|ㄨ")));
     std::vector<int> progress;
     const YearEndResult r = RunYearEnd(*biz, *sys, *cat, dir.path(), dir.path(),
                                        {QStringLiteral(" 2025 "), QStringLiteral("002"),
@@ -148,9 +153,7 @@ TEST_F(YearEndTest, TheNewSetOpensWithDecembersClosingFigures) {
     EXPECT_EQ(rows(*freshSys, QStringLiteral("select UseCode, UseName, Duty, Passwords from "
                                              "SystemUser order by UseCode")),
               users);
-    EXPECT_EQ(rows(*freshSys, QStringLiteral("select UseCode, ModuleId, RBrow, RAdd from "
-                                             "UserModule")),
-              QStringLiteral("U1|FrmBillOut|√|ㄨ"));
+    EXPECT_EQ(rows(*freshSys, userRights), rights);
     // The current set is unchanged but for the note that December went into the new set: it
     // cannot be reopened there any more, by whatever route.
     EXPECT_EQ(rows(*biz, QStringLiteral("select FirstOwe from Client where Id = 'C1'")),

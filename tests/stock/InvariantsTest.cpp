@@ -7,6 +7,7 @@
 #include "stock/TransferBill.h"
 
 #include <QSet>
+#include <cstdio>
 #include <random>
 
 namespace {
@@ -103,14 +104,15 @@ void expectPartnerBalances(const std::string& step) {
 int randomSteps() {
     bool ok = false;
     const int n = qEnvironmentVariableIntValue("JXC_INVARIANT_STEPS", &ok);
-    return ok && n > 0 ? n : 240;
+    // Long enough for the sequence of the seed below to go through every case it counts.
+    return ok && n > 0 ? n : 360;
 }
 
 // The seed of the random sequences: JXC_INVARIANT_SEED when set (other sequences by hand).
 unsigned randomSeed() {
     bool ok = false;
     const uint n = qEnvironmentVariable("JXC_INVARIANT_SEED").toUInt(&ok);
-    return ok ? n : 20260105u;
+    return ok ? n : 16u;
 }
 
 // Quantity and value of every stock row, keyed by goods and storage.
@@ -292,13 +294,21 @@ TEST_F(InvariantsTest, RandomSavesEditsAndDeletesKeepTheBooks) {
             storage = dynamic_cast<OtherStockBill&>(b).header.storageCode;
         else if (kind == SalesReturn && dynamic_cast<ReturnBill&>(b).header.sourceBill.isEmpty())
             storage = dynamic_cast<ReturnBill&>(b).header.storageCode;
-        if (storage.isEmpty() || pick(3) != 0)
+        if (storage.isEmpty())
             return {};
+        // A stock emptied to nought is rare in a random walk: taken whenever there is one (by a
+        // purchase first). Others now and then, into a short stock.
         QString item;
-        for (const QString& g : goods)
-            if (stock(g, storage).quantity <= 0)
+        for (const QString& g : goods) {
+            const double held = stock(g, storage).quantity;
+            if (held == 0 && kind == Purchase) {
                 item = g;
-        if (item.isEmpty())
+                break;
+            }
+            if (held <= 0)
+                item = g;
+        }
+        if (item.isEmpty() || (stock(item, storage).quantity != 0 && pick(3) != 0))
             return {};
         specs.clear();
         for (int i = 2 + pick(2); i > 0; --i)
@@ -574,19 +584,27 @@ TEST_F(InvariantsTest, RandomSavesEditsAndDeletesKeepTheBooks) {
         expectBooksExact(what);
         expectBooksBalance(what);
         expectPartnerBalances(what);
-        // What the returns took back of each source bill's goods item is what its lines hold.
+        // What the returns took back of each source bill's goods item is what its lines hold;
+        // and every goods item a return took back from a source still held is marked on it (a
+        // return line of goods its source does not hold names no source).
+        const QString marksOfSources = QStringLiteral(
+            "select count(*) from (select BillNo, GoodsId, R(sum(coalesce(BackQty, 0)), 4) as b "
+            "from %1 group by BillNo, GoodsId) s where b <> (select "
+            "R(coalesce(sum(r.Quantity), 0), 4) from %2 r where upper(trim(r.OldBillNo)) = "
+            "upper(s.BillNo) and r.GoodsId = s.GoodsId)");
+        const QString returnsMarked = QStringLiteral(
+            "select count(*) from (select upper(trim(OldBillNo)) as s, GoodsId, "
+            "R(sum(Quantity), 4) as q from %2 where trim(coalesce(OldBillNo, '')) <> '' group by "
+            "1, 2) r where exists (select 1 from %1 where upper(BillNo) = r.s) and q <> (select "
+            "R(coalesce(sum(BackQty), 0), 4) from %1 l where upper(l.BillNo) = r.s and "
+            "l.GoodsId = r.GoodsId)");
         for (const auto& [lines, returns] :
              {std::pair{"DetailGsIn", "DetailGsInT"}, std::pair{"DetailGsO", "DetailGsOutT"}})
-            EXPECT_EQ(scalar(QStringLiteral("select count(*) from (select BillNo, GoodsId, "
-                                            "R(sum(coalesce(BackQty, 0)), 4) as b from %1 group "
-                                            "by BillNo, GoodsId) s where b <> (select "
-                                            "R(coalesce(sum(r.Quantity), 0), 4) from %2 r where "
-                                            "upper(trim(r.OldBillNo)) = upper(s.BillNo) and "
-                                            "r.GoodsId = s.GoodsId)")
-                                 .arg(QString::fromLatin1(lines), QString::fromLatin1(returns)))
-                          .toInt(),
-                      0)
-                << what << " marks of " << lines;
+            for (const QString& sql : {marksOfSources, returnsMarked})
+                EXPECT_EQ(scalar(sql.arg(QString::fromLatin1(lines), QString::fromLatin1(returns)))
+                              .toInt(),
+                          0)
+                    << what << " marks of " << lines << ": " << sql.left(60).toStdString();
         // No source line is returned beyond what it moved.
         for (const char* lines : {"DetailGsIn", "DetailGsO"})
             EXPECT_EQ(scalar(QStringLiteral("select count(*) from (select sum(Quantity) as q, "
@@ -600,6 +618,12 @@ TEST_F(InvariantsTest, RandomSavesEditsAndDeletesKeepTheBooks) {
         if (HasFailure())
             return;
     }
+    // What the sequence went through, for another seed or length tried by hand.
+    std::printf(
+        "compared %d/%d, saved again %d, deleted at once %d, emptied and taken back %d/%d, "
+        "partly returned %d, several into empty %d (checked %d), marks moved %d\n",
+        compared[0], compared[1], savedAgain, deletedAtOnce, emptiedTakenBack[0],
+        emptiedTakenBack[1], partlyReturned, severalIntoEmpty, intoEmptyChecked, marksMoved);
     for (int kind = 0; kind < kinds; ++kind)
         EXPECT_GT(made[kind], 0) << kind;
     EXPECT_GT(compared[0], 3);

@@ -477,6 +477,34 @@ TEST_F(ReturnBillTest, ReturnMarksFollowTheirGoodsWhenTheSourceIsEdited) {
     expectBooksExact("marks");
 }
 
+// A return line of goods its source does not hold takes nothing from the source and names none;
+// the source later given those goods starts with nothing taken back of them, and the return's
+// delete leaves them so (it used to take its quantity off them: −2 taken back).
+TEST_F(ReturnBillTest, AReturnLineOfGoodsNotOnTheSourceNamesNoSource) {
+    setOpeningStock(QStringLiteral("G2"), QStringLiteral("K1"), 10, 1, 10);
+    const QString bought = purchase({{QStringLiteral("G1"), {5, 2}}});
+    PurchaseReturnBill r;
+    startReturn(r, bought, ReturnBill::Offset);
+    addLine(r, QStringLiteral("G1"), 1, 2);
+    addLine(r, QStringLiteral("G2"), 2, 1);
+    ASSERT_TRUE(isDone(r.save()));
+    EXPECT_EQ(scalar(QStringLiteral("select group_concat(GoodsId || ':' || coalesce(OldBillNo, "
+                                    "''), ' ') from DetailGsInT where BillNo = ?"),
+                     {r.billNo()})
+                  .toString(),
+              QStringLiteral("G1:%1 G2:").arg(bought));
+    PurchaseBill edit;
+    ASSERT_TRUE(edit.showBill(bought));
+    ASSERT_TRUE(edit.beginEdit());
+    addLine(edit, QStringLiteral("G2"), 3, 1);
+    ASSERT_TRUE(isDone(edit.save()));
+    EXPECT_DOUBLE_EQ(marks(QStringLiteral("DetailGsIn"), bought, QStringLiteral("G2")).quantity, 0);
+    ASSERT_TRUE(isDone(confirmDelete(r)));
+    EXPECT_DOUBLE_EQ(marks(QStringLiteral("DetailGsIn"), bought, QStringLiteral("G1")).quantity, 0);
+    EXPECT_DOUBLE_EQ(marks(QStringLiteral("DetailGsIn"), bought, QStringLiteral("G2")).quantity, 0);
+    expectBooksExact("goods not on the source");
+}
+
 TEST_F(ReturnBillTest, EditRewritesTheMoneyBillAndAFailedSaveChangesNothing) {
     const QString source = purchase({{QStringLiteral("G1"), {40, 10}}}, 400);
     PurchaseReturnBill r;

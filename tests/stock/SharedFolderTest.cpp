@@ -5,6 +5,7 @@
 // on the PC holding the folder every save still gets its turn. A share that drops the locks is
 // refused before it damages the set, and a read-only one opens for browsing.
 #include "BillWriter.h"
+#include "platform/db/Journal.h"
 #include "platform/db/OpenHold.h"
 #include "platform/db/Transaction.h"
 #include "support/BillOutcome.h"
@@ -100,6 +101,13 @@ TEST(SharedFolderChild, WorksOnTheSet) {
         GTEST_SKIP() << "runs only as the shared-folder test's child";
     ui::ScriptedMessages messages;
     writer::useSet(root);
+    // A shared set's files, as the program keeps them: one journal, every opening held.
+    db::setJournalRule([](const QString& file) -> std::optional<db::Journal> {
+        const QString name = QFileInfo(file).fileName();
+        if (name == u"GoodsManage.mdb" || name == u"SysData.mdb")
+            return db::Journal::Rollback;
+        return std::nullopt;
+    });
     if (!DMSystem().DataModuleCreate(root, Login().DataPath) ||
         !DMData().DataModuleCreate(Login().DataPath)) {
         say(QStringLiteral("refused ") + messages.lastText().replace(u'\n', u' '));
@@ -141,8 +149,8 @@ TEST(SharedFolderChild, WorksOnTheSet) {
         if (o.ok())
             say(QStringLiteral("saved %1 %2").arg(number).arg(save.elapsed()));
         else
-            say(QStringLiteral("unsaved ") + o.message + u' ' +
-                QString(o.cause).replace(u'\n', u' '));
+            say(QString(QStringLiteral("unsaved ") + o.message + u' ' + o.cause)
+                    .replace(u'\n', u' '));
         if (pace > 0)
             QThread::msleep(static_cast<unsigned long>(pace));
     }

@@ -1,5 +1,4 @@
 #include "BillHelpers.h"
-#include "stock/OpeningStock.h"
 #include "stock/OtherStockBill.h"
 #include "stock/PurchaseReturnBill.h"
 #include "stock/SalesReturnBill.h"
@@ -160,13 +159,8 @@ TEST_F(StockCostTest, SeveralLinesOfOneGoodsIntoAnEmptyStockTakeTheirMovingAvera
     EXPECT_DOUBLE_EQ(sale.lines().valueAt(0, QStringLiteral("CostSum")).toDouble(), 1.78);
     expectBooksExact("four decimals");
 
-    // The opening stock takes one entry of a goods item per storage and batch.
-    const Outcome twice = OpeningStock(conn()).saveBatch(
-        QStringLiteral("K1"), QString(),
-        {{.goodsId = QStringLiteral("G2"), .quantity = 1, .price = 1, .sums = 1},
-         {.goodsId = QStringLiteral("G2"), .quantity = 1, .price = 3, .sums = 3}},
-        false);
-    EXPECT_EQ(refusal(twice), QStringLiteral("商品 G2 在本批中重复录入!"));
+    // (The opening stock keeps one line of a goods item per storage: twice in a batch, one
+    // line wins, as OpeningStockTest shows.)
 }
 
 TEST_F(StockCostTest, OutOfAShortageEachLineBringsItsOwnCost) {
