@@ -47,18 +47,7 @@ GridReport::GridReport(const TKZFooterGrid* grid, const GridPrintHead& head) {
     const double scale = total > width ? width / total : 1.0;
 
     // One text column per shown grid column, filled with what the grid shows.
-    QList<data::Field> fields;
-    for (int i = 0; i < m_columns; ++i)
-        fields.append(data::Field(QStringLiteral("c%1").arg(i)));
-    m_rows.setFields(fields);
-    m_rows.open();
-    for (int r = 0; r < cells.rowCount(); ++r) {
-        m_rows.append();
-        for (int i = 0; i < m_columns; ++i)
-            m_rows.setValue(i, cells.shownText(r, i));
-        m_rows.post();
-    }
-    m_rows.first();
+    cells.copyShownText(m_rows);
     t.dataset = QStringLiteral("RGrid");
 
     print::ReportBand header;

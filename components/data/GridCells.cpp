@@ -128,6 +128,21 @@ QString GridCells::shownText(int row, int col) const {
     return c.field < 0 ? QString() : shownText(*m_ds, row, c.field);
 }
 
+void GridCells::copyShownText(data::DataSet& rows) const {
+    QList<data::Field> fields;
+    for (int i = 0; i < m_columns.size(); ++i)
+        fields.append(data::Field(QStringLiteral("c%1").arg(i)));
+    rows.setFields(fields);
+    rows.open();
+    for (int r = 0; r < rowCount(); ++r) {
+        rows.append();
+        for (int i = 0; i < m_columns.size(); ++i)
+            rows.setValue(i, shownText(r, i));
+        rows.post();
+    }
+    rows.first();
+}
+
 int GridCells::fieldIndex(const QString& name) const {
     return m_ds ? m_ds->fieldIndex(name) : -1;
 }

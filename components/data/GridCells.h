@@ -49,6 +49,9 @@ public:
     QString plainText(int row, int col) const;
     // The text the grid shows: the display format applied, a look-up field's looked-up text.
     QString shownText(int row, int col) const;
+    // The cells as shown, into rows of one text field per column (c0, c1, …), opened on the
+    // first row: what a printout of the grid prints.
+    void copyShownText(data::DataSet& rows) const;
     // A field of the rows whether shown or not (a row's mark): its index, -1 when missing, and
     // its stored value.
     int fieldIndex(const QString& name) const;

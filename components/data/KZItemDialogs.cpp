@@ -317,12 +317,20 @@ void TFrmNewMaterial::InitForm() {
     db::Connection* biz = src.business ? src.business() : nullptr;
     if (!sys || !biz)
         return;
-    TblMaterial.OpenStructure(*sys, *biz, QStringLiteral("EMaterial"), *Material, false);
+    // A stored statement the structure names that is not one read-only select is refused here.
+    data::DataSet found;
+    try {
+        TblMaterial.OpenStructure(*sys, *biz, QStringLiteral("EMaterial"), *Material, false);
+        if (!m_code.isEmpty())
+            TblMaterial.OpenMstQuery(*biz, db::Condition(QStringLiteral("Id = ?"), {m_code}), found,
+                                     1);
+    } catch (const db::DbError& e) {
+        ErrorBox(e.message(), QString());
+        return;
+    }
     buildEditorColumns();
     if (!m_code.isEmpty()) {
         // The item's row is copied into the structure's table, which keeps its fields.
-        data::DataSet found;
-        TblMaterial.OpenMstQuery(*biz, db::Condition(QStringLiteral("Id = ?"), {m_code}), found, 1);
         if (found.isEmpty()) {
             Material->close();
         } else {

@@ -52,18 +52,7 @@ SheetPrintout::SheetPrintout(const GridCells& cells, const QString& title,
     const double across = std::min(total, width);
 
     // The cells as the sheet shows them, one text field per column.
-    QList<Field> fields;
-    for (int i = 0; i < columns.size(); ++i)
-        fields.append(Field(QStringLiteral("c%1").arg(i)));
-    m_rows.setFields(fields);
-    m_rows.open();
-    for (int r = 0; r < cells.rowCount(); ++r) {
-        m_rows.append();
-        for (int i = 0; i < columns.size(); ++i)
-            m_rows.setValue(i, cells.shownText(r, i));
-        m_rows.post();
-    }
-    m_rows.first();
+    cells.copyShownText(m_rows);
     t.dataset = QStringLiteral("Sheet");
 
     print::ReportBand titleBand;

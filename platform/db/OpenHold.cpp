@@ -44,6 +44,20 @@ bool heldAloneByThisThread(const Key& key) {
     return it != aloneHolders().end() && it->second == std::this_thread::get_id();
 }
 
+// The side-file descriptors of this process's shared holds, per side file. A file system that
+// passes locks on as one process's POSIX locks (a FUSE pass-through, an NFS client) drops every
+// lock of the process on a file when any of its descriptors of the file closes: a hold let go
+// while another opening of the file lives parks its descriptor until the last one goes.
+struct Parked {
+    int holders = 0;
+    std::vector<int> fds;
+};
+std::mutex g_parkMutex;
+std::map<Key, Parked>& parkedHolds() {
+    static std::map<Key, Parked> parked;
+    return parked;
+}
+
 // Another opening holds a conflicting lock.
 bool conflict(int error) {
     return error == EAGAIN || error == EACCES;
@@ -154,6 +168,7 @@ struct OpenHold::Lock {
     int fd = -1;
     Key key{};
     bool alone = false;
+    bool shared = false;  // counted among the process's shared holds of the file
     QString file;
     int slot = -1;                  // the slot announced, -1 when none
     Slot record = kNoSlot;          // as last written
@@ -230,13 +245,28 @@ OpenHold::Lock::~Lock() {
             beats().locks.erase(this);
         }
         writeSlot(fd, slot, nullptr);  // a clean end leaves nothing to watch
+        rangeLock(fd, F_UNLCK, kSlotLocks + slot, 1);
     }
+    if (wanting)
+        rangeLock(fd, F_UNLCK, kTurnByte, 1);
     if (alone) {
         std::lock_guard lock(g_aloneMutex);
         aloneHolders().erase(key);
     }
-    if (fd >= 0)
-        ::close(fd);  // lets the locks go
+    if (fd < 0)
+        return;
+    if (shared) {
+        std::lock_guard lock(g_parkMutex);
+        Parked& p = parkedHolds()[key];
+        if (--p.holders > 0) {
+            p.fds.push_back(fd);  // its hold stays until the last opening of the file goes
+            return;
+        }
+        for (const int parked : p.fds)
+            ::close(parked);
+        parkedHolds().erase(key);
+    }
+    ::close(fd);  // lets the locks go
 }
 
 QString openHoldFile(const QString& file) {
@@ -330,6 +360,12 @@ OpenHold::Taken OpenHold::share(const QString& file) {
         return Taken::Held;
     if (!setLock(lock->fd, F_RDLCK))
         return conflict(errno) ? Taken::Busy : Taken::Held;
+    lock->key = {st.st_dev, st.st_ino};
+    {
+        std::lock_guard guard(g_parkMutex);
+        ++parkedHolds()[lock->key].holders;
+        lock->shared = true;
+    }
     lock->file = file;
     if (!announce(*lock))
         return Taken::NoLocks;

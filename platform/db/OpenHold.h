@@ -12,7 +12,10 @@
 // process, closing another descriptor of the file does not drop them, and a network file system
 // passes them on to the server where it can (NFS, SMB; FUSE where the file system forwards
 // locks). Where the file system has no locks at all, nothing is held (SQLite's own locks do not
-// work there either).
+// work there either). Some pass locks on as the process's own (a FUSE pass-through, an NFS
+// client), and closing any descriptor of the file drops them all: a hold let go while another
+// opening of the file lives in this process keeps its descriptor open until the last one goes,
+// as SQLite does with the file itself.
 // A share that does not pass locks on (SMB without byte-range locks, NFS without its lock
 // service, FUSE without lock forwarding) lets two PCs write at once and damages the file. So every
 // opener also announces itself in the side file, in a slot it holds a lock of its own on, and

@@ -6,14 +6,15 @@
 #include "platform/db/Journal.h"
 #include "platform/db/OpenHold.h"
 #include "platform/db/Transaction.h"
+#include "support/ShareMount.h"
 #include "tests/platform/FreshDb.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QtEndian>
 #include <atomic>
 #include <cstring>
@@ -102,8 +103,19 @@ TEST_F(OpenHoldTest, OpenersThatSeeEachOthersLocksWorkSideBySide) {
     db::Connection other(path);
     QString err;
     ASSERT_TRUE(other.open(&err)) << err.toStdString();
-    // Beats of both go on meanwhile.
-    std::this_thread::sleep_for(std::chrono::milliseconds(3 * db::OpenHold::kBeatMs));
+    // Both beat a few times, each beat looking at the other's record and lock.
+    const auto beats = [this] {
+        QFile side(db::openHoldFile(path));
+        if (!side.open(QIODevice::ReadOnly) || !side.seek(4096))
+            return QList<quint64>();
+        QList<quint64> found;
+        for (QByteArray record = side.read(64); record.size() == 64; record = side.read(64))
+            if (record.startsWith("JXCO"))
+                found << qFromLittleEndian<quint64>(record.constData() + 8);
+        return found;
+    };
+    for (QList<quint64> b = beats(); b.size() != 2 || b[0] < 4 || b[1] < 4; b = beats())
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_NO_THROW(save(conn, QStringLiteral("A")));
     EXPECT_NO_THROW(save(other, QStringLiteral("B")));
     EXPECT_EQ(db::filecheck::standingRefusal(path), QString());
@@ -125,9 +137,7 @@ TEST_F(OpenHoldTest, AnOpenerWhoseLockCannotBeSeenIsRefusedAtOpeningAndStopsTheO
     // One appearing while the file is open stops its writes, and the program is told.
     UnseenOpener later(path, 9);
     later.beat();
-    QElapsedTimer clock;
-    clock.start();
-    while (db::filecheck::standingRefusal(path).isEmpty() && clock.elapsed() < 30000)
+    while (db::filecheck::standingRefusal(path).isEmpty())
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(db::filecheck::standingRefusal(path), db::kNoLocksText);
     try {
@@ -165,4 +175,33 @@ TEST_F(OpenHoldTest, ASaveAboutToStartLetsOneThatWaitsGoFirst) {
                                          "Goods order by rowid)"))
                   .toString(),
               QStringLiteral("WN"));
+}
+
+// Through a share that passes locks on as one process's own (a FUSE pass-through, an NFS client),
+// closing any descriptor of a file drops every lock of the process on it: an opening let go must
+// leave the others held, or the PC holding the folder could take the file alone (a restore, a
+// compaction) under an opening still in use.
+TEST_F(OpenHoldTest, AnOpeningLetGoThroughAShareLeavesTheOthersHeld) {
+    ShareMount share(dir.path());
+    if (!share.mounted())
+        GTEST_SKIP() << "no share to test through: " << share.why().toStdString();
+    const QString through = share.path() + QFileInfo(path).fileName();
+    db::setJournalRule([this](const QString& f) -> std::optional<db::Journal> {
+        if (QFileInfo(f).fileName() == QFileInfo(path).fileName())
+            return db::Journal::Rollback;
+        return std::nullopt;
+    });
+    db::Connection kept(through);
+    QString err;
+    ASSERT_TRUE(kept.open(&err)) << err.toStdString();
+    {
+        db::Connection passing(through);
+        ASSERT_TRUE(passing.open(&err)) << err.toStdString();
+    }
+    db::OpenHold replacement;
+    EXPECT_EQ(replacement.takeAlone(path), db::OpenHold::Taken::Busy);
+    replacement.release();
+    kept.close();
+    db::filecheck::forget(through);
+    EXPECT_EQ(replacement.takeAlone(path), db::OpenHold::Taken::Held);
 }

@@ -106,6 +106,18 @@ protected:
         return shown;
     }
 
+    // Runs 年结 into the new set y2026 二六年.
+    bool yearEnd() {
+        dialogs.onNext([](QDialog* d) {
+            auto* y = qobject_cast<TFrmYearStat*>(d);
+            ASSERT_NE(y, nullptr);
+            y->EditCode->setText(QStringLiteral("y2026"));
+            y->EditName->setText(QStringLiteral("二六年"));
+            y->BitBtn1->click();
+        });
+        return main->Click(QStringLiteral("NYearStat"));
+    }
+
     SetChooser chooser;
     std::unique_ptr<TFrmMain> main;
 };
@@ -208,14 +220,7 @@ TEST_F(ClosingMenuTest, ASaveAfterEveryClosingStepIsInTheFileAtOnce) {
     monthDialog("NMonstatT");
     saveAndReadElsewhere(QStringLiteral("G4"), "反月结 2025-12");
     monthDialog("NMonStat");
-    dialogs.onNext([](QDialog* d) {
-        auto* y = qobject_cast<TFrmYearStat*>(d);
-        ASSERT_NE(y, nullptr);
-        y->EditCode->setText(QStringLiteral("y2026"));
-        y->EditName->setText(QStringLiteral("二六年"));
-        y->BitBtn1->click();
-    });
-    ASSERT_TRUE(main->Click(QStringLiteral("NYearStat")));
+    ASSERT_TRUE(yearEnd());
     saveAndReadElsewhere(QStringLiteral("G5"), "年结");
     EXPECT_EQ(messages.texts().filter(QStringLiteral("失败")), QStringList());
 }
@@ -262,14 +267,7 @@ TEST_F(ClosingMenuTest, ClosingAsksFirstAndTheYearEndSaysWhatItDid) {
 
     // The year-end ends with a message.
     messages.clear();
-    dialogs.onNext([](QDialog* d) {
-        auto* y = qobject_cast<TFrmYearStat*>(d);
-        ASSERT_NE(y, nullptr);
-        y->EditCode->setText(QStringLiteral("y2026"));
-        y->EditName->setText(QStringLiteral("二六年"));
-        y->BitBtn1->click();
-    });
-    ASSERT_TRUE(main->Click(QStringLiteral("NYearStat")));
+    ASSERT_TRUE(yearEnd());
     EXPECT_EQ(messages.lastText(),
               QStringLiteral("年结成功!\n新帐套 y2026 二六年 已建立,用户和权限已一并转入。\n"
                              "2025年12月已转入新帐套,在本帐套中不能再反月结。\n"
