@@ -170,10 +170,11 @@ struct OpenHold::Lock {
     bool alone = false;
     bool shared = false;  // counted among the process's shared holds of the file
     QString file;
-    int slot = -1;                  // the slot announced, -1 when none
-    Slot record = kNoSlot;          // as last written
-    std::map<int, quint64> seen;    // the other slots' heartbeats at the last beat
-    std::atomic<bool> lost{false};  // an opener appeared whose lock cannot be seen
+    int slot = -1;                   // the slot announced, -1 when none
+    Slot record = kNoSlot;           // as last written
+    std::map<int, quint64> seen;     // the other slots' heartbeats at the last beat
+    std::map<int, int> unseenBeats;  // beats in a row seen moving without their lock
+    std::atomic<bool> lost{false};   // an opener appeared whose lock cannot be seen
     bool wanting = false;
     ~Lock();
 };
@@ -204,11 +205,17 @@ void beat(OpenHold::Lock& l) {
         const Slot& s = slots[i];
         if (s.empty() || i == l.slot || ofThisProcess(s)) {
             l.seen.erase(i);
+            l.unseenBeats.erase(i);
             continue;
         }
+        // Twice in a row: a program that ended right after a beat left one move without a lock.
         const auto before = l.seen.find(i);
-        if (before != l.seen.end() && before->second != s.beat && !lockSeen(l.fd, kSlotLocks + i))
-            lost = true;
+        if (before != l.seen.end() && before->second != s.beat && !lockSeen(l.fd, kSlotLocks + i)) {
+            if (++l.unseenBeats[i] >= 2)
+                lost = true;
+        } else {
+            l.unseenBeats.erase(i);
+        }
         l.seen[i] = s.beat;
     }
     // Our slot written over: another opener took it without seeing our lock.
@@ -297,11 +304,12 @@ bool announce(OpenHold::Lock& l) {
         }
         unseen[i] = s.beat;
     }
-    // A live one beats within the watch.
+    // A live one beats within the watch, more than once (a program that ended right after a
+    // beat may show one move).
     for (int waited = 0; !unseen.empty() && waited < OpenHold::kWatchMs; waited += 50) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         for (const auto& [i, before] : unseen)
-            if (readSlot(l.fd, i).beat != before && !lockSeen(l.fd, kSlotLocks + i))
+            if (readSlot(l.fd, i).beat >= before + 2 && !lockSeen(l.fd, kSlotLocks + i))
                 return false;
     }
     for (int i = 0; i < kSlots && l.slot < 0; ++i) {

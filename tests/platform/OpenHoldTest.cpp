@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QtEndian>
 #include <atomic>
 #include <cstring>
@@ -88,6 +89,24 @@ protected:
         db::filecheck::forget(path);
         db::setJournalRule({});
     }
+    // The heartbeat of every record in the side file, by slot.
+    QMap<int, quint64> beats() const {
+        QMap<int, quint64> found;
+        QFile side(db::openHoldFile(path));
+        if (!side.open(QIODevice::ReadOnly) || !side.seek(4096))
+            return found;
+        int slot = 0;
+        for (QByteArray record = side.read(64); record.size() == 64; record = side.read(64), ++slot)
+            if (record.startsWith("JXCO"))
+                found[slot] = qFromLittleEndian<quint64>(record.constData() + 8);
+        return found;
+    }
+    // Waits for the record of slot to beat count times more.
+    void waitForBeats(int slot, int count) const {
+        const quint64 from = beats().value(slot);
+        while (beats().value(slot) < from + quint64(count))
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     static void save(const db::Connection& c, const QString& code) {
         db::Transaction t(c);
         c.execute(QStringLiteral("insert into Goods values (?, 'x')"), {code});
@@ -104,17 +123,8 @@ TEST_F(OpenHoldTest, OpenersThatSeeEachOthersLocksWorkSideBySide) {
     QString err;
     ASSERT_TRUE(other.open(&err)) << err.toStdString();
     // Both beat a few times, each beat looking at the other's record and lock.
-    const auto beats = [this] {
-        QFile side(db::openHoldFile(path));
-        if (!side.open(QIODevice::ReadOnly) || !side.seek(4096))
-            return QList<quint64>();
-        QList<quint64> found;
-        for (QByteArray record = side.read(64); record.size() == 64; record = side.read(64))
-            if (record.startsWith("JXCO"))
-                found << qFromLittleEndian<quint64>(record.constData() + 8);
-        return found;
-    };
-    for (QList<quint64> b = beats(); b.size() != 2 || b[0] < 4 || b[1] < 4; b = beats())
+    for (QMap<int, quint64> b = beats(); b.size() != 2 || b.first() < 4 || b.last() < 4;
+         b = beats())
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_NO_THROW(save(conn, QStringLiteral("A")));
     EXPECT_NO_THROW(save(other, QStringLiteral("B")));
@@ -204,4 +214,23 @@ TEST_F(OpenHoldTest, AnOpeningLetGoThroughAShareLeavesTheOthersHeld) {
     kept.close();
     db::filecheck::forget(through);
     EXPECT_EQ(replacement.takeAlone(path), db::OpenHold::Taken::Held);
+}
+
+// A program on another PC that ended right after a beat leaves one move of its record without a
+// lock: that is no share dropping locks, and no one stops writing for it.
+TEST_F(OpenHoldTest, AProgramThatEndedRightAfterABeatStopsNoOneWriting) {
+    ASSERT_TRUE(conn.open());
+    ASSERT_EQ(beats().size(), 1);
+    const int own = beats().firstKey();
+    UnseenOpener ended(path, 7);
+    ended.write(1);
+    waitForBeats(own, 2);  // looked at once
+    ended.write(2);        // its last beat, then it ended
+    waitForBeats(own, 3);
+    EXPECT_EQ(db::filecheck::standingRefusal(path), QString());
+    EXPECT_NO_THROW(save(conn, QStringLiteral("A")));
+    // A second opening takes its record for one left behind.
+    db::Connection other(path);
+    QString err;
+    EXPECT_TRUE(other.open(&err)) << err.toStdString();
 }
