@@ -16,6 +16,7 @@
 #include "platform/print/TemplateEditor.h"
 #include "platform/ui/MessageService.h"
 
+#include <QAbstractButton>
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QCursor>
@@ -171,6 +172,10 @@ void TMDIBaseData::InitForm() {
     } catch (const db::DbError& e) {
         ShowInfo(e.message());
     }
+    // The list opens in its rows, never on a button (帮助) the next Enter would press.
+    QWidget* focus = focusWidget();
+    if (!focus || qobject_cast<QAbstractButton*>(focus))
+        DBGrid1->setFocus();
 }
 
 void TMDIBaseData::done(int result) {

@@ -24,6 +24,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <deque>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -457,4 +459,24 @@ TEST_F(EntryFields, TheListShowsNoPendingRowWhileItsEditDialogIsOpen) {
     EXPECT_EQ(list.DBGrid1->verticalHeader()->count(), before + 1);
     EXPECT_TRUE(list.Data().locate(QStringLiteral("Id"), {QStringLiteral("K9")}));
     EXPECT_EQ(list.Data().state(), data::DataSetState::Browse);
+}
+
+// A master-data list opens in its rows, never on a button (帮助) the next Enter would press.
+TEST_F(EntryFields, ListsOpenInTheirRowsNeverOnAButton) {
+    const std::function<std::unique_ptr<QWidget>()> lists[] = {
+        [] { return std::make_unique<TFrmGoodsData>(); },
+        [] { return std::make_unique<TFrmClientData>(); },
+        [] { return std::make_unique<TFrmStorageData>(); },
+        [] { return std::make_unique<TFrmOperationerData>(); },
+        [] { return std::make_unique<TFrmAccountData>(); }};
+    for (const auto& make : lists) {
+        std::unique_ptr<QWidget> w = make();
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        QApplication::processEvents();
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr) << w->objectName().toStdString();
+        EXPECT_EQ(qobject_cast<QAbstractButton*>(focus), nullptr)
+            << w->objectName().toStdString() << " " << focus->objectName().toStdString();
+    }
 }
