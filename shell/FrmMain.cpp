@@ -423,8 +423,9 @@ void TFrmMain::enableStockBillItems() {
         for (MenuItem& m : m_items)
             if (m.handler == QLatin1String(handler)) {
                 m.action = open;
-                // The re-pricing bill is entered at cost: only for a user who may see costs.
-                if (m.handler == u"NChgPrice")
+                // The re-pricing bill and the opening stock are entered and shown at cost: only
+                // for a user who may see costs.
+                if (m.handler == u"NChgPrice" || m.handler == u"NFirstStock")
                     m.action = [open] {
                         if (CheckCostRight(true))
                             open();

@@ -287,7 +287,7 @@ TEST_F(MainWindowTest, CostColumnsFollowTheRightOfTheUserLoggedInOnEachPc) {
 
 // 库存调价单(成本) enters costs: a user without 查看成本价 is told so, from the menu and from a
 // report's bill number alike.
-TEST_F(MainWindowTest, TheCostRepricingBillRefusesAUserWithoutTheCostRight) {
+TEST_F(MainWindowTest, TheCostRepricingBillAndTheOpeningStockRefuseAUserWithoutTheCostRight) {
     sys().exec(
         QStringLiteral("insert into SystemUser (UseCode, UseName, Duty, Passwords) "
                        "values ('op', '操作员甲', '操作员', '')"));
@@ -296,9 +296,14 @@ TEST_F(MainWindowTest, TheCostRepricingBillRefusesAUserWithoutTheCostRight) {
     ASSERT_TRUE(main->InitForm());
     main->show();
     const qsizetype windows = main->MdiArea->subWindowList().size();
-    ASSERT_TRUE(main->Click(QStringLiteral("NChgPrice")));
-    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("对不起,你没有查看成本价权限!")});
-    EXPECT_EQ(main->MdiArea->subWindowList().size(), windows);
+    // The opening stock too: its list is costs and cost prices.
+    for (const QString& item : {QStringLiteral("NChgPrice"), QStringLiteral("NFirstStock")}) {
+        messages.clear();
+        ASSERT_TRUE(main->Click(item));
+        EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("对不起,你没有查看成本价权限!")})
+            << item.toStdString();
+        EXPECT_EQ(main->MdiArea->subWindowList().size(), windows) << item.toStdString();
+    }
     messages.clear();
     EXPECT_FALSE(bill::viewBill(QStringLiteral("TJ260301001")));
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("对不起,你没有查看成本价权限!")});
@@ -314,6 +319,9 @@ TEST_F(MainWindowTest, TheCostRepricingBillRefusesAUserWithoutTheCostRight) {
     ASSERT_TRUE(main->Click(QStringLiteral("NChgPrice")));
     EXPECT_EQ(messages.texts(), QStringList());
     EXPECT_NE(qobject_cast<TFrmBillChgPrice*>(main->MdiArea->activeSubWindow()->widget()), nullptr);
+    ASSERT_TRUE(main->Click(QStringLiteral("NFirstStock")));
+    EXPECT_EQ(messages.texts(), QStringList());
+    EXPECT_NE(qobject_cast<TFrmFirstStock*>(main->MdiArea->activeSubWindow()->widget()), nullptr);
 }
 
 TEST_F(MainWindowTest, CancelledLoginEndsTheProgramWithoutWriting) {
