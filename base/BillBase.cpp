@@ -5,8 +5,7 @@
 #include "base/DataModules.h"
 #include "base/LoginContext.h"
 #include "base/Refusal.h"
-#include "platform/db/FileCheck.h"
-#include "platform/db/Transaction.h"
+#include "base/WriteOutcome.h"
 #include "platform/ui/MessageService.h"
 
 #include <QSqlField>
@@ -114,32 +113,9 @@ QString BillBase::nextNumber(const QString& prefix) const {
     return nextBillNo(conn(), m_masterTable, m_keyColumn, prefix, Login().SysDate);
 }
 
-QString BillBase::plainCause(const QString& failure) {
-    if (failure.contains(db::Connection::kBusyText))
-        return QStringLiteral("数据库正被其他电脑使用,请稍后再存盘");
-    if (failure.contains(db::Connection::kDiskFullText))
-        return QStringLiteral("磁盘空间不足,请腾出磁盘空间后再存盘");
-    return failure.section(u'\n', 0, 0);
-}
-
 Outcome BillBase::inTransaction(const std::function<void()>& writes,
                                 const QString& failureText) const {
-    try {
-        db::Transaction tx(conn());
-        writes();
-        tx.commit();
-    } catch (const Refusal& r) {
-        return Outcome::refused(r.message());
-    } catch (const db::WritesHeld& held) {
-        // Not a failure of the bill: the file may not be written yet (or this session).
-        return Outcome::refused(held.message());
-    } catch (const std::exception& e) {
-        // The statement goes to the log; the user gets the cause and what to do.
-        const QString text = QString::fromStdString(e.what());
-        qWarning().noquote() << m_moduleCode << failureText << text;
-        return Outcome::failed(failureText, plainCause(text));
-    }
-    return Outcome::done();
+    return runWrites(conn(), writes, failureText, m_moduleCode);
 }
 
 Outcome BillBase::newBill() {

@@ -143,9 +143,6 @@ protected:
     // Runs writes in one transaction. A bill::Refusal becomes a refusal with its text, any other
     // failure failureText with the cause; either way nothing is changed.
     Outcome inTransaction(const std::function<void()>& writes, const QString& failureText) const;
-    // A failure's cause as the user reads it: another PC holding the file and a full disk with
-    // what to do, else its first line.
-    static QString plainCause(const QString& failure);
 
 private:
     QString neighbour(Nav nav) const;

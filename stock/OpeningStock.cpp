@@ -3,13 +3,12 @@
 #include "base/BillValues.h"
 #include "base/LoginContext.h"
 #include "base/Refusal.h"
+#include "base/WriteOutcome.h"
 #include "platform/db/Connection.h"
-#include "platform/db/Transaction.h"
 #include "platform/text/Round.h"
 #include "stock/GoodsStockTable.h"
 #include "stock/StockChecks.h"
 
-#include <QDebug>
 #include <QSqlQuery>
 
 namespace stock {
@@ -55,18 +54,7 @@ QStringList OpeningStock::existing(const QString& storageNo,
 }
 
 Outcome OpeningStock::run(const std::function<void()>& writes, const QString& failureText) const {
-    try {
-        db::Transaction tx(m_conn);
-        writes();
-        tx.commit();
-    } catch (const bill::Refusal& r) {
-        return Outcome::refused(r.message());
-    } catch (const std::exception& e) {
-        const QString text = QString::fromStdString(e.what());
-        qWarning().noquote() << "FrmFirstStock" << failureText << text;
-        return Outcome::failed(failureText, text.section(u'\n', 0, 0));
-    }
-    return Outcome::done();
+    return bill::runWrites(m_conn, writes, failureText, QStringLiteral("FrmFirstStock"));
 }
 
 void OpeningStock::apply(const QString& goods, const QString& storage, double quantity,

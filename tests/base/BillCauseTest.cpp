@@ -1,13 +1,9 @@
-#include "base/BillBase.h"
+#include "base/WriteOutcome.h"
 #include "platform/db/Connection.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-struct Bill : bill::BillBase {
-    using bill::BillBase::plainCause;
-};
 
 // What a failed save tells the user: the cause and what to do, not the statement that failed.
 TEST(BillCause, AFailedSaveSaysWhyAndWhatToDo) {
@@ -23,7 +19,7 @@ TEST(BillCause, AFailedSaveSaysWhyAndWhatToDo) {
          QStringLiteral("数据不符合要求(重复或缺少必填内容): UNIQUE constraint failed")},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Bill::plainCause(c.failure), c.cause) << c.failure.toStdString();
+        EXPECT_EQ(bill::plainCause(c.failure), c.cause) << c.failure.toStdString();
 }
 
 }  // namespace

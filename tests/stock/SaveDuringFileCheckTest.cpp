@@ -1,7 +1,8 @@
 // A bill is never written into a file before its whole-file check has passed: a save waits for
-// the check, and a file found damaged takes no save or delete.
+// the check, and a file found damaged takes no save or delete (nor an opening-stock entry).
 #include "BillHelpers.h"
 #include "platform/db/FileCheck.h"
+#include "stock/OpeningStock.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -91,5 +92,11 @@ TEST_F(SaveDuringFileCheckTest, AFileFoundDamagedTakesNoSaveOrDelete) {
     const bill::Outcome removed = saved.remove();
     EXPECT_EQ(removed.kind, bill::Outcome::Kind::Refused);
     EXPECT_TRUE(removed.message.contains(QStringLiteral("损坏"))) << removed.message.toStdString();
+    // The opening stock says the same, as a refusal and not as a failed save.
+    const bill::Outcome opening = OpeningStock(conn()).saveBatch(
+        QStringLiteral("K1"), {},
+        {{.goodsId = QStringLiteral("G3"), .quantity = 1, .price = 1, .sums = 1}}, false);
+    EXPECT_EQ(opening.kind, bill::Outcome::Kind::Refused);
+    EXPECT_TRUE(opening.message.contains(QStringLiteral("损坏"))) << opening.message.toStdString();
     EXPECT_EQ(digest(), before);
 }
