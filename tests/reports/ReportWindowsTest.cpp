@@ -14,7 +14,6 @@
 #include "components/data/KZFooterGrid.h"
 #include "forms/FrmFindCode.h"
 #include "platform/db/SavedQueries.h"
-#include "platform/office/XlsxReader.h"
 #include "platform/ui/DialogRunner.h"
 #include "reports/FrmAccountReports.h"
 #include "reports/FrmBankDlt.h"
@@ -243,16 +242,7 @@ TEST_F(ReportWindowsTest, DayBookRowsFootersPrintExportAndDrillDown) {
     EXPECT_TRUE(f.read(4).startsWith("%PDF"));
 
     // Exported to Excel and read back: titles, then one row per grid row.
-    AnswerSaveDialog(QStringLiteral("daybook-"));
-    QString written;
-    auto saved = TKZExcelExport::opener();
-    TKZExcelExport::opener() = [&written](const QString& path) { written = path; };
-    w.N7Click();
-    TKZExcelExport::opener() = saved;
-    ASSERT_FALSE(written.isEmpty());
-    office::XlsxReader reader;
-    ASSERT_TRUE(reader.open(written));
-    const office::XlsxSheet sheet = reader.sheet(0);
+    const office::XlsxSheet sheet = ExportedSheet(w);
     EXPECT_EQ(sheet.rowCount, 7);
     EXPECT_EQ(sheet.cell(0, 0).text, QStringLiteral("日期"));
     int balanceCol = -1;
@@ -261,7 +251,6 @@ TEST_F(ReportWindowsTest, DayBookRowsFootersPrintExportAndDrillDown) {
             balanceCol = c;
     ASSERT_GE(balanceCol, 0);
     EXPECT_DOUBLE_EQ(sheet.cell(2, balanceCol).number, 1500);
-    QFile::remove(written);
 }
 
 TEST_F(ReportWindowsTest, DayBookTitleClickSortsAndMarks) {

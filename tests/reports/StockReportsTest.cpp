@@ -2,10 +2,8 @@
 #include "tests/reports/ReportOutput.h"
 
 #include "base/BillViewers.h"
-#include "components/data/KZExcelExport.h"
 #include "components/data/KZFooterGrid.h"
 #include "forms/FrmFindCode.h"
-#include "platform/office/XlsxReader.h"
 #include "platform/text/Round.h"
 #include "platform/ui/DialogRunner.h"
 #include "reports/FrmStock.h"
@@ -212,22 +210,12 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_TRUE(f.read(4).startsWith("%PDF"));
 
-        AnswerSaveDialog(QStringLiteral("report-"));
-        QString written;
-        auto saved = TKZExcelExport::opener();
-        TKZExcelExport::opener() = [&written](const QString& path) { written = path; };
-        w.N7Click();
-        TKZExcelExport::opener() = saved;
-        ASSERT_FALSE(written.isEmpty());
-        office::XlsxReader reader;
-        ASSERT_TRUE(reader.open(written));
-        const office::XlsxSheet sheet = reader.sheet(0);
+        const office::XlsxSheet sheet = ExportedSheet(w);
         EXPECT_GE(sheet.rowCount, w.Data().recordCount() + 1);
         const int c = column(w.DBGridEh1, field);
         ASSERT_GE(c, 0) << field.toStdString();
         EXPECT_EQ(sheet.cell(0, c).text, w.DBGridEh1->columns()->item(c)->title()->caption());
         EXPECT_DOUBLE_EQ(sheet.cell(1, c).number, firstValue);
-        QFile::remove(written);
     }
     static void pickNext(ui::ScriptedDialogs& dialogs, const QString& id, const QString& name) {
         dialogs.onNext([id, name](QDialog* d) {
