@@ -234,16 +234,20 @@ void startBeating(OpenHold::Lock* l) {
         return;
     b.running = true;
     std::thread([] {
-        Beats& all = beats();
         for (;;) {
             std::this_thread::sleep_for(std::chrono::milliseconds(OpenHold::kBeatMs));
-            std::lock_guard guard(all.mutex);
-            for (OpenHold::Lock* each : all.locks)
-                beat(*each);
+            OpenHold::beatNow();
         }
     }).detach();
 }
 }  // namespace
+
+void OpenHold::beatNow() {
+    Beats& all = beats();
+    std::lock_guard guard(all.mutex);
+    for (OpenHold::Lock* each : all.locks)
+        beat(*each);
+}
 
 OpenHold::Lock::~Lock() {
     if (slot >= 0) {

@@ -69,6 +69,8 @@ public:
     // it for one left by a program that ended, and the time between two beats.
     static constexpr int kWatchMs = 1500;
     static constexpr int kBeatMs = 300;
+    // One heartbeat of every hold of this process, as the beat thread gives each kBeatMs.
+    static void beatNow();
 
     struct Lock;  // the side file opened, its locks and slot
 

@@ -15,8 +15,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QMap>
-#include <QtEndian>
 #include <atomic>
 #include <cstring>
 #include <thread>
@@ -89,24 +87,6 @@ protected:
         db::filecheck::forget(path);
         db::setJournalRule({});
     }
-    // The heartbeat of every record in the side file, by slot.
-    QMap<int, quint64> beats() const {
-        QMap<int, quint64> found;
-        QFile side(db::openHoldFile(path));
-        if (!side.open(QIODevice::ReadOnly) || !side.seek(4096))
-            return found;
-        int slot = 0;
-        for (QByteArray record = side.read(64); record.size() == 64; record = side.read(64), ++slot)
-            if (record.startsWith("JXCO"))
-                found[slot] = qFromLittleEndian<quint64>(record.constData() + 8);
-        return found;
-    }
-    // Waits for the record of slot to beat count times more.
-    void waitForBeats(int slot, int count) const {
-        const quint64 from = beats().value(slot);
-        while (beats().value(slot) < from + quint64(count))
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
     static void save(const db::Connection& c, const QString& code) {
         db::Transaction t(c);
         c.execute(QStringLiteral("insert into Goods values (?, 'x')"), {code});
@@ -123,9 +103,8 @@ TEST_F(OpenHoldTest, OpenersThatSeeEachOthersLocksWorkSideBySide) {
     QString err;
     ASSERT_TRUE(other.open(&err)) << err.toStdString();
     // Both beat a few times, each beat looking at the other's record and lock.
-    for (QMap<int, quint64> b = beats(); b.size() != 2 || b.first() < 4 || b.last() < 4;
-         b = beats())
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    for (int beat = 0; beat < 4; ++beat)
+        db::OpenHold::beatNow();
     EXPECT_NO_THROW(save(conn, QStringLiteral("A")));
     EXPECT_NO_THROW(save(other, QStringLiteral("B")));
     EXPECT_EQ(db::filecheck::standingRefusal(path), QString());
@@ -146,9 +125,10 @@ TEST_F(OpenHoldTest, AnOpenerWhoseLockCannotBeSeenIsRefusedAtOpeningAndStopsTheO
 
     // One appearing while the file is open stops its writes, and the program is told.
     UnseenOpener later(path, 9);
-    later.beat();
-    while (db::filecheck::standingRefusal(path).isEmpty())
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    for (quint64 beat = 1; db::filecheck::standingRefusal(path).isEmpty() && beat < 100; ++beat) {
+        later.write(beat);
+        db::OpenHold::beatNow();
+    }
     EXPECT_EQ(db::filecheck::standingRefusal(path), db::kNoLocksText);
     try {
         save(conn, QStringLiteral("B"));
@@ -220,13 +200,12 @@ TEST_F(OpenHoldTest, AnOpeningLetGoThroughAShareLeavesTheOthersHeld) {
 // lock: that is no share dropping locks, and no one stops writing for it.
 TEST_F(OpenHoldTest, AProgramThatEndedRightAfterABeatStopsNoOneWriting) {
     ASSERT_TRUE(conn.open());
-    ASSERT_EQ(beats().size(), 1);
-    const int own = beats().firstKey();
     UnseenOpener ended(path, 7);
     ended.write(1);
-    waitForBeats(own, 2);  // looked at once
-    ended.write(2);        // its last beat, then it ended
-    waitForBeats(own, 3);
+    db::OpenHold::beatNow();  // looked at once
+    ended.write(2);           // its last beat, then it ended
+    for (int beat = 0; beat < 3; ++beat)
+        db::OpenHold::beatNow();
     EXPECT_EQ(db::filecheck::standingRefusal(path), QString());
     EXPECT_NO_THROW(save(conn, QStringLiteral("A")));
     // A second opening takes its record for one left behind.
