@@ -1,6 +1,6 @@
 #pragma once
 
-#include "components/controls/KZUtils.h"
+#include "platform/text/KZUtils.h"
 
 #include <QString>
 #include <QStringList>

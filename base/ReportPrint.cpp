@@ -1,6 +1,6 @@
 #include "base/ReportPrint.h"
 
-#include "components/controls/KZReportFunctions.h"
+#include "base/KZReportFunctions.h"
 #include "platform/db/Connection.h"
 
 #include <QFile>

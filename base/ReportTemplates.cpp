@@ -1,7 +1,7 @@
 #include "base/ReportTemplates.h"
 
-#include "components/controls/KZUtils.h"
 #include "platform/db/Transaction.h"
+#include "platform/text/KZUtils.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -13,10 +13,10 @@
 #include "base/LoginContext.h"
 #include "gen/AccountSetGenerator.h"
 #include "platform/db/FileCheck.h"
-#include "platform/ui/DialogRunner.h"
-#include "reports/FrmQueryReport.h"
-#include "reports/FrmTradeCond.h"
-#include "reports/ReportRegistry.h"
+#include "platform/windows/DialogRunner.h"
+#include "reports/windows/FrmQueryReport.h"
+#include "reports/windows/FrmTradeCond.h"
+#include "reports/windows/ReportRegistry.h"
 
 #include <sqlite3.h>
 #include <QAbstractItemView>

@@ -2,11 +2,11 @@
 // rules, beside a baseline that inserts the same rows with one prepared statement in one
 // transaction. Each run starts from a fresh copy of the business template.
 #include "BestOf.h"
-#include "components/data/KZImport.h"
 #include "masterdata/ImportData.h"
 #include "platform/data/DataSet.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Transaction.h"
+#include "platform/office/KZImport.h"
 #include "platform/office/XlsxWriter.h"
 
 #include <benchmark/benchmark.h>

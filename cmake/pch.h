@@ -1,10 +1,10 @@
-// Precompiled header shared by every target: the Qt and standard headers most files include.
+// Precompiled header of the logic targets: the Qt and standard headers most files include, and no
+// widget header.
 #pragma once
 #ifdef __cplusplus
 #include <QtCore>
 #include <QtGui>
 #include <QtSql>
-#include <QtWidgets>
 #include <algorithm>
 #include <functional>
 #include <memory>

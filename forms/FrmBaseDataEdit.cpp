@@ -3,8 +3,8 @@
 #include "base/DataModules.h"
 #include "base/LoginContext.h"
 #include "base/NextCode.h"
+#include "base/RecordEditor.h"
 #include "forms/MyEdit.h"
-#include "forms/RecordEditor.h"
 #include "platform/data/DataSetModel.h"
 
 #include <QAbstractItemView>

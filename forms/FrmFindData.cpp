@@ -3,7 +3,7 @@
 #include "base/DataModules.h"
 #include "base/Function.h"
 #include "forms/MasterListLogic.h"
-#include "platform/ui/DialogRunner.h"
+#include "platform/windows/DialogRunner.h"
 
 #include <QBoxLayout>
 #include <QComboBox>

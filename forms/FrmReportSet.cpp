@@ -5,10 +5,10 @@
 #include "base/LoginContext.h"
 #include "base/TemplateDesign.h"
 #include "platform/data/DataSetModel.h"
-#include "platform/print/PreviewDialog.h"
 #include "platform/print/ReportTemplate.h"
-#include "platform/print/TemplateEditor.h"
 #include "platform/ui/MessageService.h"
+#include "platform/windows/PreviewDialog.h"
+#include "platform/windows/TemplateEditor.h"
 
 #include <QDir>
 #include <QFile>

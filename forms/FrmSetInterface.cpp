@@ -3,8 +3,8 @@
 #include "base/CostColumns.h"
 
 #include "platform/db/DbError.h"
-#include "platform/ui/DialogRunner.h"
 #include "platform/ui/MessageService.h"
+#include "platform/windows/DialogRunner.h"
 
 #include <QHeaderView>
 #include <QLabel>

@@ -9,12 +9,13 @@
 #include "forms/FrmFindCode.h"
 #include "forms/MyEdit.h"
 #include "platform/text/NumberFormat.h"
-#include "platform/ui/DialogRunner.h"
+#include "platform/windows/DialogRunner.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFocusEvent>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -77,11 +78,27 @@ void THeaderFields::SetPanel(QWidget* panel, QGridLayout* grid, int cellWidth) {
 }
 
 void THeaderFields::Add(const TFieldPlace& s, QWidget* field) {
+    QPushButton* button =
+        s.button ? MakePickButton(QString::fromLatin1(s.button), field->parentWidget()) : nullptr;
+    if (button)
+        m_buttons.insert(field, button);
     if (s.row >= 0 && m_grid) {
         auto* caption = new QLabel(s.caption, field->parentWidget());
         caption->setBuddy(field);
         m_grid->addWidget(caption, s.row, s.col * m_cellWidth);
-        m_grid->addWidget(field, s.row, s.col * m_cellWidth + 1, 1, s.span);
+        const int col = s.col * m_cellWidth + 1;
+        if (!button && s.suffix.isEmpty()) {
+            m_grid->addWidget(field, s.row, col, 1, s.span);
+        } else {
+            // The field with its button or unit in one cell.
+            auto* cell = new QHBoxLayout;
+            cell->addWidget(field);
+            if (button)
+                cell->addWidget(button);
+            if (!s.suffix.isEmpty())
+                cell->addWidget(new QLabel(s.suffix, field->parentWidget()));
+            m_grid->addLayout(cell, s.row, col, 1, s.span);
+        }
     }
     const int at = s.after ? m_order.indexOf(s.after) + 1 : 0;
     if (at > 0)

@@ -26,7 +26,8 @@ enum class NumberKind {
 };
 
 // A header field besides its value: its object name, its caption and grid cell (no row: the
-// window places it), its place in the Enter order (after a field, else last) and key options.
+// window places it), what stands beside it in its cell (a picker button, a unit), its place in
+// the Enter order (after a field, else last) and key options.
 struct TFieldPlace {
     const char* name = nullptr;
     QString caption = {};
@@ -36,7 +37,9 @@ struct TFieldPlace {
     int maxLength = 0;
     int options = 0;
     QWidget* after = nullptr;
-    QWidget* parent = nullptr;  // the header panel unless given
+    QWidget* parent = nullptr;     // the header panel unless given
+    const char* button = nullptr;  // a picker button of this object name right of the field
+    QString suffix = {};           // a unit right of the field ("%", "天")
 
     TFieldPlace& Length(int n) {
         maxLength = n;
@@ -56,6 +59,15 @@ struct TFieldPlace {
     }
     TFieldPlace& On(QWidget* p) {
         parent = p;
+        return *this;
+    }
+    // The window connects the button (THeaderFields::PickButton) to what it picks.
+    TFieldPlace& WithButton(const char* objectName) {
+        button = objectName;
+        return *this;
+    }
+    TFieldPlace& Suffix(const QString& unit) {
+        suffix = unit;
         return *this;
     }
 };
@@ -154,6 +166,9 @@ public:
     W* Field(const TFieldPlace& s);
     TMyEdit* Lookup(const TFieldPlace& s, const QString& table, PickerMaker picker);
 
+    // The picker button declared beside a field (none without one).
+    QPushButton* PickButton(QWidget* field) const { return m_buttons.value(field); }
+
     // The number a number field holds (0 when empty); false, having said why, with the focus in
     // the field and its text selected, when the text is no number of its kind.
     bool ReadNumber(QLineEdit* field, double* value = nullptr) const;
@@ -222,5 +237,6 @@ private:
     QHash<QLineEdit*, NumberKind> m_numbers;
     QWidget* m_panel = nullptr;
     QGridLayout* m_grid = nullptr;
+    QHash<QWidget*, QPushButton*> m_buttons;
     int m_cellWidth = 2;
 };

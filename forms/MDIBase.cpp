@@ -12,8 +12,8 @@
 #include "forms/MyEdit.h"
 #include "forms/WindowBars.h"
 #include "platform/text/DateText.h"
-#include "platform/ui/DialogRunner.h"
 #include "platform/ui/MessageService.h"
+#include "platform/windows/DialogRunner.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

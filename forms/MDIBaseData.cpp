@@ -12,9 +12,9 @@
 #include "forms/GridSettingsSave.h"
 #include "forms/MasterListLogic.h"
 #include "forms/WindowBars.h"
-#include "platform/print/PreviewDialog.h"
-#include "platform/print/TemplateEditor.h"
 #include "platform/ui/MessageService.h"
+#include "platform/windows/PreviewDialog.h"
+#include "platform/windows/TemplateEditor.h"
 
 #include <QAbstractButton>
 #include <QBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "forms/LookUp.h"
+#include "base/LookUp.h"
 
 #include <QLineEdit>
 #include <functional>

@@ -1,8 +1,6 @@
 #include "masterdata/ImportData.h"
 
-#include "components/controls/KZUtils.h"
-#include "components/data/KZImport.h"
-#include "forms/RecordEditor.h"
+#include "base/RecordEditor.h"
 #include "masterdata/GoodsRecord.h"
 #include "masterdata/OperationerRecord.h"
 #include "masterdata/PartnerRecord.h"
@@ -10,8 +8,10 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Transaction.h"
+#include "platform/office/KZImport.h"
 #include "platform/office/SheetReaders.h"
 #include "platform/office/TextTables.h"
+#include "platform/text/KZUtils.h"
 #include "platform/ui/MessageService.h"
 
 #include <QDate>

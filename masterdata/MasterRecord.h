@@ -1,7 +1,7 @@
 #pragma once
 
-#include "forms/LookUp.h"
-#include "forms/RecordEditor.h"
+#include "base/LookUp.h"
+#include "base/RecordEditor.h"
 
 #include <QList>
 #include <QString>

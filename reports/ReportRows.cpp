@@ -4,16 +4,6 @@
 #include "base/DataModules.h"
 #include "platform/db/DbError.h"
 #include "reports/AccountReports.h"
-#include "reports/FrmAccountReports.h"
-#include "reports/FrmBankDlt.h"
-#include "reports/FrmMonthReports.h"
-#include "reports/FrmQryBill.h"
-#include "reports/FrmQueryReport.h"
-#include "reports/FrmStock.h"
-#include "reports/FrmStockAlert.h"
-#include "reports/FrmStockDlt.h"
-#include "reports/FrmStockTotal.h"
-#include "reports/FrmTradeReports.h"
 #include "reports/StockReports.h"
 #include "reports/TradeReports.h"
 
@@ -22,16 +12,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace reports {
 
 namespace {
-
-// A window that reads its row, and one with behaviour of its own that knows its module.
-template <class T>
-TMDIBaseQuery* rowWindow(const ReportRow& row, QWidget* parent) {
-    return new T(row, parent);
-}
-template <class T>
-TMDIBaseQuery* ownWindow(const ReportRow&, QWidget* parent) {
-    return new T(parent);
-}
 
 SqlAround linesSql(const ReportRow& row, const QStringList& columns) {
     return TradeDetailSql(row.query, columns);
@@ -105,12 +85,12 @@ QList<ReportRow> makeRows() {
                                       quantity("Quantity1"), quantity("Quantity2")};
     const QList<Figure> stockTake = {quantity("Quantity"), price("Price"), sum("Sums"),
                                      quantity("Quantity1", true), quantity("Quantity2", true)};
-    const auto trade = rowWindow<TFrmQueryReport>;
+    const auto trade = Window::QueryReport;
     const auto lines = [&](const char* module, const char* cls, Side side, const char* view,
                            const QList<Figure>& figures, const QString& look) {
         return ReportRow{.module = QString::fromLatin1(module),
                          .windowClass = QString::fromLatin1(cls),
-                         .make = trade,
+                         .window = trade,
                          .side = side,
                          .asks = side == Side::Sales ? Asks::Sales : Asks::Purchase,
                          .query = QString::fromLatin1(view),
@@ -124,7 +104,7 @@ QList<ReportRow> makeRows() {
                             const char* key, const char* name, const char* opens) {
         return ReportRow{.module = QString::fromLatin1(module),
                          .windowClass = QString::fromLatin1(cls),
-                         .make = trade,
+                         .window = trade,
                          .side = side,
                          .asks = side == Side::Sales ? Asks::Sales : Asks::Purchase,
                          .query = QString::fromLatin1(view),
@@ -140,7 +120,7 @@ QList<ReportRow> makeRows() {
                                 const char* name) {
         return ReportRow{.module = QString::fromLatin1(module),
                          .windowClass = QString::fromLatin1(cls),
-                         .make = rowWindow<TFrmSalesRanking>,
+                         .window = Window::SalesRanking,
                          .side = Side::Sales,
                          .asks = Asks::Sales,
                          .modal = true,
@@ -153,7 +133,7 @@ QList<ReportRow> makeRows() {
                              const QList<Figure>& amounts, const QStringList& prefixes) {
         return ReportRow{.module = QString::fromLatin1(module),
                          .windowClass = QString::fromLatin1(cls),
-                         .make = trade,
+                         .window = trade,
                          .asks = asks,
                          .query = QString::fromLatin1(view),
                          .sql = journalSql,
@@ -167,7 +147,7 @@ QList<ReportRow> makeRows() {
                              const DebtSide& side) {
         return ReportRow{.module = QString::fromLatin1(module),
                          .windowClass = QString::fromLatin1(cls),
-                         .make = trade,
+                         .window = trade,
                          .asks = asks,
                          .query = QString::fromLatin1(view),
                          .sql = runningSql,
@@ -189,7 +169,7 @@ QList<ReportRow> makeRows() {
                                const QList<Figure>& figures, const QString& hint) {
         return ReportRow{.module = QString::fromLatin1(module),
                          .windowClass = QString::fromLatin1(cls),
-                         .make = trade,
+                         .window = trade,
                          .asks = asks,
                          .query = QString::fromLatin1(view),
                          .sql = stockBillSql,
@@ -202,7 +182,7 @@ QList<ReportRow> makeRows() {
                                 QList<Figure> figures, const char* noSum, bool modal) {
         return ReportRow{.module = QString::fromLatin1(module),
                          .windowClass = QString::fromLatin1(cls),
-                         .make = rowWindow<TFrmMonthTable>,
+                         .window = Window::MonthTable,
                          .modal = modal,
                          .query = QString::fromLatin1(table),
                          .figures = std::move(figures),
@@ -212,12 +192,12 @@ QList<ReportRow> makeRows() {
                                      sum("NotPaySum", true)};
     const QList<Figure> debtTotals = sums("lastnotpay,TotalSum,Bepay,Thisnotpay", true);
     const QList<Figure> statement = {sum("GetSum", true), sum("PaySum", true), sum("Balance")};
-    const auto debt = [&](const char* module, const char* cls, MakeWindow make, Side side,
+    const auto debt = [&](const char* module, const char* cls, Window window, Side side,
                           const QList<Figure>& figures, const QString& look, const QString& hint,
                           const char* opens = "") {
         return ReportRow{.module = QString::fromLatin1(module),
                          .windowClass = QString::fromLatin1(cls),
-                         .make = make,
+                         .window = window,
                          .side = side,
                          .figures = figures,
                          .look = look,
@@ -256,7 +236,7 @@ QList<ReportRow> makeRows() {
                "OperationerName", "FrmInOperationerDlt"),
         {.module = u"FrmOutGainDlt"_s,
          .windowClass = u"TFrmOutGainDlt"_s,
-         .make = trade,
+         .window = trade,
          .side = Side::Sales,
          .asks = Asks::Sales,
          .query = u"QueryOutGain"_s,
@@ -266,7 +246,7 @@ QList<ReportRow> makeRows() {
          .gainRate = true},
         {.module = u"FrmOutGain"_s,
          .windowClass = u"TFrmOutGain"_s,
-         .make = trade,
+         .window = trade,
          .side = Side::Sales,
          .asks = Asks::Sales,
          .query = u"QueryOutGain"_s,
@@ -280,7 +260,7 @@ QList<ReportRow> makeRows() {
          .gainRate = true},
         {.module = u"FrmOutClientGain"_s,
          .windowClass = u"TFrmOutClientGain"_s,
-         .make = trade,
+         .window = trade,
          .side = Side::Sales,
          .asks = Asks::Sales,
          .findAsks = Asks::ClientBill,  // 查询 here asks client, bill number and period
@@ -299,46 +279,42 @@ QList<ReportRow> makeRows() {
                    "OperationerName"),
         {.module = u"frmQryBill"_s,
          .windowClass = u"TFrmQryBill"_s,
-         .make = [](const ReportRow& row, QWidget* parent) -> TMDIBaseQuery* {
-             return new TFrmBillQuery(row, StockBillKinds(), parent);
-         },
+         .window = Window::StockBillQuery,
          .modal = true},
         {.module = u"FrmQryFundBill"_s,
          .windowClass = u"TFrmQryFundBill"_s,
-         .make = [](const ReportRow& row, QWidget* parent) -> TMDIBaseQuery* {
-             return new TFrmBillQuery(row, MoneyBillKinds(), parent);
-         },
+         .window = Window::MoneyBillQuery,
          .modal = true},
 
         // ---- stock ----
         {.module = u"FrmStock"_s,
          .windowClass = u"TFrmStock"_s,
-         .make = ownWindow<TFrmStock>,
+         .window = Window::Stock,
          .asks = Asks::Stock,
          .look = u"查看明细(&L)"_s,
          .hint = u"双击查看明细(Alt+L)"_s,
          .opensReport = u"FrmStockDlt"_s},
         {.module = u"FrmStockZong"_s,
          .windowClass = u"TFrmStockZong"_s,
-         .make = ownWindow<TFrmStockZong>,
+         .window = Window::StockZong,
          .asks = Asks::Stock,
          .look = u"查看明细(&L)"_s,
          .hint = u"双击查看明细(Alt+L)"_s,
          .opensReport = u"FrmStock"_s},
         {.module = u"FrmStockCang"_s,
          .windowClass = u"TFrmStockCang"_s,
-         .make = ownWindow<TFrmStockCang>,
+         .window = Window::StockCang,
          .modal = true},
         {.module = u"FrmStockDlt"_s,
          .windowClass = u"TFrmStockDlt"_s,
-         .make = ownWindow<TFrmStockDlt>,
+         .window = Window::StockDlt,
          .figures = {quantity("InQty"), quantity("OutQty"), quantity("StkQty"), price("InPrice"),
                      price("OutPrice"), sum("InSum"), sum("OutSum"), sum("StkSum")},
          .look = lookBill,
          .hint = hintBill},
         {.module = u"FrmStockTotal"_s,
          .windowClass = u"TFrmStockTotal"_s,
-         .make = ownWindow<TFrmStockTotal>,
+         .window = Window::StockTotal,
          .noSum = split("GoodsId,GoodsName,Unit,StorageNo,SortCode"),  // texts add up to nothing
          .look = lookLines,
          .hint = hintLines,
@@ -352,22 +328,21 @@ QList<ReportRow> makeRows() {
         stockList("FrmcheckGoods", "TFrmCheckGoods", Asks::StockBill, "Querycheck", stockTake, {}),
         {.module = u"FrmStockAlert"_s,
          .windowClass = u"TFrmStockAlert"_s,
-         .make = ownWindow<TFrmStockAlert>,
+         .window = Window::StockAlert,
          .asks = Asks::StockAlert,
          .modal = true},
 
         // ---- receivables, payables, cash and bank ----
-        debt("FrmGetNot", "TFrmGetNot", rowWindow<TFrmOpenBills>, Side::Sales, openBills, lookBill,
+        debt("FrmGetNot", "TFrmGetNot", Window::OpenBills, Side::Sales, openBills, lookBill,
              hintBill),
-        debt("FrmPayNot", "TFrmPayNot", rowWindow<TFrmOpenBills>, Side::Purchase, openBills,
-             lookBill, {}),
-        debt("FrmGet", "TFrmGet", rowWindow<TFrmDebtSummary>, Side::Sales, debtTotals, lookLines,
+        debt("FrmPayNot", "TFrmPayNot", Window::OpenBills, Side::Purchase, openBills, lookBill, {}),
+        debt("FrmGet", "TFrmGet", Window::DebtSummary, Side::Sales, debtTotals, lookLines,
              hintLines, "FrmGetClientDlt"),
-        debt("FrmPay", "TFrmPay", rowWindow<TFrmDebtSummary>, Side::Purchase, debtTotals, lookLines,
-             {}, "FrmPaySupplierDlt"),
-        debt("FrmGetClientDlt", "TFrmGetClientDlt", rowWindow<TFrmStatement>, Side::Sales,
-             statement, lookBillL, hintBill),
-        debt("FrmPaySupplierDlt", "TFrmPaySupplierDlt", rowWindow<TFrmStatement>, Side::Purchase,
+        debt("FrmPay", "TFrmPay", Window::DebtSummary, Side::Purchase, debtTotals, lookLines, {},
+             "FrmPaySupplierDlt"),
+        debt("FrmGetClientDlt", "TFrmGetClientDlt", Window::Statement, Side::Sales, statement,
+             lookBillL, hintBill),
+        debt("FrmPaySupplierDlt", "TFrmPaySupplierDlt", Window::Statement, Side::Purchase,
              statement, lookBillL, hintBill),
         running("FrmClientAcct", "TFrmClientAcct", Asks::ClientBill, "QueryClientAcct",
                 receivables()),
@@ -385,13 +360,13 @@ QList<ReportRow> makeRows() {
                 {}),
         {.module = u"frmBankDlt"_s,
          .windowClass = u"TFrmBankDlt"_s,
-         .make = ownWindow<TFrmBankDlt>,
+         .window = Window::BankDlt,
          .figures = sums("GetSum,PaySum,Balance"),
          .look = lookBill,
          .hint = hintBill},
         {.module = u"FrmOtherAccount"_s,
          .windowClass = u"TFrmOtherAccount"_s,
-         .make = ownWindow<TFrmOtherAccount>,
+         .window = Window::OtherAccount,
          .figures = {sum("BalanceSum", true)},
          .look = u"查日记帐"_s,
          .hint = u"双击查看日记帐"_s,
@@ -415,20 +390,20 @@ QList<ReportRow> makeRows() {
                    "ID,Years,Months,Dates,StockSum,Balance,NotGet,NotPay", false),
         {.module = u"FrmMonGainstat1"_s,
          .windowClass = u"TFrmMonGainStat1"_s,
-         .make = ownWindow<TFrmMonGainStat1>,
+         .window = Window::MonGainStat1,
          .figures = {sum("ItemSum")},
          .look = u"明细帐本(&L)"_s,
          .hint = u"双击查看明细帐"_s,
          .opensReport = u"FrmMonGainDlt"_s},
         {.module = u"FrmMonGainDlt"_s,
          .windowClass = u"TFrmMonGainDlt"_s,
-         .make = ownWindow<TFrmMonGainDlt>,
+         .window = Window::MonGainDlt,
          .figures = {sum("AddSum", true), sum("DecSum", true)},
          .look = lookBillL,
          .billPrefixes = split("PD,XS,XT,QJ,QC,DB,QS,QZ,FY,TJ")},
         {.module = u"FrmMonAcctStat1"_s,
          .windowClass = u"TFrmMonAcctStat1"_s,
-         .make = ownWindow<TFrmMonAcctStat1>,
+         .window = Window::MonAcctStat1,
          .figures = sums("ItemSum,TotalSum"),
          .look = u"明细帐本"_s,
          .hint = u"双击查看明细帐"_s},
@@ -476,7 +451,7 @@ const ReportRow& reportRow(const QString& module) {
 }
 
 bool isReport(const QString& module) {
-    return reportRow(module).make != nullptr;
+    return reportRow(module).window != Window::None;
 }
 
 }  // namespace reports

@@ -1,8 +1,8 @@
 #include "shell/AccountParameters.h"
 
 #include "base/LoginContext.h"
-#include "components/controls/KZUtils.h"
 #include "platform/db/Transaction.h"
+#include "platform/text/KZUtils.h"
 #include "platform/text/Round.h"
 
 #include <QSqlRecord>

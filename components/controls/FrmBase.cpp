@@ -1,7 +1,8 @@
 #include "components/controls/FrmBase.h"
 
+#include "components/controls/KZLocalize.h"
 #include "components/controls/KZStdCtrls.h"
-#include "components/controls/KZUtils.h"
+#include "platform/text/KZUtils.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "components/controls/KZGifButton.h"
 
-#include "components/controls/KZUtils.h"
-#include "platform/ui/DialogRunner.h"
+#include "platform/text/KZUtils.h"
+#include "platform/windows/DialogRunner.h"
 
 #include <QAudioDevice>
 #include <QFile>

@@ -2,10 +2,10 @@
 
 #include "components/controls/KZImeLookup.h"
 #include "components/controls/KZStdCtrls.h"
-#include "components/controls/KZUtils.h"
 #include "components/data/KZDBGrid.h"
 #include "platform/data/DataSet.h"
-#include "platform/ui/DialogRunner.h"
+#include "platform/text/KZUtils.h"
+#include "platform/windows/DialogRunner.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 #include "components/controls/KZImeLookup.h"
 
-#include "components/controls/KZUtils.h"
+#include "platform/text/KZUtils.h"
 
 #include "platform/data/DataSet.h"
 #include "platform/db/Condition.h"

@@ -1,9 +1,9 @@
 #include "components/controls/KZMsgDlg.h"
 
-#include "components/controls/KZUtils.h"
+#include "platform/text/KZUtils.h"
 #include "platform/text/Round.h"
-#include "platform/ui/DialogRunner.h"
 #include "platform/ui/MessageService.h"
+#include "platform/windows/DialogRunner.h"
 
 #include <QApplication>
 #include <QDialog>

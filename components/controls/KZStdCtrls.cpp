@@ -1,6 +1,6 @@
 #include "components/controls/KZStdCtrls.h"
 
-#include "components/controls/KZUtils.h"
+#include "platform/text/KZUtils.h"
 
 #include <QApplication>
 #include <QKeyEvent>

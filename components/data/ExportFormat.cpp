@@ -4,7 +4,6 @@
 #include "components/data/ExportPath.h"
 #include "components/data/GridCells.h"
 #include "components/data/KZDBGrid.h"
-#include "components/data/KZExcelExport.h"
 #include "platform/ui/MessageService.h"
 
 namespace data {
@@ -63,8 +62,8 @@ QString exportGridToFile(TKZCustomDBGrid* grid, const ExportFormat& format, cons
     showExportResult(result);
     if (!result.ok())
         return {};
-    if (open && TKZExcelExport::opener())
-        TKZExcelExport::opener()(result.file);
+    if (open && fileOpener())
+        fileOpener()(result.file);
     return result.file;
 }
 

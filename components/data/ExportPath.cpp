@@ -1,11 +1,14 @@
 #include "components/data/ExportPath.h"
 
-#include "platform/ui/DialogRunner.h"
+#include "components/controls/KZMsgDlg.h"
+#include "platform/windows/DialogRunner.h"
 
 #include <QDate>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QUrl>
 #include <QWidget>
 
 namespace data {
@@ -60,6 +63,32 @@ QString askExportFile(QWidget* from, const QString& suffix, const QString& filte
         path += suffix;
     remembered() = QFileInfo(path).absolutePath();
     return path;
+}
+
+std::function<bool(const QString&)>& desktopOpen() {
+    static std::function<bool(const QString&)> open = [](const QString& path) {
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    };
+    return open;
+}
+
+QString programFor(const QString& path) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    return suffix == u"rtf" || suffix == u"doc" || suffix == u"docx"
+               ? QStringLiteral("文字处理程序(如Word、WPS文字或LibreOffice Writer)")
+               : QStringLiteral("电子表格程序(如Excel、WPS表格或LibreOffice Calc)");
+}
+
+std::function<void(const QString&)>& fileOpener() {
+    static std::function<void(const QString&)> open = [](const QString& path) {
+        // Where no program opens the file, the user still learns where it is.
+        if (!desktopOpen() || !desktopOpen()(path))
+            ShowMsg(TDefaultIcons::icInformation, QStringLiteral("提示"),
+                    QStringLiteral("数据已导出到文件:\n%1\n\n没有找到可以打开此文件的程序，"
+                                   "请用%2打开它。")
+                        .arg(QDir::toNativeSeparators(path), programFor(path)));
+    };
+    return open;
 }
 
 }  // namespace data

@@ -18,4 +18,12 @@ QString lastExportFolder();
 // The day an export's name carries: the program gives its business date (today until then).
 void setExportDay(std::function<QDate()> day);
 
+// Opens a written export; the desktop's default program unless replaced. Where nothing opens it,
+// a message names the file.
+std::function<void(const QString& path)>& fileOpener();
+// How the default opener asks the desktop; false when no program opened the file.
+std::function<bool(const QString& path)>& desktopOpen();
+// What the message says when nothing opens the file: the kind of program that reads it.
+QString programFor(const QString& path);
+
 }  // namespace data

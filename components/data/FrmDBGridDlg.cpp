@@ -4,7 +4,7 @@
 #include "components/data/KZDBGrid.h"
 #include "platform/data/DataSet.h"
 #include "platform/text/DateText.h"
-#include "platform/ui/DialogRunner.h"
+#include "platform/windows/DialogRunner.h"
 
 #include <QBoxLayout>
 #include <QCalendarWidget>

@@ -9,7 +9,7 @@
 #include "components/data/KZExcelExport.h"
 #include "components/data/KZFooterGrid.h"
 #include "platform/office/ColumnLetters.h"
-#include "platform/ui/DialogRunner.h"
+#include "platform/windows/DialogRunner.h"
 
 #include <QBoxLayout>
 #include <QButtonGroup>
@@ -19,12 +19,57 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
+#include <iterator>
 
 namespace {
-const char16_t* const kItems[] = {u"Word     OFFICE的Word格式", u"Excel    OFFICE的Excel格式",
-                                  u"Txt      本文格式", u"Html     网页格式",
-                                  u"DBF      文件数据库格式"};
+
+// What an export that names its file wrote: the file, or empty after the message said why.
+QString written(const data::ExportResult& result) {
+    data::showExportResult(result);
+    return result.ok() ? result.file : QString();
 }
+
+// The window's formats in the order of TFrmTranOut::Format: the caption, whether the user names
+// the file (Word and Excel ask where to save it themselves), and the export, which gives the
+// file it wrote.
+struct TranOutFormat {
+    const char16_t* caption;
+    bool namesFile;
+    QString (*run)(TFrmTranOut& w, TKZCustomDBGrid* grid, const QString& file);
+};
+const TranOutFormat kFormats[] = {
+    {u"Word     OFFICE的Word格式", false,
+     [](TFrmTranOut&, TKZCustomDBGrid* grid, const QString&) {
+         QString file;
+         ExportGridToWord(QString(), QString(), grid, &file);
+         return file;
+     }},
+    {u"Excel    OFFICE的Excel格式", false,
+     [](TFrmTranOut&, TKZCustomDBGrid* grid, const QString&) {
+         QString file;
+         ExportGridToExcel(QString(), QString(), grid, &file);
+         return file;
+     }},
+    {u"Txt      本文格式", true,
+     [](TFrmTranOut& w, TKZCustomDBGrid* grid, const QString& file) {
+         return written(data::writeGrid(grid, *w.Text, file));
+     }},
+    {u"Html     网页格式", true,
+     [](TFrmTranOut& w, TKZCustomDBGrid* grid, const QString& file) {
+         return written(data::writeGrid(grid, *w.Html, file));
+     }},
+    {u"DBF      文件数据库格式", true,
+     [](TFrmTranOut& w, TKZCustomDBGrid* grid, const QString& file) {
+         w.dbf->DataSet = grid ? grid->dataSource() : nullptr;
+         return written(data::writeDataSet(w.dbf->DataSet, *w.dbf, file));
+     }},
+};
+
+const TranOutFormat* formatOf(TFrmTranOut::Format f) {
+    return f >= 0 && f < static_cast<int>(std::size(kFormats)) ? &kFormats[f] : nullptr;
+}
+
+}  // namespace
 
 TFrmTranOut::TFrmTranOut(TKZCustomDBGrid* grid, QWidget* parent) : QDialog(parent), m_grid(grid) {
     setObjectName(QStringLiteral("FrmTranOut"));
@@ -46,8 +91,8 @@ TFrmTranOut::TFrmTranOut(TKZCustomDBGrid* grid, QWidget* parent) : QDialog(paren
     RGPSelect->setObjectName(QStringLiteral("RGPSelect"));
     RGPButtons = new QButtonGroup(this);
     auto* grid2 = new QGridLayout(RGPSelect);
-    for (int i = 0; i < 5; ++i) {
-        auto* b = new QRadioButton(QString::fromUtf16(kItems[i]), RGPSelect);
+    for (int i = 0; i < static_cast<int>(std::size(kFormats)); ++i) {
+        auto* b = new QRadioButton(QString::fromUtf16(kFormats[i].caption), RGPSelect);
         b->setObjectName(QStringLiteral("RGPSelect%1").arg(i));
         RGPButtons->addButton(b, i);
         grid2->addWidget(b, i / 2, i % 2);
@@ -86,11 +131,8 @@ void TFrmTranOut::choose(Format f) {
 }
 
 void TFrmTranOut::applyChoiceRule() {
-    const Format f = chosen();
-    if (f == fmtWord || f == fmtExcel)
-        EdtFileName->setEnabled(false);
-    else if (f != fmtNone)
-        EdtFileName->setEnabled(true);
+    if (const TranOutFormat* f = formatOf(chosen()))
+        EdtFileName->setEnabled(f->namesFile);
 }
 
 void TFrmTranOut::chooseFile() {
@@ -101,36 +143,18 @@ void TFrmTranOut::chooseFile() {
 }
 
 void TFrmTranOut::BtnOKClick() {
-    const Format f = chosen();
-    const QString file = EdtFileName->text().trimmed();
-    switch (f) {
-        case fmtWord:
-            ExportGridToWord(QString(), QString(), m_grid, &m_written);
-            break;
-        case fmtExcel:
-            ExportGridToExcel(QString(), QString(), m_grid, &m_written);
-            break;
-        case fmtTxt:
-        case fmtHtml:
-        case fmtDbf: {
-            if (file.isEmpty()) {
-                ShowMsg(TDefaultIcons::icNone, QString(), QStringLiteral("文件名不能为空"));
-                return;
-            }
-            dbf->DataSet = m_grid ? m_grid->dataSource() : nullptr;
-            const data::ExportResult result = f == fmtTxt ? data::writeGrid(m_grid, *Text, file)
-                                              : f == fmtHtml
-                                                  ? data::writeGrid(m_grid, *Html, file)
-                                                  : data::writeDataSet(dbf->DataSet, *dbf, file);
-            // A failure leaves the window open for another try.
-            data::showExportResult(result);
-            if (!result.ok())
-                return;
-            m_written = result.file;
-            break;
+    if (const TranOutFormat* f = formatOf(chosen())) {
+        const QString file = EdtFileName->text().trimmed();
+        if (f->namesFile && file.isEmpty()) {
+            ShowMsg(TDefaultIcons::icNone, QString(), QStringLiteral("文件名不能为空"));
+            return;
         }
-        case fmtNone:
-            break;
+        const QString done = f->run(*this, m_grid, file);
+        // A file the user named and that was not written leaves the window open for another try.
+        if (f->namesFile && done.isEmpty())
+            return;
+        if (!done.isEmpty())
+            m_written = done;
     }
     reject();
 }

@@ -3,8 +3,8 @@
 #include "components/controls/KZMsgDlg.h"
 #include "components/controls/KZStdCtrls.h"
 #include "components/data/KZDBGrid.h"
-#include "platform/print/PrinterSettings.h"
-#include "platform/ui/DialogRunner.h"
+#include "platform/windows/DialogRunner.h"
+#include "platform/windows/PrinterSettings.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>

@@ -6,44 +6,16 @@
 #include "components/data/SheetPrintout.h"
 #include "components/data/TaskProgress.h"
 #include "platform/office/ColumnLetters.h"
-#include "platform/print/PreviewDialog.h"
+#include "platform/windows/PreviewDialog.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
-#include <QUrl>
 #include <optional>
 
 TKZExcelExport::TKZExcelExport(QObject* parent) : QObject(parent) {}
 
 QString TKZExcelExport::ColumnLetters(int number) {
     return office::columnLetters(number);
-}
-
-std::function<bool(const QString&)>& TKZExcelExport::desktopOpen() {
-    static std::function<bool(const QString&)> open = [](const QString& path) {
-        return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-    };
-    return open;
-}
-
-QString TKZExcelExport::programFor(const QString& path) {
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    return suffix == u"rtf" || suffix == u"doc" || suffix == u"docx"
-               ? QStringLiteral("文字处理程序(如Word、WPS文字或LibreOffice Writer)")
-               : QStringLiteral("电子表格程序(如Excel、WPS表格或LibreOffice Calc)");
-}
-
-std::function<void(const QString&)>& TKZExcelExport::opener() {
-    static std::function<void(const QString&)> open = [](const QString& path) {
-        // Where no program opens the file, the user still learns where it is.
-        if (!desktopOpen() || !desktopOpen()(path))
-            ShowMsg(TDefaultIcons::icInformation, QStringLiteral("提示"),
-                    QStringLiteral("数据已导出到文件:\n%1\n\n没有找到可以打开此文件的程序，"
-                                   "请用%2打开它。")
-                        .arg(QDir::toNativeSeparators(path), programFor(path)));
-    };
-    return open;
 }
 
 void TKZExcelExport::Export(TKZDBGrid* grid) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "components/data/ExportPath.h"
 #include "components/data/XlsxFormat.h"
 
 #include <QObject>
@@ -35,13 +36,10 @@ public:
 
     // office::columnLetters.
     static QString ColumnLetters(int number);
-    // Opens a finished workbook; the desktop's default program unless replaced. Where nothing
-    // opens it, a message names the file.
-    static std::function<void(const QString& path)>& opener();
-    // How the default opener asks the desktop; false when no program opened the file.
-    static std::function<bool(const QString& path)>& desktopOpen();
-    // What the message says when nothing opens the file: the kind of program that reads it.
-    static QString programFor(const QString& path);
+    // Opens a finished workbook (data::fileOpener, which every export uses).
+    static std::function<void(const QString& path)>& opener() { return data::fileOpener(); }
+    static std::function<bool(const QString& path)>& desktopOpen() { return data::desktopOpen(); }
+    static QString programFor(const QString& path) { return data::programFor(path); }
 
 private:
     void exportGrid(TKZCustomDBGrid* grid);

@@ -4,7 +4,6 @@
 #include "components/controls/KZImeLookup.h"
 #include "components/controls/KZMsgDlg.h"
 #include "components/controls/KZStdCtrls.h"
-#include "components/controls/KZUtils.h"
 #include "components/data/KZDBGrid.h"
 #include "components/data/KZDBGridColumns.h"
 #include "components/data/KZDBVGrid.h"
@@ -12,7 +11,8 @@
 #include "platform/db/Condition.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
-#include "platform/ui/DialogRunner.h"
+#include "platform/text/KZUtils.h"
+#include "platform/windows/DialogRunner.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>

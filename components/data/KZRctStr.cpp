@@ -3,7 +3,6 @@
 #include "components/data/KZADODB.h"
 
 #include <QSqlField>
-#include "components/controls/KZUtils.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSetModel.h"
 #include "platform/db/Condition.h"
@@ -12,6 +11,7 @@
 #include "platform/db/StoredSelect.h"
 #include "platform/db/Transaction.h"
 #include "platform/text/IniFile.h"
+#include "platform/text/KZUtils.h"
 #include "platform/ui/MessageService.h"
 
 #include <QDate>

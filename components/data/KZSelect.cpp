@@ -5,7 +5,6 @@
 #include "components/controls/KZIME.h"
 #include "components/controls/KZImeLookup.h"
 #include "components/controls/KZStdCtrls.h"
-#include "components/controls/KZUtils.h"
 #include "components/data/KZADODB.h"
 #include "components/data/KZDBGrid.h"
 #include "components/data/KZDBGridColumns.h"
@@ -14,8 +13,9 @@
 #include "components/data/KZRctStrGrid.h"
 #include "platform/data/DataSet.h"
 #include "platform/db/DbError.h"
-#include "platform/ui/DialogRunner.h"
+#include "platform/text/KZUtils.h"
 #include "platform/ui/MessageService.h"
+#include "platform/windows/DialogRunner.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -1,6 +1,5 @@
 #include "components/data/XlsxFormat.h"
 
-#include "components/data/FrmTranOut.h"
 #include "components/data/GridCells.h"
 #include "platform/office/XlsxWriter.h"
 #include "platform/text/DateText.h"

@@ -9,7 +9,6 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrinter>
 #include <QSet>
 #include <cmath>
 
@@ -85,7 +84,7 @@ QFont scaledFont(const QFont& f, double scale) {
     return out;
 }
 
-QPageLayout pageLayout(const PageSpec& page) {
+QPageLayout pageLayoutOf(const PageSpec& page) {
     const bool landscape = page.width > page.height;
     const QSizeF portrait(std::min(page.width, page.height), std::max(page.width, page.height));
     return QPageLayout(QPageSize(portrait, QPageSize::Millimeter),
@@ -616,7 +615,7 @@ QImage Report::pageImage(int page, double dpi) const {
 bool Report::writePdf(const QString& path, QString* error) const {
     QPdfWriter writer(path);
     writer.setResolution(600);
-    writer.setPageLayout(pageLayout(m_template.page));
+    writer.setPageLayout(pageLayoutOf(m_template.page));
     writer.setTitle(m_template.title);
     writer.setCreator(QStringLiteral("栖木进销存管理系统"));
     QPainter p;
@@ -633,29 +632,8 @@ bool Report::writePdf(const QString& path, QString* error) const {
     return p.end();
 }
 
-void Report::setupPrinter(QPrinter& printer) const {
-    printer.setFullPage(true);
-    printer.setPageLayout(pageLayout(m_template.page));
-    printer.setDocName(m_template.title);
-}
-
-void Report::print(QPrinter& printer) const {
-    printer.setFullPage(true);
-    int from = 1;
-    int to = pageCount();
-    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
-        from = std::max(1, printer.fromPage());
-        to = std::min(to, printer.toPage() > 0 ? printer.toPage() : to);
-    }
-    QPainter p;
-    if (!p.begin(&printer))
-        return;
-    for (int i = from; i <= to; ++i) {
-        if (i > from)
-            printer.newPage();
-        paintPage(p, i - 1, printer.resolution(), printer.resolution());
-    }
-    p.end();
+QPageLayout Report::pageLayout() const {
+    return pageLayoutOf(m_template.page);
 }
 
 }  // namespace print

@@ -6,12 +6,12 @@
 #include <QHash>
 #include <QImage>
 #include <QList>
+#include <QPageLayout>
 #include <QPair>
 #include <QSizeF>
 #include <QString>
 
 class QPainter;
-class QPrinter;
 namespace data {
 class DataSet;
 struct Field;
@@ -60,10 +60,8 @@ public:
     // The page as a white image at the given resolution.
     QImage pageImage(int page, double dpi) const;
     bool writePdf(const QString& path, QString* error = nullptr) const;
-    // Sets the printer's page to the template's and prints the pages the printer's range selects.
-    void print(QPrinter& printer) const;
-    // Applies the template's page size and orientation to a printer (before its dialog).
-    void setupPrinter(QPrinter& printer) const;
+    // The template's page size and orientation, without margins (a printer's or a PDF's page).
+    QPageLayout pageLayout() const;
 
 private:
     friend class RowContext;

@@ -1,66 +1,23 @@
 #include "platform/ui/MessageService.h"
 
-#include "platform/ui/DialogRunner.h"
-
-#include <QAbstractButton>
-#include <QApplication>
-#include <QFontMetrics>
-#include <QGridLayout>
-#include <QMessageBox>
-#include <QPushButton>
+#include <cstdio>
 
 namespace ui {
 
 namespace {
 
-class QtMessageService : public MessageService {
+// Without windows (a program or test on a QCoreApplication) a box is written to the error output
+// and answered with its default button, as Enter would.
+class ConsoleMessageService : public MessageService {
 public:
     int ask(const MessageRequest& r) override {
-        if (r.presenter)
-            return r.presenter(r);
-        QMessageBox box;
-        const QString title = r.caption.isEmpty() ? QApplication::applicationName() : r.caption;
-        box.setWindowTitle(title);
-        box.setText(r.text);
-        switch (r.icon) {
-            case MsgIcon::Information:
-                box.setIcon(QMessageBox::Information);
-                break;
-            case MsgIcon::Warning:
-                box.setIcon(QMessageBox::Warning);
-                break;
-            case MsgIcon::Error:
-                box.setIcon(QMessageBox::Critical);
-                break;
-            case MsgIcon::Question:
-                box.setIcon(QMessageBox::Question);
-                break;
-            case MsgIcon::None:
-                break;
-        }
-        const QStringList captions = r.buttons.isEmpty() ? QStringList{okText()} : r.buttons;
-        QList<QPushButton*> buttons;
-        for (const QString& c : captions)
-            buttons << box.addButton(c, QMessageBox::ActionRole);
-        if (r.defaultButton >= 0 && r.defaultButton < buttons.size())
-            box.setDefaultButton(buttons[r.defaultButton]);
-        if (r.escapeButton >= 0 && r.escapeButton < buttons.size())
-            box.setEscapeButton(buttons[r.escapeButton]);
-        // Last, for setting the icon lays the box out anew. A short text leaves the box narrow: the
-        // title bar must still show the whole caption beside its icon and buttons.
-        if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
-            grid->addItem(
-                new QSpacerItem(QFontMetrics(QApplication::font()).horizontalAdvance(title) + 140,
-                                0, QSizePolicy::Minimum, QSizePolicy::Minimum),
-                grid->rowCount(), 0, 1, grid->columnCount());
-        DialogRunner::instance().exec(&box);
-        const int i =
-            static_cast<int>(buttons.indexOf(qobject_cast<QPushButton*>(box.clickedButton())));
-        return i >= 0 ? i : r.escapeButton;
+        std::fprintf(stderr, "%s: %s\n", qPrintable(r.caption), qPrintable(r.text));
+        return r.defaultButton;
     }
 };
 
 MessageService* g_service = nullptr;
+MessageService* g_standard = nullptr;
 
 MessageRequest make(const QString& caption, const QString& text, MsgIcon icon, QStringList buttons,
                     int def, int esc) {
@@ -77,8 +34,14 @@ MessageRequest make(const QString& caption, const QString& text, MsgIcon icon, Q
 }  // namespace
 
 MessageService& MessageService::instance() {
-    static QtMessageService standard;
-    return g_service ? *g_service : standard;
+    static ConsoleMessageService console;
+    if (g_service)
+        return *g_service;
+    return g_standard ? *g_standard : console;
+}
+
+void MessageService::setStandard(MessageService* service) {
+    g_standard = service;
 }
 
 void MessageService::setInstance(MessageService* service) {

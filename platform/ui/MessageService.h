@@ -45,6 +45,9 @@ public:
     static MessageService& instance();
     // nullptr restores the standard service; the caller keeps ownership.
     static void setInstance(MessageService* service);
+    // The service used when none is set: the windows' boxes once a program with windows installs
+    // them, else the error output answered with the default button.
+    static void setStandard(MessageService* service);
 };
 
 // Shorthands over the service.

@@ -8,7 +8,7 @@
 #include "platform/office/DbfFile.h"
 #include "platform/office/TextTables.h"
 #include "platform/office/XlsxReader.h"
-#include "platform/ui/DialogRunner.h"
+#include "platform/windows/DialogRunner.h"
 #include "support/ReadBack.h"
 #include "tests/components/GridFixture.h"
 

@@ -16,9 +16,9 @@
 #include "components/data/TitleSort.h"
 #include "platform/office/TextTables.h"
 #include "platform/office/XlsxReader.h"
-#include "platform/print/PreviewDialog.h"
-#include "platform/ui/DialogRunner.h"
 #include "platform/ui/MessageService.h"
+#include "platform/windows/DialogRunner.h"
+#include "platform/windows/PreviewDialog.h"
 #include "support/ReadBack.h"
 #include "tests/components/GridFixture.h"
 

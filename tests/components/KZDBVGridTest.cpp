@@ -2,8 +2,8 @@
 #include "components/data/FrmDBGridDlg.h"
 #include "components/data/KZDBGridInplaceEdit.h"
 #include "components/data/KZDBVGrid.h"
-#include "platform/ui/DialogRunner.h"
 #include "platform/ui/MessageService.h"
+#include "platform/windows/DialogRunner.h"
 #include "tests/components/GridFixture.h"
 
 #include <gtest/gtest.h>

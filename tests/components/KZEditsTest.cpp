@@ -1,7 +1,7 @@
 #include "components/controls/KZDraw.h"
 #include "components/controls/KZEdits.h"
 #include "components/controls/KzIMEPad.h"
-#include "platform/ui/DialogRunner.h"
+#include "platform/windows/DialogRunner.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>

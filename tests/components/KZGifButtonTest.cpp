@@ -1,6 +1,6 @@
 #include "components/controls/KZGifButton.h"
-#include "components/controls/KZUtils.h"
 #include "components/controls/KZWizardTree.h"
+#include "platform/text/KZUtils.h"
 
 #include <gtest/gtest.h>
 #include <QBuffer>

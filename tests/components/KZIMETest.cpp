@@ -1,8 +1,8 @@
 #include "components/controls/KZIME.h"
 #include "components/controls/KZImeLookup.h"
-#include "components/controls/KZUtils.h"
 #include "platform/data/DataSet.h"
-#include "platform/ui/DialogRunner.h"
+#include "platform/text/KZUtils.h"
+#include "platform/windows/DialogRunner.h"
 #include "support/ProgramDir.h"
 
 #include <gtest/gtest.h>

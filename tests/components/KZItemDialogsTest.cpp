@@ -3,7 +3,6 @@
 #include "components/controls/KZDBCtrls.h"
 #include "components/controls/KZImeLookup.h"
 #include "components/controls/KZStdCtrls.h"
-#include "components/controls/KZUtils.h"
 #include "components/data/KZADODB.h"
 #include "components/data/KZDBGrid.h"
 #include "components/data/KZDBGridColumns.h"
@@ -16,8 +15,9 @@
 #include "platform/data/DataSet.h"
 #include "platform/db/Condition.h"
 #include "platform/db/Connection.h"
-#include "platform/ui/DialogRunner.h"
+#include "platform/text/KZUtils.h"
 #include "platform/ui/MessageService.h"
+#include "platform/windows/DialogRunner.h"
 #include "support/ProgramDir.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "components/controls/KZMsgDlg.h"
-#include "platform/ui/DialogRunner.h"
 #include "platform/ui/MessageService.h"
+#include "platform/windows/DialogRunner.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>

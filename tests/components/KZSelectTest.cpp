@@ -2,7 +2,6 @@
 #include "components/controls/KZEdits.h"
 #include "components/controls/KZImeLookup.h"
 #include "components/controls/KZStdCtrls.h"
-#include "components/controls/KZUtils.h"
 #include "components/data/KZDBGrid.h"
 #include "components/data/KZDBGridColumns.h"
 #include "components/data/KZGridTools.h"
@@ -13,8 +12,9 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/text/IniFile.h"
-#include "platform/ui/DialogRunner.h"
+#include "platform/text/KZUtils.h"
 #include "platform/ui/MessageService.h"
+#include "platform/windows/DialogRunner.h"
 #include "support/ProgramDir.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
-#include "components/controls/KZUtils.h"
+#include "components/controls/KZLocalize.h"
+#include "platform/text/KZUtils.h"
 
 #include <gtest/gtest.h>
 #include <QCheckBox>

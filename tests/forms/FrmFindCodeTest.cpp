@@ -1,8 +1,8 @@
 #include "base/DataModules.h"
 #include "components/data/KZDBGrid.h"
 #include "forms/FrmFindCode.h"
-#include "platform/ui/DialogRunner.h"
 #include "platform/ui/MessageService.h"
+#include "platform/windows/DialogRunner.h"
 #include "support/ProgramDir.h"
 
 #include <gtest/gtest.h>

@@ -6,8 +6,8 @@
 #include "components/data/KZDBGrid.h"
 #include "forms/FrmFindData.h"
 #include "forms/MDIBaseData.h"
-#include "platform/ui/DialogRunner.h"
 #include "platform/ui/MessageService.h"
+#include "platform/windows/DialogRunner.h"
 #include "support/AltKey.h"
 #include "support/ProgramDir.h"
 

@@ -3,7 +3,7 @@
 #include "forms/FrmSetInterface.h"
 #include "platform/db/Transaction.h"
 #include "platform/office/XlsxReader.h"
-#include "platform/print/PreviewDialog.h"
+#include "platform/windows/PreviewDialog.h"
 
 #include <QAction>
 #include <QCheckBox>

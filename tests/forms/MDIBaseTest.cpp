@@ -7,8 +7,8 @@
 #include "forms/FrmFindCode.h"
 #include "forms/MDIBase.h"
 #include "forms/MyEdit.h"
-#include "platform/ui/DialogRunner.h"
 #include "platform/ui/MessageService.h"
+#include "platform/windows/DialogRunner.h"
 #include "support/AltKey.h"
 #include "support/ProgramDir.h"
 

@@ -1,4 +1,4 @@
-#include "forms/RecordEditor.h"
+#include "base/RecordEditor.h"
 #include "platform/data/DataSet.h"
 #include "platform/ui/MessageService.h"
 #include "support/ProgramDir.h"

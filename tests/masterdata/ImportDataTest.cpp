@@ -1,10 +1,10 @@
 // The import into the master tables: field maps, the dialog rules per row, all or nothing.
 #include "MasterFixture.h"
-#include "components/data/KZImport.h"
 #include "masterdata/GoodsRecord.h"
 #include "masterdata/ImportData.h"
 #include "masterdata/PartnerRecord.h"
 #include "platform/office/DbfFile.h"
+#include "platform/office/KZImport.h"
 #include "platform/office/XlsxWriter.h"
 
 #include <sys/wait.h>

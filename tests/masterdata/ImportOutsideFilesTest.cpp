@@ -1,6 +1,6 @@
 // The import wizard's reading of further outside files: what it reads, what it refuses and why.
-#include "components/data/KZImport.h"
 #include "platform/data/DataSet.h"
+#include "platform/office/KZImport.h"
 #include "platform/office/SheetReaders.h"
 
 #include <gtest/gtest.h>

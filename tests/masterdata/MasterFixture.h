@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/LoginContext.h"
-#include "forms/RecordEditor.h"
+#include "base/RecordEditor.h"
 #include "platform/data/DataSet.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/MessageService.h"

@@ -1,7 +1,7 @@
-#include "platform/ui/DialogRunner.h"
-#include "platform/ui/FocusMarks.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/SingleInstance.h"
+#include "platform/windows/DialogRunner.h"
+#include "platform/windows/FocusMarks.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>

@@ -3,10 +3,10 @@
 #include "base/LoginContext.h"
 #include "forms/FrmReportSet.h"
 #include "platform/data/DataSetModel.h"
-#include "platform/print/PreviewDialog.h"
-#include "platform/print/TemplateEditor.h"
-#include "platform/ui/DialogRunner.h"
 #include "platform/ui/MessageService.h"
+#include "platform/windows/DialogRunner.h"
+#include "platform/windows/PreviewDialog.h"
+#include "platform/windows/TemplateEditor.h"
 #include "support/ProgramDir.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "PrintSupport.h"
 
-#include "components/controls/KZReportFunctions.h"
+#include "base/KZReportFunctions.h"
 
 #include <gtest/gtest.h>
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "PrintSupport.h"
-#include "platform/print/PreviewDialog.h"
 #include "platform/print/ReportRenderer.h"
 #include "platform/text/NumberFormat.h"
-#include "platform/ui/DialogRunner.h"
+#include "platform/windows/DialogRunner.h"
+#include "platform/windows/PreviewDialog.h"
 
 #include <gtest/gtest.h>
 #include <QComboBox>

@@ -1,5 +1,5 @@
 #include "PrintSupport.h"
-#include "components/controls/KZReportFunctions.h"
+#include "base/KZReportFunctions.h"
 #include "platform/print/Expression.h"
 
 #include <gtest/gtest.h>

@@ -163,7 +163,7 @@ TEST_F(ReportLogicTest, EveryReportRowIsWhole) {
         EXPECT_FALSE(modules.contains(row.module, Qt::CaseInsensitive));
         modules << row.module;
         EXPECT_TRUE(row.windowClass.startsWith(u"TFrm"));
-        EXPECT_NE(row.make, nullptr);
+        EXPECT_NE(row.window, reports::Window::None);
         if (!row.opensReport.isEmpty()) {
             EXPECT_TRUE(reports::isReport(row.opensReport));
         }

@@ -2,8 +2,8 @@
 
 #include "base/DataModules.h"
 #include "base/LoginContext.h"
-#include "components/controls/KZUtils.h"
 #include "platform/db/FileCheck.h"
+#include "platform/text/KZUtils.h"
 
 #include <gtest/gtest.h>
 #include <QDir>

@@ -1,6 +1,7 @@
 // Test entry: a QApplication on the offscreen platform, UTC, the program's focus marks, then
 // GoogleTest.
-#include "platform/ui/FocusMarks.h"
+#include "platform/windows/FocusMarks.h"
+#include "platform/windows/StandardMessages.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setFont(QFont(QStringLiteral("WenQuanYi Micro Hei"), 9));
     ui::InstallFocusMarks();
+    ui::installStandardMessages();
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

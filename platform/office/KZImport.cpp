@@ -1,0 +1,292 @@
+#include "platform/office/KZImport.h"
+
+#include "platform/data/DataSet.h"
+#include "platform/office/ColumnLetters.h"
+#include "platform/office/DbfFile.h"
+#include "platform/office/SheetReaders.h"
+#include "platform/office/XlsxReader.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <functional>
+#include <limits>
+
+namespace {
+QString numberText(double v) {
+    return QString::number(v, 'g', 15);
+}
+
+QString cellText(const office::XlsxCell& c) {
+    switch (c.kind) {
+        case office::XlsxCell::Number:
+            return numberText(c.number);
+        case office::XlsxCell::Boolean:
+            return c.number != 0 ? QStringLiteral("1") : QStringLiteral("0");
+        default:
+            return c.text;
+    }
+}
+
+// A table of texts, whichever file it came from.
+using TextGrid = std::function<QString(int row, int col)>;
+
+// The columns an import reads: the wizard's column count and one more, as far as the sheet goes;
+// of these, those of the header row with a name.
+int lastColumnOf(int columnCount, int columns) {
+    const int asked =
+        columns < office::kMaxImportColumns ? std::max(columns, 0) + 1 : office::kMaxImportColumns;
+    return std::min({asked, columnCount, office::kMaxImportColumns});
+}
+
+// Why the rows past the header cannot all be imported; empty when they can.
+QString tooManyRows(qsizetype dataRows) {
+    return dataRows > office::kMaxImportRows
+               ? QStringLiteral("的数据超过%1行，没有导入。请分成几个文件导入。")
+                     .arg(office::kMaxImportRows)
+               : QString();
+}
+
+// The rows below the header row that hold a value: formatting alone may reach the sheet's end.
+qsizetype rowsWithValues(const office::XlsxSheet& s, int headerRow) {
+    qsizetype count = 0;
+    int last = -1;
+    for (auto it = s.cells.lowerBound({std::max(headerRow, 1), 0}); it != s.cells.cend(); ++it)
+        if (it.key().first != last) {
+            last = it.key().first;
+            ++count;
+        }
+    return count;
+}
+
+// Cells of the imported columns (those with a name in the header row) that hold formulas
+// without a value the file kept.
+QString formulaCells(const office::XlsxSheet& s, int headerRow, int columns) {
+    const int h = std::max(headerRow, 1) - 1;
+    const int lastColumn = lastColumnOf(s.columnCount, columns);
+    QStringList found;
+    for (auto it = s.cells.cbegin(); it != s.cells.cend(); ++it)
+        if (it->kind == office::XlsxCell::Formula && it.key().first > h &&
+            it.key().second < lastColumn &&
+            !cellText(s.cell(h, it.key().second)).trimmed().isEmpty())
+            found << office::columnLetters(it.key().second + 1) +
+                         QString::number(it.key().first + 1);
+    if (found.isEmpty())
+        return {};
+    const qsizetype total = found.size();
+    if (total > 10)
+        found = found.mid(0, 10) << QStringLiteral("…");
+    return QStringLiteral(
+               "有%1个单元格是没有计算结果的公式（%2），没有导入。请在Excel中打开文件，"
+               "保存后再导入，或把公式复制为数值。")
+        .arg(total)
+        .arg(found.join(QStringLiteral("、")));
+}
+
+// nextRow(r): the first row from r on that may hold a value (rowCount when none does).
+void fillTable(data::DataSet& table, const TextGrid& cell, int rowCount, int columnCount,
+               int headerRow, const std::function<int(int)>& nextRow, int columns) {
+    const int h = std::max(headerRow, 1) - 1;
+    const int lastColumn = lastColumnOf(columnCount, columns);
+    QList<data::Field> fields;
+    QList<int> dataColumns;
+    const auto taken = [&fields](const QString& name) {
+        for (const data::Field& f : fields)
+            if (f.name.compare(name, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    };
+    for (int c = 0; c < lastColumn; ++c) {
+        QString name = cell(h, c).trimmed();
+        if (name.isEmpty())
+            continue;
+        while (taken(name))
+            name += u'1';
+        fields.append(data::Field(name));
+        dataColumns << c;
+    }
+    table.setFields(fields);
+    table.open();
+    if (fields.isEmpty())
+        return;
+    table.disableControls();
+    for (int r = nextRow(h + 1); r < rowCount; r = nextRow(r + 1)) {
+        QStringList values;
+        bool any = false;
+        for (int c : dataColumns) {
+            const QString v = cell(r, c);
+            any = any || !v.trimmed().isEmpty();
+            values << v;
+        }
+        if (!any)
+            continue;
+        table.append();
+        for (int i = 0; i < values.size(); ++i)
+            if (!values[i].trimmed().isEmpty())
+                table.setValue(i, values[i]);
+        table.post();
+    }
+    table.first();
+    table.enableControls();
+}
+
+enum class Kind { Xlsx, Xls, Text, Unknown };
+
+Kind kindOf(const QString& file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return Kind::Unknown;
+    const QByteArray head = f.read(8);
+    if (head.startsWith("PK"))
+        return Kind::Xlsx;
+    if (head.startsWith("\xD0\xCF\x11\xE0"))
+        return Kind::Xls;
+    const QString suffix = QFileInfo(file).suffix().toLower();
+    if (suffix == u"csv" || suffix == u"txt")
+        return Kind::Text;
+    return Kind::Unknown;
+}
+}  // namespace
+
+bool ImportExcelToMemTable(const QString& file, int headerRow, data::DataSet& table,
+                           int /*rows: every row with a value is read*/, int columns,
+                           QString* error, const ReadProgress& keepGoing, SheetChoice* sheet) {
+    table.close();
+    table.setFields({});
+    SheetChoice ignored;
+    SheetChoice& choice = sheet ? *sheet : ignored;
+    choice.visible.clear();
+    choice.read.clear();
+    // The sheet asked for when it is visible, else the first visible one, else the first.
+    const auto pick = [&choice](const QStringList& names, const QList<bool>& hidden) {
+        for (int i = 0; i < names.size(); ++i)
+            if (!hidden.value(i))
+                choice.visible << names[i];
+        const QString name = choice.visible.contains(choice.wanted) ? choice.wanted
+                             : choice.visible.isEmpty()             ? names.value(0)
+                                                                    : choice.visible.first();
+        choice.read = name;
+        return static_cast<int>(names.indexOf(name));
+    };
+    QString why;
+    switch (kindOf(file)) {
+        case Kind::Xlsx:
+        case Kind::Xls: {
+            QList<office::XlsxSheet> sheets;
+            int index = 0;
+            if (kindOf(file) == Kind::Xlsx) {
+                // The sheets' names and states first, then the one sheet's cells.
+                office::XlsxReader names;
+                names.setOnlySheet(std::numeric_limits<int>::max());
+                if (!names.open(file)) {
+                    why = names.error();
+                    break;
+                }
+                QList<bool> hidden;
+                for (int i = 0; i < names.sheetCount(); ++i)
+                    hidden << names.sheet(i).hidden;
+                index = pick(names.sheetNames(), hidden);
+                office::XlsxReader reader;
+                reader.setOnlySheet(index);
+                // More rows with values than an import takes end the reading; the file is then
+                // refused.
+                reader.setLimits(office::kMaxImportRows + std::max(headerRow, 1) + 1,
+                                 office::kMaxImportColumns);
+                if (keepGoing)
+                    reader.progress = keepGoing;
+                if (reader.open(file) && index >= 0 && index < reader.sheetCount())
+                    sheets = {reader.sheet(index)};
+                else
+                    why = reader.error();
+                index = 0;
+            } else {
+                office::readXls(
+                    file, &sheets, &why,
+                    keepGoing ? [&keepGoing] { return keepGoing(-1); } : std::function<bool()>());
+                QStringList names;
+                QList<bool> hidden;
+                for (const office::XlsxSheet& s : std::as_const(sheets)) {
+                    names << s.name;
+                    hidden << s.hidden;
+                }
+                index = pick(names, hidden);
+            }
+            if (sheets.isEmpty() || index < 0)
+                break;
+            const office::XlsxSheet& s = sheets[index];
+            why = tooManyRows(s.rowsLeft ? qsizetype{office::kMaxImportRows} + 1
+                                         : rowsWithValues(s, headerRow));
+            if (why.isEmpty())
+                why = formulaCells(s, headerRow, columns);
+            if (!why.isEmpty()) {
+                why = QStringLiteral("文件%1").arg(file) + why;
+                break;
+            }
+            const auto next = [&s](int r) {
+                const auto it = s.cells.lowerBound({r, 0});
+                return it == s.cells.cend() ? s.rowCount : it.key().first;
+            };
+            fillTable(
+                table, [&s](int r, int c) { return cellText(s.cell(r, c)); }, s.rowCount,
+                s.columnCount, headerRow, next, columns);
+            return true;
+        }
+        case Kind::Text: {
+            QList<QStringList> lines;
+            if (!office::readCsv(file, &lines, &why, keepGoing))
+                break;
+            why = tooManyRows(lines.size() - std::max(headerRow, 1));
+            if (!why.isEmpty()) {
+                why = QStringLiteral("文件%1").arg(file) + why;
+                break;
+            }
+            int width = 0;
+            for (const QStringList& l : lines)
+                width = std::max(width, static_cast<int>(l.size()));
+            fillTable(
+                table, [&lines](int r, int c) { return lines.value(r).value(c); },
+                static_cast<int>(lines.size()), width, headerRow, [](int r) { return r; }, columns);
+            return true;
+        }
+        case Kind::Unknown:
+            break;
+    }
+    if (error)
+        *error =
+            why.isEmpty() ? QStringLiteral("文件%1不是可读的Excel或文本文件。").arg(file) : why;
+    table.open();
+    return false;
+}
+
+bool ImportDbfToMemTable(const QString& file, data::DataSet& table, QString* error,
+                         QStringList* notes, const ReadProgress& keepGoing) {
+    table.close();
+    table.setFields({});
+    office::DbfTable dbf;
+    if (!office::readDbf(file, &dbf, error, keepGoing)) {
+        table.open();
+        return false;
+    }
+    if (notes)
+        *notes = dbf.notes;
+    QList<data::Field> fields;
+    for (const office::DbfField& f : dbf.fields)
+        fields.append(data::Field(f.name));
+    table.setFields(fields);
+    table.open();
+    table.disableControls();
+    for (const QVariantList& row : dbf.rows) {
+        table.append();
+        for (int i = 0; i < row.size() && i < fields.size(); ++i) {
+            const QVariant& v = row[i];
+            if (v.isNull())
+                continue;
+            table.setValue(
+                i, v.typeId() == QMetaType::Double ? numberText(v.toDouble()) : v.toString());
+        }
+        table.post();
+    }
+    table.first();
+    table.enableControls();
+    return true;
+}

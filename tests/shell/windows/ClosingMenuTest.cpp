@@ -1,0 +1,312 @@
+// From the menu: two months closed, the second reopened and closed again, the year-end into a
+// new set, and the new set opened with its opening figures.
+#include "base/AccountSetChooser.h"
+#include "forms/MDIBase.h"
+#include "reports/ReportQueries.h"
+#include "reports/windows/FrmMonthReports.h"
+#include "shell/windows/FrmMain.h"
+#include "shell/windows/FrmMonthStat.h"
+#include "stock/OpeningStock.h"
+#include "tests/shell/AppFixture.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+class SetChooser : public IAccountSetChooser {
+public:
+    QString code, name, dataPath;
+    bool ChooseAccountSet() override {
+        Login().AcctCode = code;
+        Login().AcctName = name;
+        Login().DataPath = dataPath;
+        return !code.isEmpty();
+    }
+};
+
+class ClosingMenuTest : public AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        reports::registerReportQueries();
+        sys().execScript(QStringLiteral(
+            "delete from AcctInfo; insert into AcctInfo (AcctName, CorpName, QuantDeci, "
+            "PriceDeci, SumDeci, IsStart, StartDate, BillLen) values ('测试帐套', '利民贸易', 2, "
+            "2, 2, 1, '2025-11-01', 80);"));
+        // November: 10 bought at 3; December: 4 sold at 5 for cash; client C1 owes its bill.
+        biz().execScript(QStringLiteral(
+            "insert into Goods (Id, Name, Unit) values ('G1', '螺丝', '个');"
+            "insert into Storage (Id, Name) values ('K1', '一号库');"
+            "insert into Client (Id, Name, FirstOwe) values ('C1', '利民商店', 15);"
+            "insert into Supplier (Id, Name) values ('S1', '华东五金');"
+            "insert into AccountSet (Id, BalanceSum, FirstSum) values ('现金', 1020, 1000);"
+            "insert into GoodsIn (BillNo, Dates, Supplier) values ('JH251105001', '2025-11-05', "
+            "'S1');"
+            "insert into DetailGsIn (BillNo, GoodsId, StorageNo, Quantity, Price, Sums) values "
+            "('JH251105001', 'G1', 'K1', 10, 3, 30);"
+            "insert into GsInOutDlt (Dates, BillNo, OpType, GoodsId, StorageNo, InQty, InCostSum, "
+            "InSum) values ('2025-11-05', 'JH251105001', '进货入仓', 'G1', 'K1', 10, 30, 30);"
+            "insert into GoodsOut (BillNo, Dates, Client) values ('XS251210001', '2025-12-10', "
+            "'C1');"
+            "insert into DetailGsO (BillNo, GoodsId, StorageNo, Quantity, Price, Sums, CostSum) "
+            "values ('XS251210001', 'G1', 'K1', 4, 5, 20, 12);"
+            "insert into GsInOutDlt (Dates, BillNo, OpType, GoodsId, StorageNo, OutQty, "
+            "OutCostSum, OutSum) values ('2025-12-10', 'XS251210001', '销售出仓', 'G1', 'K1', 4, "
+            "12, 20);"
+            "insert into GoodsStock (GoodsId, StorageNo, Quantity, CostPrice, CostSum) values "
+            "('G1', 'K1', 6, 3, 18);"
+            "insert into FundGetPayDlt (Dates, AccountNo, FundBillNo, GetSum, PaySum, Optype) "
+            "values ('2025-12-10', '现金', 'SK251210001', 20, 0, '收款');"
+            "insert into GoodsGet (FundBillNo, Dates, Client, PayType, PaySum, AccountNo) values "
+            "('SK251210001', '2025-12-10', 'C1', '应收款', 20, '现金');"));
+        chooser.code = QStringLiteral("001");
+        chooser.name = QStringLiteral("测试帐套");
+        chooser.dataPath = setDir;
+        main = std::make_unique<TFrmMain>(&chooser);
+        main->SetProgramEnd([] {});
+        main->Today = [] { return QDate(2025, 12, 31); };
+        main->resize(1100, 760);
+        login(QDate(2025, 12, 31));
+        main->show();
+    }
+    void TearDown() override {
+        main.reset();
+        AppTest::TearDown();
+    }
+
+    // The login, and at start-up the business date too.
+    void login(const QDate& day = {}) {
+        dialogs.onNext([](QDialog* d) {
+            child<QComboBox>(d, "CmbId")->setCurrentText(QStringLiteral("Admin"));
+            child<QPushButton>(d, "BitBtn1")->click();
+        });
+        if (day.isValid())
+            dialogs.onNext([day](QDialog* d) {
+                child<QDateEdit>(d, "DTPDate")->setDate(day);
+                child<QPushButton>(d, "BitBtn1")->click();
+            });
+    }
+
+    // Runs 月结 or 反月结 and returns the month the dialog offered.
+    QString monthDialog(const char* handler) {
+        QString shown;
+        dialogs.onNext([&](QDialog* d) {
+            auto* m = qobject_cast<TFrmMonthDialog*>(d);
+            ASSERT_NE(m, nullptr);
+            shown = m->EditYear->text() + u'-' + m->EditMonth->text();
+            m->BitBtn1->click();
+        });
+        EXPECT_TRUE(main->Click(QString::fromLatin1(handler)));
+        return shown;
+    }
+
+    // Runs 年结 into the new set y2026 二六年.
+    bool yearEnd() {
+        dialogs.onNext([](QDialog* d) {
+            auto* y = qobject_cast<TFrmYearStat*>(d);
+            ASSERT_NE(y, nullptr);
+            y->EditCode->setText(QStringLiteral("y2026"));
+            y->EditName->setText(QStringLiteral("二六年"));
+            y->BitBtn1->click();
+        });
+        return main->Click(QStringLiteral("NYearStat"));
+    }
+
+    SetChooser chooser;
+    std::unique_ptr<TFrmMain> main;
+};
+
+TEST_F(ClosingMenuTest, CloseReopenCloseAndYearEndIntoANewSet) {
+    ASSERT_TRUE(main->InitForm());
+    EXPECT_EQ(monthDialog("NMonStat"), QStringLiteral("2025-11"));
+    EXPECT_EQ(messages.lastText(), QStringLiteral("月结成功!"));
+    EXPECT_EQ(monthDialog("NMonStat"), QStringLiteral("2025-12"));
+    EXPECT_FALSE(Login().MonthOpen);  // the business date's month is closed now
+    EXPECT_EQ(monthDialog("NMonstatT"), QStringLiteral("2025-12"));
+    EXPECT_EQ(messages.lastText(), QStringLiteral("反月结成功!"));
+    EXPECT_TRUE(Login().MonthOpen);
+    EXPECT_EQ(count(biz(), QStringLiteral("select count(*) from Monstat")), 1);
+    EXPECT_EQ(monthDialog("NMonStat"), QStringLiteral("2025-12"));
+    EXPECT_EQ(count(biz(), QStringLiteral("select count(*) from Monstat")), 2);
+
+    // The monthly statistics show both months.
+    dialogs.onNext([](QDialog* d) {
+        auto* w = qobject_cast<TFrmMonthTable*>(d);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->WindowClass(), QStringLiteral("TFrmMonStat"));
+        EXPECT_EQ(w->Data().recordCount(), 2);
+    });
+    ASSERT_TRUE(main->Click(QStringLiteral("NQryMonStat")));
+
+    // Year-end: the year is prefilled from the business date.
+    dialogs.onNext([](QDialog* d) {
+        auto* y = qobject_cast<TFrmYearStat*>(d);
+        ASSERT_NE(y, nullptr);
+        EXPECT_EQ(y->EditYear->text(), QStringLiteral("2025"));
+        y->EditCode->setText(QStringLiteral("y2026"));
+        y->EditName->setText(QStringLiteral("二六年"));
+        y->BitBtn1->click();
+        EXPECT_EQ(y->result(), QDialog::Accepted);
+    });
+    ASSERT_TRUE(main->Click(QStringLiteral("NYearStat")));
+    EXPECT_EQ(count(DMSystem().AcctConn(),
+                    QStringLiteral("select count(*) from AcctSet where AcctCode = 'y2026'")),
+              1);
+
+    // The new set opens and shows December's closing figures as its opening ones.
+    chooser.code = QStringLiteral("y2026");
+    chooser.name = QStringLiteral("二六年");
+    chooser.dataPath = dir.file(QStringLiteral("Data/y2026"));
+    login();
+    ASSERT_TRUE(main->Click(QStringLiteral("NChangeAccount")));
+    Login().SysDate = QDate(2026, 1, 5);
+    EXPECT_EQ(Login().AcctCode, QStringLiteral("y2026"));
+    EXPECT_EQ(Login().StartDate, QDate(2026, 1, 1));
+    ASSERT_TRUE(main->Click(QStringLiteral("N58")));
+    auto* position = qobject_cast<TFrmMonAcctStat1*>(main->MdiArea->activeSubWindow()->widget());
+    ASSERT_NE(position, nullptr);
+    data::DataSet& lines = position->Data();
+    QStringList shown;
+    for (int r = 0; r < lines.recordCount(); ++r)
+        shown << lines.valueAt(r, QStringLiteral("ItemName")).toString() + u'|' +
+                     lines.valueAt(r, QStringLiteral("ItemSum")).toString();
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("【库存商品总值】|18"),
+                                  QStringLiteral("【现金银行余额】|1020"),
+                                  QStringLiteral("现金|1020"), QStringLiteral("【期末欠收款】|15"),
+                                  QStringLiteral("【期末欠付款】|30")}));
+    if (qEnvironmentVariableIsSet("JXC_SHOTS"))
+        main->grab().save(qEnvironmentVariable("JXC_SHOTS") +
+                          QStringLiteral("/new-year-position.png"));
+    // The new year's first month is offered for closing.
+    dialogs.onNext([](QDialog* d) {
+        auto* m = qobject_cast<TFrmMonthStat*>(d);
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->EditYear->text() + u'-' + m->EditMonth->text(), QStringLiteral("2026-1"));
+    });
+    ASSERT_TRUE(main->Click(QStringLiteral("NMonStat")));
+}
+
+// After every closing step the connection holds no transaction: an opening-stock entry saved then
+// is in the file for another program reading it at once.
+TEST_F(ClosingMenuTest, ASaveAfterEveryClosingStepIsInTheFileAtOnce) {
+    ASSERT_TRUE(main->InitForm());
+    biz().execScript(
+        QStringLiteral("insert into Goods (Id, Name, Unit) values ('G2', '螺母', '个'), "
+                       "('G3', '垫片', '片'), ('G4', '弹簧', '个'), ('G5', '铆钉', '个');"));
+    const auto saveAndReadElsewhere = [this](const QString& goods, const char* after) {
+        SCOPED_TRACE(after);
+        EXPECT_FALSE(DMData().Conn().inTransaction());
+        const bill::Outcome saved =
+            stock::OpeningStock(DMData().Conn())
+                .saveBatch(QStringLiteral("K1"), {}, {{goods, 2, 1, 2}}, false, nullptr);
+        EXPECT_EQ(saved.kind, bill::Outcome::Kind::Done) << saved.message.toStdString();
+        const auto other = dir.open(QStringLiteral("Data/001/GoodsManage.mdb"));
+        EXPECT_EQ(other
+                      ->scalar(QStringLiteral("select count(*) from FirstStock where GoodsId = ?"),
+                               {goods})
+                      .toInt(),
+                  1);
+    };
+    monthDialog("NMonStat");
+    saveAndReadElsewhere(QStringLiteral("G2"), "月结 2025-11");
+    monthDialog("NMonStat");
+    saveAndReadElsewhere(QStringLiteral("G3"), "月结 2025-12");
+    monthDialog("NMonstatT");
+    saveAndReadElsewhere(QStringLiteral("G4"), "反月结 2025-12");
+    monthDialog("NMonStat");
+    ASSERT_TRUE(yearEnd());
+    saveAndReadElsewhere(QStringLiteral("G5"), "年结");
+    EXPECT_EQ(messages.texts().filter(QStringLiteral("失败")), QStringList());
+}
+
+// 月结 asks before it closes a month not yet ended, and while a bill is being entered; the year-end
+// says what it did; a closed month's bills open to be viewed.
+TEST_F(ClosingMenuTest, ClosingAsksFirstAndTheYearEndSaysWhatItDid) {
+    ASSERT_TRUE(main->InitForm());
+    Login().SysDate = QDate(2025, 11, 30);  // November's last day: closed without a question
+    messages.clear();
+    EXPECT_EQ(monthDialog("NMonStat"), QStringLiteral("2025-11"));
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("月结成功!")});
+
+    // December has not begun: asked, naming it; "no" closes nothing.
+    const QString early = QStringLiteral(
+        "2025年12月还没有结束(业务日期为2025-11-30),月结后2025年12月不能再录入单据。\n\n"
+        "是否现在月结2025年12月？");
+    messages.clear();
+    messages.answer(1);
+    monthDialog("NMonStat");
+    EXPECT_EQ(messages.texts(), QStringList{early});
+    EXPECT_EQ(count(biz(), QStringLiteral("select count(*) from Monstat")), 1);
+
+    // A purchase being entered: said first as well.
+    Login().SysDate = QDate(2025, 12, 31);
+    Login().MonthOpen = true;
+    ASSERT_TRUE(main->Click(QStringLiteral("Nin")));
+    auto* bill = qobject_cast<TMDIBase*>(main->MdiArea->activeSubWindow()->widget());
+    ASSERT_NE(bill, nullptr);
+    bill->BtAdd->click();
+    ASSERT_EQ(bill->BillState(), bill::State::Add);
+    messages.clear();
+    messages.answer(1);
+    monthDialog("NMonStat");
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_TRUE(messages.lastText().startsWith(
+        QStringLiteral("以下窗口中的单据正在新增或修改,还没有存盘:\n进货入仓单")))
+        << messages.lastText().toStdString();
+    EXPECT_EQ(count(biz(), QStringLiteral("select count(*) from Monstat")), 1);
+    messages.answer(0);
+    monthDialog("NMonStat");
+    EXPECT_EQ(messages.lastText(), QStringLiteral("月结成功!"));
+    EXPECT_EQ(count(biz(), QStringLiteral("select count(*) from Monstat")), 2);
+
+    // The year-end ends with a message.
+    messages.clear();
+    ASSERT_TRUE(yearEnd());
+    EXPECT_EQ(messages.lastText(),
+              QStringLiteral("年结成功!\n新帐套 y2026 二六年 已建立,用户和权限已一并转入。\n"
+                             "2025年12月已转入新帐套,在本帐套中不能再反月结。\n"
+                             "请通过\"重新登录\"打开新帐套。"));
+    // 反月结 of December is refused now, naming the new set; the dialog stays on the month.
+    messages.clear();
+    monthDialog("NMonstatT");
+    EXPECT_TRUE(messages.lastText().contains(QStringLiteral("y2026 二六年")))
+        << messages.lastText().toStdString();
+    EXPECT_EQ(count(biz(), QStringLiteral("select count(*) from Monstat")), 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AppTest, ClosingDialogsByKeys) {
+    // Nothing closed: the undo has nothing to offer.
+    TFrmMonthStatRe undo;
+    undo.show();
+    EXPECT_FALSE(undo.BitBtn1->isEnabled());
+    EXPECT_TRUE(undo.EditYear->text().isEmpty());
+
+    // Enter in any field of the year-end goes to the name.
+    TFrmYearStat year;
+    year.show();
+    QApplication::setActiveWindow(&year);
+    EXPECT_EQ(year.EditYear->text(), QStringLiteral("2026"));
+    for (QLineEdit* e : {year.EditYear, year.EditCode}) {
+        e->setFocus();
+        QTest::keyClick(e, Qt::Key_Return);
+        EXPECT_TRUE(year.EditName->hasFocus());
+    }
+    // December 2026 is not closed: refused, the dialog stays.
+    QTest::keyClicks(year.EditCode, QStringLiteral("x1"));
+    year.EditName->setText(QStringLiteral("新年"));
+    year.BitBtn1->click();
+    EXPECT_EQ(messages.lastText(), QStringLiteral("本年度12月没有月结,请先月结!"));
+    EXPECT_TRUE(year.isVisible());
+}
+
+}  // namespace

@@ -1,0 +1,535 @@
+#include "components/data/ExportPath.h"
+#include "platform/data/DataSet.h"
+#include "platform/db/DbError.h"
+#include "platform/db/OpenHold.h"
+#include "platform/text/DateText.h"
+#include "reports/MonthClosing.h"
+#include "shell/BackupRestore.h"
+#include "shell/ClearData.h"
+#include "shell/SystemLogView.h"
+#include "shell/UserAdmin.h"
+#include "shell/YearEnd.h"
+#include "shell/windows/FrmBackup.h"
+#include "shell/windows/FrmLog.h"
+#include "shell/windows/ServiceHooks.h"
+#include "tests/shell/AppFixture.h"
+
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTableView>
+#include <thread>
+
+namespace {
+
+class LogViewTest : public AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        const char* rows[][3] = {
+            {"张三", "商品资料", "2026-03-01 00:00:00"},
+            {"李四", "进货入库", "2026-03-10 08:00:00"},
+            {"张三", "进货入库", "2026-03-10 23:59:59"},
+            {"张三", "系统", "2026-03-11 00:00:00"},
+            {"李四", "100%_模块", "2026-02-28 23:59:59"},
+        };
+        for (const auto& r : rows)
+            sys().exec(QStringLiteral("insert into SystemLog (UseCode, ModuleCode, IntoTime, "
+                                      "Type) values (?, ?, ?, '进入')"),
+                       {QString::fromUtf8(r[0]), QString::fromUtf8(r[1]), QString::fromUtf8(r[2])});
+    }
+    int rows(const QDate& from, const QDate& to, const QString& module = {},
+             const QString& user = {}) {
+        data::DataSet ds;
+        logview::Query(ds, sys(), from, to, module, user);
+        return ds.recordCount();
+    }
+};
+
+TEST_F(LogViewTest, FiltersByRangeModuleAndUser) {
+    const QDate d10(2026, 3, 10);
+    EXPECT_EQ(rows(d10, d10), 2);  // the whole day, to its last second
+    EXPECT_EQ(rows(QDate(2026, 3, 1), QDate(2026, 3, 31)), 4);
+    EXPECT_EQ(rows(QDate(2026, 2, 1), QDate(2026, 3, 31), QStringLiteral("进货")), 2);
+    EXPECT_EQ(
+        rows(QDate(2026, 2, 1), QDate(2026, 3, 31), QStringLiteral("进货"), QStringLiteral("张三")),
+        1);
+    EXPECT_EQ(rows(QDate(2026, 2, 1), QDate(2026, 3, 31), QStringLiteral("%")), 1);
+    EXPECT_EQ(rows(QDate(2026, 2, 1), QDate(2026, 3, 31), QStringLiteral("'")), 0);
+    data::DataSet ds;
+    logview::Query(ds, sys(), QDate(2026, 2, 1), QDate(2026, 3, 31));
+    ds.first();
+    EXPECT_EQ(ds.text(QStringLiteral("ModuleCode")), QStringLiteral("100%_模块"));  // oldest first
+}
+
+TEST_F(LogViewTest, PurgeRemovesOnlyTheRangeAndLeavesItsOwnRow) {
+    EXPECT_EQ(logview::Purge(sys(), QDate(2026, 3, 10), QDate(2026, 3, 10), QStringLiteral("Admin"),
+                             QStringLiteral("系统管理员")),
+              2);
+    EXPECT_EQ(count(sys(), QStringLiteral("select count(*) from SystemLog")), 4);
+    const QVariantList purge = sys().row(QStringLiteral(
+        "select UseCode, ModuleCode, Type from SystemLog order by LogId desc limit 1"));
+    EXPECT_EQ(purge, (QVariantList{QStringLiteral("系统管理员"),
+                                   QStringLiteral("清理日志 2026-03-10 到 2026-03-10"),
+                                   QStringLiteral("执行")}));
+}
+
+TEST_F(LogViewTest, OnlyTheDeleteRightPurges) {
+    // A new operator neither reads nor purges the log until the super user grants it.
+    ASSERT_EQ(users::Add(sys(), QStringLiteral("op"), QStringLiteral("甲"),
+                         QStringLiteral("操作员"), {}, {}),
+              users::Saved::Ok);
+    Login().UseCode = QStringLiteral("op");
+    EXPECT_FALSE(DMSystem().CheckRight(QStringLiteral("FrmLog"), QStringLiteral("RRun"), false));
+    struct Case {
+        const char* cell;  // the operator's 删除 on 系统日志
+        bool purges;
+    };
+    // "⊙": a set made before purging was a right.
+    for (const Case& c : {Case{"ㄨ", false}, Case{"⊙", false}, Case{"", false}, Case{"√", true}}) {
+        sys().exec(QStringLiteral("update UserModule set RDelete = ? where UseCode = 'op' and "
+                                  "ModuleId = 'FrmLog'"),
+                   {QString::fromUtf8(c.cell)});
+        EXPECT_EQ(logview::MayPurge(sys(), QStringLiteral("op")), c.purges) << c.cell;
+        if (c.purges)
+            continue;
+        const int before = count(sys(), QStringLiteral("select count(*) from SystemLog"));
+        EXPECT_THROW(logview::Purge(sys(), QDate(2026, 1, 1), QDate(2026, 12, 31),
+                                    QStringLiteral("op"), QStringLiteral("甲")),
+                     db::DbError);
+        EXPECT_EQ(count(sys(), QStringLiteral("select count(*) from SystemLog")), before) << c.cell;
+    }
+    EXPECT_TRUE(logview::MayPurge(sys(), QStringLiteral("Admin")));  // no rights rows: all rights
+
+    // The window says so before asking anything.
+    sys().exec(QStringLiteral("update UserModule set RDelete = 'ㄨ' where UseCode = 'op'"));
+    TFrmLog w;
+    w.show();
+    messages.clear();
+    const int before = count(sys(), QStringLiteral("select count(*) from SystemLog"));
+    w.purge();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("对不起,你没有删除权限!")});
+    EXPECT_EQ(count(sys(), QStringLiteral("select count(*) from SystemLog")), before);
+}
+
+TEST_F(LogViewTest, WindowIsReadOnlyAndAsksBeforePurging) {
+    Login().UseCode = QStringLiteral("Admin");
+    Login().UseName = QStringLiteral("系统管理员");
+    DMSystem().WriteLog(QStringLiteral("系统"), QStringLiteral("进入"));  // today
+    TFrmLog w;
+    w.show();
+    EXPECT_EQ(w.Date1->date(), text::monthStart(QDate::currentDate()));
+    EXPECT_EQ(w.Date2->date(), QDate::currentDate());
+    EXPECT_EQ(w.Rows.recordCount(), 1);
+    EXPECT_EQ(w.DBGridEh1->editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_FALSE(w.DBGridEh1->model()->flags(w.DBGridEh1->model()->index(0, 0)) &
+                 Qt::ItemIsEditable);
+    EXPECT_EQ(w.DBGridEh1->model()->headerData(0, Qt::Horizontal).toString(),
+              QStringLiteral("操作员"));
+
+    w.Date1->setDate(QDate(2026, 3, 1));
+    w.Date2->setDate(QDate(2026, 3, 10));
+    w.Edit1->setText(QStringLiteral("进货"));
+    w.query();
+    EXPECT_EQ(w.Rows.recordCount(), 2);
+
+    messages.answer(1);  // No: nothing is purged
+    w.purge();
+    EXPECT_EQ(count(sys(), QStringLiteral("select count(*) from SystemLog")), 6);
+    messages.answer(0);
+    w.purge();
+    // The range's rows are gone; the purge's own row stays.
+    EXPECT_EQ(count(sys(), QStringLiteral("select count(*) from SystemLog")), 4);
+    EXPECT_EQ(count(sys(), QStringLiteral("select count(*) from SystemLog where ModuleCode = "
+                                          "'清理日志 2026-03-01 到 2026-03-10'")),
+              1);
+    EXPECT_EQ(w.Date1->date(), text::monthStart(QDate::currentDate()));
+}
+
+class BackupTest : public AppTest {
+protected:
+    ProgramFileRule rule;
+    void addRow(int month) {
+        biz().exec(QStringLiteral("insert into Monstat (Years, Months) values (2026, ?)"), {month});
+    }
+    int monthRows() { return count(biz(), QStringLiteral("select count(*) from Monstat")); }
+};
+
+// The big actions each leave one row: who, what, which month or file.
+TEST_F(BackupTest, BigActionsEachWriteOneRow) {
+    Login().UseCode = QStringLiteral("Admin");
+    Login().UseName = QStringLiteral("系统管理员");
+    sys().exec(QStringLiteral("delete from SystemLog"));
+    const auto lastRow = [this] {
+        return sys().row(
+            QStringLiteral("select UseCode, ModuleCode, Type from SystemLog order "
+                           "by LogId desc limit 1"));
+    };
+    const auto expectRow = [&](int rows, const QString& what) {
+        EXPECT_EQ(count(sys(), QStringLiteral("select count(*) from SystemLog")), rows)
+            << what.toStdString();
+        EXPECT_EQ(lastRow(),
+                  (QVariantList{QStringLiteral("系统管理员"), what, QStringLiteral("执行")}));
+    };
+    reports::MonthClosing closing(biz());
+    const QDate start(2025, 12, 1);
+    ASSERT_EQ(closing.close({2025, 12}, start, QDate(2026, 1, 2)), QString());
+    expectRow(1, QStringLiteral("月结 2025年12月"));
+    EXPECT_FALSE(closing.close({2025, 12}, start, QDate(2026, 1, 2)).isEmpty());  // refused
+    ASSERT_EQ(closing.undo({2025, 12}), QString());
+    expectRow(2, QStringLiteral("反月结 2025年12月"));
+    ASSERT_EQ(closing.close({2025, 12}, start, QDate(2026, 1, 2)), QString());
+    expectRow(3, QStringLiteral("月结 2025年12月"));
+
+    const YearEndResult year =
+        RunYearEnd(biz(), sys(), DMSystem().AcctConn(), dir.path(), dir.path(),
+                   {QStringLiteral("2025"), QStringLiteral("026"), QStringLiteral("二六年"),
+                    QDate(2026, 1, 3)});
+    ASSERT_TRUE(year.ok()) << year.message.toStdString();
+    expectRow(4, QStringLiteral("年结 2025年 新帐套 026"));
+
+    const QString file = backup::BackupFolder(dir.path()) + QStringLiteral("log.QMB");
+    DMData().Close();
+    ASSERT_TRUE(backup::Backup(Login().DataPath, file));
+    expectRow(5, QStringLiteral("数据备份 ") + QDir::toNativeSeparators(file));
+    ASSERT_TRUE(backup::Restore(dir.path(), Login().DataPath, file));
+    expectRow(6, QStringLiteral("数据恢复 ") + QDir::toNativeSeparators(file));
+    ASSERT_TRUE(DMData().Reopen(Login().DataPath));
+
+    clearing::Clear(biz(), clearing::Mode::Business);
+    expectRow(7, QStringLiteral("数据清理 业务数据"));
+
+    ASSERT_EQ(users::Add(sys(), QStringLiteral("op"), QStringLiteral("甲"),
+                         QStringLiteral("操作员"), {}, {}),
+              users::Saved::Ok);
+    RightsEditor rights(sys(), QStringLiteral("op"));
+    rights.load();
+    rights.save();  // nothing changed: no row
+    EXPECT_EQ(count(sys(), QStringLiteral("select count(*) from SystemLog")), 7);
+    rights.toggle(0, RightsEditor::RRun);
+    rights.save();
+    expectRow(8, QStringLiteral("用户权限 op"));
+}
+
+TEST_F(BackupTest, TheBackupAtExitIsOfferedOnlyWithTheBackupRight) {
+    ASSERT_EQ(users::Add(sys(), QStringLiteral("op"), QStringLiteral("甲"),
+                         QStringLiteral("操作员"), {}, {}),
+              users::Saved::Ok);
+    struct Case {
+        const char* user;
+        bool ifBackup;     // the set asks for a backup at exit
+        const char* cell;  // the operator's 数据备份
+        bool offered;
+    };
+    for (const Case& c : {Case{"Admin", true, "", true}, Case{"Admin", false, "", false},
+                          Case{"op", true, "√", true}, Case{"op", true, "ㄨ", false},
+                          Case{"op", false, "√", false}}) {
+        sys().exec(QStringLiteral("update UserModule set RRun = ? where UseCode = 'op' and "
+                                  "ModuleId = 'SysBackup'"),
+                   {QString::fromUtf8(c.cell)});
+        Login().UseCode = QString::fromUtf8(c.user);
+        Login().IfBackup = c.ifBackup;
+        EXPECT_EQ(BackupOfferedAtExit(), c.offered) << c.user << c.ifBackup << c.cell;
+    }
+    Login().IfBackup = false;
+}
+
+TEST_F(BackupTest, BackupAndRestoreRoundTrip) {
+    addRow(1);
+    const QString file = backup::BackupFolder(dir.path()) + backup::ProposedName(QDate(2026, 3, 1));
+    EXPECT_TRUE(file.endsWith(QStringLiteral("Backup/Bck20260301.QMB")));
+    DMData().Close();
+    ASSERT_TRUE(backup::Backup(Login().DataPath, file));
+    ASSERT_TRUE(DMData().Reopen(Login().DataPath));
+    addRow(2);
+    addRow(3);
+    ASSERT_EQ(monthRows(), 3);
+
+    DMData().Close();
+    QString kept;
+    QString err;
+    ASSERT_TRUE(backup::Restore(dir.path(), Login().DataPath, file, &kept, &err))
+        << err.toStdString();
+    ASSERT_TRUE(DMData().Reopen(Login().DataPath));
+    EXPECT_EQ(monthRows(), 1);
+    // The database that was replaced is kept, with every row.
+    db::Connection before(kept);
+    ASSERT_TRUE(before.open());
+    EXPECT_EQ(before.scalar(QStringLiteral("select count(*) from Monstat")).toInt(), 3);
+    EXPECT_FALSE(QFileInfo::exists(setDir + QStringLiteral("/Restore.tmp")));
+}
+
+TEST_F(BackupTest, RestoreRefusesWhatIsNoBusinessDatabase) {
+    addRow(1);
+    const QString text = dir.file(QStringLiteral("Backup/text.QMB"));
+    QDir().mkpath(dir.file(QStringLiteral("Backup")));
+    QFile f(text);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not a database");
+    f.close();
+    DMData().Close();
+    for (const QString& foreign : QStringList{text, setDir + QStringLiteral("/SysData.mdb"),
+                                              dir.file(QStringLiteral("AcctSet.mdb")),
+                                              dir.file(QStringLiteral("Backup/missing.QMB"))}) {
+        EXPECT_FALSE(backup::Restore(dir.path(), Login().DataPath, foreign))
+            << foreign.toStdString();
+    }
+    ASSERT_TRUE(DMData().Reopen(Login().DataPath));
+    EXPECT_EQ(monthRows(), 1);
+}
+
+TEST_F(BackupTest, MenuCommandsReportAndReopenTheConnection) {
+    addRow(1);
+    messages.answer(0);
+    dialogs.nextFile(dir.file(QStringLiteral("Backup/menu.QMB")));
+    BackupData();
+    EXPECT_EQ(messages.lastText(), QStringLiteral("备份成功！"));
+    EXPECT_TRUE(DMData().Conn().isOpen());
+
+    messages.answer(0);  // the file dialog is cancelled: nothing, connection open
+    BackupData();
+    EXPECT_TRUE(DMData().Conn().isOpen());
+
+    addRow(2);
+    messages.answer(0);
+    dialogs.nextFile(dir.file(QStringLiteral("Backup/menu.QMB")));
+    RestoreData();
+    EXPECT_EQ(messages.lastText(), QStringLiteral("恢复成功！"));
+    EXPECT_EQ(monthRows(), 1);
+
+    messages.answer(0);
+    dialogs.nextFile(setDir + QStringLiteral("/SysData.mdb"));
+    RestoreData();
+    EXPECT_TRUE(messages.lastText().startsWith(QStringLiteral("恢复不成功！")));
+    EXPECT_EQ(monthRows(), 1);
+}
+
+TEST_F(BackupTest, ABackupFromBeforeTheYearEndWarnsAndTheYearStaysClosed) {
+    addRow(12);
+    messages.answer(0);
+    dialogs.nextFile(dir.file(QStringLiteral("Backup/before.QMB")));
+    BackupData();
+    ASSERT_EQ(messages.lastText(), QStringLiteral("备份成功！"));
+    const reports::MonthClosing closing(biz());
+    closing.noteCarried({2026, QStringLiteral("002"), QStringLiteral("二七年"), QDate(2027, 1, 3)});
+    addRow(11);  // changed after the backup
+
+    // Asked first, naming the new set; "no" leaves the set as it is.
+    messages.clear();
+    messages.answer(0);
+    messages.answer(1);
+    dialogs.nextFile(dir.file(QStringLiteral("Backup/before.QMB")));
+    RestoreData();
+    ASSERT_EQ(messages.requests().size(), 2);
+    EXPECT_TRUE(messages.lastText().contains(QStringLiteral("2026年: 002 二七年")))
+        << messages.lastText().toStdString();
+    EXPECT_EQ(monthRows(), 2);
+
+    messages.answer(0);
+    messages.answer(0);
+    dialogs.nextFile(dir.file(QStringLiteral("Backup/before.QMB")));
+    RestoreData();
+    EXPECT_EQ(messages.lastText(), QStringLiteral("恢复成功！"));
+    EXPECT_EQ(monthRows(), 1);
+    // December went into the new set all the same: it stays closed here.
+    EXPECT_EQ(reports::MonthClosing(biz()).carriedInto(2026), QStringLiteral("002 二七年"));
+    EXPECT_FALSE(reports::MonthClosing(biz()).undoRefusal({2026, 12}).isEmpty());
+
+    // A backup taken after the year-end restores without the question.
+    messages.answer(0);
+    dialogs.nextFile(dir.file(QStringLiteral("Backup/after.QMB")));
+    BackupData();
+    messages.clear();
+    messages.answer(0);
+    dialogs.nextFile(dir.file(QStringLiteral("Backup/after.QMB")));
+    RestoreData();
+    EXPECT_EQ(messages.texts(),
+              (QStringList{QStringLiteral("恢复前,用户不能进行任何操作,\n\n是否现在恢复数据？"),
+                           QStringLiteral("恢复成功！")}));
+}
+
+TEST_F(BackupTest, ADamagedDatabaseIsReportedNotBackedUp) {
+    addRow(1);
+    DMData().Close();
+    DamageDatabase(setDir + QStringLiteral("/GoodsManage.mdb"));
+    // Opening reads the header and the schema only; the backup reads every page.
+    ASSERT_TRUE(DMData().Reopen(Login().DataPath));
+    const QString target = dir.file(QStringLiteral("Backup/damaged.QMB"));
+    messages.answer(0);
+    dialogs.nextFile(target);
+    BackupData();
+    const QStringList texts = messages.texts();
+    const auto failed = std::find_if(texts.begin(), texts.end(), [](const QString& t) {
+        return t.startsWith(QStringLiteral("备份不成功！"));
+    });
+    ASSERT_NE(failed, texts.end()) << texts.join(u'|').toStdString();
+    EXPECT_TRUE(failed->contains(QStringLiteral("文件已损坏")));
+    EXPECT_FALSE(texts.contains(QStringLiteral("备份成功！")));
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral(".part")));
+}
+
+TEST_F(BackupTest, AFolderOutsideDataIsNeverBackedUpRestoredOrCompacted) {
+    DMData().Close();
+    const QString outside = dir.file(QStringLiteral("Data/../outside"));
+    QDir().mkpath(outside);
+    QFile::copy(setDir + QStringLiteral("/GoodsManage.mdb"),
+                outside + QStringLiteral("/GoodsManage.mdb"));
+    const QString file = backup::BackupFolder(dir.path()) + QStringLiteral("out.QMB");
+    QString err;
+    EXPECT_FALSE(backup::Backup(outside, file, &err));
+    EXPECT_TRUE(err.startsWith(QStringLiteral("帐套目录不正确")));
+    EXPECT_FALSE(QFileInfo::exists(file));
+    ASSERT_TRUE(backup::Backup(Login().DataPath, file));
+    EXPECT_FALSE(backup::Restore(dir.path(), outside, file));
+    EXPECT_FALSE(backup::CompactDb(outside));
+    EXPECT_FALSE(QFileInfo::exists(outside + QStringLiteral("/DBtmp.mdb")));
+}
+
+TEST_F(BackupTest, ABackupNeverLandsOnTheProgramsOwnDatabases) {
+    addRow(1);
+    DMData().Close();
+    auto bytes = [](const QString& file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QString targets[] = {
+        setDir + QStringLiteral("/SysData.mdb"),
+        setDir + QStringLiteral("/GoodsManage.mdb"),
+        dir.file(QStringLiteral("AcctSet.mdb")),
+        dir.file(QStringLiteral("SysData.mdb")),
+        dir.file(QStringLiteral("GoodsManage.mdb")),
+        setDir + QStringLiteral("/sysdata.MDB"),
+        setDir + QStringLiteral("/SysData.mdb-journal"),
+    };
+    for (const QString& target : targets) {
+        const QByteArray before = bytes(target);
+        QString err;
+        EXPECT_FALSE(backup::Backup(Login().DataPath, target, &err)) << target.toStdString();
+        EXPECT_TRUE(err.startsWith(QStringLiteral("不能备份到系统自己的数据库文件")))
+            << err.toStdString();
+        EXPECT_EQ(bytes(target), before) << target.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral(".part")));
+    }
+    EXPECT_FALSE(QFileInfo::exists(setDir + QStringLiteral("/sysdata.MDB")));
+    // Named in the save dialog and confirmed: refused with the reason, the set as it was.
+    ASSERT_TRUE(DMData().Reopen(Login().DataPath));
+    messages.answer(0);
+    dialogs.nextFile(setDir + QStringLiteral("/SysData.mdb"));
+    BackupData();
+    EXPECT_TRUE(
+        messages.texts().join(u'|').contains(QStringLiteral("不能备份到系统自己的数据库文件")))
+        << messages.texts().join(u'|').toStdString();
+    EXPECT_EQ(count(sys(), QStringLiteral("select count(*) from SystemUser")), 1);
+    EXPECT_EQ(monthRows(), 1);
+}
+
+TEST_F(BackupTest, ABackupNameWithAControlCharacterIsRefusedWithAMessage) {
+    addRow(1);
+    DMData().Close();
+    const QString folder = backup::BackupFolder(dir.path());
+    ASSERT_TRUE(backup::Backup(Login().DataPath, folder + QStringLiteral("a.QMB")));
+    for (const QChar c : {QChar(0), QChar(u'\n'), QChar(0x1f), QChar(0x2028), QChar(0x200b)}) {
+        const QString name = folder + QStringLiteral("a") + c + QStringLiteral("b.QMB");
+        QString err;
+        EXPECT_FALSE(backup::Backup(Login().DataPath, name, &err)) << int(c.unicode());
+        EXPECT_TRUE(err.startsWith(QStringLiteral("备份文件名中不能有控制字符")))
+            << err.toStdString();
+        err.clear();
+        EXPECT_FALSE(backup::Restore(dir.path(), Login().DataPath, name, nullptr, &err));
+        EXPECT_TRUE(err.startsWith(QStringLiteral("备份文件名中不能有控制字符")))
+            << err.toStdString();
+    }
+    // Nothing but the one good backup was written.
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("a.QMB")});
+    ASSERT_TRUE(DMData().Reopen(Login().DataPath));
+    EXPECT_EQ(monthRows(), 1);
+}
+
+TEST_F(BackupTest, CompactionKeepsTheDataAndIgnoresALeftoverScratchFile) {
+    addRow(1);
+    QFile leftover(setDir + QStringLiteral("/DBtmp.mdb"));
+    ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+    leftover.write("old");
+    leftover.close();
+    CompactData();
+    EXPECT_EQ(messages.lastText(), QStringLiteral("数据整理成功！"));
+    EXPECT_TRUE(DMData().Conn().isOpen());
+    EXPECT_EQ(monthRows(), 1);
+    EXPECT_FALSE(QFileInfo::exists(setDir + QStringLiteral("/DBtmp.mdb")));
+}
+
+TEST_F(BackupTest, ADatabaseHeldElsewhereIsNeitherRestoredNorCompacted) {
+    const QString file = backup::BackupFolder(dir.path()) + QStringLiteral("held.QMB");
+    DMData().Close();
+    ASSERT_TRUE(backup::Backup(Login().DataPath, file));
+    db::Connection holder(setDir + QStringLiteral("/GoodsManage.mdb"));
+    ASSERT_TRUE(holder.open());
+    auto refused = [&](const char* what) {
+        QString err;
+        EXPECT_FALSE(backup::Restore(dir.path(), Login().DataPath, file, nullptr, &err)) << what;
+        EXPECT_EQ(err, db::Connection::kBusyText) << what;
+        err.clear();
+        EXPECT_FALSE(backup::CompactDb(Login().DataPath, &err)) << what;
+        EXPECT_EQ(err, db::Connection::kBusyText) << what;
+    };
+    holder.exec(QStringLiteral("begin exclusive"));
+    refused("in a transaction");
+    holder.exec(QStringLiteral("rollback"));
+    // Open at all is held, idle and without a lock of SQLite's: the other program would go on
+    // writing into the replaced file.
+    refused("idle");
+    holder.close();
+    QString err;
+    EXPECT_TRUE(backup::CompactDb(Login().DataPath, &err)) << err.toStdString();
+    EXPECT_TRUE(backup::Restore(dir.path(), Login().DataPath, file, nullptr, &err))
+        << err.toStdString();
+    // A program opening the set meanwhile would have waited: the holds are let go.
+    ASSERT_TRUE(holder.open());
+}
+
+// While a restore or compaction holds the set alone, no one else opens it, not even another
+// thread of the same program; those of the holder's own thread are its work.
+TEST_F(BackupTest, ASetHeldAloneIsOpenedOnlyByTheHoldersOwnWork) {
+    const QString file = setDir + QStringLiteral("/GoodsManage.mdb");
+    DMData().Close();
+    db::OpenHold alone;
+    ASSERT_EQ(alone.takeAlone(file), db::OpenHold::Taken::Held);
+    auto shareElsewhere = [&] {
+        db::OpenHold::Taken taken = db::OpenHold::Taken::Failed;
+        std::thread([&] { taken = db::OpenHold().share(file); }).join();
+        return taken;
+    };
+    EXPECT_EQ(shareElsewhere(), db::OpenHold::Taken::Busy);
+    db::OpenHold own;
+    EXPECT_EQ(own.share(file), db::OpenHold::Taken::Held);
+    alone.release();
+    EXPECT_EQ(shareElsewhere(), db::OpenHold::Taken::Held);
+}
+
+}  // namespace
+
+namespace {
+
+// A backup and an export offered on the business date are named after it, not after the
+// machine's day.
+TEST_F(BackupTest, BackupAndExportNamesCarryTheBusinessDate) {
+    InstallServiceHooks();
+    Login().SysDate = QDate(2026, 3, 15);
+    messages.answer(0);    // 是否确定备份数据？
+    dialogs.nextFile({});  // cancelled at the file
+    BackupData();
+    QWidget report;
+    report.setWindowTitle(QStringLiteral("商品销售明细"));
+    dialogs.nextFile({});
+    data::askExportFile(&report, QStringLiteral(".xlsx"), QString());
+    ASSERT_EQ(dialogs.fileDirs().size(), 2);
+    EXPECT_TRUE(dialogs.fileDirs()[0].endsWith(QStringLiteral("/Bck20260315.QMB")))
+        << dialogs.fileDirs()[0].toStdString();
+    EXPECT_TRUE(dialogs.fileDirs()[1].endsWith(QStringLiteral("/商品销售明细_20260315.xlsx")))
+        << dialogs.fileDirs()[1].toStdString();
+}
+
+}  // namespace

@@ -1,0 +1,294 @@
+#include "platform/text/PasswordHash.h"
+#include "shell/LoginLogic.h"
+#include "shell/LoginRecord.h"
+#include "shell/windows/FrmLogin.h"
+#include "tests/shell/AppFixture.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+class LoginTest : public AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        sys().exec(QStringLiteral("insert into SystemUser (UseCode, UseName, Duty, Passwords) "
+                                  "values ('001', '张三', '操作员', ?), "
+                                  "('002', '李四', '操作员', null)"),
+                   {text::hashPassword(QStringLiteral("Secret"))});
+    }
+    void TearDown() override {
+        SetPcLoginRecord(LoginRecord());
+        AppTest::TearDown();
+    }
+    // A record of this PC in the test's folder, on a clock the test moves.
+    void useRecord() {
+        SetPcLoginRecord(
+            LoginRecord(dir.file(QStringLiteral("LoginRecord.ini")), [this] { return now; }));
+    }
+    // Logs in through the dialog with the code and password; then queues what follows it.
+    QString logIn(const QString& code, const QString& password,
+                  const std::function<void()>& then = {}) {
+        dialogs.onNext([&](QDialog* d) {
+            child<QComboBox>(d, "CmbId")->setCurrentText(code);
+            child<QLineEdit>(d, "EditPassword")->setText(password);
+            child<QPushButton>(d, "BitBtn1")->click();
+            if (d->isVisible())
+                d->reject();
+        });
+        if (then)
+            then();
+        return LoginUser();
+    }
+    QDateTime now = QDateTime(QDate(2026, 3, 15), QTime(9, 0), Qt::UTC);
+};
+
+TEST(LoginRecord, WrongPasswordsMakeTheNextTryWaitLongerAndLonger) {
+    QDateTime now(QDate(2026, 3, 15), QTime(9, 0), Qt::UTC);
+    QTemporaryDir tmp;
+    const QString file = tmp.filePath(QStringLiteral("record.ini"));
+    LoginRecord r(file, [&] { return now; });
+    const QString set = QStringLiteral("/srv/Data/001");
+    struct Step {
+        int failures;  // in a row after this one
+        int wait;      // seconds before the next try
+    };
+    for (const Step& s : {Step{1, 0}, Step{2, 0}, Step{3, 2}, Step{4, 4}, Step{5, 8}}) {
+        r.failed(set, QStringLiteral("Admin"));
+        EXPECT_EQ(r.waitSeconds(set, QStringLiteral("Admin")), s.wait) << s.failures;
+        EXPECT_EQ(LoginRecord::delayAfter(s.failures), s.wait);
+    }
+    EXPECT_EQ(LoginRecord::delayAfter(40), 300);  // at most five minutes
+    // Per set and user; codes without regard to case.
+    EXPECT_EQ(r.waitSeconds(set, QStringLiteral("admin")), 8);
+    EXPECT_EQ(r.waitSeconds(set, QStringLiteral("001")), 0);
+    EXPECT_EQ(r.waitSeconds(QStringLiteral("/srv/Data/002"), QStringLiteral("Admin")), 0);
+    // The PC remembers it: a new start of the program waits the same.
+    now = now.addSecs(3);
+    EXPECT_EQ(LoginRecord(file, [&] { return now; }).waitSeconds(set, QStringLiteral("Admin")), 5);
+    now = now.addSecs(5);
+    EXPECT_EQ(r.waitSeconds(set, QStringLiteral("Admin")), 0);
+    r.failed(set, QStringLiteral("Admin"));  // the sixth in a row
+    EXPECT_EQ(r.waitSeconds(set, QStringLiteral("Admin")), 16);
+    r.succeeded(set, QStringLiteral("Admin"));
+    EXPECT_EQ(r.waitSeconds(set, QStringLiteral("Admin")), 0);
+    r.failed(set, QStringLiteral("Admin"));
+    EXPECT_EQ(r.waitSeconds(set, QStringLiteral("Admin")), 0);  // counting starts again
+    // The file names neither the set nor the user.
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray text = f.readAll();
+    EXPECT_FALSE(text.contains("Admin"));
+    EXPECT_FALSE(text.contains("srv"));
+}
+
+TEST_F(LoginTest, TheDialogTakesNoTryBeforeTheWaitIsOver) {
+    useRecord();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(logIn(QStringLiteral("001"), QStringLiteral("wrong")).isEmpty());
+    messages.clear();
+    // The right password is not even checked before the wait is over.
+    EXPECT_TRUE(logIn(QStringLiteral("001"), QStringLiteral("Secret")).isEmpty());
+    EXPECT_EQ(messages.texts(), QStringList{TFrmLogin::WaitText(2)});
+    now = now.addSecs(2);
+    EXPECT_EQ(logIn(QStringLiteral("001"), QStringLiteral("Secret")), QStringLiteral("001"));
+    // Another user of the set is not held up.
+    messages.clear();
+    EXPECT_EQ(logIn(QStringLiteral("Admin"), QString()), QStringLiteral("Admin"));
+    EXPECT_FALSE(messages.texts().contains(TFrmLogin::WaitText(2)));
+}
+
+TEST_F(LoginTest, AUserWithoutAPasswordIsOfferedOneOnce) {
+    useRecord();
+    const QString question = QStringLiteral("是否现在设置密码");
+    const auto asked = [&] {
+        for (const QString& t : messages.texts())
+            if (t.contains(question))
+                return true;
+        return false;
+    };
+    // With a password: nothing asked.
+    EXPECT_EQ(logIn(QStringLiteral("001"), QStringLiteral("Secret")), QStringLiteral("001"));
+    EXPECT_FALSE(asked());
+    // The owner declines: logged in all the same, and not asked again on this PC.
+    messages.answer(1);
+    EXPECT_EQ(logIn(QStringLiteral("Admin"), QString()), QStringLiteral("Admin"));
+    EXPECT_TRUE(asked());
+    messages.clear();
+    EXPECT_EQ(logIn(QStringLiteral("Admin"), QString()), QStringLiteral("Admin"));
+    EXPECT_FALSE(asked());
+    // Another accepts and sets one in 更换口令.
+    messages.clear();
+    messages.answer(0);
+    const auto setPassword = [this] {
+        dialogs.onNext([](QDialog* d) {
+            EXPECT_EQ(d->windowTitle(), QStringLiteral("更改口令"));
+            child<QLineEdit>(d, "EditNew")->setText(QStringLiteral("New1"));
+            child<QLineEdit>(d, "EditNew1")->setText(QStringLiteral("New1"));
+            child<QPushButton>(d, "BtOK")->click();
+        });
+    };
+    EXPECT_EQ(logIn(QStringLiteral("002"), QString(), setPassword), QStringLiteral("002"));
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_TRUE(asked());
+    EXPECT_TRUE(login::CheckPassword(sys(), QStringLiteral("002"), QStringLiteral("New1")));
+    EXPECT_TRUE(text::verifyPassword(Login().UserPassword, QStringLiteral("New1")));
+}
+
+TEST_F(LoginTest, PasswordsMatchExactly) {
+    struct Case {
+        const char* code;
+        const char* password;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"001", "Secret", true},  {"001", " Secret ", true},  // typed blanks are trimmed
+        {"001", "secret", false}, {"001", "", false},        {"Admin", "", true},
+        {"Admin", "x", false},    {"002", "", true},  // a null password is none
+        {"admin", "", true},      {"999", "", false},
+    };
+    for (const Case& c : cases) {
+        const auto u =
+            login::CheckPassword(sys(), QString::fromUtf8(c.code), QString::fromUtf8(c.password));
+        EXPECT_EQ(u.has_value(), c.ok) << c.code << " / " << c.password;
+    }
+    EXPECT_EQ(login::CheckPassword(sys(), QStringLiteral("001"), QStringLiteral("Secret"))->name,
+              QStringLiteral("张三"));
+}
+
+TEST_F(LoginTest, DialogSetsTheUserOrRefuses) {
+    dialogs.onNext([](QDialog* d) {
+        auto* cmb = child<QComboBox>(d, "CmbId");
+        EXPECT_EQ(cmb->count(), 3);
+        cmb->setCurrentText(QStringLiteral("001"));
+        EXPECT_EQ(child<QLineEdit>(d, "EditName")->text(), QStringLiteral("张三"));
+        child<QLineEdit>(d, "EditPassword")->setText(QStringLiteral("wrong"));
+        child<QPushButton>(d, "BitBtn1")->click();
+        EXPECT_TRUE(d->isVisible());
+        child<QLineEdit>(d, "EditPassword")->setText(QStringLiteral("Secret"));
+        child<QPushButton>(d, "BitBtn1")->click();
+    });
+    Login().UseCode.clear();
+    EXPECT_EQ(LoginUser(), QStringLiteral("001"));
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("输入错误，请重新输入!")});
+    EXPECT_EQ(Login().UseCode, QStringLiteral("001"));
+    EXPECT_EQ(Login().UseName, QStringLiteral("张三"));
+    EXPECT_TRUE(text::verifyPassword(Login().UserPassword, QStringLiteral("Secret")));
+
+    // Leaving the dialog logs nobody in.
+    dialogs.onNext([](QDialog* d) { child<QPushButton>(d, "BitBtn2")->click(); });
+    EXPECT_TRUE(LoginUser().isEmpty());
+    EXPECT_TRUE(LoginUser().isEmpty());  // closed without a script
+}
+
+TEST_F(LoginTest, BusinessDateMayNotLieBeforeTheStartMonth) {
+    sys().exec(QStringLiteral("insert into AcctInfo (AcctName, StartDate) values (?, ?)"),
+               {Login().AcctName, QStringLiteral("2026-03-20")});
+    struct Case {
+        QDate date;
+        bool ok;
+    };
+    for (const Case& c : {Case{QDate(2026, 3, 1), true}, Case{QDate(2026, 2, 28), false},
+                          Case{QDate(2027, 1, 1), true}, Case{QDate(2025, 12, 31), false}})
+        EXPECT_EQ(login::BusinessDateAllowed(sys(), c.date), c.ok)
+            << c.date.toString().toStdString();
+
+    // The dialog keeps refusing, also when left with Esc, until the date is in the books.
+    dialogs.onNext([](QDialog* d) {
+        auto* date = child<QDateEdit>(d, "DTPDate");
+        EXPECT_EQ(date->date(), QDate::currentDate());
+        date->setDate(QDate(2026, 1, 5));
+        child<QPushButton>(d, "BitBtn1")->click();
+        d->reject();
+        EXPECT_TRUE(d->isVisible());
+        date->setDate(QDate(2026, 3, 2));
+        d->reject();
+    });
+    ConfirmBusinessDate();
+    EXPECT_EQ(messages.texts(), (QStringList{QStringLiteral("业务日期不能小于开帐日期!"),
+                                             QStringLiteral("业务日期不能小于开帐日期!")}));
+    EXPECT_EQ(Login().SysDate, QDate(2026, 3, 2));
+}
+
+TEST_F(LoginTest, OneEnterLogsInAndOneConfirmsTheDate) {
+    sys().exec(QStringLiteral("insert into AcctInfo (AcctName, StartDate) values (?, ?)"),
+               {Login().AcctName, QStringLiteral("2026-01-01")});
+    dialogs.onNext([](QDialog* d) {
+        QApplication::setActiveWindow(d);
+        child<QComboBox>(d, "CmbId")->setCurrentText(QStringLiteral("001"));
+        auto* password = child<QLineEdit>(d, "EditPassword");
+        password->setFocus();
+        QTest::keyClicks(password, QStringLiteral("Secret"));
+        QTest::keyClick(password, Qt::Key_Return);
+        EXPECT_FALSE(d->isVisible());
+    });
+    Login().UseCode.clear();
+    EXPECT_EQ(LoginUser(), QStringLiteral("001"));
+
+    dialogs.onNext([](QDialog* d) {
+        QApplication::setActiveWindow(d);
+        // Room for the whole title beside the frame's buttons.
+        EXPECT_GE(d->width(), 280);
+        auto* date = child<QDateEdit>(d, "DTPDate");
+        date->setDate(QDate(2026, 3, 9));
+        date->setFocus();
+        QTest::keyClick(date, Qt::Key_Return);
+        EXPECT_FALSE(d->isVisible());
+    });
+    ConfirmBusinessDate();
+    EXPECT_EQ(Login().SysDate, QDate(2026, 3, 9));
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+}
+
+// From 用户编码 Enter goes to the password, past the read-only 用户名称: what is typed then logs
+// in.
+TEST_F(LoginTest, EnterFromTheUserCodeGoesToThePassword) {
+    dialogs.onNext([](QDialog* d) {
+        QApplication::setActiveWindow(d);
+        auto* code = child<QComboBox>(d, "CmbId");
+        code->setFocus();
+        code->setCurrentText(QStringLiteral("001"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_TRUE(child<QLineEdit>(d, "EditPassword")->hasFocus());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Secret"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_FALSE(d->isVisible());
+    });
+    Login().UseCode.clear();
+    EXPECT_EQ(LoginUser(), QStringLiteral("001"));
+}
+
+TEST_F(LoginTest, ScreenLockOpensOnlyWithTheUsersPassword) {
+    Login().UseName = QStringLiteral("张三");
+    Login().UserPassword = text::hashPassword(QStringLiteral("Secret"));
+    TFrmKeyPassword lock;
+    lock.show();
+    // No other password lifts it, and the label promises no other.
+    EXPECT_EQ(lock.Label2->text(), QStringLiteral("本系统只能由张三本人输入密码解除锁定。"));
+    lock.EditPass->setText(QStringLiteral("secret"));
+    lock.BtOK->click();
+    EXPECT_EQ(messages.lastText(), QStringLiteral("密码不对，请重新输入！"));
+    EXPECT_TRUE(lock.EditPass->text().isEmpty());
+    EXPECT_TRUE(lock.isVisible());
+    lock.close();
+    EXPECT_TRUE(lock.isVisible());  // the close box does not lift it
+    lock.EditPass->setText(QStringLiteral("Secret"));
+    lock.BtOK->click();
+    EXPECT_EQ(lock.result(), QDialog::Accepted);
+
+    bool ended = false;
+    SetProgramExit([&] { ended = true; });
+    TFrmKeyPassword second;
+    second.show();
+    second.BtExit->click();
+    EXPECT_TRUE(ended);
+    SetProgramExit([] {});
+}
+
+}  // namespace

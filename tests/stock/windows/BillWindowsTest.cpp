@@ -1,0 +1,1799 @@
+#include "BillHelpers.h"
+#include "StockFixture.h"
+#include "WindowFixture.h"
+
+#include "base/ReportPrint.h"
+#include "base/ReportTemplates.h"
+#include "components/data/KZDBGrid.h"
+#include "components/data/KZDBGridInplaceEdit.h"
+#include "components/data/KZFooterGrid.h"
+#include "forms/FrmFindCode.h"
+#include "forms/FrmReportSet.h"
+#include "masterdata/windows/FrmFindGoodsA.h"
+#include "masterdata/windows/FrmShowStock.h"
+#include "masterdata/windows/FrmStorageData.h"
+#include "platform/windows/DialogRunner.h"
+#include "platform/windows/PreviewDialog.h"
+#include "stock/windows/FrmAboutPrice.h"
+#include "stock/windows/FrmBillIn.h"
+#include "stock/windows/FrmBillInT.h"
+#include "stock/windows/FrmBillOut.h"
+#include "stock/windows/FrmBillOutT.h"
+#include "stock/windows/FrmFindBill.h"
+#include "stock/windows/FrmFindSourceBill.h"
+#include "stock/windows/FrmFirstStock.h"
+#include "stock/windows/FrmPayProc.h"
+#include "stock/windows/FrmSelectOutOrder.h"
+#include "stock/windows/FrmStockBills.h"
+#include "stock/windows/FrmStockCheckCond.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <map>
+
+namespace {
+
+// The bill windows on an open account set, driven by keys; message boxes and dialogs scripted.
+class BillWindowTest : public WindowFixture<StockFixture> {
+protected:
+    void SetUp() override {
+        StockFixture::SetUp();
+        conn().execScript(
+            QStringLiteral("update Goods set Barcode = '6901234567892' where Id = 'G3';"
+                           "insert into Operationer (Id, Name) values ('E1', '张三');"));
+    }
+    // Types into a header field and leaves it with Enter.
+    static void enter(QWidget* field, const QString& text) {
+        field->setFocus();
+        if (auto* e = qobject_cast<QLineEdit*>(field))
+            e->clear();
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Return);
+    }
+    // Types into the current grid cell and presses Enter.
+    static void cell(TKZCustomDBGrid* grid, const QString& text) {
+        grid->setFocus();
+        bool ascii = true;
+        for (QChar c : text)
+            ascii = ascii && c.unicode() < 128;
+        if (ascii) {
+            QTest::keyClicks(
+                grid->editorShown() ? static_cast<QWidget*>(grid->inplaceEditor()) : grid, text);
+        } else {
+            // Text no key press makes, as an input method would put it.
+            grid->showEditor();
+            grid->inplaceEditor()->setText(text);
+            grid->inplaceEditor()->setModified(true);
+        }
+        QWidget* target = grid->editorShown() ? static_cast<QWidget*>(grid->inplaceEditor()) : grid;
+        QTest::keyClick(target, Qt::Key_Return);
+    }
+    // A window of a kind, showing a new bill being entered.
+    static std::unique_ptr<TMDIBaseBill> newBill(
+        const std::function<std::unique_ptr<TMDIBaseBill>()>& make) {
+        std::unique_ptr<TMDIBaseBill> w = make();
+        show(w.get());
+        alt(w.get(), Qt::Key_A);
+        return w;
+    }
+    // A new purchase from S1 into K1 by keys, the focus in its lines.
+    void newPurchaseInK1(TFrmBillIn& w) {
+        show(&w);
+        alt(&w, Qt::Key_A);
+        enter(w.EditPartner, QStringLiteral("S1"));
+        enter(w.EditStorage, QStringLiteral("K1"));
+        w.DBGrid1->setFocus();
+    }
+    // The picker ticks the rows of these codes and adds them with F2.
+    void pickWithF2(const QStringList& codes) {
+        next<TFrmFindGoodsA>([codes](TFrmFindGoodsA& p) {
+            // The search the picker opened with is cleared: every goods item is listed.
+            p.Edit1->selectAll();
+            QTest::keyClick(p.Edit1, Qt::Key_Backspace);
+            for (int r = 0; r < p.ADOQuery1.recordCount(); ++r) {
+                p.ADOQuery1.moveTo(r);
+                if (codes.contains(p.ADOQuery1.text(QStringLiteral("Id"))))
+                    QTest::keyClick(p.DBGrid1, Qt::Key_Space);
+            }
+            QTest::keyClick(p.DBGrid1, Qt::Key_F2);
+        });
+    }
+    // The goods picker: the search typed over whatever it opened with, one Enter takes the
+    // highlighted row.
+    void searchAndTake(const QString& search) {
+        next<TFrmFindGoodsA>([search](TFrmFindGoodsA& p) {
+            p.Edit1->selectAll();
+            QTest::keyClicks(p.Edit1, search);
+            ASSERT_EQ(p.ADOQuery1.text(QStringLiteral("Id")), search);
+            QTest::keyClick(p.Edit1, Qt::Key_Return);
+        });
+    }
+    // A sale being entered gets client C1, storage K1 and these goods picked into its lines.
+    void fillSale(TFrmBillOut& w, const QStringList& goods) {
+        enter(w.EditPartner, QStringLiteral("C1"));
+        enter(w.EditStorage, QStringLiteral("K1"));
+        w.DBGrid1->setSelectedIndex(
+            w.DBGrid1->columnByFieldName(QStringLiteral("GoodsId"))->index());
+        w.DBGrid1->setFocus();
+        pickWithF2(goods);
+        QTest::keyClick(w.DBGrid1, Qt::Key_F5);
+    }
+    // A new bill by keys: the partner and the storage typed, Enter through the rest of the
+    // header into the lines, the goods typed into the first line.
+    template <class Window>
+    static void typeGoodsAfterHeader(Window& w, const QString& partner, const QString& goods) {
+        show(&w);
+        alt(&w, Qt::Key_A);
+        ASSERT_EQ(w.BillState(), bill::State::Add);
+        for (const auto& [field, text] : {std::pair<QLineEdit*, QString>{w.EditPartner, partner},
+                                          {w.EditStorage, QStringLiteral("K1")}}) {
+            field->setFocus();
+            field->clear();
+            QTest::keyClicks(field, text);
+            QTest::keyClick(field, Qt::Key_Return);
+        }
+        for (int i = 0; i < 12 && !w.DBGrid1->hasFocus(); ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        ASSERT_TRUE(w.DBGrid1->hasFocus());
+        QTest::keyClicks(w.DBGrid1, goods);
+        QTest::keyClick(w.DBGrid1->inplaceEditor(), Qt::Key_Return);
+        ASSERT_EQ(w.Lines().lines().text(QStringLiteral("GoodsId")), goods);
+    }
+};
+
+}  // namespace
+
+TEST_F(BillWindowTest, PurchaseEnteredByKeysThroughThePicker) {
+    TFrmBillIn w;
+    show(&w);
+    EXPECT_EQ(w.LbCaption->text(), QStringLiteral("进货入仓单"));
+    alt(&w, Qt::Key_A);
+    ASSERT_EQ(w.BillState(), bill::State::Add);
+    EXPECT_EQ(w.EditNo->text(), QStringLiteral("新单"));
+    EXPECT_TRUE(w.EditPartner->hasFocus());
+
+    enter(w.EditPartner, QStringLiteral("S1"));
+    EXPECT_EQ(w.EditPartner->Hint(), QStringLiteral("S1"));
+    EXPECT_TRUE(w.EditStorage->hasFocus());
+    enter(w.EditStorage, QStringLiteral("K1"));
+    EXPECT_EQ(w.Warehouse(), QStringLiteral("K1"));
+    enter(w.EditOperationer, QStringLiteral("E1"));
+
+    // F5 in the goods column: tick two goods and add them with F2.
+    w.DBGrid1->setFocus();
+    pickWithF2({QStringLiteral("G1"), QStringLiteral("G2")});
+    QTest::keyClick(w.DBGrid1, Qt::Key_F5);
+    EXPECT_EQ(lineValues(w.Purchase(), QStringLiteral("GoodsId")), QStringLiteral("G1,G2"));
+    EXPECT_EQ(lineValues(w.Purchase(), QStringLiteral("Price")), QStringLiteral("3,1.2"));
+
+    // Enter on the goods goes to the quantity; a typed quantity recomputes the amount.
+    QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+    EXPECT_EQ(column(w.DBGrid1), QStringLiteral("Quantity"));
+    cell(w.DBGrid1, QStringLiteral("10"));
+    EXPECT_EQ(lineValues(w.Purchase(), QStringLiteral("Sums")), QStringLiteral("3,12"));
+    EXPECT_EQ(w.EditSums->text(), QStringLiteral("15.00"));
+    EXPECT_EQ(w.EditQuantity->text(), QStringLiteral("11.00"));
+
+    // A barcode typed into a new line's goods cell.
+    QTest::keyClick(w.DBGrid1, Qt::Key_F4);
+    EXPECT_EQ(column(w.DBGrid1), QStringLiteral("GoodsId"));
+    cell(w.DBGrid1, QStringLiteral("6901234567892"));
+    EXPECT_EQ(lineValues(w.Purchase(), QStringLiteral("GoodsId")), QStringLiteral("G1,G2,G3"));
+    shot(&w, QStringLiteral("bill-in"));
+
+    alt(&w, Qt::Key_S);
+    EXPECT_EQ(m_messages.texts(), QStringList());
+    EXPECT_EQ(w.BillState(), bill::State::Browse);
+    EXPECT_EQ(w.EditNo->text(), QStringLiteral("JH260105001"));
+    EXPECT_EQ(count(QStringLiteral("DetailGsIn")), 3);
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G2"), QStringLiteral("K1")).quantity, 10);
+    EXPECT_EQ(scalar(QStringLiteral("select Supplier from GoodsIn")).toString(),
+              QStringLiteral("S1"));
+}
+
+namespace {
+
+// Saves a bill of one line from storage K1 through the logic, as an earlier session of the
+// window would have; no price: the partner's default.
+template <class Bill>
+void saveTrade(const QString& partner, const QString& partnerName, const QString& goods,
+               double quantity, std::optional<double> price = std::nullopt) {
+    Bill b;
+    ASSERT_TRUE(b.newBill());
+    b.header.partnerCode = partner;
+    b.header.partnerName = partnerName;
+    b.header.storageCode = QStringLiteral("K1");
+    b.header.storageName = QStringLiteral("一号库");
+    b.lines().append();
+    b.putGoods(goods);
+    b.lines().setValue(QStringLiteral("Quantity"), quantity);
+    if (price)
+        b.lines().setValue(QStringLiteral("Price"), *price);
+    b.recomputeLine();
+    b.lines().post();
+    ASSERT_TRUE(b.save());
+}
+
+void savePurchase(const QString& goods, double quantity, double price) {
+    saveTrade<stock::PurchaseBill>(QStringLiteral("S1"), QStringLiteral("华东五金"), goods,
+                                   quantity, price);
+}
+
+void saveSale(const QString& goods, double quantity) {
+    saveTrade<stock::SalesBill>(QStringLiteral("C1"), QStringLiteral("利民商店"), goods, quantity);
+}
+
+}  // namespace
+
+TEST_F(BillWindowTest, GoodsTypedAfterThePartnerTakeThePartnersRememberedPrice) {
+    setStock(QStringLiteral("G1"), QStringLiteral("K1"), 10, 3, 30);
+    savePurchase(QStringLiteral("G1"), 2, 2.8);
+    {
+        stock::SalesBill b;
+        startSale(b);
+        addLine(b, QStringLiteral("G1"), 1, 4.2);
+        setLineValue(b, 0, QStringLiteral("Rebate"), 0.9);
+        ASSERT_TRUE(b.save());
+    }
+    // The goods' own prices are 3 (in) and 5 (out): each window must show the partner's.
+    auto line = [](stock::GoodsLines& b) -> QString {
+        return b.lines().text(QStringLiteral("Price")) + u'/' +
+               b.lines().text(QStringLiteral("Rebate"));
+    };
+    {
+        TFrmBillIn w;
+        typeGoodsAfterHeader(w, QStringLiteral("S1"), QStringLiteral("G1"));
+        EXPECT_EQ(line(w.Lines()), QStringLiteral("2.8/0"));
+    }
+    {
+        TFrmBillOut w;
+        typeGoodsAfterHeader(w, QStringLiteral("C1"), QStringLiteral("G1"));
+        EXPECT_EQ(line(w.Lines()), QStringLiteral("4.2/0.9"));
+        shot(&w, QStringLiteral("sale-remembered-price"));
+    }
+    {
+        TFrmBillInT w;
+        typeGoodsAfterHeader(w, QStringLiteral("S1"), QStringLiteral("G1"));
+        EXPECT_EQ(line(w.Lines()), QStringLiteral("2.8/0"));
+    }
+    {
+        TFrmBillOutT w;
+        typeGoodsAfterHeader(w, QStringLiteral("C1"), QStringLiteral("G1"));
+        EXPECT_EQ(line(w.Lines()), QStringLiteral("4.2/0.9"));
+    }
+    // A partner without a memory: the goods' own price.
+    TFrmBillIn w;
+    typeGoodsAfterHeader(w, QStringLiteral("S2"), QStringLiteral("G1"));
+    EXPECT_EQ(line(w.Lines()), QStringLiteral("3/0"));
+}
+
+TEST_F(BillWindowTest, APinyinCodeOfOneGoodsItemTakesItWithOneEnter) {
+    conn().execScript(QStringLiteral(
+        "insert into Goods (Id, Name, Unit, InPrice, PY) values ('G4', '香油粉', '袋', 2, 'xyf'),"
+        "('G5', '口腔素', '瓶', 1, 'kqs'), ('G6', '口腔刷', '把', 1, 'kqb');"));
+    TFrmBillIn w;
+    show(&w);
+    alt(&w, Qt::Key_A);
+    enter(w.EditPartner, QStringLiteral("S1"));
+    enter(w.EditStorage, QStringLiteral("K1"));
+    for (int i = 0; i < 12 && !w.DBGrid1->hasFocus(); ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(w.DBGrid1->hasFocus());
+    ASSERT_EQ(column(w.DBGrid1), QStringLiteral("GoodsId"));
+
+    // One goods item has the code: no picker, the line goes on to its quantity and price.
+    for (const char* typed : {"xyf", "2", "3"})
+        cell(w.DBGrid1, QString::fromLatin1(typed));
+    QTest::keyClick(w.DBGrid1, Qt::Key_F4);
+    for (const char* typed : {"kqs", "120", "0.95"})
+        cell(w.DBGrid1, QString::fromLatin1(typed));
+    EXPECT_EQ(m_dialogs.shown(), QStringList());
+    EXPECT_EQ(lineValues(w.Purchase(), QStringLiteral("GoodsId")), QStringLiteral("G4,G5"));
+    EXPECT_EQ(lineValues(w.Purchase(), QStringLiteral("Quantity")), QStringLiteral("2,120"));
+    EXPECT_EQ(lineValues(w.Purchase(), QStringLiteral("Sums")), QStringLiteral("6,114"));
+
+    // Several have it: the picker, where one Enter takes the highlighted row.
+    QTest::keyClick(w.DBGrid1, Qt::Key_F4);
+    next<TFrmFindGoodsA>([](TFrmFindGoodsA& p) {
+        EXPECT_EQ(p.Edit1->text(), QStringLiteral("kq"));
+        EXPECT_EQ(p.ADOQuery1.recordCount(), 2);
+        QTest::keyClick(p.Edit1, Qt::Key_Return);
+    });
+    cell(w.DBGrid1, QStringLiteral("kq"));
+    EXPECT_EQ(m_dialogs.pending(), 0);
+    EXPECT_EQ(lineValues(w.Purchase(), QStringLiteral("GoodsId")), QStringLiteral("G4,G5,G5"));
+    EXPECT_EQ(column(w.DBGrid1), QStringLiteral("Quantity"));
+    shot(&w, QStringLiteral("bill-in-pinyin"));
+}
+
+TEST_F(BillWindowTest, BillWindowsOpenInTheirLinesNeverOnAButton) {
+    const std::function<std::unique_ptr<TMDIBaseBill>()> kinds[] = {
+        [] { return std::make_unique<TFrmBillIn>(); },
+        [] { return std::make_unique<TFrmBillOut>(); },
+        [] { return std::make_unique<TFrmBillCheck>(); }};
+    for (const auto& make : kinds) {
+        std::unique_ptr<TMDIBaseBill> w = make();
+        show(w.get());
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr) << w->objectName().toStdString();
+        EXPECT_EQ(qobject_cast<QAbstractButton*>(focus), nullptr)
+            << w->objectName().toStdString() << " " << focus->objectName().toStdString();
+    }
+}
+
+TEST_F(BillWindowTest, TheFooterSpeaksOnlyOfASaveJustMadeAndTheMoneyFieldsShowTheirForm) {
+    TFrmBillIn w;
+    newPurchaseInK1(w);
+    pickWithF2({QStringLiteral("G1")});
+    QTest::keyClick(w.DBGrid1, Qt::Key_F5);
+    alt(&w, Qt::Key_S);
+    EXPECT_EQ(w.LbSaved->text(), QStringLiteral("单据 JH260105001 已存盘"));
+    // 新增 of a saved bill saves nothing: nothing to say.
+    alt(&w, Qt::Key_A);
+    ASSERT_EQ(w.BillState(), bill::State::Add);
+    EXPECT_EQ(w.LbSaved->text(), QString());
+    enter(w.EditPartner, QStringLiteral("S1"));
+    enter(w.EditStorage, QStringLiteral("K1"));
+
+    // A whole-bill discount of 100 % is the full price: the lines at rebate 1, the field shown
+    // as a bill without a discount.
+    enter(w.EditZhe, QStringLiteral("100"));
+    EXPECT_EQ(w.EditZhe->text(), QString());
+    w.DBGrid1->setFocus();
+    pickWithF2({QStringLiteral("G2")});
+    QTest::keyClick(w.DBGrid1, Qt::Key_F5);
+    EXPECT_EQ(lineValues(w.Purchase(), QStringLiteral("GoodsId")), QStringLiteral("G2"));
+    // An empty discount amount becomes a zero amount in the set's form.
+    QTest::mouseClick(w.BtAllPay, Qt::LeftButton);
+    EXPECT_EQ(w.EditDecSum->text(), QStringLiteral("0.00"));
+    w.EditPay->clear();
+
+    // 新增 with a bill entered saves it on its way and says so; 取消 leaves nothing to say.
+    alt(&w, Qt::Key_A);
+    EXPECT_EQ(w.LbSaved->text(), QStringLiteral("单据 JH260105002 已存盘"));
+    alt(&w, Qt::Key_C);
+    EXPECT_EQ(w.LbSaved->text(), QString());
+    EXPECT_EQ(m_messages.texts(), QStringList());
+    shot(&w, QStringLiteral("bill-in-footer-after-cancel"));
+}
+
+TEST_F(BillWindowTest, SaleFoundPagedEditedAndDeleted) {
+    setStock(QStringLiteral("G1"), QStringLiteral("K1"), 10, 3, 30);
+    saveSale(QStringLiteral("G1"), 2);
+    saveSale(QStringLiteral("G1"), 3);
+    TFrmBillOut w;
+    show(&w);
+    EXPECT_FALSE(w.BtOrder->isVisible());
+    next<TFrmFindBill>([](TFrmFindBill& f) {
+        EXPECT_EQ(f.Bills.recordCount(), 2);
+        EXPECT_EQ(f.DBGrid1->columns()->item(2)->title()->caption(), QStringLiteral("客户"));
+        f.Bills.last();
+        QTest::keyClick(f.DBGrid1, Qt::Key_Return);
+    });
+    alt(&w, Qt::Key_F);
+    EXPECT_EQ(w.EditNo->text(), QStringLiteral("XS260105001"));
+    EXPECT_EQ(w.EditPartner->text(), QStringLiteral("利民商店"));
+    QTest::mouseClick(w.BtLast, Qt::LeftButton);
+    EXPECT_EQ(w.EditNo->text(), QStringLiteral("XS260105002"));
+    QTest::mouseClick(w.BtFirst, Qt::LeftButton);
+    EXPECT_EQ(w.EditNo->text(), QStringLiteral("XS260105001"));
+    QTest::mouseClick(w.BtNext, Qt::LeftButton);
+    EXPECT_EQ(w.EditNo->text(), QStringLiteral("XS260105002"));
+
+    // Edit: 3 become 6; the stock gives the difference.
+    alt(&w, Qt::Key_M);
+    ASSERT_EQ(w.BillState(), bill::State::Edit);
+    w.DBGrid1->setFocus();
+    w.DBGrid1->setSelectedIndex(w.DBGrid1->columnByFieldName(QStringLiteral("Quantity"))->index());
+    m_messages.clear();
+    cell(w.DBGrid1, QStringLiteral("6"));
+    EXPECT_EQ(m_messages.texts(), QStringList());  // 8 in stock and 3 saved on this line
+    alt(&w, Qt::Key_S);
+    EXPECT_EQ(w.EditNo->text(), QStringLiteral("XS260105002"));
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).quantity, 2);
+
+    m_messages.answer(0);
+    alt(&w, Qt::Key_D);
+    EXPECT_EQ(count(QStringLiteral("GoodsOut")), 1);
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).quantity, 8);
+    EXPECT_TRUE(w.EditNo->text().isEmpty());
+}
+
+TEST_F(BillWindowTest, PurchaseFoundPagedEditedAndDeleted) {
+    savePurchase(QStringLiteral("G1"), 2, 3);
+    savePurchase(QStringLiteral("G2"), 5, 1.2);
+    savePurchase(QStringLiteral("G3"), 1, 0.5);
+    TFrmBillIn w;
+    show(&w);
+
+    // The finder lists this month's bills, newest first; a number narrows them.
+    QStringList listed;
+    next<TFrmFindBill>([&listed](TFrmFindBill& f) {
+        for (int r = 0; r < f.Bills.recordCount(); ++r)
+            listed << f.Bills.valueAt(r, QStringLiteral("BillNo")).toString();
+        QTest::keyClicks(f.EditBillNo, QStringLiteral("002"));
+        QTest::mouseClick(f.BtQuery, Qt::LeftButton);
+        ASSERT_EQ(f.Bills.recordCount(), 1);
+        QTest::keyClick(f.DBGrid1, Qt::Key_Return);
+    });
+    alt(&w, Qt::Key_F);
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("JH260105003"), QStringLiteral("JH260105002"),
+                                   QStringLiteral("JH260105001")}));
+    EXPECT_EQ(w.EditNo->text(), QStringLiteral("JH260105002"));
+    EXPECT_EQ(lineValues(w.Purchase(), QStringLiteral("GoodsId")), QStringLiteral("G2"));
+    EXPECT_EQ(w.EditPartner->text(), QStringLiteral("华东五金"));
+    EXPECT_EQ(w.EditStorage->text(), QStringLiteral("一号库"));
+    EXPECT_TRUE(w.BtPrint->isEnabled());
+
+    // First, prior, next, last; past the end the window says so and stays.
+    struct Step {
+        QToolButton* button;
+        const char* number;
+        const char* message;
+    };
+    const Step steps[] = {{w.BtFirst, "JH260105001", nullptr},
+                          {w.BtPrior, "JH260105001", "已经是第一张单据!"},
+                          {w.BtNext, "JH260105002", nullptr},
+                          {w.BtLast, "JH260105003", nullptr},
+                          {w.BtNext, "JH260105003", "已经是最后一张单据!"},
+                          {w.BtPrior, "JH260105002", nullptr}};
+    for (const Step& s : steps) {
+        m_messages.clear();
+        QTest::mouseClick(s.button, Qt::LeftButton);
+        EXPECT_EQ(w.EditNo->text(), QString::fromLatin1(s.number)) << s.number;
+        EXPECT_EQ(m_messages.texts(),
+                  s.message ? QStringList{QString::fromUtf8(s.message)} : QStringList());
+    }
+
+    // Edit the quantity of the shown bill by keys and save under the same number.
+    m_messages.clear();
+    alt(&w, Qt::Key_M);
+    ASSERT_EQ(w.BillState(), bill::State::Edit) << m_messages.texts().join(u'|').toStdString();
+    w.DBGrid1->setFocus();
+    w.DBGrid1->setSelectedIndex(w.DBGrid1->columnByFieldName(QStringLiteral("Quantity"))->index());
+    cell(w.DBGrid1, QStringLiteral("7"));
+    alt(&w, Qt::Key_S);
+    EXPECT_EQ(w.BillState(), bill::State::Browse);
+    EXPECT_EQ(w.EditNo->text(), QStringLiteral("JH260105002"));
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("select Quantity from DetailGsIn where BillNo = "
+                                           "'JH260105002'")),
+                     7);
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G2"), QStringLiteral("K1")).quantity, 7);
+
+    // Delete after the question; the window is left empty.
+    m_messages.clear();
+    m_messages.answer(0);
+    alt(&w, Qt::Key_D);
+    EXPECT_EQ(m_messages.texts(), QStringList{QStringLiteral("是否确定删除此单据？")});
+    EXPECT_EQ(count(QStringLiteral("GoodsIn")), 2);
+    EXPECT_FALSE(stock(QStringLiteral("G2"), QStringLiteral("K1")).quantity > 0);
+    EXPECT_TRUE(w.EditNo->text().isEmpty());
+    EXPECT_EQ(w.Purchase().lines().recordCount(), 0);
+}
+
+TEST_F(BillWindowTest, BadLineInputIsRefusedAndChangesNothing) {
+    TFrmBillIn w;
+    newPurchaseInK1(w);
+
+    // A code that matches nothing opens the picker with it; cancelled, the line has no goods.
+    QString preset;
+    int candidates = -1;
+    next<TFrmFindGoodsA>([&](TFrmFindGoodsA& p) {
+        preset = p.Edit1->text();
+        candidates = p.ADOQuery1.recordCount();
+        p.BtCancel->click();
+    });
+    QTest::keyClick(w.DBGrid1, Qt::Key_Return);  // a first line
+    cell(w.DBGrid1, QStringLiteral("NOSUCH"));
+    EXPECT_EQ(preset, QStringLiteral("NOSUCH"));
+    EXPECT_EQ(candidates, 0);
+    EXPECT_TRUE(w.Purchase().lines().text(QStringLiteral("GoodsId")).isEmpty());
+    EXPECT_EQ(column(w.DBGrid1), QStringLiteral("GoodsId"));
+
+    cell(w.DBGrid1, QStringLiteral("G1"));
+    ASSERT_EQ(column(w.DBGrid1), QStringLiteral("Quantity"));
+    const QString tooLong(10000, u'备');
+    struct Case {
+        const char* field;
+        QString typed;
+        QString message;
+    };
+    const QList<Case> cases = {
+        {"Quantity", QStringLiteral("abc"), QStringLiteral("'abc' 不是有效的数值")},
+        {"Quantity", QStringLiteral("nan"), QStringLiteral("'nan' 不是有效的数值")},
+        {"Price", QStringLiteral("inf"), QStringLiteral("'inf' 不是有效的数值")},
+        {"Price", QStringLiteral("1e300"),
+         QStringLiteral("'1e300' 超出范围(绝对值不能超过1000000000000)")},
+        {"ReMarks", tooLong, QStringLiteral("备注不能超过200个字符!")},
+    };
+    for (const Case& c : cases) {
+        const QString field = QString::fromLatin1(c.field);
+        const QVariant before = w.Purchase().lines().value(field);
+        w.DBGrid1->setSelectedIndex(w.DBGrid1->columnByFieldName(field)->index());
+        m_messages.clear();
+        cell(w.DBGrid1, c.typed);
+        EXPECT_EQ(m_messages.texts(), QStringList{c.message}) << c.field;
+        EXPECT_EQ(w.Purchase().lines().value(field), before) << c.field;
+        EXPECT_EQ(w.EditSums->text(), QStringLiteral("3.00")) << c.field;
+        // Leave the refused cell as it was.
+        QTest::keyClick(w.DBGrid1->editorShown() ? static_cast<QWidget*>(w.DBGrid1->inplaceEditor())
+                                                 : w.DBGrid1,
+                        Qt::Key_Escape);
+    }
+
+    // A payment that is no number stops the save before anything is written.
+    w.EditPay->setText(QStringLiteral("12abc"));
+    m_messages.clear();
+    alt(&w, Qt::Key_S);
+    EXPECT_EQ(m_messages.texts(), QStringList{QStringLiteral("'12abc' 不是有效的数值")});
+    EXPECT_EQ(w.BillState(), bill::State::Add);
+    EXPECT_EQ(count(QStringLiteral("GoodsIn")), 0);
+}
+
+TEST_F(BillWindowTest, QuantityTypedWithMoreDecimalsIsRoundedWhenItsCellIsLeft) {
+    TFrmBillIn w;
+    newPurchaseInK1(w);
+    QTest::keyClick(w.DBGrid1, Qt::Key_Return);  // a first line
+    cell(w.DBGrid1, QStringLiteral("G1"));
+    ASSERT_EQ(column(w.DBGrid1), QStringLiteral("Quantity"));
+    cell(w.DBGrid1, QStringLiteral("0.333333"));
+    // Two quantity decimals: 0.33 at 3 is 0.99, and so are the footer totals.
+    EXPECT_EQ(lineValues(w.Purchase(), QStringLiteral("Quantity")), QStringLiteral("0.33"));
+    EXPECT_EQ(lineValues(w.Purchase(), QStringLiteral("Sums")), QStringLiteral("0.99"));
+    EXPECT_EQ(w.EditQuantity->text(), QStringLiteral("0.33"));
+    EXPECT_EQ(w.EditSums->text(), QStringLiteral("0.99"));
+    shot(&w, QStringLiteral("bill-in-rounded-quantity"));
+    alt(&w, Qt::Key_S);
+    EXPECT_EQ(w.BillState(), bill::State::Browse) << m_messages.texts().join(u'|').toStdString();
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).quantity, 0.33);
+    expectBooksExact("saved");
+}
+
+TEST_F(BillWindowTest, BillLengthClosedMonthAndFailedSaveKeepTheBillOnScreen) {
+    Login().BillLen = 2;
+    TFrmBillIn w;
+    show(&w);
+    alt(&w, Qt::Key_A);
+    enter(w.EditPartner, QStringLiteral("S1"));
+    enter(w.EditStorage, QStringLiteral("K1"));
+    w.DBGrid1->setFocus();
+
+    // Three ticked goods on a bill of two lines: two lines and a message.
+    pickWithF2({QStringLiteral("G1"), QStringLiteral("G2"), QStringLiteral("G3")});
+    QTest::keyClick(w.DBGrid1, Qt::Key_F5);
+    EXPECT_EQ(lineValues(w.Purchase(), QStringLiteral("GoodsId")), QStringLiteral("G1,G2"));
+    EXPECT_EQ(m_messages.texts(), QStringList{QStringLiteral("单据明细最多2行,不能再增加!")});
+    m_messages.clear();
+    QTest::keyClick(w.DBGrid1, Qt::Key_F4);
+    QTest::keyClick(w.DBGrid1, Qt::Key_Down);
+    EXPECT_EQ(w.Purchase().lines().recordCount(), 2);
+    EXPECT_EQ(m_messages.texts(), QStringList{QStringLiteral("单据明细最多2行,不能再增加!")});
+
+    // A closed month, then a save the database refuses: the bill stays as it was.
+    struct Case {
+        const char* name;
+        QString setup;
+        QString undo;
+        QString message;
+    };
+    const QList<Case> cases = {
+        {"closed month", QStringLiteral("insert into Monstat (Years, Months) values (2026, 1)"),
+         QStringLiteral("delete from Monstat"),
+         QStringLiteral("此月数据已经月结,请将录单日期修改正确!")},
+        {"failed save",
+         QStringLiteral("create trigger FailLine before insert on DetailGsIn "
+                        "when new.GoodsId = 'G2' begin select raise(abort, 'no'); end"),
+         QStringLiteral("drop trigger FailLine"), QStringLiteral("存盘失败！")},
+    };
+    for (const Case& c : cases) {
+        conn().exec(c.setup);
+        m_messages.clear();
+        alt(&w, Qt::Key_S);
+        EXPECT_EQ(m_messages.lastText().section(u'\n', 0, 0), c.message) << c.name;
+        EXPECT_EQ(w.BillState(), bill::State::Add) << c.name;
+        EXPECT_EQ(w.EditNo->text(), QStringLiteral("新单")) << c.name;
+        EXPECT_EQ(lineValues(w.Purchase(), QStringLiteral("GoodsId")), QStringLiteral("G1,G2"));
+        EXPECT_EQ(lineValues(w.Purchase(), QStringLiteral("Sums")), QStringLiteral("3,1.2"));
+        EXPECT_EQ(count(QStringLiteral("GoodsIn")), 0) << c.name;
+        EXPECT_EQ(count(QStringLiteral("GoodsStock")), 0) << c.name;
+        conn().exec(c.undo);
+    }
+    alt(&w, Qt::Key_S);
+    EXPECT_EQ(w.EditNo->text(), QStringLiteral("JH260105001"));
+}
+
+TEST_F(BillWindowTest, QuotesPercentAndUnderscoreSearchLiterally) {
+    savePurchase(QStringLiteral("G1"), 2, 3);
+    conn().exec(
+        QStringLiteral("insert into Goods (Id, Name, Unit) values ('G_1', '百分%''号', '个')"));
+    TFrmBillIn w;
+    show(&w);
+    for (const QString& text :
+         {QStringLiteral("'"), QStringLiteral("%"), QStringLiteral("_"), QStringLiteral("\"")}) {
+        int bills = -1, goods = -1;
+        next<TFrmFindBill>([&](TFrmFindBill& f) {
+            for (QLineEdit* e : {f.EditBillNo, f.EditGoods, f.EditPartner}) {
+                e->setText(text);
+                QTest::mouseClick(f.BtQuery, Qt::LeftButton);
+                bills = std::max(bills, f.Bills.recordCount());
+                e->clear();
+            }
+            f.BtCancel->click();
+        });
+        alt(&w, Qt::Key_F);
+        alt(&w, Qt::Key_A);
+        w.DBGrid1->setFocus();
+        next<TFrmFindGoodsA>([&](TFrmFindGoodsA& p) {
+            goods = p.ADOQuery1.recordCount();
+            p.BtCancel->click();
+        });
+        QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+        cell(w.DBGrid1, text);
+        EXPECT_EQ(bills, 0) << text.toStdString();
+        // Only the goods whose name holds the very character match it; no code begins with _.
+        EXPECT_EQ(goods, text == QStringLiteral("'") || text == QStringLiteral("%") ? 1 : 0)
+            << text.toStdString();
+        EXPECT_TRUE(m_messages.texts().filter(QStringLiteral("SQL")).isEmpty());
+        alt(&w, Qt::Key_C);
+    }
+}
+
+// Alt and a letter reach the window's buttons from the editor of a grid cell as from a header
+// field: Alt+S in the goods cell saves and types nothing into it.
+TEST_F(BillWindowTest, AltShortcutsReachTheButtonsFromACellEditor) {
+    setStock(QStringLiteral("G1"), QStringLiteral("K1"), 10, 3, 30);
+    TFrmBillOut w;
+    show(&w);
+    alt(&w, Qt::Key_A);
+    fillSale(w, {QStringLiteral("G1")});
+    w.DBGrid1->setSelectedIndex(w.DBGrid1->columnByFieldName(QStringLiteral("Quantity"))->index());
+    cell(w.DBGrid1, QStringLiteral("2"));
+    QApplication::setActiveWindow(&w);
+    QApplication::processEvents();
+    w.Sales().lines().moveTo(0);
+    w.DBGrid1->setSelectedIndex(w.DBGrid1->columnByFieldName(QStringLiteral("GoodsId"))->index());
+    w.DBGrid1->setFocus();
+    w.DBGrid1->showEditor();
+    QWidget* editor = w.DBGrid1->inplaceEditor();
+    ASSERT_TRUE(w.DBGrid1->editorShown());
+    // The press as the cell gets it when the window's shortcuts did not take it first (an input
+    // method, or a main window whose shortcuts do not reach the child).
+    m_messages.clear();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_S, Qt::AltModifier, QStringLiteral("s"));
+    QApplication::sendEvent(editor, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_S, Qt::AltModifier, QStringLiteral("s"));
+    QApplication::sendEvent(editor, &release);
+    waitForPressedButtons(&w);
+    QApplication::processEvents();
+    EXPECT_EQ(m_messages.texts(), QStringList());
+    EXPECT_EQ(w.BillState(), bill::State::Browse);
+    EXPECT_EQ(w.EditNo->text(), QStringLiteral("XS260105001"));
+    EXPECT_EQ(lineValues(w.Sales(), QStringLiteral("GoodsId")), QStringLiteral("G1"));
+    EXPECT_EQ(scalar(QStringLiteral("select GoodsId from DetailGsO")).toString(),
+              QStringLiteral("G1"));
+}
+
+TEST_F(BillWindowTest, SaleWarnsOfStockAndPriceAndSaves) {
+    setStock(QStringLiteral("G1"), QStringLiteral("K1"), 10, 3, 30);
+    setStock(QStringLiteral("G2"), QStringLiteral("K1"), 8, 1, 8);
+    TFrmBillOut w;
+    show(&w);
+    EXPECT_EQ(w.LbCaption->text(), QStringLiteral("销售出仓单"));
+    alt(&w, Qt::Key_A);
+    enter(w.EditPartner, QStringLiteral("C1"));
+    EXPECT_EQ(w.EditDeliAddr->text(), QStringLiteral("北京路1号"));
+    enter(w.EditStorage, QStringLiteral("K1"));
+    w.DBGrid1->setFocus();
+    pickWithF2({QStringLiteral("G1"), QStringLiteral("G2")});
+    QTest::keyClick(w.DBGrid1, Qt::Key_F5);
+    // The retail price of goods never sold to this client.
+    EXPECT_EQ(lineValues(w.Sales(), QStringLiteral("Price")), QStringLiteral("5,2"));
+
+    // More than the stock: the save's own message, as an error box, while typing.
+    w.Sales().lines().moveTo(0);
+    w.DBGrid1->setSelectedIndex(w.DBGrid1->columnByFieldName(QStringLiteral("Quantity"))->index());
+    m_messages.clear();
+    cell(w.DBGrid1, QStringLiteral("12"));
+    ASSERT_EQ(m_messages.requests().size(), 1) << m_messages.texts().join(u'|').toStdString();
+    EXPECT_EQ(m_messages.lastText(), QStringLiteral("G1 库存数量不足!\n库存为:10,少了2"));
+    EXPECT_EQ(m_messages.requests().last().icon, ui::MsgIcon::Error);
+    m_messages.clear();
+    alt(&w, Qt::Key_S);
+    EXPECT_EQ(m_messages.lastText(), QStringLiteral("G1 库存数量不足!\n库存为:10,少了2"));
+    EXPECT_EQ(w.BillState(), bill::State::Add);
+
+    // A price below the stock cost warns and stays.
+    w.DBGrid1->setSelectedIndex(w.DBGrid1->columnByFieldName(QStringLiteral("Quantity"))->index());
+    cell(w.DBGrid1, QStringLiteral("4"));
+    w.DBGrid1->setSelectedIndex(w.DBGrid1->columnByFieldName(QStringLiteral("Price"))->index());
+    m_messages.clear();
+    cell(w.DBGrid1, QStringLiteral("2.5"));
+    EXPECT_EQ(m_messages.texts(), QStringList{QStringLiteral("注意:销售价低于成本价!")});
+    EXPECT_EQ(lineValues(w.Sales(), QStringLiteral("Sums")), QStringLiteral("10,2"));
+    shot(&w, QStringLiteral("bill-out"));
+
+    // The Quantity column's menu shows the line's stock in the bill's storage; F8 goes to the
+    // money received.
+    w.DBGrid1->setSelectedIndex(w.DBGrid1->columnByFieldName(QStringLiteral("Quantity"))->index());
+    const QPoint at(5, 5);
+    QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, w.DBGrid1->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(w.DBGrid1->viewport(), &menu);
+    EXPECT_EQ(w.NStock->text(), QStringLiteral("库存数量:10"));
+    w.StockMenu->close();
+    QApplication::setActiveWindow(&w);
+    w.DBGrid1->setFocus();
+    QTest::keyClick(w.DBGrid1, Qt::Key_F8);
+    EXPECT_TRUE(w.EditPay->hasFocus());
+
+    // Receive everything at once into the cash account.
+    QTest::mouseClick(w.BtAllPay, Qt::LeftButton);
+    EXPECT_EQ(w.EditPay->text(), QStringLiteral("12.00"));
+    w.EditAccount->setText(QStringLiteral("现金"));
+    m_messages.clear();
+    alt(&w, Qt::Key_S);
+    EXPECT_EQ(m_messages.texts(), QStringList());
+    EXPECT_EQ(w.EditNo->text(), QStringLiteral("XS260105001"));
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).quantity, 6);
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("select BalanceSum from AccountSet where Id = '现金'")),
+                     1012);
+    EXPECT_EQ(scalar(QStringLiteral("select DeliAddr from GoodsOut")).toString(),
+              QStringLiteral("北京路1号"));
+}
+
+namespace {
+
+// Answers like the scripted messages and takes the focus as a message box does: the bill window
+// is inactive while the box is up and comes back only after the command has run on.
+class BoxLikeMessages : public ui::ScriptedMessages {
+public:
+    int ask(const ui::MessageRequest& request) override {
+        QLineEdit box;
+        box.show();
+        QApplication::setActiveWindow(&box);
+        box.setFocus();
+        QApplication::processEvents();
+        box.hide();
+        return ui::ScriptedMessages::ask(request);
+    }
+};
+
+}  // namespace
+
+TEST_F(BillWindowTest, AfterAMessageTheFocusIsBackInTheLinesAndNewSaysWhatItSaved) {
+    setStock(QStringLiteral("G1"), QStringLiteral("K1"), 10, 3, 30);
+    TFrmBillOut w;
+    show(&w);
+    alt(&w, Qt::Key_A);
+    fillSale(w, {QStringLiteral("G1")});
+    ASSERT_EQ(lineValues(w.Sales(), QStringLiteral("GoodsId")), QStringLiteral("G1"));
+
+    BoxLikeMessages boxes;
+    // The key goes wherever the window put its focus when it came back.
+    const auto keyToFocus = [&w](Qt::Key key) {
+        QApplication::setActiveWindow(&w);
+        QApplication::processEvents();
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_TRUE(focus == w.DBGrid1 || (focus && w.DBGrid1->isAncestorOf(focus)))
+            << (focus ? focus->objectName().toStdString() : "none");
+        if (focus)
+            QTest::keyClick(focus, key);
+    };
+    const struct {
+        const char* column;
+        const char* typed;
+        const char* message;
+    } cases[] = {
+        {"Quantity", "12", "G1 库存数量不足!\n库存为:10,少了2"},
+        {"Price", "2.5", "注意:销售价低于成本价!"},
+    };
+    for (const auto& c : cases) {
+        w.DBGrid1->setSelectedIndex(
+            w.DBGrid1->columnByFieldName(QString::fromLatin1(c.column))->index());
+        boxes.clear();
+        cell(w.DBGrid1, QString::fromLatin1(c.typed));
+        EXPECT_EQ(boxes.texts(), QStringList{QString::fromUtf8(c.message)});
+        // The next Enter goes on in the lines: no bill is saved, none begun.
+        keyToFocus(Qt::Key_Return);
+        EXPECT_EQ(w.BillState(), bill::State::Add) << c.column;
+        EXPECT_EQ(count(QStringLiteral("GoodsOut")), 0) << c.column;
+        EXPECT_EQ(w.EditNo->text(), QStringLiteral("新单"));
+    }
+    EXPECT_EQ(lineValues(w.Sales(), QStringLiteral("GoodsId")), QStringLiteral("G1"));
+
+    // 新增 saves the bill on its way and says so, as 保存 does.
+    w.DBGrid1->setSelectedIndex(w.DBGrid1->columnByFieldName(QStringLiteral("Quantity"))->index());
+    cell(w.DBGrid1, QStringLiteral("4"));
+    boxes.clear();
+    alt(&w, Qt::Key_A);
+    EXPECT_EQ(boxes.texts(), QStringList());
+    EXPECT_EQ(count(QStringLiteral("GoodsOut")), 1);
+    EXPECT_EQ(w.LbSaved->text(), QStringLiteral("单据 XS260105001 已存盘"));
+    EXPECT_EQ(w.BillState(), bill::State::Add);
+    EXPECT_EQ(w.Warehouse(), QStringLiteral("K1"));  // the storage used last
+    fillSale(w, {QStringLiteral("G1")});
+    alt(&w, Qt::Key_S);
+    EXPECT_EQ(boxes.texts(), QStringList());
+    EXPECT_EQ(w.LbSaved->text(), QStringLiteral("单据 XS260105002 已存盘"));
+    EXPECT_EQ(count(QStringLiteral("GoodsOut")), 2);
+}
+
+TEST_F(BillWindowTest, EscInThePickerOfAnEmptyGoodsCellAddsNothing) {
+    TFrmBillIn w;
+    show(&w);
+    alt(&w, Qt::Key_A);
+    enter(w.EditPartner, QStringLiteral("S1"));
+    enter(w.EditStorage, QStringLiteral("K1"));
+    w.DBGrid1->setFocus();
+    // Enter on the empty bill makes a line; Enter on its empty goods cell opens the picker.
+    QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+    bool picked = false;
+    next<TFrmFindGoodsA>([&picked](TFrmFindGoodsA& p) {
+        picked = true;
+        ASSERT_GT(p.ADOQuery1.recordCount(), 0);
+        QTest::keyClick(p.DBGrid1, Qt::Key_Escape);
+    });
+    QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+    EXPECT_TRUE(picked);
+    EXPECT_EQ(lineValues(w.Purchase(), QStringLiteral("GoodsId")), QString());
+    EXPECT_EQ(w.BillState(), bill::State::Add);
+}
+
+// A click into the empty lines starts a line as Enter does; an Enter more on the empty goods cell
+// after the last line goes on to the footer's payment, with no picker and no goods nobody chose.
+TEST_F(BillWindowTest, AClickStartsALineAndAnEnterMoreEndsTheLines) {
+    TFrmBillIn w;
+    newPurchaseInK1(w);
+    const QPoint below(w.DBGrid1->viewport()->width() / 2, w.DBGrid1->viewport()->height() - 10);
+    QTest::mouseClick(w.DBGrid1->viewport(), Qt::LeftButton, {}, below);
+    ASSERT_EQ(w.Purchase().lines().recordCount(), 1);
+    ASSERT_EQ(w.DBGrid1->currentColumn()->fieldName(), QStringLiteral("GoodsId"));
+    QTest::keyClicks(w.DBGrid1, QStringLiteral("G1"));
+    QTest::keyClick(w.DBGrid1->inplaceEditor(), Qt::Key_Return);
+    EXPECT_EQ(lineValues(w.Purchase(), QStringLiteral("GoodsId")), QStringLiteral("G1"));
+
+    // Enter through the line's cells to the next line.
+    for (int i = 0; i < 12 && w.Purchase().lines().recordCount() < 2; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_EQ(w.Purchase().lines().recordCount(), 2);
+    ASSERT_EQ(w.DBGrid1->currentColumn()->fieldName(), QStringLiteral("GoodsId"));
+    const qsizetype dialogsBefore = m_dialogs.shown().size();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(m_dialogs.shown().size(), dialogsBefore);
+    EXPECT_TRUE(w.EditPay->hasFocus());
+    EXPECT_EQ(lineValues(w.Purchase(), QStringLiteral("GoodsId")), QStringLiteral("G1"));
+    alt(&w, Qt::Key_S);
+    EXPECT_EQ(w.BillState(), bill::State::Browse);
+    EXPECT_EQ(count(QStringLiteral("DetailGsIn")), 1);
+}
+
+TEST_F(BillWindowTest, BothBillsPrintToPdfThroughTheirTemplates) {
+    savePurchase(QStringLiteral("G1"), 4, 3);
+    saveSale(QStringLiteral("G1"), 2);
+    // The starting templates shipped beside the program.
+    ASSERT_TRUE(copyTemplates({QStringLiteral("GoodsIn.rmf"), QStringLiteral("GoodsOut.rmf")}));
+    QTemporaryDir out;
+    struct Case {
+        std::function<std::unique_ptr<TMDIBaseBill>()> make;
+        QStringList expected;
+    };
+    const QList<Case> cases = {
+        {[] { return std::make_unique<TFrmBillIn>(); },
+         {QStringLiteral("进货入仓单"), QStringLiteral("JH260105001"), QStringLiteral("华东五金"),
+          QStringLiteral("螺丝"), QStringLiteral("一号库"), QStringLiteral("12.00")}},
+        {[] { return std::make_unique<TFrmBillOut>(); },
+         {QStringLiteral("销售出仓单"), QStringLiteral("XS260105001"), QStringLiteral("利民商店"),
+          QStringLiteral("螺丝"), QStringLiteral("10.00")}},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<TMDIBaseBill> w = c.make();
+        expectLastBillPrints(w.get(), out, c.expected);
+        w->close();
+    }
+}
+
+// ---- the stock bills without a partner, and the opening stock
+
+TEST_F(BillWindowTest, TransferEnteredByKeysEditedFoundAndDeleted) {
+    setOpeningStock(QStringLiteral("G1"), QStringLiteral("K1"), 10, 2, 20);
+    TFrmBillMove w;
+    show(&w);
+    EXPECT_EQ(w.LbCaption->text(), QStringLiteral("调 拨 单"));
+    alt(&w, Qt::Key_A);
+    ASSERT_EQ(w.BillState(), bill::State::Add);
+    EXPECT_TRUE(w.EditStorageOut->hasFocus());
+    enter(w.EditStorageOut, QStringLiteral("K1"));
+    EXPECT_TRUE(w.EditStorageIn->hasFocus());
+    enter(w.EditStorageIn, QStringLiteral("K2"));
+    enter(w.EditClerk, QStringLiteral("E1"));
+    EXPECT_EQ(w.Warehouse(), QStringLiteral("K1"));
+    // The last header field leads into the lines.
+    EXPECT_EQ(column(w.DBGrid1), QStringLiteral("GoodsId"));
+    cell(w.DBGrid1, QStringLiteral("G1"));
+    ASSERT_EQ(column(w.DBGrid1), QStringLiteral("Quantity"));
+    EXPECT_DOUBLE_EQ(w.Transfer().lines().number(QStringLiteral("Price")), 2);
+    cell(w.DBGrid1, QStringLiteral("4"));
+    cell(w.DBGrid1, QStringLiteral("2.5"));
+    EXPECT_EQ(w.EditSums->text(), QStringLiteral("10.00"));
+    cell(w.DBGrid1, QStringLiteral("G3"));
+    cell(w.DBGrid1, QStringLiteral("abc"));
+    EXPECT_EQ(m_messages.texts(), QStringList{QStringLiteral("'abc' 不是有效的数值")});
+    QTest::keyClick(
+        w.DBGrid1->editorShown() ? static_cast<QWidget*>(w.DBGrid1->inplaceEditor()) : w.DBGrid1,
+        Qt::Key_Escape);
+    m_messages.clear();
+    // G3 has no stock in K1.
+    alt(&w, Qt::Key_S);
+    EXPECT_EQ(m_messages.texts(), QStringList{QStringLiteral("G3 没有库存数量!")});
+    EXPECT_EQ(count(QStringLiteral("GoodsMove")), 0);
+    w.DBGrid1->setFocus();
+    m_messages.answer(0);
+    QTest::keyClick(w.DBGrid1, Qt::Key_F3);
+    EXPECT_EQ(lineValues(w.Transfer(), QStringLiteral("GoodsId")), QStringLiteral("G1"));
+    shot(&w, QStringLiteral("transfer"));
+    alt(&w, Qt::Key_S);
+    ASSERT_EQ(w.EditNo->text(), QStringLiteral("DB260105001"));
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).quantity, 6);
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K2")).quantity, 4);
+
+    // Turned round, K2 would give what it only has through this bill.
+    alt(&w, Qt::Key_M);
+    ASSERT_EQ(w.BillState(), bill::State::Edit);
+    enter(w.EditStorageOut, QStringLiteral("K2"));
+    enter(w.EditStorageIn, QStringLiteral("K1"));
+    m_messages.clear();
+    alt(&w, Qt::Key_S);
+    EXPECT_EQ(m_messages.texts(), QStringList{QStringLiteral("G1 库存数量不足!\n库存为:4,少了4")});
+    EXPECT_EQ(w.BillState(), bill::State::Edit);
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K2")).quantity, 4);
+    // Both sides one storage.
+    enter(w.EditStorageOut, QStringLiteral("K1"));
+    m_messages.clear();
+    alt(&w, Qt::Key_S);
+    EXPECT_EQ(m_messages.texts(), QStringList{QStringLiteral("调出仓和调入仓不能相同!")});
+    alt(&w, Qt::Key_C);
+    EXPECT_EQ(w.BillState(), bill::State::Browse);
+    EXPECT_TRUE(w.EditStorageOut->text().isEmpty());
+
+    next<TFrmFindBill>([](TFrmFindBill& f) {
+        EXPECT_EQ(f.Bills.recordCount(), 1);
+        QTest::keyClick(f.DBGrid1, Qt::Key_Return);
+    });
+    alt(&w, Qt::Key_F);
+    EXPECT_EQ(w.EditNo->text(), QStringLiteral("DB260105001"));
+    m_messages.answer(0);
+    alt(&w, Qt::Key_D);
+    EXPECT_EQ(count(QStringLiteral("GoodsMove")), 0);
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).quantity, 10);
+    expectBooksBalance("transfer window");
+}
+
+// The storages and employees of the bills without a partner are looked up as the trade bills'
+// are: Enter on a text that names no row opens the picker and moves on when it closes; leaving
+// the field with such a text empties it; the counting employee's Enter moves on.
+TEST_F(BillWindowTest, PlainBillsLookTheirHeaderUpAsTheTradeBills) {
+    TFrmBillMove w;
+    show(&w);
+    alt(&w, Qt::Key_A);
+    ASSERT_TRUE(w.EditStorageOut->hasFocus());
+    QString preset;
+    next<TFrmFindStorage>([&preset](TFrmFindStorage& p) {
+        preset = p.SelectedId;
+        static_cast<QDialog&>(p).reject();
+    });
+    enter(w.EditStorageOut, QStringLiteral("nowhere"));
+    EXPECT_EQ(preset, QStringLiteral("nowhere"));
+    QApplication::setActiveWindow(&w);
+    EXPECT_TRUE(w.EditStorageIn->hasFocus());
+    EXPECT_EQ(w.EditStorageOut->text(), QString());
+    EXPECT_EQ(w.EditStorageOut->Hint(), QString());
+    // F5 chooses; the out storage is the one the goods picker shows.
+    next<TFrmFindStorage>([](TFrmFindStorage& p) {
+        p.SelectedId = QStringLiteral("K2");
+        p.accept();
+    });
+    w.EditStorageOut->setFocus();
+    QTest::keyClick(w.EditStorageOut, Qt::Key_F5);
+    EXPECT_EQ(w.EditStorageOut->Hint(), QStringLiteral("K2"));
+    EXPECT_EQ(w.Warehouse(), QStringLiteral("K2"));
+    EXPECT_EQ(m_dialogs.shown().size(), 2);
+    alt(&w, Qt::Key_C);
+
+    TFrmBillCheck c;
+    show(&c);
+    alt(&c, Qt::Key_A);
+    enter(c.EditStorage, QStringLiteral("K1"));
+    enter(c.EditClerk, QStringLiteral("nobody"));
+    EXPECT_EQ(m_dialogs.shown().size(), 2);
+    EXPECT_EQ(column(c.DBGrid1), QStringLiteral("GoodsId"));
+    EXPECT_EQ(c.EditClerk->text(), QString());
+    EXPECT_EQ(m_messages.texts(), QStringList());
+    m_messages.answer(0);
+}
+
+// Enter in each header field goes where the kind's keys say: after its look-up the in storage of
+// a transfer and the storage of a stock-take lead to the goods of the current line, while Down
+// goes on to the next field; the other look-ups go to the next field.
+TEST_F(BillWindowTest, EnterInTheHeaderGoesWhereEachKindSays) {
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<TMDIBaseBill>()> make;
+        const char* field;
+        const char* text;
+        Qt::Key key;
+        const char* next;  // the field focused next; empty: the goods of the current line
+    };
+    const auto transfer = [] { return std::make_unique<TFrmBillMove>(); };
+    const auto stockTake = [] { return std::make_unique<TFrmBillCheck>(); };
+    const Case cases[] = {
+        {"transfer, out storage", transfer, "EditStorageOut", "K1", Qt::Key_Return,
+         "EditStorageIn"},
+        {"transfer, in storage", transfer, "EditStorageIn", "K2", Qt::Key_Return, ""},
+        {"transfer, in storage, Down", transfer, "EditStorageIn", "K2", Qt::Key_Down, "EditClerk"},
+        {"transfer, employee", transfer, "EditClerk", "E1", Qt::Key_Return, ""},
+        {"stock-take, storage", stockTake, "EditStorage", "K1", Qt::Key_Return, ""},
+        {"stock-take, storage, Down", stockTake, "EditStorage", "K1", Qt::Key_Down, "EditClerk"},
+        {"other goods-out, storage", [] { return std::make_unique<TFrmBillOtherOut>(); },
+         "EditStorage", "K1", Qt::Key_Return, "EditClerk"},
+        {"re-pricing, storage", [] { return std::make_unique<TFrmBillChgPrice>(); }, "EditStorage",
+         "K1", Qt::Key_Return, "EditRemark"},
+        {"purchase, storage", [] { return std::make_unique<TFrmBillIn>(); }, "EditStorage", "K1",
+         Qt::Key_Return, "EditOperationer"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<TMDIBaseBill> w = newBill(c.make);
+        ASSERT_EQ(w->BillState(), bill::State::Add);
+        auto* field = w->findChild<TMyEdit*>(QString::fromLatin1(c.field));
+        ASSERT_NE(field, nullptr);
+        field->setFocus();
+        field->clear();
+        QTest::keyClicks(field, QString::fromLatin1(c.text));
+        QTest::keyClick(field, c.key);
+        EXPECT_EQ(m_dialogs.shown(), QStringList());
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        if (*c.next) {
+            EXPECT_EQ(focus->objectName(), QString::fromLatin1(c.next));
+        } else {
+            EXPECT_TRUE(focus == w->DBGrid1 || w->DBGrid1->isAncestorOf(focus));
+            EXPECT_EQ(column(w->DBGrid1), QStringLiteral("GoodsId"));
+        }
+        alt(w.get(), Qt::Key_C);
+    }
+    EXPECT_EQ(m_messages.texts(), QStringList());
+}
+
+// 取消 asks before it drops lines typed in; a bill without lines goes at once.
+TEST_F(BillWindowTest, CancelAsksBeforeItDropsTheLines) {
+    TFrmBillIn w;
+    newPurchaseInK1(w);
+    alt(&w, Qt::Key_C);
+    EXPECT_EQ(m_messages.texts(), QStringList());
+    EXPECT_EQ(w.BillState(), bill::State::Browse);
+
+    typeGoodsAfterHeader(w, QStringLiteral("S1"), QStringLiteral("G1"));
+    m_messages.answer(ui::noText());
+    alt(&w, Qt::Key_C);
+    EXPECT_EQ(m_messages.texts(), QStringList{QStringLiteral("当前单据尚未存盘,是否放弃?")});
+    EXPECT_EQ(w.BillState(), bill::State::Add);
+    EXPECT_EQ(w.Lines().lines().text(QStringLiteral("GoodsId")), QStringLiteral("G1"));
+    m_messages.answer(ui::yesText());
+    alt(&w, Qt::Key_C);
+    EXPECT_EQ(w.BillState(), bill::State::Browse);
+    EXPECT_EQ(count(QStringLiteral("GoodsIn")), 0);
+}
+
+// A set with one storage: the first purchase and sale start in it.
+TEST_F(BillWindowTest, TheOnlyStorageIsTheFirstBillsStorage) {
+    conn().exec(QStringLiteral("delete from Storage where Id = 'K2'"));
+    TFrmBillIn in;
+    show(&in);
+    alt(&in, Qt::Key_A);
+    EXPECT_EQ(in.EditStorage->Hint(), QStringLiteral("K1"));
+    TFrmBillOut out;
+    show(&out);
+    alt(&out, Qt::Key_A);
+    EXPECT_EQ(out.EditStorage->Hint(), QStringLiteral("K1"));
+}
+
+// A new bill's header by Enter from its first field: never back up or to the left, so what is
+// typed for the field a reader sees next lands there.
+TEST_F(BillWindowTest, EnterInEveryHeaderGoesAsTheFieldsRead) {
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<TMDIBaseBill>()> make;
+        const char* fields;  // the fields Enter went through
+    };
+    const Case cases[] = {
+        {"purchase", [] { return std::make_unique<TFrmBillIn>(); },
+         "EditPartner,EditStorage,EditOperationer,CmbPiao,EditZhe"},
+        {"sale", [] { return std::make_unique<TFrmBillOut>(); },
+         "EditPartner,EditStorage,EditOperationer,CmbPiao,EditZhe,EditLimitDay,EditDeliAddr"},
+        {"purchase return", [] { return std::make_unique<TFrmBillInT>(); },
+         "EditPartner,EditStorage,EditOperationer,EditSource,EditAccount"},
+        {"sales return", [] { return std::make_unique<TFrmBillOutT>(); },
+         "EditPartner,EditStorage,EditOperationer,EditSource,EditAccount"},
+        {"other goods-in", [] { return std::make_unique<TFrmBillOtherIn>(); },
+         "EditType,EditOriginal,EditStorage,EditClerk,EditRemark"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<TMDIBaseBill> w = newBill(c.make);
+        ASSERT_EQ(w->BillState(), bill::State::Add);
+        EXPECT_EQ(expectEnterGoesAsFieldsRead(w->Panel1).join(u','), QString::fromLatin1(c.fields));
+        // A return offset against the balance goes through no account: Enter passes it over.
+        if (auto* r = dynamic_cast<TFrmReturnBill*>(w.get())) {
+            r->Radio2->click();
+            r->EditPartner->setFocus();
+            EXPECT_EQ(expectEnterGoesAsFieldsRead(w->Panel1).join(u','),
+                      QStringLiteral("EditPartner,EditStorage,EditOperationer,EditSource"));
+        }
+        alt(w.get(), Qt::Key_C);
+    }
+}
+
+// Esc closes the finders, choosers and viewers of the bill windows from each of their grids, as
+// from their other fields (a grid keeps Esc for itself otherwise).
+TEST_F(BillWindowTest, EscapeClosesTheBillDialogsFromTheirGrids) {
+    const std::pair<const char*, std::function<std::unique_ptr<QDialog>()>> cases[] = {
+        {"finder",
+         [] {
+             return std::make_unique<TFrmFindBill>(
+                 *stock::billKindByMaster(QStringLiteral("GoodsIn")));
+         }},
+        {"source picker", [] { return std::make_unique<TFrmFindInBill>(); }},
+        {"stock", [] { return std::make_unique<TFrmShowStock>(); }},
+        {"sales orders", [] { return std::make_unique<TFrmSelectOutOrder>(QStringLiteral("C1")); }},
+        {"payments", [] { return std::make_unique<TFrmPayProc>(QStringLiteral("JH260105001")); }},
+        {"prices",
+         [] {
+             return std::make_unique<TFrmAboutPrice>(
+                 QStringLiteral("G1"), TFrmAboutPrice::Suppliers, QStringLiteral("S1"));
+         }},
+    };
+    for (const auto& [name, make] : cases) {
+        const std::unique_ptr<QDialog> d = make();
+        const QList<TKZCustomDBGrid*> grids = d->findChildren<TKZCustomDBGrid*>();
+        ASSERT_FALSE(grids.isEmpty()) << name;
+        for (TKZCustomDBGrid* grid : grids) {
+            SCOPED_TRACE(std::string(name) + " " + grid->objectName().toStdString());
+            show(d.get());
+            grid->setFocus();
+            ASSERT_TRUE(grid->hasFocus());
+            QTest::keyClick(grid, Qt::Key_Escape);
+            EXPECT_FALSE(d->isVisible());
+            EXPECT_EQ(d->result(), QDialog::Rejected);
+        }
+    }
+}
+
+// A header picker closed by Enter moves on to the next look-up field, which shows its code
+// selected once the window is back: typing replaces it, and the bill takes what was typed.
+TEST_F(BillWindowTest, TypingIntoTheFieldAPickerMovedOnToReplacesItsCode) {
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<TMDIBaseBill>()> make;
+        const char* picked;  // the field whose picker takes the highlighted row
+        const char* typed;   // names no row there
+        const char* taken;
+        const char* moved;  // the field it moves on to: holds K1, typed over with K2
+        std::function<QString(TMDIBaseBill&)> logic;  // the code the bill has for moved
+    };
+    const Case cases[] = {
+        {"purchase", [] { return std::make_unique<TFrmBillIn>(); }, "EditPartner", "华东", "S1",
+         "EditStorage",
+         [](TMDIBaseBill& w) { return static_cast<TFrmBillIn&>(w).Purchase().header.storageCode; }},
+        {"transfer", [] { return std::make_unique<TFrmBillMove>(); }, "EditStorageOut", "K", "K1",
+         "EditStorageIn",
+         [](TMDIBaseBill& w) {
+             return static_cast<TFrmBillMove&>(w).Transfer().header.inStorageCode;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<TMDIBaseBill> w = newBill(c.make);
+        ASSERT_EQ(w->BillState(), bill::State::Add);
+        auto* picked = w->findChild<TMyEdit*>(QString::fromLatin1(c.picked));
+        auto* moved = w->findChild<TMyEdit*>(QString::fromLatin1(c.moved));
+        ASSERT_TRUE(picked && moved);
+        enter(moved, QStringLiteral("K1"));
+        next<TFrmFindCode>([](TFrmFindCode& p) {
+            ASSERT_GE(p.ADOQuery1.recordCount(), 1);
+            QTest::keyClick(p.Edit1, Qt::Key_Return);
+        });
+        picked->setFocus();
+        picked->clear();
+        // Typed as an input method puts it.
+        picked->insert(QString::fromUtf8(c.typed));
+        QTest::keyClick(picked, Qt::Key_Return);
+        EXPECT_EQ(m_dialogs.pending(), 0);
+        EXPECT_EQ(picked->Hint(), QString::fromLatin1(c.taken));
+        backFromDialog(w.get());
+        ASSERT_TRUE(moved->hasFocus());
+        EXPECT_EQ(moved->text(), QStringLiteral("K1"));
+        EXPECT_EQ(moved->selectedText(), QStringLiteral("K1"));
+        QTest::keyClicks(moved, QStringLiteral("K2"));
+        QTest::keyClick(moved, Qt::Key_Return);
+        EXPECT_EQ(moved->Hint(), QStringLiteral("K2"));
+        EXPECT_EQ(moved->text(), QStringLiteral("二号库"));
+        // Goods typed into a line take the header as the screen has it.
+        for (int i = 0; i < 12 && !w->DBGrid1->hasFocus(); ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        ASSERT_TRUE(w->DBGrid1->hasFocus());
+        QTest::keyClicks(w->DBGrid1, QStringLiteral("G1"));
+        QTest::keyClick(w->DBGrid1->inplaceEditor(), Qt::Key_Return);
+        EXPECT_EQ(c.logic(*w), QStringLiteral("K2"));
+        m_messages.answer(0);
+        alt(w.get(), Qt::Key_C);
+        m_messages.clear();
+    }
+}
+
+// While a picker opened by F5 is showing, the trade bill's partner and storage are not looked up
+// (and emptied as unknown): the text typed stays for when the picker closes without a choice.
+TEST_F(BillWindowTest, ATradeBillsFieldIsNotLookedUpWhileItsPickerIsOpen) {
+    TFrmBillIn w;
+    show(&w);
+    alt(&w, Qt::Key_A);
+    for (TMyEdit* field : {w.EditPartner, w.EditStorage}) {
+        SCOPED_TRACE(field->objectName().toStdString());
+        field->setFocus();
+        // Typed as an input method puts it.
+        field->setText(QStringLiteral("华"));
+        QString whilePicked = QStringLiteral("?");
+        m_dialogs.onNext([&](QDialog* d) {
+            QApplication::setActiveWindow(d);
+            whilePicked = field->text();
+            d->reject();
+        });
+        QTest::keyClick(field, Qt::Key_F5);
+        QApplication::setActiveWindow(&w);
+        EXPECT_EQ(whilePicked, QStringLiteral("华"));
+        EXPECT_EQ(field->text(), QStringLiteral("华"));
+        EXPECT_TRUE(field->hasFocus());
+    }
+    EXPECT_EQ(m_messages.texts(), QStringList());
+    m_messages.answer(0);
+}
+
+TEST_F(BillWindowTest, StockTakeFilledFromTheStorageCountedAndSaved) {
+    setOpeningStock(QStringLiteral("G1"), QStringLiteral("K1"), 10, 2.5, 25);
+    setOpeningStock(QStringLiteral("G2"), QStringLiteral("K1"), 0.5, 1, 0.5);
+    setOpeningStock(QStringLiteral("G3"), QStringLiteral("K2"), 3, 1, 3);
+    TFrmBillCheck w;
+    show(&w);
+    EXPECT_FALSE(w.BtEdit->isVisible());
+    EXPECT_FALSE(w.BtDelete->isVisible());
+    EXPECT_FALSE(w.BtFindGoods->isEnabled());
+    w.FindGoodsClick();
+    EXPECT_EQ(m_messages.texts(), QStringList{QStringLiteral("请先按新增!")});
+    alt(&w, Qt::Key_A);
+    EXPECT_TRUE(w.EditStorage->hasFocus());
+    // Goods before a storage.
+    m_messages.clear();
+    w.DBGrid1->setFocus();
+    QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+    cell(w.DBGrid1, QStringLiteral("G1"));
+    EXPECT_EQ(m_messages.texts().value(0), QStringLiteral("请先输入仓库编码!"));
+
+    // The batch fill: without a storage, then a quantity that is no number, then K1 with >= 1.
+    m_messages.clear();
+    next<TFrmStockCheckCond>([](TFrmStockCheckCond& d) { d.BtConfirm->click(); });
+    alt(&w, Qt::Key_F);
+    EXPECT_EQ(m_messages.texts(), QStringList{QStringLiteral("仓库不能为空,请重新选择")});
+    m_messages.clear();
+    next<TFrmStockCheckCond>([](TFrmStockCheckCond& d) {
+        d.EditStorage->setFocus();
+        QTest::keyClicks(d.EditStorage, QStringLiteral("K1"));
+        d.EditQty->setFocus();
+        QTest::keyClicks(d.EditQty, QStringLiteral("x1"));
+        d.BtConfirm->click();
+        EXPECT_EQ(d.result(), 0);
+        d.EditQty->setText(QStringLiteral("1"));
+        d.BtConfirm->click();
+    });
+    alt(&w, Qt::Key_F);
+    EXPECT_EQ(m_messages.texts(), QStringList{QStringLiteral("'x1' 不是有效的数值")});
+    EXPECT_EQ(w.EditStorage->text(), QStringLiteral("一号库"));
+    EXPECT_EQ(lineValues(w.StockTake(), QStringLiteral("GoodsId")), QStringLiteral("G1"));
+    ASSERT_EQ(column(w.DBGrid1), QStringLiteral("Quantity2"));
+    cell(w.DBGrid1, QStringLiteral("8"));
+    // Enter on the count opens the next line.
+    EXPECT_EQ(lineValues(w.StockTake(), QStringLiteral("Quantity")), QStringLiteral("-2,"));
+    EXPECT_EQ(lineValues(w.StockTake(), QStringLiteral("Sums")), QStringLiteral("-5,"));
+    // Typed goods take their book quantity from the storage.
+    cell(w.DBGrid1, QStringLiteral("G2"));
+    ASSERT_EQ(column(w.DBGrid1), QStringLiteral("Quantity2"));
+    cell(w.DBGrid1, QStringLiteral("1.5"));
+    EXPECT_EQ(w.EditBook->text(), QStringLiteral("10.50"));
+    EXPECT_EQ(w.EditCounted->text(), QStringLiteral("9.50"));
+    shot(&w, QStringLiteral("stocktake"));
+    alt(&w, Qt::Key_S);
+    ASSERT_EQ(w.EditNo->text(), QStringLiteral("PD260105001"));
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).quantity, 8);
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G2"), QStringLiteral("K1")).quantity, 1.5);
+    EXPECT_FALSE(w.BtFindGoods->isEnabled());
+    expectBooksBalance("stock-take window");
+}
+
+TEST_F(BillWindowTest, OtherBillsAndRepricingSavedByKeys) {
+    setOpeningStock(QStringLiteral("G1"), QStringLiteral("K1"), 10, 2, 20);
+    {
+        TFrmBillOtherOut w;
+        show(&w);
+        alt(&w, Qt::Key_A);
+        EXPECT_EQ(w.EditType->currentText(), QStringLiteral("报损"));
+        EXPECT_TRUE(w.EditType->hasFocus());
+        w.EditType->setFocus();
+        w.EditType->lineEdit()->setText(QStringLiteral("自用"));
+        QTest::keyClick(w.EditType->lineEdit(), Qt::Key_Return);
+        enter(w.EditOriginal, QStringLiteral("P-1"));
+        enter(w.EditStorage, QStringLiteral("K1"));
+        enter(w.EditClerk, QStringLiteral("E1"));
+        w.EditRemark->setFocus();
+        w.EditRemark->setText(QStringLiteral("试用"));
+        QTest::keyClick(w.EditRemark, Qt::Key_Return);
+        cell(w.DBGrid1, QStringLiteral("G1"));
+        // Leaving the quantity warns; the save refuses.
+        cell(w.DBGrid1, QStringLiteral("11"));
+        EXPECT_EQ(m_messages.texts(),
+                  QStringList{QStringLiteral("G1 库存数量不足!\n库存为:10,少了1")});
+        m_messages.clear();
+        alt(&w, Qt::Key_S);
+        EXPECT_EQ(m_messages.texts(),
+                  QStringList{QStringLiteral("G1 库存数量不足!\n库存为:10,少了1")});
+        w.DBGrid1->setSelectedIndex(
+            w.DBGrid1->columnByFieldName(QStringLiteral("Quantity"))->index());
+        cell(w.DBGrid1, QStringLiteral("3"));
+        alt(&w, Qt::Key_S);
+        ASSERT_EQ(w.EditNo->text(), QStringLiteral("QC260105001"));
+        shot(&w, QStringLiteral("other-out"));
+        EXPECT_EQ(scalar(QStringLiteral("select TypeOut || OriginalNo || Remarks || Clerk from "
+                                        "GoodsOtherOut")),
+                  QStringLiteral("自用P-1试用E1"));
+        EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).quantity, 7);
+    }
+    {
+        TFrmBillOtherIn w;
+        show(&w);
+        alt(&w, Qt::Key_A);
+        EXPECT_EQ(w.EditType->currentText(), QStringLiteral("报溢"));
+        enter(w.EditType->lineEdit(), QString());
+        enter(w.EditOriginal, QString());
+        enter(w.EditStorage, QStringLiteral("K2"));
+        enter(w.EditClerk, QString());
+        enter(w.EditRemark, QString());
+        cell(w.DBGrid1, QStringLiteral("G1"));
+        cell(w.DBGrid1, QStringLiteral("2"));
+        alt(&w, Qt::Key_S);
+        ASSERT_EQ(w.EditNo->text(), QStringLiteral("QJ260105001"));
+        EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K2")).quantity, 2);
+    }
+    {
+        TFrmBillChgPrice w;
+        show(&w);
+        EXPECT_FALSE(w.BtEdit->isVisible());
+        alt(&w, Qt::Key_A);
+        enter(w.EditStorage, QStringLiteral("K1"));
+        w.EditRemark->setText(QStringLiteral("调价"));
+        QTest::keyClick(w.EditRemark, Qt::Key_Return);
+        cell(w.DBGrid1, QStringLiteral("G2"));  // nothing of it in K1
+        alt(&w, Qt::Key_S);
+        EXPECT_EQ(m_messages.lastText(), QStringLiteral("G2 库存数量不足,不能调价!"));
+        w.DBGrid1->setFocus();
+        m_messages.answer(0);
+        QTest::keyClick(w.DBGrid1, Qt::Key_F3);
+        m_messages.clear();
+        QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+        cell(w.DBGrid1, QStringLiteral("G1"));
+        EXPECT_EQ(lineValues(w.Lines(), QStringLiteral("Quantity")), QStringLiteral("7"));
+        w.DBGrid1->setSelectedIndex(w.DBGrid1->columnByFieldName(QStringLiteral("Price"))->index());
+        cell(w.DBGrid1, QStringLiteral("3"));
+        alt(&w, Qt::Key_S);
+        ASSERT_EQ(w.EditNo->text(), QStringLiteral("TJ260105001"));
+        EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).costSum, 21);
+    }
+    expectBooksBalance("other bills");
+}
+
+TEST_F(BillWindowTest, ClosedMonthRefusesTheNewKinds) {
+    setOpeningStock(QStringLiteral("G1"), QStringLiteral("K1"), 10, 2, 20);
+    conn().exec(QStringLiteral("insert into Monstat (Years, Months) values (2026, 1)"));
+    TFrmBillMove w;
+    show(&w);
+    alt(&w, Qt::Key_A);
+    enter(w.EditStorageOut, QStringLiteral("K1"));
+    enter(w.EditStorageIn, QStringLiteral("K2"));
+    enter(w.EditClerk, QString());
+    cell(w.DBGrid1, QStringLiteral("G1"));
+    cell(w.DBGrid1, QStringLiteral("1"));
+    m_messages.clear();
+    alt(&w, Qt::Key_S);
+    EXPECT_EQ(m_messages.lastText(), QStringLiteral("此月数据已经月结,请将录单日期修改正确!"));
+    EXPECT_EQ(count(QStringLiteral("GoodsMove")), 0);
+}
+
+TEST_F(BillWindowTest, NewKindsPrintToPdfThroughTheirTemplates) {
+    setOpeningStock(QStringLiteral("G1"), QStringLiteral("K1"), 10, 2, 20);
+    ASSERT_TRUE(
+        copyTemplates({QStringLiteral("GoodsMove.rmf"), QStringLiteral("GoodsCheck.rmf"),
+                       QStringLiteral("GoodsOtherIn.rmf"), QStringLiteral("GoodsOtherOut.rmf"),
+                       QStringLiteral("GoodsChgPrice.rmf")}));
+    // One saved bill of each kind.
+    auto save = [](stock::StockBill& b, auto setHeader, double quantity) {
+        ASSERT_TRUE(b.newBill());
+        setHeader();
+        addLine(b, QStringLiteral("G1"), quantity, 2);
+        ASSERT_TRUE(isDone(b.save()));
+    };
+    stock::TransferBill move;
+    save(
+        move,
+        [&] {
+            move.header.outStorageCode = QStringLiteral("K1");
+            move.header.inStorageCode = QStringLiteral("K2");
+        },
+        1);
+    stock::OtherInBill in;
+    save(
+        in, [&] { in.header.storageCode = QStringLiteral("K1"); }, 1);
+    stock::OtherOutBill out;
+    save(
+        out, [&] { out.header.storageCode = QStringLiteral("K1"); }, 1);
+    stock::RepricingBill price;
+    save(
+        price, [&] { price.header.storageCode = QStringLiteral("K1"); }, 9);
+    stock::StockTakeBill take;
+    ASSERT_TRUE(take.newBill());
+    take.header.storageCode = QStringLiteral("K1");
+    take.lines().append();
+    ASSERT_TRUE(take.putCountedGoods(QStringLiteral("G1")));
+    take.lines().post();
+    ASSERT_TRUE(isDone(take.save()));
+
+    QTemporaryDir dir;
+    const QList<std::pair<std::function<std::unique_ptr<TMDIBaseBill>()>, QString>> cases = {
+        {[] { return std::make_unique<TFrmBillMove>(); }, QStringLiteral("DB260105001")},
+        {[] { return std::make_unique<TFrmBillOtherIn>(); }, QStringLiteral("QJ260105001")},
+        {[] { return std::make_unique<TFrmBillOtherOut>(); }, QStringLiteral("QC260105001")},
+        {[] { return std::make_unique<TFrmBillChgPrice>(); }, QStringLiteral("TJ260105001")},
+        {[] { return std::make_unique<TFrmBillCheck>(); }, QStringLiteral("PD260105001")},
+    };
+    for (const auto& [make, number] : cases) {
+        std::unique_ptr<TMDIBaseBill> w = make();
+        show(w.get());
+        QTest::mouseClick(w->BtLast, Qt::LeftButton);
+        ASSERT_EQ(w->EditNo->text(), number);
+        const QString pdf = dir.filePath(w->ModuleCode() + QStringLiteral(".pdf"));
+        printToPdf(w.get(), pdf);
+        EXPECT_EQ(m_messages.texts(), QStringList()) << number.toStdString();
+        const QString text = pdfText(pdf);
+        for (const QString& e : {number, QStringLiteral("螺丝")})
+            EXPECT_TRUE(text.contains(e)) << e.toStdString() << "\n" << text.toStdString();
+        w->close();
+    }
+}
+
+TEST_F(BillWindowTest, OpeningStockBatchFillListsTheGoodsAtQuantityZero) {
+    Login().BillLen = 1;
+    TFrmBillFirstStock b;
+    show(&b);
+    ASSERT_EQ(b.BillState(), bill::State::Add);
+    // The fill keeps no bill length: every goods item of the condition, at its purchase price.
+    next<TFrmStockFirstCond>([](TFrmStockFirstCond& c) {
+        c.EditStorage->setValue({QStringLiteral("K1"), QStringLiteral("一号库")});
+        c.EditName->setText(QStringLiteral("螺"));
+        c.accept();
+    });
+    alt(&b, Qt::Key_F);
+    EXPECT_EQ(b.EditStorage->Hint(), QStringLiteral("K1"));
+    EXPECT_EQ(lineValues(b.Lines(), QStringLiteral("GoodsId")), QStringLiteral("G1,G2"));
+    EXPECT_EQ(lineValues(b.Lines(), QStringLiteral("Quantity")), QStringLiteral("0,0"));
+    EXPECT_EQ(lineValues(b.Lines(), QStringLiteral("Price")), QStringLiteral("3,1.2"));
+    EXPECT_EQ(column(b.DBGrid1), QStringLiteral("Quantity"));
+    cell(b.DBGrid1, QStringLiteral("4"));
+    alt(&b, Qt::Key_S);
+    EXPECT_EQ(m_messages.texts(), QStringList());
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).quantity, 4);
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G2"), QStringLiteral("K1")).quantity, 0);
+    EXPECT_EQ(count(QStringLiteral("FirstStock")), 2);
+    // Browsing: the fill asks for 新增 first.
+    alt(&b, Qt::Key_F);
+    EXPECT_EQ(m_messages.texts(), QStringList{QStringLiteral("请先按新增!")});
+    b.close();
+}
+
+// Goods picked into the batch: ticked ones (加入单据) come without stock, a goods item chosen
+// alone into a line keeps the line's quantity; saved so.
+TEST_F(BillWindowTest, OpeningStockPickedGoodsComeWithoutQuantity) {
+    TFrmBillFirstStock b;
+    show(&b);
+    ASSERT_EQ(b.BillState(), bill::State::Add);
+    enter(b.EditStorage, QStringLiteral("K1"));
+    enter(b.EditRemark, QString());
+    cell(b.DBGrid1, QStringLiteral("G1"));
+    cell(b.DBGrid1, QStringLiteral("5"));
+    stock::GoodsLines& bill = b.Lines();
+    ASSERT_EQ(lineValues(bill, QStringLiteral("Quantity")), QStringLiteral("5"));
+    // Another goods item chosen alone for the line: the picker opens on the line's goods, the
+    // search typed over.
+    b.DBGrid1->setSelectedIndex(b.DBGrid1->columnByFieldName(QStringLiteral("GoodsId"))->index());
+    searchAndTake(QStringLiteral("G2"));
+    QTest::keyClick(b.DBGrid1, Qt::Key_F5);
+    EXPECT_EQ(lineValues(bill, QStringLiteral("GoodsId")), QStringLiteral("G2"));
+    EXPECT_EQ(lineValues(bill, QStringLiteral("Quantity")), QStringLiteral("5"));
+    EXPECT_EQ(lineValues(bill, QStringLiteral("Price")), QStringLiteral("1.2"));
+    // Ticked goods: new lines at quantity 0.
+    pickWithF2({QStringLiteral("G1"), QStringLiteral("G3")});
+    QTest::keyClick(b.DBGrid1, Qt::Key_F5);
+    EXPECT_EQ(lineValues(bill, QStringLiteral("GoodsId")), QStringLiteral("G2,G1,G3"));
+    EXPECT_EQ(lineValues(bill, QStringLiteral("Quantity")), QStringLiteral("5,0,0"));
+    alt(&b, Qt::Key_S);
+    EXPECT_EQ(m_messages.texts(), QStringList());
+    EXPECT_EQ(count(QStringLiteral("FirstStock")), 3);
+    for (const auto& [goods, quantity] : {std::pair{"G2", 5.0}, {"G1", 0.0}, {"G3", 0.0}}) {
+        EXPECT_DOUBLE_EQ(number(QStringLiteral("select Quantity from FirstStock where GoodsId = ?"),
+                                {QString::fromLatin1(goods)}),
+                         quantity)
+            << goods;
+        EXPECT_DOUBLE_EQ(stock(QString::fromLatin1(goods), QStringLiteral("K1")).quantity, quantity)
+            << goods;
+    }
+    b.close();
+}
+
+// A line's goods replaced through the picker, in a new purchase and in the edit of a saved one:
+// the line holds the new goods alone, and neither the saved lines nor the stock keep the old.
+TEST_F(BillWindowTest, GoodsReplacedThroughThePickerLeaveNothingOfTheOld) {
+    TFrmBillIn w;
+    newPurchaseInK1(w);
+    QTest::keyClick(w.DBGrid1, Qt::Key_Return);  // a first line
+    cell(w.DBGrid1, QStringLiteral("G1"));
+    cell(w.DBGrid1, QStringLiteral("4"));
+    const int goods = w.DBGrid1->columnByFieldName(QStringLiteral("GoodsId"))->index();
+    const QStringList kept = {QStringLiteral("G1"), QStringLiteral("G2"), QStringLiteral("G3")};
+    std::map<QString, double> before;
+    for (const QString& g : kept)
+        before[g] = stock(g, QStringLiteral("K1")).quantity;
+    struct Step {
+        const char* to;
+        const char* stored;                // the goods of the saved lines
+        std::map<QString, double> change;  // of the stock against before
+    };
+    const Step steps[] = {
+        {"G2", "G2", {{QStringLiteral("G1"), 0}, {QStringLiteral("G2"), 1}}},
+        {"G3",
+         "G3",
+         {{QStringLiteral("G1"), 0}, {QStringLiteral("G2"), 0}, {QStringLiteral("G3"), 1}}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.to);
+        if (w.BillState() == bill::State::Browse)
+            alt(&w, Qt::Key_M);
+        ASSERT_NE(w.BillState(), bill::State::Browse);
+        w.DBGrid1->setFocus();
+        w.DBGrid1->setSelectedIndex(goods);
+        searchAndTake(QString::fromLatin1(step.to));
+        QTest::keyClick(w.DBGrid1, Qt::Key_F5);
+        EXPECT_EQ(lineValues(w.Purchase(), QStringLiteral("GoodsId")),
+                  QString::fromLatin1(step.to));
+        m_messages.clear();
+        alt(&w, Qt::Key_S);
+        EXPECT_EQ(m_messages.texts(), QStringList());
+        EXPECT_EQ(w.BillState(), bill::State::Browse);
+        EXPECT_EQ(scalar(QStringLiteral("select group_concat(GoodsId) from DetailGsIn")).toString(),
+                  QString::fromLatin1(step.stored));
+        for (const auto& [g, change] : step.change)
+            EXPECT_DOUBLE_EQ(stock(g, QStringLiteral("K1")).quantity, before[g] + change)
+                << g.toStdString();
+    }
+}
+
+// A double click on a goods cell opens the picker with the cell's text, on the cell and in its
+// editor, in the stock bills, the stock-take and the opening-stock batch.
+TEST_F(BillWindowTest, DoubleClickOnAGoodsCellOpensThePicker) {
+    TFrmBillIn in;
+    TFrmBillCheck take;
+    TFrmBillFirstStock opening;
+    struct Case {
+        const char* name;
+        TMDIBaseBill* w;
+        std::function<void()> lineOfG1;
+    };
+    const Case cases[] = {
+        {"purchase", &in,
+         [&] {
+             newPurchaseInK1(in);
+             QTest::keyClick(in.DBGrid1, Qt::Key_Return);
+             cell(in.DBGrid1, QStringLiteral("G1"));
+         }},
+        {"stock-take", &take,
+         [&] {
+             show(&take);
+             alt(&take, Qt::Key_A);
+             enter(take.EditStorage, QStringLiteral("K1"));
+             cell(take.DBGrid1, QStringLiteral("G1"));
+         }},
+        {"opening stock", &opening,
+         [&] {
+             show(&opening);
+             enter(opening.EditStorage, QStringLiteral("K1"));
+             enter(opening.EditRemark, QString());
+             cell(opening.DBGrid1, QStringLiteral("G1"));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.lineOfG1();
+        TKZFooterGrid* grid = c.w->DBGrid1;
+        ASSERT_EQ(grid->dataSource()->text(QStringLiteral("GoodsId")), QStringLiteral("G1"));
+        const int goods = grid->columnByFieldName(QStringLiteral("GoodsId"))->index();
+        grid->setSelectedIndex(goods);
+        QStringList presets;
+        const auto cancel = [&presets](TFrmFindGoodsA& p) {
+            presets << p.SelectedId;
+            p.BtCancel->click();
+        };
+        next<TFrmFindGoodsA>(cancel);
+        const QRect cellRect = grid->visualRect(grid->model()->index(0, goods));
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cellRect.center());
+        next<TFrmFindGoodsA>(cancel);
+        grid->showEditor();
+        ASSERT_TRUE(grid->editorShown());
+        QTest::mouseDClick(grid->inplaceEditor(), Qt::LeftButton);
+        EXPECT_EQ(presets, (QStringList{QStringLiteral("G1"), QStringLiteral("G1")}));
+        EXPECT_EQ(grid->dataSource()->text(QStringLiteral("GoodsId")), QStringLiteral("G1"));
+    }
+}
+
+// The stock-take names its date field by what it is.
+TEST_F(BillWindowTest, StockTakeDateIsCaptionedAsTheCountDate) {
+    TFrmBillCheck w;
+    QString caption;
+    for (QLabel* l : w.findChildren<QLabel*>())
+        if (l->buddy() == w.DateTime)
+            caption = l->text();
+    EXPECT_EQ(caption, QStringLiteral("盘点日期:"));
+    EXPECT_EQ(w.LbCaption->text(), QStringLiteral("盘  点  单"));
+}
+
+TEST_F(BillWindowTest, OpeningStockEnteredInBatchesEditedDeletedAndLocked) {
+    auto list = std::make_unique<TFrmFirstStock>();
+    show(list.get());
+    EXPECT_EQ(list->Data().recordCount(), 0);
+    Login().BillLen = 3;
+    // A batch for K1 by the line keys of the bills: a code, a barcode, a code that names nothing.
+    next<TFrmBillFirstStock>([this](TFrmBillFirstStock& b) {
+        show(&b);  // its buttons answer Alt and their letter
+        EXPECT_EQ(b.BillState(), bill::State::Add);
+        EXPECT_TRUE(b.EditStorage->hasFocus());
+        enter(b.EditStorage, QStringLiteral("K1"));
+        EXPECT_TRUE(b.EditRemark->hasFocus());
+        b.EditRemark->setText(QStringLiteral("开帐"));
+        QTest::keyClick(b.EditRemark, Qt::Key_Return);
+        EXPECT_EQ(column(b.DBGrid1), QStringLiteral("GoodsId"));
+        // A typed code: quantity 1 at the purchase price, with the unit.
+        cell(b.DBGrid1, QStringLiteral("G1"));
+        stock::GoodsLines& bill = b.Lines();
+        EXPECT_EQ(lineValues(bill, QStringLiteral("Unit")), QStringLiteral("个"));
+        EXPECT_EQ(lineValues(bill, QStringLiteral("Quantity")), QStringLiteral("1"));
+        EXPECT_EQ(lineValues(bill, QStringLiteral("Price")), QStringLiteral("3"));
+        EXPECT_EQ(column(b.DBGrid1), QStringLiteral("Quantity"));
+        cell(b.DBGrid1, QStringLiteral("10"));
+        cell(b.DBGrid1, QStringLiteral("2.5"));
+        EXPECT_EQ(lineValues(bill, QStringLiteral("Sums")), QStringLiteral("25,"));
+        // Enter on the price finishes the line: a new one's goods cell. A barcode.
+        EXPECT_EQ(column(b.DBGrid1), QStringLiteral("GoodsId"));
+        cell(b.DBGrid1, QStringLiteral("6901234567892"));
+        EXPECT_EQ(lineValues(bill, QStringLiteral("GoodsId")), QStringLiteral("G1,G3"));
+        QTest::keyClick(b.DBGrid1, Qt::Key_Return);
+        QTest::keyClick(b.DBGrid1, Qt::Key_Return);
+        // A code that names no goods item opens the picker with it.
+        next<TFrmFindGoodsA>([](TFrmFindGoodsA& p) {
+            EXPECT_EQ(p.SelectedId, QStringLiteral("螺"));
+            p.ADOQuery1.locate(QStringLiteral("Id"), {QStringLiteral("G2")});
+            QTest::keyClick(p.DBGrid1, Qt::Key_Return);
+        });
+        cell(b.DBGrid1, QStringLiteral("螺"));
+        EXPECT_EQ(lineValues(bill, QStringLiteral("GoodsId")), QStringLiteral("G1,G3,G2"));
+        EXPECT_EQ(lineValues(bill, QStringLiteral("Price")), QStringLiteral("2.5,0.5,1.2"));
+        // F4 keeps to the bill length.
+        m_messages.clear();
+        QTest::keyClick(b.DBGrid1, Qt::Key_F4);
+        EXPECT_EQ(m_messages.texts(), QStringList{QStringLiteral("单据明细最多3行,不能再增加!")});
+        EXPECT_EQ(bill.lines().recordCount(), 3);
+        EXPECT_EQ(b.EditSums->text(), QStringLiteral("26.70"));
+        shot(&b, QStringLiteral("opening-batch"));
+        m_messages.clear();
+        alt(&b, Qt::Key_S);
+        EXPECT_EQ(m_messages.texts(), QStringList());
+        // Saved: the window says so and stays, empty, for the next batch.
+        EXPECT_EQ(b.LbSaved->text(), QStringLiteral("期初库存已存盘: 仓库 K1, 3 种商品"));
+        shot(&b, QStringLiteral("opening-saved"));
+        EXPECT_TRUE(b.isVisible());
+        EXPECT_EQ(b.BillState(), bill::State::Browse);
+        EXPECT_EQ(bill.lines().recordCount(), 0);
+        EXPECT_EQ(b.EditStorage->text(), QString());
+
+        // G1 in K1 again, not to be overwritten: left out, the new G4 saved.
+        conn().exec(QStringLiteral(
+            "insert into Goods (Id, Name, Unit, InPrice) values ('G4', '弹簧', '个', 2)"));
+        alt(&b, Qt::Key_A);
+        enter(b.EditStorage, QStringLiteral("K1"));
+        enter(b.EditRemark, QString());
+        cell(b.DBGrid1, QStringLiteral("G1"));
+        cell(b.DBGrid1, QStringLiteral("7"));
+        QTest::keyClick(b.DBGrid1, Qt::Key_Return);
+        cell(b.DBGrid1, QStringLiteral("G4"));
+        ASSERT_EQ(lineValues(bill, QStringLiteral("GoodsId")), QStringLiteral("G1,G4"));
+        m_messages.answer(ui::noText());
+        alt(&b, Qt::Key_S);
+        EXPECT_EQ(m_messages.texts(),
+                  QStringList{QStringLiteral("如果同仓库同商品数据,是否覆盖以前的数据？")});
+        EXPECT_EQ(b.BillState(), bill::State::Browse);
+        EXPECT_EQ(b.LbSaved->text(),
+                  QStringLiteral("期初库存已存盘: 仓库 K1, 1 种商品, 已有数据未覆盖: G1"));
+        alt(&b, Qt::Key_E);
+    });
+    alt(list.get(), Qt::Key_A);
+    ASSERT_EQ(list->Data().recordCount(), 4);
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).quantity, 10);
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G4"), QStringLiteral("K1")).quantity, 1);
+    EXPECT_EQ(scalar(QStringLiteral("select Remark from FirstStock where GoodsId = 'G1'")),
+              QStringLiteral("开帐"));
+    // Every figure of the list at the account's decimals.
+    list->Data().first();
+    QStringList shown;
+    for (const char* f : {"Quantity", "Price", "Sums"})
+        shown << list->DBGrid1->cellText(
+            0, list->DBGrid1->columnByFieldName(QString::fromLatin1(f))->index());
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("10.00"), QStringLiteral("2.50"),
+                                  QStringLiteral("25.00")}));
+    shot(list.get(), QStringLiteral("opening-list"));
+
+    // 修改 the first entry: 12 at 2.5.
+    list->Data().first();
+    next<TFrmFirstStockEdit>([](TFrmFirstStockEdit& d) {
+        EXPECT_EQ(d.EditGoods->text(), QStringLiteral("G1"));
+        EXPECT_TRUE(d.EditGoods->isReadOnly());
+        d.EditQuantity->setFocus();
+        d.EditQuantity->selectAll();
+        QTest::keyClicks(d.EditQuantity, QStringLiteral("12"));
+        EXPECT_EQ(d.EditSum->text(), QStringLiteral("30.00"));
+        d.SaveClick();
+    });
+    alt(list.get(), Qt::Key_M);
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).quantity, 12);
+    EXPECT_EQ(list->LbTotal->text(), QStringLiteral("成本金额 ：33.70"));
+
+    // 删除 the last: its stock goes with it.
+    list->Data().last();
+    m_messages.answer(ui::okText());
+    alt(list.get(), Qt::Key_D);
+    EXPECT_EQ(count(QStringLiteral("FirstStock")), 3);
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G4"), QStringLiteral("K1")).quantity, 0);
+    expectBooksBalance("opening stock");
+    list->close();
+
+    // Once a month is closed the figures entered stay as they are.
+    conn().exec(QStringLiteral("insert into Monstat (Years, Months) values (2026, 1)"));
+    TFrmFirstStock locked;
+    show(&locked);
+    EXPECT_FALSE(locked.BtEdit->isEnabled());
+    EXPECT_FALSE(locked.BtDelete->isEnabled());
+    EXPECT_TRUE(locked.BtAdd->isEnabled());
+}
