@@ -19,13 +19,13 @@ const BillKind& ReturnBill::sourceKind() const {
     return *billKindByMaster(m_return.sourceMaster);
 }
 
-void ReturnBill::ClearHeader() {
+void ReturnBill::clearHeader() {
     header = ReturnHeader();
     header.date = Login().SysDate;
 }
 
-void ReturnBill::ShowBill(const db::Record& m) {
-    TradeBill::ShowBill(m);
+void ReturnBill::showHeader(const db::Record& m) {
+    TradeBill::showHeader(m);
     header.refundType = m.value(QStringLiteral("RefundType")).toInt() == 0 ? DirectRefund : Offset;
     header.sourceBill = m.value(m_return.sourceColumn).toString();
 }
@@ -85,7 +85,7 @@ double ReturnBill::refundable(const QString& sourceBillNo) const {
 
 Outcome ReturnBill::checkSave() {
     const ReturnHeader& h = header;
-    if (Outcome o = FirstValidations(h.date); !o)
+    if (Outcome o = checkBillDate(h.date); !o)
         return o;
     if (h.partnerCode.isEmpty() || h.storageCode.isEmpty())
         return Outcome::refused(m_side.headerMissing);
@@ -213,7 +213,7 @@ void ReturnBill::writeMaster(const QString&, bool) {
              .opType = m_side.journalText});
 }
 
-void ReturnBill::UnpostMaster() {
+void ReturnBill::unpostMaster() {
     QSqlQuery q = conn().exec(
         QStringLiteral("select FundBillNo, AccountNo, RefundType from %1 where BillNo = ?")
             .arg(kind().masterTable),

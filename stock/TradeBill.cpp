@@ -34,7 +34,7 @@ void TradeBill::rememberPrice() {
         GoodsTable(conn()).setLastSalePrice(goods, price);
 }
 
-void TradeBill::ShowBill(const db::Record& m) {
+void TradeBill::showHeader(const db::Record& m) {
     TradeHeader& h = tradeHeader();
     h.date = text::storedDate(m.value(QStringLiteral("Dates")).toString());
     h.originalNo = m.value(QStringLiteral("OriginalNo")).toString();
@@ -60,7 +60,7 @@ QList<StockBill::HeaderName> TradeBill::headerNames() const {
             {QStringLiteral("Storage"), h.storageCode, h.storageName}};
 }
 
-void TradeBill::AfterGoodsChosen() {
+void TradeBill::afterGoodsChosen() {
     const QString goods = lineText("GoodsId");
     const int priceDeci = Login().PriceDeci;
     if (const auto last = memory().find(goods, tradeHeader().partnerCode)) {
@@ -92,7 +92,7 @@ QList<QPair<QString, double>> TradeBill::headerNumbers() const {
 
 Outcome TradeBill::checkSave() {
     const TradeHeader& h = tradeHeader();
-    if (Outcome o = FirstValidations(h.date); !o)
+    if (Outcome o = checkBillDate(h.date); !o)
         return o;
     if (h.partnerCode.isEmpty() || h.storageCode.isEmpty())
         return Outcome::refused(m_side.headerMissing);
