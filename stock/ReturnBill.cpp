@@ -4,7 +4,6 @@
 #include "platform/text/DateText.h"
 #include "platform/text/NumberFormat.h"
 #include "platform/text/Round.h"
-#include "stock/AutoMoneyBill.h"
 
 #include <QHash>
 #include <QSqlQuery>
@@ -70,8 +69,7 @@ Outcome ReturnBill::takeSource(const QString& billNo, const SourcePartner& partn
 }
 
 double ReturnBill::refundable(const QString& sourceBillNo) const {
-    const AutoMoneyBill money =
-        m_side.payment ? AutoMoneyBill::payment(conn()) : AutoMoneyBill::receipt(conn());
+    const AutoMoneyBill money = autoMoney();
     // The refunds of other returns against the same bill are negative lines of their own.
     QStringList refunds;
     QSqlQuery q = conn().exec(QStringLiteral("select BillNo from %1 where %2 = ? and "
@@ -157,8 +155,7 @@ double ReturnBill::storedTotal() const {
 void ReturnBill::writeMaster(const QString&, bool) {
     MasterValues& master = masterValues();
     ReturnHeader& h = header;
-    const AutoMoneyBill money =
-        m_side.payment ? AutoMoneyBill::payment(conn()) : AutoMoneyBill::receipt(conn());
+    const AutoMoneyBill money = autoMoney();
     const Op into = m_return.refundEntersAccount ? Op::In : Op::Out;
     const Op back = m_return.refundEntersAccount ? Op::Out : Op::In;
     const bool editing = state() == bill::State::Edit;
@@ -222,8 +219,7 @@ void ReturnBill::unpostMaster() {
         return;
     const QString fundNo = q.value(0).toString();
     const QString account = q.value(1).toString();
-    const AutoMoneyBill money =
-        m_side.payment ? AutoMoneyBill::payment(conn()) : AutoMoneyBill::receipt(conn());
+    const AutoMoneyBill money = autoMoney();
     if (!fundNo.isEmpty())
         money.remove(fundNo);
     if (q.value(2).toInt() == DirectRefund && !account.isEmpty())

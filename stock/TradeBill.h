@@ -1,5 +1,7 @@
 #pragma once
 
+#include "stock/AutoMoneyBill.h"
+#include "stock/FundRows.h"
 #include "stock/PriceMemory.h"
 #include "stock/StockBill.h"
 
@@ -75,6 +77,8 @@ protected:
 
     // The partner's price memory (SupplierPrice or ClientPrice).
     PriceMemory memory() const;
+    // The money bills of the side (payments or receipts), written through this bill's writers.
+    AutoMoneyBill autoMoney() const { return AutoMoneyBill(conn(), m_fundRows); }
     // The partner's and the goods item's last price become the current line's; a saved line
     // kept as it was, for the same partner, leaves them to the bills saved since.
     void rememberPrice();
@@ -85,6 +89,7 @@ private:
 
     Side m_side;
     QString m_shownPartner;  // the partner of the bill as stored
+    mutable FundRows m_fundRows;
 };
 
 }  // namespace stock
