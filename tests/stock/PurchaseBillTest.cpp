@@ -252,9 +252,10 @@ TEST_F(PurchaseBillTest, ValidationRefusalsWriteNothing) {
         startPurchase(bill);
         addLine(bill, QStringLiteral("G1"), 1, 2);
         c.arrange(bill);
-        const auto before = dumpBooks(true);
-        EXPECT_EQ(refusal(bill.save()), c.message) << c.name;
-        expectSameBooks(dumpBooks(true), before, c.name);
+        EXPECT_EQ(refusal(refusedUnchanged(
+                      booksWithIds, [&] { return bill.save(); }, c.name)),
+                  c.message)
+            << c.name;
         EXPECT_EQ(bill.state(), bill::State::Add) << c.name;
         EXPECT_EQ(bill.billNo(), PurchaseBill::newBillText()) << c.name;
     }
@@ -355,12 +356,12 @@ TEST_F(PurchaseBillTest, FailedSaveLeavesTablesAndScreenAsTheyWere) {
             addLine(bill, QStringLiteral("G1"), 1, 2);
         }
         addLine(bill, QStringLiteral("G2"), 5, 1);
-        const auto before = dumpBooks(true);
         bill.lines().first();
         const QVariant costPrice = bill.lines().value(QStringLiteral("CostPrice"));
         m_messages.clear();
-        EXPECT_EQ(refusal(bill.save()), QStringLiteral("存盘失败！"));
-        expectSameBooks(dumpBooks(true), before, editing ? "edit" : "add");
+        EXPECT_EQ(refusal(refusedUnchanged(
+                      booksWithIds, [&] { return bill.save(); }, editing ? "edit" : "add")),
+                  QStringLiteral("存盘失败！"));
         EXPECT_EQ(bill.state(), editing ? bill::State::Edit : bill::State::Add);
         EXPECT_EQ(bill.billNo(), editing ? first.billNo() : PurchaseBill::newBillText());
         bill.lines().first();
@@ -377,9 +378,9 @@ TEST_F(PurchaseBillTest, FailedDeleteReportsAndKeepsBillAndScreen) {
     conn().execScript(
         QStringLiteral("create trigger KeepLedger before delete on GsInOutDlt "
                        "begin select raise(abort, 'locked'); end;"));
-    const auto before = dumpBooks(true);
-    EXPECT_EQ(refusal(confirmDelete(bill)), QStringLiteral("删除失败！"));
-    expectSameBooks(dumpBooks(true), before, "failed");
+    EXPECT_EQ(refusal(refusedUnchanged(
+                  booksWithIds, [&] { return confirmDelete(bill); }, "failed")),
+              QStringLiteral("删除失败！"));
     EXPECT_EQ(bill.billNo(), QStringLiteral("JH260105001"));
     EXPECT_EQ(bill.lines().recordCount(), 1);
     EXPECT_EQ(bill.state(), bill::State::Browse);
@@ -390,9 +391,9 @@ TEST_F(PurchaseBillTest, TheThousandthBillOfADayIsRefused) {
     PurchaseBill bill;
     startPurchase(bill);
     addLine(bill, QStringLiteral("G1"), 3, 2);
-    const auto before = dumpBooks(true);
-    EXPECT_EQ(refusal(bill.save()), bill::billNumberFullText());
-    expectSameBooks(dumpBooks(true), before, "failed");
+    EXPECT_EQ(refusal(refusedUnchanged(
+                  booksWithIds, [&] { return bill.save(); }, "failed")),
+              bill::billNumberFullText());
     EXPECT_EQ(bill.state(), bill::State::Add);
     // A payment number that runs out refuses the bill too.
     conn().exec(QStringLiteral("delete from GoodsIn"));
