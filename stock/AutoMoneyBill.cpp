@@ -50,19 +50,24 @@ QString AutoMoneyBill::keepReturn(const QString& number, const QString& returnBi
     return number;
 }
 
+FundMaster AutoMoneyBill::masterOf(const QString& number, const Values& v) {
+    return {.number = number,
+            .date = v.date,
+            .partner = v.partner,
+            .amount = v.amount,
+            .account = v.account,
+            .clerk = v.clerk,
+            .operatorName = Login().UseName};
+}
+
 QString AutoMoneyBill::create(const Line& line, const Values& v) const {
     const QString number = nextBillNo(m_conn, m_tables.master, QStringLiteral("FundBillNo"),
                                       m_texts.prefix, Login().SysDate);
-    m_rows.insertMaster(m_conn, {.number = number,
-                                 .date = v.date,
-                                 .partner = v.partner,
-                                 .payType = line.payType,
-                                 .amount = v.amount,
-                                 .account = v.account,
-                                 .clerk = v.clerk,
-                                 .operatorName = Login().UseName,
-                                 .originalNo = {},
-                                 .remarks = line.remarks});
+    // No voucher number: the stock bill keeps it.
+    FundMaster master = masterOf(number, v);
+    master.payType = line.payType;
+    master.remarks = line.remarks;
+    m_rows.insertMaster(m_conn, master);
     m_rows.insertLine(m_conn, {.number = number,
                                .billNo = line.billNo,
                                .thisPay = v.amount,
@@ -72,13 +77,7 @@ QString AutoMoneyBill::create(const Line& line, const Values& v) const {
 }
 
 void AutoMoneyBill::update(const QString& number, const Values& v) const {
-    m_rows.updateMoved(m_conn, {.number = number,
-                                .date = v.date,
-                                .partner = v.partner,
-                                .amount = v.amount,
-                                .account = v.account,
-                                .clerk = v.clerk,
-                                .operatorName = Login().UseName});
+    m_rows.updateMoved(m_conn, masterOf(number, v));
 }
 
 void AutoMoneyBill::remove(const QString& number) const {

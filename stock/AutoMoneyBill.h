@@ -53,6 +53,8 @@ private:
     };
     QString create(const Line& line, const Values& v) const;
     void update(const QString& number, const Values& v) const;
+    // The master row's values the stock bill gives.
+    static FundMaster masterOf(const QString& number, const Values& v);
 
     struct Texts {
         QString prefix, payType, remarksPrefix;

@@ -127,6 +127,48 @@ TEST_F(PurchaseBillTest, DefaultsOfANewLineComeFromTheSupplierMemoryThenTheGoods
     EXPECT_DOUBLE_EQ(bill.lines().number(QStringLiteral("Rebate")), 0.95);  // the discount wins
 }
 
+// The money bill a purchase or a sale makes at once, every column as stored, when saved and when
+// edited: no voucher number of its own (the stock bill keeps it), no discount, one line.
+TEST_F(PurchaseBillTest, TheMoneyBillMadeAtOnceIsStoredWhole) {
+    setOpeningStock(QStringLiteral("G1"), QStringLiteral("K1"), 20, 2.5, 50);
+    PurchaseBill purchase;
+    startPurchase(purchase);
+    purchase.header.pay = 40;
+    purchase.header.account = QStringLiteral("现金");
+    purchase.header.originalNo = QStringLiteral("P-9");
+    addLine(purchase, QStringLiteral("G1"), 10, 4);
+    ASSERT_TRUE(isDone(purchase.save()));
+    SalesBill sale;
+    startSale(sale);
+    sale.header.pay = 30;
+    sale.header.account = QStringLiteral("工行");
+    addLine(sale, QStringLiteral("G1"), 5, 6);
+    ASSERT_TRUE(isDone(sale.save()));
+    const QString op = Login().UseName;
+    const auto expectRows = [](const char* step, const QList<QPair<const char*, QString>>& rows) {
+        for (const auto& [table, row] : rows)
+            EXPECT_EQ(dumpTable(QString::fromLatin1(table), false), QStringList{row})
+                << step << " " << table;
+    };
+    expectRows(
+        "saved",
+        {{"GoodsPay", QStringLiteral("FK260105001|2026-01-05|S1|应付款|40.0000|现金||") + op +
+                          QStringLiteral("|<null>|进货单JH260105001|0.0000")},
+         {"DetailPay", QStringLiteral("FK260105001|JH260105001|40.0000|0.0000|0.0000|1.0000")},
+         {"GoodsGet", QStringLiteral("SK260105001|2026-01-05|C1|应收款|30.0000|工行||") + op +
+                          QStringLiteral("|<null>|销售单XS260105001|0.0000")},
+         {"DetailGet", QStringLiteral("SK260105001|XS260105001|30.0000|0.0000|0.0000")}});
+    ASSERT_TRUE(isDone(purchase.beginEdit()));
+    purchase.header.pay = 25;
+    purchase.header.account = QStringLiteral("工行");
+    ASSERT_TRUE(isDone(purchase.save()));
+    expectRows(
+        "edited",
+        {{"GoodsPay", QStringLiteral("FK260105001|2026-01-05|S1|应付款|25.0000|工行||") + op +
+                          QStringLiteral("|<null>|进货单JH260105001|0.0000")},
+         {"DetailPay", QStringLiteral("FK260105001|JH260105001|25.0000|0.0000|0.0000|1.0000")}});
+}
+
 TEST_F(PurchaseBillTest, PaymentAtOnceMakesAPaymentBillAndEditingToZeroUndoesIt) {
     conn().exec(
         QStringLiteral("insert into GoodsPay (FundBillNo, PayType) values "
