@@ -24,23 +24,23 @@ const FundTables& paymentTables();
 
 // A receipt's or payment's master row.
 struct FundMaster {
-    QString number;
-    QDate date;
-    QString partner;
-    QString payType;
+    QString number{};
+    QDate date{};
+    QString partner{};
+    QString payType{};
     double amount = 0;
-    QString account;
-    QString clerk;
-    QString operatorName;
+    QString account{};
+    QString clerk{};
+    QString operatorName{};
     // Null: none kept (the money a stock bill moves at once has no voucher number).
-    QVariant originalNo;
-    QString remarks;
+    QVariant originalNo{};
+    QString remarks{};
 };
 
 // One of its lines: what it pays on a bill.
 struct FundLine {
-    QString number;
-    QString billNo;
+    QString number{};
+    QString billNo{};
     double thisPay = 0;
     double thisDecSum = 0;
     bool settle = false;
