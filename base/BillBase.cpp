@@ -97,14 +97,20 @@ db::Record BillBase::storedMaster(const QString& number) const {
     return db::Record(std::move(rows.columns), std::move(rows.rows.first()));
 }
 
+db::RowWriter& keptWriter(std::optional<db::RowWriter>& kept, const db::Connection& conn,
+                          const QString& table, const QStringList& columns,
+                          db::RowWriter::Options options) {
+    if (!kept) {
+        options.tooLong = refuseLongText;
+        kept.emplace(conn, table, columns, std::move(options));
+    }
+    return *kept;
+}
+
 db::RowWriter& BillBase::rowWriter(std::optional<db::RowWriter>& kept, const QString& table,
                                    const QStringList& columns,
                                    db::RowWriter::Options options) const {
-    if (!kept) {
-        options.tooLong = refuseLongText;
-        kept.emplace(conn(), table, columns, std::move(options));
-    }
-    return *kept;
+    return keptWriter(kept, conn(), table, columns, std::move(options));
 }
 
 QString BillBase::nextNumber(const QString& prefix) const {

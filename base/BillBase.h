@@ -22,6 +22,11 @@ QString askDeleteText();
 
 // Refuses a text longer than its column holds (text(n) in the schema): the row writers' check.
 [[noreturn]] void refuseLongText(const QString& column, int length);
+// The writer of table's rows through columns, made at its first use and kept in kept; a text
+// longer than its column holds refuses the save.
+db::RowWriter& keptWriter(std::optional<db::RowWriter>& kept, const db::Connection& conn,
+                          const QString& table, const QStringList& columns,
+                          db::RowWriter::Options options = {});
 
 // What every bill logic shares, stock or money: the state, the number on screen, the module's
 // rights and the closed-month guard, numbering, navigation, and the transaction that turns a
@@ -133,8 +138,7 @@ protected:
     // Not before the books' start, not in a closed month.
     static Outcome checkBillDate(const QDate& date);
     db::Record storedMaster(const QString& number) const;
-    // The writer of table's rows through columns, made at its first use and kept in kept; a text
-    // longer than its column holds refuses the save.
+    // keptWriter on the bill's connection.
     db::RowWriter& rowWriter(std::optional<db::RowWriter>& kept, const QString& table,
                              const QStringList& columns, db::RowWriter::Options options = {}) const;
     // The next number of the master table for the business date, with the bill-type prefix

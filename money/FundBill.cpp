@@ -11,15 +11,14 @@
 
 namespace money {
 
-using bill::currency;
 using bill::nonNull;
 
 const FundSide& receiptSide() {
     static const FundSide side{
         .moduleCode = QStringLiteral("FrmFundGet"),
-        .masterTable = QStringLiteral("GoodsGet"),
-        .detailTable = QStringLiteral("DetailGet"),
-        .partnerTable = QStringLiteral("Client"),
+        .masterTable = stock::receiptTables().master,
+        .detailTable = stock::receiptTables().detail,
+        .partnerTable = stock::receiptTables().partnerColumn,
         .stockMaster = QStringLiteral("GoodsOut"),
         .stockDetail = QStringLiteral("DetailGsO"),
         .orderTable = QStringLiteral("GoodsOutOrder"),
@@ -45,9 +44,9 @@ const FundSide& receiptSide() {
 const FundSide& paymentSide() {
     static const FundSide side{
         .moduleCode = QStringLiteral("FrmFundPay"),
-        .masterTable = QStringLiteral("GoodsPay"),
-        .detailTable = QStringLiteral("DetailPay"),
-        .partnerTable = QStringLiteral("Supplier"),
+        .masterTable = stock::paymentTables().master,
+        .detailTable = stock::paymentTables().detail,
+        .partnerTable = stock::paymentTables().partnerColumn,
         .stockMaster = QStringLiteral("GoodsIn"),
         .stockDetail = QStringLiteral("DetailGsIn"),
         .orderTable = QStringLiteral("GoodsInOrder"),
@@ -86,7 +85,9 @@ bool sameAmount(double a, double b) {
 }  // namespace
 
 FundBill::FundBill(const FundSide& side)
-    : MoneyBill(side.moduleCode, side.masterTable), m_side(side) {
+    : MoneyBill(side.moduleCode, side.masterTable),
+      m_side(side),
+      m_rows(side.receipt ? stock::receiptTables() : stock::paymentTables()) {
     m_lines.setFields({text("BillNo"), text("Dates"), money("TotalSum"), money("BackSum"),
                        money("BePay"), money("DecSum"), money("NotPay"), money("ThisDecSum"),
                        money("ThisPay"), text("FundBillNo"), flag("Settle")});
@@ -602,14 +603,16 @@ void FundBill::writeMaster(const QString& number, bool) {
     else if (h.kind == ApplyAdvance)
         changePartnerBalance(h.partnerCode, -amount);
     const QString account = h.kind == ApplyAdvance ? QString() : h.account;
-    rowWriter(m_masterRows, m_side.masterTable,
-              {QStringLiteral("FundBillNo"), QStringLiteral("Dates"), m_side.partnerTable,
-               QStringLiteral("PayType"), QStringLiteral("PaySum"), QStringLiteral("Operator"),
-               QStringLiteral("OriginalNo"), QStringLiteral("Remarks"), QStringLiteral("AccountNo"),
-               QStringLiteral("Clerk")})
-        .insert({number, text::dateText(h.date), h.partnerCode, m_side.typeTexts.value(h.kind),
-                 amount, nonNull(Login().UseName), nonNull(h.originalNo), nonNull(h.remarks),
-                 nonNull(account), nonNull(h.clerkCode)});
+    m_rows.insertMaster(conn(), {.number = number,
+                                 .date = h.date,
+                                 .partner = h.partnerCode,
+                                 .payType = m_side.typeTexts.value(h.kind),
+                                 .amount = amount,
+                                 .account = account,
+                                 .clerk = h.clerkCode,
+                                 .operatorName = Login().UseName,
+                                 .originalNo = nonNull(h.originalNo),
+                                 .remarks = h.remarks});
     poster().DeleteFundDetail(number);
     if (!account.isEmpty()) {
         const QString name = partnerName(h.partnerCode);
@@ -629,13 +632,12 @@ void FundBill::writeMaster(const QString& number, bool) {
 void FundBill::writeLines(const QString& number) {
     if (header.kind == Advance)
         return;
-    db::RowWriter& lines = rowWriter(m_lineRows, m_side.detailTable,
-                                     {QStringLiteral("FundBillNo"), QStringLiteral("BillNo"),
-                                      QStringLiteral("ThisPay"), QStringLiteral("ThisDecSum")});
     for (int r = 0; r < m_lines.recordCount(); ++r)
-        lines.insert({number, nonNull(m_lines.valueAt(r, QStringLiteral("BillNo")).toString()),
-                      currency(m_lines.valueAt(r, QStringLiteral("ThisPay")).toDouble()),
-                      currency(m_lines.valueAt(r, QStringLiteral("ThisDecSum")).toDouble())});
+        m_rows.insertLine(
+            conn(), {.number = number,
+                     .billNo = m_lines.valueAt(r, QStringLiteral("BillNo")).toString(),
+                     .thisPay = m_lines.valueAt(r, QStringLiteral("ThisPay")).toDouble(),
+                     .thisDecSum = m_lines.valueAt(r, QStringLiteral("ThisDecSum")).toDouble()});
     changeDiscounts(number, +1);
 }
 

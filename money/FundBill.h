@@ -3,6 +3,7 @@
 #include "base/ReportPrint.h"
 #include "money/MoneyBill.h"
 #include "platform/data/DataSet.h"
+#include "stock/FundRows.h"
 
 #include <QStringList>
 #include <optional>
@@ -141,7 +142,7 @@ private:
     QString partnerName(const QString& code) const;
 
     const FundSide& m_side;
-    std::optional<db::RowWriter> m_masterRows, m_lineRows;
+    stock::FundRows m_rows;
     data::DataSet m_lines;
     data::DataSet m_openBills;
 };

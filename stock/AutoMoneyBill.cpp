@@ -3,44 +3,21 @@
 #include "base/BillNumber.h"
 #include "base/BillValues.h"
 #include "base/LoginContext.h"
-#include "platform/text/DateText.h"
 
 namespace stock {
 
-using bill::currency;
 using bill::nextBillNo;
-using bill::nonNull;
-using bill::stored;
 
-AutoMoneyBill::Names AutoMoneyBill::withInserts(Names names) {
-    names.insertMaster =
-        db::Statement(QStringLiteral("insert into %1 (FundBillNo, Dates, %2, PayType, PaySum, "
-                                     "AccountNo, Clerk, Operator, Remarks) "
-                                     "values (?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                          .arg(names.master, names.partnerColumn));
-    names.insertLine = db::Statement(
-        names.lineIndex ? QStringLiteral("insert into %1 (FundBillNo, BillNo, ThisPay, Settle, "
-                                         "ItemIndex) values (?, ?, ?, ?, 1)")
-                              .arg(names.detail)
-                        : QStringLiteral("insert into %1 (FundBillNo, BillNo, ThisPay, Settle) "
-                                         "values (?, ?, ?, ?)")
-                              .arg(names.detail));
-    return names;
+const AutoMoneyBill::Texts& AutoMoneyBill::textsOf(const FundTables& tables) {
+    static const Texts payment{QStringLiteral("FK"), QStringLiteral("应付款"),
+                               QStringLiteral("进货单")};
+    static const Texts receipt{QStringLiteral("SK"), QStringLiteral("应收款"),
+                               QStringLiteral("销售单")};
+    return &tables == &paymentTables() ? payment : receipt;
 }
 
-AutoMoneyBill AutoMoneyBill::payment(const db::Connection& conn) {
-    static thread_local const Names names = withInserts(
-        {QStringLiteral("GoodsPay"), QStringLiteral("DetailPay"), QStringLiteral("Supplier"),
-         QStringLiteral("FK"), QStringLiteral("应付款"), QStringLiteral("进货单"), true});
-    return AutoMoneyBill(conn, names);
-}
-
-AutoMoneyBill AutoMoneyBill::receipt(const db::Connection& conn) {
-    static thread_local const Names names = withInserts(
-        {QStringLiteral("GoodsGet"), QStringLiteral("DetailGet"), QStringLiteral("Client"),
-         QStringLiteral("SK"), QStringLiteral("应收款"), QStringLiteral("销售单"), false});
-    return AutoMoneyBill(conn, names);
-}
+AutoMoneyBill::AutoMoneyBill(const db::Connection& conn, FundRows& rows)
+    : m_conn(conn), m_rows(rows), m_tables(rows.tables()), m_texts(textsOf(rows.tables())) {}
 
 QString AutoMoneyBill::keep(const QString& number, const QString& stockBillNo,
                             const Values& v) const {
@@ -52,7 +29,7 @@ QString AutoMoneyBill::keep(const QString& number, const QString& stockBillNo,
         return number;
     }
     return v.amount != 0
-               ? create({m_names.payType, stockBillNo, false, m_names.remarksPrefix + stockBillNo},
+               ? create({m_texts.payType, stockBillNo, false, m_texts.remarksPrefix + stockBillNo},
                         v)
                : QString();
 }
@@ -63,51 +40,56 @@ QString AutoMoneyBill::keepReturn(const QString& number, const QString& returnBi
     const bool exists =
         !number.isEmpty() &&
         m_conn
-            .scalar(QStringLiteral("select 1 from %1 where FundBillNo = ?").arg(m_names.master),
+            .scalar(QStringLiteral("select 1 from %1 where FundBillNo = ?").arg(m_tables.master),
                     {number})
             .isValid();
     if (!exists)
         return create({payType, settledBillNo, settle, QStringLiteral("退货单") + returnBillNo}, v);
     update(number, v);
-    m_conn.execute(QStringLiteral("update %1 set BillNo = ?, Settle = ? where FundBillNo = ?")
-                       .arg(m_names.detail),
-                   {nonNull(settledBillNo), settle ? 1 : 0, number});
+    m_rows.updateSettled(m_conn, number, settledBillNo, settle);
     return number;
 }
 
+FundMaster AutoMoneyBill::masterOf(const QString& number, const Values& v) {
+    return {.number = number,
+            .date = v.date,
+            .partner = v.partner,
+            .amount = v.amount,
+            .account = v.account,
+            .clerk = v.clerk,
+            .operatorName = Login().UseName};
+}
+
 QString AutoMoneyBill::create(const Line& line, const Values& v) const {
-    const QString number = nextBillNo(m_conn, m_names.master, QStringLiteral("FundBillNo"),
-                                      m_names.prefix, Login().SysDate);
-    m_conn.execute(
-        m_names.insertMaster,
-        {number, text::dateText(v.date), nonNull(v.partner), line.payType, currency(v.amount),
-         nonNull(v.account), nonNull(v.clerk), nonNull(Login().UseName), line.remarks});
-    m_conn.execute(m_names.insertLine,
-                   {number, nonNull(line.billNo), currency(v.amount), line.settle ? 1 : 0});
+    const QString number = nextBillNo(m_conn, m_tables.master, QStringLiteral("FundBillNo"),
+                                      m_texts.prefix, Login().SysDate);
+    // No voucher number: the stock bill keeps it.
+    FundMaster master = masterOf(number, v);
+    master.payType = line.payType;
+    master.remarks = line.remarks;
+    m_rows.insertMaster(m_conn, master);
+    m_rows.insertLine(m_conn, {.number = number,
+                               .billNo = line.billNo,
+                               .thisPay = v.amount,
+                               .settle = line.settle,
+                               .itemIndex = 1});
     return number;
 }
 
 void AutoMoneyBill::update(const QString& number, const Values& v) const {
-    m_conn.execute(QStringLiteral("update %1 set Dates = ?, %2 = ?, PaySum = ?, Operator = ?, "
-                                  "AccountNo = ?, Clerk = ? where FundBillNo = ?")
-                       .arg(m_names.master, m_names.partnerColumn),
-                   {text::dateText(v.date), nonNull(v.partner), currency(v.amount),
-                    nonNull(Login().UseName), nonNull(v.account), nonNull(v.clerk), number});
-    m_conn.execute(
-        QStringLiteral("update %1 set ThisPay = ? where FundBillNo = ?").arg(m_names.detail),
-        {currency(v.amount), number});
+    m_rows.updateMoved(m_conn, masterOf(number, v));
 }
 
 void AutoMoneyBill::remove(const QString& number) const {
-    m_conn.execute(QStringLiteral("delete from %1 where FundBillNo = ?").arg(m_names.master),
+    m_conn.execute(QStringLiteral("delete from %1 where FundBillNo = ?").arg(m_tables.master),
                    {number});
-    m_conn.execute(QStringLiteral("delete from %1 where FundBillNo = ?").arg(m_names.detail),
+    m_conn.execute(QStringLiteral("delete from %1 where FundBillNo = ?").arg(m_tables.detail),
                    {number});
 }
 
 bool AutoMoneyBill::settles(const QString& stockBillNo) const {
     return m_conn
-        .scalar(QStringLiteral("select 1 from %1 where BillNo = ? limit 1").arg(m_names.detail),
+        .scalar(QStringLiteral("select 1 from %1 where BillNo = ? limit 1").arg(m_tables.detail),
                 {stockBillNo})
         .isValid();
 }
@@ -118,7 +100,7 @@ double AutoMoneyBill::paidOn(const QStringList& billNos) const {
         paid += m_conn
                     .scalar(QStringLiteral("select coalesce(sum(ThisPay), 0) from %1 where "
                                            "BillNo = ?")
-                                .arg(m_names.detail),
+                                .arg(m_tables.detail),
                             {no})
                     .toDouble();
     return paid;

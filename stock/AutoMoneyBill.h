@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/Connection.h"
+#include "stock/FundRows.h"
 
 #include <QDate>
 #include <QString>
@@ -12,8 +13,9 @@ namespace stock {
 // line that settles the stock bill itself.
 class AutoMoneyBill {
 public:
-    static AutoMoneyBill payment(const db::Connection& conn);
-    static AutoMoneyBill receipt(const db::Connection& conn);
+    // The payment when rows writes the payments' tables, else the receipt; rows is the owner's,
+    // kept for its saves.
+    AutoMoneyBill(const db::Connection& conn, FundRows& rows);
 
     struct Values {
         QDate date;       // the stock bill's date
@@ -51,19 +53,18 @@ private:
     };
     QString create(const Line& line, const Values& v) const;
     void update(const QString& number, const Values& v) const;
+    // The master row's values the stock bill gives.
+    static FundMaster masterOf(const QString& number, const Values& v);
 
-    struct Names {
-        QString master, detail, partnerColumn, prefix, payType, remarksPrefix;
-        bool lineIndex;  // the payment line carries ItemIndex 1
-        // The inserts of a new money bill, made once per kind.
-        db::Statement insertMaster{{}}, insertLine{{}};
+    struct Texts {
+        QString prefix, payType, remarksPrefix;
     };
-    static Names withInserts(Names names);
-    AutoMoneyBill(const db::Connection& conn, const Names& names) : m_conn(conn), m_names(names) {}
+    static const Texts& textsOf(const FundTables& tables);
 
     const db::Connection& m_conn;
-    // One per kind, kept for the program's run.
-    const Names& m_names;
+    FundRows& m_rows;
+    const FundTables& m_tables;
+    const Texts& m_texts;
 };
 
 }  // namespace stock

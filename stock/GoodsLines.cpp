@@ -224,10 +224,10 @@ Outcome GoodsLines::putGoods(const QString& goodsId, GoodsEntry entry) {
         setLine("GoodsId", goodsId);
         setLine("GoodsName", goods ? QVariant(goods->name) : QVariant());
         setLine("Unit", goods ? QVariant(goods->unit) : QVariant());
-        if (const std::optional<double> quantity = EntryQuantity(entry))
+        if (const std::optional<double> quantity = entryQuantity(entry))
             setLine("Quantity", *quantity);
         setLine("ReMarks", QVariant());
-        AfterGoodsChosen();
+        afterGoodsChosen();
     } catch (const std::exception& e) {
         // The line stays as it was.
         m_lines.cancel();

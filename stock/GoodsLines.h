@@ -36,7 +36,7 @@ public:
     // picker, or one of the goods ticked there (加入单据).
     enum class GoodsEntry { Typed, Picked, Ticked };
     // Puts a goods item into the current line (appending one when there is none): the quantity
-    // of the kind's EntryQuantity, empty remark, name and unit from Goods; then the kind's
+    // of the kind's entryQuantity, empty remark, name and unit from Goods; then the kind's
     // defaults. A failed read leaves the line as it was and is the outcome.
     Outcome putGoods(const QString& goodsId, GoodsEntry entry = GoodsEntry::Typed);
     // A goods code or barcode typed into the line: the goods item it names goes into the line;
@@ -69,10 +69,12 @@ public:
     double amountTotal() const;
 
 protected:
-    // Default price, rebate, tax rate of the current line after a goods item was put in.
-    virtual void AfterGoodsChosen() {}
+    // Line-entry hooks; the stock family's hooks in the order they run: docs/architecture.md,
+    // "The bill contract".
     // The quantity a line gets with its goods item; none keeps the line's.
-    virtual std::optional<double> EntryQuantity(GoodsEntry) const { return 1.0; }
+    virtual std::optional<double> entryQuantity(GoodsEntry) const { return 1.0; }
+    // After the goods item was put in: the current line's default price, rebate, tax rate.
+    virtual void afterGoodsChosen() {}
 
     // What was entered, before a save: the line being edited posted; every number (the given
     // header numbers with their captions, then every line's) finite and within range; no more

@@ -88,13 +88,13 @@ void OpeningStockBatch::recomputeLine() {
     computePlainLine(false);
 }
 
-void OpeningStockBatch::AfterGoodsChosen() {
+void OpeningStockBatch::afterGoodsChosen() {
     const auto goods = GoodsTable(conn()).prices(lineText("GoodsId"));
     setLine("Price", R(goods ? goods->inPrice : 0.0, Login().PriceDeci));
     recomputeLine();
 }
 
-std::optional<double> OpeningStockBatch::EntryQuantity(GoodsEntry entry) const {
+std::optional<double> OpeningStockBatch::entryQuantity(GoodsEntry entry) const {
     switch (entry) {
         case GoodsEntry::Ticked:
             return 0.0;

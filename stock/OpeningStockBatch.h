@@ -53,10 +53,10 @@ public:
     void recomputeLine() override;
 
 protected:
-    void AfterGoodsChosen() override;
+    void afterGoodsChosen() override;
     // Ticked goods come in without stock, a goods item chosen alone into a line keeps its
     // quantity; a typed one gets 1.
-    std::optional<double> EntryQuantity(GoodsEntry entry) const override;
+    std::optional<double> entryQuantity(GoodsEntry entry) const override;
 
 private:
     // Empty lines and header.

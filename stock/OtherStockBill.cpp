@@ -15,7 +15,7 @@ OtherStockBill::OtherStockBill(const BillKind& kind, int direction, QStringList 
       m_types(std::move(types)),
       m_typeColumn(std::move(typeColumn)),
       m_briefHead(std::move(briefHead)) {
-    ClearHeader();
+    clearHeader();
 }
 
 OtherInBill::OtherInBill()
@@ -35,7 +35,7 @@ Op OtherStockBill::op() const {
     return m_direction > 0 ? Op::In : Op::Out;
 }
 
-void OtherStockBill::ClearHeader() {
+void OtherStockBill::clearHeader() {
     header = OtherHeader();
     header.date = Login().SysDate;
     header.type = m_types.value(0);
@@ -45,7 +45,7 @@ void OtherStockBill::recomputeLine() {
     computePlainLine(false);
 }
 
-void OtherStockBill::AfterGoodsChosen() {
+void OtherStockBill::afterGoodsChosen() {
     const QString goods = lineText("GoodsId");
     // The storage's cost price as it stands, else the goods item's purchase reference price.
     const auto row =
@@ -57,7 +57,7 @@ void OtherStockBill::AfterGoodsChosen() {
 }
 
 Outcome OtherStockBill::checkSave() {
-    if (Outcome o = FirstValidations(header.date); !o)
+    if (Outcome o = checkBillDate(header.date); !o)
         return o;
     if (header.storageCode.isEmpty())
         return Outcome::refused(QStringLiteral("请输入仓库,否则不能保存!"));
@@ -80,7 +80,7 @@ void OtherStockBill::writeMaster(const QString&, bool) {
     master[QStringLiteral("TotalSum")] = amountTotal();
 }
 
-void OtherStockBill::PostLine(int index) {
+void OtherStockBill::postLine(int index) {
     const std::optional<double> kept = keptCostSum("StorageNo", header.storageCode);
     setLine("StorageNo", header.storageCode);
     setLine("ItemIndex", index);
@@ -94,7 +94,7 @@ void OtherStockBill::PostLine(int index) {
                              QStringLiteral("仓库:") + header.storageName});
 }
 
-void OtherStockBill::UnpostLine(const db::Record& line) {
+void OtherStockBill::unpostLine(const db::Record& line) {
     const QString goods = line.value(QStringLiteral("GoodsId")).toString();
     const QString storage = line.value(QStringLiteral("StorageNo")).toString();
     poster().DeleteInOutDetail(CurrentBillNo(), goods, storage,
@@ -115,7 +115,7 @@ QList<StockBill::HeaderName> OtherStockBill::headerNames() const {
     return {{QStringLiteral("Storage"), header.storageCode, header.storageName}};
 }
 
-void OtherStockBill::ShowBill(const db::Record& m) {
+void OtherStockBill::showHeader(const db::Record& m) {
     header.date = text::storedDate(m.value(QStringLiteral("Dates")).toString());
     header.type = m.value(m_typeColumn).toString();
     header.originalNo = m.value(QStringLiteral("OriginalNo")).toString();

@@ -37,15 +37,15 @@ protected:
 
     Outcome checkSave() override;
     void writeMaster(const QString& number, bool adding) override;
-    void PostLine(int index) override;
+    void postLine(int index) override;
     // Takes a stored line back at the cost it moved with.
-    void UnpostLine(const db::Record& line) override;
+    void unpostLine(const db::Record& line) override;
     Outcome deleteRefusal() override;
     QDate billDate() const override { return header.date; }
-    void ShowBill(const db::Record& master) override;
+    void showHeader(const db::Record& master) override;
     QList<HeaderName> headerNames() const override;
-    void ClearHeader() override;
-    void AfterGoodsChosen() override;
+    void clearHeader() override;
+    void afterGoodsChosen() override;
 
 private:
     Op op() const;

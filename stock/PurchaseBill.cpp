@@ -27,15 +27,15 @@ TradeBill::Side purchaseSide() {
 
 PurchaseBill::PurchaseBill()
     : TradeBill(*billKindByMaster(QStringLiteral("GoodsIn")), purchaseSide()) {
-    ClearHeader();
+    clearHeader();
 }
 
-void PurchaseBill::ClearHeader() {
+void PurchaseBill::clearHeader() {
     header = PurchaseHeader();
     header.date = Login().SysDate;
 }
 
-void PurchaseBill::PostLine(int index) {
+void PurchaseBill::postLine(int index) {
     const QString goods = lineText("GoodsId");
     const double quantity = lineNumber("Quantity");
     const double price = lineNumber("Price");
@@ -64,7 +64,7 @@ void PurchaseBill::PostLine(int index) {
                              QStringLiteral("】仓库:") + header.storageName});
 }
 
-void PurchaseBill::UnpostLine(const db::Record& line) {
+void PurchaseBill::unpostLine(const db::Record& line) {
     const QString goods = line.value(QStringLiteral("GoodsId")).toString();
     const QString storage = line.value(QStringLiteral("StorageNo")).toString();
     const double quantity = line.value(QStringLiteral("Quantity")).toDouble();

@@ -17,9 +17,9 @@ public:
 
 protected:
     TradeHeader& tradeHeader() override { return header; }
-    void PostLine(int index) override;
-    void ClearHeader() override;
-    void UnpostLine(const db::Record& line) override;
+    void postLine(int index) override;
+    void clearHeader() override;
+    void unpostLine(const db::Record& line) override;
 };
 
 }  // namespace stock

@@ -29,10 +29,10 @@ PurchaseReturnBill::PurchaseReturnBill()
                   .notPaid = QStringLiteral("没有付款"),
                   .offsetMissing = QStringLiteral("请输入要冲减的进货单号,否则不能保存!"),
                   .refundEntersAccount = true}) {
-    ClearHeader();
+    clearHeader();
 }
 
-void PurchaseReturnBill::PostLine(int index) {
+void PurchaseReturnBill::postLine(int index) {
     const QString goods = lineText("GoodsId");
     const double quantity = lineNumber("Quantity");
     const double price = lineNumber("Price");
@@ -59,7 +59,7 @@ void PurchaseReturnBill::PostLine(int index) {
     markSourceLine(source, sums);
 }
 
-void PurchaseReturnBill::UnpostLine(const db::Record& line) {
+void PurchaseReturnBill::unpostLine(const db::Record& line) {
     const QString goods = line.value(QStringLiteral("GoodsId")).toString();
     const QString storage = line.value(QStringLiteral("StorageNo")).toString();
     poster().DeleteInOutDetail(CurrentBillNo(), goods, storage,

@@ -14,8 +14,8 @@ public:
     StockWarning quantityWarning() const override;
 
 protected:
-    void PostLine(int index) override;
-    void UnpostLine(const db::Record& line) override;
+    void postLine(int index) override;
+    void unpostLine(const db::Record& line) override;
 };
 
 }  // namespace stock

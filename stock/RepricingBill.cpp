@@ -13,10 +13,10 @@ const QString kStock = QStringLiteral("GoodsStock");
 }
 
 RepricingBill::RepricingBill() : StockBill(*billKindByMaster(QStringLiteral("GoodsChgPrice"))) {
-    ClearHeader();
+    clearHeader();
 }
 
-void RepricingBill::ClearHeader() {
+void RepricingBill::clearHeader() {
     header = RepricingHeader();
     header.date = Login().SysDate;
 }
@@ -25,7 +25,7 @@ void RepricingBill::recomputeLine() {
     computePlainLine(true);
 }
 
-void RepricingBill::AfterGoodsChosen() {
+void RepricingBill::afterGoodsChosen() {
     // A new line starts as the whole stock at its present cost.
     const auto row = GoodsStockTable(conn(), kStock).find(lineText("GoodsId"), header.storageCode);
     setLine("Price", row ? R(row->costPrice, Login().PriceDeci) : 0.0);
@@ -43,7 +43,7 @@ double RepricingBill::stockQuantity(const QString& goodsId) const {
 }
 
 Outcome RepricingBill::checkSave() {
-    if (Outcome o = FirstValidations(header.date); !o)
+    if (Outcome o = checkBillDate(header.date); !o)
         return o;
     if (lines().isEmpty() || header.storageCode.isEmpty())
         return Outcome::refused(QStringLiteral("输入数据不完整,不能保存!"));
@@ -69,7 +69,7 @@ void RepricingBill::writeMaster(const QString&, bool) {
     master[QStringLiteral("TotalSum")] = amountTotal();
 }
 
-void RepricingBill::PostLine(int index) {
+void RepricingBill::postLine(int index) {
     const QString goods = lineText("GoodsId");
     const QString& storage = header.storageCode;
     const double quantity = lineNumber("Quantity");
@@ -100,7 +100,7 @@ QList<StockBill::HeaderName> RepricingBill::headerNames() const {
     return {{QStringLiteral("Storage"), header.storageCode, header.storageName}};
 }
 
-void RepricingBill::ShowBill(const db::Record& m) {
+void RepricingBill::showHeader(const db::Record& m) {
     header.date = text::storedDate(m.value(QStringLiteral("Dates")).toString());
     header.remarks = m.value(QStringLiteral("Remarks")).toString();
     header.storageCode =

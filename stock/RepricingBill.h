@@ -31,13 +31,13 @@ protected:
     bool isFinal() const override { return true; }
     Outcome checkSave() override;
     void writeMaster(const QString& number, bool adding) override;
-    void PostLine(int index) override;
-    void UnpostLine(const db::Record&) override {}
+    void postLine(int index) override;
+    void unpostLine(const db::Record&) override {}
     QDate billDate() const override { return header.date; }
-    void ShowBill(const db::Record& master) override;
+    void showHeader(const db::Record& master) override;
     QList<HeaderName> headerNames() const override;
-    void ClearHeader() override;
-    void AfterGoodsChosen() override;
+    void clearHeader() override;
+    void afterGoodsChosen() override;
 
 private:
     double stockQuantity(const QString& goodsId) const;

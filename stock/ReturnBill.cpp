@@ -4,7 +4,6 @@
 #include "platform/text/DateText.h"
 #include "platform/text/NumberFormat.h"
 #include "platform/text/Round.h"
-#include "stock/AutoMoneyBill.h"
 
 #include <QHash>
 #include <QSqlQuery>
@@ -19,13 +18,13 @@ const BillKind& ReturnBill::sourceKind() const {
     return *billKindByMaster(m_return.sourceMaster);
 }
 
-void ReturnBill::ClearHeader() {
+void ReturnBill::clearHeader() {
     header = ReturnHeader();
     header.date = Login().SysDate;
 }
 
-void ReturnBill::ShowBill(const db::Record& m) {
-    TradeBill::ShowBill(m);
+void ReturnBill::showHeader(const db::Record& m) {
+    TradeBill::showHeader(m);
     header.refundType = m.value(QStringLiteral("RefundType")).toInt() == 0 ? DirectRefund : Offset;
     header.sourceBill = m.value(m_return.sourceColumn).toString();
 }
@@ -70,8 +69,7 @@ Outcome ReturnBill::takeSource(const QString& billNo, const SourcePartner& partn
 }
 
 double ReturnBill::refundable(const QString& sourceBillNo) const {
-    const AutoMoneyBill money =
-        m_side.payment ? AutoMoneyBill::payment(conn()) : AutoMoneyBill::receipt(conn());
+    const AutoMoneyBill money = autoMoney();
     // The refunds of other returns against the same bill are negative lines of their own.
     QStringList refunds;
     QSqlQuery q = conn().exec(QStringLiteral("select BillNo from %1 where %2 = ? and "
@@ -85,7 +83,7 @@ double ReturnBill::refundable(const QString& sourceBillNo) const {
 
 Outcome ReturnBill::checkSave() {
     const ReturnHeader& h = header;
-    if (Outcome o = FirstValidations(h.date); !o)
+    if (Outcome o = checkBillDate(h.date); !o)
         return o;
     if (h.partnerCode.isEmpty() || h.storageCode.isEmpty())
         return Outcome::refused(m_side.headerMissing);
@@ -157,8 +155,7 @@ double ReturnBill::storedTotal() const {
 void ReturnBill::writeMaster(const QString&, bool) {
     MasterValues& master = masterValues();
     ReturnHeader& h = header;
-    const AutoMoneyBill money =
-        m_side.payment ? AutoMoneyBill::payment(conn()) : AutoMoneyBill::receipt(conn());
+    const AutoMoneyBill money = autoMoney();
     const Op into = m_return.refundEntersAccount ? Op::In : Op::Out;
     const Op back = m_return.refundEntersAccount ? Op::Out : Op::In;
     const bool editing = state() == bill::State::Edit;
@@ -213,7 +210,7 @@ void ReturnBill::writeMaster(const QString&, bool) {
              .opType = m_side.journalText});
 }
 
-void ReturnBill::UnpostMaster() {
+void ReturnBill::unpostMaster() {
     QSqlQuery q = conn().exec(
         QStringLiteral("select FundBillNo, AccountNo, RefundType from %1 where BillNo = ?")
             .arg(kind().masterTable),
@@ -222,8 +219,7 @@ void ReturnBill::UnpostMaster() {
         return;
     const QString fundNo = q.value(0).toString();
     const QString account = q.value(1).toString();
-    const AutoMoneyBill money =
-        m_side.payment ? AutoMoneyBill::payment(conn()) : AutoMoneyBill::receipt(conn());
+    const AutoMoneyBill money = autoMoney();
     if (!fundNo.isEmpty())
         money.remove(fundNo);
     if (q.value(2).toInt() == DirectRefund && !account.isEmpty())

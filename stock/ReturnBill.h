@@ -48,11 +48,11 @@ protected:
     ReturnBill(const BillKind& kind, Side side, ReturnSide returnSide);
 
     TradeHeader& tradeHeader() override { return header; }
-    void ClearHeader() override;
-    void ShowBill(const db::Record& master) override;
+    void clearHeader() override;
+    void showHeader(const db::Record& master) override;
     Outcome checkSave() override;
     void writeMaster(const QString& number, bool adding) override;
-    void UnpostMaster() override;
+    void unpostMaster() override;
     Outcome deleteRefusal() override;
 
     const BillKind& sourceKind() const;

@@ -26,10 +26,10 @@ TradeBill::Side salesSide() {
 }  // namespace
 
 SalesBill::SalesBill() : TradeBill(*billKindByMaster(QStringLiteral("GoodsOut")), salesSide()) {
-    ClearHeader();
+    clearHeader();
 }
 
-void SalesBill::ClearHeader() {
+void SalesBill::clearHeader() {
     header = SalesHeader();
     header.date = Login().SysDate;
 }
@@ -44,7 +44,7 @@ void SalesBill::showExtra(const db::Record& m) {
     header.deliAddr = m.value(QStringLiteral("DeliAddr")).toString();
 }
 
-void SalesBill::PostLine(int index) {
+void SalesBill::postLine(int index) {
     const QString goods = lineText("GoodsId");
     const double quantity = lineNumber("Quantity");
     rememberPrice();
@@ -62,7 +62,7 @@ void SalesBill::PostLine(int index) {
                              QStringLiteral("】仓库:") + header.storageName});
 }
 
-void SalesBill::UnpostLine(const db::Record& line) {
+void SalesBill::unpostLine(const db::Record& line) {
     const QString goods = line.value(QStringLiteral("GoodsId")).toString();
     const QString storage = line.value(QStringLiteral("StorageNo")).toString();
     const double quantity = line.value(QStringLiteral("Quantity")).toDouble();

@@ -22,10 +22,10 @@ protected:
     TradeHeader& tradeHeader() override { return header; }
     void saveExtra(MasterValues& master) override;
     void showExtra(const db::Record& master) override;
-    void PostLine(int index) override;
-    void ClearHeader() override;
+    void postLine(int index) override;
+    void clearHeader() override;
     // Puts one stored line back into stock at the cost it left with.
-    void UnpostLine(const db::Record& line) override;
+    void unpostLine(const db::Record& line) override;
 };
 
 }  // namespace stock

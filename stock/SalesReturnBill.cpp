@@ -29,10 +29,10 @@ SalesReturnBill::SalesReturnBill()
                   .notPaid = QStringLiteral("没有收款"),
                   .offsetMissing = QStringLiteral("请输入要冲减的销售单号,否则不能保存!"),
                   .refundEntersAccount = false}) {
-    ClearHeader();
+    clearHeader();
 }
 
-void SalesReturnBill::PostLine(int index) {
+void SalesReturnBill::postLine(int index) {
     const QString source = sourceBillNo();
     const std::optional<double> kept = keptCostSum("StorageNo", header.storageCode);
     setLine("StorageNo", header.storageCode);
@@ -49,7 +49,7 @@ void SalesReturnBill::PostLine(int index) {
     markSourceLine(source, costSum);
 }
 
-void SalesReturnBill::UnpostLine(const db::Record& line) {
+void SalesReturnBill::unpostLine(const db::Record& line) {
     const QString goods = line.value(QStringLiteral("GoodsId")).toString();
     const QString storage = line.value(QStringLiteral("StorageNo")).toString();
     poster().DeleteInOutDetail(CurrentBillNo(), goods, storage,

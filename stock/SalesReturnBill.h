@@ -12,8 +12,8 @@ public:
     SalesReturnBill();
 
 protected:
-    void PostLine(int index) override;
-    void UnpostLine(const db::Record& line) override;
+    void postLine(int index) override;
+    void unpostLine(const db::Record& line) override;
 };
 
 }  // namespace stock

@@ -108,7 +108,7 @@ void StockBill::clearBill() {
     m_currentBillNo.clear();
     lines().clearRows();
     lines().open();
-    ClearHeader();
+    clearHeader();
 }
 
 void StockBill::show(const db::Record& master, bool linesLoaded) {
@@ -117,8 +117,8 @@ void StockBill::show(const db::Record& master, bool linesLoaded) {
     m_currentBillNo = billNo();
     if (!linesLoaded)
         loadLines(m_currentBillNo);
-    ClearHeader();
-    ShowBill(master);
+    clearHeader();
+    showHeader(master);
 }
 
 Outcome StockBill::showBill(const QString& number) {
@@ -174,11 +174,11 @@ void StockBill::writeLines(const QString& number) {
         lines().edit();
         setLine("BillNo", number);
         setPosterLine(row + 1);
-        PostLine(row + 1);
+        postLine(row + 1);
         writeLine(number);
         lines().post();
     }
-    LinesPosted(m_master);
+    linesPosted(m_master);
 }
 
 void StockBill::endWrites(const QString& number) {
@@ -411,7 +411,7 @@ void StockBill::showWrittenLine(const QVariantList& values, qint64 id) {
 void StockBill::deleteWrites(const db::Record&) {
     m_currentBillNo = billNo();
     m_poster.beginPosting(TQMExportStock::Posting::Delete);
-    UnpostMaster();
+    unpostMaster();
     unpostStoredLines();
     m_poster.endPosting();
     conn().execute(QStringLiteral("delete from %1 where BillNo = ?").arg(kind().masterTable),
@@ -424,7 +424,7 @@ void StockBill::unpostStoredLines() {
     for (const db::Record& line : storedLines()) {
         m_poster.setLedgerLine(billDate(), m_currentBillNo,
                                line.value(QStringLiteral("ItemIndex")).toInt());
-        UnpostLine(line);
+        unpostLine(line);
     }
 }
 

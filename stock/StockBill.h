@@ -41,43 +41,34 @@ public:
     Outcome showBill(const QString& number) override;
 
 protected:
-    // The stock kind's steps beside bill::BillBase's (checkSave, writeMaster, deleteRefusal),
-    // called in the order the save and delete give. A save: checkSave (after every number and
-    // the bill length are checked); in the transaction, for an edit, UnpostLine for every stored
-    // line; writeMaster into masterValues(); PostLine for every line; LinesPosted; the master
-    // row. A delete: deleteRefusal before the question; UnpostMaster, UnpostLine for every stored
-    // line, then the rows go.
-    // The master columns a kind's writeMaster sets (empty at its call; an edit's stored lines
-    // are already taken back); written after the lines.
+    // The stock family's hooks, in the order they run, with GoodsLines' and TradeBill's:
+    // docs/architecture.md, "The bill contract".
+
+    // The header's numbers that reach the books, with their captions (checked before checkSave).
+    virtual QList<QPair<QString, double>> headerNumbers() const { return {}; }
+    // The header's date: the poster's own ledger rows carry it.
+    virtual QDate billDate() const = 0;
+    // An edit's or a delete's stored line taken back; the poster's ledger line is that line's.
+    virtual void unpostLine(const db::Record& line) = 0;
+    // The master columns writeMaster sets (empty at its call); written after the lines.
     MasterValues& masterValues() { return m_master; }
-    // Posts the current line of lines(); BillNo is set; index is its 1-based position.
-    virtual void PostLine(int index) = 0;
-    // After every line is posted, before the master row is written: totals that only the
-    // postings know.
-    virtual void LinesPosted(MasterValues& master) { Q_UNUSED(master); }
-    // The master-level postings of the bill being deleted.
-    virtual void UnpostMaster() {}
-    // Takes one stored line's postings back (an edit's or a delete's); the poster's ledger line
-    // is that line's.
-    virtual void UnpostLine(const db::Record& line) = 0;
-    // Fills the header from the master row.
-    virtual void ShowBill(const db::Record& master) = 0;
+    // Posts the current line of lines() before its row is written; BillNo is set, index is its
+    // 1-based position.
+    virtual void postLine(int index) = 0;
+    // After every line is posted: the master totals only the postings know.
+    virtual void linesPosted(MasterValues& master) { Q_UNUSED(master); }
     // A name the header shows, with the table and code it was looked up by.
     struct HeaderName {
         QString table, code, name;
     };
-    // The names the header shows (partner, storages): the show of a save takes them instead of a
-    // read, and reads those the header lacks inside the save's transaction.
+    // The header's names (partner, storages): the saved bill's show takes them instead of a read.
     virtual QList<HeaderName> headerNames() const { return {}; }
-    // Empties the header (new bill, cancel, after a delete).
-    virtual void ClearHeader() = 0;
-    // The date on the bill's header (the ledger rows the poster writes on its own carry it).
-    virtual QDate billDate() const = 0;
-    // The header's numbers that reach the books, with their captions.
-    virtual QList<QPair<QString, double>> headerNumbers() const { return {}; }
-
-    // The checks every kind begins its validation with: start date, closed month.
-    Outcome FirstValidations(const QDate& billDate) const { return checkBillDate(billDate); }
+    // Empties the header (new bill, cancel, after a delete, before every show).
+    virtual void clearHeader() = 0;
+    // Fills the header from the master row.
+    virtual void showHeader(const db::Record& master) = 0;
+    // A delete, before its lines are taken back: the master-level postings.
+    virtual void unpostMaster() {}
 
     // One storage a bill's lines move stock in or out of.
     struct StockSide {
@@ -107,7 +98,7 @@ protected:
     QList<db::Record> storedLines() const;
     // Shows the stored lines of the bill again (none for a new bill); lines typed are dropped.
     void reloadLines();
-    // UnpostLine on every stored line, the poster pointed at that line.
+    // unpostLine on every stored line, the poster pointed at that line.
     void unpostStoredLines();
     // Sum of the stored quantities of a goods item in a storage in this bill (0 unless editing).
     double storedQuantity(const QString& goodsId, const QString& storageNo,

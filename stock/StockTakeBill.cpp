@@ -10,10 +10,10 @@
 namespace stock {
 
 StockTakeBill::StockTakeBill() : StockBill(*billKindByMaster(QStringLiteral("GoodsCheck"))) {
-    ClearHeader();
+    clearHeader();
 }
 
-void StockTakeBill::ClearHeader() {
+void StockTakeBill::clearHeader() {
     header = StockTakeHeader();
     header.date = Login().SysDate;
 }
@@ -81,7 +81,7 @@ Outcome StockTakeBill::fillFromStock(const StockCheckCondition& c) {
     return Outcome::done();
 }
 
-void StockTakeBill::AfterGoodsChosen() {
+void StockTakeBill::afterGoodsChosen() {
     // Book quantity and cost price as the storage holds them now; nothing counted differs yet.
     const auto row = GoodsStockTable(conn(), QStringLiteral("GoodsStock"))
                          .find(lineText("GoodsId"), header.storageCode);
@@ -105,7 +105,7 @@ void StockTakeBill::recomputeLine() {
 }
 
 Outcome StockTakeBill::checkSave() {
-    if (Outcome o = FirstValidations(header.date); !o)
+    if (Outcome o = checkBillDate(header.date); !o)
         return o;
     if (header.storageCode.isEmpty())
         return Outcome::refused(QStringLiteral("请输入盘点仓,否则不能保存!"));
@@ -123,7 +123,7 @@ void StockTakeBill::writeMaster(const QString&, bool) {
     master[QStringLiteral("TotalSum")] = amountTotal();
 }
 
-void StockTakeBill::PostLine(int index) {
+void StockTakeBill::postLine(int index) {
     setLine("StorageNo", header.storageCode);
     setLine("ItemIndex", index);
     const double quantity = lineNumber("Quantity");
@@ -144,7 +144,7 @@ void StockTakeBill::PostLine(int index) {
                              QStringLiteral("】 仓库:") + header.storageName});
 }
 
-void StockTakeBill::LinesPosted(MasterValues& master) {
+void StockTakeBill::linesPosted(MasterValues& master) {
     master[QStringLiteral("TotalSum")] = amountTotal();
 }
 
@@ -152,7 +152,7 @@ QList<StockBill::HeaderName> StockTakeBill::headerNames() const {
     return {{QStringLiteral("Storage"), header.storageCode, header.storageName}};
 }
 
-void StockTakeBill::ShowBill(const db::Record& m) {
+void StockTakeBill::showHeader(const db::Record& m) {
     header.date = text::storedDate(m.value(QStringLiteral("Dates")).toString());
     header.clerkCode = m.value(QStringLiteral("Clerk")).toString();
     header.storageCode =

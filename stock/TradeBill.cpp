@@ -5,7 +5,6 @@
 #include "platform/text/DateText.h"
 #include "platform/text/NumberFormat.h"
 #include "platform/text/Round.h"
-#include "stock/AutoMoneyBill.h"
 #include "stock/LineAmounts.h"
 #include "stock/PriceMemory.h"
 
@@ -15,7 +14,10 @@
 
 namespace stock {
 
-TradeBill::TradeBill(const BillKind& kind, Side side) : StockBill(kind), m_side(std::move(side)) {}
+TradeBill::TradeBill(const BillKind& kind, Side side)
+    : StockBill(kind),
+      m_side(std::move(side)),
+      m_fundRows(m_side.payment ? paymentTables() : receiptTables()) {}
 
 PriceMemory TradeBill::memory() const {
     return m_side.supplierPrices ? PriceMemory::suppliers(conn()) : PriceMemory::clients(conn());
@@ -34,7 +36,7 @@ void TradeBill::rememberPrice() {
         GoodsTable(conn()).setLastSalePrice(goods, price);
 }
 
-void TradeBill::ShowBill(const db::Record& m) {
+void TradeBill::showHeader(const db::Record& m) {
     TradeHeader& h = tradeHeader();
     h.date = text::storedDate(m.value(QStringLiteral("Dates")).toString());
     h.originalNo = m.value(QStringLiteral("OriginalNo")).toString();
@@ -60,7 +62,7 @@ QList<StockBill::HeaderName> TradeBill::headerNames() const {
             {QStringLiteral("Storage"), h.storageCode, h.storageName}};
 }
 
-void TradeBill::AfterGoodsChosen() {
+void TradeBill::afterGoodsChosen() {
     const QString goods = lineText("GoodsId");
     const int priceDeci = Login().PriceDeci;
     if (const auto last = memory().find(goods, tradeHeader().partnerCode)) {
@@ -92,7 +94,7 @@ QList<QPair<QString, double>> TradeBill::headerNumbers() const {
 
 Outcome TradeBill::checkSave() {
     const TradeHeader& h = tradeHeader();
-    if (Outcome o = FirstValidations(h.date); !o)
+    if (Outcome o = checkBillDate(h.date); !o)
         return o;
     if (h.partnerCode.isEmpty() || h.storageCode.isEmpty())
         return Outcome::refused(m_side.headerMissing);
@@ -161,8 +163,7 @@ void TradeBill::writeMaster(const QString&, bool) {
     const TradeHeader& h = tradeHeader();
     if (state() == bill::State::Edit)
         keepReturnMarks();
-    const AutoMoneyBill money =
-        m_side.payment ? AutoMoneyBill::payment(conn()) : AutoMoneyBill::receipt(conn());
+    const AutoMoneyBill money = autoMoney();
     // A payment takes money out of the account, a receipt brings it in.
     const Op take = m_side.payment ? Op::Out : Op::In;
     const Op giveBack = m_side.payment ? Op::In : Op::Out;
@@ -216,8 +217,7 @@ void TradeBill::writeMaster(const QString&, bool) {
 }
 
 Outcome TradeBill::deleteRefusal() {
-    const AutoMoneyBill money =
-        m_side.payment ? AutoMoneyBill::payment(conn()) : AutoMoneyBill::receipt(conn());
+    const AutoMoneyBill money = autoMoney();
     if (money.settles(billNo()))
         return Outcome::refused(m_side.settledMessage);
     return Outcome::done();

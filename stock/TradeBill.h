@@ -1,5 +1,7 @@
 #pragma once
 
+#include "stock/AutoMoneyBill.h"
+#include "stock/FundRows.h"
 #include "stock/PriceMemory.h"
 #include "stock/StockBill.h"
 
@@ -54,10 +56,14 @@ public:
 protected:
     TradeBill(const BillKind& kind, Side side);
 
+    // The trade hooks; the stock family's hooks in the order they run: docs/architecture.md,
+    // "The bill contract".
+    // The kind's header, which the trade steps read and fill.
     virtual TradeHeader& tradeHeader() = 0;
     const TradeHeader& tradeHeader() const { return const_cast<TradeBill*>(this)->tradeHeader(); }
-    // The kind's own master columns and header fields.
+    // The kind's own master columns, set in writeMaster after the trade ones.
     virtual void saveExtra(MasterValues& master) { Q_UNUSED(master); }
+    // The kind's own header fields, filled last in showHeader.
     virtual void showExtra(const db::Record& master) { Q_UNUSED(master); }
 
     Outcome checkSave() override;
@@ -65,12 +71,14 @@ protected:
     Outcome deleteRefusal() override;
     QDate billDate() const override;
     QList<QPair<QString, double>> headerNumbers() const override;
-    void ShowBill(const db::Record& master) override;
+    void showHeader(const db::Record& master) override;
     QList<HeaderName> headerNames() const override;
-    void AfterGoodsChosen() override;
+    void afterGoodsChosen() override;
 
     // The partner's price memory (SupplierPrice or ClientPrice).
     PriceMemory memory() const;
+    // The money bills of the side (payments or receipts), written through this bill's writers.
+    AutoMoneyBill autoMoney() const { return AutoMoneyBill(conn(), m_fundRows); }
     // The partner's and the goods item's last price become the current line's; a saved line
     // kept as it was, for the same partner, leaves them to the bills saved since.
     void rememberPrice();
@@ -81,6 +89,7 @@ private:
 
     Side m_side;
     QString m_shownPartner;  // the partner of the bill as stored
+    mutable FundRows m_fundRows;
 };
 
 }  // namespace stock

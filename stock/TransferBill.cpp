@@ -15,10 +15,10 @@ const QString kInText = QStringLiteral("调拨入仓");
 }  // namespace
 
 TransferBill::TransferBill() : StockBill(*billKindByMaster(QStringLiteral("GoodsMove"))) {
-    ClearHeader();
+    clearHeader();
 }
 
-void TransferBill::ClearHeader() {
+void TransferBill::clearHeader() {
     m_shownInPrice.clear();
     header = TransferHeader();
     header.date = Login().SysDate;
@@ -28,7 +28,7 @@ void TransferBill::recomputeLine() {
     computePlainLine(false);
 }
 
-void TransferBill::AfterGoodsChosen() {
+void TransferBill::afterGoodsChosen() {
     const QString goods = lineText("GoodsId");
     const int priceDeci = Login().PriceDeci;
     if (const auto row = GoodsStockTable(conn(), kStock).find(goods, header.outStorageCode)) {
@@ -42,7 +42,7 @@ void TransferBill::AfterGoodsChosen() {
 }
 
 Outcome TransferBill::checkSave() {
-    if (Outcome o = FirstValidations(header.date); !o)
+    if (Outcome o = checkBillDate(header.date); !o)
         return o;
     if (header.outStorageCode.isEmpty() || header.inStorageCode.isEmpty())
         return Outcome::refused(QStringLiteral("请输入调出仓和调入仓,否则不能保存!"));
@@ -66,12 +66,12 @@ void TransferBill::writeMaster(const QString&, bool) {
     master[QStringLiteral("TotalSum")] = amountTotal();
 }
 
-void TransferBill::LinesPosted(MasterValues&) {
+void TransferBill::linesPosted(MasterValues&) {
     // The prices the stored lines showed served this save's lines only.
     m_shownInPrice.clear();
 }
 
-void TransferBill::PostLine(int index) {
+void TransferBill::postLine(int index) {
     const QString goods = lineText("GoodsId");
     const QString& from = header.outStorageCode;
     const QString& to = header.inStorageCode;
@@ -150,7 +150,7 @@ void TransferBill::PostLine(int index) {
                           .sum = sums});
 }
 
-void TransferBill::UnpostLine(const db::Record& line) {
+void TransferBill::unpostLine(const db::Record& line) {
     auto value = [&](const char* field) { return line.value(QString::fromLatin1(field)); };
     const QString goods = value("GoodsId").toString();
     const QString from = value("StorageNo1").toString();
@@ -200,7 +200,7 @@ QList<StockBill::HeaderName> TransferBill::headerNames() const {
             {QStringLiteral("Storage"), header.inStorageCode, header.inStorageName}};
 }
 
-void TransferBill::ShowBill(const db::Record& m) {
+void TransferBill::showHeader(const db::Record& m) {
     header.date = text::storedDate(m.value(QStringLiteral("Dates")).toString());
     header.clerkCode = m.value(QStringLiteral("Clerk")).toString();
     if (!lines().isEmpty()) {

@@ -32,15 +32,15 @@ public:
 protected:
     Outcome checkSave() override;
     void writeMaster(const QString& number, bool adding) override;
-    void PostLine(int index) override;
-    void UnpostLine(const db::Record& line) override;
-    void LinesPosted(MasterValues& master) override;
+    void postLine(int index) override;
+    void unpostLine(const db::Record& line) override;
+    void linesPosted(MasterValues& master) override;
     Outcome deleteRefusal() override;
     QDate billDate() const override { return header.date; }
-    void ShowBill(const db::Record& master) override;
+    void showHeader(const db::Record& master) override;
     QList<HeaderName> headerNames() const override;
-    void ClearHeader() override;
-    void AfterGoodsChosen() override;
+    void clearHeader() override;
+    void afterGoodsChosen() override;
 
 private:
     // What a line brings into the in storage: its out cost when its price is that cost a unit,

@@ -123,12 +123,12 @@ TEST_F(BankBillTest, AFailureAfterTheFirstRowChangesNothing) {
     BankBill bill;
     ASSERT_TRUE(bill.newBill());
     fill(bill, 10, QStringLiteral("现金"), QStringLiteral("工行"));
-    const auto before = dumpMoney();
     conn().exec(
         QStringLiteral("create trigger Fail before insert on FundGetPayDlt when "
                        "new.GetSum > 0 begin select raise(abort, 'disk full'); end"));
-    EXPECT_EQ(refusal(bill.save()), QStringLiteral("存盘失败！"));
-    expectSameBooks(dumpMoney(), before, "failed bank save");
+    EXPECT_EQ(refusal(refusedUnchanged(
+                  moneyRows, [&] { return bill.save(); }, "failed bank save")),
+              QStringLiteral("存盘失败！"));
     EXPECT_TRUE(bill.entering());
 
     conn().exec(QStringLiteral("drop trigger Fail"));
@@ -136,10 +136,10 @@ TEST_F(BankBillTest, AFailureAfterTheFirstRowChangesNothing) {
     conn().exec(
         QStringLiteral("create trigger Fail before delete on GoodsBank begin "
                        "select raise(abort, 'locked'); end"));
-    const auto saved = dumpMoney();
     m_messages.answer(ui::okText());
-    EXPECT_EQ(refusal(bill.remove()), QStringLiteral("删除失败！"));
-    expectSameBooks(dumpMoney(), saved, "failed bank delete");
+    EXPECT_EQ(refusal(refusedUnchanged(
+                  moneyRows, [&] { return bill.remove(); }, "failed bank delete")),
+              QStringLiteral("删除失败！"));
 }
 
 }  // namespace

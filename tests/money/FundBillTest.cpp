@@ -525,14 +525,14 @@ TEST_F(FundBillTest, NumberingIsSharedWithTheStockBillsPayments) {
     conn().exec(
         QStringLiteral("insert into GoodsPay (FundBillNo, Supplier, PayType) values "
                        "('FK260105999', 'S1', '应付款')"));
-    const auto before = dumpMoney();
     ASSERT_TRUE(pay.newBill());
     pay.setPartner(QStringLiteral("S1"));
     pay.setKind(Advance);
     pay.header.amount = 5;
     pay.header.account = QStringLiteral("现金");
-    EXPECT_EQ(refusal(pay.save()), bill::billNumberFullText());
-    expectSameBooks(dumpMoney(), before, "full day");
+    EXPECT_EQ(refusal(refusedUnchanged(
+                  moneyRows, [&] { return pay.save(); }, "full day")),
+              bill::billNumberFullText());
 }
 
 TEST_F(FundBillTest, AFailureMidSaveChangesNothing) {
@@ -547,13 +547,13 @@ TEST_F(FundBillTest, AFailureMidSaveChangesNothing) {
     ASSERT_TRUE(bill.beginEdit());
     setThisPay(bill, QStringLiteral("XS260102001"), 60, 0);
     bill.header.amount = 60;
-    const auto before = dumpMoney();
     // The lines are written last: by then balances, master and journal have changed.
     conn().exec(
         QStringLiteral("create trigger Fail before insert on DetailGet begin "
                        "select raise(abort, 'disk full'); end"));
-    EXPECT_EQ(refusal(bill.save()), QStringLiteral("存盘失败！"));
-    expectSameBooks(dumpMoney(), before, "failed edit");
+    EXPECT_EQ(refusal(refusedUnchanged(
+                  moneyRows, [&] { return bill.save(); }, "failed edit")),
+              QStringLiteral("存盘失败！"));
     EXPECT_EQ(bill.state(), bill::State::Edit);
     EXPECT_DOUBLE_EQ(bill.header.amount, 60);
 

@@ -129,4 +129,6 @@ protected:
             out[t] = dumpTable(t, withIds);
         return out;
     }
+    // The money tables with their ids, as refusedUnchanged dumps them.
+    static Books moneyRows() { return dumpMoney(); }
 };

@@ -16,14 +16,14 @@ TEST_F(MoneyInputTest, EveryMoneyBillRefusesNumbersOutOfRange) {
     const double inf = std::numeric_limits<double>::infinity();
     for (const double bad : {nan, inf, -inf, 1e308}) {
         const std::string what = std::to_string(bad);
-        const auto before = dumpBooks(true);
-
         BankBill bank;
         ASSERT_TRUE(isDone(bank.newBill()));
         bank.header.amount = bad;
         bank.header.accountOut = QStringLiteral("现金");
         bank.header.accountIn = QStringLiteral("工行");
-        EXPECT_EQ(refusal(bank.save()), QStringLiteral("金额: ") + bill::valueOutOfRangeText())
+        EXPECT_EQ(refusal(refusedUnchanged(
+                      booksWithIds, [&] { return bank.save(); }, what)),
+                  QStringLiteral("金额: ") + bill::valueOutOfRangeText())
             << what;
 
         OtherBill fare(fareKind());
@@ -34,11 +34,14 @@ TEST_F(MoneyInputTest, EveryMoneyBillRefusesNumbersOutOfRange) {
         fare.lines().setValue(QStringLiteral("FareId"), QStringLiteral("F1"));
         fare.lines().setValue(QStringLiteral("ItemSum"), bad);
         fare.lines().post();
-        EXPECT_EQ(refusal(fare.save()),
+        EXPECT_EQ(refusal(refusedUnchanged(
+                      booksWithIds, [&] { return fare.save(); }, what)),
                   QStringLiteral("第1行 金额: ") + bill::valueOutOfRangeText())
             << what;
         fare.header.total = bad;
-        EXPECT_EQ(refusal(fare.save()), QStringLiteral("总金额: ") + bill::valueOutOfRangeText())
+        EXPECT_EQ(refusal(refusedUnchanged(
+                      booksWithIds, [&] { return fare.save(); }, what)),
+                  QStringLiteral("总金额: ") + bill::valueOutOfRangeText())
             << what;
 
         FundBill receipt(receiptSide());
@@ -47,10 +50,10 @@ TEST_F(MoneyInputTest, EveryMoneyBillRefusesNumbersOutOfRange) {
         receipt.setKind(Advance);
         receipt.header.account = QStringLiteral("现金");
         receipt.header.amount = bad;
-        EXPECT_EQ(refusal(receipt.save()), QStringLiteral("金额: ") + bill::valueOutOfRangeText())
+        EXPECT_EQ(refusal(refusedUnchanged(
+                      booksWithIds, [&] { return receipt.save(); }, what)),
+                  QStringLiteral("金额: ") + bill::valueOutOfRangeText())
             << what;
-
-        expectSameBooks(dumpBooks(true), before, what);
         EXPECT_EQ(count(QStringLiteral("GoodsBank")) + count(QStringLiteral("GoodsFare")) +
                       count(QStringLiteral("GoodsGet")),
                   0);

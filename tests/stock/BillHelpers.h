@@ -7,6 +7,7 @@
 #include "stock/PurchaseBill.h"
 #include "stock/QMExportStock.h"
 #include "stock/SalesBill.h"
+#include "support/BooksUnchanged.h"
 
 #include <sqlite3.h>
 #include <QSqlDriver>
@@ -133,6 +134,10 @@ inline QMap<QString, QStringList> dumpBooks(bool withIds) {
         out[t] = dumpTable(t, withIds);
     return out;
 }
+// The book tables with their ids, as refusedUnchanged dumps them.
+inline Books booksWithIds() {
+    return dumpBooks(true);
+}
 
 // Every table of the business database as stored (numbers to the last digit), each row without
 // its Id and the columns named "Table.Column" in `skipped`, sorted: a save that changes nothing
@@ -174,19 +179,6 @@ inline QMap<QString, QStringList> dumpBooksToRestore() {
     for (const char* memory : {"SupplierPrice", "ClientPrice"})
         out.remove(QString::fromLatin1(memory));
     return out;
-}
-
-// Compares two dumps table by table and names the rows that differ.
-inline void expectSameBooks(const QMap<QString, QStringList>& actual,
-                            const QMap<QString, QStringList>& expected, const std::string& what) {
-    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
-        const QStringList a = actual.value(it.key());
-        if (a == it.value())
-            continue;
-        ADD_FAILURE() << what << ": " << it.key().toStdString() << " differs\n  now:    "
-                      << a.join(QStringLiteral("\n          ")).toStdString() << "\n  before: "
-                      << it.value().join(QStringLiteral("\n          ")).toStdString();
-    }
 }
 
 // The books' invariants: every stock row is its opening plus its ledger (quantity and cost), no

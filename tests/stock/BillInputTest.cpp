@@ -61,12 +61,11 @@ TEST_F(BillInputTest, NumbersThatAreNotFiniteOrTooLargeAreRefused) {
         bill.header.account = QStringLiteral("现金");
         addLine(bill, QStringLiteral("G1"), 2, 3);
         c.arrange(bill);
-        const auto before = dumpBooks(true);
-        const bill::Outcome o = bill.save();
+        const bill::Outcome o = refusedUnchanged(
+            booksWithIds, [&] { return bill.save(); }, c.name);
         EXPECT_EQ(o.kind, bill::Outcome::Kind::Refused) << c.name;
         EXPECT_TRUE(o.message.startsWith(c.start)) << c.name << ": " << o.message.toStdString();
         EXPECT_TRUE(o.message.endsWith(bill::valueOutOfRangeText())) << c.name;
-        expectSameBooks(dumpBooks(true), before, c.name);
         EXPECT_EQ(bill.state(), bill::State::Add) << c.name;
     }
     // The largest value the books hold still passes.
@@ -169,9 +168,9 @@ TEST_F(BillInputTest, TheBillLengthLimitsLinesPicksAndTheSave) {
     EXPECT_EQ(bill.lines().recordCount(), 3);
     // Lines put in past the limit another way are refused by the save.
     addLine(bill, QStringLiteral("G2"), 1, 1);
-    const auto before = dumpBooks(true);
-    EXPECT_EQ(refusal(bill.save()), full);
-    expectSameBooks(dumpBooks(true), before, "too long");
+    EXPECT_EQ(refusal(refusedUnchanged(
+                  booksWithIds, [&] { return bill.save(); }, "too long")),
+              full);
     bill.lines().last();
     bill.lines().remove();
     EXPECT_TRUE(isDone(bill.save()));
@@ -236,9 +235,10 @@ TEST_F(BillInputTest, TextsLongerThanTheirColumnAreRefused) {
         startPurchase(bill);
         addLine(bill, QStringLiteral("G1"), 2, 3);
         c.arrange(bill);
-        const auto before = dumpBooks(true);
-        EXPECT_EQ(refusal(bill.save()), c.message) << c.name;
-        expectSameBooks(dumpBooks(true), before, c.name);
+        EXPECT_EQ(refusal(refusedUnchanged(
+                      booksWithIds, [&] { return bill.save(); }, c.name)),
+                  c.message)
+            << c.name;
         EXPECT_EQ(bill.state(), bill::State::Add) << c.name;
     }
     // At the limit it is saved.

@@ -213,9 +213,10 @@ TEST_F(FinalBillsTest, RepricingRefusals) {
         start(bill);
         addLine(bill, QStringLiteral("G1"), 4, 3);
         c.arrange(bill);
-        const auto before = dumpBooks(true);
-        EXPECT_EQ(refusal(bill.save()), c.message) << c.name;
-        expectSameBooks(dumpBooks(true), before, c.name);
+        EXPECT_EQ(refusal(refusedUnchanged(
+                      booksWithIds, [&] { return bill.save(); }, c.name)),
+                  c.message)
+            << c.name;
     }
     // A new line of goods without stock starts at nothing.
     RepricingBill bill;

@@ -183,10 +183,8 @@ TEST_F(OpeningStockTest, BadInputIsRefusedAndWritesNothing) {
          QStringLiteral("G1 库存数量不足!\n库存为:1,少了3")},
     };
     for (const Case& c : cases) {
-        const auto before = dumpBooks(true);
         const QStringList entries = dumpTable(QStringLiteral("FirstStock"), true);
-        EXPECT_EQ(refusal(c.run()), c.message) << c.name;
-        expectSameBooks(dumpBooks(true), before, c.name);
+        EXPECT_EQ(refusal(refusedUnchanged(booksWithIds, c.run, c.name)), c.message) << c.name;
         EXPECT_EQ(dumpTable(QStringLiteral("FirstStock"), true), entries) << c.name;
     }
 }
@@ -276,10 +274,10 @@ TEST_F(OpeningStockTest, ABatchIsEnteredByTheBillCommandsAndIsNoBill) {
         {"delete", [&] { return batch.remove(); }},
         {"page", [&] { return batch.navigate(bill::Nav::First); }},
     };
-    const auto before = dumpBooks(true);
     for (const auto& [name, command] : notBills)
-        EXPECT_EQ(refusal(command()), QStringLiteral("期初库存不是单据!")) << name;
-    expectSameBooks(dumpBooks(true), before, "not a bill");
+        EXPECT_EQ(refusal(refusedUnchanged(booksWithIds, command, name)),
+                  QStringLiteral("期初库存不是单据!"))
+            << name;
 }
 
 TEST_F(OpeningStockTest, ANewBatchNeedsTheAddRight) {

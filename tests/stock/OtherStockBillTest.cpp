@@ -155,9 +155,10 @@ TEST_F(OtherStockBillTest, ValidationRefusalsWriteNothing) {
         start(*bill);
         addLine(*bill, QStringLiteral("G1"), 1, 2);
         c.arrange(*bill);
-        const auto before = dumpBooks(true);
-        EXPECT_EQ(refusal(bill->save()), c.message) << c.name;
-        expectSameBooks(dumpBooks(true), before, c.name);
+        EXPECT_EQ(refusal(refusedUnchanged(
+                      booksWithIds, [&] { return bill->save(); }, c.name)),
+                  c.message)
+            << c.name;
         EXPECT_EQ(bill->state(), bill::State::Add) << c.name;
     }
 }
@@ -208,9 +209,9 @@ TEST_F(OtherStockBillTest, DeletingGoodsInThatWereIssuedIsRefusedUnlessNegativeS
     addLine(out, QStringLiteral("G1"), 4, 1);
     ASSERT_TRUE(out.save());
 
-    const auto before = dumpBooks(true);
-    EXPECT_EQ(refusal(in.remove()), QStringLiteral("G1 库存数量不足,不能删除!\n库存为:1,少了4"));
-    expectSameBooks(dumpBooks(true), before, "refused");
+    EXPECT_EQ(refusal(refusedUnchanged(
+                  booksWithIds, [&] { return in.remove(); }, "refused")),
+              QStringLiteral("G1 库存数量不足,不能删除!\n库存为:1,少了4"));
     conn().exec(QStringLiteral("delete from GoodsStock"));
     conn().exec(QStringLiteral("delete from GsInOutDlt where BillNo like 'QC%'"));
     EXPECT_EQ(refusal(in.remove()), QStringLiteral("G1 没有库存数量,不能删除!!"));

@@ -127,6 +127,48 @@ TEST_F(PurchaseBillTest, DefaultsOfANewLineComeFromTheSupplierMemoryThenTheGoods
     EXPECT_DOUBLE_EQ(bill.lines().number(QStringLiteral("Rebate")), 0.95);  // the discount wins
 }
 
+// The money bill a purchase or a sale makes at once, every column as stored, when saved and when
+// edited: no voucher number of its own (the stock bill keeps it), no discount, one line.
+TEST_F(PurchaseBillTest, TheMoneyBillMadeAtOnceIsStoredWhole) {
+    setOpeningStock(QStringLiteral("G1"), QStringLiteral("K1"), 20, 2.5, 50);
+    PurchaseBill purchase;
+    startPurchase(purchase);
+    purchase.header.pay = 40;
+    purchase.header.account = QStringLiteral("现金");
+    purchase.header.originalNo = QStringLiteral("P-9");
+    addLine(purchase, QStringLiteral("G1"), 10, 4);
+    ASSERT_TRUE(isDone(purchase.save()));
+    SalesBill sale;
+    startSale(sale);
+    sale.header.pay = 30;
+    sale.header.account = QStringLiteral("工行");
+    addLine(sale, QStringLiteral("G1"), 5, 6);
+    ASSERT_TRUE(isDone(sale.save()));
+    const QString op = Login().UseName;
+    const auto expectRows = [](const char* step, const QList<QPair<const char*, QString>>& rows) {
+        for (const auto& [table, row] : rows)
+            EXPECT_EQ(dumpTable(QString::fromLatin1(table), false), QStringList{row})
+                << step << " " << table;
+    };
+    expectRows(
+        "saved",
+        {{"GoodsPay", QStringLiteral("FK260105001|2026-01-05|S1|应付款|40.0000|现金||") + op +
+                          QStringLiteral("|<null>|进货单JH260105001|0.0000")},
+         {"DetailPay", QStringLiteral("FK260105001|JH260105001|40.0000|0.0000|0.0000|1.0000")},
+         {"GoodsGet", QStringLiteral("SK260105001|2026-01-05|C1|应收款|30.0000|工行||") + op +
+                          QStringLiteral("|<null>|销售单XS260105001|0.0000")},
+         {"DetailGet", QStringLiteral("SK260105001|XS260105001|30.0000|0.0000|0.0000")}});
+    ASSERT_TRUE(isDone(purchase.beginEdit()));
+    purchase.header.pay = 25;
+    purchase.header.account = QStringLiteral("工行");
+    ASSERT_TRUE(isDone(purchase.save()));
+    expectRows(
+        "edited",
+        {{"GoodsPay", QStringLiteral("FK260105001|2026-01-05|S1|应付款|25.0000|工行||") + op +
+                          QStringLiteral("|<null>|进货单JH260105001|0.0000")},
+         {"DetailPay", QStringLiteral("FK260105001|JH260105001|25.0000|0.0000|0.0000|1.0000")}});
+}
+
 TEST_F(PurchaseBillTest, PaymentAtOnceMakesAPaymentBillAndEditingToZeroUndoesIt) {
     conn().exec(
         QStringLiteral("insert into GoodsPay (FundBillNo, PayType) values "
@@ -252,9 +294,10 @@ TEST_F(PurchaseBillTest, ValidationRefusalsWriteNothing) {
         startPurchase(bill);
         addLine(bill, QStringLiteral("G1"), 1, 2);
         c.arrange(bill);
-        const auto before = dumpBooks(true);
-        EXPECT_EQ(refusal(bill.save()), c.message) << c.name;
-        expectSameBooks(dumpBooks(true), before, c.name);
+        EXPECT_EQ(refusal(refusedUnchanged(
+                      booksWithIds, [&] { return bill.save(); }, c.name)),
+                  c.message)
+            << c.name;
         EXPECT_EQ(bill.state(), bill::State::Add) << c.name;
         EXPECT_EQ(bill.billNo(), PurchaseBill::newBillText()) << c.name;
     }
@@ -355,12 +398,12 @@ TEST_F(PurchaseBillTest, FailedSaveLeavesTablesAndScreenAsTheyWere) {
             addLine(bill, QStringLiteral("G1"), 1, 2);
         }
         addLine(bill, QStringLiteral("G2"), 5, 1);
-        const auto before = dumpBooks(true);
         bill.lines().first();
         const QVariant costPrice = bill.lines().value(QStringLiteral("CostPrice"));
         m_messages.clear();
-        EXPECT_EQ(refusal(bill.save()), QStringLiteral("存盘失败！"));
-        expectSameBooks(dumpBooks(true), before, editing ? "edit" : "add");
+        EXPECT_EQ(refusal(refusedUnchanged(
+                      booksWithIds, [&] { return bill.save(); }, editing ? "edit" : "add")),
+                  QStringLiteral("存盘失败！"));
         EXPECT_EQ(bill.state(), editing ? bill::State::Edit : bill::State::Add);
         EXPECT_EQ(bill.billNo(), editing ? first.billNo() : PurchaseBill::newBillText());
         bill.lines().first();
@@ -377,9 +420,9 @@ TEST_F(PurchaseBillTest, FailedDeleteReportsAndKeepsBillAndScreen) {
     conn().execScript(
         QStringLiteral("create trigger KeepLedger before delete on GsInOutDlt "
                        "begin select raise(abort, 'locked'); end;"));
-    const auto before = dumpBooks(true);
-    EXPECT_EQ(refusal(confirmDelete(bill)), QStringLiteral("删除失败！"));
-    expectSameBooks(dumpBooks(true), before, "failed");
+    EXPECT_EQ(refusal(refusedUnchanged(
+                  booksWithIds, [&] { return confirmDelete(bill); }, "failed")),
+              QStringLiteral("删除失败！"));
     EXPECT_EQ(bill.billNo(), QStringLiteral("JH260105001"));
     EXPECT_EQ(bill.lines().recordCount(), 1);
     EXPECT_EQ(bill.state(), bill::State::Browse);
@@ -390,9 +433,9 @@ TEST_F(PurchaseBillTest, TheThousandthBillOfADayIsRefused) {
     PurchaseBill bill;
     startPurchase(bill);
     addLine(bill, QStringLiteral("G1"), 3, 2);
-    const auto before = dumpBooks(true);
-    EXPECT_EQ(refusal(bill.save()), bill::billNumberFullText());
-    expectSameBooks(dumpBooks(true), before, "failed");
+    EXPECT_EQ(refusal(refusedUnchanged(
+                  booksWithIds, [&] { return bill.save(); }, "failed")),
+              bill::billNumberFullText());
     EXPECT_EQ(bill.state(), bill::State::Add);
     // A payment number that runs out refuses the bill too.
     conn().exec(QStringLiteral("delete from GoodsIn"));

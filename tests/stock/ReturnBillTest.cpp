@@ -221,18 +221,17 @@ TEST_F(ReturnBillTest, RefusalsOfTheReturn) {
         {"no stock row", ReturnBill::Offset, paid, QStringLiteral("G3"), 1, 1, false,
          QStringLiteral("G3 没有库存数量!"), true},
     };
-    const auto before = dumpBooks(true);
     for (const Case& c : cases) {
         Login().IfExcess = c.negativeAllowed;
         PurchaseReturnBill r;
         startReturn(r, c.source, c.refundType, QStringLiteral("现金"));
         addLine(r, c.goods, c.quantity, c.price);
-        const bill::Outcome o = r.save();
+        const bill::Outcome o = refusedUnchanged(
+            booksWithIds, [&] { return r.save(); }, c.what);
         EXPECT_EQ(refusal(o), c.message) << c.what;
         EXPECT_EQ(o.errorBox, c.errorBox) << c.what;
         EXPECT_EQ(r.state(), bill::State::Add) << c.what;
     }
-    expectSameBooks(dumpBooks(true), before, "refusals");
     EXPECT_EQ(count(QStringLiteral("GoodsInT")), 0);
 
     // Negative stock allowed: the short return is saved and leaves the stock below zero.
@@ -339,7 +338,6 @@ TEST_F(ReturnBillTest, NoReturnGoesBeyondWhatItsSourceLineMoved) {
             out << rows.value(QStringLiteral("Quantity")).toDouble();
         return out;
     };
-    const auto before = dumpBooks(false);
     // Beyond the whole line at once, on either side: refused, naming the bill, the line and what
     // is left; nothing written.
     struct Case {
@@ -349,11 +347,12 @@ TEST_F(ReturnBillTest, NoReturnGoesBeyondWhatItsSourceLineMoved) {
         const char* left;
     };
     for (const Case& c : {Case{false, sold, 50, "30.00"}, Case{true, bought, 150, "100.00"}}) {
-        const auto [o, unused] = returned(c.ofPurchase, c.source, c.quantity);
+        const bill::Outcome o = refusedUnchanged(
+            [] { return dumpBooks(false); },
+            [&] { return returned(c.ofPurchase, c.source, c.quantity).first; }, "refused");
         EXPECT_EQ(refusal(o), QStringLiteral("第1行 G1: 退货数量超过%1单上可退的数量%2,不能保存!")
                                   .arg(c.source, QString::fromLatin1(c.left)));
     }
-    expectSameBooks(dumpBooks(false), before, "refused");
 
     // 10 and 20 back of the sale of 30: the line is wholly returned, a third return of 5 is
     // refused and the picker no longer offers the line.
@@ -542,13 +541,12 @@ TEST_F(ReturnBillTest, EditRewritesTheMoneyBillAndAFailedSaveChangesNothing) {
 
     // A save that fails half way (a voucher number too long for its column) leaves every table
     // as it was, the money bill and the account included.
-    const auto before = dumpBooks(true);
     ASSERT_TRUE(r.beginEdit());
     setLineValue(r, 0, QStringLiteral("Quantity"), 20);
     r.header.originalNo = QString(16, u'x');
-    EXPECT_FALSE(r.save().ok());
+    refusedUnchanged(
+        booksWithIds, [&] { return r.save(); }, "failed save");
     EXPECT_EQ(r.state(), bill::State::Edit);
-    expectSameBooks(dumpBooks(true), before, "failed save");
 }
 
 TEST_F(ReturnBillTest, ReturnAboveTheAverageLeavesTheRestAtTheOldCostPrice) {

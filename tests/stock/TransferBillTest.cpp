@@ -130,9 +130,9 @@ TEST_F(TransferBillTest, OneStorageOnBothSidesIsRefused) {
     TransferBill bill;
     start(bill, QStringLiteral("K1"), QStringLiteral("K1"));
     addLine(bill, QStringLiteral("G1"), 4, 3);
-    const auto before = dumpBooks(true);
-    EXPECT_EQ(refusal(bill.save()), QStringLiteral("调出仓和调入仓不能相同!"));
-    expectSameBooks(dumpBooks(true), before, "same storage");
+    EXPECT_EQ(refusal(refusedUnchanged(
+                  booksWithIds, [&] { return bill.save(); }, "same storage")),
+              QStringLiteral("调出仓和调入仓不能相同!"));
     EXPECT_EQ(bill.state(), bill::State::Add);
 }
 
@@ -155,9 +155,10 @@ TEST_F(TransferBillTest, UnknownStorageOrGoodsIsRefused) {
         bill.lines().edit();
         bill.lines().setValue(QStringLiteral("GoodsId"), c.goods);
         bill.lines().post();
-        const auto before = dumpBooks(true);
-        EXPECT_EQ(refusal(bill.save()), c.message) << c.name;
-        expectSameBooks(dumpBooks(true), before, c.name);
+        EXPECT_EQ(refusal(refusedUnchanged(
+                      booksWithIds, [&] { return bill.save(); }, c.name)),
+                  c.message)
+            << c.name;
     }
 }
 
@@ -196,14 +197,14 @@ TEST_F(TransferBillTest, EditThatTurnsOrMovesTheTransferKeepsEveryStorageCovered
         ASSERT_TRUE(bill.beginEdit()) << c.name;
         bill.header.outStorageCode = c.from;
         bill.header.inStorageCode = c.to;
-        const auto before = dumpBooks(true);
-        const Outcome o = bill.save();
         if (c.message.isEmpty()) {
-            EXPECT_TRUE(isDone(o)) << c.name;
+            EXPECT_TRUE(isDone(bill.save())) << c.name;
             continue;
         }
-        EXPECT_EQ(refusal(o), c.message) << c.name;
-        expectSameBooks(dumpBooks(true), before, c.name);
+        EXPECT_EQ(refusal(refusedUnchanged(
+                      booksWithIds, [&] { return bill.save(); }, c.name)),
+                  c.message)
+            << c.name;
         for (const char* storage : {"K1", "K2", "K3"})
             EXPECT_GE(stock(QStringLiteral("G1"), QString::fromLatin1(storage)).quantity, 0);
     }
@@ -259,9 +260,10 @@ TEST_F(TransferBillTest, ValidationRefusalsWriteNothing) {
         start(bill);
         addLine(bill, QStringLiteral("G1"), 1, 2);
         c.arrange(bill);
-        const auto before = dumpBooks(true);
-        EXPECT_EQ(refusal(bill.save()), c.message) << c.name;
-        expectSameBooks(dumpBooks(true), before, c.name);
+        EXPECT_EQ(refusal(refusedUnchanged(
+                      booksWithIds, [&] { return bill.save(); }, c.name)),
+                  c.message)
+            << c.name;
         EXPECT_EQ(bill.state(), bill::State::Add) << c.name;
     }
 }
@@ -287,9 +289,9 @@ TEST_F(TransferBillTest, EditReversesAndDeleteNeedsTheGoodsInTheInStorage) {
     start(onward, QStringLiteral("K2"), QStringLiteral("K1"));
     addLine(onward, QStringLiteral("G1"), 7, 2.5);
     ASSERT_TRUE(onward.save());
-    const auto before = dumpBooks(true);
-    EXPECT_EQ(refusal(bill.remove()), QStringLiteral("G1 库存数量不足,不能删除!\n库存为:3,少了7"));
-    expectSameBooks(dumpBooks(true), before, "refused delete");
+    EXPECT_EQ(refusal(refusedUnchanged(
+                  booksWithIds, [&] { return bill.remove(); }, "refused delete")),
+              QStringLiteral("G1 库存数量不足,不能删除!\n库存为:3,少了7"));
     m_messages.answer(ui::okText());
     ASSERT_TRUE(onward.remove());
     m_messages.answer(ui::okText());
@@ -321,10 +323,10 @@ TEST_F(TransferBillTest, FailedSaveLeavesTablesAndScreenAsTheyWere) {
             addLine(bill, QStringLiteral("G1"), 1, 2);
         }
         addLine(bill, QStringLiteral("G2"), 5, 1);
-        const auto before = dumpBooks(true);
         m_messages.clear();
-        EXPECT_EQ(refusal(bill.save()), QStringLiteral("存盘失败！"));
-        expectSameBooks(dumpBooks(true), before, editing ? "edit" : "add");
+        EXPECT_EQ(refusal(refusedUnchanged(
+                      booksWithIds, [&] { return bill.save(); }, editing ? "edit" : "add")),
+                  QStringLiteral("存盘失败！"));
         EXPECT_EQ(bill.state(), editing ? bill::State::Edit : bill::State::Add);
     }
 }
