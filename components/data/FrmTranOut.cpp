@@ -8,7 +8,6 @@
 #include "components/data/KZDBTrans.h"
 #include "components/data/KZExcelExport.h"
 #include "components/data/KZFooterGrid.h"
-#include "platform/office/ColumnLetters.h"
 #include "platform/windows/DialogRunner.h"
 
 #include <QBoxLayout>
@@ -189,19 +188,4 @@ bool ExportGridToWord(const QString& title, const QString& footer, TKZCustomDBGr
     if (written && !file.isEmpty())
         *written = file;
     return !file.isEmpty();
-}
-
-QString ExcelColumnName(int number) {
-    return number >= 1 && number <= 156 ? office::columnLetters(number) : QString();
-}
-
-int CountTextLines(const QString& text) {
-    if (text.isEmpty())
-        return 0;
-    QString t = text;
-    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
-    int n = static_cast<int>(t.count(u'\n'));
-    if (!t.endsWith(u'\n'))
-        ++n;
-    return n;
 }

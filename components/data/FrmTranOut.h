@@ -1,5 +1,7 @@
 #pragma once
 
+#include "components/data/XlsxFormat.h"
+
 #include <QDialog>
 #include <QPointer>
 #include <QString>
@@ -59,7 +61,3 @@ bool ExportGridToExcel(const QString& title, const QString& closingText, TKZCust
 // first row, Boolean values as 是 and 否; opened with the desktop's program.
 bool ExportGridToWord(const QString& title, const QString& footer, TKZCustomDBGrid* grid,
                       QString* written = nullptr);
-// Column letters for 1 to 156 ("A".."EZ"); empty beyond.
-QString ExcelColumnName(int number);
-// The number of lines of a text, as a list of lines counts them.
-int CountTextLines(const QString& text);

@@ -1,11 +1,27 @@
 #include "components/data/XlsxFormat.h"
 
 #include "components/data/GridCells.h"
+#include "platform/office/ColumnLetters.h"
 #include "platform/office/XlsxWriter.h"
 #include "platform/text/DateText.h"
 
 #include <QDateTime>
 #include <QFile>
+
+QString ExcelColumnName(int number) {
+    return number >= 1 && number <= 156 ? office::columnLetters(number) : QString();
+}
+
+int CountTextLines(const QString& text) {
+    if (text.isEmpty())
+        return 0;
+    QString t = text;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    int n = static_cast<int>(t.count(u'\n'));
+    if (!t.endsWith(u'\n'))
+        ++n;
+    return n;
+}
 
 namespace data {
 

@@ -4,6 +4,11 @@
 
 #include <functional>
 
+// Column letters for 1 to 156 ("A".."EZ"); empty beyond.
+QString ExcelColumnName(int number);
+// The number of lines of a text, as a list of lines counts them.
+int CountTextLines(const QString& text);
+
 namespace data {
 
 // A workbook of what a grid shows: an optional title merged across, a bold grey centred row of

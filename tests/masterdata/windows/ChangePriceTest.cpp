@@ -2,7 +2,7 @@
 #include "masterdata/windows/FrmChangePrice.h"
 #include "masterdata/windows/FrmPayModeData.h"
 #include "masterdata/windows/FrmSortData.h"
-#include "tests/masterdata/WindowFixture.h"
+#include "tests/masterdata/windows/WindowFixture.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -1,5 +1,5 @@
 #include "MoneyFixture.h"
-#include "stock/WindowFixture.h"
+#include "stock/windows/WindowFixture.h"
 
 #include "base/BillViewers.h"
 #include "base/ReportTemplates.h"

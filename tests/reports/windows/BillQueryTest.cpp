@@ -1,5 +1,5 @@
 #include "stock/StockFixture.h"
-#include "tests/reports/ReportOutput.h"
+#include "tests/reports/windows/ReportOutput.h"
 
 #include "base/ColumnLayout.h"
 #include "components/data/KZExcelExport.h"

@@ -1,5 +1,5 @@
 #include "stock/StockFixture.h"
-#include "tests/reports/ReportOutput.h"
+#include "tests/reports/windows/ReportOutput.h"
 
 #include "base/BillViewers.h"
 #include "components/data/KZFooterGrid.h"

@@ -1,6 +1,6 @@
 #include "shell/AccountSets.h"
 #include "shell/windows/FrmSetAccount.h"
-#include "tests/shell/AppFixture.h"
+#include "tests/shell/windows/AppFixture.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -15,7 +15,7 @@
 #include "shell/windows/FrmUpData.h"
 #include "stock/windows/FrmBillOut.h"
 #include "support/AltKey.h"
-#include "tests/shell/AppFixture.h"
+#include "tests/shell/windows/AppFixture.h"
 
 #include <QAction>
 #include <QApplication>

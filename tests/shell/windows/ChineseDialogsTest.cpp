@@ -4,7 +4,7 @@
 #include "platform/ui/Translations.h"
 #include "shell/BackupRestore.h"
 #include "shell/windows/FrmBackup.h"
-#include "tests/shell/AppFixture.h"
+#include "tests/shell/windows/AppFixture.h"
 
 #include <QAbstractButton>
 #include <QCalendarWidget>

@@ -7,7 +7,7 @@
 #include "shell/windows/FrmMain.h"
 #include "shell/windows/FrmMonthStat.h"
 #include "stock/OpeningStock.h"
-#include "tests/shell/AppFixture.h"
+#include "tests/shell/windows/AppFixture.h"
 
 #include <QComboBox>
 #include <QDateEdit>

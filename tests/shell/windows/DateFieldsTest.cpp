@@ -7,7 +7,7 @@
 #include "stock/BillKinds.h"
 #include "stock/windows/FrmBillIn.h"
 #include "stock/windows/FrmFindBill.h"
-#include "tests/shell/AppFixture.h"
+#include "tests/shell/windows/AppFixture.h"
 
 #include <QApplication>
 #include <QDateEdit>

@@ -10,7 +10,7 @@
 #include "shell/BackupRestore.h"
 #include "shell/YearEnd.h"
 #include "shell/windows/Startup.h"
-#include "tests/shell/AppFixture.h"
+#include "tests/shell/windows/AppFixture.h"
 
 #include <sys/stat.h>
 #include <QDir>

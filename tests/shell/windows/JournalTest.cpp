@@ -8,7 +8,7 @@
 #include "shell/BackupRestore.h"
 #include "shell/windows/FrmParameter.h"
 #include "support/ShareMount.h"
-#include "tests/shell/AppFixture.h"
+#include "tests/shell/windows/AppFixture.h"
 
 #include <QCheckBox>
 #include <QFile>

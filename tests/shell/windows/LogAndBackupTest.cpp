@@ -12,7 +12,7 @@
 #include "shell/windows/FrmBackup.h"
 #include "shell/windows/FrmLog.h"
 #include "shell/windows/ServiceHooks.h"
-#include "tests/shell/AppFixture.h"
+#include "tests/shell/windows/AppFixture.h"
 
 #include <QDateEdit>
 #include <QDir>

@@ -2,7 +2,7 @@
 #include "shell/LoginLogic.h"
 #include "shell/LoginRecord.h"
 #include "shell/windows/FrmLogin.h"
-#include "tests/shell/AppFixture.h"
+#include "tests/shell/windows/AppFixture.h"
 
 #include <QComboBox>
 #include <QDateEdit>

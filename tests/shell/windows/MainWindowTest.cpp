@@ -36,7 +36,7 @@
 #include "stock/windows/FrmFirstStock.h"
 #include "stock/windows/FrmStockBills.h"
 #include "support/AltKey.h"
-#include "tests/shell/AppFixture.h"
+#include "tests/shell/windows/AppFixture.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -5,7 +5,7 @@
 #include "masterdata/windows/FrmStorageData.h"
 #include "shell/windows/FrmMain.h"
 #include "shell/windows/FrmMainIDE1.h"
-#include "tests/shell/AppFixture.h"
+#include "tests/shell/windows/AppFixture.h"
 
 #include <QAction>
 #include <QComboBox>

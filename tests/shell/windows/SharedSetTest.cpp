@@ -9,7 +9,7 @@
 #include "shell/AccountSets.h"
 #include "shell/windows/ServiceHooks.h"
 #include "support/ChildRun.h"
-#include "tests/shell/AppFixture.h"
+#include "tests/shell/windows/AppFixture.h"
 
 #include <QApplication>
 #include <QCoreApplication>

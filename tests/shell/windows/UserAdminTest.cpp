@@ -1,7 +1,7 @@
 #include "platform/text/PasswordHash.h"
 #include "shell/UserAdmin.h"
 #include "shell/windows/FrmRightSet.h"
-#include "tests/shell/AppFixture.h"
+#include "tests/shell/windows/AppFixture.h"
 
 #include <QComboBox>
 #include <QLabel>

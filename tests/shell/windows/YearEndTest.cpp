@@ -3,7 +3,7 @@
 #include "reports/MonthClosing.h"
 #include "reports/ReportQueries.h"
 #include "shell/YearEnd.h"
-#include "tests/shell/AppFixture.h"
+#include "tests/shell/windows/AppFixture.h"
 
 #include <QDir>
 #include <QFileInfo>
