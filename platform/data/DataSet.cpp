@@ -1,6 +1,7 @@
 #include "platform/data/DataSet.h"
 
 #include "platform/data/DataSetFetch.h"
+#include "platform/data/LargePieces.h"
 
 #include "platform/db/Connection.h"
 #include "platform/text/DateText.h"
@@ -149,6 +150,7 @@ QList<int> DataSet::beginLoad(const QStringList& columns) {
     }
     const QList<int>& map = m_loadMap;
     dropRows();
+    beginLargeLoad();
     // SQLite reports no column types: a text field takes the type of its first non-null value,
     // unless it was given a text format. A number format set before the rows came (the list was
     // empty) must not keep the figures as text.
@@ -172,6 +174,22 @@ void DataSet::endLoad() {
         Q_EMIT stateChanged(m_state);
         Q_EMIT currentChanged(m_current);
     }
+}
+
+DataSet::Appender::Appender(DataSet& ds, const QList<int>& map)
+    : m_ds(&ds), m_map(map), m_fillOthers(ds.fieldCount() > map.size() || map.contains(-1)) {}
+
+void DataSet::Appender::appendRow(sqlite3_stmt* stmt) {
+    std::vector<CellColumn>& cells = m_ds->m_cells;
+    const qsizetype columns = m_map.size();
+    for (qsizetype c = 0; c < columns; ++c)
+        if (const int field = m_map[c]; field >= 0)
+            cells[field].appendFrom(stmt, int(c));
+    const qsizetype row = m_ds->m_stored++;
+    if (m_fillOthers)
+        for (CellColumn& column : cells)
+            column.resize(m_ds->m_stored);
+    m_ds->m_order.push_back(quint32(row));
 }
 
 void DataSet::rowsAdded(int first) {
