@@ -1,7 +1,6 @@
 #include "platform/data/DataSet.h"
 
 #include "platform/data/DataSetFetch.h"
-#include "platform/data/LargePieces.h"
 
 #include "platform/db/Connection.h"
 #include "platform/text/DateText.h"
@@ -150,7 +149,6 @@ QList<int> DataSet::beginLoad(const QStringList& columns) {
     }
     const QList<int>& map = m_loadMap;
     dropRows();
-    beginLargeLoad();
     // SQLite reports no column types: a text field takes the type of its first non-null value,
     // unless it was given a text format. A number format set before the rows came (the list was
     // empty) must not keep the figures as text.

@@ -28,20 +28,17 @@ constexpr std::size_t kGap = 0;
 struct Piece {
     void* base = nullptr;
     bool mapped = false;
-    bool huge = false;
-    explicit Piece(bool hugePages);
+    Piece();
     ~Piece();
     Piece(const Piece&) = delete;
     Piece& operator=(const Piece&) = delete;
 };
 
 std::atomic<int> g_held = 0;  // pieces of every thread
-std::atomic<int> g_huge = 0;
 thread_local std::weak_ptr<Piece> t_current;
 thread_local std::size_t t_used = 0;
-thread_local std::size_t t_loadBytes = 0;  // pieces made for the thread's current load
 
-Piece::Piece(bool hugePages) {
+Piece::Piece() {
 #ifdef __linux__
     // Twice the size, so that a 2 MB boundary lies inside; the rest goes back at once.
     const std::size_t span = 2 * kLargePieceBytes;
@@ -55,24 +52,18 @@ Piece::Piece(bool hugePages) {
             munmap(reinterpret_cast<void*>(end), start + span - end);
         base = reinterpret_cast<void*>(aligned);
         mapped = true;
-        // Refused (no huge pages here), the piece is plain memory. A plain piece says so, as
-        // the system may give huge pages to any aligned memory unasked.
-        huge = madvise(base, kLargePieceBytes, hugePages ? MADV_HUGEPAGE : MADV_NOHUGEPAGE) == 0 &&
-               hugePages;
+        // Refused (no huge pages here), the piece is plain memory.
+        madvise(base, kLargePieceBytes, MADV_HUGEPAGE);
     }
 #endif
     if (!base)
         base = ::operator new(kLargePieceBytes, std::align_val_t(64));
     JXC_POISON(base, kLargePieceBytes);
     ++g_held;
-    if (huge)
-        ++g_huge;
 }
 
 Piece::~Piece() {
     --g_held;
-    if (huge)
-        --g_huge;
     JXC_UNPOISON(base, kLargePieceBytes);
 #ifdef __linux__
     if (mapped) {
@@ -91,10 +82,9 @@ LargeBlock takeLargeBlock(std::size_t bytes) {
         throw std::bad_alloc();
     std::shared_ptr<Piece> piece = t_current.lock();
     if (!piece || t_used + bytes > kLargePieceBytes) {
-        piece = std::make_shared<Piece>(t_loadBytes >= kPlainLoadBytes);
+        piece = std::make_shared<Piece>();
         t_current = piece;
         t_used = 0;
-        t_loadBytes += kLargePieceBytes;
     }
     void* at = static_cast<char*>(piece->base) + t_used;
     t_used += bytes + kGap;
@@ -104,16 +94,8 @@ LargeBlock takeLargeBlock(std::size_t bytes) {
                     at, [piece = std::move(piece), bytes](void* p) { JXC_POISON(p, bytes); })};
 }
 
-void beginLargeLoad() {
-    t_loadBytes = 0;
-}
-
 int largePiecesHeld() {
     return g_held;
-}
-
-int hugePiecesHeld() {
-    return g_huge;
 }
 
 }  // namespace data

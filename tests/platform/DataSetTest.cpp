@@ -552,38 +552,6 @@ TEST_F(DataSetDbTest, RowsAreKeptCompactlyAndGivenBackOnClose) {
     EXPECT_FALSE(ds.bookmarkValid(mark));
 }
 
-// A huge page is resident whole once touched: a load of a few MB (a month's report) stays in
-// plain pages, which count only what it uses, and a large one gets huge pages past its start.
-TEST_F(DataSetDbTest, OnlyALargeLoadTakesHugePages) {
-    fillRows(20000);
-    const int pieces = data::largePiecesHeld();
-    const int huge = data::hugePiecesHeld();
-    data::DataSet ds;
-    ds.load(conn, QStringLiteral("select Id, Code, Qty, Memo from T"));
-    EXPECT_GT(data::largePiecesHeld(), pieces);
-    EXPECT_EQ(data::hugePiecesHeld(), huge);
-
-    // Past the plain part of a load its pieces get huge pages (where the system has them); a new
-    // load starts plain again.
-    ds.load(conn, QStringLiteral("select Id from T where Id <= 3"));
-    std::vector<data::LargeBlock> blocks;
-    const auto takePiece = [&] { blocks.push_back(data::takeLargeBlock(data::kLargePieceBytes)); };
-    for (size_t taken = 0; taken < data::kPlainLoadBytes; taken += data::kLargePieceBytes)
-        takePiece();
-    EXPECT_EQ(data::hugePiecesHeld(), huge);
-    takePiece();
-#ifdef __linux__
-    const bool hugePages = QFile::exists(QStringLiteral("/sys/kernel/mm/transparent_hugepage"));
-#else
-    const bool hugePages = false;
-#endif
-    EXPECT_EQ(data::hugePiecesHeld(), huge + (hugePages ? 1 : 0));
-    blocks.clear();
-    ds.close();
-    EXPECT_EQ(data::largePiecesHeld(), pieces);
-    EXPECT_EQ(data::hugePiecesHeld(), huge);
-}
-
 // A bill's few lines are read back after every save: a few rows take a few kilobytes, not the
 // blocks and text pages a large report grows into.
 TEST_F(DataSetDbTest, AFewRowsTakeAFewKilobytes) {
