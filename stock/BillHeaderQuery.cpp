@@ -174,7 +174,10 @@ QString BillHeaderQuery::listHead() const {
 
 QString BillHeaderQuery::listTail() const {
     const QString order = QStringLiteral(" order by a.Dates, a.") + key;
-    return lines.isEmpty() ? order : QStringLiteral(" group by a.") + key + order;
+    // Grouped by the key itself, SQLite may walk every bill in key order to save the grouping's
+    // sort and test each one's date: with years of history that reads them all. The unary plus
+    // (same values, same collation) leaves the date index to bound the read.
+    return lines.isEmpty() ? order : QStringLiteral(" group by +a.") + key + order;
 }
 
 const BillHeaderQuery& headerQueryOf(const HeaderQueries& queries, const QString& masterTable) {

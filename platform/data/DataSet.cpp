@@ -174,6 +174,22 @@ void DataSet::endLoad() {
     }
 }
 
+DataSet::Appender::Appender(DataSet& ds, const QList<int>& map)
+    : m_ds(&ds), m_map(map), m_fillOthers(ds.fieldCount() > map.size() || map.contains(-1)) {}
+
+void DataSet::Appender::appendRow(sqlite3_stmt* stmt) {
+    std::vector<CellColumn>& cells = m_ds->m_cells;
+    const qsizetype columns = m_map.size();
+    for (qsizetype c = 0; c < columns; ++c)
+        if (const int field = m_map[c]; field >= 0)
+            cells[field].appendFrom(stmt, int(c));
+    const qsizetype row = m_ds->m_stored++;
+    if (m_fillOthers)
+        for (CellColumn& column : cells)
+            column.resize(m_ds->m_stored);
+    m_ds->m_order.push_back(quint32(row));
+}
+
 void DataSet::rowsAdded(int first) {
     const int last = recordCount() - 1;
     if (last < first)

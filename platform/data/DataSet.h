@@ -161,6 +161,50 @@ public:
     void enableControls();
     bool controlsDisabled() const { return m_disableCount > 0; }
 
+    // Filling from a reader that steps a statement itself (DataSetFetch): beginLoad replaces the
+    // content, each batch of rows is appended through an Appender and ended by rowsAdded, and
+    // endLoad tells the views of the new content.
+    //
+    // The fields of a query's columns (kept when described, added when new) with the rows
+    // emptied; the field index of each column (-1: a column a later one of the same name hides).
+    QList<int> beginLoad(const QStringList& columns);
+    // Browse state over the rows loaded, with the signals of a new content.
+    void endLoad();
+    // Appends rows column by column straight into the cells: the hot path of every report, so
+    // nothing is allocated per cell. Valid until the fields change.
+    class Appender {
+    public:
+        // The statement's current row as a new row: column c into field map[c]; fields without
+        // a column stay empty.
+        void appendRow(sqlite3_stmt* stmt);
+
+    private:
+        friend class DataSet;
+        Appender(DataSet& ds, const QList<int>& map);
+        DataSet* m_ds;
+        QList<int> m_map;
+        bool m_fillOthers;
+    };
+    // A batch of rows whose columns go to the fields of map (as beginLoad returned it).
+    Appender appender(const QList<int>& map) { return Appender(*this, map); }
+    // Ends a batch: rows first.. came at the end. The current row, the field types still
+    // unknown, the signals.
+    void rowsAdded(int first);
+    // Rows read elsewhere with their column names, as a whole load.
+    void loadRows(const QStringList& columns, QList<QVariantList>& rows);
+    // The rows in a kept order as runs of equal values: each run's first stored row and its
+    // length, in order. A load keeps it between parts, so that a new row's place is found
+    // among the values (a few thousand goods) rather than among the rows read.
+    struct KeptRuns {
+        std::vector<quint32> firstRow;
+        std::vector<quint32> length;
+        qsizetype rows = 0;
+    };
+    // Rows first.. came at the end: each is put after the rows whose column is lower or equal
+    // (rows in that column's order stay in it, equal values in the order they came). runs
+    // describes the rows before first (made afresh when it does not) and then all of them.
+    void mergeAdded(int first, int column, KeptRuns& runs);
+
     Guard beforePost, beforeInsert, beforeDelete, beforeScroll, beforeEdit;
 
 Q_SIGNALS:
@@ -185,29 +229,6 @@ Q_SIGNALS:
     void afterEdit();
 
 private:
-    friend class DataSetFetch;
-    // Rows read from a query with its column names.
-    void loadRows(const QStringList& columns, QList<QVariantList>& rows);
-    // The fields of a query's columns (kept when described, added when new) with the rows
-    // emptied; the field index of each column.
-    QList<int> beginLoad(const QStringList& columns);
-    // Browse state over the rows loaded, with the signals of a new content.
-    void endLoad();
-    // After rows were added at the end: the current row, the field types still unknown, the
-    // signals.
-    void rowsAdded(int first);
-    // The rows in a kept order as runs of equal values: each run's first stored row and its
-    // length, in order. A load keeps it between parts, so that a new row's place is found
-    // among the values (a few thousand goods) rather than among the rows read.
-    struct KeptRuns {
-        std::vector<quint32> firstRow;
-        std::vector<quint32> length;
-        qsizetype rows = 0;
-    };
-    // Rows first.. came at the end: each is put after the rows whose column is lower or equal
-    // (rows in that column's order stay in it, equal values in the order they came). runs
-    // describes the rows before first (made afresh when it does not) and then all of them.
-    void mergeAdded(int first, int column, KeptRuns& runs);
     void learnTypes(int first);
     void dropRows();
     qsizetype newStorageRow();

@@ -51,8 +51,7 @@ bool DataSetFetch::fetch(qsizetype maxRows, int budgetMs) {
     clock.start();
     const int first = m_ds.recordCount();
     sqlite3_stmt* stmt = m_reader->cursor->statement();
-    int columns = static_cast<int>(m_map.size());
-    bool fillOthers = m_ds.fieldCount() > columns || m_map.contains(-1);
+    DataSet::Appender rows = m_ds.appender(m_map);
     qsizetype read = 0;
     try {
         while (maxRows < 0 || read < maxRows) {
@@ -62,22 +61,14 @@ bool DataSetFetch::fetch(qsizetype maxRows, int budgetMs) {
             const bool more = m_reader->cursor->next();
             if (!m_reader->stepped) {
                 columnsAfterFirstStep();
-                columns = static_cast<int>(m_map.size());
-                fillOthers = m_ds.fieldCount() > columns || m_map.contains(-1);
+                rows = m_ds.appender(m_map);
             }
             if (!more) {
                 m_atEnd = true;
                 m_reader->cursor.reset();
                 break;
             }
-            for (int c = 0; c < columns; ++c)
-                if (m_map[c] >= 0)
-                    m_ds.m_cells[m_map[c]].appendFrom(stmt, c);
-            const qsizetype row = m_ds.m_stored++;
-            if (fillOthers)
-                for (CellColumn& cells : m_ds.m_cells)
-                    cells.resize(m_ds.m_stored);
-            m_ds.m_order.push_back(quint32(row));
+            rows.appendRow(stmt);
             ++read;
         }
     } catch (...) {

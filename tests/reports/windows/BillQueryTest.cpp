@@ -1,4 +1,5 @@
 #include "stock/StockFixture.h"
+#include "tests/reports/PlanCheck.h"
 #include "tests/reports/windows/ReportOutput.h"
 
 #include "base/ColumnLayout.h"
@@ -247,6 +248,81 @@ TEST_F(BillQueryTest, MoneyBills) {
         d->reject();
     });
     QTest::mouseClick(w.BtQuery, Qt::LeftButton);
+}
+
+// Every list shows its period's bills by date, then number (numbers here against the dates), and
+// reads only the period through the date index, however many years of bills lie before it.
+TEST_F(BillQueryTest, EveryListReadsItsPeriodByDateInDateThenNumberOrder) {
+    struct Case {
+        const char* master;
+        const char* key;
+        const char* lines;  // none: listed without lines
+    };
+    // StockBillKinds() then MoneyBillKinds(), in their order.
+    const Case cases[] = {
+        {"GoodsOut", "BillNo", "DetailGsO"},           {"GoodsIn", "BillNo", "DetailGsIn"},
+        {"GoodsOutT", "BillNo", "DetailGsOutT"},       {"GoodsInT", "BillNo", "DetailGsInT"},
+        {"GoodsMove", "BillNo", "DetailGsM"},          {"GoodsOtherIn", "BillNo", "DetailOtherIn"},
+        {"GoodsOtherOut", "BillNo", "DetailOtherOut"}, {"GoodsCheck", "BillNo", "DetailGsC"},
+        {"GoodsGet", "FundBillNo", "DetailGet"},       {"GoodsPay", "FundBillNo", "DetailPay"},
+        {"GoodsFare", "FundBillNo", nullptr},          {"GoodsInCome", "FundBillNo", nullptr},
+        {"GoodsOutCome", "FundBillNo", nullptr},
+    };
+    const QList<reports::BillQueryKind> kinds =
+        reports::StockBillKinds() + reports::MoneyBillKinds();
+    ASSERT_EQ(size_t(kinds.size()), std::size(cases));
+    for (const Case& c : cases) {
+        const QString master = QString::fromLatin1(c.master), key = QString::fromLatin1(c.key);
+        conn().exec(QStringLiteral("insert into %1 (%2, Dates) values ('Z3', '2025-06-02'), "
+                                   "('Z1', '2025-06-09'), ('Z2', '2025-06-02'), "
+                                   "('Z0', '2025-06-10'), ('Z4', '2025-05-31')")
+                        .arg(master, key));
+        if (c.lines)
+            conn().exec(QStringLiteral("insert into %1 (%2) values ('Z0'), ('Z1'), ('Z2'), "
+                                       "('Z2'), ('Z3'), ('Z4')")
+                            .arg(QString::fromLatin1(c.lines), key));
+    }
+    // The statistics of a set that keeps five years of a busy shop's bills (600 thousand a
+    // table, a day's some 330, a hundred clients): SQLite would rather walk every bill in number
+    // order than sort the period's few for the grouping.
+    conn().execScript(QStringLiteral("analyze;"));
+    for (const Case& c : cases) {
+        const QString master = QString::fromLatin1(c.master);
+        conn().exec(QStringLiteral("update sqlite_stat1 set stat = case when idx like "
+                                   "'sqlite_autoindex%' then '600000 1' when idx = tbl || '_Dates' "
+                                   "then '600000 330' else '600000 1000' end where tbl = ?"),
+                    {master});
+        if (c.lines)
+            conn().exec(QStringLiteral("update sqlite_stat1 set stat = '3000000 5' where tbl = ?"),
+                        {QString::fromLatin1(c.lines)});
+    }
+    conn().execScript(QStringLiteral(
+        "delete from sqlite_stat1 where tbl in ('Client', 'Supplier', 'Operationer');"
+        "insert into sqlite_stat1 (tbl, idx, stat) values ('Client', 'Client_Id', '100 1'), "
+        "('Supplier', 'Supplier_Id', '40 1'), ('Operationer', 'Operationer_Id', '20 1');"
+        "analyze sqlite_schema;"));
+    reports::BillQueryInput in;
+    in.from = QDate(2025, 6, 1);
+    in.to = QDate(2025, 6, 9);
+    for (qsizetype k = 0; k < kinds.size(); ++k) {
+        const reports::BillQueryKind& kind = kinds[k];
+        const db::Condition where = reports::BillQueryCondition(kind.dialog, in);
+        const QString sql = kind.masterSql + where.sql() + kind.groupBy;
+        data::DataSet rows;
+        rows.load(conn(), sql, where.values());
+        EXPECT_EQ(column(rows, cases[k].key),
+                  (QStringList{QStringLiteral("Z2"), QStringLiteral("Z3"), QStringLiteral("Z1")}))
+            << cases[k].master;
+        // The plan is asked with the values named.
+        QString named = sql;
+        QVariantMap values;
+        for (qsizetype at = named.indexOf(u'?'), n = 0; at >= 0; at = named.indexOf(u'?'), ++n) {
+            const QString place = QStringLiteral(":v%1").arg(n);
+            named.replace(at, 1, place);
+            values.insert(place, where.values().value(n));
+        }
+        EXPECT_EQ(FullScansOfBigTables(conn(), named, values), QStringList()) << cases[k].master;
+    }
 }
 
 TEST_F(BillQueryTest, PrintAndExportOfTheBills) {
