@@ -164,14 +164,9 @@ QList<int> DataSet::beginLoad(const QStringList& columns) {
 }
 
 void DataSet::endLoad() {
-    m_current = m_order.empty() ? -1 : 0;
-    m_bof = true;
-    m_eof = m_order.empty();
-    if (!controlsDisabled()) {
-        Q_EMIT rowsReset();
-        Q_EMIT stateChanged(m_state);
+    open();
+    if (!controlsDisabled())
         Q_EMIT currentChanged(m_current);
-    }
 }
 
 DataSet::Appender::Appender(DataSet& ds, const QList<int>& map)

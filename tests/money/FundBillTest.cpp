@@ -551,10 +551,7 @@ TEST_F(FundBillTest, AFailureMidSaveChangesNothing) {
     conn().exec(
         QStringLiteral("create trigger Fail before insert on DetailGet begin "
                        "select raise(abort, 'disk full'); end"));
-    EXPECT_EQ(refusal(refusedUnchanged(
-                  moneyRows, [&] { return bill.save(); }, "failed edit")),
-              QStringLiteral("存盘失败！"));
-    EXPECT_EQ(bill.state(), bill::State::Edit);
+    expectSaveRefused(moneyRows, bill, QStringLiteral("存盘失败！"), "failed edit");
     EXPECT_DOUBLE_EQ(bill.header.amount, 60);
 
     conn().exec(QStringLiteral("drop trigger Fail"));

@@ -235,11 +235,7 @@ TEST_F(BillInputTest, TextsLongerThanTheirColumnAreRefused) {
         startPurchase(bill);
         addLine(bill, QStringLiteral("G1"), 2, 3);
         c.arrange(bill);
-        EXPECT_EQ(refusal(refusedUnchanged(
-                      booksWithIds, [&] { return bill.save(); }, c.name)),
-                  c.message)
-            << c.name;
-        EXPECT_EQ(bill.state(), bill::State::Add) << c.name;
+        expectSaveRefused(booksWithIds, bill, c.message, c.name);
     }
     // At the limit it is saved.
     stock::PurchaseBill bill;

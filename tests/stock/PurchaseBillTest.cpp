@@ -294,11 +294,7 @@ TEST_F(PurchaseBillTest, ValidationRefusalsWriteNothing) {
         startPurchase(bill);
         addLine(bill, QStringLiteral("G1"), 1, 2);
         c.arrange(bill);
-        EXPECT_EQ(refusal(refusedUnchanged(
-                      booksWithIds, [&] { return bill.save(); }, c.name)),
-                  c.message)
-            << c.name;
-        EXPECT_EQ(bill.state(), bill::State::Add) << c.name;
+        expectSaveRefused(booksWithIds, bill, c.message, c.name);
         EXPECT_EQ(bill.billNo(), PurchaseBill::newBillText()) << c.name;
     }
     // Allowed negative stock: the same line passes.
@@ -401,10 +397,8 @@ TEST_F(PurchaseBillTest, FailedSaveLeavesTablesAndScreenAsTheyWere) {
         bill.lines().first();
         const QVariant costPrice = bill.lines().value(QStringLiteral("CostPrice"));
         m_messages.clear();
-        EXPECT_EQ(refusal(refusedUnchanged(
-                      booksWithIds, [&] { return bill.save(); }, editing ? "edit" : "add")),
-                  QStringLiteral("存盘失败！"));
-        EXPECT_EQ(bill.state(), editing ? bill::State::Edit : bill::State::Add);
+        expectSaveRefused(booksWithIds, bill, QStringLiteral("存盘失败！"),
+                          editing ? "edit" : "add");
         EXPECT_EQ(bill.billNo(), editing ? first.billNo() : PurchaseBill::newBillText());
         bill.lines().first();
         EXPECT_EQ(bill.lines().value(QStringLiteral("CostPrice")), costPrice);
@@ -433,10 +427,7 @@ TEST_F(PurchaseBillTest, TheThousandthBillOfADayIsRefused) {
     PurchaseBill bill;
     startPurchase(bill);
     addLine(bill, QStringLiteral("G1"), 3, 2);
-    EXPECT_EQ(refusal(refusedUnchanged(
-                  booksWithIds, [&] { return bill.save(); }, "failed")),
-              bill::billNumberFullText());
-    EXPECT_EQ(bill.state(), bill::State::Add);
+    expectSaveRefused(booksWithIds, bill, bill::billNumberFullText(), "failed");
     // A payment number that runs out refuses the bill too.
     conn().exec(QStringLiteral("delete from GoodsIn"));
     conn().exec(QStringLiteral("insert into GoodsPay (FundBillNo) values ('FK260105999')"));

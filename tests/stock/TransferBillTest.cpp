@@ -130,10 +130,8 @@ TEST_F(TransferBillTest, OneStorageOnBothSidesIsRefused) {
     TransferBill bill;
     start(bill, QStringLiteral("K1"), QStringLiteral("K1"));
     addLine(bill, QStringLiteral("G1"), 4, 3);
-    EXPECT_EQ(refusal(refusedUnchanged(
-                  booksWithIds, [&] { return bill.save(); }, "same storage")),
-              QStringLiteral("调出仓和调入仓不能相同!"));
-    EXPECT_EQ(bill.state(), bill::State::Add);
+    expectSaveRefused(booksWithIds, bill, QStringLiteral("调出仓和调入仓不能相同!"),
+                      "same storage");
 }
 
 TEST_F(TransferBillTest, UnknownStorageOrGoodsIsRefused) {
@@ -260,11 +258,7 @@ TEST_F(TransferBillTest, ValidationRefusalsWriteNothing) {
         start(bill);
         addLine(bill, QStringLiteral("G1"), 1, 2);
         c.arrange(bill);
-        EXPECT_EQ(refusal(refusedUnchanged(
-                      booksWithIds, [&] { return bill.save(); }, c.name)),
-                  c.message)
-            << c.name;
-        EXPECT_EQ(bill.state(), bill::State::Add) << c.name;
+        expectSaveRefused(booksWithIds, bill, c.message, c.name);
     }
 }
 
@@ -324,10 +318,8 @@ TEST_F(TransferBillTest, FailedSaveLeavesTablesAndScreenAsTheyWere) {
         }
         addLine(bill, QStringLiteral("G2"), 5, 1);
         m_messages.clear();
-        EXPECT_EQ(refusal(refusedUnchanged(
-                      booksWithIds, [&] { return bill.save(); }, editing ? "edit" : "add")),
-                  QStringLiteral("存盘失败！"));
-        EXPECT_EQ(bill.state(), editing ? bill::State::Edit : bill::State::Add);
+        expectSaveRefused(booksWithIds, bill, QStringLiteral("存盘失败！"),
+                          editing ? "edit" : "add");
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/BillContract.h"
+#include "support/BillOutcome.h"
 
 #include <gtest/gtest.h>
 #include <QMap>
@@ -34,4 +35,17 @@ inline bill::Outcome refusedUnchanged(const std::function<Books()>& dump,
     EXPECT_FALSE(o.ok()) << what << ": done";
     expectSameBooks(dump(), before, what);
     return o;
+}
+
+// A save the bill must refuse with message: the books as they were, the bill still in the state
+// it was in (being added or edited).
+template <class Bill>
+void expectSaveRefused(const std::function<Books()>& dump, Bill& bill, const QString& message,
+                       const std::string& what) {
+    const bill::State state = bill.state();
+    EXPECT_EQ(refusal(refusedUnchanged(
+                  dump, [&] { return bill.save(); }, what)),
+              message)
+        << what;
+    EXPECT_EQ(bill.state(), state) << what;
 }

@@ -44,6 +44,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <map>
+#include <type_traits>
 
 namespace {
 
@@ -254,31 +255,20 @@ TEST_F(BillWindowTest, GoodsTypedAfterThePartnerTakeThePartnersRememberedPrice) 
         return b.lines().text(QStringLiteral("Price")) + u'/' +
                b.lines().text(QStringLiteral("Rebate"));
     };
-    {
-        TFrmBillIn w;
-        typeGoodsAfterHeader(w, QStringLiteral("S1"), QStringLiteral("G1"));
-        EXPECT_EQ(line(w.Lines()), QStringLiteral("2.8/0"));
-    }
-    {
-        TFrmBillOut w;
-        typeGoodsAfterHeader(w, QStringLiteral("C1"), QStringLiteral("G1"));
-        EXPECT_EQ(line(w.Lines()), QStringLiteral("4.2/0.9"));
-        shot(&w, QStringLiteral("sale-remembered-price"));
-    }
-    {
-        TFrmBillInT w;
-        typeGoodsAfterHeader(w, QStringLiteral("S1"), QStringLiteral("G1"));
-        EXPECT_EQ(line(w.Lines()), QStringLiteral("2.8/0"));
-    }
-    {
-        TFrmBillOutT w;
-        typeGoodsAfterHeader(w, QStringLiteral("C1"), QStringLiteral("G1"));
-        EXPECT_EQ(line(w.Lines()), QStringLiteral("4.2/0.9"));
-    }
+    // A new bill of the window's kind for the partner, G1 typed in its first line.
+    const auto priced = [&](auto window, const char* partner) {
+        typename decltype(window)::type w;
+        typeGoodsAfterHeader(w, QString::fromLatin1(partner), QStringLiteral("G1"));
+        if (std::is_same_v<decltype(window), std::type_identity<TFrmBillOut>>)
+            shot(&w, QStringLiteral("sale-remembered-price"));
+        return line(w.Lines());
+    };
+    EXPECT_EQ(priced(std::type_identity<TFrmBillIn>{}, "S1"), QStringLiteral("2.8/0"));
+    EXPECT_EQ(priced(std::type_identity<TFrmBillOut>{}, "C1"), QStringLiteral("4.2/0.9"));
+    EXPECT_EQ(priced(std::type_identity<TFrmBillInT>{}, "S1"), QStringLiteral("2.8/0"));
+    EXPECT_EQ(priced(std::type_identity<TFrmBillOutT>{}, "C1"), QStringLiteral("4.2/0.9"));
     // A partner without a memory: the goods' own price.
-    TFrmBillIn w;
-    typeGoodsAfterHeader(w, QStringLiteral("S2"), QStringLiteral("G1"));
-    EXPECT_EQ(line(w.Lines()), QStringLiteral("3/0"));
+    EXPECT_EQ(priced(std::type_identity<TFrmBillIn>{}, "S2"), QStringLiteral("3/0"));
 }
 
 TEST_F(BillWindowTest, APinyinCodeOfOneGoodsItemTakesItWithOneEnter) {
