@@ -7,6 +7,7 @@
 #include "platform/db/SavedQueries.h"
 #include "platform/text/Round.h"
 #include "reports/ReportQueries.h"
+#include "support/OpenedBills.h"
 
 #include <QMap>
 
@@ -87,12 +88,7 @@ protected:
             "('FK260113901', '2026-01-13', 'S1', '退货冲应付', 20, '');"
             "insert into DetailPay (FundBillNo, BillNo, ThisPay, Settle) values "
             "('FK260113901', 'JH260103001', 20, 0);"));
-        bill::clearViewers();
-        for (const char* prefix : {"JH", "JT", "XS", "XT", "SK", "FK", "FY", "QS", "QZ"})
-            bill::registerViewer(QString::fromLatin1(prefix), [this](const QString& number) {
-                opened << number;
-                return true;
-            });
+        recordOpenedBills(opened, {"JH", "JT", "XS", "XT", "SK", "FK", "FY", "QS", "QZ"});
     }
     void TearDown() override {
         bill::clearViewers();

@@ -23,6 +23,7 @@
 #include "reports/windows/FrmTradeCond.h"
 #include "reports/windows/GridReport.h"
 #include "reports/windows/ReportRegistry.h"
+#include "support/OpenedBills.h"
 #include "support/TitleMenu.h"
 
 #include <QApplication>
@@ -62,12 +63,7 @@ protected:
             "('2026-01-03', '现金', '付款', 'FK260103001', 0, 200),"
             "('2026-01-04', '现金', '退货退款', 'SK260104001', -50, 0),"
             "('2026-01-05', '现金', '运费', 'FY260105001', 0, 10);"));
-        bill::clearViewers();
-        for (const char* prefix : {"JH", "XS", "SK", "FK", "FY"})
-            bill::registerViewer(QString::fromLatin1(prefix), [this](const QString& number) {
-                opened << number;
-                return true;
-            });
+        recordOpenedBills(opened, {"JH", "XS", "SK", "FK", "FY"});
     }
     void TearDown() override {
         bill::clearViewers();

@@ -14,6 +14,7 @@
 #include "reports/windows/FrmStockTotal.h"
 #include "reports/windows/GridReport.h"
 #include "reports/windows/ReportRegistry.h"
+#include "support/OpenedBills.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -122,12 +123,7 @@ protected:
                          m.inQty ? QStringLiteral("入库") : QStringLiteral("出库"),
                          QString::fromLatin1(m.goods), QString::fromLatin1(m.storage), m.inQty,
                          m.inSum, m.outQty, m.outSum});
-        bill::clearViewers();
-        for (const char* prefix : {"DB", "QC", "QJ", "PD", "XS", "JH"})
-            bill::registerViewer(QString::fromLatin1(prefix), [this](const QString& number) {
-                opened << number;
-                return true;
-            });
+        recordOpenedBills(opened, {"DB", "QC", "QJ", "PD", "XS", "JH"});
     }
     void TearDown() override {
         bill::clearViewers();

@@ -12,6 +12,7 @@
 #include "reports/windows/FrmTradeReports.h"
 #include "reports/windows/GridReport.h"
 #include "reports/windows/ReportRegistry.h"
+#include "support/OpenedBills.h"
 
 #include <QDateEdit>
 #include <QFile>
@@ -128,12 +129,7 @@ public:
             "('JT260131001', '2026-01-31', 'S1', 'E1');"
             "insert into DetailGsInT (BillNo, GoodsId, StorageNo, Quantity, Price, Sums) values "
             "('JT260131001', 'G1', 'K1', 2, 6, 12);"));
-        bill::clearViewers();
-        for (const char* prefix : {"JH", "XS", "XT", "JT"})
-            bill::registerViewer(QString::fromLatin1(prefix), [this](const QString& number) {
-                opened << number;
-                return true;
-            });
+        recordOpenedBills(opened, {"JH", "XS", "XT", "JT"});
         // Reports open each other as children kept here.
         reports::setReportShower(
             [this](const QString& module, const std::function<QWidget*()>& make) -> QWidget* {
