@@ -83,12 +83,8 @@ double ReturnBill::refundable(const QString& sourceBillNo) const {
 
 Outcome ReturnBill::checkSave() {
     const ReturnHeader& h = header;
-    if (Outcome o = checkBillDate(h.date); !o)
+    if (Outcome o = checkHeaderAndLines(h); !o)
         return o;
-    if (h.partnerCode.isEmpty() || h.storageCode.isEmpty())
-        return Outcome::refused(m_side.headerMissing);
-    if (lines().isEmpty())
-        return Outcome::refused(QStringLiteral("请输入业务明细数据,否则不能保存!"));
     const QString source = sourceBillNo();
     const double total = amountTotal();
     // A return's kind of refund never changes once saved.

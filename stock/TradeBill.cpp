@@ -92,14 +92,20 @@ QList<QPair<QString, double>> TradeBill::headerNumbers() const {
             {m_side.payment ? QStringLiteral("付款金额") : QStringLiteral("收款金额"), h.pay}};
 }
 
-Outcome TradeBill::checkSave() {
-    const TradeHeader& h = tradeHeader();
+Outcome TradeBill::checkHeaderAndLines(const TradeHeader& h) {
     if (Outcome o = checkBillDate(h.date); !o)
         return o;
     if (h.partnerCode.isEmpty() || h.storageCode.isEmpty())
         return Outcome::refused(m_side.headerMissing);
     if (lines().isEmpty())
         return Outcome::refused(QStringLiteral("请输入业务明细数据,否则不能保存!"));
+    return Outcome::done();
+}
+
+Outcome TradeBill::checkSave() {
+    const TradeHeader& h = tradeHeader();
+    if (Outcome o = checkHeaderAndLines(h); !o)
+        return o;
     // An edit keeps at least what returns took back of each goods item.
     if (state() == bill::State::Edit) {
         QSqlQuery q = conn().exec(QStringLiteral("select GoodsId, sum(coalesce(BackQty, 0)) from "

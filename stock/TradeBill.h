@@ -67,6 +67,8 @@ protected:
     virtual void showExtra(const db::Record& master) { Q_UNUSED(master); }
 
     Outcome checkSave() override;
+    // The checks every trade bill's save starts with: its date, partner and storage, a line.
+    Outcome checkHeaderAndLines(const TradeHeader& h);
     void writeMaster(const QString& number, bool adding) override;
     Outcome deleteRefusal() override;
     QDate billDate() const override;

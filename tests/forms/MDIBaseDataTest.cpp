@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
+#include "support/PrintToPdf.h"
 #include "support/TitleMenu.h"
 
 namespace {
@@ -265,13 +266,7 @@ TEST_F(ListBaseTest, PrintsTheFilteredListThroughItsTemplate) {
     ASSERT_EQ(Ids(), QStringLiteral("K01,K02,K03,K04"));
 
     const QString pdf = dir.file(QStringLiteral("list.pdf"));
-    dialogs.onNext([&](QDialog* d) {
-        auto* pd = qobject_cast<QPrintDialog*>(d);
-        ASSERT_NE(pd, nullptr);
-        pd->accept();
-        pd->printer()->setOutputFormat(QPrinter::PdfFormat);
-        pd->printer()->setOutputFileName(pdf);
-    });
+    printNextToPdf(dialogs, pdf);
     AltKey(Qt::Key_P);
     ASSERT_TRUE(QFile::exists(pdf));
     const QString text = PdfText(pdf);

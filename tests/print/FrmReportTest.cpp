@@ -7,6 +7,7 @@
 #include "platform/windows/DialogRunner.h"
 #include "platform/windows/PreviewDialog.h"
 #include "platform/windows/TemplateEditor.h"
+#include "support/PrintToPdf.h"
 #include "support/ProgramDir.h"
 
 #include <gtest/gtest.h>
@@ -67,14 +68,7 @@ protected:
     QString PrintToPdf(const std::function<void()>& command) {
         const QString pdf = dir.file(QStringLiteral("printed.pdf"));
         QFile::remove(pdf);
-        dialogs.onNext([&](QDialog* d) {
-            auto* pd = qobject_cast<QPrintDialog*>(d);
-            ASSERT_NE(pd, nullptr);
-            // Accepting applies the dialog's own settings; the file is chosen after that.
-            pd->accept();
-            pd->printer()->setOutputFormat(QPrinter::PdfFormat);
-            pd->printer()->setOutputFileName(pdf);
-        });
+        printNextToPdf(dialogs, pdf);
         command();
         return QFile::exists(pdf) ? PdfText(pdf) : QString();
     }

@@ -556,11 +556,7 @@ TEST_F(BillWindowTest, QuantityTypedWithMoreDecimalsIsRoundedWhenItsCellIsLeft) 
 TEST_F(BillWindowTest, BillLengthClosedMonthAndFailedSaveKeepTheBillOnScreen) {
     Login().BillLen = 2;
     TFrmBillIn w;
-    show(&w);
-    alt(&w, Qt::Key_A);
-    enter(w.EditPartner, QStringLiteral("S1"));
-    enter(w.EditStorage, QStringLiteral("K1"));
-    w.DBGrid1->setFocus();
+    newPurchaseInK1(w);
 
     // Three ticked goods on a bill of two lines: two lines and a message.
     pickWithF2({QStringLiteral("G1"), QStringLiteral("G2"), QStringLiteral("G3")});
@@ -823,11 +819,7 @@ TEST_F(BillWindowTest, AfterAMessageTheFocusIsBackInTheLinesAndNewSaysWhatItSave
 
 TEST_F(BillWindowTest, EscInThePickerOfAnEmptyGoodsCellAddsNothing) {
     TFrmBillIn w;
-    show(&w);
-    alt(&w, Qt::Key_A);
-    enter(w.EditPartner, QStringLiteral("S1"));
-    enter(w.EditStorage, QStringLiteral("K1"));
-    w.DBGrid1->setFocus();
+    newPurchaseInK1(w);
     // Enter on the empty bill makes a line; Enter on its empty goods cell opens the picker.
     QTest::keyClick(w.DBGrid1, Qt::Key_Return);
     bool picked = false;
