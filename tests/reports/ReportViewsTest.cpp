@@ -1,4 +1,5 @@
 #include "stock/StockFixture.h"
+#include "support/RowsText.h"
 #include "tests/reports/PlanCheck.h"
 
 #include <QRegularExpression>
@@ -93,17 +94,7 @@ protected:
             "values ('YH260106001', '2026-01-06', 500, '现金', '工行', 'E1');"));
     }
     // The rows of a statement as "a|b|c" lines joined by ";".
-    static QString rows(const QString& sql) {
-        QSqlQuery q = conn().exec(sql);
-        QStringList out;
-        while (q.next()) {
-            QStringList cells;
-            for (int i = 0; i < q.record().count(); ++i)
-                cells << q.value(i).toString();
-            out << cells.join(u'|');
-        }
-        return out.join(u';');
-    }
+    static QString rows(const QString& sql) { return statementRows(conn(), sql); }
 };
 
 TEST_F(ReportViewsTest, EveryViewGivesTheColumnsAndFiguresItsReportsRead) {

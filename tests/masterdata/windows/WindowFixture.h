@@ -7,6 +7,7 @@
 #include "platform/ui/MessageService.h"
 #include "platform/windows/DialogRunner.h"
 #include "support/ProgramDir.h"
+#include "support/RowsText.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -43,10 +44,7 @@ protected:
     }
     // The values of a column of a grid's rows, joined by commas.
     static QString column(data::DataSet& rows, const QString& field) {
-        QStringList out;
-        for (int r = 0; r < rows.recordCount(); ++r)
-            out << rows.valueAt(r, field).toString();
-        return out.join(u',');
+        return columnValues(rows, field);
     }
     static QStringList captions(const TKZDBGrid* grid) {
         QStringList out;

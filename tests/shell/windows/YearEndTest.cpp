@@ -3,6 +3,7 @@
 #include "reports/MonthClosing.h"
 #include "reports/ReportQueries.h"
 #include "shell/YearEnd.h"
+#include "support/RowsText.h"
 #include "tests/shell/windows/AppFixture.h"
 
 #include <QDir>
@@ -73,15 +74,7 @@ protected:
 };
 
 QString rows(const db::Connection& c, const QString& sql) {
-    QStringList out;
-    QSqlQuery q = c.exec(sql);
-    while (q.next()) {
-        QStringList cells;
-        for (int i = 0; i < q.record().count(); ++i)
-            cells << q.value(i).toString();
-        out << cells.join(u'|');
-    }
-    return out.join(u';');
+    return statementRows(c, sql);
 }
 
 TEST_F(YearEndTest, TheNewSetOpensWithDecembersClosingFigures) {

@@ -6,6 +6,7 @@
 #include "stock/windows/FrmPartnerDetail.h"
 #include "stock/windows/FrmPayProc.h"
 #include "stock/windows/FrmSelectOutOrder.h"
+#include "support/RowsText.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -27,10 +28,7 @@ protected:
         });
     }
     static QString column(data::DataSet& rows, const QString& field) {
-        QStringList out;
-        for (int r = 0; r < rows.recordCount(); ++r)
-            out << rows.valueAt(r, field).toString();
-        return out.join(u',');
+        return columnValues(rows, field);
     }
     ui::ScriptedDialogs m_dialogs;
 };
