@@ -11,6 +11,7 @@ TFrmTradeBill::Texts purchaseReturnTexts() {
     TFrmTradeBill::Texts t = TFrmTradeBill::SupplierTexts();
     t.originalLabel = QStringLiteral("票    号:");
     t.accountLabel = QStringLiteral("收款帐户:");
+    t.accountInHeader = true;
     return t;
 }
 
@@ -20,9 +21,7 @@ TFrmBillInT::TFrmBillInT(QWidget* parent) : TFrmBillInT(new stock::PurchaseRetur
 
 TFrmBillInT::TFrmBillInT(stock::PurchaseReturnBill* bill, QWidget* parent)
     : TFrmReturnBill(bill, purchaseReturnTexts(),
-                     {QStringLiteral("退款冲减应付款"), QStringLiteral("进货单号:"),
-                      QStringLiteral("收款帐户:")},
-                     parent),
+                     {QStringLiteral("退款冲减应付款"), QStringLiteral("进货单号:")}, parent),
       m_bill(*bill) {
     setObjectName(QStringLiteral("FrmBillInT"));
     BtData->setToolTip(QStringLiteral("查看供应商资料"));

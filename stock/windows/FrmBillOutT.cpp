@@ -11,6 +11,7 @@ TFrmTradeBill::Texts salesReturnTexts() {
     TFrmTradeBill::Texts t = TFrmTradeBill::ClientTexts();
     t.originalLabel = QStringLiteral("票    号:");
     t.accountLabel = QStringLiteral("退款帐户:");
+    t.accountInHeader = true;
     return t;
 }
 
@@ -20,9 +21,7 @@ TFrmBillOutT::TFrmBillOutT(QWidget* parent) : TFrmBillOutT(new stock::SalesRetur
 
 TFrmBillOutT::TFrmBillOutT(stock::SalesReturnBill* bill, QWidget* parent)
     : TFrmReturnBill(bill, salesReturnTexts(),
-                     {QStringLiteral("退款冲减应收款"), QStringLiteral("销售单号:"),
-                      QStringLiteral("退款帐户:")},
-                     parent),
+                     {QStringLiteral("退款冲减应收款"), QStringLiteral("销售单号:")}, parent),
       m_bill(*bill) {
     setObjectName(QStringLiteral("FrmBillOutT"));
     BtData->setToolTip(QStringLiteral("查看客户资料"));

@@ -16,12 +16,19 @@
 
 namespace {
 
+// The label that names a field.
+QLabel* captionOf(QWidget* field, QWidget* panel) {
+    for (QLabel* l : panel->findChildren<QLabel*>())
+        if (l->buddy() == field)
+            return l;
+    return nullptr;
+}
+
 // Hides a widget of the trade window a return does not use, with the label that names it.
 void hideField(QWidget* w, QWidget* panel) {
     w->hide();
-    for (QLabel* l : panel->findChildren<QLabel*>())
-        if (l->buddy() == w)
-            l->hide();
+    if (QLabel* l = captionOf(w, panel))
+        l->hide();
 }
 
 // Hides every widget of a grid row, also inside nested layouts.
@@ -54,17 +61,6 @@ TFrmReturnBill::TFrmReturnBill(stock::ReturnBill* bill, Texts texts, ReturnTexts
     BtProc->hide();
     Btprice->hide();
 
-    // The account the refund goes through moves into the header.
-    auto* footer = static_cast<QHBoxLayout*>(Panel4->layout());
-    for (QLabel* l : Panel4->findChildren<QLabel*>())
-        if (l->buddy() == EditAccount) {
-            footer->removeWidget(l);
-            l->deleteLater();
-        }
-    footer->removeWidget(EditAccount);
-    EditAccount->setParent(Panel1);
-    EditAccount->setMaximumWidth(QWIDGETSIZE_MAX);
-
     Radio1 = new QRadioButton(QStringLiteral("直接退款"), Panel1);
     Radio1->setObjectName(QStringLiteral("Radio1"));
     Radio2 = new QRadioButton(returnTexts.offsetCaption, Panel1);
@@ -74,7 +70,7 @@ TFrmReturnBill::TFrmReturnBill(stock::ReturnBill* bill, Texts texts, ReturnTexts
     group->addButton(Radio2);
     Radio1->setChecked(true);
     // Enter goes from the employee to the source bill, then to the account (declared in the
-    // footer after the fields a return hides).
+    // trade bill's order after the fields a return hides).
     const int row = NextHeaderRow() - 1;
     EditSource = Fields.Field<QLineEdit>(FieldAt("EditSource", returnTexts.sourceLabel, row, 1)
                                              .Length(11)
@@ -82,21 +78,15 @@ TFrmReturnBill::TFrmReturnBill(stock::ReturnBill* bill, Texts texts, ReturnTexts
                                              .WithButton("BtSource"));
     EditSource->setToolTip(QStringLiteral("按F5或+选择原单据"));
     BtSource = Fields.PickButton(EditSource);
-    LbAccount = new QLabel(returnTexts.accountLabel, Panel1);
+    LbAccount = captionOf(EditAccount, Panel1);
     LbAccount->setObjectName(QStringLiteral("LbAccount"));
-    LbAccount->setBuddy(EditAccount);
-    BtAccount = MakePickButton(QStringLiteral("BtAccount"), Panel1);
+    BtAccount = Fields.PickButton(EditAccount);
 
     auto* radios = new QHBoxLayout;
     radios->addWidget(Radio1);
     radios->addWidget(Radio2);
     radios->addStretch();
     HeaderGrid->addLayout(radios, row, 0, 1, 2);
-    HeaderGrid->addWidget(LbAccount, row, 4);
-    auto* account = new QHBoxLayout;
-    account->addWidget(EditAccount);
-    account->addWidget(BtAccount);
-    HeaderGrid->addLayout(account, row, 5);
 
     stock::ReturnHeader& h = m_return.header;
     Fields.Bind(

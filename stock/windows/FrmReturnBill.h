@@ -17,7 +17,6 @@ public:
     struct ReturnTexts {
         QString offsetCaption;  // 退款冲减应付款 / 退款冲减应收款
         QString sourceLabel;    // 进货单号: / 销售单号:
-        QString accountLabel;   // 收款帐户: / 退款帐户:
     };
 
     stock::ReturnBill& Return() { return m_return; }

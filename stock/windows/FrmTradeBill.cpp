@@ -100,8 +100,16 @@ TFrmTradeBill::TFrmTradeBill(std::unique_ptr<stock::TradeBill> bill, stock::Trad
     BtAllPay = MakeButton(QStringLiteral("BtAllPay"), m_texts.allPay, Panel4);
     BtAllPay->setToolTip(m_texts.allPayHint);
     footer->addWidget(BtAllPay);
-    EditAccount = Fields.Code(FieldNamed("EditAccount").On(Panel4), AccountCode(this), h.account);
-    footerField(m_texts.accountLabel, EditAccount, 90);
+    if (m_texts.accountInHeader) {
+        EditAccount =
+            Fields.Code(FieldAt("EditAccount", m_texts.accountLabel, NextHeaderRow() - 1, 2)
+                            .WithButton("BtAccount"),
+                        AccountCode(this), h.account);
+    } else {
+        EditAccount =
+            Fields.Code(FieldNamed("EditAccount").On(Panel4), AccountCode(this), h.account);
+        footerField(m_texts.accountLabel, EditAccount, 90);
+    }
     EditDecSum = Fields.Number(FieldNamed("EditDecSum").On(Panel4), NumberKind::Amount, h.decSum);
     EditDecSum->setToolTip(QStringLiteral("请输入优惠金额"));
     footerField(QStringLiteral("优惠金额:"), EditDecSum, 90);

@@ -29,6 +29,9 @@ public:
         QString advanceLabel;   // 供应商预付 / 客户预收
         QString balanceView;    // QueryPayAcct / QueryGetAcct
         QString balanceColumn;  // Supplier / Client
+        // A return's refund account stands in the header's last row with its picker button
+        // (BtAccount); a bill's in the footer beside the money paid.
+        bool accountInHeader = false;
     };
 
     // The partner side's texts, the same on a bill and on its return.
