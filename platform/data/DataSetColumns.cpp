@@ -71,7 +71,10 @@ qsizetype CellColumn::grow() {
             const qsizetype capacity = std::min(kBlockRows, std::max<qsizetype>(16, 2 * m_size));
             auto memory = std::make_shared_for_overwrite<quint64[]>(size_t(capacity) +
                                                                     size_t(capacity + 7) / 8);
-            Block b{memory.get(), reinterpret_cast<quint8*>(memory.get() + capacity), memory};
+            Block b;
+            b.cells = memory.get();
+            b.tags = reinterpret_cast<quint8*>(memory.get() + capacity);
+            b.memory = std::move(memory);
             if (m_size > 0) {
                 std::memcpy(b.cells, m_blocks[0].cells, size_t(m_size) * sizeof(quint64));
                 std::memcpy(b.tags, m_blocks[0].tags, size_t(m_size));
@@ -81,14 +84,40 @@ qsizetype CellColumn::grow() {
             }
             m_capacity = capacity;
         } else {
-            LargeBlock big = takeLargeBlock(size_t(kBlockRows) * (sizeof(quint64) + 1));
-            auto* cells = static_cast<quint64*>(big.at);
-            m_blocks.push_back(
-                {cells, reinterpret_cast<quint8*>(cells + kBlockRows), std::move(big.keeps)});
+            m_blocks.emplace_back().fresh = true;
             m_capacity += kBlockRows;
         }
     }
     return m_size++;
+}
+
+void CellColumn::set(qsizetype row, quint8 tag, quint64 cell) {
+    Block& b = m_blocks[size_t(row / kBlockRows)];
+    const qsizetype i = row % kBlockRows;
+    if (b.fresh) {
+        b.fresh = false;
+        b.sameTag = tag;
+        b.sameCell = cell;
+        return;
+    }
+    // The rows the block holds so far take the value they all had.
+    const auto held = [&] { return size_t(std::min(kBlockRows, m_size - row + i)); };
+    if (!b.tags && tag != b.sameTag) {
+        LargeBlock big = takeLargeBlock(size_t(kBlockRows));
+        b.tags = static_cast<quint8*>(big.at);
+        b.tagMemory = std::move(big.keeps);
+        std::fill_n(b.tags, held(), b.sameTag);
+    }
+    if (!b.cells && cell != b.sameCell) {
+        LargeBlock big = takeLargeBlock(size_t(kBlockRows) * sizeof(quint64));
+        b.cells = static_cast<quint64*>(big.at);
+        b.memory = std::move(big.keeps);
+        std::fill_n(b.cells, held(), b.sameCell);
+    }
+    if (b.tags)
+        b.tags[i] = tag;
+    if (b.cells)
+        b.cells[i] = cell;
 }
 
 void CellColumn::append(const QVariant& v) {
@@ -96,28 +125,22 @@ void CellColumn::append(const QVariant& v) {
 }
 
 void CellColumn::resize(qsizetype n) {
-    while (m_size < n) {
-        const qsizetype row = grow();
-        tag(row) = Null;
-        cell(row) = 0;
-    }
+    while (m_size < n)
+        set(grow(), Null, 0);
 }
 
 void CellColumn::appendFrom(sqlite3_stmt* stmt, int column) {
     const qsizetype row = grow();
     switch (sqlite3_column_type(stmt, column)) {
         case SQLITE_INTEGER:
-            tag(row) = Int64;
-            cell(row) = quint64(sqlite3_column_int64(stmt, column));
+            set(row, Int64, quint64(sqlite3_column_int64(stmt, column)));
             return;
         case SQLITE_FLOAT:
-            tag(row) = Double;
-            cell(row) = bitsOf(sqlite3_column_double(stmt, column));
+            set(row, Double, bitsOf(sqlite3_column_double(stmt, column)));
             return;
         case SQLITE_NULL:
             // Qt's driver gives a null text for SQL's null.
-            tag(row) = Null;
-            cell(row) = QMetaType::QString;
+            set(row, Null, QMetaType::QString);
             return;
         case SQLITE_BLOB:
             put(row, QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, column)),
@@ -145,42 +168,33 @@ void CellColumn::appendFrom(sqlite3_stmt* stmt, int column) {
                 put(row, QString(reinterpret_cast<const QChar*>(wide.data()), length));
                 return;
             }
-            tag(row) = Text;
-            cell(row) = storeText(QStringView(wide.data(), length));
+            set(row, Text, storeText(QStringView(wide.data(), length)));
         }
     }
 }
 
 void CellColumn::put(qsizetype row, const QVariant& v) {
-    quint8& t = tag(row);
-    quint64& c = cell(row);
     if (v.isNull()) {
-        t = Null;
-        c = quint64(v.typeId() < 0 ? 0 : v.typeId());
+        set(row, Null, quint64(v.typeId() < 0 ? 0 : v.typeId()));
         return;
     }
     switch (v.typeId()) {
         case QMetaType::LongLong:
-            t = Int64;
-            c = quint64(*static_cast<const qlonglong*>(v.constData()));
+            set(row, Int64, quint64(*static_cast<const qlonglong*>(v.constData())));
             return;
         case QMetaType::Int:
-            t = Int32;
-            c = quint64(qint64(*static_cast<const int*>(v.constData())));
+            set(row, Int32, quint64(qint64(*static_cast<const int*>(v.constData()))));
             return;
         case QMetaType::Double:
-            t = Double;
-            c = bitsOf(*static_cast<const double*>(v.constData()));
+            set(row, Double, bitsOf(*static_cast<const double*>(v.constData())));
             return;
         case QMetaType::Bool:
-            t = Bool;
-            c = *static_cast<const bool*>(v.constData()) ? 1 : 0;
+            set(row, Bool, *static_cast<const bool*>(v.constData()) ? 1 : 0);
             return;
         case QMetaType::QString: {
             const auto* s = static_cast<const QString*>(v.constData());
             if (s->size() <= kMaxLength) {
-                t = Text;
-                c = storeText(*s);
+                set(row, Text, storeText(*s));
                 return;
             }
             break;
@@ -188,8 +202,7 @@ void CellColumn::put(qsizetype row, const QVariant& v) {
         default:
             break;
     }
-    t = Other;
-    c = m_other.size();
+    set(row, Other, m_other.size());
     m_other.push_back(v);
 }
 
@@ -409,7 +422,12 @@ quint64 CellColumn::storeText(QStringView text) {
 }
 
 qsizetype CellColumn::memoryUsed() const {
-    qsizetype bytes = m_capacity * qsizetype(sizeof(quint64) + sizeof(quint8));
+    qsizetype bytes = 0;
+    for (size_t b = 0; b < m_blocks.size(); ++b) {
+        const qsizetype rows = b == 0 ? std::min(m_capacity, kBlockRows) : kBlockRows;
+        bytes += (m_blocks[b].cells ? rows * qsizetype(sizeof(quint64)) : 0) +
+                 (m_blocks[b].tags ? rows : 0);
+    }
     for (qsizetype s : m_pageSizes)
         bytes += s * qsizetype(sizeof(char16_t));
     bytes += qsizetype(m_lookup.size() * sizeof(quint64));

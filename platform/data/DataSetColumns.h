@@ -59,21 +59,32 @@ private:
     enum Tag : quint8 { Null, Int64, Int32, Double, Bool, Text, Other };
     static constexpr qsizetype kBlockRows = 4096;
     // The first block grows by doubling up to kBlockRows (a bill's lines are a few rows), the
-    // others are whole from the start.
+    // others are whole from the start. A later block keeps no cells while all of its cells are
+    // the same (a column left empty, one unit throughout) and no tags while all have one kind
+    // (a column of amounts, of texts): a month's report holds several such columns.
     struct Block {
-        quint64* cells = nullptr;
-        quint8* tags = nullptr;
-        std::shared_ptr<void> memory;  // holds both
+        quint64* cells = nullptr;  // none: every cell is sameCell
+        quint8* tags = nullptr;    // none: every tag is sameTag
+        quint64 sameCell = 0;
+        quint8 sameTag = Null;
+        bool fresh = false;  // no cell written yet: the first one sets sameCell and sameTag
+        std::shared_ptr<void> memory;  // holds the cells (the first block's tags too)
+        std::shared_ptr<void> tagMemory;
     };
     // A page of texts (below).
     struct Page {
         char16_t* chars = nullptr;
         std::shared_ptr<void> memory;
     };
-    quint8& tag(qsizetype row) { return m_blocks[row / kBlockRows].tags[row % kBlockRows]; }
-    quint8 tag(qsizetype row) const { return m_blocks[row / kBlockRows].tags[row % kBlockRows]; }
-    quint64& cell(qsizetype row) { return m_blocks[row / kBlockRows].cells[row % kBlockRows]; }
-    quint64 cell(qsizetype row) const { return m_blocks[row / kBlockRows].cells[row % kBlockRows]; }
+    quint8 tag(qsizetype row) const {
+        const Block& b = m_blocks[size_t(row / kBlockRows)];
+        return b.tags ? b.tags[row % kBlockRows] : b.sameTag;
+    }
+    quint64 cell(qsizetype row) const {
+        const Block& b = m_blocks[size_t(row / kBlockRows)];
+        return b.cells ? b.cells[row % kBlockRows] : b.sameCell;
+    }
+    void set(qsizetype row, quint8 tag, quint64 cell);
     qsizetype grow();  // one more cell at the end; its row
     void put(qsizetype row, const QVariant& v);
     quint64 storeText(QStringView text);

@@ -552,6 +552,56 @@ TEST_F(DataSetDbTest, RowsAreKeptCompactlyAndGivenBackOnClose) {
     EXPECT_FALSE(ds.bookmarkValid(mark));
 }
 
+// A month's report has columns left empty or the same on every row: they take no cells until a
+// row differs, and every row still gives back its own value, also once one was changed.
+TEST_F(DataSetDbTest, AColumnTheSameOnEveryRowTakesNoCellsUntilOneDiffers) {
+    fillRows(20000);
+    data::DataSet ds;
+    ds.load(conn, QStringLiteral("select Id, null as Empty, '个' as Unit, Qty, "
+                                 "iif(Id = 15000, 'x', null) as Rare from T order by Id"));
+    ASSERT_EQ(ds.recordCount(), 20000);
+    // The cells of Id and Qty (8 bytes, one kind throughout), the row's place and the first block
+    // of each column (9 bytes a cell, 4096 rows): 31 bytes a row, against 50 when every column
+    // kept a cell and a kind for every row.
+    const double perRow = double(ds.memoryUsed()) / ds.recordCount();
+    EXPECT_LT(perRow, 35);
+    const auto expectRow = [&](int r, const QVariant& empty, const QString& unit,
+                               const QVariant& rare) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(ds.valueAt(r, QStringLiteral("Id")).toInt(), r + 1);
+        const QVariant e = ds.valueAt(r, QStringLiteral("Empty"));
+        EXPECT_EQ(e.isNull(), empty.isNull());
+        EXPECT_EQ(e.typeId(), empty.typeId());
+        EXPECT_EQ(e, empty);
+        EXPECT_EQ(ds.valueAt(r, QStringLiteral("Unit")).toString(), unit);
+        EXPECT_DOUBLE_EQ(ds.valueAt(r, QStringLiteral("Qty")).toDouble(), (r + 1) * 0.5 + 0.1);
+        const QVariant x = ds.valueAt(r, QStringLiteral("Rare"));
+        EXPECT_EQ(x.isNull(), rare.isNull());
+        EXPECT_EQ(x.toString(), rare.toString());
+    };
+    const QVariant nullText(QMetaType::fromType<QString>());
+    for (int r : {0, 4095, 4096, 8191, 14998, 14999, 15000, 19999})
+        expectRow(r, nullText, QStringLiteral("个"), r == 14999 ? QVariant("x") : nullText);
+    // Changed on one row of a block that held one value: that row alone, of another kind too.
+    for (const auto& [row, empty] : {std::pair{5000, QVariant(2.5)}, {12000, QVariant(7)}}) {
+        ds.moveTo(row);
+        ds.setValue(QStringLiteral("Empty"), empty);
+        ds.setValue(QStringLiteral("Unit"), QStringLiteral("箱"));
+        ds.post();
+    }
+    expectRow(5000, 2.5, QStringLiteral("箱"), nullText);
+    expectRow(12000, 7, QStringLiteral("箱"), nullText);
+    for (int r : {4999, 5001, 8191, 11999, 12001})
+        expectRow(r, nullText, QStringLiteral("个"), nullText);
+    // Rows appended after the change take their own values.
+    ds.append();
+    ds.setValue(QStringLiteral("Id"), 20001);
+    ds.setValue(QStringLiteral("Qty"), 20001 * 0.5 + 0.1);
+    ds.setValue(QStringLiteral("Unit"), QStringLiteral("个"));
+    ds.post();
+    expectRow(20000, QVariant(), QStringLiteral("个"), QVariant());
+}
+
 // A bill's few lines are read back after every save: a few rows take a few kilobytes, not the
 // blocks and text pages a large report grows into.
 TEST_F(DataSetDbTest, AFewRowsTakeAFewKilobytes) {
