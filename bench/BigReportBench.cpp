@@ -12,6 +12,7 @@
 #include "base/DataModules.h"
 #include "base/LoginContext.h"
 #include "gen/AccountSetGenerator.h"
+#include "platform/data/HeapMemory.h"
 #include "platform/db/FileCheck.h"
 #include "platform/windows/DialogRunner.h"
 #include "reports/windows/FrmQueryReport.h"
@@ -250,6 +251,7 @@ double median(QList<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    data::keepFreedMemoryAtHand();  // as the program starts
     QApplication app(argc, argv);
     QStringList args = app.arguments();
     // Sets open as the program opens them: brought to the template beside the program.

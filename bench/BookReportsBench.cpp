@@ -9,6 +9,7 @@
 #include "base/LoginContext.h"
 #include "gen/AccountSetGenerator.h"
 #include "platform/data/DataSet.h"
+#include "platform/data/HeapMemory.h"
 #include "platform/db/FileCheck.h"
 #include "reports/AccountReports.h"
 #include "reports/BankDayBook.h"
@@ -360,6 +361,7 @@ void compareHistory(int rowsPerYear, int rounds, const QStringList& only) {
 // [report names...]: the reports (all, or those named) with 1 and with 5 years kept (the sets'
 // working copies are kept in build/bench/work-sets).
 int main(int argc, char** argv) {
+    data::keepFreedMemoryAtHand();  // as the program starts
     QCoreApplication app(argc, argv);
     reports::registerReportQueries();
     // Sets open as the program opens them: brought to the template beside the program.

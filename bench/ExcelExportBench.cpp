@@ -5,6 +5,7 @@
 #include "components/data/KZDBGrid.h"
 #include "components/data/KZExcelExport.h"
 #include "platform/data/DataSet.h"
+#include "platform/data/HeapMemory.h"
 #include "platform/office/XlsxWriter.h"
 
 #include <benchmark/benchmark.h>
@@ -196,6 +197,7 @@ void BM_ExcelExport(benchmark::State& state) {
 BENCHMARK(BM_ExcelExport)->Arg(111275)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv) {
+    data::keepFreedMemoryAtHand();  // as the program starts
     QApplication app(argc, argv);
     bench::runBenchmarks(argc, argv);
     return 0;

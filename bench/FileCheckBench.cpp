@@ -13,6 +13,7 @@
 #include "base/DataModules.h"
 #include "base/LoginContext.h"
 #include "gen/AccountSetGenerator.h"
+#include "platform/data/HeapMemory.h"
 #include "platform/db/DatabaseCheck.h"
 #include "platform/db/FileCheck.h"
 #include "reports/ReportQueries.h"
@@ -115,6 +116,7 @@ void ratio(const char* what, const Times& a, const Times& b) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    data::keepFreedMemoryAtHand();  // as the program starts
     QCoreApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 7;
     Login().ExeDir = QCoreApplication::applicationDirPath() + u'/';

@@ -5,6 +5,7 @@
 #include "gen/AccountSetGenerator.h"
 #include "masterdata/GoodsSearch.h"
 #include "platform/data/DataSet.h"
+#include "platform/data/HeapMemory.h"
 #include "platform/db/Connection.h"
 
 #include <benchmark/benchmark.h>
@@ -108,6 +109,7 @@ BENCHMARK(BM_PickerSearch)
 }  // namespace
 
 int main(int argc, char** argv) {
+    data::keepFreedMemoryAtHand();  // as the program starts
     QCoreApplication app(argc, argv);
     bench::runBenchmarks(argc, argv);
     return 0;

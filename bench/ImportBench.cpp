@@ -4,6 +4,7 @@
 #include "BestOf.h"
 #include "masterdata/ImportData.h"
 #include "platform/data/DataSet.h"
+#include "platform/data/HeapMemory.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Transaction.h"
 #include "platform/office/KZImport.h"
@@ -122,6 +123,7 @@ BENCHMARK(BM_PreparedInsert)
     ->Iterations(1);
 
 int main(int argc, char** argv) {
+    data::keepFreedMemoryAtHand();  // as the program starts
     QCoreApplication app(argc, argv);
     bench::runBenchmarks(argc, argv);
     return 0;

@@ -3,6 +3,7 @@
 // closing at most twice the scan, its undo at most once.
 #include "BestOf.h"
 #include "gen/AccountSetGenerator.h"
+#include "platform/data/HeapMemory.h"
 #include "platform/db/Connection.h"
 #include "reports/MonthClosing.h"
 
@@ -138,6 +139,7 @@ BENCHMARK(BM_CloseJuneWithHistory)->Arg(200000)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+    data::keepFreedMemoryAtHand();  // as the program starts
     QCoreApplication app(argc, argv);
     bench::runBenchmarks(argc, argv);
     openSets().clear();

@@ -6,6 +6,7 @@
 #include "base/DataModules.h"
 #include "base/LoginContext.h"
 #include "gen/AccountSetGenerator.h"
+#include "platform/data/HeapMemory.h"
 #include "platform/db/DatabaseCheck.h"
 
 #include <QCoreApplication>
@@ -74,6 +75,7 @@ void wholeCheck(const QString& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    data::keepFreedMemoryAtHand();  // as the program starts
     QCoreApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 9;
     Login().ExeDir = QCoreApplication::applicationDirPath() + u'/';

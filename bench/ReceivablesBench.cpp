@@ -4,6 +4,7 @@
 // are printed at its end.
 #include "BestOf.h"
 #include "base/DataModules.h"
+#include "platform/data/HeapMemory.h"
 #include "platform/db/Connection.h"
 #include "reports/AccountReports.h"
 
@@ -82,6 +83,7 @@ BENCHMARK(BM_ReceivablesSummary)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+    data::keepFreedMemoryAtHand();  // as the program starts
     QCoreApplication app(argc, argv);
     bench::runBenchmarks(argc, argv, makeSet);
     for (const auto& [name, p] : {std::pair{"year", kYear}, std::pair{"December", kDecember}}) {

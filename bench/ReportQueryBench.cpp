@@ -5,6 +5,7 @@
 #include "BestOf.h"
 #include "base/DataModules.h"
 #include "gen/AccountSetGenerator.h"
+#include "platform/data/HeapMemory.h"
 #include "platform/db/Connection.h"
 #include "platform/db/FileCheck.h"
 #include "reports/ReportQueries.h"
@@ -211,6 +212,7 @@ BENCHMARK(BM_StkStockTotalWithHistory)
 }  // namespace
 
 int main(int argc, char** argv) {
+    data::keepFreedMemoryAtHand();  // as the program starts
     QCoreApplication app(argc, argv);
     reports::registerReportQueries();
     bench::runBenchmarks(argc, argv);

@@ -4,6 +4,7 @@
 #include "BestOf.h"
 #include "base/DataModules.h"
 #include "gen/AccountSetGenerator.h"
+#include "platform/data/HeapMemory.h"
 #include "platform/db/Connection.h"
 #include "reports/ReportCondition.h"
 #include "reports/TradeReports.h"
@@ -100,6 +101,7 @@ BENCHMARK(BM_SalesSummaryByGoods)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+    data::keepFreedMemoryAtHand();  // as the program starts
     QCoreApplication app(argc, argv);
     bench::runBenchmarks(argc, argv, makeSet);
     const bench::Cost scan = bench::bestOf(scanMonth, 7);

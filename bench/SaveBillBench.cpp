@@ -6,6 +6,7 @@
 #include "base/DataModules.h"
 #include "base/LoginContext.h"
 #include "gen/AccountSetGenerator.h"
+#include "platform/data/HeapMemory.h"
 #include "platform/db/FileCheck.h"
 #include "platform/db/Journal.h"
 #include "platform/text/Round.h"
@@ -533,6 +534,7 @@ BENCHMARK(BM_SaveByJournal)
 }  // namespace
 
 int main(int argc, char** argv) {
+    data::keepFreedMemoryAtHand();  // as the program starts
     QCoreApplication app(argc, argv);
     ui::ScriptedMessages messages;  // a refusal must never wait for a click
     // Sets open as the program opens them: brought to the template beside the program.

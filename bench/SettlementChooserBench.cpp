@@ -5,6 +5,7 @@
 #include "base/DataModules.h"
 #include "base/LoginContext.h"
 #include "money/FundBill.h"
+#include "platform/data/HeapMemory.h"
 #include "platform/db/Connection.h"
 
 #include <benchmark/benchmark.h>
@@ -94,6 +95,7 @@ BENCHMARK(BM_SettlementChooser)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+    data::keepFreedMemoryAtHand();  // as the program starts
     QCoreApplication app(argc, argv);
     bench::runBenchmarks(argc, argv, makeSet);
     const bench::Cost select = bench::bestOf(selectBills, 7);

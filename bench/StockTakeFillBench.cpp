@@ -4,6 +4,7 @@
 #include "BestOf.h"
 #include "base/DataModules.h"
 #include "base/LoginContext.h"
+#include "platform/data/HeapMemory.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/MessageService.h"
 #include "stock/StockTakeBill.h"
@@ -77,6 +78,7 @@ BENCHMARK(BM_StockTakeBatchFill)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+    data::keepFreedMemoryAtHand();  // as the program starts
     QCoreApplication app(argc, argv);
     ui::ScriptedMessages messages;  // nothing may wait for a click
     bench::runBenchmarks(argc, argv, makeSet);

@@ -365,10 +365,12 @@ void StockBill::prepareLineWriter() {
 }
 
 void StockBill::writeLine(const QString& number) {
-    QVariantList values;
+    // The line's cells are read once: for the insert, and to tell which the table changed.
+    QVariantList cells, values;
+    cells.reserve(m_lineFields.size());
     values.reserve(m_lineFields.size());
     for (const int field : std::as_const(m_lineFields)) {
-        const QVariant v = field < 0 ? QVariant(number) : lines().value(field);
+        const QVariant& v = cells.emplace_back(field < 0 ? QVariant(number) : lines().value(field));
         // Empty values are left to the table's default (a number is never empty: not formatted
         // to find out).
         if (v.isNull() || (!isNumber(v) && v.toString().isEmpty()))
@@ -377,10 +379,10 @@ void StockBill::writeLine(const QString& number) {
             values << (v.typeId() == QMetaType::Double ? bill::currency(v.toDouble()) : v);
     }
     const qint64 id = m_lineWriter->insert(values);
-    showWrittenLine(values, id);
+    showWrittenLine(cells, values, id);
 }
 
-void StockBill::showWrittenLine(const QVariantList& values, qint64 id) {
+void StockBill::showWrittenLine(const QVariantList& cells, const QVariantList& values, qint64 id) {
     if (!m_linesAsWritten)
         return;
     // The line as a read of the lines gives it back: the values as stored (an empty one its
@@ -400,8 +402,8 @@ void StockBill::showWrittenLine(const QVariantList& values, qint64 id) {
             lines().setValue(field, v);
     };
     for (qsizetype i = 0; i < stored.size(); ++i)
-        if (m_lineFields[i] >= 0)
-            put(m_lineFields[i], stored[i]);
+        if (m_lineFields[i] >= 0 && !sameCell(cells[i], stored[i]))
+            lines().setValue(m_lineFields[i], stored[i]);
     put(lineField("Id"), id);
     for (const auto& [field, target] : std::as_const(m_savedLine))
         if (field >= 0)

@@ -149,9 +149,9 @@ private:
     void show(const db::Record& master, bool linesLoaded = false);
     void writeMasterRow(const MasterValues& master, const QString& number, bool insert);
     void writeLine(const QString& number);
-    // The line just written (values as the insert bound them, the Id it gave), as a read of the
-    // lines would show it, into the current line.
-    void showWrittenLine(const QVariantList& values, qint64 id);
+    // The line just written (its cells as read for the insert, the values the insert bound, the
+    // Id it gave), as a read of the lines would show it, into the current line.
+    void showWrittenLine(const QVariantList& cells, const QVariantList& values, qint64 id);
     // The master row just written, as storedMaster would read it; empty where that is not known
     // here (the row is read then).
     db::Record writtenMaster() const;

@@ -1,6 +1,7 @@
 #include "platform/data/DataSet.h"
 
 #include "platform/data/DataSetFetch.h"
+#include "platform/data/HeapMemory.h"
 
 #include "platform/db/Connection.h"
 #include "platform/text/DateText.h"
@@ -15,24 +16,10 @@
 #include <numeric>
 #include <unordered_map>
 #include <utility>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 namespace data {
 
 namespace {
-// Frees what the allocator still holds of a large content just dropped, so that a closed report
-// gives its memory back.
-void releaseFreedMemory(qsizetype bytes) {
-#ifdef __GLIBC__
-    if (bytes >= 1024 * 1024)
-        malloc_trim(0);
-#else
-    Q_UNUSED(bytes);
-#endif
-}
-
 QMetaType::Type typeOf(const QVariant& v) {
     switch (v.typeId()) {
         case QMetaType::Double:
@@ -456,8 +443,10 @@ QVariant DataSet::value(const QString& name) const {
 
 QVariant DataSet::oldValue(const QString& name) const {
     const int c = fieldIndex(name);
-    if (m_state == DataSetState::Edit && c >= 0 && c < m_backup.size())
-        return m_backup[c];
+    if (m_state == DataSetState::Edit)
+        for (const auto& [column, before] : m_backup)
+            if (column == c)
+                return before;
     return value(c);
 }
 
@@ -505,7 +494,13 @@ void DataSet::setValue(int column, const QVariant& v) {
         if (!isEditing())
             return;
     }
-    m_cells[column].setValue(m_order[m_current], coerce(column, v));
+    CellColumn& cells = m_cells[column];
+    const quint32 stored = m_order[m_current];
+    if (m_state == DataSetState::Edit &&
+        std::none_of(m_backup.begin(), m_backup.end(),
+                     [column](const auto& kept) { return kept.first == column; }))
+        m_backup.emplace_back(column, cells.value(stored));
+    cells.setValue(stored, coerce(column, v));
     m_modified = true;
     if (!controlsDisabled())
         Q_EMIT valueChanged(m_current, column);
@@ -545,7 +540,7 @@ void DataSet::edit() {
         return;
     if (beforeEdit && !beforeEdit(*this))
         return;
-    m_backup = rowValues(m_current);
+    m_backup.clear();
     m_modified = false;
     setState(DataSetState::Edit);
     Q_EMIT afterEdit();
@@ -601,8 +596,8 @@ void DataSet::cancel() {
         m_order.erase(m_order.begin() + row);
         m_current = std::min(row, recordCount() - 1);
     } else {
-        for (int c = 0; c < m_backup.size() && c < fieldCount(); ++c)
-            m_cells[c].setValue(m_order[m_current], m_backup[c]);
+        for (const auto& [column, before] : m_backup)
+            m_cells[column].setValue(m_order[m_current], before);
     }
     m_backup.clear();
     m_modified = false;
@@ -849,14 +844,6 @@ double DataSet::sum(int column, int first, int last, double start) const {
     for (int r = std::max(first, 0); r <= last; ++r)
         s += cells.number(m_order[r]);
     return s;
-}
-
-QList<QVariant> DataSet::rowValues(int row) const {
-    QList<QVariant> out;
-    out.reserve(fieldCount());
-    for (int c = 0; c < fieldCount(); ++c)
-        out << cellAt(row, c);
-    return out;
 }
 
 QString DataSet::cellText(const CellColumn& c, quint32 stored) const {

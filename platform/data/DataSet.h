@@ -239,7 +239,6 @@ private:
     int rowOf(Bookmark b) const;
     QVariant coerce(int column, const QVariant& v) const;
     QVariant cellAt(int row, int column) const { return m_cells[column].value(m_order[row]); }
-    QList<QVariant> rowValues(int row) const;
     QString cellText(const CellColumn& c, quint32 stored) const;
 
     QList<Field> m_fields;
@@ -256,7 +255,9 @@ private:
     bool m_eof = true;
     DataSetState m_state = DataSetState::Inactive;
     bool m_modified = false;
-    QList<QVariant> m_backup;  // the row as it was when edit began
+    // The cells an edit changed, each as it was when first changed: a cancel puts them back,
+    // and an edit that changes a few of a row's cells copies only those.
+    std::vector<std::pair<int, QVariant>> m_backup;
     // A bookmark is this plus the stored row plus 1; moved past every row dropped.
     Bookmark m_bookmarkBase = 0;
     int m_disableCount = 0;

@@ -1,3 +1,4 @@
+#include "platform/data/HeapMemory.h"
 #include "platform/db/FileCheck.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/Translations.h"
@@ -15,6 +16,7 @@
 #include <QFont>
 
 int main(int argc, char** argv) {
+    data::keepFreedMemoryAtHand();
     TApplication app(argc, argv);
     QApplication::setFont(QFont(QStringLiteral("WenQuanYi Micro Hei"), 9));
     ui::InstallQtTranslations(app);

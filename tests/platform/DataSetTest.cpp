@@ -50,6 +50,20 @@ TEST(DataSet, StatesPostAndCancel) {
     EXPECT_EQ(ds.text(QStringLiteral("Name")), QStringLiteral("苹果"));
     EXPECT_EQ(ds.state(), data::DataSetState::Browse);
 
+    // A cell changed twice and another once: their old values are those before the edit, the
+    // others' their own, and a cancel puts both back.
+    const QVariant price = ds.value(QStringLiteral("Price"));
+    ds.edit();
+    ds.setValue(QStringLiteral("Name"), QStringLiteral("青苹果"));
+    ds.setValue(QStringLiteral("Name"), QStringLiteral("红苹果"));
+    ds.setValue(QStringLiteral("Price"), 7.5);
+    EXPECT_EQ(ds.oldValue(QStringLiteral("Name")).toString(), QStringLiteral("苹果"));
+    EXPECT_EQ(ds.oldValue(QStringLiteral("Price")), price);
+    EXPECT_EQ(ds.oldValue(QStringLiteral("Code")), ds.value(QStringLiteral("Code")));
+    ds.cancel();
+    EXPECT_EQ(ds.text(QStringLiteral("Name")), QStringLiteral("苹果"));
+    EXPECT_EQ(ds.value(QStringLiteral("Price")), price);
+
     ds.insert();
     EXPECT_EQ(ds.recordCount(), 4);
     EXPECT_EQ(ds.state(), data::DataSetState::Insert);
