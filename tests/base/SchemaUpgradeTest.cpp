@@ -5,48 +5,38 @@
 #include "base/LoginContext.h"
 #include "platform/db/SchemaUpgrade.h"
 #include "support/ProgramDir.h"
+#include "support/RowsText.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QSqlQuery>
-#include <QSqlRecord>
 
 namespace {
 
 using Rows = QStringList;
 
-Rows rowsOf(const db::Connection& c, const QString& sql) {
-    Rows rows;
-    QSqlQuery q = c.exec(sql);
-    while (q.next()) {
-        QStringList cells;
-        for (int i = 0; i < q.record().count(); ++i)
-            cells << q.value(i).toString();
-        rows << cells.join(u'|');
-    }
-    return rows;
-}
-
 // The derived tables and what the goods search index finds.
 Rows derivedRows(const db::Connection& c) {
     Rows all;
-    all << rowsOf(c, QStringLiteral("select 'G', * from GsInOutMonth order by 2, 3, 4"));
-    all << rowsOf(c, QStringLiteral("select 'Q', * from GsInOutQuarter order by 2, 3, 4"));
-    all << rowsOf(c, QStringLiteral("select 'D', * from DebtMonth order by 2, 3, 4"));
-    all << rowsOf(c, QStringLiteral("select 'T', * from DebtTotal order by 2, 3"));
-    all << rowsOf(c, QStringLiteral("select 'F', * from FundGetPayMonth order by 2, 3"));
-    all << rowsOf(c, QStringLiteral("select 'S', Id from GoodsFts where GoodsFts match '钢笔' "
-                                    "order by Id"));
+    all << statementRowList(c, QStringLiteral("select 'G', * from GsInOutMonth order by 2, 3, 4"));
+    all << statementRowList(c,
+                            QStringLiteral("select 'Q', * from GsInOutQuarter order by 2, 3, 4"));
+    all << statementRowList(c, QStringLiteral("select 'D', * from DebtMonth order by 2, 3, 4"));
+    all << statementRowList(c, QStringLiteral("select 'T', * from DebtTotal order by 2, 3"));
+    all << statementRowList(c, QStringLiteral("select 'F', * from FundGetPayMonth order by 2, 3"));
+    all << statementRowList(
+        c, QStringLiteral("select 'S', Id from GoodsFts where GoodsFts match '钢笔' "
+                          "order by Id"));
     return all;
 }
 
 Rows schemaOf(const db::Connection& c) {
-    return rowsOf(c,
-                  QStringLiteral("select m.type, m.name, p.name, p.type, p.dflt_value, p.pk from "
-                                 "sqlite_master m left join pragma_table_info(m.name) p "
-                                 "where m.type <> 'table' or m.sql not like 'create virtual%' "
-                                 "order by 1, 2, 3"));
+    return statementRowList(
+        c, QStringLiteral("select m.type, m.name, p.name, p.type, p.dflt_value, p.pk from "
+                          "sqlite_master m left join pragma_table_info(m.name) p "
+                          "where m.type <> 'table' or m.sql not like 'create virtual%' "
+                          "order by 1, 2, 3"));
 }
 
 // Bills saved one by one, in two parts; lines are written before and after their bills.
@@ -169,7 +159,7 @@ TEST_P(SchemaUpgradeTest, OpeningAnOlderSetAddsWhatItLacksAndRebuildsTheTotals) 
     EXPECT_NO_THROW(opened.exec(
         QStringLiteral("insert into GoodsFts (GoodsFts, rank) values ('integrity-check', 1)")));
     // The set's own rows stay; the added column takes its default.
-    EXPECT_EQ(rowsOf(opened, QStringLiteral("select Dates, Confirms from SalaTable")),
+    EXPECT_EQ(statementRowList(opened, QStringLiteral("select Dates, Confirms from SalaTable")),
               Rows{QStringLiteral("2026-11-30|0")});
     EXPECT_EQ(opened.scalar(QStringLiteral("select count(*) from GoodsOut")).toInt(), 3);
     // The triggers work on: a new bill counts once.

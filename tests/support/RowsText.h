@@ -8,8 +8,8 @@
 #include <QString>
 #include <QStringList>
 
-// The rows of a statement as "a|b|c" lines joined by ";".
-inline QString statementRows(const db::Connection& c, const QString& sql) {
+// The rows of a statement, each as "a|b|c".
+inline QStringList statementRowList(const db::Connection& c, const QString& sql) {
     QStringList out;
     QSqlQuery q = c.exec(sql);
     while (q.next()) {
@@ -18,7 +18,12 @@ inline QString statementRows(const db::Connection& c, const QString& sql) {
             cells << q.value(i).toString();
         out << cells.join(u'|');
     }
-    return out.join(u';');
+    return out;
+}
+
+// The rows of a statement as "a|b|c" lines joined by ";".
+inline QString statementRows(const db::Connection& c, const QString& sql) {
+    return statementRowList(c, sql).join(u';');
 }
 
 // The values of a column of a data set's rows, joined by commas.
