@@ -645,24 +645,25 @@ QString RmbCapitalAmount(double amount) {
     const double fen = std::round(QString::number(std::fabs(amount) * 100, 'g', 15).toDouble());
     if (fen >= 1e10)
         return {};
-    // The sign stands before the first digit, outside the positions: in a position's mark it
-    // would read as a digit of that position.
+    // The sign follows the "￥" mark, in place of that position's unit: in a mark it would read
+    // as a digit, and after the unit it would leave an empty 佰 between mark and sign.
     const bool negative = amount < 0 && fen > 0;
     const QString digits = QString::number(static_cast<qint64>(fen));
     const QString units = QStringLiteral("仟佰拾万仟佰拾元角分");
     const QString capitals = QStringLiteral("零壹贰叁肆伍陆柒捌玖");
     const int first = 10 - static_cast<int>(digits.size());
     QString out;
+    // Every ten positions filled: no room for the mark, the sign goes before them.
+    if (negative && first == 0)
+        out += QStringLiteral("负");
     for (int pos = 0; pos < 10; ++pos) {
-        if (pos == first && negative)
-            out += QStringLiteral("负");
         if (pos >= first)
             out += capitals[digits[pos - first].digitValue()];
         else if (pos == first - 1)
             out += u'￥';
         else
             out += u' ';
-        out += units[pos];
+        out += negative && pos == first - 1 ? QChar(u'负') : units[pos];
     }
     return out;
 }

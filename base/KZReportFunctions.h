@@ -27,7 +27,7 @@ void RegisterReportFunctions(print::FunctionLibrary& library = print::FunctionLi
 
 // The capital amount of a voucher: ten positions from 仟 (ten millions) to 分, each a capital
 // digit or mark followed by its unit; "￥" marks the position before the first digit.
-// 1234.56 gives " 仟 佰 拾￥万壹仟贰佰叁拾肆元伍角陆分". A negative amount has "负" before its
-// first digit: -2.91 ends in "￥拾负贰元玖角壹分". Zero and amounts of 100,000,000 and more give
-// the empty text.
+// 1234.56 gives " 仟 佰 拾￥万壹仟贰佰叁拾肆元伍角陆分". A negative amount has "负" after the
+// mark, in place of that position's unit: -12.7 ends in " 仟￥负壹拾贰元柒角零分". Zero and
+// amounts of 100,000,000 and more give the empty text.
 QString RmbCapitalAmount(double amount);

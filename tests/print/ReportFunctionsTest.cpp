@@ -42,18 +42,21 @@ TEST(ReportFunctions, CapitalAmount) {
         {"RMBDX(1.005)", " 仟 佰 拾 万 仟 佰￥拾壹元零角壹分"},  // on the decimal form
         {"RMBDX(99999999.99)", "玖仟玖佰玖拾玖万玖仟玖佰玖拾玖元玖角玖分"},
         {"RMBDX(100000000)", ""},
-        // A negative amount: 负 before its first digit, the mark where a positive one has it.
-        {"RMBDX(-12.3)", " 仟 佰 拾 万 仟￥佰负壹拾贰元叁角零分"},
-        {"RMBDX(-2.91)", " 仟 佰 拾 万 仟 佰￥拾负贰元玖角壹分"},
-        {"RMBDX(-0.05)", " 仟 佰 拾 万 仟 佰 拾 元￥角负伍分"},
+        // A negative amount: the mark where a positive one has it, 负 right after it in place
+        // of that position's unit (no empty unit between mark and sign).
+        {"RMBDX(-12.3)", " 仟 佰 拾 万 仟￥负壹拾贰元叁角零分"},
+        {"RMBDX(-12.70)", " 仟 佰 拾 万 仟￥负壹拾贰元柒角零分"},
+        {"RMBDX(-2.91)", " 仟 佰 拾 万 仟 佰￥负贰元玖角壹分"},
+        {"RMBDX(-0.05)", " 仟 佰 拾 万 仟 佰 拾 元￥负伍分"},
+        {"RMBDX(-1234567.8)", "￥负壹佰贰拾叁万肆仟伍佰陆拾柒元捌角零分"},
         {"RMBDX(-0.004)", " 仟 佰 拾 万 仟 佰 拾 元￥角零分"},  // rounds to no fen: no sign
         {"RMBDX(-99999999.99)", "负玖仟玖佰玖拾玖万玖仟玖佰玖拾玖元玖角玖分"},
         {"RMBDX(-100000000)", ""},
         // Whole yuan keep their zero jiao and fen; 万 and the last amount under 亿.
         {"RMBDX(7)", " 仟 佰 拾 万 仟 佰￥拾柒元零角零分"},
-        {"RMBDX(-7)", " 仟 佰 拾 万 仟 佰￥拾负柒元零角零分"},
+        {"RMBDX(-7)", " 仟 佰 拾 万 仟 佰￥负柒元零角零分"},
         {"RMBDX(12345)", " 仟 佰￥拾壹万贰仟叁佰肆拾伍元零角零分"},
-        {"RMBDX(-50000)", " 仟 佰￥拾负伍万零仟零佰零拾零元零角零分"},
+        {"RMBDX(-50000)", " 仟 佰￥负伍万零仟零佰零拾零元零角零分"},
         {"RMBDX(12345678.9)", "壹仟贰佰叁拾肆万伍仟陆佰柒拾捌元玖角零分"},
         {"RMBDX('12')", nullptr},
         {"RMBDX(1, 2)", nullptr},
