@@ -38,9 +38,19 @@ void TKZExcelExport::exportGrid(TKZCustomDBGrid* grid) {
     m_written = data::exportGridToFile(grid, sheet, FileName, false);
     if (m_written.isEmpty() || !ExcelVisible)
         return;
-    // The sheet as it prints, in the program's own preview, before the workbook is handed on.
+    // The sheet as it prints, in the program's own preview. The spreadsheet program is started
+    // only when asked from there: started unasked it comes up seconds later on top of whatever
+    // the user has gone on to, and takes the keys meant for it.
     const data::SheetPrintout printout(GridCells(grid), Title, ClosingText);
-    print::previewReport(printout.report(), grid->window());
-    if (opener())
-        opener()(m_written);
+    const QString written = m_written;
+    print::previewReport(printout.report(), grid->window(),
+                         {{OpenCaption(), [written](QDialog* preview) {
+                               preview->accept();
+                               if (opener())
+                                   opener()(written);
+                           }}});
+}
+
+QString TKZExcelExport::OpenCaption() {
+    return QStringLiteral("用表格程序打开(&O)");
 }

@@ -13,9 +13,9 @@ class TKZFooterGrid;
 
 // Copies what a grid shows into a new workbook as data::XlsxFormat lays it out. The user is
 // asked where to save it; with ExcelVisible set the sheet is then shown in the program's own
-// print preview (data::SheetPrintout) and, once that is closed, the file is opened with the
-// desktop's program for .xlsx files; where none opens it, a message names the file. A long
-// export shows its progress and can be cancelled.
+// print preview (data::SheetPrintout), whose button OpenCaption() closes it and opens the file
+// with the desktop's program for .xlsx files (where none opens it, a message names the file);
+// nothing is opened unasked. A long export shows its progress and can be cancelled.
 class TKZExcelExport : public QObject, public data::XlsxFormat {
     Q_OBJECT
 public:
@@ -40,6 +40,8 @@ public:
     static std::function<void(const QString& path)>& opener() { return data::fileOpener(); }
     static std::function<bool(const QString& path)>& desktopOpen() { return data::desktopOpen(); }
     static QString programFor(const QString& path) { return data::programFor(path); }
+    // The preview's button that hands the workbook to the spreadsheet program.
+    static QString OpenCaption();
 
 private:
     void exportGrid(TKZCustomDBGrid* grid);

@@ -23,7 +23,8 @@
 
 namespace print {
 
-PreviewDialog::PreviewDialog(const Report& report, QWidget* parent)
+PreviewDialog::PreviewDialog(const Report& report, QWidget* parent,
+                             const QList<PreviewCommand>& commands)
     : QDialog(parent), m_report(report) {
     setWindowTitle(QStringLiteral("报表预览"));
     resize(900, 700);
@@ -36,6 +37,8 @@ PreviewDialog::PreviewDialog(const Report& report, QWidget* parent)
     };
     QPushButton* printButton = button(QStringLiteral("打印"));
     QPushButton* pdfButton = button(QStringLiteral("导出PDF"));
+    for (const PreviewCommand& c : commands)
+        connect(button(c.caption), &QPushButton::clicked, this, [this, run = c.run] { run(this); });
     m_first = button(QStringLiteral("首页"));
     m_prior = button(QStringLiteral("上页"));
     m_next = button(QStringLiteral("下页"));
@@ -160,8 +163,8 @@ void PreviewDialog::keyPressEvent(QKeyEvent* event) {
     }
 }
 
-void previewReport(const Report& report, QWidget* parent) {
-    PreviewDialog dlg(report, parent);
+void previewReport(const Report& report, QWidget* parent, const QList<PreviewCommand>& commands) {
+    PreviewDialog dlg(report, parent, commands);
     ui::DialogRunner::instance().exec(&dlg);
 }
 

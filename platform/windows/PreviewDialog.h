@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDialog>
+#include <QList>
+#include <functional>
 
 class QComboBox;
 class QLabel;
@@ -11,12 +13,19 @@ namespace print {
 
 class Report;
 
+// A button the caller adds to the preview beside 打印 and 导出PDF; it is given the preview.
+struct PreviewCommand {
+    QString caption;
+    std::function<void(QDialog* preview)> run;
+};
+
 // The preview window: one page at a time, zoom, print and PDF export. It opens at page width
 // ("页宽"), so a landscape page is seen whole across.
 class PreviewDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit PreviewDialog(const Report& report, QWidget* parent = nullptr);
+    explicit PreviewDialog(const Report& report, QWidget* parent = nullptr,
+                           const QList<PreviewCommand>& commands = {});
 
     int currentPage() const { return m_page; }
     void showPage(int page);
@@ -54,7 +63,8 @@ private:
 };
 
 // Shows the preview modally (through the dialog runner).
-void previewReport(const Report& report, QWidget* parent = nullptr);
+void previewReport(const Report& report, QWidget* parent = nullptr,
+                   const QList<PreviewCommand>& commands = {});
 // The printer dialog (through the dialog runner), then printing; true when printed.
 bool printReport(const Report& report, QWidget* parent = nullptr);
 // Asks for a file name (through the dialog runner) and writes the PDF; true when written.

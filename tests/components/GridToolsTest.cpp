@@ -328,7 +328,7 @@ TEST(GridExports, WorkbookReadsBackInLibreOfficeWithTypedValues) {
     EXPECT_TRUE(w.dialogs.fileDirs()[0].endsWith(
         S(u"进货单_ 明细_") + QDate::currentDate().toString(S(u"yyyyMMdd")) + S(u".xlsx")))
         << w.dialogs.fileDirs()[0].toStdString();
-    EXPECT_EQ(w.opened, QStringList{written});
+    EXPECT_TRUE(w.opened.isEmpty());  // the spreadsheet program only when asked
     const QList<QStringList> rows = readback::libreOfficeRows(written);
     ASSERT_EQ(rows.size(), 4) << "LibreOffice could not read the workbook";
     EXPECT_EQ(rows[0].value(1), S(u"商品_名称"));
@@ -352,8 +352,8 @@ TEST(GridExports, WorkbookReadsBackInLibreOfficeWithTypedValues) {
     EXPECT_EQ(rows[2].value(1), S(u"橡皮<擦>&\"'"));
 }
 
-// 数据输出 → Excel ends with the program's own print preview of the sheet; the workbook is
-// handed to the desktop only after the preview is closed.
+// 数据输出 → Excel ends with the program's own print preview of the sheet; the workbook goes to
+// the desktop's spreadsheet program only from the preview's button, never unasked.
 TEST(GridExports, AnExcelExportEndsInThePrintPreviewOfTheSheet) {
     GridWindow w;
     const QString pdf = w.saveDir.filePath(S(u"preview.pdf"));
@@ -367,12 +367,29 @@ TEST(GridExports, AnExcelExportEndsInThePrintPreviewOfTheSheet) {
         for (QPushButton* b : d->findChildren<QPushButton*>())
             if (b->text() == S(u"导出PDF"))
                 b->click();
+        d->reject();
     });
     QString written;
     ASSERT_TRUE(ExportGridToExcel(S(u"三月进货"), S(u"制表:张三"), w.grid, &written));
     EXPECT_EQ(w.dialogs.pending(), 0);
     EXPECT_FALSE(openedBeforeThePreview);
-    EXPECT_EQ(w.opened, QStringList{written});
+    // Closed: the user has gone on working, nothing is started behind his back.
+    EXPECT_TRUE(w.opened.isEmpty());
+
+    // Asked by keys from the preview: the preview closes and the workbook is opened.
+    w.dialogs.nextFile(w.saveDir.filePath(S(u"asked.xlsx")));
+    w.dialogs.onNext([&](QDialog* d) {
+        QApplication::setActiveWindow(d);
+        if (qEnvironmentVariableIsSet("JXC_SHOTS"))
+            d->grab().save(qEnvironmentVariable("JXC_SHOTS") + S(u"/export-preview.png"));
+        QTest::keyClick(d, Qt::Key_O, Qt::AltModifier);
+        EXPECT_FALSE(d->isVisible());
+        EXPECT_EQ(w.opened, QStringList{w.saveDir.filePath(S(u"asked.xlsx"))});
+    });
+    QString asked;
+    ASSERT_TRUE(ExportGridToExcel(S(u"三月进货"), {}, w.grid, &asked));
+    EXPECT_EQ(w.dialogs.pending(), 0);
+    EXPECT_EQ(w.opened, QStringList{asked});
     QProcess p;
     p.start(S(u"pdftotext"), {S(u"-layout"), pdf, S(u"-")});
     ASSERT_TRUE(p.waitForFinished(30000));

@@ -358,17 +358,19 @@ TEST_F(ListBaseTest, ExportNamesTheFileWhenNothingOpensIt) {
 
 TEST_F(ListBaseTest, ExportsTheGridToExcel) {
     Open();
-    QString written;
     QTemporaryDir saveDir;
     dialogs.nextFile(saveDir.filePath(QStringLiteral("仓库")));
+    const QString written = saveDir.filePath(QStringLiteral("仓库.xlsx"));
+    QStringList opened;
     const auto opener = TKZExcelExport::opener();
-    TKZExcelExport::opener() = [&](const QString& path) { written = path; };
+    TKZExcelExport::opener() = [&](const QString& path) { opened << path; };
     ClickTitle(0);
     ClickTitle(0);  // descending: the workbook follows the grid
     ASSERT_TRUE(frm->OpenPrintMenu());
     MenuItem(frm->PopupMenu2, QStringLiteral("导出Excel"))->trigger();
     TKZExcelExport::opener() = opener;
-    ASSERT_FALSE(written.isEmpty());
+    EXPECT_TRUE(opened.isEmpty());  // not opened unasked
+    ASSERT_TRUE(QFile::exists(written));
     office::XlsxReader xlsx;
     ASSERT_TRUE(xlsx.open(written)) << xlsx.error().toStdString();
     const office::XlsxSheet sheet = xlsx.sheet(0);

@@ -30,21 +30,28 @@ inline bool PrintsToPdf(TMDIBaseQuery& w) {
     return f.open(QIODevice::ReadOnly) && f.read(4).startsWith("%PDF");
 }
 
-// The export asks where to save through the scripted dialogs of the test.
-inline void AnswerSaveDialog(const QString& name) {
+// The export asks where to save through the scripted dialogs of the test; the path answered.
+inline QString AnswerSaveDialog(const QString& name) {
     auto* dialogs = dynamic_cast<ui::ScriptedDialogs*>(&ui::DialogRunner::instance());
-    ASSERT_NE(dialogs, nullptr);
-    dialogs->nextFile(QDir::temp().filePath(
-        name + QString::number(QCoreApplication::applicationPid()) + QStringLiteral(".xlsx")));
+    EXPECT_NE(dialogs, nullptr);
+    if (!dialogs)
+        return {};
+    const QString path = QDir::temp().filePath(
+        name + QString::number(QCoreApplication::applicationPid()) + QStringLiteral(".xlsx"));
+    QFile::remove(path);
+    dialogs->nextFile(path);
+    return path;
 }
 
 inline office::XlsxSheet ExportedSheet(TMDIBaseQuery& w) {
-    AnswerSaveDialog(QStringLiteral("report-export-"));
-    QString written;
+    const QString written = AnswerSaveDialog(QStringLiteral("report-export-"));
+    // The spreadsheet program is never started unasked.
+    QStringList opened;
     auto saved = TKZExcelExport::opener();
-    TKZExcelExport::opener() = [&written](const QString& path) { written = path; };
+    TKZExcelExport::opener() = [&opened](const QString& path) { opened << path; };
     w.N7Click();
     TKZExcelExport::opener() = saved;
+    EXPECT_TRUE(opened.isEmpty());
     office::XlsxReader reader;
     EXPECT_TRUE(reader.open(written)) << written.toStdString();
     office::XlsxSheet sheet = reader.sheet(0);

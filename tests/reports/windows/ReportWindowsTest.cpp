@@ -312,6 +312,7 @@ TEST_F(ReportWindowsTest, RefusedRightsStopQueryAndExport) {
     w.N7Click();
     TKZExcelExport::opener() = saved;
     EXPECT_TRUE(written.isEmpty());
+    EXPECT_TRUE(dialogs.fileDirs().isEmpty());  // not even asked where to save
     EXPECT_EQ(m_messages.lastText(), QStringLiteral("对不起,你没有打印权限!"));
 }
 
@@ -351,6 +352,7 @@ TEST_F(ReportWindowsTest, EveryRouteToAPrintoutOrExportChecksThePrintRight) {
     TKZExcelExport::opener() = saved;
     EXPECT_TRUE(dialogs.shown().isEmpty()) << dialogs.shown().join(u',').toStdString();
     EXPECT_TRUE(written.isEmpty());
+    EXPECT_TRUE(dialogs.fileDirs().isEmpty());  // not even asked where to save
 }
 
 TEST_F(ReportWindowsTest, EntryAndExitLogRowsCarryTheReportName) {
