@@ -19,7 +19,6 @@
 #include <QAbstractButton>
 #include <QBoxLayout>
 #include <QCheckBox>
-#include <QCursor>
 #include <QFrame>
 #include <QMenu>
 #include <QMouseEvent>
@@ -301,7 +300,7 @@ void TMDIBaseData::BtPrintClick() {
 bool TMDIBaseData::OpenPrintMenu() {
     if (!allowed(QStringLiteral("RPrint")) || !preparePrint())
         return false;
-    PopupMenu2->popup(BtPrint->mapToGlobal(BtPrint->rect().bottomLeft()));
+    PopupUnder(PopupMenu2, BtPrint);
     return true;
 }
 
@@ -325,7 +324,7 @@ void TMDIBaseData::ExcelClick() {
 }
 
 void TMDIBaseData::BtInterfaceClick() {
-    PopupMenu1->popup(QCursor::pos());
+    PopupUnder(PopupMenu1, BtInterface);
 }
 
 void TMDIBaseData::SaveLayoutClick() {

@@ -5,6 +5,7 @@
 
 #include <QBoxLayout>
 #include <QFrame>
+#include <QMenu>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -39,4 +40,8 @@ void AddToolButtons(QBoxLayout* row, QWidget* parent, std::initializer_list<Tool
                                    QString::fromUtf8(r.hint));
         row->addWidget(*r.button);
     }
+}
+
+void PopupUnder(QMenu* menu, const QWidget* button) {
+    menu->popup(button->mapToGlobal(button->rect().bottomLeft()));
 }

@@ -6,6 +6,7 @@
 
 class QBoxLayout;
 class QFrame;
+class QMenu;
 class QToolBar;
 class QToolButton;
 class QWidget;
@@ -20,3 +21,6 @@ QToolButton* MakeToolButton(QWidget* parent, const QString& name, const QString&
 // The buttons, added in their order at the end of a row of a panel (a tool bar takes them through
 // AddToolButtons(QToolBar*, ...)).
 void AddToolButtons(QBoxLayout* row, QWidget* parent, std::initializer_list<ToolButtonRow> rows);
+// Opens a button's menu under the button: also when it was called by its key (Alt+I), wherever
+// the mouse was left.
+void PopupUnder(QMenu* menu, const QWidget* button);

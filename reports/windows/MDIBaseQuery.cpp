@@ -24,7 +24,6 @@
 #include <QAction>
 #include <QBoxLayout>
 #include <QComboBox>
-#include <QCursor>
 #include <QDateEdit>
 #include <QDateTime>
 #include <QEvent>
@@ -136,7 +135,7 @@ TMDIBaseQuery::TMDIBaseQuery(const QString& moduleCode, QWidget* parent)
     connect(BtFind, &QToolButton::clicked, this, &TMDIBaseQuery::Find);
     connect(BtPrint, &QToolButton::clicked, this, &TMDIBaseQuery::BtPrintClick);
     connect(BtInterface, &QToolButton::clicked, this,
-            [this] { PopupMenu1->popup(QCursor::pos()); });
+            [this] { PopupUnder(PopupMenu1, BtInterface); });
     connect(BtHelp, &QToolButton::clicked, this, &OpenHelpFile);
     connect(DBGridEh1, &TKZFooterGrid::titleClick, this, &TMDIBaseQuery::TitleClick);
     SetGridOutputCheck(DBGridEh1, [this] { return outputAllowed(); });
@@ -533,7 +532,7 @@ void TMDIBaseQuery::BtClearClick() {
 
 void TMDIBaseQuery::BtPrintClick() {
     if (allowed(QStringLiteral("Rprint")))
-        PopupMenu2->popup(BtPrint->mapToGlobal(BtPrint->rect().bottomLeft()));
+        PopupUnder(PopupMenu2, BtPrint);
 }
 
 std::unique_ptr<reports::GridReport> TMDIBaseQuery::MakePrintReport() {

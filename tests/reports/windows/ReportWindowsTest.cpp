@@ -27,10 +27,13 @@
 #include "support/TitleMenu.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDateEdit>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -440,6 +443,39 @@ TEST_F(ReportWindowsTest, BaseColumnsFootersAndQueries) {
     EXPECT_FALSE(w.RunQuery(QStringLiteral("select nosuch from QueryOutDlt")));
     EXPECT_FALSE(m_messages.lastText().isEmpty());
     EXPECT_EQ(w.Data().recordCount(), 1);
+}
+
+// 界面(I) and 打印 open their menus under their buttons, also by their keys while the mouse is
+// left anywhere else.
+TEST_F(ReportWindowsTest, ButtonMenusOpenUnderTheirButtonsByKeys) {
+    TMDIBaseQuery w(QStringLiteral("FrmOutClient"));
+    w.show();
+    QApplication::setActiveWindow(&w);
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        QToolButton* button;
+        QMenu* menu;
+    };
+    const Case cases[] = {{"界面", Qt::Key_I, w.BtInterface, w.PopupMenu1},
+                          {"打印", Qt::Key_P, w.BtPrint, w.PopupMenu2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QCursor::setPos(w.mapToGlobal(QPoint(w.width() - 20, w.height() - 20)));
+        QTest::keyClick(&w, c.key, Qt::AltModifier);
+        ASSERT_TRUE(c.menu->isVisible());
+        EXPECT_EQ(c.menu->pos(), c.button->mapToGlobal(c.button->rect().bottomLeft()));
+        if (qEnvironmentVariableIsSet("JXC_SHOTS")) {
+            // The window with the menu painted where it stands on the screen.
+            QPixmap shot = w.grab();
+            QPainter p(&shot);
+            p.drawPixmap(w.mapFromGlobal(c.menu->pos()), c.menu->grab());
+            p.end();
+            shot.save(qEnvironmentVariable("JXC_SHOTS") + QStringLiteral("/report-menu-") +
+                      QString::number(int(c.key)) + QStringLiteral(".png"));
+        }
+        c.menu->hide();
+    }
 }
 
 TEST_F(ReportWindowsTest, DayBookFailureKeepsTheRowsAndSaysSo) {
