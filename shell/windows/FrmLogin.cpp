@@ -50,7 +50,6 @@ TFrmLogin::TFrmLogin(QWidget* parent) : TFrmUserCheck(parent) {
         w->installEventFilter(this);
         w->setMinimumWidth(160);
     }
-    EditName->setFocusPolicy(Qt::ClickFocus);  // read-only: Tab goes past it too
     auto* layout = new QVBoxLayout;
     PlaceFields(layout);
     outer->addLayout(layout);
@@ -69,6 +68,22 @@ void TFrmLogin::InitForm() {
 }
 
 bool TFrmLogin::eventFilter(QObject* o, QEvent* e) {
+    // The read-only name keeps its Tab stop (code, Tab, Tab reaches the password), and what is
+    // typed while it holds the focus belongs to the password: after one Tab or two, no key of
+    // the password is lost.
+    if (o == EditName && e->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(e);
+        const QString typed = key->text();
+        if (!typed.isEmpty() && typed.at(0).isPrint() &&
+            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+            EditPassword->setFocus(Qt::TabFocusReason);
+            EditPassword->end(false);
+            QKeyEvent copy(key->type(), key->key(), key->modifiers(), typed, key->isAutoRepeat(),
+                           key->count());
+            QApplication::sendEvent(EditPassword, &copy);
+            return true;
+        }
+    }
     if (IsEnterKey(e)) {
         // Enter after the password logs in: one key, not a second one on 确定.
         if (o == EditPassword) {
@@ -98,8 +113,12 @@ void TFrmLogin::confirm() {
     }
     const auto user = login::CheckPassword(DMSystem().SysConn(), code, EditPassword->text());
     if (!user) {
-        record.failed(ctx.DataPath, code);
-        ui::information(QString(), QStringLiteral("输入错误，请重新输入!"));
+        // Nothing typed is no guess: it says so and costs no wait.
+        const bool empty = EditPassword->text().trimmed().isEmpty();
+        if (!empty)
+            record.failed(ctx.DataPath, code);
+        ui::information(QString(),
+                        empty ? EmptyPasswordText() : QStringLiteral("输入错误，请重新输入!"));
         EditPassword->setFocus();
         return;
     }
@@ -110,6 +129,10 @@ void TFrmLogin::confirm() {
     ctx.UseName = user->name;
     ctx.UserPassword = user->password;
     accept();
+}
+
+QString TFrmLogin::EmptyPasswordText() {
+    return QStringLiteral("密码为空，请输入用户密码!");
 }
 
 QString TFrmLogin::WaitText(int seconds) {

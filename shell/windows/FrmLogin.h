@@ -22,6 +22,8 @@ public:
     bool EmptyPassword() const { return m_emptyPassword; }
     // "密码输入错误次数过多，请<seconds>秒后再试。"
     static QString WaitText(int seconds);
+    // The password left empty by a user who has one.
+    static QString EmptyPasswordText();
 
 protected:
     QString UserName(const QString& code) const override;

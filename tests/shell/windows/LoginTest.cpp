@@ -47,6 +47,12 @@ protected:
         return LoginUser();
     }
     QDateTime now = QDateTime(QDate(2026, 3, 15), QTime(9, 0), Qt::UTC);
+    // 001 picked in 用户编码 by keys (Admin is the first code).
+    static void pickSecondUser(QComboBox* code) {
+        QTest::keyClick(code, Qt::Key_Down);
+        QTest::keyClick(code, Qt::Key_Down);
+        ASSERT_EQ(code->currentText(), QStringLiteral("001"));
+    }
 };
 
 TEST(LoginRecord, WrongPasswordsMakeTheNextTryWaitLongerAndLonger) {
@@ -262,6 +268,73 @@ TEST_F(LoginTest, EnterFromTheUserCodeGoesToThePassword) {
     });
     Login().UseCode.clear();
     EXPECT_EQ(LoginUser(), QStringLiteral("001"));
+}
+
+// By Tab as by Enter: one Tab or two from 用户编码 (the read-only 用户名称 between), then the
+// password and Enter log in; nothing typed is lost on a button.
+TEST_F(LoginTest, TabFromTheUserCodeReachesThePassword) {
+    struct Case {
+        const char* name;
+        QList<Qt::Key> keys;
+    };
+    const Case cases[] = {
+        {"Tab", {Qt::Key_Tab}},
+        {"Tab Tab", {Qt::Key_Tab, Qt::Key_Tab}},
+        {"Enter", {Qt::Key_Return}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        dialogs.onNext([&](QDialog* d) {
+            QApplication::setActiveWindow(d);
+            auto* code = child<QComboBox>(d, "CmbId");
+            ASSERT_TRUE(code->hasFocus());
+            pickSecondUser(code);
+            for (Qt::Key k : c.keys)
+                QTest::keyClick(QApplication::focusWidget(), k);
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Secret"));
+            EXPECT_EQ(child<QLineEdit>(d, "EditPassword")->text(), QStringLiteral("Secret"));
+            if (qEnvironmentVariableIsSet("JXC_SHOTS"))
+                d->grab().save(qEnvironmentVariable("JXC_SHOTS") + QStringLiteral("/login-") +
+                               QString::number(c.keys.size()) + QStringLiteral("-keys.png"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            EXPECT_FALSE(d->isVisible());
+            if (d->isVisible())
+                d->reject();
+        });
+        Login().UseCode.clear();
+        EXPECT_EQ(LoginUser(), QStringLiteral("001"));
+        EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+    }
+}
+
+// A user with a password who gives none is told it is empty, stays at the password, and the
+// empty try costs no wait.
+TEST_F(LoginTest, AnEmptyPasswordIsNamedAsEmpty) {
+    useRecord();
+    dialogs.onNext([](QDialog* d) {
+        QApplication::setActiveWindow(d);
+        pickSecondUser(child<QComboBox>(d, "CmbId"));
+        auto* password = child<QLineEdit>(d, "EditPassword");
+        for (int i = 0; i < 4; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            EXPECT_TRUE(password->hasFocus());
+        }
+        EXPECT_TRUE(d->isVisible());
+        QTest::keyClicks(password, QStringLiteral("wrong"));
+        QTest::keyClick(password, Qt::Key_Return);
+        password->clear();
+        QTest::keyClicks(password, QStringLiteral("Secret"));
+        QTest::keyClick(password, Qt::Key_Return);
+        EXPECT_FALSE(d->isVisible());
+        if (d->isVisible())
+            d->reject();
+    });
+    Login().UseCode.clear();
+    EXPECT_EQ(LoginUser(), QStringLiteral("001"));
+    const QString empty = TFrmLogin::EmptyPasswordText();
+    EXPECT_EQ(messages.texts(),
+              (QStringList{empty, empty, empty, QStringLiteral("输入错误，请重新输入!")}));
 }
 
 TEST_F(LoginTest, ScreenLockOpensOnlyWithTheUsersPassword) {
