@@ -1,11 +1,14 @@
 #include "base/ReportTemplates.h"
 
+#include "platform/db/FileReplace.h"
 #include "platform/db/Transaction.h"
+#include "platform/print/ReportTemplate.h"
 #include "platform/text/KZUtils.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace {
@@ -160,22 +163,73 @@ QString ReportTemplates::PrepareDesign(const ReportTemplateRow& row) const {
     return own;
 }
 
-QString ReportTemplates::RestoreDefault(const ReportTemplateRow& row) const {
-    const QString own = FileOf(row.ReportCode);
-    if (!QFile::exists(own) || own == ClassFile(row.ReportClass))
-        throw db::DbError(QStringLiteral("默认报表文件已损坏: ") + QDir::toNativeSeparators(own) +
-                          QStringLiteral("\n请从安装程序中取回这个文件。"));
+QString ReportTemplates::Damage(const QString& file) {
+    QString error;
+    print::ReportTemplate t;
+    if (QFile::exists(file) && !t.load(file, &error))
+        return error.isEmpty() ? QStringLiteral("报表文件格式错误: ") + file : error;
+    return {};
+}
+
+QString ReportTemplates::ShippedFile(const QString& reportClass) {
+    const QString shipped = QStringLiteral(":/report/") + reportClass + QStringLiteral(".rmf");
+    return IsPlainName(reportClass) && QFile::exists(shipped) ? shipped : QString();
+}
+
+// <file>.<yyyyMMddHHmmss>[-n].bad beside the file: moved there, or copied when the file is
+// written anew in its place.
+QString ReportTemplates::KeepAside(const QString& file, bool copy) const {
     const QString stamp =
-        own + u'.' + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
+        file + u'.' + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
     // A second damage within the same second keeps the first file aside too.
     QString aside = stamp + QStringLiteral(".bad");
     for (int n = 2; QFile::exists(aside); ++n)
         aside = stamp + u'-' + QString::number(n) + QStringLiteral(".bad");
-    if (!QFile::rename(own, aside))
-        throw db::DbError(QStringLiteral("无法移走报表文件 ") + QDir::toNativeSeparators(own));
+    if (!(copy ? QFile::copy(file, aside) : QFile::rename(file, aside)))
+        throw db::DbError(QStringLiteral("无法移走报表文件 ") + QDir::toNativeSeparators(file));
+    return aside;
+}
+
+QStringList ReportTemplates::RestoreDefault(const ReportTemplateRow& row) const {
+    const QString own = FileOf(row.ReportCode);
+    const QString start = ClassFile(row.ReportClass);
+    const bool ownToGo = own != start && QFile::exists(own);
+    const bool startBad = !QFile::exists(start) || !Damage(start).isEmpty();
+    const QString shipped = ShippedFile(row.ReportClass);
+    // Checked before anything moves: the template is either put right or left as it was.
+    if (startBad && shipped.isEmpty())
+        throw db::DbError(
+            QStringLiteral("默认报表文件已损坏: %1\n程序中没有它的备份。请从安装程序的 "
+                           "Report 文件夹中取回 %2, 复制到 %3 。")
+                .arg(QDir::toNativeSeparators(start), QFileInfo(start).fileName(),
+                     QDir::toNativeSeparators(m_dir)));
+    if (!ownToGo && !startBad)
+        return {};
+    QStringList aside;
+    if (startBad) {
+        if (QFile::exists(start))
+            aside << KeepAside(start, true);
+        QString error;
+        if (!db::copyInPlace(
+                shipped, start, [](const QString& copy) { return Damage(copy); }, {}, &error))
+            throw db::DbError(QStringLiteral("无法恢复默认报表文件 ") +
+                              QDir::toNativeSeparators(start) + u'\n' + error);
+    }
+    if (ownToGo)
+        aside.prepend(KeepAside(own, false));
     return aside;
 }
 
 QString ReportTemplates::RestoreQuestion(const QString& error) {
     return error + QStringLiteral("\n\n是否恢复默认报表？\n损坏的报表文件将改名保留,不会删除。");
+}
+
+QString ReportTemplates::RestoredText(const QStringList& keptAside) {
+    QString text = QStringLiteral("已恢复默认报表。");
+    if (!keptAside.isEmpty()) {
+        text += QStringLiteral("\n损坏的报表文件保留为: ");
+        for (const QString& f : keptAside)
+            text += u'\n' + QDir::toNativeSeparators(f);
+    }
+    return text;
 }

@@ -47,16 +47,28 @@ public:
     // when it has none. Returns the template's file.
     QString PrepareDesign(const ReportTemplateRow& row) const;
 
-    // The template prints with the class's starting template again: its own file (damaged, as
-    // a rule) is kept aside as <file>.<yyyyMMddHHmmss>[-n].bad, whose path is returned. Throws
-    // db::DbError when the template has no file of its own (the starting template itself is
-    // the one damaged) or the file cannot be moved.
-    QString RestoreDefault(const ReportTemplateRow& row) const;
+    // Why a template file that exists cannot be read; empty when it reads (or is not there).
+    static QString Damage(const QString& file);
+    // The copy of the class's starting template that ships inside the program (empty when the
+    // program carries none for the class).
+    static QString ShippedFile(const QString& reportClass);
+
+    // The template prints with the class's starting template again, and that one is readable:
+    // the template's own file (damaged, as a rule) is kept aside as
+    // <file>.<yyyyMMddHHmmss>[-n].bad, and a starting template that cannot be read is kept
+    // aside the same way and written anew from the program's copy. Returns the files kept
+    // aside. Throws db::DbError, with what the user can do, when the starting template is
+    // damaged and the program has no copy of it, or a file cannot be moved or written; nothing
+    // is changed then.
+    QStringList RestoreDefault(const ReportTemplateRow& row) const;
     // The message for a template file that cannot be read, with the offer to put the default
     // template back (the question RestoreDefault answers).
     static QString RestoreQuestion(const QString& error);
+    // What RestoreDefault did, for the user.
+    static QString RestoredText(const QStringList& keptAside);
 
 private:
+    QString KeepAside(const QString& file, bool copy) const;
     int OrderOf(const QString& reportClass, const QString& reportCode) const;
     bool FileUsedElsewhere(const QString& reportCode) const;
 

@@ -24,13 +24,8 @@ namespace {
 
 const QColor dialogColor(255, 242, 222);
 
-// Why a template file that exists cannot be read; empty when it reads (or is not there).
 QString damage(const QString& file) {
-    QString error;
-    print::ReportTemplate t;
-    if (QFile::exists(file) && !t.load(file, &error))
-        return error;
-    return {};
+    return ReportTemplates::Damage(file);
 }
 
 // The grid, able to hand a cell still being typed to the rows before a command runs.
@@ -261,7 +256,7 @@ bool TFrmReport::CurrentRow(ReportTemplateRow* row) {
     return !row->ReportCode.isEmpty();
 }
 
-std::unique_ptr<print::Report> TFrmReport::CurrentReport() {
+std::unique_ptr<print::Report> TFrmReport::CurrentReport(bool offerDefault) {
     ReportTemplateRow row;
     if (!CurrentRow(&row))
         return nullptr;
@@ -274,9 +269,9 @@ std::unique_ptr<print::Report> TFrmReport::CurrentReport() {
     }
     if (report)
         return report;
-    if (const QString why = damage(m_templates->PrintFile(row)); !why.isEmpty()) {
+    if (const QString why = damage(m_templates->PrintFile(row)); !why.isEmpty() && offerDefault) {
         if (OfferDefault(row, why))
-            return CurrentReport();
+            return CurrentReport(false);
         return nullptr;
     }
     ShowInfo(error);
@@ -287,9 +282,9 @@ bool TFrmReport::OfferDefault(const ReportTemplateRow& row, const QString& error
     if (!ui::askYesNo(QStringLiteral("提示！"), ReportTemplates::RestoreQuestion(error), true))
         return false;
     try {
-        const QString aside = m_templates->RestoreDefault(row);
-        ShowInfo(QStringLiteral("已恢复默认报表。\n损坏的报表文件保留为: ") +
-                 QDir::toNativeSeparators(aside));
+        // Said only for what was put back.
+        if (const QStringList aside = m_templates->RestoreDefault(row); !aside.isEmpty())
+            ShowInfo(ReportTemplates::RestoredText(aside));
     } catch (const db::DbError& e) {
         ShowInfo(e.message());
         return false;
@@ -316,8 +311,8 @@ void TFrmReport::BtDesignClick() {
     EnsureReportFunctions();
     try {
         // A damaged template is put back to the default first (when the user agrees), then
-        // designed.
-        if (const QString why = damage(m_templates->PrepareDesign(row));
+        // designed: looked at before a damaged starting template is copied to start from.
+        if (const QString why = damage(m_templates->PrintFile(row));
             !why.isEmpty() && !OfferDefault(row, why))
             return;
         const QString file = m_templates->PrepareDesign(row);

@@ -56,7 +56,8 @@ private:
     void CommitEditor();
     bool StoreRow(data::DataSet& rows);
     bool CurrentRow(ReportTemplateRow* row);
-    std::unique_ptr<print::Report> CurrentReport();
+    // The current template laid out; a damaged one is first offered back to the default.
+    std::unique_ptr<print::Report> CurrentReport(bool offerDefault = true);
     void FocusName();
     // A template file that cannot be read: offers the default template back (the file kept
     // aside). True when it was put back.

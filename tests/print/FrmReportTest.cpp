@@ -63,6 +63,20 @@ protected:
         DMSystem().Close();
     }
     QString Report(const QString& name) const { return dir.file(QStringLiteral("Report/") + name); }
+    // Agrees to have the default put back and opens the designer: true when it opened on the
+    // purchase slip's template.
+    bool DesignAfterAgreeing() {
+        messages.clear();
+        messages.answer(0);
+        bool designed = false;
+        dialogs.onNext([&](QDialog* d) {
+            const auto* editor = qobject_cast<print::TemplateEditor*>(d);
+            designed = editor && editor->reportTemplate().title == QStringLiteral("进货入仓单");
+            d->reject();
+        });
+        frm->BtDesignClick();
+        return designed;
+    }
     void Key(int key) { QTest::keyClick(frm->Grid(), static_cast<Qt::Key>(key)); }
     // Prints through the printer dialog into a PDF file and returns its text.
     QString PrintToPdf(const std::function<void()>& command) {
@@ -329,18 +343,7 @@ TEST_F(FrmReportTest, ADamagedTemplateCanBePutBackToTheDefault) {
     EXPECT_TRUE(dialogs.shown().isEmpty());
 
     // From the designer: put back, then designed from the class template.
-    messages.clear();
-    messages.answer(0);
-    bool designed = false;
-    dialogs.onNext([&](QDialog* d) {
-        auto* editor = qobject_cast<print::TemplateEditor*>(d);
-        ASSERT_NE(editor, nullptr);
-        designed = true;
-        EXPECT_EQ(editor->reportTemplate().title, QStringLiteral("进货入仓单"));
-        d->reject();
-    });
-    frm->BtDesignClick();
-    EXPECT_TRUE(designed);
+    EXPECT_TRUE(DesignAfterAgreeing());
     ASSERT_EQ(keptAside().size(), 1);
     EXPECT_TRUE(messages.texts().last().contains(keptAside().first()));
 
@@ -356,6 +359,46 @@ TEST_F(FrmReportTest, ADamagedTemplateCanBePutBackToTheDefault) {
     dialogs.onNext([](QDialog* d) { d->reject(); });
     frm->BtPreviewClick();
     EXPECT_TRUE(messages.requests().isEmpty()) << messages.lastText().toStdString();
+    EXPECT_EQ(dialogs.pending(), 0);
+}
+
+// The starting template every slip prints with until it is designed, damaged: F9 offers it
+// back, it is written anew from the program's copy, said so once, and the slip previews; the
+// designer then opens on it as well.
+TEST_F(FrmReportTest, ADamagedStartingTemplateIsPutBackFromTheProgram) {
+    const QString start = Report(QStringLiteral("GoodsIn.rmf"));
+    const auto damageStart = [&] {
+        QFile f(start);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("{\"bands\": [");
+    };
+    const auto keptAside = [&] {
+        return QDir(dir.file(QStringLiteral("Report")))
+            .entryList({QStringLiteral("GoodsIn.rmf.*.bad")}, QDir::Files);
+    };
+    damageStart();
+    frm->show();
+    messages.answer(0);
+    bool previewed = false;
+    dialogs.onNext([&](QDialog* d) {
+        previewed = qobject_cast<print::PreviewDialog*>(d) != nullptr;
+        d->reject();
+    });
+    Key(Qt::Key_F9);
+    EXPECT_TRUE(previewed);
+    ASSERT_EQ(messages.texts().size(), 2) << messages.texts().join(u'|').toStdString();
+    EXPECT_TRUE(messages.texts()[0].contains(QStringLiteral("是否恢复默认报表")));
+    EXPECT_TRUE(messages.texts()[1].startsWith(QStringLiteral("已恢复默认报表")));
+    ASSERT_EQ(keptAside().size(), 1);
+    EXPECT_TRUE(messages.texts()[1].contains(keptAside().first()));
+    EXPECT_FALSE(QFile::exists(Report(QStringLiteral("GoodsIn1.rmf"))));
+    Shot(frm.get(), QStringLiteral("frm-report-restored"));
+
+    // From the designer: the damaged file is not copied to start from.
+    damageStart();
+    EXPECT_TRUE(DesignAfterAgreeing());
+    EXPECT_EQ(messages.texts().size(), 2) << messages.texts().join(u'|').toStdString();
+    EXPECT_EQ(keptAside().size(), 2);
     EXPECT_EQ(dialogs.pending(), 0);
 }
 

@@ -1,11 +1,14 @@
 #include "PrintSupport.h"
 #include "base/ReportPrint.h"
 #include "base/ReportTemplates.h"
+#include "platform/db/Connection.h"
 #include "platform/print/ReportTemplate.h"
 #include "support/ProgramDir.h"
 
 #include <gtest/gtest.h>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 namespace {
@@ -268,4 +271,66 @@ TEST_F(ReportTemplatesTest, StartingTemplatesPrintTheirBillsHeaderColumns) {
         EXPECT_TRUE(text.contains(QStringLiteral("名称"))) << list;
         EXPECT_FALSE(text.contains(print::errorMark())) << list;
     }
+}
+
+// Putting the default back makes the template print again for real: the damaged files are kept
+// aside, and a damaged starting template is written anew from the copy inside the program.
+TEST_F(ReportTemplatesTest, RestoringTheDefaultPutsBackAReadableStartingTemplate) {
+    const QByteArray shipped = Read(ReportTemplates::ShippedFile(QStringLiteral("GoodsIn")));
+    ASSERT_FALSE(shipped.isEmpty());
+    EXPECT_EQ(shipped, Read(QStringLiteral(JXC_SOURCE_DIR "/resources/report/GoodsIn.rmf")));
+    const QByteArray broken = "{\"bands\": [";
+    const QString own = Report(QStringLiteral("GoodsIn1.rmf"));
+    const QString start = Report(QStringLiteral("GoodsIn.rmf"));
+    const ReportTemplateRow row = templates->List(QStringLiteral("GoodsIn")).value(0);
+    struct Case {
+        const char* name;
+        bool ownDamaged;    // the template's own file, designed and damaged since
+        bool startDamaged;  // the class's starting template
+        QStringList aside;  // the files kept aside, by their names before
+    };
+    const Case cases[] = {
+        {"own damaged", true, false, {QStringLiteral("GoodsIn1.rmf")}},
+        {"starting template damaged", false, true, {QStringLiteral("GoodsIn.rmf")}},
+        {"both", true, true, {QStringLiteral("GoodsIn1.rmf"), QStringLiteral("GoodsIn.rmf")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(own);
+        Write(start, c.startDamaged ? broken : shipped);
+        if (c.ownDamaged)
+            Write(own, broken);
+        ASSERT_FALSE(ReportTemplates::Damage(templates->PrintFile(row)).isEmpty());
+        const QStringList aside = templates->RestoreDefault(row);
+        ASSERT_EQ(aside.size(), c.aside.size());
+        for (int i = 0; i < aside.size(); ++i) {
+            EXPECT_TRUE(QFileInfo(aside[i]).fileName().startsWith(c.aside[i] + u'.'));
+            EXPECT_EQ(Read(aside[i]), broken);
+            QFile::remove(aside[i]);
+        }
+        EXPECT_FALSE(QFile::exists(own));
+        EXPECT_EQ(templates->PrintFile(row), start);
+        EXPECT_EQ(Read(start), shipped);
+        EXPECT_EQ(ReportTemplates::Damage(start), QString());
+        EXPECT_FALSE(ReportTemplates::RestoredText(aside).isEmpty());
+    }
+
+    // A class the program carries no copy of: nothing moves, and the message says what to do
+    // with the file that is there.
+    const ReportTemplateRow custom = templates->Add(QStringLiteral("NewKind"), QStringLiteral("x"));
+    const QString customStart = Report(QStringLiteral("NewKind.rmf"));
+    Write(customStart, broken);
+    EXPECT_TRUE(ReportTemplates::ShippedFile(QStringLiteral("NewKind")).isEmpty());
+    try {
+        templates->RestoreDefault(custom);
+        ADD_FAILURE() << "restored without a copy";
+    } catch (const db::DbError& e) {
+        EXPECT_TRUE(e.message().contains(QDir::toNativeSeparators(customStart)))
+            << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("安装程序")));
+    }
+    EXPECT_EQ(Read(customStart), broken);
+    EXPECT_EQ(
+        QDir(dir.file(QStringLiteral("Report"))).entryList({QStringLiteral("*.bad")}, QDir::Files),
+        QStringList());
 }
