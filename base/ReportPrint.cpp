@@ -1,5 +1,6 @@
 #include "base/ReportPrint.h"
 
+#include "base/Function.h"
 #include "base/KZReportFunctions.h"
 #include "platform/db/Connection.h"
 
@@ -26,6 +27,39 @@ void ReportPrintData::AddTitle(const db::Connection& system, const QString& acct
     title.locate(QStringLiteral("AcctName"), {acctName});
 }
 
+namespace {
+
+// A slip's figure by its printed name: a quantity, a price or an amount (-1: none of them).
+int FigureDecimals(const QString& name, int quantity, int price, int sum) {
+    if (name.contains(QStringLiteral("数量")))
+        return quantity;
+    if (name.endsWith(u'价') || name.contains(QStringLiteral("单价")))
+        return price;
+    if (name.contains(QStringLiteral("金额")) || name.endsWith(u'额') || name.endsWith(u'款'))
+        return sum;
+    return -1;
+}
+
+}  // namespace
+
+void ReportPrintData::ShowAccountDecimals(data::DataSet& ds, const data::DataSet& title) {
+    const auto decimals = [&](const char* column) {
+        const QVariant v =
+            title.currentRow() >= 0 ? title.value(QString::fromLatin1(column)) : QVariant();
+        return v.isNull() || !v.isValid() ? 2 : std::clamp(v.toInt(), 0, 6);
+    };
+    const int quantity = decimals("QuantDeci");
+    const int price = decimals("PriceDeci");
+    const int sum = decimals("SumDeci");
+    for (int i = 0; i < ds.fieldCount(); ++i) {
+        data::Field& f = ds.field(i);
+        const bool number = f.type == QMetaType::Double || f.type == QMetaType::Float ||
+                            f.type == QMetaType::Int || f.type == QMetaType::LongLong;
+        if (const int d = FigureDecimals(f.name, quantity, price, sum); number && d >= 0)
+            f.displayFormat = DecimalDisplayFormat(d);
+    }
+}
+
 void ReportPrintData::OpenBill(const db::Connection& business, const db::Connection& system,
                                const PrintQuery& master, const PrintQuery& detail,
                                const QString& acctName) {
@@ -35,6 +69,12 @@ void ReportPrintData::OpenBill(const db::Connection& business, const db::Connect
     if (!master.isEmpty())
         Add(QStringLiteral("RPrintmst"), business, master);
     AddTitle(system, acctName);
+    // The slip's quantities, prices and amounts print with the account's decimals, as its
+    // window shows them.
+    const data::DataSet* title = Find(QStringLiteral("RTitle"));
+    for (const char* name : {"Rprintdlt", "RPrintmst"})
+        if (data::DataSet* ds = Find(QString::fromLatin1(name)); ds && title)
+            ShowAccountDecimals(*ds, *title);
 }
 
 data::DataSet* ReportPrintData::Find(const QString& name) const {

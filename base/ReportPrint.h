@@ -36,6 +36,9 @@ public:
                   const PrintQuery& master, const PrintQuery& detail, const QString& acctName);
 
     const print::DataSources& Sources() const { return m_sources; }
+    // The figures of a bill's dataset (quantities, prices and amounts, by their printed names)
+    // are shown with the decimals of the title's account set (QuantDeci, PriceDeci, SumDeci).
+    static void ShowAccountDecimals(data::DataSet& ds, const data::DataSet& title);
     data::DataSet* Find(const QString& name) const;
 
 private:

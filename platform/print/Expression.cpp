@@ -517,13 +517,22 @@ TextTemplate TextTemplate::parse(const QString& text) {
     return t;
 }
 
+QString Expression::text(const EvalContext& ctx, const FunctionLibrary& library) const {
+    // A field on its own prints as the field shows it: a quantity with its decimals.
+    QString shown;
+    if (m_root && m_root->type == Node::Type::Field &&
+        ctx.fieldText(m_root->dataset, m_root->name, &shown))
+        return shown;
+    return evaluate(ctx, library).toText();
+}
+
 QString TextTemplate::evaluate(const EvalContext& ctx, const FunctionLibrary& library) const {
     QString out;
     for (const Part& p : m_parts)
         if (!p.expression)
             out += p.literal;
         else if (!p.expression->readsWithheld(ctx))
-            out += p.expression->evaluate(ctx, library).toText();
+            out += p.expression->text(ctx, library);
     return out;
 }
 

@@ -32,6 +32,9 @@ public:
 
     Value evaluate(const EvalContext& ctx,
                    const FunctionLibrary& library = FunctionLibrary::standard()) const;
+    // The value as text; a field on its own as the field shows it (EvalContext::fieldText).
+    QString text(const EvalContext& ctx,
+                 const FunctionLibrary& library = FunctionLibrary::standard()) const;
     // Whether the expression reads a field the context withholds.
     bool readsWithheld(const EvalContext& ctx) const;
 

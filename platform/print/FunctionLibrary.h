@@ -29,6 +29,14 @@ public:
         (void)name;
         return false;
     }
+    // The text of dataset.name as its field shows it (its display format), for a field that has
+    // one; false otherwise.
+    virtual bool fieldText(const QString& dataset, const QString& name, QString* out) const {
+        (void)dataset;
+        (void)name;
+        (void)out;
+        return false;
+    }
     virtual const PageState* page() const { return nullptr; }
     // Runs fn once per row of the rows the aggregates (SUM, COUNT) cover.
     virtual void forEachRow(const std::function<void(const EvalContext&)>& fn) const { (void)fn; }

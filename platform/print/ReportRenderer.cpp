@@ -147,28 +147,26 @@ public:
         : m_report(report), m_row(row), m_page(page) {}
 
     bool field(const QString& dataset, const QString& name, Value* out) const override {
-        if (!dataset.isEmpty())
-            return read(m_report.m_sources.find(dataset), name, out);
-        if (read(m_report.m_main, name, out))
-            return true;
-        for (const QString& n : m_report.m_sources.names()) {
-            if (read(m_report.m_sources.find(n), name, out))
-                return true;
-        }
-        return false;
+        return read(holder(dataset, name), name, out);
     }
     bool withheld(const QString& dataset, const QString& name) const override {
         const DataSources& sources = m_report.m_sources;
         if (!dataset.isEmpty())
             return sources.withheld(sources.find(dataset), name);
-        // The dataset the field is read from, in the order field() searches.
-        const auto holds = [&](const data::DataSet* ds) { return ds && ds->fieldIndex(name) >= 0; };
-        if (holds(m_report.m_main))
-            return sources.withheld(m_report.m_main, name);
-        for (const QString& n : sources.names())
-            if (holds(sources.find(n)))
-                return sources.withheld(sources.find(n), name);
-        return false;
+        const data::DataSet* ds = holder(dataset, name);
+        return ds && sources.withheld(ds, name);
+    }
+    bool fieldText(const QString& dataset, const QString& name, QString* out) const override {
+        const data::DataSet* ds = holder(dataset, name);
+        if (!ds)
+            return false;
+        const data::Field& f = ds->field(ds->fieldIndex(name));
+        if (f.displayFormat.isEmpty())
+            return false;
+        const int row = rowOf(ds);
+        *out = row < 0 ? QString()
+                       : data::DataSetModel::displayText(f, ds->valueAt(row, ds->fieldIndex(name)));
+        return true;
     }
     const PageState* page() const override { return m_page; }
     void forEachRow(const std::function<void(const EvalContext&)>& fn) const override {
@@ -179,17 +177,37 @@ public:
     }
 
 private:
+    // The dataset a field is read from, in the order field() searches.
+    const data::DataSet* holder(const QString& dataset, const QString& name) const {
+        const auto holds = [&](const data::DataSet* ds) { return ds && ds->fieldIndex(name) >= 0; };
+        if (!dataset.isEmpty()) {
+            const data::DataSet* ds = m_report.m_sources.find(dataset);
+            return holds(ds) ? ds : nullptr;
+        }
+        if (holds(m_report.m_main))
+            return m_report.m_main;
+        for (const QString& n : m_report.m_sources.names())
+            if (holds(m_report.m_sources.find(n)))
+                return m_report.m_sources.find(n);
+        return nullptr;
+    }
     bool read(const data::DataSet* ds, const QString& name, Value* out) const {
         if (!ds)
             return false;
         const int column = ds->fieldIndex(name);
         if (column < 0)
             return false;
+        const int row = rowOf(ds);
+        *out = row < 0 ? Value() : Value::fromVariant(ds->valueAt(row, column));
+        return true;
+    }
+    // The row a field of ds is read from: the report's row of its main dataset, else the
+    // dataset's current row (its first when none is current).
+    int rowOf(const data::DataSet* ds) const {
         int row = ds == m_report.m_main && m_row >= 0 ? m_row : ds->currentRow();
         if (row < 0 && ds->recordCount() > 0)
             row = 0;
-        *out = row < 0 ? Value() : Value::fromVariant(ds->valueAt(row, column));
-        return true;
+        return row;
     }
 
     const Report& m_report;

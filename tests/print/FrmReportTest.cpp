@@ -142,6 +142,34 @@ TEST_F(FrmReportTest, F9PreviewsAndF10PrintsTheFirstTemplate) {
     EXPECT_TRUE(messages.requests().isEmpty());
 }
 
+// A stock-take slip: its figures with the account's decimals, the lines' as well as the
+// totals', whether the sum comes as a whole number or not; a loss in capitals with its sign right
+// after the mark.
+TEST_F(FrmReportTest, SlipFiguresTakeTheAccountsDecimals) {
+    DMSystem().SysConn().exec(
+        QStringLiteral("update AcctInfo set QuantDeci = 3, PriceDeci = 4 where AcctName = ?"),
+        {QStringLiteral("测试")});
+    frm = std::make_unique<TFrmReport>();
+    frm->ReportClass = QStringLiteral("GoodsCheck");
+    frm->MasterSql = {QStringLiteral("select 'PD260305001' as 单号, '2026-03-05' as 录单日期, "
+                                     "54 as 帐面数量, 50.5 as 实际数量, -3.5 as 盈亏数量, "
+                                     "-12.7 as 盈亏金额, '张三' as 操作员, '李四' as 业务员"),
+                      {}};
+    frm->DetailSql = {
+        QStringLiteral("select 1 as 序号, 'G001' as 商品编码, '螺丝' as 商品名称及规格, "
+                       "'个' as 单位, 54 as 帐面数量, 50.5 as 实际数量, "
+                       "-3.5 as 盈亏数量, 3.6286 as 成本价, -12.7 as 盈亏金额"),
+        {}};
+    frm->Open();
+    const QString text = Squeezed(PrintToPdf([&] { Key(Qt::Key_F10); }));
+    for (const char* want :
+         {"帐面数量:54.000", "实际数量:50.500", "盈亏数量:-3.500", "盈亏金额:-12.70",
+          "金额大写:仟佰拾万仟￥负壹拾贰元柒角零分", "54.000", "3.6286", "-12.70"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(want))) << want << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(print::errorMark()));
+    EXPECT_TRUE(messages.requests().isEmpty()) << messages.lastText().toStdString();
+}
+
 TEST_F(FrmReportTest, CancelledPrinterDialogPrintsNothing) {
     dialogs.onNext([](QDialog* d) { d->reject(); });
     frm->BtPrintClick();
