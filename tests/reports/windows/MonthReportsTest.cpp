@@ -431,7 +431,7 @@ TEST_F(MonthReportsTest, AClerkSeesNoFigureBuiltFromCost) {
         m.show();
         ASSERT_EQ(m.Data().recordCount(), 2);
         QStringList visible;
-        const TKZDBGridColumns* cols = m.DBGrid1->columns();
+        const TKZDBGridColumns* cols = m.DBGridEh1->columns();
         for (int i = 0; i < cols->count(); ++i)
             if (cols->item(i)->visible())
                 visible << cols->item(i)->fieldName();
