@@ -52,7 +52,13 @@ bool codeShowsCost(const QString& table, const QString& code) {
     if ((is(table, u"QryStockTotal") || is(table, u"TempStockDlt")) &&
         code.endsWith(QStringLiteral("Sum"), Qt::CaseInsensitive))
         return true;
-    return is(table, u"MonGainStat") && is(code, u"PaySum");
+    // The closed months: the other goods in and out, the stock-take, the re-pricing and the
+    // transfers move goods at cost, and the totals of the profit statement hold them.
+    if (is(table, u"Monstat"))
+        return isAny(code,
+                     {u"OtherInSum", u"OtherOutSum", u"CheckSum", u"ChgCostSum", u"MoveCostSum"});
+    return is(table, u"MonGainStat") &&
+           isAny(code, {u"PaySum", u"GetSum", u"OtherInSum", u"OtherOutSum"});
 }
 }  // namespace
 

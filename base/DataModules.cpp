@@ -264,20 +264,28 @@ QString RightRefusal(const QString& right) {
     return {};
 }
 
+bool RightGranted(const db::Connection& sys, const QString& userCode, const QString& moduleId,
+                  const QString& right) {
+    // The super user has every right, with or without rows of his own.
+    if (sys.scalar(QStringLiteral("select Duty from SystemUser where UseCode = ?"), {userCode})
+            .toString() == QStringLiteral("超级用户"))
+        return true;
+    // The user's own row decides; a module added after his rights were set follows the template
+    // rights every new user gets; a module neither names is refused.
+    QSqlQuery q = sys.exec(QStringLiteral("select * from UserModule where UseCode in (?, '000000') "
+                                          "and ModuleId = ? order by UseCode = '000000', Id"),
+                           {userCode, moduleId});
+    if (!q.next())
+        return false;
+    const QSqlRecord rec = q.record();
+    for (int i = 0; i < rec.count(); ++i)
+        if (rec.fieldName(i).compare(right.trimmed(), Qt::CaseInsensitive) == 0)
+            return q.value(i).toString() != QStringLiteral("ㄨ");
+    return false;
+}
+
 bool TDMSystem::CheckRight(const QString& moduleId, const QString& right, bool show) {
-    bool granted = true;
-    QSqlQuery q =
-        m_sys.exec(QStringLiteral("select * from UserModule where UseCode = ? and ModuleId = ?"),
-                   {Login().UseCode, moduleId});
-    if (q.next()) {
-        const QSqlRecord rec = q.record();
-        for (int i = 0; i < rec.count(); ++i) {
-            if (rec.fieldName(i).compare(right.trimmed(), Qt::CaseInsensitive) == 0) {
-                granted = q.value(i).toString() != QStringLiteral("ㄨ");
-                break;
-            }
-        }
-    }
+    const bool granted = RightGranted(m_sys, Login().UseCode, moduleId, right);
     if (!granted && show) {
         const QString msg = RightRefusal(right.trimmed());
         if (!msg.isEmpty())

@@ -5,6 +5,13 @@
 #include <QDate>
 #include <QString>
 
+// May the user use this right of this module? The super user may do everything. Otherwise the
+// user's row for the module decides, or, where he has none (a module added after his rights were
+// set), the template rights a new user gets; a module neither names, or a right it lacks, is
+// refused. In a row only "ㄨ" refuses; an empty cell, "√" and "⊙" grant.
+bool RightGranted(const db::Connection& sys, const QString& userCode, const QString& moduleId,
+                  const QString& right);
+
 // The system data module: the account set's system database and the account-set catalogue.
 class TDMSystem {
 public:
@@ -21,8 +28,8 @@ public:
     // The old database password, kept as a setting of ConSQL.ini; SQLite files carry none.
     const QString& DatabasePassword() const { return m_dbPassword; }
 
-    // May the logged-in user use this right of this module? Only "ㄨ" refuses; a missing row,
-    // an empty cell, "√" and "⊙" grant. With show, a refusal shows its message.
+    // May the logged-in user use this right of this module (RightGranted)? With show, a refusal
+    // shows its message.
     bool CheckRight(const QString& moduleId, const QString& right, bool show);
 
     // A row of the system log: the user's name, the module's name, now, "进入" or "退出".

@@ -93,18 +93,28 @@ QList<AnalysisLine> BusinessLines(const db::Connection& conn, const QDate& from,
             {QStringLiteral("【利润】"), money(income - expense)}};
 }
 
+bool LineHoldsCost(const QString& lineName) {
+    // Only the sales and the money journal's lines hold no cost: the goods moved at cost, the
+    // cost of sales and every total over them do.
+    const QString name = lineName.trimmed();
+    for (const char16_t* plain : {u"[销售收入]", u"[其他收入]", u"[费用支出]", u"[其他支出]"})
+        if (name == QString::fromUtf16(plain))
+            return false;
+    return true;
+}
+
 QList<AnalysisLine> BusinessLinesWithoutCost(QList<AnalysisLine> lines) {
-    lines.removeIf([](const AnalysisLine& l) {
-        for (const char16_t* name : {u"【支出类】", u"[销售成本]", u"【利润】"})
-            if (l.name.trimmed() == QString::fromUtf16(name))
-                return true;
-        return false;
-    });
+    lines.removeIf([](const AnalysisLine& l) { return LineHoldsCost(l.name); });
     return lines;
 }
 
-DetailQuery BusinessDetail(const QString& lineName, const QDate& from, const QDate& to) {
+DetailQuery BusinessDetail(const QString& lineName, const QDate& from, const QDate& to,
+                           bool seesCosts) {
     DetailQuery d;
+    if (!seesCosts && LineHoldsCost(lineName)) {
+        d.refusal = QStringLiteral("对不起,你没有查看成本价权限!");
+        return d;
+    }
     for (const char* sum : {"收入类", "支出类", "利润", "商品类其他收入", "商品类其他支出"})
         if (lineName.contains(QString::fromUtf8(sum))) {
             d.refusal = QStringLiteral("请先选择明细类!");

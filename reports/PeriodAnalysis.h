@@ -31,18 +31,23 @@ struct AnalysisLine {
 // ledger and the money journal.
 QList<AnalysisLine> BusinessLines(const db::Connection& conn, const QDate& from, const QDate& to);
 
-// The lines a user without the 查看成本价 right sees: none with the cost of sales or what is
-// made from it (the expense total, the profit), as the monthly analysis shows them.
+// Whether a line's amount is at cost or made from one: the goods moved at cost (other goods in
+// and out, re-pricing, stock-take, transfers), the cost of sales and the totals over them.
+bool LineHoldsCost(const QString& lineName);
+// The lines a user without the 查看成本价 right sees: the sales and the money journal's lines,
+// none that holds a cost.
 QList<AnalysisLine> BusinessLinesWithoutCost(QList<AnalysisLine> lines);
 
 // What a line of the analysis lists when drilled into: the statement, or nothing for a line
-// that sums others (then refusal holds "请先选择明细类!").
+// that sums others (then refusal holds "请先选择明细类!") or, for a user who may not see costs,
+// a line that holds one (the cost right's refusal).
 struct DetailQuery {
     QString sql;
     QVariantList values;
     QString refusal;
 };
-DetailQuery BusinessDetail(const QString& lineName, const QDate& from, const QDate& to);
+DetailQuery BusinessDetail(const QString& lineName, const QDate& from, const QDate& to,
+                           bool seesCosts = true);
 
 // One line of the period assets and liabilities: the value at the start and at the end of the
 // period (both empty on a blank line).

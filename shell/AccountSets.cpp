@@ -7,6 +7,7 @@
 #include "platform/text/DateText.h"
 #include "platform/text/PlainText.h"
 #include "shell/LoginLogic.h"
+#include "shell/PasswordGuard.h"
 
 #include <QDir>
 #include <QFile>
@@ -153,12 +154,17 @@ QString AccountSetCatalog::userName(const QString& code, const QString& userCode
 }
 
 bool AccountSetCatalog::isSuperUser(const QString& code, const QString& userCode,
-                                    const QString& password) const {
+                                    const QString& password, int* waitSeconds) const {
+    if (waitSeconds)
+        *waitSeconds = 0;
     auto sys = openSetSystem(code);
     if (!sys)
         return false;
-    const auto user = login::CheckPassword(*sys, userCode, password);
-    return user && user->duty == QStringLiteral("超级用户");
+    const login::PasswordTry t =
+        login::TryPassword(*sys, userCode, password, QStringLiteral("删除帐套"));
+    if (waitSeconds)
+        *waitSeconds = t.waitSeconds;
+    return t.user && t.user->duty == QStringLiteral("超级用户");
 }
 
 AccountSetCatalog::Removed AccountSetCatalog::remove(const QString& rawCode,

@@ -51,10 +51,13 @@ public:
     // refused (BadName).
     Created create(const NewAccountSet& set, QString* error = nullptr);
 
-    // The users of a set and the super-user check that guards its deletion.
+    // The users of a set and the super-user check that guards its deletion; a password is
+    // checked as at the login (login::TryPassword): *waitSeconds above 0 when the wait after
+    // wrong ones is not over.
     QStringList userCodes(const QString& code) const;
     QString userName(const QString& code, const QString& userCode) const;
-    bool isSuperUser(const QString& code, const QString& userCode, const QString& password) const;
+    bool isSuperUser(const QString& code, const QString& userCode, const QString& password,
+                     int* waitSeconds = nullptr) const;
 
     // Removes the set's folder and then its catalogue row. openDataPath is the folder of the
     // set the program works in (refused).

@@ -6,16 +6,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <algorithm>
 
 namespace {
 const QString kSection = QStringLiteral("Logins");
-constexpr int kMaxDelay = 300;
 }  // namespace
 
-LoginRecord::LoginRecord(QString file, Clock now) : m_file(std::move(file)), m_now(std::move(now)) {
-    if (!m_now)
-        m_now = [] { return QDateTime::currentDateTimeUtc(); };
+LoginRecord::LoginRecord(QString file) : m_file(std::move(file)) {
     load();
 }
 
@@ -26,63 +22,27 @@ QString LoginRecord::key(const QString& setPath, const QString& userCode) {
     return QString::fromLatin1(QCryptographicHash::hash(id, QCryptographicHash::Sha256).toHex());
 }
 
-int LoginRecord::delayAfter(int failures) {
-    if (failures < 3)
-        return 0;
-    return failures - 2 >= 9 ? kMaxDelay : std::min(kMaxDelay, 1 << (failures - 2));
-}
-
-int LoginRecord::waitSeconds(const QString& setPath, const QString& userCode) const {
-    const auto it = m_entries.constFind(key(setPath, userCode));
-    if (it == m_entries.constEnd() || !it->until.isValid())
-        return 0;
-    const qint64 ms = m_now().msecsTo(it->until);
-    return ms <= 0 ? 0 : static_cast<int>((ms + 999) / 1000);
-}
-
-void LoginRecord::failed(const QString& setPath, const QString& userCode) {
-    Entry& e = m_entries[key(setPath, userCode)];
-    ++e.failures;
-    const int delay = delayAfter(e.failures);
-    e.until = delay > 0 ? m_now().addSecs(delay) : QDateTime();
-    save();
-}
-
-void LoginRecord::succeeded(const QString& setPath, const QString& userCode) {
-    const auto it = m_entries.find(key(setPath, userCode));
-    if (it == m_entries.end() || (it->failures == 0 && !it->until.isValid()))
-        return;
-    it->failures = 0;
-    it->until = {};
-    save();
-}
-
 bool LoginRecord::passwordOffered(const QString& setPath, const QString& userCode) const {
     if (m_file.isEmpty())
         return true;
-    return m_entries.value(key(setPath, userCode)).offered;
+    return m_offered.value(key(setPath, userCode));
 }
 
 void LoginRecord::setPasswordOffered(const QString& setPath, const QString& userCode) {
-    m_entries[key(setPath, userCode)].offered = true;
+    m_offered[key(setPath, userCode)] = true;
     save();
 }
 
-// One line per key: "<failures> <until, ISO UTC or -> <offered 0/1>".
+// One line per key: "<offered 0/1>"; an earlier version's "<failures> <until> <offered>" is read
+// by its last word.
 void LoginRecord::load() {
     if (m_file.isEmpty() || !QFileInfo(m_file).isFile())
         return;
     const text::IniFile ini(m_file);
     for (const QString& k : ini.keys(kSection)) {
         const QStringList parts = ini.value(kSection, k).split(u' ');
-        if (parts.size() != 3)
-            continue;
-        Entry e;
-        e.failures = std::clamp(parts[0].toInt(), 0, 1000);
-        if (parts[1] != u"-")
-            e.until = QDateTime::fromString(parts[1], Qt::ISODate);
-        e.offered = parts[2] == u"1";
-        m_entries.insert(k, e);
+        if (parts.last() == u"1")
+            m_offered.insert(k, true);
     }
 }
 
@@ -91,13 +51,8 @@ void LoginRecord::save() const {
         return;
     QDir().mkpath(QFileInfo(m_file).absolutePath());
     text::IniFile ini(m_file);
-    for (auto it = m_entries.constBegin(); it != m_entries.constEnd(); ++it)
-        ini.setValue(kSection, it.key(),
-                     QStringLiteral("%1 %2 %3")
-                         .arg(it->failures)
-                         .arg(it->until.isValid() ? it->until.toUTC().toString(Qt::ISODate)
-                                                  : QStringLiteral("-"))
-                         .arg(it->offered ? 1 : 0));
+    for (auto it = m_offered.constBegin(); it != m_offered.constEnd(); ++it)
+        ini.setValue(kSection, it.key(), it.value() ? QStringLiteral("1") : QStringLiteral("0"));
     ini.save();
 }
 

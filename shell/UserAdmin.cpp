@@ -5,6 +5,7 @@
 #include "platform/db/Transaction.h"
 #include "platform/text/PasswordHash.h"
 #include "platform/text/PlainText.h"
+#include "shell/PasswordGuard.h"
 
 #include <QSqlQuery>
 #include <algorithm>
@@ -132,7 +133,11 @@ PasswordChanged ChangePassword(const db::Connection& sys, const QString& code,
                                const QString& confirm) {
     if (newPassword != confirm)
         return PasswordChanged::Mismatch;
-    if (!login::CheckPassword(sys, code, oldPassword))
+    const login::PasswordTry t =
+        login::TryPassword(sys, code, oldPassword, QStringLiteral("更换口令"));
+    if (t.waitSeconds > 0)
+        return PasswordChanged::Wait;
+    if (!t.user)
         return PasswordChanged::WrongOld;
     sys.exec(QStringLiteral("update SystemUser set Passwords = ? where UseCode = ?"),
              {text::hashPassword(newPassword.trimmed()), code});
@@ -196,10 +201,14 @@ RightsEditor::RightsEditor(const db::Connection& sys, QString userCode)
 
 void RightsEditor::load() {
     m_rows.clear();
+    // The user's rows, then the template's for the modules added after his rights were set: what
+    // the rights check applies to him is what the editor shows and saves.
     QSqlQuery q = m_sys.exec(
         QStringLiteral("select ModuleId, ModuleName, RBrow, RAdd, REdit, RDelete, RPrint, RRun, "
-                       "Sortmst, SortDlt from UserModule where UseCode = ? order by Id"),
-        {m_user});
+                       "Sortmst, SortDlt from UserModule u where UseCode = ? or (UseCode = "
+                       "'000000' and not exists (select 1 from UserModule o where o.UseCode = ? "
+                       "and o.ModuleId = u.ModuleId)) order by UseCode = '000000', Id"),
+        {m_user, m_user});
     while (q.next()) {
         Row r;
         r.moduleId = q.value(0).toString();

@@ -15,7 +15,7 @@ namespace users {
 
 enum class Saved { Ok, Incomplete, Mismatch, Duplicate, BadCharacter };
 enum class Deleted { Ok, LastSuperUser };
-enum class PasswordChanged { Ok, Mismatch, WrongOld };
+enum class PasswordChanged { Ok, Mismatch, WrongOld, Wait };
 
 QStringList Duties();  // 操作员, 管理员, 超级用户
 QList<UserRow> List(const db::Connection& sys);
@@ -32,6 +32,8 @@ Saved Edit(const db::Connection& sys, const QString& oldCode, const QString& cod
            const QString& confirm);
 // Deletes an operator and his rights; the last super user stays.
 Deleted Remove(const db::Connection& sys, const QString& code);
+// The old password is checked as at the login (login::TryPassword): Wait while the wait after
+// wrong ones is not over.
 PasswordChanged ChangePassword(const db::Connection& sys, const QString& code,
                                const QString& oldPassword, const QString& newPassword,
                                const QString& confirm);

@@ -1,5 +1,7 @@
 #include "stock/SalesWarnings.h"
 
+#include "base/CostColumns.h"
+
 #include "masterdata/GoodsTable.h"
 #include "platform/text/Round.h"
 #include "stock/GoodsStockTable.h"
@@ -12,7 +14,9 @@ QString salesPriceWarning(const db::Connection& conn, const QString& goodsId,
     const auto row = GoodsStockTable(conn, QStringLiteral("GoodsStock")).find(goodsId, storageNo);
     if (!row)
         return {};
-    if (R(price - row->costPrice, 4) < 0)
+    // For a user who may not see costs the answer must not depend on the cost: typed prices
+    // would find it out. He is warned of the purchase prices only.
+    if (UserSeesCosts() && R(price - row->costPrice, 4) < 0)
         return QStringLiteral("注意:销售价低于成本价!");
     const auto goods = GoodsTable(conn).prices(goodsId);
     if (!goods)

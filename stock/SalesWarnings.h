@@ -10,8 +10,9 @@ namespace stock {
 
 // The warnings of a sales line while it is typed; they never block and change nothing.
 
-// After a typed price: below the stock cost, else below the last purchase price, else below the
-// purchase reference price; empty when none applies or the goods has no stock row.
+// After a typed price: below the stock cost (only for a user who sees costs), else below the last
+// purchase price, else below the purchase reference price; empty when none applies or the goods
+// has no stock row.
 QString salesPriceWarning(const db::Connection& conn, const QString& goodsId,
                           const QString& storageNo, double price);
 

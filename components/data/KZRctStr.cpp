@@ -198,6 +198,20 @@ void checkStoredSelect(const db::Connection& business, const QString& sql) {
         throw db::DbError(QStringLiteral("选择列表的查询语句不能执行（") + problem +
                           QStringLiteral("），只能是一条只读的查询语句。"));
 }
+
+// Runs a structure's statement; one that runs too long (a statement can be made to run for ever)
+// is stopped and said so.
+template <class Run>
+void runStored(const db::Connection& business, const Run& run) {
+    const db::StoredRunLimit limit(business);
+    try {
+        run();
+    } catch (const db::DbError&) {
+        if (limit.stopped())
+            throw db::DbError(QStringLiteral("选择列表的") + db::StoredRunLimit::stoppedText());
+        throw;
+    }
+}
 }  // namespace
 
 void TKZRctStr::OpenMstQuery(const db::Connection& business, const db::Condition& condition,
@@ -221,7 +235,7 @@ void TKZRctStr::OpenMstQuery(const db::Connection& business, const db::Condition
         sql = QStringLiteral("select * from (") + sql + QStringLiteral(") limit ") +
               QString::number(top);
     checkStoredSelect(business, sql);
-    out.load(business, sql, condition.values());
+    runStored(business, [&] { out.load(business, sql, condition.values()); });
 }
 
 QStringList ApplySections(const QList<TMstSection>& sections, data::DataSet& ds) {
@@ -399,7 +413,8 @@ bool TKZRctStr::OpenStructure(const db::Connection& sys, const db::Connection& b
         // The column types come from the declared types of the master SQL's columns.
         const QString probe = MstSQL + QStringLiteral(" limit 0");
         checkStoredSelect(business, probe);
-        const QSqlRecord rec = business.exec(probe).record();
+        QSqlRecord rec;
+        runStored(business, [&] { rec = business.exec(probe).record(); });
         for (int c = 0; c < rec.count(); ++c) {
             data::Field f(rec.fieldName(c));
             const int id = rec.field(c).metaType().id();

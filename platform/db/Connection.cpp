@@ -233,8 +233,7 @@ int noteSchemaActions(void* moves, int action, const char* arg1, const char* arg
             case SQLITE_RECURSIVE:
                 return SQLITE_OK;
             case SQLITE_FUNCTION:
-                return arg2 && sqlite3_stricmp(arg2, "load_extension") == 0 ? SQLITE_DENY
-                                                                            : SQLITE_OK;
+                return arg2 && storedFunction(arg2) ? SQLITE_OK : SQLITE_DENY;
             default:
                 return SQLITE_DENY;
         }

@@ -164,7 +164,8 @@ void TFrmMonGainStat1::Compute(bool) {
 
 void TFrmMonGainStat1::BtLookClick() {
     const QString line = Data().isEmpty() ? QString() : Data().text(QStringLiteral("ItemName"));
-    const reports::DetailQuery q = reports::BusinessDetail(line, DateFrom->date(), DateTo->date());
+    const reports::DetailQuery q =
+        reports::BusinessDetail(line, DateFrom->date(), DateTo->date(), UserSeesCosts());
     if (!q.refusal.isEmpty()) {
         ShowInfo(q.refusal);
         return;
@@ -187,7 +188,11 @@ TFrmMonGainDlt::TFrmMonGainDlt(QWidget* parent)
 
 void TFrmMonGainDlt::ShowLine(const QString& lineName, const QDate& from, const QDate& to) {
     SetPeriodCaption(PeriodText(from, to));
-    const reports::DetailQuery q = reports::BusinessDetail(lineName, from, to);
+    const reports::DetailQuery q = reports::BusinessDetail(lineName, from, to, UserSeesCosts());
+    if (!q.refusal.isEmpty()) {
+        ShowInfo(q.refusal);
+        return;
+    }
     if (!q.sql.isEmpty())
         RunQuery(q.sql, q.values);
 }

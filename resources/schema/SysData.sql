@@ -33,7 +33,16 @@ create table SystemUser (
     Passwords text(200)
 );
 
--- Rights per user and module: "√" granted, "ㄨ" denied, "⊙" not applicable; no row grants all.
+-- Wrong passwords typed in a row per user and the time (UTC, ISO) before which no try of his is
+-- taken; kept in the set so that the user at a PC cannot reset it.
+create table UserLoginFail (
+    UseCode   text(20) collate nocase not null primary key,
+    Failures  integer not null default 0,
+    WaitUntil text
+);
+
+-- Rights per user and module: "√" granted, "ㄨ" denied, "⊙" not applicable. A module without a
+-- row of the user's follows the template user '000000'; the super user has every right.
 create table UserModule (
     Id         integer primary key autoincrement,
     UseCode    text(20) collate nocase,

@@ -3,11 +3,11 @@
 #include "base/DataModules.h"
 #include "base/Function.h"
 #include "base/LoginContext.h"
-#include "platform/text/PasswordHash.h"
 #include "platform/ui/MessageService.h"
 #include "platform/windows/DialogRunner.h"
 #include "shell/LoginLogic.h"
 #include "shell/LoginRecord.h"
+#include "shell/PasswordGuard.h"
 #include "shell/windows/FrmRightSet.h"
 
 #include <QApplication>
@@ -102,32 +102,30 @@ void TFrmLogin::confirm() {
     if (CmbId->currentText().trimmed().isEmpty())
         return;
     LoginContext& ctx = Login();
-    LoginRecord& record = PcLoginRecord();
     const QString code = CmbId->currentText().trimmed();
-    // Guessing costs time: after repeated wrong passwords a try is taken only once the wait is
-    // over (the dialog stays usable meanwhile).
-    if (const int wait = record.waitSeconds(ctx.DataPath, code); wait > 0) {
-        ui::information(QString(), WaitText(wait));
+    // Nothing typed is no guess: it says so and costs no wait (a user without a password still
+    // logs in with nothing).
+    if (EditPassword->text().trimmed().isEmpty() &&
+        !login::CheckPassword(DMSystem().SysConn(), code, EditPassword->text())) {
+        ui::information(QString(), EmptyPasswordText());
         EditPassword->setFocus();
         return;
     }
-    const auto user = login::CheckPassword(DMSystem().SysConn(), code, EditPassword->text());
-    if (!user) {
-        // Nothing typed is no guess: it says so and costs no wait.
-        const bool empty = EditPassword->text().trimmed().isEmpty();
-        if (!empty)
-            record.failed(ctx.DataPath, code);
-        ui::information(QString(),
-                        empty ? EmptyPasswordText() : QStringLiteral("输入错误，请重新输入!"));
+    // After repeated wrong passwords a try is taken only once the wait is over (the dialog stays
+    // usable meanwhile).
+    const login::PasswordTry t = login::TryPassword(DMSystem().SysConn(), code,
+                                                    EditPassword->text(), QStringLiteral("登录"));
+    if (t.waitSeconds > 0 || !t.user) {
+        ui::information(QString(), t.waitSeconds > 0 ? WaitText(t.waitSeconds)
+                                                     : QStringLiteral("输入错误，请重新输入!"));
         EditPassword->setFocus();
         return;
     }
-    record.succeeded(ctx.DataPath, code);
     m_emptyPassword = EditPassword->text().trimmed().isEmpty();
-    Result = user->code;
-    ctx.UseCode = user->code;
-    ctx.UseName = user->name;
-    ctx.UserPassword = user->password;
+    Result = t.user->code;
+    ctx.UseCode = t.user->code;
+    ctx.UseName = t.user->name;
+    ctx.UserPassword = t.user->password;
     accept();
 }
 
@@ -136,7 +134,7 @@ QString TFrmLogin::EmptyPasswordText() {
 }
 
 QString TFrmLogin::WaitText(int seconds) {
-    return QStringLiteral("密码输入错误次数过多，请%1秒后再试。").arg(seconds);
+    return login::WaitText(seconds);
 }
 
 void OfferPassword() {
@@ -267,12 +265,15 @@ void TFrmKeyPassword::closeEvent(QCloseEvent* e) {
 }
 
 void TFrmKeyPassword::unlock() {
-    if (text::verifyPassword(Login().UserPassword, EditPass->text().trimmed())) {
+    const login::PasswordTry t = login::TryPassword(DMSystem().SysConn(), Login().UseCode,
+                                                    EditPass->text(), QStringLiteral("系统挂起"));
+    if (t.user) {
         m_leaving = true;
         accept();
         return;
     }
-    ShowInfo(QStringLiteral("密码不对，请重新输入！"));
+    ShowInfo(t.waitSeconds > 0 ? login::WaitText(t.waitSeconds)
+                               : QStringLiteral("密码不对，请重新输入！"));
     EditPass->clear();
     EditPass->setFocus();
 }

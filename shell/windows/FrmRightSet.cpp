@@ -12,6 +12,7 @@
 #include "platform/text/PlainText.h"
 #include "platform/ui/MessageService.h"
 #include "platform/windows/DialogRunner.h"
+#include "shell/PasswordGuard.h"
 
 #include <QComboBox>
 #include <QFocusEvent>
@@ -459,6 +460,10 @@ void TFrmChangePassword::confirm() {
             return;
         case users::PasswordChanged::WrongOld:
             ui::information(QString(), QStringLiteral("旧密码输入错误，请重新输入!"));
+            EditOld->setFocus();
+            return;
+        case users::PasswordChanged::Wait:
+            ui::information(QString(), login::WaitText(login::WaitSeconds(sys(), Login().UseCode)));
             EditOld->setFocus();
             return;
         case users::PasswordChanged::Ok:

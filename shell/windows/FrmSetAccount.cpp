@@ -6,6 +6,7 @@
 #include "platform/text/PlainText.h"
 #include "platform/ui/MessageService.h"
 #include "platform/windows/DialogRunner.h"
+#include "shell/PasswordGuard.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -260,7 +261,14 @@ void TFrmAcctLogin::InitForm() {
 void TFrmAcctLogin::confirm() {
     if (CmbId->currentText().isEmpty())
         return;
-    IsSuper = m_catalog.isSuperUser(m_code, CmbId->currentText(), EditPassword->text());
+    int wait = 0;
+    IsSuper = m_catalog.isSuperUser(m_code, CmbId->currentText(), EditPassword->text(), &wait);
+    // Guessing costs time here as at the login: no try is taken before the wait is over.
+    if (wait > 0) {
+        ui::information(QString(), login::WaitText(wait));
+        EditPassword->setFocus();
+        return;
+    }
     accept();
 }
 

@@ -34,6 +34,19 @@ const CostCase kCases[] = {
     {u"GoodsOtherOut", u"TotalSum", u"总金额", true},
     {u"QryDetailGsM", u"Sums", u"金额", true},
     {u"MonGainStat", u"PaySum", u"支出合计", true},
+    // The closed months' goods moved at cost and the totals holding them; beside them what
+    // was bought, sold, paid and spent.
+    {u"Monstat", u"OtherInSum", u"其他入库", true},
+    {u"Monstat", u"OtherOutSum", u"其他出库", true},
+    {u"Monstat", u"CheckSum", u"盘点金额", true},
+    {u"Monstat", u"MoveCostSum", u"", true},
+    {u"Monstat", u"OutSum", u"销售金额", false},
+    {u"Monstat", u"FareSum", u"费用支出", false},
+    {u"MonGainStat", u"GetSum", u"收入合计", true},
+    {u"MonGainStat", u"OtherInSum", u"商品类其他收入", true},
+    {u"MonGainStat", u"OtherOutSum", u"商品类其他支出", true},
+    {u"MonGainStat", u"InSum", u"销售收入", false},
+    {u"MonGainStat", u"OtherFareSum", u"费用支出", false},
     // A sale's price and amount are what the client pays.
     {u"DetailGsO", u"Price", u"单价", false},
     {u"DetailGsO", u"Sums", u"金额", false},

@@ -48,9 +48,19 @@ TEST_F(DataModulesFixture, CheckRightOnlyTheExactDenyMarkRefuses) {
         bool want;
     };
     const Case cases[] = {
-        {"FrmA", "RAdd", false},  {"FrmA", "radd", false},   {"FRMA", "RADD", false},
-        {"FrmA", "REdit", true},  {"FrmA", "RDelete", true}, {"FrmA", "RBrow", true},
-        {"FrmA", "RPrint", true}, {"FrmA", "RRun", true},    {"FrmNoRow", "RAdd", true},
+        {"FrmA", "RAdd", false},
+        {"FrmA", "radd", false},
+        {"FRMA", "RADD", false},
+        {"FrmA", "REdit", true},
+        {"FrmA", "RDelete", true},
+        {"FrmA", "RBrow", true},
+        {"FrmA", "RPrint", true},
+        {"FrmA", "RRun", true},
+        // A module that neither the user's rows nor the template rights name is refused; one the
+        // template names follows it.
+        {"FrmNoRow", "RAdd", false},
+        {"FrmBillIn", "RAdd", true},
+        {"FrmRightSet", "RRun", false},
     };
     ui::ScriptedMessages msgs;
     for (const Case& c : cases)
@@ -76,8 +86,11 @@ TEST_F(DataModulesFixture, CheckRightShowsTheRefusalOfEachRight) {
             QStringLiteral("对不起,你没有查询权限!"), QStringLiteral("对不起,你没有新增权限!"),
             QStringLiteral("对不起,你没有修改权限!"), QStringLiteral("对不起,你没有删除权限!"),
             QStringLiteral("对不起,你没有运行权限!"), QStringLiteral("对不起,你没有打印权限!")}));
-    // Another user has no rows: everything granted.
+    // Another user has no rows: only what the template rights grant; the super user everything.
     Login().UseCode = QStringLiteral("U2");
+    EXPECT_FALSE(DMSystem().CheckRight(QStringLiteral("FrmB"), QStringLiteral("RAdd"), false));
+    EXPECT_TRUE(DMSystem().CheckRight(QStringLiteral("FrmBillIn"), QStringLiteral("RAdd"), true));
+    Login().UseCode = QStringLiteral("Admin");
     EXPECT_TRUE(DMSystem().CheckRight(QStringLiteral("FrmB"), QStringLiteral("RAdd"), true));
 }
 

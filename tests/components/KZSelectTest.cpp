@@ -11,6 +11,7 @@
 #include "platform/db/Condition.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/StoredSelect.h"
 #include "platform/text/IniFile.h"
 #include "platform/text/KZUtils.h"
 #include "platform/ui/MessageService.h"
@@ -245,6 +246,78 @@ TEST_F(PickListTest, StoredStatementRunsOnlyAsOneReadOnlySelect) {
                        db::Condition::startsWith(QStringLiteral("Name"), QStringLiteral("北")), ds);
         EXPECT_EQ(ds.recordCount(), 2) << sql.toStdString();
     }
+}
+
+// A stored statement may call the plain functions of values only: one that reaches the engine's
+// internals (fts3_tokenizer hands out a code address) or makes large values out of nothing is
+// refused; the ones a pick list needs still run.
+TEST_F(PickListTest, StoredStatementCallsOnlyPlainFunctions) {
+    const struct {
+        const char* sql;
+        bool runs;
+    } cases[] = {
+        {"select Id, Name from Client where hex(fts3_tokenizer('simple')) <> ''", false},
+        {"select Id, Name, sqlite_version() as v from Client", false},
+        {"select Id, Name, zeroblob(10) as z from Client", false},
+        {"select Id, Name, randomblob(10) as z from Client", false},
+        {"select Id, Name, last_insert_rowid() as r from Client", false},
+        {"select Id, Name from Client where load_extension('x') is null", false},
+        {"select Id, upper(Name) as Name, substr(Name, 1, 2) as s, R(1.25, 1) as r, "
+         "coalesce(Addr, '') as a, year('2026-01-05') as y from Client where Name like '北%'",
+         true},
+        {"select Id, Name, count(*) as n, sum(length(Name)) as l from Client group by Id, Name "
+         "having Name like '北%'",
+         true},
+    };
+    for (const auto& c : cases) {
+        const QString sql = QString::fromUtf8(c.sql);
+        TKZRctStr s;
+        ASSERT_TRUE(s.LoadRctStr(*system, QStringLiteral("bclient")));
+        s.MstSQL = sql;
+        data::DataSet ds;
+        try {
+            s.OpenMstQuery(*business, {}, ds);
+            EXPECT_TRUE(c.runs) << "ran: " << c.sql;
+            EXPECT_EQ(ds.recordCount(), 2) << c.sql;
+        } catch (const db::DbError& e) {
+            EXPECT_FALSE(c.runs) << c.sql << ": " << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QStringLiteral("只能是一条只读的查询语句")))
+                << e.message().toStdString();
+        }
+    }
+}
+
+// A statement that would run for ever is stopped once it has run too long, with a message, and
+// the connection goes on working. The clock moves a second at every look.
+TEST_F(PickListTest, AStoredStatementThatRunsTooLongIsStopped) {
+    qint64 ms = 0;
+    db::StoredRunLimit::setClock([&ms] { return ms += 1000; });
+    TKZRctStr s;
+    ASSERT_TRUE(s.LoadRctStr(*system, QStringLiteral("bclient")));
+    s.MstSQL = QStringLiteral(
+        "with recursive n(i) as (select 1 union all select i + 1 from n) "
+        "select Id, Name from Client where (select count(*) from n) > 0");
+    data::DataSet ds;
+    try {
+        s.OpenMstQuery(*business, {}, ds);
+        ADD_FAILURE() << "ran to its end";
+    } catch (const db::DbError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("选择列表的查询运行时间过长，已停止。"));
+    }
+    EXPECT_GE(ms, 20000);
+    // No limit is left on the connection: a long statement of the program's own runs on.
+    const qint64 stoppedAt = ms;
+    EXPECT_EQ(business
+                  ->scalar(QStringLiteral("with recursive n(i) as (select 1 union all select "
+                                          "i + 1 from n where i < 200000) select count(*) from n"))
+                  .toInt(),
+              200000);
+    EXPECT_EQ(ms, stoppedAt);
+    // A plain one runs under the limit as before.
+    s.MstSQL = QStringLiteral("select Id, Name from Client");
+    s.OpenMstQuery(*business, {}, ds);
+    EXPECT_EQ(ds.recordCount(), 3);
+    db::StoredRunLimit::setClock({});
 }
 
 TEST_F(PickListTest, WindowPositionPerInputType) {

@@ -360,7 +360,7 @@ TEST_F(MonthReportsTest, PeriodWindowsShowAUserWithoutTheCostRightNoCost) {
             EXPECT_EQ(business.contains(QString::fromUtf8(cost)), sees) << cost;
         EXPECT_TRUE(business.contains(QStringLiteral("[销售收入]")));
         EXPECT_TRUE(business.contains(QStringLiteral("[费用支出]")));
-        EXPECT_EQ(business.size(), sees ? 15 : 12);
+        EXPECT_EQ(business.size(), sees ? 15 : 4);
         if (!sees)
             Shot(&w, QStringLiteral("period-analysis-clerk.png"));
 
@@ -371,6 +371,74 @@ TEST_F(MonthReportsTest, PeriodWindowsShowAUserWithoutTheCostRightNoCost) {
         EXPECT_EQ(position.contains(QStringLiteral("【库存商品总值】")), sees);
         EXPECT_TRUE(position.contains(QStringLiteral("【现金银行余额】")));
         EXPECT_EQ(position.size(), sees ? 8 : 6);
+    }
+}
+
+// A clerk without 查看成本价 gets no figure built from cost: no line of the period analysis that
+// holds one (a one-line stock-take's loss is its cost), no drill-down into such a line, and none
+// of the closed months' amounts at cost.
+TEST_F(MonthReportsTest, AClerkSeesNoFigureBuiltFromCost) {
+    february();
+    reports::MonthClosing closing(conn());
+    ASSERT_EQ(closing.close({2026, 1}, Login().StartDate, Login().SysDate), QString());
+    ASSERT_EQ(closing.close({2026, 2}, Login().StartDate, Login().SysDate), QString());
+    SetUserSeesCosts(false);
+
+    TFrmMonGainStat1 w;
+    w.show();
+    QStringList shown;
+    for (int r = 0; r < w.Data().recordCount(); ++r)
+        shown << w.Data().valueAt(r, QStringLiteral("ItemName")).toString().trimmed();
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("[销售收入]"), QStringLiteral("[其他收入]"),
+                                  QStringLiteral("[费用支出]"), QStringLiteral("[其他支出]")}));
+    Shot(&w, QStringLiteral("period-analysis-clerk.png"));
+    // Every line that holds a cost refuses its drill-down, whatever way it is asked for.
+    for (const char* line : {"        库存盘点收入", "        其他入库收入", "        库存调价收入",
+                             "        调拨差价收入", "     [销售成本]", "        其他出库支出"}) {
+        const QString name = QString::fromUtf8(line);
+        EXPECT_EQ(
+            reports::BusinessDetail(name, w.DateFrom->date(), w.DateTo->date(), false).refusal,
+            QStringLiteral("对不起,你没有查看成本价权限!"))
+            << line;
+        m_messages.clear();
+        TFrmMonGainDlt detail;
+        detail.ShowLine(name, w.DateFrom->date(), w.DateTo->date());
+        EXPECT_EQ(detail.Data().recordCount(), 0) << line;
+        EXPECT_EQ(m_messages.lastText(), QStringLiteral("对不起,你没有查看成本价权限!")) << line;
+    }
+    // The sales still open for him.
+    EXPECT_FALSE(reports::BusinessDetail(QStringLiteral("     [销售收入]"), w.DateFrom->date(),
+                                         w.DateTo->date(), false)
+                     .sql.isEmpty());
+
+    // The monthly tables show what was bought, sold, paid and spent, nothing moved at cost.
+    const struct {
+        const char* module;
+        std::vector<const char*> hidden;
+        std::vector<const char*> shown;
+    } tables[] = {
+        {"FrmMonstat",
+         {"OtherInSum", "OtherOutSum", "CheckSum", "GraspSum", "CostSum", "ChgCostSum",
+          "MoveCostSum", "StockSum"},
+         {"InSum", "OutSum", "GetSum", "FareSum"}},
+        {"FrmMonGainstat",
+         {"GetSum", "OtherInSum", "PaySum", "OutSum", "OtherOutSum", "GainSum"},
+         {"InSum", "OtherGetSum", "OtherPaySum", "OtherFareSum"}},
+    };
+    for (const auto& t : tables) {
+        SCOPED_TRACE(t.module);
+        TFrmMonthTable m(reports::reportRow(QString::fromLatin1(t.module)));
+        m.show();
+        ASSERT_EQ(m.Data().recordCount(), 2);
+        QStringList visible;
+        const TKZDBGridColumns* cols = m.DBGridEh1->columns();
+        for (int i = 0; i < cols->count(); ++i)
+            if (cols->item(i)->visible())
+                visible << cols->item(i)->fieldName();
+        for (const char* f : t.hidden)
+            EXPECT_FALSE(visible.contains(QString::fromLatin1(f), Qt::CaseInsensitive)) << f;
+        for (const char* f : t.shown)
+            EXPECT_TRUE(visible.contains(QString::fromLatin1(f), Qt::CaseInsensitive)) << f;
     }
 }
 

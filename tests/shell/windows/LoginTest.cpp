@@ -1,6 +1,9 @@
 #include "platform/text/PasswordHash.h"
+#include "shell/AccountSets.h"
 #include "shell/LoginLogic.h"
 #include "shell/LoginRecord.h"
+#include "shell/PasswordGuard.h"
+#include "shell/UserAdmin.h"
 #include "shell/windows/FrmLogin.h"
 #include "tests/shell/windows/AppFixture.h"
 
@@ -25,12 +28,19 @@ protected:
     }
     void TearDown() override {
         SetPcLoginRecord(LoginRecord());
+        login::SetPasswordClock({});
         AppTest::TearDown();
     }
-    // A record of this PC in the test's folder, on a clock the test moves.
+    // A record of this PC in the test's folder; the password checks on a clock the test moves.
     void useRecord() {
-        SetPcLoginRecord(
-            LoginRecord(dir.file(QStringLiteral("LoginRecord.ini")), [this] { return now; }));
+        SetPcLoginRecord(LoginRecord(dir.file(QStringLiteral("LoginRecord.ini"))));
+        login::SetPasswordClock([this] { return now; });
+    }
+    int wrongTries(const QString& where) {
+        return count(sys(),
+                     QStringLiteral("select count(*) from SystemLog where Type = '密码错误' and "
+                                    "UseCode = ? and ModuleCode = ?"),
+                     {QStringLiteral("张三"), where});
     }
     // Logs in through the dialog with the code and password; then queues what follows it.
     QString logIn(const QString& code, const QString& password,
@@ -55,43 +65,91 @@ protected:
     }
 };
 
-TEST(LoginRecord, WrongPasswordsMakeTheNextTryWaitLongerAndLonger) {
-    QDateTime now(QDate(2026, 3, 15), QTime(9, 0), Qt::UTC);
-    QTemporaryDir tmp;
-    const QString file = tmp.filePath(QStringLiteral("record.ini"));
-    LoginRecord r(file, [&] { return now; });
-    const QString set = QStringLiteral("/srv/Data/001");
+// The count of wrong passwords is the set's, per user: the user at a PC can neither delete it
+// nor escape it by another path to the set; each wrong try leaves a log row.
+TEST_F(LoginTest, WrongPasswordsMakeTheNextTryWaitLongerAndLonger) {
+    useRecord();
+    const QString user = QStringLiteral("001");
     struct Step {
         int failures;  // in a row after this one
         int wait;      // seconds before the next try
     };
     for (const Step& s : {Step{1, 0}, Step{2, 0}, Step{3, 2}, Step{4, 4}, Step{5, 8}}) {
-        r.failed(set, QStringLiteral("Admin"));
-        EXPECT_EQ(r.waitSeconds(set, QStringLiteral("Admin")), s.wait) << s.failures;
-        EXPECT_EQ(LoginRecord::delayAfter(s.failures), s.wait);
+        const login::PasswordTry t =
+            login::TryPassword(sys(), user, QStringLiteral("wrong"), QStringLiteral("登录"));
+        EXPECT_FALSE(t.user);
+        EXPECT_EQ(login::WaitSeconds(sys(), user), s.wait) << s.failures;
+        EXPECT_EQ(login::DelayAfter(s.failures), s.wait);
+        // A wrong try in the wait is not even checked, and not counted.
+        if (s.wait > 0) {
+            const login::PasswordTry held =
+                login::TryPassword(sys(), user, QStringLiteral("Secret"), QStringLiteral("登录"));
+            EXPECT_FALSE(held.user);
+            EXPECT_EQ(held.waitSeconds, s.wait);
+            now = now.addSecs(s.wait);
+        }
     }
-    EXPECT_EQ(LoginRecord::delayAfter(40), 300);  // at most five minutes
-    // Per set and user; codes without regard to case.
-    EXPECT_EQ(r.waitSeconds(set, QStringLiteral("admin")), 8);
-    EXPECT_EQ(r.waitSeconds(set, QStringLiteral("001")), 0);
-    EXPECT_EQ(r.waitSeconds(QStringLiteral("/srv/Data/002"), QStringLiteral("Admin")), 0);
-    // The PC remembers it: a new start of the program waits the same.
+    EXPECT_EQ(login::DelayAfter(40), 300);  // at most five minutes
+    EXPECT_EQ(wrongTries(QStringLiteral("登录")), 5);
+    now = now.addSecs(-3);
+    EXPECT_EQ(login::WaitSeconds(sys(), user), 3);
+    // Another user of the set is not held up; nor is a code nobody has counted.
+    EXPECT_EQ(login::WaitSeconds(sys(), QStringLiteral("002")), 0);
+    login::TryPassword(sys(), QStringLiteral("nobody"), QStringLiteral("x"),
+                       QStringLiteral("登录"));
+    EXPECT_EQ(count(sys(), QStringLiteral("select count(*) from UserLoginFail")), 1);
+    // The PC's own record forgotten (its file deleted), the set still holds the wait.
+    QFile::remove(dir.file(QStringLiteral("LoginRecord.ini")));
+    SetPcLoginRecord(LoginRecord());
+    EXPECT_EQ(login::WaitSeconds(sys(), user), 3);
     now = now.addSecs(3);
-    EXPECT_EQ(LoginRecord(file, [&] { return now; }).waitSeconds(set, QStringLiteral("Admin")), 5);
-    now = now.addSecs(5);
-    EXPECT_EQ(r.waitSeconds(set, QStringLiteral("Admin")), 0);
-    r.failed(set, QStringLiteral("Admin"));  // the sixth in a row
-    EXPECT_EQ(r.waitSeconds(set, QStringLiteral("Admin")), 16);
-    r.succeeded(set, QStringLiteral("Admin"));
-    EXPECT_EQ(r.waitSeconds(set, QStringLiteral("Admin")), 0);
-    r.failed(set, QStringLiteral("Admin"));
-    EXPECT_EQ(r.waitSeconds(set, QStringLiteral("Admin")), 0);  // counting starts again
-    // The file names neither the set nor the user.
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QByteArray text = f.readAll();
-    EXPECT_FALSE(text.contains("Admin"));
-    EXPECT_FALSE(text.contains("srv"));
+    EXPECT_TRUE(
+        login::TryPassword(sys(), user, QStringLiteral("Secret"), QStringLiteral("登录")).user);
+    login::TryPassword(sys(), user, QStringLiteral("wrong"), QStringLiteral("登录"));
+    EXPECT_EQ(login::WaitSeconds(sys(), user), 0);  // counting starts again
+}
+
+// Every password check of the program counts in the same row: wrong tries at the screen lock,
+// at the super-user check before 删除帐套 and in 更换口令 hold up the login too, and each is logged
+// where it was made.
+TEST_F(LoginTest, EveryPasswordCheckCountsTheWrongTries) {
+    useRecord();
+    Login().UseCode = QStringLiteral("001");
+    Login().UseName = QStringLiteral("张三");
+    TFrmKeyPassword lock;
+    lock.show();
+    lock.EditPass->setText(QStringLiteral("secret"));
+    lock.BtOK->click();
+    EXPECT_EQ(wrongTries(QStringLiteral("系统挂起")), 1);
+    AccountSetCatalog catalog(dir.path(), dir.path());
+    ASSERT_TRUE(catalog.open());
+    const QString code = QStringLiteral("001");
+    int wait = -1;
+    EXPECT_FALSE(catalog.isSuperUser(code, QStringLiteral("001"), QStringLiteral("x"), &wait));
+    EXPECT_EQ(wait, 0);
+    EXPECT_EQ(wrongTries(QStringLiteral("删除帐套")), 1);
+    EXPECT_EQ(users::ChangePassword(sys(), QStringLiteral("001"), QStringLiteral("x"),
+                                    QStringLiteral("N"), QStringLiteral("N")),
+              users::PasswordChanged::WrongOld);
+    EXPECT_EQ(wrongTries(QStringLiteral("更换口令")), 1);
+    // The third wrong try in a row: every check now waits, the right password too.
+    messages.clear();
+    EXPECT_TRUE(logIn(QStringLiteral("001"), QStringLiteral("Secret")).isEmpty());
+    EXPECT_EQ(messages.texts(), QStringList{TFrmLogin::WaitText(2)});
+    lock.EditPass->setText(QStringLiteral("Secret"));
+    lock.BtOK->click();
+    EXPECT_TRUE(lock.isVisible());
+    EXPECT_EQ(messages.lastText(), TFrmLogin::WaitText(2));
+    EXPECT_FALSE(catalog.isSuperUser(code, QStringLiteral("001"), QStringLiteral("Secret"), &wait));
+    EXPECT_EQ(wait, 2);
+    EXPECT_EQ(users::ChangePassword(sys(), QStringLiteral("001"), QStringLiteral("Secret"),
+                                    QStringLiteral("N"), QStringLiteral("N")),
+              users::PasswordChanged::Wait);
+    now = now.addSecs(2);
+    lock.EditPass->setText(QStringLiteral("Secret"));
+    lock.BtOK->click();
+    EXPECT_EQ(lock.result(), QDialog::Accepted);
+    catalog.close();
 }
 
 TEST_F(LoginTest, TheDialogTakesNoTryBeforeTheWaitIsOver) {
@@ -338,6 +396,7 @@ TEST_F(LoginTest, AnEmptyPasswordIsNamedAsEmpty) {
 }
 
 TEST_F(LoginTest, ScreenLockOpensOnlyWithTheUsersPassword) {
+    Login().UseCode = QStringLiteral("001");
     Login().UseName = QStringLiteral("张三");
     Login().UserPassword = text::hashPassword(QStringLiteral("Secret"));
     TFrmKeyPassword lock;

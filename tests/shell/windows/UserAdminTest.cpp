@@ -1,3 +1,4 @@
+#include "base/DataModules.h"
 #include "platform/text/PasswordHash.h"
 #include "shell/UserAdmin.h"
 #include "shell/windows/FrmRightSet.h"
@@ -204,6 +205,50 @@ TEST_F(UserAdminTest, TheLastSuperUserStays) {
               users::Saved::Ok);
     EXPECT_EQ(users::Remove(sys(), QStringLiteral("op")), users::Deleted::Ok);
     EXPECT_EQ(rightsRows(QStringLiteral("op")), 0);
+}
+
+// A user without a row for a module has no right to it, unless the template rights every new
+// user gets grant it (a set made by an earlier version, whose users have no rows for a module
+// added since); the super user has every right without rows. The rights editor shows and saves
+// what the check applies.
+TEST_F(UserAdminTest, AMissingRightsRowGrantsOnlyWhatTheTemplateGrants) {
+    ASSERT_EQ(users::Add(sys(), QStringLiteral("op"), QStringLiteral("甲"),
+                         QStringLiteral("操作员"), {}, {}),
+              users::Saved::Ok);
+    // As a set of an earlier version: op has no rows for two modules added since, and a third
+    // module is named by no row at all.
+    sys().exec(
+        QStringLiteral("delete from UserModule where UseCode = 'op' and ModuleId in "
+                       "('FrmBillIn', 'FrmRightSet')"));
+    const struct {
+        const char* user;
+        const char* module;
+        const char* right;
+        bool granted;
+    } cases[] = {
+        {"op", "FrmBillOut", "RAdd", true},      // his own row
+        {"op", "FrmLog", "RRun", false},         // his own row
+        {"op", "FrmBillIn", "RAdd", true},       // no row: the template grants it
+        {"op", "FrmRightSet", "RRun", false},    // no row: the template refuses it
+        {"op", "FrmNewModule", "RRun", false},   // named by nobody
+        {"op", "FrmBillOut", "RNoSuch", false},  // no such right
+        {"Admin", "FrmRightSet", "RRun", true},  // the super user, without rows
+        {"Admin", "FrmNewModule", "RRun", true}, {"nobody", "FrmBillOut", "RAdd", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RightGranted(sys(), QString::fromLatin1(c.user), QString::fromLatin1(c.module),
+                               QString::fromLatin1(c.right)),
+                  c.granted)
+            << c.user << ' ' << c.module << ' ' << c.right;
+
+    RightsEditor ed(sys(), QStringLiteral("op"));
+    ed.load();
+    ASSERT_EQ(ed.rows().size(), templateRows());
+    ed.save();
+    EXPECT_EQ(right(QStringLiteral("op"), QStringLiteral("FrmBillIn"), QStringLiteral("RAdd")),
+              QStringLiteral("√"));
+    EXPECT_EQ(right(QStringLiteral("op"), QStringLiteral("FrmRightSet"), QStringLiteral("RRun")),
+              QStringLiteral("ㄨ"));
 }
 
 TEST_F(UserAdminTest, RightsEditorTogglesSelectsAndSavesEverything) {

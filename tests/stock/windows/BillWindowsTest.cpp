@@ -2,6 +2,7 @@
 #include "StockFixture.h"
 #include "WindowFixture.h"
 
+#include "base/CostColumns.h"
 #include "base/ReportPrint.h"
 #include "base/ReportTemplates.h"
 #include "components/data/KZDBGrid.h"
@@ -40,6 +41,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -815,6 +817,41 @@ TEST_F(BillWindowTest, AfterAMessageTheFocusIsBackInTheLinesAndNewSaysWhatItSave
     EXPECT_EQ(boxes.texts(), QStringList());
     EXPECT_EQ(w.LbSaved->text(), QStringLiteral("单据 XS260105002 已存盘"));
     EXPECT_EQ(count(QStringLiteral("GoodsOut")), 2);
+}
+
+// The warning after a typed sale price tells a clerk without 查看成本价 nothing of the cost: on
+// either side of it he hears the same, and only of the purchase prices he may see (G1's cost is
+// 3, its last purchase price 2.5).
+TEST_F(BillWindowTest, ASalePriceWarnsAClerkOfNoCost) {
+    setStock(QStringLiteral("G1"), QStringLiteral("K1"), 10, 3, 30);
+    const auto restore = qScopeGuard([] { SetUserSeesCosts(true); });
+    const struct {
+        const char* price;
+        const char* owner;
+        const char* clerk;
+    } cases[] = {
+        {"2.99", "注意:销售价低于成本价!", ""},
+        {"3.01", "", ""},
+        {"2.4", "注意:销售价低于成本价!", "注意:销售价低于上次进货价!"},
+    };
+    for (const bool sees : {true, false}) {
+        SCOPED_TRACE(sees ? "owner" : "clerk");
+        SetUserSeesCosts(sees);
+        TFrmBillOut w;
+        show(&w);
+        alt(&w, Qt::Key_A);
+        fillSale(w, {QStringLiteral("G1")});
+        for (const auto& c : cases) {
+            w.DBGrid1->setSelectedIndex(
+                w.DBGrid1->columnByFieldName(QStringLiteral("Price"))->index());
+            m_messages.clear();
+            cell(w.DBGrid1, QString::fromLatin1(c.price));
+            const QString want = QString::fromUtf8(sees ? c.owner : c.clerk);
+            EXPECT_EQ(m_messages.texts(), want.isEmpty() ? QStringList() : QStringList{want})
+                << c.price;
+        }
+        EXPECT_EQ(count(QStringLiteral("GoodsOut")), 0);  // nothing saved
+    }
 }
 
 TEST_F(BillWindowTest, EscInThePickerOfAnEmptyGoodsCellAddsNothing) {
