@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <algorithm>
+#include <cmath>
 
 namespace data {
 
@@ -84,7 +85,7 @@ QStringList HtmlFormat::lines(const GridCells& cells) const {
         if (OnFormatCell)
             OnFormatCell(1, k + 1, cols[k].fieldName, attrs, text);
         lines << QStringLiteral("<th") + textFormat + u' ' + attrs + QStringLiteral(" >") +
-                     office::htmlEscaped(text) + QStringLiteral("</th>");
+                     office::htmlCellText(text) + QStringLiteral("</th>");
     }
     lines << QStringLiteral("</tr>");
     for (int r = 0; r < cells.rowCount(); ++r) {
@@ -96,7 +97,7 @@ QStringList HtmlFormat::lines(const GridCells& cells) const {
                 OnFormatCell(r + 2, k + 1, cols[k].fieldName, attrs, text);
             lines << QStringLiteral("<td nowrap") +
                          (cols[k].kind == CellKind::Number ? QString() : textFormat) + u' ' +
-                         attrs + QStringLiteral(" >") + office::htmlEscaped(text) +
+                         attrs + QStringLiteral(" >") + office::htmlCellText(text) +
                          QStringLiteral("</td>");
         }
         lines << QStringLiteral("</tr>");
@@ -143,7 +144,29 @@ office::DbfField dbfFieldOf(const OutColumn& c) {
 }
 }  // namespace
 
+QString DbfFormat::refusal(const GridCells& cells) const {
+    const QList<OutColumn>& cols = cells.columns();
+    for (int k = 0; k < cols.size(); ++k) {
+        if (cols[k].kind != CellKind::Number)
+            continue;
+        QList<double> numbers;
+        for (int r = 0; r < cells.rowCount(); ++r) {
+            bool isNum = false;
+            const double d = cells.value(r, k).toDouble(&isNum);
+            if (isNum && std::isfinite(d))
+                numbers << d;
+        }
+        office::DbfField field = dbfFieldOf(cols[k]);
+        double misfit = 0;
+        if (!office::fitDbfNumbers(field, numbers, &misfit))
+            return office::dbfNumberRefusal(cols[k].caption, misfit);
+    }
+    return {};
+}
+
 ExportResult DbfFormat::write(const GridCells& cells, const QString& path) const {
+    if (const QString why = refusal(cells); !why.isEmpty())
+        return ExportResult::refused(why);
     office::DbfTable t;
     for (const OutColumn& c : cells.columns())
         t.fields << dbfFieldOf(c);

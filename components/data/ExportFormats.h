@@ -44,11 +44,14 @@ public:
     QStringList lines(const GridCells& cells) const;
 };
 
-// A dBase III table (GBK text, language driver 0x4D): numbers with decimals at four places.
+// A dBase III table (GBK text, language driver 0x4D): each number field as wide and with as many
+// decimals as its values need (fractional columns at least four where there is room).
 class DbfFormat : public ExportFormat {
 public:
     QString name() const override { return QStringLiteral("dBase表"); }
     QString extension() const override { return QStringLiteral(".dbf"); }
+    // A column holding a number no dBase number field holds whole, named.
+    QString refusal(const GridCells& cells) const override;
     ExportResult write(const GridCells& cells, const QString& path) const override;
 };
 

@@ -47,11 +47,16 @@ void setExportDay(std::function<QDate()> day) {
     exportDay() = std::move(day);
 }
 
-QString askExportFile(QWidget* from, const QString& suffix, const QString& filter) {
+QString exportCaption(const QWidget* from) {
     // The nearest window with a caption: a report inside the main window has its own.
     QString caption;
-    for (QWidget* w = from; w && caption.isEmpty(); w = w->parentWidget())
-        caption = w->windowTitle();
+    for (const QWidget* w = from; w && caption.isEmpty(); w = w->parentWidget())
+        caption = w->windowTitle().trimmed();
+    return caption;
+}
+
+QString askExportFile(QWidget* from, const QString& suffix, const QString& filter) {
+    const QString caption = exportCaption(from);
     QWidget* parent = from ? from->window() : nullptr;
     const QString name =
         fileStem(caption) + u'_' + exportDay()().toString(QStringLiteral("yyyyMMdd")) + suffix;

@@ -8,6 +8,9 @@ class QWidget;
 
 namespace data {
 
+// The caption of the nearest window holding the widget (an MDI child's own), which names what
+// is exported from it; empty when none has one.
+QString exportCaption(const QWidget* from);
 // Asks where an export of what a widget shows is saved, through the save-file dialog: the folder
 // of the last export (the documents folder at first) and a name of the caption of the window
 // that holds the widget (an MDI child's own) and today's date. Returns the chosen path with the

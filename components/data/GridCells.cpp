@@ -112,6 +112,8 @@ QString GridCells::plainText(int row, int col) const {
         return {};
     if (m_columns[col].kind == CellKind::Lookup)
         return v.toString();
+    if (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate)
+        return data::DataSetModel::displayText(m_ds->field(m_columns[col].field), v);
     switch (m_columns[col].type) {
         case QMetaType::Bool:
             return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");

@@ -45,7 +45,8 @@ public:
 
     // The stored value (a look-up field's looked-up text); invalid for a column without a field.
     QVariant value(int row, int col) const;
-    // The value as plain text, without the display format: True/False, numbers to 15 digits.
+    // The value as plain text, without the display format: True/False, numbers to 15 digits,
+    // dates and times as the grid shows them.
     QString plainText(int row, int col) const;
     // The text the grid shows: the display format applied, a look-up field's looked-up text.
     QString shownText(int row, int col) const;

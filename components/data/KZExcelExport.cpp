@@ -28,6 +28,9 @@ void TKZExcelExport::Export(TKZFooterGrid* grid) {
 
 void TKZExcelExport::exportGrid(TKZCustomDBGrid* grid) {
     data::XlsxFormat sheet = *this;
+    // The sheet is named after the window it comes from.
+    if (sheet.WorksheetName.isEmpty())
+        sheet.WorksheetName = data::exportCaption(grid);
     // The bar's delay counts from the first row, not from the question where to save.
     std::optional<TaskProgress> shown;
     sheet.progress = progress ? progress : [&](int done, int total) {

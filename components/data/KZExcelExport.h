@@ -11,11 +11,12 @@ class TKZCustomDBGrid;
 class TKZDBGrid;
 class TKZFooterGrid;
 
-// Copies what a grid shows into a new workbook as data::XlsxFormat lays it out. The user is
-// asked where to save it; with ExcelVisible set the sheet is then shown in the program's own
-// print preview (data::SheetPrintout), whose button OpenCaption() closes it and opens the file
-// with the desktop's program for .xlsx files (where none opens it, a message names the file);
-// nothing is opened unasked. A long export shows its progress and can be cancelled.
+// Copies what a grid shows into a new workbook as data::XlsxFormat lays it out, its sheet named
+// after the grid's window unless WorksheetName is set. The user is asked where to save it; with
+// ExcelVisible set the sheet is then shown in the program's own print preview
+// (data::SheetPrintout), whose button OpenCaption() closes it and opens the file with the
+// desktop's program for .xlsx files (where none opens it, a message names the file); nothing is
+// opened unasked. A long export shows its progress and can be cancelled.
 class TKZExcelExport : public QObject, public data::XlsxFormat {
     Q_OBJECT
 public:

@@ -17,7 +17,7 @@ namespace data {
 // the grid, and an optional closing text merged across.
 class XlsxFormat : public ExportFormat {
 public:
-    QString WorksheetName;  // empty: "导出数据"
+    QString WorksheetName;  // empty: "导出数据" (TKZExcelExport: the window's caption)
     QString Title;          // merged across above the captions when set
     QString ClosingText;    // merged across below the rows when set
     // Asked every 256 rows with the rows written; false cancels (nothing is kept). Unset: never.

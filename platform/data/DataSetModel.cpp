@@ -107,6 +107,12 @@ bool DataSetModel::valueFromText(const Field& field, const QString& text, QVaria
 QString DataSetModel::displayText(const Field& field, const QVariant& value) {
     if (value.isNull() || !value.isValid())
         return {};
+    // A date or time held as such is shown as the system writes dates, not in Qt's ISO form.
+    if (value.typeId() == QMetaType::QDateTime)
+        return field.type == QMetaType::QDate ? text::dateText(value.toDateTime().date())
+                                              : text::dateTimeText(value.toDateTime());
+    if (value.typeId() == QMetaType::QDate)
+        return text::dateText(value.toDate());
     switch (field.type) {
         case QMetaType::Double:
         case QMetaType::Float:

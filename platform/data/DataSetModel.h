@@ -29,7 +29,7 @@ public:
     QVariant headerData(int section, Qt::Orientation o, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-    // The text a cell shows (display format applied).
+    // The text a cell shows (display format applied; dates yyyy-MM-dd, times yyyy-MM-dd HH:mm:ss).
     static QString displayText(const Field& field, const QVariant& value);
     // The value a typed text gives a field: empty text null, numbers and dates checked. False
     // (with the message for the user in *error) when the text is no value of the field's kind.

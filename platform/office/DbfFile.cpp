@@ -22,7 +22,6 @@ namespace {
 constexpr int kMaxTextWidth = 254;
 constexpr int kMemoWidth = 10;
 constexpr int kMemoBlock = 512;
-constexpr int kNumberWidth = 20;
 constexpr qint64 kMaxFileBytes = qint64(2) * 1024 * 1024 * 1024;
 
 // A field name of at most 10 bytes, cut at a character boundary, unique among taken names.
@@ -77,6 +76,28 @@ QString dateTimeText(const QVariant& v) {
 
 QString numberText(double v, int decimals) {
     return QString::number(v, 'f', decimals);
+}
+
+// The fewest decimals that keep a value to 15 significant digits; -1 when more than a number
+// field may have.
+int decimalsNeeded(double v) {
+    const double kept = QString::number(v, 'g', 15).toDouble();
+    for (int d = 0; d <= 15; ++d)
+        if (numberText(v, d).toDouble() == kept)
+            return d;
+    return -1;
+}
+
+// The finite numbers among a field's values.
+QList<double> numbersOf(const QList<QVariantList>& rows, int field) {
+    QList<double> out;
+    for (const QVariantList& row : rows) {
+        bool isNum = false;
+        const double d = row.value(field).toDouble(&isNum);
+        if (isNum && std::isfinite(d))
+            out << d;
+    }
+    return out;
 }
 
 // A file beside the table with another suffix, in whichever case it was written.
@@ -287,6 +308,46 @@ QByteArray dbfCharset(const QString& path) {
     return charsetOfDriver(dbfLanguageDriver(path));
 }
 
+bool fitDbfNumbers(DbfField& field, const QList<double>& values, double* misfit) {
+    int decimals = 0;
+    for (const double v : values) {
+        const int d = decimalsNeeded(v);
+        if (d < 0) {
+            if (misfit)
+                *misfit = v;
+            return false;
+        }
+        decimals = std::max(decimals, d);
+    }
+    int width = 1;
+    for (const double v : values) {
+        const auto w = static_cast<int>(numberText(v, decimals).size());
+        if (w > kDbfMaxNumberWidth) {
+            if (misfit)
+                *misfit = v;
+            return false;
+        }
+        width = std::max(width, w);
+    }
+    // The decimals asked for, as far as the width leaves room: a point and one digit each.
+    const int wanted = std::min(field.decimals, 15);
+    while (decimals < wanted && width + (decimals == 0 ? 2 : 1) <= kDbfMaxNumberWidth) {
+        width += decimals == 0 ? 2 : 1;
+        ++decimals;
+    }
+    field.width = width;
+    field.decimals = decimals;
+    return true;
+}
+
+QString dbfNumberRefusal(const QString& column, double value) {
+    return QStringLiteral(
+               "“%1”列的数值%2超出了dBase表数字字段能保存的范围(最多%3位，"
+               "小数最多15位)，不能导出为dBase表。请改为导出Excel或文本文件。")
+        .arg(column, QString::number(value, 'g', 15))
+        .arg(kDbfMaxNumberWidth);
+}
+
 bool writeDbf(const QString& path, DbfTable table, QString* error) {
     auto fail = [&](const QString& why) {
         if (error)
@@ -331,8 +392,10 @@ bool writeDbf(const QString& path, DbfTable table, QString* error) {
             memo[f] = w > kMaxTextWidth;
             fd.width = memo[f] ? kMemoWidth : w;
         }
-        if (fd.type == DbfField::Number && fd.width <= 0)
-            fd.width = kNumberWidth;
+        double misfit = 0;
+        if (fd.type == DbfField::Number && fd.width <= 0 &&
+            !fitDbfNumbers(fd, numbersOf(table.rows, f), &misfit))
+            return fail(dbfNumberRefusal(fd.name, misfit));
         fd.decimals = std::clamp(fd.decimals, 0, 15);
         fd.width = std::clamp(fd.width, 1, kMaxTextWidth);
     }

@@ -15,8 +15,8 @@ struct DbfField {
     enum Type { Text, Number, Date, Logical };
     QString name;  // cut to 10 bytes, made unique on writing
     Type type = Text;
-    int width = 0;  // bytes; 0: from the values (text) or 20 (number)
-    int decimals = 0;
+    int width = 0;     // bytes; 0: from the values
+    int decimals = 0;  // a number field's: at least these where its values leave room
 };
 
 struct DbfTable {
@@ -28,9 +28,21 @@ struct DbfTable {
 };
 
 inline constexpr int kDbfLanguageDriverGbk = 0x4D;
+// The most characters of a number field that dBase and its readers take.
+inline constexpr int kDbfMaxNumberWidth = 20;
+
+// Sizes a number field to its values: as wide as the longest one written out, sign included,
+// with as many decimals as keep each to 15 significant digits and more, up to field.decimals,
+// where the width leaves room. False, the field unchanged and *misfit set to the first value
+// that does not fit, when kDbfMaxNumberWidth characters cannot hold a value so.
+bool fitDbfNumbers(DbfField& field, const QList<double>& values, double* misfit = nullptr);
+// What the user is told when a column's value does not fit a number field.
+QString dbfNumberRefusal(const QString& column, double value);
 
 // Writes the table, replacing a file of that name; false with *error set when it cannot. Text
 // is GBK, or GB18030 with a .cpg file stating it when a text holds a character GBK has not.
+// Number fields without a width are sized by fitDbfNumbers; a value none can hold refuses the
+// table, naming the field.
 bool writeDbf(const QString& path, DbfTable table, QString* error = nullptr);
 // Reads a table; false with *error naming the file when it is missing or not a sound .dbf.
 // Text is read in the code page that a .cpg file beside the table names, otherwise in the one

@@ -54,6 +54,25 @@ QString htmlEscaped(const QString& text) {
     return text.toHtmlEscaped().replace(u'\'', QStringLiteral("&#39;"));
 }
 
+QString htmlCellText(const QString& text) {
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            continue;  // the line break is the line feed's
+        if (c == u'\n' || c == u'\r')
+            out += QStringLiteral("<br>");
+        else if (c == u' ' && (i == 0 || i + 1 == text.size() || text[i - 1] == u' ' ||
+                               text[i - 1] == u'\n' || text[i - 1] == u'\r'))
+            out += QStringLiteral("&nbsp;");
+        else if (c == u'&' || c == u'<' || c == u'>' || c == u'"' || c == u'\'')
+            out += htmlEscaped(QString(c));
+        else
+            out += c;
+    }
+    return out;
+}
+
 QString htmlCharsetMeta() {
     return QStringLiteral(
         "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">");
@@ -61,15 +80,18 @@ QString htmlCharsetMeta() {
 
 QByteArray RtfDocument::escaped(const QString& text) {
     QByteArray out;
-    for (const QChar c : text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
         const ushort u = c.unicode();
         if (c == u'\\' || c == u'{' || c == u'}') {
             out += '\\';
             out += static_cast<char>(u);
-        } else if (c == u'\n') {
+        } else if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
+            continue;  // the line break is the line feed's
+        } else if (c == u'\n' || c == u'\r') {
             out += "\\line ";
-        } else if (c == u'\r' || c == u'\t') {
-            out += ' ';
+        } else if (c == u'\t') {
+            out += "\\tab ";
         } else if (u < 0x80) {
             out += static_cast<char>(u);
         } else {
@@ -80,52 +102,80 @@ QByteArray RtfDocument::escaped(const QString& text) {
     return out;
 }
 
-QList<int> RtfDocument::columnRights(bool* landscape) const {
+QList<int> RtfDocument::columnRights(bool* landscape, int* halfPoints) const {
     const auto n = m_header.size();
-    // Each column as wide as its longest text (a wide character two units), within bounds.
-    constexpr int kTwipsPerUnit = 110;  // half the width of a Chinese character at 10.5 points
-    constexpr int kMinUnits = 4, kMaxUnits = 40;
-    const auto units = [](const QString& s) {
-        int u = 0;
+    // Twips a text takes at 10.5 points in the fonts a reader may put in SimSun's place: a wide
+    // character an em, any other 0.68 of one (DejaVu's digits take 0.64).
+    constexpr int kWide = 210, kNarrow = 143;
+    constexpr int kMinText = 4 * kNarrow, kMaxText = 40 * kNarrow;
+    constexpr int kPad = 2 * kGap + 100;
+    const auto twips = [](const QString& s) {
+        int t = 0;
         for (const QChar c : s)
-            u += c.unicode() < 0x1100 ? 1 : 2;
-        return u;
+            t += c.unicode() < 0x1100 ? kNarrow : kWide;
+        return t;
     };
-    // A code, a number or a date has no place to break: its column is never narrower.
+    // A code, a number, a date or a time has no place to break: its column is never narrower.
     const auto unbroken = [](const QString& s) {
-        return std::none_of(s.cbegin(), s.cend(),
-                            [](QChar c) { return c.isSpace() || c.unicode() >= 0x1100; });
+        const bool spaced = std::any_of(s.cbegin(), s.cend(), [](QChar c) { return c.isSpace(); });
+        return std::none_of(s.cbegin(), s.cend(), [spaced](QChar c) {
+            return c.unicode() >= 0x1100 || (spaced && c.isLetter());
+        });
     };
-    QList<int> widths;
-    QList<int> floors;  // the width below which a column's codes or numbers would break
-    int total = 0;
+    QList<int> texts;  // the longest text of each column
+    QList<int> keeps;  // the longest unbroken one
     for (qsizetype i = 0; i < n; ++i) {
-        int u = units(m_header[i]);
-        int keep = kMinUnits;
+        int t = twips(m_header[i]);
+        int keep = kMinText;
         for (const QStringList& row : m_rows) {
             const QString& text = row.value(i);
-            u = std::max(u, units(text));
+            t = std::max(t, twips(text));
             if (unbroken(text))
-                keep = std::max(keep, units(text));
+                keep = std::max(keep, twips(text));
         }
-        widths << (std::clamp(u, kMinUnits, kMaxUnits) + 2) * kTwipsPerUnit;
-        floors << std::min(widths.last(), (std::min(keep, kMaxUnits) + 2) * kTwipsPerUnit);
-        total += widths.last();
+        texts << std::clamp(t, kMinText, kMaxText);
+        keeps << std::min({texts.last(), keep, kMaxText});
     }
-    // Landscape when the columns do not fit across an upright page; narrower columns (whose
-    // text wraps) when they fit across neither: the room past each column's floor is shared out.
+    // At a font of `hp` half-points: the columns' widths, their floors and the totals.
+    QList<int> widths, floors;
+    int total = 0, floorTotal = 0;
+    const auto layout = [&](int hp) {
+        widths.clear();
+        floors.clear();
+        total = floorTotal = 0;
+        for (qsizetype i = 0; i < n; ++i) {
+            widths << texts[i] * hp / kBodyHalfPoints + kPad;
+            floors << keeps[i] * hp / kBodyHalfPoints + kPad;
+            total += widths.last();
+            floorTotal += floors.last();
+        }
+    };
+    int hp = kBodyHalfPoints;
+    layout(hp);
+    // Landscape when the columns do not fit across an upright page.
     *landscape = total > kPageShort - 2 * kMargin;
     const int room = (*landscape ? kPageLong : kPageShort) - 2 * kMargin;
-    int floorTotal = 0;
-    for (const int f : std::as_const(floors))
-        floorTotal += f;
+    // Where not even the floors fit across, a smaller font, so that no figure breaks.
+    if (floorTotal > room) {
+        qint64 floorText = 0;
+        for (const int k : std::as_const(keeps))
+            floorText += k;
+        const qint64 free = room - n * kPad;
+        hp = free > 0 ? static_cast<int>(free * kBodyHalfPoints / floorText) : 0;
+        hp = std::clamp(hp, kMinHalfPoints, kBodyHalfPoints);
+        layout(hp);
+    }
+    if (halfPoints)
+        *halfPoints = hp;
+    // Narrower columns (whose text wraps) when they do not fit: the room past each column's
+    // floor is shared out; where even the smallest font's floors do not, all narrowed alike.
     QList<int> rights;
     int right = 0;
     for (qsizetype i = 0; i < widths.size(); ++i) {
         const qint64 w = widths[i];
         if (total <= room)
             right += static_cast<int>(w);
-        else if (floorTotal >= room)  // not even the floors fit: every column narrowed alike
+        else if (floorTotal >= room)
             right += static_cast<int>(w * room / total);
         else
             right += floors[i] +
@@ -137,7 +187,9 @@ QList<int> RtfDocument::columnRights(bool* landscape) const {
 
 QByteArray RtfDocument::toRtf() const {
     bool landscape = false;
-    const QList<int> rights = columnRights(&landscape);
+    int hp = kBodyHalfPoints;
+    const QList<int> rights = columnRights(&landscape, &hp);
+    const QByteArray fs = "\\fs" + QByteArray::number(hp);
     QByteArray out =
         "{\\rtf1\\ansi\\ansicpg936\\deff0\\uc1"
         "{\\fonttbl{\\f0\\fnil\\fcharset134 SimSun;}}\r\n";
@@ -147,12 +199,13 @@ QByteArray RtfDocument::toRtf() const {
     const QByteArray m = QByteArray::number(kMargin);
     out += "\\paperw" + w + "\\paperh" + h + "\\margl" + m + "\\margr" + m + "\\margt" + m +
            "\\margb" + m + (landscape ? "\\landscape" : "") + "\r\n\\sectd" +
-           (landscape ? "\\lndscpsxn" : "") + "\\pgwsxn" + w + "\\pghsxn" + h + "\\f0\\fs21\r\n";
+           (landscape ? "\\lndscpsxn" : "") + "\\pgwsxn" + w + "\\pghsxn" + h + "\\f0" + fs +
+           "\r\n";
     if (!m_title.isEmpty())
-        out += "\\pard\\qc\\b\\fs32 " + escaped(m_title) + "\\b0\\fs21\\par\r\n";
+        out += "\\pard\\qc\\b\\fs32 " + escaped(m_title) + "\\b0" + fs + "\\par\r\n";
     const int n = static_cast<int>(m_header.size());
     auto row = [&](const QStringList& cells, bool bold) {
-        QByteArray r = "\\trowd\\trgaph60";
+        QByteArray r = "\\trowd\\trgaph" + QByteArray::number(kGap);
         for (int i = 0; i < n; ++i)
             r += "\\clbrdrt\\brdrs\\clbrdrl\\brdrs\\clbrdrb\\brdrs\\clbrdrr\\brdrs\\cellx" +
                  QByteArray::number(rights.value(i));

@@ -18,6 +18,9 @@ bool writeBytes(const QString& path, const QByteArray& bytes, QString* error = n
 
 // Text made safe for an HTML page: & < > " ' escaped; an empty text stays empty.
 QString htmlEscaped(const QString& text);
+// A table cell's text: escaped, each line break a <br>, and the spaces a page would drop or run
+// together (leading, trailing, repeated) kept as &nbsp;.
+QString htmlCellText(const QString& text);
 // Writes the lines in UTF-8, each ended by CR LF.
 bool writeUtf8Lines(const QString& path, const QStringList& lines, QString* error = nullptr);
 // The meta line that declares the page's character set.
@@ -33,14 +36,20 @@ public:
     void setHeader(const QStringList& captions) { m_header = captions; }
     void addRow(const QStringList& cells) { m_rows << cells; }
     // A4 paper; each column as wide as its texts, the page turned when they do not fit upright
-    // and the columns narrowed (their text wrapping) when they fit across neither.
+    // and the columns narrowed (their text wrapping) when they fit across neither. A column
+    // holding codes, numbers or dates stays as wide as the longest; where those do not fit
+    // across, the table's font is made smaller.
     QByteArray toRtf() const;
-    // The right edges of the columns from the left margin, in twips; *landscape when turned.
-    QList<int> columnRights(bool* landscape) const;
+    // The right edges of the columns from the left margin, in twips; *landscape when turned,
+    // *halfPoints (when given) the table's font size.
+    QList<int> columnRights(bool* landscape, int* halfPoints = nullptr) const;
 
     static constexpr int kPageShort = 11906;  // A4, in twips
     static constexpr int kPageLong = 16838;
     static constexpr int kMargin = 1134;
+    static constexpr int kGap = 60;  // twips each side of a cell's text
+    static constexpr int kBodyHalfPoints = 21;
+    static constexpr int kMinHalfPoints = 10;
     bool save(const QString& path, QString* error = nullptr) const;
 
     static QByteArray escaped(const QString& text);

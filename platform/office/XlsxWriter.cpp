@@ -152,6 +152,10 @@ QByteArray escaped(const QString& text) {
     return b.bytes();
 }
 
+// Excel's day 1; its serials count no day before it (0 shows as 1900-01-00, a negative one as
+// ####).
+const QDate kFirstSerialDay(1900, 1, 1);
+
 // Days since Excel's day 0, which counts 1900 as a leap year: from March 1900 on a day more.
 double serialOf(const QDate& d) {
     qint64 days = QDate(1899, 12, 31).daysTo(d);
@@ -492,6 +496,10 @@ void XlsxWriter::writeBlank(int row, int col, int style) {
 void XlsxWriter::writeDate(int row, int col, const QDate& d, int style) {
     if (!m_sheet || !d.isValid())
         return;
+    if (d < kFirstSerialDay) {
+        writeText(row, col, d.toString(QStringLiteral("yyyy-MM-dd")), style);
+        return;
+    }
     const int xf = m_sheet->xfOf(style);
     m_sheet->number(row, col, serialOf(d), xf > 0 ? xf : kDateXf);
 }
@@ -499,6 +507,10 @@ void XlsxWriter::writeDate(int row, int col, const QDate& d, int style) {
 void XlsxWriter::writeDateTime(int row, int col, const QDateTime& t, int style) {
     if (!m_sheet || !t.isValid())
         return;
+    if (t.date() < kFirstSerialDay) {
+        writeText(row, col, t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), style);
+        return;
+    }
     const QTime tm = t.time();
     const double seconds = tm.hour() * 3600 + tm.minute() * 60 + tm.second();
     const int xf = m_sheet->xfOf(style);

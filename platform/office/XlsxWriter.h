@@ -47,6 +47,7 @@ public:
     void writeText(int row, int col, const QString& text, int style = -1);
     void writeNumber(int row, int col, double value, int style = -1);
     void writeBool(int row, int col, bool value, int style = -1);
+    // A day before 1900-01-01, which Excel has no serial for, is written as its text.
     void writeDate(int row, int col, const QDate& date, int style = -1);
     void writeDateTime(int row, int col, const QDateTime& time, int style = -1);
     // An empty cell that still shows its style (frame, fill).

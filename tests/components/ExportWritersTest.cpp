@@ -1,13 +1,17 @@
-// The export writers on values other programs must read as they are: line breaks in texts and
-// yes/no columns left empty.
+// The export writers on values other programs must read as they are: line breaks in texts,
+// yes/no columns left empty, spaces, dates and times, and numbers of any size.
 #include "components/data/ExportFormats.h"
 #include "components/data/GridCells.h"
 #include "platform/data/DataSet.h"
+#include "platform/office/DbfFile.h"
 #include "platform/office/TextTables.h"
 #include "platform/text/Gbk.h"
+#include "support/ReadBack.h"
 
 #include <gtest/gtest.h>
+#include <QDateTime>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 namespace {
@@ -58,4 +62,89 @@ TEST(ExportWriters, WordLeavesAnEmptyYesNoBlank) {
     EXPECT_EQ(rtf.count(office::RtfDocument::escaped(S(u"否"))), 1);
     const QByteArray blank = " {" + office::RtfDocument::escaped(S(u"梨")) + "}\\cell {}\\cell";
     EXPECT_TRUE(rtf.contains(blank));
+}
+
+// Line breaks, leading and repeated spaces come back as they were when LibreOffice reads the
+// HTML table, as it does a page saved for a spreadsheet.
+TEST(ExportWriters, HtmlCellsKeepLineBreaksAndSpaces) {
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    const QStringList values = {S(u"  A01"), S(u"第一行\n第二行"), S(u"甲  乙 "), S(u"<a&b>")};
+    data::DataSet ds;
+    ds.setFields({data::Field(QStringLiteral("Name"), S(u"名称"))});
+    ds.open();
+    for (const QString& v : values) {
+        ds.append();
+        ds.setValue(0, v);
+        ds.post();
+    }
+    QTemporaryDir dir;
+    const data::ExportResult r =
+        data::HtmlFormat().write(GridCells(&ds), dir.filePath(QStringLiteral("g.html")));
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    const QList<QStringList> rows = readback::libreOfficeRows(r.file);
+    ASSERT_EQ(rows.size(), values.size() + 1) << "LibreOffice could not read the page";
+    for (int i = 0; i < values.size(); ++i)
+        EXPECT_EQ(rows[i + 1].value(0), values[i]) << i;
+}
+
+// Dates and times held as such are written as the grid shows them, not in ISO's form.
+TEST(ExportWriters, TextAndHtmlWriteDatesAndTimesAsTheGridShowsThem) {
+    data::DataSet ds;
+    ds.setFields({data::Field(QStringLiteral("Made"), S(u"制单时间"), QMetaType::QDateTime),
+                  data::Field(QStringLiteral("Day"), S(u"日期"), QMetaType::QDate)});
+    ds.open();
+    ds.append();
+    ds.setValue(0, QDateTime(QDate(2026, 3, 5), QTime(9, 30, 6)));
+    ds.setValue(1, QDate(2026, 3, 6));
+    ds.post();
+    const GridCells cells(&ds);
+    EXPECT_EQ(cells.shownText(0, 0), S(u"2026-03-05 09:30:06"));
+    EXPECT_EQ(cells.shownText(0, 1), S(u"2026-03-06"));
+    QTemporaryDir dir;
+    const data::ExportResult text =
+        data::TextFormat().write(cells, dir.filePath(QStringLiteral("g.txt")));
+    ASSERT_TRUE(text.ok()) << text.message.toStdString();
+    EXPECT_EQ(readback::gb18030FileText(text.file),
+              S(u"\"制单时间\"\t\"日期\"\r\n\"2026-03-05 09:30:06\"\t\"2026-03-06\"\r\n"));
+    const QString html = data::HtmlFormat().lines(cells).join(u'\n');
+    EXPECT_TRUE(html.contains(S(u">2026-03-05 09:30:06</td>"))) << html.toStdString();
+}
+
+// A column holding a number no dBase number field holds is refused by its caption before a file
+// is asked for; what fits comes back whole.
+TEST(ExportWriters, DbaseRefusesNumbersItCannotHoldNamingTheColumn) {
+    const struct {
+        double value;
+        const char16_t* refusal;  // nullptr: written
+    } cases[] = {
+        {1e15, nullptr},
+        {-1.5e-7, nullptr},
+        {1e20, u"“金额”列的数值1e+20"},
+        {1e-20, u"“金额”列的数值1e-20"},
+    };
+    for (const auto& c : cases) {
+        data::DataSet ds;
+        ds.setFields({data::Field(QStringLiteral("Amount"), S(u"金额"), QMetaType::Double)});
+        ds.open();
+        ds.append();
+        ds.setValue(0, c.value);
+        ds.post();
+        const GridCells cells(&ds);
+        const data::DbfFormat dbf;
+        QTemporaryDir dir;
+        const data::ExportResult r = dbf.write(cells, dir.filePath(QStringLiteral("g.dbf")));
+        if (c.refusal) {
+            EXPECT_TRUE(dbf.refusal(cells).startsWith(QString::fromUtf16(c.refusal)))
+                << dbf.refusal(cells).toStdString();
+            EXPECT_EQ(r.outcome, data::ExportResult::Refused) << c.value;
+            EXPECT_TRUE(QDir(dir.path()).isEmpty()) << c.value;
+            continue;
+        }
+        EXPECT_TRUE(dbf.refusal(cells).isEmpty()) << c.value;
+        ASSERT_TRUE(r.ok()) << r.message.toStdString();
+        office::DbfTable back;
+        ASSERT_TRUE(office::readDbf(r.file, &back));
+        EXPECT_EQ(back.rows.value(0).value(0), QVariant(c.value)) << c.value;
+    }
 }

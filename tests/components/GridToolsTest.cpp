@@ -578,9 +578,10 @@ TEST(GridExports, DbaseTableReadsBackInDbfdumpWithGbkText) {
     const QString dump = readback::dbfdumpText(written);
     ASSERT_FALSE(dump.isEmpty()) << "dbfdump could not read the table";
     const std::string why = dump.toStdString();
-    // Field kinds as dbfdump reports them, then one line per record.
+    // Field kinds as dbfdump reports them (a number as wide as its values, with four decimals),
+    // then one line per record.
     for (const char16_t* field :
-         {u"Type=C/String, Title=`GOODSNAME'", u"Type=N/Double, Title=`SUMS', Width=20, Decimals=4",
+         {u"Type=C/String, Title=`GOODSNAME'", u"Type=N/Double, Title=`SUMS', Width=7, Decimals=4",
           u"Type=D/Double, Title=`DATES'", u"Type=L/Double, Title=`PAID'"})
         EXPECT_TRUE(dump.contains(QString::fromUtf16(field))) << why;
     QStringList records = dump.split(u'\n', Qt::SkipEmptyParts);

@@ -195,6 +195,31 @@ TEST(ExcelExport, FooterGridExportUsesTheSheetNameGiven) {
     EXPECT_EQ(s.rowCount, 4);
 }
 
+// The sheet carries the name of the window the grid is in, as a sheet name may hold it.
+TEST(ExcelExport, TheSheetIsNamedAfterItsWindow) {
+    const struct {
+        const char16_t* window;
+        const char16_t* given;  // WorksheetName
+        const char16_t* sheet;
+    } cases[] = {
+        {u"进货单列表", u"", u"进货单列表"},         {u"  应收款明细表 ", u"", u"应收款明细表"},
+        {u"库存/成本:三月", u"", u"库存_成本_三月"}, {u"", u"", u"导出数据"},
+        {u"进货单列表", u"销售明细", u"销售明细"},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        FooterWindow w;
+        w.window.setWindowTitle(QString::fromUtf16(c.window));
+        TKZExcelExport ex;
+        ex.ExcelVisible = false;
+        ex.WorksheetName = QString::fromUtf16(c.given);
+        ex.FileName = dir.filePath(QStringLiteral("report.xlsx"));
+        ex.Export(w.grid);
+        EXPECT_EQ(readBack(ex.FileName).name, QString::fromUtf16(c.sheet))
+            << QString::fromUtf16(c.window).toStdString();
+    }
+}
+
 TEST(ExcelExport, NothingForAnInactiveDataSetAndTooManyColumnsAreRefused) {
     QTemporaryDir dir;
     ui::ScriptedMessages messages;

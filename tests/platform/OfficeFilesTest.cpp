@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 #include <QFile>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QTemporaryDir>
 #include <cmath>
 #include <limits>
@@ -347,5 +349,138 @@ TEST(TextTables, RtfColumnsFitTheirPage) {
         const QByteArray rtf = doc.toRtf();
         EXPECT_EQ(rtf.contains("\\landscape"), c.landscape);
         EXPECT_TRUE(rtf.contains(QByteArray("\\cellx").append(QByteArray::number(rights.last()))));
+    }
+}
+
+// Each number field is as wide and has as many decimals as its values need, so the largest and
+// the smallest figures come back whole, to dbfdump too; a value no number field holds refuses
+// the table, naming the field, and leaves no file.
+TEST(DbfFile, NumberFieldsAreSizedToKeepEveryFigure) {
+    const struct {
+        const char* what;
+        QList<double> values;
+        int decimals;  // asked for
+        int width, decimalsWritten;
+        const char* dumped;  // one value as the file holds it
+    } fits[] = {
+        {"a quadrillion either way", {1e15, -1e15, 2.5}, 4, 20, 2, "-1000000000000000.00"},
+        {"a tenth of a millionth", {1.5e-7, 0.1 + 0.2, 12}, 4, 11, 8, "0.00000015"},
+        {"whole numbers", {3, -42, 1234567890123}, 0, 13, 0, "1234567890123"},
+        {"cents", {25.5, 0.01}, 4, 7, 4, "25.5000"},
+    };
+    for (const auto& c : fits) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("n.dbf"));
+        office::DbfTable t;
+        t.fields = {{QStringLiteral("AMOUNT"), office::DbfField::Number, 0, c.decimals}};
+        for (const double v : c.values)
+            t.rows << QVariantList{v};
+        QString error;
+        ASSERT_TRUE(office::writeDbf(path, t, &error)) << c.what << error.toStdString();
+        office::DbfTable back;
+        ASSERT_TRUE(office::readDbf(path, &back, &error)) << c.what << error.toStdString();
+        EXPECT_EQ(back.fields.value(0).width, c.width) << c.what;
+        EXPECT_EQ(back.fields.value(0).decimals, c.decimalsWritten) << c.what;
+        ASSERT_EQ(back.rows.size(), c.values.size()) << c.what;
+        for (int r = 0; r < c.values.size(); ++r)
+            EXPECT_EQ(back.rows[r].value(0),
+                      QVariant(QString::number(c.values[r], 'g', 15).toDouble()))
+                << c.what << " " << r;
+        EXPECT_TRUE(ReadAll(path).contains(c.dumped)) << c.what;
+        EXPECT_TRUE(readback::dbfdumpText(path).contains(QLatin1String(c.dumped))) << c.what;
+    }
+
+    const struct {
+        const char* what;
+        QList<double> values;
+        const char* named;
+    } refused[] = {
+        {"more than twenty digits", {1, 1e20}, "1e+20"},
+        {"past fifteen decimals", {1e-20}, "1e-20"},
+        {"a quadrillion beside a tenth of a millionth", {1.5e-7, 1e15}, "1e+15"},
+    };
+    for (const auto& c : refused) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("n.dbf"));
+        office::DbfTable t;
+        t.fields = {{QStringLiteral("AMOUNT"), office::DbfField::Number, 0, 4}};
+        for (const double v : c.values)
+            t.rows << QVariantList{v};
+        QString error;
+        EXPECT_FALSE(office::writeDbf(path, t, &error)) << c.what;
+        EXPECT_TRUE(error.contains(QStringLiteral("AMOUNT"))) << c.what << error.toStdString();
+        EXPECT_TRUE(error.contains(QLatin1String(c.named))) << c.what << error.toStdString();
+        EXPECT_FALSE(QFile::exists(path)) << c.what;
+    }
+}
+
+// Codes, figures and dates keep their column as wide as they are in DejaVu Sans, the font a
+// reader without SimSun puts in its place (its digits are wide), however many columns share the
+// page: where they do not fit across, the table's font is smaller; only text columns wrap.
+TEST(TextTables, RtfNeverBreaksAFigureOrADate) {
+    const QStringList figures = {S(u"1234567.89"), S(u"2024-03-15"), S(u"2024-03-15 10:30:00"),
+                                 S(u"XS-20240315-0001"), S(u"-12,345,678.00")};
+    const QString text = S(u"很长很长的说明文字，可以在任何地方换行，占满一整列的宽度");
+    const struct {
+        const char* what;
+        QStringList row;
+        bool landscape, smaller;
+    } cases[] = {
+        {"an amount, a date and a name", {figures[0], figures[1], S(u"铅笔")}, false, false},
+        {"every kind beside long texts", figures + QStringList{text, text}, true, false},
+        {"every kind twice over", figures + figures, true, true},
+    };
+    for (const auto& c : cases) {
+        office::RtfDocument doc;
+        QStringList header;
+        for (qsizetype i = 0; i < c.row.size(); ++i)
+            header << S(u"列");
+        doc.setHeader(header);
+        doc.addRow(c.row);
+        bool landscape = false;
+        int hp = 0;
+        const QList<int> rights = doc.columnRights(&landscape, &hp);
+        ASSERT_EQ(rights.size(), c.row.size()) << c.what;
+        EXPECT_EQ(landscape, c.landscape) << c.what;
+        EXPECT_EQ(hp < office::RtfDocument::kBodyHalfPoints, c.smaller) << c.what << " " << hp;
+        EXPECT_LE(rights.last(),
+                  (landscape ? office::RtfDocument::kPageLong : office::RtfDocument::kPageShort) -
+                      2 * office::RtfDocument::kMargin)
+            << c.what;
+        // A pixel of a font of hp * 10 pixels is a twip of the page.
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(hp * 10);
+        const QFontMetricsF metrics(font);
+        for (qsizetype i = 0; i < c.row.size(); ++i) {
+            if (!figures.contains(c.row[i]))
+                continue;
+            const int room =
+                rights[i] - (i > 0 ? rights[i - 1] : 0) - 2 * office::RtfDocument::kGap;
+            EXPECT_GE(room, metrics.horizontalAdvance(c.row[i]))
+                << c.what << ": " << c.row[i].toStdString();
+        }
+        const QByteArray rtf = doc.toRtf();
+        EXPECT_TRUE(rtf.contains(QByteArray("\\fs" + QByteArray::number(hp) + "\r\n"))) << c.what;
+    }
+}
+
+// A tab, a line break and the spaces a reader would drop stay in a value, in Word and on a page.
+TEST(TextTables, TabsLineBreaksAndSpacesStayInAValue) {
+    const struct {
+        const char16_t* value;
+        const char* rtf;
+        const char16_t* html;
+    } cases[] = {
+        {u"M8\t20mm", "M8\\tab 20mm", u"M8\t20mm"},
+        {u"first\r\nsecond", "first\\line second", u"first<br>second"},
+        {u"first\nsecond\rthird", "first\\line second\\line third", u"first<br>second<br>third"},
+        {u"  A01", "  A01", u"&nbsp;&nbsp;A01"},
+        {u"a  b ", "a  b ", u"a &nbsp;b&nbsp;"},
+        {u"<a&b>", "<a&b>", u"&lt;a&amp;b&gt;"},
+    };
+    for (const auto& c : cases) {
+        const QString value = QString::fromUtf16(c.value);
+        EXPECT_EQ(office::RtfDocument::escaped(value), QByteArray(c.rtf)) << c.rtf;
+        EXPECT_EQ(office::htmlCellText(value), QString::fromUtf16(c.html)) << c.rtf;
     }
 }

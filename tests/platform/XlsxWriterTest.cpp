@@ -87,6 +87,15 @@ QList<Case> cases() {
          },
          nullptr, XlsxCell::Date, S(u"2026-12-13 10:05:07"), 46369 + 36307.0 / 86400,
          S(u"2026-12-13 10:05:07")},
+        // Excel counts no day before 1900-01-01: such a day stays readable as text.
+        {"a day before Excel's first",
+         [](XlsxWriter& w, int r, int st) { w.writeDate(r, 0, QDate(1899, 12, 30), st); }, nullptr,
+         XlsxCell::Text, S(u"1899-12-30"), 0, S(u"1899-12-30")},
+        {"a time on a day before Excel's first",
+         [](XlsxWriter& w, int r, int st) {
+             w.writeDateTime(r, 0, QDateTime(QDate(1899, 12, 31), QTime(8, 0)), st);
+         },
+         nullptr, XlsxCell::Text, S(u"1899-12-31 08:00:00"), 0, S(u"1899-12-31 08:00:00")},
         {"an invalid date", [](XlsxWriter& w, int r, int st) { w.writeDate(r, 0, QDate(), st); },
          nullptr, XlsxCell::Empty, QString(), 0, S(u"")},
     };
