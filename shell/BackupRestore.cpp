@@ -142,7 +142,6 @@ QString RestoreLoss(const QString& dataPath, const QString& backupFile) {
             lost << monthRange(ym(m.value(1).toInt()), ym(m.value(2).toInt())) +
                         QStringLiteral("的月结");
         }
-        c.exec(QStringLiteral("detach database bk"));
         if (lost.isEmpty())
             return {};
         return QStringLiteral("当前数据中有备份里没有的内容,恢复后将丢失:\n    ") +
