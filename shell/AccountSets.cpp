@@ -55,6 +55,33 @@ bool AccountSetCatalog::isSafeCode(const QString& code) {
     return true;
 }
 
+QString AccountSetCatalog::codeRefusal(const QString& code) {
+    const QString what = QStringLiteral("帐套编码");
+    if (code.isEmpty())
+        return QStringLiteral("请输入帐套编码!");
+    if (text::hasControlCharacter(code))
+        return text::controlCharacterRefusal(what);
+    if (code.size() > 30)
+        return text::nameRefusal(code, what, 30);
+    if (!isSafeCode(code))
+        return QStringLiteral("帐套编码只能由字母、数字、\"-\"和\"_\"组成!");
+    // The names Windows keeps for devices; COM and LPT with any digit after them.
+    static const QStringList devices = {QStringLiteral("CON"), QStringLiteral("PRN"),
+                                        QStringLiteral("AUX"), QStringLiteral("NUL")};
+    const QString upper = code.toUpper();
+    const bool port = upper.size() == 4 && (upper.startsWith(u"COM") || upper.startsWith(u"LPT")) &&
+                      (upper.at(3).isDigit() || QStringLiteral("¹²³").contains(upper.at(3)));
+    if (devices.contains(upper) || port)
+        return QStringLiteral(
+            "帐套编码不能是 Windows 的设备名(CON、PRN、AUX、NUL、COM1至COM9、LPT1至LPT9):"
+            "这样的帐套目录在 Windows 电脑上打不开。请换一个编码!");
+    return {};
+}
+
+QString AccountSetCatalog::nameRefusal(const QString& name) {
+    return text::nameRefusal(name, QStringLiteral("帐套名称"), 60);
+}
+
 bool AccountSetCatalog::isSetFolder(const QString& dataPath) {
     QString p = QDir::fromNativeSeparators(dataPath);
     while (p.endsWith(u'/'))
@@ -75,10 +102,16 @@ QString AccountSetCatalog::setDir(const QString& code) const {
 
 AccountSetCatalog::Created AccountSetCatalog::create(const NewAccountSet& set, QString* error) {
     const QString code = set.code.trimmed();
-    if (!isSafeCode(code))
+    if (const QString why = codeRefusal(code); !why.isEmpty()) {
+        if (error)
+            *error = why;
         return Created::BadCode;
-    if (text::hasControlCharacter(set.name))
+    }
+    if (const QString why = nameRefusal(set.name.trimmed()); !why.isEmpty()) {
+        if (error)
+            *error = why;
         return Created::BadName;
+    }
     if (m_conn.scalar(QStringLiteral("select 1 from AcctSet where AcctCode = ?"), {code}).isValid())
         return Created::Duplicate;
 

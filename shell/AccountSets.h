@@ -41,14 +41,21 @@ public:
     QList<AccountSetRow> list() const;
     // Letters, digits, "-" and "_", at most 30 characters.
     static bool isSafeCode(const QString& code);
+    // Why a code typed for a new set is refused, empty when it is taken: a safe code
+    // (isSafeCode) that shows something and that a Windows PC can open as a folder (no device
+    // name such as CON, NUL, COM1 or LPT1).
+    static QString codeRefusal(const QString& code);
+    // Why a name typed for a set is refused (control or unseen characters, more than 60
+    // characters), empty when it is taken.
+    static QString nameRefusal(const QString& name);
     // A set's folder: <catalogue folder>/Data/<safe code>, no "." or ".." anywhere in the path.
     static bool isSetFolder(const QString& dataPath);
     // Empty for a code that is not safe.
     QString setDir(const QString& code) const;
 
     // Makes Data/<code> from the templates, writes the set's parameters and then its catalogue
-    // row; on any failure nothing of it is left behind. A name with a control character is
-    // refused (BadName).
+    // row; on any failure nothing of it is left behind. A code or name that the rules refuse
+    // gives BadCode or BadName with the rule's words in error.
     Created create(const NewAccountSet& set, QString* error = nullptr);
 
     // The users of a set and the super-user check that guards its deletion; a password is

@@ -2,6 +2,7 @@
 
 #include "base/ActionLog.h"
 #include "shell/AccountSets.h"
+#include "shell/YearEnd.h"
 
 #include "reports/MonthClosing.h"
 
@@ -10,6 +11,8 @@
 #include "platform/db/DbError.h"
 #include "platform/db/FileReplace.h"
 #include "platform/db/OpenHold.h"
+#include "platform/db/Transaction.h"
+#include "platform/text/DateText.h"
 #include "platform/text/PlainText.h"
 
 #include <QDateTime>
@@ -87,10 +90,81 @@ QStringList YearEndsAfter(const QString& dataPath, const QString& backupFile) {
     return out;
 }
 
+namespace {
+
+QString monthText(const QString& date) {
+    const QDate d = text::parseDate(date);
+    return d.isValid() ? QStringLiteral("%1年%2月").arg(d.year()).arg(d.month()) : date;
+}
+
+QString monthRange(const QString& first, const QString& last) {
+    const QString a = monthText(first);
+    const QString b = monthText(last);
+    return a == b ? a : a + QStringLiteral("至") + b;
+}
+
+}  // namespace
+
+QString RestoreLoss(const QString& dataPath, const QString& backupFile) {
+    const QString current = businessFile(dataPath);
+    if (!QFileInfo(current).isFile() || !QFileInfo(backupFile).isFile())
+        return {};
+    try {
+        db::Connection c(current);
+        if (!c.open())
+            return {};
+        c.exec(QStringLiteral("attach database ? as bk"), {backupFile});
+        // Bills by number: those of the set that the backup does not hold.
+        QStringList parts;
+        for (const auto& [name, number] : NumberedBillTables(c)) {
+            if (c.column(name, QStringLiteral("Dates")).isEmpty())
+                continue;
+            parts << QStringLiteral(
+                         "select Dates from main.%1 where %2 not in "
+                         "(select %2 from bk.%1 where %2 is not null)")
+                         .arg(name, number);
+        }
+        QStringList lost;
+        if (!parts.isEmpty()) {
+            QSqlQuery q = c.exec(QStringLiteral("select count(*), min(Dates), max(Dates) from (") +
+                                 parts.join(QStringLiteral(" union all ")) + u')');
+            if (q.next() && q.value(0).toInt() > 0)
+                lost << QStringLiteral("%1的 %2 张单据")
+                            .arg(monthRange(q.value(1).toString(), q.value(2).toString()))
+                            .arg(q.value(0).toInt());
+        }
+        QSqlQuery m = c.exec(QStringLiteral(
+            "select count(*), min(Years * 100 + Months), max(Years * 100 + Months) from "
+            "main.Monstat a where not exists (select 1 from bk.Monstat b where b.Years = a.Years "
+            "and b.Months = a.Months)"));
+        if (m.next() && m.value(0).toInt() > 0) {
+            const auto ym = [](int v) { return text::dateText(QDate(v / 100, v % 100, 1)); };
+            lost << monthRange(ym(m.value(1).toInt()), ym(m.value(2).toInt())) +
+                        QStringLiteral("的月结");
+        }
+        if (lost.isEmpty())
+            return {};
+        return QStringLiteral("当前数据中有备份里没有的内容,恢复后将丢失:\n    ") +
+               lost.join(QStringLiteral("\n    "));
+    } catch (const db::DbError&) {
+        return {};  // not a database of ours: the restore's own check says so
+    }
+}
+
 QString BackupFolder(const QString& exeDir) {
     const QString dir = QDir(exeDir).filePath(QStringLiteral("Backup"));
     db::makePrivateFolder(dir);
     return dir + u'/';
+}
+
+QString SafetyCopyName(const QString& exeDir, const QString& what, const QDateTime& now) {
+    const QString stem = BackupFolder(exeDir) + QStringLiteral("BckBefore") + what +
+                         now.toString(QStringLiteral("yyyyMMddHHmmss"));
+    // Two within one second each keep their own copy.
+    QString name = stem + QStringLiteral(".QMB");
+    for (int n = 2; QFileInfo::exists(name); ++n)
+        name = stem + u'-' + QString::number(n) + QStringLiteral(".QMB");
+    return name;
 }
 
 QString ProposedName(const QDate& day) {
@@ -147,9 +221,7 @@ bool Restore(const QString& exeDir, const QString& dataPath, const QString& back
         return setError(error, bad);
     const QString current = businessFile(dataPath);
     const QString templateFile = QDir(exeDir).filePath(QStringLiteral("GoodsManage.mdb"));
-    const QString kept = BackupFolder(exeDir) + QStringLiteral("BckBeforeRestore") +
-                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")) +
-                         QStringLiteral(".QMB");
+    const QString kept = SafetyCopyName(exeDir, QStringLiteral("Restore"));
     // A copy of the chosen file is checked and renamed over the database, so the file cannot
     // change between the check and the replacement and a kill leaves one whole database. The
     // database is held alone from the copy of it kept until it is replaced.
@@ -165,6 +237,20 @@ bool Restore(const QString& exeDir, const QString& dataPath, const QString& back
             const QStringList foreign = db::foreignSchemaItems(staged, templateFile);
             if (!foreign.isEmpty())
                 return db::foreignSchemaProblem(foreign) + QStringLiteral(": ") + backupFile;
+            // The years carried into new sets go into the copy before it takes the database's
+            // place, so no kill parts the restored books from them (their Decembers stay closed).
+            if (!carried.isEmpty())
+                try {
+                    db::Connection c(staged);
+                    if (!c.open(&why))
+                        return why;
+                    db::Transaction t(c);
+                    for (const auto& y : carried)
+                        reports::MonthClosing(c).noteCarried(y);
+                    t.commit();
+                } catch (const db::DbError& e) {
+                    return QStringLiteral("未能记下已年结的年度: ") + e.message();
+                }
             if (alone.takeAlone(current, &why) != db::OpenHold::Taken::Held ||
                 !db::copyInPlace(current, kept, {}, {}, &why))
                 return why;
@@ -173,19 +259,6 @@ bool Restore(const QString& exeDir, const QString& dataPath, const QString& back
         QDir(dataPath).filePath(QStringLiteral("Restore.tmp")), error);
     if (ok && keptCopy)
         *keptCopy = kept;
-    if (ok && !carried.isEmpty()) {
-        // The restored file is in place: the notes go into it as any work of the set does.
-        alone.release();
-        try {
-            db::Connection c(current);
-            if (c.open(error) && c.hasTable(QStringLiteral("YearCarried")))
-                for (const auto& y : carried)
-                    reports::MonthClosing(c).noteCarried(y);
-        } catch (const db::DbError& e) {
-            return setError(error,
-                            QStringLiteral("数据已恢复,但未能记下已年结的年度: ") + e.message());
-        }
-    }
     if (ok)
         LogAction(QStringLiteral("数据恢复"), QDir::toNativeSeparators(backupFile));
     return ok;

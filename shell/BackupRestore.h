@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 
 // Backup, restore and compaction of an account set's business database (GoodsManage.mdb in its
@@ -9,6 +10,11 @@ namespace backup {
 
 // ExeDir/Backup/, created when missing.
 QString BackupFolder(const QString& exeDir);
+// The copy kept before a restore or another change of the books:
+// ExeDir/Backup/BckBefore<what><yyyyMMddHHmmss>.QMB, with "-2", "-3", ... before ".QMB" when a
+// copy of that second is there already.
+QString SafetyCopyName(const QString& exeDir, const QString& what,
+                       const QDateTime& now = QDateTime::currentDateTime());
 // "Bck" + yyyyMMdd + ".QMB"
 QString ProposedName(const QDate& day);
 inline QString Filter() {
@@ -31,9 +37,14 @@ bool IsBusinessDatabase(const QString& file, const QString& reference, QString* 
 // ("year: code name" each): restored, the set would again hold what those sets were made from.
 QStringList YearEndsAfter(const QString& dataPath, const QString& backupFile);
 
+// What restoring the backup file would lose of the set in dataPath: its bills that the backup
+// does not hold (by number, with the months they are dated in) and its closed months the backup
+// does not know; empty when it loses none.
+QString RestoreLoss(const QString& dataPath, const QString& backupFile);
+
 // Replaces the business database by the backup file after checking it; the notes of the years
 // carried into new sets stay (their Decembers stay closed); the database replaced is
-// first kept as ExeDir/Backup/BckBeforeRestore<yyyyMMddHHmmss>.QMB (keptCopy receives it).
+// first kept as SafetyCopyName(exeDir, "Restore") (keptCopy receives it).
 bool Restore(const QString& exeDir, const QString& dataPath, const QString& backupFile,
              QString* keptCopy = nullptr, QString* error = nullptr);
 

@@ -60,6 +60,16 @@ bool BusinessDateAllowed(const db::Connection& sys, const QDate& date) {
            (date.year() == start.year() && date.month() >= start.month());
 }
 
+QDate BusinessDateFor(const db::Connection& sys, const QDate& current, const QDate& today) {
+    if (current.isValid() && BusinessDateAllowed(sys, current))
+        return current;
+    if (BusinessDateAllowed(sys, today))
+        return today;
+    const QDate start = text::parseDate(
+        sys.scalar(QStringLiteral("select StartDate from AcctInfo order by rowid")).toString());
+    return start.isValid() ? start : today;
+}
+
 }  // namespace login
 
 namespace loginseq {

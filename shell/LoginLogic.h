@@ -27,6 +27,9 @@ std::optional<UserRow> CheckPassword(const db::Connection& sys, const QString& c
 // A business date may not lie before the month of the books' start date (the first parameter
 // row's StartDate); a set without a start date accepts any date.
 bool BusinessDateAllowed(const db::Connection& sys, const QDate& date);
+// The business date to offer on entering a set (a re-login into another one): the date in use
+// when the set takes it, else today when it does, else the set's start date.
+QDate BusinessDateFor(const db::Connection& sys, const QDate& current, const QDate& today);
 
 }  // namespace login
 

@@ -22,15 +22,31 @@ bool exists(const db::Connection& sys, const QString& code) {
 
 Saved validate(const QString& code, const QString& name, const QString& duty,
                const QString& password, const QString& confirm) {
-    if (code.isEmpty() || name.isEmpty() || duty.isEmpty())
-        return Saved::Incomplete;
-    if (text::hasControlCharacter(code) || text::hasControlCharacter(name))
-        return Saved::BadCharacter;
+    const FieldRefusal r = CheckFields(code, name, duty);
+    if (r.field != FieldRefusal::Field::None)
+        return code.isEmpty() || name.isEmpty() || duty.isEmpty() ? Saved::Incomplete
+                                                                  : Saved::BadCharacter;
     if (password != confirm)
         return Saved::Mismatch;
     return Saved::Ok;
 }
 }  // namespace
+
+FieldRefusal CheckFields(const QString& code, const QString& name, const QString& duty) {
+    using Field = FieldRefusal::Field;
+    const QString incomplete = QStringLiteral("用户数据不完整，请输入");
+    if (code.isEmpty())
+        return {Field::Code, incomplete + QStringLiteral("用户代码")};
+    if (name.isEmpty())
+        return {Field::Name, incomplete + QStringLiteral("用户名称")};
+    if (duty.isEmpty())
+        return {Field::Duty, QStringLiteral("用户数据不完整，请选择职务")};
+    if (QString why = text::nameRefusal(code, QStringLiteral("用户代码"), 20); !why.isEmpty())
+        return {Field::Code, why};
+    if (QString why = text::nameRefusal(name, QStringLiteral("用户名称"), 30); !why.isEmpty())
+        return {Field::Name, why};
+    return {};
+}
 
 QStringList Duties() {
     return {QStringLiteral("操作员"), QStringLiteral("管理员"), kSuper};
@@ -73,6 +89,7 @@ Saved Add(const db::Connection& sys, const QString& rawCode, const QString& rawN
                             "where UseCode = '000000' order by Id"),
              {code});
     t.commit();
+    LogAction(QStringLiteral("用户新增"), code);
     return Saved::Ok;
 }
 

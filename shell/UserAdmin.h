@@ -18,9 +18,20 @@ enum class Deleted { Ok, LastSuperUser };
 enum class PasswordChanged { Ok, Mismatch, WrongOld, Wait };
 
 QStringList Duties();  // 操作员, 管理员, 超级用户
+
+// The field of the user dialog that a save refuses, and the words that say why: a field left
+// empty (Incomplete), or a code or name with control or unseen characters or longer than its
+// limit (code 20, name 30 characters; BadCharacter). None when all three are taken.
+struct FieldRefusal {
+    enum class Field { None, Code, Name, Duty };
+    Field field = Field::None;
+    QString message;
+};
+FieldRefusal CheckFields(const QString& code, const QString& name, const QString& duty);
 QList<UserRow> List(const db::Connection& sys);
 std::optional<UserRow> Find(const db::Connection& sys, const QString& code);
-// A new operator with a copy of the template rights (user "000000"), in one transaction.
+// A new operator with a copy of the template rights (user "000000"), in one transaction; the
+// system log gets its 用户新增 row.
 Saved Add(const db::Connection& sys, const QString& code, const QString& name, const QString& duty,
           const QString& password, const QString& confirm);
 // Changes an operator. Without a password (the field left as it was) the stored one stays; the

@@ -31,30 +31,48 @@ const QStringList kMasters = {
 const QString kWorkPrefix = QStringLiteral(".yearend-");
 const QString kPendingNote = QStringLiteral("YearEnd.pending");
 
-// Writes the catalogue row the note in the set's folder names (unless it is there already) and
-// then removes the note.
+// Finishes what the note in the set's folder names: the catalogue row (unless it is there
+// already), then the note in the set the year came from that its year was carried (its December
+// stays closed), and only then removes the note. Each step may be done twice, so a kill at any
+// point is finished by the next start.
 bool registerSet(const db::Connection& catalogue, const QString& folder, QString* error) {
     const QString notePath = folder + u'/' + kPendingNote;
     const text::IniFile note(notePath);
-    const QString code = note.value(QStringLiteral("YearEnd"), QStringLiteral("Code"));
-    if (code != QFileInfo(folder).fileName()) {
+    const auto value = [&note](const char* key) {
+        return note.value(QStringLiteral("YearEnd"), QString::fromLatin1(key));
+    };
+    const QString code = value("Code");
+    const QString from = value("From");
+    const auto fail = [error](const QString& why) {
         if (error)
-            *error = QStringLiteral("年结记录与目录不符: ") + notePath;
+            *error = why;
         return false;
-    }
+    };
+    if (code != QFileInfo(folder).fileName() ||
+        (!from.isEmpty() && (!AccountSetCatalog::isSafeCode(from) || from == code)))
+        return fail(QStringLiteral("年结记录与目录不符: ") + notePath);
     try {
         db::Transaction t(catalogue);
         if (!catalogue.scalar(QStringLiteral("select 1 from AcctSet where AcctCode = ?"), {code})
                  .isValid())
             catalogue.exec(QStringLiteral("insert into AcctSet (AcctCode, AcctName, Dates, IsShow, "
                                           "IsUse) values (?, ?, ?, 0, 0)"),
-                           {code, note.value(QStringLiteral("YearEnd"), QStringLiteral("Name")),
-                            note.value(QStringLiteral("YearEnd"), QStringLiteral("Dates"))});
+                           {code, value("Name"), value("Dates")});
         t.commit();
+        // A note written by an older version names no set it came from; a set deleted since
+        // has no December left to keep closed.
+        const QString source =
+            QFileInfo(folder).absolutePath() + u'/' + from + QStringLiteral("/GoodsManage.mdb");
+        if (!from.isEmpty() && QFileInfo(source).isFile()) {
+            db::Connection c(source);
+            QString err;
+            if (!c.open(&err))
+                return fail(err);
+            reports::MonthClosing(c).noteCarried(
+                {value("Year").toInt(), code, value("Name"), text::parseDate(value("Dates"))});
+        }
     } catch (const db::DbError& e) {
-        if (error)
-            *error = e.message();
-        return false;
+        return fail(e.message());
     }
     QFile::remove(notePath);
     db::syncFolder(folder);
@@ -77,17 +95,7 @@ LaterBill firstLaterBill(const db::Connection& business, int year) {
     const QString last = text::dateText(QDate(year, 12, 31));
     QStringList parts;
     QVariantList values;
-    QStringList tables = reports::MonthClosing::flaggedTables();
-    tables << QStringLiteral("GoodsChgPrice");
-    for (const QString& table : std::as_const(tables)) {
-        if (!business.hasTable(table))
-            continue;
-        const QString name = business.checkedTable(table);
-        const QString number = !business.column(name, QStringLiteral("BillNo")).isEmpty()
-                                   ? QStringLiteral("BillNo")
-                                   : QStringLiteral("FundBillNo");
-        if (business.column(name, number).isEmpty())
-            continue;
+    for (const auto& [name, number] : NumberedBillTables(business)) {
         parts << QStringLiteral(
                      "select Dates, %1 as No, null as Account, 0 as Net from %2 where "
                      "Dates > ?")
@@ -222,6 +230,23 @@ void writeParameters(const db::Connection& system, const QString& newSystem, con
 
 }  // namespace
 
+QList<std::pair<QString, QString>> NumberedBillTables(const db::Connection& business) {
+    QList<std::pair<QString, QString>> out;
+    QStringList tables = reports::MonthClosing::flaggedTables();
+    tables << QStringLiteral("GoodsChgPrice");
+    for (const QString& table : std::as_const(tables)) {
+        if (!business.hasTable(table))
+            continue;
+        const QString name = business.checkedTable(table);
+        const QString number = !business.column(name, QStringLiteral("BillNo")).isEmpty()
+                                   ? QStringLiteral("BillNo")
+                                   : QStringLiteral("FundBillNo");
+        if (!business.column(name, number).isEmpty())
+            out.push_back({name, number});
+    }
+    return out;
+}
+
 QStringList YearEndTables() {
     // The goods categories travel with the goods, as the partner categories do.
     return {QStringLiteral("BriefSet"),     QStringLiteral("Client"),
@@ -276,8 +301,10 @@ YearEndResult RunYearEnd(const db::Connection& business, const db::Connection& s
                            .arg(later.text, later.account,
                                 later.net > 0 ? QStringLiteral("减少") : QStringLiteral("增加"),
                                 text::shortest(std::abs(later.net))));
-    if (!AccountSetCatalog::isSafeCode(code))
-        return refused(QStringLiteral("帐套编码只能由字母、数字、\"-\"和\"_\"组成!"), true);
+    if (const QString why = AccountSetCatalog::codeRefusal(code); !why.isEmpty())
+        return refused(why, true);
+    if (const QString why = AccountSetCatalog::nameRefusal(name); !why.isEmpty())
+        return refused(why);
     if (catalogue.scalar(QStringLiteral("select 1 from AcctSet where AcctCode = ?"), {code})
             .isValid())
         return refused(QStringLiteral("冲突,请重新输入帐套编码!"), true);
@@ -332,29 +359,45 @@ YearEndResult RunYearEnd(const db::Connection& business, const db::Connection& s
     } catch (const db::DbError& e) {
         return failed(e.message());
     }
-    // The note of what is to be registered goes with the folder: a kill between the move and
-    // the catalogue row leaves a set that the next start registers (FinishInterruptedYearEnds).
+    // The note of what is to be finished goes with the folder: a kill after the move leaves a
+    // set that the next start registers and notes as carried (FinishInterruptedYearEnds).
     {
         text::IniFile note(aside.path() + u'/' + kPendingNote);
         note.setValue(QStringLiteral("YearEnd"), QStringLiteral("Code"), code);
         note.setValue(QStringLiteral("YearEnd"), QStringLiteral("Name"), name);
         note.setValue(QStringLiteral("YearEnd"), QStringLiteral("Dates"), text::dateText(in.today));
+        note.setValue(QStringLiteral("YearEnd"), QStringLiteral("Year"), QString::number(year));
+        // The set the year came from, when it lies beside the new one (as every set does).
+        const QFileInfo from(QFileInfo(business.path()).absolutePath());
+        if (QFileInfo(from.absolutePath()).canonicalFilePath() ==
+            QFileInfo(dataRoot).canonicalFilePath())
+            note.setValue(QStringLiteral("YearEnd"), QStringLiteral("From"), from.fileName());
         if (!note.save())
             return failed(QStringLiteral("无法写入 ") + aside.path() + u'/' + kPendingNote);
         db::syncFile(aside.path() + u'/' + kPendingNote);
         db::syncFolder(aside.path());
     }
-    // In place, then registered: only a complete set is ever offered.
+    // In place, then registered and noted: only a complete set is ever offered.
     if (!QDir().rename(aside.path(), target))
         return failed(QStringLiteral("无法把新帐套移到 ") + QDir::toNativeSeparators(target));
     aside.setAutoRemove(false);
     db::syncFolder(dataRoot);
     QString why;
     if (!registerSet(catalogue, target, &why)) {
-        QDir(target).removeRecursively();
-        return failed(why);
+        // Not registered: nothing of it stays. Registered but not noted: the note stays for the
+        // next start to finish.
+        if (!catalogue.scalar(QStringLiteral("select 1 from AcctSet where AcctCode = ?"), {code})
+                 .isValid()) {
+            QDir(target).removeRecursively();
+            return failed(why);
+        }
+        return failed(QStringLiteral("新帐套 %1 已建立,但本帐套未能记下%2年已年结: %3\n"
+                                     "下次启动时将再次记下。")
+                          .arg(code)
+                          .arg(year)
+                          .arg(why));
     }
-    // The year stays closed here from now on (MonthClosing::undoRefusal).
+    // Noted already when the set lies beside the new one; here too for one that does not.
     try {
         reports::MonthClosing(business).noteCarried({year, code, name, in.today});
     } catch (const db::DbError& e) {

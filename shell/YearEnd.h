@@ -3,8 +3,10 @@
 #include "platform/db/Connection.h"
 
 #include <QDate>
+#include <QList>
 #include <QString>
 #include <functional>
+#include <utility>
 
 // Year-end closing: a new account set for the next year with the current set's master data,
 // remembered prices and stock, and December's closing balances, partner debts and stock as its
@@ -37,6 +39,10 @@ YearEndResult RunYearEnd(const db::Connection& business, const db::Connection& s
 
 // The tables carried into the new set, and those of them whose Id is the record's code.
 QStringList YearEndTables();
+
+// The bill tables of a business database with their number column (BillNo or FundBillNo): the
+// bills the month-end flags and the cost re-pricings.
+QList<std::pair<QString, QString>> NumberedBillTables(const db::Connection& business);
 
 // What a year-end cut off at its end leaves is put right at the next start: a finished set moved
 // into Data/ but not yet registered is registered, and abandoned work folders (Data/.yearend-*)

@@ -13,4 +13,9 @@ bool hasControlCharacter(const QString& s);
 // The words that refuse such a name; what names the thing refused.
 QString controlCharacterRefusal(const QString& what);
 
+// Why a name typed for what (a set's or a user's code or name) is refused, empty when it is
+// taken: a control or unseen character (a filler letter that shows blank among them), or more
+// than maxLength characters.
+QString nameRefusal(const QString& name, const QString& what, int maxLength);
+
 }  // namespace text

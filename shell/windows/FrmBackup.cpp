@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -79,20 +80,27 @@ void RestoreData() {
         backup::RestoreFilter());
     if (file.isEmpty())
         return;
-    if (const QStringList later = backup::YearEndsAfter(Login().DataPath, file);
-        !later.isEmpty() &&
-        !ui::askOkCancel(
-            QStringLiteral("提示！"),
-            QStringLiteral("这个备份是年结以前的数据,以下新帐套已由本帐套年结生成:\n") +
-                later.join(u'\n') +
-                QStringLiteral("\n恢复后本帐套与新帐套的期初数据可能不再相符。"
-                               "\n\n是否仍然恢复数据？"),
-            false))
+    // One question names all that the set would lose or part from.
+    QStringList warnings;
+    if (const QStringList later = backup::YearEndsAfter(Login().DataPath, file); !later.isEmpty())
+        warnings << QStringLiteral("这个备份是年结以前的数据,以下新帐套已由本帐套年结生成:\n") +
+                        later.join(u'\n') +
+                        QStringLiteral("\n恢复后本帐套与新帐套的期初数据可能不再相符。");
+    if (const QString lost = backup::RestoreLoss(Login().DataPath, file); !lost.isEmpty())
+        warnings << lost + QStringLiteral("\n(恢复前的数据会先另存一份在 ") +
+                        QDir::toNativeSeparators(backup::BackupFolder(Login().ExeDir)) +
+                        QStringLiteral(" 中)");
+    if (!warnings.isEmpty() && !ui::askOkCancel(QStringLiteral("提示！"),
+                                                warnings.join(QStringLiteral("\n\n")) +
+                                                    QStringLiteral("\n\n是否仍然恢复数据？"),
+                                                false))
         return;
     DMData().Close();
     QString err;
-    if (backup::Restore(Login().ExeDir, Login().DataPath, file, nullptr, &err))
-        ShowInfo(QStringLiteral("恢复成功！"));
+    QString kept;
+    if (backup::Restore(Login().ExeDir, Login().DataPath, file, &kept, &err))
+        ShowInfo(QStringLiteral("恢复成功！\n恢复前的数据已另存为:\n") +
+                 QDir::toNativeSeparators(kept));
     else
         ShowInfo(QStringLiteral("恢复不成功！\n") + err);
     reopenBusiness();
@@ -145,9 +153,7 @@ void TFrmBackupExit::backupAndLeave() {
 
 bool ChangeWithBackup(const QString& what, QProgressBar* progress,
                       const std::function<void()>& change, QString* keptCopy) {
-    const QString file = backup::BackupFolder(Login().ExeDir) + QStringLiteral("BckBefore") + what +
-                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")) +
-                         QStringLiteral(".QMB");
+    const QString file = backup::SafetyCopyName(Login().ExeDir, what);
     DMData().Close();
     QString err;
     const bool copied = backup::Backup(Login().DataPath, file, &err);

@@ -183,7 +183,7 @@ TFrmSysDate::TFrmSysDate(QWidget* parent) : TFrmBaseD(parent) {
 void TFrmSysDate::InitForm() {
     TFrmBaseD::InitForm();
     setWindowTitle(QStringLiteral("业务日期"));
-    DTPDate->setDate(QDate::currentDate());
+    DTPDate->setDate(Proposed.isValid() ? Proposed : QDate::currentDate());
     DTPDate->setFocus();
 }
 
@@ -210,8 +210,9 @@ void TFrmSysDate::done(int r) {
     TFrmBaseD::done(r);
 }
 
-void ConfirmBusinessDate() {
+void ConfirmBusinessDate(const QDate& proposed) {
     TFrmSysDate dlg;
+    dlg.Proposed = proposed;
     ui::DialogRunner::instance().exec(&dlg);
     Login().SysDate = dlg.DTPDate->date();
 }

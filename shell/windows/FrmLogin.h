@@ -42,6 +42,7 @@ public:
 
     QDateEdit* DTPDate;
     QPushButton* BitBtn1;
+    QDate Proposed;  // offered when the dialog opens; today when not set
 
     void confirm();
     void done(int r) override;
@@ -82,8 +83,9 @@ QString LoginUser();
 // Asks the logged-in user, once on this PC (PcLoginRecord), to set a password now; he may
 // decline (更换口令 stays where it is).
 void OfferPassword();
-// Shows the business-date dialog; SysDate holds the date afterwards.
-void ConfirmBusinessDate();
+// Shows the business-date dialog offering proposed (today when not given); SysDate holds the
+// date afterwards.
+void ConfirmBusinessDate(const QDate& proposed = {});
 // Locks the screen until the user's password is typed.
 void LockScreen();
 // How 退出系统 of the screen lock ends the program (the main window sets it).

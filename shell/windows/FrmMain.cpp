@@ -708,9 +708,12 @@ void TFrmMain::NChangeAccountClick() {
         backToPrevious();
         return;
     }
-    // A new day since the business date was set: it is asked again.
-    if (Today() != m_dateAskedOn) {
-        ConfirmBusinessDate();
+    // A new day since the business date was set: it is asked again. So it is when the set
+    // entered does not take it (a new year's set starts after it), offering the set's own date.
+    if (Today() != m_dateAskedOn ||
+        !login::BusinessDateAllowed(DMSystem().SysConn(), ctx.SysDate)) {
+        const QDate from = Today() != m_dateAskedOn ? Today() : ctx.SysDate;
+        ConfirmBusinessDate(login::BusinessDateFor(DMSystem().SysConn(), from, Today()));
         m_dateAskedOn = Today();
     }
     try {

@@ -244,19 +244,26 @@ void TFrmUseradd::confirm() {
             accept();
             return;
         case users::Saved::Incomplete:
-            ShowInfo(QStringLiteral("用户数据不完整，请重新输入"));
-            Editpassword->setFocus();
+        case users::Saved::BadCharacter: {
+            // The field and the rule are named; the focus goes to that field.
+            using Field = users::FieldRefusal::Field;
+            const users::FieldRefusal why = users::CheckFields(
+                EditCode->text().trimmed(), Editname->text().trimmed(), ComboBox1->currentText());
+            ShowInfo(why.message);
+            if (why.field == Field::Duty)
+                ComboBox1->setFocus();
+            else if (why.field == Field::Name)
+                Editname->setFocus();
+            else
+                EditCode->setFocus();
             return;
+        }
         case users::Saved::Mismatch:
             ShowInfo(QStringLiteral("密码不一致，请重新输入"));
             Editpassword->setFocus();
             return;
         case users::Saved::Duplicate:
             ShowInfo(QStringLiteral("用户编码重复，请重新输入"));
-            EditCode->setFocus();
-            return;
-        case users::Saved::BadCharacter:
-            ShowInfo(text::controlCharacterRefusal(QStringLiteral("用户编码或用户名")));
             EditCode->setFocus();
             return;
     }

@@ -223,12 +223,11 @@ void TFrmNewAccount::confirm() {
             EditCode->setFocus();
             return;
         case AccountSetCatalog::Created::BadCode:
-            ui::information(QString(),
-                            QStringLiteral("帐套编码只能由字母、数字、\"-\"和\"_\"组成!"));
+            ui::information(QString(), err);
             EditCode->setFocus();
             return;
         case AccountSetCatalog::Created::BadName:
-            ui::information(QString(), text::controlCharacterRefusal(QStringLiteral("帐套名称")));
+            ui::information(QString(), err);
             EditAccount->setFocus();
             return;
         case AccountSetCatalog::Created::Failed:

@@ -113,6 +113,66 @@ TEST_F(AccountSetsTest, ACodeOrNameWithAControlCharacterIsRefusedWithAMessage) {
     EXPECT_TRUE(catalog.list().isEmpty());
 }
 
+// Codes and names that look empty, that a Windows PC holding the share cannot open as a folder,
+// or that are too long are refused with the rule; the names sets always had stay good.
+TEST_F(AccountSetsTest, NamesThatLookEmptyOrThatWindowsCannotOpenAreRefusedWithTheRule) {
+    const QString filler = QString(QChar(0x3164));
+    const QString unseen = QStringLiteral("中不能有控制字符或看不见的字符");
+    const QString device = QStringLiteral("Windows 的设备名");
+    struct Case {
+        QString code, name;
+        AccountSetCatalog::Created result;
+        QString says;
+    };
+    using C = AccountSetCatalog::Created;
+    const QString name = QStringLiteral("新公司");
+    const QList<Case> cases = {
+        {filler, name, C::BadCode, QStringLiteral("帐套编码") + unseen},
+        {QStringLiteral("A") + filler, name, C::BadCode, QStringLiteral("帐套编码") + unseen},
+        {QStringLiteral("CON"), name, C::BadCode, device},
+        {QStringLiteral("con"), name, C::BadCode, device},
+        {QStringLiteral("Nul"), name, C::BadCode, device},
+        {QStringLiteral("AUX"), name, C::BadCode, device},
+        {QStringLiteral("PRN"), name, C::BadCode, device},
+        {QStringLiteral("COM1"), name, C::BadCode, device},
+        {QStringLiteral("lpt9"), name, C::BadCode, device},
+        {QStringLiteral("COM¹"), name, C::BadCode, device},
+        {QStringLiteral("abc."), name, C::BadCode, QStringLiteral("只能由字母、数字")},
+        {QString(31, u'1'), name, C::BadCode, QStringLiteral("帐套编码最多30个字符")},
+        {QStringLiteral("009"), filler, C::BadName, QStringLiteral("帐套名称") + unseen},
+        {QStringLiteral("009"), QStringLiteral("新") + filler, C::BadName,
+         QStringLiteral("帐套名称") + unseen},
+        {QStringLiteral("009"), QString(61, u'帐'), C::BadName,
+         QStringLiteral("帐套名称最多60个字符")},
+    };
+    for (const Case& c : cases) {
+        NewAccountSet s = set(c.code);
+        s.name = c.name;
+        QString err;
+        EXPECT_EQ(catalog.create(s, &err), c.result) << c.code.toStdString();
+        EXPECT_TRUE(err.contains(c.says)) << c.code.toStdString() << ": " << err.toStdString();
+    }
+    EXPECT_TRUE(dataEntries().isEmpty());
+    EXPECT_TRUE(catalog.list().isEmpty());
+
+    // The window names the rule and keeps the focus on the code.
+    TFrmNewAccount w(catalog);
+    w.show();
+    w.EditCode->setFocus();
+    QTest::keyClicks(w.EditCode, QStringLiteral("COM1"));
+    w.EditAccount->setText(name);
+    w.BitBtn1->click();
+    EXPECT_TRUE(messages.lastText().contains(device)) << messages.lastText().toStdString();
+    EXPECT_TRUE(catalog.list().isEmpty());
+
+    for (const QString& code : {QStringLiteral("CONSOLE"), QStringLiteral("COM10"),
+                                QStringLiteral("LPT"), QString(30, u'9')}) {
+        NewAccountSet s = set(code);
+        s.name = QString(60, u'帐');
+        EXPECT_EQ(catalog.create(s), C::Ok) << code.toStdString();
+    }
+}
+
 TEST_F(AccountSetsTest, AnExistingFolderOrAMissingTemplateLeavesNothingBehind) {
     QDir(dir.file(QStringLiteral("Data"))).mkdir(QStringLiteral("007"));
     QFile marker(dir.file(QStringLiteral("Data/007/keep.txt")));

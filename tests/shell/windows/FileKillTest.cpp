@@ -4,6 +4,7 @@
 #include "base/DataModules.h"
 #include "base/LoginContext.h"
 #include "platform/db/DatabaseCheck.h"
+#include "reports/MonthClosing.h"
 #include "shell/BackupRestore.h"
 #include "shell/YearEnd.h"
 #include "shell/windows/Startup.h"
@@ -130,6 +131,21 @@ void expectWhole(const QString& op, const QString& root, bool backupDone, const 
         EXPECT_TRUE(goods == kGoods || goods == kBackupGoods) << when << " goods " << goods;
     else
         EXPECT_EQ(goods, kGoods) << when;
+    // Whatever the kill cut off, the years carried into new sets stay noted in the set they came
+    // from: its December stays closed and the year is not carried a second time.
+    QSet<QString> noted;
+    {
+        db::Connection c(business(root));
+        ASSERT_TRUE(c.open()) << when;
+        for (const auto& y : reports::MonthClosing(c).carriedYears())
+            noted.insert(QString::number(y.year) + u' ' + y.code);
+        if (!noted.isEmpty()) {
+            EXPECT_FALSE(reports::MonthClosing(c).undoRefusal({2025, 12}).isEmpty()) << when;
+        }
+    }
+    if (op == u"restore") {
+        EXPECT_TRUE(noted.contains(QStringLiteral("2025 OLD"))) << when;
+    }
     if (op == u"backup" && backupDone) {
         // Once there, a backup is never lost and never half of one.
         const QString bck = backupFile(root, QStringLiteral("Bck.QMB"));
@@ -146,6 +162,12 @@ void expectWhole(const QString& op, const QString& root, bool backupDone, const 
         const QStringList folders =
             QDir(root + QStringLiteral("Data")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
         EXPECT_EQ(registered, QSet<QString>(folders.begin(), folders.end())) << when;
+        for (const QString& code : registered) {
+            if (code != kCode) {
+                EXPECT_TRUE(noted.contains(QStringLiteral("2025 ") + code))
+                    << when << " " << code.toStdString();
+            }
+        }
         for (const QString& code : folders) {
             const QString set = root + QStringLiteral("Data/") + code;
             EXPECT_EQ(db::databaseProblem(set + QStringLiteral("/GoodsManage.mdb"),
@@ -201,6 +223,12 @@ TEST_P(FileKillTest, EveryKillLeavesOneWholeSet) {
         fillGoods(*biz, kGoods);
     }
     ASSERT_TRUE(backup::Backup(dataPath(root), backupFile(root, QStringLiteral("A.QMB"))));
+    if (op == u"restore") {
+        // A year carried before the backups were taken back: the note must stay through them.
+        auto biz = dir.open(QStringLiteral("Data/001/GoodsManage.mdb"));
+        reports::MonthClosing(*biz).noteCarried(
+            {2025, QStringLiteral("OLD"), QStringLiteral("旧年度"), QDate(2026, 1, 2)});
+    }
 
     // Three kills by default, however long they take; JXC_KILLS asks for more.
     const bool asked = qEnvironmentVariableIntValue("JXC_KILLS") > 0;

@@ -15,10 +15,12 @@
 #include "tests/shell/windows/AppFixture.h"
 
 #include <QDateEdit>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QSet>
 #include <QTableView>
 #include <thread>
 
@@ -155,6 +157,18 @@ protected:
         biz().exec(QStringLiteral("insert into Monstat (Years, Months) values (2026, ?)"), {month});
     }
     int monthRows() { return count(biz(), QStringLiteral("select count(*) from Monstat")); }
+    // The safety copy a restore's message names (its last line); empty when it names none or
+    // the file is not there.
+    QString namedCopy() {
+        const QString text = messages.lastText();
+        const QString prefix = QStringLiteral("恢复成功！\n恢复前的数据已另存为:\n");
+        if (!text.startsWith(prefix))
+            return {};
+        const QString file = QDir::fromNativeSeparators(text.mid(prefix.size()));
+        return QFileInfo(file).isFile() && file.startsWith(backup::BackupFolder(dir.path()))
+                   ? file
+                   : QString();
+    }
 };
 
 // The big actions each leave one row: who, what, which month or file.
@@ -204,13 +218,14 @@ TEST_F(BackupTest, BigActionsEachWriteOneRow) {
     ASSERT_EQ(users::Add(sys(), QStringLiteral("op"), QStringLiteral("甲"),
                          QStringLiteral("操作员"), {}, {}),
               users::Saved::Ok);
+    expectRow(8, QStringLiteral("用户新增 op"));
     RightsEditor rights(sys(), QStringLiteral("op"));
     rights.load();
     rights.save();  // nothing changed: no row
-    EXPECT_EQ(count(sys(), QStringLiteral("select count(*) from SystemLog")), 7);
+    EXPECT_EQ(count(sys(), QStringLiteral("select count(*) from SystemLog")), 8);
     rights.toggle(0, RightsEditor::RRun);
     rights.save();
-    expectRow(8, QStringLiteral("用户权限 op"));
+    expectRow(9, QStringLiteral("用户权限 op"));
 }
 
 TEST_F(BackupTest, TheBackupAtExitIsOfferedOnlyWithTheBackupRight) {
@@ -294,9 +309,10 @@ TEST_F(BackupTest, MenuCommandsReportAndReopenTheConnection) {
 
     addRow(2);
     messages.answer(0);
+    messages.answer(0);  // what the restore loses: the month closed since
     dialogs.nextFile(dir.file(QStringLiteral("Backup/menu.QMB")));
     RestoreData();
-    EXPECT_EQ(messages.lastText(), QStringLiteral("恢复成功！"));
+    EXPECT_FALSE(namedCopy().isEmpty()) << messages.lastText().toStdString();
     EXPECT_EQ(monthRows(), 1);
 
     messages.answer(0);
@@ -331,7 +347,7 @@ TEST_F(BackupTest, ABackupFromBeforeTheYearEndWarnsAndTheYearStaysClosed) {
     messages.answer(0);
     dialogs.nextFile(dir.file(QStringLiteral("Backup/before.QMB")));
     RestoreData();
-    EXPECT_EQ(messages.lastText(), QStringLiteral("恢复成功！"));
+    EXPECT_FALSE(namedCopy().isEmpty()) << messages.lastText().toStdString();
     EXPECT_EQ(monthRows(), 1);
     // December went into the new set all the same: it stays closed here.
     EXPECT_EQ(reports::MonthClosing(biz()).carriedInto(2026), QStringLiteral("002 二七年"));
@@ -345,9 +361,87 @@ TEST_F(BackupTest, ABackupFromBeforeTheYearEndWarnsAndTheYearStaysClosed) {
     messages.answer(0);
     dialogs.nextFile(dir.file(QStringLiteral("Backup/after.QMB")));
     RestoreData();
-    EXPECT_EQ(messages.texts(),
-              (QStringList{QStringLiteral("恢复前,用户不能进行任何操作,\n\n是否现在恢复数据？"),
-                           QStringLiteral("恢复成功！")}));
+    ASSERT_EQ(messages.texts().size(), 2);
+    EXPECT_EQ(messages.texts().first(),
+              QStringLiteral("恢复前,用户不能进行任何操作,\n\n是否现在恢复数据？"));
+    EXPECT_FALSE(namedCopy().isEmpty()) << messages.lastText().toStdString();
+}
+
+// Restoring an older backup names, before anything is replaced, the bills and the closed months
+// it would lose, and afterwards the safety copy of what was replaced.
+TEST_F(BackupTest, RestoringAnOlderBackupSaysWhatIsLostAndWhereTheSafetyCopyIs) {
+    const auto addSale = [this](const QString& number, const QString& date) {
+        biz().exec(QStringLiteral("insert into GoodsOut (BillNo, Dates) values (?, ?)"),
+                   {number, date});
+    };
+    addSale(QStringLiteral("XS260110001"), QStringLiteral("2026-01-10"));
+    addSale(QStringLiteral("XS260220001"), QStringLiteral("2026-02-20"));
+    addRow(1);
+    const QString march = dir.file(QStringLiteral("Backup/march.QMB"));
+    DMData().Close();
+    ASSERT_TRUE(backup::Backup(Login().DataPath, march));
+    ASSERT_TRUE(DMData().Reopen(Login().DataPath));
+    for (int month = 3; month <= 12; ++month)
+        addSale(QStringLiteral("XS26%1").arg(month, 2, 10, QChar(u'0')) + QStringLiteral("05001"),
+                QStringLiteral("2026-%1-05").arg(month, 2, 10, QChar(u'0')));
+    biz().exec(
+        QStringLiteral("insert into GoodsGet (FundBillNo, Dates) values "
+                       "('SK261130001', '2026-11-30')"));
+    for (int month = 2; month <= 11; ++month)
+        addRow(month);
+
+    // "No" to the question: nothing is replaced.
+    messages.clear();
+    messages.answer(0);
+    messages.answer(1);
+    dialogs.nextFile(march);
+    RestoreData();
+    ASSERT_EQ(messages.requests().size(), 2);
+    const QString question = messages.lastText();
+    EXPECT_TRUE(question.contains(QStringLiteral("2026年3月至2026年12月的 11 张单据")))
+        << question.toStdString();
+    EXPECT_TRUE(question.contains(QStringLiteral("2026年2月至2026年11月的月结")))
+        << question.toStdString();
+    EXPECT_TRUE(question.contains(QDir::toNativeSeparators(backup::BackupFolder(dir.path()))))
+        << question.toStdString();
+    EXPECT_EQ(monthRows(), 11);
+
+    messages.answer(0);
+    messages.answer(0);
+    dialogs.nextFile(march);
+    RestoreData();
+    EXPECT_EQ(monthRows(), 1);
+    const QString copy = namedCopy();
+    ASSERT_FALSE(copy.isEmpty()) << messages.lastText().toStdString();
+    db::Connection kept(copy);
+    ASSERT_TRUE(kept.open());
+    EXPECT_EQ(kept.scalar(QStringLiteral("select count(*) from GoodsOut")).toInt(), 12);
+}
+
+// Two restores one after the other (within one second) each keep their own safety copy.
+TEST_F(BackupTest, EveryRestoreKeepsItsOwnSafetyCopy) {
+    addRow(1);
+    const QString file = dir.file(QStringLiteral("Backup/one.QMB"));
+    DMData().Close();
+    ASSERT_TRUE(backup::Backup(Login().DataPath, file));
+    QStringList kept;
+    for (int i = 0; i < 3; ++i) {
+        QString copy;
+        ASSERT_TRUE(backup::Restore(dir.path(), Login().DataPath, file, &copy));
+        kept << copy;
+    }
+    EXPECT_EQ(QSet<QString>(kept.begin(), kept.end()).size(), 3) << kept.join(u' ').toStdString();
+    for (const QString& copy : kept)
+        EXPECT_TRUE(QFileInfo(copy).isFile()) << copy.toStdString();
+    // Named by the second, then numbered.
+    const QDateTime now(QDate(2026, 3, 15), QTime(10, 0, 0));
+    const QString first = backup::SafetyCopyName(dir.path(), QStringLiteral("Restore"), now);
+    EXPECT_EQ(QFileInfo(first).fileName(), QStringLiteral("BckBeforeRestore20260315100000.QMB"));
+    ASSERT_TRUE(QFile(first).open(QIODevice::WriteOnly));
+    EXPECT_EQ(
+        QFileInfo(backup::SafetyCopyName(dir.path(), QStringLiteral("Restore"), now)).fileName(),
+        QStringLiteral("BckBeforeRestore20260315100000-2.QMB"));
+    ASSERT_TRUE(DMData().Reopen(Login().DataPath));
 }
 
 TEST_F(BackupTest, ADamagedDatabaseIsReportedNotBackedUp) {

@@ -1057,6 +1057,48 @@ TEST_F(MainWindowTest, ReloginOnANewDayAsksForTheBusinessDate) {
     EXPECT_EQ(main->StatusPanel[2]->text().contains(QStringLiteral("2026年3月2日")), true);
 }
 
+// 重新登录 into the new year's set on the day of the year-end: the old year's business date lies
+// before that set's books, so the date is asked again, offering the set's first day, and one
+// Enter takes it.
+TEST_F(MainWindowTest, ReloginIntoANewYearsSetOffersItsOwnDate) {
+    today = QDate(2026, 12, 31);
+    scriptLogin(dialogs, QStringLiteral("Admin"), {}, QDate(2026, 12, 31));
+    ASSERT_TRUE(main->InitForm());
+    chooser.code = QStringLiteral("Y2027");
+    chooser.name = QStringLiteral("二七年");
+    chooser.dataPath = dir.addAccountSet(chooser.code, chooser.name);
+    {
+        auto other = dir.open(QStringLiteral("Data/Y2027/SysData.mdb"));
+        other->exec(QStringLiteral("delete from AcctInfo"));
+        other->exec(
+            QStringLiteral("insert into AcctInfo (AcctName, IsStart, StartDate) "
+                           "values ('二七年', 1, '2027-01-01')"));
+    }
+    scriptLogin(dialogs, QStringLiteral("Admin"), {});
+    QDate offered;
+    dialogs.onNext([&offered](QDialog* d) {
+        auto* date = child<QDateEdit>(d, "DTPDate");
+        offered = date->date();
+        QTest::keyClick(date, Qt::Key_Return);
+    });
+    ASSERT_TRUE(main->Click(QStringLiteral("NChangeAccount")));
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(offered, QDate(2027, 1, 1));
+    EXPECT_EQ(Login().AcctCode, QStringLiteral("Y2027"));
+    EXPECT_EQ(Login().SysDate, QDate(2027, 1, 1));
+    EXPECT_TRUE(main->StatusPanel[2]->text().contains(QStringLiteral("2027年1月1日")))
+        << main->StatusPanel[2]->text().toStdString();
+
+    // Back into the old year's set the same day: its books take the date, nothing is asked.
+    chooser.code = QStringLiteral("001");
+    chooser.name = QStringLiteral("测试帐套");
+    chooser.dataPath = setDir;
+    scriptLogin(dialogs, QStringLiteral("Admin"), {});
+    ASSERT_TRUE(main->Click(QStringLiteral("NChangeAccount")));
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(Login().SysDate, QDate(2027, 1, 1));
+}
+
 TEST_F(MainWindowTest, InputMethodMenuStoresTheChoice) {
     Login().CurrImeName = QStringLiteral("fcitx");
     main->SetInputMethods({QStringLiteral("ibus"), QStringLiteral("fcitx")});

@@ -107,6 +107,50 @@ TEST_F(UserAdminTest, ACodeOrNameWithAControlCharacterIsRefused) {
     EXPECT_EQ(rightsRows(QStringLiteral("a")), 0);
 }
 
+// Codes and names that look empty or run on are refused like control characters; the field
+// and the rule are named.
+TEST_F(UserAdminTest, CodesAndNamesThatLookEmptyOrRunOnAreRefused) {
+    using users::Saved;
+    using Field = users::FieldRefusal::Field;
+    const QString filler = QString(QChar(0x3164));
+    struct Case {
+        QString code, name;
+        Field field;
+        QString says;
+    };
+    const QList<Case> cases = {
+        {filler, QStringLiteral("张三"), Field::Code, QStringLiteral("用户代码中不能有控制字符")},
+        {QStringLiteral("002"), filler, Field::Name, QStringLiteral("用户名称中不能有控制字符")},
+        {QStringLiteral("00") + filler, QStringLiteral("张三"), Field::Code,
+         QStringLiteral("用户代码中不能有控制字符")},
+        {QString(21, u'a'), QStringLiteral("张三"), Field::Code,
+         QStringLiteral("用户代码最多20个字符")},
+        {QString(1000, u'a'), QStringLiteral("张三"), Field::Code,
+         QStringLiteral("用户代码最多20个字符")},
+        {QStringLiteral("002"), QString(31, u'张'), Field::Name,
+         QStringLiteral("用户名称最多30个字符")},
+        {QStringLiteral("002"), QString(1000, u'张'), Field::Name,
+         QStringLiteral("用户名称最多30个字符")},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(users::Add(sys(), c.code, c.name, QStringLiteral("操作员"), {}, {}),
+                  Saved::BadCharacter)
+            << c.says.toStdString();
+        EXPECT_EQ(users::Edit(sys(), QStringLiteral("Admin"), c.code, c.name,
+                              QStringLiteral("超级用户"), {}, {}),
+                  Saved::BadCharacter)
+            << c.says.toStdString();
+        const users::FieldRefusal why =
+            users::CheckFields(c.code, c.name, QStringLiteral("操作员"));
+        EXPECT_EQ(why.field, c.field) << c.says.toStdString();
+        EXPECT_TRUE(why.message.startsWith(c.says)) << why.message.toStdString();
+    }
+    EXPECT_EQ(count(sys(), QStringLiteral("select count(*) from SystemUser")), 1);
+    EXPECT_EQ(
+        users::Add(sys(), QString(20, u'a'), QString(30, u'张'), QStringLiteral("操作员"), {}, {}),
+        Saved::Ok);
+}
+
 TEST_F(UserAdminTest, EditingKeepsAnUntypedPasswordAndMovesTheRights) {
     ASSERT_EQ(users::Add(sys(), QStringLiteral("001"), QStringLiteral("张三"),
                          QStringLiteral("操作员"), QStringLiteral("Pw"), QStringLiteral("Pw")),
@@ -452,6 +496,50 @@ TEST_F(UserAdminTest, EnterOnTheFocusedOkOfANewUserSavesIt) {
                                           "and UseName = 'Li'")),
               1);
     EXPECT_TRUE(login::CheckPassword(sys(), QStringLiteral("002"), QStringLiteral("pw")));
+}
+
+// 用户新增 by keys without a duty: the message names the field and the focus goes to it; chosen
+// then, the user is added and the system log gets its row.
+TEST_F(UserAdminTest, ANewUserWithoutADutyIsAskedForItAndTheAddIsLogged) {
+    Login().UseName = QStringLiteral("系统管理员");
+    TFrmRightSet w;
+    w.show();
+    dialogs.onNext([this](QDialog* d) {
+        auto* add = dynamic_cast<TFrmUseradd*>(d);
+        ASSERT_NE(add, nullptr);
+        add->show();
+        QApplication::setActiveWindow(add);
+        add->EditCode->setFocus();
+        QTest::keyClicks(add->EditCode, QStringLiteral("003"));
+        QTest::keyClick(add->EditCode, Qt::Key_Return);
+        QTest::keyClicks(add->Editname, QStringLiteral("王五"));
+        QTest::keyClick(add->Editname, Qt::Key_Return);
+        ASSERT_TRUE(add->ComboBox1->hasFocus());
+        QTest::keyClick(add->ComboBox1, Qt::Key_Return);  // no duty chosen
+        QTest::keyClick(add->Editpassword, Qt::Key_Return);
+        QTest::keyClick(add->EditPassword1, Qt::Key_Return);
+        ASSERT_TRUE(add->BtOK->hasFocus());
+        messages.answer(0);  // 是否确定完成!
+        QTest::keyClick(add->BtOK, Qt::Key_Return);
+        EXPECT_EQ(messages.lastText(), QStringLiteral("用户数据不完整，请选择职务"));
+        EXPECT_TRUE(add->ComboBox1->hasFocus());
+        EXPECT_NE(add->result(), QDialog::Accepted);
+
+        QTest::keyClick(add->ComboBox1, Qt::Key_Down);
+        QTest::keyClick(add->ComboBox1, Qt::Key_Return);
+        for (QLineEdit* e : {add->Editpassword, add->EditPassword1})
+            QTest::keyClick(e, Qt::Key_Return);
+        messages.answer(0);
+        QTest::keyClick(add->BtOK, Qt::Key_Return);
+        EXPECT_EQ(add->result(), QDialog::Accepted);
+    });
+    w.BtAdd->click();
+    EXPECT_EQ(count(sys(), QStringLiteral("select count(*) from SystemUser where UseCode = '003' "
+                                          "and Duty = '操作员'")),
+              1);
+    EXPECT_EQ(count(sys(), QStringLiteral("select count(*) from SystemLog where ModuleCode = "
+                                          "'用户新增 003' and Type = '执行'")),
+              1);
 }
 
 }  // namespace

@@ -250,6 +250,28 @@ TEST_F(YearEndTest, ABalanceAdjustmentOfTheNewYearIsTakenBackByAnother) {
               QStringLiteral("现金|930|930"));
 }
 
+// A year-end stopped between the new set and the note here that the year went into it (a kill,
+// or as here a write refused) is finished by the next start: December stays closed, so the year
+// is not reopened and carried a second time.
+TEST_F(YearEndTest, TheNoteThatTheYearWasCarriedIsFinishedAfterAStop) {
+    biz->execScript(
+        QStringLiteral("create trigger NoNote before insert on YearCarried begin "
+                       "select raise(abort, '磁盘已满'); end;"));
+    const YearEndResult r = run(QStringLiteral("2025"), QStringLiteral("002"));
+    EXPECT_EQ(r.kind, YearEndResult::Kind::Failed);
+    EXPECT_TRUE(r.message.contains(QStringLiteral("磁盘已满"))) << r.message.toStdString();
+    EXPECT_EQ(catalogueRows(), 2);  // the new set is whole and registered
+    EXPECT_FALSE(reports::MonthClosing(*biz).carriedInto(2025));
+
+    biz->execScript(QStringLiteral("drop trigger NoNote;"));
+    EXPECT_EQ(FinishInterruptedYearEnds(*cat, dir.path()), QStringList{QStringLiteral("登记 002")});
+    EXPECT_EQ(reports::MonthClosing(*biz).carriedInto(2025), QStringLiteral("002 二六年"));
+    EXPECT_FALSE(reports::MonthClosing(*biz).undoRefusal({2025, 12}).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("Data/002/YearEnd.pending"))));
+    EXPECT_EQ(catalogueRows(), 2);
+    EXPECT_EQ(FinishInterruptedYearEnds(*cat, dir.path()), QStringList());
+}
+
 TEST_F(YearEndTest, RefusalsAndFailuresLeaveNoSetBehind) {
     struct Case {
         const char* year;
@@ -268,6 +290,18 @@ TEST_F(YearEndTest, RefusalsAndFailuresLeaveNoSetBehind) {
         {"2025", "../x", "n", "帐套编码只能由字母、数字、\"-\"和\"_\"组成!",
          YearEndResult::Kind::Refused},
         {"2025", "001", "n", "冲突,请重新输入帐套编码!", YearEndResult::Kind::Refused},
+        {"2025", "Com1", "n",
+         "帐套编码不能是 Windows 的设备名(CON、PRN、AUX、NUL、COM1至COM9、LPT1至LPT9):"
+         "这样的帐套目录在 Windows 电脑上打不开。请换一个编码!",
+         YearEndResult::Kind::Refused},
+        {"2025", "\u3164", "n",
+         "帐套编码中不能有控制字符或看不见的字符(如换行、制表符、空字符、零宽空格或显示为空白的"
+         "填充字符),请重新输入!",
+         YearEndResult::Kind::Refused},
+        {"2025", "002", "\u3164",
+         "帐套名称中不能有控制字符或看不见的字符(如换行、制表符、空字符、零宽空格或显示为空白的"
+         "填充字符),请重新输入!",
+         YearEndResult::Kind::Refused},
         {"2025", "left", "n", "帐套编码 left 已被占用: 目录", YearEndResult::Kind::Failed},
     };
     for (const Case& c : cases) {
