@@ -336,6 +336,7 @@ TEST_F(ImportWizard, ColumnsPastTheColumnCountAreNamed) {
         Click(w.BtnNext);
         EXPECT_EQ(w.Pages->currentIndex(), 1);
         EXPECT_EQ(w.ImportTable().fieldCount(), 21);
+        Shot(&w, S(u"import-wide-book"));
         EXPECT_TRUE(messages.lastText().contains(S(u"估计列数改为28")))
             << messages.lastText().toStdString();
         w.close();
