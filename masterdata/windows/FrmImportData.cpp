@@ -271,28 +271,28 @@ void TFrmImportData::FileClick() {
 
 bool TFrmImportData::readSource(int columns) {
     QString error;
+    QStringList notes;  // what the reading left out
     bool ok = false;
     TaskProgress progress(this, QStringLiteral("正在读取文件..."));
     if (RbDbf->isChecked()) {
-        QStringList notes;
         ok = ImportDbfToMemTable(
             EditFile->text(), m_import, &error, &notes,
             [&progress](int permille) { return progress.step(permille, 1000); });
-        if (ok && !notes.isEmpty())
-            ShowInfo(notes.join(u'\n'));
     } else {
         SheetChoice sheet{m_sheet, {}, {}};
         ok = ImportExcelToMemTable(
             EditFile->text(), Number(EditStartRow, 1), m_import, Number(EditRowCount, 30), columns,
             &error,
             [&progress](int permille) { return progress.step(permille, permille < 0 ? 0 : 1000); },
-            &sheet);
+            &sheet, &notes);
         if (ok)
             m_sheet = sheet.read;
         showSheets(ok ? sheet.visible : QStringList());
     }
     if (!ok)
         ShowInfo(error.isEmpty() ? QStringLiteral("没有发现Excel,或是设置有误!") : error);
+    else if (!notes.isEmpty())
+        ShowInfo(notes.join(u'\n'));
     return ok;
 }
 

@@ -74,23 +74,30 @@ public:
 
     // A stream of the root storage by name; empty when there is none.
     QByteArray stream(const QString& name) const {
+        const qsizetype at = entry(name);
+        if (at < 0)
+            return {};
+        const quint32 start = u32(m_directory, at + 0x74);
+        const quint32 size = u32(m_directory, at + 0x78);
+        return size < m_cutoff ? miniChain(start, size) : chain(start, size);
+    }
+    bool holds(const QString& name) const { return entry(name) >= 0; }
+
+private:
+    // Where the directory holds a stream of this name; -1 when it does not.
+    qsizetype entry(const QString& name) const {
         for (qsizetype at = 0; at + 128 <= m_directory.size(); at += 128) {
             const int bytes = std::min<int>(u16(m_directory, at + 0x40), 64);
             if (m_directory[at + 0x42] != 2 || bytes < 2)
                 continue;
-            QString entry;
+            QString text;
             for (int i = 0; i + 1 < bytes - 1; i += 2)
-                entry += QChar(u16(m_directory, at + i));
-            if (entry.compare(name, Qt::CaseInsensitive) != 0)
-                continue;
-            const quint32 start = u32(m_directory, at + 0x74);
-            const quint32 size = u32(m_directory, at + 0x78);
-            return size < m_cutoff ? miniChain(start, size) : chain(start, size);
+                text += QChar(u16(m_directory, at + i));
+            if (text.compare(name, Qt::CaseInsensitive) == 0)
+                return at;
         }
-        return {};
+        return -1;
     }
-
-private:
     qsizetype offsetOf(quint32 sector) const {
         const qint64 at = (static_cast<qint64>(sector) + 1) * m_sector;
         return sector >= kEndOfChain - 8 || at + m_sector > m_file.size() ? -1 : at;
@@ -261,6 +268,8 @@ BiffBook readBiff(const QByteArray& file) {
     QByteArray book = compound.stream(QStringLiteral("Workbook"));
     if (book.isEmpty())
         book = compound.stream(QStringLiteral("Book"));
+    else
+        out.bookBeside = compound.holds(QStringLiteral("Book"));
     out.version = bofVersion(book);
     if (out.version != kBiff8)
         return out;
@@ -362,19 +371,33 @@ BiffBook readBiff(const QByteArray& file) {
                 formulas.insert(cell);
                 pendingText = {-1, -1};
                 XlsxCell value;
-                // The formula's tokens; the last one a concatenation means a text result.
+                // The formula's tokens; the last one a concatenation means a text result, an
+                // arithmetic or comparing operator one that is never an empty text.
                 const int tokens = u16(book, data + 20);
-                const bool textResult =
-                    tokens > 0 && 22 + tokens <= length && book[data + 21 + tokens] == 0x08;
-                if (u16(book, data + 12) != 0xFFFF) {
-                    double v = 0;
+                const int last = tokens > 0 && 22 + tokens <= length
+                                     ? static_cast<unsigned char>(book[data + 21 + tokens])
+                                     : -1;
+                const bool textResult = last == 0x08;
+                const bool neverEmpty = (last >= 0x03 && last <= 0x07) ||
+                                        (last >= 0x09 && last <= 0x0E) ||
+                                        (last >= 0x12 && last <= 0x14);
+                // Writers that leave the computing to the reader keep 0 or an empty result and
+                // mark the cell to be calculated on loading.
+                const bool calcOnLoad = u16(book, data + 14) & 0x0002;
+                const bool kept = u16(book, data + 12) == 0xFFFF;
+                const bool blank = kept && book[data + 6] == 3;
+                double v = 0;
+                if (!kept)
                     std::memcpy(&v, book.constData() + data + 6, sizeof v);
+                // A kept empty text is a formula's "" (as Excel saves it) unless it cannot be.
+                if ((!kept && v == 0 && (textResult || calcOnLoad)) ||
+                    (blank && (calcOnLoad || neverEmpty))) {
+                    value.kind = XlsxCell::Formula;
+                    put(row, col, value);
+                    continue;
+                }
+                if (!kept) {
                     value = number(std::isfinite(v) ? v : 0, xf);
-                    // Some programs keep no text result, only 0: the value is not known.
-                    if (textResult && v == 0) {
-                        value.kind = XlsxCell::Formula;
-                        value.text.clear();
-                    }
                 } else if (book[data + 6] == 0) {
                     pendingText = cell;
                     continue;

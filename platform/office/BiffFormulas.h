@@ -22,6 +22,9 @@ inline constexpr int kBiff8 = 0x0600;  // the BOF version of Excel 97 and later
 struct BiffBook {
     int version = 0;  // 0: no workbook stream or no BOF record
     bool encrypted = false;
+    // An older "Book" stream beside the "Workbook" one, as "Excel 97 & 5.0/95" books keep the
+    // same sheets twice (the older copy without the characters of its code page).
+    bool bookBeside = false;
     QList<XlsxSheet> sheets;
     QList<QSet<QPair<int, int>>> formulas;  // by sheet
 };

@@ -553,8 +553,11 @@ bool readDbf(const QString& path, DbfTable* out, QString* error,
         return fail(QStringLiteral("文件不存在"));
     if (info.size() < 33 || info.size() > kMaxFileBytes)
         return fail(QStringLiteral("文件大小不对"));
-    // The header's own sizes are checked against the file before shapelib reads it.
+    // The header's own sizes are checked against the file before shapelib reads it; a count of
+    // records past the file's end is cut to its whole records.
     QByteArray head;
+    quint32 wholeRecords = 0;
+    QString cutNote;
     {
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly))
@@ -566,10 +569,28 @@ bool readDbf(const QString& path, DbfTable* out, QString* error,
         const quint32 records = u8(4) | (u8(5) << 8) | (u8(6) << 16) | (u8(7) << 24);
         const quint32 headerLen = u8(8) | (u8(9) << 8);
         const quint32 recordLen = u8(10) | (u8(11) << 8);
-        if (headerLen < 33 || recordLen < 1 || headerLen > info.size() ||
-            quint64(headerLen) + quint64(records) * recordLen > quint64(info.size()) + 1)
+        if (headerLen < 33 || recordLen < 1 || headerLen > info.size()) {
+            // dBase II (version byte 2) keeps another header, its field names where dBase III
+            // keeps these sizes.
+            if (u8(0) == 0x02)
+                return fail(
+                    QStringLiteral("是dBase II格式，不能读取。请在dBase、FoxPro或Excel中"
+                                   "另存为dBase III格式后再导入"));
             return fail(QStringLiteral("文件头与文件大小不符"));
+        }
         head += f.read(headerLen - 32);
+        wholeRecords = static_cast<quint32>((quint64(info.size()) - headerLen) / recordLen);
+        // A table that ends with its end mark after its records is whole and its count lies;
+        // one cut short (in copying, by a program stopped while writing) keeps its whole records.
+        const qint64 end = headerLen + qint64{wholeRecords} * recordLen;
+        if (records > wholeRecords && info.size() == end + 1 && f.seek(end) && f.read(1) == "\x1A")
+            return fail(QStringLiteral("文件头与文件大小不符"));
+        if (records > wholeRecords)
+            cutNote = QStringLiteral(
+                          "文件头记有%1条记录，文件只有前%2条是完整的，读入了这%2条；"
+                          "其后的记录已丢失。")
+                          .arg(records)
+                          .arg(wholeRecords);
     }
     // Visual FoxPro tables keep binary numbers, date-times and a column of null flags.
     const auto version = static_cast<unsigned char>(head[0]);
@@ -649,7 +670,8 @@ bool readDbf(const QString& path, DbfTable* out, QString* error,
     };
     // Without a code page named, text that is all valid UTF-8 is UTF-8, otherwise GBK.
     QByteArray charset = dbfCharset(path);
-    const int nRecords = DBFGetRecordCount(h);
+    const int nRecords =
+        static_cast<int>(std::min<qint64>(DBFGetRecordCount(h), qint64{wholeRecords}));
     if (charset.isEmpty()) {
         charset = "UTF-8";
         for (int r = 0; r < nRecords && charset == "UTF-8"; ++r)
@@ -783,6 +805,8 @@ bool readDbf(const QString& path, DbfTable* out, QString* error,
         }
         t.rows << row;
     }
+    if (!cutNote.isEmpty())
+        t.notes << cutNote;
     for (const int f : std::as_const(memoLeftOut))
         t.notes << QStringLiteral("备注字段%1的内容没有读取：找不到与表同名的.dbt或.fpt文件。")
                        .arg(t.fields[f].name);

@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <algorithm>
 #include <functional>
 #include <limits>
@@ -83,11 +84,41 @@ QString formulaCells(const office::XlsxSheet& s, int headerRow, int columns) {
         .arg(found.join(QStringLiteral("、")));
 }
 
-// nextRow(r): the first row from r on that may hold a value (rowCount when none does).
-void fillTable(data::DataSet& table, const TextGrid& cell, int rowCount, int columnCount,
-               int headerRow, const std::function<int(int)>& nextRow, int columns) {
+// The named columns of the header row past those read, as a note; empty when there is none.
+QString columnsLeft(const TextGrid& cell, int columnCount, int headerRow, int columns) {
     const int h = std::max(headerRow, 1) - 1;
     const int lastColumn = lastColumnOf(columnCount, columns);
+    QStringList names;
+    int last = -1;
+    for (int c = lastColumn; c < std::min(columnCount, office::kMaxImportColumns); ++c)
+        if (const QString name = cell(h, c).trimmed(); !name.isEmpty()) {
+            if (names.size() < 10)
+                names << office::columnLetters(c + 1) + u' ' + name;
+            else if (names.size() == 10)
+                names << QStringLiteral("…");
+            last = c;
+        }
+    if (last < 0)
+        return {};
+    return QStringLiteral(
+               "估计列数为%1，只读入了前%2列；其后有名称的列（%3）没有读入。"
+               "要导入它们，请把估计列数改为%4后重新读取。")
+        .arg(columns)
+        .arg(lastColumn)
+        .arg(names.join(QStringLiteral("、")))
+        .arg(last + 1);
+}
+
+// nextRow(r): the first row from r on that may hold a value (rowCount when none does).
+void fillTable(data::DataSet& table, const TextGrid& cell, int rowCount, int columnCount,
+               int headerRow, const std::function<int(int)>& nextRow, int columns,
+               QStringList* notes) {
+    const int h = std::max(headerRow, 1) - 1;
+    const int lastColumn = lastColumnOf(columnCount, columns);
+    if (notes)
+        if (const QString left = columnsLeft(cell, columnCount, headerRow, columns);
+            !left.isEmpty())
+            *notes << left;
     QList<data::Field> fields;
     QList<int> dataColumns;
     const auto taken = [&fields](const QString& name) {
@@ -146,11 +177,51 @@ Kind kindOf(const QString& file) {
         return Kind::Text;
     return Kind::Unknown;
 }
+
+// What a file that is none of the kinds read is, and the way out; empty when it is not known.
+QString unreadableKind(const QString& file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray head = f.read(4096);
+    // Excel 2.x to 4.0 keep their records bare, not in a compound file.
+    const auto u16 = [&head](int at) {
+        return static_cast<unsigned char>(head.at(at)) | static_cast<unsigned char>(head.at(at + 1))
+                                                             << 8;
+    };
+    if (head.size() >= 6 && (u16(0) == 0x0009 || u16(0) == 0x0209 || u16(0) == 0x0409 ||
+                             (u16(0) == 0x0809 && u16(4) < 0x0500)))
+        return QStringLiteral(
+            "是Excel 4.0或更早的工作簿，不能读取。请在Excel中另存为.xlsx格式后"
+            "再导入。");
+    // Only the markup's ASCII is looked at: UTF-16's zero bytes and a byte-order mark go.
+    QByteArray text = head;
+    if (text.startsWith("\xFF\xFE") || text.startsWith("\xFE\xFF"))
+        text = text.mid(2).replace('\0', QByteArray());
+    else if (text.startsWith("\xEF\xBB\xBF"))
+        text = text.mid(3);
+    text = text.trimmed().toLower();
+    if (!text.startsWith('<'))
+        return {};
+    if (text.contains("urn:schemas-microsoft-com:office:spreadsheet") ||
+        text.contains("<ss:workbook"))
+        return QStringLiteral(
+            "是XML电子表格（Excel 2003 XML），不是Excel工作簿，不能读取。"
+            "请在Excel或LibreOffice中打开，另存为.xlsx格式后再导入。");
+    if (text.contains("<table") || text.contains("<html") || text.contains("<!doctype html"))
+        return QStringLiteral(
+            "是网页（HTML）表格，不是Excel工作簿，不能读取。"
+            "请在Excel或LibreOffice中打开，另存为.xlsx格式后再导入。");
+    return {};
+}
 }  // namespace
 
 bool ImportExcelToMemTable(const QString& file, int headerRow, data::DataSet& table,
                            int /*rows: every row with a value is read*/, int columns,
-                           QString* error, const ReadProgress& keepGoing, SheetChoice* sheet) {
+                           QString* error, const ReadProgress& keepGoing, SheetChoice* sheet,
+                           QStringList* notes) {
+    if (notes)
+        notes->clear();
     table.close();
     table.setFields({});
     SheetChoice ignored;
@@ -228,27 +299,44 @@ bool ImportExcelToMemTable(const QString& file, int headerRow, data::DataSet& ta
             };
             fillTable(
                 table, [&s](int r, int c) { return cellText(s.cell(r, c)); }, s.rowCount,
-                s.columnCount, headerRow, next, columns);
+                s.columnCount, headerRow, next, columns, notes);
             return true;
         }
         case Kind::Text: {
+            // Rows are counted as spreadsheet programs show them, blank ones too.
             QList<QStringList> lines;
-            if (!office::readCsv(file, &lines, &why, keepGoing))
+            QList<int> numbers;
+            if (!office::readCsv(file, &lines, &why, keepGoing, &numbers))
                 break;
-            why = tooManyRows(lines.size() - std::max(headerRow, 1));
+            const auto header =
+                std::lower_bound(numbers.cbegin(), numbers.cend(), std::max(headerRow, 1));
+            why = tooManyRows(numbers.cend() - header);
             if (!why.isEmpty()) {
                 why = QStringLiteral("文件%1").arg(file) + why;
                 break;
             }
             int width = 0;
-            for (const QStringList& l : lines)
-                width = std::max(width, static_cast<int>(l.size()));
+            QHash<int, qsizetype> at;  // row number -> index in lines
+            for (qsizetype i = 0; i < lines.size(); ++i) {
+                width = std::max(width, static_cast<int>(lines[i].size()));
+                at.insert(numbers[i], i);
+            }
+            const int rowCount = numbers.isEmpty() ? 0 : numbers.last() + 1;
             fillTable(
-                table, [&lines](int r, int c) { return lines.value(r).value(c); },
-                static_cast<int>(lines.size()), width, headerRow, [](int r) { return r; }, columns);
+                table,
+                [&lines, &at](int r, int c) { return lines.value(at.value(r, -1)).value(c); },
+                rowCount, width, headerRow,
+                [&numbers, rowCount](int r) {
+                    const auto it = std::lower_bound(numbers.cbegin(), numbers.cend(), r);
+                    return it == numbers.cend() ? rowCount : *it;
+                },
+                columns, notes);
             return true;
         }
         case Kind::Unknown:
+            why = unreadableKind(file);
+            if (!why.isEmpty())
+                why = QStringLiteral("文件%1").arg(file) + why;
             break;
     }
     if (error)

@@ -20,7 +20,8 @@ class DataSet;
 // hidden instruction sheet is passed over). A file of more rows than an import takes, or whose
 // cells of those columns hold formulas without a computed value, is refused with the reason.
 // keepGoing is asked now and then while the file is read, with the share done (0..1000, -1 when
-// not known); false cancels the reading.
+// not known); false cancels the reading. Rows of a text count as a spreadsheet program shows
+// them, blank ones too. *notes names the header's columns left past the column count.
 using ReadProgress = std::function<bool(int permille)>;
 struct SheetChoice {
     QString wanted;       // the sheet to read; empty or not a visible sheet: the first visible one
@@ -29,7 +30,8 @@ struct SheetChoice {
 };
 bool ImportExcelToMemTable(const QString& file, int headerRow, data::DataSet& table, int rows,
                            int columns, QString* error = nullptr,
-                           const ReadProgress& keepGoing = {}, SheetChoice* sheet = nullptr);
+                           const ReadProgress& keepGoing = {}, SheetChoice* sheet = nullptr,
+                           QStringList* notes = nullptr);
 // Every field and record of a dBase file, values as text (a number field's junk as it stands).
 // *notes gets what was left out of the reading.
 bool ImportDbfToMemTable(const QString& file, data::DataSet& table, QString* error = nullptr,

@@ -143,6 +143,9 @@ bool readXlsHere(const QString& path, QList<XlsxSheet>* sheets, QString* error) 
             }
         return false;
     };
+    // FreeXL may take the older stream of a book that keeps two: the Workbook one is read.
+    if (own.version == kBiff8 && own.bookBeside)
+        return ownSheets() || refuse(QStringLiteral("没有可读的工作表。"));
     const void* handle = nullptr;
     const QByteArray name = QFile::encodeName(path);
     if (freexl_open(name.constData(), &handle) != FREEXL_OK) {
@@ -371,7 +374,10 @@ int unreadableLine(const QString& text) {
 }
 
 QList<QStringList> parseDelimited(const QByteArray& bytes, QString* error,
-                                  const std::function<bool(int)>& keepGoing) {
+                                  const std::function<bool(int)>& keepGoing,
+                                  QList<int>* rowNumbers) {
+    if (rowNumbers)
+        rowNumbers->clear();
     int badLine = 0;
     bool gb18030 = false;
     const QString text = decodeText(bytes, &badLine, &gb18030);
@@ -403,22 +409,30 @@ QList<QStringList> parseDelimited(const QByteArray& bytes, QString* error,
     };
     qsizetype start = 0;
     int line = 1;
-    QString firstLine = text.left(lineEnd(0));
+    const QString firstLine = text.left(lineEnd(0));
     QChar delimiter = u',';
     // Excel's first line "sep=;" names the delimiter and is no row.
     const bool named = firstLine.size() == 5 && firstLine.startsWith(u"sep=", Qt::CaseInsensitive);
     if (named) {
         delimiter = firstLine[4];
         start = firstLine.size() + (text.mid(firstLine.size(), 2) == u"\r\n" ? 2 : 1);
-        firstLine = text.mid(start, lineEnd(start) - start);
         line = 2;
     }
-    qsizetype best = named ? 0 : firstLine.count(u',');
-    for (QChar d : {QChar(u';'), QChar(u'\t')})
-        if (!named && firstLine.count(d) > best) {
-            best = firstLine.count(d);
-            delimiter = d;
-        }
+    // The first line that holds one tells it (a statement's note lines above its table hold
+    // none): the one it holds most of.
+    for (qsizetype at = start, n = 0; !named && at < text.size() && n < 50; ++n) {
+        const qsizetype end = lineEnd(at);
+        const QStringView l = QStringView(text).sliced(at, end - at);
+        qsizetype best = 0;
+        for (QChar d : {QChar(u','), QChar(u';'), QChar(u'\t'), QChar(u'|')})
+            if (l.count(d) > best) {
+                best = l.count(d);
+                delimiter = d;
+            }
+        if (best > 0)
+            break;
+        at = end + (text.mid(end, 2) == u"\r\n" ? 2 : 1);
+    }
 
     QList<QStringList> rows;
     QStringList row;
@@ -429,8 +443,11 @@ QList<QStringList> parseDelimited(const QByteArray& bytes, QString* error,
     int quoteLine = 0;   // where the open quote began
     int wideLine = 0;    // the first line of more columns than are read
     int rowLine = line;  // where the row being read began
+    int record = 0;      // the row being read, blank ones counted
     const auto endRow = [&] {
         if (any || !value.isEmpty() || !row.isEmpty()) {
+            if (rowNumbers)
+                *rowNumbers << record;
             row << value;
             if (row.size() > kMaxImportColumns) {
                 row = row.mid(0, kMaxImportColumns);
@@ -443,6 +460,7 @@ QList<QStringList> parseDelimited(const QByteArray& bytes, QString* error,
         value.clear();
         any = false;
         rowLine = line;
+        ++record;
     };
     qsizetype i = start;
     bool cancelled = false;
@@ -473,7 +491,8 @@ QList<QStringList> parseDelimited(const QByteArray& bytes, QString* error,
             } else {
                 value += ch;
             }
-        } else if (ch == u'"') {
+        } else if (ch == u'"' && (value.isEmpty() || value == u"=")) {
+            // A quote opens a quoted value only at its start; inside a value it is a character.
             textFormula = value == u"=";
             if (textFormula)
                 value.clear();
@@ -512,7 +531,7 @@ QList<QStringList> parseDelimited(const QByteArray& bytes, QString* error,
 }
 
 bool readCsv(const QString& path, QList<QStringList>* rows, QString* error,
-             const std::function<bool(int)>& keepGoing) {
+             const std::function<bool(int)>& keepGoing, QList<int>* rowNumbers) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         if (error)
@@ -527,7 +546,7 @@ bool readCsv(const QString& path, QList<QStringList>* rows, QString* error,
         return false;
     }
     QString why;
-    *rows = parseDelimited(f.readAll(), &why, keepGoing);
+    *rows = parseDelimited(f.readAll(), &why, keepGoing, rowNumbers);
     if (!why.isEmpty()) {
         rows->clear();
         if (error)

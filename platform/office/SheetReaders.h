@@ -32,17 +32,20 @@ QString decodeText(const QByteArray& bytes, int* badLine = nullptr, bool* gb1803
 // The first line (from 1) holding a character that a decoding gives for bytes it could not read
 // as text (private use, the replacement character); 0 when there is none.
 int unreadableLine(const QString& text);
-// Delimited text: comma, semicolon or tab (the first line's most frequent, or the one Excel's
-// first line "sep=;" names), double quotes around a value, doubled quotes inside, ="0001" the
-// text 0001; lines end at LF, CR LF or a lone CR. *error is set (and the rows read are returned)
+// Delimited text: comma, semicolon, tab or | (the first line's most frequent, or the one Excel's
+// first line "sep=;" names), double quotes around a value (a quote inside an unquoted value is
+// a character), doubled quotes inside, ="0001" the text 0001; lines end at LF, CR LF or a lone
+// CR. Blank rows are left out; *rowNumbers gets each row's number (from 0) as spreadsheet
+// programs count the rows, blank ones too. *error is set (and the rows read are returned)
 // when a quote is never closed, the text has more than kMaxImportRows rows or a line more than
 // kMaxImportColumns values; nothing is read when a line of a UTF-8 text is not UTF-8, a GB18030
 // text holds bytes not valid in it, or the encoding is not known ("编码无法识别"). keepGoing is
 // asked now and then
 // with the share read (0..1000); false cancels (*error then says so).
 QList<QStringList> parseDelimited(const QByteArray& bytes, QString* error = nullptr,
-                                  const std::function<bool(int)>& keepGoing = {});
+                                  const std::function<bool(int)>& keepGoing = {},
+                                  QList<int>* rowNumbers = nullptr);
 bool readCsv(const QString& path, QList<QStringList>* rows, QString* error = nullptr,
-             const std::function<bool(int)>& keepGoing = {});
+             const std::function<bool(int)>& keepGoing = {}, QList<int>* rowNumbers = nullptr);
 
 }  // namespace office

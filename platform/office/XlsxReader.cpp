@@ -24,9 +24,10 @@ const QString kTooBig = QStringLiteral("解压后太大，不能读取。");
 const QString kNotXlsx = QStringLiteral("不是xlsx文件。");
 
 // An entry's bytes; false when it is missing, unreadable or larger than the caps. *budget is
-// what the file may still unpack in all.
+// what the file may still unpack in all; *damaged gets the name of an entry that is there but
+// cannot be unpacked (its checksum does not match, its data is cut).
 QByteArray readEntry(zip_t* z, const QString& name, bool* ok, qsizetype* budget,
-                     bool* tooBig = nullptr) {
+                     bool* tooBig = nullptr, QString* damaged = nullptr) {
     *ok = false;
     const QByteArray local = name.toUtf8();
     // Part names compare without case, as other programs' readers take them.
@@ -44,9 +45,14 @@ QByteArray readEntry(zip_t* z, const QString& name, bool* ok, qsizetype* budget,
             *tooBig = true;
         return {};
     }
+    const auto broken = [&] {
+        if (damaged && damaged->isEmpty())
+            *damaged = QString::fromUtf8(zip_get_name(z, at, ZIP_FL_ENC_GUESS));
+        return QByteArray();
+    };
     zip_file_t* f = zip_fopen_index(z, at, 0);
     if (!f)
-        return {};
+        return broken();
     QByteArray out;
     char buf[8192];
     zip_int64_t n;
@@ -59,8 +65,10 @@ QByteArray readEntry(zip_t* z, const QString& name, bool* ok, qsizetype* budget,
         }
         out.append(buf, static_cast<qsizetype>(n));
     }
-    zip_fclose(f);
-    *ok = n >= 0;
+    // A checksum that does not match shows at the last read or at the close.
+    if (zip_fclose(f) != 0 || n < 0)
+        return broken();
+    *ok = true;
     *budget -= out.size();
     return out;
 }
@@ -430,6 +438,7 @@ bool XlsxReader::openData(const QByteArray& bytes) {
 bool XlsxReader::read(zip_t* z) {
     bool ok = false;
     bool tooBig = false;
+    QString damaged;  // the first part that is there but cannot be unpacked
     qsizetype budget = m_maxTotal;
     const auto fail = [&](const QString& why) {
         m_sheets.clear();
@@ -439,8 +448,8 @@ bool XlsxReader::read(zip_t* z) {
     };
     // The workbook part as the package names it; the usual place otherwise.
     QString book = QStringLiteral("xl/workbook.xml");
-    for (const auto& [type, target] :
-         relationships(readEntry(z, QStringLiteral("_rels/.rels"), &ok, &budget, &tooBig)))
+    for (const auto& [type, target] : relationships(
+             readEntry(z, QStringLiteral("_rels/.rels"), &ok, &budget, &tooBig, &damaged)))
         if (type.endsWith(u"/officeDocument"))
             book = partName(QString(), target);
     const QString folder = book.contains(u'/') ? book.left(book.lastIndexOf(u'/')) : QString();
@@ -451,8 +460,8 @@ bool XlsxReader::read(zip_t* z) {
     QList<QPair<QString, QString>> sheets;  // name, relationship id
     QList<bool> hidden;
     Styles styles;
-    const QByteArray bookXml = readEntry(z, book, &ok, &budget, &tooBig);
-    if (!ok && !tooBig) {
+    const QByteArray bookXml = readEntry(z, book, &ok, &budget, &tooBig, &damaged);
+    if (!ok && !tooBig && damaged.isEmpty()) {
         // An OpenDocument package names its kind in its first entry.
         bool typed = false;
         qsizetype small = 256;
@@ -462,6 +471,11 @@ bool XlsxReader::read(zip_t* z) {
                                                    "LibreOffice或Excel中另存为.xlsx格式后再导入。")
                                   : kNotXlsx));
     }
+    // Excel's binary workbook keeps the same package with binary parts.
+    if (book.endsWith(u".bin", Qt::CaseInsensitive))
+        return fail(
+            fileError(QStringLiteral("是Excel二进制工作簿（.xlsb），不能读取。请在Excel中"
+                                     "另存为.xlsx格式后再导入。")));
     QXmlStreamReader wb(bookXml);
     while (!wb.atEnd()) {
         if (wb.readNext() != QXmlStreamReader::StartElement)
@@ -470,6 +484,12 @@ bool XlsxReader::read(zip_t* z) {
             const auto v = wb.attributes().value(name);
             return v == u"1" || v == u"true";
         };
+        // Extensions repeat the main elements under their own namespaces (Excel 2010's
+        // x14:workbookPr carries no date1904 and would switch the 1904 system off).
+        if (wb.name() == u"extLst") {
+            wb.skipCurrentElement();
+            continue;
+        }
         if (wb.name() == u"sheet") {
             sheets << qMakePair(wb.attributes().value(QStringLiteral("name")).toString(),
                                 relationshipId(wb.attributes()));
@@ -481,7 +501,7 @@ bool XlsxReader::read(zip_t* z) {
             styles.fullCalcOnLoad = flag(QStringLiteral("fullCalcOnLoad"));
         }
     }
-    const auto targets = relationships(readEntry(z, bookRels, &ok, &budget, &tooBig));
+    const auto targets = relationships(readEntry(z, bookRels, &ok, &budget, &tooBig, &damaged));
     QString sharedPart = QStringLiteral("xl/sharedStrings.xml");
     QString stylesPart = QStringLiteral("xl/styles.xml");
     for (const auto& [type, target] : targets) {
@@ -491,13 +511,13 @@ bool XlsxReader::read(zip_t* z) {
             stylesPart = partName(folder, target);
     }
     QStringList shared;
-    QXmlStreamReader ss(readEntry(z, sharedPart, &ok, &budget, &tooBig));
+    QXmlStreamReader ss(readEntry(z, sharedPart, &ok, &budget, &tooBig, &damaged));
     while (!ss.atEnd())
         if (ss.readNext() == QXmlStreamReader::StartElement && ss.name() == u"si")
             shared << runText(ss);
     QHash<int, QString> codes;
     bool inXfs = false;
-    QXmlStreamReader st(readEntry(z, stylesPart, &ok, &budget, &tooBig));
+    QXmlStreamReader st(readEntry(z, stylesPart, &ok, &budget, &tooBig, &damaged));
     while (!st.atEnd()) {
         const auto t = st.readNext();
         if (t == QXmlStreamReader::StartElement) {
@@ -517,6 +537,13 @@ bool XlsxReader::read(zip_t* z) {
     }
     if (tooBig)
         return fail(fileError(kTooBig));
+    const auto damagedPart = [&] {
+        return fail(fileError(QStringLiteral("已损坏：其中的%1校验不符，不能解压。请在Excel中打开"
+                                             "修复并另存后再导入。")
+                                  .arg(damaged)));
+    };
+    if (!damaged.isEmpty())
+        return damagedPart();
     for (int i = 0; i < sheets.size(); ++i) {
         XlsxSheet sheet;
         sheet.name = sheets[i].first;
@@ -524,9 +551,11 @@ bool XlsxReader::read(zip_t* z) {
         if (m_only < 0 || m_only == i) {
             const auto target = targets.value(sheets[i].second);
             const QByteArray xml =
-                readEntry(z, partName(folder, target.second), &ok, &budget, &tooBig);
+                readEntry(z, partName(folder, target.second), &ok, &budget, &tooBig, &damaged);
             if (tooBig)
                 return fail(fileError(kTooBig));
+            if (!damaged.isEmpty())
+                return damagedPart();
             if (!ok)
                 return fail(QStringLiteral("工作表缺失: ") + sheet.name);
             if (!readSheet(xml, shared, styles, progress, m_maxRows, m_maxColumns, &sheet))

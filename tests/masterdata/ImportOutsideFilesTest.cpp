@@ -46,3 +46,71 @@ TEST(ImportOutsideFiles, ARowFarDownIsReadAndTheRowLimitCountsRowsWithValues) {
     ASSERT_EQ(t.recordCount(), 3);
     EXPECT_EQ(t.valueAt(2, S(u"名称")).toString(), S(u"橙子"));
 }
+
+// A bank statement: four note lines, a blank line, the header in line 6 as spreadsheets show it.
+TEST(ImportOutsideFiles, AStatementsHeaderRowCountsItsBlankLine) {
+    data::DataSet t;
+    QString error;
+    ASSERT_TRUE(ImportExcelToMemTable(FixtureFile("bank-statement.csv"), 6, t, 30, 20, &error))
+        << error.toStdString();
+    ASSERT_EQ(t.fieldCount(), 5);
+    ASSERT_EQ(t.recordCount(), 2);
+    EXPECT_EQ(t.valueAt(0, S(u"交易日期")).toString(), S(u"2026-03-02"));
+    EXPECT_EQ(t.valueAt(0, S(u"收入")).toString(), S(u"1200.00"));
+    EXPECT_EQ(t.valueAt(1, S(u"支出")).toString(), S(u"3000.00"));
+}
+
+// Perl's writer and xlwt leave their formulas to be computed: named, as the .xlsx twin's are.
+TEST(ImportOutsideFiles, XlsFormulasWithoutAKeptValueAreNamed) {
+    data::DataSet t;
+    QString error;
+    EXPECT_FALSE(
+        ImportExcelToMemTable(FixtureFile("writeexcel-formulas.xls"), 1, t, 30, 20, &error));
+    EXPECT_TRUE(error.contains(S(u"有2个单元格"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(S(u"（E2、E4）"))) << error.toStdString();
+}
+
+// The columns past the column count are named in a note, with the count that reads them.
+TEST(ImportOutsideFiles, ColumnsPastTheColumnCountAreNamedInANote) {
+    data::DataSet t;
+    QString error;
+    QStringList notes;
+    ASSERT_TRUE(ImportExcelToMemTable(FixtureFile("formulas-past-z.xls"), 1, t, 30, 20, &error, {},
+                                      nullptr, &notes))
+        << error.toStdString();
+    EXPECT_EQ(t.fieldCount(), 21);
+    ASSERT_EQ(notes.size(), 1);
+    EXPECT_TRUE(notes[0].contains(S(u"V C22"))) << notes[0].toStdString();
+    EXPECT_TRUE(notes[0].contains(S(u"AB 件数"))) << notes[0].toStdString();
+    EXPECT_TRUE(notes[0].contains(S(u"估计列数改为28"))) << notes[0].toStdString();
+
+    ASSERT_TRUE(ImportExcelToMemTable(FixtureFile("formulas-past-z.xls"), 1, t, 30, 28, &error, {},
+                                      nullptr, &notes));
+    EXPECT_TRUE(notes.isEmpty());
+    ASSERT_EQ(t.recordCount(), 2);
+    EXPECT_EQ(t.valueAt(0, S(u"编码")).toString(), S(u"G001"));
+    EXPECT_EQ(t.valueAt(0, S(u"件数")).toString(), S(u"1"));
+}
+
+// Files that are no workbook of a kind read: each refused saying what it is and the way out.
+TEST(ImportOutsideFiles, ForeignFilesAreRefusedSayingWhatTheyAre) {
+    struct Case {
+        const char* file;
+        const char16_t* why;
+    };
+    const Case cases[] = {
+        {"html-table.xls", u"是网页（HTML）表格"},
+        {"xml2003-sheet.xls", u"是XML电子表格（Excel 2003 XML）"},
+        {"binary-book.xlsb", u"是Excel二进制工作簿（.xlsb）"},
+        {"excel2-book.xls", u"是Excel 4.0或更早的工作簿"},
+        {"bad-checksum.xlsx", u"已损坏"},
+    };
+    for (const Case& c : cases) {
+        data::DataSet t;
+        QString error;
+        EXPECT_FALSE(ImportExcelToMemTable(FixtureFile(c.file), 1, t, 30, 20, &error)) << c.file;
+        EXPECT_TRUE(error.contains(S(c.why))) << error.toStdString();
+        EXPECT_TRUE(error.contains(FixtureFile(c.file))) << error.toStdString();
+        EXPECT_TRUE(error.contains(S(u"另存"))) << error.toStdString();
+    }
+}

@@ -325,3 +325,21 @@ TEST_F(ImportWizard, TheFirstVisibleSheetIsReadAndTheChosenOneKeptWithTheMap) {
     });
     list->NImport->trigger();
 }
+
+// A book wider than the wizard's column count: the columns left are named, with the count that
+// reads them.
+TEST_F(ImportWizard, ColumnsPastTheColumnCountAreNamed) {
+    OpenList();
+    next<TFrmImportData>([&](TFrmImportData& w) {
+        EXPECT_EQ(w.EditColCount->text(), S(u"20"));
+        w.EditFile->setText(S(u"" JXC_SOURCE_DIR "/tests/fixtures/import/formulas-past-z.xls"));
+        Click(w.BtnNext);
+        EXPECT_EQ(w.Pages->currentIndex(), 1);
+        EXPECT_EQ(w.ImportTable().fieldCount(), 21);
+        Shot(&w, S(u"import-wide-book"));
+        EXPECT_TRUE(messages.lastText().contains(S(u"估计列数改为28")))
+            << messages.lastText().toStdString();
+        w.close();
+    });
+    list->NImport->trigger();
+}
