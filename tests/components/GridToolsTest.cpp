@@ -382,7 +382,13 @@ TEST(GridExports, AnExcelExportEndsInThePrintPreviewOfTheSheet) {
         QApplication::setActiveWindow(d);
         if (qEnvironmentVariableIsSet("JXC_SHOTS"))
             d->grab().save(qEnvironmentVariable("JXC_SHOTS") + S(u"/export-preview.png"));
-        QTest::keyClick(d, Qt::Key_O, Qt::AltModifier);
+        QPushButton* open = nullptr;
+        for (QPushButton* b : d->findChildren<QPushButton*>())
+            if (b->text() == TKZExcelExport::OpenCaption())
+                open = b;
+        ASSERT_NE(open, nullptr);
+        open->setFocus();
+        QTest::keyClick(open, Qt::Key_Space);
         EXPECT_FALSE(d->isVisible());
         EXPECT_EQ(w.opened, QStringList{w.saveDir.filePath(S(u"asked.xlsx"))});
     });

@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPrintDialog>
+#include <QPushButton>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -340,6 +341,12 @@ TEST_F(ListBaseTest, ExportNamesTheFileWhenNothingOpensIt) {
     QTemporaryDir saveDir;
     for (int i = 0; i < 2; ++i) {
         dialogs.nextFile(saveDir.filePath(QStringLiteral("仓库%1.xlsx").arg(i)));
+        // Asked to open it from the sheet's preview.
+        dialogs.onNext([](QDialog* d) {
+            for (QPushButton* b : d->findChildren<QPushButton*>())
+                if (b->text() == TKZExcelExport::OpenCaption())
+                    b->click();
+        });
         ASSERT_TRUE(frm->OpenPrintMenu());
         MenuItem(frm->PopupMenu2, QStringLiteral("导出Excel"))->trigger();
         ASSERT_EQ(messages.requests().size(), i + 1);
