@@ -61,6 +61,7 @@ TQMExportStock::Before& TQMExportStock::before(const QString& goodsId, const QSt
     b.goodsId = goodsId;
     b.storageNo = storageNo;
     if (row) {
+        b.held = true;
         b.quantity = row->quantity;
         b.costPrice = row->costPrice;
         b.costSum = row->costSum;
@@ -228,14 +229,19 @@ bool TQMExportStock::restorable(const Before& b, const stock::StockRow& row) {
     if (!b.stored || !row.complete || !sameAt(row.quantity, b.stored->quantity, 4) ||
         !sameAt(row.costSum - carriedSum(b), b.stored->costSum, 4))
         return false;
+    return !movedSince(b);
+}
+
+bool TQMExportStock::movedSince(const Before& b) {
     // A later movement of another bill made the stock what it is: the price it had before the
     // bill is no longer the one without it.
-    return !conn()
-                .scalar(QStringLiteral("select exists (select 1 from GsInOutDlt where Id > ? and "
-                                       "GoodsId = ? and StorageNo = ? and "
-                                       "coalesce(BillNo, '') <> ?)"),
-                        {b.storedRow, b.goodsId, b.storageNo, b.storedBill})
-                .toBool();
+    return b.storedRows &&
+           conn()
+               .scalar(QStringLiteral("select exists (select 1 from GsInOutDlt where Id > ? and "
+                                      "GoodsId = ? and StorageNo = ? and "
+                                      "coalesce(BillNo, '') <> ?)"),
+                       {b.storedRow, b.goodsId, b.storageNo, b.storedBill})
+               .toBool();
 }
 
 void TQMExportStock::keepStoredMemory(const Before& b) {
@@ -257,13 +263,18 @@ void TQMExportStock::keepStoredMemory(const Before& b) {
                     b.stored ? bill::stored(b.stored->costPrice) : none, b.memoryRow});
 }
 
-double TQMExportStock::averageCost(const stock::StockRow& row, double quantity) {
+double TQMExportStock::averageCost(const stock::StockRow& row, double quantity, Op op) {
     // Every out at the stock's cost takes value / quantity exactly, rounded once at the amount
     // decimals, not the cost price rounded at the price decimals. Negative stock is valued at its
     // cost price: an average over a quantity at or below zero would divide by a quantity near
-    // zero.
-    return R(row.quantity, 4) > 0 ? R(quantity * row.costSum / row.quantity, amountDecimals())
-                                  : R(quantity * row.costPrice, amountDecimals());
+    // zero. An out past zero takes what the stock holds and the shortage at the cost price, so
+    // the shortage it leaves is worth its quantity at that price.
+    const int deci = amountDecimals();
+    if (R(row.quantity, 4) <= 0)
+        return R(quantity * row.costPrice, deci);
+    if (op == Op::Out && R(quantity - row.quantity, 4) > 0)
+        return R(row.costSum + (quantity - row.quantity) * row.costPrice, deci);
+    return R(quantity * row.costSum / row.quantity, deci);
 }
 
 double TQMExportStock::MoveAtAverageCost(const Movement& m) {
@@ -285,7 +296,7 @@ double TQMExportStock::MoveAtAverageCost(const Movement& m) {
             noteCrossing(was, quantity, cost, price);
         return cost;
     }
-    const double cost = averageCost(*row, quantity);
+    const double cost = averageCost(*row, quantity, m.op);
     addMoved(was, *row, sign * quantity, std::nullopt, sign * cost);
     if (R(row->quantity, 4) <= 0 && R(row->quantity + sign * quantity, 4) > 0)
         noteCrossing(was, row->quantity + sign * quantity, row->costSum + sign * cost,
@@ -348,7 +359,14 @@ void TQMExportStock::MoveAtCost(const Movement& m) {
         // it at that price, and a shortage the next movement leaves must not carry a price
         // below nothing into what comes back at it.
         const double value = row->costSum + sign * amount;
-        price = R(value, 4) < 0 ? row->costPrice : R(value / n, ctx.PriceDeci);
+        // So does a rest that a new line's goods going out below their cost would leave worth
+        // more than twice its value at that price: what a return takes back may take the rest
+        // down to nothing, or up to twice its worth, and no further.
+        const bool raised = m.op == Op::Out && m_newLines && R(row->quantity, 4) > 0 &&
+                            R(value, 4) > R(2 * n * row->costPrice, amountDecimals());
+        if (raised && was && !was->raisedFrom)
+            was->raisedFrom = row->costPrice;
+        price = R(value, 4) < 0 || raised ? row->costPrice : R(value / n, ctx.PriceDeci);
     } else if (m.keepPriceWhenEmptied) {
         price = row->costPrice;
     } else {
@@ -388,7 +406,7 @@ TQMExportStock::Cost TQMExportStock::MoveAtCostPrice(const Movement& m, std::opt
     if (kept) {
         cost = *kept;
     } else {
-        cost.sum = averageCost(*row, m.quantity);
+        cost.sum = averageCost(*row, m.quantity, m.op);
         cost.price = m.quantity != 0 ? R(cost.sum / m.quantity, Login().PriceDeci) : row->costPrice;
     }
     addMoved(was, *row, sign * m.quantity, row->costPrice, sign * cost.sum);
@@ -416,7 +434,9 @@ TQMExportStock::Repriced TQMExportStock::Reprice(const Movement& m) {
 }
 
 std::optional<double> TQMExportStock::priceBeforeEmptied(const Before& b) {
-    if (R(b.quantity, 4) != 0 || R(b.costSum, 4) != 0)
+    // Emptied again by a later bill, the stock has that bill's price: the goods brought back
+    // take the average of what they are worth.
+    if (R(b.quantity, 4) != 0 || R(b.costSum, 4) != 0 || movedSince(b))
         return std::nullopt;
     // An emptying at the cost price left it on the empty stock; one at a price of its own
     // revalued the rest and recorded it.
@@ -426,18 +446,22 @@ std::optional<double> TQMExportStock::priceBeforeEmptied(const Before& b) {
 void TQMExportStock::revalue(const Before& b) {
     const stock::GoodsStockTable& table = stockRows();
     // What the movements wrote is known: read only a row something else wrote.
-    const std::optional<stock::StockRow> row = b.now ? b.now : table.find(b.goodsId, b.storageNo);
+    std::optional<stock::StockRow> row = b.now ? b.now : table.find(b.goodsId, b.storageNo);
     if (!row)
         return;
-    // Taken back, the bill leaves the stock as it found it: at the cost price it found too.
+    // Taken back, the bill leaves the stock as it found it: at the cost price it found too. A
+    // shortage it found in the middle of an edit is still judged below.
+    std::optional<double> shortPrice;
     if (m_kind == Posting::Delete && restorable(b, *row)) {
         if (row->costPrice != b.stored->costPrice)
             table.add(row->id, 0, b.stored->costPrice, 0);
-        return;
+        if (R(row->quantity, 4) >= 0)
+            return;
+        shortPrice = b.stored->costPrice;
     }
     // A stock the save left as it found it is not judged again, and keeps its cost price (the
     // reversal re-averages it).
-    if (sameAt(row->quantity, b.quantity, 4) && sameAt(row->costSum, b.costSum, 4)) {
+    if (!shortPrice && sameAt(row->quantity, b.quantity, 4) && sameAt(row->costSum, b.costSum, 4)) {
         if (row->costPrice != b.costPrice)
             table.add(row->id, 0, b.costPrice, 0);
         return;
@@ -445,9 +469,12 @@ void TQMExportStock::revalue(const Before& b) {
     const bool ownLow =
         b.ownLow || (m_kind == Posting::Delete && R(b.quantity, 4) <= 0 && R(row->quantity, 4) > 0);
     if (ownLow && m_kind == Posting::Delete && R(row->costSum, 4) >= 0) {
-        // The stock the bill had emptied is back as it was without it, at its old cost price.
-        if (const auto price = priceBeforeEmptied(b); price && *price != row->costPrice)
-            table.add(row->id, 0, *price, 0);
+        // The stock the bill had emptied is back as it was without it, at its old cost price
+        // (re-averaged when another bill has moved it since).
+        const double price =
+            priceBeforeEmptied(b).value_or(R(row->costSum / row->quantity, Login().PriceDeci));
+        if (price != row->costPrice)
+            table.add(row->id, 0, price, 0);
         return;
     }
     double value;
@@ -488,6 +515,24 @@ void TQMExportStock::revalue(const Before& b) {
         price = old > 0 ? old : 0.0;
         value = R(row->quantity * *price, amountDecimals());
         brief = QStringLiteral("库存金额为负,按原成本价计价");
+    } else if (R(row->quantity, 4) > 0 && b.raisedFrom &&
+               R(row->costSum, 4) > R(2 * row->quantity * *b.raisedFrom, amountDecimals())) {
+        price = *b.raisedFrom;
+        value = R(row->quantity * *price, amountDecimals());
+        brief = QStringLiteral("库存金额过高,按原成本价计价");
+    } else if (R(row->quantity, 4) < 0) {
+        // A shortage is worth its quantity at its cost price, whatever the movements left: a
+        // purchase into it, or an earlier purchase taken back, must not give it a value of the
+        // other sign or one that runs away. The price is the one the stock had before the save:
+        // the save's own movements may have averaged a few hundredths in passing.
+        const double old = shortPrice                  ? *shortPrice
+                           : b.held && b.costPrice > 0 ? b.costPrice
+                                                       : row->costPrice;
+        price = old > 0 ? old : 0.0;
+        value = R(row->quantity * *price, amountDecimals());
+        if (*price == row->costPrice)
+            price.reset();
+        brief = QStringLiteral("负库存按成本价计价");
     } else {
         return;
     }

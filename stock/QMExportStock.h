@@ -130,7 +130,9 @@ public:
     // - a stock brought from at or below zero above zero is valued at the unit cost of the
     //   movement that brought it there (the revaluation of MoveAtCost, once, at the end);
     // - a stock the save changed that is empty keeps no value, and one left with a positive
-    //   quantity and a negative value is valued at the cost price it had before;
+    //   quantity and a negative value is valued at the cost price it had before; so is one a
+    //   new line's goods going out below their cost left worth more than twice that;
+    // - a stock the save changed that is short is worth its quantity at its cost price;
     // - in an edit, the revaluation rows of the stored lines stay with the bill while it still
     //   moves that goods item in that storage (they record what once happened, and an unchanged
     //   save must change nothing), else their value goes as at a delete.
@@ -178,6 +180,7 @@ private:
     // is the first look); the row as it stands outside a posting.
     struct Before {
         QString goodsId, storageNo;
+        bool held = false;  // the storage had a row of the goods item
         double quantity = 0, costPrice = 0, costSum = 0;
         int lastItem = 0;
         // The last movement from at or below zero (or no row) above zero: its unit cost, the
@@ -195,6 +198,9 @@ private:
         // the emptied stock recorded it (none: the cost price the posting found); what taking
         // the bill back restores.
         std::optional<double> emptiedFrom;
+        // A new line's goods went out below their cost and left the rest worth more than twice
+        // its value at the cost price it had (that price).
+        std::optional<double> raisedFrom;
         // What the posting's movements moved, signed: nothing when an edit moved it as before.
         double movedQuantity = 0, movedSum = 0;
         // The row as this posting's last movement of it left it, while nothing else wrote it.
@@ -227,7 +233,7 @@ private:
     // sum.
     void noteCrossing(Before* was, double quantity, double sum, double unit);
     // The cost of a quantity at the stock's average (at its cost price when at or below zero).
-    static double averageCost(const stock::StockRow& row, double quantity);
+    static double averageCost(const stock::StockRow& row, double quantity, Op op);
     // A new line's first movement of a stock: what the stock was before it.
     void noteMove(Before* was, const std::optional<stock::StockRow>& row);
     // The stored bill's memory of a stock, read before its rows go.
@@ -235,6 +241,8 @@ private:
     // A stock the bill taken back leaves as the bill found it (its quantity and value, less the
     // revaluations an edit carries): no later movement, and the memory holds.
     bool restorable(const Before& b, const stock::StockRow& row);
+    // Another bill has moved the stock since the stored bill's first row of it.
+    bool movedSince(const Before& b);
     // The value of the stored lines' revaluations an edit carries in a stock.
     double carriedSum(const Before& b) const;
     // An edit that moved a stock as before keeps the stored memory of it.
@@ -243,8 +251,9 @@ private:
     std::optional<stock::StockRow> current(const Before& b);
     // The stock a save leaves: out of negative stock, empty, or positive with a negative value.
     void revalue(const Before& b);
-    // The cost price of a stock the bill taken back had emptied exactly, as it was before.
-    static std::optional<double> priceBeforeEmptied(const Before& b);
+    // The cost price of a stock the bill taken back had emptied exactly, as it was before; none
+    // when another bill has moved the stock since.
+    std::optional<double> priceBeforeEmptied(const Before& b);
 
     bool m_posting = false;
     Posting m_kind = Posting::Add;

@@ -116,6 +116,7 @@ Outcome StockTakeBill::checkSave() {
 }
 
 void StockTakeBill::writeMaster(const QString&, bool) {
+    m_counted.clear();
     MasterValues& master = masterValues();
     master[QStringLiteral("Dates")] = text::dateText(header.date);
     master[QStringLiteral("Operator")] = Login().UseName;
@@ -126,10 +127,24 @@ void StockTakeBill::writeMaster(const QString&, bool) {
 void StockTakeBill::postLine(int index) {
     setLine("StorageNo", header.storageCode);
     setLine("ItemIndex", index);
+    const QString goods = lineText("GoodsId");
+    // The count is what the shelf holds now: the difference is taken against the book as it
+    // stands at the save (another PC may have moved it since the line showed it), less what
+    // this save's earlier lines of the goods moved.
+    if (!lines().value(QStringLiteral("Quantity2")).isNull()) {
+        const auto row =
+            GoodsStockTable(conn(), QStringLiteral("GoodsStock")).find(goods, header.storageCode);
+        const double book =
+            R((row ? row->quantity : 0.0) - m_counted.value(goods.toCaseFolded()), 4);
+        setLine("Quantity1", book);
+        setLine("Quantity", R(lineNumber("Quantity2") - book, 4));
+        if (row)
+            setLine("Price", row->costPrice);
+    }
     const double quantity = lineNumber("Quantity");
     if (R(quantity, 4) == 0)
         return;
-    const QString goods = lineText("GoodsId");
+    m_counted[goods.toCaseFolded()] += quantity;
     // The difference moves at the storage's average cost, and the bill's profit or loss is that
     // same figure: the line's price is the average at the price decimals, which on a large
     // stock values the difference a few cents off what the stock loses.

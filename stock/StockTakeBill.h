@@ -4,6 +4,7 @@
 #include "stock/StockBill.h"
 
 #include <QDate>
+#include <QHash>
 #include <optional>
 
 namespace stock {
@@ -57,6 +58,10 @@ protected:
     QList<HeaderName> headerNames() const override;
     void clearHeader() override;
     void afterGoodsChosen() override;
+
+private:
+    // What this save's lines posted so far moved, by goods item (case folded).
+    QHash<QString, double> m_counted;
 };
 
 }  // namespace stock

@@ -19,7 +19,7 @@ TransferBill::TransferBill() : StockBill(*billKindByMaster(QStringLiteral("Goods
 }
 
 void TransferBill::clearHeader() {
-    m_shownInPrice.clear();
+    m_storedIn.clear();
     header = TransferHeader();
     header.date = Login().SysDate;
 }
@@ -28,15 +28,16 @@ void TransferBill::recomputeLine() {
     computePlainLine(false);
 }
 
-void TransferBill::afterGoodsChosen() {
-    const QString goods = lineText("GoodsId");
+double TransferBill::defaultPrice(const QString& goods) const {
     const int priceDeci = Login().PriceDeci;
-    if (const auto row = GoodsStockTable(conn(), kStock).find(goods, header.outStorageCode)) {
-        setLine("Price", R(row->costPrice, priceDeci));
-    } else {
-        const auto g = GoodsTable(conn()).prices(goods);
-        setLine("Price", R(g ? g->inPrice : 0.0, priceDeci));
-    }
+    if (const auto row = GoodsStockTable(conn(), kStock).find(goods, header.outStorageCode))
+        return R(row->costPrice, priceDeci);
+    const auto g = GoodsTable(conn()).prices(goods);
+    return R(g ? g->inPrice : 0.0, priceDeci);
+}
+
+void TransferBill::afterGoodsChosen() {
+    setLine("Price", defaultPrice(lineText("GoodsId")));
     setLine("CostPrice", 0.0);
     recomputeLine();
 }
@@ -67,8 +68,8 @@ void TransferBill::writeMaster(const QString&, bool) {
 }
 
 void TransferBill::linesPosted(MasterValues&) {
-    // The prices the stored lines showed served this save's lines only.
-    m_shownInPrice.clear();
+    // What the stored lines showed served this save's lines only.
+    m_storedIn.clear();
 }
 
 void TransferBill::postLine(int index) {
@@ -85,6 +86,14 @@ void TransferBill::postLine(int index) {
     std::optional<TQMExportStock::Cost> kept;
     if (const std::optional<double> keptSum = keptCostSum("StorageNo1", from))
         kept = TQMExportStock::Cost{lineNumber("CostPrice"), *keptSum};
+    // A line at the price a new line takes brings its out cost in whole; a line saved before
+    // with its price unchanged brings it as it did.
+    const QVariant savedId = lines().value(QStringLiteral("Id"));
+    const auto stored =
+        savedId.isNull() ? m_storedIn.cend() : m_storedIn.constFind(savedId.toLongLong());
+    const bool asStored = stored != m_storedIn.cend() && kept && lineAsSaved() &&
+                          stored->storageNo.compare(to, Qt::CaseInsensitive) == 0;
+    const bool atDefault = asStored ? stored->whole : sameAt(price, defaultPrice(goods), 4);
     setLine("StorageNo1", from);
     setLine("StorageNo2", to);
     setLine("ItemIndex", index);
@@ -103,7 +112,7 @@ void TransferBill::postLine(int index) {
     // In at the line amount; a line at the out cost brings that cost, so that the value leaves
     // one storage and arrives in the other whole. A transfer that empties the stock exactly
     // takes the mean of the line price and the old cost price.
-    const double inSum = inAmount(price, quantity, sums, costSum);
+    const double inSum = atDefault ? costSum : inAmount(price, quantity, sums, costSum);
     poster().MoveAtCost({.op = Op::In,
                          .goodsId = goods,
                          .storageNo = to,
@@ -113,13 +122,10 @@ void TransferBill::postLine(int index) {
     // The ledger shows the in storage's cost price as the movement left it.
     const auto inRow = GoodsStockTable(conn(), kStock).find(goods, to);
     double inPrice = inRow ? inRow->costPrice : price;
-    const QVariant savedId = lines().value(QStringLiteral("Id"));
-    if (!savedId.isNull() && lineAsSaved() && sameAt(quantity, lineNumber("SavedQuantity"), 4)) {
-        const auto shown = m_shownInPrice.constFind(savedId.toLongLong());
-        if (shown != m_shownInPrice.cend() &&
-            shown->storageNo.compare(to, Qt::CaseInsensitive) == 0)
-            inPrice = shown->price;
-    }
+    if (stored != m_storedIn.cend() && lineAsSaved() &&
+        sameAt(quantity, lineNumber("SavedQuantity"), 4) &&
+        stored->storageNo.compare(to, Qt::CaseInsensitive) == 0)
+        inPrice = stored->price;
 
     const QString name = lineText("GoodsName");
     poster().InOutDetail({.op = Op::Out,
@@ -161,12 +167,16 @@ void TransferBill::unpostLine(const db::Record& line) {
     const double costPrice = value("CostPrice").toDouble();
     const double costSum = value("CostSum").toDouble();
     const int index = value("ItemIndex").toInt();
-    const QVariant shown = conn().scalar(
-        QStringLiteral("select InPrice from GsInOutDlt where BillNo = ? and GoodsId = ? and "
-                       "StorageNo = ? and ItemIndex = ? and OpType = ?"),
-        {CurrentBillNo(), goods, to, index, kInText});
-    if (shown.isValid())
-        m_shownInPrice.insert(value("Id").toLongLong(), {to, shown.toDouble()});
+    const QVariantList shown =
+        conn().row(QStringLiteral("select InPrice, InCostSum from GsInOutDlt where BillNo = ? and "
+                                  "GoodsId = ? and StorageNo = ? and ItemIndex = ? and OpType = ?"),
+                   {CurrentBillNo(), goods, to, index, kInText});
+    // What the line brought in, as its ledger row holds it.
+    const double inSum =
+        shown.size() == 2 ? shown[1].toDouble() : inAmount(price, quantity, sums, costSum);
+    if (shown.size() == 2)
+        m_storedIn.insert(value("Id").toLongLong(),
+                          {to, shown[0].toDouble(), sameAt(inSum, costSum, 4)});
     poster().DeleteInOutDetail(CurrentBillNo(), goods, from, index);
     poster().DeleteInOutDetail(CurrentBillNo(), goods, to, index);
     // Back into the out storage at the line's cost, out of the in storage at the line amount.
@@ -180,7 +190,7 @@ void TransferBill::unpostLine(const db::Record& line) {
                          .goodsId = goods,
                          .storageNo = to,
                          .quantity = quantity,
-                         .amount = inAmount(price, quantity, sums, costSum),
+                         .amount = inSum,
                          .price = costPrice});
 }
 

@@ -46,13 +46,18 @@ private:
     // What a line brings into the in storage: its out cost when its price is that cost a unit,
     // else its amount.
     static double inAmount(double price, double quantity, double sums, double outCost);
-    // The in storage's cost price each stored line's ledger row showed, by line Id: a line
-    // saved again as it was shows it again, not the average of the stock as it stands now.
-    struct ShownInPrice {
+    // The price a new line of the goods takes: the out storage's cost price, or the goods
+    // item's purchase price where the storage holds none.
+    double defaultPrice(const QString& goods) const;
+    // What each stored line's in ledger row held, by line Id: the in storage's cost price it
+    // showed (a line saved again as it was shows it again, not the average of the stock as it
+    // stands now) and whether it brought its out cost in whole.
+    struct StoredIn {
         QString storageNo;
         double price = 0;
+        bool whole = false;
     };
-    QHash<qint64, ShownInPrice> m_shownInPrice;
+    QHash<qint64, StoredIn> m_storedIn;
 };
 
 }  // namespace stock

@@ -7,6 +7,7 @@
 #include "stock/TransferBill.h"
 
 #include <QSet>
+#include <algorithm>
 #include <cstdio>
 #include <random>
 
@@ -18,6 +19,36 @@ using namespace stock;
 // changing hands at once, checked against the books' invariants after every step.
 class InvariantsTest : public StockFixture {
 protected:
+    // What a random run went through.
+    struct Counts {
+        static constexpr int kinds = 8;
+        QMap<int, int> made;   // bills saved, by kind
+        int compared[2] = {};  // edits compared with a delete and an add: quantities, values
+        int savedAgain = 0;
+        int deletedAtOnce = 0;         // saves deleted right after, the books given back
+        int emptiedTakenBack[2] = {};  // bills that took all of a stock: edited, deleted
+        int partlyReturned = 0;  // returns against a source line earlier returns had taken from
+        // Bills of several lines of one goods item into an empty or short stock.
+        int severalIntoEmpty = 0;
+        int intoEmptyChecked = 0;  // of those: purchases into a stock at 0 or not held, checked
+        int marksMoved = 0;        // source edits that removed or re-goodsed a returned line
+        int atDefault = 0;         // transfer lines at the price a new line takes
+        int shortSteps = 0;        // steps after which some stock was short
+        // For another seed or length tried by hand.
+        void print() const {
+            std::printf(
+                "compared %d/%d, saved again %d, deleted at once %d, emptied and taken "
+                "back %d/%d, partly returned %d, several into empty %d (checked %d), "
+                "marks moved %d, transfers at the default price %d, short %d\n",
+                compared[0], compared[1], savedAgain, deletedAtOnce, emptiedTakenBack[0],
+                emptiedTakenBack[1], partlyReturned, severalIntoEmpty, intoEmptyChecked, marksMoved,
+                atDefault, shortSteps);
+        }
+    };
+    // Saves, edits and deletes of every stock bill, chosen by the seed, the books checked after
+    // every step; negative stock allowed throughout, or switched now and then.
+    void randomRun(unsigned seed, bool allowedThroughout, Counts& counts);
+
     void SetUp() override {
         StockFixture::SetUp();
         // Opening stock that the ledger does not hold.
@@ -100,6 +131,29 @@ void expectPartnerBalances(const std::string& step) {
     }
 }
 
+// No stock is worth a value of the other sign than its quantity, beyond a cent.
+void expectValuesKeepTheirSign(const std::string& step) {
+    QSqlQuery q = StockFixtureAccess::conn().exec(
+        QStringLiteral("select GoodsId, StorageNo, Quantity, CostSum from GoodsStock where "
+                       "(Quantity > 0 and CostSum < -0.01) or (Quantity < 0 and CostSum > 0.01)"));
+    while (q.next())
+        ADD_FAILURE() << step << " " << q.value(0).toString().toStdString() << "/"
+                      << q.value(1).toString().toStdString() << " quantity "
+                      << q.value(2).toDouble() << " worth " << q.value(3).toDouble();
+}
+
+// Whether a transfer's line brought into the in storage what it took out of the other: 1 or 0.
+int transferredWhole(const QString& billNo, int itemIndex) {
+    return StockFixtureAccess::conn()
+        .scalar(QStringLiteral("select count(*) from GsInOutDlt o join GsInOutDlt i on "
+                               "i.BillNo = o.BillNo and i.ItemIndex = o.ItemIndex and "
+                               "i.OpType = '调拨入仓' where o.BillNo = ? and o.ItemIndex = ? "
+                               "and o.OpType = '调拨出仓' and R(i.InCostSum, 4) = "
+                               "R(o.OutCostSum, 4)"),
+                {billNo, itemIndex})
+        .toInt();
+}
+
 // Steps of the random sequences: JXC_INVARIANT_STEPS when set (longer runs by hand).
 int randomSteps() {
     bool ok = false;
@@ -126,14 +180,9 @@ QMap<QString, QPair<double, double>> stockRows() {
     return out;
 }
 
-TEST_F(InvariantsTest, RandomSavesEditsAndDeletesKeepTheBooks) {
-    // Long mixed sequences of every stock bill with and without money at once, negative stock
-    // allowed or not, quantities typed with more decimals than the books keep. After every step
-    // the books hold to the last digit; now and then an older bill saved again unchanged must
-    // change no table, and an edit that retypes a bill's lines must move the books as deleting
-    // the stored bill and adding the edited one does.
+void InvariantsTest::randomRun(unsigned seed, bool allowedThroughout, Counts& counts) {
     Login().IfExcess = true;
-    std::mt19937 rng(randomSeed());
+    std::mt19937 rng(seed);
     auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
     const QStringList goods = {QStringLiteral("G1"), QStringLiteral("G2"), QStringLiteral("G3")};
     const QStringList storages = {QStringLiteral("K1"), QStringLiteral("K2")};
@@ -142,7 +191,7 @@ TEST_F(InvariantsTest, RandomSavesEditsAndDeletesKeepTheBooks) {
     enum Kind { Purchase, Sale, PurchaseReturn, SalesReturn, Transfer, OtherIn, OtherOut, Take };
     const int kinds = Take + 1;
     QMap<int, QStringList> saved;
-    QMap<int, int> made;
+    QMap<int, int>& made = counts.made;
 
     auto make = [](int kind) -> std::unique_ptr<StockBill> {
         switch (kind) {
@@ -256,6 +305,11 @@ TEST_F(InvariantsTest, RandomSavesEditsAndDeletesKeepTheBooks) {
         }
         for (int i = 1 + pick(3); i > 0; --i)
             specs << LineSpec{goods[pick(3)], quantity(), price()};
+        // Transfer lines now and then at the price a new line takes (shown as no price).
+        if (allowedThroughout && kind == Transfer)
+            for (LineSpec& l : specs)
+                if (pick(2) == 0)
+                    l.price = -1;
         return specs;
     };
     // A bill that takes goods out, made now and then to take all the stock of its first line.
@@ -330,8 +384,17 @@ TEST_F(InvariantsTest, RandomSavesEditsAndDeletesKeepTheBooks) {
             }
             return;
         }
-        for (const LineSpec& l : specs)
-            addLine(b, l.goods, l.quantity, l.price);
+        for (const LineSpec& l : specs) {
+            if (l.price >= 0) {
+                addLine(b, l.goods, l.quantity, l.price);
+                continue;
+            }
+            b.lines().append();
+            b.putGoods(l.goods);
+            b.lines().setValue(QStringLiteral("Quantity"), l.quantity);
+            b.recomputeLine();
+            b.lines().post();
+        }
     };
     // The header of an edited bill on a new one of its kind.
     auto copyHeader = [](StockBill& from, StockBill& to) {
@@ -394,20 +457,20 @@ TEST_F(InvariantsTest, RandomSavesEditsAndDeletesKeepTheBooks) {
         return rows;
     };
 
-    int compared[2] = {0, 0};  // edits compared with a delete and an add: quantities, values
-    int savedAgain = 0;
-    int deletedAtOnce = 0;             // saves deleted right after, the books given back
-    QSet<QString> emptied;             // bills that took all the stock of a goods item
-    int emptiedTakenBack[2] = {0, 0};  // of those: edited, deleted
-    int partlyReturned = 0;    // returns against a source line that earlier returns had taken from
-    int severalIntoEmpty = 0;  // bills of several lines of one goods into an empty or short stock
-    int intoEmptyChecked = 0;  // of those: purchases into a stock at 0 or not held, checked
-    int marksMoved = 0;        // source edits that removed or re-goodsed a returned line
+    int(&compared)[2] = counts.compared;
+    int& savedAgain = counts.savedAgain;
+    int& deletedAtOnce = counts.deletedAtOnce;
+    QSet<QString> emptied;  // bills that took all the stock of a goods item
+    int(&emptiedTakenBack)[2] = counts.emptiedTakenBack;
+    int& partlyReturned = counts.partlyReturned;
+    int& severalIntoEmpty = counts.severalIntoEmpty;
+    int& intoEmptyChecked = counts.intoEmptyChecked;
+    int& marksMoved = counts.marksMoved;
     const int steps = randomSteps();
     for (int step = 0; step < steps; ++step) {
         Login().SysDate = QDate(2026, 1, 5).addDays(step / 12);
         std::string what = std::to_string(step);
-        if (pick(25) == 0) {
+        if (!allowedThroughout && pick(25) == 0) {
             Login().IfExcess = !Login().IfExcess;
             continue;
         }
@@ -437,6 +500,14 @@ TEST_F(InvariantsTest, RandomSavesEditsAndDeletesKeepTheBooks) {
             const auto unsaved = dumpBooksToRestore();
             if (accepted(b->save(), what)) {
                 ++made[kind];
+                // A transfer line at the price a new line takes brings its out cost in whole.
+                if (kind == Transfer)
+                    for (int line = 0; line < specs.size(); ++line)
+                        if (specs[line].price < 0) {
+                            EXPECT_EQ(transferredWhole(b->billNo(), line + 1), 1)
+                                << what << " line " << line + 1;
+                            ++counts.atDefault;
+                        }
                 partlyReturned += againstReturned ? 1 : 0;
                 severalIntoEmpty += intoEmpty.isEmpty() ? 0 : 1;
                 // A purchase into a stock that was not short is worth what it paid: the moving
@@ -531,8 +602,13 @@ TEST_F(InvariantsTest, RandomSavesEditsAndDeletesKeepTheBooks) {
                     // own goods and no revaluation came in either way.
                     const bool ownPrices =
                         kind == Purchase || kind == PurchaseReturn || kind == Transfer;
-                    const bool compareValues =
-                        ownPrices && !revaluedApart && !ownRevaluation && revaluations() == before;
+                    // A line at the price a new line takes is priced against the books as they
+                    // stand: with the stored bill in them, or without it; not the same line.
+                    const bool samePrices =
+                        std::none_of(specs.cbegin(), specs.cend(),
+                                     [](const LineSpec& l) { return l.price < 0; });
+                    const bool compareValues = ownPrices && samePrices && !revaluedApart &&
+                                               !ownRevaluation && revaluations() == before;
                     ++compared[compareValues ? 1 : 0];
                     for (auto it = edited.cbegin(); it != edited.cend(); ++it) {
                         EXPECT_EQ(it.value().first, apart.value(it.key()).first)
@@ -615,27 +691,38 @@ TEST_F(InvariantsTest, RandomSavesEditsAndDeletesKeepTheBooks) {
                       0)
                 << what << " " << lines;
         expectCostsBounded(what, 1000);
+        expectValuesKeepTheirSign(what);
+        counts.shortSteps += scalar(QStringLiteral("select count(*) from GoodsStock where "
+                                                   "Quantity < 0"))
+                                 .toInt() > 0;
         if (HasFailure())
             return;
     }
-    // What the sequence went through, for another seed or length tried by hand.
-    std::printf(
-        "compared %d/%d, saved again %d, deleted at once %d, emptied and taken back %d/%d, "
-        "partly returned %d, several into empty %d (checked %d), marks moved %d\n",
-        compared[0], compared[1], savedAgain, deletedAtOnce, emptiedTakenBack[0],
-        emptiedTakenBack[1], partlyReturned, severalIntoEmpty, intoEmptyChecked, marksMoved);
-    for (int kind = 0; kind < kinds; ++kind)
-        EXPECT_GT(made[kind], 0) << kind;
-    EXPECT_GT(compared[0], 3);
-    EXPECT_GT(compared[1], 3);
-    EXPECT_GT(savedAgain, 20);
-    EXPECT_GT(deletedAtOnce, 20);
-    EXPECT_GT(emptiedTakenBack[0], 2);
-    EXPECT_GT(emptiedTakenBack[1], 2);
-    EXPECT_GT(partlyReturned, 3);
-    EXPECT_GT(severalIntoEmpty, 5);
-    EXPECT_GT(intoEmptyChecked, 1);
-    EXPECT_GT(marksMoved, 1);
+}
+
+TEST_F(InvariantsTest, RandomSavesEditsAndDeletesKeepTheBooks) {
+    // Long mixed sequences of every stock bill with and without money at once, negative stock
+    // allowed or not, quantities typed with more decimals than the books keep. After every step
+    // the books hold to the last digit; now and then an older bill saved again unchanged must
+    // change no table, and an edit that retypes a bill's lines must move the books as deleting
+    // the stored bill and adding the edited one does.
+    Counts counts;
+    randomRun(randomSeed(), false, counts);
+    if (HasFailure())
+        return;
+    counts.print();
+    for (int kind = 0; kind < Counts::kinds; ++kind)
+        EXPECT_GT(counts.made[kind], 0) << kind;
+    EXPECT_GT(counts.compared[0], 3);
+    EXPECT_GT(counts.compared[1], 3);
+    EXPECT_GT(counts.savedAgain, 20);
+    EXPECT_GT(counts.deletedAtOnce, 20);
+    EXPECT_GT(counts.emptiedTakenBack[0], 2);
+    EXPECT_GT(counts.emptiedTakenBack[1], 2);
+    EXPECT_GT(counts.partlyReturned, 3);
+    EXPECT_GT(counts.severalIntoEmpty, 5);
+    EXPECT_GT(counts.intoEmptyChecked, 1);
+    EXPECT_GT(counts.marksMoved, 1);
     EXPECT_GT(count(QStringLiteral("FundGetPayDlt")), 0);
     EXPECT_GT(scalar(QStringLiteral("select count(*) from GsInOutDlt where OpType = ?"),
                      {TQMExportStock::revaluationText()})
@@ -643,6 +730,27 @@ TEST_F(InvariantsTest, RandomSavesEditsAndDeletesKeepTheBooks) {
               0);
     EXPECT_GT(count(QStringLiteral("DetailGsInT")) + count(QStringLiteral("DetailGsOutT")), 5);
 }
+
+// The same sequences over other seeds with negative stock allowed throughout, the ordinary case
+// of a new set: shortages come and go, and the demands of every step hold through them.
+class RandomShortStockTest : public InvariantsTest,
+                             public ::testing::WithParamInterface<unsigned> {};
+
+TEST_P(RandomShortStockTest, ValuesKeepTheirSignAndTransfersMoveThemWhole) {
+    Counts counts;
+    randomRun(GetParam(), true, counts);
+    if (HasFailure())
+        return;
+    counts.print();
+    for (int kind = 0; kind < Counts::kinds; ++kind)
+        EXPECT_GT(counts.made[kind], 0) << kind;
+    EXPECT_GT(counts.shortSteps, 20);
+    EXPECT_GT(counts.atDefault, 3);
+    EXPECT_GT(counts.savedAgain, 20);
+    EXPECT_GT(counts.compared[0] + counts.compared[1], 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomShortStockTest, ::testing::Values(16u, 3u, 7u, 29u));
 
 TEST_F(InvariantsTest, UnchangedPurchaseEditKeepsQuantitiesAmountsAndBalances) {
     // Two purchases and a sale of the same goods, one purchase paid at once; the older purchase

@@ -212,7 +212,8 @@ TEST_F(NegativeStockTest, AStockTakenBackBelowNothingKeepsItsCostPrice) {
     // 2 worth 2.00; a purchase of two lines of 1 at 10.00 makes 4 worth 22.00 at 5.50, and a
     // sale of 2.5 leaves 1.5 worth 8.25. Taking the purchase back leaves 0.5 worth -1.75 after
     // one line and -0.5 worth -11.75 after the other: the shortage keeps the cost price 5.50
-    // (not -1.75 / 0.5 = -3.50), and goods coming back into it are worth something.
+    // (not -1.75 / 0.5 = -3.50) and is worth -0.5 at it, -2.75 (the delete's value row takes
+    // +9.00), and goods coming back into it are worth something.
     setOpeningStock(QStringLiteral("G1"), QStringLiteral("K1"), 2, 1, 2);
     const QString purchase = buy({{1, 10}, {1, 10}});
     sell(2.5);
@@ -220,7 +221,7 @@ TEST_F(NegativeStockTest, AStockTakenBackBelowNothingKeepsItsCostPrice) {
     ASSERT_DOUBLE_EQ(s.costSum, 8.25);
     ASSERT_DOUBLE_EQ(s.costPrice, 5.5);
     deleteBill<PurchaseBill>(purchase);
-    expectG1(-0.5, -11.75, 5.5);
+    expectG1(-0.5, -2.75, 5.5);
 
     // A sales return of 1 comes back at that cost price: 0.5 in hand worth 2.75.
     giveBack(1, 5);
@@ -435,8 +436,9 @@ TEST_F(NegativeStockTest, AMovementThatEmptiesTheStockLeavesNoValue) {
 TEST_F(NegativeStockTest, EditingACrossingPurchaseIsDeletingItAndEnteringTheEditedOne) {
     // Sales of 10 and 5 out of nothing (−15 at 2.50); a purchase of 20 @ 3.00 crosses zero
     // (5 worth 15.00, 成本调价 −7.50); the sale of 5 deleted (10 worth 27.50). Edited to 15, the
-    // purchase gives what deleting it (−10 worth −25.00) and entering 15 @ 3.00 gives: 5 worth
-    // 15.00 at 3.00, 成本调价 −5.00.
+    // purchase gives what deleting it (−10 short, worth −27.50 at 2.75) and entering 15 @ 3.00
+    // gives: 5 worth 15.00 at 3.00, 成本调价 −5.00 in all (the delete's and the purchase's rows
+    // apart, one row of the edited purchase).
     sell(10);
     const QString five = sell(5);
     const QString purchase = buy(20, 3);
@@ -451,14 +453,19 @@ TEST_F(NegativeStockTest, EditingACrossingPurchaseIsDeletingItAndEnteringTheEdit
     expectSameBooks(dumpEveryTable(), unchanged, "saved again unchanged");
 
     QMap<QString, QStringList> apart;
+    double apartRevalued = 0;
     {
         db::Transaction tx(conn());
         deleteBill<PurchaseBill>(purchase);
-        expectG1(-10, -25, 2.75);
+        expectG1(-10, -27.5, 2.75);
         buy(15, 3);
         apart = dumpBooksToRestore();
+        apartRevalued = number(QStringLiteral("select sum(InCostSum) from GsInOutDlt where "
+                                              "OpType = ?"),
+                               {TQMExportStock::revaluationText()});
         tx.rollback();
     }
+    EXPECT_DOUBLE_EQ(apartRevalued, -5);
     ASSERT_TRUE(isDone(bill.showBill(purchase)));
     ASSERT_TRUE(isDone(bill.beginEdit()));
     setLineValue(bill, 0, QStringLiteral("Quantity"), 15);
@@ -468,8 +475,9 @@ TEST_F(NegativeStockTest, EditingACrossingPurchaseIsDeletingItAndEnteringTheEdit
     EXPECT_DOUBLE_EQ(number(QStringLiteral("select InCostSum from GsInOutDlt where OpType = ?"),
                             {TQMExportStock::revaluationText()}),
                      -5);
-    // The same books but for the bill's number.
+    // The same books but for the bill's number and how the value rows are split.
     auto withoutNumbers = [](QMap<QString, QStringList> books) {
+        books.remove(QStringLiteral("GsInOutDlt"));
         for (QStringList& rows : books)
             for (QString& row : rows)
                 row.replace(QRegularExpression(QStringLiteral("JH2601050\\d\\d")),

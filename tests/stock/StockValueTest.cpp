@@ -1,0 +1,295 @@
+#include "BillHelpers.h"
+#include "stock/PurchaseReturnBill.h"
+#include "stock/StockTakeBill.h"
+#include "stock/TransferBill.h"
+
+#include <functional>
+#include <optional>
+
+namespace {
+
+using namespace stock;
+
+// A stock's value after deletes, edits, shortages and transfers: it keeps the sign of its
+// quantity, a cost price some goods had, and a transfer at the price a new line takes moves it
+// whole.
+class StockValueTest : public StockFixture {
+protected:
+    static QString storageName(const QString& code) {
+        return code == QStringLiteral("K1") ? QStringLiteral("一号库") : QStringLiteral("二号库");
+    }
+    QString buy(const QString& storage, double quantity, double price) {
+        PurchaseBill b;
+        startPurchase(b, storage);
+        addLine(b, m_goods, quantity, price);
+        EXPECT_TRUE(isDone(b.save()));
+        return b.billNo();
+    }
+    QString sell(const QString& storage, double quantity) {
+        SalesBill b;
+        startSale(b, storage);
+        addLine(b, m_goods, quantity, 5);
+        EXPECT_TRUE(isDone(b.save()));
+        return b.billNo();
+    }
+    static void startTransfer(TransferBill& b, const QString& from, const QString& to) {
+        ASSERT_TRUE(b.newBill());
+        b.header.outStorageCode = from;
+        b.header.outStorageName = storageName(from);
+        b.header.inStorageCode = to;
+        b.header.inStorageName = storageName(to);
+    }
+    // A transfer of the goods item at the price a new line takes, or at the price given.
+    QString transfer(const QString& from, const QString& to, double quantity,
+                     std::optional<double> price = std::nullopt) {
+        TransferBill b;
+        startTransfer(b, from, to);
+        data::DataSet& l = b.lines();
+        l.append();
+        b.putGoods(m_goods);
+        l.setValue(QStringLiteral("Quantity"), quantity);
+        if (price)
+            l.setValue(QStringLiteral("Price"), *price);
+        b.recomputeLine();
+        l.post();
+        EXPECT_TRUE(isDone(b.save()));
+        return b.billNo();
+    }
+    template <class Bill>
+    void remove(const QString& number) {
+        Bill b;
+        ASSERT_TRUE(isDone(b.showBill(number)));
+        m_messages.answer(ui::okText());
+        ASSERT_TRUE(isDone(b.remove()));
+    }
+    template <class Bill>
+    static void editQuantity(const QString& number, double quantity) {
+        Bill b;
+        ASSERT_TRUE(isDone(b.showBill(number)));
+        ASSERT_TRUE(isDone(b.beginEdit()));
+        setLineValue(b, 0, QStringLiteral("Quantity"), quantity);
+        ASSERT_TRUE(isDone(b.save()));
+    }
+    void expectStock(const QString& storage, double quantity, double costSum, double costPrice,
+                     const std::string& what) {
+        const Stock s = stock(m_goods, storage);
+        EXPECT_DOUBLE_EQ(s.quantity, quantity) << what;
+        EXPECT_DOUBLE_EQ(s.costSum, costSum) << what;
+        EXPECT_DOUBLE_EQ(s.costPrice, costPrice) << what;
+        expectBooksExact(what);
+    }
+    // The goods item the helpers move.
+    QString m_goods = QStringLiteral("G1");
+    // The value rows of a bill.
+    static double revalued(const QString& billNo) {
+        return number(QStringLiteral("select R(coalesce(sum(InCostSum), 0), 4) from GsInOutDlt "
+                                     "where BillNo = ? and OpType = ?"),
+                      {billNo, TQMExportStock::revaluationText()});
+    }
+    static double transferIn(const QString& billNo) {
+        return number(QStringLiteral("select InCostSum from GsInOutDlt where BillNo = ? and "
+                                     "OpType = '调拨入仓'"),
+                      {billNo});
+    }
+    static double transferOut(const QString& billNo) {
+        return number(QStringLiteral("select OutCostSum from GsInOutDlt where BillNo = ? and "
+                                     "OpType = '调拨出仓'"),
+                      {billNo});
+    }
+};
+
+TEST_F(StockValueTest, AShortStockIsWorthItsQuantityAtItsCostPrice) {
+    Login().IfExcess = true;
+    // 2 sold with none in stock leave at the last purchase price, 2.50: −2 worth −5.00. One
+    // bought at 10.00 leaves −1 worth −2.50, not +5.00; the purchase's value row takes −7.50.
+    sell(QStringLiteral("K1"), 2);
+    const QString one = buy(QStringLiteral("K1"), 1, 10);
+    expectStock(QStringLiteral("K1"), -1, -2.5, 2.5, "one bought into a shortage");
+    EXPECT_DOUBLE_EQ(revalued(one), -7.5);
+    // Bought again past zero: 1 left worth what the purchase paid a unit.
+    buy(QStringLiteral("K1"), 2, 3);
+    expectStock(QStringLiteral("K1"), 1, 3, 3, "past zero");
+
+    // Goods sold out of an old dear purchase and a new cheap one; the dear purchase deleted
+    // leaves −2 at the cost price 1.00, worth −2.00, not −3902.00; the delete's value row
+    // takes +3900.00, and the next purchase past zero books nothing from the runaway.
+    const QString dear = buy(QStringLiteral("K2"), 100, 40);
+    sell(QStringLiteral("K2"), 100);
+    buy(QStringLiteral("K2"), 100, 1);
+    sell(QStringLiteral("K2"), 2);
+    remove<PurchaseBill>(dear);
+    expectStock(QStringLiteral("K2"), -2, -2, 1, "dear purchase deleted");
+    EXPECT_DOUBLE_EQ(revalued(dear), 3900);
+    const QString after = buy(QStringLiteral("K2"), 3, 1);
+    expectStock(QStringLiteral("K2"), 1, 1, 1, "bought past zero after the delete");
+    EXPECT_DOUBLE_EQ(revalued(after), 0);
+}
+
+TEST_F(StockValueTest, AnOldPurchaseEditedIntoAShortageLeavesItAtItsCostPrice) {
+    Login().IfExcess = true;
+    const QString dear = buy(QStringLiteral("K1"), 100, 40);
+    sell(QStringLiteral("K1"), 100);
+    buy(QStringLiteral("K1"), 100, 1);
+    sell(QStringLiteral("K1"), 102);
+    expectStock(QStringLiteral("K1"), -2, -2, 1, "sold past zero");
+    // The dear purchase edited to 99: −3 worth −3.00, not −42.00.
+    editQuantity<PurchaseBill>(dear, 99);
+    expectStock(QStringLiteral("K1"), -3, -3, 1, "edited to 99");
+    EXPECT_DOUBLE_EQ(revalued(dear), 39);
+    // Saved again unchanged: nothing moves.
+    const auto before = dumpBooks(false);
+    editQuantity<PurchaseBill>(dear, 99);
+    expectSameBooks(dumpBooks(false), before, "saved again");
+}
+
+TEST_F(StockValueTest, GoodsBroughtBackIntoAStockALaterBillEmptiedTakeTheirOwnCost) {
+    // Negative stock not allowed: 10 @ 2.00 sold, 10 @ 4.00 sold; the first sale taken back
+    // brings 10 worth 20.00 back at the cost price 2.00, not the empty stock's 4.00.
+    struct Case {
+        const char* name;
+        std::function<void(const QString&)> takeBack;
+        double quantity, costSum;
+    };
+    const Case cases[] = {
+        {"sale deleted", [this](const QString& n) { remove<SalesBill>(n); }, 10, 20},
+        {"sale edited to 4", [](const QString& n) { editQuantity<SalesBill>(n, 4); }, 6, 12},
+    };
+    const QString goods[] = {QStringLiteral("G1"), QStringLiteral("G2")};
+    for (int i = 0; i < 2; ++i) {
+        const Case& c = cases[i];
+        m_goods = goods[i];
+        buy(QStringLiteral("K1"), 10, 2);
+        const QString first = sell(QStringLiteral("K1"), 10);
+        buy(QStringLiteral("K1"), 10, 4);
+        sell(QStringLiteral("K1"), 10);
+        c.takeBack(first);
+        expectStock(QStringLiteral("K1"), c.quantity, c.costSum, 2, c.name);
+        // Sent on at the price a new line takes, the value arrives whole.
+        const Stock k2 = stock(m_goods, QStringLiteral("K2"));
+        const QString t = transfer(QStringLiteral("K1"), QStringLiteral("K2"), c.quantity);
+        EXPECT_DOUBLE_EQ(transferIn(t), c.costSum) << c.name;
+        EXPECT_DOUBLE_EQ(stock(m_goods, QStringLiteral("K2")).costSum, k2.costSum + c.costSum)
+            << c.name;
+        expectBooksExact(c.name);
+    }
+}
+
+TEST_F(StockValueTest, ATransferTakenBackAfterLaterTransfersRestoresItsOwnCost) {
+    // 10 @ 2.00 sent on to K2, 10 @ 4.00 after them; the first transfer taken back brings its
+    // 10 back into K1 at 2.00, not at the 4.00 the later transfer left on the empty stock.
+    struct Case {
+        const char* name;
+        bool edit;
+        double quantity, costSum, inPrice;
+        const char* goods;
+    };
+    // Edited, the 4 sent on come in at their 2.00 again: K2 holds 14 worth 48.00.
+    for (const Case& c :
+         {Case{"deleted", false, 10, 20, 4, "G1"}, Case{"edited to 4", true, 6, 12, 3.43, "G2"}}) {
+        m_goods = QString::fromLatin1(c.goods);
+        buy(QStringLiteral("K1"), 10, 2);
+        const QString first = transfer(QStringLiteral("K1"), QStringLiteral("K2"), 10);
+        buy(QStringLiteral("K1"), 10, 4);
+        transfer(QStringLiteral("K1"), QStringLiteral("K2"), 10);
+        expectStock(QStringLiteral("K2"), 20, 60, 3, c.name);
+        if (c.edit)
+            editQuantity<TransferBill>(first, 4);
+        else
+            remove<TransferBill>(first);
+        expectStock(QStringLiteral("K1"), c.quantity, c.costSum, 2, c.name);
+        expectStock(QStringLiteral("K2"), 20 - c.quantity, 60 - c.costSum, c.inPrice, c.name);
+    }
+}
+
+TEST_F(StockValueTest, ATransferAtTheDefaultPriceMovesTheValueWhole) {
+    struct Case {
+        const char* goods;
+        double quantity, costSum, costPrice, moved, out;
+    };
+    // 3 worth 10.00 (3.33 a unit), 2 sent: 6.67 leaves and 6.67 arrives, not 6.66; 90 worth
+    // 196.67 (2.19), 20 sent: 43.70 leaves and arrives, not 43.80.
+    const Case cases[] = {{"G1", 3, 10, 3.33, 2, 6.67}, {"G2", 90, 196.67, 2.19, 20, 43.7}};
+    for (const Case& c : cases) {
+        const std::string what = std::to_string(c.quantity);
+        m_goods = QString::fromLatin1(c.goods);
+        setOpeningStock(m_goods, QStringLiteral("K1"), c.quantity, c.costPrice, c.costSum);
+        const QString t = transfer(QStringLiteral("K1"), QStringLiteral("K2"), c.moved);
+        EXPECT_DOUBLE_EQ(transferOut(t), c.out) << what;
+        EXPECT_DOUBLE_EQ(transferIn(t), c.out) << what;
+        EXPECT_DOUBLE_EQ(stock(m_goods, QStringLiteral("K2")).costSum, c.out) << what;
+        // The out storage's cost moved by a purchase since: the transfer saved again unchanged
+        // changes nothing.
+        buy(QStringLiteral("K1"), 1, 9);
+        const auto before = dumpBooks(false);
+        TransferBill again;
+        ASSERT_TRUE(isDone(again.showBill(t)));
+        ASSERT_TRUE(isDone(again.beginEdit()));
+        ASSERT_TRUE(isDone(again.save()));
+        expectSameBooks(dumpBooks(false), before, what + " saved again");
+        // Deleted, the value goes back whole.
+        remove<TransferBill>(t);
+        EXPECT_DOUBLE_EQ(stock(m_goods, QStringLiteral("K2")).costSum, 0) << what;
+        expectBooksExact(what);
+    }
+    // A price the user changed brings its amount: the rest is the transfer's price difference.
+    m_goods = QStringLiteral("G3");
+    setOpeningStock(m_goods, QStringLiteral("K1"), 3, 3.33, 10);
+    const QString t = transfer(QStringLiteral("K1"), QStringLiteral("K2"), 2, 3.5);
+    EXPECT_DOUBLE_EQ(transferOut(t), 6.67);
+    EXPECT_DOUBLE_EQ(transferIn(t), 7);
+}
+
+TEST_F(StockValueTest, APurchaseReturnLeavingAHundredthKeepsTheCostPriceItHad) {
+    // 10 @ 1.00 and 10 @ 3.00, 10 sold: 10 worth 20.00. 9.99 of the first sent back at 1.00
+    // would leave 0.01 worth 10.01 (1001.00 a unit); it keeps 2.00, worth 0.02, and the return's
+    // value row takes the difference.
+    const QString first = buy(QStringLiteral("K1"), 10, 1);
+    buy(QStringLiteral("K1"), 10, 3);
+    sell(QStringLiteral("K1"), 10);
+    PurchaseReturnBill r;
+    ASSERT_TRUE(r.newBill());
+    r.header.partnerCode = QStringLiteral("S1");
+    r.header.partnerName = QStringLiteral("华东五金");
+    r.header.storageCode = QStringLiteral("K1");
+    r.header.storageName = storageName(QStringLiteral("K1"));
+    r.header.sourceBill = first;
+    r.header.refundType = ReturnBill::Offset;
+    addLine(r, QStringLiteral("G1"), 9.99, 1);
+    ASSERT_TRUE(isDone(r.save()));
+    expectStock(QStringLiteral("K1"), 0.01, 0.02, 2, "returned");
+    EXPECT_DOUBLE_EQ(revalued(r.billNo()), -9.99);
+    // Saved again unchanged: nothing moves; deleted: 10 worth 20.00 again.
+    const auto before = dumpBooks(false);
+    ASSERT_TRUE(isDone(r.beginEdit()));
+    ASSERT_TRUE(isDone(r.save()));
+    expectSameBooks(dumpBooks(false), before, "saved again");
+    m_messages.answer(ui::okText());
+    ASSERT_TRUE(isDone(r.remove()));
+    expectStock(QStringLiteral("K1"), 10, 20, 2, "deleted");
+}
+
+TEST_F(StockValueTest, AStockTakeCountsAgainstTheBookWhenSaved) {
+    // The line shows the book, 31; 5 are sold before the count of 25 is saved: the stock-take
+    // takes −1 off the 26 left, and the stock is what the shelf holds.
+    setOpeningStock(QStringLiteral("G1"), QStringLiteral("K1"), 31, 2, 62);
+    StockTakeBill take;
+    ASSERT_TRUE(take.newBill());
+    take.header.storageCode = QStringLiteral("K1");
+    take.header.storageName = storageName(QStringLiteral("K1"));
+    take.lines().append();
+    ASSERT_TRUE(take.putCountedGoods(QStringLiteral("G1")));
+    take.lines().setValue(QStringLiteral("Quantity2"), 25.0);
+    take.recomputeLine();
+    take.lines().post();
+    ASSERT_DOUBLE_EQ(take.lines().number(QStringLiteral("Quantity")), -6);
+    sell(QStringLiteral("K1"), 5);
+    ASSERT_TRUE(isDone(take.save()));
+    expectStock(QStringLiteral("K1"), 25, 50, 2, "counted");
+    EXPECT_DOUBLE_EQ(take.lines().number(QStringLiteral("Quantity1")), 26);
+    EXPECT_DOUBLE_EQ(take.lines().number(QStringLiteral("Quantity")), -1);
+    EXPECT_DOUBLE_EQ(take.lines().number(QStringLiteral("Sums")), -2);
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("select Quantity1 from DetailGsC")), 26);
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("select TotalSum from GoodsCheck")), -2);
+}
+
+}  // namespace
