@@ -35,6 +35,13 @@ public:
     QPushButton* BtCancel;   // 取消(&E)
     QPushButton* BtAdd;      // 增加(&A), for pickers that offer adding
 
+    // The code of the one row the picker would offer for a typed text, taken without opening
+    // it; empty when none or several, and for pickers that always open (the default).
+    virtual QString OnlyMatch(const QString& text) {
+        Q_UNUSED(text);
+        return {};
+    }
+
 protected:
     void InitForm() override;
     bool eventFilter(QObject* o, QEvent* e) override;

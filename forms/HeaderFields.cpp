@@ -9,6 +9,7 @@
 #include "forms/FrmFindCode.h"
 #include "forms/MyEdit.h"
 #include "platform/text/NumberFormat.h"
+#include "platform/text/Round.h"
 #include "platform/windows/DialogRunner.h"
 
 #include <QComboBox>
@@ -53,7 +54,7 @@ QString numberText(double value, NumberKind kind) {
         case NumberKind::Amount:
             return text::fixed(value, Login().SumDeci);
         case NumberKind::Rate:
-            return text::fixed(value, 4);
+            return text::shortest(R(value, 4));
         case NumberKind::Days:
             break;
     }
@@ -251,13 +252,23 @@ void THeaderFields::SetOrder(const QList<QWidget*>& order) {
         w->installEventFilter(m_filter);
 }
 
-bool THeaderFields::Pick(QLineEdit* field) {
+bool THeaderFields::Pick(QLineEdit* field, bool typed) {
     const auto it = m_pickers.constFind(field);
     if (it == m_pickers.constEnd() || !field->isEnabled())
         return false;
     std::unique_ptr<TFrmFindCode> picker = (*it)();
-    // An empty look-up field opens at its last code.
     auto* lookup = qobject_cast<TMyEdit*>(field);
+    const auto take = [&](const QString& code) {
+        field->setText(code);
+        if (lookup)
+            lookup->lookUp();
+        m_host.HeaderPicked(field);
+        return true;
+    };
+    if (typed)
+        if (const QString only = picker->OnlyMatch(field->text()); !only.isEmpty())
+            return take(only);
+    // An empty look-up field opens at its last code.
     picker->SelectedId = lookup && !lookup->Hint().isEmpty() && field->text().isEmpty()
                              ? lookup->Hint()
                              : field->text();
@@ -268,11 +279,7 @@ bool THeaderFields::Pick(QLineEdit* field) {
     if (ui::DialogRunner::instance().exec(picker.get()) != QDialog::Accepted ||
         picker->SelectedId.isEmpty())
         return false;
-    field->setText(picker->SelectedId);
-    if (lookup)
-        lookup->lookUp();
-    m_host.HeaderPicked(field);
-    return true;
+    return take(picker->SelectedId);
 }
 
 bool THeaderFields::Filter(QObject* o, QEvent* e) {
@@ -331,7 +338,7 @@ bool THeaderFields::Filter(QObject* o, QEvent* e) {
             if (lookup->Hint().isEmpty()) {
                 field->setText(typed);
                 // A choice has left the field (HeaderPicked) already.
-                pickerTookFocus = !Pick(field) && !field->hasFocus();
+                pickerTookFocus = !Pick(field, true) && !field->hasFocus();
             }
         }
     }

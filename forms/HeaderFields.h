@@ -21,7 +21,7 @@ class TMyEdit;
 // A number field's kind: what it takes, how it shows and what its refusal says.
 enum class NumberKind {
     Amount,  // a figure of the books, at the set's amount decimals once left
-    Rate,    // a rate or percentage, shown at four decimals
+    Rate,    // a rate or percentage, shown as typed (up to four decimals: 100, 95.5)
     Days,    // whole days from 0 to 9999
 };
 
@@ -186,8 +186,9 @@ public:
     void SetOrder(const QList<QWidget*>& order);
     const QList<QWidget*>& Order() const { return m_order; }
     // Opens the picker of a field with its text (the focus in the field, also when a button
-    // opened it); true when a row was chosen.
-    bool Pick(QLineEdit* field);
+    // opened it); true when a row was chosen. Text typed that named no row (typed) takes the
+    // one row the picker would offer for it at once, as the goods cell does.
+    bool Pick(QLineEdit* field, bool typed = false);
     // True when the event was a header key and has been handled.
     bool Filter(QObject* o, QEvent* e);
 

@@ -2,6 +2,9 @@
 
 #include "platform/db/Connection.h"
 
+#include <QSqlQuery>
+#include <QStringList>
+
 namespace partners {
 
 QString table(Kind kind) {
@@ -81,6 +84,18 @@ PickerQuery pickerQuery(Kind kind, int mode, const db::Condition& sort,
     return {QStringLiteral("select * from ") + table(kind) + where.whereClause() +
                 QStringLiteral(" order by ") + modeSortColumn(mode),
             where.values()};
+}
+
+QString onlyMatch(const db::Connection& conn, Kind kind, int mode, const QString& text) {
+    if (text.trimmed().isEmpty())
+        return {};
+    const PickerQuery q = pickerQuery(kind, mode, {}, modeCondition(mode, text));
+    QSqlQuery rows = conn.exec(
+        QStringLiteral("select Id from (") + q.sql + QStringLiteral(") limit 2"), q.values);
+    QStringList codes;
+    while (rows.next())
+        codes << rows.value(0).toString();
+    return codes.size() == 1 ? codes.first() : QString();
 }
 
 QString pickerModule(Kind kind) {

@@ -45,6 +45,10 @@ struct PickerQuery {
 PickerQuery pickerQuery(Kind kind, int mode, const db::Condition& sort,
                         const db::Condition& search);
 
+// The code of the one partner the picker in the mode would offer for a typed text, so that it is
+// taken without the picker; empty when none or several.
+QString onlyMatch(const db::Connection& conn, Kind kind, int mode, const QString& text);
+
 // The picker's last mode, kept for every user in the system database's module row
 // ("FrmFindSupplier" / "FrmFindClient"); 0 without a row or for an unknown value.
 QString pickerModule(Kind kind);

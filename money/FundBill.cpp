@@ -392,16 +392,28 @@ void FundBill::takeChosenBills() {
 void FundBill::payAll() {
     if (m_lines.isEditing())
         m_lines.post();
+    // An amount typed stays: it goes to the lines in their order, each at most what it may
+    // take; with none, the amount becomes all that is open.
+    const bool typed = R(header.amount, 4) > 0;
+    double rest = header.amount;
     m_lines.disableControls();
     double open = 0;
     for (int r = 0; r < m_lines.recordCount(); ++r) {
         m_lines.moveTo(r);
-        open += m_lines.number(QStringLiteral("NotPay"));
-        m_lines.setValue(QStringLiteral("ThisPay"), m_lines.value(QStringLiteral("NotPay")));
+        const double notPay = m_lines.number(QStringLiteral("NotPay"));
+        open += notPay;
+        double pay = notPay;
+        if (typed) {
+            const double most = notPay - m_lines.number(QStringLiteral("ThisDecSum"));
+            pay = R(std::max(0.0, std::min(rest, most)), 4);
+            rest -= pay;
+        }
+        m_lines.setValue(QStringLiteral("ThisPay"), pay);
         m_lines.post();
     }
     m_lines.enableControls();
-    header.amount = open;
+    if (!typed)
+        header.amount = open;
 }
 
 void FundBill::allocateRest(int row) {

@@ -83,7 +83,9 @@ public:
     Outcome chooseBills();
     // Copies the ticked open bills that are not yet lines into the lines.
     void takeChosenBills();
-    // The amount becomes all that is open and every line is settled in full.
+    // 自动收款 / 自动付款: an amount entered is settled over the lines in their order (each at
+    // most what is open less its discount); without one the amount becomes all that is open and
+    // every line is settled in full.
     void payAll();
     // Puts the unallocated rest of the amount into a line.
     void allocateRest(int row);

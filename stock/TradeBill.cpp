@@ -48,12 +48,25 @@ void TradeBill::showHeader(const db::Record& m) {
     h.formType = m.value(QStringLiteral("FormType")).toString();
     h.discount = m.value(QStringLiteral("AZhe")).toDouble();
     h.decSum = m.value(QStringLiteral("DecSum")).toDouble();
+    m_shownPaidInFull =
+        h.pay != 0 &&
+        sameAt(h.pay, m.value(QStringLiteral("TotalSum")).toDouble() - h.decSum, Login().SumDeci);
     // The master holds no storage: the lines carry it.
     h.storageCode =
         lines().isEmpty() ? QString() : lines().valueAt(0, QStringLiteral("StorageNo")).toString();
     h.partnerName = nameOf(m_side.partnerTable, h.partnerCode);
     h.storageName = storageName(h.storageCode);
     showExtra(m);
+}
+
+std::optional<double> TradeBill::wholePayChanged() const {
+    if (state() != bill::State::Edit || !m_shownPaidInFull)
+        return std::nullopt;
+    const TradeHeader& h = tradeHeader();
+    const double whole = R(amountTotal() - h.decSum, Login().SumDeci);
+    if (sameAt(whole, h.pay, Login().SumDeci))
+        return std::nullopt;
+    return whole;
 }
 
 QList<StockBill::HeaderName> TradeBill::headerNames() const {

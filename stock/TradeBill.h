@@ -52,6 +52,9 @@ public:
         TradeHeader& h = tradeHeader();
         h.pay = amountTotal() - h.decSum;
     }
+    // A bill paid or received in full when shown, edited to another total: what the whole bill
+    // comes to now, to be offered before the save keeps the old amount; none otherwise.
+    std::optional<double> wholePayChanged() const;
 
 protected:
     TradeBill(const BillKind& kind, Side side);
@@ -91,6 +94,7 @@ private:
 
     Side m_side;
     QString m_shownPartner;  // the partner of the bill as stored
+    bool m_shownPaidInFull = false;
     mutable FundRows m_fundRows;
 };
 

@@ -594,7 +594,11 @@ bool TKZCustomDBGrid::updateData() {
         return true;
     QString error;
     if (!WriteCellText(*m_ds, fi, m_editor, &error)) {
-        ShowMsg(TDefaultIcons::icWarning, QStringLiteral("提示"), error);
+        // Named by its line and column: the clerk may have typed on into a cell not meant.
+        ShowMsg(
+            TDefaultIcons::icWarning, QStringLiteral("提示"),
+            QStringLiteral("第%1行 %2: ").arg(m_ds->currentRow() + 1).arg(c->title()->caption()) +
+                error);
         return false;
     }
     return true;

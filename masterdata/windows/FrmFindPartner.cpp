@@ -136,6 +136,15 @@ void TFrmFindPartner::BtAddClick() {
     load(m_search);
 }
 
+QString TFrmFindPartner::OnlyMatch(const QString& text) {
+    try {
+        return partners::onlyMatch(DMData().Conn(), m_kind,
+                                   partners::loadMode(DMSystem().SysConn(), m_kind), text);
+    } catch (const db::DbError&) {
+        return {};  // the picker opens and says what failed
+    }
+}
+
 bool TFrmFindPartner::eventFilter(QObject* o, QEvent* e) {
     if ((o == Edit1 || o == DBGrid1) && e->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(e)->key() == Qt::Key_F6) {

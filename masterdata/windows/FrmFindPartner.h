@@ -31,6 +31,8 @@ public:
     void SetSearchMode(int mode);
     void SpeedButton1Click();
     void BtAddClick();
+    // In the mode last chosen, as the picker would search.
+    QString OnlyMatch(const QString& text) override;
 
 protected:
     void InitForm() override;

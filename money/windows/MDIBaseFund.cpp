@@ -259,6 +259,11 @@ void TMDIBaseFund::PayClick() {
         return;
     }
     DBGrid1->updateData();
+    // The amount typed is what is settled.
+    double amount = 0;
+    if (!Fields.ReadNumber(EditPay, &amount))
+        return;
+    m_fund.header.amount = amount;
     m_fund.payAll();
     Fields.Show(EditPay);
     RefreshTotals();

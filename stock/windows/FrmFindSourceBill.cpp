@@ -5,6 +5,7 @@
 #include "base/LoginContext.h"
 #include "components/data/KZDBGrid.h"
 #include "masterdata/windows/FrmShowStock.h"
+#include "stock/windows/MDIBaseBill.h"
 
 #include <QBoxLayout>
 #include <QKeyEvent>
@@ -29,8 +30,8 @@ TFrmFindSourceBill::TFrmFindSourceBill(const stock::BillKind& sourceKind, QWidge
                            {QStringLiteral("TaxRate"), QString(), QMetaType::Double}});
     SetDecimalFields(TmpSelGoods, {QStringLiteral("Quantity")}, Login().QuantDeci);
     SetDecimalFields(TmpSelGoods, {QStringLiteral("Price")}, Login().PriceDeci);
-    SetDecimalFields(TmpSelGoods, {QStringLiteral("Rebate"), QStringLiteral("TaxRate")},
-                     kRateDecimals);
+    SetRateFields(TmpSelGoods, {QStringLiteral("Rebate"), QStringLiteral("TaxRate")},
+                  Login().PriceDeci);
     TmpSelGoods.open();
     DBGrid2->setDataSource(&TmpSelGoods);
     SetGridColumns(DBGrid2, {{u"IsSelect", u"选定", 40},

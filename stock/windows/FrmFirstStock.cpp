@@ -295,7 +295,6 @@ TFrmBillFirstStock::TFrmBillFirstStock(stock::OpeningStockBatch* batch, QWidget*
       m_opening(*batch) {
     setObjectName(QStringLiteral("FrmBillFirstStock"));
     setWindowTitle(QStringLiteral("期初库存"));
-    LastEditColumn = QStringLiteral("Price");
     const std::pair<const char*, std::pair<QString, int>> columns[] = {
         {"GoodsId", {QStringLiteral("商品编码"), 90}},
         {"GoodsName", {QStringLiteral("商品名称及规格"), 190}},

@@ -27,7 +27,6 @@
 TFrmStockBill::TFrmStockBill(TLinesLogic logic, QDate* date, QWidget* parent,
                              const QString& dateCaption)
     : TMDIBaseBill(std::move(logic), parent) {
-    LastEditColumn = QStringLiteral("Price");
     // The date opens the header; the order of the rest is the order they are declared in.
     const TFieldPlace dateField = FieldAt("DateTime", dateCaption, 0, 1);
     if (date) {
@@ -125,8 +124,7 @@ TFrmBillCheck::TFrmBillCheck(stock::StockTakeBill* bill, QWidget* parent)
                     QStringLiteral("盘点日期:")),
       m_take(*bill) {
     setObjectName(QStringLiteral("FrmBillCheck"));
-    LastEditColumn = QStringLiteral("Quantity2");
-    QuantityColumn = QStringLiteral("Quantity2");
+    EnterColumns = {QStringLiteral("Quantity2")};
     ReadOnlyColumns = {QStringLiteral("Quantity1"), QStringLiteral("Quantity"),
                        QStringLiteral("Price")};
     // Enter in the storage goes to the goods; Enter in the counting employee moves on, leaving

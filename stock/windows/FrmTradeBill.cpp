@@ -2,6 +2,7 @@
 
 #include "forms/FieldKeys.h"
 #include "stock/DefaultStorage.h"
+#include "stock/LineAmounts.h"
 
 #include "base/DataModules.h"
 #include "base/Function.h"
@@ -10,6 +11,7 @@
 #include "masterdata/windows/CodePickers.h"
 #include "platform/text/NumberFormat.h"
 #include "platform/text/Round.h"
+#include "platform/ui/MessageService.h"
 #include "platform/windows/DialogRunner.h"
 
 #include <QBoxLayout>
@@ -147,6 +149,26 @@ void TFrmTradeBill::ShowHeader() {
     ShowBalance();
 }
 
+bool TFrmTradeBill::SaveBill() {
+    if (!TMDIBaseBill::SaveBill())
+        return false;
+    // The purchase and the sales bill; a return's refund is not asked about.
+    if (m_texts.payLabel.isEmpty())
+        return true;
+    const auto& trade = dynamic_cast<const stock::TradeBill&>(Logic());
+    if (const std::optional<double> whole = trade.wholePayChanged()) {
+        const QString pay = QString(m_texts.payLabel).remove(u':');
+        const int d = Login().SumDeci;
+        if (ui::askYesNo(QStringLiteral("提示"),
+                         QStringLiteral("%1仍为%2,单据金额已改为%3,是否将%1改为%3?")
+                             .arg(pay, text::fixed(m_header.pay, d), text::fixed(*whole, d)))) {
+            m_header.pay = *whole;
+            Fields.Show(EditPay);
+        }
+    }
+    return true;
+}
+
 void TFrmTradeBill::RefreshTotals() {
     TMDIBaseBill::RefreshTotals();
     double tax = 0;
@@ -170,24 +192,9 @@ void TFrmTradeBill::ApplyDiscount() {
     double v = 0;
     if (!Fields.ReadNumber(EditZhe, &v))
         return;
-    // 100 % is the full price: the lines go to it, and the bill keeps no discount, shown as
-    // one without a discount is (an empty field).
-    const bool fullPrice = sameAt(v, 100, 4);
-    m_header.discount = fullPrice ? 0 : v;
-    if (fullPrice)
-        EditZhe->clear();
-    if (v <= 0)
-        return;
-    data::DataSet& lines = Lines().lines();
-    const int keep = lines.currentRow();
-    for (int r = 0; r < lines.recordCount(); ++r) {
-        lines.moveTo(r);
-        lines.edit();
-        lines.setValue(QStringLiteral("Rebate"), v / 100);
-        lines.post();
-    }
-    if (keep >= 0)
-        lines.moveTo(keep);
+    // The discount stays as typed (100 too: the clerk sees what every line got).
+    m_header.discount = v;
+    stock::applyWholeBillDiscount(Lines().lines(), v);
     RefreshTotals();
 }
 

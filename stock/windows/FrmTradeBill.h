@@ -69,6 +69,8 @@ public:
 
 protected:
     void ShowHeader() override;
+    // A bill paid in full, edited to another total, asks whether the money follows.
+    bool SaveBill() override;
     QWidget* FirstHeaderField() const override { return EditPartner; }
     QWidget* PaymentField() const override { return EditPay; }
     bool BtAddClick() override;

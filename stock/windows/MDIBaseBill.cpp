@@ -28,6 +28,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QToolButton>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -63,6 +64,16 @@ QLineEdit* readOnlyTotal(const char* name, const QString& caption, QBoxLayout* i
 
 }  // namespace
 
+void SetRateFields(data::DataSet& rows, const QStringList& columns, int decimals) {
+    const int shown = std::clamp(decimals, 0, kRateDecimals);
+    SetDecimalFields(rows, columns, shown);
+    const QString format =
+        QStringLiteral("0.") + QString(shown, u'0') + QString(kRateDecimals - shown, u'#');
+    for (const QString& c : columns)
+        if (data::Field* f = rows.findField(c))
+            f->displayFormat = format;
+}
+
 TMDIBaseBill::TMDIBaseBill(TLinesLogic logic, QWidget* parent)
     : TMDIBase(*logic.logic, parent),
       m_owned(std::move(logic.logic)),
@@ -76,7 +87,6 @@ TMDIBaseBill::TMDIBaseBill(TLinesLogic logic, QWidget* parent)
     ReportFile = kind.masterTable + QStringLiteral(".rmf");
     ReportClass = kind.masterTable;
     PrintView = kind.printView;
-    LastEditColumn = QStringLiteral("TaxRate");
     LbCaption->setText(kind.caption);
 
     // Footer totals; the kinds add theirs after these.
@@ -135,13 +145,13 @@ void TMDIBaseBill::InitForm() {
     TMDIBase::InitForm();
     ReadLayoutTables();
     // Quantities, prices and amounts each with their decimals; the rebate and the tax rate are
-    // fractions kept to four.
+    // fractions kept to four, shown as prices are.
     const LoginContext& ctx = Login();
     data::DataSet& lines = m_lines.lines();
     SetDecimalFields(lines, {QStringLiteral("Quantity")}, ctx.QuantDeci);
     SetDecimalFields(lines, {QStringLiteral("Price")}, ctx.PriceDeci);
     SetDecimalFields(lines, {QStringLiteral("Sums"), QStringLiteral("TaxSums")}, ctx.SumDeci);
-    SetDecimalFields(lines, {QStringLiteral("Rebate"), QStringLiteral("TaxRate")}, kRateDecimals);
+    SetRateFields(lines, {QStringLiteral("Rebate"), QStringLiteral("TaxRate")}, ctx.PriceDeci);
     buildColumns();
     ShowLogicBill();
 }
@@ -278,6 +288,30 @@ bool TMDIBaseBill::enterGoods(const QString& text, bool byName) {
     const QString t = text.trimmed();
     if (t.isEmpty() || !GoodsEntryAllowed())
         return false;
+    data::DataSet& lines = m_lines.lines();
+    // The goods the line holds (a code typed over them may be in the cell already).
+    const QString held = lines.currentRow() >= 0 ? lines.oldValue(kGoodsId).toString() : QString();
+    const QString heldName = lines.currentRow() >= 0 ? lines.text(kGoodsName) : QString();
+    const bool same = byName ? t == heldName : t.compare(held, Qt::CaseInsensitive) == 0;
+    const auto keepHeld = [&] {
+        if (lines.text(kGoodsId) != held) {
+            lines.edit();
+            lines.setValue(kGoodsId, held);
+        }
+        if (lines.isEditing())
+            lines.post();
+    };
+    // A filled line is replaced only when the clerk says so: the code may be meant for a new
+    // line.
+    if (!held.isEmpty() && !same &&
+        !ui::askYesNo(QStringLiteral("提示"),
+                      QStringLiteral("第%1行已有商品 %2 %3,是否替换为 %4?")
+                          .arg(lines.currentRow() + 1)
+                          .arg(held, heldName, t),
+                      false)) {
+        keepHeld();
+        return false;
+    }
     // A code or barcode that names no goods item, a name of none or several: the picker.
     const bill::Outcome entered = byName ? m_lines.enterGoodsName(t) : m_lines.enterGoodsCode(t);
     if (entered) {
@@ -291,9 +325,10 @@ bool TMDIBaseBill::enterGoods(const QString& text, bool byName) {
     }
     if (PickGoods(t, stock::GoodsLines::GoodsEntry::Typed))
         return true;
-    // Nothing chosen: the line keeps no goods.
-    data::DataSet& lines = m_lines.lines();
-    if (lines.currentRow() >= 0) {
+    // Nothing chosen: the line keeps the goods it held, or none.
+    if (!held.isEmpty()) {
+        keepHeld();
+    } else if (lines.currentRow() >= 0) {
         lines.edit();
         for (const QString& f : {kGoodsId, kGoodsName, QStringLiteral("Unit")})
             lines.setValue(f, QVariant());
@@ -409,7 +444,7 @@ void TMDIBaseBill::enterKey() {
             PickGoods(QString());
         }
         if (lineHasGoods()) {
-            const int q = ColumnOf(QuantityColumn);
+            const int q = nextEnterColumn(QString());
             if (q >= 0)
                 DBGrid1->setSelectedIndex(q);
         }
@@ -417,11 +452,7 @@ void TMDIBaseBill::enterKey() {
     }
     if (!DBGrid1->updateData())
         return;
-    // A last column the user may not see (a cost) leaves the quantity last.
-    const QString last =
-        WithheldFromUser(DetailTable, LastEditColumn) ? QuantityColumn : LastEditColumn;
-    const int next = NextVisibleColumn();
-    if (next >= 0 && field.compare(last, Qt::CaseInsensitive) != 0) {
+    if (const int next = nextEnterColumn(field); next >= 0) {
         DBGrid1->setSelectedIndex(next);
         return;
     }
@@ -441,6 +472,44 @@ void TMDIBaseBill::enterKey() {
              lines.recordCount() < stock::GoodsLines::billLength())
         lines.append();
     FocusGoodsCell();
+}
+
+int TMDIBaseBill::nextEnterColumn(const QString& field) const {
+    qsizetype from = 0;
+    if (!field.isEmpty()) {
+        from = -1;
+        for (qsizetype i = 0; i < EnterColumns.size() && from < 0; ++i)
+            if (EnterColumns[i].compare(field, Qt::CaseInsensitive) == 0)
+                from = i + 1;
+        if (from < 0)
+            return -1;
+    }
+    for (qsizetype i = from; i < EnterColumns.size(); ++i)
+        if (const TKZColumn* c = DBGrid1->columnByFieldName(EnterColumns[i]);
+            c && c->visible() && !c->readOnly())
+            return c->index();
+    return -1;
+}
+
+void TMDIBaseBill::startLineBelow() {
+    DBGrid1->setFocus(Qt::MouseFocusReason);
+    data::DataSet& lines = m_lines.lines();
+    if (lines.isEmpty()) {
+        startLine();
+        return;
+    }
+    // What was typed in the cell left goes in first; a refused value keeps its cell.
+    if (!DBGrid1->updateData() || !DBGrid1->doColExit())
+        return;
+    DBGrid1->hideEditor();
+    if (lines.isEditing())
+        lines.post();
+    // An empty last line is the new line already.
+    lines.moveTo(lines.recordCount() - 1);
+    if (lineHasGoods())
+        AppendLine();
+    else
+        FocusGoodsCell();
 }
 
 void TMDIBaseBill::colExit(bool& canExit, QString& error) {
@@ -480,13 +549,15 @@ void TMDIBaseBill::colExit(bool& canExit, QString& error) {
 }
 
 bool TMDIBaseBill::eventFilter(QObject* o, QEvent* e) {
-    // A click into the empty lines of a bill being entered starts a line as Enter does: the
-    // code typed next goes into its goods cell.
-    if (o == DBGrid1->viewport() && e->type() == QEvent::MouseButtonPress && !DBGrid1->readOnly() &&
-        m_lines.lines().isEmpty() && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
-        DBGrid1->setFocus(Qt::MouseFocusReason);
-        startLine();
-        return true;
+    // A click below the last line of a bill being entered starts a line: the code typed next
+    // goes into its goods cell, never over a line above.
+    if (o == DBGrid1->viewport() && e->type() == QEvent::MouseButtonPress && !DBGrid1->readOnly()) {
+        const auto* me = static_cast<QMouseEvent*>(e);
+        if (me->button() == Qt::LeftButton &&
+            (m_lines.lines().isEmpty() || DBGrid1->rowAt(me->position().toPoint().y()) < 0)) {
+            startLineBelow();
+            return true;
+        }
     }
     if (o == DBGrid1->viewport() && e->type() == QEvent::ContextMenu) {
         const TKZColumn* c = DBGrid1->currentColumn();

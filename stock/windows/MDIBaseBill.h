@@ -14,6 +14,11 @@ class QGridLayout;
 class QLineEdit;
 class QMenu;
 
+// Rebates and tax rates (fractions kept to four decimals) shown at the decimals given, the
+// account's price decimals (they scale a price), with more only where the value holds them:
+// 1 shows as "1.00", 0.875 as "0.875".
+void SetRateFields(data::DataSet& rows, const QStringList& columns, int decimals);
+
 // The logic a stock window owns and drives, with the goods lines its grid shows: a stock bill, or
 // any other bill::BillLogic that is also GoodsLines (the opening-stock batch).
 struct TLinesLogic {
@@ -39,8 +44,10 @@ public:
     stock::GoodsLines& Lines() { return m_lines; }
 
     QString ReportFile;
-    QString LastEditColumn;
-    QString QuantityColumn = QStringLiteral("Quantity");  // where Enter goes after the goods
+    // The line's figures Enter goes through after the goods, in this order, passing over those
+    // not shown or computed. Enter in the last of them, or in a column not among them (折扣,
+    // 税率, 备注: reached by Tab or a click), goes on to the next line's goods.
+    QStringList EnterColumns = {QStringLiteral("Quantity"), QStringLiteral("Price")};
     QStringList ReadOnlyColumns;  // line fields the kind computes, besides Unit and the amounts
     // The lines' columns of a window that keeps no layout of its own (the layout's otherwise).
     QList<LayoutColumn> FixedColumns;
@@ -109,6 +116,11 @@ private:
     void enterKey();
     // A new line at the end, its goods cell current.
     void startLine();
+    // A click below the last line: the empty last line, or a new one, takes the code typed next.
+    void startLineBelow();
+    // The grid column of the first entry figure after field (the first of all when empty) that
+    // takes typing; -1 when none.
+    int nextEnterColumn(const QString& field) const;
     // From the lines on to the footer's payment field, or 保存; an empty line being entered goes.
     void leaveLines();
     bool lineHasGoods() const;

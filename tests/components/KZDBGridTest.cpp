@@ -282,6 +282,7 @@ TEST(DBGrid, RefusedColumnExitKeepsTheCellAndShowsTheReason) {
     EXPECT_EQ(w.ds.currentRow(), 0);
 }
 
+// A refused value names its line and column.
 TEST(DBGrid, ANumberCellTakesOnlyFiniteNumbersWithinTheLimit) {
     GridWindow w;
     w.grid->setSelectedIndex(3);
@@ -289,9 +290,10 @@ TEST(DBGrid, ANumberCellTakesOnlyFiniteNumbersWithinTheLimit) {
         const char* typed;
         const char* message;
     } cases[] = {
-        {"nan", "'nan' 不是有效的数值"},
-        {"inf", "'inf' 不是有效的数值"},
-        {"99999999999999999", "'99999999999999999' 超出范围(绝对值不能超过1000000000000)"},
+        {"nan", "第1行 数量: 'nan' 不是有效的数值"},
+        {"inf", "第1行 数量: 'inf' 不是有效的数值"},
+        {"99999999999999999",
+         "第1行 数量: '99999999999999999' 超出范围(绝对值不能超过1000000000000)"},
     };
     for (const auto& c : cases) {
         w.key(Qt::Key_F2);

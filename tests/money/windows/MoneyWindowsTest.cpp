@@ -260,6 +260,8 @@ TEST_F(MoneyWindowTest, EnterInEveryHeaderGoesAsTheFieldsRead) {
 
 // A partner typed in part opens the picker on it; one Enter takes the highlighted row.
 TEST_F(MoneyWindowTest, OneEnterInThePickerTakesTheHighlightedPartner) {
+    // Two clients the typed text names: the picker opens (one would be taken at once).
+    conn().execScript(QStringLiteral("insert into Client (Id, Name) values ('C9', '利民超市');"));
     TFrmFundGet w;
     show(&w);
     alt(&w, Qt::Key_A);
@@ -795,4 +797,44 @@ TEST_F(MoneyWindowTest, SettlementGridKeysAndTheLayoutDialog) {
     QTest::mouseClick(w.BtInterface, Qt::LeftButton);
     EXPECT_EQ(m_dialogs.pending(), 0);
     EXPECT_EQ(w.DBGrid1->columns()->count(), 9);
+}
+
+// 自动收款 keeps the amount typed and settles it over the lines in their order; with none typed
+// it takes all that is open.
+TEST_F(MoneyWindowTest, AutomaticReceiptSettlesTheAmountTypedInTheLinesOrder) {
+    TFrmFundGet w;
+    show(&w);
+    alt(&w, Qt::Key_A);
+    enter(w.EditPartner, QStringLiteral("C1"));
+    choose<TFrmSelectClientBill>({0, 1, 2});
+    alt(&w, Qt::Key_X);
+    ASSERT_EQ(w.Fund().lines().recordCount(), 3);
+    const auto thisPay = [&w] {
+        QStringList out;
+        const data::DataSet& lines = w.Fund().lines();
+        for (int r = 0; r < lines.recordCount(); ++r)
+            out << lines.valueAt(r, QStringLiteral("ThisPay")).toString();
+        return out.join(u',');
+    };
+    w.EditPay->setFocus();
+    QTest::keyClicks(w.EditPay, QStringLiteral("350"));
+    alt(&w, Qt::Key_Z);
+    EXPECT_EQ(w.EditPay->text(), QStringLiteral("350.00"));
+    EXPECT_EQ(w.EditThisPay->text(), QStringLiteral("350.00"));
+    EXPECT_EQ(thisPay(), QStringLiteral("100,250,0"));
+    shot(&w, QStringLiteral("receipt-typed-amount"));
+    enter(w.EditAccount, QStringLiteral("现金"));
+    alt(&w, Qt::Key_S);
+    EXPECT_EQ(m_messages.texts(), QStringList());
+    EXPECT_EQ(w.BillState(), bill::State::Browse);
+    EXPECT_EQ(balance(QStringLiteral("现金")), 1350);
+
+    // Nothing typed: all that is open.
+    alt(&w, Qt::Key_A);
+    enter(w.EditPartner, QStringLiteral("C1"));
+    choose<TFrmSelectClientBill>({0, 1});
+    alt(&w, Qt::Key_X);
+    alt(&w, Qt::Key_Z);
+    EXPECT_EQ(w.EditPay->text(), QStringLiteral("250.00"));
+    EXPECT_EQ(thisPay(), QStringLiteral("50,200"));
 }

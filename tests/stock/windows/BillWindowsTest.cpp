@@ -287,19 +287,16 @@ TEST_F(BillWindowTest, APinyinCodeOfOneGoodsItemTakesItWithOneEnter) {
     ASSERT_TRUE(w.DBGrid1->hasFocus());
     ASSERT_EQ(column(w.DBGrid1), QStringLiteral("GoodsId"));
 
-    // One goods item has the code: no picker, the line goes on to its quantity and price.
-    for (const char* typed : {"xyf", "2", "3"})
-        cell(w.DBGrid1, QString::fromLatin1(typed));
-    QTest::keyClick(w.DBGrid1, Qt::Key_F4);
-    for (const char* typed : {"kqs", "120", "0.95"})
+    // One goods item has the code: no picker, the line goes on to its quantity and price, and
+    // from the price to the next line.
+    for (const char* typed : {"xyf", "2", "3", "kqs", "120", "0.95"})
         cell(w.DBGrid1, QString::fromLatin1(typed));
     EXPECT_EQ(m_dialogs.shown(), QStringList());
-    EXPECT_EQ(lineValues(w.Purchase(), QStringLiteral("GoodsId")), QStringLiteral("G4,G5"));
-    EXPECT_EQ(lineValues(w.Purchase(), QStringLiteral("Quantity")), QStringLiteral("2,120"));
-    EXPECT_EQ(lineValues(w.Purchase(), QStringLiteral("Sums")), QStringLiteral("6,114"));
+    EXPECT_EQ(lineValues(w.Purchase(), QStringLiteral("GoodsId")), QStringLiteral("G4,G5,"));
+    EXPECT_EQ(lineValues(w.Purchase(), QStringLiteral("Quantity")), QStringLiteral("2,120,"));
+    EXPECT_EQ(lineValues(w.Purchase(), QStringLiteral("Sums")), QStringLiteral("6,114,"));
 
     // Several have it: the picker, where one Enter takes the highlighted row.
-    QTest::keyClick(w.DBGrid1, Qt::Key_F4);
     next<TFrmFindGoodsA>([](TFrmFindGoodsA& p) {
         EXPECT_EQ(p.Edit1->text(), QStringLiteral("kq"));
         EXPECT_EQ(p.ADOQuery1.recordCount(), 2);
@@ -341,10 +338,10 @@ TEST_F(BillWindowTest, TheFooterSpeaksOnlyOfASaveJustMadeAndTheMoneyFieldsShowTh
     enter(w.EditPartner, QStringLiteral("S1"));
     enter(w.EditStorage, QStringLiteral("K1"));
 
-    // A whole-bill discount of 100 % is the full price: the lines at rebate 1, the field shown
-    // as a bill without a discount.
+    // A whole-bill discount of 100 % is the full price: the lines at rebate 1, the field keeps
+    // what was typed.
     enter(w.EditZhe, QStringLiteral("100"));
-    EXPECT_EQ(w.EditZhe->text(), QString());
+    EXPECT_EQ(w.EditZhe->text(), QStringLiteral("100"));
     w.DBGrid1->setFocus();
     pickWithF2({QStringLiteral("G2")});
     QTest::keyClick(w.DBGrid1, Qt::Key_F5);
@@ -505,11 +502,11 @@ TEST_F(BillWindowTest, BadLineInputIsRefusedAndChangesNothing) {
         QString message;
     };
     const QList<Case> cases = {
-        {"Quantity", QStringLiteral("abc"), QStringLiteral("'abc' 不是有效的数值")},
-        {"Quantity", QStringLiteral("nan"), QStringLiteral("'nan' 不是有效的数值")},
-        {"Price", QStringLiteral("inf"), QStringLiteral("'inf' 不是有效的数值")},
+        {"Quantity", QStringLiteral("abc"), QStringLiteral("第1行 数量: 'abc' 不是有效的数值")},
+        {"Quantity", QStringLiteral("nan"), QStringLiteral("第1行 数量: 'nan' 不是有效的数值")},
+        {"Price", QStringLiteral("inf"), QStringLiteral("第1行 单价: 'inf' 不是有效的数值")},
         {"Price", QStringLiteral("1e300"),
-         QStringLiteral("'1e300' 超出范围(绝对值不能超过1000000000000)")},
+         QStringLiteral("第1行 单价: '1e300' 超出范围(绝对值不能超过1000000000000)")},
         {"ReMarks", tooLong, QStringLiteral("备注不能超过200个字符!")},
     };
     for (const Case& c : cases) {
@@ -714,8 +711,9 @@ TEST_F(BillWindowTest, SaleWarnsOfStockAndPriceAndSaves) {
     EXPECT_EQ(lineValues(w.Sales(), QStringLiteral("Sums")), QStringLiteral("10,2"));
     shot(&w, QStringLiteral("bill-out"));
 
-    // The Quantity column's menu shows the line's stock in the bill's storage; F8 goes to the
-    // money received.
+    // The Quantity column's menu shows the line's stock in the bill's storage (the Enter after
+    // the price went on to the next line); F8 goes to the money received.
+    w.Sales().lines().moveTo(0);
     w.DBGrid1->setSelectedIndex(w.DBGrid1->columnByFieldName(QStringLiteral("Quantity"))->index());
     const QPoint at(5, 5);
     QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, w.DBGrid1->viewport()->mapToGlobal(at));
@@ -789,6 +787,7 @@ TEST_F(BillWindowTest, AfterAMessageTheFocusIsBackInTheLinesAndNewSaysWhatItSave
         {"Price", "2.5", "注意:销售价低于成本价!"},
     };
     for (const auto& c : cases) {
+        w.Sales().lines().moveTo(0);
         w.DBGrid1->setSelectedIndex(
             w.DBGrid1->columnByFieldName(QString::fromLatin1(c.column))->index());
         boxes.clear();
@@ -800,9 +799,11 @@ TEST_F(BillWindowTest, AfterAMessageTheFocusIsBackInTheLinesAndNewSaysWhatItSave
         EXPECT_EQ(count(QStringLiteral("GoodsOut")), 0) << c.column;
         EXPECT_EQ(w.EditNo->text(), QStringLiteral("新单"));
     }
-    EXPECT_EQ(lineValues(w.Sales(), QStringLiteral("GoodsId")), QStringLiteral("G1"));
+    // The Enter after the price opened the next line.
+    EXPECT_EQ(lineValues(w.Sales(), QStringLiteral("GoodsId")), QStringLiteral("G1,"));
 
     // 新增 saves the bill on its way and says so, as 保存 does.
+    w.Sales().lines().moveTo(0);
     w.DBGrid1->setSelectedIndex(w.DBGrid1->columnByFieldName(QStringLiteral("Quantity"))->index());
     cell(w.DBGrid1, QStringLiteral("4"));
     boxes.clear();
@@ -949,7 +950,7 @@ TEST_F(BillWindowTest, TransferEnteredByKeysEditedFoundAndDeleted) {
     EXPECT_EQ(w.EditSums->text(), QStringLiteral("10.00"));
     cell(w.DBGrid1, QStringLiteral("G3"));
     cell(w.DBGrid1, QStringLiteral("abc"));
-    EXPECT_EQ(m_messages.texts(), QStringList{QStringLiteral("'abc' 不是有效的数值")});
+    EXPECT_EQ(m_messages.texts(), QStringList{QStringLiteral("第2行 数量: 'abc' 不是有效的数值")});
     QTest::keyClick(
         w.DBGrid1->editorShown() ? static_cast<QWidget*>(w.DBGrid1->inplaceEditor()) : w.DBGrid1,
         Qt::Key_Escape);
@@ -1203,6 +1204,8 @@ TEST_F(BillWindowTest, EscapeClosesTheBillDialogsFromTheirGrids) {
 // A header picker closed by Enter moves on to the next look-up field, which shows its code
 // selected once the window is back: typing replaces it, and the bill takes what was typed.
 TEST_F(BillWindowTest, TypingIntoTheFieldAPickerMovedOnToReplacesItsCode) {
+    // Two suppliers the typed text names: the picker opens (one would be taken at once).
+    conn().execScript(QStringLiteral("insert into Supplier (Id, Name) values ('S3', '华东电器');"));
     struct Case {
         const char* name;
         std::function<std::unique_ptr<TMDIBaseBill>()> make;
@@ -1815,4 +1818,246 @@ TEST_F(BillWindowTest, OpeningStockEnteredInBatchesEditedDeletedAndLocked) {
     EXPECT_FALSE(locked.BtEdit->isEnabled());
     EXPECT_FALSE(locked.BtDelete->isEnabled());
     EXPECT_TRUE(locked.BtAdd->isEnabled());
+}
+
+// A click below the last line starts a line for the code typed next; a code typed over a filled
+// line asks first, and No keeps the line as it was.
+TEST_F(BillWindowTest, AClickBelowTheLinesStartsALineAndACodeOverAFilledLineAsksFirst) {
+    TFrmBillIn w;
+    newPurchaseInK1(w);
+    QTest::keyClick(w.DBGrid1, Qt::Key_Return);  // a first line
+    cell(w.DBGrid1, QStringLiteral("G1"));
+    cell(w.DBGrid1, QStringLiteral("10"));
+    ASSERT_EQ(column(w.DBGrid1), QStringLiteral("Price"));
+    QTest::keyClicks(w.DBGrid1, QStringLiteral("5.1"));  // typed, not yet entered
+    const data::DataSet& lines = w.Purchase().lines();
+    const auto clickBelow = [&w] {
+        QTest::mouseClick(
+            w.DBGrid1->viewport(), Qt::LeftButton, {},
+            QPoint(w.DBGrid1->viewport()->width() / 2, w.DBGrid1->viewport()->height() - 10));
+    };
+    clickBelow();
+    EXPECT_EQ(lines.recordCount(), 2);
+    EXPECT_EQ(lines.currentRow(), 1);
+    EXPECT_EQ(column(w.DBGrid1), QStringLiteral("GoodsId"));
+    QTest::keyClicks(w.DBGrid1, QStringLiteral("G2"));
+    QTest::keyClick(w.DBGrid1->inplaceEditor(), Qt::Key_Return);
+    EXPECT_EQ(lineValues(w.Purchase(), QStringLiteral("GoodsId")), QStringLiteral("G1,G2"));
+    EXPECT_EQ(lineValues(w.Purchase(), QStringLiteral("Quantity")), QStringLiteral("10,1"));
+    EXPECT_EQ(lineValues(w.Purchase(), QStringLiteral("Price")), QStringLiteral("5.1,1.2"));
+    // The empty line a click made is where the next click goes.
+    clickBelow();
+    clickBelow();
+    EXPECT_EQ(lines.recordCount(), 3);
+    EXPECT_EQ(lines.currentRow(), 2);
+    EXPECT_EQ(m_messages.texts(), QStringList());
+
+    // A code typed into the first line's goods cell: the question, No by default.
+    const int goods = w.DBGrid1->columnByFieldName(QStringLiteral("GoodsId"))->index();
+    const auto typeOverFirstLine = [&] {
+        QTest::mouseClick(w.DBGrid1->viewport(), Qt::LeftButton, {},
+                          w.DBGrid1->visualRect(w.DBGrid1->model()->index(0, goods)).center());
+        ASSERT_EQ(lines.currentRow(), 0);
+        QTest::keyClicks(w.DBGrid1, QStringLiteral("G3"));
+        QTest::keyClick(w.DBGrid1->inplaceEditor(), Qt::Key_Return);
+    };
+    typeOverFirstLine();
+    EXPECT_EQ(m_messages.texts(),
+              QStringList{QStringLiteral("第1行已有商品 G1 螺丝,是否替换为 G3?")});
+    EXPECT_EQ(lineValues(w.Purchase(), QStringLiteral("GoodsId")), QStringLiteral("G1,G2,"));
+    EXPECT_EQ(lineValues(w.Purchase(), QStringLiteral("Quantity")), QStringLiteral("10,1,"));
+    EXPECT_EQ(lineValues(w.Purchase(), QStringLiteral("Price")), QStringLiteral("5.1,1.2,"));
+    EXPECT_EQ(w.DBGrid1->inplaceEditor()->text(), QStringLiteral("G1"));
+    // Yes replaces it.
+    m_messages.answer(0);
+    typeOverFirstLine();
+    EXPECT_EQ(lineValues(w.Purchase(), QStringLiteral("GoodsId")), QStringLiteral("G3,G2,"));
+    shot(&w, QStringLiteral("bill-in-click-below"));
+    alt(&w, Qt::Key_S);
+    EXPECT_EQ(w.BillState(), bill::State::Browse);
+    EXPECT_EQ(count(QStringLiteral("DetailGsIn")), 2);
+}
+
+// One Enter order in every bill's lines: the code, the quantity, the price (where the kind takes
+// one), then the next line's code; 折扣 and 税率 are reached by Tab or a click.
+TEST_F(BillWindowTest, EnterGoesFromTheCodeToTheQuantityAndPriceThenToTheNextLine) {
+    setOpeningStock(QStringLiteral("G1"), QStringLiteral("K1"), 10, 2, 20);
+    TFrmBillIn purchase;
+    TFrmBillOut sale;
+    TFrmBillMove transfer;
+    TFrmBillCheck take;
+    TFrmBillFirstStock opening;
+    struct Case {
+        const char* name;
+        TMDIBaseBill* w;
+        std::function<void()> typeG1;  // into the first line, by keys from the header
+        const char* order;
+    };
+    const Case cases[] = {
+        {"purchase", &purchase,
+         [&] { typeGoodsAfterHeader(purchase, QStringLiteral("S1"), QStringLiteral("G1")); },
+         "Quantity,Price,GoodsId"},
+        {"sale", &sale,
+         [&] { typeGoodsAfterHeader(sale, QStringLiteral("C1"), QStringLiteral("G1")); },
+         "Quantity,Price,GoodsId"},
+        {"transfer", &transfer,
+         [&] {
+             show(&transfer);
+             alt(&transfer, Qt::Key_A);
+             enter(transfer.EditStorageOut, QStringLiteral("K1"));
+             enter(transfer.EditStorageIn, QStringLiteral("K2"));
+             enter(transfer.EditClerk, QString());
+             cell(transfer.DBGrid1, QStringLiteral("G1"));
+         },
+         "Quantity,Price,GoodsId"},
+        {"stock-take", &take,
+         [&] {
+             show(&take);
+             alt(&take, Qt::Key_A);
+             enter(take.EditStorage, QStringLiteral("K1"));
+             cell(take.DBGrid1, QStringLiteral("G1"));
+         },
+         "Quantity2,GoodsId"},
+        {"opening stock", &opening,
+         [&] {
+             show(&opening);
+             enter(opening.EditStorage, QStringLiteral("K1"));
+             enter(opening.EditRemark, QString());
+             cell(opening.DBGrid1, QStringLiteral("G1"));
+         },
+         "Quantity,Price,GoodsId"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.typeG1();
+        TKZFooterGrid* grid = c.w->DBGrid1;
+        const data::DataSet& lines = c.w->Lines().lines();
+        ASSERT_EQ(lines.text(QStringLiteral("GoodsId")), QStringLiteral("G1"));
+        QStringList visited{column(grid)};
+        for (int i = 0; i < 5 && lines.currentRow() == 0; ++i) {
+            cell(grid, QStringLiteral("3"));
+            visited << column(grid);
+        }
+        EXPECT_EQ(visited.join(u','), QString::fromLatin1(c.order));
+        EXPECT_EQ(lines.currentRow(), 1);
+        EXPECT_EQ(m_messages.texts(), QStringList());
+    }
+    // The next code lands in the next line; a refused figure names its line and column.
+    cell(sale.DBGrid1, QStringLiteral("G1"));
+    cell(sale.DBGrid1, QStringLiteral("1"));
+    ASSERT_EQ(column(sale.DBGrid1), QStringLiteral("Price"));
+    cell(sale.DBGrid1, QStringLiteral("sy2.00"));
+    EXPECT_EQ(m_messages.texts(),
+              QStringList{QStringLiteral("第2行 单价: 'sy2.00' 不是有效的数值")});
+    EXPECT_EQ(lineValues(sale.Sales(), QStringLiteral("GoodsId")), QStringLiteral("G1,G1"));
+    shot(&sale, QStringLiteral("sale-enter-order"));
+}
+
+// 整单折扣 keeps what was typed, 100 too; every line's rebate shows at the account's price
+// decimals, as does the tax rate.
+TEST_F(BillWindowTest, AWholeBillDiscountStaysAsTypedAndTheLinesShowTheirRebate) {
+    Login().PriceDeci = 3;
+    TFrmBillIn w;
+    newPurchaseInK1(w);
+    QTest::keyClick(w.DBGrid1, Qt::Key_Return);  // a first line
+    cell(w.DBGrid1, QStringLiteral("G1"));
+    cell(w.DBGrid1, QStringLiteral("10"));  // at 3.000: 30.00
+    const auto shown = [&w](const char* field) {
+        const int c = w.DBGrid1->columnByFieldName(QString::fromLatin1(field))->index();
+        return w.DBGrid1->model()->index(0, c).data().toString();
+    };
+    EXPECT_EQ(shown("Rebate"), QStringLiteral("0.000"));
+    EXPECT_EQ(shown("TaxRate"), QStringLiteral("0.000"));
+    const struct {
+        const char *typed, *rebate, *sums;
+    } cases[] = {
+        {"100", "1.000", "30.00"},
+        {"95", "0.950", "28.50"},
+        {"87.5", "0.875", "26.25"},
+    };
+    for (const auto& c : cases) {
+        enter(w.EditZhe, QString::fromLatin1(c.typed));
+        EXPECT_FALSE(w.EditZhe->hasFocus()) << c.typed;
+        EXPECT_EQ(w.EditZhe->text(), QString::fromLatin1(c.typed));
+        EXPECT_EQ(shown("Rebate"), QString::fromLatin1(c.rebate)) << c.typed;
+        EXPECT_EQ(w.EditSums->text(), QString::fromLatin1(c.sums)) << c.typed;
+    }
+    shot(&w, QStringLiteral("bill-in-whole-discount"));
+    alt(&w, Qt::Key_S);
+    ASSERT_EQ(w.BillState(), bill::State::Browse) << m_messages.texts().join(u'|').toStdString();
+    EXPECT_EQ(w.EditZhe->text(), QStringLiteral("87.5"));
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("select AZhe from GoodsIn")), 87.5);
+}
+
+// Text typed into the partner field that names no partner by code or name, but that the
+// picker's search would narrow to one, takes it at once; several open the picker.
+TEST_F(BillWindowTest, APartnerTypedThatTheSearchNarrowsToOneIsTakenWithOneEnter) {
+    conn().execScript(
+        QStringLiteral("update Client set PY = 'lmsd' where Id = 'C1';"
+                       "insert into Client (Id, Name, PY) values ('C2', '利华超市', 'lhcs');"
+                       "update Supplier set PY = 'hdwj' where Id = 'S1';"));
+    TFrmBillOut sale;
+    TFrmBillIn purchase;
+    struct Case {
+        const char* name;
+        TFrmTradeBill* w;
+        const char *typed, *code;
+    };
+    const Case cases[] = {{"sale", &sale, "lm", "C1"}, {"purchase", &purchase, "hd", "S1"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        show(c.w);
+        alt(c.w, Qt::Key_A);
+        enter(c.w->EditPartner, QString::fromLatin1(c.typed));
+        EXPECT_EQ(m_dialogs.shown(), QStringList());
+        EXPECT_EQ(c.w->EditPartner->Hint(), QString::fromLatin1(c.code));
+        EXPECT_TRUE(c.w->EditStorage->hasFocus());
+    }
+    // Two clients: the picker, where Enter takes the highlighted one.
+    next<TFrmFindCode>([](TFrmFindCode& p) {
+        EXPECT_EQ(p.ADOQuery1.recordCount(), 2);
+        QTest::keyClick(p.Edit1, Qt::Key_Return);
+    });
+    enter(sale.EditPartner, QStringLiteral("l"));
+    EXPECT_EQ(m_dialogs.shown().size(), 1);
+    EXPECT_EQ(m_dialogs.pending(), 0);
+    EXPECT_FALSE(sale.EditPartner->Hint().isEmpty());
+}
+
+// A sale received in full, corrected to another total, asks whether the money received follows
+// it; saved unchanged it asks nothing.
+TEST_F(BillWindowTest, ACorrectedCashSaleAsksWhetherTheMoneyFollowsItsNewTotal) {
+    setOpeningStock(QStringLiteral("G1"), QStringLiteral("K1"), 10, 2, 20);
+    TFrmBillOut w;
+    typeGoodsAfterHeader(w, QStringLiteral("C1"), QStringLiteral("G1"));
+    cell(w.DBGrid1, QStringLiteral("2"));
+    cell(w.DBGrid1, QStringLiteral("5"));
+    QTest::mouseClick(w.BtAllPay, Qt::LeftButton);
+    EXPECT_EQ(w.EditPay->text(), QStringLiteral("10.00"));
+    w.EditAccount->setText(QStringLiteral("现金"));
+    alt(&w, Qt::Key_S);
+    ASSERT_EQ(w.BillState(), bill::State::Browse) << m_messages.texts().join(u'|').toStdString();
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("select PaySum from GoodsOut")), 10);
+
+    alt(&w, Qt::Key_M);
+    ASSERT_EQ(w.BillState(), bill::State::Edit);
+    alt(&w, Qt::Key_S);
+    EXPECT_EQ(m_messages.texts(), QStringList());
+
+    alt(&w, Qt::Key_M);
+    const int quantity = w.DBGrid1->columnByFieldName(QStringLiteral("Quantity"))->index();
+    QTest::mouseClick(w.DBGrid1->viewport(), Qt::LeftButton, {},
+                      w.DBGrid1->visualRect(w.DBGrid1->model()->index(0, quantity)).center());
+    QTest::keyClicks(w.DBGrid1, QStringLiteral("3"));
+    QTest::keyClick(w.DBGrid1->inplaceEditor(), Qt::Key_Return);
+    EXPECT_EQ(w.EditSums->text(), QStringLiteral("15.00"));
+    alt(&w, Qt::Key_S);
+    EXPECT_EQ(m_messages.texts(),
+              QStringList{QStringLiteral(
+                  "收款金额仍为10.00,单据金额已改为15.00,是否将收款金额改为15.00?")});
+    ASSERT_EQ(w.BillState(), bill::State::Browse);
+    EXPECT_EQ(w.EditPay->text(), QStringLiteral("15.00"));
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("select PaySum from GoodsOut")), 15);
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("select BalanceSum from AccountSet where Id = '现金'")),
+                     1015);
 }

@@ -348,7 +348,7 @@ QString rowCells(TKZCustomDBGrid* grid, int row, std::initializer_list<const cha
 }
 
 // The source picker's bills and lines and the lines taken over show every figure at the set's
-// decimals, the rebate and the tax rate to four: none raw as read.
+// decimals, the rebate and the tax rate at the price decimals: none raw as read.
 TEST_F(ReturnWindowsTest, SourcePickerAndLinesShowFiguresAtTheSetsDecimals) {
     Login().QuantDeci = 3;
     Login().SumDeci = 3;
@@ -371,7 +371,7 @@ TEST_F(ReturnWindowsTest, SourcePickerAndLinesShowFiguresAtTheSetsDecimals) {
     QTest::keyClick(w.EditSource, Qt::Key_F5);
     ASSERT_EQ(w.PurchaseReturn().lines().recordCount(), 1);
     EXPECT_EQ(rowCells(w.DBGrid1, 0, {"Quantity", "Price", "Rebate", "TaxRate", "Sums"}),
-              QStringLiteral("5.000|1.20|0.0000|0.1700|7.020"));
+              QStringLiteral("5.000|1.20|0.00|0.17|7.020"));
     shot(&w, QStringLiteral("return-lines-decimals"));
 }
 
