@@ -122,6 +122,9 @@ protected:
                 return db::Journal::Rollback;
             return std::nullopt;
         });
+        // What the checks of earlier tests' files had still to tell goes before this test's.
+        db::filecheck::waitAll();
+        QCoreApplication::processEvents();
         db::filecheck::setFinished([this](const QString&, const QString& text) { told << text; });
     }
     void TearDown() override {
