@@ -3,6 +3,7 @@
 #include "platform/db/FileCheck.h"
 #include "platform/db/FileReplace.h"
 #include "platform/db/Journal.h"
+#include "platform/db/JournalWrites.h"
 #include "platform/db/OpenHold.h"
 #include "platform/db/SavedQueries.h"
 #include "platform/db/SqlFunctions.h"
@@ -340,6 +341,9 @@ bool Connection::open(QString* error) {
                 return fail(kBusyText + QStringLiteral("\n") + QDir::toNativeSeparators(m_path));
         }
     }
+    // A save's journal reaches the file in a few writes, not three a page (a round trip each
+    // through a network folder).
+    gatherJournalWrites();
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         db.setDatabaseName(m_path);
