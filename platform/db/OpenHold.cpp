@@ -244,18 +244,21 @@ bool writeRecord(OpenHold::Lock& l) {
 // put another there): a new one is made, held and announced in. Where a replacement holds it
 // alone meanwhile, the heartbeat there tells it the set is open.
 void keepSide(OpenHold::Lock& l) {
-    const QString side = openHoldFile(l.file);
-    struct stat atPath {};
-    struct stat held {};
-    if (::stat(QFile::encodeName(side).constData(), &atPath) == 0 && ::fstat(l.fd, &held) == 0 &&
-        atPath.st_dev == held.st_dev && atPath.st_ino == held.st_ino)
-        return;
-    const int fd = openSide(side);
+    // Opened again by its path and known by this opening's own record there: a share may show a
+    // file made anew under the name of the one held with the same number.
+    const int fd = openSide(openHoldFile(l.file));
     if (fd < 0)
         return;  // cannot be made again: the hold on the set's file stands
+    auto ours = [&l](const Slot& s) {
+        return s.pid == l.record.pid && s.beat == l.record.beat && ofThisMachine(s);
+    };
     struct stat made {};
-    if (::fstat(fd, &made) != 0 || (made.st_dev == held.st_dev && made.st_ino == held.st_ino)) {
-        ::close(fd);  // the one held after all (the look at the path failed)
+    struct stat held {};
+    const bool sameNumber = ::fstat(fd, &made) == 0 && ::fstat(l.fd, &held) == 0 &&
+                            made.st_dev == held.st_dev && made.st_ino == held.st_ino;
+    // Our record written over in the file held itself is another opener's doing (see beat).
+    if (l.slot < 0 || ours(readSlot(fd, l.slot)) || (sameNumber && !ours(readSlot(l.fd, l.slot)))) {
+        ::close(fd);
         return;
     }
     std::vector<Slot> slots;
@@ -464,7 +467,8 @@ bool othersBeating(int fd) {
     std::vector<Slot> before;
     if (!readSlots(fd, &before))
         return false;
-    for (int waited = 0; waited < 3 * OpenHold::kBeatMs; waited += 50) {
+    // As long as an opening watches a heartbeat (a loaded PC beats late).
+    for (int waited = 0; waited < OpenHold::kWatchMs; waited += 50) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         std::vector<Slot> now;
         if (!readSlots(fd, &now))
