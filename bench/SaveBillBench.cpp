@@ -9,10 +9,12 @@
 #include "platform/data/HeapMemory.h"
 #include "platform/db/FileCheck.h"
 #include "platform/db/Journal.h"
+#include "platform/db/JournalWrites.h"
 #include "platform/text/Round.h"
 #include "platform/ui/MessageService.h"
 #include "stock/PurchaseBill.h"
 #include "stock/SalesBill.h"
+#include "support/ShareMount.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -20,12 +22,14 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDriver>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -461,6 +465,22 @@ void sizes(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_SavePurchase)->Apply(sizes);
 BENCHMARK(BM_SaveSales)->Apply(sizes);
 
+// Saves count purchase bills of the lines, one bill object for all, as a window's 新增 does.
+void savePurchases(benchmark::State& state, const QList<Line>& lines, int count) {
+    stock::PurchaseBill bill;
+    for (int i = 0; i < count; ++i) {
+        nextBusinessDate();
+        bill.newBill();
+        bill.header.date = QDate(2026, 1, 5);
+        bill.header.partnerCode = bill.header.partnerName = QStringLiteral("S0001");
+        bill.header.storageCode = QStringLiteral("K01");
+        bill.header.storageName = QStringLiteral("仓库1");
+        fill(bill, lines);
+        if (const bill::Outcome saved = bill.save(); !saved)
+            state.SkipWithError(saved.message.toStdString().c_str());
+    }
+}
+
 // A save's cost with the rollback journal (every set's) against the write-ahead log (a set used on
 // one PC alone): two copies of the set with 10 thousand ledger rows, one per journal, take turns
 // per iteration, each saving a block of purchase bills of state.range(0) lines and then closing
@@ -489,20 +509,9 @@ void BM_SaveByJournal(benchmark::State& state) {
             db::filecheck::waitAll();  // as a set long open: its whole-file check has passed
             mode[j] = DMData().Conn().scalar(QStringLiteral("pragma journal_mode")).toString();
             const QList<Line> lines = makeLines(static_cast<int>(state.range(0)), goodsCount(), 7);
-            stock::PurchaseBill bill;
             const auto t0 = std::chrono::steady_clock::now();
             const double c0 = bench::threadCpuMs();
-            for (int i = 0; i < kBlock; ++i) {
-                nextBusinessDate();
-                bill.newBill();
-                bill.header.date = QDate(2026, 1, 5);
-                bill.header.partnerCode = bill.header.partnerName = QStringLiteral("S0001");
-                bill.header.storageCode = QStringLiteral("K01");
-                bill.header.storageName = QStringLiteral("仓库1");
-                fill(bill, lines);
-                if (const bill::Outcome saved = bill.save(); !saved)
-                    state.SkipWithError(saved.message.toStdString().c_str());
-            }
+            savePurchases(state, lines, kBlock);
             DMData().Close();
             DMSystem().Close();
             cpu[j] << (bench::threadCpuMs() - c0) / kBlock;
@@ -527,6 +536,77 @@ void BM_SaveByJournal(benchmark::State& state) {
 BENCHMARK(BM_SaveByJournal)
     ->Arg(20)
     ->ArgName("lines")
+    ->Iterations(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+
+// A save through a share against the same save by the PC holding the folder: one copy of the set
+// with 10 thousand ledger rows, reached by its local path and through a FUSE pass-through of its
+// folder that forwards locks and caches nothing (as the shared-folder tests mount it: each read,
+// write, sync and lock is a round trip to the folder's file system, as on a network). The two
+// take turns per iteration, each opening the set as the program does, saving a block of purchase
+// bills of state.range(0) lines and closing. With state.range(1) 0 the files are opened with
+// SQLite's own file system, the journal written as SQLite writes it (three writes a page), with 1
+// through the program's, which gathers them. Reports the median per save of each, wall and
+// processor, and the ratio share / local. Skipped where FUSE or bindfs is missing.
+void BM_SaveThroughShare(benchmark::State& state) {
+    db::gatherJournalWrites();
+    sqlite3_vfs_register(sqlite3_vfs_find(state.range(1) ? db::kGatheringVfs : "unix"), 1);
+    db::setJournalRule([](const QString& file) -> std::optional<db::Journal> {
+        const QString name = QFileInfo(file).fileName();
+        if (name == u"GoodsManage.mdb" || name == u"SysData.mdb")
+            return db::Journal::Rollback;
+        return std::nullopt;
+    });
+    current = -1;
+    const QString local = workCopy(bench::keptSet(10000), QStringLiteral("S-share"));
+    ShareMount share(local);
+    if (!share.mounted()) {
+        state.SkipWithError(share.why().toStdString().c_str());
+        db::setJournalRule({});
+        return;
+    }
+    const QString folders[2] = {local, QDir::cleanPath(share.path())};
+    setLogin();
+    constexpr int kBlock = 10;
+    QList<double> wall[2], cpu[2];
+    QString mode;
+    for (auto _ : state) {
+        const bool shareFirst = wall[0].size() % 2 == 1;
+        for (int turn = 0; turn < 2; ++turn) {
+            const int j = (turn == 0) == shareFirst ? 1 : 0;
+            QString err;
+            if (!DMData().Reopen(folders[j], &err) || !DMSystem().Reopen(folders[j], &err))
+                qFatal("cannot open %s: %s", qPrintable(folders[j]), qPrintable(err));
+            db::filecheck::waitAll();  // as a set long open: its whole-file check has passed
+            mode = DMData().Conn().scalar(QStringLiteral("pragma journal_mode")).toString();
+            const QList<Line> lines = makeLines(static_cast<int>(state.range(0)), goodsCount(), 7);
+            const auto t0 = std::chrono::steady_clock::now();
+            const double c0 = bench::threadCpuMs();
+            savePurchases(state, lines, kBlock);
+            cpu[j] << (bench::threadCpuMs() - c0) / kBlock;
+            wall[j] << std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
+                                                                 t0)
+                               .count() /
+                           kBlock;
+            DMData().Close();
+            DMSystem().Close();
+        }
+        state.SetIterationTime(wall[1].last() / 1000.0);
+    }
+    state.SetLabel(mode.toStdString());
+    state.counters["local_ms"] = median(wall[0]);
+    state.counters["share_ms"] = median(wall[1]);
+    state.counters["ratio"] = median(wall[0]) > 0 ? median(wall[1]) / median(wall[0]) : 0;
+    state.counters["local_cpu"] = median(cpu[0]);
+    state.counters["share_cpu"] = median(cpu[1]);
+    db::setJournalRule({});
+    sqlite3_vfs_register(sqlite3_vfs_find(db::kGatheringVfs), 1);
+}
+
+BENCHMARK(BM_SaveThroughShare)
+    ->ArgsProduct({{1, 20}, {0, 1}})
+    ->ArgNames({"lines", "gathered"})
     ->Iterations(8)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();

@@ -3,6 +3,7 @@
 #include "platform/db/FileCheck.h"
 #include "platform/db/FileReplace.h"
 #include "platform/db/Journal.h"
+#include "platform/db/JournalWrites.h"
 #include "platform/db/OpenHold.h"
 #include "platform/db/SavedQueries.h"
 #include "platform/db/SqlFunctions.h"
@@ -339,6 +340,9 @@ bool Connection::open(QString* error) {
                 return fail(kBusyText + QStringLiteral("\n") + QDir::toNativeSeparators(m_path));
         }
     }
+    // A save's journal reaches the file in a few writes, not three a page (a round trip each
+    // through a network folder).
+    gatherJournalWrites();
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         db.setDatabaseName(m_path);
@@ -1023,6 +1027,7 @@ thread_local int t_noticesRunning = 0;
 }  // namespace
 
 void Connection::beginWrite() const {
+    m_saveSince = QDateTime::currentMSecsSinceEpoch();
     // Taken for as long as the one waiting waits, the same wait as SQLite's for the lock.
     if (m_hold && t_noticesRunning == 0)
         for (int n = 0; m_hold->othersWaiting(); ++n)
@@ -1038,7 +1043,16 @@ void Connection::beginWrite() const {
         }
     } begun{*this};
     static thread_local const Statement begin(QStringLiteral("begin immediate"));
-    execute(begin);
+    try {
+        execute(begin);
+    } catch (...) {
+        endWrite();
+        throw;
+    }
+}
+
+void Connection::endWrite() const {
+    m_saveSince = 0;
 }
 
 int Connection::busyWait(void* self, int count) {
@@ -1046,8 +1060,9 @@ int Connection::busyWait(void* self, int count) {
     if (c->m_beginning && c->m_hold)
         c->m_hold->wantTurn(true);
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    // A save's waits, one after another, share its deadline.
     if (count == 0)
-        c->m_busySince = now;
+        c->m_busySince = c->m_saveSince > 0 ? c->m_saveSince : now;
     const qint64 waited = now - c->m_busySince;
     if (waited >= c->m_busyLimitMs)
         return 0;

@@ -148,7 +148,11 @@ public:
     // Begins a write transaction (begin immediate). A save that finds another one waiting for the
     // file lets it go first; one that has to wait says so (OpenHold::wantTurn), so that saves
     // made back to back elsewhere do not keep it waiting past its turn.
+    // Every wait of the save it begins (for the turn, for the lock, at the commit) counts against
+    // one deadline, kept until endWrite().
     void beginWrite() const;
+    // The save begun by beginWrite has ended: a later wait counts on its own.
+    void endWrite() const;
 
     // Schema look-ups, used to check identifiers that come from data before they reach SQL.
     bool hasTable(const QString& table) const;
@@ -205,6 +209,7 @@ private:
     std::unique_ptr<OpenHold> m_hold;
     mutable int m_busyLimitMs = kBusyTimeoutMs;
     mutable qint64 m_busySince = 0;
+    mutable qint64 m_saveSince = 0;    // when the save under way began, 0 when none is
     mutable bool m_beginning = false;  // beginWrite's statement runs
 };
 

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QSysInfo>
 #include <QtEndian>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -72,15 +73,19 @@ bool setError(QString* error, const QString& text) {
 }  // namespace
 
 namespace {
-// The side file's bytes: the hold is byte 0 (shared by openers, alone by a replacement), the
-// turn byte 1; slot i's lock is byte kSlotLocks + i and its record lies at kSlotData + i *
-// kSlotSize.
+// The side file's bytes: the hold is byte 0 (shared by openers, alone by a replacement); slot
+// i's lock is byte kSlotLocks + i, its turn byte kTurnLocks + i (locked while its save waits),
+// and its record lies at kSlotData + i * kSlotSize.
 constexpr off_t kHoldByte = 0;
-constexpr off_t kTurnByte = 1;
 constexpr int kSlots = 256;
 constexpr off_t kSlotLocks = 64;
+constexpr off_t kTurnLocks = kSlotLocks + kSlots;
 constexpr off_t kSlotData = 4096;
 constexpr int kSlotSize = 64;
+// The hold on the set's file itself, which no one tidies away as a side file may be: a byte of
+// the page SQLite keeps for its locks past its own bytes (pending, reserved, shared: 512), never
+// read or written, and never locked by SQLite.
+constexpr off_t kFileHoldByte = 0x40000000 + 1024;
 
 // An opener's record: magic, process id, heartbeat, machine.
 struct Slot {
@@ -162,26 +167,48 @@ bool writeSlot(int fd, int i, const Slot* s) {
         std::memcpy(raw, s, sizeof *s);
     return ::pwrite(fd, raw, sizeof raw, kSlotData + off_t(i) * kSlotSize) == ssize_t(sizeof raw);
 }
+
+bool setLock(int fd, short type) {
+    return rangeLock(fd, type, kHoldByte, 1);
+}
+
+// The first byte of [from, end) another opening holds a lock on, -1 when none: one question for
+// a range, however many bytes of it are free.
+off_t firstLocked(int fd, off_t from, off_t end) {
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = from;
+    fl.l_len = end - from;
+    if (::fcntl(fd, F_OFD_GETLK, &fl) != 0 || fl.l_type == F_UNLCK)
+        return -1;
+    return std::max<off_t>(fl.l_start, from);
+}
 }  // namespace
 
 struct OpenHold::Lock {
-    int fd = -1;
-    Key key{};
+    int fd = -1;              // the side file (a new one once the one at its path went)
+    int fileFd = -1;          // the set's file, its hold byte locked
+    std::vector<int> oldFds;  // side files no longer at the path, closed with the hold
+    Key key{};                // of the set's file
     bool alone = false;
     bool shared = false;  // counted among the process's shared holds of the file
+    bool sole = false;    // the shared hold made the only one for a while
     QString file;
-    int slot = -1;                   // the slot announced, -1 when none
-    Slot record = kNoSlot;           // as last written
-    std::map<int, quint64> seen;     // the other slots' heartbeats at the last beat
-    std::map<int, int> unseenBeats;  // beats in a row seen moving without their lock
-    std::atomic<bool> lost{false};   // an opener appeared whose lock cannot be seen
+    int slot = -1;                              // the slot announced, -1 when none
+    Slot record = kNoSlot;                      // as last written
+    std::map<int, quint64> seen;                // the other slots' heartbeats at the last beat
+    std::map<int, int> unseenBeats;             // beats in a row seen moving without their lock
+    std::map<int, int> stillBeats;              // beats in a row a heartbeat did not move
+    std::atomic<const QString*> lost{nullptr};  // why writes stopped, null while all is well
     bool wanting = false;
     ~Lock();
 };
 
 namespace {
 // The heartbeat of every slot this process announced, one thread for all; never destroyed (a
-// hold may end after static destructors).
+// hold may end after static destructors). Its mutex also guards what a hold's beat changes (the
+// side file, the slot, the heartbeats seen).
 struct Beats {
     std::mutex mutex;
     std::set<OpenHold::Lock*> locks;
@@ -192,9 +219,103 @@ Beats& beats() {
     return *b;
 }
 
-// One beat of a hold, under the beats' mutex: its heartbeat moves, and the other slots are
-// looked at for an opener whose lock cannot be seen.
+void stopWrites(OpenHold::Lock& l, const QString* why) {
+    const QString* none = nullptr;
+    if (l.lost.compare_exchange_strong(none, why))
+        filecheck::refuseWrites(l.file, *why);
+}
+
+// The side file, read and write (so that a hold can be made the only one), made where missing:
+// on a network folder for every PC's user.
+int openSide(const QString& side) {
+    const bool network = isNetworkFolder(QFileInfo(side).absolutePath());
+    return ::open(QFile::encodeName(side).constData(), O_RDWR | O_CREAT | O_CLOEXEC,
+                  network ? 0666 : 0600);
+}
+
+bool writeRecord(OpenHold::Lock& l) {
+    std::memcpy(l.record.magic, "JXCO", 4);
+    l.record.pid = static_cast<quint32>(::getpid());
+    std::memcpy(l.record.machine, thisMachine().constData(), 16);
+    return writeSlot(l.fd, l.slot, &l.record);
+}
+
+// The side file at the path is no longer the one held (a user or a cleaning tool removed it, or
+// put another there): a new one is made, held and announced in. Where a replacement holds it
+// alone meanwhile, the heartbeat there tells it the set is open.
+void keepSide(OpenHold::Lock& l) {
+    // Opened again by its path and known by this opening's own record there: a share may show a
+    // file made anew under the name of the one held with the same number.
+    const int fd = openSide(openHoldFile(l.file));
+    if (fd < 0)
+        return;  // cannot be made again: the hold on the set's file stands
+    auto ours = [&l](const Slot& s) {
+        return s.pid == l.record.pid && s.beat == l.record.beat && ofThisMachine(s);
+    };
+    struct stat made {};
+    struct stat held {};
+    const bool sameNumber = ::fstat(fd, &made) == 0 && ::fstat(l.fd, &held) == 0 &&
+                            made.st_dev == held.st_dev && made.st_ino == held.st_ino;
+    // Our record written over in the file held itself is another opener's doing (see beat).
+    if (l.slot < 0 || ours(readSlot(fd, l.slot)) || (sameNumber && !ours(readSlot(l.fd, l.slot)))) {
+        ::close(fd);
+        return;
+    }
+    std::vector<Slot> slots;
+    readSlots(fd, &slots);
+    int slot = -1;
+    for (int i = 0; i < kSlots && slot < 0; ++i)
+        if ((i == l.slot || slots[i].empty()) && rangeLock(fd, F_WRLCK, kSlotLocks + i, 1))
+            slot = i;
+    l.oldFds.push_back(l.fd);
+    l.fd = fd;
+    l.seen.clear();
+    l.unseenBeats.clear();
+    l.stillBeats.clear();
+    l.slot = slot;
+    if (slot >= 0) {
+        writeRecord(l);
+        if (l.wanting)
+            rangeLock(fd, F_RDLCK, kTurnLocks + slot, 1);
+    }
+}
+
+// The locks of a hold taken again: a share that passes locks on as one process's own drops them
+// all when any descriptor of the file closes there, in any program (as SQLite's own does at each
+// closing). One a replacement holds alone for now is taken at a later beat.
+void keepLocks(OpenHold::Lock& l) {
+    rangeLock(l.fd, l.sole ? F_WRLCK : F_RDLCK, kHoldByte, 1);
+    if (l.fileFd >= 0)
+        rangeLock(l.fileFd, F_RDLCK, kFileHoldByte, 1);
+    if (l.slot >= 0) {
+        rangeLock(l.fd, F_WRLCK, kSlotLocks + l.slot, 1);
+        if (l.wanting)
+            rangeLock(l.fd, F_RDLCK, kTurnLocks + l.slot, 1);
+    }
+}
+
+// The set's file at its path is no longer the one this opening has open: replaced (or removed)
+// under it, whatever it writes now would be lost.
+bool fileReplaced(const OpenHold::Lock& l) {
+    struct stat atPath {};
+    struct stat held {};
+    if (l.fileFd < 0 || ::fstat(l.fileFd, &held) != 0)
+        return false;
+    return ::stat(QFile::encodeName(l.file).constData(), &atPath) != 0 ||
+           atPath.st_dev != held.st_dev || atPath.st_ino != held.st_ino;
+}
+
+// One beat of a hold, under the beats' mutex: its side file and locks are kept, its heartbeat
+// moves, and the other slots are looked at for an opener whose lock cannot be seen.
 void beat(OpenHold::Lock& l) {
+    if (fileReplaced(l)) {
+        stopWrites(l, &kTakenText);
+        return;
+    }
+    keepSide(l);
+    keepLocks(l);
+    if (l.slot < 0)
+        return;
     ++l.record.beat;
     writeSlot(l.fd, l.slot, &l.record);
     std::vector<Slot> slots;
@@ -206,6 +327,7 @@ void beat(OpenHold::Lock& l) {
         if (s.empty() || i == l.slot || ofThisProcess(s)) {
             l.seen.erase(i);
             l.unseenBeats.erase(i);
+            l.stillBeats.erase(i);
             continue;
         }
         // Twice in a row: a program that ended right after a beat left one move without a lock.
@@ -216,14 +338,18 @@ void beat(OpenHold::Lock& l) {
         } else {
             l.unseenBeats.erase(i);
         }
+        if (before != l.seen.end() && before->second == s.beat)
+            ++l.stillBeats[i];
+        else
+            l.stillBeats[i] = 0;
         l.seen[i] = s.beat;
     }
     // Our slot written over: another opener took it without seeing our lock.
     const Slot own = slots[l.slot];
     if (own.pid != l.record.pid || !ofThisMachine(own))
         lost = true;
-    if (lost && !l.lost.exchange(true))
-        filecheck::refuseWrites(l.file, kNoLocksText);
+    if (lost)
+        stopWrites(l, &kNoLocksText);
 }
 
 void startBeating(OpenHold::Lock* l) {
@@ -250,34 +376,35 @@ void OpenHold::beatNow() {
 }
 
 OpenHold::Lock::~Lock() {
+    {
+        std::lock_guard lock(beats().mutex);
+        beats().locks.erase(this);
+    }
     if (slot >= 0) {
-        {
-            std::lock_guard lock(beats().mutex);
-            beats().locks.erase(this);
-        }
         writeSlot(fd, slot, nullptr);  // a clean end leaves nothing to watch
         rangeLock(fd, F_UNLCK, kSlotLocks + slot, 1);
+        if (wanting)
+            rangeLock(fd, F_UNLCK, kTurnLocks + slot, 1);
     }
-    if (wanting)
-        rangeLock(fd, F_UNLCK, kTurnByte, 1);
     if (alone) {
         std::lock_guard lock(g_aloneMutex);
         aloneHolders().erase(key);
     }
-    if (fd < 0)
-        return;
+    std::vector<int> fds = oldFds;
+    for (const int each : {fd, fileFd})
+        if (each >= 0)
+            fds.push_back(each);
     if (shared) {
         std::lock_guard lock(g_parkMutex);
         Parked& p = parkedHolds()[key];
-        if (--p.holders > 0) {
-            p.fds.push_back(fd);  // its hold stays until the last opening of the file goes
-            return;
-        }
-        for (const int parked : p.fds)
-            ::close(parked);
+        p.fds.insert(p.fds.end(), fds.begin(), fds.end());
+        if (--p.holders > 0)
+            return;  // its hold stays until the last opening of the file goes
+        fds = std::move(p.fds);
         parkedHolds().erase(key);
     }
-    ::close(fd);  // lets the locks go
+    for (const int each : fds)
+        ::close(each);  // lets the locks go
 }
 
 QString openHoldFile(const QString& file) {
@@ -285,10 +412,6 @@ QString openHoldFile(const QString& file) {
 }
 
 namespace {
-bool setLock(int fd, short type) {
-    return rangeLock(fd, type, kHoldByte, 1);
-}
-
 // Announces the opener in a free slot. False when another opener's heartbeat is live while its
 // lock cannot be seen: the locks do not pass between the two.
 bool announce(OpenHold::Lock& l) {
@@ -323,11 +446,8 @@ bool announce(OpenHold::Lock& l) {
     }
     if (l.slot < 0)
         return true;  // every slot taken: nothing to announce in
-    std::memcpy(l.record.magic, "JXCO", 4);
-    l.record.pid = static_cast<quint32>(::getpid());
-    std::memcpy(l.record.machine, thisMachine().constData(), 16);
     l.record.beat = 1;
-    if (!writeSlot(l.fd, l.slot, &l.record)) {
+    if (!writeRecord(l)) {
         rangeLock(l.fd, F_UNLCK, kSlotLocks + l.slot, 1);
         l.slot = -1;
         return true;
@@ -339,12 +459,26 @@ bool announce(OpenHold::Lock& l) {
     return true;
 }
 
-// The side file, read and write (so that a hold can be made the only one), made where missing:
-// on a network folder for every PC's user.
-int openSide(const QString& side) {
-    const bool network = isNetworkFolder(QFileInfo(side).absolutePath());
-    return ::open(QFile::encodeName(side).constData(), O_RDWR | O_CREAT | O_CLOEXEC,
-                  network ? 0666 : 0600);
+// Another program's heartbeat moves in the side file: it has the set open, though its locks may
+// not be seen from here for a moment (a share that passes locks on as one process's own drops
+// them when any descriptor of the file closes there, until its next beat takes them again; a
+// program whose side file was removed announces itself in the new one at its next beat).
+bool othersBeating(int fd) {
+    std::vector<Slot> before;
+    if (!readSlots(fd, &before))
+        return false;
+    // As long as an opening watches a heartbeat (a loaded PC beats late).
+    for (int waited = 0; waited < OpenHold::kWatchMs; waited += 50) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::vector<Slot> now;
+        if (!readSlots(fd, &now))
+            return false;
+        for (int i = 0; i < kSlots; ++i)
+            if (!now[i].empty() && !ofThisProcess(now[i]) &&
+                (before[i].empty() || now[i].beat != before[i].beat || now[i].pid != before[i].pid))
+                return true;
+    }
+    return false;
 }
 }  // namespace
 
@@ -357,21 +491,16 @@ void OpenHold::release() {
 
 OpenHold::Taken OpenHold::share(const QString& file) {
     release();
-    const QString side = openHoldFile(file);
     auto lock = std::make_unique<Lock>();
-    lock->fd = openSide(side);
-    if (lock->fd < 0)
-        lock->fd = ::open(QFile::encodeName(side).constData(), O_RDONLY | O_CLOEXEC);
-    // A folder that cannot be written: no one replaces the file through it either.
-    if (lock->fd < 0)
-        return Taken::Held;
+    // The set's file first: it is there whatever happens to the side file beside it.
+    lock->fileFd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
     struct stat st {};
-    if (::fstat(lock->fd, &st) != 0)
+    if (lock->fileFd < 0 || ::fstat(lock->fileFd, &st) != 0)
         return Taken::Held;
     if (heldAloneByThisThread({st.st_dev, st.st_ino}))
         return Taken::Held;
-    if (!setLock(lock->fd, F_RDLCK))
-        return conflict(errno) ? Taken::Busy : Taken::Held;
+    if (!rangeLock(lock->fileFd, F_RDLCK, kFileHoldByte, 1) && conflict(errno))
+        return Taken::Busy;
     lock->key = {st.st_dev, st.st_ino};
     {
         std::lock_guard guard(g_parkMutex);
@@ -379,6 +508,17 @@ OpenHold::Taken OpenHold::share(const QString& file) {
         lock->shared = true;
     }
     lock->file = file;
+    const QString side = openHoldFile(file);
+    lock->fd = openSide(side);
+    if (lock->fd < 0)
+        lock->fd = ::open(QFile::encodeName(side).constData(), O_RDONLY | O_CLOEXEC);
+    // A folder that cannot be written: no one replaces the file through it either.
+    if (lock->fd < 0) {
+        m_lock = std::move(lock);
+        return Taken::Held;
+    }
+    if (!setLock(lock->fd, F_RDLCK) && conflict(errno))
+        return Taken::Busy;
     if (!announce(*lock))
         return Taken::NoLocks;
     m_lock = std::move(lock);
@@ -388,27 +528,46 @@ OpenHold::Taken OpenHold::share(const QString& file) {
 void OpenHold::wantTurn(bool want) {
     if (!m_lock || m_lock->alone || m_lock->wanting == want)
         return;
+    std::lock_guard guard(beats().mutex);
     m_lock->wanting = want;
-    rangeLock(m_lock->fd, want ? F_RDLCK : F_UNLCK, kTurnByte, 1);
+    if (m_lock->slot >= 0)
+        rangeLock(m_lock->fd, want ? F_RDLCK : F_UNLCK, kTurnLocks + m_lock->slot, 1);
 }
 
 bool OpenHold::othersWaiting() const {
-    return m_lock && !m_lock->alone && !m_lock->wanting && lockSeen(m_lock->fd, kTurnByte);
+    if (!m_lock || m_lock->alone || m_lock->wanting || m_lock->fd < 0)
+        return false;
+    std::lock_guard guard(beats().mutex);
+    const Lock& l = *m_lock;
+    // A turn is kept only while its holder lives: a stopped program's heartbeat stands still.
+    for (off_t at = kTurnLocks; (at = firstLocked(l.fd, at, kTurnLocks + kSlots)) >= 0; ++at) {
+        const auto still = l.stillBeats.find(static_cast<int>(at - kTurnLocks));
+        if (still == l.stillBeats.end() || still->second < OpenHold::kStaleBeats)
+            return true;
+    }
+    return false;
 }
 
 QString OpenHold::refusal() const {
-    return m_lock && m_lock->lost ? kNoLocksText : QString();
+    const QString* why = m_lock ? m_lock->lost.load() : nullptr;
+    return why ? *why : QString();
 }
 
 bool OpenHold::makeSole() {
-    if (!m_lock || m_lock->alone)
+    if (!m_lock || m_lock->alone || m_lock->fd < 0)
         return true;
-    return setLock(m_lock->fd, F_WRLCK) || !conflict(errno);
+    std::lock_guard guard(beats().mutex);
+    const bool sole = setLock(m_lock->fd, F_WRLCK) || !conflict(errno);
+    m_lock->sole = sole;
+    return sole;
 }
 
 void OpenHold::makeShared() {
-    if (m_lock && !m_lock->alone)
-        setLock(m_lock->fd, F_RDLCK);
+    if (!m_lock || m_lock->alone || m_lock->fd < 0)
+        return;
+    std::lock_guard guard(beats().mutex);
+    setLock(m_lock->fd, F_RDLCK);
+    m_lock->sole = false;
 }
 
 OpenHold::Taken OpenHold::takeAlone(const QString& file, QString* error) {
@@ -420,12 +579,18 @@ OpenHold::Taken OpenHold::takeAlone(const QString& file, QString* error) {
         setError(error, QStringLiteral("无法写入 ") + side);
         return Taken::Failed;
     }
+    if (!setLock(lock->fd, F_WRLCK) && conflict(errno)) {
+        setError(error, Connection::kBusyText);
+        return Taken::Busy;
+    }
+    // The set's file too: an opener holds it even when its side file was removed.
+    lock->fileFd = ::open(QFile::encodeName(file).constData(), O_RDWR | O_CLOEXEC);
     struct stat st {};
-    if (::fstat(lock->fd, &st) != 0) {
-        setError(error, QStringLiteral("无法读取 ") + side);
+    if (lock->fileFd < 0 || ::fstat(lock->fileFd, &st) != 0) {
+        setError(error, QStringLiteral("无法写入 ") + file);
         return Taken::Failed;
     }
-    if (!setLock(lock->fd, F_WRLCK) && conflict(errno)) {
+    if (!rangeLock(lock->fileFd, F_WRLCK, kFileHoldByte, 1) && conflict(errno)) {
         setError(error, Connection::kBusyText);
         return Taken::Busy;
     }
@@ -437,6 +602,11 @@ OpenHold::Taken OpenHold::takeAlone(const QString& file, QString* error) {
     }
     lock->alone = true;
     m_lock = std::move(lock);
+    if (othersBeating(m_lock->fd)) {
+        release();
+        setError(error, Connection::kBusyText);
+        return Taken::Busy;
+    }
     // A program that does not take the hold (an older version) may still have the file open in a
     // transaction, or its changes in a write-ahead log beside it.
     Connection c(file);

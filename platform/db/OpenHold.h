@@ -22,7 +22,12 @@
 // keeps a heartbeat there while open: a live heartbeat whose lock an opener cannot see means the
 // locks do not pass, and that opener refuses to open (or, already open, stops writing).
 // The side file also carries the turn of a save that waits for another's lock: while one waits,
-// the others let it go first instead of taking the file again at once.
+// the others let it go first instead of taking the file again at once, as long as its heartbeat
+// lives (a stopped program keeps its locks, not its turn).
+// A user or a cleaning tool may remove the side file while the set is open: every opener also
+// holds a byte of the set's file itself, which a replacement must take alone too, and makes the
+// side file again at its next beat; a replacement also watches the side file for a beat of
+// another opener before it goes on.
 namespace db {
 
 // Why a set is refused on a share that does not pass file locks.
@@ -32,6 +37,11 @@ inline const QString kNoLocksText = QStringLiteral(
     "两台电脑同时保存会损坏账套,所以本机不能在这里保存。\n"
     "请在存放账套的电脑上设置共享传递文件锁(SMB 共享打开字节范围锁,NFS 开启锁服务),"
     "并关闭客户端对账套文件(*.mdb)的缓存,然后重新登录。");
+
+// Why writes stop in a program whose set's file was replaced or removed under it.
+inline const QString kTakenText = QStringLiteral(
+    "账套的数据文件已被替换或删除(例如别的程序恢复了数据),本机再保存的内容会丢失,所以不能再保存。\n"
+    "请重新登录后再继续。");
 
 class OpenHold {
 public:
@@ -57,18 +67,22 @@ public:
     void makeShared();
 
     // A save waiting for another's lock says so while it waits; a save about to start lets such
-    // a one go first (othersWaiting). Nothing where nothing is held.
+    // a one go first (othersWaiting) while the waiting one's heartbeat lives. Nothing where
+    // nothing is held.
     void wantTurn(bool want);
     bool othersWaiting() const;
 
-    // Why writes must stop: another opener appeared whose lock cannot be seen (found by the
-    // heartbeat); empty while all is well.
+    // Why writes must stop: another opener appeared whose lock cannot be seen, or the file was
+    // replaced or removed under this opening (found by the heartbeat); empty while all is well.
     QString refusal() const;
 
     // For tests: how long an opener watches a heartbeat whose lock it cannot see before taking
     // it for one left by a program that ended, and the time between two beats.
     static constexpr int kWatchMs = 1500;
     static constexpr int kBeatMs = 300;
+    // A heartbeat that has not moved over this many beats is not live: its program ended or is
+    // stopped, and the turn of a save of its is not kept for it.
+    static constexpr int kStaleBeats = kWatchMs / kBeatMs;
     // One heartbeat of every hold of this process, as the beat thread gives each kBeatMs.
     static void beatNow();
 

@@ -33,9 +33,10 @@ void Transaction::commit() {
         return;
     try {
         static thread_local const Statement commit(QStringLiteral("commit"));
-        if (m_savepoint.isEmpty())
+        if (m_savepoint.isEmpty()) {
             m_conn.execute(commit);
-        else
+            m_conn.endWrite();
+        } else
             m_conn.execute(QStringLiteral("release ") + m_savepoint);
     } catch (const DbError& e) {
         // A COMMIT that fails (another connection still reading) leaves SQLite's transaction
@@ -56,6 +57,7 @@ void Transaction::rollback() {
         return;
     m_active = false;
     if (m_savepoint.isEmpty()) {
+        m_conn.endWrite();
         if (m_conn.inTransaction())
             m_conn.execute(QStringLiteral("rollback"));
     } else if (m_conn.inTransaction()) {

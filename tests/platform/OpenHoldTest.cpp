@@ -6,16 +6,21 @@
 #include "platform/db/Journal.h"
 #include "platform/db/OpenHold.h"
 #include "platform/db/Transaction.h"
+#include "support/ChildRun.h"
 #include "support/ShareMount.h"
 #include "tests/platform/FreshDb.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -51,6 +56,17 @@ public:
         if (m_thread.joinable())
             m_thread.join();
     }
+    // Its slot's lock, and the turn of a save of its that waits.
+    void holdSlotAndTurn() {
+        for (const off_t byte : {off_t(64 + m_slot), off_t(64 + 256 + m_slot)}) {
+            struct flock fl {};
+            fl.l_type = F_WRLCK;
+            fl.l_whence = SEEK_SET;
+            fl.l_start = byte;
+            fl.l_len = 1;
+            ASSERT_EQ(::fcntl(m_fd, F_OFD_SETLK, &fl), 0);
+        }
+    }
     void write(quint64 beat) {
         char record[64] = {'J', 'X', 'C', 'O'};
         const quint32 pid = 1;
@@ -67,6 +83,33 @@ private:
     std::thread m_thread;
 };
 
+// Another opening holds a lock on the byte of the file.
+bool lockedByAnother(const QString& file, off_t byte) {
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY);
+    if (fd < 0)
+        return false;
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = byte;
+    fl.l_len = 1;
+    const bool locked = ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+    ::close(fd);
+    return locked;
+}
+
+// The state letter of a process (R, S, T for stopped, ...).
+char processState(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close >= 0 && close + 2 < line.size() ? line.at(close + 2) : 0;
+}
+
+const char* const kChildFileEnv = "JXC_OPEN_HOLD_FILE";
+
 class OpenHoldTest : public FreshDbTest {
 protected:
     void SetUp() override {
@@ -79,6 +122,9 @@ protected:
                 return db::Journal::Rollback;
             return std::nullopt;
         });
+        // What the checks of earlier tests' files had still to tell goes before this test's.
+        db::filecheck::waitAll();
+        QCoreApplication::processEvents();
         db::filecheck::setFinished([this](const QString&, const QString& text) { told << text; });
     }
     void TearDown() override {
@@ -86,6 +132,20 @@ protected:
         db::filecheck::setFinished({});
         db::filecheck::forget(path);
         db::setJournalRule({});
+    }
+    // Another program's save of code, on a thread of its own, waiting for the write lock that
+    // conn holds: returned once it waits, and so has the turn.
+    std::thread saveThatWaits(const QString& code) {
+        std::thread other([this, code] {
+            db::Connection waiting(path);
+            ASSERT_TRUE(waiting.open());
+            save(waiting, code);
+        });
+        db::OpenHold probe;
+        EXPECT_EQ(probe.share(path), db::OpenHold::Taken::Held);
+        while (!probe.othersWaiting())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return other;
     }
     static void save(const db::Connection& c, const QString& code) {
         db::Transaction t(c);
@@ -147,17 +207,9 @@ TEST_F(OpenHoldTest, ASaveAboutToStartLetsOneThatWaitsGoFirst) {
     ASSERT_TRUE(next.open());
     // conn holds the file; another program's save waits for it (here on a thread of its own).
     conn.exec(QStringLiteral("begin immediate"));
-    std::thread other([this] {
-        db::Connection waiting(path);
-        ASSERT_TRUE(waiting.open());
-        save(waiting, QStringLiteral("W"));
-    });
     // Once it waits it has the turn: the next save waits for it, though it would get the lock
     // as soon.
-    db::OpenHold probe;
-    ASSERT_EQ(probe.share(path), db::OpenHold::Taken::Held);
-    while (!probe.othersWaiting())
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::thread other = saveThatWaits(QStringLiteral("W"));
     conn.exec(QStringLiteral("commit"));
     save(next, QStringLiteral("N"));
     other.join();
@@ -212,4 +264,171 @@ TEST_F(OpenHoldTest, AProgramThatEndedRightAfterABeatStopsNoOneWriting) {
     db::Connection other(path);
     QString err;
     EXPECT_TRUE(other.open(&err)) << err.toStdString();
+}
+
+// A user or a cleaning tool removes the side file (or puts another file in its place) while the
+// set is open: a restore or compaction still finds the set held and does not replace it under the
+// opening, which makes the side file again at its next beat and saves on.
+TEST_F(OpenHoldTest, ASideFileRemovedWhileTheSetIsOpenKeepsItFromBeingReplaced) {
+    const QString side = db::openHoldFile(path);
+    const struct {
+        const char* what;
+        bool another;
+    } cases[] = {{"removed", false}, {"another put in its place", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(conn.open());
+        ASSERT_TRUE(QFile::remove(side));
+        if (c.another) {
+            QFile other(side);
+            ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+        }
+        db::OpenHold replacement;
+        EXPECT_EQ(replacement.takeAlone(path), db::OpenHold::Taken::Busy);
+        replacement.release();
+        db::OpenHold::beatNow();
+        EXPECT_TRUE(lockedByAnother(side, 0)) << "the side file at the path is not held";
+        EXPECT_NO_THROW(save(conn, QString::fromLatin1(c.what)));
+        EXPECT_EQ(db::filecheck::standingRefusal(path), QString());
+        conn.close();
+        EXPECT_EQ(replacement.takeAlone(path), db::OpenHold::Taken::Held);
+        replacement.release();
+    }
+}
+
+// A save waiting on another PC keeps its turn while its program lives; a program stopped while
+// its save waited keeps its locks, but not its turn once its heartbeat has stood still.
+TEST_F(OpenHoldTest, AWaitingSavesTurnLastsAsLongAsItsHeartbeat) {
+    ASSERT_TRUE(conn.open());
+    for (const bool beating : {true, false}) {
+        SCOPED_TRACE(beating ? "beating" : "stopped");
+        UnseenOpener waiter(path, 7);
+        waiter.write(1);
+        waiter.holdSlotAndTurn();
+        db::OpenHold probe;
+        ASSERT_EQ(probe.share(path), db::OpenHold::Taken::Held);
+        EXPECT_TRUE(probe.othersWaiting());
+        for (quint64 beat = 2; beat < 4 + db::OpenHold::kStaleBeats; ++beat) {
+            if (beating)
+                waiter.write(beat);
+            db::OpenHold::beatNow();
+        }
+        EXPECT_EQ(probe.othersWaiting(), beating);
+    }
+}
+
+// Not a test of its own: a program on another PC that saves one row once it can.
+TEST(OpenHoldChild, SavesOneRow) {
+    const QString file = qEnvironmentVariable(kChildFileEnv);
+    if (file.isEmpty())
+        GTEST_SKIP() << "runs only as the turn test's child";
+    db::setJournalRule([file](const QString& f) -> std::optional<db::Journal> {
+        if (f == file)
+            return db::Journal::Rollback;
+        return std::nullopt;
+    });
+    db::Connection c(file);
+    ASSERT_TRUE(c.open());
+    std::puts("ready");
+    std::fflush(stdout);
+    db::Transaction t(c);
+    c.execute(QStringLiteral("insert into Goods values ('C', 'x')"));
+    t.commit();
+    std::puts("saved");
+    std::fflush(stdout);
+}
+
+// A program stopped (frozen) while its save waited for the file: the other programs' saves do not
+// wait for it once its heartbeat stands still; it saves when it moves again.
+TEST_F(OpenHoldTest, AProgramStoppedWhileItsSaveWaitsKeepsNoOneWaiting) {
+    if (qEnvironmentVariableIsSet(kChildFileEnv))
+        GTEST_SKIP();
+    ASSERT_TRUE(conn.open());
+    conn.exec(QStringLiteral("begin immediate"));
+    QProcess child;
+    ASSERT_FALSE(startChild(child, QStringLiteral("OpenHoldChild.*"),
+                            {{QString::fromLatin1(kChildFileEnv), path}}, "ready")
+                     .isEmpty());
+    db::OpenHold probe;
+    ASSERT_EQ(probe.share(path), db::OpenHold::Taken::Held);
+    for (int n = 0; !probe.othersWaiting(); ++n) {
+        ASSERT_LT(n, 6000) << "the child's save never waited";
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const auto pid = static_cast<pid_t>(child.processId());
+    ::kill(pid, SIGSTOP);
+    for (int n = 0; processState(pid) != 'T'; ++n) {
+        ASSERT_LT(n, 6000) << "the child did not stop";
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    conn.exec(QStringLiteral("commit"));
+    db::Connection next(path);
+    ASSERT_TRUE(next.open());
+    for (int beat = 0; beat < 2 + db::OpenHold::kStaleBeats; ++beat)
+        db::OpenHold::beatNow();
+    EXPECT_FALSE(probe.othersWaiting());
+    // The next save does not wait (the wait box would be shown from the first second).
+    int notices = 0;
+    db::Connection::setBusyNotice([&notices](int) {
+        ++notices;
+        return true;
+    });
+    EXPECT_NO_THROW(save(next, QStringLiteral("N")));
+    db::Connection::setBusyNotice({});
+    EXPECT_EQ(notices, 0);
+    ::kill(pid, SIGCONT);
+    QByteArray out;
+    while (!out.contains("saved") && child.waitForReadyRead(30000))
+        out += child.readAllStandardOutput();
+    EXPECT_TRUE(out.contains("saved")) << out.toStdString();
+    EXPECT_TRUE(childEnded(child, 30000));
+    EXPECT_EQ(next.scalar(QStringLiteral("select group_concat(Code, '') from (select Code from "
+                                         "Goods order by rowid)"))
+                  .toString(),
+              QStringLiteral("NC"));
+}
+
+// Every wait of one save counts against one deadline: behind another save's turn and then for the
+// lock, the time waited only grows, and the save gives up once, at the deadline.
+TEST_F(OpenHoldTest, ASaveWaitsOneDeadlineBehindATurnAndThenForTheLock) {
+    ASSERT_TRUE(conn.open());
+    conn.exec(QStringLiteral("begin immediate"));
+    std::thread other = saveThatWaits(QStringLiteral("W"));
+    db::Connection late(path);
+    ASSERT_TRUE(late.open());
+    constexpr int kDeadlineMs = 1500;
+    late.setBusyTimeout(kDeadlineMs);
+    std::vector<int> waited;
+    db::Connection::setBusyNotice([&waited](int ms) {
+        waited.push_back(ms);
+        return true;
+    });
+    EXPECT_THROW(save(late, QStringLiteral("L")), db::DbError);
+    db::Connection::setBusyNotice({});
+    conn.exec(QStringLiteral("commit"));
+    other.join();
+    ASSERT_FALSE(waited.empty());
+    EXPECT_TRUE(std::is_sorted(waited.begin(), waited.end()))
+        << "the wait began again: " << waited.front() << " ... " << waited.back();
+    EXPECT_LT(waited.back(), kDeadlineMs);
+}
+
+// The set's file replaced or removed under an opening by something that did not ask the hold (a
+// copy put over it by hand, a sync tool): what the opening would save goes into a file no longer
+// there, so it stops saving and says why.
+TEST_F(OpenHoldTest, AnOpeningWhoseFileWasReplacedUnderItStopsSaving) {
+    ASSERT_TRUE(conn.open());
+    save(conn, QStringLiteral("A"));
+    const QString copy = path + QStringLiteral(".copy");
+    ASSERT_TRUE(QFile::copy(path, copy));
+    ASSERT_EQ(::rename(QFile::encodeName(copy).constData(), QFile::encodeName(path).constData()),
+              0);
+    db::OpenHold::beatNow();
+    EXPECT_EQ(db::filecheck::standingRefusal(path), db::kTakenText);
+    try {
+        save(conn, QStringLiteral("B"));
+        ADD_FAILURE() << "saved into a file no longer at its path";
+    } catch (const db::WritesHeld& e) {
+        EXPECT_EQ(e.message(), db::kTakenText);
+    }
 }

@@ -16,12 +16,14 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSet>
 #include <QThread>
 #include <cstdio>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -360,4 +362,42 @@ TEST(SharedFolderTest, AReadOnlyShareOpensForBrowsingAndSaysSoAtOnce) {
     for (const QString& line : refused)
         EXPECT_TRUE(line.contains(readOnly)) << line.toStdString();
     writer::expectWholeBooks(root, "after browsing");
+}
+
+// A user tidying the folder (or a cleaning tool) removes the set's side file while a PC holds the
+// set open, by the local path or through the share: a restore or compaction still finds the set
+// held and replaces nothing under it, and the program makes the side file again.
+TEST(SharedFolderTest, ARemovedSideFileLeavesTheSetHeldByThePcThatHasItOpen) {
+    if (qEnvironmentVariableIsSet(kRootEnv))
+        GTEST_SKIP();
+    ProgramDir dir;
+    writer::addBooks(dir);
+    const QString root = dir.path();
+    ShareMount share(root);
+    if (!share.mounted())
+        GTEST_SKIP() << "no share to test through: " << share.why().toStdString();
+    const QString file = writer::businessFile(root);
+    const QString side = db::openHoldFile(file);
+    for (const auto& [name, where] :
+         {std::pair{"local holder", root}, std::pair{"holder through the share", share.path()}}) {
+        Child holder{name, where, "hold"};
+        ASSERT_TRUE(start(holder)) << name;
+        ASSERT_TRUE(QFile::remove(side)) << name;
+        db::OpenHold replacement;
+        EXPECT_EQ(replacement.takeAlone(file), db::OpenHold::Taken::Busy) << name;
+        replacement.release();
+        QFile::remove(side);  // the replacement's attempt made one
+        for (int n = 0; !QFileInfo::exists(side); ++n) {
+            ASSERT_LT(n, 3000) << name << " did not make the side file again";
+            QThread::msleep(10);
+        }
+        EXPECT_EQ(replacement.takeAlone(file), db::OpenHold::Taken::Busy) << name;
+        replacement.release();
+        holder.process.write("\n");
+        runToTheEnd({&holder});
+        expectEndedWell(holder);
+        EXPECT_EQ(replacement.takeAlone(file), db::OpenHold::Taken::Held) << name;
+        replacement.release();
+    }
+    writer::expectWholeBooks(root, "after the side file was removed");
 }
