@@ -15,9 +15,9 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPrintDialog>
-#include <QPushButton>
 #include <QPrinter>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTableWidget>
