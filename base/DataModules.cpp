@@ -266,22 +266,33 @@ QString RightRefusal(const QString& right) {
 
 bool RightGranted(const db::Connection& sys, const QString& userCode, const QString& moduleId,
                   const QString& right) {
-    // The super user has every right, with or without rows of his own.
+    const auto granted = [&](QSqlQuery& q) {
+        const QSqlRecord rec = q.record();
+        for (int i = 0; i < rec.count(); ++i)
+            if (rec.fieldName(i).compare(right.trimmed(), Qt::CaseInsensitive) == 0)
+                return q.value(i).toString() != QStringLiteral("ㄨ");
+        return false;
+    };
+    // The user's own row decides, the super user's too.
+    QSqlQuery own =
+        sys.exec(QStringLiteral("select * from UserModule where UseCode = ? and ModuleId = ?"),
+                 {userCode, moduleId});
+    if (own.next())
+        return granted(own);
+    // Without one the super user has the right; anyone else gets what the template rights give
+    // every new user (a module added after his rights were set).
     if (sys.scalar(QStringLiteral("select Duty from SystemUser where UseCode = ?"), {userCode})
             .toString() == QStringLiteral("超级用户"))
         return true;
-    // The user's own row decides; a module added after his rights were set follows the template
-    // rights every new user gets; a module neither names is refused.
-    QSqlQuery q = sys.exec(QStringLiteral("select * from UserModule where UseCode in (?, '000000') "
-                                          "and ModuleId = ? order by UseCode = '000000', Id"),
-                           {userCode, moduleId});
-    if (!q.next())
-        return false;
-    const QSqlRecord rec = q.record();
-    for (int i = 0; i < rec.count(); ++i)
-        if (rec.fieldName(i).compare(right.trimmed(), Qt::CaseInsensitive) == 0)
-            return q.value(i).toString() != QStringLiteral("ㄨ");
-    return false;
+    QSqlQuery templ = sys.exec(
+        QStringLiteral("select * from UserModule where UseCode = '000000' and ModuleId = ?"),
+        {moduleId});
+    if (templ.next())
+        return granted(templ);
+    // A window no rights row of anyone names (a drill-down) is not under rights.
+    return !sys.scalar(QStringLiteral("select 1 from UserModule where ModuleId = ? limit 1"),
+                       {moduleId})
+                .isValid();
 }
 
 bool TDMSystem::CheckRight(const QString& moduleId, const QString& right, bool show) {

@@ -56,9 +56,9 @@ TEST_F(DataModulesFixture, CheckRightOnlyTheExactDenyMarkRefuses) {
         {"FrmA", "RBrow", true},
         {"FrmA", "RPrint", true},
         {"FrmA", "RRun", true},
-        // A module that neither the user's rows nor the template rights name is refused; one the
-        // template names follows it.
-        {"FrmNoRow", "RAdd", false},
+        // A module that neither the user's rows nor the template rights name is not under rights;
+        // one the template names follows it.
+        {"FrmNoRow", "RAdd", true},
         {"FrmBillIn", "RAdd", true},
         {"FrmRightSet", "RRun", false},
     };

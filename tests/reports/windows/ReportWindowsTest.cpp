@@ -23,6 +23,7 @@
 #include "reports/windows/FrmTradeCond.h"
 #include "reports/windows/GridReport.h"
 #include "reports/windows/ReportRegistry.h"
+#include "support/AltKey.h"
 #include "support/OpenedBills.h"
 #include "support/TitleMenu.h"
 
@@ -462,7 +463,7 @@ TEST_F(ReportWindowsTest, ButtonMenusOpenUnderTheirButtonsByKeys) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QCursor::setPos(w.mapToGlobal(QPoint(w.width() - 20, w.height() - 20)));
-        QTest::keyClick(&w, c.key, Qt::AltModifier);
+        pressAltKey(&w, c.key);  // the button clicks a moment after the key
         ASSERT_TRUE(c.menu->isVisible());
         EXPECT_EQ(c.menu->pos(), c.button->mapToGlobal(c.button->rect().bottomLeft()));
         if (qEnvironmentVariableIsSet("JXC_SHOTS")) {

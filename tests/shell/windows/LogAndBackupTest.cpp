@@ -377,7 +377,7 @@ TEST_F(BackupTest, RestoringAnOlderBackupSaysWhatIsLostAndWhereTheSafetyCopyIs) 
     addSale(QStringLiteral("XS260110001"), QStringLiteral("2026-01-10"));
     addSale(QStringLiteral("XS260220001"), QStringLiteral("2026-02-20"));
     addRow(1);
-    const QString march = dir.file(QStringLiteral("Backup/march.QMB"));
+    const QString march = backup::BackupFolder(dir.path()) + QStringLiteral("march.QMB");
     DMData().Close();
     ASSERT_TRUE(backup::Backup(Login().DataPath, march));
     ASSERT_TRUE(DMData().Reopen(Login().DataPath));
@@ -421,7 +421,7 @@ TEST_F(BackupTest, RestoringAnOlderBackupSaysWhatIsLostAndWhereTheSafetyCopyIs) 
 // Two restores one after the other (within one second) each keep their own safety copy.
 TEST_F(BackupTest, EveryRestoreKeepsItsOwnSafetyCopy) {
     addRow(1);
-    const QString file = dir.file(QStringLiteral("Backup/one.QMB"));
+    const QString file = backup::BackupFolder(dir.path()) + QStringLiteral("one.QMB");
     DMData().Close();
     ASSERT_TRUE(backup::Backup(Login().DataPath, file));
     QStringList kept;

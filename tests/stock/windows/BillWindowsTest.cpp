@@ -843,6 +843,7 @@ TEST_F(BillWindowTest, ASalePriceWarnsAClerkOfNoCost) {
         alt(&w, Qt::Key_A);
         fillSale(w, {QStringLiteral("G1")});
         for (const auto& c : cases) {
+            w.Sales().lines().moveTo(0);  // Enter after a price goes on to the next line
             w.DBGrid1->setSelectedIndex(
                 w.DBGrid1->columnByFieldName(QStringLiteral("Price"))->index());
             m_messages.clear();
