@@ -512,7 +512,7 @@ TEST_F(UserAdminTest, ANewUserWithoutADutyIsAskedForItAndTheAddIsLogged) {
         add->EditCode->setFocus();
         QTest::keyClicks(add->EditCode, QStringLiteral("003"));
         QTest::keyClick(add->EditCode, Qt::Key_Return);
-        QTest::keyClicks(add->Editname, QStringLiteral("王五"));
+        add->Editname->insert(QStringLiteral("王五"));  // typed by the input method
         QTest::keyClick(add->Editname, Qt::Key_Return);
         ASSERT_TRUE(add->ComboBox1->hasFocus());
         QTest::keyClick(add->ComboBox1, Qt::Key_Return);  // no duty chosen
