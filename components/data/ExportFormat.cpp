@@ -45,8 +45,8 @@ ExportResult writeDataSet(const DataSet* ds, const ExportFormat& format, const Q
     return cells.active() ? format.write(cells, path) : ExportResult::failed(kNotActive);
 }
 
-QString exportGridToFile(TKZCustomDBGrid* grid, const ExportFormat& format, const QString& fileName,
-                         bool open) {
+QString exportGridToFile(TKZCustomDBGrid* grid, const ExportFormat& format,
+                         const QString& fileName) {
     const GridCells cells(grid);
     if (!cells.active())
         return {};
@@ -62,8 +62,6 @@ QString exportGridToFile(TKZCustomDBGrid* grid, const ExportFormat& format, cons
     showExportResult(result);
     if (!result.ok())
         return {};
-    if (open && fileOpener())
-        fileOpener()(result.file);
     return result.file;
 }
 

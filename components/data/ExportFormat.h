@@ -59,9 +59,9 @@ ExportResult writeDataSet(const DataSet* ds, const ExportFormat& format, const Q
 
 // What the list and report windows' exports do: nothing without open rows; the format's refusal
 // told; the file asked for through the save-file chooser unless given; the cells written, a
-// failure told; the file written opened with the desktop's program when `open`. Returns the file
-// written, empty when none was.
-QString exportGridToFile(TKZCustomDBGrid* grid, const ExportFormat& format, const QString& fileName,
-                         bool open);
+// failure told. Nothing is opened (data::previewExport offers that). Returns the file written,
+// empty when none was.
+QString exportGridToFile(TKZCustomDBGrid* grid, const ExportFormat& format,
+                         const QString& fileName);
 
 }  // namespace data

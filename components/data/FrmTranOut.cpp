@@ -8,6 +8,7 @@
 #include "components/data/KZDBTrans.h"
 #include "components/data/KZExcelExport.h"
 #include "components/data/KZFooterGrid.h"
+#include "components/data/SheetPrintout.h"
 #include "platform/windows/DialogRunner.h"
 
 #include <QBoxLayout>
@@ -184,8 +185,15 @@ bool ExportGridToWord(const QString& title, const QString& footer, TKZCustomDBGr
     data::RtfFormat doc;
     doc.Title = title;
     doc.Footer = footer;
-    const QString file = data::exportGridToFile(grid, doc, QString(), true);
-    if (written && !file.isEmpty())
+    const QString file = data::exportGridToFile(grid, doc, QString());
+    if (file.isEmpty())
+        return false;
+    if (written)
         *written = file;
-    return !file.isEmpty();
+    data::previewExport(grid, title, footer, file, WordOpenCaption());
+    return true;
+}
+
+QString WordOpenCaption() {
+    return QStringLiteral("用文字处理程序打开(&O)");
 }

@@ -52,12 +52,14 @@ private:
 // Opens the export window for the grid.
 void ShowTranOut(TKZCustomDBGrid* grid);
 
-// The grid's visible columns and rows in a new workbook (typed cells, never formulas), opened
-// with the desktop's program; false after a message when it could not be written. The written
-// file is returned through *written.
+// The grid's visible columns and rows in a new workbook (typed cells, never formulas), then
+// shown in the print preview (TKZExcelExport); false after a message when it could not be written.
+// The written file is returned through *written.
 bool ExportGridToExcel(const QString& title, const QString& closingText, TKZCustomDBGrid* grid,
                        QString* written = nullptr);
 // The grid's visible columns and rows as a table in a Word (RTF) document: captions in the
-// first row, Boolean values as 是 and 否; opened with the desktop's program.
+// first row, Boolean values as 是 and 否; then shown in the print preview, whose button
+// WordOpenCaption() opens it with the desktop's program (data::previewExport).
 bool ExportGridToWord(const QString& title, const QString& footer, TKZCustomDBGrid* grid,
                       QString* written = nullptr);
+QString WordOpenCaption();

@@ -1,12 +1,10 @@
 #include "components/data/KZExcelExport.h"
 
 #include "components/controls/KZMsgDlg.h"
-#include "components/data/GridCells.h"
 #include "components/data/KZFooterGrid.h"
 #include "components/data/SheetPrintout.h"
 #include "components/data/TaskProgress.h"
 #include "platform/office/ColumnLetters.h"
-#include "platform/windows/PreviewDialog.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -38,20 +36,9 @@ void TKZExcelExport::exportGrid(TKZCustomDBGrid* grid) {
             shown.emplace(grid->window(), QStringLiteral("正在导出到Excel..."), ProgressDelayMs);
         return shown->step(done, total);
     };
-    m_written = data::exportGridToFile(grid, sheet, FileName, false);
-    if (m_written.isEmpty() || !ExcelVisible)
-        return;
-    // The sheet as it prints, in the program's own preview. The spreadsheet program is started
-    // only when asked from there: started unasked it comes up seconds later on top of whatever
-    // the user has gone on to, and takes the keys meant for it.
-    const data::SheetPrintout printout(GridCells(grid), Title, ClosingText);
-    const QString written = m_written;
-    print::previewReport(printout.report(), grid->window(),
-                         {{OpenCaption(), [written](QDialog* preview) {
-                               preview->accept();
-                               if (opener())
-                                   opener()(written);
-                           }}});
+    m_written = data::exportGridToFile(grid, sheet, FileName);
+    if (!m_written.isEmpty() && ExcelVisible)
+        data::previewExport(grid, Title, ClosingText, m_written, OpenCaption());
 }
 
 QString TKZExcelExport::OpenCaption() {

@@ -1,6 +1,9 @@
 #include "components/data/SheetPrintout.h"
 
+#include "components/data/ExportPath.h"
 #include "components/data/GridCells.h"
+#include "components/data/KZDBGrid.h"
+#include "platform/windows/PreviewDialog.h"
 
 #include <algorithm>
 #include <utility>
@@ -98,5 +101,16 @@ SheetPrintout::SheetPrintout(const GridCells& cells, const QString& title,
 }
 
 SheetPrintout::~SheetPrintout() = default;
+
+void previewExport(TKZCustomDBGrid* grid, const QString& title, const QString& closingText,
+                   const QString& file, const QString& openCaption) {
+    const SheetPrintout printout(GridCells(grid), title, closingText);
+    print::previewReport(printout.report(), grid->window(),
+                         {{openCaption, [file](QDialog* preview) {
+                               preview->accept();
+                               if (fileOpener())
+                                   fileOpener()(file);
+                           }}});
+}
 
 }  // namespace data

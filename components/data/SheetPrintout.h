@@ -7,6 +7,7 @@
 #include <memory>
 
 class GridCells;
+class TKZCustomDBGrid;
 
 namespace data {
 
@@ -27,5 +28,13 @@ private:
     DataSet m_rows;
     std::unique_ptr<print::Report> m_report;
 };
+
+// Ends an export of the grid that wrote `file`: what was written, as the SheetPrintout of the
+// grid's cells, in the program's own print preview, whose button `openCaption` closes it and
+// hands the file to the desktop's program (data::fileOpener). Nothing is opened unasked: a
+// program started unasked comes up seconds later on top of whatever the user has gone on to, and
+// takes the keys meant for it.
+void previewExport(TKZCustomDBGrid* grid, const QString& title, const QString& closingText,
+                   const QString& file, const QString& openCaption);
 
 }  // namespace data

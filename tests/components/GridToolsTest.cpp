@@ -419,6 +419,60 @@ TEST(GridExports, AnExcelExportEndsInThePrintPreviewOfTheSheet) {
     EXPECT_EQ(printout.report().pageCount(), 1);
 }
 
+// 数据输出 → Word or Excel, walked by keys, ends in the program's own print preview of what was
+// written; the file goes to the desktop's program only from the preview's button. Opened
+// unasked, the word processor came up seconds later and took the keys the user typed next.
+TEST(GridExports, OfficeExportsFromTheExportWindowOpenOnlyFromThePreviewsButton) {
+    const struct {
+        TFrmTranOut::Format format;
+        QString openCaption;
+        const char* suffix;
+    } cases[] = {{TFrmTranOut::fmtWord, WordOpenCaption(), ".rtf"},
+                 {TFrmTranOut::fmtExcel, TKZExcelExport::OpenCaption(), ".xlsx"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.suffix);
+        GridWindow w;
+        const QString file = w.saveDir.filePath(S(u"导出") + QLatin1String(c.suffix));
+        auto exportByKeys = [&](bool askToOpen) {
+            w.dialogs.nextFile(file);
+            w.dialogs.onNext([&](QDialog* d) {
+                auto* win = dynamic_cast<TFrmTranOut*>(d);
+                ASSERT_NE(win, nullptr);
+                QTest::mouseClick(win->RGPButtons->button(c.format), Qt::LeftButton);
+                win->BtnOK->setFocus();
+                QTest::keyClick(win->BtnOK, Qt::Key_Space);
+            });
+            w.dialogs.onNext([&](QDialog* d) {
+                ASSERT_NE(dynamic_cast<print::PreviewDialog*>(d), nullptr)
+                    << d->metaObject()->className();
+                EXPECT_TRUE(w.opened.isEmpty());
+                EXPECT_TRUE(QFileInfo(file).size() > 0);
+                QPushButton* open = nullptr;
+                for (QPushButton* b : d->findChildren<QPushButton*>())
+                    if (b->text() == c.openCaption)
+                        open = b;
+                ASSERT_NE(open, nullptr);
+                QApplication::setActiveWindow(d);
+                if (askToOpen) {
+                    open->setFocus();
+                    QTest::keyClick(open, Qt::Key_Space);
+                    EXPECT_FALSE(d->isVisible());
+                } else {
+                    QTest::keyClick(d, Qt::Key_Escape);
+                }
+            });
+            w.rightClickTitle(0);
+            w.menuItem(S(u"数据输出"))->trigger();
+            EXPECT_EQ(w.dialogs.pending(), 0);
+        };
+        exportByKeys(false);
+        EXPECT_TRUE(w.opened.isEmpty());
+        exportByKeys(true);
+        EXPECT_EQ(w.opened, QStringList{file});
+        EXPECT_TRUE(w.messages.requests().isEmpty());
+    }
+}
+
 // The sheet as the export window lays it out, read from the package's own XML: a title merged
 // across, bold grey centred captions without the sort mark, framed rows in the grid's formats,
 // the grid's column widths and a closing text merged across.
@@ -685,7 +739,8 @@ TEST(GridExports, WordDocumentHoldsATableOfCaptionsAndRows) {
     QString written;
     w.exportAs(TFrmTranOut::fmtWord, QString(), &written);
     ASSERT_FALSE(written.isEmpty());
-    EXPECT_EQ(w.opened, QStringList{written});
+    // The preview left without its button: nothing opened.
+    EXPECT_TRUE(w.opened.isEmpty());
     QFile f(written);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray rtf = f.readAll();
