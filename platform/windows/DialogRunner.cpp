@@ -9,29 +9,38 @@ namespace ui {
 
 namespace {
 
+// Runs a modal window and makes the window it came from active again, as a window manager does:
+// on a display without one no window would be, and the keys' shortcuts (Alt and a button's
+// letter) would reach nothing, nor would a field entered by Enter select its text.
+template <class Run>
+auto givingBackTheWindow(Run run) {
+    const QPointer<QWidget> from = QApplication::activeWindow();
+    auto result = run();
+    if (from && from->isVisible() && QApplication::activeWindow() != from)
+        from->activateWindow();
+    return result;
+}
+
 class QtDialogRunner : public DialogRunner {
 public:
     int exec(QDialog* dialog) override {
-        const QPointer<QWidget> from = QApplication::activeWindow();
-        const int result = dialog->exec();
-        // The window the dialog came from is made active again, as a window manager does: on a
-        // display without one no window would be, and the keys' shortcuts (Alt and a button's
-        // letter) would reach nothing.
-        if (from && from != dialog && from->isVisible() && QApplication::activeWindow() != from)
-            from->activateWindow();
-        return result;
+        return givingBackTheWindow([dialog] { return dialog->exec(); });
     }
+    // The file choosers too: 数据备份, 数据恢复 and the exports ask through them.
     QString openFileName(QWidget* parent, const QString& caption, const QString& dir,
                          const QString& filter) override {
-        return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+        return givingBackTheWindow(
+            [&] { return QFileDialog::getOpenFileName(parent, caption, dir, filter); });
     }
     QString saveFileName(QWidget* parent, const QString& caption, const QString& dir,
                          const QString& filter) override {
-        return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+        return givingBackTheWindow(
+            [&] { return QFileDialog::getSaveFileName(parent, caption, dir, filter); });
     }
     QString existingDirectory(QWidget* parent, const QString& caption,
                               const QString& dir) override {
-        return QFileDialog::getExistingDirectory(parent, caption, dir);
+        return givingBackTheWindow(
+            [&] { return QFileDialog::getExistingDirectory(parent, caption, dir); });
     }
 };
 

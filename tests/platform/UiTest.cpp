@@ -12,6 +12,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
 
 TEST(ScriptedMessages, AnswersInOrderAndRecords) {
     ui::ScriptedMessages msgs;
@@ -59,6 +61,44 @@ TEST(ScriptedDialogs, FillsAndAcceptsAndScriptsFiles) {
     EXPECT_EQ(ui::DialogRunner::instance().saveFileName(nullptr, {}, {}, {}),
               QStringLiteral("/tmp/x.xlsx"));
     EXPECT_TRUE(ui::DialogRunner::instance().openFileName(nullptr, {}, {}, {}).isEmpty());
+}
+
+// The program's runner makes the window a file chooser came from active again, as it does after
+// its dialogs and as a window manager would. On a display without one, no window was active after
+// 数据备份's or an export's chooser: Alt and a button's letter reached nothing, and a code field
+// entered by Enter kept its text unselected, so a code typed there was added to the old one.
+TEST(DialogRunner, AFileChooserGivesTheWindowItCameFromBack) {
+    QTemporaryDir dir;
+    QWidget window;
+    window.show();
+    using Chooser = std::function<QString(QWidget*)>;
+    const Chooser choosers[] = {
+        [&](QWidget* w) {
+            return ui::DialogRunner::instance().saveFileName(w, {}, dir.path(), {});
+        },
+        [&](QWidget* w) {
+            return ui::DialogRunner::instance().openFileName(w, {}, dir.path(), {});
+        },
+        [&](QWidget* w) {
+            return ui::DialogRunner::instance().existingDirectory(w, {}, dir.path());
+        }};
+    for (const Chooser& choose : choosers) {
+        QApplication::setActiveWindow(&window);
+        ASSERT_EQ(QApplication::activeWindow(), &window);
+        bool shown = false;
+        // The user closes the chooser as soon as it is up.
+        QTimer::singleShot(0, [&] {
+            if (QWidget* chooser = QApplication::activeModalWidget()) {
+                shown = true;
+                chooser->close();
+            }
+        });
+        EXPECT_TRUE(choose(&window).isEmpty());
+        EXPECT_TRUE(shown);
+        // The platform tells of the activation through the event queue.
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::activeWindow(), &window);
+    }
 }
 
 TEST(SingleInstance, SecondHolderIsRefused) {
