@@ -9,15 +9,26 @@ namespace ui {
 
 namespace {
 
+// The window the last modal window gave the activation back to. The platform tells of an
+// activation later, through the event queue: a message box right after a file chooser finds no
+// window active yet, and would give it back to none.
+QPointer<QWidget>& backTo() {
+    static QPointer<QWidget> window;
+    return window;
+}
+
 // Runs a modal window and makes the window it came from active again, as a window manager does:
 // on a display without one no window would be, and the keys' shortcuts (Alt and a button's
 // letter) would reach nothing, nor would a field entered by Enter select its text.
 template <class Run>
 auto givingBackTheWindow(Run run) {
-    const QPointer<QWidget> from = QApplication::activeWindow();
+    QPointer<QWidget> from = QApplication::activeWindow();
+    if (!from)
+        from = backTo();
     auto result = run();
     if (from && from->isVisible() && QApplication::activeWindow() != from)
         from->activateWindow();
+    backTo() = from;
     return result;
 }
 

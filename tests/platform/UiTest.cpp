@@ -99,6 +99,20 @@ TEST(DialogRunner, AFileChooserGivesTheWindowItCameFromBack) {
         QCoreApplication::processEvents();
         EXPECT_EQ(QApplication::activeWindow(), &window);
     }
+    // A message right after the chooser (数据备份's "备份成功!"), before the platform has told of
+    // the activation: the window still gets it back.
+    QApplication::setActiveWindow(&window);
+    QTimer::singleShot(0, [] {
+        if (QWidget* chooser = QApplication::activeModalWidget())
+            chooser->close();
+    });
+    ui::DialogRunner::instance().saveFileName(&window, {}, dir.path(), {});
+    ASSERT_EQ(QApplication::activeWindow(), nullptr);
+    QDialog message;
+    QTimer::singleShot(0, &message, &QDialog::accept);
+    EXPECT_EQ(ui::DialogRunner::instance().exec(&message), QDialog::Accepted);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), &window);
 }
 
 TEST(SingleInstance, SecondHolderIsRefused) {
