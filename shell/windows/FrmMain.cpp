@@ -589,7 +589,8 @@ bool TFrmMain::InitForm() {
         return false;
     }
     LoginContext& ctx = Login();
-    ConfirmBusinessDate();
+    // Today, unless the set's books start later (a new year's set entered before its first day).
+    ConfirmBusinessDate(login::BusinessDateFor(DMSystem().SysConn(), Today(), Today()));
     m_dateAskedOn = Today();
     try {
         loginseq::Enter(code);

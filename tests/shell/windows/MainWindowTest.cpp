@@ -1099,6 +1099,30 @@ TEST_F(MainWindowTest, ReloginIntoANewYearsSetOffersItsOwnDate) {
     EXPECT_EQ(Login().SysDate, QDate(2027, 1, 1));
 }
 
+// The program started into a new year's set before its first day (the year-end done in late
+// December) offers the set's first day, as 重新登录 does, rather than today, which it refused.
+TEST_F(MainWindowTest, TheFirstLoginIntoANewYearsSetOffersItsOwnDate) {
+    today = QDate(2026, 12, 15);
+    sys().exec(QStringLiteral("insert into AcctInfo (AcctName, IsStart, StartDate) "
+                              "values (?, 1, '2027-01-01')"),
+               {Login().AcctName});
+    scriptLogin(dialogs, QStringLiteral("Admin"), {});
+    QDate offered;
+    dialogs.onNext([&offered](QDialog* d) {
+        QApplication::setActiveWindow(d);
+        auto* date = child<QDateEdit>(d, "DTPDate");
+        offered = date->date();
+        QTest::keyClick(date, Qt::Key_Return);
+        EXPECT_FALSE(d->isVisible());
+    });
+    ASSERT_TRUE(main->InitForm());
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(offered, QDate(2027, 1, 1));
+    EXPECT_EQ(Login().SysDate, QDate(2027, 1, 1));
+    EXPECT_FALSE(messages.texts().contains(QStringLiteral("业务日期不能小于开帐日期!")))
+        << messages.texts().join(u'|').toStdString();
+}
+
 TEST_F(MainWindowTest, InputMethodMenuStoresTheChoice) {
     Login().CurrImeName = QStringLiteral("fcitx");
     main->SetInputMethods({QStringLiteral("ibus"), QStringLiteral("fcitx")});
