@@ -102,6 +102,14 @@ bool TKZDateEdit::eventFilter(QObject* watched, QEvent* e) {
     return QDateEdit::eventFilter(watched, e);
 }
 
+void TKZDateEdit::Retype() {
+    setFocus(Qt::OtherFocusReason);
+    m_partFilled = false;
+    m_clickedPart = false;
+    m_mouseEntry = false;
+    startAtYear();
+}
+
 void TKZDateEdit::startAtYear() {
     setCurrentSectionIndex(0);
     setSelectedSection(currentSection());

@@ -15,6 +15,9 @@ class TKZDateEdit : public QDateEdit {
 public:
     explicit TKZDateEdit(QWidget* parent = nullptr);
     TKZDateEdit(const QDate& date, QWidget* parent);
+    // A refused date is typed again whole: the focus back in the field and its keys at the year,
+    // wherever the cursor was (a message box gives the focus back to the part last typed).
+    void Retype();
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;

@@ -3,6 +3,7 @@
 #include "base/DataModules.h"
 #include "base/Function.h"
 #include "base/LoginContext.h"
+#include "components/controls/KZDateEdit.h"
 #include "platform/ui/MessageService.h"
 #include "platform/windows/DialogRunner.h"
 #include "shell/LoginLogic.h"
@@ -204,7 +205,10 @@ void TFrmSysDate::done(int r) {
     Login().SysDate = DTPDate->date();
     if (!login::BusinessDateAllowed(DMSystem().SysConn(), DTPDate->date())) {
         ShowInfo(QStringLiteral("业务日期不能小于开帐日期!"));
-        DTPDate->setFocus();
+        if (auto* date = qobject_cast<TKZDateEdit*>(DTPDate))
+            date->Retype();
+        else
+            DTPDate->setFocus();
         return;
     }
     TFrmBaseD::done(r);

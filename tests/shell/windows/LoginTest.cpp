@@ -280,6 +280,30 @@ TEST_F(LoginTest, BusinessDateMayNotLieBeforeTheStartMonth) {
     EXPECT_EQ(Login().SysDate, QDate(2026, 3, 2));
 }
 
+// A refused date is typed again whole, from its year: the field's keys were left in the day
+// (or the part the message box gave the focus back to), and "20260302" typed there garbled it.
+TEST_F(LoginTest, ARefusedBusinessDateIsTypedAgainFromItsYear) {
+    sys().exec(QStringLiteral("insert into AcctInfo (AcctName, StartDate) values (?, ?)"),
+               {Login().AcctName, QStringLiteral("2026-03-20")});
+    dialogs.onNext([](QDialog* d) {
+        QApplication::setActiveWindow(d);
+        auto* date = child<QDateEdit>(d, "DTPDate");
+        date->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(date, QStringLiteral("20260105"));
+        ASSERT_EQ(date->date(), QDate(2026, 1, 5));
+        QTest::keyClick(date, Qt::Key_Return);
+        EXPECT_TRUE(d->isVisible());
+        QTest::keyClicks(date, QStringLiteral("20260302"));
+        EXPECT_EQ(date->date(), QDate(2026, 3, 2));
+        QTest::keyClick(date, Qt::Key_Return);
+        EXPECT_FALSE(d->isVisible());
+    });
+    ConfirmBusinessDate();
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("业务日期不能小于开帐日期!")});
+    EXPECT_EQ(Login().SysDate, QDate(2026, 3, 2));
+}
+
 TEST_F(LoginTest, OneEnterLogsInAndOneConfirmsTheDate) {
     sys().exec(QStringLiteral("insert into AcctInfo (AcctName, StartDate) values (?, ?)"),
                {Login().AcctName, QStringLiteral("2026-01-01")});
