@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -352,6 +353,24 @@ void beat(OpenHold::Lock& l) {
         stopWrites(l, &kNoLocksText);
 }
 
+// What tests put in place of a watch's pause and tell of a save that waits (OpenHold.h).
+std::mutex g_hookMutex;
+std::function<void()> g_watchPause;
+std::function<void()> g_turnWanted;
+
+std::function<void()> hook(const std::function<void()>& which) {
+    std::lock_guard lock(g_hookMutex);
+    return which;
+}
+
+// The pause between two looks of a watch.
+void pauseWatch() {
+    if (const auto pause = hook(g_watchPause))
+        pause();
+    else
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
+
 void startBeating(OpenHold::Lock* l) {
     Beats& b = beats();
     std::lock_guard lock(b.mutex);
@@ -367,6 +386,16 @@ void startBeating(OpenHold::Lock* l) {
     }).detach();
 }
 }  // namespace
+
+void OpenHold::setWatchPause(std::function<void()> pause) {
+    std::lock_guard lock(g_hookMutex);
+    g_watchPause = std::move(pause);
+}
+
+void OpenHold::setTurnWanted(std::function<void()> wanted) {
+    std::lock_guard lock(g_hookMutex);
+    g_turnWanted = std::move(wanted);
+}
 
 void OpenHold::beatNow() {
     Beats& all = beats();
@@ -434,7 +463,7 @@ bool announce(OpenHold::Lock& l) {
     // A live one beats within the watch, more than once (a program that ended right after a
     // beat may show one move).
     for (int waited = 0; !unseen.empty() && waited < OpenHold::kWatchMs; waited += 50) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        pauseWatch();
         for (const auto& [i, before] : unseen)
             if (readSlot(l.fd, i).beat >= before + 2 && !lockSeen(l.fd, kSlotLocks + i))
                 return false;
@@ -469,7 +498,7 @@ bool othersBeating(int fd) {
         return false;
     // As long as an opening watches a heartbeat (a loaded PC beats late).
     for (int waited = 0; waited < OpenHold::kWatchMs; waited += 50) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        pauseWatch();
         std::vector<Slot> now;
         if (!readSlots(fd, &now))
             return false;
@@ -528,10 +557,16 @@ OpenHold::Taken OpenHold::share(const QString& file) {
 void OpenHold::wantTurn(bool want) {
     if (!m_lock || m_lock->alone || m_lock->wanting == want)
         return;
-    std::lock_guard guard(beats().mutex);
-    m_lock->wanting = want;
-    if (m_lock->slot >= 0)
-        rangeLock(m_lock->fd, want ? F_RDLCK : F_UNLCK, kTurnLocks + m_lock->slot, 1);
+    {
+        std::lock_guard guard(beats().mutex);
+        m_lock->wanting = want;
+        if (m_lock->slot >= 0)
+            rangeLock(m_lock->fd, want ? F_RDLCK : F_UNLCK, kTurnLocks + m_lock->slot, 1);
+    }
+    if (!want)
+        return;
+    if (const auto wanted = hook(g_turnWanted))
+        wanted();
 }
 
 bool OpenHold::othersWaiting() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 // Whether a file of a set is open anywhere. With the rollback journal an idle program holds no
@@ -85,6 +86,12 @@ public:
     static constexpr int kStaleBeats = kWatchMs / kBeatMs;
     // One heartbeat of every hold of this process, as the beat thread gives each kBeatMs.
     static void beatNow();
+    // For tests, empty in the program: called instead of the pause between two looks of a watch
+    // (an opening watching a heartbeat whose lock it cannot see, a replacement watching for
+    // another's beat), so that a test moves the heartbeats watched by hand; and called on a
+    // save's thread once it has said it waits for its turn (wantTurn(true)).
+    static void setWatchPause(std::function<void()> pause);
+    static void setTurnWanted(std::function<void()> wanted);
 
     struct Lock;  // the side file opened, its locks and slot
 

@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <QCoreApplication>
 #include <QFile>
@@ -20,8 +21,12 @@
 #include <QProcess>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -35,27 +40,25 @@ public:
             ::open(QFile::encodeName(db::openHoldFile(file)).constData(), O_RDWR | O_CREAT, 0600);
     }
     ~UnseenOpener() {
-        stop();
+        if (m_watched)
+            db::OpenHold::setWatchPause({});
         if (m_fd >= 0)
             ::close(m_fd);
     }
     UnseenOpener(const UnseenOpener&) = delete;
     UnseenOpener& operator=(const UnseenOpener&) = delete;
+    // It beats once between every two looks of an opening watching it, however slow the machine.
     void beat() {
-        write(1);  // in place before the opening that follows looks
-        m_thread = std::thread([this] {
-            for (quint64 beat = 2; !m_stop; ++beat) {
-                write(beat);
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            }
+        write(m_beat = 1);  // in place before the opening that follows looks
+        m_beating = true;
+        m_watched = true;
+        db::OpenHold::setWatchPause([this] {
+            if (m_beating)
+                write(++m_beat);
         });
     }
     // The program ended without closing: its record stays, beating no more.
-    void stop() {
-        m_stop = true;
-        if (m_thread.joinable())
-            m_thread.join();
-    }
+    void stop() { m_beating = false; }
     // Its slot's lock, and the turn of a save of its that waits.
     void holdSlotAndTurn() {
         for (const off_t byte : {off_t(64 + m_slot), off_t(64 + 256 + m_slot)}) {
@@ -79,8 +82,9 @@ public:
 private:
     int m_fd = -1;
     int m_slot;
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
+    std::atomic<bool> m_beating{false};
+    std::atomic<quint64> m_beat{0};
+    bool m_watched = false;
 };
 
 // Another opening holds a lock on the byte of the file.
@@ -98,14 +102,13 @@ bool lockedByAnother(const QString& file, off_t byte) {
     return locked;
 }
 
-// The state letter of a process (R, S, T for stopped, ...).
-char processState(qint64 pid) {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray line = stat.readAll();
-    const qsizetype close = line.lastIndexOf(')');
-    return close >= 0 && close + 2 < line.size() ? line.at(close + 2) : 0;
+// Stops a child process and returns once it has stopped (every thread of it), or false when it
+// ended instead. Its state stays to be waited for, so that QProcess still sees it end.
+bool stopChild(pid_t pid) {
+    ::kill(pid, SIGSTOP);
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(pid), &info, WSTOPPED | WEXITED | WNOWAIT) == 0 &&
+           info.si_code == CLD_STOPPED;
 }
 
 const char* const kChildFileEnv = "JXC_OPEN_HOLD_FILE";
@@ -128,23 +131,42 @@ protected:
         db::filecheck::setFinished([this](const QString&, const QString& text) { told << text; });
     }
     void TearDown() override {
+        db::OpenHold::setTurnWanted({});
         conn.close();
         db::filecheck::setFinished({});
         db::filecheck::forget(path);
         db::setJournalRule({});
     }
     // Another program's save of code, on a thread of its own, waiting for the write lock that
-    // conn holds: returned once it waits, and so has the turn.
+    // conn holds: returned once it waits, and so has the turn another opener sees.
     std::thread saveThatWaits(const QString& code) {
+        // Kept by the hook's copies, which may outlive this call.
+        struct Said {
+            std::mutex mutex;
+            std::condition_variable cv;
+            bool waits = false;
+        };
+        const auto said = std::make_shared<Said>();
+        db::OpenHold::setTurnWanted([said] {
+            std::lock_guard lock(said->mutex);
+            said->waits = true;
+            said->cv.notify_all();
+        });
         std::thread other([this, code] {
             db::Connection waiting(path);
             ASSERT_TRUE(waiting.open());
             save(waiting, code);
         });
+        {
+            std::unique_lock lock(said->mutex);
+            EXPECT_TRUE(said->cv.wait_for(lock, std::chrono::seconds(30), [&] {
+                return said->waits;
+            })) << "the save never waited";
+        }
+        db::OpenHold::setTurnWanted({});
         db::OpenHold probe;
         EXPECT_EQ(probe.share(path), db::OpenHold::Taken::Held);
-        while (!probe.othersWaiting())
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_TRUE(probe.othersWaiting());
         return other;
     }
     static void save(const db::Connection& c, const QString& code) {
@@ -327,6 +349,10 @@ TEST(OpenHoldChild, SavesOneRow) {
             return db::Journal::Rollback;
         return std::nullopt;
     });
+    db::OpenHold::setTurnWanted([] {
+        std::puts("waiting");
+        std::fflush(stdout);
+    });
     db::Connection c(file);
     ASSERT_TRUE(c.open());
     std::puts("ready");
@@ -346,21 +372,15 @@ TEST_F(OpenHoldTest, AProgramStoppedWhileItsSaveWaitsKeepsNoOneWaiting) {
     ASSERT_TRUE(conn.open());
     conn.exec(QStringLiteral("begin immediate"));
     QProcess child;
-    ASSERT_FALSE(startChild(child, QStringLiteral("OpenHoldChild.*"),
-                            {{QString::fromLatin1(kChildFileEnv), path}}, "ready")
-                     .isEmpty());
+    QByteArray out = startChild(child, QStringLiteral("OpenHoldChild.*"),
+                                {{QString::fromLatin1(kChildFileEnv), path}}, "ready");
+    ASSERT_FALSE(out.isEmpty());
+    ASSERT_TRUE(readUntil(child, out, "waiting")) << "the child's save never waited";
     db::OpenHold probe;
     ASSERT_EQ(probe.share(path), db::OpenHold::Taken::Held);
-    for (int n = 0; !probe.othersWaiting(); ++n) {
-        ASSERT_LT(n, 6000) << "the child's save never waited";
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    EXPECT_TRUE(probe.othersWaiting());
     const auto pid = static_cast<pid_t>(child.processId());
-    ::kill(pid, SIGSTOP);
-    for (int n = 0; processState(pid) != 'T'; ++n) {
-        ASSERT_LT(n, 6000) << "the child did not stop";
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    ASSERT_TRUE(stopChild(pid)) << "the child did not stop";
     conn.exec(QStringLiteral("commit"));
     db::Connection next(path);
     ASSERT_TRUE(next.open());
@@ -377,10 +397,7 @@ TEST_F(OpenHoldTest, AProgramStoppedWhileItsSaveWaitsKeepsNoOneWaiting) {
     db::Connection::setBusyNotice({});
     EXPECT_EQ(notices, 0);
     ::kill(pid, SIGCONT);
-    QByteArray out;
-    while (!out.contains("saved") && child.waitForReadyRead(30000))
-        out += child.readAllStandardOutput();
-    EXPECT_TRUE(out.contains("saved")) << out.toStdString();
+    EXPECT_TRUE(readUntil(child, out, "saved")) << out.toStdString();
     EXPECT_TRUE(childEnded(child, 30000));
     EXPECT_EQ(next.scalar(QStringLiteral("select group_concat(Code, '') from (select Code from "
                                          "Goods order by rowid)"))

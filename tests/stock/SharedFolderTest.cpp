@@ -22,6 +22,7 @@
 #include <QSet>
 #include <QThread>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <utility>
 #include <vector>
@@ -30,7 +31,7 @@ namespace {
 
 const char* const kRootEnv = "JXC_SHARED_FOLDER_ROOT";  // the program folder the child works in
 // "write", "read", "long" (a report that keeps its read kLongReportMs) or "hold" (opens the set
-// and keeps it open until its input ends)
+// and keeps it open until its input ends; a line "beat" beats its holds once, answered "beaten")
 const char* const kRoleEnv = "JXC_SHARED_FOLDER_ROLE";
 const char* const kSecondsEnv = "JXC_SHARED_FOLDER_SECONDS";
 // Milliseconds between a writer's saves (none: back to back).
@@ -122,7 +123,10 @@ TEST(SharedFolderChild, WorksOnTheSet) {
     say(QStringLiteral("ready"));
     if (role == u"hold") {
         char line[8];
-        (void)std::fgets(line, sizeof line, stdin);
+        while (std::fgets(line, sizeof line, stdin) && std::strncmp(line, "beat", 4) == 0) {
+            db::OpenHold::beatNow();
+            say(QStringLiteral("beaten"));
+        }
         say(QStringLiteral("done"));
         return;
     }
@@ -387,10 +391,9 @@ TEST(SharedFolderTest, ARemovedSideFileLeavesTheSetHeldByThePcThatHasItOpen) {
         EXPECT_EQ(replacement.takeAlone(file), db::OpenHold::Taken::Busy) << name;
         replacement.release();
         QFile::remove(side);  // the replacement's attempt made one
-        for (int n = 0; !QFileInfo::exists(side); ++n) {
-            ASSERT_LT(n, 3000) << name << " did not make the side file again";
-            QThread::msleep(10);
-        }
+        holder.process.write("beat\n");
+        ASSERT_TRUE(readUntil(holder.process, holder.out, "beaten")) << name;
+        EXPECT_TRUE(QFileInfo::exists(side)) << name << " did not make the side file again";
         EXPECT_EQ(replacement.takeAlone(file), db::OpenHold::Taken::Busy) << name;
         replacement.release();
         holder.process.write("\n");

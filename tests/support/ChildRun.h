@@ -18,6 +18,14 @@ inline bool childEnded(QProcess& child, int ms) {
     return child.state() == QProcess::NotRunning;
 }
 
+// Reads the child's output into out until it holds marker (a line the child prints when it gets
+// there); false when the child ended or stayed silent for ms before.
+inline bool readUntil(QProcess& child, QByteArray& out, const char* marker, int ms = 30000) {
+    while (!out.contains(marker) && child.waitForReadyRead(ms))
+        out += child.readAllStandardOutput();
+    return out.contains(marker);
+}
+
 // Starts the child and reads its output until it prints marker; the output so far, or empty
 // (with a test failure) when it never did.
 inline QByteArray startChild(QProcess& child, const QString& filter,
@@ -34,9 +42,7 @@ inline QByteArray startChild(QProcess& child, const QString& filter,
         return {};
     }
     QByteArray out;
-    while (!out.contains(marker) && child.waitForReadyRead(30000))
-        out += child.readAllStandardOutput();
-    if (!out.contains(marker)) {
+    if (!readUntil(child, out, marker)) {
         ADD_FAILURE() << out.toStdString() << child.readAllStandardError().toStdString();
         return {};
     }

@@ -21,6 +21,36 @@ protected:
                      {code});
     }
     int templateRows() { return rightsRows(QStringLiteral("000000")); }
+    // 用户新增 filled by keys, Enter after each field (the focus checked on the way): the code,
+    // the name (Latin letters key by key, Chinese whole as the input method gives it), the first
+    // duty of the list or none, the password in both fields; then Enter on the focused 确定,
+    // 是否确定完成! answered yes.
+    void addUserByKeys(TFrmUseradd* add, const QString& code, const QString& name, bool duty,
+                       const QString& password) {
+        add->show();
+        QApplication::setActiveWindow(add);
+        add->EditCode->setFocus();
+        QTest::keyClicks(add->EditCode, code);
+        QTest::keyClick(add->EditCode, Qt::Key_Return);
+        ASSERT_TRUE(add->Editname->hasFocus());
+        if (name.front().unicode() < 0x80)
+            QTest::keyClicks(add->Editname, name);
+        else
+            add->Editname->insert(name);
+        QTest::keyClick(add->Editname, Qt::Key_Return);
+        ASSERT_TRUE(add->ComboBox1->hasFocus());
+        if (duty)
+            QTest::keyClick(add->ComboBox1, Qt::Key_Down);
+        QTest::keyClick(add->ComboBox1, Qt::Key_Return);
+        for (QLineEdit* e : {add->Editpassword, add->EditPassword1}) {
+            ASSERT_TRUE(e->hasFocus());
+            QTest::keyClicks(e, password);
+            QTest::keyClick(e, Qt::Key_Return);
+        }
+        ASSERT_TRUE(add->BtOK->hasFocus());
+        messages.answer(0);  // 是否确定完成!
+        QTest::keyClick(add->BtOK, Qt::Key_Return);
+    }
     QString right(const QString& user, const QString& module, const QString& column) {
         return sys()
             .scalar(QStringLiteral("select ") + column +
@@ -470,25 +500,8 @@ TEST_F(UserAdminTest, EnterOnTheFocusedOkOfANewUserSavesIt) {
     dialogs.onNext([this](QDialog* d) {
         auto* add = dynamic_cast<TFrmUseradd*>(d);
         ASSERT_NE(add, nullptr);
-        add->show();
-        QApplication::setActiveWindow(add);
-        add->EditCode->setFocus();
-        QTest::keyClicks(add->EditCode, QStringLiteral("002"));
-        QTest::keyClick(add->EditCode, Qt::Key_Return);
-        ASSERT_TRUE(add->Editname->hasFocus());
-        QTest::keyClicks(add->Editname, QStringLiteral("Li"));
-        QTest::keyClick(add->Editname, Qt::Key_Return);
-        ASSERT_TRUE(add->ComboBox1->hasFocus());
-        QTest::keyClick(add->ComboBox1, Qt::Key_Down);
-        QTest::keyClick(add->ComboBox1, Qt::Key_Return);
-        for (QLineEdit* e : {add->Editpassword, add->EditPassword1}) {
-            ASSERT_TRUE(e->hasFocus());
-            QTest::keyClicks(e, QStringLiteral("pw"));
-            QTest::keyClick(e, Qt::Key_Return);
-        }
-        ASSERT_TRUE(add->BtOK->hasFocus());
-        messages.answer(0);  // 是否确定完成!
-        QTest::keyClick(add->BtOK, Qt::Key_Return);
+        ASSERT_NO_FATAL_FAILURE(addUserByKeys(add, QStringLiteral("002"), QStringLiteral("Li"),
+                                              true, QStringLiteral("pw")));
         EXPECT_EQ(add->result(), QDialog::Accepted);
     });
     w.BtAdd->click();
@@ -507,20 +520,9 @@ TEST_F(UserAdminTest, ANewUserWithoutADutyIsAskedForItAndTheAddIsLogged) {
     dialogs.onNext([this](QDialog* d) {
         auto* add = dynamic_cast<TFrmUseradd*>(d);
         ASSERT_NE(add, nullptr);
-        add->show();
-        QApplication::setActiveWindow(add);
-        add->EditCode->setFocus();
-        QTest::keyClicks(add->EditCode, QStringLiteral("003"));
-        QTest::keyClick(add->EditCode, Qt::Key_Return);
-        add->Editname->insert(QStringLiteral("王五"));  // typed by the input method
-        QTest::keyClick(add->Editname, Qt::Key_Return);
-        ASSERT_TRUE(add->ComboBox1->hasFocus());
-        QTest::keyClick(add->ComboBox1, Qt::Key_Return);  // no duty chosen
-        QTest::keyClick(add->Editpassword, Qt::Key_Return);
-        QTest::keyClick(add->EditPassword1, Qt::Key_Return);
-        ASSERT_TRUE(add->BtOK->hasFocus());
-        messages.answer(0);  // 是否确定完成!
-        QTest::keyClick(add->BtOK, Qt::Key_Return);
+        // No duty chosen, no password.
+        ASSERT_NO_FATAL_FAILURE(
+            addUserByKeys(add, QStringLiteral("003"), QStringLiteral("王五"), false, {}));
         EXPECT_EQ(messages.lastText(), QStringLiteral("用户数据不完整，请选择职务"));
         EXPECT_TRUE(add->ComboBox1->hasFocus());
         EXPECT_NE(add->result(), QDialog::Accepted);
