@@ -5,6 +5,7 @@
 #include "platform/db/DatabaseCheck.h"
 #include "platform/db/FileCheck.h"
 #include "platform/db/OpenHold.h"
+#include "platform/db/ReadTransaction.h"
 #include "platform/db/SchemaUpgrade.h"
 #include "platform/text/DateText.h"
 #include "platform/text/IniFile.h"
@@ -273,6 +274,8 @@ bool RightGranted(const db::Connection& sys, const QString& userCode, const QStr
                 return q.value(i).toString() != QStringLiteral("ㄨ");
         return false;
     };
+    // One read of the file for the whole answer, not one per statement.
+    const db::ReadTransaction read(sys);
     // The user's own row decides, the super user's too.
     QSqlQuery own =
         sys.exec(QStringLiteral("select * from UserModule where UseCode = ? and ModuleId = ?"),

@@ -543,15 +543,15 @@ BENCHMARK(BM_SaveByJournal)
 // A save through a share against the same save by the PC holding the folder: one copy of the set
 // with 10 thousand ledger rows, reached by its local path and through a FUSE pass-through of its
 // folder that forwards locks and caches nothing (as the shared-folder tests mount it: each read,
-// write, sync and lock is a round trip to the folder's file system, as on a network). The two
-// take turns per iteration, each opening the set as the program does, saving a block of purchase
-// bills of state.range(0) lines and closing. With state.range(1) 0 the files are opened with
-// SQLite's own file system, the journal written as SQLite writes it (three writes a page), with 1
-// through the program's, which gathers them. Reports the median per save of each, wall and
-// processor, and the ratio share / local. Skipped where FUSE or bindfs is missing.
+// write, sync and lock is a round trip to the folder's file system, as on a network), each with
+// the files opened through SQLite's own file system (the journal written as SQLite writes it,
+// three writes a page) and through the program's, which gathers them. The four ways take turns
+// per iteration, the first of them rotating, each opening the set as the program does, saving a
+// block of purchase bills of state.range(0) lines and closing. Reports the median per save of each
+// way, wall and processor, the ratios share / local of each file system and the local save's
+// gathered / plain. Skipped where FUSE or bindfs is missing.
 void BM_SaveThroughShare(benchmark::State& state) {
     db::gatherJournalWrites();
-    sqlite3_vfs_register(sqlite3_vfs_find(state.range(1) ? db::kGatheringVfs : "unix"), 1);
     db::setJournalRule([](const QString& file) -> std::optional<db::Journal> {
         const QString name = QFileInfo(file).fileName();
         if (name == u"GoodsManage.mdb" || name == u"SysData.mdb")
@@ -566,47 +566,67 @@ void BM_SaveThroughShare(benchmark::State& state) {
         db::setJournalRule({});
         return;
     }
-    const QString folders[2] = {local, QDir::cleanPath(share.path())};
+    struct Way {
+        const char* name;
+        QString folder;
+        sqlite3_vfs* vfs;
+        QList<double> wall, cpu;
+    };
+    sqlite3_vfs* plain = sqlite3_vfs_find("unix");
+    sqlite3_vfs* gathering = sqlite3_vfs_find(db::kGatheringVfs);
+    Way ways[] = {{"local_plain", local, plain, {}, {}},
+                  {"share_plain", QDir::cleanPath(share.path()), plain, {}, {}},
+                  {"local_gathered", local, gathering, {}, {}},
+                  {"share_gathered", QDir::cleanPath(share.path()), gathering, {}, {}}};
+    constexpr int kWays = std::size(ways);
     setLogin();
     constexpr int kBlock = 10;
-    QList<double> wall[2], cpu[2];
     QString mode;
+    int iteration = 0;
     for (auto _ : state) {
-        const bool shareFirst = wall[0].size() % 2 == 1;
-        for (int turn = 0; turn < 2; ++turn) {
-            const int j = (turn == 0) == shareFirst ? 1 : 0;
+        for (int turn = 0; turn < kWays; ++turn) {
+            Way& way = ways[(iteration + turn) % kWays];
+            sqlite3_vfs_register(way.vfs, 1);
             QString err;
-            if (!DMData().Reopen(folders[j], &err) || !DMSystem().Reopen(folders[j], &err))
-                qFatal("cannot open %s: %s", qPrintable(folders[j]), qPrintable(err));
+            if (!DMData().Reopen(way.folder, &err) || !DMSystem().Reopen(way.folder, &err))
+                qFatal("cannot open %s: %s", qPrintable(way.folder), qPrintable(err));
             db::filecheck::waitAll();  // as a set long open: its whole-file check has passed
             mode = DMData().Conn().scalar(QStringLiteral("pragma journal_mode")).toString();
             const QList<Line> lines = makeLines(static_cast<int>(state.range(0)), goodsCount(), 7);
             const auto t0 = std::chrono::steady_clock::now();
             const double c0 = bench::threadCpuMs();
             savePurchases(state, lines, kBlock);
-            cpu[j] << (bench::threadCpuMs() - c0) / kBlock;
-            wall[j] << std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
-                                                                 t0)
-                               .count() /
-                           kBlock;
+            way.cpu << (bench::threadCpuMs() - c0) / kBlock;
+            way.wall << std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
+                                                                  t0)
+                                .count() /
+                            kBlock;
             DMData().Close();
             DMSystem().Close();
         }
-        state.SetIterationTime(wall[1].last() / 1000.0);
+        ++iteration;
+        state.SetIterationTime(ways[3].wall.last() / 1000.0);
     }
     state.SetLabel(mode.toStdString());
-    state.counters["local_ms"] = median(wall[0]);
-    state.counters["share_ms"] = median(wall[1]);
-    state.counters["ratio"] = median(wall[0]) > 0 ? median(wall[1]) / median(wall[0]) : 0;
-    state.counters["local_cpu"] = median(cpu[0]);
-    state.counters["share_cpu"] = median(cpu[1]);
+    auto ratio = [](const QList<double>& a, const QList<double>& b) {
+        return median(b) > 0 ? median(a) / median(b) : 0;
+    };
+    for (const Way& way : ways) {
+        state.counters[std::string(way.name) + "_ms"] = median(way.wall);
+        state.counters[std::string(way.name) + "_cpu"] = median(way.cpu);
+    }
+    state.counters["ratio_plain"] = ratio(ways[1].wall, ways[0].wall);
+    state.counters["ratio_gathered"] = ratio(ways[3].wall, ways[2].wall);
+    state.counters["local_g_p"] = ratio(ways[2].wall, ways[0].wall);
+    state.counters["local_g_p_cpu"] = ratio(ways[2].cpu, ways[0].cpu);
     db::setJournalRule({});
-    sqlite3_vfs_register(sqlite3_vfs_find(db::kGatheringVfs), 1);
+    sqlite3_vfs_register(gathering, 1);
 }
 
 BENCHMARK(BM_SaveThroughShare)
-    ->ArgsProduct({{1, 20}, {0, 1}})
-    ->ArgNames({"lines", "gathered"})
+    ->Arg(1)
+    ->Arg(20)
+    ->ArgName("lines")
     ->Iterations(8)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();

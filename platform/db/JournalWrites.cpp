@@ -22,6 +22,7 @@ struct File {
     sqlite3_file base;  // its methods: the journal's or the database's
     sqlite3_file* real;
     bool journal;
+    int lock;                         // a database file's lock level (SQLite's)
     sqlite3_int64 start;              // where the gathered bytes go
     std::vector<unsigned char> data;  // the gathered bytes, one run
 };
@@ -30,13 +31,21 @@ sqlite3_file* realOf(sqlite3_file* f) {
     return reinterpret_cast<File*>(f)->real;
 }
 
-// The journals of this thread holding gathered writes.
+File& fileOf(sqlite3_file* f) {
+    return *reinterpret_cast<File*>(f);
+}
+
+// The files of this thread holding gathered writes: journals or database files, never both.
 thread_local std::vector<File*> t_gathering;
+
+void forget(File& f) {
+    t_gathering.erase(std::remove(t_gathering.begin(), t_gathering.end(), &f), t_gathering.end());
+}
 
 int flush(File& f) {
     if (f.data.empty())
         return SQLITE_OK;
-    t_gathering.erase(std::remove(t_gathering.begin(), t_gathering.end(), &f), t_gathering.end());
+    forget(f);
     // In pieces a network file system takes whole (FUSE passes at most 128 KiB a request, and
     // SQLite takes a short write for a full disk).
     int rc = SQLITE_OK;
@@ -49,7 +58,7 @@ int flush(File& f) {
     return rc;
 }
 
-// Before a database file of the thread changes: every journal of the thread written out.
+// Every gathered write of the thread (of one kind only: journals, or database files) out.
 int flushThread() {
     while (!t_gathering.empty())
         if (const int rc = flush(*t_gathering.back()); rc != SQLITE_OK)
@@ -57,31 +66,41 @@ int flushThread() {
     return SQLITE_OK;
 }
 
+// A write to a journal after a database file's, or the other way round, goes out in that order.
+int flushOtherKind(const File& f) {
+    if (t_gathering.empty() || t_gathering.front()->journal == f.journal)
+        return SQLITE_OK;
+    return flushThread();
+}
+
 int xClose(sqlite3_file* f) {
-    File& file = *reinterpret_cast<File*>(f);
+    File& file = fileOf(f);
     const int flushed = flush(file);
-    t_gathering.erase(std::remove(t_gathering.begin(), t_gathering.end(), &file),
-                      t_gathering.end());
+    forget(file);
     const int rc = file.real->pMethods ? file.real->pMethods->xClose(file.real) : SQLITE_OK;
     file.data.~vector();
     return flushed != SQLITE_OK ? flushed : rc;
 }
 
 int xRead(sqlite3_file* f, void* out, int n, sqlite3_int64 at) {
-    File& file = *reinterpret_cast<File*>(f);
-    if (file.journal)
-        if (const int rc = flush(file); rc != SQLITE_OK)
-            return rc;
+    File& file = fileOf(f);
+    if (const int rc = flush(file); rc != SQLITE_OK)
+        return rc;
     return file.real->pMethods->xRead(file.real, out, n, at);
 }
 
+// A journal's writes are gathered, and a database file's while it is locked alone (a commit's
+// pages, sorted by number: neighbours go out in one write). Without that lock (the write-ahead
+// log's checkpoint) a database write goes out at once.
 int xWrite(sqlite3_file* f, const void* in, int n, sqlite3_int64 at) {
-    File& file = *reinterpret_cast<File*>(f);
-    if (!file.journal) {
+    File& file = fileOf(f);
+    if (!file.journal && file.lock < SQLITE_LOCK_EXCLUSIVE) {
         if (const int rc = flushThread(); rc != SQLITE_OK)
             return rc;
         return file.real->pMethods->xWrite(file.real, in, n, at);
     }
+    if (const int rc = flushOtherKind(file); rc != SQLITE_OK)
+        return rc;
     const auto* bytes = static_cast<const unsigned char*>(in);
     if (!file.data.empty() && (at != file.start + static_cast<sqlite3_int64>(file.data.size()) ||
                                file.data.size() + static_cast<size_t>(n) > kMaxGathered))
@@ -95,39 +114,50 @@ int xWrite(sqlite3_file* f, const void* in, int n, sqlite3_int64 at) {
     return SQLITE_OK;
 }
 
+// A sync, truncation or unlock of any file, and a deletion, come after every write before them.
 int xTruncate(sqlite3_file* f, sqlite3_int64 size) {
-    File& file = *reinterpret_cast<File*>(f);
-    if (const int rc = file.journal ? flush(file) : flushThread(); rc != SQLITE_OK)
+    if (const int rc = flushThread(); rc != SQLITE_OK)
         return rc;
-    return file.real->pMethods->xTruncate(file.real, size);
+    return realOf(f)->pMethods->xTruncate(realOf(f), size);
 }
 
 int xSync(sqlite3_file* f, int flags) {
-    File& file = *reinterpret_cast<File*>(f);
-    if (const int rc = file.journal ? flush(file) : flushThread(); rc != SQLITE_OK)
+    if (const int rc = flushThread(); rc != SQLITE_OK)
         return rc;
-    return file.real->pMethods->xSync(file.real, flags);
+    return realOf(f)->pMethods->xSync(realOf(f), flags);
 }
 
 int xFileSize(sqlite3_file* f, sqlite3_int64* size) {
-    File& file = *reinterpret_cast<File*>(f);
-    if (file.journal)
-        if (const int rc = flush(file); rc != SQLITE_OK)
-            return rc;
+    File& file = fileOf(f);
+    if (const int rc = flush(file); rc != SQLITE_OK)
+        return rc;
     return file.real->pMethods->xFileSize(file.real, size);
 }
 
 int xLock(sqlite3_file* f, int level) {
-    return realOf(f)->pMethods->xLock(realOf(f), level);
+    File& file = fileOf(f);
+    const int rc = file.real->pMethods->xLock(file.real, level);
+    if (rc == SQLITE_OK)
+        file.lock = std::max(file.lock, level);
+    return rc;
 }
 int xUnlock(sqlite3_file* f, int level) {
-    return realOf(f)->pMethods->xUnlock(realOf(f), level);
+    File& file = fileOf(f);
+    // Another opener sees the file as this one left it.
+    const int flushed = flushThread();
+    const int rc = file.real->pMethods->xUnlock(file.real, level);
+    if (rc == SQLITE_OK)
+        file.lock = std::min(file.lock, level);
+    return flushed != SQLITE_OK ? flushed : rc;
 }
 int xCheckReservedLock(sqlite3_file* f, int* out) {
     return realOf(f)->pMethods->xCheckReservedLock(realOf(f), out);
 }
 int xFileControl(sqlite3_file* f, int op, void* arg) {
-    return realOf(f)->pMethods->xFileControl(realOf(f), op, arg);
+    File& file = fileOf(f);
+    if (const int rc = flush(file); rc != SQLITE_OK)
+        return rc;
+    return file.real->pMethods->xFileControl(file.real, op, arg);
 }
 int xSectorSize(sqlite3_file* f) {
     return realOf(f)->pMethods->xSectorSize(realOf(f));
@@ -135,23 +165,37 @@ int xSectorSize(sqlite3_file* f) {
 int xDeviceCharacteristics(sqlite3_file* f) {
     return realOf(f)->pMethods->xDeviceCharacteristics(realOf(f));
 }
+// Shared memory and mapped pages see the file as written.
 int xShmMap(sqlite3_file* f, int region, int size, int extend, void volatile** out) {
+    if (const int rc = flushThread(); rc != SQLITE_OK)
+        return rc;
     return realOf(f)->pMethods->xShmMap(realOf(f), region, size, extend, out);
 }
 int xShmLock(sqlite3_file* f, int offset, int n, int flags) {
+    if (const int rc = flushThread(); rc != SQLITE_OK)
+        return rc;
     return realOf(f)->pMethods->xShmLock(realOf(f), offset, n, flags);
 }
 void xShmBarrier(sqlite3_file* f) {
+    flushThread();
     realOf(f)->pMethods->xShmBarrier(realOf(f));
 }
 int xShmUnmap(sqlite3_file* f, int deleteFlag) {
+    if (const int rc = flushThread(); rc != SQLITE_OK)
+        return rc;
     return realOf(f)->pMethods->xShmUnmap(realOf(f), deleteFlag);
 }
 int xFetch(sqlite3_file* f, sqlite3_int64 at, int n, void** out) {
-    return realOf(f)->pMethods->xFetch(realOf(f), at, n, out);
+    File& file = fileOf(f);
+    if (const int rc = flush(file); rc != SQLITE_OK)
+        return rc;
+    return file.real->pMethods->xFetch(file.real, at, n, out);
 }
 int xUnfetch(sqlite3_file* f, sqlite3_int64 at, void* p) {
-    return realOf(f)->pMethods->xUnfetch(realOf(f), at, p);
+    File& file = fileOf(f);
+    if (const int rc = flush(file); rc != SQLITE_OK)
+        return rc;
+    return file.real->pMethods->xUnfetch(file.real, at, p);
 }
 
 // A journal is only ever read, written and synced; a database file may be mapped or share memory
@@ -197,6 +241,7 @@ int xOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* 
     file->base.pMethods = nullptr;
     file->real = reinterpret_cast<sqlite3_file*>(file + 1);
     file->journal = journal;
+    file->lock = SQLITE_LOCK_NONE;
     file->start = 0;
     new (&file->data) std::vector<unsigned char>();
     const int rc = g_base->xOpen(g_base, name, file->real, flags, outFlags);
@@ -212,6 +257,9 @@ int xOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* 
 }
 
 int xDelete(sqlite3_vfs*, const char* name, int syncDir) {
+    // A journal stays until the database writes it can undo are out.
+    if (const int rc = flushThread(); rc != SQLITE_OK)
+        return rc;
     return g_base->xDelete(g_base, name, syncDir);
 }
 int xAccess(sqlite3_vfs*, const char* name, int flags, int* out) {

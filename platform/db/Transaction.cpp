@@ -1,6 +1,7 @@
 #include "platform/db/Transaction.h"
 
 #include "platform/db/FileCheck.h"
+#include "platform/db/ReadTransaction.h"
 
 namespace db {
 
@@ -63,6 +64,32 @@ void Transaction::rollback() {
     } else if (m_conn.inTransaction()) {
         m_conn.execute(QStringLiteral("rollback to ") + m_savepoint);
         m_conn.execute(QStringLiteral("release ") + m_savepoint);
+    }
+}
+
+ReadTransaction::ReadTransaction(const Connection& conn) : m_conn(conn) {
+    if (m_conn.inTransaction())
+        return;
+    static thread_local const Statement begin(QStringLiteral("begin"));
+    m_conn.execute(begin);
+    m_began = true;
+}
+
+ReadTransaction::~ReadTransaction() {
+    if (!m_began || !m_conn.inTransaction())
+        return;
+    try {
+        // Nothing was written: the end lets the shared lock go, and a caller's statement still
+        // reading goes on (a rollback would stop it).
+        static thread_local const Statement commit(QStringLiteral("commit"));
+        m_conn.execute(commit);
+    } catch (...) {
+        try {
+            if (m_conn.inTransaction())
+                m_conn.execute(QStringLiteral("rollback"));
+        } catch (...) {
+            // A destructor must not throw; the connection reports the state on its next use.
+        }
     }
 }
 

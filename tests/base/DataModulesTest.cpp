@@ -3,6 +3,7 @@
 #include "platform/text/PasswordHash.h"
 #include "platform/ui/MessageService.h"
 #include "support/ProgramDir.h"
+#include "support/ThreadIo.h"
 
 #include <gtest/gtest.h>
 #include <QFile>
@@ -92,6 +93,35 @@ TEST_F(DataModulesFixture, CheckRightShowsTheRefusalOfEachRight) {
     EXPECT_TRUE(DMSystem().CheckRight(QStringLiteral("FrmBillIn"), QStringLiteral("RAdd"), true));
     Login().UseCode = QStringLiteral("Admin");
     EXPECT_TRUE(DMSystem().CheckRight(QStringLiteral("FrmB"), QStringLiteral("RAdd"), true));
+}
+
+// A bill's 新增 asks for a right: through a network folder each read transaction is a few round
+// trips (the lock, the file's change counter read, the unlock), so the answer reads the file once.
+TEST_F(DataModulesFixture, CheckRightReadsTheFileOnce) {
+    setRight(QStringLiteral("FrmA"), QStringLiteral("RAdd"), QStringLiteral("√"));
+    struct Case {
+        const char* user;
+        const char* module;
+    };
+    // The user's own row; the super user without one; another user by the template rights; a
+    // module no rights row names.
+    const Case cases[] = {
+        {"U1", "FrmA"}, {"Admin", "FrmBillIn"}, {"U2", "FrmBillIn"}, {"U2", "FrmNoRow"}};
+    ASSERT_GE(threadIoCalls("syscr"), 0) << "no read count of the thread here";
+    // What reading the count itself adds to the next one.
+    const long long own = [] {
+        const long long first = threadIoCalls("syscr");
+        return threadIoCalls("syscr") - first;
+    }();
+    for (const Case& c : cases) {
+        Login().UseCode = QString::fromUtf8(c.user);
+        const QString module = QString::fromUtf8(c.module);
+        DMSystem().CheckRight(module, QStringLiteral("RAdd"), false);  // its pages in the cache
+        const long long before = threadIoCalls("syscr");
+        DMSystem().CheckRight(module, QStringLiteral("RAdd"), false);
+        // One read: the file's change counter, at the start of the one read transaction.
+        EXPECT_EQ(threadIoCalls("syscr") - before - own, 1) << c.user << " " << c.module;
+    }
 }
 
 TEST_F(DataModulesFixture, IsMonthOpenFollowsMonstat) {
