@@ -8,7 +8,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <algorithm>
 #include <functional>
 #include <limits>
@@ -160,6 +159,41 @@ void fillTable(data::DataSet& table, const TextGrid& cell, int rowCount, int col
     table.first();
     table.enableControls();
 }
+
+// A text file's rows with their row numbers (ascending, blank rows counted but not kept). The
+// table is filled row by row forward, so a look-up tries where the last one ended first.
+class NumberedLines {
+public:
+    NumberedLines(const QList<QStringList>& lines, const QList<int>& numbers)
+        : m_lines(lines), m_numbers(numbers) {}
+    QString cell(int row, int col) const {
+        const qsizetype i = from(row);
+        return i < m_numbers.size() && m_numbers[i] == row ? m_lines[i].value(col) : QString();
+    }
+    // The first row from `row` on that holds a value; rowCount when none does.
+    int next(int row, int rowCount) const {
+        const qsizetype i = from(row);
+        return i < m_numbers.size() ? m_numbers[i] : rowCount;
+    }
+
+private:
+    // The position of the first number at or past row.
+    qsizetype from(int row) const {
+        const qsizetype n = m_numbers.size();
+        const auto first = [&](qsizetype i) {
+            return (i == n || m_numbers[i] >= row) && (i == 0 || m_numbers[i - 1] < row);
+        };
+        if (first(m_at))
+            return m_at;
+        if (m_at < n && first(m_at + 1))
+            return ++m_at;
+        m_at = std::lower_bound(m_numbers.cbegin(), m_numbers.cend(), row) - m_numbers.cbegin();
+        return m_at;
+    }
+    const QList<QStringList>& m_lines;
+    const QList<int>& m_numbers;
+    mutable qsizetype m_at = 0;
+};
 
 enum class Kind { Xlsx, Xls, Text, Unknown };
 
@@ -316,21 +350,14 @@ bool ImportExcelToMemTable(const QString& file, int headerRow, data::DataSet& ta
                 break;
             }
             int width = 0;
-            QHash<int, qsizetype> at;  // row number -> index in lines
-            for (qsizetype i = 0; i < lines.size(); ++i) {
-                width = std::max(width, static_cast<int>(lines[i].size()));
-                at.insert(numbers[i], i);
-            }
+            for (const QStringList& l : std::as_const(lines))
+                width = std::max(width, static_cast<int>(l.size()));
             const int rowCount = numbers.isEmpty() ? 0 : numbers.last() + 1;
+            const NumberedLines rows(lines, numbers);
             fillTable(
-                table,
-                [&lines, &at](int r, int c) { return lines.value(at.value(r, -1)).value(c); },
-                rowCount, width, headerRow,
-                [&numbers, rowCount](int r) {
-                    const auto it = std::lower_bound(numbers.cbegin(), numbers.cend(), r);
-                    return it == numbers.cend() ? rowCount : *it;
-                },
-                columns, notes);
+                table, [&rows](int r, int c) { return rows.cell(r, c); }, rowCount, width,
+                headerRow, [&rows, rowCount](int r) { return rows.next(r, rowCount); }, columns,
+                notes);
             return true;
         }
         case Kind::Unknown:

@@ -4,7 +4,9 @@
 #include "platform/office/SheetReaders.h"
 
 #include <gtest/gtest.h>
+#include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 
 namespace {
 QString S(const char16_t* s) {
@@ -58,6 +60,49 @@ TEST(ImportOutsideFiles, AStatementsHeaderRowCountsItsBlankLine) {
     EXPECT_EQ(t.valueAt(0, S(u"交易日期")).toString(), S(u"2026-03-02"));
     EXPECT_EQ(t.valueAt(0, S(u"收入")).toString(), S(u"1200.00"));
     EXPECT_EQ(t.valueAt(1, S(u"支出")).toString(), S(u"3000.00"));
+}
+
+// Blank lines count as rows but give none: each header row as spreadsheets number the lines, the
+// rows below it with values in their order.
+TEST(ImportOutsideFiles, BlankLinesOfATextFileCountAsRowsAndGiveNone) {
+    struct Case {
+        const char16_t* text;
+        int headerRow;
+        QStringList fields;
+        QStringList codes;  // the first column of each row read
+    };
+    const QList<Case> cases = {
+        {u"编码,名称\n\nA1,苹果\n\n\nA2,香蕉\nA3,橙子\n",
+         1,
+         {S(u"编码"), S(u"名称")},
+         {S(u"A1"), S(u"A2"), S(u"A3")}},
+        {u"\n\n编码,名称\r\nA1,苹果\r\n\r\nA2,香蕉\r\n",
+         3,
+         {S(u"编码"), S(u"名称")},
+         {S(u"A1"), S(u"A2")}},
+        {u"编码,名称\n\nA1,苹果\n\nA2,香蕉\n", 3, {S(u"A1"), S(u"苹果")}, {S(u"A2")}},
+        {u"编码,名称\n\nA1,苹果\n", 3, {S(u"A1"), S(u"苹果")}, {}},
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        const QString text = QString::fromUtf16(c.text);
+        const QString path = dir.filePath(QStringLiteral("rows.csv"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text.toUtf8());
+        f.close();
+        data::DataSet t;
+        QString error;
+        ASSERT_TRUE(ImportExcelToMemTable(path, c.headerRow, t, 30, 20, &error))
+            << error.toStdString();
+        QStringList fields, codes;
+        for (int i = 0; i < t.fieldCount(); ++i)
+            fields << t.field(i).name;
+        for (int r = 0; r < t.recordCount(); ++r)
+            codes << t.valueAt(r, 0).toString();
+        EXPECT_EQ(fields, c.fields) << text.toStdString();
+        EXPECT_EQ(codes, c.codes) << text.toStdString();
+    }
 }
 
 // Perl's writer and xlwt leave their formulas to be computed: named, as the .xlsx twin's are.
