@@ -203,6 +203,7 @@ struct OpenHold::Lock {
     std::map<int, int> stillBeats;              // beats in a row a heartbeat did not move
     std::atomic<const QString*> lost{nullptr};  // why writes stopped, null while all is well
     bool wanting = false;
+    int beatsSinceLook = 0;  // beats since the side file was last opened by its path
     ~Lock();
 };
 
@@ -245,9 +246,22 @@ bool writeRecord(OpenHold::Lock& l) {
 // put another there): a new one is made, held and announced in. Where a replacement holds it
 // alone meanwhile, the heartbeat there tells it the set is open.
 void keepSide(OpenHold::Lock& l) {
-    // Opened again by its path and known by this opening's own record there: a share may show a
-    // file made anew under the name of the one held with the same number.
-    const int fd = openSide(openHoldFile(l.file));
+    // Each opening closed again drops this program's locks on a share that passes them on as one
+    // process's own, and such a share may drop them late, after keepLocks took them back: the
+    // path is opened only when it plainly names another file, and otherwise every few beats
+    // (a share may show a file made anew under the old one's number), well within a watch.
+    constexpr int kLookEvery = 3;
+    const QString side = openHoldFile(l.file);
+    struct stat atPath {};
+    struct stat heldNow {};
+    const bool looksHeld = ::fstat(l.fd, &heldNow) == 0 && heldNow.st_nlink > 0 &&
+                           ::stat(QFile::encodeName(side).constData(), &atPath) == 0 &&
+                           atPath.st_dev == heldNow.st_dev && atPath.st_ino == heldNow.st_ino;
+    if (looksHeld && ++l.beatsSinceLook < kLookEvery)
+        return;
+    l.beatsSinceLook = 0;
+    // Opened again by its path and known by this opening's own record there.
+    const int fd = openSide(side);
     if (fd < 0)
         return;  // cannot be made again: the hold on the set's file stands
     auto ours = [&l](const Slot& s) {
