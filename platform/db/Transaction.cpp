@@ -1,7 +1,6 @@
 #include "platform/db/Transaction.h"
 
 #include "platform/db/FileCheck.h"
-#include "platform/db/ReadTransaction.h"
 
 namespace db {
 
