@@ -159,13 +159,21 @@ private:
     int m_openings = 0;
 };
 
-// Where a program reaches the set's file: the folder's own PC by its path, another through a
-// share of the folder (left out, saying why, where none can be mounted here).
-std::vector<std::pair<const char*, QString>> reachedFrom(const QString& file,
-                                                         const ShareMount& share) {
-    std::vector<std::pair<const char*, QString>> ways{{"by the local path", file}};
+// Where a program reaches the set's file as far as files there carry user extended attributes: the
+// folder's own PC by its path, another through a share of the folder. A way left out is told why.
+std::vector<std::pair<const char*, QString>> taggedWays(const QString& file,
+                                                        const ShareMount& share) {
+    std::vector<std::pair<const char*, QString>> ways;
+    const auto add = [&ways](const char* how, const QString& through) {
+        const QString why = noUserAttributes(QFileInfo(through).absolutePath());
+        if (why.isEmpty())
+            ways.emplace_back(how, through);
+        else
+            std::printf("not %s: %s\n", how, why.toUtf8().constData());
+    };
+    add("by the local path", file);
     if (share.mounted())
-        ways.emplace_back("through a share", share.path() + QFileInfo(file).fileName());
+        add("through a share", share.path() + QFileInfo(file).fileName());
     else
         std::printf("not through a share: %s\n", share.why().toUtf8().constData());
     return ways;
@@ -382,10 +390,11 @@ TEST_F(OpenHoldTest, ASideFileRemovedWhileTheSetIsOpenKeepsItFromBeingReplaced) 
 // locks on as one process's own drops all of them when any descriptor of the file closes (late,
 // through FUSE), and another PC would then see a live heartbeat whose lock it cannot see.
 TEST_F(OpenHoldTest, ABeatOpensNoSideFileWhileItIsTheOneHeld) {
-    if (const QString why = noUserAttributes(dir.path()); !why.isEmpty())
-        GTEST_SKIP() << "files here carry no user extended attributes: " << why.toStdString();
     ShareMount share(dir.path());
-    for (const auto& [how, file] : reachedFrom(path, share)) {
+    const auto ways = taggedWays(path, share);
+    if (ways.empty())
+        GTEST_SKIP() << "files here carry no user extended attributes";
+    for (const auto& [how, file] : ways) {
         SCOPED_TRACE(how);
         db::OpenHold hold;
         ASSERT_EQ(hold.share(file), db::OpenHold::Taken::Held);
@@ -401,11 +410,12 @@ TEST_F(OpenHoldTest, ABeatOpensNoSideFileWhileItIsTheOneHeld) {
 // The side file removed and made again by another opener at the folder's own PC: a hold through a
 // share, which is shown the new file's number for the one it has open, finds it at its next beat.
 TEST_F(OpenHoldTest, ASideFileMadeAgainByAnotherIsFoundAtTheNextBeat) {
-    if (const QString why = noUserAttributes(dir.path()); !why.isEmpty())
-        GTEST_SKIP() << "files here carry no user extended attributes: " << why.toStdString();
     ShareMount share(dir.path());
+    const auto ways = taggedWays(path, share);
+    if (ways.empty())
+        GTEST_SKIP() << "files here carry no user extended attributes";
     const QString side = db::openHoldFile(path);
-    for (const auto& [how, file] : reachedFrom(path, share)) {
+    for (const auto& [how, file] : ways) {
         SCOPED_TRACE(how);
         db::OpenHold hold;
         ASSERT_EQ(hold.share(file), db::OpenHold::Taken::Held);
