@@ -8,10 +8,12 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSysInfo>
 #include <QtEndian>
 #include <algorithm>
@@ -203,6 +205,7 @@ struct OpenHold::Lock {
     std::map<int, int> stillBeats;              // beats in a row a heartbeat did not move
     std::atomic<const QString*> lost{nullptr};  // why writes stopped, null while all is well
     bool wanting = false;
+    QByteArray tag;          // the side file's, empty where files carry none (see keepSide)
     int beatsSinceLook = 0;  // beats since the side file was last opened by its path
     ~Lock();
 };
@@ -242,14 +245,47 @@ bool writeRecord(OpenHold::Lock& l) {
     return writeSlot(l.fd, l.slot, &l.record);
 }
 
+// Which side file a path names, asked without opening it: a user extended attribute, given by
+// the first opener of the file.
+constexpr char kTagName[] = "user.jxc.open-id";
+constexpr int kTagSize = 16;
+
+// The tag of the side file open as fd, given it now where it has none (where two give one at once
+// the first stays); empty where the file system keeps no user attributes or they cannot be set.
+QByteArray tagOf(int fd) {
+    char found[kTagSize * 4];
+    for (int tries = 0; tries < 2; ++tries) {
+        const ssize_t n = ::fgetxattr(fd, kTagName, found, sizeof found);
+        if (n > 0)
+            return QByteArray(found, n);
+        if (n == 0 || errno != ENODATA)
+            return {};
+        quint32 words[kTagSize / 4];
+        QRandomGenerator::system()->fillRange(words);
+        if (::fsetxattr(fd, kTagName, words, sizeof words, XATTR_CREATE) == 0)
+            return QByteArray(reinterpret_cast<const char*>(words), sizeof words);
+        if (errno != EEXIST)
+            return {};
+    }
+    return {};
+}
+
+// The file at the path carries the tag.
+bool tagged(const QByteArray& path, const QByteArray& tag) {
+    char found[kTagSize * 4];
+    const ssize_t n = ::getxattr(path.constData(), kTagName, found, sizeof found);
+    return n == tag.size() && std::memcmp(found, tag.constData(), tag.size()) == 0;
+}
+
 // The side file at the path is no longer the one held (a user or a cleaning tool removed it, or
 // put another there): a new one is made, held and announced in. Where a replacement holds it
 // alone meanwhile, the heartbeat there tells it the set is open.
 void keepSide(OpenHold::Lock& l) {
     // Each opening closed again drops this program's locks on a share that passes them on as one
     // process's own, and such a share may drop them late, after keepLocks took them back: the
-    // path is opened only when it plainly names another file, and otherwise every few beats
-    // (a share may show a file made anew under the old one's number), well within a watch.
+    // path is opened only when it names another file. A share may show a file made anew under the
+    // old one's number, so the tag at the path tells; where files carry none, the path is opened
+    // every few beats, well within a watch.
     constexpr int kLookEvery = 3;
     const QString side = openHoldFile(l.file);
     struct stat atPath {};
@@ -257,7 +293,8 @@ void keepSide(OpenHold::Lock& l) {
     const bool looksHeld = ::fstat(l.fd, &heldNow) == 0 && heldNow.st_nlink > 0 &&
                            ::stat(QFile::encodeName(side).constData(), &atPath) == 0 &&
                            atPath.st_dev == heldNow.st_dev && atPath.st_ino == heldNow.st_ino;
-    if (looksHeld && ++l.beatsSinceLook < kLookEvery)
+    if (looksHeld && (l.tag.isEmpty() ? ++l.beatsSinceLook < kLookEvery
+                                      : tagged(QFile::encodeName(side), l.tag)))
         return;
     l.beatsSinceLook = 0;
     // Opened again by its path and known by this opening's own record there.
@@ -273,6 +310,7 @@ void keepSide(OpenHold::Lock& l) {
                             made.st_dev == held.st_dev && made.st_ino == held.st_ino;
     // Our record written over in the file held itself is another opener's doing (see beat).
     if (l.slot < 0 || ours(readSlot(fd, l.slot)) || (sameNumber && !ours(readSlot(l.fd, l.slot)))) {
+        l.tag = tagOf(fd);
         ::close(fd);
         return;
     }
@@ -284,6 +322,7 @@ void keepSide(OpenHold::Lock& l) {
             slot = i;
     l.oldFds.push_back(l.fd);
     l.fd = fd;
+    l.tag = tagOf(fd);
     l.seen.clear();
     l.unseenBeats.clear();
     l.stillBeats.clear();
@@ -562,6 +601,7 @@ OpenHold::Taken OpenHold::share(const QString& file) {
     }
     if (!setLock(lock->fd, F_RDLCK) && conflict(errno))
         return Taken::Busy;
+    lock->tag = tagOf(lock->fd);
     if (!announce(*lock))
         return Taken::NoLocks;
     m_lock = std::move(lock);

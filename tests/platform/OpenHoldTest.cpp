@@ -13,7 +13,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <QCoreApplication>
 #include <QFile>
@@ -21,6 +23,7 @@
 #include <QProcess>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -28,6 +31,8 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -109,6 +114,69 @@ bool stopChild(pid_t pid) {
     siginfo_t info{};
     return ::waitid(P_PID, static_cast<id_t>(pid), &info, WSTOPPED | WEXITED | WNOWAIT) == 0 &&
            info.si_code == CLD_STOPPED;
+}
+
+// Why files in the folder cannot carry user extended attributes, empty when they can.
+QString noUserAttributes(const QString& folder) {
+    QFile probe(folder + QStringLiteral("/attributes"));
+    if (!probe.open(QIODevice::WriteOnly))
+        return probe.errorString();
+    const bool set = ::fsetxattr(probe.handle(), "user.test", "1", 1, 0) == 0;
+    const QString why = set ? QString() : QString::fromLocal8Bit(std::strerror(errno));
+    probe.remove();
+    return why;
+}
+
+// How often a file was opened since the watch began (its closings are watched too: the same event
+// twice in a row unread is told once).
+class OpeningsWatch {
+public:
+    explicit OpeningsWatch(const QString& file) : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        m_added = m_fd >= 0 && ::inotify_add_watch(m_fd, QFile::encodeName(file).constData(),
+                                                   IN_OPEN | IN_CLOSE) >= 0;
+    }
+    ~OpeningsWatch() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    OpeningsWatch(const OpeningsWatch&) = delete;
+    OpeningsWatch& operator=(const OpeningsWatch&) = delete;
+    bool watching() const { return m_added; }
+    int openings() {
+        alignas(inotify_event) char events[4096];
+        for (ssize_t n; (n = ::read(m_fd, events, sizeof events)) > 0;)
+            for (ssize_t at = 0; at < n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(events + at);
+                m_openings += (e->mask & IN_OPEN) != 0;
+                at += ssize_t(sizeof(inotify_event) + e->len);
+            }
+        return m_openings;
+    }
+
+private:
+    int m_fd;
+    bool m_added = false;
+    int m_openings = 0;
+};
+
+// Where a program reaches the set's file as far as files there carry user extended attributes: the
+// folder's own PC by its path, another through a share of the folder. A way left out is told why.
+std::vector<std::pair<const char*, QString>> taggedWays(const QString& file,
+                                                        const ShareMount& share) {
+    std::vector<std::pair<const char*, QString>> ways;
+    const auto add = [&ways](const char* how, const QString& through) {
+        const QString why = noUserAttributes(QFileInfo(through).absolutePath());
+        if (why.isEmpty())
+            ways.emplace_back(how, through);
+        else
+            std::printf("not %s: %s\n", how, why.toUtf8().constData());
+    };
+    add("by the local path", file);
+    if (share.mounted())
+        add("through a share", share.path() + QFileInfo(file).fileName());
+    else
+        std::printf("not through a share: %s\n", share.why().toUtf8().constData());
+    return ways;
 }
 
 const char* const kChildFileEnv = "JXC_OPEN_HOLD_FILE";
@@ -313,6 +381,57 @@ TEST_F(OpenHoldTest, ASideFileRemovedWhileTheSetIsOpenKeepsItFromBeingReplaced) 
         EXPECT_NO_THROW(save(conn, QString::fromLatin1(c.what)));
         EXPECT_EQ(db::filecheck::standingRefusal(path), QString());
         conn.close();
+        EXPECT_EQ(replacement.takeAlone(path), db::OpenHold::Taken::Held);
+        replacement.release();
+    }
+}
+
+// A beat finds the side file it holds still at its path without opening it: a share that passes
+// locks on as one process's own drops all of them when any descriptor of the file closes (late,
+// through FUSE), and another PC would then see a live heartbeat whose lock it cannot see.
+TEST_F(OpenHoldTest, ABeatOpensNoSideFileWhileItIsTheOneHeld) {
+    ShareMount share(dir.path());
+    const auto ways = taggedWays(path, share);
+    if (ways.empty())
+        GTEST_SKIP() << "files here carry no user extended attributes";
+    for (const auto& [how, file] : ways) {
+        SCOPED_TRACE(how);
+        db::OpenHold hold;
+        ASSERT_EQ(hold.share(file), db::OpenHold::Taken::Held);
+        OpeningsWatch watch(db::openHoldFile(path));
+        ASSERT_TRUE(watch.watching());
+        for (int beat = 0; beat < 7; ++beat)
+            db::OpenHold::beatNow();
+        EXPECT_EQ(watch.openings(), 0);
+        EXPECT_TRUE(lockedByAnother(db::openHoldFile(path), 0));
+    }
+}
+
+// The side file removed and made again by another opener at the folder's own PC: a hold through a
+// share, which is shown the new file's number for the one it has open, finds it at its next beat.
+TEST_F(OpenHoldTest, ASideFileMadeAgainByAnotherIsFoundAtTheNextBeat) {
+    ShareMount share(dir.path());
+    const auto ways = taggedWays(path, share);
+    if (ways.empty())
+        GTEST_SKIP() << "files here carry no user extended attributes";
+    const QString side = db::openHoldFile(path);
+    for (const auto& [how, file] : ways) {
+        SCOPED_TRACE(how);
+        db::OpenHold hold;
+        ASSERT_EQ(hold.share(file), db::OpenHold::Taken::Held);
+        db::OpenHold::beatNow();
+        ASSERT_TRUE(QFile::remove(side));
+        {
+            db::OpenHold another;
+            ASSERT_EQ(another.share(path), db::OpenHold::Taken::Held);
+        }
+        ASSERT_TRUE(QFileInfo::exists(side));
+        db::OpenHold::beatNow();
+        EXPECT_TRUE(lockedByAnother(side, 0)) << "the side file made again is not held";
+        db::OpenHold replacement;
+        EXPECT_EQ(replacement.takeAlone(path), db::OpenHold::Taken::Busy);
+        replacement.release();
+        hold.release();
         EXPECT_EQ(replacement.takeAlone(path), db::OpenHold::Taken::Held);
         replacement.release();
     }
