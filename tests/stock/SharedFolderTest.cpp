@@ -279,10 +279,15 @@ void runTwoWritersBeside(Child& reader, bool everyTurn) {
         expectEndedWell(*c);
     writer::expectWholeBooks(root, "after the run");
     expectEverySaveKept(root, {&local, &remote});
+    const QString noLocks = QString(db::kNoLocksText).replace(u'\n', u' ');
     for (const Child* w : {&local, &remote}) {
+        const QStringList unsaved = linesOf(w->out, QStringLiteral("unsaved"));
         if (everyTurn) {
-            EXPECT_EQ(linesOf(w->out, QStringLiteral("unsaved")), QStringList()) << w->name;
+            EXPECT_EQ(unsaved, QStringList()) << w->name;
         }
+        // Locks that pass between the PCs are never taken for a share that drops them.
+        for (const QString& line : unsaved)
+            EXPECT_FALSE(line.contains(noLocks)) << w->name << ": " << line.toStdString();
     }
     expectBalancedRounds(reader);
 }
