@@ -5,7 +5,9 @@
 // first paint with rows), to the last row, the memory the window took at its peak and kept after
 // closing, and the raw size of the rows (8 bytes per number, the UTF-8 bytes of each text); and
 // as ratios of one run, the first screen against C's whole read and the process's size after
-// closing against its size before opening.
+// closing against its size before opening; and C's read on the program's connection (through its
+// file layer, which gathers a save's writes) against the same read on a plain read-only connection
+// through SQLite's own file system.
 //
 //   jxc_bench_bigreport [ledger rows, default 1000000] [runs, default 3] [first month] [months]
 //                       [module, default FrmOutGoodsDlt]
@@ -71,6 +73,19 @@ sqlite3* rawHandle() {
     return *static_cast<sqlite3* const*>(h.constData());
 }
 
+// The set's file opened read-only through SQLite's own file system, without the program's layer
+// that gathers a save's writes: the same read's cost without it.
+sqlite3* plainHandle() {
+    static sqlite3* h = [] {
+        sqlite3* opened = nullptr;
+        if (sqlite3_open_v2(QFile::encodeName(DMData().Conn().path()).constData(), &opened,
+                            SQLITE_OPEN_READONLY, "unix") != SQLITE_OK)
+            qFatal("cannot open the set's file plainly");
+        return opened;
+    }();
+    return h;
+}
+
 struct Stepped {
     double ms = 0;
     double cpuMs = 0;
@@ -79,13 +94,13 @@ struct Stepped {
 };
 
 // The statement stepped through SQLite's C interface, each column read as the type it holds.
-Stepped stepInC(const QString& sql, const QVariantList& values) {
+Stepped stepInC(const QString& sql, const QVariantList& values, sqlite3* db = rawHandle()) {
     QElapsedTimer t;
     t.start();
     const double cpu0 = threadCpuMs();
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare16_v2(rawHandle(), sql.utf16(), -1, &stmt, nullptr) != SQLITE_OK)
-        qFatal("prepare: %s", sqlite3_errmsg(rawHandle()));
+    if (sqlite3_prepare16_v2(db, sql.utf16(), -1, &stmt, nullptr) != SQLITE_OK)
+        qFatal("prepare: %s", sqlite3_errmsg(db));
     QList<QByteArray> texts;
     for (int i = 0; i < values.size(); ++i) {
         texts << values[i].toString().toUtf8();
@@ -285,17 +300,23 @@ int main(int argc, char** argv) {
     if (shownOrder)
         std::printf("read in another order than shown; in the order shown: %s\n",
                     qPrintable(warm.shownOrderSql));
-    std::printf("%4s %8s %8s %8s %8s %8s %8s %8s %8s %8s %8s %8s %8s %8s %8s %8s\n", "run", "C_ms",
-                "C_cpu", "Cshow_cpu", "first_ms", "full_ms", "full_cpu", "ratio", "cpu_rat",
-                "first/C", "raw_MB", "peak_MB", "kept_MB", "aft/bef", "cache_MB", "load");
+    stepInC(warm.sql, warm.values, plainHandle());  // its page cache as warm as the other's
+    std::printf("%4s %8s %8s %8s %8s %8s %8s %8s %8s %8s %8s %8s %8s %8s %8s %8s %8s %8s\n", "run",
+                "C_ms", "C_cpu", "Cshow_cpu", "first_ms", "full_ms", "full_cpu", "ratio", "cpu_rat",
+                "first/C", "raw_MB", "peak_MB", "kept_MB", "aft/bef", "cache_MB", "C/plain",
+                "Ccpu/pl", "load");
     QList<double> c, first, full, ratio, cpuRatio, shownRatio, firstRatio, peak, kept, afterBefore,
-        sortText, sortNumber, sortTextRatio, sortNumberRatio;
+        sortText, sortNumber, sortTextRatio, sortNumberRatio, layer, layerCpu;
     for (int run = 0; run < runs; ++run) {
         // In turn, each going first every other run.
-        Stepped s, shown;
+        Stepped s, shown, plain;
         Opened o;
         const auto inC = [&] {
+            if (run % 2 == 1)
+                plain = stepInC(warm.sql, warm.values, plainHandle());
             s = stepInC(warm.sql, warm.values);
+            if (run % 2 == 0)
+                plain = stepInC(warm.sql, warm.values, plainHandle());
             shown = shownOrder ? stepInC(warm.shownOrderSql, warm.values) : s;
         };
         if (run % 2 == 0) {
@@ -313,10 +334,12 @@ int main(int argc, char** argv) {
         const double after = (o.beforeMb + o.keptMb) / o.beforeMb;
         std::printf(
             "%4d %8.1f %8.1f %8.1f %8.1f %8.1f %8.1f %8.2f %8.2f %8.3f %8.1f %8.1f %8.1f "
-            "%8.3f %8.1f %8.1f\n",
+            "%8.3f %8.1f %8.3f %8.3f %8.1f\n",
             run + 1, s.ms, s.cpuMs, shown.cpuMs, o.firstMs, o.fullMs, o.cpuMs, o.fullMs / s.ms,
             o.cpuMs / s.cpuMs, o.firstMs / s.ms, s.rawMb, o.peakMb, o.keptMb, after, o.cacheMb,
-            load[0]);
+            s.ms / plain.ms, s.cpuMs / plain.cpuMs, load[0]);
+        layer << s.ms / plain.ms;
+        layerCpu << s.cpuMs / plain.cpuMs;
         c << s.ms;
         first << o.firstMs;
         full << o.fullMs;
@@ -342,6 +365,11 @@ int main(int argc, char** argv) {
         "ratios: first screen / C's whole read %.3f, size after closing / before opening "
         "%.3f (medians)\n",
         median(firstRatio), median(afterBefore));
+    std::printf(
+        "C's read on the program's connection (its file layer and settings) / on a plain one: %.3f "
+        "(processor "
+        "time %.3f, medians)\n",
+        median(layer), median(layerCpu));
     if (shownOrder)
         std::printf("full/C in the order shown (processor time) %.2f\n", median(shownRatio));
     std::printf(
