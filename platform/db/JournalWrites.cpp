@@ -3,16 +3,22 @@
 #include <sqlite3.h>
 #include <algorithm>
 #include <cstring>
+#include <list>
 #include <mutex>
 #include <new>
+#include <string>
 #include <vector>
 
 namespace db {
 
 namespace {
 
-sqlite3_vfs* g_base = nullptr;  // the system's own
 sqlite3_vfs g_vfs{};
+
+// The file system under a layer: the system's own, or the one a test puts there.
+sqlite3_vfs* baseOf(sqlite3_vfs* vfs) {
+    return static_cast<sqlite3_vfs*>(vfs->pAppData);
+}
 
 // Past this the gathered writes go out at once.
 constexpr size_t kMaxGathered = 4 << 20;
@@ -21,10 +27,18 @@ constexpr size_t kPiece = 64 << 10;
 struct File {
     sqlite3_file base;  // its methods: the journal's or the database's
     sqlite3_file* real;
+    const char* name;  // as opened (SQLite keeps it while the file is open)
     bool journal;
     int lock;                         // a database file's lock level (SQLite's)
     sqlite3_int64 start;              // where the gathered bytes go
     std::vector<unsigned char> data;  // the gathered bytes, one run
+    // Set when gathered bytes failed to land. SQLite was told they had, and may rely on them: its
+    // rollback reads the journal's records back, and it keeps a database page it wrote out of its
+    // cache. So the file answers every later call with the failure: SQLite's own way out runs
+    // (the transaction rolled back or, when that fails too, the connection refusing until its
+    // lock goes, its cache dropped and the journal left on disk rolled back). A journal stays
+    // failed until closed, a database file until its lock goes.
+    int failed;
 };
 
 sqlite3_file* realOf(sqlite3_file* f) {
@@ -38,13 +52,29 @@ File& fileOf(sqlite3_file* f) {
 // The files of this thread holding gathered writes: journals or database files, never both.
 thread_local std::vector<File*> t_gathering;
 
+// The database files of this thread whose gathered writes failed.
+thread_local std::vector<File*> t_failed;
+
 void forget(File& f) {
     t_gathering.erase(std::remove(t_gathering.begin(), t_gathering.end(), &f), t_gathering.end());
 }
 
+void forgetFailure(File& f) {
+    t_failed.erase(std::remove(t_failed.begin(), t_failed.end(), &f), t_failed.end());
+}
+
+// A journal is left as it is (not written, cut or removed) while a database write it can undo has
+// failed: it is what rolls the file back.
+int journalHeld(const char* journal) {
+    for (const File* db : t_failed)
+        if (std::string(db->name) + "-journal" == journal)
+            return db->failed;
+    return SQLITE_OK;
+}
+
 int flush(File& f) {
-    if (f.data.empty())
-        return SQLITE_OK;
+    if (f.failed != SQLITE_OK || f.data.empty())
+        return f.failed;
     forget(f);
     // In pieces a network file system takes whole (FUSE passes at most 128 KiB a request, and
     // SQLite takes a short write for a full disk).
@@ -55,6 +85,9 @@ int flush(File& f) {
                                       f.start + static_cast<sqlite3_int64>(done));
     }
     f.data.clear();
+    f.failed = rc;
+    if (rc != SQLITE_OK && !f.journal)
+        t_failed.push_back(&f);
     return rc;
 }
 
@@ -64,6 +97,12 @@ int flushThread() {
         if (const int rc = flush(*t_gathering.back()); rc != SQLITE_OK)
             return rc;
     return SQLITE_OK;
+}
+
+// Every gathered write of the thread out, and the file not failed.
+int flushAll(const File& f) {
+    const int rc = flushThread();
+    return rc != SQLITE_OK ? rc : f.failed;
 }
 
 // A write to a journal after a database file's, or the other way round, goes out in that order.
@@ -77,6 +116,7 @@ int xClose(sqlite3_file* f) {
     File& file = fileOf(f);
     const int flushed = flush(file);
     forget(file);
+    forgetFailure(file);
     const int rc = file.real->pMethods ? file.real->pMethods->xClose(file.real) : SQLITE_OK;
     file.data.~vector();
     return flushed != SQLITE_OK ? flushed : rc;
@@ -94,6 +134,11 @@ int xRead(sqlite3_file* f, void* out, int n, sqlite3_int64 at) {
 // log's checkpoint) a database write goes out at once.
 int xWrite(sqlite3_file* f, const void* in, int n, sqlite3_int64 at) {
     File& file = fileOf(f);
+    if (file.failed != SQLITE_OK)
+        return file.failed;
+    if (file.journal)
+        if (const int rc = journalHeld(file.name); rc != SQLITE_OK)
+            return rc;
     if (!file.journal && file.lock < SQLITE_LOCK_EXCLUSIVE) {
         if (const int rc = flushThread(); rc != SQLITE_OK)
             return rc;
@@ -116,13 +161,16 @@ int xWrite(sqlite3_file* f, const void* in, int n, sqlite3_int64 at) {
 
 // A sync, truncation or unlock of any file, and a deletion, come after every write before them.
 int xTruncate(sqlite3_file* f, sqlite3_int64 size) {
-    if (const int rc = flushThread(); rc != SQLITE_OK)
+    if (const int rc = flushAll(fileOf(f)); rc != SQLITE_OK)
         return rc;
+    if (fileOf(f).journal)
+        if (const int rc = journalHeld(fileOf(f).name); rc != SQLITE_OK)
+            return rc;
     return realOf(f)->pMethods->xTruncate(realOf(f), size);
 }
 
 int xSync(sqlite3_file* f, int flags) {
-    if (const int rc = flushThread(); rc != SQLITE_OK)
+    if (const int rc = flushAll(fileOf(f)); rc != SQLITE_OK)
         return rc;
     return realOf(f)->pMethods->xSync(realOf(f), flags);
 }
@@ -144,10 +192,17 @@ int xLock(sqlite3_file* f, int level) {
 int xUnlock(sqlite3_file* f, int level) {
     File& file = fileOf(f);
     // Another opener sees the file as this one left it.
+    const bool failedBefore = file.failed != SQLITE_OK;
     const int flushed = flushThread();
     const int rc = file.real->pMethods->xUnlock(file.real, level);
     if (rc == SQLITE_OK)
         file.lock = std::min(file.lock, level);
+    // SQLite lets the lock go after a failure only once it has dropped its cache: it reads the
+    // file afresh and rolls back the journal left on disk first.
+    if (failedBefore && level == SQLITE_LOCK_NONE) {
+        file.failed = SQLITE_OK;
+        forgetFailure(file);
+    }
     return flushed != SQLITE_OK ? flushed : rc;
 }
 int xCheckReservedLock(sqlite3_file* f, int* out) {
@@ -231,20 +286,23 @@ const sqlite3_io_methods kDatabaseMethods[4] = {
      xFileControl, xSectorSize, xDeviceCharacteristics, xShmMap, xShmLock, xShmBarrier, xShmUnmap,
      xFetch, xUnfetch}};
 
-int xOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags) {
+int xOpen(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags) {
     const bool journal = flags & SQLITE_OPEN_MAIN_JOURNAL;
     const bool database = flags & SQLITE_OPEN_MAIN_DB;
     // Other files (temporary ones, the write-ahead log, a statement's journal) as they are.
+    sqlite3_vfs* base = baseOf(vfs);
     if (!journal && !database)
-        return g_base->xOpen(g_base, name, f, flags, outFlags);
+        return base->xOpen(base, name, f, flags, outFlags);
     auto* file = reinterpret_cast<File*>(f);
     file->base.pMethods = nullptr;
     file->real = reinterpret_cast<sqlite3_file*>(file + 1);
+    file->name = name;
     file->journal = journal;
     file->lock = SQLITE_LOCK_NONE;
     file->start = 0;
+    file->failed = SQLITE_OK;
     new (&file->data) std::vector<unsigned char>();
-    const int rc = g_base->xOpen(g_base, name, file->real, flags, outFlags);
+    const int rc = base->xOpen(base, name, file->real, flags, outFlags);
     if (rc != SQLITE_OK || !file->real->pMethods) {
         file->data.~vector();
         return rc;
@@ -256,53 +314,80 @@ int xOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* 
     return SQLITE_OK;
 }
 
-int xDelete(sqlite3_vfs*, const char* name, int syncDir) {
+int xDelete(sqlite3_vfs* vfs, const char* name, int syncDir) {
     // A journal stays until the database writes it can undo are out.
     if (const int rc = flushThread(); rc != SQLITE_OK)
         return rc;
-    return g_base->xDelete(g_base, name, syncDir);
+    if (const int rc = journalHeld(name); rc != SQLITE_OK)
+        return rc;
+    return baseOf(vfs)->xDelete(baseOf(vfs), name, syncDir);
 }
-int xAccess(sqlite3_vfs*, const char* name, int flags, int* out) {
-    return g_base->xAccess(g_base, name, flags, out);
+int xAccess(sqlite3_vfs* vfs, const char* name, int flags, int* out) {
+    return baseOf(vfs)->xAccess(baseOf(vfs), name, flags, out);
 }
-int xFullPathname(sqlite3_vfs*, const char* name, int n, char* out) {
-    return g_base->xFullPathname(g_base, name, n, out);
+int xFullPathname(sqlite3_vfs* vfs, const char* name, int n, char* out) {
+    return baseOf(vfs)->xFullPathname(baseOf(vfs), name, n, out);
 }
-void* xDlOpen(sqlite3_vfs*, const char* name) {
-    return g_base->xDlOpen(g_base, name);
+void* xDlOpen(sqlite3_vfs* vfs, const char* name) {
+    return baseOf(vfs)->xDlOpen(baseOf(vfs), name);
 }
-void xDlError(sqlite3_vfs*, int n, char* out) {
-    g_base->xDlError(g_base, n, out);
+void xDlError(sqlite3_vfs* vfs, int n, char* out) {
+    baseOf(vfs)->xDlError(baseOf(vfs), n, out);
 }
-void (*xDlSym(sqlite3_vfs*, void* handle, const char* symbol))(void) {
-    return g_base->xDlSym(g_base, handle, symbol);
+void (*xDlSym(sqlite3_vfs* vfs, void* handle, const char* symbol))(void) {
+    return baseOf(vfs)->xDlSym(baseOf(vfs), handle, symbol);
 }
-void xDlClose(sqlite3_vfs*, void* handle) {
-    g_base->xDlClose(g_base, handle);
+void xDlClose(sqlite3_vfs* vfs, void* handle) {
+    baseOf(vfs)->xDlClose(baseOf(vfs), handle);
 }
-int xRandomness(sqlite3_vfs*, int n, char* out) {
-    return g_base->xRandomness(g_base, n, out);
+int xRandomness(sqlite3_vfs* vfs, int n, char* out) {
+    return baseOf(vfs)->xRandomness(baseOf(vfs), n, out);
 }
-int xSleep(sqlite3_vfs*, int us) {
-    return g_base->xSleep(g_base, us);
+int xSleep(sqlite3_vfs* vfs, int us) {
+    return baseOf(vfs)->xSleep(baseOf(vfs), us);
 }
-int xCurrentTime(sqlite3_vfs*, double* out) {
-    return g_base->xCurrentTime(g_base, out);
+int xCurrentTime(sqlite3_vfs* vfs, double* out) {
+    return baseOf(vfs)->xCurrentTime(baseOf(vfs), out);
 }
-int xGetLastError(sqlite3_vfs*, int n, char* out) {
-    return g_base->xGetLastError(g_base, n, out);
+int xGetLastError(sqlite3_vfs* vfs, int n, char* out) {
+    return baseOf(vfs)->xGetLastError(baseOf(vfs), n, out);
 }
-int xCurrentTimeInt64(sqlite3_vfs*, sqlite3_int64* out) {
-    return g_base->xCurrentTimeInt64(g_base, out);
+int xCurrentTimeInt64(sqlite3_vfs* vfs, sqlite3_int64* out) {
+    return baseOf(vfs)->xCurrentTimeInt64(baseOf(vfs), out);
 }
-int xSetSystemCall(sqlite3_vfs*, const char* name, sqlite3_syscall_ptr call) {
-    return g_base->xSetSystemCall(g_base, name, call);
+int xSetSystemCall(sqlite3_vfs* vfs, const char* name, sqlite3_syscall_ptr call) {
+    return baseOf(vfs)->xSetSystemCall(baseOf(vfs), name, call);
 }
-sqlite3_syscall_ptr xGetSystemCall(sqlite3_vfs*, const char* name) {
-    return g_base->xGetSystemCall(g_base, name);
+sqlite3_syscall_ptr xGetSystemCall(sqlite3_vfs* vfs, const char* name) {
+    return baseOf(vfs)->xGetSystemCall(baseOf(vfs), name);
 }
-const char* xNextSystemCall(sqlite3_vfs*, const char* name) {
-    return g_base->xNextSystemCall(g_base, name);
+const char* xNextSystemCall(sqlite3_vfs* vfs, const char* name) {
+    return baseOf(vfs)->xNextSystemCall(baseOf(vfs), name);
+}
+
+// The layer over base, by the given name.
+void fill(sqlite3_vfs& vfs, sqlite3_vfs* base, const char* name) {
+    vfs.iVersion = 3;
+    vfs.szOsFile = static_cast<int>(sizeof(File)) + base->szOsFile;
+    vfs.mxPathname = base->mxPathname;
+    vfs.zName = name;
+    vfs.pAppData = base;
+    vfs.xOpen = xOpen;
+    vfs.xDelete = xDelete;
+    vfs.xAccess = xAccess;
+    vfs.xFullPathname = xFullPathname;
+    vfs.xDlOpen = xDlOpen;
+    vfs.xDlError = xDlError;
+    vfs.xDlSym = xDlSym;
+    vfs.xDlClose = xDlClose;
+    vfs.xRandomness = xRandomness;
+    vfs.xSleep = xSleep;
+    vfs.xCurrentTime = xCurrentTime;
+    vfs.xGetLastError = xGetLastError;
+    vfs.xCurrentTimeInt64 = xCurrentTimeInt64;
+    vfs.xSetSystemCall = xSetSystemCall;
+    vfs.xGetSystemCall = xGetSystemCall;
+    vfs.xNextSystemCall = xNextSystemCall;
 }
 
 }  // namespace
@@ -311,31 +396,25 @@ void gatherJournalWrites() {
     static std::once_flag once;
     std::call_once(once, [] {
         sqlite3_initialize();
-        g_base = sqlite3_vfs_find(nullptr);
-        if (!g_base || g_base->iVersion < 3)
+        sqlite3_vfs* base = sqlite3_vfs_find(nullptr);
+        if (!base || base->iVersion < 3)
             return;
-        g_vfs.iVersion = 3;
-        g_vfs.szOsFile = static_cast<int>(sizeof(File)) + g_base->szOsFile;
-        g_vfs.mxPathname = g_base->mxPathname;
-        g_vfs.zName = kGatheringVfs;
-        g_vfs.xOpen = xOpen;
-        g_vfs.xDelete = xDelete;
-        g_vfs.xAccess = xAccess;
-        g_vfs.xFullPathname = xFullPathname;
-        g_vfs.xDlOpen = xDlOpen;
-        g_vfs.xDlError = xDlError;
-        g_vfs.xDlSym = xDlSym;
-        g_vfs.xDlClose = xDlClose;
-        g_vfs.xRandomness = xRandomness;
-        g_vfs.xSleep = xSleep;
-        g_vfs.xCurrentTime = xCurrentTime;
-        g_vfs.xGetLastError = xGetLastError;
-        g_vfs.xCurrentTimeInt64 = xCurrentTimeInt64;
-        g_vfs.xSetSystemCall = xSetSystemCall;
-        g_vfs.xGetSystemCall = xGetSystemCall;
-        g_vfs.xNextSystemCall = xNextSystemCall;
+        fill(g_vfs, base, kGatheringVfs);
         sqlite3_vfs_register(&g_vfs, 1);
     });
+}
+
+bool gatherWritesOver(const char* base, const char* name) {
+    sqlite3_initialize();
+    sqlite3_vfs* under = sqlite3_vfs_find(base);
+    if (!under || under->iVersion < 3 || sqlite3_vfs_find(name))
+        return false;
+    static std::mutex lock;
+    static std::list<std::pair<std::string, sqlite3_vfs>> made;  // registered for good
+    const std::lock_guard<std::mutex> hold(lock);
+    auto& [kept, vfs] = made.emplace_back(name, sqlite3_vfs{});
+    fill(vfs, under, kept.c_str());
+    return sqlite3_vfs_register(&vfs, 0) == SQLITE_OK;
 }
 
 }  // namespace db

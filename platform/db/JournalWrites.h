@@ -18,4 +18,8 @@ namespace db {
 void gatherJournalWrites();
 inline constexpr const char* kGatheringVfs = "jxc-gather";
 
+// The same layer over the registered file system base, registered by name (not as the default):
+// a test puts a file system there whose writes fail. False when base is missing or name taken.
+bool gatherWritesOver(const char* base, const char* name);
+
 }  // namespace db

@@ -1,6 +1,7 @@
 // The layer under SQLite's files that gathers a save's writes: fewer writes, the same file.
 #include "platform/db/JournalWrites.h"
 #include "support/ThreadIo.h"
+#include "tests/platform/SqliteDb.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -20,37 +21,10 @@ std::string series(int from, int to) {
            ") select value from s)";
 }
 
-struct Db {
-    Db(const QString& path, const char* vfs) {
-        EXPECT_EQ(sqlite3_open_v2(path.toUtf8().constData(), &handle,
-                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, vfs),
-                  SQLITE_OK);
-    }
-    ~Db() { sqlite3_close(handle); }
-    Db(const Db&) = delete;
-    Db& operator=(const Db&) = delete;
-    void exec(const std::string& sql) const {
-        char* err = nullptr;
-        EXPECT_EQ(sqlite3_exec(handle, sql.c_str(), nullptr, nullptr, &err), SQLITE_OK)
-            << sql << ": " << (err ? err : "");
-        sqlite3_free(err);
-    }
-    std::string text(const std::string& sql) const {
-        sqlite3_stmt* s = nullptr;
-        std::string out;
-        if (sqlite3_prepare_v2(handle, sql.c_str(), -1, &s, nullptr) == SQLITE_OK &&
-            sqlite3_step(s) == SQLITE_ROW && sqlite3_column_text(s, 0))
-            out = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-        sqlite3_finalize(s);
-        return out;
-    }
-    sqlite3* handle = nullptr;
-};
-
 // Writes made by a commit of 40 rows of 3,000 bytes each, every row on a page of its own at the
 // file's end, into a new file opened through the named file system.
 long long commitWrites(const QString& path, const char* vfs) {
-    Db db(path, vfs);
+    SqliteDb db(path, vfs);
     db.exec("pragma journal_mode=DELETE");
     db.exec("pragma synchronous=FULL");
     db.exec("create table t (x blob)");
@@ -92,13 +66,13 @@ TEST_P(JournalWritesKept, AnotherOpenerReadsWhatWasCommittedAndNothingUndone) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("k.db"));
-    Db writer(path, db::kGatheringVfs);
+    SqliteDb writer(path, db::kGatheringVfs);
     writer.exec(std::string("pragma journal_mode=") + GetParam().journal);
     writer.exec(std::string("pragma synchronous=") + GetParam().synchronous);
     writer.exec("pragma cache_size=8");  // the transaction spills pages into the file
     writer.exec("create table t (n integer primary key, x text)");
     writer.exec("insert into t select value, printf('%.900c', 'a') from " + series(1, 200));
-    Db reader(path, "unix");
+    SqliteDb reader(path, "unix");
     ASSERT_EQ(reader.text("select count(*) from t"), "200");
 
     writer.exec("begin immediate");

@@ -12,6 +12,17 @@
 
 #include "support/ChildRun.h"
 
+// Runs a mount command: empty when it mounted, else why not.
+inline QString mountFailure(const QString& program, const QStringList& args) {
+    QProcess mount;
+    mount.start(program, args);
+    if (childEnded(mount, 30000) && mount.exitStatus() == QProcess::NormalExit &&
+        mount.exitCode() == 0)
+        return {};
+    return QStringLiteral("mounting is not permitted here: ") +
+           QString::fromLocal8Bit(mount.readAllStandardError()).trimmed();
+}
+
 // Mounted for the object's life; why() says what is missing where it cannot be.
 class ShareMount {
 public:
@@ -26,7 +37,6 @@ public:
             m_why = QStringLiteral("no folder for the mount point");
         if (!m_why.isEmpty())
             return;
-        QProcess mount;
         QStringList args{QStringLiteral("--multithreaded")};
         if (kind != Kind::DropsLocks)
             args << QStringLiteral("--enable-lock-forwarding");
@@ -34,14 +44,8 @@ public:
              << QStringLiteral("direct_io,attr_timeout=0,entry_timeout=0,negative_timeout=0") +
                     (kind == Kind::ReadOnly ? QStringLiteral(",ro") : QString())
              << folder << m_point.path();
-        mount.start(bindfs, args);
-        if (!childEnded(mount, 30000) || mount.exitStatus() != QProcess::NormalExit ||
-            mount.exitCode() != 0) {
-            m_why = QStringLiteral("mounting is not permitted here: ") +
-                    QString::fromLocal8Bit(mount.readAllStandardError()).trimmed();
-            return;
-        }
-        m_mounted = true;
+        m_why = mountFailure(bindfs, args);
+        m_mounted = m_why.isEmpty();
     }
     ~ShareMount() {
         if (!m_mounted)
