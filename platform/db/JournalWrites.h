@@ -11,6 +11,9 @@
 // neighbours go out as one write), until its sync, a read, its size, its unlock, or a write,
 // sync, truncation or removal of a journal by the same thread. The bytes on disk, and their order
 // against each other, are those SQLite writes itself: every PC reads the journal as its own.
+// A gathered write that fails when it goes out (a full disk, a share's I/O error) fails every later
+// call on its file, so SQLite never goes on as if its bytes were there: it rolls the save back, or
+// drops its cache and rolls back the journal left on disk, as after a write failed at once.
 namespace db {
 
 // Puts the layer under every SQLite file opened from now on (once; later calls do nothing). It is
