@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <list>
 #include <mutex>
@@ -52,23 +53,44 @@ File& fileOf(sqlite3_file* f) {
 // The files of this thread holding gathered writes: journals or database files, never both.
 thread_local std::vector<File*> t_gathering;
 
-// The database files of this thread whose gathered writes failed.
-thread_local std::vector<File*> t_failed;
+// The files whose gathered writes failed, of every thread (connections in several threads share a
+// set's files on disk); their failures are set and cleared under the lock.
+std::mutex g_failedLock;
+std::vector<File*> g_failed;
+std::atomic<bool> g_anyFailed{false};
 
 void forget(File& f) {
     t_gathering.erase(std::remove(t_gathering.begin(), t_gathering.end(), &f), t_gathering.end());
 }
 
-void forgetFailure(File& f) {
-    t_failed.erase(std::remove(t_failed.begin(), t_failed.end(), &f), t_failed.end());
+void fail(File& f, int rc) {
+    const std::lock_guard<std::mutex> hold(g_failedLock);
+    f.failed = rc;
+    g_failed.push_back(&f);
+    g_anyFailed = true;
 }
 
-// A journal is left as it is (not written, cut or removed) while a database write it can undo has
-// failed: it is what rolls the file back.
-int journalHeld(const char* journal) {
-    for (const File* db : t_failed)
-        if (std::string(db->name) + "-journal" == journal)
-            return db->failed;
+void clearFailure(File& f) {
+    if (f.failed == SQLITE_OK)
+        return;
+    const std::lock_guard<std::mutex> hold(g_failedLock);
+    f.failed = SQLITE_OK;
+    g_failed.erase(std::remove(g_failed.begin(), g_failed.end(), &f), g_failed.end());
+    g_anyFailed = !g_failed.empty();
+}
+
+// What holds back the file named, a journal or a database file: a failed write of its database
+// file leaves a journal as it is (not written, cut or removed: it is what rolls the file back), a
+// failed write of its journal lets nothing reach a database file that the journal cannot undo.
+int heldBy(const char* name, bool journal) {
+    if (!g_anyFailed || !name)  // a temporary file has no name, and no journal of a name
+        return SQLITE_OK;
+    const std::lock_guard<std::mutex> hold(g_failedLock);
+    for (const File* other : g_failed)
+        if (other->journal != journal && other->name &&
+            (journal ? std::string(other->name) + "-journal" == name
+                     : std::string(name) + "-journal" == other->name))
+            return other->failed;
     return SQLITE_OK;
 }
 
@@ -85,9 +107,8 @@ int flush(File& f) {
                                       f.start + static_cast<sqlite3_int64>(done));
     }
     f.data.clear();
-    f.failed = rc;
-    if (rc != SQLITE_OK && !f.journal)
-        t_failed.push_back(&f);
+    if (rc != SQLITE_OK)
+        fail(f, rc);
     return rc;
 }
 
@@ -116,7 +137,7 @@ int xClose(sqlite3_file* f) {
     File& file = fileOf(f);
     const int flushed = flush(file);
     forget(file);
-    forgetFailure(file);
+    clearFailure(file);
     const int rc = file.real->pMethods ? file.real->pMethods->xClose(file.real) : SQLITE_OK;
     file.data.~vector();
     return flushed != SQLITE_OK ? flushed : rc;
@@ -136,9 +157,8 @@ int xWrite(sqlite3_file* f, const void* in, int n, sqlite3_int64 at) {
     File& file = fileOf(f);
     if (file.failed != SQLITE_OK)
         return file.failed;
-    if (file.journal)
-        if (const int rc = journalHeld(file.name); rc != SQLITE_OK)
-            return rc;
+    if (const int rc = heldBy(file.name, file.journal); rc != SQLITE_OK)
+        return rc;
     if (!file.journal && file.lock < SQLITE_LOCK_EXCLUSIVE) {
         if (const int rc = flushThread(); rc != SQLITE_OK)
             return rc;
@@ -163,9 +183,8 @@ int xWrite(sqlite3_file* f, const void* in, int n, sqlite3_int64 at) {
 int xTruncate(sqlite3_file* f, sqlite3_int64 size) {
     if (const int rc = flushAll(fileOf(f)); rc != SQLITE_OK)
         return rc;
-    if (fileOf(f).journal)
-        if (const int rc = journalHeld(fileOf(f).name); rc != SQLITE_OK)
-            return rc;
+    if (const int rc = heldBy(fileOf(f).name, fileOf(f).journal); rc != SQLITE_OK)
+        return rc;
     return realOf(f)->pMethods->xTruncate(realOf(f), size);
 }
 
@@ -199,10 +218,8 @@ int xUnlock(sqlite3_file* f, int level) {
         file.lock = std::min(file.lock, level);
     // SQLite lets the lock go after a failure only once it has dropped its cache: it reads the
     // file afresh and rolls back the journal left on disk first.
-    if (failedBefore && level == SQLITE_LOCK_NONE) {
-        file.failed = SQLITE_OK;
-        forgetFailure(file);
-    }
+    if (failedBefore && level == SQLITE_LOCK_NONE)
+        clearFailure(file);
     return flushed != SQLITE_OK ? flushed : rc;
 }
 int xCheckReservedLock(sqlite3_file* f, int* out) {
@@ -318,7 +335,7 @@ int xDelete(sqlite3_vfs* vfs, const char* name, int syncDir) {
     // A journal stays until the database writes it can undo are out.
     if (const int rc = flushThread(); rc != SQLITE_OK)
         return rc;
-    if (const int rc = journalHeld(name); rc != SQLITE_OK)
+    if (const int rc = heldBy(name, true); rc != SQLITE_OK)
         return rc;
     return baseOf(vfs)->xDelete(baseOf(vfs), name, syncDir);
 }

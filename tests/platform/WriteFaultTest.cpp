@@ -240,6 +240,7 @@ struct Sweep {
     Watched watched;
     int error;
     int cachePages;  // small: the save spills pages into the file before its commit
+    const char* synchronous = "FULL";
 };
 
 class WriteFault : public ::testing::TestWithParam<Sweep> {};
@@ -254,7 +255,8 @@ TEST_P(WriteFault, AFailedWriteAtAnyPointOfASaveLeavesTheSetWhole) {
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("f.db"));
     const QByteArray start = makeSet(dir.filePath(QStringLiteral("start.db")));
-    const std::string cache = "pragma cache_size=" + std::to_string(sweep.cachePages);
+    const std::string setup = std::string("pragma synchronous=") + sweep.synchronous +
+                              ";pragma cache_size=" + std::to_string(sweep.cachePages);
 
     auto fresh = [&] {
         QFile::remove(path);
@@ -270,7 +272,7 @@ TEST_P(WriteFault, AFailedWriteAtAnyPointOfASaveLeavesTheSetWhole) {
     std::set<long long> points;
     {
         const SqliteDb db(path, sweep.vfs);
-        ASSERT_EQ(db.run("pragma synchronous=FULL;" + cache), SQLITE_OK);
+        ASSERT_EQ(db.run(setup), SQLITE_OK);
         ASSERT_EQ(SQLITE_OK, save(db, 11));
         ASSERT_EQ(SQLITE_OK, save(db, 12));
         g_fault.written = 0;
@@ -294,7 +296,7 @@ TEST_P(WriteFault, AFailedWriteAtAnyPointOfASaveLeavesTheSetWhole) {
         std::string wrong;
         {
             const SqliteDb db(path, sweep.vfs);
-            ASSERT_EQ(db.run("pragma synchronous=FULL;" + cache), SQLITE_OK);
+            ASSERT_EQ(db.run(setup), SQLITE_OK);
             ASSERT_EQ(SQLITE_OK, save(db, 11));
             ASSERT_EQ(SQLITE_OK, save(db, 12));
             g_fault.left = at;
@@ -322,13 +324,14 @@ TEST_P(WriteFault, AFailedWriteAtAnyPointOfASaveLeavesTheSetWhole) {
     const char* watched = sweep.watched == kBoth      ? "both files"
                           : sweep.watched == kJournal ? "journal"
                                                       : "database";
-    std::printf("%s, %s, %s, cache %d: %zu failure points, %d saves refused, %d damaged\n",
+    std::printf("%s, %s, %s, cache %d, sync %s: %zu failure points, %d saves refused, %d damaged\n",
                 sweep.vfs, watched, sweep.error == SQLITE_FULL ? "full" : "I/O error",
-                sweep.cachePages, points.size(), failedSaves, damaged);
+                sweep.cachePages, sweep.synchronous, points.size(), failedSaves, damaged);
 }
 
 // Every file and fault through the layer, with the cache of a small set (the save's pages
 // written at its commit) and a tiny one (pages written before it); SQLite's own for comparison.
+// Without syncs, only the layer's order keeps the journal ahead of the database file.
 std::vector<Sweep> sweeps() {
     std::vector<Sweep> out;
     for (const int cachePages : {2000, 5})
@@ -338,9 +341,18 @@ std::vector<Sweep> sweeps() {
                 if (cachePages == 5)
                     out.push_back({kFaulty, watched, error, cachePages});
             }
+    for (const int error : {SQLITE_FULL, SQLITE_IOERR_WRITE})
+        out.push_back({kFaultyGathered, kBoth, error, 5, "OFF"});
     return out;
 }
-INSTANTIATE_TEST_SUITE_P(Faults, WriteFault, ::testing::ValuesIn(sweeps()));
+std::string sweepName(const ::testing::TestParamInfo<Sweep>& info) {
+    const Sweep& s = info.param;
+    const char* file = s.watched == kBoth ? "Both" : s.watched == kJournal ? "Journal" : "Database";
+    return std::string(s.vfs == kFaulty ? "Own" : "Gathered") + file +
+           (s.error == SQLITE_FULL ? "Full" : "IoError") + "Cache" + std::to_string(s.cachePages) +
+           "Sync" + s.synchronous;
+}
+INSTANTIATE_TEST_SUITE_P(Faults, WriteFault, ::testing::ValuesIn(sweeps()), sweepName);
 
 // A small file system of its own (a tmpfs), for the object's life; why() says why there is none.
 class SmallDisk {
