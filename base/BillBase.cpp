@@ -137,6 +137,11 @@ Outcome BillBase::newBill() {
         m_state = State::Add;
         m_billNo = newBillText();
         clearBill();
+        // Another PC may have closed the month since the login: said now, not at the save.
+        const QString closed = ClosedMonthNotice(Login().SysDate);
+        Login().MonthOpen = closed.isEmpty();
+        if (!closed.isEmpty())
+            ui::information(QString(), closed);
     } catch (const db::DbError& e) {
         qWarning().noquote() << m_moduleCode << e.message();
         return Outcome::failed(QStringLiteral("操作未能完成。"), plainCause(e.message()));

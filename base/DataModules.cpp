@@ -366,6 +366,35 @@ QString BillDateRefusal(const QDate& date) {
     return {};
 }
 
+namespace {
+std::function<std::optional<QString>(int)>& carriedYearLookup() {
+    static std::function<std::optional<QString>(int)> lookup;
+    return lookup;
+}
+}  // namespace
+
+void SetCarriedYearLookup(std::function<std::optional<QString>(int year)> lookup) {
+    carriedYearLookup() = std::move(lookup);
+}
+
+QString ClosedMonthNotice(const QDate& date) {
+    if (!date.isValid() || DMData().IsMonthOpen(date))
+        return {};
+    QString text = QStringLiteral(
+                       "%1年%2月已经月结,这个月的单据不能再存盘,"
+                       "请将录单日期改为未月结的月份!")
+                       .arg(date.year())
+                       .arg(date.month());
+    if (const auto& lookup = carriedYearLookup())
+        if (const std::optional<QString> sets = lookup(date.year()))
+            text += QStringLiteral(
+                        "\n%1年已经年结,新年度的数据在帐套 %2 中,"
+                        "请用\"重新登录\"换到该帐套录入。")
+                        .arg(date.year())
+                        .arg(*sets);
+    return text;
+}
+
 bool CheckBillDate(const QDate& date) {
     const QString refusal = BillDateRefusal(date);
     if (refusal.isEmpty())

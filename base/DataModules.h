@@ -4,6 +4,8 @@
 
 #include <QDate>
 #include <QString>
+#include <functional>
+#include <optional>
 
 // May the user use this right of this module? The super user may do everything. Otherwise the
 // user's row for the module decides, or, where he has none (a module added after his rights were
@@ -77,5 +79,12 @@ TDMData& DMData();
 bool CheckBillDate(const QDate& date);
 // The refusal text of CheckBillDate, or empty when the date lies in the books.
 QString BillDateRefusal(const QDate& date);
+// What a new bill dated `date` is told when its month is closed, read afresh (another PC may
+// have closed it since the login): the month, and after a year-end the set holding the new year.
+// Empty while the month is open.
+QString ClosedMonthNotice(const QDate& date);
+// Names the sets a year went to by the year-end ("code name"), or nothing; the closing code sets
+// it at start (it keeps that table).
+void SetCarriedYearLookup(std::function<std::optional<QString>(int year)> lookup);
 // The refusal text of a right, or empty for a right without one.
 QString RightRefusal(const QString& right);

@@ -5,6 +5,7 @@
 #include "shell/YearEnd.h"
 
 #include "reports/MonthClosing.h"
+#include "stock/BillKinds.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseCheck.h"
@@ -103,9 +104,45 @@ QString monthRange(const QString& first, const QString& last) {
     return a == b ? a : a + QStringLiteral("至") + b;
 }
 
-}  // namespace
+// How many of the bills a restore would lose are named.
+constexpr int kNamedBills = 5;
 
-QString RestoreLoss(const QString& dataPath, const QString& backupFile) {
+// The name a user knows a bill kind by, from its master table.
+QString billKindCaption(const QString& table) {
+    if (const stock::BillKind* kind = stock::billKindByMaster(table))
+        return QString(kind->caption).remove(u' ');
+    static const QList<std::pair<QString, QString>> money = {
+        {QStringLiteral("GoodsGet"), QStringLiteral("销售收款单")},
+        {QStringLiteral("GoodsPay"), QStringLiteral("进货付款单")},
+        {QStringLiteral("GoodsFare"), QStringLiteral("费用单")},
+        {QStringLiteral("GoodsIncome"), QStringLiteral("其他收入单")},
+        {QStringLiteral("GoodsOutcome"), QStringLiteral("其他支出单")},
+        {QStringLiteral("GoodsBank"), QStringLiteral("银行存取款单")},
+    };
+    for (const auto& [name, caption] : money)
+        if (name.compare(table, Qt::CaseInsensitive) == 0)
+            return caption;
+    return table;
+}
+
+// The closed months of one database (`from`) the other does not hold, as a month range; empty
+// when there are none.
+QString monthsClosedOnlyIn(const db::Connection& c, const QString& from, const QString& other) {
+    QSqlQuery m = c.exec(
+        QStringLiteral("select count(*), min(Years * 100 + Months), max(Years * 100 + Months) "
+                       "from %1.Monstat a where not exists (select 1 from %2.Monstat b where "
+                       "b.Years = a.Years and b.Months = a.Months)")
+            .arg(from, other));
+    if (!m.next() || m.value(0).toInt() == 0)
+        return {};
+    const auto ym = [](int v) { return text::dateText(QDate(v / 100, v % 100, 1)); };
+    return monthRange(ym(m.value(1).toInt()), ym(m.value(2).toInt()));
+}
+
+// Runs `compare` on the set's business database with the backup attached as bk; empty when
+// either is missing or not a database of ours (the restore's own check says so).
+QString compareWithBackup(const QString& dataPath, const QString& backupFile,
+                          const std::function<QString(const db::Connection&)>& compare) {
     const QString current = businessFile(dataPath);
     if (!QFileInfo(current).isFile() || !QFileInfo(backupFile).isFile())
         return {};
@@ -114,41 +151,73 @@ QString RestoreLoss(const QString& dataPath, const QString& backupFile) {
         if (!c.open())
             return {};
         c.exec(QStringLiteral("attach database ? as bk"), {backupFile});
-        // Bills by number: those of the set that the backup does not hold.
-        QStringList parts;
-        for (const auto& [name, number] : NumberedBillTables(c)) {
-            if (c.column(name, QStringLiteral("Dates")).isEmpty())
-                continue;
-            parts << QStringLiteral(
-                         "select Dates from main.%1 where %2 not in "
-                         "(select %2 from bk.%1 where %2 is not null)")
-                         .arg(name, number);
-        }
+        return compare(c);
+    } catch (const db::DbError&) {
+        return {};
+    }
+}
+
+// The bills of the set the backup does not hold: how many, their months and the first of them.
+QString billsNotInBackup(const db::Connection& c) {
+    QStringList parts;
+    for (const auto& [name, number] : NumberedBillTables(c)) {
+        if (c.column(name, QStringLiteral("Dates")).isEmpty())
+            continue;
+        parts << QStringLiteral(
+                     "select '%1' as Kind, %2 as No, Dates from main.%1 where %2 not in "
+                     "(select %2 from bk.%1 where %2 is not null)")
+                     .arg(name, number);
+    }
+    if (parts.isEmpty())
+        return {};
+    const QString bills = parts.join(QStringLiteral(" union all "));
+    QSqlQuery q =
+        c.exec(QStringLiteral("select count(*), min(Dates), max(Dates) from (") + bills + u')');
+    if (!q.next() || q.value(0).toInt() == 0)
+        return {};
+    const int count = q.value(0).toInt();
+    QString text = QStringLiteral("%1的 %2 张单据:")
+                       .arg(monthRange(q.value(1).toString(), q.value(2).toString()))
+                       .arg(count);
+    QSqlQuery named = c.exec(QStringLiteral("select Kind, No, Dates from (") + bills +
+                                 QStringLiteral(") order by Dates, No limit ?"),
+                             {kNamedBills});
+    while (named.next())
+        text += QStringLiteral("\n        %1 %2 %3")
+                    .arg(named.value(1).toString(), billKindCaption(named.value(0).toString()),
+                         named.value(2).toString());
+    if (count > kNamedBills)
+        text += QStringLiteral("\n        等,另有 %1 张").arg(count - kNamedBills);
+    return text;
+}
+
+}  // namespace
+
+QString RestoreLoss(const QString& dataPath, const QString& backupFile) {
+    return compareWithBackup(dataPath, backupFile, [](const db::Connection& c) -> QString {
         QStringList lost;
-        if (!parts.isEmpty()) {
-            QSqlQuery q = c.exec(QStringLiteral("select count(*), min(Dates), max(Dates) from (") +
-                                 parts.join(QStringLiteral(" union all ")) + u')');
-            if (q.next() && q.value(0).toInt() > 0)
-                lost << QStringLiteral("%1的 %2 张单据")
-                            .arg(monthRange(q.value(1).toString(), q.value(2).toString()))
-                            .arg(q.value(0).toInt());
-        }
-        QSqlQuery m = c.exec(QStringLiteral(
-            "select count(*), min(Years * 100 + Months), max(Years * 100 + Months) from "
-            "main.Monstat a where not exists (select 1 from bk.Monstat b where b.Years = a.Years "
-            "and b.Months = a.Months)"));
-        if (m.next() && m.value(0).toInt() > 0) {
-            const auto ym = [](int v) { return text::dateText(QDate(v / 100, v % 100, 1)); };
-            lost << monthRange(ym(m.value(1).toInt()), ym(m.value(2).toInt())) +
-                        QStringLiteral("的月结");
-        }
+        if (const QString bills = billsNotInBackup(c); !bills.isEmpty())
+            lost << bills;
+        if (const QString months =
+                monthsClosedOnlyIn(c, QStringLiteral("main"), QStringLiteral("bk"));
+            !months.isEmpty())
+            lost << months + QStringLiteral("的月结");
         if (lost.isEmpty())
             return {};
         return QStringLiteral("当前数据中有备份里没有的内容,恢复后将丢失:\n    ") +
                lost.join(QStringLiteral("\n    "));
-    } catch (const db::DbError&) {
-        return {};  // not a database of ours: the restore's own check says so
-    }
+    });
+}
+
+QString ClosedAgain(const QString& dataPath, const QString& backupFile) {
+    return compareWithBackup(dataPath, backupFile, [](const db::Connection& c) -> QString {
+        const QString months = monthsClosedOnlyIn(c, QStringLiteral("bk"), QStringLiteral("main"));
+        if (months.isEmpty())
+            return {};
+        return QStringLiteral(
+                   "备份中%1已经月结,恢复后这些月份重新是已月结的,其单据只能查看和打印。")
+            .arg(months);
+    });
 }
 
 QString BackupFolder(const QString& exeDir) {
@@ -224,13 +293,16 @@ bool Restore(const QString& exeDir, const QString& dataPath, const QString& back
     const QString kept = SafetyCopyName(exeDir, QStringLiteral("Restore"));
     // A copy of the chosen file is checked and renamed over the database, so the file cannot
     // change between the check and the replacement and a kill leaves one whole database. The
-    // database is held alone from the copy of it kept until it is replaced.
-    const auto carried = yearEnds(current);
+    // database is held alone from the reading of its year-end notes until it is replaced.
     db::OpenHold alone;
     const bool ok = db::copyInPlace(
         backupFile, current,
         [&](const QString& staged) -> QString {
             QString why;
+            // The set is read only once it is held alone: another program in a transaction
+            // refuses the restore at once instead of making it wait for the set.
+            if (alone.takeAlone(current, &why) != db::OpenHold::Taken::Held)
+                return why;
             if (!IsBusinessDatabase(staged, current, &why))
                 return why;
             // Only what the template has: a backup may carry no trigger or view of its own.
@@ -239,6 +311,7 @@ bool Restore(const QString& exeDir, const QString& dataPath, const QString& back
                 return db::foreignSchemaProblem(foreign) + QStringLiteral(": ") + backupFile;
             // The years carried into new sets go into the copy before it takes the database's
             // place, so no kill parts the restored books from them (their Decembers stay closed).
+            const auto carried = yearEnds(current);
             if (!carried.isEmpty())
                 try {
                     db::Connection c(staged);
@@ -251,8 +324,7 @@ bool Restore(const QString& exeDir, const QString& dataPath, const QString& back
                 } catch (const db::DbError& e) {
                     return QStringLiteral("未能记下已年结的年度: ") + e.message();
                 }
-            if (alone.takeAlone(current, &why) != db::OpenHold::Taken::Held ||
-                !db::copyInPlace(current, kept, {}, {}, &why))
+            if (!db::copyInPlace(current, kept, {}, {}, &why))
                 return why;
             return {};
         },

@@ -38,9 +38,13 @@ bool IsBusinessDatabase(const QString& file, const QString& reference, QString* 
 QStringList YearEndsAfter(const QString& dataPath, const QString& backupFile);
 
 // What restoring the backup file would lose of the set in dataPath: its bills that the backup
-// does not hold (by number, with the months they are dated in) and its closed months the backup
-// does not know; empty when it loses none.
+// does not hold (how many, the months they are dated in, the first of them by number, kind and
+// date) and its closed months the backup does not know; empty when it loses none.
 QString RestoreLoss(const QString& dataPath, const QString& backupFile);
+
+// The months the backup file has closed that the set in dataPath has reopened since: restored,
+// they are closed again. Empty when there are none.
+QString ClosedAgain(const QString& dataPath, const QString& backupFile);
 
 // Replaces the business database by the backup file after checking it; the notes of the years
 // carried into new sets stay (their Decembers stay closed); the database replaced is

@@ -187,6 +187,17 @@ off_t firstLocked(int fd, off_t from, off_t end) {
         return -1;
     return std::max<off_t>(fl.l_start, from);
 }
+
+// Why a file cannot be taken alone: a live record of another machine (its slot locked) is
+// another PC with the set open; else another program of this one.
+QString busyText(int fd) {
+    std::vector<Slot> slots;
+    if (fd >= 0 && readSlots(fd, &slots))
+        for (int i = 0; i < kSlots; ++i)
+            if (!slots[i].empty() && !ofThisMachine(slots[i]) && lockSeen(fd, kSlotLocks + i))
+                return kOtherPcText;
+    return Connection::kBusyText;
+}
 }  // namespace
 
 struct OpenHold::Lock {
@@ -669,7 +680,7 @@ OpenHold::Taken OpenHold::takeAlone(const QString& file, QString* error) {
         return Taken::Failed;
     }
     if (!setLock(lock->fd, F_WRLCK) && conflict(errno)) {
-        setError(error, Connection::kBusyText);
+        setError(error, busyText(lock->fd));
         return Taken::Busy;
     }
     // The set's file too: an opener holds it even when its side file was removed.
@@ -680,7 +691,7 @@ OpenHold::Taken OpenHold::takeAlone(const QString& file, QString* error) {
         return Taken::Failed;
     }
     if (!rangeLock(lock->fileFd, F_WRLCK, kFileHoldByte, 1) && conflict(errno)) {
-        setError(error, Connection::kBusyText);
+        setError(error, busyText(lock->fd));
         return Taken::Busy;
     }
     // Held, or the file system has no locks: SQLite's own check below is then all there is.
@@ -692,8 +703,8 @@ OpenHold::Taken OpenHold::takeAlone(const QString& file, QString* error) {
     lock->alone = true;
     m_lock = std::move(lock);
     if (othersBeating(m_lock->fd)) {
+        setError(error, busyText(m_lock->fd));
         release();
-        setError(error, Connection::kBusyText);
         return Taken::Busy;
     }
     // A program that does not take the hold (an older version) may still have the file open in a

@@ -44,6 +44,10 @@ inline const QString kTakenText = QStringLiteral(
     "账套的数据文件已被替换或删除(例如别的程序恢复了数据),本机再保存的内容会丢失,所以不能再保存。\n"
     "请重新登录后再继续。");
 
+// Why a set cannot be taken alone (restored, compacted) while another PC has it open.
+inline const QString kOtherPcText = QStringLiteral(
+    "另一台电脑正在使用此账套(数据库正被其他电脑打开),请等其他电脑退出此账套后再试。");
+
 class OpenHold {
 public:
     enum class Taken { Held, Busy, Failed, NoLocks };

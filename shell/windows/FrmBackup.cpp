@@ -8,6 +8,7 @@
 #include "platform/ui/MessageService.h"
 #include "platform/windows/DialogRunner.h"
 #include "shell/BackupRestore.h"
+#include "shell/LoginLogic.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -70,7 +71,7 @@ void BackupData() {
     reopenBusiness();
 }
 
-void RestoreData() {
+void RestoreData(const std::function<bool()>& closeWindows) {
     if (!ui::askOkCancel(QStringLiteral("提示！"),
                          QStringLiteral("恢复前,用户不能进行任何操作,\n\n是否现在恢复数据？"),
                          false))
@@ -90,20 +91,29 @@ void RestoreData() {
         warnings << lost + QStringLiteral("\n(恢复前的数据会先另存一份在 ") +
                         QDir::toNativeSeparators(backup::BackupFolder(Login().ExeDir)) +
                         QStringLiteral(" 中)");
+    if (const QString closed = backup::ClosedAgain(Login().DataPath, file); !closed.isEmpty())
+        warnings << closed;
     if (!warnings.isEmpty() && !ui::askOkCancel(QStringLiteral("提示！"),
                                                 warnings.join(QStringLiteral("\n\n")) +
                                                     QStringLiteral("\n\n是否仍然恢复数据？"),
                                                 false))
         return;
+    // No window may show a bill the restored set does not hold.
+    if (closeWindows && !closeWindows())
+        return;
     DMData().Close();
     QString err;
     QString kept;
-    if (backup::Restore(Login().ExeDir, Login().DataPath, file, &kept, &err))
+    const bool restored = backup::Restore(Login().ExeDir, Login().DataPath, file, &kept, &err);
+    reopenBusiness();
+    // The restored set's closed months hold for the bills entered from now on.
+    if (restored && DMData().Conn().isOpen())
+        loginseq::ReadMonthFlags();
+    if (restored)
         ShowInfo(QStringLiteral("恢复成功！\n恢复前的数据已另存为:\n") +
                  QDir::toNativeSeparators(kept));
     else
         ShowInfo(QStringLiteral("恢复不成功！\n") + err);
-    reopenBusiness();
 }
 
 void CompactData() {

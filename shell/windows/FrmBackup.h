@@ -23,7 +23,9 @@ bool BackupOfferedAtExit();
 
 // The menu commands: each closes the business connection, works on the file and reopens it.
 void BackupData();
-void RestoreData();
+// closeWindows closes the open windows before the set is replaced (a bill being entered asks
+// first); false keeps the set as it is.
+void RestoreData(const std::function<bool()>& closeWindows = {});
 void CompactData();
 
 class QProgressBar;

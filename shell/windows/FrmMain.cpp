@@ -26,6 +26,7 @@
 #include "platform/ui/MessageService.h"
 #include "platform/windows/DialogRunner.h"
 #include "platform/windows/PrinterSettings.h"
+#include "reports/MonthClosing.h"
 #include "reports/windows/ReportRegistry.h"
 #include "shell/LoginLogic.h"
 #include "shell/windows/FrmBackup.h"
@@ -208,6 +209,9 @@ TFrmMain::TFrmMain(IAccountSetChooser* chooser, QWidget* parent)
     // Reports and stock bills open the money bills they name through these.
     registerMoneyViewers();
     registerStockBillViewers();
+    // A bill window told that its month is closed names the set the year went to.
+    SetCarriedYearLookup(
+        [](int year) { return reports::MonthClosing(DMData().Conn()).carriedInto(year); });
     bill::registerViewer(QStringLiteral("JT"), viewerOf<TFrmBillInT>());
     bill::registerViewer(QStringLiteral("XT"), viewerOf<TFrmBillOutT>());
     // Every report opens as a child of this window, once per module code.
@@ -293,7 +297,8 @@ void TFrmMain::buildMenus() {
         item(
             "数据备份", "NBackup", [] { BackupData(); }, "SysBackup", "Rrun"),
         item(
-            "数据恢复", "NRestore", [] { RestoreData(); }, "SysRestore", "Rrun"),
+            "数据恢复", "NRestore", [this] { RestoreData([this] { return CloseChildWindows(); }); },
+            "SysRestore", "Rrun"),
         item("数据清理", "NClearData", modal<TFrmClearData>(this), "FrmClearData", "Rrun"),
         item("数据升级", "Nupdata", modal<TFrmUpData>(this), "SysRestore", "Rrun"),
         item("月结", "NMonStat", modal<TFrmMonthStat>(this), "FrmMonthStat", "Rrun"),
@@ -669,6 +674,13 @@ void TFrmMain::ImeMenuClick(QAction* item) {
         ui::error(QString(), QStringLiteral("无法写入配置文件: ") + iniPath());
 }
 
+bool TFrmMain::CloseChildWindows() {
+    for (QMdiSubWindow* sub : MdiArea->subWindowList())
+        if (!qobject_cast<TFrmMainIDE1*>(sub->widget()) && !sub->close())
+            return false;
+    return true;
+}
+
 void TFrmMain::NChangeAccountClick() {
     if (!m_chooser)
         return;
@@ -679,13 +691,12 @@ void TFrmMain::NChangeAccountClick() {
     // The next user's rights apply to windows he opens himself: every window but the navigation
     // picture closes first (a bill being entered asks before it goes); one kept open keeps the
     // user where he was.
-    for (QMdiSubWindow* sub : MdiArea->subWindowList())
-        if (!qobject_cast<TFrmMainIDE1*>(sub->widget()) && !sub->close()) {
-            ctx.AcctName = oldName;
-            ctx.AcctCode = oldCode;
-            ctx.DataPath = oldPath;
-            return;
-        }
+    if (!CloseChildWindows()) {
+        ctx.AcctName = oldName;
+        ctx.AcctCode = oldCode;
+        ctx.DataPath = oldPath;
+        return;
+    }
     auto connectTo = [](const QString& path) {
         QString err;
         if (DMData().Reopen(path, &err) && DMSystem().Reopen(path, &err))

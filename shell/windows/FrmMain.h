@@ -55,6 +55,9 @@ public:
 
     // True when bills may be entered; otherwise shows why.
     bool CheckMonthOpen();
+    // Every window but the navigation picture closes (a bill being entered asks before it
+    // goes); false when one was kept open.
+    bool CloseChildWindows();
     // Opens the MDI child of the class or brings the open one to the front.
     QWidget* ShowChildForm(const QMetaObject& cls, const std::function<QWidget*()>& make);
     // The same for the child that isIt tells (a report by its module code).

@@ -1,11 +1,14 @@
 #include "shell/windows/FrmSetAccount.h"
 
+#include "base/DataModules.h"
 #include "base/Function.h"
 #include "base/LoginContext.h"
+#include "platform/db/DbError.h"
 #include "platform/text/IniFile.h"
 #include "platform/text/PlainText.h"
 #include "platform/ui/MessageService.h"
 #include "platform/windows/DialogRunner.h"
+#include "reports/MonthClosing.h"
 #include "shell/PasswordGuard.h"
 
 #include <QComboBox>
@@ -80,8 +83,31 @@ void TFrmSetAccount::reload() {
     }
     DBGrid1->setColumnWidth(0, 194);
     DBGrid1->setColumnWidth(1, 140);
-    if (!m_rows.isEmpty())
-        DBGrid1->selectRow(0);
+    if (m_rows.isEmpty())
+        return;
+    DBGrid1->selectRow(0);
+    const QString preferred = preferredSet();
+    for (int r = 0; r < m_rows.size(); ++r)
+        if (m_rows[r].code.compare(preferred, Qt::CaseInsensitive) == 0)
+            DBGrid1->selectRow(r);
+}
+
+QString TFrmSetAccount::preferredSet() const {
+    // The set the open one's last year went to by the year-end (made on this PC or another),
+    // else the open one.
+    const LoginContext& ctx = Login();
+    if (ctx.AcctCode.isEmpty())
+        return {};
+    try {
+        if (DMData().Conn().isOpen()) {
+            const auto carried = reports::MonthClosing(DMData().Conn()).carriedYears();
+            if (!carried.isEmpty())
+                return carried.last().code;
+        }
+    } catch (const db::DbError&) {
+        // The set's file cannot be read now: the open set is offered.
+    }
+    return ctx.AcctCode;
 }
 
 bool TFrmSetAccount::eventFilter(QObject* o, QEvent* e) {

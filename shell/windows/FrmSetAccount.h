@@ -24,6 +24,8 @@ public:
     QPushButton* BtDelete;
 
     void reload();
+    // The code of the set the list starts on.
+    QString preferredSet() const;
     void choose();
     void newSet();
     void deleteSet();

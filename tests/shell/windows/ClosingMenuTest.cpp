@@ -1,19 +1,26 @@
 // From the menu: two months closed, the second reopened and closed again, the year-end into a
 // new set, and the new set opened with its opening figures.
 #include "base/AccountSetChooser.h"
+#include "components/data/KZFooterGrid.h"
 #include "forms/MDIBase.h"
+#include "platform/db/Connection.h"
 #include "reports/ReportQueries.h"
 #include "reports/windows/FrmMonthReports.h"
+#include "shell/AccountSets.h"
+#include "shell/BackupRestore.h"
 #include "shell/windows/FrmMain.h"
 #include "shell/windows/FrmMonthStat.h"
+#include "shell/windows/FrmSetAccount.h"
 #include "stock/OpeningStock.h"
 #include "tests/shell/windows/AppFixture.h"
+#include "tests/support/AltKey.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -278,6 +285,90 @@ TEST_F(ClosingMenuTest, ClosingAsksFirstAndTheYearEndSaysWhatItDid) {
     EXPECT_TRUE(messages.lastText().contains(QStringLiteral("y2026 二六年")))
         << messages.lastText().toStdString();
     EXPECT_EQ(count(biz(), QStringLiteral("select count(*) from Monstat")), 2);
+}
+
+// Another PC closed the month and then the year: a bill window here says so at 新增 (not first at
+// the save), naming the set that holds the new year, and 帐套选择 starts on that set.
+TEST_F(ClosingMenuTest, WhatAnotherPcClosedIsToldAtNewAndTheChooserOffersTheNewYear) {
+    ASSERT_TRUE(main->InitForm());
+    ASSERT_TRUE(main->Click(QStringLiteral("Nin")));
+    auto* bill = qobject_cast<TMDIBase*>(main->MdiArea->activeSubWindow()->widget());
+    ASSERT_NE(bill, nullptr);
+    QApplication::setActiveWindow(main.get());
+    const auto pressNew = [bill] {
+        bill->DBGrid1->setFocus();
+        pressAltKey(bill->DBGrid1, Qt::Key_A);  // 新增(&A)
+    };
+    messages.clear();
+    pressNew();
+    ASSERT_EQ(bill->BillState(), bill::State::Add);
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.lastText().toStdString();
+
+    db::Connection other(setDir + QStringLiteral("/GoodsManage.mdb"));
+    ASSERT_TRUE(other.open());
+    other.exec(QStringLiteral("insert into Monstat (Years, Months) values (2025, 11), (2025, 12)"));
+    ASSERT_TRUE(Login().MonthOpen);  // as this PC logged in
+    messages.clear();
+    pressNew();
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_EQ(messages.lastText(), QStringLiteral("2025年12月已经月结,这个月的单据不能再存盘,"
+                                                  "请将录单日期改为未月结的月份!"));
+    EXPECT_FALSE(Login().MonthOpen);
+
+    AccountSetCatalog catalog(dir.path(), dir.path());
+    ASSERT_TRUE(catalog.open());
+    for (const char* code : {"a2024", "y2026"})
+        ASSERT_EQ(catalog.create({QString::fromLatin1(code),
+                                  QStringLiteral("帐套"),
+                                  QStringLiteral("利民贸易"),
+                                  {},
+                                  {},
+                                  QDate(2026, 1, 1)}),
+                  AccountSetCatalog::Created::Ok);
+    other.exec(
+        QStringLiteral("insert into YearCarried (Years, AcctCode, AcctName, Dates) values "
+                       "(2025, 'y2026', '二六年', '2025-12-31')"));
+    messages.clear();
+    pressNew();
+    EXPECT_TRUE(messages.lastText().endsWith(
+        QStringLiteral("\n2025年已经年结,新年度的数据在帐套 y2026 二六年 中,"
+                       "请用\"重新登录\"换到该帐套录入。")))
+        << messages.lastText().toStdString();
+
+    TFrmSetAccount sets(catalog);
+    sets.show();
+    ASSERT_GE(sets.DBGrid1->currentRow(), 0);
+    EXPECT_EQ(sets.DBGrid1->item(sets.DBGrid1->currentRow(), 1)->text(), QStringLiteral("y2026"));
+}
+
+// A restore closes the open windows first: none goes on showing a bill the restored set does not
+// hold as saved.
+TEST_F(ClosingMenuTest, ARestoreLeavesNoWindowShowingABillItRemoved) {
+    ASSERT_TRUE(main->InitForm());
+    const QString file = backup::BackupFolder(dir.path()) + QStringLiteral("before.QMB");
+    DMData().Close();
+    ASSERT_TRUE(backup::Backup(Login().DataPath, file));
+    ASSERT_TRUE(DMData().Reopen(Login().DataPath));
+    biz().exec(
+        QStringLiteral("insert into GoodsIn (BillNo, Dates, Supplier) values "
+                       "('JH251220001', '2025-12-20', 'S1')"));
+    ASSERT_TRUE(main->Click(QStringLiteral("Nin")));
+    QPointer<TMDIBase> bill = qobject_cast<TMDIBase*>(main->MdiArea->activeSubWindow()->widget());
+    ASSERT_NE(bill, nullptr);
+    bill->BtLast->click();
+    ASSERT_EQ(bill->Logic().billNo(), QStringLiteral("JH251220001"));
+
+    messages.clear();
+    messages.answer(0);  // 是否现在恢复数据？
+    messages.answer(0);  // what would be lost: restore all the same
+    dialogs.nextFile(file);
+    ASSERT_TRUE(main->Click(QStringLiteral("NRestore")));
+    EXPECT_TRUE(messages.lastText().startsWith(QStringLiteral("恢复成功！")))
+        << messages.lastText().toStdString();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(bill.isNull());
+    for (QMdiSubWindow* sub : main->MdiArea->subWindowList())
+        EXPECT_EQ(qobject_cast<TMDIBase*>(sub->widget()), nullptr);
 }
 
 }  // namespace

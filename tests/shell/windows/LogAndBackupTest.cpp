@@ -14,6 +14,8 @@
 #include "shell/windows/ServiceHooks.h"
 #include "tests/shell/windows/AppFixture.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <QDateEdit>
 #include <QDateTime>
 #include <QDir>
@@ -22,6 +24,7 @@
 #include <QLineEdit>
 #include <QSet>
 #include <QTableView>
+#include <cstring>
 #include <thread>
 
 namespace {
@@ -404,6 +407,13 @@ TEST_F(BackupTest, RestoringAnOlderBackupSaysWhatIsLostAndWhereTheSafetyCopyIs) 
         << question.toStdString();
     EXPECT_TRUE(question.contains(QDir::toNativeSeparators(backup::BackupFolder(dir.path()))))
         << question.toStdString();
+    // The first bills are named by number, kind and date, in date order; the rest are counted.
+    for (const char* named :
+         {"XS260305001 销售出仓单 2026-03-05", "XS260705001 销售出仓单 2026-07-05"})
+        EXPECT_TRUE(question.contains(QString::fromUtf8(named))) << question.toStdString();
+    EXPECT_FALSE(question.contains(QStringLiteral("XS260805001"))) << question.toStdString();
+    EXPECT_FALSE(question.contains(QStringLiteral("SK261130001"))) << question.toStdString();
+    EXPECT_TRUE(question.contains(QStringLiteral("等,另有 6 张"))) << question.toStdString();
     EXPECT_EQ(monthRows(), 11);
 
     messages.answer(0);
@@ -416,6 +426,39 @@ TEST_F(BackupTest, RestoringAnOlderBackupSaysWhatIsLostAndWhereTheSafetyCopyIs) 
     db::Connection kept(copy);
     ASSERT_TRUE(kept.open());
     EXPECT_EQ(kept.scalar(QStringLiteral("select count(*) from GoodsOut")).toInt(), 12);
+}
+
+// A backup whose months were reopened since says they are closed again, naming the bills a
+// receipt made along with the one typed (they are lost as well).
+TEST_F(BackupTest, RestoreSaysTheMonthsTheBackupClosedAreClosedAgain) {
+    addRow(1);
+    addRow(2);
+    const QString file = backup::BackupFolder(dir.path()) + QStringLiteral("closed.QMB");
+    DMData().Close();
+    ASSERT_TRUE(backup::Backup(Login().DataPath, file));
+    ASSERT_TRUE(DMData().Reopen(Login().DataPath));
+    biz().exec(QStringLiteral("delete from Monstat where Months = 2"));
+    biz().exec(
+        QStringLiteral("insert into GoodsOut (BillNo, Dates) values ('XS260215001', "
+                       "'2026-02-15')"));
+    biz().exec(
+        QStringLiteral("insert into GoodsGet (FundBillNo, Dates) values ('SK260215001', "
+                       "'2026-02-15')"));
+    messages.clear();
+    messages.answer(0);
+    messages.answer(1);
+    dialogs.nextFile(file);
+    RestoreData();
+    const QString question = messages.lastText();
+    EXPECT_TRUE(
+        question.contains(QStringLiteral("2026年2月的 2 张单据:\n        SK260215001 "
+                                         "销售收款单 2026-02-15\n        XS260215001 "
+                                         "销售出仓单 2026-02-15")))
+        << question.toStdString();
+    EXPECT_TRUE(
+        question.contains(QStringLiteral("备份中2026年2月已经月结,恢复后这些月份重新是已月结的")))
+        << question.toStdString();
+    EXPECT_EQ(monthRows(), 1);  // answered No: nothing replaced
 }
 
 // Two restores one after the other (within one second) each keep their own safety copy.
@@ -582,6 +625,46 @@ TEST_F(BackupTest, ADatabaseHeldElsewhereIsNeitherRestoredNorCompacted) {
         << err.toStdString();
     // A program opening the set meanwhile would have waited: the holds are let go.
     ASSERT_TRUE(holder.open());
+}
+
+// Another PC with the set open (its record in the side file, its slot and the hold locked) is
+// named as another PC in the refusal of a restore or compaction, not as some other program.
+TEST_F(BackupTest, ASetOpenOnAnotherPcIsSaidToBeOpenThere) {
+    const QString file = backup::BackupFolder(dir.path()) + QStringLiteral("pc.QMB");
+    DMData().Close();
+    ASSERT_TRUE(backup::Backup(Login().DataPath, file));
+    // The side file's layout: slot records from byte 4096, 64 bytes each; a slot's lock at byte
+    // 64 + slot; the openers' hold at byte 0.
+    const QByteArray side = QFile::encodeName(setDir + QStringLiteral("/GoodsManage.mdb-open"));
+    const int fd = ::open(side.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    const int slot = 200;
+    char record[64] = {'J', 'X', 'C', 'O'};
+    const quint32 pid = 4242;
+    const quint64 beat = 7;
+    std::memcpy(record + 4, &pid, 4);
+    std::memcpy(record + 8, &beat, 8);
+    std::memcpy(record + 16, "another machine!", 16);
+    ASSERT_EQ(::pwrite(fd, record, sizeof record, 4096 + slot * 64), ssize_t(sizeof record));
+    const auto lock = [fd](short type, off_t at) {
+        struct flock fl {};
+        fl.l_type = type;
+        fl.l_whence = SEEK_SET;
+        fl.l_start = at;
+        fl.l_len = 1;
+        return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
+    };
+    ASSERT_TRUE(lock(F_RDLCK, 0));
+    ASSERT_TRUE(lock(F_WRLCK, 64 + slot));
+
+    QString err;
+    EXPECT_FALSE(backup::Restore(dir.path(), Login().DataPath, file, nullptr, &err));
+    EXPECT_EQ(err, db::kOtherPcText);
+    err.clear();
+    EXPECT_FALSE(backup::CompactDb(Login().DataPath, &err));
+    EXPECT_EQ(err, db::kOtherPcText);
+    ::close(fd);  // the other PC has left
+    EXPECT_TRUE(backup::CompactDb(Login().DataPath, &err)) << err.toStdString();
 }
 
 // While a restore or compaction holds the set alone, no one else opens it, not even another
