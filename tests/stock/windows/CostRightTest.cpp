@@ -285,6 +285,9 @@ TEST_F(CostRightTest, TheLayoutDialogOffersTheClerkNoCostColumn) {
                 const bool offered = vis->flags().testFlag(Qt::ItemIsUserCheckable) &&
                                      vis->flags().testFlag(Qt::ItemIsEnabled);
                 EXPECT_EQ(offered, !cost || sees) << caption.toStdString();
+                // Nor is its caption his to rename.
+                EXPECT_EQ(g->item(r, 0)->flags().testFlag(Qt::ItemIsEditable), !cost || sees)
+                    << caption.toStdString();
                 if (cost && !sees) {
                     EXPECT_EQ(vis->text(), QStringLiteral("不可用"));
                     EXPECT_FALSE(vis->toolTip().isEmpty());
