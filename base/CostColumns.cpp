@@ -19,10 +19,10 @@ bool isAny(const QString& a, std::initializer_list<const char16_t*> list) {
 // Layouts whose price and amount are at cost: the lines of the transfer, the stock-take, the
 // other goods in and out and the cost re-pricing, their bill queries and their reports.
 bool pricedAtCost(const QString& table) {
-    return isAny(
-        table, {u"DetailGsM", u"DetailGsC", u"DetailOtherIn", u"DetailOtherOut", u"DetailChgPrice",
-                u"QryDetailGsM", u"QryDetailGsC", u"QryDetailOtherIn", u"QryDetailOtherOut",
-                u"QryCheckGoods", u"QryOtherIn", u"QryOtherOut", u"FrmMoveGoods"});
+    return isAny(table, {u"DetailGsM", u"DetailGsC", u"DetailOtherIn", u"DetailOtherOut",
+                         u"DetailChgPrice", u"QryDetailGsM", u"QryDetailGsC", u"QryDetailOtherIn",
+                         u"QryDetailOtherOut", u"QryCheckGoods", u"QryOtherIn", u"QryOtherOut",
+                         u"FrmMoveGoods", u"QueryFirstStock"});
 }
 
 // Bill masters and bill query lists whose total is the sum of such lines.
@@ -53,12 +53,13 @@ bool codeShowsCost(const QString& table, const QString& code) {
         code.endsWith(QStringLiteral("Sum"), Qt::CaseInsensitive))
         return true;
     // The closed months: the other goods in and out, the stock-take, the re-pricing and the
-    // transfers move goods at cost, and the totals of the profit statement hold them.
+    // transfers move goods at cost; the profit statement's cost of sales, and its totals, hold
+    // them.
     if (is(table, u"Monstat"))
         return isAny(code,
                      {u"OtherInSum", u"OtherOutSum", u"CheckSum", u"ChgCostSum", u"MoveCostSum"});
     return is(table, u"MonGainStat") &&
-           isAny(code, {u"PaySum", u"GetSum", u"OtherInSum", u"OtherOutSum"});
+           isAny(code, {u"PaySum", u"GetSum", u"OutSum", u"OtherInSum", u"OtherOutSum"});
 }
 }  // namespace
 
@@ -76,13 +77,6 @@ bool CheckCostRight(bool show) {
     return g_seesCosts;
 }
 
-bool ShowsCost(const QString& tableCode, const LayoutColumn& column) {
-    for (const char16_t* word : {u"成本", u"毛利", u"利润"})
-        if (column.caption.contains(QString::fromUtf16(word)))
-            return true;
-    return codeShowsCost(tableCode, column.code);
-}
-
 bool ShowsCost(const QString& tableCode, const QString& columnCode) {
     return codeShowsCost(tableCode, columnCode);
 }
@@ -95,7 +89,7 @@ QList<LayoutColumn> ColumnsTheUserMaySee(const QString& tableCode, QList<LayoutC
                                          bool seesCosts) {
     if (seesCosts)
         return columns;
-    columns.removeIf([&](const LayoutColumn& c) { return ShowsCost(tableCode, c); });
+    columns.removeIf([&](const LayoutColumn& c) { return codeShowsCost(tableCode, c.code); });
     return columns;
 }
 

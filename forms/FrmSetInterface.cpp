@@ -19,7 +19,7 @@ const QString kNoRightWhy = QStringLiteral("没有查看成本价权限,成本�
 }  // namespace
 
 bool TFrmSetInterface::withheld(const LayoutColumn& c) const {
-    return !UserSeesCosts() && ShowsCost(m_table, c);
+    return WithheldFromUser(m_table, c.code);
 }
 
 TFrmSetInterface::TFrmSetInterface(const QString& tableCode, QWidget* parent)
@@ -66,10 +66,17 @@ void TFrmSetInterface::InitForm() {
     DBGrid1->setRowCount(static_cast<int>(m_rows.size()));
     for (int r = 0; r < m_rows.size(); ++r) {
         const LayoutColumn& c = m_rows[r];
-        DBGrid1->setItem(r, ColName, new QTableWidgetItem(c.caption));
+        auto* name = new QTableWidgetItem(c.caption);
         auto* vis = new QTableWidgetItem;
+        auto* width = new QTableWidgetItem;
+        width->setData(Qt::EditRole, c.width);
+        auto* order = new QTableWidgetItem;
+        order->setData(Qt::EditRole, c.order);
         if (withheld(c)) {
-            // Shown to nobody without the right, so not to be ticked here.
+            // Shown to nobody without the right, so nothing of it to be changed here: not its
+            // visibility, nor the caption the users who may see it read.
+            for (QTableWidgetItem* item : {name, width, order})
+                item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
             vis->setFlags(Qt::ItemIsSelectable);
             vis->setText(kNoRight);
             vis->setToolTip(kNoRightWhy);
@@ -78,12 +85,9 @@ void TFrmSetInterface::InitForm() {
             vis->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
             vis->setCheckState(c.visible ? Qt::Checked : Qt::Unchecked);
         }
+        DBGrid1->setItem(r, ColName, name);
         DBGrid1->setItem(r, ColVisible, vis);
-        auto* width = new QTableWidgetItem;
-        width->setData(Qt::EditRole, c.width);
         DBGrid1->setItem(r, ColWidth, width);
-        auto* order = new QTableWidgetItem;
-        order->setData(Qt::EditRole, c.order);
         DBGrid1->setItem(r, ColOrder, order);
     }
     if (!m_rows.isEmpty())
@@ -93,10 +97,11 @@ void TFrmSetInterface::InitForm() {
 QList<LayoutColumn> TFrmSetInterface::editedRows() const {
     QList<LayoutColumn> rows = m_rows;
     for (int r = 0; r < rows.size(); ++r) {
+        // A cost column keeps what the layout has for those who may see it.
+        if (withheld(rows[r]))
+            continue;
         rows[r].caption = DBGrid1->item(r, ColName)->text();
-        // A cost column keeps the visibility the layout has for those who may see it.
-        if (!withheld(rows[r]))
-            rows[r].visible = DBGrid1->item(r, ColVisible)->checkState() == Qt::Checked;
+        rows[r].visible = DBGrid1->item(r, ColVisible)->checkState() == Qt::Checked;
         rows[r].width = DBGrid1->item(r, ColWidth)->data(Qt::EditRole).toInt();
         rows[r].order = DBGrid1->item(r, ColOrder)->data(Qt::EditRole).toInt();
     }
@@ -105,7 +110,9 @@ QList<LayoutColumn> TFrmSetInterface::editedRows() const {
 
 void TFrmSetInterface::confirm() {
     try {
-        Layouts().saveDialogColumns(editedRows());
+        // The rows of the shared layout that this user may change; a cost column he may not
+        // see is not written, so whatever he did to it reaches nobody.
+        Layouts().saveDialogColumns(ColumnsTheUserMaySee(m_table, editedRows()));
     } catch (const db::DbError& e) {
         ui::error(QString(), e.message());
         return;  // the edits stay in the grid

@@ -8,7 +8,8 @@ class QTableWidget;
 class QPushButton;
 
 // The layout dialog: caption, visibility, width and order of the columns a layout offers. The
-// cost columns of a user without 查看成本价 are listed as not available and keep their setting.
+// cost columns of a user without 查看成本价 (known by their field, whatever their caption) are
+// listed as not available and keep their setting, caption included.
 class TFrmSetInterface : public TFrmBaseD {
     Q_OBJECT
 public:

@@ -40,11 +40,6 @@ ExportResult writeGrid(const TKZCustomDBGrid* grid, const ExportFormat& format,
     return format.write(GridCells(grid), path);
 }
 
-ExportResult writeDataSet(const DataSet* ds, const ExportFormat& format, const QString& path) {
-    const GridCells cells(ds);
-    return cells.active() ? format.write(cells, path) : ExportResult::failed(kNotActive);
-}
-
 QString exportGridToFile(TKZCustomDBGrid* grid, const ExportFormat& format,
                          const QString& fileName) {
     const GridCells cells(grid);

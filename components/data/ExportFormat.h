@@ -4,9 +4,6 @@
 
 class GridCells;
 class TKZCustomDBGrid;
-namespace data {
-class DataSet;
-}
 
 namespace data {
 
@@ -27,8 +24,9 @@ struct ExportResult {
     bool ok() const { return outcome == Written; }
 };
 
-// One file format of exported cells. A format reads what it writes through GridCells, so the
-// same format writes a grid as shown or a bare data set.
+// One file format of exported cells. A format reads what it writes through GridCells; the
+// exports of a grid hand it the grid's shown columns, for every format alike, so a field the
+// grid leaves out (a cost withheld from the user) is in no file.
 class ExportFormat {
 public:
     virtual ~ExportFormat() = default;
@@ -54,8 +52,6 @@ QString missingCells(const TKZCustomDBGrid* grid);
 // The grid's shown cells in the format; failed as missingCells says.
 ExportResult writeGrid(const TKZCustomDBGrid* grid, const ExportFormat& format,
                        const QString& path);
-// Every field of the data set in the format; "Dataset is not active" without open rows.
-ExportResult writeDataSet(const DataSet* ds, const ExportFormat& format, const QString& path);
 
 // What the list and report windows' exports do: nothing without open rows; the format's refusal
 // told; the file asked for through the save-file chooser unless given; the cells written, a

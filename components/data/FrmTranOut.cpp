@@ -60,8 +60,7 @@ const TranOutFormat kFormats[] = {
      }},
     {u"DBF      文件数据库格式", true,
      [](TFrmTranOut& w, TKZCustomDBGrid* grid, const QString& file) {
-         w.dbf->DataSet = grid ? grid->dataSource() : nullptr;
-         return written(data::writeDataSet(w.dbf->DataSet, *w.dbf, file));
+         return written(data::writeGrid(grid, *w.dbf, file));
      }},
 };
 

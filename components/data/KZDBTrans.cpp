@@ -33,8 +33,8 @@ void TKZDataSetToHTML::ExportGridToHTML(TKZCustomDBGrid* grid, const QString& fi
 
 // ---- DBF
 
-void TKZDataSetToDBF::ExportDataSetToDBF(const QString& fileName) {
-    raised(data::writeDataSet(DataSet.data(), *this, fileName));
+QString TKZDataSetToDBF::ExportGridToDBF(TKZCustomDBGrid* grid, const QString& fileName) {
+    return raised(data::writeGrid(grid, *this, fileName));
 }
 
 // ---- printer

@@ -50,15 +50,16 @@ public:
     QStringList htmlLines(TKZCustomDBGrid* grid) const;
 };
 
-// A whole data set, every field, as data::DbfFormat writes it.
+// The grid's rows as data::DbfFormat writes them: the columns the grid shows, as every other
+// format, never the fields behind them that the grid leaves out.
 class TKZDataSetToDBF : public QObject, public data::DbfFormat {
     Q_OBJECT
 public:
     explicit TKZDataSetToDBF(QObject* parent = nullptr) : QObject(parent) {}
 
-    QPointer<data::DataSet> DataSet;
-    // Throws TKZDBToTextError when there is no active data set or the file cannot be written.
-    void ExportDataSetToDBF(const QString& fileName);
+    // Throws TKZDBToTextError ("网格参数不存在", "Dataset is not active", a refusal or a write
+    // failure). Returns the file written.
+    QString ExportGridToDBF(TKZCustomDBGrid* grid, const QString& fileName);
 };
 
 // A data set's shown fields laid out on pages as data::PageFormat does.

@@ -188,9 +188,11 @@ TFrmFindBill::TFrmFindBill(const stock::BillKind& kind, QWidget* parent)
              {u"Name", u"", 180},
              {u"Sums", u"金额", 100}},
             caption);
-    // The bills moved at cost list no amount to a user who may not see costs.
-    if (TKZColumn* sums = DBGrid1->columnByFieldName(QStringLiteral("Sums")))
-        sums->setVisible(!WithheldFromUser(m_kind.detailTable, QStringLiteral("Sums")));
+    // The bills moved at cost list no amount to a user who may not see costs: the column is
+    // left out, not hidden, so that neither the grid's display settings nor an export bring it.
+    if (TKZColumn* sums = DBGrid1->columnByFieldName(QStringLiteral("Sums"));
+        sums && WithheldFromUser(m_kind.detailTable, QStringLiteral("Sums")))
+        DBGrid1->columns()->remove(sums->index());
     connect(BtGoods, &QPushButton::clicked, this, &TFrmFindBill::PickGoods);
     connect(EditGoods, &QLineEdit::textEdited, this, [this] { m_goodsCode.clear(); });
 }

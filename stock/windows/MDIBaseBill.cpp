@@ -623,7 +623,7 @@ void TMDIBaseBill::BuildPrintSql() {
         if (column.isEmpty())
             continue;
         QString caption = row.caption.isEmpty() ? column : row.caption;
-        const bool cost = !seesCosts && ShowsCost(DetailTable, row);
+        const bool cost = !seesCosts && ShowsCost(DetailTable, row.code);
         if (cost)
             withheld << caption;
         caption.replace(u'"', QStringLiteral("\"\""));

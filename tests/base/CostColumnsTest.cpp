@@ -1,6 +1,9 @@
 #include "base/CostColumns.h"
+#include "base/DataModules.h"
+#include "support/ProgramDir.h"
 
 #include <gtest/gtest.h>
+#include <QSqlQuery>
 
 namespace {
 
@@ -34,6 +37,9 @@ const CostCase kCases[] = {
     {u"GoodsOtherOut", u"TotalSum", u"总金额", true},
     {u"QryDetailGsM", u"Sums", u"金额", true},
     {u"MonGainStat", u"PaySum", u"支出合计", true},
+    {u"MonGainStat", u"OutSum", u"销售成本", true},
+    {u"QueryFirstStock", u"Price", u"成本价", true},
+    {u"QueryFirstStock", u"Sums", u"成本额", true},
     // The closed months' goods moved at cost and the totals holding them; beside them what
     // was bought, sold, paid and spent.
     {u"Monstat", u"OtherInSum", u"其他入库", true},
@@ -58,17 +64,48 @@ const CostCase kCases[] = {
 TEST(CostColumnsTest, TheColumnsAtCost) {
     for (const CostCase& c : kCases) {
         const QString table = QString::fromUtf16(c.table);
-        LayoutColumn col;
-        col.code = QString::fromUtf16(c.code);
-        col.caption = QString::fromUtf16(c.caption);
-        SCOPED_TRACE(QString(table + u'.' + col.code).toStdString());
-        EXPECT_EQ(ShowsCost(table, col), c.cost);
-        // What a print or footer decides by the field alone says the same, except for a
-        // caption naming a cost over a field that is none elsewhere.
-        if (!col.caption.contains(QStringLiteral("成本"))) {
-            EXPECT_EQ(ShowsCost(table, col.code), c.cost);
-        }
+        const QString code = QString::fromUtf16(c.code);
+        SCOPED_TRACE(
+            QString(table + u'.' + code + u' ' + QString::fromUtf16(c.caption)).toStdString());
+        EXPECT_EQ(ShowsCost(table, code), c.cost);
     }
+}
+
+// A caption is the users' to rename: the field decides. 销售成本 renamed 项目8 stays withheld; a
+// column renamed 成本 is not withheld for it.
+TEST(CostColumnsTest, TheFieldDecidesNeverTheCaption) {
+    const auto column = [](const char16_t* code, const char16_t* caption) {
+        LayoutColumn c;
+        c.code = QString::fromUtf16(code);
+        c.caption = QString::fromUtf16(caption);
+        return c;
+    };
+    const QList<LayoutColumn> renamed = {column(u"Months", u"月份"), column(u"OutSum", u"项目8"),
+                                         column(u"InSum", u"销售成本")};
+    QStringList shown;
+    for (const LayoutColumn& c :
+         ColumnsTheUserMaySee(QStringLiteral("MonGainStat"), renamed, false))
+        shown << c.code;
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Months"), QStringLiteral("InSum")}));
+}
+
+// Every column the shipped layouts caption as a cost, a gross profit or a profit is one by its
+// field, so that no caption is needed to withhold it.
+TEST(CostColumnsTest, EveryShippedCostCaptionIsACostByItsField) {
+    ProgramDir dir;
+    dir.openAccountSet(QStringLiteral("测试"));
+    QSqlQuery q = DMSystem().SysConn().exec(QStringLiteral(
+        "select TableCode, ColumnsCode, ColumnsName from TableStructure where ColumnsName like "
+        "'%成本%' or ColumnsName like '%毛利%' or ColumnsName like '%利润%'"));
+    int rows = 0;
+    while (q.next()) {
+        ++rows;
+        EXPECT_TRUE(ShowsCost(q.value(0).toString(), q.value(1).toString()))
+            << q.value(0).toString().toStdString() << '.' << q.value(1).toString().toStdString()
+            << ' ' << q.value(2).toString().toStdString();
+    }
+    EXPECT_GT(rows, 40);
+    DMSystem().Close();
 }
 
 TEST(CostColumnsTest, EachUserSeesWhatHisRightAllows) {

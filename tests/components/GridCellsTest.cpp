@@ -157,8 +157,7 @@ TEST(GridExports, EveryFileKindGivesTheLookedUpText) {
     EXPECT_TRUE(word.readAll().contains(office::RtfDocument::escaped(S(u"铅笔"))));
 
     TKZDataSetToDBF dbf;
-    dbf.DataSet = &l.ds;
-    dbf.ExportDataSetToDBF(dir.filePath(S(u"l.dbf")));
+    dbf.ExportGridToDBF(l.grid, dir.filePath(S(u"l.dbf")));
     office::DbfTable t;
     ASSERT_TRUE(office::readDbf(dir.filePath(S(u"l.dbf")), &t));
     ASSERT_EQ(t.rows.size(), 2);

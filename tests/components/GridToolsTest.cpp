@@ -19,6 +19,7 @@
 #include "platform/ui/MessageService.h"
 #include "platform/windows/DialogRunner.h"
 #include "platform/windows/PreviewDialog.h"
+#include "support/GridExport.h"
 #include "support/ReadBack.h"
 #include "tests/components/GridFixture.h"
 
@@ -655,6 +656,46 @@ TEST(GridExports, DbaseTableReadsBackInDbfdumpWithGbkText) {
     EXPECT_EQ(words(records[2]).mid(0, 4),
               (QStringList{S(u"B01"), S(u"笔记本"), S(u"2.0000"), S(u"30.0000")}))
         << why;
+}
+
+// Every format of 数据输出 writes the columns the grid shows, the dBase table too: a field behind
+// the grid without a column (a cost withheld from the user) and a hidden column are in no file.
+TEST(GridExports, EveryFormatWritesTheColumnsTheGridShowsAndNoOtherField) {
+    QTemporaryDir dir;
+    GridWindow w;
+    TKZDBGridColumns* cols = w.grid->columns();
+    cols->remove(3);                   // 金额
+    cols->item(5)->setVisible(false);  // 备注
+    const QStringList captions = {S(u"商品_编号"), S(u"商品_名称"), S(u"数量"), S(u"日期"),
+                                  S(u"已付")};
+    const QStringList fields = {S(u"GOODSID"), S(u"GOODSNAME"), S(u"QUANTITY"), S(u"DATES"),
+                                S(u"PAID")};
+    const struct {
+        TFrmTranOut::Format format;
+        const char* file;
+        const QStringList& columns;
+    } cases[] = {{TFrmTranOut::fmtTxt, "g.txt", captions},
+                 {TFrmTranOut::fmtHtml, "g.html", captions},
+                 {TFrmTranOut::fmtExcel, "g.xlsx", captions},
+                 {TFrmTranOut::fmtDbf, "g.dbf", fields}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString written = ExportThroughTitleMenu(w.dialogs, w.grid, c.format,
+                                                       dir.filePath(QString::fromLatin1(c.file)));
+        ASSERT_EQ(written, dir.filePath(QString::fromLatin1(c.file)));
+        EXPECT_EQ(ExportedColumns(written), c.columns);
+    }
+    // The Word table: five cells a row, neither caption left out.
+    const QString rtf =
+        ExportThroughTitleMenu(w.dialogs, w.grid, TFrmTranOut::fmtWord, dir.filePath(S(u"g.rtf")));
+    QFile f(rtf);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray doc = f.readAll();
+    EXPECT_EQ(doc.count("\\row"), 4);
+    EXPECT_EQ(doc.count("\\cell"), 4 * 5 + 4 * 5);
+    for (const char16_t* gone : {u"金额", u"备注"})
+        EXPECT_FALSE(doc.contains(office::RtfDocument::escaped(QString::fromUtf16(gone))));
+    EXPECT_TRUE(doc.contains(office::RtfDocument::escaped(S(u"已付"))));
 }
 
 TEST(GridExports, WindowNeedsAFileNameForFilesAndGreysItForOfficeFormats) {

@@ -8,6 +8,8 @@
 #include "base/CostColumns.h"
 #include "components/data/KZDBGridColumns.h"
 #include "components/data/KZFooterGrid.h"
+#include "forms/FrmSetInterface.h"
+#include "platform/windows/DialogRunner.h"
 #include "reports/MonthClosing.h"
 #include "reports/PeriodAnalysis.h"
 #include "reports/ReportQueries.h"
@@ -17,8 +19,10 @@
 #include "reports/windows/ReportRegistry.h"
 
 #include <QDateEdit>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
 
@@ -440,6 +444,85 @@ TEST_F(MonthReportsTest, AClerkSeesNoFigureBuiltFromCost) {
         for (const char* f : t.shown)
             EXPECT_TRUE(visible.contains(QString::fromLatin1(f), Qt::CaseInsensitive)) << f;
     }
+}
+
+// A clerk cannot bring a withheld column back through 界面设置 under another name: the row of
+// the cost of sales is "不可用" by its field, his keys neither rename it nor tick it, and the
+// layout the other users share keeps its caption and setting.
+TEST_F(MonthReportsTest, AClerkCannotRenameAWithheldColumnBackIntoView) {
+    february();
+    reports::MonthClosing closing(conn());
+    ASSERT_EQ(closing.close({2026, 1}, Login().StartDate, Login().SysDate), QString());
+    ASSERT_EQ(closing.close({2026, 2}, Login().StartDate, Login().SysDate), QString());
+    // The owner has left the cost of sales out of his view.
+    const db::Connection& sys = DMSystem().SysConn();
+    const QString outSum =
+        QStringLiteral(" where TableCode = 'MonGainStat' and ColumnsCode = 'OutSum'");
+    sys.exec(QStringLiteral("update TableStructure set IsVisible = 0") + outSum);
+    SetUserSeesCosts(false);
+    ui::ScriptedDialogs dialogs;
+    TFrmMonthTable w(reports::reportRow(QStringLiteral("FrmMonGainstat")));
+    w.show();
+    const auto shows = [&w](const QString& field) {
+        const TKZDBGridColumns* cols = w.DBGridEh1->columns();
+        for (int i = 0; i < cols->count(); ++i)
+            if (cols->item(i)->visible() &&
+                cols->item(i)->fieldName().compare(field, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(shows(QStringLiteral("InSum")));
+    // 界面控制, as the button's menu gives it, on the row of OutSum: typed keys, then 确定.
+    const auto layoutDialog = [&](std::function<void(QTableWidget*)> keys) {
+        dialogs.onNext([keys](QDialog* d) {
+            auto* set = dynamic_cast<TFrmSetInterface*>(d);
+            ASSERT_NE(set, nullptr);
+            QApplication::setActiveWindow(d);
+            QTableWidget* g = set->DBGrid1;
+            int row = -1;
+            const QList<LayoutColumn> rows = set->editedRows();
+            for (int r = 0; r < rows.size(); ++r)
+                if (rows[r].code == QStringLiteral("OutSum"))
+                    row = r;
+            ASSERT_GE(row, 0);
+            EXPECT_EQ(g->item(row, 1)->text(), QStringLiteral("不可用"));
+            g->setFocus();
+            g->setCurrentCell(row, 0);
+            keys(g);
+            Shot(d, QStringLiteral("layout-rename-clerk.png"));
+            QTest::mouseClick(set->BtOK, Qt::LeftButton);
+        });
+        for (QAction* a : w.PopupMenu1->actions())
+            if (a->text() == QStringLiteral("界面控制"))
+                a->trigger();
+        EXPECT_EQ(dialogs.pending(), 0);
+    };
+    const auto typed = [](QTableWidget* g) {
+        QWidget* editor = QApplication::focusWidget();
+        return editor ? editor : static_cast<QWidget*>(g);
+    };
+    // F2 on its caption, 项目8 typed, Tab to 选定否, Space.
+    layoutDialog([&typed](QTableWidget* g) {
+        QTest::keyClick(g, Qt::Key_F2);
+        QInputMethodEvent ime;  // Chinese comes through the input method
+        ime.setCommitString(QStringLiteral("项目8"));
+        QApplication::sendEvent(typed(g), &ime);
+        QTest::keyClick(typed(g), Qt::Key_Tab);
+        QTest::keyClick(g, Qt::Key_Space);
+    });
+    EXPECT_FALSE(shows(QStringLiteral("OutSum")));
+    // Again: its 选定否 cell, Space.
+    layoutDialog([](QTableWidget* g) {
+        EXPECT_EQ(g->currentItem()->text(), QStringLiteral("销售成本"));
+        QTest::keyClick(g, Qt::Key_Right);
+        QTest::keyClick(g, Qt::Key_Space);
+    });
+    EXPECT_FALSE(shows(QStringLiteral("OutSum")));
+    EXPECT_TRUE(shows(QStringLiteral("InSum")));
+    EXPECT_EQ(sys.scalar(QStringLiteral("select ColumnsName || '/' || IsVisible "
+                                        "from TableStructure") +
+                         outSum),
+              QStringLiteral("销售成本/0"));
 }
 
 // The stock value line opens the stock summary over its own period only: every goods item of

@@ -2,6 +2,7 @@
 #include "tests/reports/windows/ReportOutput.h"
 
 #include "base/BillViewers.h"
+#include "base/CostColumns.h"
 #include "components/data/KZFooterGrid.h"
 #include "forms/FrmFindCode.h"
 #include "platform/text/Round.h"
@@ -14,6 +15,7 @@
 #include "reports/windows/FrmStockTotal.h"
 #include "reports/windows/GridReport.h"
 #include "reports/windows/ReportRegistry.h"
+#include "support/GridExport.h"
 #include "support/OpenedBills.h"
 
 #include <QApplication>
@@ -52,6 +54,14 @@ const QList<Move> kMoves = {
     {"2026-01-31", "G1", "K1", 2, 6.5, 0, 0, "QJ260131001"},
     {"2026-02-03", "G1", "K1", 0, 0, 3, 9.2, "XS260203001"},
     {"2026-02-05", "G3", "K1", 8, 4, 0, 0, "JH260205001"},
+};
+
+// The user logged in holds no 查看成本价 while it lives.
+struct ClerkWithoutCosts {
+    ClerkWithoutCosts() { SetUserSeesCosts(false); }
+    ~ClerkWithoutCosts() { SetUserSeesCosts(true); }
+    ClerkWithoutCosts(const ClerkWithoutCosts&) = delete;
+    ClerkWithoutCosts& operator=(const ClerkWithoutCosts&) = delete;
 };
 
 struct Figures {
@@ -591,6 +601,36 @@ TEST_F(StockReportsTest, StockFiguresKeepTheirDecimalsAfterAnEmptyQuery) {
         w->grab().save(qEnvironmentVariable("JXC_SHOTS") + QStringLiteral("/stock-decimals.png"));
 }
 
+// A clerk without 查看成本价: 实时库存明细 → 数据输出 writes in no format the cost price and value
+// that stand behind the grid.
+TEST_F(StockReportsTest, AClerksExportsOfTheStockListHoldNoCost) {
+    const ClerkWithoutCosts clerk;
+    TFrmStock* w = openStockAbove({}, QStringLiteral("0"));
+    ASSERT_NE(w, nullptr);
+    ASSERT_GT(w->Data().recordCount(), 0);
+    for (const char* behind : {"CostPrice", "CostSum"})
+        ASSERT_GE(w->Data().fieldIndex(QString::fromLatin1(behind)), 0) << behind;
+    QTemporaryDir dir;
+    const struct {
+        TFrmTranOut::Format format;
+        const char* file;
+        const char* goods;  // the goods code's column as the file names it
+    } formats[] = {{TFrmTranOut::fmtDbf, "stock.dbf", "GOODSID"},
+                   {TFrmTranOut::fmtTxt, "stock.txt", "商品编码"},
+                   {TFrmTranOut::fmtHtml, "stock.html", "商品编码"},
+                   {TFrmTranOut::fmtExcel, "stock.xlsx", "商品编码"}};
+    for (const auto& f : formats) {
+        SCOPED_TRACE(f.file);
+        const QStringList columns = ExportedColumns(ExportThroughTitleMenu(
+            dialogs, w->DBGridEh1, f.format, dir.filePath(QString::fromLatin1(f.file))));
+        const std::string all = columns.join(u',').toStdString();
+        EXPECT_TRUE(columns.contains(QString::fromUtf8(f.goods))) << all;
+        for (const QString& c : columns)
+            EXPECT_FALSE(c.startsWith(QStringLiteral("COST")) || c.contains(QStringLiteral("成本")))
+                << all;
+    }
+}
+
 TEST_F(StockReportsTest, GoodsSummaryAndStorageTotals) {
     dialogs.onNext([](QDialog* d) {
         auto* c = dynamic_cast<TFrmStockCond*>(d);
@@ -756,6 +796,30 @@ TEST_F(StockBillListsTest, EachListShowsThePeriodsLinesAndOpensTheBill) {
     TMDIBaseQuery* check = topLevelReport("FrmcheckGoods");
     EXPECT_EQ(check->DBGridEh1->footerText(column(check->DBGridEh1, QStringLiteral("Quantity2"))),
               QStringLiteral("13.00"));
+}
+
+// A clerk's lists of the bills moved at cost: 数据输出 → DBF holds neither the price nor the
+// amount that the grid leaves out.
+TEST_F(StockBillListsTest, AClerksDbaseExportOfAListHoldsNoCost) {
+    const ClerkWithoutCosts clerk;
+    QTemporaryDir dir;
+    for (const char* module :
+         {"FrmMoveGoods", "FrmOtherOutGoods", "FrmOtherInGoods", "FrmcheckGoods"}) {
+        SCOPED_TRACE(module);
+        january();
+        ASSERT_TRUE(reports::openReport(QString::fromLatin1(module), nullptr));
+        TMDIBaseQuery* w = topLevelReport(module);
+        ASSERT_NE(w, nullptr);
+        ASSERT_GT(w->Data().recordCount(), 0);
+        ASSERT_GE(w->Data().fieldIndex(QStringLiteral("Sums")), 0);  // behind the grid
+        const QStringList fields = ExportedColumns(
+            ExportThroughTitleMenu(dialogs, w->DBGridEh1, TFrmTranOut::fmtDbf,
+                                   dir.filePath(QString::fromLatin1(module) + u".dbf")));
+        EXPECT_TRUE(fields.contains(QStringLiteral("BILLNO"))) << fields.join(u',').toStdString();
+        for (const char* cost : {"PRICE", "SUMS", "COSTPRICE", "COSTSUM"})
+            EXPECT_FALSE(fields.contains(QString::fromLatin1(cost))) << cost;
+        w->close();
+    }
 }
 
 TEST_F(StockBillListsTest, ConditionsOfTheLists) {

@@ -11,6 +11,7 @@
 #include "stock/windows/FrmBillOut.h"
 #include "stock/windows/FrmFindBill.h"
 #include "stock/windows/FrmStockBills.h"
+#include "support/GridExport.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -125,6 +126,18 @@ TEST_F(CostRightTest, WithoutTheRightNoStockBillShowsItsCostAnywhere) {
             EXPECT_EQ(columnShown(*w, "Price"), sees);
             EXPECT_EQ(columnShown(*w, "Sums"), sees);
             EXPECT_TRUE(columnShown(*w, "Quantity"));
+            // 数据输出 → DBF writes the lines as the grid shows them: the clerk's file holds no
+            // price or amount at cost, and nobody's the cost price behind the grid.
+            const QString suffix = sees ? QStringLiteral("-1.dbf") : QStringLiteral("-2.dbf");
+            const QStringList lineFields =
+                ExportedColumns(ExportThroughTitleMenu(m_dialogs, w->DBGrid1, TFrmTranOut::fmtDbf,
+                                                       dir.filePath(w->ModuleCode() + suffix)));
+            EXPECT_TRUE(lineFields.contains(QStringLiteral("QUANTITY")))
+                << lineFields.join(u',').toStdString();
+            EXPECT_EQ(lineFields.contains(QStringLiteral("PRICE")), sees);
+            EXPECT_EQ(lineFields.contains(QStringLiteral("SUMS")), sees);
+            for (const char* behind : {"COSTPRICE", "COSTSUM"})
+                EXPECT_FALSE(lineFields.contains(QString::fromLatin1(behind))) << behind;
             // The footer's amount (金额合计, the stock-take's 盈亏金额) goes with the column.
             EXPECT_EQ(w->EditSums->isVisible(), sees);
             EXPECT_EQ(w->EditSums->text().isEmpty(), !sees);
@@ -132,11 +145,19 @@ TEST_F(CostRightTest, WithoutTheRightNoStockBillShowsItsCostAnywhere) {
             ASSERT_NE(label, nullptr);
             EXPECT_EQ(label->isVisible(), sees);
             shot(w.get(), QString::fromLatin1(c.name) + (sees ? u"-owner" : u"-clerk"));
-            // 查单 lists the bills with their amounts.
-            next<TFrmFindBill>([sees](TFrmFindBill& f) {
+            // 查单 lists the bills with their amounts; for the clerk the list has no amount
+            // column to show, whatever its display settings, nor to export.
+            next<TFrmFindBill>([&](TFrmFindBill& f) {
+                ASSERT_GT(f.Bills.recordCount(), 0);
                 const TKZColumn* sums = f.DBGrid1->columnByFieldName(QStringLiteral("Sums"));
-                ASSERT_NE(sums, nullptr);
-                EXPECT_EQ(sums->visible(), sees);
+                EXPECT_EQ(sums != nullptr, sees);
+                EXPECT_EQ(sums && sums->visible(), sees);
+                const QStringList listed = ExportedColumns(
+                    ExportThroughTitleMenu(m_dialogs, f.DBGrid1, TFrmTranOut::fmtDbf,
+                                           dir.filePath(u"list-" + w->ModuleCode() + suffix)));
+                EXPECT_TRUE(listed.contains(QStringLiteral("BILLNO")))
+                    << listed.join(u',').toStdString();
+                EXPECT_EQ(listed.contains(QStringLiteral("SUMS")), sees);
                 f.reject();
             });
             alt(w.get(), Qt::Key_F);
@@ -264,6 +285,9 @@ TEST_F(CostRightTest, TheLayoutDialogOffersTheClerkNoCostColumn) {
                 const bool offered = vis->flags().testFlag(Qt::ItemIsUserCheckable) &&
                                      vis->flags().testFlag(Qt::ItemIsEnabled);
                 EXPECT_EQ(offered, !cost || sees) << caption.toStdString();
+                // Nor is its caption his to rename.
+                EXPECT_EQ(g->item(r, 0)->flags().testFlag(Qt::ItemIsEditable), !cost || sees)
+                    << caption.toStdString();
                 if (cost && !sees) {
                     EXPECT_EQ(vis->text(), QStringLiteral("不可用"));
                     EXPECT_FALSE(vis->toolTip().isEmpty());
