@@ -44,7 +44,7 @@ TEST_F(FinalBillsTest, StockTakeMovesTheDifferenceAtTheStorageAverage) {
     EXPECT_DOUBLE_EQ(l.number(QStringLiteral("Quantity")), -2);
     EXPECT_DOUBLE_EQ(l.number(QStringLiteral("Price")), 2.5);
     EXPECT_DOUBLE_EQ(l.number(QStringLiteral("Sums")), -5);
-    countLine(bill, QStringLiteral("G1"), 10);  // counted as booked: stored, not posted
+    countLine(bill, QStringLiteral("G2"), 0);  // counted as booked: stored, not posted
     ASSERT_TRUE(isDone(bill.save()));
     EXPECT_EQ(bill.billNo(), QStringLiteral("PD260105001"));
     EXPECT_EQ(count(QStringLiteral("DetailGsC")), 2);
@@ -108,6 +108,43 @@ TEST_F(FinalBillsTest, StockTakeLossOnTheBillIsTheLossInTheBooks) {
     EXPECT_DOUBLE_EQ(g.value(QStringLiteral("InSum")).toDouble(), -7.64);
     EXPECT_DOUBLE_EQ(stock(QStringLiteral("G2"), QStringLiteral("K1")).costSum, 527.36);
     expectBooksBalance("loss");
+}
+
+TEST_F(FinalBillsTest, AGoodsItemIsCountedInOneLine) {
+    // Each line is taken against the whole book: 10 worth 25.00 counted 3 and 4 in two lines
+    // would leave −3. The second line is refused naming the first; nothing is written.
+    StockTakeBill bill;
+    start(bill);
+    countLine(bill, QStringLiteral("G1"), 3);
+    countLine(bill, QStringLiteral("G2"), 0);
+    countLine(bill, QStringLiteral("g1"), 4);
+    EXPECT_EQ(refusal(bill.save()),
+              QStringLiteral("第3行的商品 g1 螺丝 已在第1行盘点,一种商品只盘点一行,"
+                             "请把数量合在第1行!"));
+    EXPECT_EQ(count(QStringLiteral("GoodsCheck")), 0);
+    EXPECT_EQ(count(QStringLiteral("GsInOutDlt")), 0);
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).quantity, 10);
+    // Counted together in the first line: the shelf holds 7, the loss is 3 at 2.50.
+    setLineValue(bill, 0, QStringLiteral("Quantity2"), 7);
+    bill.lines().moveTo(2);
+    bill.lines().remove();
+    ASSERT_TRUE(isDone(bill.save()));
+    const Stock s = stock(QStringLiteral("G1"), QStringLiteral("K1"));
+    EXPECT_DOUBLE_EQ(s.quantity, 7);
+    EXPECT_DOUBLE_EQ(s.costSum, 17.5);
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("select TotalSum from GoodsCheck")), -7.5);
+    expectBooksBalance("one line");
+
+    // The batch fill leaves out goods already in the bill.
+    setOpeningStock(QStringLiteral("G3"), QStringLiteral("K1"), 2, 1, 2);
+    start(bill);
+    countLine(bill, QStringLiteral("G1"), 5);
+    StockCheckCondition all;
+    all.storageCode = QStringLiteral("K1");
+    ASSERT_TRUE(bill.fillFromStock(all));
+    EXPECT_EQ(lineValues(bill, QStringLiteral("GoodsId")), QStringLiteral("G1,G3"));
+    EXPECT_EQ(lineValues(bill, QStringLiteral("Quantity2")), QStringLiteral("5,2"));
+    EXPECT_TRUE(isDone(bill.save()));
 }
 
 TEST_F(FinalBillsTest, StockTakeRefusals) {

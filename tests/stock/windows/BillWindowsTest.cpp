@@ -1353,6 +1353,77 @@ TEST_F(BillWindowTest, StockTakeFilledFromTheStorageCountedAndSaved) {
     expectBooksBalance("stock-take window");
 }
 
+TEST_F(BillWindowTest, AStockTakeCountsAGoodsItemInOneLineAndAsksWhenItsBookMoved) {
+    setOpeningStock(QStringLiteral("G1"), QStringLiteral("K1"), 10, 2, 20);
+    TFrmBillCheck w;
+    show(&w);
+    alt(&w, Qt::Key_A);
+    enter(w.EditStorage, QStringLiteral("K1"));
+    w.DBGrid1->setFocus();
+    // G1 counted 3, then again 4 in a second line: the save names the first.
+    for (const char* counted : {"3", "4"}) {
+        cell(w.DBGrid1, QStringLiteral("G1"));
+        ASSERT_EQ(column(w.DBGrid1), QStringLiteral("Quantity2"));
+        cell(w.DBGrid1, QString::fromLatin1(counted));
+    }
+    m_messages.clear();
+    alt(&w, Qt::Key_S);
+    EXPECT_EQ(m_messages.texts(),
+              QStringList{QStringLiteral("第2行的商品 G1 螺丝 已在第1行盘点,一种商品只盘点一行,"
+                                         "请把数量合在第1行!")});
+    EXPECT_EQ(w.BillState(), bill::State::Add);
+    EXPECT_EQ(count(QStringLiteral("GoodsCheck")), 0);
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).quantity, 10);
+
+    // The second line gone and the first counted 7; another window sells 2 before the save.
+    w.StockTake().lines().moveTo(1);
+    w.StockTake().lines().remove();
+    w.StockTake().lines().moveTo(0);
+    w.DBGrid1->setSelectedIndex(w.DBGrid1->columnByFieldName(QStringLiteral("Quantity2"))->index());
+    w.DBGrid1->setFocus();
+    cell(w.DBGrid1, QStringLiteral("7"));
+    ASSERT_EQ(lineValues(w.StockTake(), QStringLiteral("Quantity")), QStringLiteral("-3,"));
+    {
+        stock::SalesBill sale;
+        startSale(sale);
+        addLine(sale, QStringLiteral("G1"), 2, 5);
+        ASSERT_TRUE(isDone(sale.save()));
+    }
+    // The save asks, naming the line and both books; 否 goes back to the bill showing them.
+    const QString asked = QStringLiteral(
+        "录入后其他单据已使帐面数量变动:\n第1行 螺丝: 帐面数量 10.00 已变为 "
+        "8.00,盘点数量 7.00 的盈亏由 -3.00 变为 -1.00\n盘点数量是现在货架上的"
+        "数量吗?是: 按现在的帐面数量保存;否: 返回单据,各行显示现在的帐面数量。");
+    m_messages.clear();
+    m_messages.answer(ui::noText());
+    alt(&w, Qt::Key_S);
+    EXPECT_EQ(m_messages.texts(), QStringList{asked});
+    EXPECT_EQ(w.BillState(), bill::State::Add);
+    EXPECT_EQ(count(QStringLiteral("GoodsCheck")), 0);
+    EXPECT_EQ(lineValues(w.StockTake(), QStringLiteral("Quantity1")), QStringLiteral("8"));
+    EXPECT_EQ(lineValues(w.StockTake(), QStringLiteral("Quantity")), QStringLiteral("-1"));
+    EXPECT_EQ(w.EditBook->text(), QStringLiteral("8.00"));
+    EXPECT_EQ(w.EditQuantity->text(), QStringLiteral("-1.00"));
+    shot(&w, QStringLiteral("stocktake-book-moved"));
+
+    // Sold again: 是 saves against the book as it stands.
+    {
+        stock::SalesBill sale;
+        startSale(sale);
+        addLine(sale, QStringLiteral("G1"), 1, 5);
+        ASSERT_TRUE(isDone(sale.save()));
+    }
+    m_messages.clear();
+    m_messages.answer(ui::yesText());
+    alt(&w, Qt::Key_S);
+    ASSERT_EQ(m_messages.texts().size(), 1);
+    EXPECT_TRUE(m_messages.texts()[0].contains(QStringLiteral(
+        "第1行 螺丝: 帐面数量 8.00 已变为 7.00,盘点数量 7.00 的盈亏由 -1.00 变为 0.00")));
+    EXPECT_EQ(w.EditNo->text(), QStringLiteral("PD260105001"));
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).quantity, 7);
+    expectBooksBalance("stock-take asked");
+}
+
 TEST_F(BillWindowTest, OtherBillsAndRepricingSavedByKeys) {
     setOpeningStock(QStringLiteral("G1"), QStringLiteral("K1"), 10, 2, 20);
     {
