@@ -6,8 +6,6 @@
 #include "platform/text/Round.h"
 #include "stock/GoodsStockTable.h"
 
-#include <QHash>
-#include <QSet>
 #include <QSqlQuery>
 
 namespace stock {
@@ -70,7 +68,7 @@ Outcome StockTakeBill::fillFromStock(const StockCheckCondition& c) {
         l.last();
         l.remove();
     }
-    // A goods item already in the bill keeps its line: it is counted in one.
+    // A goods item already in the bill is counted there: a filled line would count its book again.
     QSet<QString> entered;
     for (int r = 0; r < l.recordCount(); ++r)
         entered.insert(l.valueAt(r, columns[0]).toString().toCaseFolded());
@@ -96,11 +94,27 @@ std::pair<double, double> StockTakeBill::bookOf(const QString& goodsId) const {
     return row ? std::pair(row->quantity, row->costPrice) : std::pair(0.0, 0.0);
 }
 
+bool StockTakeBill::countedAbove(int row) const {
+    const data::DataSet& l = lines();
+    const int goods = l.fieldIndex(QStringLiteral("GoodsId"));
+    const QString id = l.valueAt(row, goods).toString();
+    for (int r = 0; r < row; ++r)
+        if (l.valueAt(r, goods).toString().compare(id, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+double StockTakeBill::lineBook(int row, double stockQuantity) const {
+    return countedAbove(row) ? 0.0 : stockQuantity;
+}
+
 void StockTakeBill::afterGoodsChosen() {
     // Book quantity and cost price as the storage holds them now; nothing counted differs yet.
+    // A goods item counted in a line above has its book there: this line adds to that count.
     const auto [quantity, price] = bookOf(lineText("GoodsId"));
-    setLine("Quantity1", quantity);
-    setLine("Quantity2", quantity);
+    const double book = lineBook(lines().currentRow(), quantity);
+    setLine("Quantity1", book);
+    setLine("Quantity2", book);
     setLine("Quantity", 0.0);
     setLine("Price", price);
     setLine("Sums", 0.0);
@@ -119,7 +133,7 @@ QString StockTakeBill::movedBooks() const {
         for (int r = 0; r < l.recordCount(); ++r) {
             if (l.valueAt(r, goods).toString().isEmpty() || l.valueAt(r, counted).isNull())
                 continue;
-            const double book = bookOf(l.valueAt(r, goods).toString()).first;
+            const double book = lineBook(r, bookOf(l.valueAt(r, goods).toString()).first);
             const double was = l.valueAt(r, shown).toDouble();
             if (sameAt(book, was, 4))
                 continue;
@@ -159,7 +173,7 @@ void StockTakeBill::showCurrentBooks() {
             continue;
         const auto [quantity, price] = bookOf(lineText("GoodsId"));
         l.edit();
-        setLine("Quantity1", quantity);
+        setLine("Quantity1", lineBook(r, quantity));
         setLine("Price", price);
         recomputeLine();
         l.post();
@@ -188,30 +202,12 @@ Outcome StockTakeBill::checkSave() {
         return Outcome::refused(QStringLiteral("请输入盘点仓,否则不能保存!"));
     if (lines().isEmpty())
         return Outcome::refused(QStringLiteral("请输入业务明细数据,否则不能保存!"));
-    // Each line is taken against the whole book: a goods item in two lines would be counted
-    // twice over the same shelf.
-    const data::DataSet& l = lines();
-    const int goods = l.fieldIndex(QStringLiteral("GoodsId"));
-    QHash<QString, int> first;
-    for (int r = 0; r < l.recordCount(); ++r) {
-        const QString id = l.valueAt(r, goods).toString();
-        const auto at = first.constFind(id.toCaseFolded());
-        if (at == first.cend()) {
-            first.insert(id.toCaseFolded(), r);
-            continue;
-        }
-        return Outcome::refused(
-            QStringLiteral("第%1行的商品 %2 %3 已在第%4行盘点,一种商品只盘点一行,"
-                           "请把数量合在第%4行!")
-                .arg(r + 1)
-                .arg(id, l.valueAt(r, QStringLiteral("GoodsName")).toString())
-                .arg(*at + 1));
-    }
-    // A stock-take sets the stock: no stock test.
+    // A stock-take sets the stock: no line or stock test.
     return Outcome::done();
 }
 
 void StockTakeBill::writeMaster(const QString&, bool) {
+    m_booked.clear();
     MasterValues& master = masterValues();
     master[QStringLiteral("Dates")] = text::dateText(header.date);
     master[QStringLiteral("Operator")] = Login().UseName;
@@ -224,11 +220,14 @@ void StockTakeBill::postLine(int index) {
     setLine("ItemIndex", index);
     const QString goods = lineText("GoodsId");
     // The count is what the shelf holds now: the difference is taken against the book as it
-    // stands at the save (another PC may have moved it since the line showed it).
+    // stands at the save (another PC may have moved it since the line showed it). The lines of
+    // one goods item count together: the first takes the whole book, the others add theirs.
+    const bool booked = m_booked.contains(goods.toCaseFolded());
+    m_booked.insert(goods.toCaseFolded());
     if (!lines().value(QStringLiteral("Quantity2")).isNull()) {
         const auto row =
             GoodsStockTable(conn(), QStringLiteral("GoodsStock")).find(goods, header.storageCode);
-        const double book = R(row ? row->quantity : 0.0, 4);
+        const double book = booked ? 0.0 : R(row ? row->quantity : 0.0, 4);
         setLine("Quantity1", book);
         setLine("Quantity", R(lineNumber("Quantity2") - book, 4));
         if (row)

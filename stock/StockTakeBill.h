@@ -4,6 +4,7 @@
 #include "stock/StockBill.h"
 
 #include <QDate>
+#include <QSet>
 #include <optional>
 #include <utility>
 
@@ -27,9 +28,10 @@ struct StockCheckCondition {
 };
 
 // A count of goods in one storage: each line holds the book quantity (Quantity1), the counted
-// quantity (Quantity2) and the difference (Quantity), valued at the storage's cost price. A goods
-// item is counted in one line. Saving moves each non-zero difference into the storage at its
-// average cost and writes a ledger row 调整库存. A saved stock-take is final.
+// quantity (Quantity2) and the difference (Quantity), valued at the storage's cost price. The
+// lines of one goods item count together: the first holds the book, the others book 0. Saving
+// moves each non-zero difference into the storage at its average cost and writes a ledger row
+// 调整库存. A saved stock-take is final.
 class StockTakeBill : public StockBill {
 public:
     StockTakeBill();
@@ -69,6 +71,12 @@ private:
     // The book of a goods item in the storage now: quantity and cost price (0 and 0 without a
     // stock row).
     std::pair<double, double> bookOf(const QString& goodsId) const;
+    // A line above row holds the same goods item.
+    bool countedAbove(int row) const;
+    // The book a line shows: the stock's quantity on the item's first line, 0 on the others.
+    double lineBook(int row, double stockQuantity) const;
+    // The goods items (case folded) whose first line this save has posted.
+    QSet<QString> m_booked;
 };
 
 }  // namespace stock

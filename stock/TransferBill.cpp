@@ -72,9 +72,11 @@ void TransferBill::writeMaster(const QString&, bool) {
     master[QStringLiteral("TotalSum")] = amountTotal();
 }
 
-void TransferBill::linesPosted(MasterValues&) {
+void TransferBill::linesPosted(MasterValues& master) {
     // What the stored lines showed served this save's lines only.
     m_storedIn.clear();
+    // A line at the default took the cost price at the save, with its amount.
+    master[QStringLiteral("TotalSum")] = amountTotal();
 }
 
 void TransferBill::postLine(int index) {
@@ -90,6 +92,8 @@ void TransferBill::postLine(int index) {
         setLine("Price", defaultPrice(goods));
         recomputeLine();
     }
+    // Saved, the price is the line's own: shown again or edited, it is not the default's.
+    setLine("GivenPrice", QVariant());
     const double price = lineNumber("Price");
     const double sums = lineNumber("Sums");
 

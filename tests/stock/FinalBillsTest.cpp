@@ -110,41 +110,39 @@ TEST_F(FinalBillsTest, StockTakeLossOnTheBillIsTheLossInTheBooks) {
     expectBooksBalance("loss");
 }
 
-TEST_F(FinalBillsTest, AGoodsItemIsCountedInOneLine) {
-    // Each line is taken against the whole book: 10 worth 25.00 counted 3 and 4 in two lines
-    // would leave −3. The second line is refused naming the first; nothing is written.
+TEST_F(FinalBillsTest, TheLinesOfOneGoodsItemCountTogether) {
+    // 10 worth 20.00 counted 3 and 4 in two lines: the shelf holds 7, the first line takes the
+    // whole book and the second adds its count (each against the whole book left -3).
+    setOpeningStock(QStringLiteral("G3"), QStringLiteral("K1"), 10, 2, 20);
     StockTakeBill bill;
     start(bill);
-    countLine(bill, QStringLiteral("G1"), 3);
+    countLine(bill, QStringLiteral("G3"), 3);
     countLine(bill, QStringLiteral("G2"), 0);
-    countLine(bill, QStringLiteral("g1"), 4);
-    EXPECT_EQ(refusal(bill.save()),
-              QStringLiteral("第3行的商品 g1 螺丝 已在第1行盘点,一种商品只盘点一行,"
-                             "请把数量合在第1行!"));
-    EXPECT_EQ(count(QStringLiteral("GoodsCheck")), 0);
-    EXPECT_EQ(count(QStringLiteral("GsInOutDlt")), 0);
-    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).quantity, 10);
-    // Counted together in the first line: the shelf holds 7, the loss is 3 at 2.50.
-    setLineValue(bill, 0, QStringLiteral("Quantity2"), 7);
-    bill.lines().moveTo(2);
-    bill.lines().remove();
+    countLine(bill, QStringLiteral("g3"), 4);
+    // The later line shows book 0: its count adds to the first.
+    EXPECT_EQ(lineValues(bill, QStringLiteral("Quantity1")), QStringLiteral("10,0,0"));
+    EXPECT_EQ(lineValues(bill, QStringLiteral("Quantity")), QStringLiteral("-7,0,4"));
     ASSERT_TRUE(isDone(bill.save()));
-    const Stock s = stock(QStringLiteral("G1"), QStringLiteral("K1"));
+    const Stock s = stock(QStringLiteral("G3"), QStringLiteral("K1"));
     EXPECT_DOUBLE_EQ(s.quantity, 7);
-    EXPECT_DOUBLE_EQ(s.costSum, 17.5);
-    EXPECT_DOUBLE_EQ(number(QStringLiteral("select TotalSum from GoodsCheck")), -7.5);
-    expectBooksBalance("one line");
+    EXPECT_DOUBLE_EQ(s.costSum, 14);
+    EXPECT_EQ(lineValues(bill, QStringLiteral("Quantity")), QStringLiteral("-7,0,4"));
+    EXPECT_EQ(lineValues(bill, QStringLiteral("Sums")), QStringLiteral("-14,0,8"));
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("select TotalSum from GoodsCheck")), -6);
+    expectBooksBalance("together");
 
-    // The batch fill leaves out goods already in the bill.
-    setOpeningStock(QStringLiteral("G3"), QStringLiteral("K1"), 2, 1, 2);
+    // The batch fill leaves out goods already in the bill: a filled line would count their
+    // book again.
     start(bill);
-    countLine(bill, QStringLiteral("G1"), 5);
+    countLine(bill, QStringLiteral("G3"), 5);
     StockCheckCondition all;
     all.storageCode = QStringLiteral("K1");
     ASSERT_TRUE(bill.fillFromStock(all));
-    EXPECT_EQ(lineValues(bill, QStringLiteral("GoodsId")), QStringLiteral("G1,G3"));
-    EXPECT_EQ(lineValues(bill, QStringLiteral("Quantity2")), QStringLiteral("5,2"));
-    EXPECT_TRUE(isDone(bill.save()));
+    EXPECT_EQ(lineValues(bill, QStringLiteral("GoodsId")), QStringLiteral("G3,G1"));
+    EXPECT_EQ(lineValues(bill, QStringLiteral("Quantity2")), QStringLiteral("5,10"));
+    ASSERT_TRUE(isDone(bill.save()));
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G3"), QStringLiteral("K1")).quantity, 5);
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).quantity, 10);
 }
 
 TEST_F(FinalBillsTest, StockTakeRefusals) {

@@ -272,6 +272,10 @@ TEST_F(StockValueTest, ATransferLineLeftAtItsPriceTakesTheCostPriceAsItStandsAtT
         EXPECT_DOUBLE_EQ(transferIn(b.billNo()), c.in) << what;
         EXPECT_DOUBLE_EQ(l.number(QStringLiteral("Price")), c.price) << what;
         EXPECT_DOUBLE_EQ(l.number(QStringLiteral("Sums")), 5 * c.price) << what;
+        EXPECT_DOUBLE_EQ(
+            number(QStringLiteral("select TotalSum from GoodsMove where BillNo = ?"), {b.billNo()}),
+            5 * c.price)
+            << what;
         expectStock(QStringLiteral("K1"), 15, 45, 3, what);
         expectStock(QStringLiteral("K2"), 5, c.in, c.in / 5, what);
     }
