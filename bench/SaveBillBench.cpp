@@ -126,9 +126,11 @@ void fill(stock::StockBill& bill, const QList<Line>& lines) {
 // What a correct save of the same bill must do, written through SQLite's C interface: read the
 // day's greatest bill and payment numbers, write the master and its lines, the payment bill and
 // its line, the cash journal row and the account balance, and per line read the stock row, write
-// it back with the moving average, add the ledger row and remember the price (the partner's price
-// and the goods item's last price). One transaction, statements prepared once, UTF-8 texts, no
-// checks and nothing read back for a screen.
+// it back with the moving average, add the ledger row (the first of a stock with what the stock
+// was before) and remember the price (the partner's price and the goods item's last price); a
+// purchase into a stock that was short values it once more at the end (the stock row written
+// again and a 成本调价 row where its value changes). One transaction, statements prepared once,
+// UTF-8 texts, no checks and nothing read back for a screen.
 class PlainInserts {
 public:
     PlainInserts(sqlite3* db, bool purchase) : m_db(db), m_purchase(purchase) {
@@ -154,14 +156,22 @@ public:
         m_ledger =
             prepare("insert into GsInOutDlt (Dates, BillNo, OpType, GoodsId, StorageNo, " + side +
                     "Qty, " + side + "Price, " + side + "CostSum, Brief, ItemIndex, " + side +
-                    "Sum) values (?, ?, ?, ?, 'K01', ?, ?, ?, ?, ?, ?)");
+                    "Sum, QtyBefore, CostSumBefore, CostPriceBefore) values (?, ?, ?, ?, 'K01', ?, "
+                    "?, ?, ?, ?, ?, ?, ?, ?)");
+        m_revalued = prepare(
+            "insert into GsInOutDlt (Dates, BillNo, OpType, GoodsId, StorageNo, InQty, InPrice, "
+            "InCostSum, Brief, ItemIndex, InSum) values (?, ?, '成本调价', ?, 'K01', 0, 0, ?, ?, "
+            "?, "
+            "0)");
         m_stockRow = prepare(
-            "select Id, Quantity, CostSum from GoodsStock where GoodsId = ? and StorageNo = 'K01'");
+            "select Id, Quantity, CostSum, CostPrice from GoodsStock where GoodsId = ? and "
+            "StorageNo = 'K01'");
         m_stockInsert = prepare(
             "insert into GoodsStock (GoodsId, StorageNo, Quantity, CostPrice, CostSum) values (?, "
             "'K01', 0, 0, 0)");
         m_stock =
             prepare("update GoodsStock set Quantity = ?, CostPrice = ?, CostSum = ? where Id = ?");
+        m_revalue = prepare("update GoodsStock set CostPrice = ?, CostSum = ? where Id = ?");
         m_price = prepare("insert into " + partner + "Price (GoodsId, " + partner +
                           ", Price, Rebate) values (?, ?, ?, 0) on conflict (GoodsId, " + partner +
                           ") do update set Price = excluded.Price, Rebate = excluded.Rebate");
@@ -182,7 +192,8 @@ public:
             sqlite3_finalize(s);
     }
 
-    void save(const QList<Line>& lines, const QDate& businessDate) {
+    // Returns the bill's number.
+    std::string save(const QList<Line>& lines, const QDate& businessDate) {
         const std::string date = "2026-01-05";
         const std::string day = businessDate.toString(QStringLiteral("yyMMdd")).toStdString();
         exec(m_begin);
@@ -193,6 +204,17 @@ public:
         const double sign = m_purchase ? 1 : -1;
         double total = 0;
         int index = 0;
+        // Each stock the bill moves, as it was before the bill and as the lines leave it.
+        struct Moved {
+            sqlite3_int64 id = 0;
+            double quantity = 0, costSum = 0, costPrice = 0;
+            double nowQuantity = 0, nowSum = 0, nowPrice = 0;
+            int lastItem = 0;
+            // The line that brought a short stock above zero: its unit cost, and what it left.
+            bool crossed = false;
+            double unit = 0, crossQuantity = 0, crossSum = 0;
+        };
+        std::map<std::string, Moved> moved;
         for (const Line& l : lines) {
             const std::string goods = l.goods.toStdString();
             const double sums = R(l.quantity * l.price, 2);
@@ -201,11 +223,13 @@ public:
             // The moving average: the stock row before the movement.
             text(m_stockRow, 1, goods);
             sqlite3_int64 stockId = 0;
-            double quantity = 0, costSum = 0;
-            if (sqlite3_step(m_stockRow) == SQLITE_ROW) {
+            double quantity = 0, costSum = 0, costPrice = 0;
+            const bool held = sqlite3_step(m_stockRow) == SQLITE_ROW;
+            if (held) {
                 stockId = sqlite3_column_int64(m_stockRow, 0);
                 quantity = sqlite3_column_double(m_stockRow, 1);
                 costSum = sqlite3_column_double(m_stockRow, 2);
+                costPrice = sqlite3_column_double(m_stockRow, 3);
             }
             sqlite3_reset(m_stockRow);
             if (stockId == 0) {
@@ -213,6 +237,13 @@ public:
                 exec(m_stockInsert);
                 stockId = sqlite3_last_insert_rowid(m_db);
             }
+            const auto [at, first] = moved.try_emplace(goods);
+            Moved& m = at->second;
+            if (first)
+                m = Moved{.id = stockId,
+                          .quantity = quantity,
+                          .costSum = costSum,
+                          .costPrice = costPrice};
             const double cost = m_purchase     ? sums
                                 : quantity > 0 ? R(l.quantity * costSum / quantity, 2)
                                                : 0.0;
@@ -223,6 +254,17 @@ public:
             sqlite3_bind_double(m_stock, 3, newSum);
             sqlite3_bind_int64(m_stock, 4, stockId);
             exec(m_stock);
+            if (m_purchase && R(m.quantity, 4) < 0 && !m.crossed && R(quantity, 4) <= 0 &&
+                R(newQuantity, 4) > 0) {
+                m.crossed = true;
+                m.unit = cost / l.quantity;
+                m.crossQuantity = newQuantity;
+                m.crossSum = newSum;
+            }
+            m.nowQuantity = newQuantity;
+            m.nowSum = newSum;
+            m.nowPrice = newQuantity > 0 ? R(newSum / newQuantity, 2) : 0.0;
+            m.lastItem = index;
             const std::string brief = std::string(m_purchase ? "从【" : "向【") + m_partner +
                                       (m_purchase ? "】进货【" : "】销售【") + goods +
                                       "】仓库:仓库1";
@@ -236,6 +278,14 @@ public:
             text(m_ledger, 8, brief);
             sqlite3_bind_int(m_ledger, 9, index);
             sqlite3_bind_double(m_ledger, 10, sums);
+            // The bill's first row of a stock keeps what the stock was before it.
+            for (int c = 11; c <= 13; ++c)
+                sqlite3_bind_null(m_ledger, c);
+            if (first && held) {
+                sqlite3_bind_double(m_ledger, 11, quantity);
+                sqlite3_bind_double(m_ledger, 12, costSum);
+                sqlite3_bind_double(m_ledger, 13, costPrice);
+            }
             exec(m_ledger);
             text(m_detail, 1, no);
             text(m_detail, 2, goods);
@@ -254,6 +304,9 @@ public:
             text(m_lastPrice, 2, goods);
             exec(m_lastPrice);
         }
+        if (m_purchase)
+            for (const auto& [goods, m] : moved)
+                revalueShort(m, goods, no, date);
         text(m_master, 1, no);
         text(m_master, 2, date);
         text(m_master, 3, m_partner);
@@ -285,9 +338,47 @@ public:
         sqlite3_bind_double(m_balance, 1, m_purchase ? -pay : pay);
         exec(m_balance);
         exec(m_commit);
+        return no;
     }
 
 private:
+    // A purchase into a stock that was short values it as the bill does: out of the shortage,
+    // what the line that crossed zero left is worth its unit cost and the later lines come on
+    // top; still short, its quantity at the cost price it had.
+    template <class Moved>
+    void revalueShort(const Moved& m, const std::string& goods, const std::string& no,
+                      const std::string& date) {
+        if (R(m.quantity, 4) >= 0 || R(m.nowQuantity, 4) == 0)
+            return;
+        double value, price;
+        if (R(m.nowQuantity, 4) > 0) {
+            const double crossValue = R(m.crossQuantity * m.unit, 2);
+            value = R(m.nowSum + crossValue - m.crossSum, 4);
+            if (value < 0)
+                value = R(m.nowQuantity * m.unit, 2);
+            price = R(value / m.nowQuantity, 2);
+        } else {
+            price = m.costPrice > 0 ? m.costPrice : 0.0;
+            value = R(m.nowQuantity * price, 2);
+        }
+        const double change = R(value - m.nowSum, 4);
+        if (change == 0 && price == m.nowPrice)
+            return;
+        sqlite3_bind_double(m_revalue, 1, price);
+        sqlite3_bind_double(m_revalue, 2, R(m.nowSum + change, 4));
+        sqlite3_bind_int64(m_revalue, 3, m.id);
+        exec(m_revalue);
+        if (change == 0)
+            return;
+        text(m_revalued, 1, date);
+        text(m_revalued, 2, no);
+        text(m_revalued, 3, goods);
+        sqlite3_bind_double(m_revalued, 4, change);
+        text(m_revalued, 5,
+             R(m.nowQuantity, 4) > 0 ? "负库存转正,按本次入库单位成本计价" : "负库存按成本价计价");
+        sqlite3_bind_int(m_revalued, 6, m.lastItem);
+        exec(m_revalued);
+    }
     sqlite3_stmt* prepare(const std::string& sql) {
         sqlite3_stmt* stmt = nullptr;
         if (sqlite3_prepare_v3(m_db, sql.c_str(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
@@ -327,11 +418,27 @@ private:
     std::string m_partner;
     std::vector<sqlite3_stmt*> m_all;
     sqlite3_stmt *m_begin, *m_commit, *m_maxBill, *m_maxFund, *m_master, *m_detail, *m_ledger,
-        *m_stockRow, *m_stockInsert, *m_stock, *m_price, *m_lastPrice, *m_pay, *m_payLine,
-        *m_journal, *m_balance;
+        *m_stockRow, *m_stockInsert, *m_stock, *m_revalue, *m_revalued, *m_price, *m_lastPrice,
+        *m_pay, *m_payLine, *m_journal, *m_balance;
 };
 
 using bench::median;
+
+// The ledger rows of a bill, counted outside the timing: both sides must write the same.
+double ledgerRows(sqlite3* db, const std::string& billNo) {
+    static sqlite3_stmt* count = nullptr;
+    static sqlite3* preparedOn = nullptr;
+    if (preparedOn != db) {
+        sqlite3_finalize(count);
+        sqlite3_prepare_v2(db, "select count(*) from GsInOutDlt where BillNo = ?", -1, &count,
+                           nullptr);
+        preparedOn = db;
+    }
+    sqlite3_bind_text(count, 1, billNo.data(), int(billNo.size()), SQLITE_TRANSIENT);
+    const double n = sqlite3_step(count) == SQLITE_ROW ? sqlite3_column_int(count, 0) : 0;
+    sqlite3_reset(count);
+    return n;
+}
 
 // Counts the statements a save starts (a trigger's program, "-- TRIGGER ...", is part of its
 // statement). With JXC_BENCH_TRACE=n the statements of each case's n-th save (the first when
@@ -381,6 +488,7 @@ void saveBills(benchmark::State& state, bool purchase, const QString& partner, u
         return std::chrono::duration<double, std::milli>(d).count();
     };
     QList<double> plainCpu, billCpu, statements, plainStatements, plainPages, billPages;
+    QList<double> plainLedger, billLedger;
     // Pages the save wrote to the file or its journal (mostly at the commit).
     auto pagesWritten = [handle] {
         int written = 0, highwater = 0;
@@ -403,6 +511,7 @@ void saveBills(benchmark::State& state, bool purchase, const QString& partner, u
         // Which of the two goes first alternates too.
         const bool plainFirst = billMs.size() % 2 == 0;
         Clock::duration plainTime{}, billTime{};
+        std::string plainNo;
         for (int turn = 0; turn < 2; ++turn) {
             // Both sides count their statements, so that both pay the same per statement.
             const bool plainTurn = (turn == 0) == plainFirst;
@@ -416,7 +525,7 @@ void saveBills(benchmark::State& state, bool purchase, const QString& partner, u
             const auto t0 = Clock::now();
             const double c0 = bench::threadCpuMs();
             if (plainTurn) {
-                plain.save(lines, Login().SysDate);
+                plainNo = plain.save(lines, Login().SysDate);
                 plainTime = Clock::now() - t0;
                 plainCpu << bench::threadCpuMs() - c0;
                 plainPages << pagesWritten();
@@ -433,6 +542,8 @@ void saveBills(benchmark::State& state, bool purchase, const QString& partner, u
         }
         plainMs << ms(plainTime);
         billMs << ms(billTime);
+        plainLedger << ledgerRows(handle, plainNo);
+        billLedger << ledgerRows(handle, bill.billNo().toStdString());
         state.SetIterationTime(std::chrono::duration<double>(billTime).count());
     }
     state.counters["plain_ms"] = median(plainMs);
@@ -445,6 +556,8 @@ void saveBills(benchmark::State& state, bool purchase, const QString& partner, u
     state.counters["plain_statements"] = median(plainStatements);
     state.counters["plain_pages"] = median(plainPages);
     state.counters["bill_pages"] = median(billPages);
+    state.counters["plain_ledger"] = median(plainLedger);
+    state.counters["bill_ledger"] = median(billLedger);
 }
 
 void BM_SavePurchase(benchmark::State& state) {

@@ -2,6 +2,7 @@
 
 #include "base/LoginContext.h"
 #include "platform/text/DateText.h"
+#include "platform/text/NumberFormat.h"
 #include "platform/text/Round.h"
 #include "stock/GoodsStockTable.h"
 
@@ -67,7 +68,13 @@ Outcome StockTakeBill::fillFromStock(const StockCheckCondition& c) {
         l.last();
         l.remove();
     }
+    // A goods item already in the bill is counted there: a filled line would count its book again.
+    QSet<QString> entered;
+    for (int r = 0; r < l.recordCount(); ++r)
+        entered.insert(l.valueAt(r, columns[0]).toString().toCaseFolded());
     while (q.next()) {
+        if (entered.contains(q.value(0).toString().toCaseFolded()))
+            continue;
         const double quantity = q.value(3).toDouble();
         const QVariant values[] = {q.value(0), q.value(1), q.value(2), quantity,
                                    quantity,   0.0,        q.value(4), 0.0};
@@ -81,15 +88,99 @@ Outcome StockTakeBill::fillFromStock(const StockCheckCondition& c) {
     return Outcome::done();
 }
 
+std::pair<double, double> StockTakeBill::bookOf(const QString& goodsId) const {
+    const auto row =
+        GoodsStockTable(conn(), QStringLiteral("GoodsStock")).find(goodsId, header.storageCode);
+    return row ? std::pair(row->quantity, row->costPrice) : std::pair(0.0, 0.0);
+}
+
+bool StockTakeBill::countedAbove(int row) const {
+    const data::DataSet& l = lines();
+    const int goods = l.fieldIndex(QStringLiteral("GoodsId"));
+    const QString id = l.valueAt(row, goods).toString();
+    for (int r = 0; r < row; ++r)
+        if (l.valueAt(r, goods).toString().compare(id, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+double StockTakeBill::lineBook(int row, double stockQuantity) const {
+    return countedAbove(row) ? 0.0 : stockQuantity;
+}
+
 void StockTakeBill::afterGoodsChosen() {
     // Book quantity and cost price as the storage holds them now; nothing counted differs yet.
-    const auto row = GoodsStockTable(conn(), QStringLiteral("GoodsStock"))
-                         .find(lineText("GoodsId"), header.storageCode);
-    setLine("Quantity1", row ? row->quantity : 0.0);
-    setLine("Quantity2", row ? row->quantity : 0.0);
+    // A goods item counted in a line above has its book there: this line adds to that count.
+    const auto [quantity, price] = bookOf(lineText("GoodsId"));
+    const double book = lineBook(lines().currentRow(), quantity);
+    setLine("Quantity1", book);
+    setLine("Quantity2", book);
     setLine("Quantity", 0.0);
-    setLine("Price", row ? row->costPrice : 0.0);
+    setLine("Price", price);
     setLine("Sums", 0.0);
+}
+
+QString StockTakeBill::movedBooks() const {
+    const data::DataSet& l = lines();
+    const int goods = l.fieldIndex(QStringLiteral("GoodsId"));
+    const int name = l.fieldIndex(QStringLiteral("GoodsName"));
+    const int shown = l.fieldIndex(QStringLiteral("Quantity1"));
+    const int counted = l.fieldIndex(QStringLiteral("Quantity2"));
+    const int d = Login().QuantDeci;
+    QStringList moved;
+    int count = 0;
+    try {
+        for (int r = 0; r < l.recordCount(); ++r) {
+            if (l.valueAt(r, goods).toString().isEmpty() || l.valueAt(r, counted).isNull())
+                continue;
+            const double book = lineBook(r, bookOf(l.valueAt(r, goods).toString()).first);
+            const double was = l.valueAt(r, shown).toDouble();
+            if (sameAt(book, was, 4))
+                continue;
+            // The first few lines named; the rest counted.
+            if (++count > 5)
+                continue;
+            const double shelf = l.valueAt(r, counted).toDouble();
+            moved << QStringLiteral(
+                         "第%1行 %2: 帐面数量 %3 已变为 %4,盘点数量 %5 的盈亏由 %6 变为 %7")
+                         .arg(r + 1)
+                         .arg(l.valueAt(r, name).toString(), text::fixed(was, d),
+                              text::fixed(book, d), text::fixed(shelf, d),
+                              text::fixed(shelf - was, d), text::fixed(shelf - book, d));
+        }
+    } catch (const std::exception&) {
+        return {};
+    }
+    if (moved.isEmpty())
+        return {};
+    if (count > moved.size())
+        moved << QStringLiteral("等共%1行").arg(count);
+    return QStringLiteral("录入后其他单据已使帐面数量变动:\n") + moved.join(u'\n') +
+           QStringLiteral(
+               "\n盘点数量是现在货架上的数量吗?是: 按现在的帐面数量保存;否: "
+               "返回单据,各行显示现在的帐面数量。");
+}
+
+void StockTakeBill::showCurrentBooks() {
+    data::DataSet& l = lines();
+    if (l.isEditing())
+        l.post();
+    const int at = l.currentRow();
+    l.disableControls();
+    for (int r = 0; r < l.recordCount(); ++r) {
+        l.moveTo(r);
+        if (lineText("GoodsId").isEmpty())
+            continue;
+        const auto [quantity, price] = bookOf(lineText("GoodsId"));
+        l.edit();
+        setLine("Quantity1", lineBook(r, quantity));
+        setLine("Price", price);
+        recomputeLine();
+        l.post();
+    }
+    if (at >= 0)
+        l.moveTo(at);
+    l.enableControls();
 }
 
 void StockTakeBill::recomputeLine() {
@@ -116,7 +207,7 @@ Outcome StockTakeBill::checkSave() {
 }
 
 void StockTakeBill::writeMaster(const QString&, bool) {
-    m_counted.clear();
+    m_booked.clear();
     MasterValues& master = masterValues();
     master[QStringLiteral("Dates")] = text::dateText(header.date);
     master[QStringLiteral("Operator")] = Login().UseName;
@@ -129,13 +220,14 @@ void StockTakeBill::postLine(int index) {
     setLine("ItemIndex", index);
     const QString goods = lineText("GoodsId");
     // The count is what the shelf holds now: the difference is taken against the book as it
-    // stands at the save (another PC may have moved it since the line showed it), less what
-    // this save's earlier lines of the goods moved.
+    // stands at the save (another PC may have moved it since the line showed it). The lines of
+    // one goods item count together: the first takes the whole book, the others add theirs.
+    const bool booked = m_booked.contains(goods.toCaseFolded());
+    m_booked.insert(goods.toCaseFolded());
     if (!lines().value(QStringLiteral("Quantity2")).isNull()) {
         const auto row =
             GoodsStockTable(conn(), QStringLiteral("GoodsStock")).find(goods, header.storageCode);
-        const double book =
-            R((row ? row->quantity : 0.0) - m_counted.value(goods.toCaseFolded()), 4);
+        const double book = booked ? 0.0 : R(row ? row->quantity : 0.0, 4);
         setLine("Quantity1", book);
         setLine("Quantity", R(lineNumber("Quantity2") - book, 4));
         if (row)
@@ -144,7 +236,6 @@ void StockTakeBill::postLine(int index) {
     const double quantity = lineNumber("Quantity");
     if (R(quantity, 4) == 0)
         return;
-    m_counted[goods.toCaseFolded()] += quantity;
     // The difference moves at the storage's average cost, and the bill's profit or loss is that
     // same figure: the line's price is the average at the price decimals, which on a large
     // stock values the difference a few cents off what the stock loses.

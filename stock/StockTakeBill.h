@@ -4,8 +4,9 @@
 #include "stock/StockBill.h"
 
 #include <QDate>
-#include <QHash>
+#include <QSet>
 #include <optional>
+#include <utility>
 
 namespace stock {
 
@@ -27,7 +28,8 @@ struct StockCheckCondition {
 };
 
 // A count of goods in one storage: each line holds the book quantity (Quantity1), the counted
-// quantity (Quantity2) and the difference (Quantity), valued at the storage's cost price. Saving
+// quantity (Quantity2) and the difference (Quantity), valued at the storage's cost price. The
+// lines of one goods item count together: the first holds the book, the others book 0. Saving
 // moves each non-zero difference into the storage at its average cost and writes a ledger row
 // 调整库存. A saved stock-take is final.
 class StockTakeBill : public StockBill {
@@ -45,6 +47,12 @@ public:
     static db::Condition stockCondition(const StockCheckCondition& condition);
     // Quantity := Quantity2 − Quantity1; Sums := Quantity × Price, not rounded.
     void recomputeLine() override;
+    // The counted lines whose book moved since they showed it (another bill saved meanwhile),
+    // each named with the book it showed and the book now, as the question before the save;
+    // empty when none moved (or the stock cannot be read: the save then says why).
+    QString movedBooks() const;
+    // Every counted line shows its book as it stands now, with its difference and amount.
+    void showCurrentBooks();
 
 protected:
     bool isFinal() const override { return true; }
@@ -60,8 +68,15 @@ protected:
     void afterGoodsChosen() override;
 
 private:
-    // What this save's lines posted so far moved, by goods item (case folded).
-    QHash<QString, double> m_counted;
+    // The book of a goods item in the storage now: quantity and cost price (0 and 0 without a
+    // stock row).
+    std::pair<double, double> bookOf(const QString& goodsId) const;
+    // A line above row holds the same goods item.
+    bool countedAbove(int row) const;
+    // The book a line shows: the stock's quantity on the item's first line, 0 on the others.
+    double lineBook(int row, double stockQuantity) const;
+    // The goods items (case folded) whose first line this save has posted.
+    QSet<QString> m_booked;
 };
 
 }  // namespace stock

@@ -12,9 +12,13 @@ namespace {
 const QString kStock = QStringLiteral("GoodsStock");
 const QString kOutText = QStringLiteral("调拨出仓");
 const QString kInText = QStringLiteral("调拨入仓");
+const QString kGivenPrice = QStringLiteral("GivenPrice");
 }  // namespace
 
 TransferBill::TransferBill() : StockBill(*billKindByMaster(QStringLiteral("GoodsMove"))) {
+    // The price a line was given with its goods, not stored: a line still at it takes the
+    // default again when saved.
+    lines().addField(data::Field(kGivenPrice, {}, QMetaType::Double));
     clearHeader();
 }
 
@@ -38,6 +42,7 @@ double TransferBill::defaultPrice(const QString& goods) const {
 
 void TransferBill::afterGoodsChosen() {
     setLine("Price", defaultPrice(lineText("GoodsId")));
+    setLine("GivenPrice", lineNumber("Price"));
     setLine("CostPrice", 0.0);
     recomputeLine();
 }
@@ -67,9 +72,11 @@ void TransferBill::writeMaster(const QString&, bool) {
     master[QStringLiteral("TotalSum")] = amountTotal();
 }
 
-void TransferBill::linesPosted(MasterValues&) {
+void TransferBill::linesPosted(MasterValues& master) {
     // What the stored lines showed served this save's lines only.
     m_storedIn.clear();
+    // A line at the default took the cost price at the save, with its amount.
+    master[QStringLiteral("TotalSum")] = amountTotal();
 }
 
 void TransferBill::postLine(int index) {
@@ -77,6 +84,16 @@ void TransferBill::postLine(int index) {
     const QString& from = header.outStorageCode;
     const QString& to = header.inStorageCode;
     const double quantity = lineNumber("Quantity");
+    // A line still at the price it was given is at the default: the out storage's cost price
+    // as it stands now (another bill may have moved it since), so that its value arrives whole.
+    const QVariant given = lines().value(kGivenPrice);
+    const bool atGiven = !given.isNull() && sameAt(lineNumber("Price"), given.toDouble(), 4);
+    if (atGiven) {
+        setLine("Price", defaultPrice(goods));
+        recomputeLine();
+    }
+    // Saved, the price is the line's own: shown again or edited, it is not the default's.
+    setLine("GivenPrice", QVariant());
     const double price = lineNumber("Price");
     const double sums = lineNumber("Sums");
 
@@ -93,7 +110,8 @@ void TransferBill::postLine(int index) {
         savedId.isNull() ? m_storedIn.cend() : m_storedIn.constFind(savedId.toLongLong());
     const bool asStored = stored != m_storedIn.cend() && kept && lineAsSaved() &&
                           stored->storageNo.compare(to, Qt::CaseInsensitive) == 0;
-    const bool atDefault = asStored ? stored->whole : sameAt(price, defaultPrice(goods), 4);
+    const bool atDefault =
+        asStored ? stored->whole : atGiven || sameAt(price, defaultPrice(goods), 4);
     setLine("StorageNo1", from);
     setLine("StorageNo2", to);
     setLine("ItemIndex", index);

@@ -18,8 +18,10 @@ struct TransferHeader {
 };
 
 // Goods moved from one storage to another: they leave the out storage at its cost price and
-// enter the in storage at the line amount, which re-averages the in storage's cost. Each line
-// writes two ledger rows, 调拨出仓 and 调拨入仓.
+// enter the in storage at the line amount, which re-averages the in storage's cost; a line at
+// the default price (the out storage's cost price, taken again at the save while the user has
+// not changed the price given) brings its out cost whole. Each line writes two ledger rows,
+// 调拨出仓 and 调拨入仓.
 class TransferBill : public StockBill {
 public:
     TransferBill();

@@ -7,6 +7,7 @@
 #include "forms/FrmBaseD.h"
 #include "masterdata/windows/CodePickers.h"
 #include "platform/text/NumberFormat.h"
+#include "platform/ui/MessageService.h"
 #include "platform/windows/DialogRunner.h"
 #include "stock/windows/FrmStockCheckCond.h"
 
@@ -197,6 +198,18 @@ bool TFrmBillCheck::GoodsEntryAllowed() {
     if (!EditStorage->Hint().isEmpty())
         return true;
     ShowInfo(QStringLiteral("请先输入仓库编码!"));
+    return false;
+}
+
+bool TFrmBillCheck::SaveBill() {
+    if (!TFrmStockBill::SaveBill())
+        return false;
+    const QString moved = m_take.movedBooks();
+    if (moved.isEmpty() || ui::askYesNo(QStringLiteral("提示"), moved, false))
+        return true;
+    m_take.showCurrentBooks();
+    RefreshTotals();
+    DBGrid1->setFocus();
     return false;
 }
 

@@ -110,6 +110,9 @@ public:
 
 protected:
     bool GoodsEntryAllowed() override;
+    // A book another bill moved since a line showed it is asked about first: 否 goes back to
+    // the bill, its lines showing the books as they stand.
+    bool SaveBill() override;
     // The batch fill is offered while a new stock-take is entered (its Alt+F is 查单's else).
     void ShowLogicBill() override;
     void InitForm() override;

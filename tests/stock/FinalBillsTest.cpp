@@ -44,7 +44,7 @@ TEST_F(FinalBillsTest, StockTakeMovesTheDifferenceAtTheStorageAverage) {
     EXPECT_DOUBLE_EQ(l.number(QStringLiteral("Quantity")), -2);
     EXPECT_DOUBLE_EQ(l.number(QStringLiteral("Price")), 2.5);
     EXPECT_DOUBLE_EQ(l.number(QStringLiteral("Sums")), -5);
-    countLine(bill, QStringLiteral("G1"), 10);  // counted as booked: stored, not posted
+    countLine(bill, QStringLiteral("G2"), 0);  // counted as booked: stored, not posted
     ASSERT_TRUE(isDone(bill.save()));
     EXPECT_EQ(bill.billNo(), QStringLiteral("PD260105001"));
     EXPECT_EQ(count(QStringLiteral("DetailGsC")), 2);
@@ -108,6 +108,41 @@ TEST_F(FinalBillsTest, StockTakeLossOnTheBillIsTheLossInTheBooks) {
     EXPECT_DOUBLE_EQ(g.value(QStringLiteral("InSum")).toDouble(), -7.64);
     EXPECT_DOUBLE_EQ(stock(QStringLiteral("G2"), QStringLiteral("K1")).costSum, 527.36);
     expectBooksBalance("loss");
+}
+
+TEST_F(FinalBillsTest, TheLinesOfOneGoodsItemCountTogether) {
+    // 10 worth 20.00 counted 3 and 4 in two lines: the shelf holds 7, the first line takes the
+    // whole book and the second adds its count (each against the whole book left -3).
+    setOpeningStock(QStringLiteral("G3"), QStringLiteral("K1"), 10, 2, 20);
+    StockTakeBill bill;
+    start(bill);
+    countLine(bill, QStringLiteral("G3"), 3);
+    countLine(bill, QStringLiteral("G2"), 0);
+    countLine(bill, QStringLiteral("g3"), 4);
+    // The later line shows book 0: its count adds to the first.
+    EXPECT_EQ(lineValues(bill, QStringLiteral("Quantity1")), QStringLiteral("10,0,0"));
+    EXPECT_EQ(lineValues(bill, QStringLiteral("Quantity")), QStringLiteral("-7,0,4"));
+    ASSERT_TRUE(isDone(bill.save()));
+    const Stock s = stock(QStringLiteral("G3"), QStringLiteral("K1"));
+    EXPECT_DOUBLE_EQ(s.quantity, 7);
+    EXPECT_DOUBLE_EQ(s.costSum, 14);
+    EXPECT_EQ(lineValues(bill, QStringLiteral("Quantity")), QStringLiteral("-7,0,4"));
+    EXPECT_EQ(lineValues(bill, QStringLiteral("Sums")), QStringLiteral("-14,0,8"));
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("select TotalSum from GoodsCheck")), -6);
+    expectBooksBalance("together");
+
+    // The batch fill leaves out goods already in the bill: a filled line would count their
+    // book again.
+    start(bill);
+    countLine(bill, QStringLiteral("G3"), 5);
+    StockCheckCondition all;
+    all.storageCode = QStringLiteral("K1");
+    ASSERT_TRUE(bill.fillFromStock(all));
+    EXPECT_EQ(lineValues(bill, QStringLiteral("GoodsId")), QStringLiteral("G3,G1"));
+    EXPECT_EQ(lineValues(bill, QStringLiteral("Quantity2")), QStringLiteral("5,10"));
+    ASSERT_TRUE(isDone(bill.save()));
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G3"), QStringLiteral("K1")).quantity, 5);
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).quantity, 10);
 }
 
 TEST_F(FinalBillsTest, StockTakeRefusals) {

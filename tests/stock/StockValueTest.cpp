@@ -239,6 +239,48 @@ TEST_F(StockValueTest, ATransferAtTheDefaultPriceMovesTheValueWhole) {
     EXPECT_DOUBLE_EQ(transferIn(t), 7);
 }
 
+TEST_F(StockValueTest, ATransferLineLeftAtItsPriceTakesTheCostPriceAsItStandsAtTheSave) {
+    // 10 worth 20.00 in K1; 5 entered for K2 at the price given, 2.00; a purchase of 10 @ 4.00
+    // makes K1 20 worth 60.00 (3.00) before the transfer is saved: 15.00 leave K1, and arrive
+    // unless the user changed the price.
+    struct Case {
+        const char* goods;
+        std::optional<double> typed;  // a price the user typed
+        double in, price;             // what arrives; the line's price as saved
+    };
+    const Case cases[] = {{"G1", std::nullopt, 15, 3},  // left as given
+                          {"G2", 2.0, 15, 3},           // typed as it was: no change
+                          {"G3", 2.5, 12.5, 2.5}};      // changed: its amount arrives
+    for (const Case& c : cases) {
+        m_goods = QString::fromLatin1(c.goods);
+        const std::string what = c.goods;
+        setOpeningStock(m_goods, QStringLiteral("K1"), 10, 2, 20);
+        TransferBill b;
+        startTransfer(b, QStringLiteral("K1"), QStringLiteral("K2"));
+        data::DataSet& l = b.lines();
+        l.append();
+        b.putGoods(m_goods);
+        ASSERT_DOUBLE_EQ(l.number(QStringLiteral("Price")), 2) << what;
+        l.setValue(QStringLiteral("Quantity"), 5.0);
+        if (c.typed)
+            l.setValue(QStringLiteral("Price"), *c.typed);
+        b.recomputeLine();
+        l.post();
+        buy(QStringLiteral("K1"), 10, 4);
+        ASSERT_TRUE(isDone(b.save())) << what;
+        EXPECT_DOUBLE_EQ(transferOut(b.billNo()), 15) << what;
+        EXPECT_DOUBLE_EQ(transferIn(b.billNo()), c.in) << what;
+        EXPECT_DOUBLE_EQ(l.number(QStringLiteral("Price")), c.price) << what;
+        EXPECT_DOUBLE_EQ(l.number(QStringLiteral("Sums")), 5 * c.price) << what;
+        EXPECT_DOUBLE_EQ(
+            number(QStringLiteral("select TotalSum from GoodsMove where BillNo = ?"), {b.billNo()}),
+            5 * c.price)
+            << what;
+        expectStock(QStringLiteral("K1"), 15, 45, 3, what);
+        expectStock(QStringLiteral("K2"), 5, c.in, c.in / 5, what);
+    }
+}
+
 TEST_F(StockValueTest, APurchaseReturnLeavingAHundredthKeepsTheCostPriceItHad) {
     // 10 @ 1.00 and 10 @ 3.00, 10 sold: 10 worth 20.00. 9.99 of the first sent back at 1.00
     // would leave 0.01 worth 10.01 (1001.00 a unit); it keeps 2.00, worth 0.02, and the return's
@@ -266,6 +308,38 @@ TEST_F(StockValueTest, APurchaseReturnLeavingAHundredthKeepsTheCostPriceItHad) {
     m_messages.answer(ui::okText());
     ASSERT_TRUE(isDone(r.remove()));
     expectStock(QStringLiteral("K1"), 10, 20, 2, "deleted");
+}
+
+TEST_F(StockValueTest, AStockTakeNamesTheLinesWhoseBookMovedSinceTheyShowedIt) {
+    setOpeningStock(QStringLiteral("G1"), QStringLiteral("K1"), 50, 2, 100);
+    setOpeningStock(QStringLiteral("G2"), QStringLiteral("K1"), 4, 1, 4);
+    StockTakeBill take;
+    ASSERT_TRUE(take.newBill());
+    take.header.storageCode = QStringLiteral("K1");
+    take.header.storageName = storageName(QStringLiteral("K1"));
+    for (const auto& [goods, counted] : {std::pair{"G2", 4.0}, {"G1", 44.0}}) {
+        take.lines().append();
+        ASSERT_TRUE(take.putCountedGoods(QString::fromLatin1(goods)));
+        take.lines().setValue(QStringLiteral("Quantity2"), counted);
+        take.recomputeLine();
+        take.lines().post();
+    }
+    EXPECT_EQ(take.movedBooks(), QString());
+    sell(QStringLiteral("K1"), 5);
+    EXPECT_EQ(take.movedBooks(),
+              QStringLiteral("录入后其他单据已使帐面数量变动:\n"
+                             "第2行 螺丝: 帐面数量 50.00 已变为 45.00,盘点数量 44.00 的盈亏由 "
+                             "-6.00 变为 -1.00\n"
+                             "盘点数量是现在货架上的数量吗?是: 按现在的帐面数量保存;否: "
+                             "返回单据,各行显示现在的帐面数量。"));
+    // Gone back to the bill: the lines show the books as they stand, and nothing is asked.
+    take.showCurrentBooks();
+    EXPECT_EQ(lineValues(take, QStringLiteral("Quantity1")), QStringLiteral("4,45"));
+    EXPECT_EQ(lineValues(take, QStringLiteral("Quantity")), QStringLiteral("0,-1"));
+    EXPECT_EQ(lineValues(take, QStringLiteral("Sums")), QStringLiteral("0,-2"));
+    EXPECT_EQ(take.movedBooks(), QString());
+    ASSERT_TRUE(isDone(take.save()));
+    expectStock(QStringLiteral("K1"), 44, 88, 2, "counted");
 }
 
 TEST_F(StockValueTest, AStockTakeCountsAgainstTheBookWhenSaved) {

@@ -1353,6 +1353,66 @@ TEST_F(BillWindowTest, StockTakeFilledFromTheStorageCountedAndSaved) {
     expectBooksBalance("stock-take window");
 }
 
+TEST_F(BillWindowTest, AStockTakeCountsTheLinesOfAnItemTogetherAndAsksWhenItsBookMoved) {
+    setOpeningStock(QStringLiteral("G1"), QStringLiteral("K1"), 10, 2, 20);
+    TFrmBillCheck w;
+    show(&w);
+    alt(&w, Qt::Key_A);
+    enter(w.EditStorage, QStringLiteral("K1"));
+    w.DBGrid1->setFocus();
+    // G1 counted 3, then 4 more in a second line: that line shows book 0, the shelf holds 7.
+    for (const char* counted : {"3", "4"}) {
+        cell(w.DBGrid1, QStringLiteral("G1"));
+        ASSERT_EQ(column(w.DBGrid1), QStringLiteral("Quantity2"));
+        cell(w.DBGrid1, QString::fromLatin1(counted));
+    }
+    EXPECT_EQ(lineValues(w.StockTake(), QStringLiteral("Quantity1")), QStringLiteral("10,0,"));
+    EXPECT_EQ(lineValues(w.StockTake(), QStringLiteral("Quantity")), QStringLiteral("-7,4,"));
+    EXPECT_EQ(w.EditBook->text(), QStringLiteral("10.00"));
+    EXPECT_EQ(w.EditCounted->text(), QStringLiteral("7.00"));
+    EXPECT_EQ(w.EditQuantity->text(), QStringLiteral("-3.00"));
+    EXPECT_EQ(w.EditSums->text(), QStringLiteral("-6.00"));
+
+    // Another window sells 2 before the save: the save asks, naming the line and both books;
+    // 否 goes back to the bill showing them.
+    const auto sell = [](double quantity) {
+        stock::SalesBill sale;
+        startSale(sale);
+        addLine(sale, QStringLiteral("G1"), quantity, 5);
+        ASSERT_TRUE(isDone(sale.save()));
+    };
+    sell(2);
+    m_messages.clear();
+    m_messages.answer(ui::noText());
+    alt(&w, Qt::Key_S);
+    EXPECT_EQ(m_messages.texts(),
+              QStringList{QStringLiteral(
+                  "录入后其他单据已使帐面数量变动:\n第1行 螺丝: 帐面数量 10.00 已变为 8.00,盘点数"
+                  "量 3.00 的盈亏由 -7.00 变为 -5.00\n盘点数量是现在货架上的数量吗?是: 按现在的"
+                  "帐面数量保存;否: 返回单据,各行显示现在的帐面数量。")});
+    EXPECT_EQ(w.BillState(), bill::State::Add);
+    EXPECT_EQ(count(QStringLiteral("GoodsCheck")), 0);
+    EXPECT_EQ(lineValues(w.StockTake(), QStringLiteral("Quantity1")), QStringLiteral("8,0"));
+    EXPECT_EQ(lineValues(w.StockTake(), QStringLiteral("Quantity")), QStringLiteral("-5,4"));
+    EXPECT_EQ(w.EditBook->text(), QStringLiteral("8.00"));
+    EXPECT_EQ(w.EditQuantity->text(), QStringLiteral("-1.00"));
+    shot(&w, QStringLiteral("stocktake-book-moved"));
+
+    // Sold again: 是 saves against the book as it stands; the shelf holds 7.
+    sell(1);
+    m_messages.clear();
+    m_messages.answer(ui::yesText());
+    alt(&w, Qt::Key_S);
+    ASSERT_EQ(m_messages.texts().size(), 1);
+    EXPECT_TRUE(m_messages.texts()[0].contains(
+        QStringLiteral("第1行 螺丝: 帐面数量 8.00 已变为 7.00,盘点数量 3.00 的盈亏由 -5.00 变为 "
+                       "-4.00")));
+    EXPECT_EQ(w.EditNo->text(), QStringLiteral("PD260105001"));
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).quantity, 7);
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).costSum, 14);
+    expectBooksBalance("stock-take asked");
+}
+
 TEST_F(BillWindowTest, OtherBillsAndRepricingSavedByKeys) {
     setOpeningStock(QStringLiteral("G1"), QStringLiteral("K1"), 10, 2, 20);
     {
