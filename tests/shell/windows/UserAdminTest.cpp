@@ -632,4 +632,23 @@ TEST_F(UserAdminTest, ANewUserWithoutADutyIsAskedForItAndTheAddIsLogged) {
               1);
 }
 
+// Typed in the dialog, the template's code is refused with its reason, the focus on the code.
+TEST_F(UserAdminTest, TheDialogSaysWhyTheTemplatesCodeIsRefused) {
+    TFrmRightSet w;
+    w.show();
+    dialogs.onNext([this](QDialog* d) {
+        auto* add = dynamic_cast<TFrmUseradd*>(d);
+        ASSERT_NE(add, nullptr);
+        ASSERT_NO_FATAL_FAILURE(
+            addUserByKeys(add, QStringLiteral(" 000000"), QStringLiteral("abc"), true, {}));
+        EXPECT_TRUE(messages.lastText().contains(QStringLiteral("新用户权限模板")))
+            << messages.lastText().toStdString();
+        EXPECT_TRUE(add->EditCode->hasFocus());
+        EXPECT_NE(add->result(), QDialog::Accepted);
+        add->reject();
+    });
+    w.BtAdd->click();
+    EXPECT_FALSE(users::Find(sys(), QStringLiteral("000000")));
+}
+
 }  // namespace
