@@ -11,6 +11,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTreeWidget>
+#include <functional>
 
 namespace {
 
@@ -50,6 +51,17 @@ protected:
         ASSERT_TRUE(add->BtOK->hasFocus());
         messages.answer(0);  // 是否确定完成!
         QTest::keyClick(add->BtOK, Qt::Key_Return);
+    }
+    // Opens 用户新增 from 操作员及权限 and runs steps in it.
+    void inAddDialog(const std::function<void(TFrmUseradd*)>& steps) {
+        TFrmRightSet w;
+        w.show();
+        dialogs.onNext([&](QDialog* d) {
+            auto* add = dynamic_cast<TFrmUseradd*>(d);
+            ASSERT_NE(add, nullptr);
+            steps(add);
+        });
+        w.BtAdd->click();
     }
     QString right(const QString& user, const QString& module, const QString& column) {
         return sys()
@@ -603,11 +615,7 @@ TEST_F(UserAdminTest, EnterOnTheFocusedOkOfANewUserSavesIt) {
 // then, the user is added and the system log gets its row.
 TEST_F(UserAdminTest, ANewUserWithoutADutyIsAskedForItAndTheAddIsLogged) {
     Login().UseName = QStringLiteral("系统管理员");
-    TFrmRightSet w;
-    w.show();
-    dialogs.onNext([this](QDialog* d) {
-        auto* add = dynamic_cast<TFrmUseradd*>(d);
-        ASSERT_NE(add, nullptr);
+    inAddDialog([this](TFrmUseradd* add) {
         // No duty chosen, no password.
         ASSERT_NO_FATAL_FAILURE(
             addUserByKeys(add, QStringLiteral("003"), QStringLiteral("王五"), false, {}));
@@ -623,7 +631,6 @@ TEST_F(UserAdminTest, ANewUserWithoutADutyIsAskedForItAndTheAddIsLogged) {
         QTest::keyClick(add->BtOK, Qt::Key_Return);
         EXPECT_EQ(add->result(), QDialog::Accepted);
     });
-    w.BtAdd->click();
     EXPECT_EQ(count(sys(), QStringLiteral("select count(*) from SystemUser where UseCode = '003' "
                                           "and Duty = '操作员'")),
               1);
@@ -634,11 +641,7 @@ TEST_F(UserAdminTest, ANewUserWithoutADutyIsAskedForItAndTheAddIsLogged) {
 
 // Typed in the dialog, the template's code is refused with its reason, the focus on the code.
 TEST_F(UserAdminTest, TheDialogSaysWhyTheTemplatesCodeIsRefused) {
-    TFrmRightSet w;
-    w.show();
-    dialogs.onNext([this](QDialog* d) {
-        auto* add = dynamic_cast<TFrmUseradd*>(d);
-        ASSERT_NE(add, nullptr);
+    inAddDialog([this](TFrmUseradd* add) {
         ASSERT_NO_FATAL_FAILURE(
             addUserByKeys(add, QStringLiteral(" 000000"), QStringLiteral("abc"), true, {}));
         EXPECT_TRUE(messages.lastText().contains(QStringLiteral("新用户权限模板")))
@@ -647,7 +650,6 @@ TEST_F(UserAdminTest, TheDialogSaysWhyTheTemplatesCodeIsRefused) {
         EXPECT_NE(add->result(), QDialog::Accepted);
         add->reject();
     });
-    w.BtAdd->click();
     EXPECT_FALSE(users::Find(sys(), QStringLiteral("000000")));
 }
 
