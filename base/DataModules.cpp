@@ -265,6 +265,20 @@ QString RightRefusal(const QString& right) {
     return {};
 }
 
+namespace {
+// The modules whose rights guard data or the set rather than a window: costs, backup and restore,
+// the log and its purge, and the super user's items of 【系统】.
+bool guardsTheSet(const QString& moduleId) {
+    static const QStringList modules = {
+        QStringLiteral("SysCostPrice"),   QStringLiteral("SysBackup"),
+        QStringLiteral("SysRestore"),     QStringLiteral("FrmLog"),
+        QStringLiteral("FrmRightSet"),    QStringLiteral("FrmParameter"),
+        QStringLiteral("FrmClearData"),   QStringLiteral("FrmMonthStat"),
+        QStringLiteral("FrmMonthStatRe"), QStringLiteral("FrmYearStat")};
+    return modules.contains(moduleId.trimmed(), Qt::CaseInsensitive);
+}
+}  // namespace
+
 bool RightGranted(const db::Connection& sys, const QString& userCode, const QString& moduleId,
                   const QString& right) {
     const auto granted = [&](QSqlQuery& q) {
@@ -292,6 +306,10 @@ bool RightGranted(const db::Connection& sys, const QString& userCode, const QStr
         {moduleId});
     if (templ.next())
         return granted(templ);
+    // A right that guards the set or its data is the super user's alone where no row names it
+    // (an older set, template rows lost): never open to every clerk.
+    if (guardsTheSet(moduleId))
+        return false;
     // A window no rights row of anyone names (a drill-down) is not under rights.
     return !sys.scalar(QStringLiteral("select 1 from UserModule where ModuleId = ? limit 1"),
                        {moduleId})

@@ -9,8 +9,10 @@
 
 // May the user use this right of this module? The super user may do everything. Otherwise the
 // user's row for the module decides, or, where he has none (a module added after his rights were
-// set), the template rights a new user gets; a module neither names, or a right it lacks, is
-// refused. In a row only "ㄨ" refuses; an empty cell, "√" and "⊙" grant.
+// set), the template rights a new user gets; a right the row lacks is refused. A module no row
+// names is open to everyone when it is a window (a drill-down), and refused when its rights
+// guard data or the set (查看成本价, backup, restore, the log, the super user's items of
+// 【系统】). In a row only "ㄨ" refuses; an empty cell, "√" and "⊙" grant.
 bool RightGranted(const db::Connection& sys, const QString& userCode, const QString& moduleId,
                   const QString& right);
 

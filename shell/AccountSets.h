@@ -60,7 +60,7 @@ public:
 
     // The users of a set and the super-user check that guards its deletion; a password is
     // checked as at the login (login::TryPassword): *waitSeconds above 0 when the wait after
-    // wrong ones is not over.
+    // wrong ones is not over; the busy DbError when another program holds the set's file.
     QStringList userCodes(const QString& code) const;
     QString userName(const QString& code, const QString& userCode) const;
     bool isSuperUser(const QString& code, const QString& userCode, const QString& password,

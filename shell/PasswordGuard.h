@@ -18,7 +18,11 @@ struct PasswordTry {
     int waitSeconds = 0;          // above 0: not checked, the wait is not over
 };
 
-// where names the check in the log row of a wrong try ("登录", "删除帐套", ...).
+// where names the check in the log row of a wrong try ("登录", "删除帐套", ...). The wait is
+// read, the password checked and a wrong try counted in one write transaction; when another
+// program holds the set's file all through the wait, no password is checked and the busy
+// DbError is thrown. A wait ending further off than the longest delay (set by a clock running
+// ahead) is not held.
 PasswordTry TryPassword(const db::Connection& sys, const QString& code, const QString& password,
                         const QString& where);
 

@@ -14,18 +14,35 @@ namespace users {
 
 namespace {
 const QString kSuper = QStringLiteral("超级用户");
+// The user whose rights rows every new operator gets a copy of.
+const QString kTemplate = QStringLiteral("000000");
+
+bool isTemplate(const QString& code) {
+    return code.trimmed().compare(kTemplate, Qt::CaseInsensitive) == 0;
+}
 
 bool exists(const db::Connection& sys, const QString& code) {
     return sys.scalar(QStringLiteral("select 1 from SystemUser where UseCode = ?"), {code})
         .isValid();
 }
 
+// The template rights given to the user of that code.
+void copyTemplateRights(const db::Connection& sys, const QString& code) {
+    sys.exec(QStringLiteral("insert into UserModule (UseCode, ModuleId, ModuleName, RAdd, REdit, "
+                            "RDelete, RBrow, RPrint, RRun, Sortmst, SortDlt) "
+                            "select ?, ModuleId, ModuleName, RAdd, REdit, RDelete, RBrow, "
+                            "RPrint, RRun, Sortmst, SortDlt from UserModule "
+                            "where UseCode = ? order by Id"),
+             {code, kTemplate});
+}
+
 Saved validate(const QString& code, const QString& name, const QString& duty,
                const QString& password, const QString& confirm) {
     const FieldRefusal r = CheckFields(code, name, duty);
     if (r.field != FieldRefusal::Field::None)
-        return code.isEmpty() || name.isEmpty() || duty.isEmpty() ? Saved::Incomplete
-                                                                  : Saved::BadCharacter;
+        return code.isEmpty() || name.isEmpty() || duty.isEmpty()         ? Saved::Incomplete
+               : r.field == FieldRefusal::Field::Code && isTemplate(code) ? Saved::Reserved
+                                                                          : Saved::BadCharacter;
     if (password != confirm)
         return Saved::Mismatch;
     return Saved::Ok;
@@ -45,6 +62,12 @@ FieldRefusal CheckFields(const QString& code, const QString& name, const QString
         return {Field::Code, why};
     if (QString why = text::nameRefusal(name, QStringLiteral("用户名称"), 30); !why.isEmpty())
         return {Field::Name, why};
+    // A user of that code would share the template's rows: what he is granted every operator
+    // added later would get, and deleting him would delete the template.
+    if (isTemplate(code))
+        return {Field::Code, QStringLiteral("用户代码%1是新用户权限模板的代码，不能作为用户代码，"
+                                            "请重新输入")
+                                 .arg(kTemplate)};
     return {};
 }
 
@@ -64,7 +87,7 @@ QList<UserRow> List(const db::Connection& sys) {
 
 std::optional<UserRow> Find(const db::Connection& sys, const QString& code) {
     for (const UserRow& u : List(sys))
-        if (u.code.compare(code, Qt::CaseInsensitive) == 0)
+        if (u.code.compare(code.trimmed(), Qt::CaseInsensitive) == 0)
             return u;
     return std::nullopt;
 }
@@ -82,20 +105,16 @@ Saved Add(const db::Connection& sys, const QString& rawCode, const QString& rawN
     sys.exec(QStringLiteral("insert into SystemUser (UseCode, UseName, Duty, Passwords) "
                             "values (?, ?, ?, ?)"),
              {code, name, duty, text::hashPassword(password.trimmed())});
-    sys.exec(QStringLiteral("insert into UserModule (UseCode, ModuleId, ModuleName, RAdd, REdit, "
-                            "RDelete, RBrow, RPrint, RRun, Sortmst, SortDlt) "
-                            "select ?, ModuleId, ModuleName, RAdd, REdit, RDelete, RBrow, "
-                            "RPrint, RRun, Sortmst, SortDlt from UserModule "
-                            "where UseCode = '000000' order by Id"),
-             {code});
+    copyTemplateRights(sys, code);
     t.commit();
     LogAction(QStringLiteral("用户新增"), code);
     return Saved::Ok;
 }
 
-Saved Edit(const db::Connection& sys, const QString& oldCode, const QString& rawCode,
+Saved Edit(const db::Connection& sys, const QString& rawOldCode, const QString& rawCode,
            const QString& rawName, const QString& duty, const std::optional<QString>& password,
            const QString& confirm) {
+    const QString oldCode = rawOldCode.trimmed();
     const QString code = rawCode.trimmed();
     const QString name = rawName.trimmed();
     if (password) {
@@ -126,28 +145,35 @@ Saved Edit(const db::Connection& sys, const QString& oldCode, const QString& raw
                   password->trimmed().isEmpty() ? QStringLiteral("")
                                                 : text::hashPassword(password->trimmed()),
                   oldCode});
-    sys.exec(QStringLiteral("update UserModule set UseCode = ? where UseCode = ?"),
-             {code, oldCode});
+    // A user an earlier version let have the template's code leaves its rows where they are.
+    if (isTemplate(oldCode))
+        copyTemplateRights(sys, code);
+    else
+        sys.exec(QStringLiteral("update UserModule set UseCode = ? where UseCode = ?"),
+                 {code, oldCode});
     t.commit();
     return Saved::Ok;
 }
 
-Deleted Remove(const db::Connection& sys, const QString& code) {
+Deleted Remove(const db::Connection& sys, const QString& rawCode) {
+    const QString code = rawCode.trimmed();
     const std::optional<UserRow> u = Find(sys, code);
     if (u && u->duty == kSuper &&
         sys.scalar(QStringLiteral("select count(*) from SystemUser where Duty = ?"), {kSuper})
                 .toInt() == 1)
         return Deleted::LastSuperUser;
     db::Transaction t(sys);
-    sys.exec(QStringLiteral("delete from UserModule where UseCode = ?"), {code});
+    if (!isTemplate(code))
+        sys.exec(QStringLiteral("delete from UserModule where UseCode = ?"), {code});
     sys.exec(QStringLiteral("delete from SystemUser where UseCode = ?"), {code});
     t.commit();
     return Deleted::Ok;
 }
 
-PasswordChanged ChangePassword(const db::Connection& sys, const QString& code,
+PasswordChanged ChangePassword(const db::Connection& sys, const QString& rawCode,
                                const QString& oldPassword, const QString& newPassword,
                                const QString& confirm) {
+    const QString code = rawCode.trimmed();
     if (newPassword != confirm)
         return PasswordChanged::Mismatch;
     const login::PasswordTry t =

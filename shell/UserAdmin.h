@@ -13,7 +13,7 @@
 // follow them (UserModule).
 namespace users {
 
-enum class Saved { Ok, Incomplete, Mismatch, Duplicate, BadCharacter };
+enum class Saved { Ok, Incomplete, Mismatch, Duplicate, BadCharacter, Reserved };
 enum class Deleted { Ok, LastSuperUser };
 enum class PasswordChanged { Ok, Mismatch, WrongOld, Wait };
 
@@ -21,7 +21,8 @@ QStringList Duties();  // 操作员, 管理员, 超级用户
 
 // The field of the user dialog that a save refuses, and the words that say why: a field left
 // empty (Incomplete), or a code or name with control or unseen characters or longer than its
-// limit (code 20, name 30 characters; BadCharacter). None when all three are taken.
+// limit (code 20, name 30 characters; BadCharacter), or the code of the template rights,
+// "000000" in any case and spacing (Reserved). None when all three are taken.
 struct FieldRefusal {
     enum class Field { None, Code, Name, Duty };
     Field field = Field::None;
@@ -37,11 +38,12 @@ Saved Add(const db::Connection& sys, const QString& code, const QString& name, c
 // Changes an operator. Without a password (the field left as it was) the stored one stays; the
 // confirmation must then be empty or that stored password. A password given, also an empty
 // one, must equal the confirmation and replaces the stored one: empty leaves the operator
-// without a password. A new code takes the operator's rights rows along.
+// without a password. A new code takes the operator's rights rows along (a user an earlier
+// version let have the template's code takes a copy, leaving the template as it was).
 Saved Edit(const db::Connection& sys, const QString& oldCode, const QString& code,
            const QString& name, const QString& duty, const std::optional<QString>& password,
            const QString& confirm);
-// Deletes an operator and his rights; the last super user stays.
+// Deletes an operator and his rights (never the template's); the last super user stays.
 Deleted Remove(const db::Connection& sys, const QString& code);
 // The old password is checked as at the login (login::TryPassword): Wait while the wait after
 // wrong ones is not over.

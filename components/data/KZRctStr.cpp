@@ -200,15 +200,15 @@ void checkStoredSelect(const db::Connection& business, const QString& sql) {
 }
 
 // Runs a structure's statement; one that runs too long (a statement can be made to run for ever)
-// is stopped and said so.
+// or makes too long a value is stopped and said so.
 template <class Run>
 void runStored(const db::Connection& business, const Run& run) {
     const db::StoredRunLimit limit(business);
     try {
         run();
-    } catch (const db::DbError&) {
-        if (limit.stopped())
-            throw db::DbError(QStringLiteral("选择列表的") + db::StoredRunLimit::stoppedText());
+    } catch (const db::DbError& e) {
+        if (const QString why = limit.stopText(e); !why.isEmpty())
+            throw db::DbError(QStringLiteral("选择列表的") + why);
         throw;
     }
 }

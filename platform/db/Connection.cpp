@@ -65,6 +65,9 @@ QString plainError(const QSqlError& e) {
         case SQLITE_FULL:
             kind = Connection::kDiskFullText;
             break;
+        case SQLITE_TOOBIG:
+            kind = Connection::kTooLongText;
+            break;
         case SQLITE_READONLY:
         case SQLITE_CANTOPEN:
         case SQLITE_IOERR:

@@ -128,6 +128,8 @@ public:
     static constexpr int kBusyTimeoutMs = 60000;
     // The plain words of a failure because another connection holds the file.
     static inline const QString kBusyText = QStringLiteral("数据库正被其他程序使用,请稍后再试");
+    // The plain words of a failure because a text or blob grew past the connection's limit.
+    static inline const QString kTooLongText = QStringLiteral("数据过长");
     // The plain words of a failure because the disk is full.
     static inline const QString kDiskFullText = QStringLiteral("磁盘空间不足");
     // Why nothing can be saved in a set whose folder cannot be written (a read-only share).

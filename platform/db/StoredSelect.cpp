@@ -47,13 +47,16 @@ StoredRunLimit::StoredRunLimit(const Connection& conn, qint64 limitMs, Clock clo
         m_clock = [timer] { return timer->elapsed(); };
     }
     m_start = m_clock();
-    // Asked every few thousand steps of the engine: cheap beside the statement itself.
-    sqlite3_progress_handler(static_cast<sqlite3*>(m_handle), 4000, &StoredRunLimit::onProgress,
-                             this);
+    m_lengthBefore =
+        sqlite3_limit(static_cast<sqlite3*>(m_handle), SQLITE_LIMIT_LENGTH, kValueBytes);
+    // Asked at every step of the engine: one step (a function's call) may take a second or more,
+    // and thousands of such steps between two looks would outlast the limit many times.
+    sqlite3_progress_handler(static_cast<sqlite3*>(m_handle), 1, &StoredRunLimit::onProgress, this);
 }
 
 StoredRunLimit::~StoredRunLimit() {
     sqlite3_progress_handler(static_cast<sqlite3*>(m_handle), 0, nullptr, nullptr);
+    sqlite3_limit(static_cast<sqlite3*>(m_handle), SQLITE_LIMIT_LENGTH, m_lengthBefore);
 }
 
 int StoredRunLimit::onProgress(void* self) {
@@ -66,6 +69,14 @@ int StoredRunLimit::onProgress(void* self) {
 
 QString StoredRunLimit::stoppedText() {
     return QStringLiteral("查询运行时间过长，已停止。");
+}
+
+QString StoredRunLimit::stopText(const DbError& e) const {
+    if (m_stopped)
+        return stoppedText();
+    if (e.message().contains(Connection::kTooLongText))
+        return QStringLiteral("查询中的数据超过%1KB，已停止。").arg(kValueBytes / 1024);
+    return {};
 }
 
 }  // namespace db

@@ -6,6 +6,7 @@
 namespace db {
 
 class Connection;
+class DbError;
 
 // Why a statement that comes from a file rather than the program may not run on the connection:
 // it is not one statement, not valid, or not a read-only select (a write, ATTACH, VACUUM, PRAGMA
@@ -23,9 +24,14 @@ bool storedFunction(const char* name);
 // fails, and stopped() says so. For the statements stored in a set's files, which can be made to
 // run for ever. The clock (milliseconds) is the one given, else the one set for all (tests hold
 // their own), else the system's.
+// The time is looked at between every two steps of the engine, never inside one call of a
+// function, whose work grows with the length of its values (to the square for instr, replace and
+// trim): while the limit lives no text or blob may grow past kValueBytes (a value made longer
+// fails the statement, printf's gives null), so that no call takes more than a few seconds.
 class StoredRunLimit {
 public:
     using Clock = std::function<qint64()>;
+    static constexpr int kValueBytes = 32 * 1024;
     explicit StoredRunLimit(const Connection& conn, qint64 limitMs = 20000, Clock clock = {});
     ~StoredRunLimit();
     StoredRunLimit(const StoredRunLimit&) = delete;
@@ -33,6 +39,9 @@ public:
     bool stopped() const { return m_stopped; }
     // What the user is told of a statement stopped.
     static QString stoppedText();
+    // What the user is told of a statement failed with e, when the limit stopped it (too long a
+    // run, too long a value); empty when it failed for another cause.
+    QString stopText(const DbError& e) const;
     static void setClock(Clock clock);
 
 private:
@@ -41,6 +50,7 @@ private:
     qint64 m_limit;
     Clock m_clock;
     qint64 m_start;
+    int m_lengthBefore;
     bool m_stopped = false;
 };
 

@@ -114,8 +114,14 @@ void TFrmLogin::confirm() {
     }
     // After repeated wrong passwords a try is taken only once the wait is over (the dialog stays
     // usable meanwhile).
-    const login::PasswordTry t = login::TryPassword(DMSystem().SysConn(), code,
-                                                    EditPassword->text(), QStringLiteral("登录"));
+    login::PasswordTry t;
+    try {
+        t = login::TryPassword(DMSystem().SysConn(), code, EditPassword->text(),
+                               QStringLiteral("登录"));
+    } catch (const db::DbError& e) {
+        ui::error(QString(), e.message());
+        return;
+    }
     if (t.waitSeconds > 0 || !t.user) {
         ui::information(QString(), t.waitSeconds > 0 ? WaitText(t.waitSeconds)
                                                      : QStringLiteral("输入错误，请重新输入!"));
@@ -270,8 +276,14 @@ void TFrmKeyPassword::closeEvent(QCloseEvent* e) {
 }
 
 void TFrmKeyPassword::unlock() {
-    const login::PasswordTry t = login::TryPassword(DMSystem().SysConn(), Login().UseCode,
-                                                    EditPass->text(), QStringLiteral("系统挂起"));
+    login::PasswordTry t;
+    try {
+        t = login::TryPassword(DMSystem().SysConn(), Login().UseCode, EditPass->text(),
+                               QStringLiteral("系统挂起"));
+    } catch (const db::DbError& e) {
+        ui::error(QString(), e.message());
+        return;
+    }
     if (t.user) {
         m_leaving = true;
         accept();

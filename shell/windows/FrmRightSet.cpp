@@ -244,7 +244,8 @@ void TFrmUseradd::confirm() {
             accept();
             return;
         case users::Saved::Incomplete:
-        case users::Saved::BadCharacter: {
+        case users::Saved::BadCharacter:
+        case users::Saved::Reserved: {
             // The field and the rule are named; the focus goes to that field.
             using Field = users::FieldRefusal::Field;
             const users::FieldRefusal why = users::CheckFields(

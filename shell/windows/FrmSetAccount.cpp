@@ -287,7 +287,12 @@ void TFrmAcctLogin::confirm() {
     if (CmbId->currentText().isEmpty())
         return;
     int wait = 0;
-    IsSuper = m_catalog.isSuperUser(m_code, CmbId->currentText(), EditPassword->text(), &wait);
+    try {
+        IsSuper = m_catalog.isSuperUser(m_code, CmbId->currentText(), EditPassword->text(), &wait);
+    } catch (const db::DbError& e) {
+        ui::error(QString(), e.message());
+        return;
+    }
     // Guessing costs time here as at the login: no try is taken before the wait is over.
     if (wait > 0) {
         ui::information(QString(), login::WaitText(wait));

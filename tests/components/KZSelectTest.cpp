@@ -320,6 +320,59 @@ TEST_F(PickListTest, AStoredStatementThatRunsTooLongIsStopped) {
     db::StoredRunLimit::setClock({});
 }
 
+// One call of a function is not stopped by the time limit, and its work grows with its values
+// (to the square for instr, replace and trim): while a stored statement runs no value may grow
+// past the limit, and the time is looked at after every call. The values tried are just past the
+// limit, so that none runs long also where it is not held.
+TEST_F(PickListTest, AStoredStatementMakesNoValuePastTheLimit) {
+    const QString half =
+        QStringLiteral("printf('%.*c', %1, 'x')").arg(db::StoredRunLimit::kValueBytes / 2 + 1);
+    const QStringList calls = {
+        QStringLiteral("replace(%1, 'x', 'yy')").arg(half),
+        QStringLiteral("%1 || %1").arg(half),
+        QStringLiteral("instr(%1 || %1, 'y')").arg(half),
+        QStringLiteral("length(trim(%1 || %1, 'ax'))").arg(half),
+        QStringLiteral("length(group_concat(%1, %1))").arg(half),
+    };
+    TKZRctStr s;
+    ASSERT_TRUE(s.LoadRctStr(*system, QStringLiteral("bclient")));
+    data::DataSet ds;
+    for (const QString& call : calls) {
+        s.MstSQL = QStringLiteral("select Id, ") + call + QStringLiteral(" as V from Client");
+        try {
+            s.OpenMstQuery(*business, {}, ds);
+            ADD_FAILURE() << "ran: " << call.toStdString();
+        } catch (const db::DbError& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("选择列表的查询中的数据超过32KB，已停止。"))
+                << call.toStdString();
+        }
+    }
+    // printf makes null of what would be longer.
+    s.MstSQL = QStringLiteral("select Id from Client where printf('%.*c', %1, 'x') is null")
+                   .arg(db::StoredRunLimit::kValueBytes + 1);
+    s.OpenMstQuery(*business, {}, ds);
+    EXPECT_EQ(ds.recordCount(), 3);
+    // The time is looked at after every call, not after thousands of them.
+    qint64 looks = 0;
+    db::StoredRunLimit::setClock([&looks] {
+        ++looks;
+        return qint64(0);
+    });
+    s.MstSQL = QStringLiteral("select Id, upper(Name), lower(Name), trim(Name) from Client");
+    s.OpenMstQuery(*business, {}, ds);
+    db::StoredRunLimit::setClock({});
+    EXPECT_EQ(ds.recordCount(), 3);
+    EXPECT_GT(looks, 3 * 3);
+    // Up to the limit a value is made as before, and the limit is the statement's alone.
+    s.MstSQL = QStringLiteral("select Id, length(printf('%.*c', %1, 'x')) as V from Client")
+                   .arg(db::StoredRunLimit::kValueBytes);
+    s.OpenMstQuery(*business, {}, ds);
+    EXPECT_EQ(ds.recordCount(), 3);
+    EXPECT_EQ(
+        business->scalar(QStringLiteral("select length(printf('%.*c', 1000000, 'x'))")).toInt(),
+        1000000);
+}
+
 TEST_F(PickListTest, WindowPositionPerInputType) {
     const QString ini = AppPath(QStringLiteral("ConnectSQL.ini"));
     SaveWindowPosition(ini, QStringLiteral("BClient"), {10, 20, 600, 400});

@@ -168,6 +168,129 @@ TEST_F(LoginTest, TheDialogTakesNoTryBeforeTheWaitIsOver) {
     EXPECT_FALSE(messages.texts().contains(TFrmLogin::WaitText(2)));
 }
 
+// No wait lasts longer than the longest delay after the last wrong try, whichever PC's clock set
+// it: a wait ending further off than that (a clock running ahead, or the reader's behind) is not
+// held. Times in seconds against the real time of the last wrong try.
+TEST_F(LoginTest, NoClockLocksAUserOut) {
+    useRecord();
+    const QString user = QStringLiteral("001");
+    const qint64 year = 365LL * 24 * 3600;
+    struct Case {
+        qint64 setterClock;  // the clock of the PC the wrong tries are made on
+        int tries;
+        qint64 readerClock;  // the clock of the PC that asks
+        qint64 after;        // how long after the last wrong try it asks
+        int wait;
+    };
+    const Case cases[] = {
+        {year, 3, 0, 0, 0},                            // a year ahead: no wait here, at once
+        {year, 3, 0, 300, 0},    {year, 12, 0, 0, 0},  // the longest delay, a year ahead
+        {year, 3, year, 0, 2},                         // on the PC that set it the wait holds
+        {year, 3, year, 2, 0},                         // and ends
+        {100, 3, 0, 0, 102},      // a clock a little ahead: held, no longer than the delay
+        {100, 3, 0, 102, 0},      // plus the clocks' difference
+        {-year, 3, 0, 0, 0},      // a year behind: over long ago here
+        {-year, 3, -year, 0, 2},  // held on the PC that set it
+        {0, 12, -year, 0, 0},     // a wait set right is not held a year by a clock behind
+        {0, 12, 0, 299, 1},       // nor by the right one after its end
+        {0, 12, 0, 300, 0},
+    };
+    const QDateTime real = now;
+    for (const Case& c : cases) {
+        sys().exec(QStringLiteral("delete from UserLoginFail"));
+        QDateTime last = real;
+        for (int i = 0; i < c.tries; ++i) {
+            now = last.addSecs(c.setterClock);
+            login::TryPassword(sys(), user, QStringLiteral("wrong"), QStringLiteral("登录"));
+            if (i + 1 < c.tries)
+                last = last.addSecs(login::WaitSeconds(sys(), user));
+        }
+        now = last.addSecs(c.readerClock + c.after);
+        const std::string at = std::to_string(c.setterClock) + " " + std::to_string(c.tries) + " " +
+                               std::to_string(c.readerClock) + " " + std::to_string(c.after);
+        EXPECT_EQ(login::WaitSeconds(sys(), user), c.wait) << at;
+        const login::PasswordTry t =
+            login::TryPassword(sys(), user, QStringLiteral("Secret"), QStringLiteral("登录"));
+        EXPECT_EQ(t.user.has_value(), c.wait == 0) << at;
+        EXPECT_EQ(t.waitSeconds, c.wait) << at;
+    }
+}
+
+// A try made while another program holds the set's file through the busy wait is not taken:
+// neither counted nor checked. Held here by a second connection, the wait shortened.
+TEST_F(LoginTest, ATryIsNotTakenUncountedWhileAnotherProgramHoldsTheSet) {
+    useRecord();
+    auto other = std::make_unique<db::Connection>(sys().path());
+    ASSERT_TRUE(other->open());
+    other->execute(QStringLiteral("begin immediate"));
+    sys().setBusyTimeout(0);
+    for (const QString& password : {QStringLiteral("wrong"), QStringLiteral("Secret")}) {
+        try {
+            const login::PasswordTry t =
+                login::TryPassword(sys(), QStringLiteral("001"), password, QStringLiteral("登录"));
+            ADD_FAILURE() << "taken: " << password.toStdString() << " " << t.user.has_value();
+        } catch (const db::DbError& e) {
+            EXPECT_TRUE(e.message().contains(db::Connection::kBusyText))
+                << e.message().toStdString();
+        }
+    }
+    other->execute(QStringLiteral("rollback"));
+    sys().setBusyTimeout(db::Connection::kBusyTimeoutMs);
+    // The dialog says why and takes no try.
+    other->execute(QStringLiteral("begin immediate"));
+    sys().setBusyTimeout(0);
+    messages.clear();
+    EXPECT_TRUE(logIn(QStringLiteral("001"), QStringLiteral("Secret")).isEmpty());
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_TRUE(messages.texts().first().contains(db::Connection::kBusyText));
+    other->execute(QStringLiteral("rollback"));
+    sys().setBusyTimeout(db::Connection::kBusyTimeoutMs);
+    EXPECT_EQ(logIn(QStringLiteral("001"), QStringLiteral("Secret")), QStringLiteral("001"));
+}
+
+// Programs guessing at once take turns: the wait is read and the count raised in one write
+// transaction, so a second program's try made while the first is being checked (run here from
+// inside the first one's look at the clock) is not checked before the first has been counted.
+TEST_F(LoginTest, TriesMadeAtOnceCannotSlipPastTheCount) {
+    useRecord();
+    const QString user = QStringLiteral("001");
+    for (int i = 0; i < 2; ++i)
+        login::TryPassword(sys(), user, QStringLiteral("wrong"), QStringLiteral("登录"));
+    auto other = std::make_unique<db::Connection>(sys().path());
+    ASSERT_TRUE(other->open());
+    other->setBusyTimeout(0);
+    bool inside = false;
+    int secondChecked = 0;
+    int secondRefused = 0;
+    login::SetPasswordClock([&] {
+        if (!inside) {
+            inside = true;
+            try {
+                const login::PasswordTry t = login::TryPassword(
+                    *other, user, QStringLiteral("wrong"), QStringLiteral("登录"));
+                if (t.waitSeconds == 0)
+                    ++secondChecked;
+                else
+                    ++secondRefused;
+            } catch (const db::DbError&) {
+                ++secondRefused;
+            }
+        }
+        return now;
+    });
+    const login::PasswordTry first =
+        login::TryPassword(sys(), user, QStringLiteral("wrong"), QStringLiteral("登录"));
+    EXPECT_FALSE(first.user);
+    EXPECT_EQ(secondChecked, 0);
+    EXPECT_EQ(secondRefused, 1);
+    // One try checked and counted: the third in a row.
+    EXPECT_EQ(count(sys(), QStringLiteral("select Failures from UserLoginFail where UseCode = ?"),
+                    {user}),
+              3);
+    EXPECT_EQ(wrongTries(QStringLiteral("登录")), 3);
+    other->close();
+}
+
 TEST_F(LoginTest, AUserWithoutAPasswordIsOfferedOneOnce) {
     useRecord();
     const QString question = QStringLiteral("是否现在设置密码");

@@ -11,6 +11,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTreeWidget>
+#include <functional>
 
 namespace {
 
@@ -50,6 +51,17 @@ protected:
         ASSERT_TRUE(add->BtOK->hasFocus());
         messages.answer(0);  // 是否确定完成!
         QTest::keyClick(add->BtOK, Qt::Key_Return);
+    }
+    // Opens 用户新增 from 操作员及权限 and runs steps in it.
+    void inAddDialog(const std::function<void(TFrmUseradd*)>& steps) {
+        TFrmRightSet w;
+        w.show();
+        dialogs.onNext([&](QDialog* d) {
+            auto* add = dynamic_cast<TFrmUseradd*>(d);
+            ASSERT_NE(add, nullptr);
+            steps(add);
+        });
+        w.BtAdd->click();
     }
     QString right(const QString& user, const QString& module, const QString& column) {
         return sys()
@@ -110,6 +122,67 @@ TEST_F(UserAdminTest, AddingCopiesTheTemplateRightsOnce) {
     ASSERT_TRUE(u);
     EXPECT_NE(u->password, QStringLiteral("Pw"));  // stored as a hash
     EXPECT_TRUE(text::verifyPassword(u->password, QStringLiteral("Pw")));
+}
+
+// The template rights' code is no user's: a user of that code would share its rows. Refused,
+// the field named, however it is spaced, on adding and on renaming.
+TEST_F(UserAdminTest, TheTemplatesCodeIsNoUsers) {
+    using users::Saved;
+    const int rows = templateRows();
+    ASSERT_EQ(users::Add(sys(), QStringLiteral("001"), QStringLiteral("张三"),
+                         QStringLiteral("操作员"), {}, {}),
+              Saved::Ok);
+    for (const QString& code : {QStringLiteral("000000"), QStringLiteral(" 000000"),
+                                QStringLiteral("000000\t"), QStringLiteral("\u3000000000 ")}) {
+        const std::string shown = code.toStdString();
+        EXPECT_EQ(users::Add(sys(), code, QStringLiteral("甲"), QStringLiteral("操作员"), {}, {}),
+                  Saved::Reserved)
+            << shown;
+        EXPECT_EQ(users::Edit(sys(), QStringLiteral("001"), code, QStringLiteral("张三"),
+                              QStringLiteral("操作员"), {}, {}),
+                  Saved::Reserved)
+            << shown;
+        const users::FieldRefusal why =
+            users::CheckFields(code.trimmed(), QStringLiteral("甲"), QStringLiteral("操作员"));
+        EXPECT_EQ(why.field, users::FieldRefusal::Field::Code) << shown;
+        EXPECT_TRUE(why.message.contains(QStringLiteral("模板"))) << why.message.toStdString();
+    }
+    EXPECT_FALSE(users::Find(sys(), QStringLiteral("000000")));
+    EXPECT_TRUE(users::Find(sys(), QStringLiteral("001")));
+    EXPECT_EQ(templateRows(), rows);
+    EXPECT_EQ(rightsRows(QStringLiteral("001")), rows);
+    // A user an earlier version let have the code: renamed, he takes a copy of the rows; the
+    // template stays, also when he is deleted.
+    sys().exec(
+        QStringLiteral("insert into SystemUser (UseCode, UseName, Duty) values "
+                       "('000000', '旧', '操作员'), ('000001', '旧二', '操作员')"));
+    EXPECT_EQ(users::Edit(sys(), QStringLiteral("000000"), QStringLiteral("002"),
+                          QStringLiteral("旧"), QStringLiteral("操作员"), {}, {}),
+              Saved::Ok);
+    EXPECT_EQ(rightsRows(QStringLiteral("002")), rows);
+    EXPECT_EQ(templateRows(), rows);
+    sys().exec(QStringLiteral("update SystemUser set UseCode = '000000' where UseCode = '000001'"));
+    EXPECT_EQ(users::Remove(sys(), QStringLiteral(" 000000")), users::Deleted::Ok);
+    EXPECT_FALSE(users::Find(sys(), QStringLiteral("000000")));
+    EXPECT_EQ(templateRows(), rows);
+}
+
+// A code is taken as trimmed everywhere: a user found by a spaced code is the one changed.
+TEST_F(UserAdminTest, CodesAreTrimmedAlike) {
+    ASSERT_EQ(users::Add(sys(), QStringLiteral(" 001 "), QStringLiteral("张三"),
+                         QStringLiteral("操作员"), QStringLiteral("Pw"), QStringLiteral("Pw")),
+              users::Saved::Ok);
+    EXPECT_EQ(users::ChangePassword(sys(), QStringLiteral("001 "), QStringLiteral("Pw"),
+                                    QStringLiteral("N"), QStringLiteral("N")),
+              users::PasswordChanged::Ok);
+    EXPECT_TRUE(login::CheckPassword(sys(), QStringLiteral("001"), QStringLiteral("N")));
+    EXPECT_EQ(users::Edit(sys(), QStringLiteral(" 001"), QStringLiteral("101 "),
+                          QStringLiteral("张三"), QStringLiteral("操作员"), {}, {}),
+              users::Saved::Ok);
+    EXPECT_EQ(rightsRows(QStringLiteral("101")), templateRows());
+    EXPECT_EQ(users::Remove(sys(), QStringLiteral(" 101")), users::Deleted::Ok);
+    EXPECT_FALSE(users::Find(sys(), QStringLiteral("101")));
+    EXPECT_EQ(rightsRows(QStringLiteral("101")), 0);
 }
 
 TEST_F(UserAdminTest, ACodeOrNameWithAControlCharacterIsRefused) {
@@ -325,6 +398,33 @@ TEST_F(UserAdminTest, AMissingRightsRowGrantsOnlyWhatTheTemplateGrants) {
               QStringLiteral("ㄨ"));
 }
 
+// A right that guards data or the set, named by no row at all (an older set, template rows
+// lost), is the super user's alone; a window no row names stays open.
+TEST_F(UserAdminTest, AGuardingRightNoRowNamesIsTheSuperUsersAlone) {
+    ASSERT_EQ(users::Add(sys(), QStringLiteral("op"), QStringLiteral("甲"),
+                         QStringLiteral("操作员"), {}, {}),
+              users::Saved::Ok);
+    // 查看成本价, 数据备份, 数据恢复, 系统日志 and its purge, and the super user's items.
+    for (const char* m :
+         {"SysCostPrice", "SysBackup", "SysRestore", "FrmLog", "FrmRightSet", "FrmParameter",
+          "FrmClearData", "FrmMonthStat", "FrmMonthStatRe", "FrmYearStat"}) {
+        const QString module = QString::fromLatin1(m);
+        // Granted in every row first: the rows decide while they are there.
+        sys().exec(QStringLiteral("update UserModule set RRun = '√', RDelete = '√' "
+                                  "where ModuleId = ?"),
+                   {module});
+        EXPECT_TRUE(RightGranted(sys(), QStringLiteral("op"), module, QStringLiteral("Rrun"))) << m;
+        sys().exec(QStringLiteral("delete from UserModule where ModuleId = ?"), {module});
+        for (const QString& right : {QStringLiteral("Rrun"), QStringLiteral("RDelete")}) {
+            const std::string shown = QString(module + u' ' + right).toStdString();
+            EXPECT_FALSE(RightGranted(sys(), QStringLiteral("op"), module, right)) << shown;
+            EXPECT_TRUE(RightGranted(sys(), QStringLiteral("Admin"), module, right)) << shown;
+        }
+    }
+    EXPECT_TRUE(RightGranted(sys(), QStringLiteral("op"), QStringLiteral("FrmNewModule"),
+                             QStringLiteral("RRun")));
+}
+
 TEST_F(UserAdminTest, RightsEditorTogglesSelectsAndSavesEverything) {
     ASSERT_EQ(users::Add(sys(), QStringLiteral("op"), QStringLiteral("甲"),
                          QStringLiteral("操作员"), {}, {}),
@@ -515,11 +615,7 @@ TEST_F(UserAdminTest, EnterOnTheFocusedOkOfANewUserSavesIt) {
 // then, the user is added and the system log gets its row.
 TEST_F(UserAdminTest, ANewUserWithoutADutyIsAskedForItAndTheAddIsLogged) {
     Login().UseName = QStringLiteral("系统管理员");
-    TFrmRightSet w;
-    w.show();
-    dialogs.onNext([this](QDialog* d) {
-        auto* add = dynamic_cast<TFrmUseradd*>(d);
-        ASSERT_NE(add, nullptr);
+    inAddDialog([this](TFrmUseradd* add) {
         // No duty chosen, no password.
         ASSERT_NO_FATAL_FAILURE(
             addUserByKeys(add, QStringLiteral("003"), QStringLiteral("王五"), false, {}));
@@ -535,13 +631,26 @@ TEST_F(UserAdminTest, ANewUserWithoutADutyIsAskedForItAndTheAddIsLogged) {
         QTest::keyClick(add->BtOK, Qt::Key_Return);
         EXPECT_EQ(add->result(), QDialog::Accepted);
     });
-    w.BtAdd->click();
     EXPECT_EQ(count(sys(), QStringLiteral("select count(*) from SystemUser where UseCode = '003' "
                                           "and Duty = '操作员'")),
               1);
     EXPECT_EQ(count(sys(), QStringLiteral("select count(*) from SystemLog where ModuleCode = "
                                           "'用户新增 003' and Type = '执行'")),
               1);
+}
+
+// Typed in the dialog, the template's code is refused with its reason, the focus on the code.
+TEST_F(UserAdminTest, TheDialogSaysWhyTheTemplatesCodeIsRefused) {
+    inAddDialog([this](TFrmUseradd* add) {
+        ASSERT_NO_FATAL_FAILURE(
+            addUserByKeys(add, QStringLiteral(" 000000"), QStringLiteral("abc"), true, {}));
+        EXPECT_TRUE(messages.lastText().contains(QStringLiteral("新用户权限模板")))
+            << messages.lastText().toStdString();
+        EXPECT_TRUE(add->EditCode->hasFocus());
+        EXPECT_NE(add->result(), QDialog::Accepted);
+        add->reject();
+    });
+    EXPECT_FALSE(users::Find(sys(), QStringLiteral("000000")));
 }
 
 }  // namespace
