@@ -139,9 +139,12 @@ void TQMExportStock::storedTakenBack() {
                 ++i;
             }
         }
+        // Worth less than nothing without the bill, it keeps the price it had (judged below).
         const std::optional<double> kept = priceBeforeEmptied(b);
-        const double price =
-            kept ? *kept : R((row->costSum - own) / row->quantity, Login().PriceDeci);
+        const double without = row->costSum - own;
+        const double price = kept                ? *kept
+                             : R(without, 4) < 0 ? std::max(b.costPrice, 0.0)
+                                                 : R(without / row->quantity, Login().PriceDeci);
         b.emptiedFrom = price;
         if (own == 0 && price == row->costPrice)
             continue;
@@ -175,17 +178,27 @@ void TQMExportStock::storedTakenBack() {
         table.add(row->id, 0, price, -own);
         b.now = stock::GoodsStockTable::added(*row, 0, price, -own);
     }
-    // A sliver the stored lines' goods going out left at a runaway cost is written down as a
-    // delete would write it down; the edited lines start from there.
+    // What the stored lines taken back leave in hand worth less than nothing, or a sliver at a
+    // runaway cost after their goods went out, is valued as a delete values it; the edited lines
+    // start from there.
     for (Before& b : m_before) {
         const std::optional<double> from = std::exchange(b.raisedFrom, std::nullopt);
-        const std::optional<stock::StockRow> row = from ? current(b) : std::nullopt;
-        if (!row || R(row->quantity, 4) <= 0 ||
-            R(row->costSum, 4) <= R(2 * row->quantity * *from, amountDecimals()))
+        const std::optional<stock::StockRow> row = current(b);
+        if (!row || R(row->quantity, 4) <= 0)
             continue;
-        b.writtenDown = R(R(row->quantity * *from, amountDecimals()) - row->costSum, 4);
-        table.add(row->id, 0, *from, *b.writtenDown);
-        b.now = stock::GoodsStockTable::added(*row, 0, *from, *b.writtenDown);
+        double price;
+        if (R(row->costSum, 4) < 0) {
+            price = std::max(b.ownLow && b.emptiedFrom ? *b.emptiedFrom : b.costPrice, 0.0);
+            b.writtenDown = {0, belowNothingText()};
+        } else if (from && R(row->costSum, 4) > R(2 * row->quantity * *from, amountDecimals())) {
+            price = *from;
+            b.writtenDown = {0, raisedText()};
+        } else {
+            continue;
+        }
+        b.writtenDown->sum = R(R(row->quantity * price, amountDecimals()) - row->costSum, 4);
+        table.add(row->id, 0, price, b.writtenDown->sum);
+        b.now = stock::GoodsStockTable::added(*row, 0, price, b.writtenDown->sum);
     }
     // The new lines start from the cost price the stock had without the bill, where it is known.
     for (Before& b : m_before) {
@@ -468,7 +481,7 @@ TQMExportStock::Cost TQMExportStock::valueOutsideBills(const QString& goodsId,
         brief = QStringLiteral("负库存按成本价计价");
     } else if (kept.sum < 0) {
         kept = {price, R(q * price, deci)};
-        brief = QStringLiteral("库存金额为负,按原成本价计价");
+        brief = belowNothingText();
     }
     const double change = R(kept.sum - costSum, 4);
     if (change != 0)
@@ -565,7 +578,7 @@ void TQMExportStock::revalue(const Before& b) {
         const double old = b.ownLow && b.emptiedFrom ? *b.emptiedFrom : found;
         price = old > 0 ? old : 0.0;
         value = R(row->quantity * *price, amountDecimals());
-        brief = QStringLiteral("库存金额为负,按原成本价计价");
+        brief = belowNothingText();
     } else if (R(row->quantity, 4) > 0 && b.raisedFrom &&
                R(row->costSum, 4) > R(2 * row->quantity * *b.raisedFrom, amountDecimals())) {
         price = *b.raisedFrom;
@@ -623,19 +636,19 @@ void TQMExportStock::endPosting() {
             }
             break;
         }
-    // A sliver written down when the stored lines were taken back: a row of no line, as a
+    // What was written down when the stored lines were taken back: a row of no line, as a
     // delete's; saved again unchanged, it goes back.
     for (Before& b : m_before) {
         if (!b.writtenDown)
             continue;
         if (asBefore) {
             if (const auto row = current(b)) {
-                table.add(row->id, 0, std::nullopt, -*b.writtenDown);
-                b.now = stock::GoodsStockTable::added(*row, 0, std::nullopt, -*b.writtenDown);
+                table.add(row->id, 0, std::nullopt, -b.writtenDown->sum);
+                b.now = stock::GoodsStockTable::added(*row, 0, std::nullopt, -b.writtenDown->sum);
             }
             continue;
         }
-        revaluationRow(b.goodsId, b.storageNo, *b.writtenDown, raisedText(), 0);
+        revaluationRow(b.goodsId, b.storageNo, b.writtenDown->sum, b.writtenDown->brief, 0);
     }
     for (const Carried& c : carried) {
         int item = -1;

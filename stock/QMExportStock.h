@@ -134,6 +134,8 @@ public:
     // The brief of the revaluation of a rest that goods going out below their cost left worth
     // more than twice its value at the cost price it had.
     static QString raisedText() { return QStringLiteral("库存金额过高,按原成本价计价"); }
+    // The brief of the revaluation of a stock in hand worth less than nothing.
+    static QString belowNothingText() { return QStringLiteral("库存金额为负,按原成本价计价"); }
 
     // One save or delete of a bill, from the first movement to the last. Within it the stock is
     // judged by what it was before the save began and what the save leaves, not by what the
@@ -217,9 +219,13 @@ private:
         std::optional<double> raisedFrom;
         // The cost price before the bill's new lines first moved the stock.
         std::optional<double> linesFrom;
-        // What an edit wrote a sliver down by when its stored lines' goods had gone out (see
-        // storedTakenBack).
-        std::optional<double> writtenDown;
+        // What an edit wrote the stock down by when its stored lines were taken back, and why
+        // (see storedTakenBack).
+        struct WrittenDown {
+            double sum = 0;
+            QString brief;
+        };
+        std::optional<WrittenDown> writtenDown;
         // What the posting's movements moved, signed: nothing when an edit moved it as before.
         double movedQuantity = 0, movedSum = 0;
         // The row as this posting's last movement of it left it, while nothing else wrote it.
