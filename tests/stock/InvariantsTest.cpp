@@ -677,18 +677,16 @@ void InvariantsTest::randomRun(unsigned seed, bool allowedThroughout, Counts& co
                 const int before = revaluations();
                 if (accepted(b->save(), what) && !apart.isEmpty()) {
                     const auto edited = stockRows();
-                    // Quantities never depend on the way; values do where the bill prices its
-                    // own goods and no revaluation came in either way.
-                    const bool ownPrices =
-                        kind == Purchase || kind == PurchaseReturn || kind == Transfer;
                     // A line at the price a new line takes is priced against the books as they
                     // stand: with the stored bill in them, or without it; not the same line.
                     const bool samePrices =
                         std::none_of(specs.cbegin(), specs.cend(),
                                      [](const LineSpec& l) { return l.price < 0; });
-                    // The value rows the stored bill's save made are judged afresh.
+                    // Quantities never depend on the way; nor do values, of every kind, where
+                    // no revaluation came in either way (the value rows the stored bill's save
+                    // made are judged afresh).
                     const bool compareValues =
-                        ownPrices && samePrices && !revaluedApart && revaluations() == before;
+                        samePrices && !revaluedApart && revaluations() == before;
                     ++compared[compareValues ? 1 : 0];
                     expectSameStock(edited, apart, compareValues, what);
                 }
