@@ -7,6 +7,7 @@
 #include "platform/db/Connection.h"
 #include "platform/text/Round.h"
 #include "stock/GoodsStockTable.h"
+#include "stock/QMExportStock.h"
 #include "stock/StockChecks.h"
 
 #include <QSqlQuery>
@@ -15,7 +16,43 @@ namespace stock {
 
 namespace {
 const QString kStock = QStringLiteral("GoodsStock");
+// The brief of the value rows an opening change makes begins so: the next change of that opening
+// takes them back and judges afresh.
+const QString kRevalued = QStringLiteral("期初库存修改,");
 }  // namespace
+
+double OpeningStock::takeBackRevaluations(const QString& goods, const QString& storage) const {
+    const QVariantList where = {goods, storage, TQMExportStock::revaluationText(),
+                                QString(kRevalued + QLatin1Char('%'))};
+    const QString rows = QStringLiteral(
+        "from GsInOutDlt where GoodsId = ? and StorageNo = ? and BillNo = '' and OpType = ? and "
+        "Brief like ?");
+    const double sum =
+        m_conn.scalar(QStringLiteral("select coalesce(sum(InCostSum), 0) ") + rows, where)
+            .toDouble();
+    m_conn.exec(QStringLiteral("delete ") + rows, where);
+    return sum;
+}
+
+void OpeningStock::judge(const QString& goods, const QString& storage, StockRow& balance,
+                         double had) const {
+    // Goods no bill has moved are what the opening says.
+    if (!m_conn
+             .scalar(QStringLiteral("select 1 from GsInOutDlt where GoodsId = ? and "
+                                    "StorageNo = ? limit 1"),
+                     {goods, storage})
+             .isValid())
+        return;
+    TQMExportStock poster;
+    poster.setConnection(&m_conn);
+    poster.setTableName(kStock);
+    poster.setLedgerLine(Login().SysDate, QString(), 0);
+    const TQMExportStock::Cost kept =
+        poster.valueOutsideBills(goods, storage, balance.quantity, balance.costSum, had, kRevalued);
+    balance.costSum = kept.sum;
+    if (balance.quantity != 0)
+        balance.costPrice = kept.price;
+}
 
 OpeningStock::OpeningStock(const db::Connection& conn) : m_conn(conn) {}
 
@@ -65,11 +102,13 @@ void OpeningStock::apply(const QString& goods, const QString& storage, double qu
     if (row) {
         const auto old = table.opening(goods, storage).value_or(GoodsStockTable::Opening{});
         balance.quantity = R(quantity - old.quantity + row->quantity, 4);
-        balance.costSum = R(sums - old.sum + row->costSum, 4);
-        balance.costPrice =
-            balance.quantity == 0 ? 0 : R(balance.costSum / balance.quantity, Login().PriceDeci);
         if (!Login().IfExcess && balance.quantity < 0 && balance.quantity < row->quantity)
             throw bill::Refusal(shortText(goods, row->quantity, -balance.quantity));
+        balance.costSum =
+            R(sums - old.sum + row->costSum - takeBackRevaluations(goods, storage), 4);
+        balance.costPrice =
+            balance.quantity == 0 ? 0 : R(balance.costSum / balance.quantity, Login().PriceDeci);
+        judge(goods, storage, balance, row->costPrice);
     }
     table.setWithOpening(goods, storage, balance, {quantity, price, sums});
 }
@@ -80,14 +119,16 @@ void OpeningStock::takeOut(const QString& goods, const QString& storage) const {
     if (!row)
         return;
     const auto old = table.opening(goods, storage).value_or(GoodsStockTable::Opening{});
-    StockRow balance{row->id, R(row->quantity - old.quantity, 4), 0, R(row->costSum - old.sum, 4)};
-    balance.costPrice = balance.quantity != 0
-                            ? R(balance.costSum / balance.quantity, Login().PriceDeci)
-                            : R((row->costPrice + old.price) / 2, Login().PriceDeci);
+    StockRow balance{row->id, R(row->quantity - old.quantity, 4), 0, 0};
     if (!Login().IfExcess && balance.quantity < 0 && balance.quantity < row->quantity)
         throw bill::Refusal(goods + QStringLiteral(" 库存数量不足,不能删除!\n库存为:") +
                             QString::number(row->quantity) + QStringLiteral(",少了") +
                             QString::number(-balance.quantity));
+    balance.costSum = R(row->costSum - old.sum - takeBackRevaluations(goods, storage), 4);
+    balance.costPrice = balance.quantity != 0
+                            ? R(balance.costSum / balance.quantity, Login().PriceDeci)
+                            : R((row->costPrice + old.price) / 2, Login().PriceDeci);
+    judge(goods, storage, balance, row->costPrice);
     table.setWithOpening(goods, storage, balance, {});
 }
 

@@ -139,24 +139,23 @@ void TQMExportStock::storedTakenBack() {
                 ++i;
             }
         }
+        // Worth less than nothing without the bill, it keeps the price it had (judged below).
         const std::optional<double> kept = priceBeforeEmptied(b);
-        const double price =
-            kept ? *kept : R((row->costSum - own) / row->quantity, Login().PriceDeci);
+        const double without = row->costSum - own;
+        const double price = kept                ? *kept
+                             : R(without, 4) < 0 ? std::max(b.costPrice, 0.0)
+                                                 : R(without / row->quantity, Login().PriceDeci);
         b.emptiedFrom = price;
         if (own == 0 && price == row->costPrice)
             continue;
         table.add(row->id, 0, price, -own);
         b.now = stock::GoodsStockTable::added(*row, 0, price, -own);
     }
-    // A stock in hand that is short without the bill, whose own revaluations brought it out of
-    // the shortage: those go, and the edited lines are judged from the shortage (unless the edit
-    // moves the stock as before, when they come back).
+    // Every other revaluation of the stored lines goes too: the edited lines earn their own, as a
+    // new bill would, unless the edit moves every stock exactly as before (they come back). A
+    // stock in hand that is short without the bill, whose own revaluations brought it out of the
+    // shortage, has the edited lines judged from the shortage.
     for (Before& b : m_before) {
-        if (R(b.quantity, 4) <= 0)
-            continue;
-        const std::optional<stock::StockRow> row = current(b);
-        if (!row || R(row->quantity, 4) >= 0)
-            continue;
         const double own = carriedSum(b);
         if (R(own, 4) == 0)
             continue;
@@ -166,9 +165,40 @@ void TQMExportStock::storedTakenBack() {
             else
                 ++i;
         }
-        b.shortWithout = true;
-        table.add(row->id, 0, std::nullopt, -own);
-        b.now = stock::GoodsStockTable::added(*row, 0, std::nullopt, -own);
+        const std::optional<stock::StockRow> row = current(b);
+        if (!row)
+            continue;
+        if (R(b.quantity, 4) > 0 && R(row->quantity, 4) < 0)
+            b.shortWithout = true;
+        // Re-averaged as the goods taken back came in onto the stock without those rows.
+        const double sum = row->costSum - own;
+        std::optional<double> price;
+        if (R(row->quantity, 4) > 0 && R(sum, 4) >= 0)
+            price = R(sum / row->quantity, Login().PriceDeci);
+        table.add(row->id, 0, price, -own);
+        b.now = stock::GoodsStockTable::added(*row, 0, price, -own);
+    }
+    // What the stored lines taken back leave in hand worth less than nothing, or a sliver at a
+    // runaway cost after their goods went out, is valued as a delete values it; the edited lines
+    // start from there.
+    for (Before& b : m_before) {
+        const std::optional<double> from = std::exchange(b.raisedFrom, std::nullopt);
+        const std::optional<stock::StockRow> row = current(b);
+        if (!row || R(row->quantity, 4) <= 0)
+            continue;
+        double price;
+        if (R(row->costSum, 4) < 0) {
+            price = std::max(b.ownLow && b.emptiedFrom ? *b.emptiedFrom : b.costPrice, 0.0);
+            b.writtenDown = {0, belowNothingText()};
+        } else if (from && R(row->costSum, 4) > R(2 * row->quantity * *from, amountDecimals())) {
+            price = *from;
+            b.writtenDown = {0, raisedText()};
+        } else {
+            continue;
+        }
+        b.writtenDown->sum = R(R(row->quantity * price, amountDecimals()) - row->costSum, 4);
+        table.add(row->id, 0, price, b.writtenDown->sum);
+        b.now = stock::GoodsStockTable::added(*row, 0, price, b.writtenDown->sum);
     }
     // The new lines start from the cost price the stock had without the bill, where it is known.
     for (Before& b : m_before) {
@@ -189,6 +219,8 @@ void TQMExportStock::noteMove(Before* was, const std::optional<stock::StockRow>&
     if (!was || !m_newLines || was->firstMoved)
         return;
     was->firstMoved = true;
+    if (row)
+        was->linesFrom = row->costPrice;
     if (!row || !row->complete)
         return;
     // A stock the stored bill remembers nothing of, left empty by its reversal, is as good as
@@ -339,14 +371,8 @@ void TQMExportStock::MoveAtCost(const Movement& m) {
         const double change = R(value - R(row->costSum + sign * amount, 4), 4);
         table.add(row->id, sign * quantity, R(unit, ctx.PriceDeci), sign * amount + change);
         if (change != 0)
-            InOutDetail({.opType = revaluationText(),
-                         .date = m_ledgerDate,
-                         .billNo = m_ledgerBillNo,
-                         .goodsId = goodsId,
-                         .storageNo = storageNo,
-                         .costSum = change,
-                         .brief = QStringLiteral("负库存转正,按本次入库单位成本计价"),
-                         .itemIndex = m_ledgerItem});
+            revaluationRow(goodsId, storageNo, change,
+                           QStringLiteral("负库存转正,按本次入库单位成本计价"), m_ledgerItem);
         return;
     }
     double price;
@@ -359,13 +385,18 @@ void TQMExportStock::MoveAtCost(const Movement& m) {
         // it at that price, and a shortage the next movement leaves must not carry a price
         // below nothing into what comes back at it.
         const double value = row->costSum + sign * amount;
-        // So does a rest that a new line's goods going out below their cost would leave worth
-        // more than twice its value at that price: what a return takes back may take the rest
-        // down to nothing, or up to twice its worth, and no further.
-        const bool raised = m.op == Op::Out && m_newLines && R(row->quantity, 4) > 0 &&
-                            R(value, 4) > R(2 * n * row->costPrice, amountDecimals());
-        if (raised && was && !was->raisedFrom)
-            was->raisedFrom = row->costPrice;
+        // So does a rest that goods going out below their cost (a new line's, or a stored
+        // line's taken back) would leave worth more than twice its value at the price the stock
+        // had before the bill's new lines (before the posting, for the stored lines): what a
+        // return takes back may take the rest down to nothing, or up to twice its worth, and no
+        // further; a bill's own first line does not move that price.
+        const double from = !was          ? row->costPrice
+                            : !m_newLines ? (was->held ? was->costPrice : row->costPrice)
+                                          : was->linesFrom.value_or(row->costPrice);
+        const bool raised = m.op == Op::Out && was && R(row->quantity, 4) > 0 &&
+                            R(value, 4) > R(2 * n * from, amountDecimals());
+        if (raised && !was->raisedFrom)
+            was->raisedFrom = from;
         price = R(value, 4) < 0 || raised ? row->costPrice : R(value / n, ctx.PriceDeci);
     } else if (m.keepPriceWhenEmptied) {
         price = row->costPrice;
@@ -433,6 +464,32 @@ TQMExportStock::Repriced TQMExportStock::Reprice(const Movement& m) {
     return {row->costPrice, change};
 }
 
+TQMExportStock::Cost TQMExportStock::valueOutsideBills(const QString& goodsId,
+                                                       const QString& storageNo, double quantity,
+                                                       double costSum, double had,
+                                                       const QString& briefPrefix) {
+    const int deci = amountDecimals();
+    const double q = R(quantity, 4);
+    const double price = had > 0 ? had : 0.0;
+    Cost kept{q != 0 ? R(costSum / q, Login().PriceDeci) : had, R(costSum, 4)};
+    QString brief;
+    if (q == 0) {
+        kept.sum = 0;
+        brief = emptiedText();
+    } else if (q < 0) {
+        kept = {price, R(q * price, deci)};
+        brief = QStringLiteral("负库存按成本价计价");
+    } else if (kept.sum < 0) {
+        kept = {price, R(q * price, deci)};
+        brief = belowNothingText();
+    }
+    const double change = R(kept.sum - costSum, 4);
+    if (change != 0)
+        revaluationRow(goodsId, storageNo, change, briefPrefix + brief, m_ledgerItem,
+                       q == 0 ? had : 0.0);
+    return kept;
+}
+
 std::optional<double> TQMExportStock::priceBeforeEmptied(const Before& b) {
     // Emptied again by a later bill, the stock has that bill's price: the goods brought back
     // take the average of what they are worth.
@@ -455,9 +512,12 @@ void TQMExportStock::revalue(const Before& b) {
     if (m_kind == Posting::Delete && restorable(b, *row)) {
         if (row->costPrice != b.stored->costPrice)
             table.add(row->id, 0, b.stored->costPrice, 0);
-        if (R(row->quantity, 4) >= 0)
+        // What an edit's stored lines left for a moment is no stock to give back as it was: one
+        // in hand worth less than nothing is judged below.
+        if (R(row->quantity, 4) >= 0 && (R(row->quantity, 4) == 0 || R(row->costSum, 4) >= 0))
             return;
-        shortPrice = b.stored->costPrice;
+        if (R(row->quantity, 4) < 0)
+            shortPrice = b.stored->costPrice;
     }
     // A stock the save left as it found it is not judged again, and keeps its cost price (the
     // reversal re-averages it).
@@ -477,6 +537,10 @@ void TQMExportStock::revalue(const Before& b) {
             table.add(row->id, 0, price, 0);
         return;
     }
+    // The cost price the stock had before the judged movements: an edit's new lines start from
+    // the stock without the bill, as a new bill would after the delete.
+    const bool fromLines = m_kind == Posting::Edit && b.linesFrom;
+    const double found = fromLines ? *b.linesFrom : b.costPrice;
     double value;
     std::optional<double> price;
     double recorded = 0;
@@ -511,23 +575,23 @@ void TQMExportStock::revalue(const Before& b) {
         brief = emptiedText();
     } else if (R(row->quantity, 4) > 0 && R(row->costSum, 4) < 0) {
         // An edit's stock that only the bill had emptied had the price it had without the bill.
-        const double old = b.ownLow && b.emptiedFrom ? *b.emptiedFrom : b.costPrice;
+        const double old = b.ownLow && b.emptiedFrom ? *b.emptiedFrom : found;
         price = old > 0 ? old : 0.0;
         value = R(row->quantity * *price, amountDecimals());
-        brief = QStringLiteral("库存金额为负,按原成本价计价");
+        brief = belowNothingText();
     } else if (R(row->quantity, 4) > 0 && b.raisedFrom &&
                R(row->costSum, 4) > R(2 * row->quantity * *b.raisedFrom, amountDecimals())) {
         price = *b.raisedFrom;
         value = R(row->quantity * *price, amountDecimals());
-        brief = QStringLiteral("库存金额过高,按原成本价计价");
+        brief = raisedText();
     } else if (R(row->quantity, 4) < 0) {
         // A shortage is worth its quantity at its cost price, whatever the movements left: a
         // purchase into it, or an earlier purchase taken back, must not give it a value of the
         // other sign or one that runs away. The price is the one the stock had before the save:
         // the save's own movements may have averaged a few hundredths in passing.
-        const double old = shortPrice                  ? *shortPrice
-                           : b.held && b.costPrice > 0 ? b.costPrice
-                                                       : row->costPrice;
+        const double old = shortPrice                           ? *shortPrice
+                           : (b.held || fromLines) && found > 0 ? found
+                                                                : row->costPrice;
         price = old > 0 ? old : 0.0;
         value = R(row->quantity * *price, amountDecimals());
         if (*price == row->costPrice)
@@ -541,15 +605,8 @@ void TQMExportStock::revalue(const Before& b) {
         return;
     table.add(row->id, 0, price, change);
     if (change != 0)
-        InOutDetail({.opType = revaluationText(),
-                     .date = m_ledgerDate,
-                     .billNo = m_ledgerBillNo,
-                     .goodsId = b.goodsId,
-                     .storageNo = b.storageNo,
-                     .price = recorded,
-                     .costSum = change,
-                     .brief = brief,
-                     .itemIndex = m_kind == Posting::Delete ? 0 : b.lastItem});
+        revaluationRow(b.goodsId, b.storageNo, change, brief,
+                       m_kind == Posting::Delete ? 0 : b.lastItem, recorded);
 }
 
 void TQMExportStock::endPosting() {
@@ -559,13 +616,18 @@ void TQMExportStock::endPosting() {
     // The stored lines' revaluations go with the line of the same goods and storage (the same
     // line when it is still there), or out of the stock when the bill no longer moves them.
     QList<Carried> carried = std::exchange(m_carried, {});
-    // Those taken out of a stock that the edit moved exactly as before come back with it: the
-    // save changes nothing there.
+    // An edit that moved every stock exactly as before is the bill saved again unchanged: what
+    // was taken out comes back, and the save changes nothing. Any other edit is judged as a
+    // delete and a new bill are, its unchanged lines too.
+    const bool asBefore = m_kind == Posting::Edit &&
+                          std::all_of(m_before.cbegin(), m_before.cend(), [](const Before& b) {
+                              return sameAt(b.movedQuantity, 0, 4) && sameAt(b.movedSum, 0, 4);
+                          });
     for (const Carried& d : std::exchange(m_dropped, {}))
         for (Before& b : m_before) {
             if (!samePair(b.goodsId, b.storageNo, d.goodsId, d.storageNo))
                 continue;
-            if (sameAt(b.movedQuantity, 0, 4) && sameAt(b.movedSum, 0, 4)) {
+            if (asBefore) {
                 if (const auto row = current(b)) {
                     table.add(row->id, 0, std::nullopt, d.costSum);
                     b.now = stock::GoodsStockTable::added(*row, 0, std::nullopt, d.costSum);
@@ -574,6 +636,20 @@ void TQMExportStock::endPosting() {
             }
             break;
         }
+    // What was written down when the stored lines were taken back: a row of no line, as a
+    // delete's; saved again unchanged, it goes back.
+    for (Before& b : m_before) {
+        if (!b.writtenDown)
+            continue;
+        if (asBefore) {
+            if (const auto row = current(b)) {
+                table.add(row->id, 0, std::nullopt, -b.writtenDown->sum);
+                b.now = stock::GoodsStockTable::added(*row, 0, std::nullopt, -b.writtenDown->sum);
+            }
+            continue;
+        }
+        revaluationRow(b.goodsId, b.storageNo, b.writtenDown->sum, b.writtenDown->brief, 0);
+    }
     for (const Carried& c : carried) {
         int item = -1;
         for (const Posted& p : m_posted) {
@@ -587,15 +663,7 @@ void TQMExportStock::endPosting() {
                 item = p.item;
         }
         if (item >= 0)
-            InOutDetail({.opType = revaluationText(),
-                         .date = m_ledgerDate,
-                         .billNo = m_ledgerBillNo,
-                         .goodsId = c.goodsId,
-                         .storageNo = c.storageNo,
-                         .price = c.price,
-                         .costSum = c.costSum,
-                         .brief = c.brief,
-                         .itemIndex = item});
+            revaluationRow(c.goodsId, c.storageNo, c.costSum, c.brief, item, c.price);
         else if (const auto row = table.find(c.goodsId, c.storageNo)) {
             table.add(row->id, 0, std::nullopt, -c.costSum);
             forgetRow(c.goodsId, c.storageNo);
@@ -632,6 +700,20 @@ db::RowWriter& TQMExportStock::ledgerRows(Op op) {
                         QStringLiteral("CostPriceBefore")});
     }
     return *rows;
+}
+
+void TQMExportStock::revaluationRow(const QString& goodsId, const QString& storageNo,
+                                    double costSum, const QString& brief, int itemIndex,
+                                    double price) {
+    InOutDetail({.opType = revaluationText(),
+                 .date = m_ledgerDate,
+                 .billNo = m_ledgerBillNo,
+                 .goodsId = goodsId,
+                 .storageNo = storageNo,
+                 .price = price,
+                 .costSum = costSum,
+                 .brief = brief,
+                 .itemIndex = itemIndex});
 }
 
 void TQMExportStock::InOutDetail(const LedgerRow& r) {

@@ -112,6 +112,14 @@ public:
         double change = 0;
     };
     Repriced Reprice(const Movement& m);
+    // What a stock may be worth when a change outside the bills (the opening stock changed under
+    // the bills that moved it) leaves it quantity and costSum, judged as a save's end judges it:
+    // a shortage is worth its quantity at the cost price the stock had (had), a stock in hand
+    // worth less than nothing keeps that price, an empty one is worth nothing. The difference is
+    // a revaluation row of the ledger line set (see setLedgerLine), its brief after
+    // briefPrefix. Returns the cost price and value to keep.
+    Cost valueOutsideBills(const QString& goodsId, const QString& storageNo, double quantity,
+                           double costSum, double had, const QString& briefPrefix);
     // The bill line the poster's own ledger rows belong to.
     void setLedgerLine(const QDate& dates, const QString& billNo, int itemIndex) {
         m_ledgerDate = dates;
@@ -123,6 +131,11 @@ public:
     // The brief of the revaluation of a stock a movement emptied; its InPrice is the cost price
     // the stock had before, 0 included.
     static QString emptiedText() { return QStringLiteral("库存为零,余额转入成本调价"); }
+    // The brief of the revaluation of a rest that goods going out below their cost left worth
+    // more than twice its value at the cost price it had.
+    static QString raisedText() { return QStringLiteral("库存金额过高,按原成本价计价"); }
+    // The brief of the revaluation of a stock in hand worth less than nothing.
+    static QString belowNothingText() { return QStringLiteral("库存金额为负,按原成本价计价"); }
 
     // One save or delete of a bill, from the first movement to the last. Within it the stock is
     // judged by what it was before the save began and what the save leaves, not by what the
@@ -130,21 +143,24 @@ public:
     // - a stock brought from at or below zero above zero is valued at the unit cost of the
     //   movement that brought it there (the revaluation of MoveAtCost, once, at the end);
     // - a stock the save changed that is empty keeps no value, and one left with a positive
-    //   quantity and a negative value is valued at the cost price it had before; so is one a
-    //   new line's goods going out below their cost left worth more than twice that;
+    //   quantity and a negative value is valued at the cost price it had before;
     // - a stock the save changed that is short is worth its quantity at its cost price;
-    // - in an edit, the revaluation rows of the stored lines stay with the bill while it still
-    //   moves that goods item in that storage (they record what once happened, and an unchanged
-    //   save must change nothing), else their value goes as at a delete.
+    // - in an edit, the revaluation rows of the stored lines go as at a delete and the edited
+    //   lines earn their own, as a new bill would; only a bill saved again moving every stock
+    //   exactly as before keeps them (an unchanged save must change nothing);
+    // - goods going out below their cost (a new line's, or a stored line's taken back) that
+    //   leave the rest worth more than twice its value at the cost price the stock had before
+    //   leave it at that price.
     // Each difference is a revaluation row of the last line that moved the stock (of no line at
-    // a delete: a later bill of the same day may take the number again).
+    // a delete, or for what an edit's stored lines taken back left: a later bill of the same day
+    // may take the number again).
     // A stock that taking the bill back leaves as the bill found it, no other bill having moved
     // it since, gets back the cost price it had then (kept on the bill's first ledger row of
     // it): outs carry the cost price unchanged, so it may differ from value / quantity.
     // A stock at or below zero only because of the bill being deleted or edited (taken back, it
     // holds goods again) is no negative stock: a delete gives back the stock without the bill,
     // and an edit posts the new lines onto that stock with the bill's own revaluations gone,
-    // unless the edit moves that goods item in that storage exactly as before.
+    // unless the edit moves every stock exactly as before.
     enum class Posting { Add, Edit, Delete };
     void beginPosting(Posting kind);
     // An edit's stored lines are all taken back: the stock the edited lines are posted onto.
@@ -201,6 +217,15 @@ private:
         // A new line's goods went out below their cost and left the rest worth more than twice
         // its value at the cost price it had (that price).
         std::optional<double> raisedFrom;
+        // The cost price before the bill's new lines first moved the stock.
+        std::optional<double> linesFrom;
+        // What an edit wrote the stock down by when its stored lines were taken back, and why
+        // (see storedTakenBack).
+        struct WrittenDown {
+            double sum = 0;
+            QString brief;
+        };
+        std::optional<WrittenDown> writtenDown;
         // What the posting's movements moved, signed: nothing when an edit moved it as before.
         double movedQuantity = 0, movedSum = 0;
         // The row as this posting's last movement of it left it, while nothing else wrote it.
@@ -232,6 +257,10 @@ private:
     // A movement that brought the stock from at or below zero above zero, leaving quantity and
     // sum.
     void noteCrossing(Before* was, double quantity, double sum, double unit);
+    // A ledger row of the ledger line set that changes the value of goods and storage, moving no
+    // quantity; price is what the brief records (the cost price before an emptying).
+    void revaluationRow(const QString& goodsId, const QString& storageNo, double costSum,
+                        const QString& brief, int itemIndex, double price = 0);
     // The cost of a quantity at the stock's average (at its cost price when at or below zero).
     static double averageCost(const stock::StockRow& row, double quantity, Op op);
     // A new line's first movement of a stock: what the stock was before it.

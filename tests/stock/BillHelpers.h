@@ -59,6 +59,15 @@ inline void setLineValue(stock::GoodsLines& bill, int row, const QString& field,
     l.post();
 }
 
+// Deletes a saved bill of the kind, the question answered.
+template <class Bill>
+void removeBill(const QString& number, ui::ScriptedMessages& messages) {
+    Bill bill;
+    ASSERT_TRUE(isDone(bill.showBill(number)));
+    messages.answer(ui::okText());
+    ASSERT_TRUE(isDone(bill.remove()));
+}
+
 inline void startPurchase(stock::PurchaseBill& bill, const QString& storage = QStringLiteral("K1"),
                           const QString& supplier = QStringLiteral("S1")) {
     ASSERT_TRUE(bill.newBill());

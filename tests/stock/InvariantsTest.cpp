@@ -1,5 +1,6 @@
 #include "BillHelpers.h"
 #include "platform/db/Transaction.h"
+#include "stock/OpeningStock.h"
 #include "stock/OtherStockBill.h"
 #include "stock/PurchaseReturnBill.h"
 #include "stock/SalesReturnBill.h"
@@ -34,20 +35,27 @@ protected:
         int marksMoved = 0;        // source edits that removed or re-goodsed a returned line
         int atDefault = 0;         // transfer lines at the price a new line takes
         int shortSteps = 0;        // steps after which some stock was short
+        // Purchase returns with value rows of their own edited in one line's quantity or price,
+        // compared with a delete and an add.
+        int guardsEdited = 0;
+        int openings[2] = {};  // opening stock changes compared with a delete and an entry; made
         // For another seed or length tried by hand.
         void print() const {
             std::printf(
                 "compared %d/%d, saved again %d, deleted at once %d, emptied and taken "
                 "back %d/%d, partly returned %d, several into empty %d (checked %d), "
-                "marks moved %d, transfers at the default price %d, short %d\n",
+                "marks moved %d, transfers at the default price %d, short %d, guards edited %d, "
+                "openings compared %d/%d\n",
                 compared[0], compared[1], savedAgain, deletedAtOnce, emptiedTakenBack[0],
                 emptiedTakenBack[1], partlyReturned, severalIntoEmpty, intoEmptyChecked, marksMoved,
-                atDefault, shortSteps);
+                atDefault, shortSteps, guardsEdited, openings[0], openings[1]);
         }
     };
     // Saves, edits and deletes of every stock bill, chosen by the seed, the books checked after
-    // every step; negative stock allowed throughout, or switched now and then.
-    void randomRun(unsigned seed, bool allowedThroughout, Counts& counts);
+    // every step; negative stock allowed throughout, or switched now and then. With side
+    // changes, the opening stock changes under the bills now and then and a purchase return's
+    // edit may change its price.
+    void randomRun(unsigned seed, bool allowedThroughout, Counts& counts, bool sideChanges);
 
     void SetUp() override {
         StockFixture::SetUp();
@@ -131,15 +139,18 @@ void expectPartnerBalances(const std::string& step) {
     }
 }
 
-// No stock is worth a value of the other sign than its quantity, beyond a cent.
+// No stock is worth a value of the other sign than its quantity, beyond a cent, and no cost
+// price is below zero.
 void expectValuesKeepTheirSign(const std::string& step) {
-    QSqlQuery q = StockFixtureAccess::conn().exec(
-        QStringLiteral("select GoodsId, StorageNo, Quantity, CostSum from GoodsStock where "
-                       "(Quantity > 0 and CostSum < -0.01) or (Quantity < 0 and CostSum > 0.01)"));
+    QSqlQuery q = StockFixtureAccess::conn().exec(QStringLiteral(
+        "select GoodsId, StorageNo, Quantity, CostSum, CostPrice from GoodsStock where "
+        "(Quantity > 0 and CostSum < -0.01) or (Quantity < 0 and CostSum > 0.01) or "
+        "CostPrice < 0"));
     while (q.next())
         ADD_FAILURE() << step << " " << q.value(0).toString().toStdString() << "/"
                       << q.value(1).toString().toStdString() << " quantity "
-                      << q.value(2).toDouble() << " worth " << q.value(3).toDouble();
+                      << q.value(2).toDouble() << " worth " << q.value(3).toDouble() << " at "
+                      << q.value(4).toDouble();
 }
 
 // Whether a transfer's line brought into the in storage what it took out of the other: 1 or 0.
@@ -180,10 +191,30 @@ QMap<QString, QPair<double, double>> stockRows() {
     return out;
 }
 
-void InvariantsTest::randomRun(unsigned seed, bool allowedThroughout, Counts& counts) {
+// The stock rows an edit gave against those a delete and an add gave: quantities, and values
+// when asked.
+void expectSameStock(const QMap<QString, QPair<double, double>>& edited,
+                     const QMap<QString, QPair<double, double>>& apart, bool values,
+                     const std::string& what) {
+    for (auto it = edited.cbegin(); it != edited.cend(); ++it) {
+        EXPECT_EQ(it.value().first, apart.value(it.key()).first)
+            << what << " " << it.key().toStdString();
+        if (values) {
+            EXPECT_EQ(it.value().second, apart.value(it.key()).second)
+                << what << " " << it.key().toStdString();
+        }
+    }
+}
+
+void InvariantsTest::randomRun(unsigned seed, bool allowedThroughout, Counts& counts,
+                               bool sideChanges) {
     Login().IfExcess = true;
     std::mt19937 rng(seed);
     auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+    // The choices of the opening stock's changes and of a purchase return's edited price, drawn
+    // apart so that the bills a seed makes stay the same.
+    std::mt19937 sideRng(seed + 1);
+    auto side = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(sideRng); };
     const QStringList goods = {QStringLiteral("G1"), QStringLiteral("G2"), QStringLiteral("G3")};
     const QStringList storages = {QStringLiteral("K1"), QStringLiteral("K2")};
     const QStringList names = {QStringLiteral("一号库"), QStringLiteral("二号库")};
@@ -457,6 +488,54 @@ void InvariantsTest::randomRun(unsigned seed, bool allowedThroughout, Counts& co
         return rows;
     };
 
+    // The opening stock of a goods item and storage entered, changed or deleted, bills having
+    // moved it or not; a change compared with deleting the entry and entering the new figures
+    // (values where no opening change made a value row either way).
+    const OpeningStock opening(conn());
+    auto openingRows = [] {
+        return scalar(QStringLiteral("select count(*) from GsInOutDlt where BillNo = '' and "
+                                     "OpType = ?"),
+                      {TQMExportStock::revaluationText()})
+            .toInt();
+    };
+    auto changeOpening = [&](std::string& what) {
+        const auto& choose = side;
+        const QString g = goods[choose(3)];
+        const QString s = storages[choose(2)];
+        const double q = choose(4) == 0 ? 0 : 0.25 * (1 + choose(40));
+        const double p = 0.5 + choose(400) / 37.0;
+        const QList<OpeningLine> line = {{g, q, p, R(q * p, 2)}};
+        const qint64 id = scalar(QStringLiteral("select Id from FirstStock where GoodsId = ? and "
+                                                "StorageNo = ?"),
+                                 {g, s})
+                              .toLongLong();
+        what += " opening " + g.toStdString() + "/" + s.toStdString();
+        if (id == 0) {
+            accepted(opening.saveBatch(s, QString(), line, false), what + " entered");
+            return;
+        }
+        if (choose(3) == 0) {
+            accepted(opening.remove(id), what + " deleted");
+            return;
+        }
+        QMap<QString, QPair<double, double>> apart;
+        bool revaluedApart = openingRows() != 0;
+        {
+            db::Transaction tx(conn());
+            if (opening.remove(id).ok() && opening.saveBatch(s, QString(), line, false).ok()) {
+                apart = stockRows();
+                revaluedApart = revaluedApart || openingRows() != 0;
+            }
+            tx.rollback();
+        }
+        if (!accepted(opening.edit(id, q, p, line[0].sums, QString()), what + " changed") ||
+            apart.isEmpty())
+            return;
+        const bool values = !revaluedApart && openingRows() == 0;
+        ++counts.openings[values ? 1 : 0];
+        expectSameStock(stockRows(), apart, values, what);
+    };
+
     int(&compared)[2] = counts.compared;
     int& savedAgain = counts.savedAgain;
     int& deletedAtOnce = counts.deletedAtOnce;
@@ -598,26 +677,38 @@ void InvariantsTest::randomRun(unsigned seed, bool allowedThroughout, Counts& co
                 const int before = revaluations();
                 if (accepted(b->save(), what) && !apart.isEmpty()) {
                     const auto edited = stockRows();
-                    // Quantities never depend on the way; values do where the bill prices its
-                    // own goods and no revaluation came in either way.
-                    const bool ownPrices =
-                        kind == Purchase || kind == PurchaseReturn || kind == Transfer;
                     // A line at the price a new line takes is priced against the books as they
                     // stand: with the stored bill in them, or without it; not the same line.
                     const bool samePrices =
                         std::none_of(specs.cbegin(), specs.cend(),
                                      [](const LineSpec& l) { return l.price < 0; });
-                    const bool compareValues = ownPrices && samePrices && !revaluedApart &&
-                                               !ownRevaluation && revaluations() == before;
+                    // Quantities never depend on the way; nor do values, of every kind, where
+                    // no revaluation came in either way (the value rows the stored bill's save
+                    // made are judged afresh).
+                    const bool compareValues =
+                        samePrices && !revaluedApart && revaluations() == before;
                     ++compared[compareValues ? 1 : 0];
-                    for (auto it = edited.cbegin(); it != edited.cend(); ++it) {
-                        EXPECT_EQ(it.value().first, apart.value(it.key()).first)
-                            << what << " " << it.key().toStdString();
-                        if (compareValues) {
-                            EXPECT_EQ(it.value().second, apart.value(it.key()).second)
-                                << what << " " << it.key().toStdString();
-                        }
-                    }
+                    expectSameStock(edited, apart, compareValues, what);
+                }
+            } else if (kind == PurchaseReturn) {
+                // One line's quantity or price edited: as a delete and an add give it, also when
+                // the first save made value rows the edited return no longer earns.
+                const double typed = quantity();
+                const bool byPrice = sideChanges && side(2) == 0;
+                what += byPrice ? " price" : " quantity";
+                setLineValue(*b, 0, byPrice ? QStringLiteral("Price") : QStringLiteral("Quantity"),
+                             byPrice ? 0.5 + side(400) / 37.0 : typed);
+                QList<LineSpec> specs;
+                for (int line = 0; line < b->lines().recordCount(); ++line)
+                    specs << LineSpec{
+                        b->lines().valueAt(line, QStringLiteral("GoodsId")).toString(),
+                        b->lines().valueAt(line, QStringLiteral("Quantity")).toDouble(),
+                        b->lines().valueAt(line, QStringLiteral("Price")).toDouble()};
+                bool revaluedApart = false;
+                const auto apart = deleteThenAdd(kind, number, *b, specs, revaluedApart);
+                if (accepted(b->save(), what) && !apart.isEmpty()) {
+                    counts.guardsEdited += ownRevaluation ? 1 : 0;
+                    expectSameStock(stockRows(), apart, true, what);
                 }
             } else {
                 setLineValue(*b, 0, QStringLiteral("Quantity"), quantity());
@@ -642,6 +733,10 @@ void InvariantsTest::randomRun(unsigned seed, bool allowedThroughout, Counts& co
                     list << number;
             }
         }
+        // Now and then the opening stock changes under the bills (chosen apart, so that the
+        // bills of a seed stay the same).
+        if (sideChanges && side(12) == 0)
+            changeOpening(what);
         // An older bill saved again as it stands changes nothing at all.
         if (pick(3) == 0) {
             const int k = pick(Take);
@@ -707,7 +802,7 @@ TEST_F(InvariantsTest, RandomSavesEditsAndDeletesKeepTheBooks) {
     // change no table, and an edit that retypes a bill's lines must move the books as deleting
     // the stored bill and adding the edited one does.
     Counts counts;
-    randomRun(randomSeed(), false, counts);
+    randomRun(randomSeed(), false, counts, false);
     if (HasFailure())
         return;
     counts.print();
@@ -738,7 +833,7 @@ class RandomShortStockTest : public InvariantsTest,
 
 TEST_P(RandomShortStockTest, ValuesKeepTheirSignAndTransfersMoveThemWhole) {
     Counts counts;
-    randomRun(GetParam(), true, counts);
+    randomRun(GetParam(), true, counts, true);
     if (HasFailure())
         return;
     counts.print();
@@ -751,6 +846,25 @@ TEST_P(RandomShortStockTest, ValuesKeepTheirSignAndTransfersMoveThemWhole) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomShortStockTest, ::testing::Values(16u, 3u, 7u, 29u));
+
+// The same sequences with negative stock switched now and then and the opening stock changed
+// under the bills: a change or delete of an opening refused where the stock would go short, the
+// rest kept to the demands of every step.
+class RandomOpeningChangesTest : public InvariantsTest,
+                                 public ::testing::WithParamInterface<unsigned> {};
+
+TEST_P(RandomOpeningChangesTest, ChangesOfTheOpeningStockKeepTheBooks) {
+    Counts counts;
+    randomRun(GetParam(), false, counts, true);
+    if (HasFailure())
+        return;
+    counts.print();
+    EXPECT_GT(counts.openings[0] + counts.openings[1], 3);
+    EXPECT_GT(counts.guardsEdited, 0);
+    EXPECT_GT(counts.compared[0] + counts.compared[1], 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomOpeningChangesTest, ::testing::Values(17u, 21u));
 
 TEST_F(InvariantsTest, UnchangedPurchaseEditKeepsQuantitiesAmountsAndBalances) {
     // Two purchases and a sale of the same goods, one purchase paid at once; the older purchase
