@@ -434,6 +434,14 @@ bool writeDbf(const QString& path, DbfTable table, QString* error) {
     // end marks.
     QByteArray memoBlocks(kMemoBlock, '\0');
     memoBlocks[16] = 0x03;
+    // An empty value is blanks in any field, as dBase writes it: shapelib's markers (asterisks,
+    // 00000000, ?) are read by other programs as a value that did not fit, a date or false.
+    const auto blank = [h](int r, int f) {
+        int width = 0;
+        DBFGetFieldInfo(h, f, nullptr, &width, nullptr);
+        QByteArray spaces(std::max(width, 1), ' ');
+        return DBFWriteAttributeDirectly(h, r, f, spaces.data()) != 0;
+    };
     bool ok = true;
     for (int r = 0; r < table.rows.size() && ok; ++r) {
         const QVariantList& row = table.rows[r];
@@ -443,13 +451,13 @@ bool writeDbf(const QString& path, DbfTable table, QString* error) {
             if (v.isNull() || !v.isValid() ||
                 (v.typeId() == QMetaType::QString && v.toString().isEmpty() &&
                  fd.type != DbfField::Text)) {
-                ok = DBFWriteNULLAttribute(h, r, f);
+                ok = blank(r, f);
                 continue;
             }
             if (memo[f]) {
                 const QString s = v.toString();
                 if (s.isEmpty()) {
-                    ok = DBFWriteNULLAttribute(h, r, f);
+                    ok = blank(r, f);
                     continue;
                 }
                 const qsizetype block = memoBlocks.size() / kMemoBlock;
@@ -474,7 +482,7 @@ bool writeDbf(const QString& path, DbfTable table, QString* error) {
                     const double d = v.toDouble(&isNum);
                     const QString t = numberText(d, fd.decimals);
                     if (!isNum || !std::isfinite(d) || t.size() > fd.width)
-                        ok = DBFWriteNULLAttribute(h, r, f);
+                        ok = blank(r, f);
                     else
                         ok = DBFWriteDoubleAttribute(h, r, f, d);
                     break;
@@ -485,8 +493,7 @@ bool writeDbf(const QString& path, DbfTable table, QString* error) {
                     if (!d.isValid() && v.typeId() == QMetaType::QDateTime)
                         d = v.toDateTime().date();
                     QByteArray ymd = d.toString(QStringLiteral("yyyyMMdd")).toLatin1();
-                    ok = d.isValid() ? DBFWriteAttributeDirectly(h, r, f, ymd.data())
-                                     : DBFWriteNULLAttribute(h, r, f);
+                    ok = d.isValid() ? DBFWriteAttributeDirectly(h, r, f, ymd.data()) : blank(r, f);
                     break;
                 }
                 case DbfField::Logical:
@@ -769,7 +776,9 @@ bool readDbf(const QString& path, DbfTable* out, QString* error,
                 continue;
             }
             const QByteArray text = fieldText(r, f, record);
-            if (widened ? text.trimmed().isEmpty() : DBFIsAttributeNULL(h, r, f)) {
+            // Blanks are dBase's empty value of any field; shapelib's markers are read as empty
+            // too.
+            if (text.trimmed().isEmpty() || (!widened && DBFIsAttributeNULL(h, r, f))) {
                 row << QVariant();
                 continue;
             }

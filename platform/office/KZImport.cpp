@@ -242,6 +242,9 @@ QString unreadableKind(const QString& file) {
         return QStringLiteral(
             "是XML电子表格（Excel 2003 XML），不是Excel工作簿，不能读取。"
             "请在Excel或LibreOffice中打开，另存为.xlsx格式后再导入。");
+    // A flat OpenDocument file holds <table:table> too: its root names it.
+    if (text.contains("<office:document") && text.contains("opendocument"))
+        return office::openDocumentRefusal(true);
     if (text.contains("<table") || text.contains("<html") || text.contains("<!doctype html"))
         return QStringLiteral(
             "是网页（HTML）表格，不是Excel工作簿，不能读取。"

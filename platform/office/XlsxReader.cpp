@@ -399,6 +399,13 @@ bool parseCellRef(const QString& ref, int* row, int* col) {
     return true;
 }
 
+QString openDocumentRefusal(bool flat) {
+    return QStringLiteral(
+               "是OpenDocument电子表格（%1），不能读取。请在LibreOffice或Excel中另存为"
+               ".xlsx格式后再导入。")
+        .arg(flat ? QStringLiteral(".fods") : QStringLiteral(".ods"));
+}
+
 QString XlsxReader::fileError(const QString& why) const {
     return QStringLiteral("文件%1%2").arg(m_path, why);
 }
@@ -467,8 +474,7 @@ bool XlsxReader::read(zip_t* z) {
         qsizetype small = 256;
         const QByteArray mime = readEntry(z, QStringLiteral("mimetype"), &typed, &small);
         return fail(fileError(mime.startsWith("application/vnd.oasis.opendocument")
-                                  ? QStringLiteral("是OpenDocument电子表格（.ods），不能读取。请在"
-                                                   "LibreOffice或Excel中另存为.xlsx格式后再导入。")
+                                  ? openDocumentRefusal(false)
                                   : kNotXlsx));
     }
     // Excel's binary workbook keeps the same package with binary parts.

@@ -44,6 +44,10 @@ int zeroPaddedWidth(const QString& code);
 // in the 1900 date system.
 XlsxCell formattedNumber(double number, NumberFormatKind kind, int zeroWidth);
 
+// Why an OpenDocument spreadsheet is not read, and the way out; flat: the one-file XML form
+// (.fods) rather than the package (.ods).
+QString openDocumentRefusal(bool flat);
+
 // Reads the sheets of an .xlsx file: names, column widths, and cells with their kinds.
 class XlsxReader {
 public:

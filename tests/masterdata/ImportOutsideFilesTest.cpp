@@ -145,6 +145,8 @@ TEST(ImportOutsideFiles, ForeignFilesAreRefusedSayingWhatTheyAre) {
     };
     const Case cases[] = {
         {"html-table.xls", u"是网页（HTML）表格"},
+        {"goods.fods", u"是OpenDocument电子表格（.fods）"},
+        {"goods.ods", u"是OpenDocument电子表格（.ods）"},
         {"xml2003-sheet.xls", u"是XML电子表格（Excel 2003 XML）"},
         {"binary-book.xlsb", u"是Excel二进制工作簿（.xlsb）"},
         {"excel2-book.xls", u"是Excel 4.0或更早的工作簿"},
