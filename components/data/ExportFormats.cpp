@@ -159,8 +159,12 @@ QString DbfFormat::refusal(const GridCells& cells) const {
         }
         office::DbfField field = dbfFieldOf(cols[k]);
         double misfit = 0;
-        if (!office::fitDbfNumbers(field, numbers, &misfit))
-            return office::dbfNumberRefusal(cols[k].caption, misfit);
+        if (office::fitDbfNumbers(field, numbers, &misfit))
+            continue;
+        for (int r = 0; r < cells.rowCount(); ++r)
+            if (cells.value(r, k).toDouble() == misfit)
+                return office::dbfNumberRefusal(cols[k].caption, misfit, cells.shownText(r, k));
+        return office::dbfNumberRefusal(cols[k].caption, misfit);
     }
     return {};
 }

@@ -2,6 +2,7 @@
 
 #include "platform/text/DateText.h"
 #include "platform/text/Gbk.h"
+#include "platform/text/NumberFormat.h"
 
 #include <shapefil.h>
 #include <QDate>
@@ -340,11 +341,15 @@ bool fitDbfNumbers(DbfField& field, const QList<double>& values, double* misfit)
     return true;
 }
 
-QString dbfNumberRefusal(const QString& column, double value) {
+QString dbfNumberRefusal(const QString& column, double value, const QString& shown) {
+    // As the grid shows it, written out; a value it rounds to nothing keeps its exponent.
+    QString text = shown.isEmpty() ? text::shortest(value) : shown;
+    if (value != 0 && text::shortest(value).toDouble() == 0)
+        text = QString::number(value, 'g', 15);
     return QStringLiteral(
                "“%1”列的数值%2超出了dBase表数字字段能保存的范围(最多%3位，"
                "小数最多15位)，不能导出为dBase表。请改为导出Excel或文本文件。")
-        .arg(column, QString::number(value, 'g', 15))
+        .arg(column, text)
         .arg(kDbfMaxNumberWidth);
 }
 

@@ -380,7 +380,10 @@ QList<QStringList> parseDelimited(const QByteArray& bytes, QString* error,
         rowNumbers->clear();
     int badLine = 0;
     bool gb18030 = false;
-    const QString text = decodeText(bytes, &badLine, &gb18030);
+    QString text = decodeText(bytes, &badLine, &gb18030);
+    // DOS programs end a text file with an end-of-file byte (Ctrl+Z): no value of the last row.
+    if (text.endsWith(QChar(0x1A)))
+        text.chop(1);
     if (badLine > 0) {
         if (error)
             *error =

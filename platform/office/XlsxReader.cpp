@@ -2,11 +2,13 @@
 
 #include <zip.h>
 #include <QDate>
+#include <QDateTime>
 #include <QHash>
 #include <QTime>
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace office {
 
@@ -122,6 +124,28 @@ QString serialText(double serial, NumberFormatKind kind) {
         return time.toString(QStringLiteral("HH:mm:ss"));
     const QString day = QDate(1899, 12, 30).addDays(days).toString(QStringLiteral("yyyy-MM-dd"));
     return seconds % 86400 == 0 ? day : day + u' ' + time.toString(QStringLiteral("HH:mm:ss"));
+}
+
+// The 1900-system serial of an ISO date, date-time or time ("2026-03-05T08:30:05"), as cells of
+// type "d" keep it; none when it is no such text or outside Excel's dates.
+std::optional<double> isoSerial(const QString& text) {
+    const QString v = text.trimmed();
+    QDate day(1899, 12, 30);
+    QTime time(0, 0);
+    if (v.contains(u'-')) {
+        const QDateTime dt = QDateTime::fromString(v, Qt::ISODateWithMs);
+        day = dt.isValid() ? dt.date() : QDate::fromString(v, Qt::ISODate);
+        time = dt.isValid() ? dt.time() : QTime(0, 0);
+    } else {
+        time = QTime::fromString(v, Qt::ISODateWithMs);
+    }
+    if (!day.isValid() || !time.isValid())
+        return std::nullopt;
+    const double serial =
+        static_cast<double>(QDate(1899, 12, 30).daysTo(day)) + time.msecsSinceStartOfDay() / 864e5;
+    if (serial < 0 || serial > kMaxSerial)
+        return std::nullopt;
+    return serial;
 }
 
 // Excel keeps characters XML cannot carry as _xHHHH_ (a literal "_x" as _x005F_x).
@@ -250,6 +274,12 @@ bool readSheet(const QByteArray& xml, const QStringList& shared, const Styles& s
                     cell.text = shared.value(v.toInt());
                 } else if (type == u"b") {
                     cell.kind = XlsxCell::Boolean;
+                } else if (const std::optional<double> serial =
+                               type == u"d" ? isoSerial(v) : std::nullopt;
+                           serial) {
+                    // A date kept as ISO text shows as one kept as a serial does.
+                    cell = formattedNumber(
+                        *serial, kind == NumberFormatKind::Time ? kind : NumberFormatKind::Date, 0);
                 } else if (type == u"str" || type == u"e" || !numeric) {
                     cell.kind = XlsxCell::Text;  // not a number: kept as it stands
                     cell.text = unescaped(v);

@@ -122,8 +122,8 @@ TEST(ExportWriters, TextAndHtmlWriteDatesAndTimesAsTheGridShowsThem) {
     EXPECT_TRUE(html.contains(S(u">2026-03-05 09:30:06</td>"))) << html.toStdString();
 }
 
-// A column holding a number no dBase number field holds is refused by its caption before a file
-// is asked for; what fits comes back whole.
+// A column holding a number no dBase number field holds is refused by its caption and the value
+// as the grid shows it, before a file is asked for; what fits comes back whole.
 TEST(ExportWriters, DbaseRefusesNumbersItCannotHoldNamingTheColumn) {
     const struct {
         double value;
@@ -131,8 +131,9 @@ TEST(ExportWriters, DbaseRefusesNumbersItCannotHoldNamingTheColumn) {
     } cases[] = {
         {1e15, nullptr},
         {-1.5e-7, nullptr},
-        {1e20, u"“金额”列的数值1e+20"},
-        {1e-20, u"“金额”列的数值1e-20"},
+        {1e20, u"“金额”列的数值100000000000000000000超出"},
+        {-1.2345678901234567e19, u"“金额”列的数值-12345678901234567168超出"},
+        {1e-20, u"“金额”列的数值1e-20超出"},
     };
     for (const auto& c : cases) {
         data::DataSet ds;

@@ -432,9 +432,9 @@ TEST(DbfFile, NumberFieldsAreSizedToKeepEveryFigure) {
         QList<double> values;
         const char* named;
     } refused[] = {
-        {"more than twenty digits", {1, 1e20}, "1e+20"},
+        {"more than twenty digits", {1, 1e20}, "100000000000000000000"},
         {"past fifteen decimals", {1e-20}, "1e-20"},
-        {"a quadrillion beside a tenth of a millionth", {1.5e-7, 1e15}, "1e+15"},
+        {"a quadrillion beside a tenth of a millionth", {1.5e-7, 1e15}, "1000000000000000"},
     };
     for (const auto& c : refused) {
         QTemporaryDir dir;
