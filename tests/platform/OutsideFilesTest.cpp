@@ -9,6 +9,7 @@
 #include "platform/text/Gbk.h"
 
 #include <gtest/gtest.h>
+#include <QFile>
 #include <QTemporaryDir>
 
 namespace {
@@ -125,6 +126,24 @@ TEST(OutsideFiles, Big5TextIsReadAndAnUnknownEncodingIsRefused) {
     EXPECT_TRUE(office::parseDelimited(QByteArray("a,b\n1,\xAA\xA1\xFF\n"), &error).isEmpty());
     EXPECT_TRUE(error.contains(S(u"编码无法识别"))) << error.toStdString();
     EXPECT_TRUE(error.contains(S(u"第2行"))) << error.toStdString();
+}
+
+// Big5 with Hong Kong's characters (line 4) is read whole; a Big5 text with a line Big5 cannot
+// read is refused naming that line, not its first one.
+TEST(OutsideFiles, Big5HkscsIsReadAndABadBig5LineIsNamed) {
+    QString error;
+    const QList<QStringList> rows = CsvRows("big5-hkscs.csv", &error);
+    ASSERT_EQ(rows.size(), 4) << error.toStdString();
+    EXPECT_EQ(rows[1], (QStringList{S(u"G001"), S(u"蘋果"), S(u"個")}));
+    EXPECT_EQ(rows[3].value(1), S(u"嘅咗啲㗎"));
+
+    QFile f(Fixture("big5.csv"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QList<QByteArray> lines = f.readAll().split('\n');
+    lines.insert(2, QByteArray("G009,\xFF\xFE\x80\xFF\r"));
+    EXPECT_TRUE(office::parseDelimited(lines.join('\n'), &error).isEmpty());
+    EXPECT_TRUE(error.contains(S(u"第3行"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(S(u"Big5"))) << error.toStdString();
 }
 
 TEST(OutsideFiles, OldMacLineEndsAndExcelsSeparatorLine) {
