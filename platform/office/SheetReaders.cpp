@@ -143,6 +143,15 @@ bool readXlsHere(const QString& path, QList<XlsxSheet>* sheets, QString* error) 
             }
         return false;
     };
+    // FreeXL reads a cut string table on into whatever follows, giving wrong texts unnoticed.
+    if (own.version == kBiff8 && own.sharedStringsCut) {
+        if (error)
+            *error =
+                fileError(path, QStringLiteral("已损坏：其中的共享字符串表（SST）与它记录的"
+                                               "字符串数不符，文字不能正确读取。请在Excel或"
+                                               "LibreOffice中打开并另存为.xlsx格式后再导入。"));
+        return false;
+    }
     // FreeXL may take the older stream of a book that keeps two: the Workbook one is read.
     if (own.version == kBiff8 && own.bookBeside)
         return ownSheets() || refuse(QStringLiteral("没有可读的工作表。"));

@@ -272,3 +272,18 @@ TEST(OutsideFiles, XlsFormulasPastZAndABookWithoutCells) {
     EXPECT_TRUE(error.contains(S(u"没有数据"))) << error.toStdString();
     EXPECT_TRUE(error.contains(Fixture("empty-book.xls")));
 }
+
+// A book whose shared strings go on into a record that is not theirs (the CONTINUE record they
+// need is missing) is refused naming the damage, not read as wrong texts; a sound book whose
+// strings do go on into CONTINUE records reads whole.
+TEST(OutsideFiles, AnXlsWhoseStringTableIsCutIsRefused) {
+    QString error;
+    EXPECT_TRUE(XlsSheets("sst-missing-continue.xls", &error).isEmpty());
+    EXPECT_TRUE(error.contains(S(u"共享字符串表（SST）"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(Fixture("sst-missing-continue.xls"))) << error.toStdString();
+
+    const QList<office::XlsxSheet> sheets = XlsSheets("sst-continued.xls", &error);
+    ASSERT_EQ(sheets.size(), 1) << error.toStdString();
+    EXPECT_EQ(sheets[0].rowCount, 301);
+    EXPECT_EQ(sheets[0].cell(300, 1).text, S(u"商品名称第0299号苹果"));
+}
