@@ -2,7 +2,7 @@
 // processor time and the process's peak memory, printed as one line. Run it once per process so
 // that the peak is this reading's; alternate builds to compare them in one run:
 //
-//     jxc_bench_xlsxread goods100k.xlsx
+//     tools/bench xlsxread goods100k.xlsx
 #include "platform/office/SheetReaders.h"
 #include "platform/office/XlsxReader.h"
 
@@ -31,7 +31,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s book.xlsx\n", argv[0]);
         return 2;
     }
-    const QString path = QString::fromLocal8Bit(argv[1]);
+    // The last argument: tools/bench puts its own options first.
+    const QString path = QString::fromLocal8Bit(argv[argc - 1]);
     const double before = peakMb();
     QElapsedTimer wall;
     wall.start();
