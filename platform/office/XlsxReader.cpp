@@ -25,6 +25,8 @@ constexpr qsizetype kUnpackedPerHeld = 16;
 // cell, the string's header), as counted against the book's bound.
 constexpr qsizetype kCellBytes = 64;
 constexpr qsizetype kStringBytes = 32;
+// The longest end tag looked for across the end of an unpacked bit ("</prefix:row >").
+constexpr qsizetype kLongestTag = 256;
 constexpr double kMaxSerial = 2958465;  // 9999-12-31
 // Day 0 of the 1904 date system (Mac workbooks) is day 1462 of the 1900 system.
 constexpr double k1904Offset = 1462;
@@ -86,10 +88,13 @@ QByteArray readEntry(zip_t* z, const QString& name, bool* ok, qsizetype* budget,
     return out;
 }
 
-// Where the last end tag of the element (local name, any prefix) ends in the bytes; -1 if none.
-qsizetype afterLastClose(const QByteArray& bytes, QByteArrayView local) {
-    for (qsizetype at = bytes.lastIndexOf("</"); at >= 0;
-         at = at == 0 ? -1 : bytes.lastIndexOf("</", at - 1)) {
+// Where the last end tag of the element (local name, any prefix) that starts from `from` on ends
+// in the bytes; -1 if none.
+qsizetype afterLastClose(const QByteArray& bytes, QByteArrayView local, qsizetype from) {
+    const QByteArrayView tail = QByteArrayView(bytes).sliced(from);
+    for (qsizetype in = tail.lastIndexOf("</"); in >= 0;
+         in = in == 0 ? -1 : tail.lastIndexOf("</", in - 1)) {
+        const qsizetype at = from + in;
         qsizetype end = at + 2;
         while (end < bytes.size() && bytes[end] != '>' && bytes[end] != ' ' && bytes[end] != '\t' &&
                bytes[end] != '\r' && bytes[end] != '\n')
@@ -166,8 +171,10 @@ public:
                 break;
             }
             m_unpacked += n;
+            // What was pending holds no whole end tag: only one begun near its end may end now.
+            const qsizetype from = std::max<qsizetype>(0, m_pending.size() - kLongestTag);
             m_pending.append(m_chunk.constData(), static_cast<qsizetype>(n));
-            if (const qsizetype cut = afterLastClose(m_pending, m_element); cut > 0) {
+            if (const qsizetype cut = afterLastClose(m_pending, m_element, from); cut > 0) {
                 x.addData(m_pending.first(cut));
                 m_pending.remove(0, cut);
                 return true;
