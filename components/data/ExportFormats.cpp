@@ -84,8 +84,9 @@ QStringList HtmlFormat::lines(const GridCells& cells) const {
         QString text = cols[k].caption;
         if (OnFormatCell)
             OnFormatCell(1, k + 1, cols[k].fieldName, attrs, text);
-        lines << QStringLiteral("<th") + textFormat + u' ' + attrs + QStringLiteral(" >") +
-                     office::htmlCellText(text) + QStringLiteral("</th>");
+        lines << QStringLiteral("<th") + textFormat + u' ' + office::htmlCellStyle() + u' ' +
+                     attrs + QStringLiteral(" >") + office::htmlCellText(text) +
+                     QStringLiteral("</th>");
     }
     lines << QStringLiteral("</tr>");
     for (int r = 0; r < cells.rowCount(); ++r) {
@@ -95,7 +96,7 @@ QStringList HtmlFormat::lines(const GridCells& cells) const {
             QString text = cells.plainText(r, k);
             if (OnFormatCell)
                 OnFormatCell(r + 2, k + 1, cols[k].fieldName, attrs, text);
-            lines << QStringLiteral("<td nowrap") +
+            lines << QStringLiteral("<td ") + office::htmlCellStyle() +
                          (cols[k].kind == CellKind::Number ? QString() : textFormat) + u' ' +
                          attrs + QStringLiteral(" >") + office::htmlCellText(text) +
                          QStringLiteral("</td>");
@@ -158,8 +159,12 @@ QString DbfFormat::refusal(const GridCells& cells) const {
         }
         office::DbfField field = dbfFieldOf(cols[k]);
         double misfit = 0;
-        if (!office::fitDbfNumbers(field, numbers, &misfit))
-            return office::dbfNumberRefusal(cols[k].caption, misfit);
+        if (office::fitDbfNumbers(field, numbers, &misfit))
+            continue;
+        for (int r = 0; r < cells.rowCount(); ++r)
+            if (cells.value(r, k).toDouble() == misfit)
+                return office::dbfNumberRefusal(cols[k].caption, misfit, cells.shownText(r, k));
+        return office::dbfNumberRefusal(cols[k].caption, misfit);
     }
     return {};
 }

@@ -169,8 +169,11 @@ public:
         const quint32 count = u32(m_parts.first(), 4);
         for (quint32 i = 0; i < count && !atEnd(); ++i)
             m_strings << next();
+        m_whole = !m_cut && m_strings.size() == count;
     }
     QString value(quint32 index) const { return m_strings.value(index); }
+    // Every string the table counts was read to its end.
+    bool whole() const { return m_whole; }
 
 private:
     bool atEnd() const { return m_part >= m_parts.size(); }
@@ -179,7 +182,11 @@ private:
             ++m_part;
             m_at = 0;
         }
-        return atEnd() ? 0 : static_cast<unsigned char>(m_parts[m_part][m_at++]);
+        if (atEnd()) {
+            m_cut = true;
+            return 0;
+        }
+        return static_cast<unsigned char>(m_parts[m_part][m_at++]);
     }
     quint32 number(int bytes) {
         quint32 v = 0;
@@ -202,8 +209,10 @@ private:
             if (m_at >= m_parts[m_part].size()) {
                 ++m_part;
                 m_at = 0;
-                if (atEnd())
+                if (atEnd()) {
+                    m_cut = true;
                     break;
+                }
                 wide = byte() & 0x01;  // the characters go on in the next record
             }
             text += QChar(static_cast<char16_t>(number(wide ? 2 : 1)));
@@ -217,6 +226,8 @@ private:
     qsizetype m_part = 0;
     qsizetype m_at = 0;
     QStringList m_strings;
+    bool m_cut = false;  // a string's characters went on past the table's last record
+    bool m_whole = false;
 };
 
 QString errorText(int code) {
@@ -310,6 +321,7 @@ BiffBook readBiff(const QByteArray& file) {
         } else if (id == 0x00FC && !shared) {  // SST
             sharedHolder = std::make_unique<SharedStrings>(book, at);
             shared = sharedHolder.get();
+            out.sharedStringsCut = !shared->whole();
         }
         if (id == 0x000A)  // the end of the workbook globals
             break;

@@ -2,6 +2,7 @@
 
 #include "platform/text/DateText.h"
 #include "platform/text/Gbk.h"
+#include "platform/text/NumberFormat.h"
 
 #include <shapefil.h>
 #include <QDate>
@@ -340,11 +341,15 @@ bool fitDbfNumbers(DbfField& field, const QList<double>& values, double* misfit)
     return true;
 }
 
-QString dbfNumberRefusal(const QString& column, double value) {
+QString dbfNumberRefusal(const QString& column, double value, const QString& shown) {
+    // As the grid shows it, written out; a value it rounds to nothing keeps its exponent.
+    QString text = shown.isEmpty() ? text::shortest(value) : shown;
+    if (value != 0 && text::shortest(value).toDouble() == 0)
+        text = QString::number(value, 'g', 15);
     return QStringLiteral(
                "“%1”列的数值%2超出了dBase表数字字段能保存的范围(最多%3位，"
                "小数最多15位)，不能导出为dBase表。请改为导出Excel或文本文件。")
-        .arg(column, QString::number(value, 'g', 15))
+        .arg(column, text)
         .arg(kDbfMaxNumberWidth);
 }
 
@@ -434,6 +439,14 @@ bool writeDbf(const QString& path, DbfTable table, QString* error) {
     // end marks.
     QByteArray memoBlocks(kMemoBlock, '\0');
     memoBlocks[16] = 0x03;
+    // An empty value is blanks in any field, as dBase writes it: shapelib's markers (asterisks,
+    // 00000000, ?) are read by other programs as a value that did not fit, a date or false.
+    const auto blank = [h](int r, int f) {
+        int width = 0;
+        DBFGetFieldInfo(h, f, nullptr, &width, nullptr);
+        QByteArray spaces(std::max(width, 1), ' ');
+        return DBFWriteAttributeDirectly(h, r, f, spaces.data()) != 0;
+    };
     bool ok = true;
     for (int r = 0; r < table.rows.size() && ok; ++r) {
         const QVariantList& row = table.rows[r];
@@ -443,13 +456,13 @@ bool writeDbf(const QString& path, DbfTable table, QString* error) {
             if (v.isNull() || !v.isValid() ||
                 (v.typeId() == QMetaType::QString && v.toString().isEmpty() &&
                  fd.type != DbfField::Text)) {
-                ok = DBFWriteNULLAttribute(h, r, f);
+                ok = blank(r, f);
                 continue;
             }
             if (memo[f]) {
                 const QString s = v.toString();
                 if (s.isEmpty()) {
-                    ok = DBFWriteNULLAttribute(h, r, f);
+                    ok = blank(r, f);
                     continue;
                 }
                 const qsizetype block = memoBlocks.size() / kMemoBlock;
@@ -474,7 +487,7 @@ bool writeDbf(const QString& path, DbfTable table, QString* error) {
                     const double d = v.toDouble(&isNum);
                     const QString t = numberText(d, fd.decimals);
                     if (!isNum || !std::isfinite(d) || t.size() > fd.width)
-                        ok = DBFWriteNULLAttribute(h, r, f);
+                        ok = blank(r, f);
                     else
                         ok = DBFWriteDoubleAttribute(h, r, f, d);
                     break;
@@ -485,8 +498,7 @@ bool writeDbf(const QString& path, DbfTable table, QString* error) {
                     if (!d.isValid() && v.typeId() == QMetaType::QDateTime)
                         d = v.toDateTime().date();
                     QByteArray ymd = d.toString(QStringLiteral("yyyyMMdd")).toLatin1();
-                    ok = d.isValid() ? DBFWriteAttributeDirectly(h, r, f, ymd.data())
-                                     : DBFWriteNULLAttribute(h, r, f);
+                    ok = d.isValid() ? DBFWriteAttributeDirectly(h, r, f, ymd.data()) : blank(r, f);
                     break;
                 }
                 case DbfField::Logical:
@@ -769,7 +781,9 @@ bool readDbf(const QString& path, DbfTable* out, QString* error,
                 continue;
             }
             const QByteArray text = fieldText(r, f, record);
-            if (widened ? text.trimmed().isEmpty() : DBFIsAttributeNULL(h, r, f)) {
+            // Blanks are dBase's empty value of any field; shapelib's markers are read as empty
+            // too.
+            if (text.trimmed().isEmpty() || (!widened && DBFIsAttributeNULL(h, r, f))) {
                 row << QVariant();
                 continue;
             }

@@ -36,8 +36,9 @@ inline constexpr int kDbfMaxNumberWidth = 20;
 // where the width leaves room. False, the field unchanged and *misfit set to the first value
 // that does not fit, when kDbfMaxNumberWidth characters cannot hold a value so.
 bool fitDbfNumbers(DbfField& field, const QList<double>& values, double* misfit = nullptr);
-// What the user is told when a column's value does not fit a number field.
-QString dbfNumberRefusal(const QString& column, double value);
+// What the user is told when a column's value does not fit a number field: the value as shown
+// (by default written out in full, never with an exponent unless it is too small to show).
+QString dbfNumberRefusal(const QString& column, double value, const QString& shown = {});
 
 // Writes the table, replacing a file of that name; false with *error set when it cannot. Text
 // is GBK, or GB18030 with a .cpg file stating it when a text holds a character GBK has not.

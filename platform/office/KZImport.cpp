@@ -195,7 +195,7 @@ private:
     mutable qsizetype m_at = 0;
 };
 
-enum class Kind { Xlsx, Xls, Text, Unknown };
+enum class Kind { Xlsx, Xls, Text, Unknown, Empty };
 
 Kind kindOf(const QString& file) {
     QFile f(file);
@@ -242,11 +242,24 @@ QString unreadableKind(const QString& file) {
         return QStringLiteral(
             "是XML电子表格（Excel 2003 XML），不是Excel工作簿，不能读取。"
             "请在Excel或LibreOffice中打开，另存为.xlsx格式后再导入。");
+    // A flat OpenDocument file holds <table:table> too: its root names it.
+    if (text.contains("<office:document") && text.contains("opendocument"))
+        return office::openDocumentRefusal(true);
     if (text.contains("<table") || text.contains("<html") || text.contains("<!doctype html"))
         return QStringLiteral(
             "是网页（HTML）表格，不是Excel工作簿，不能读取。"
             "请在Excel或LibreOffice中打开，另存为.xlsx格式后再导入。");
     return {};
+}
+
+// The reason an empty file or sheet is not read, the same for every kind.
+QString noData(const QString& where) {
+    return QStringLiteral("没有数据：%1。").arg(where);
+}
+
+bool isEmptyFile(const QString& file) {
+    const QFileInfo info(file);
+    return info.isFile() && info.size() == 0;
 }
 }  // namespace
 
@@ -274,7 +287,10 @@ bool ImportExcelToMemTable(const QString& file, int headerRow, data::DataSet& ta
         return static_cast<int>(names.indexOf(name));
     };
     QString why;
-    switch (kindOf(file)) {
+    switch (isEmptyFile(file) ? Kind::Empty : kindOf(file)) {
+        case Kind::Empty:
+            why = QStringLiteral("文件%1").arg(file) + noData(QStringLiteral("文件是空的"));
+            break;
         case Kind::Xlsx:
         case Kind::Xls: {
             QList<office::XlsxSheet> sheets;
@@ -319,6 +335,11 @@ bool ImportExcelToMemTable(const QString& file, int headerRow, data::DataSet& ta
             if (sheets.isEmpty() || index < 0)
                 break;
             const office::XlsxSheet& s = sheets[index];
+            if (s.cells.isEmpty()) {
+                why = QStringLiteral("文件%1").arg(file) +
+                      noData(QStringLiteral("工作表“%1”中没有填写任何单元格").arg(s.name));
+                break;
+            }
             why = tooManyRows(s.rowsLeft ? qsizetype{office::kMaxImportRows} + 1
                                          : rowsWithValues(s, headerRow));
             if (why.isEmpty())
@@ -342,6 +363,11 @@ bool ImportExcelToMemTable(const QString& file, int headerRow, data::DataSet& ta
             QList<int> numbers;
             if (!office::readCsv(file, &lines, &why, keepGoing, &numbers))
                 break;
+            if (lines.isEmpty()) {
+                why =
+                    QStringLiteral("文件%1").arg(file) + noData(QStringLiteral("文件中没有任何值"));
+                break;
+            }
             const auto header =
                 std::lower_bound(numbers.cbegin(), numbers.cend(), std::max(headerRow, 1));
             why = tooManyRows(numbers.cend() - header);
@@ -378,6 +404,12 @@ bool ImportDbfToMemTable(const QString& file, data::DataSet& table, QString* err
     table.close();
     table.setFields({});
     office::DbfTable dbf;
+    if (isEmptyFile(file)) {
+        if (error)
+            *error = QStringLiteral("文件%1").arg(file) + noData(QStringLiteral("文件是空的"));
+        table.open();
+        return false;
+    }
     if (!office::readDbf(file, &dbf, error, keepGoing)) {
         table.open();
         return false;

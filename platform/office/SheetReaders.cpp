@@ -143,6 +143,15 @@ bool readXlsHere(const QString& path, QList<XlsxSheet>* sheets, QString* error) 
             }
         return false;
     };
+    // FreeXL reads a cut string table on into whatever follows, giving wrong texts unnoticed.
+    if (own.version == kBiff8 && own.sharedStringsCut) {
+        if (error)
+            *error =
+                fileError(path, QStringLiteral("已损坏：其中的共享字符串表（SST）与它记录的"
+                                               "字符串数不符，文字不能正确读取。请在Excel或"
+                                               "LibreOffice中打开并另存为.xlsx格式后再导入。"));
+        return false;
+    }
     // FreeXL may take the older stream of a book that keeps two: the Workbook one is read.
     if (own.version == kBiff8 && own.bookBeside)
         return ownSheets() || refuse(QStringLiteral("没有可读的工作表。"));
@@ -290,11 +299,13 @@ bool readXls(const QString& path, QList<XlsxSheet>* sheets, QString* error,
     return true;
 }
 
-QString decodeText(const QByteArray& bytes, int* badLine, bool* gb18030) {
+QString decodeText(const QByteArray& bytes, int* badLine, bool* gb18030, bool* big5) {
     if (badLine)
         *badLine = 0;
     if (gb18030)
         *gb18030 = false;
+    if (big5)
+        *big5 = false;
     if (bytes.startsWith("\xFF\xFE"))
         return QStringDecoder(QStringDecoder::Utf16LE).decode(bytes.mid(2));
     if (bytes.startsWith("\xFE\xFF"))
@@ -339,18 +350,44 @@ QString decodeText(const QByteArray& bytes, int* badLine, bool* gb18030) {
     const QString gb = text::fromCharset(body, "GB18030", &gbExact);
     if (gbExact && unreadableLine(gb) == 0)
         return gb;
-    bool big5Exact = false;
-    const QString big5 = text::fromCharset(body, "CP950", &big5Exact);
-    if (big5Exact && unreadableLine(big5) == 0) {
+    // Big5 as Windows writes it, then with Hong Kong's characters (which Windows' lacks).
+    for (const char* charset : {"CP950", "BIG5-HKSCS"}) {
+        bool big5Exact = false;
+        const QString read = text::fromCharset(body, charset, &big5Exact);
+        if (big5Exact && unreadableLine(read) == 0) {
+            if (gb18030)
+                *gb18030 = false;
+            return read;
+        }
+    }
+    // A text whose first line beyond ASCII is Big5, not GB18030: the first line Big5 cannot read
+    // is named.
+    const QList<QByteArray> raw = body.split('\n');
+    const auto clean = [](const QByteArray& bytesOfLine, const char* charset) {
+        bool exact = false;
+        const QString read = text::fromCharset(bytesOfLine, charset, &exact);
+        return exact && unreadableLine(read) == 0;
+    };
+    const auto first = std::find_if(raw.cbegin(), raw.cend(), [](const QByteArray& l) {
+        return std::any_of(l.cbegin(), l.cend(), [](char c) { return (c & 0x80) != 0; });
+    });
+    if (badLine && first != raw.cend() && !clean(*first, "GB18030") &&
+        clean(*first, "BIG5-HKSCS")) {
+        for (qsizetype i = first - raw.cbegin(); i < raw.size(); ++i)
+            if (!clean(raw[i], "BIG5-HKSCS")) {
+                *badLine = static_cast<int>(i + 1);
+                break;
+            }
         if (gb18030)
             *gb18030 = false;
-        return big5;
+        if (big5)
+            *big5 = true;
+        return text::fromCharset(body, "BIG5-HKSCS");
     }
     // A byte not valid in GB18030 comes out as "?"; no byte of a character of it is "?" or a line
     // end, so the first line with more of them than its bytes hold is the first such line. Text
     // that also gives characters no text holds is in no encoding known here.
     if (badLine && !gbExact && unreadableLine(gb) == 0) {
-        const QList<QByteArray> raw = body.split('\n');
         const QStringList lines = gb.split(u'\n');
         for (qsizetype i = 0; i < raw.size() && i < lines.size(); ++i)
             if (lines[i].count(u'?') > raw[i].count('?')) {
@@ -380,14 +417,20 @@ QList<QStringList> parseDelimited(const QByteArray& bytes, QString* error,
         rowNumbers->clear();
     int badLine = 0;
     bool gb18030 = false;
-    const QString text = decodeText(bytes, &badLine, &gb18030);
+    bool big5 = false;
+    QString text = decodeText(bytes, &badLine, &gb18030, &big5);
+    // DOS programs end a text file with an end-of-file byte (Ctrl+Z): no value of the last row.
+    if (text.endsWith(QChar(0x1A)))
+        text.chop(1);
     if (badLine > 0) {
         if (error)
             *error =
-                (gb18030 ? QStringLiteral("第%1行含有GB18030(GBK)编码中无效的字节，没有读取。"
-                                          "请把整个文件保存为同一种编码后再导入。")
-                         : QStringLiteral("第%1行不是UTF-8文字，与前面各行的编码不同，没有读取。"
-                                          "请把整个文件保存为同一种编码后再导入。"))
+                (big5 ? QStringLiteral("第%1行含有Big5编码中无效的字节，没有读取。"
+                                       "请把整个文件保存为同一种编码后再导入。")
+                 : gb18030 ? QStringLiteral("第%1行含有GB18030(GBK)编码中无效的字节，没有读取。"
+                                            "请把整个文件保存为同一种编码后再导入。")
+                           : QStringLiteral("第%1行不是UTF-8文字，与前面各行的编码不同，没有读取。"
+                                            "请把整个文件保存为同一种编码后再导入。"))
                     .arg(badLine);
         return {};
     }

@@ -24,11 +24,14 @@ bool readXls(const QString& path, QList<XlsxSheet>* sheets, QString* error = nul
 QString protectedWorkbookReason(const QString& path);
 
 // Text of a file: UTF-16 of either byte order (with its byte-order mark), UTF-8 with or without
-// one, otherwise GB18030 (which holds GBK), or Big5 where GB18030 gives characters no text holds
-// and Big5 reads every byte. A file is UTF-8 when it has the mark or its first line beyond ASCII
-// is UTF-8; *badLine (from 1) then names the first line that is not, 0 when every line is. Read as
-// GB18030 (*gb18030 set), *badLine names the first line with bytes not valid in it.
-QString decodeText(const QByteArray& bytes, int* badLine = nullptr, bool* gb18030 = nullptr);
+// one, otherwise GB18030 (which holds GBK), or Big5 (as Windows writes it, or with Hong Kong's
+// characters, Big5-HKSCS) where GB18030 gives characters no text holds and Big5 reads every
+// byte. A file is UTF-8 when it has the mark or its first line beyond ASCII is UTF-8; *badLine
+// (from 1) then names the first line that is not, 0 when every line is. Read as GB18030
+// (*gb18030 set), *badLine names the first line with bytes not valid in it; so it does for a file
+// whose first line beyond ASCII is Big5 (*big5 set).
+QString decodeText(const QByteArray& bytes, int* badLine = nullptr, bool* gb18030 = nullptr,
+                   bool* big5 = nullptr);
 // The first line (from 1) holding a character that a decoding gives for bytes it could not read
 // as text (private use, the replacement character); 0 when there is none.
 int unreadableLine(const QString& text);

@@ -60,17 +60,20 @@ QString htmlCellText(const QString& text) {
         const QChar c = text[i];
         if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
             continue;  // the line break is the line feed's
+        // A line break as a character, not <br>: spreadsheet programs start a new row at a
+        // <br>, and keep a line feed inside the cell; the cell's style shows it on a page.
         if (c == u'\n' || c == u'\r')
-            out += QStringLiteral("<br>");
-        else if (c == u' ' && (i == 0 || i + 1 == text.size() || text[i - 1] == u' ' ||
-                               text[i - 1] == u'\n' || text[i - 1] == u'\r'))
-            out += QStringLiteral("&nbsp;");
+            out += QStringLiteral("&#10;");
         else if (c == u'&' || c == u'<' || c == u'>' || c == u'"' || c == u'\'')
             out += htmlEscaped(QString(c));
         else
             out += c;
     }
     return out;
+}
+
+QString htmlCellStyle() {
+    return QStringLiteral("style=\"white-space:pre;mso-data-placement:same-cell\"");
 }
 
 QString htmlCharsetMeta() {

@@ -18,9 +18,11 @@ bool writeBytes(const QString& path, const QByteArray& bytes, QString* error = n
 
 // Text made safe for an HTML page: & < > " ' escaped; an empty text stays empty.
 QString htmlEscaped(const QString& text);
-// A table cell's text: escaped, each line break a <br>, and the spaces a page would drop or run
-// together (leading, trailing, repeated) kept as &nbsp;.
+// A table cell's text: escaped, each line break a line feed (&#10;), spaces as they are; in a
+// cell of htmlCellStyle() a page shows both and a spreadsheet program keeps the row whole.
 QString htmlCellText(const QString& text);
+// The style attribute of a cell that keeps its line breaks and spaces on a page, unwrapped.
+QString htmlCellStyle();
 // Writes the lines in UTF-8, each ended by CR LF.
 bool writeUtf8Lines(const QString& path, const QStringList& lines, QString* error = nullptr);
 // The meta line that declares the page's character set.

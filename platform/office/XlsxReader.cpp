@@ -2,20 +2,31 @@
 
 #include <zip.h>
 #include <QDate>
+#include <QDateTime>
 #include <QHash>
 #include <QTime>
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace office {
 
 namespace {
-// Bounds of what a file may ask for: Excel's own sheet size, and a cap on each part's
-// uncompressed size so that a small hostile file cannot exhaust memory.
+// Bounds of what a file may ask for: Excel's own sheet size; a cap on the size of each part read
+// whole (the small ones), which is also what a sheet or the shared strings may unpack beyond
+// kUnpackedPerHeld bytes for each byte of what they make us keep, and the longest row or string
+// they may hold; so a small hostile file can neither exhaust memory nor keep us unpacking.
 constexpr int kMaxRows = 1048576;
 constexpr int kMaxColumns = 16384;
 constexpr qsizetype kMaxEntryBytes = 128 * 1024 * 1024;
+constexpr qsizetype kUnpackedPerHeld = 16;
+// What keeping a cell or a shared string costs beside its text's characters (the map's node, the
+// cell, the string's header), as counted against the book's bound.
+constexpr qsizetype kCellBytes = 64;
+constexpr qsizetype kStringBytes = 32;
+// The longest end tag looked for across the end of an unpacked bit ("</prefix:row >").
+constexpr qsizetype kLongestTag = 256;
 constexpr double kMaxSerial = 2958465;  // 9999-12-31
 // Day 0 of the 1904 date system (Mac workbooks) is day 1462 of the 1900 system.
 constexpr double k1904Offset = 1462;
@@ -23,17 +34,21 @@ constexpr double k1904Offset = 1462;
 const QString kTooBig = QStringLiteral("解压后太大，不能读取。");
 const QString kNotXlsx = QStringLiteral("不是xlsx文件。");
 
+// Where a part is in the package; -1 when it is missing. Part names compare without case, as
+// other programs' readers take them.
+zip_int64_t partIndex(zip_t* z, const QString& name) {
+    const QByteArray local = name.toUtf8();
+    const zip_int64_t index = zip_name_locate(z, local.constData(), 0);
+    return index >= 0 ? index : zip_name_locate(z, local.constData(), ZIP_FL_NOCASE);
+}
+
 // An entry's bytes; false when it is missing, unreadable or larger than the caps. *budget is
 // what the file may still unpack in all; *damaged gets the name of an entry that is there but
 // cannot be unpacked (its checksum does not match, its data is cut).
 QByteArray readEntry(zip_t* z, const QString& name, bool* ok, qsizetype* budget,
                      bool* tooBig = nullptr, QString* damaged = nullptr) {
     *ok = false;
-    const QByteArray local = name.toUtf8();
-    // Part names compare without case, as other programs' readers take them.
-    zip_int64_t index = zip_name_locate(z, local.constData(), 0);
-    if (index < 0)
-        index = zip_name_locate(z, local.constData(), ZIP_FL_NOCASE);
+    const zip_int64_t index = partIndex(z, name);
     if (index < 0)
         return {};
     const auto at = static_cast<zip_uint64_t>(index);
@@ -71,6 +86,132 @@ QByteArray readEntry(zip_t* z, const QString& name, bool* ok, qsizetype* budget,
     *ok = true;
     *budget -= out.size();
     return out;
+}
+
+// Where the last end tag of the element (local name, any prefix) that starts from `from` on ends
+// in the bytes; -1 if none.
+qsizetype afterLastClose(const QByteArray& bytes, QByteArrayView local, qsizetype from) {
+    const QByteArrayView tail = QByteArrayView(bytes).sliced(from);
+    for (qsizetype in = tail.lastIndexOf("</"); in >= 0;
+         in = in == 0 ? -1 : tail.lastIndexOf("</", in - 1)) {
+        const qsizetype at = from + in;
+        qsizetype end = at + 2;
+        while (end < bytes.size() && bytes[end] != '>' && bytes[end] != ' ' && bytes[end] != '\t' &&
+               bytes[end] != '\r' && bytes[end] != '\n')
+            ++end;
+        QByteArrayView name(bytes.constData() + at + 2, end - at - 2);
+        if (const qsizetype colon = name.lastIndexOf(':'); colon >= 0)
+            name = name.sliced(colon + 1);
+        while (
+            end < bytes.size() && bytes[end] != '>' &&
+            (bytes[end] == ' ' || bytes[end] == '\t' || bytes[end] == '\r' || bytes[end] == '\n'))
+            ++end;
+        if (end < bytes.size() && bytes[end] == '>' && name == local)
+            return end + 1;
+    }
+    return -1;
+}
+
+// A large part (a sheet, the shared strings) unpacked bit by bit for an XML reader. Each bit
+// given ends after a whole element of one name (a row, a string), so that the reader never stops
+// inside one, and only what the reading keeps stays in memory. The part may unpack slack bytes
+// beyond kUnpackedPerHeld for each byte held, and no element may be longer than slack.
+class PartStream {
+public:
+    enum State { Reading, Done, Missing, Damaged, TooBig };
+
+    PartStream(zip_t* z, const QString& name, QByteArrayView element, qsizetype slack)
+        : m_element(element), m_slack(slack) {
+        const zip_int64_t index = partIndex(z, name);
+        if (index < 0) {
+            m_state = Missing;
+            return;
+        }
+        const auto at = static_cast<zip_uint64_t>(index);
+        m_name = QString::fromUtf8(zip_get_name(z, at, ZIP_FL_ENC_GUESS));
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(z, at, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE))
+            m_size = static_cast<qint64>(std::min<zip_uint64_t>(st.size, INT64_MAX));
+        m_file = zip_fopen_index(z, at, 0);
+        if (!m_file)
+            m_state = Damaged;
+    }
+    ~PartStream() {
+        if (m_file)
+            zip_fclose(m_file);
+    }
+    PartStream(const PartStream&) = delete;
+    PartStream& operator=(const PartStream&) = delete;
+
+    // Gives the reader its next bit; false when there is none (the part ended, or state() says
+    // why it cannot go on). held: what the reading keeps so far.
+    bool feed(QXmlStreamReader& x, qsizetype held) {
+        while (m_state == Reading) {
+            if (m_unpacked > m_slack + kUnpackedPerHeld * held) {
+                m_state = TooBig;
+                break;
+            }
+            m_chunk.resize(256 * 1024);
+            const zip_int64_t n = zip_fread(m_file, m_chunk.data(), m_chunk.size());
+            if (n < 0) {
+                m_state = Damaged;
+                break;
+            }
+            if (n == 0) {
+                // A checksum that does not match shows at the last read or at the close.
+                const int closed = zip_fclose(m_file);
+                m_file = nullptr;
+                m_state = closed == 0 ? Done : Damaged;
+                if (m_state == Done && !m_pending.isEmpty()) {
+                    x.addData(m_pending);
+                    m_pending.clear();
+                    return true;
+                }
+                break;
+            }
+            m_unpacked += n;
+            // What was pending holds no whole end tag: only one begun near its end may end now.
+            const qsizetype from = std::max<qsizetype>(0, m_pending.size() - kLongestTag);
+            m_pending.append(m_chunk.constData(), static_cast<qsizetype>(n));
+            if (const qsizetype cut = afterLastClose(m_pending, m_element, from); cut > 0) {
+                x.addData(m_pending.first(cut));
+                m_pending.remove(0, cut);
+                return true;
+            }
+            if (m_pending.size() > m_slack)
+                m_state = TooBig;
+        }
+        return false;
+    }
+    State state() const { return m_state; }
+    QString name() const { return m_name; }
+    // What was unpacked, in thousandths of the size the package gives.
+    int permille() const {
+        return m_size > 0 ? static_cast<int>(std::min<qint64>(1000, m_unpacked * 1000 / m_size))
+                          : 0;
+    }
+
+private:
+    zip_file_t* m_file = nullptr;
+    QByteArrayView m_element;
+    qsizetype m_slack;
+    State m_state = Reading;
+    QString m_name;
+    qint64 m_size = 0;
+    qint64 m_unpacked = 0;
+    QByteArray m_chunk;
+    QByteArray m_pending;  // unpacked, after the last whole element
+};
+
+// The reader's next token, unpacking more of the part when it needs it.
+QXmlStreamReader::TokenType nextToken(QXmlStreamReader& x, PartStream& part, qsizetype held) {
+    for (;;) {
+        const auto t = x.readNext();
+        if (t != QXmlStreamReader::Invalid ||
+            x.error() != QXmlStreamReader::PrematureEndOfDocumentError || !part.feed(x, held))
+            return t;
+    }
 }
 
 // The format code as Excel reads its date letters: without [...] sections, quoted text,
@@ -122,6 +263,28 @@ QString serialText(double serial, NumberFormatKind kind) {
         return time.toString(QStringLiteral("HH:mm:ss"));
     const QString day = QDate(1899, 12, 30).addDays(days).toString(QStringLiteral("yyyy-MM-dd"));
     return seconds % 86400 == 0 ? day : day + u' ' + time.toString(QStringLiteral("HH:mm:ss"));
+}
+
+// The 1900-system serial of an ISO date, date-time or time ("2026-03-05T08:30:05"), as cells of
+// type "d" keep it; none when it is no such text or outside Excel's dates.
+std::optional<double> isoSerial(const QString& text) {
+    const QString v = text.trimmed();
+    QDate day(1899, 12, 30);
+    QTime time(0, 0);
+    if (v.contains(u'-')) {
+        const QDateTime dt = QDateTime::fromString(v, Qt::ISODateWithMs);
+        day = dt.isValid() ? dt.date() : QDate::fromString(v, Qt::ISODate);
+        time = dt.isValid() ? dt.time() : QTime(0, 0);
+    } else {
+        time = QTime::fromString(v, Qt::ISODateWithMs);
+    }
+    if (!day.isValid() || !time.isValid())
+        return std::nullopt;
+    const double serial =
+        static_cast<double>(QDate(1899, 12, 30).daysTo(day)) + time.msecsSinceStartOfDay() / 864e5;
+    if (serial < 0 || serial > kMaxSerial)
+        return std::nullopt;
+    return serial;
 }
 
 // Excel keeps characters XML cannot carry as _xHHHH_ (a literal "_x" as _x005F_x).
@@ -176,11 +339,14 @@ struct Styles {
     bool fullCalcOnLoad = false;
 };
 
-bool readSheet(const QByteArray& xml, const QStringList& shared, const Styles& styles,
-               const std::function<bool(int)>& progress, int maxRows, int maxColumns,
-               XlsxSheet* out) {
+enum class SheetRead { Read, Cancelled, TooBig };
+
+// The sheet's cells; *held grows by what they keep, which may not pass budget.
+SheetRead readSheet(PartStream& part, const QStringList& shared, const Styles& styles,
+                    const std::function<bool(int)>& progress, int maxRows, int maxColumns,
+                    qsizetype* held, qsizetype budget, XlsxSheet* out) {
     XlsxSheet& sheet = *out;
-    QXmlStreamReader x(xml);
+    QXmlStreamReader x;
     int row = 0, col = 0, style = 0;
     // Where a row or a cell gives no reference (it is optional), it follows the one before.
     int nextRow = 0, nextCol = 0;
@@ -193,10 +359,9 @@ bool readSheet(const QByteArray& xml, const QStringList& shared, const Styles& s
     qint64 steps = 0;
     int valueRows = 0, lastValueRow = -1;
     while (!x.atEnd()) {
-        const auto t = x.readNext();
-        if (progress && ++steps % 65536 == 0 && !xml.isEmpty() &&
-            !progress(static_cast<int>(x.characterOffset() * 1000 / xml.size())))
-            return false;
+        const auto t = nextToken(x, part, *held);
+        if (progress && ++steps % 65536 == 0 && !progress(part.permille()))
+            return SheetRead::Cancelled;
         if (t == QXmlStreamReader::StartElement) {
             const auto a = x.attributes();
             if (x.name() == u"col") {
@@ -250,6 +415,12 @@ bool readSheet(const QByteArray& xml, const QStringList& shared, const Styles& s
                     cell.text = shared.value(v.toInt());
                 } else if (type == u"b") {
                     cell.kind = XlsxCell::Boolean;
+                } else if (const std::optional<double> serial =
+                               type == u"d" ? isoSerial(v) : std::nullopt;
+                           serial) {
+                    // A date kept as ISO text shows as one kept as a serial does.
+                    cell = formattedNumber(
+                        *serial, kind == NumberFormatKind::Time ? kind : NumberFormatKind::Date, 0);
                 } else if (type == u"str" || type == u"e" || !numeric) {
                     cell.kind = XlsxCell::Text;  // not a number: kept as it stands
                     cell.text = unescaped(v);
@@ -283,15 +454,18 @@ bool readSheet(const QByteArray& xml, const QStringList& shared, const Styles& s
                 if (++valueRows > maxRows) {
                     sheet.rowCount = row + 1;
                     sheet.rowsLeft = true;
-                    return true;
+                    return SheetRead::Read;
                 }
             }
+            *held += kCellBytes + 2 * cell.text.size();
+            if (*held > budget)
+                return SheetRead::TooBig;
             sheet.cells.insert({row, col}, cell);
             sheet.rowCount = std::max(sheet.rowCount, row + 1);
             sheet.columnCount = std::max(sheet.columnCount, col + 1);
         }
     }
-    return true;
+    return SheetRead::Read;
 }
 
 // The attribute in the relationships namespace (r:id, whatever its prefix).
@@ -399,6 +573,13 @@ bool parseCellRef(const QString& ref, int* row, int* col) {
     return true;
 }
 
+QString openDocumentRefusal(bool flat) {
+    return QStringLiteral(
+               "是OpenDocument电子表格（%1），不能读取。请在LibreOffice或Excel中另存为"
+               ".xlsx格式后再导入。")
+        .arg(flat ? QStringLiteral(".fods") : QStringLiteral(".ods"));
+}
+
 QString XlsxReader::fileError(const QString& why) const {
     return QStringLiteral("文件%1%2").arg(m_path, why);
 }
@@ -467,8 +648,7 @@ bool XlsxReader::read(zip_t* z) {
         qsizetype small = 256;
         const QByteArray mime = readEntry(z, QStringLiteral("mimetype"), &typed, &small);
         return fail(fileError(mime.startsWith("application/vnd.oasis.opendocument")
-                                  ? QStringLiteral("是OpenDocument电子表格（.ods），不能读取。请在"
-                                                   "LibreOffice或Excel中另存为.xlsx格式后再导入。")
+                                  ? openDocumentRefusal(false)
                                   : kNotXlsx));
     }
     // Excel's binary workbook keeps the same package with binary parts.
@@ -510,11 +690,25 @@ bool XlsxReader::read(zip_t* z) {
         else if (type.endsWith(u"/styles"))
             stylesPart = partName(folder, target);
     }
+    // The large parts are read as they unpack, bounded by what they make us keep.
+    const qsizetype slack = std::min(kMaxEntryBytes, m_maxTotal);
+    qsizetype held = 0;
+    const auto streamEnded = [&](const PartStream& part) {
+        if (part.state() == PartStream::TooBig || held > budget)
+            tooBig = true;
+        else if (part.state() == PartStream::Damaged && damaged.isEmpty())
+            damaged = part.name();
+    };
     QStringList shared;
-    QXmlStreamReader ss(readEntry(z, sharedPart, &ok, &budget, &tooBig, &damaged));
-    while (!ss.atEnd())
-        if (ss.readNext() == QXmlStreamReader::StartElement && ss.name() == u"si")
+    PartStream sharedStream(z, sharedPart, "si", slack);
+    QXmlStreamReader ss;
+    while (!ss.atEnd() && held <= budget)
+        if (nextToken(ss, sharedStream, held) == QXmlStreamReader::StartElement &&
+            ss.name() == u"si") {
             shared << runText(ss);
+            held += kStringBytes + 2 * shared.last().size();
+        }
+    streamEnded(sharedStream);
     QHash<int, QString> codes;
     bool inXfs = false;
     QXmlStreamReader st(readEntry(z, stylesPart, &ok, &budget, &tooBig, &damaged));
@@ -550,16 +744,20 @@ bool XlsxReader::read(zip_t* z) {
         sheet.hidden = hidden.value(i);
         if (m_only < 0 || m_only == i) {
             const auto target = targets.value(sheets[i].second);
-            const QByteArray xml =
-                readEntry(z, partName(folder, target.second), &ok, &budget, &tooBig, &damaged);
+            PartStream part(z, partName(folder, target.second), "row", slack);
+            if (part.state() == PartStream::Missing)
+                return fail(QStringLiteral("工作表缺失: ") + sheet.name);
+            const SheetRead read = readSheet(part, shared, styles, progress, m_maxRows,
+                                             m_maxColumns, &held, budget, &sheet);
+            if (read == SheetRead::Cancelled)
+                return fail(QStringLiteral("读取已取消。"));
+            if (read == SheetRead::TooBig)
+                tooBig = true;
+            streamEnded(part);
             if (tooBig)
                 return fail(fileError(kTooBig));
             if (!damaged.isEmpty())
                 return damagedPart();
-            if (!ok)
-                return fail(QStringLiteral("工作表缺失: ") + sheet.name);
-            if (!readSheet(xml, shared, styles, progress, m_maxRows, m_maxColumns, &sheet))
-                return fail(QStringLiteral("读取已取消。"));
         }
         m_sheets << sheet;
     }

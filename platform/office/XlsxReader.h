@@ -44,11 +44,17 @@ int zeroPaddedWidth(const QString& code);
 // in the 1900 date system.
 XlsxCell formattedNumber(double number, NumberFormatKind kind, int zeroWidth);
 
+// Why an OpenDocument spreadsheet is not read, and the way out; flat: the one-file XML form
+// (.fods) rather than the package (.ods).
+QString openDocumentRefusal(bool flat);
+
 // Reads the sheets of an .xlsx file: names, column widths, and cells with their kinds.
 class XlsxReader {
 public:
-    // Bounds of what one file may make us unpack, in all.
-    static constexpr qsizetype kMaxTotalBytes = 256LL * 1024 * 1024;
+    // Bound of what one file may make us keep, in all: the small parts read whole, and the
+    // cells and shared strings held (a sheet and the shared strings are read as they unpack,
+    // each unpacking at most 128 MiB beyond 16 bytes for each byte it makes us keep).
+    static constexpr qsizetype kMaxTotalBytes = 2LL * 1024 * 1024 * 1024;
 
     bool open(const QString& path);
     // The same from the bytes of such a file.
@@ -62,7 +68,8 @@ public:
         m_maxRows = maxRows;
         m_maxColumns = maxColumns;
     }
-    // What the file may unpack in all (kMaxTotalBytes unless set lower).
+    // What the file may make us keep in all (kMaxTotalBytes unless set lower); set lower, it
+    // also bounds the 128 MiB a part may unpack beyond what it makes us keep.
     void setMaxTotalBytes(qsizetype bytes) { m_maxTotal = std::min(bytes, kMaxTotalBytes); }
     // Called now and then while a sheet is read with the share done (0..1000); false cancels.
     std::function<bool(int permille)> progress;

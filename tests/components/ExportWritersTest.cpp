@@ -64,12 +64,12 @@ TEST(ExportWriters, WordLeavesAnEmptyYesNoBlank) {
     EXPECT_TRUE(rtf.contains(blank));
 }
 
-// Line breaks, leading and repeated spaces come back as they were when LibreOffice reads the
-// HTML table, as it does a page saved for a spreadsheet.
-TEST(ExportWriters, HtmlCellsKeepLineBreaksAndSpaces) {
-    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
-        GTEST_SKIP() << "LibreOffice (soffice) is not installed";
-    const QStringList values = {S(u"  A01"), S(u"第一行\n第二行"), S(u"甲  乙 "), S(u"<a&b>")};
+// A value with a line break stays in its row when a spreadsheet program opens the page, by
+// either of LibreOffice's readers, and keeps the break; spaces are written as spaces (the cell's
+// style keeps them on a page), not as no-break spaces a reader takes for other characters.
+TEST(ExportWriters, HtmlCellsKeepTheirRowsLineBreaksAndSpaces) {
+    const QStringList values = {S(u"  A01"), S(u"第一行\n第二行"), S(u"甲  乙 "), S(u"<a&b>"),
+                                S(u"三\r\n行\r文")};
     data::DataSet ds;
     ds.setFields({data::Field(QStringLiteral("Name"), S(u"名称"))});
     ds.open();
@@ -82,10 +82,21 @@ TEST(ExportWriters, HtmlCellsKeepLineBreaksAndSpaces) {
     const data::ExportResult r =
         data::HtmlFormat().write(GridCells(&ds), dir.filePath(QStringLiteral("g.html")));
     ASSERT_TRUE(r.ok()) << r.message.toStdString();
-    const QList<QStringList> rows = readback::libreOfficeRows(r.file);
-    ASSERT_EQ(rows.size(), values.size() + 1) << "LibreOffice could not read the page";
-    for (int i = 0; i < values.size(); ++i)
-        EXPECT_EQ(rows[i + 1].value(0), values[i]) << i;
+    const QString page = QString::fromUtf8(ReadAll(r.file));
+    EXPECT_TRUE(page.contains(S(u">  A01</td>"))) << page.toStdString();
+    EXPECT_TRUE(page.contains(S(u">甲  乙 </td>"))) << page.toStdString();
+    EXPECT_FALSE(page.contains(S(u"&nbsp;")));
+    EXPECT_FALSE(page.contains(S(u"<br")));
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    for (const QString& filter : {QString(), QStringLiteral("calc_HTML_WebQuery")}) {
+        const QList<QStringList> rows = readback::libreOfficeRows(r.file, filter);
+        ASSERT_EQ(rows.size(), values.size() + 1) << filter.toStdString();
+        EXPECT_EQ(rows[2].value(0), S(u"第一行\n第二行")) << filter.toStdString();
+        EXPECT_EQ(rows[4].value(0), S(u"<a&b>")) << filter.toStdString();
+        EXPECT_EQ(rows[5].value(0), S(u"三\n行\n文")) << filter.toStdString();
+        EXPECT_FALSE(rows[1].value(0).contains(QChar(0xA0))) << filter.toStdString();
+    }
 }
 
 // Dates and times held as such are written as the grid shows them, not in ISO's form.
@@ -111,8 +122,8 @@ TEST(ExportWriters, TextAndHtmlWriteDatesAndTimesAsTheGridShowsThem) {
     EXPECT_TRUE(html.contains(S(u">2026-03-05 09:30:06</td>"))) << html.toStdString();
 }
 
-// A column holding a number no dBase number field holds is refused by its caption before a file
-// is asked for; what fits comes back whole.
+// A column holding a number no dBase number field holds is refused by its caption and the value
+// as the grid shows it, before a file is asked for; what fits comes back whole.
 TEST(ExportWriters, DbaseRefusesNumbersItCannotHoldNamingTheColumn) {
     const struct {
         double value;
@@ -120,8 +131,9 @@ TEST(ExportWriters, DbaseRefusesNumbersItCannotHoldNamingTheColumn) {
     } cases[] = {
         {1e15, nullptr},
         {-1.5e-7, nullptr},
-        {1e20, u"“金额”列的数值1e+20"},
-        {1e-20, u"“金额”列的数值1e-20"},
+        {1e20, u"“金额”列的数值100000000000000000000超出"},
+        {-1.2345678901234567e19, u"“金额”列的数值-12345678901234567168超出"},
+        {1e-20, u"“金额”列的数值1e-20超出"},
     };
     for (const auto& c : cases) {
         data::DataSet ds;

@@ -136,7 +136,9 @@ TEST(GridExports, EveryFileKindGivesTheLookedUpText) {
                     .startsWith(S(u"\"A01\"\t\"铅笔\"\t\"2.5\"")));
 
     TKZDataSetToHTML html;
-    EXPECT_TRUE(html.htmlLines(l.grid).contains(S(u"<td nowrap sdnum=\"2052;0;@\"  >铅笔</td>")));
+    EXPECT_TRUE(html.htmlLines(l.grid).contains(
+        S(u"<td style=\"white-space:pre;mso-data-placement:same-cell\" sdnum=\"2052;0;@\"  "
+          u">铅笔</td>")));
 
     TKZExcelExport excel;
     excel.ExcelVisible = false;

@@ -145,6 +145,8 @@ TEST(ImportOutsideFiles, ForeignFilesAreRefusedSayingWhatTheyAre) {
     };
     const Case cases[] = {
         {"html-table.xls", u"是网页（HTML）表格"},
+        {"goods.fods", u"是OpenDocument电子表格（.fods）"},
+        {"goods.ods", u"是OpenDocument电子表格（.ods）"},
         {"xml2003-sheet.xls", u"是XML电子表格（Excel 2003 XML）"},
         {"binary-book.xlsb", u"是Excel二进制工作簿（.xlsb）"},
         {"excel2-book.xls", u"是Excel 4.0或更早的工作簿"},
@@ -158,4 +160,55 @@ TEST(ImportOutsideFiles, ForeignFilesAreRefusedSayingWhatTheyAre) {
         EXPECT_TRUE(error.contains(FixtureFile(c.file))) << error.toStdString();
         EXPECT_TRUE(error.contains(S(u"另存"))) << error.toStdString();
     }
+}
+
+// A file with nothing to read says so, whatever its kind: an empty file, a book whose sheet holds
+// no cell, a text of blank lines.
+TEST(ImportOutsideFiles, AnEmptyFileOrSheetSaysThereIsNoData) {
+    QTemporaryDir dir;
+    QStringList files = {FixtureFile("empty-sheet.xlsx"), FixtureFile("empty-book.xls")};
+    for (const char* name : {"e.csv", "e.txt", "e.xlsx", "e.xls", "blank.csv"}) {
+        QFile f(dir.filePath(QLatin1String(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        if (QLatin1String(name) == QLatin1String("blank.csv"))
+            f.write("\r\n\r\n");
+        files << f.fileName();
+    }
+    for (const QString& file : files) {
+        data::DataSet t;
+        QString error;
+        EXPECT_FALSE(ImportExcelToMemTable(file, 1, t, 30, 20, &error)) << file.toStdString();
+        EXPECT_TRUE(error.contains(S(u"没有数据"))) << error.toStdString();
+        EXPECT_TRUE(error.contains(file)) << error.toStdString();
+    }
+    data::DataSet t;
+    QString error;
+    const QString dbf = dir.filePath(QStringLiteral("e.dbf"));
+    QFile(dbf).open(QIODevice::WriteOnly);
+    EXPECT_FALSE(ImportDbfToMemTable(dbf, t, &error));
+    EXPECT_TRUE(error.contains(S(u"没有数据"))) << error.toStdString();
+}
+
+// A DOS program's end-of-file byte (Ctrl+Z) after the last line, or at the end of it, is no
+// value: the rows read as they stand.
+TEST(ImportOutsideFiles, ADosEndOfFileByteIsDropped) {
+    for (const char* name : {"dos-eof.csv", "dos-eof-last-line.csv"}) {
+        data::DataSet t;
+        QString error;
+        ASSERT_TRUE(ImportExcelToMemTable(FixtureFile(name), 1, t, 30, 20, &error))
+            << name << error.toStdString();
+        ASSERT_EQ(t.recordCount(), 2) << name;
+        EXPECT_EQ(t.valueAt(1, S(u"名称")).toString(), S(u"香蕉")) << name;
+    }
+}
+
+// Dates and date-times an .xlsx keeps as ISO text show as those kept as serials do.
+TEST(ImportOutsideFiles, IsoDatesInAnXlsxShowAsSerialOnesDo) {
+    data::DataSet t;
+    QString error;
+    ASSERT_TRUE(ImportExcelToMemTable(FixtureFile("iso-dates.xlsx"), 1, t, 30, 20, &error))
+        << error.toStdString();
+    ASSERT_EQ(t.recordCount(), 1);
+    EXPECT_EQ(t.valueAt(0, S(u"制单时间")).toString(), S(u"2026-03-05 08:30:05"));
+    EXPECT_EQ(t.valueAt(0, S(u"日期")).toString(), S(u"2026-03-06"));
 }

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cmath>
 #include <limits>
@@ -114,6 +115,42 @@ TEST(DbfFile, WritesGbkTextWithLanguageDriver4DAndReadsItBack) {
     const QString dump = readback::dbfdumpText(path);
     EXPECT_TRUE(dump.contains(S(u"铅笔<&>"))) << dump.toStdString();
     EXPECT_TRUE(dump.contains(S(u"长长长长长长长长长长长长"))) << dump.toStdString();
+}
+
+// Empty numbers, dates and yes/no values are written as blanks, as dBase writes them, so that
+// other programs show empty cells (not 0, a date of year -1 or FALSE), and blanks read back empty.
+TEST(DbfFile, EmptyValuesAreBlanksThatOtherProgramsShowEmpty) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("blank.dbf"));
+    office::DbfTable t;
+    t.fields = {{S(u"Id"), office::DbfField::Text},
+                {S(u"Price"), office::DbfField::Number, 0, 2},
+                {S(u"Rate"), office::DbfField::Number, 6, 2},
+                {S(u"Day"), office::DbfField::Date},
+                {S(u"Stop"), office::DbfField::Logical}};
+    t.rows = {{S(u"01"), 2.5, 1.0, S(u"2024-03-01"), true},
+              {S(u"02"), QVariant(), QString(), QVariant(), QVariant()}};
+    QString error;
+    ASSERT_TRUE(office::writeDbf(path, t, &error)) << error.toStdString();
+    const QByteArray bytes = ReadAll(path);
+    const int header = static_cast<uchar>(bytes[8]) | static_cast<uchar>(bytes[9]) << 8;
+    const int length = static_cast<uchar>(bytes[10]) | static_cast<uchar>(bytes[11]) << 8;
+    const QByteArray second = bytes.mid(header + length, length);
+    EXPECT_EQ(second.mid(1, 2), QByteArray("02"));
+    EXPECT_EQ(second.mid(3), QByteArray(length - 3, ' ')) << second.constData();
+
+    office::DbfTable back;
+    ASSERT_TRUE(office::readDbf(path, &back, &error)) << error.toStdString();
+    ASSERT_EQ(back.rows.size(), 2);
+    EXPECT_EQ(back.rows[0], (QVariantList{S(u"01"), 2.5, 1.0, S(u"2024-03-01"), true}));
+    for (int f = 1; f < 5; ++f)
+        EXPECT_FALSE(back.rows[1][f].isValid()) << f;
+
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    const QList<QStringList> rows = readback::libreOfficeRows(path);
+    ASSERT_EQ(rows.size(), 3) << "LibreOffice could not read the table";
+    EXPECT_EQ(rows[2], (QStringList{S(u"02"), QString(), QString(), QString(), QString()}));
 }
 
 TEST(DbfFile, RefusesMissingBrokenAndLyingFilesWithTheFileName) {
@@ -395,9 +432,9 @@ TEST(DbfFile, NumberFieldsAreSizedToKeepEveryFigure) {
         QList<double> values;
         const char* named;
     } refused[] = {
-        {"more than twenty digits", {1, 1e20}, "1e+20"},
+        {"more than twenty digits", {1, 1e20}, "100000000000000000000"},
         {"past fifteen decimals", {1e-20}, "1e-20"},
-        {"a quadrillion beside a tenth of a millionth", {1.5e-7, 1e15}, "1e+15"},
+        {"a quadrillion beside a tenth of a millionth", {1.5e-7, 1e15}, "1000000000000000"},
     };
     for (const auto& c : refused) {
         QTemporaryDir dir;
@@ -472,10 +509,10 @@ TEST(TextTables, TabsLineBreaksAndSpacesStayInAValue) {
         const char16_t* html;
     } cases[] = {
         {u"M8\t20mm", "M8\\tab 20mm", u"M8\t20mm"},
-        {u"first\r\nsecond", "first\\line second", u"first<br>second"},
-        {u"first\nsecond\rthird", "first\\line second\\line third", u"first<br>second<br>third"},
-        {u"  A01", "  A01", u"&nbsp;&nbsp;A01"},
-        {u"a  b ", "a  b ", u"a &nbsp;b&nbsp;"},
+        {u"first\r\nsecond", "first\\line second", u"first&#10;second"},
+        {u"first\nsecond\rthird", "first\\line second\\line third", u"first&#10;second&#10;third"},
+        {u"  A01", "  A01", u"  A01"},
+        {u"a  b ", "a  b ", u"a  b "},
         {u"<a&b>", "<a&b>", u"&lt;a&amp;b&gt;"},
     };
     for (const auto& c : cases) {

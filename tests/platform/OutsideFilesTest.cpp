@@ -9,6 +9,7 @@
 #include "platform/text/Gbk.h"
 
 #include <gtest/gtest.h>
+#include <QFile>
 #include <QTemporaryDir>
 
 namespace {
@@ -125,6 +126,24 @@ TEST(OutsideFiles, Big5TextIsReadAndAnUnknownEncodingIsRefused) {
     EXPECT_TRUE(office::parseDelimited(QByteArray("a,b\n1,\xAA\xA1\xFF\n"), &error).isEmpty());
     EXPECT_TRUE(error.contains(S(u"编码无法识别"))) << error.toStdString();
     EXPECT_TRUE(error.contains(S(u"第2行"))) << error.toStdString();
+}
+
+// Big5 with Hong Kong's characters (line 4) is read whole; a Big5 text with a line Big5 cannot
+// read is refused naming that line, not its first one.
+TEST(OutsideFiles, Big5HkscsIsReadAndABadBig5LineIsNamed) {
+    QString error;
+    const QList<QStringList> rows = CsvRows("big5-hkscs.csv", &error);
+    ASSERT_EQ(rows.size(), 4) << error.toStdString();
+    EXPECT_EQ(rows[1], (QStringList{S(u"G001"), S(u"蘋果"), S(u"個")}));
+    EXPECT_EQ(rows[3].value(1), S(u"嘅咗啲㗎"));
+
+    QFile f(Fixture("big5.csv"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QList<QByteArray> lines = f.readAll().split('\n');
+    lines.insert(2, QByteArray("G009,\xFF\xFE\x80\xFF\r"));
+    EXPECT_TRUE(office::parseDelimited(lines.join('\n'), &error).isEmpty());
+    EXPECT_TRUE(error.contains(S(u"第3行"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(S(u"Big5"))) << error.toStdString();
 }
 
 TEST(OutsideFiles, OldMacLineEndsAndExcelsSeparatorLine) {
@@ -252,4 +271,19 @@ TEST(OutsideFiles, XlsFormulasPastZAndABookWithoutCells) {
     EXPECT_TRUE(XlsSheets("empty-book.xls", &error).isEmpty());
     EXPECT_TRUE(error.contains(S(u"没有数据"))) << error.toStdString();
     EXPECT_TRUE(error.contains(Fixture("empty-book.xls")));
+}
+
+// A book whose shared strings go on into a record that is not theirs (the CONTINUE record they
+// need is missing) is refused naming the damage, not read as wrong texts; a sound book whose
+// strings do go on into CONTINUE records reads whole.
+TEST(OutsideFiles, AnXlsWhoseStringTableIsCutIsRefused) {
+    QString error;
+    EXPECT_TRUE(XlsSheets("sst-missing-continue.xls", &error).isEmpty());
+    EXPECT_TRUE(error.contains(S(u"共享字符串表（SST）"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(Fixture("sst-missing-continue.xls"))) << error.toStdString();
+
+    const QList<office::XlsxSheet> sheets = XlsSheets("sst-continued.xls", &error);
+    ASSERT_EQ(sheets.size(), 1) << error.toStdString();
+    EXPECT_EQ(sheets[0].rowCount, 301);
+    EXPECT_EQ(sheets[0].cell(300, 1).text, S(u"商品名称第0299号苹果"));
 }

@@ -187,6 +187,59 @@ TEST(XlsxReader, ElementsWithANamespacePrefixAndAnyRelationshipPrefix) {
     EXPECT_DOUBLE_EQ(r.sheet(0).cell(1, 4).number, 6.9);
 }
 
+// A sheet is bounded by what it makes the reader keep, not by its unpacked size: rows written
+// with a spreadsheet program's markup (row attributes, formatted empty cells) read though they
+// unpack past the bound, while markup that holds nothing, or one element longer than the bound,
+// is refused.
+TEST(XlsxReader, ASheetIsBoundedByWhatItKeepsNotByItsUnpackedSize) {
+    constexpr qsizetype kBound = 256 * 1024;
+    const auto book = [](int rows, bool values, const QByteArray& extra) {
+        QMap<QString, QByteArray> parts = Parts(false);
+        QByteArray xml =
+            "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/"
+            "main\"><sheetData>";
+        for (int row = 1; row <= rows; ++row) {
+            const QByteArray r = QByteArray::number(row);
+            xml += "<row r=\"" + r +
+                   "\" spans=\"1:16\" s=\"0\" ht=\"12.8\" "
+                   "customHeight=\"false\">";
+            if (values)
+                xml += "<c r=\"A" + r + "\" s=\"0\" t=\"n\"><v>" + r + "</v></c>";
+            for (char col = 'B'; col <= 'P'; ++col)
+                xml += QByteArray("<c r=\"") + col + r + "\" s=\"0\"" + extra + "/>";
+            xml += "</row>";
+        }
+        xml += "</sheetData></worksheet>";
+        EXPECT_TRUE(values || xml.size() > kBound);
+        parts["xl/worksheets/sheet2.xml"] = xml;
+        return parts;
+    };
+    QTemporaryDir dir;
+    const struct {
+        const char* what;
+        QMap<QString, QByteArray> parts;
+        bool read;
+    } cases[] = {
+        {"2,000 rows of a value each, unpacking past the bound", book(2000, true, {}), true},
+        {"formatted empty cells alone", book(20000, false, {}), false},
+        {"one cell longer than the bound", book(1, false, " x=\"" + QByteArray(kBound, 'x') + "\""),
+         false},
+    };
+    for (const auto& c : cases) {
+        office::XlsxReader r;
+        r.setOnlySheet(1);
+        r.setMaxTotalBytes(kBound);
+        const bool read = r.open(MakeXlsx(dir.filePath("bound.xlsx"), c.parts));
+        EXPECT_EQ(read, c.read) << c.what << r.error().toStdString();
+        if (c.read) {
+            EXPECT_EQ(r.sheet(1).cells.size(), 2000) << c.what;
+            EXPECT_DOUBLE_EQ(r.sheet(1).cell(1999, 0).number, 2000) << c.what;
+        } else {
+            EXPECT_TRUE(r.error().contains(S(u"太大"))) << c.what << r.error().toStdString();
+        }
+    }
+}
+
 TEST(XlsxReader, ReadsOnlyTheSheetAskedForWithinTheSizeCapAndCanBeCancelled) {
     QTemporaryDir dir;
     QMap<QString, QByteArray> parts = Parts(false);

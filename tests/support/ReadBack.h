@@ -77,7 +77,9 @@ inline QList<QStringList> parseCsv(const QString& text) {
 
 // The file as LibreOffice converts it (format: what --convert-to takes, its extension first);
 // empty when it failed.
-inline QByteArray libreOfficeConverted(const QString& path, const QString& format) {
+// A page is read by the filter inFilter names, by default Calc's HTML filter.
+inline QByteArray libreOfficeConverted(const QString& path, const QString& format,
+                                       const QString& inFilter = QString()) {
     QTemporaryDir work;
     const QString profile =
         QUrl::fromLocalFile(work.filePath(QStringLiteral("profile"))).toString();
@@ -85,7 +87,8 @@ inline QByteArray libreOfficeConverted(const QString& path, const QString& forma
                         QStringLiteral("-env:UserInstallation=") + profile};
     if (path.endsWith(QStringLiteral(".html"), Qt::CaseInsensitive) ||
         path.endsWith(QStringLiteral(".htm"), Qt::CaseInsensitive))
-        args << QStringLiteral("--infilter=HTML (StarCalc)");
+        args << QStringLiteral("--infilter=") +
+                    (inFilter.isEmpty() ? QStringLiteral("HTML (StarCalc)") : inFilter);
     args << QStringLiteral("--convert-to") << format << QStringLiteral("--outdir") << work.path()
          << path;
     if (run(QStringLiteral("soffice"), args, 180000).isNull())
@@ -98,9 +101,11 @@ inline QByteArray libreOfficeConverted(const QString& path, const QString& forma
 }
 
 // The first sheet (or the HTML table) as CSV rows through LibreOffice; empty when it failed.
-inline QList<QStringList> libreOfficeRows(const QString& path) {
-    return parseCsv(QString::fromUtf8(
-        libreOfficeConverted(path, QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"))));
+// calc_HTML_WebQuery reads a page as Calc does when it opens one as a spreadsheet.
+inline QList<QStringList> libreOfficeRows(const QString& path,
+                                          const QString& inFilter = QString()) {
+    return parseCsv(QString::fromUtf8(libreOfficeConverted(
+        path, QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"), inFilter)));
 }
 
 // The heights in points LibreOffice gives the first rows of the first sheet (through its flat
