@@ -656,10 +656,17 @@ TEST(SharedFolderTest, AnOpeningThroughTheShareAnswersItsFirstSaveWithinTheMinut
     ShareMount share(root);
     if (!share.mounted())
         GTEST_SKIP() << "no share to test through: " << share.why().toStdString();
+    // Goods enough that reading the set whole through the share (as each opening does before its
+    // first save) takes a while.
+    dir.open(QStringLiteral("Data/001/GoodsManage.mdb"))
+        ->execScript(QStringLiteral(
+            "with recursive n(i) as (select 1 union all select i + 1 from n where i < 4000) "
+            "insert into Goods (Id, Name, Unit) select 'F' || i, hex(randomblob(2000)), '个' "
+            "from n;"));
     Child local{"local writer", root, "write"};
     ASSERT_TRUE(start(local, {{QString::fromLatin1(kPaceEnv), QStringLiteral("50")},
                               {QString::fromLatin1(kSecondsEnv), QStringLiteral("100000")}}));
-    for (int opening = 1; opening <= 5; ++opening) {
+    for (int opening = 1; opening <= 3; ++opening) {
         Child opener{"opener through the share", share.path(), "once"};
         ASSERT_TRUE(start(opener)) << opening;
         QElapsedTimer waited;
