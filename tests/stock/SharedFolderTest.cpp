@@ -545,6 +545,9 @@ TEST_P(FivePcs, EveryPcGetsItsTurnAfterKillsStopsAndRemovedSideFiles) {
     };
     // The PC holding the folder, by its path.
     keepSharedJournal();
+    const struct Kept {
+        ~Kept() { db::setJournalRule({}); }
+    } kept;
     db::Connection folder(writer::businessFile(root));
     ASSERT_TRUE(folder.open());
     auto waitsSaid = [&] {
@@ -624,7 +627,6 @@ TEST_P(FivePcs, EveryPcGetsItsTurnAfterKillsStopsAndRemovedSideFiles) {
     }
     runToTheEnd(programs());
     folder.close();
-    db::setJournalRule({});
     std::vector<const Child*> writers;
     for (Pc& pc : pcs) {
         expectEndedWell(*pc.program);
