@@ -1031,6 +1031,13 @@ thread_local int t_noticesRunning = 0;
 
 void Connection::beginWrite() const {
     m_saveSince = QDateTime::currentMSecsSinceEpoch();
+    // Nothing is written into a file before its whole-file check has passed; the wait for it is
+    // the save's too.
+    if (const QString refusal = filecheck::readyToWrite(m_path, m_busyLimitMs);
+        !refusal.isEmpty()) {
+        endWrite();
+        throw WritesHeld(refusal);
+    }
     // Taken for as long as the one waiting waits, the same wait as SQLite's for the lock.
     if (m_hold && t_noticesRunning == 0)
         for (int n = 0; m_hold->othersWaiting(); ++n)

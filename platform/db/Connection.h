@@ -150,8 +150,9 @@ public:
     // Begins a write transaction (begin immediate). A save that finds another one waiting for the
     // file lets it go first; one that has to wait says so (OpenHold::wantTurn), so that saves
     // made back to back elsewhere do not keep it waiting past its turn.
-    // Every wait of the save it begins (for the turn, for the lock, at the commit) counts against
-    // one deadline, kept until endWrite().
+    // Every wait of the save it begins (for the file's whole-file check, for the turn, for the
+    // lock, at the commit) counts against one deadline, kept until endWrite(); a check still
+    // running at the deadline refuses the save (WritesHeld) with its reason.
     void beginWrite() const;
     // The save begun by beginWrite has ended: a later wait counts on its own.
     void endWrite() const;

@@ -478,7 +478,9 @@ bool held(const QString& file) {
     return !writeRefusal(file).isEmpty();
 }
 
-QString readyToWrite(const QString& file) {
+QString readyToWrite(const QString& file, int limitMs) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    const auto inTime = [&] { return limitMs < 0 || std::chrono::steady_clock::now() < until; };
     Registry& r = registry();
     const QString key = keyOf(file);
     std::unique_lock lock(r.mutex);
@@ -495,15 +497,17 @@ QString readyToWrite(const QString& file) {
         launch(r, run->file, QThread::NormalPriority);
     if (r.waiter && onMainThread()) {
         const Waiter waiter = r.waiter;
-        while (checking(r, key)) {
+        while (checking(r, key) && inTime()) {
             const int percent = r.files.value(key).run->percent;
             lock.unlock();
             waiter(percent);
             lock.lock();
             r.changed.wait_for(lock, std::chrono::milliseconds(100));
         }
-    } else {
+    } else if (limitMs < 0) {
         r.changed.wait(lock, [&] { return !checking(r, key); });
+    } else {
+        r.changed.wait_until(lock, until, [&] { return !checking(r, key); });
     }
     return refusalOf(r, key);
 }

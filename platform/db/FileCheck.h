@@ -51,8 +51,9 @@ QString standingRefusal(const QString& file);
 // Why nothing may be written into the file now, empty when writes may go ahead.
 QString writeRefusal(const QString& file);
 // The same after waiting while the file's check runs: on the program's main thread through the
-// waiter installed, else by blocking until it ends.
-QString readyToWrite(const QString& file);
+// waiter installed, else by blocking until it ends. Given a limit, waits no longer than limitMs:
+// a check still running then is the reason (a save answers within its deadline).
+QString readyToWrite(const QString& file, int limitMs = -1);
 // Moves whenever a file's state changes: connections follow it before their next statement.
 quint64 generation();
 // The file is held now (checked, or found damaged).

@@ -90,12 +90,20 @@ constexpr int kSlotSize = 64;
 // read or written, and never locked by SQLite.
 constexpr off_t kFileHoldByte = 0x40000000 + 1024;
 
-// An opener's record: magic, process id, heartbeat, machine.
+// Whether an opener's save waits for its turn, as its record says. A share may keep a lock after
+// the opening that took it has gone (FUSE keeps a program's locks by the file's name, past the
+// program's end or the file's removal, and shows them to that PC's later openings), so a turn is
+// one only where the record of the slot says so too; records of programs before this one say
+// nothing, and their turn is the lock alone.
+enum : quint32 { kTurnUntold = 0, kTurnNone = 1, kTurnWanted = 2 };
+
+// An opener's record: magic, process id, heartbeat, machine, turn.
 struct Slot {
     char magic[4];
     quint32 pid;
     quint64 beat;
     char machine[16];
+    quint32 turn;
     bool empty() const { return std::memcmp(magic, "JXCO", 4) != 0; }
 };
 constexpr Slot kNoSlot{};
@@ -325,6 +333,12 @@ void keepSide(OpenHold::Lock& l) {
         ::close(fd);
         return;
     }
+    // The file left keeps no slot or turn of this opening: a share that keeps locks by the file's
+    // name would show them on the new one.
+    if (l.slot >= 0) {
+        rangeLock(l.fd, F_UNLCK, kSlotLocks + l.slot, 1);
+        rangeLock(l.fd, F_UNLCK, kTurnLocks + l.slot, 1);
+    }
     std::vector<Slot> slots;
     readSlots(fd, &slots);
     int slot = -1;
@@ -540,6 +554,7 @@ bool announce(OpenHold::Lock& l) {
     if (l.slot < 0)
         return true;  // every slot taken: nothing to announce in
     l.record.beat = 1;
+    l.record.turn = kTurnNone;
     if (!writeRecord(l)) {
         rangeLock(l.fd, F_UNLCK, kSlotLocks + l.slot, 1);
         l.slot = -1;
@@ -624,9 +639,16 @@ void OpenHold::wantTurn(bool want) {
         return;
     {
         std::lock_guard guard(beats().mutex);
-        m_lock->wanting = want;
-        if (m_lock->slot >= 0)
-            rangeLock(m_lock->fd, want ? F_RDLCK : F_UNLCK, kTurnLocks + m_lock->slot, 1);
+        Lock& l = *m_lock;
+        l.wanting = want;
+        l.record.turn = want ? kTurnWanted : kTurnNone;
+        if (l.slot >= 0) {
+            if (!want)
+                rangeLock(l.fd, F_UNLCK, kTurnLocks + l.slot, 1);
+            writeSlot(l.fd, l.slot, &l.record);
+            if (want)
+                rangeLock(l.fd, F_RDLCK, kTurnLocks + l.slot, 1);
+        }
     }
     if (!want)
         return;
@@ -641,7 +663,16 @@ bool OpenHold::othersWaiting() const {
     const Lock& l = *m_lock;
     // A turn is kept only while its holder lives: a stopped program's heartbeat stands still.
     for (off_t at = kTurnLocks; (at = firstLocked(l.fd, at, kTurnLocks + kSlots)) >= 0; ++at) {
-        const auto still = l.stillBeats.find(static_cast<int>(at - kTurnLocks));
+        const int i = static_cast<int>(at - kTurnLocks);
+        // A lock left where no save waits: on this opening's own slot, or one whose record says
+        // its save does not wait (another opener's now, or one made after the lock's had gone),
+        // or of a program of this PC that has ended.
+        if (i == l.slot)
+            continue;
+        const Slot s = readSlot(l.fd, i);
+        if (s.empty() || (s.turn != kTurnWanted && s.turn != kTurnUntold) || endedHere(s))
+            continue;
+        const auto still = l.stillBeats.find(i);
         if (still == l.stillBeats.end() || still->second < OpenHold::kStaleBeats)
             return true;
     }

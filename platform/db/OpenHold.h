@@ -24,7 +24,8 @@
 // locks do not pass, and that opener refuses to open (or, already open, stops writing).
 // The side file also carries the turn of a save that waits for another's lock: while one waits,
 // the others let it go first instead of taking the file again at once, as long as its heartbeat
-// lives (a stopped program keeps its locks, not its turn).
+// lives (a stopped program keeps its locks, not its turn). A turn is its lock and its record
+// saying so: a share may keep a lock past the program's end or the side file's removal.
 // A user or a cleaning tool may remove the side file while the set is open: every opener also
 // holds a byte of the set's file itself, which a replacement must take alone too, and makes the
 // side file again at its next beat; a replacement also watches the side file for a beat of

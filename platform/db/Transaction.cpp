@@ -1,7 +1,5 @@
 #include "platform/db/Transaction.h"
 
-#include "platform/db/FileCheck.h"
-
 namespace db {
 
 Transaction::Transaction(const Connection& conn) : m_conn(conn) {
@@ -11,9 +9,6 @@ Transaction::Transaction(const Connection& conn) : m_conn(conn) {
         m_savepoint = QStringLiteral("jxc_sp");
         m_conn.execute(QStringLiteral("savepoint ") + m_savepoint);
     } else {
-        // Nothing is written into a file before its whole-file check has passed.
-        if (const QString refusal = filecheck::readyToWrite(m_conn.path()); !refusal.isEmpty())
-            throw WritesHeld(refusal);
         m_conn.beginWrite();
     }
 }

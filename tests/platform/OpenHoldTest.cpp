@@ -568,3 +568,79 @@ TEST_F(OpenHoldTest, AnOpeningWhoseFileWasReplacedUnderItStopsSaving) {
         EXPECT_EQ(e.message(), db::kTakenText);
     }
 }
+
+// A program through a share killed while its save waited, and the program started again on that
+// PC: the share keeps the dead program's locks by the file's name and shows them to the PC's
+// later openings, but a turn left so holds no one, whoever announces in its slot afterwards.
+TEST_F(OpenHoldTest, ATurnLeftByAProgramKilledThroughAShareHoldsNoOne) {
+    if (qEnvironmentVariableIsSet(kChildFileEnv))
+        GTEST_SKIP();
+    ShareMount share(dir.path());
+    if (!share.mounted())
+        GTEST_SKIP() << "no share to test through: " << share.why().toStdString();
+    const QString shared = share.path() + QFileInfo(path).fileName();
+    db::setJournalRule([this, shared](const QString& f) -> std::optional<db::Journal> {
+        if (f == path || f == shared)
+            return db::Journal::Rollback;
+        return std::nullopt;
+    });
+    ASSERT_TRUE(conn.open());
+    conn.exec(QStringLiteral("begin immediate"));
+    QProcess child;
+    QByteArray out = startChild(child, QStringLiteral("OpenHoldChild.*"),
+                                {{QString::fromLatin1(kChildFileEnv), shared}}, "ready");
+    ASSERT_FALSE(out.isEmpty());
+    ASSERT_TRUE(readUntil(child, out, "waiting")) << "the child's save never waited";
+    killChild(child);
+    conn.exec(QStringLiteral("commit"));
+    // The folder's own PC opens the set again, taking the slot the dead program left.
+    db::Connection local(path);
+    ASSERT_TRUE(local.open());
+    // The program started again through the same share.
+    db::Connection again(shared);
+    ASSERT_TRUE(again.open());
+    db::OpenHold probe;
+    ASSERT_EQ(probe.share(shared), db::OpenHold::Taken::Held);
+    for (int beat = 0; beat < 2 + db::OpenHold::kStaleBeats; ++beat) {
+        EXPECT_FALSE(probe.othersWaiting()) << "beat " << beat;
+        db::OpenHold::beatNow();
+    }
+    // Its save does not wait (the wait box would be shown from the first second).
+    int notices = 0;
+    db::Connection::setBusyNotice([&notices](int) {
+        ++notices;
+        return true;
+    });
+    again.setBusyTimeout(3000);
+    EXPECT_NO_THROW(save(again, QStringLiteral("R")));
+    db::Connection::setBusyNotice({});
+    EXPECT_EQ(notices, 0);
+}
+
+// The side file removed while a save waited for its turn, by the folder's path or through a share:
+// the hold moves to the new side file, and once the save has its turn no one sees it waiting there,
+// not even another opening on the same PC (a share keeps locks by the file's name).
+TEST_F(OpenHoldTest, ATurnTakenBeforeTheSideFileWasRemovedIsLetGoAfterwards) {
+    ShareMount share(dir.path());
+    std::vector<std::pair<const char*, QString>> ways{{"by the local path", path}};
+    if (share.mounted())
+        ways.emplace_back("through a share", share.path() + QFileInfo(path).fileName());
+    else
+        std::printf("not through a share: %s\n", share.why().toUtf8().constData());
+    for (const auto& [how, file] : ways) {
+        SCOPED_TRACE(how);
+        db::OpenHold waiting;
+        ASSERT_EQ(waiting.share(file), db::OpenHold::Taken::Held);
+        waiting.wantTurn(true);
+        ASSERT_TRUE(QFile::remove(db::openHoldFile(path)));
+        db::OpenHold::beatNow();
+        db::OpenHold probe;
+        ASSERT_EQ(probe.share(file), db::OpenHold::Taken::Held);
+        EXPECT_TRUE(probe.othersWaiting()) << "the turn did not move to the new side file";
+        waiting.wantTurn(false);
+        for (int beat = 0; beat < 2 + db::OpenHold::kStaleBeats; ++beat) {
+            EXPECT_FALSE(probe.othersWaiting()) << "beat " << beat;
+            db::OpenHold::beatNow();
+        }
+    }
+}

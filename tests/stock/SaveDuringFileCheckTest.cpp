@@ -5,6 +5,7 @@
 #include "stock/OpeningStock.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSemaphore>
 #include <atomic>
@@ -99,4 +100,46 @@ TEST_F(SaveDuringFileCheckTest, AFileFoundDamagedTakesNoSaveOrDelete) {
     EXPECT_EQ(opening.kind, bill::Outcome::Kind::Refused);
     EXPECT_TRUE(opening.message.contains(QStringLiteral("损坏"))) << opening.message.toStdString();
     EXPECT_EQ(digest(), before);
+}
+
+// A check that does not end (a big set read through a slow share while another PC saves): the save
+// waiting for it is answered within its deadline, refused with the reason, and its entry stays to
+// be saved once the check has passed.
+TEST_F(SaveDuringFileCheckTest, ASaveWaitingForTheCheckIsAnsweredWithinItsDeadline) {
+    db::filecheck::waitAll();
+    PurchaseBill bill;
+    startPurchase(bill);
+    addLine(bill, QStringLiteral("G1"), 10, 3.5);
+    // Every run of the check is held at its reads until the test lets it go.
+    std::atomic<bool> holding{true};
+    db::filecheck::setStepHook([this, &holding](int, bool) {
+        if (holding) {
+            reached.release();
+            released.acquire();
+        }
+    });
+    db::filecheck::start(business());
+    ASSERT_TRUE(reached.tryAcquire(1, 30000));
+    constexpr int kDeadlineMs = 1500;
+    conn().setBusyTimeout(kDeadlineMs);
+    QElapsedTimer waited;
+    waited.start();
+    // Should the save wait past its deadline, the check is let go so that the test ends.
+    db::filecheck::setWaiter([&](int) {
+        if (holding && waited.elapsed() > kDeadlineMs + 30000) {
+            holding = false;
+            released.release(1000);
+        }
+    });
+    const bill::Outcome o = bill.save();
+    EXPECT_TRUE(holding) << "the save waited " << waited.elapsed() << " ms for the check";
+    EXPECT_EQ(o.kind, bill::Outcome::Kind::Refused) << o.message.toStdString();
+    EXPECT_TRUE(o.message.contains(QStringLiteral("检查"))) << o.message.toStdString();
+    EXPECT_EQ(count(QStringLiteral("GoodsIn")), 0);
+    holding = false;
+    released.release(1000);
+    conn().setBusyTimeout(db::Connection::kBusyTimeoutMs);
+    EXPECT_EQ(db::filecheck::waitAll(), QString());
+    EXPECT_TRUE(isDone(bill.save()));
+    EXPECT_EQ(count(QStringLiteral("GoodsIn")), 1);
 }

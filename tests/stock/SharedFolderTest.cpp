@@ -13,6 +13,8 @@
 #include "support/ShareMount.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -21,8 +23,11 @@
 #include <QProcess>
 #include <QSet>
 #include <QThread>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <random>
 #include <utility>
 #include <vector>
@@ -34,8 +39,14 @@ const char* const kRootEnv = "JXC_SHARED_FOLDER_ROOT";  // the program folder th
 // and keeps it open until its input ends; a line "beat" beats its holds once, answered "beaten")
 const char* const kRoleEnv = "JXC_SHARED_FOLDER_ROLE";
 const char* const kSecondsEnv = "JXC_SHARED_FOLDER_SECONDS";
-// Milliseconds between a writer's saves (none: back to back).
+// Milliseconds between a writer's saves (none: back to back), or "least-most" for a pause drawn
+// between the two at each save.
 const char* const kPaceEnv = "JXC_SHARED_FOLDER_PACE_MS";
+// The longest a five-PC run stops a PC, in milliseconds (6000 unless given).
+const char* const kStopEnv = "JXC_SHARED_FOLDER_STOP_MS";
+// A file holding the machine id the child's PC has (each PC of a run its own), in place of this
+// machine's: the child sees it in a mount namespace of its own.
+const char* const kMachineEnv = "JXC_SHARED_FOLDER_MACHINE";
 // Longer than the wait of a save that gave up soonest before: every save must outwait it.
 constexpr int kLongReportMs = 6000;
 
@@ -95,6 +106,43 @@ QStringList linesOf(const QByteArray& out, const QString& word) {
     return found;
 }
 
+// A shared set's files, as the program keeps them: one journal, every opening held.
+void keepSharedJournal() {
+    db::setJournalRule([](const QString& file) -> std::optional<db::Journal> {
+        const QString name = QFileInfo(file).fileName();
+        if (name == u"GoodsManage.mdb" || name == u"SysData.mdb")
+            return db::Journal::Rollback;
+        return std::nullopt;
+    });
+}
+
+// One bill saved; said with its number, or why not, and how long the save took, waits included.
+void saveAndSay(std::mt19937& rng, int serial) {
+    QString number;
+    QElapsedTimer save;
+    save.start();
+    const bill::Outcome o = writer::saveOneBill(rng, serial, &number);
+    if (o.ok())
+        say(QStringLiteral("saved %1 %2").arg(number).arg(save.elapsed()));
+    else
+        say(QString(QStringLiteral("unsaved %1 ").arg(save.elapsed()) + o.message + u' ' + o.cause)
+                .replace(u'\n', u' '));
+}
+
+// This thread sees the machine id in the file instead of this machine's, through a mount namespace
+// of its own (the program asks for the id on the thread that opens the set); false where that is
+// not permitted.
+bool seeMachineId(const QString& file) {
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return false;
+    for (const char* id : {"/etc/machine-id", "/var/lib/dbus/machine-id"})
+        if (QFileInfo::exists(QString::fromLatin1(id)) &&
+            ::mount(QFile::encodeName(file).constData(), id, nullptr, MS_BIND, nullptr) != 0)
+            return false;
+    return true;
+}
+
 }  // namespace
 
 // Not a test of its own: a program that saves bills, or reads reports, for the run's seconds.
@@ -102,15 +150,17 @@ TEST(SharedFolderChild, WorksOnTheSet) {
     const QString root = qEnvironmentVariable(kRootEnv);
     if (root.isEmpty())
         GTEST_SKIP() << "runs only as the shared-folder test's child";
+    if (const QString machine = qEnvironmentVariable(kMachineEnv);
+        !machine.isEmpty() && !seeMachineId(machine)) {
+        say(QStringLiteral("refused no machine id of its own: ") +
+            QString::fromLocal8Bit(std::strerror(errno)));
+        return;
+    }
     ui::ScriptedMessages messages;
     writer::useSet(root);
-    // A shared set's files, as the program keeps them: one journal, every opening held.
-    db::setJournalRule([](const QString& file) -> std::optional<db::Journal> {
-        const QString name = QFileInfo(file).fileName();
-        if (name == u"GoodsManage.mdb" || name == u"SysData.mdb")
-            return db::Journal::Rollback;
-        return std::nullopt;
-    });
+    keepSharedJournal();
+    // Says when a save waits for its turn.
+    db::OpenHold::setTurnWanted([] { say(QStringLiteral("waiting")); });
     if (!DMSystem().DataModuleCreate(root, Login().DataPath) ||
         !DMData().DataModuleCreate(Login().DataPath)) {
         say(QStringLiteral("refused ") + messages.lastText().replace(u'\n', u' '));
@@ -121,6 +171,12 @@ TEST(SharedFolderChild, WorksOnTheSet) {
         say(QStringLiteral("told ") + messages.lastText().replace(u'\n', u' '));
     const QString role = qEnvironmentVariable(kRoleEnv);
     say(QStringLiteral("ready"));
+    if (role == u"once") {
+        std::mt19937 rng(static_cast<unsigned>(QCoreApplication::applicationPid()));
+        saveAndSay(rng, 0);
+        say(QStringLiteral("done"));
+        return;
+    }
     if (role == u"hold") {
         char line[8];
         while (std::fgets(line, sizeof line, stdin) && std::strncmp(line, "beat", 4) == 0) {
@@ -130,7 +186,9 @@ TEST(SharedFolderChild, WorksOnTheSet) {
         say(QStringLiteral("done"));
         return;
     }
-    const int pace = qEnvironmentVariableIntValue(kPaceEnv);
+    const QStringList pace = qEnvironmentVariable(kPaceEnv).split(u'-');
+    const int leastPause = pace.value(0).toInt();
+    const int mostPause = std::max(leastPause, pace.value(1).toInt());
     std::mt19937 rng(static_cast<unsigned>(QCoreApplication::applicationPid()));
     QElapsedTimer clock;
     clock.start();
@@ -147,18 +205,10 @@ TEST(SharedFolderChild, WorksOnTheSet) {
                 QThread::msleep(1000);  // the user looks at it, then runs it again
             continue;
         }
-        QString number;
-        QElapsedTimer save;
-        save.start();
-        const bill::Outcome o = writer::saveOneBill(rng, serial++, &number);
-        // The number, then how long the save took, waits included.
-        if (o.ok())
-            say(QStringLiteral("saved %1 %2").arg(number).arg(save.elapsed()));
-        else
-            say(QString(QStringLiteral("unsaved ") + o.message + u' ' + o.cause)
-                    .replace(u'\n', u' '));
-        if (pace > 0)
-            QThread::msleep(static_cast<unsigned long>(pace));
+        saveAndSay(rng, serial++);
+        if (const int pause = std::uniform_int_distribution<int>(leastPause, mostPause)(rng);
+            pause > 0)
+            QThread::msleep(static_cast<unsigned long>(pause));
     }
     say(QStringLiteral("done"));
 }
@@ -176,13 +226,14 @@ struct Child {
     QProcess process;
 };
 
-bool start(Child& c) {
-    c.out = startChild(c.process, QStringLiteral("SharedFolderChild.*"),
-                       {{QString::fromLatin1(kRootEnv), c.root},
-                        {QString::fromLatin1(kRoleEnv), QString::fromLatin1(c.role)},
-                        {QString::fromLatin1(kSecondsEnv), QString::number(runSeconds())},
-                        {QString::fromLatin1(kPaceEnv), qEnvironmentVariable(kPaceEnv)}},
-                       "ready");
+// Started with the run's settings, the variables given in place of them; true once it is ready.
+bool start(Child& c, const std::map<QString, QString>& given = {}) {
+    std::map<QString, QString> vars = given;
+    vars.insert({{QString::fromLatin1(kRootEnv), c.root},
+                 {QString::fromLatin1(kRoleEnv), QString::fromLatin1(c.role)},
+                 {QString::fromLatin1(kSecondsEnv), QString::number(runSeconds())},
+                 {QString::fromLatin1(kPaceEnv), qEnvironmentVariable(kPaceEnv)}});
+    c.out = startChild(c.process, QStringLiteral("SharedFolderChild.*"), vars, "ready");
     return !c.out.isEmpty();
 }
 
@@ -214,6 +265,16 @@ void expectEndedWell(const Child& c) {
     EXPECT_TRUE(c.out.contains("done")) << c.name;
 }
 
+// How long the slowest save of a child's took, saved or not, in milliseconds.
+qint64 longestSave(const QByteArray& out) {
+    qint64 slowest = 0;
+    for (const QString& line : linesOf(out, QStringLiteral("saved")))
+        slowest = std::max(slowest, line.section(u' ', 1, 1).toLongLong());
+    for (const QString& line : linesOf(out, QStringLiteral("unsaved")))
+        slowest = std::max(slowest, line.section(u' ', 0, 0).toLongLong());
+    return slowest;
+}
+
 // Every save the writers reported done is on disk, no number was given twice; each writer's
 // saves and its slowest one are printed side by side.
 void expectEverySaveKept(const QString& root, std::vector<const Child*> writers) {
@@ -229,9 +290,7 @@ void expectEverySaveKept(const QString& root, std::vector<const Child*> writers)
     for (const Child* w : writers) {
         const QStringList saved = linesOf(w->out, QStringLiteral("saved"));
         const QStringList unsaved = linesOf(w->out, QStringLiteral("unsaved"));
-        qint64 slowest = 0;
-        for (const QString& line : saved)
-            slowest = std::max(slowest, line.section(u' ', 1, 1).toLongLong());
+        const qint64 slowest = longestSave(w->out);
         std::printf("%s: %lld saves, %lld not saved, the slowest %lld ms\n", w->name,
                     static_cast<long long>(saved.size()), static_cast<long long>(unsaved.size()),
                     static_cast<long long>(slowest));
@@ -408,4 +467,227 @@ TEST(SharedFolderTest, ARemovedSideFileLeavesTheSetHeldByThePcThatHasItOpen) {
         replacement.release();
     }
     writer::expectWholeBooks(root, "after the side file was removed");
+}
+
+namespace {
+// Reads every child's output for ms (none waits on a full pipe).
+void readFor(const std::vector<Child*>& children, int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms)
+        for (Child* c : children) {
+            c->process.waitForReadyRead(20);
+            c->out += c->process.readAllStandardOutput();
+            c->err += c->process.readAllStandardError();
+        }
+}
+
+// A PC of a busy shop: its own share of the folder and machine id, the program running there
+// now and what its programs killed before said.
+struct Pc {
+    QByteArray name;
+    std::unique_ptr<ShareMount> share;
+    QString machineFile;
+    std::unique_ptr<Child> program;
+    QByteArray earlier;
+};
+}  // namespace
+
+// Five PCs save every 0.2 to 0.6 s, each through a share of its own with a machine id of its own,
+// while every few seconds one of them is stopped a while, one is killed and started again, or a
+// user removes the side files. A save waits no longer than the saves ahead of it: no PC waits
+// more than a few seconds beyond the longest stop, whatever was killed, stopped or removed
+// before, and every save reported done is on disk.
+class FivePcs : public testing::TestWithParam<unsigned> {};
+
+TEST_P(FivePcs, EveryPcGetsItsTurnAfterKillsStopsAndRemovedSideFiles) {
+    if (qEnvironmentVariableIsSet(kRootEnv))
+        GTEST_SKIP();
+    if (QProcess::execute(QStringLiteral("unshare"),
+                          {QStringLiteral("--mount"), QStringLiteral("true")}) != 0)
+        GTEST_SKIP() << "no mount namespace for a machine id of each PC's own";
+    ProgramDir dir;
+    writer::addBooks(dir);
+    const QString root = dir.path();
+    std::vector<Pc> pcs(5);
+    for (int i = 0; i < 5; ++i) {
+        Pc& pc = pcs[i];
+        pc.name = "PC" + QByteArray::number(i + 1);
+        pc.share = std::make_unique<ShareMount>(root);
+        if (!pc.share->mounted())
+            GTEST_SKIP() << "no share to test through: " << pc.share->why().toStdString();
+        pc.machineFile = dir.file(QString::fromLatin1(pc.name) + QStringLiteral(".machine-id"));
+        QFile id(pc.machineFile);
+        ASSERT_TRUE(id.open(QIODevice::WriteOnly));
+        id.write(QByteArray::number(0x5c0ffee0 + i, 16).repeated(4) + '\n');
+    }
+    std::mt19937 rng(GetParam());
+    auto pick = [&](int least, int most) {
+        return std::uniform_int_distribution<int>(least, most)(rng);
+    };
+    QElapsedTimer clock;
+    clock.start();
+    const qint64 runMs = runSeconds() * 1000LL;
+    auto startOn = [&](Pc& pc) {
+        pc.program = std::make_unique<Child>(pc.name.constData(), pc.share->path(), "write");
+        const qint64 left = std::max<qint64>(3000, runMs - clock.elapsed());
+        return start(*pc.program, {{QString::fromLatin1(kMachineEnv), pc.machineFile},
+                                   {QString::fromLatin1(kSecondsEnv), QString::number(left / 1000)},
+                                   {QString::fromLatin1(kPaceEnv), QStringLiteral("200-600")}});
+    };
+    for (Pc& pc : pcs)
+        ASSERT_TRUE(startOn(pc)) << pc.name.constData();
+    auto programs = [&] {
+        std::vector<Child*> all;
+        for (Pc& pc : pcs)
+            all.push_back(pc.program.get());
+        return all;
+    };
+    // The PC holding the folder, by its path.
+    keepSharedJournal();
+    const struct Kept {
+        ~Kept() { db::setJournalRule({}); }
+    } kept;
+    db::Connection folder(writer::businessFile(root));
+    ASSERT_TRUE(folder.open());
+    auto waitsSaid = [&] {
+        qsizetype said = 0;
+        for (const Pc& pc : pcs)
+            said += pc.program->out.count("waiting\n");
+        return said;
+    };
+    const QString side = db::openHoldFile(writer::businessFile(root));
+    const QString systemSide = db::openHoldFile(root + QStringLiteral("SysData.mdb"));
+    // One PC stopped at a time, the next stop a while after the last one ended (a save may wait for
+    // the one stopped inside its save, not for two in a row); kills and removals come meanwhile.
+    const int mostStop = std::max(2000, qEnvironmentVariableIntValue(kStopEnv) > 0
+                                            ? qEnvironmentVariableIntValue(kStopEnv)
+                                            : 6000);
+    int longestStop = 0;
+    Pc* stopped = nullptr;
+    qint64 stoppedUntil = 0;
+    qint64 nextStop = 0;
+    auto at = [&] { return static_cast<long long>(clock.elapsed()); };
+    while (clock.elapsed() < runMs - 8000) {
+        for (const qint64 next = clock.elapsed() + pick(2000, 5000); clock.elapsed() < next;) {
+            readFor(programs(), 100);
+            if (stopped && clock.elapsed() >= stoppedUntil) {
+                ::kill(static_cast<pid_t>(stopped->program->process.processId()), SIGCONT);
+                std::printf("%lld ms: %s goes on\n", at(), stopped->name.constData());
+                stopped = nullptr;
+                nextStop = clock.elapsed() + 3000;
+            }
+        }
+        Pc& pc = pcs[pick(0, 4)];
+        const int what = pick(0, 2);
+        if (what == 0) {
+            if (stopped || clock.elapsed() < nextStop)
+                continue;
+            const int stop = pick(2000, mostStop);
+            std::printf("%lld ms: %s stopped %d ms\n", at(), pc.name.constData(), stop);
+            ::kill(static_cast<pid_t>(pc.program->process.processId()), SIGSTOP);
+            stopped = &pc;
+            stoppedUntil = clock.elapsed() + stop;
+            longestStop = std::max(longestStop, stop);
+            continue;
+        }
+        // Half of the kills and removals come while the PC holding the folder saves a long while
+        // (as an import does) and a save of the others waits for its turn behind it.
+        const bool behindALongSave = !stopped && pick(0, 1) == 1;
+        QElapsedTimer held;
+        held.start();
+        if (behindALongSave) {
+            folder.exec(QStringLiteral("begin immediate"));
+            const qsizetype said = waitsSaid();
+            while (waitsSaid() == said && held.elapsed() < 10000)
+                readFor(programs(), 100);
+        }
+        if (what == 1) {
+            std::printf("%lld ms: %s killed and started again%s\n", at(), pc.name.constData(),
+                        behindALongSave ? " behind a long save" : "");
+            pc.earlier += pc.program->out + killChild(pc.program->process);
+            ASSERT_TRUE(startOn(pc)) << pc.name.constData();
+            if (stopped == &pc)
+                stopped = nullptr;
+        } else {
+            std::printf("%lld ms: the side files removed%s\n", at(),
+                        behindALongSave ? " behind a long save" : "");
+            QFile::remove(side);
+            QFile::remove(systemSide);
+        }
+        if (behindALongSave) {
+            readFor(programs(), 4 * db::OpenHold::kBeatMs);  // the PCs find the side file anew
+            folder.exec(QStringLiteral("commit"));
+            longestStop = std::max(longestStop, static_cast<int>(held.elapsed()));
+        }
+    }
+    if (stopped) {
+        readFor(programs(), static_cast<int>(std::max<qint64>(0, stoppedUntil - clock.elapsed())));
+        ::kill(static_cast<pid_t>(stopped->program->process.processId()), SIGCONT);
+    }
+    runToTheEnd(programs());
+    folder.close();
+    std::vector<const Child*> writers;
+    for (Pc& pc : pcs) {
+        expectEndedWell(*pc.program);
+        pc.program->out.prepend(pc.earlier);
+        writers.push_back(pc.program.get());
+    }
+    writer::expectWholeBooks(root, "after the run");
+    expectEverySaveKept(root, writers);
+    // A save may wait for a PC stopped inside its own save (or the long save), and a few seconds
+    // beyond.
+    const qint64 bound = longestStop + 5000;
+    for (const Pc& pc : pcs) {
+        EXPECT_LE(longestSave(pc.program->out), bound) << pc.name.constData();
+        EXPECT_EQ(linesOf(pc.program->out, QStringLiteral("unsaved")), QStringList())
+            << pc.name.constData();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, FivePcs, testing::Values(1u, 2u, 3u));
+
+// A PC opens the set through the share while the PC holding the folder saves every 50 ms: its
+// first save, as every save, is answered within the minute a save waits at most, each time.
+TEST(SharedFolderTest, AnOpeningThroughTheShareAnswersItsFirstSaveWithinTheMinute) {
+    if (qEnvironmentVariableIsSet(kRootEnv))
+        GTEST_SKIP();
+    ProgramDir dir;
+    writer::addBooks(dir);
+    const QString root = dir.path();
+    ShareMount share(root);
+    if (!share.mounted())
+        GTEST_SKIP() << "no share to test through: " << share.why().toStdString();
+    // Goods enough that reading the set whole through the share (as each opening does before its
+    // first save) takes a while.
+    dir.open(QStringLiteral("Data/001/GoodsManage.mdb"))
+        ->execScript(QStringLiteral(
+            "with recursive n(i) as (select 1 union all select i + 1 from n where i < 4000) "
+            "insert into Goods (Id, Name, Unit) select 'F' || i, hex(randomblob(2000)), '个' "
+            "from n;"));
+    Child local{"local writer", root, "write"};
+    ASSERT_TRUE(start(local, {{QString::fromLatin1(kPaceEnv), QStringLiteral("50")},
+                              {QString::fromLatin1(kSecondsEnv), QStringLiteral("100000")}}));
+    for (int opening = 1; opening <= 3; ++opening) {
+        Child opener{"opener through the share", share.path(), "once"};
+        ASSERT_TRUE(start(opener)) << opening;
+        QElapsedTimer waited;
+        waited.start();
+        while (opener.process.state() != QProcess::NotRunning &&
+               waited.elapsed() < db::Connection::kBusyTimeoutMs + 15000) {
+            readFor({&local, &opener}, 100);
+        }
+        opener.out += opener.process.readAllStandardOutput();
+        const QStringList answers = linesOf(opener.out, QStringLiteral("saved")) +
+                                    linesOf(opener.out, QStringLiteral("unsaved"));
+        std::printf("opening %d: %s\n", opening, qPrintable(answers.join(u' ')));
+        ASSERT_EQ(answers.size(), 1)
+            << "opening " << opening << " not answered in " << waited.elapsed() << " ms";
+        EXPECT_LE(longestSave(opener.out), db::Connection::kBusyTimeoutMs + 2000) << opening;
+        if (opener.process.state() != QProcess::NotRunning)
+            killChild(opener.process);
+    }
+    ::kill(static_cast<pid_t>(local.process.processId()), SIGKILL);
+    childEnded(local.process, 10000);
+    writer::expectWholeBooks(root, "after the openings");
 }
