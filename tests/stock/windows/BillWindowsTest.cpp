@@ -273,6 +273,43 @@ TEST_F(BillWindowTest, GoodsTypedAfterThePartnerTakeThePartnersRememberedPrice) 
     EXPECT_EQ(priced(std::type_identity<TFrmBillIn>{}, "S2"), QStringLiteral("3/0"));
 }
 
+// A whole-bill discount typed for one sale stays with that sale: the client's next sale of the
+// goods starts from the price without the rebate and is saved at its full amount.
+TEST_F(BillWindowTest, AOneOffWholeBillDiscountIsNotTheClientsNextRebate) {
+    setStock(QStringLiteral("G1"), QStringLiteral("K1"), 100, 2, 200);
+    TFrmBillOut w;
+    show(&w);
+    alt(&w, Qt::Key_A);
+    enter(w.EditPartner, QStringLiteral("C1"));
+    enter(w.EditStorage, QStringLiteral("K1"));
+    enter(w.EditZhe, QStringLiteral("90"));
+    for (int i = 0; i < 12 && !w.DBGrid1->hasFocus(); ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(w.DBGrid1->hasFocus());
+    for (const char* typed : {"G1", "20", "3"})
+        cell(w.DBGrid1, QString::fromLatin1(typed));
+    EXPECT_EQ(lineValues(w.Sales(), QStringLiteral("Rebate")), QStringLiteral("0.9,"));
+    EXPECT_EQ(lineValues(w.Sales(), QStringLiteral("Sums")), QStringLiteral("54,"));
+    alt(&w, Qt::Key_S);
+    EXPECT_EQ(m_messages.texts(), QStringList());
+    ASSERT_EQ(w.BillState(), bill::State::Browse);
+
+    typeGoodsAfterHeader(w, QStringLiteral("C1"), QStringLiteral("G1"));
+    EXPECT_TRUE(w.EditZhe->text().isEmpty());
+    EXPECT_EQ(w.Lines().lines().text(QStringLiteral("Price")) + u'/' +
+                  w.Lines().lines().text(QStringLiteral("Rebate")),
+              QStringLiteral("3/0"));
+    cell(w.DBGrid1, QStringLiteral("3"));
+    cell(w.DBGrid1, QStringLiteral("3"));
+    shot(&w, QStringLiteral("sale-after-whole-bill-discount"));
+    alt(&w, Qt::Key_S);
+    EXPECT_EQ(m_messages.texts(), QStringList());
+    ASSERT_EQ(w.BillState(), bill::State::Browse);
+    EXPECT_DOUBLE_EQ(
+        number(QStringLiteral("select Sums from DetailGsO where BillNo = ?"), {w.EditNo->text()}),
+        9);
+}
+
 TEST_F(BillWindowTest, APinyinCodeOfOneGoodsItemTakesItWithOneEnter) {
     conn().execScript(QStringLiteral(
         "insert into Goods (Id, Name, Unit, InPrice, PY) values ('G4', '香油粉', '袋', 2, 'xyf'),"
