@@ -1892,16 +1892,22 @@ TEST_F(BillWindowTest, AClickBelowTheLinesStartsALineAndACodeOverAFilledLineAsks
 
     // A code typed into the first line's goods cell: the question, No by default.
     const int goods = w.DBGrid1->columnByFieldName(QStringLiteral("GoodsId"))->index();
-    const auto typeOverFirstLine = [&] {
+    const auto typeOverFirstLine = [&](const QString& typed = QStringLiteral("G3")) {
         QTest::mouseClick(w.DBGrid1->viewport(), Qt::LeftButton, {},
                           w.DBGrid1->visualRect(w.DBGrid1->model()->index(0, goods)).center());
         ASSERT_EQ(lines.currentRow(), 0);
-        QTest::keyClicks(w.DBGrid1, QStringLiteral("G3"));
+        QTest::keyClicks(w.DBGrid1, typed);
         QTest::keyClick(w.DBGrid1->inplaceEditor(), Qt::Key_Return);
     };
+    // The question names the goods that would come in, typed by code or by search code.
+    conn().exec(
+        QStringLiteral("insert into Goods (Id, Name, Unit, PY) values "
+                       "('G4', '香油粉', '袋', 'xyf')"));
+    typeOverFirstLine(QStringLiteral("xyf"));
     typeOverFirstLine();
     EXPECT_EQ(m_messages.texts(),
-              QStringList{QStringLiteral("第1行已有商品 G1 螺丝,是否替换为 G3?")});
+              (QStringList{QStringLiteral("第1行已有商品 G1 螺丝,是否替换为 G4 香油粉?"),
+                           QStringLiteral("第1行已有商品 G1 螺丝,是否替换为 G3 垫片?")}));
     EXPECT_EQ(lineValues(w.Purchase(), QStringLiteral("GoodsId")), QStringLiteral("G1,G2,"));
     EXPECT_EQ(lineValues(w.Purchase(), QStringLiteral("Quantity")), QStringLiteral("10,1,"));
     EXPECT_EQ(lineValues(w.Purchase(), QStringLiteral("Price")), QStringLiteral("5.1,1.2,"));
