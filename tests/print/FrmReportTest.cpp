@@ -420,6 +420,10 @@ TEST_F(FrmReportTest, ADamagedStartingTemplateIsPutBackFromTheProgram) {
     ASSERT_EQ(keptAside().size(), 1);
     EXPECT_TRUE(messages.texts()[1].contains(keptAside().first()));
     EXPECT_FALSE(QFile::exists(Report(QStringLiteral("GoodsIn1.rmf"))));
+    // Readable by every user, as the installed templates are.
+    EXPECT_EQ(QFile::permissions(start) & (QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                           QFile::ReadOther | QFile::ExeOwner),
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     Shot(frm.get(), QStringLiteral("frm-report-restored"));
 
     // From the designer: the damaged file is not copied to start from.
