@@ -11,6 +11,7 @@
 #include "support/ProgramDir.h"
 
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -19,6 +20,8 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -492,4 +495,24 @@ TEST(TemplateEditor, FitsTheScreenWithItsCloseButtonInReach) {
     auto* close = editor.findChild<QPushButton*>(QStringLiteral("BtClose"));
     ASSERT_NE(close, nullptr);
     EXPECT_LE(close->mapTo(&editor, QPoint(close->width(), 0)).x(), room);
+}
+
+// At 1024 × 768 the property panel shows its fields whole across: only its height scrolls.
+TEST(TemplateEditor, ThePropertyPanelFitsAcrossAt1024) {
+    QTemporaryDir tmp;
+    auto lines = MakeDataSet({QStringLiteral("编码")}, {{QStringLiteral("A1")}});
+    print::DataSources sources;
+    sources.add(QStringLiteral("RPrint"), lines.get());
+    print::TemplateEditor editor(tmp.filePath(QStringLiteral("New.rmf")),
+                                 print::ReportTemplate::blank(QStringLiteral("RPrint")), sources);
+    editor.resize(1024, 740);
+    editor.show();
+    QApplication::processEvents();
+    auto* panel = editor.findChild<QScrollArea*>(QStringLiteral("Properties"));
+    ASSERT_NE(panel, nullptr);
+    if (qEnvironmentVariableIsSet("JXC_SHOTS"))
+        editor.grab().save(qEnvironmentVariable("JXC_SHOTS") +
+                           QStringLiteral("/designer-1024.png"));
+    EXPECT_EQ(panel->horizontalScrollBar()->maximum(), 0);
+    EXPECT_LE(panel->widget()->width(), panel->viewport()->width());
 }
