@@ -481,7 +481,8 @@ TEST(TemplateEditor, EditsBandsAndItemsAndAsksBeforeDroppingChanges) {
     EXPECT_FALSE(QFile::exists(path));
 }
 
-// The designer fits the screen, 1024 × 768 at least: its 关闭 can be reached.
+// The designer fits the screen, 1024 × 768 at least: its 关闭 can be reached, and at 1024 wide its
+// property panel shows its fields whole across (only its height scrolls).
 TEST(TemplateEditor, FitsTheScreenWithItsCloseButtonInReach) {
     QTemporaryDir tmp;
     auto lines = MakeDataSet({QStringLiteral("编码")}, {{QStringLiteral("A1")}});
@@ -495,18 +496,8 @@ TEST(TemplateEditor, FitsTheScreenWithItsCloseButtonInReach) {
     auto* close = editor.findChild<QPushButton*>(QStringLiteral("BtClose"));
     ASSERT_NE(close, nullptr);
     EXPECT_LE(close->mapTo(&editor, QPoint(close->width(), 0)).x(), room);
-}
 
-// At 1024 × 768 the property panel shows its fields whole across: only its height scrolls.
-TEST(TemplateEditor, ThePropertyPanelFitsAcrossAt1024) {
-    QTemporaryDir tmp;
-    auto lines = MakeDataSet({QStringLiteral("编码")}, {{QStringLiteral("A1")}});
-    print::DataSources sources;
-    sources.add(QStringLiteral("RPrint"), lines.get());
-    print::TemplateEditor editor(tmp.filePath(QStringLiteral("New.rmf")),
-                                 print::ReportTemplate::blank(QStringLiteral("RPrint")), sources);
     editor.resize(1024, 740);
-    editor.show();
     QApplication::processEvents();
     auto* panel = editor.findChild<QScrollArea*>(QStringLiteral("Properties"));
     ASSERT_NE(panel, nullptr);
