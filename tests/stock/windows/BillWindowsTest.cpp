@@ -1899,14 +1899,23 @@ TEST_F(BillWindowTest, AClickBelowTheLinesStartsALineAndACodeOverAFilledLineAsks
         QTest::keyClicks(w.DBGrid1, typed);
         QTest::keyClick(w.DBGrid1->inplaceEditor(), Qt::Key_Return);
     };
-    // The question names the goods that would come in, typed by code or by search code.
+    // The question names the goods that would come in, typed by search code, chosen in the
+    // picker a search code of several opens, or typed by code.
     conn().exec(
         QStringLiteral("insert into Goods (Id, Name, Unit, PY) values "
-                       "('G4', '香油粉', '袋', 'xyf')"));
+                       "('G4', '香油粉', '袋', 'xyf'), ('G5', '口腔素', '瓶', 'kqs'), "
+                       "('G6', '口腔刷', '把', 'kqb')"));
     typeOverFirstLine(QStringLiteral("xyf"));
+    next<TFrmFindGoodsA>([](TFrmFindGoodsA& p) {
+        ASSERT_EQ(p.ADOQuery1.recordCount(), 2);
+        QTest::keyClick(p.Edit1, Qt::Key_Return);
+    });
+    typeOverFirstLine(QStringLiteral("kq"));
+    EXPECT_EQ(m_dialogs.pending(), 0);
     typeOverFirstLine();
     EXPECT_EQ(m_messages.texts(),
               (QStringList{QStringLiteral("第1行已有商品 G1 螺丝,是否替换为 G4 香油粉?"),
+                           QStringLiteral("第1行已有商品 G1 螺丝,是否替换为 G5 口腔素?"),
                            QStringLiteral("第1行已有商品 G1 螺丝,是否替换为 G3 垫片?")}));
     EXPECT_EQ(lineValues(w.Purchase(), QStringLiteral("GoodsId")), QStringLiteral("G1,G2,"));
     EXPECT_EQ(lineValues(w.Purchase(), QStringLiteral("Quantity")), QStringLiteral("10,1,"));
