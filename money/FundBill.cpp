@@ -172,37 +172,43 @@ db::Condition FundBill::billFigures(const QString& partner, const QString& own,
                                               "date(a.Dates, '+' || coalesce(a.limitDay, 0) || "
                                               "' days')")
                                         : QStringLiteral("a.Dates");
-    // The sum of a column over the other money bills' lines on a bill, of some pay types.
+    // Settled: every other money bill's line on the bill; BackSum: those a return's offset made.
+    // The opening debt's lines are told apart by their partner.
     const QString settled = QStringLiteral(
+                                "(select coalesce(sum(l.%2), 0) from %1 l where l.BillNo = "
+                                "a.BillNo and l.FundBillNo <> ?)")
+                                .arg(m_side.detailTable, QStringLiteral("ThisPay"));
+    const QString offsets = QStringLiteral(
+                                "(select coalesce(sum(l.ThisPay), 0) from %1 l join %2 m on "
+                                "m.FundBillNo = l.FundBillNo where l.BillNo = a.BillNo and "
+                                "l.FundBillNo <> ? and m.PayType = ?)")
+                                .arg(m_side.detailTable, m_side.masterTable);
+    const QString opening = QStringLiteral(
                                 "(select coalesce(sum(l.%4), 0) from %1 l join %2 m on "
-                                "m.FundBillNo = l.FundBillNo where l.BillNo = %5 and m.%3 = ? "
-                                "and l.FundBillNo <> ?%6)")
+                                "m.FundBillNo = l.FundBillNo where l.BillNo = ? and m.%3 = p.Id "
+                                "and l.FundBillNo <> ?)")
                                 .arg(m_side.detailTable, m_side.masterTable, m_side.partnerTable);
-    const QString offsets = QStringLiteral(" and m.PayType = ?");
-    const QString others = QStringLiteral(" and coalesce(m.PayType, '') <> ?");
     const QString sql =
         QStringLiteral(
-            "select BillNo, BillDate, Dates, TotalSum, BackSum, BePay, DecSum, "
-            "TotalSum - DecSum - BackSum - BePay as NotPay, Opening from ("
+            "select BillNo, BillDate, Dates, TotalSum, BackSum, Settled - BackSum as BePay, "
+            "DecSum, TotalSum - DecSum - Settled as NotPay, Opening from ("
             "select a.BillNo as BillNo, a.Dates as BillDate, %1 as Dates, "
-            "coalesce(sum(b.Sums), 0) as TotalSum, %2 as BackSum, %3 as BePay, "
+            "coalesce(sum(b.Sums), 0) as TotalSum, %2 as BackSum, %3 as Settled, "
             "coalesce(a.DecSum, 0) - (select coalesce(sum(o.ThisDecSum), 0) from %4 o where "
             "o.BillNo = a.BillNo and o.FundBillNo = ?) as DecSum, 0 as Opening "
             "from %5 a join %6 b on b.BillNo = a.BillNo where a.%7 = ?%8 group by a.BillNo "
             "union all select ?, '', coalesce(nullif(p.FirstDate, ''), ?), "
             "coalesce(p.FirstOwe, 0), 0, %9, %10, 1 from %7 p where p.Id = ?)")
-            .arg(due, settled.arg(QStringLiteral("ThisPay"), QStringLiteral("a.BillNo"), offsets),
-                 settled.arg(QStringLiteral("ThisPay"), QStringLiteral("a.BillNo"), others),
-                 m_side.detailTable, m_side.stockMaster, m_side.stockDetail, m_side.partnerTable,
+            .arg(due, offsets, settled, m_side.detailTable, m_side.stockMaster, m_side.stockDetail,
+                 m_side.partnerTable,
                  bills.isEmpty() ? QString() : QStringLiteral(" and ") + bills.sql(),
-                 settled.arg(QStringLiteral("ThisPay"), QStringLiteral("?"), QString()))
-            .arg(settled.arg(QStringLiteral("ThisDecSum"), QStringLiteral("?"), QString()));
-    const QString offsetType = m_side.returnTypes.value(1);
+                 opening.arg(QStringLiteral("ThisPay")))
+            .arg(opening.arg(QStringLiteral("ThisDecSum")));
     const QDate since = Login().StartDate.isValid() ? Login().StartDate : Login().SysDate;
-    QVariantList values = {partner, own, offsetType, partner, own, offsetType, own, partner};
+    QVariantList values = {own, m_side.returnTypes.value(1), own, own, partner};
     values << bills.values();
-    values << m_side.openingDebt << text::dateText(since) << m_side.openingDebt << partner << own
-           << m_side.openingDebt << partner << own << partner;
+    values << m_side.openingDebt << text::dateText(since) << m_side.openingDebt << own
+           << m_side.openingDebt << own << partner;
     return db::Condition(sql, values);
 }
 
