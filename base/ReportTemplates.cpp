@@ -24,6 +24,11 @@ void CheckName(const QString& name) {
         throw db::DbError(QStringLiteral("报表类别或编码不正确: ") + name);
 }
 
+// As the installed templates are: the owner writes, everyone reads.
+QFileDevice::Permissions templatePermissions() {
+    return QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+}
+
 }  // namespace
 
 ReportTemplates::ReportTemplates(const db::Connection& conn, QString reportDir)
@@ -157,8 +162,7 @@ QString ReportTemplates::PrepareDesign(const ReportTemplateRow& row) const {
     if (!QFile::exists(own) && QFile::exists(start)) {
         if (!QFile::copy(start, own))
             throw db::DbError(QStringLiteral("无法复制报表文件 ") + start);
-        QFile(own).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
-                                  QFile::ReadOther);
+        QFile(own).setPermissions(templatePermissions());
     }
     return own;
 }
@@ -214,6 +218,8 @@ QStringList ReportTemplates::RestoreDefault(const ReportTemplateRow& row) const 
                 shipped, start, [](const QString& copy) { return Damage(copy); }, {}, &error))
             throw db::DbError(QStringLiteral("无法恢复默认报表文件 ") +
                               QDir::toNativeSeparators(start) + u'\n' + error);
+        // Written private like any copy put in place; a template is read by every user.
+        QFile(start).setPermissions(templatePermissions());
     }
     if (ownToGo)
         aside.prepend(KeepAside(own, false));

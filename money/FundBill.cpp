@@ -159,57 +159,69 @@ Outcome FundBill::showBill(const QString& number) {
     return Outcome::done();
 }
 
-// The saved lines of a bill with the figures of the bills they settle: BillNo, Dates (due date
-// of a sales bill, date of a purchase bill, opening date of the opening debt), TotalSum, BackSum,
-// BePay (what earlier bills of the partner settled), DecSum (the opening debt's: every
-// settlement discount given on it), ThisPay, ThisDecSum; values: the opening-debt literal four
-// times, then the number.
-QString FundBill::savedLinesSql() const {
+// What each bill of the partner and its opening debt come to apart from the money bill `own`,
+// counted as the open-bills report counts them: BillNo, BillDate, Dates (due date of a sales
+// bill, date of a purchase bill, the opening debt's date), TotalSum, BackSum (what returns
+// offset), BePay (what the other money bills settled), DecSum (the bill's discount without own's;
+// the opening debt's: the other money bills' discounts on it), NotPay and Opening (1 on the
+// opening debt). The chooser, the saved bill's lines and the save's check all read it, so each
+// shows the same figure. `bills`, where given, narrows the stock bills (an a.BillNo condition).
+db::Condition FundBill::billFigures(const QString& partner, const QString& own,
+                                    const db::Condition& bills) const {
     const QString due = m_side.dueDates ? QStringLiteral(
-                                              "date(s.Dates, '+' || coalesce(s.limitDay, 0) || "
+                                              "date(a.Dates, '+' || coalesce(a.limitDay, 0) || "
                                               "' days')")
-                                        : QStringLiteral("s.Dates");
-    return QStringLiteral(
-               "select d.BillNo as BillNo, "
-               "case when d.BillNo = ? then p.FirstDate else %1 end as Dates, "
-               "coalesce(case when d.BillNo = ? then p.FirstOwe else "
-               "(select sum(x.Sums) from %2 x where x.BillNo = d.BillNo) end, 0) as TotalSum, "
-               "coalesce(case when d.BillNo = ? then 0 else "
-               "(select sum(x.BackSum) from %2 x where x.BillNo = d.BillNo) end, 0) as BackSum, "
-               "(select coalesce(sum(e.ThisPay), 0) from %3 f join %4 e on "
-               "f.FundBillNo = e.FundBillNo where e.BillNo = d.BillNo and f.%5 = m.%5 and "
-               "f.FundBillNo < m.FundBillNo) as BePay, "
-               "case when d.BillNo = ? then (select coalesce(sum(e.ThisDecSum), 0) from %3 f "
-               "join %4 e on f.FundBillNo = e.FundBillNo where e.BillNo = d.BillNo and "
-               "f.%5 = m.%5) else coalesce(s.DecSum, 0) end as DecSum, d.ThisPay as ThisPay, "
-               "d.ThisDecSum as ThisDecSum, d.Id as Id "
-               "from %4 d join %3 m on m.FundBillNo = d.FundBillNo "
-               "left join %5 p on p.Id = m.%5 left join %6 s on s.BillNo = d.BillNo "
-               "where d.FundBillNo = ?")
-        .arg(due, m_side.stockDetail, m_side.masterTable, m_side.detailTable, m_side.partnerTable,
-             m_side.stockMaster);
+                                        : QStringLiteral("a.Dates");
+    // Settled: every other money bill's line on the bill; BackSum: those a return's offset made.
+    // The opening debt's lines are told apart by their partner.
+    const QString settled = QStringLiteral(
+                                "(select coalesce(sum(l.%2), 0) from %1 l where l.BillNo = "
+                                "a.BillNo and l.FundBillNo <> ?)")
+                                .arg(m_side.detailTable, QStringLiteral("ThisPay"));
+    const QString offsets = QStringLiteral(
+                                "(select coalesce(sum(l.ThisPay), 0) from %1 l join %2 m on "
+                                "m.FundBillNo = l.FundBillNo where l.BillNo = a.BillNo and "
+                                "l.FundBillNo <> ? and m.PayType = ?)")
+                                .arg(m_side.detailTable, m_side.masterTable);
+    const QString opening = QStringLiteral(
+                                "(select coalesce(sum(l.%4), 0) from %1 l join %2 m on "
+                                "m.FundBillNo = l.FundBillNo where l.BillNo = ? and m.%3 = p.Id "
+                                "and l.FundBillNo <> ?)")
+                                .arg(m_side.detailTable, m_side.masterTable, m_side.partnerTable);
+    const QString sql =
+        QStringLiteral(
+            "select BillNo, BillDate, Dates, TotalSum, BackSum, Settled - BackSum as BePay, "
+            "DecSum, TotalSum - DecSum - Settled as NotPay, Opening from ("
+            "select a.BillNo as BillNo, a.Dates as BillDate, %1 as Dates, "
+            "coalesce(sum(b.Sums), 0) as TotalSum, %2 as BackSum, %3 as Settled, "
+            "coalesce(a.DecSum, 0) - (select coalesce(sum(o.ThisDecSum), 0) from %4 o where "
+            "o.BillNo = a.BillNo and o.FundBillNo = ?) as DecSum, 0 as Opening "
+            "from %5 a join %6 b on b.BillNo = a.BillNo where a.%7 = ?%8 group by a.BillNo "
+            "union all select ?, '', coalesce(nullif(p.FirstDate, ''), ?), "
+            "coalesce(p.FirstOwe, 0), 0, %9, %10, 1 from %7 p where p.Id = ?)")
+            .arg(due, offsets, settled, m_side.detailTable, m_side.stockMaster, m_side.stockDetail,
+                 m_side.partnerTable,
+                 bills.isEmpty() ? QString() : QStringLiteral(" and ") + bills.sql(),
+                 opening.arg(QStringLiteral("ThisPay")))
+            .arg(opening.arg(QStringLiteral("ThisDecSum")));
+    const QDate since = Login().StartDate.isValid() ? Login().StartDate : Login().SysDate;
+    QVariantList values = {own, m_side.returnTypes.value(1), own, own, partner};
+    values << bills.values();
+    values << m_side.openingDebt << text::dateText(since) << m_side.openingDebt << own
+           << m_side.openingDebt << own << partner;
+    return db::Condition(sql, values);
 }
 
 void FundBill::loadLines(const QString& number) {
     m_lines.disableControls();
     m_lines.clearRows();
-    QSqlQuery q = conn().exec(
-        savedLinesSql() + QStringLiteral(" order by d.Id"),
-        {m_side.openingDebt, m_side.openingDebt, m_side.openingDebt, m_side.openingDebt, number});
+    const db::Condition lines = savedLines(number);
+    QSqlQuery q = conn().exec(lines.sql(), lines.values());
     while (q.next()) {
-        const double total = q.value(2).toDouble();
-        const double back = q.value(3).toDouble();
-        const double bePay = q.value(4).toDouble();
         m_lines.append();
-        m_lines.setValue(QStringLiteral("BillNo"), q.value(0).toString());
-        m_lines.setValue(QStringLiteral("Dates"), q.value(1).toString());
-        m_lines.setValue(QStringLiteral("TotalSum"), total);
-        m_lines.setValue(QStringLiteral("BackSum"), back);
-        m_lines.setValue(QStringLiteral("DecSum"), q.value(5).toDouble());
-        m_lines.setValue(QStringLiteral("BePay"), bePay);
-        m_lines.setValue(QStringLiteral("NotPay"), total - back - bePay);
-        m_lines.setValue(QStringLiteral("ThisPay"), q.value(6).toDouble());
-        m_lines.setValue(QStringLiteral("ThisDecSum"), q.value(7).toDouble());
+        for (const char* f : {"BillNo", "Dates", "TotalSum", "BackSum", "BePay", "DecSum", "NotPay",
+                              "ThisPay", "ThisDecSum"})
+            m_lines.setValue(QString::fromLatin1(f), q.value(QString::fromLatin1(f)));
         m_lines.setValue(QStringLiteral("FundBillNo"), number);
         m_lines.setValue(QStringLiteral("Settle"), false);
         m_lines.post();
@@ -218,43 +230,41 @@ void FundBill::loadLines(const QString& number) {
     m_lines.enableControls();
 }
 
-// What a bill (or the opening debt) still owes apart from the bill on screen: its total less
-// its discount and what every other money bill settled on it. The bill on screen's own
-// settlement discount, carried into the stock bill's discount, is taken back out first; the
-// opening debt has no bill to carry one, so the other money bills' discounts on it count here.
+// The saved lines of a money bill with the figures of the bills they settle, in their order.
+db::Condition FundBill::savedLines(const QString& number) const {
+    const QString partner = conn()
+                                .scalar(QStringLiteral("select %1 from %2 where FundBillNo = ?")
+                                            .arg(m_side.partnerTable, m_side.masterTable),
+                                        {number})
+                                .toString();
+    const db::Condition figures = billFigures(
+        partner, number,
+        db::Condition(QStringLiteral("a.BillNo in (select BillNo from %1 where FundBillNo = ?)")
+                          .arg(m_side.detailTable),
+                      {number}));
+    return db::Condition(
+        QStringLiteral("select d.BillNo as BillNo, f.Dates as Dates, "
+                       "coalesce(f.TotalSum, 0) as TotalSum, coalesce(f.BackSum, 0) as BackSum, "
+                       "coalesce(f.BePay, 0) as BePay, coalesce(f.DecSum, 0) as DecSum, "
+                       "coalesce(f.NotPay, 0) as NotPay, d.ThisPay as ThisPay, "
+                       "d.ThisDecSum as ThisDecSum, d.Id as Id from %1 d left join (%2) f on "
+                       "f.BillNo = d.BillNo where d.FundBillNo = ? order by d.Id")
+            .arg(m_side.detailTable, figures.sql()),
+        QVariantList(figures.values()) << number);
+}
+
+// What a bill (or the opening debt) still owes apart from the bill on screen: its figures'
+// NotPay. The bill on screen's own settlement discount, carried into the stock bill's discount,
+// is not counted.
 double FundBill::stillOwed(const QString& bill) const {
     const QString own = savedBillShown() ? billNo() : QString();
-    const bool opening = bill.compare(m_side.openingDebt, Qt::CaseInsensitive) == 0;
-    const double others =
-        conn()
-            .scalar(QStringLiteral("select coalesce(sum(l.ThisPay%4), 0) from %1 l join %2 m on "
-                                   "m.FundBillNo = l.FundBillNo where l.BillNo = ? and "
-                                   "m.%3 = ? and l.FundBillNo <> ?")
-                        .arg(m_side.detailTable, m_side.masterTable, m_side.partnerTable,
-                             opening ? QStringLiteral(" + coalesce(l.ThisDecSum, 0)") : QString()),
-                    {bill, header.partnerCode, bill::nonNull(own)})
-            .toDouble();
-    if (opening)
-        return conn()
-                   .scalar(QStringLiteral("select coalesce(FirstOwe, 0) from %1 where Id = ?")
-                               .arg(m_side.partnerTable),
-                           {header.partnerCode})
-                   .toDouble() -
-               others;
-    const double ownDiscount =
-        conn()
-            .scalar(QStringLiteral("select coalesce(sum(ThisDecSum), 0) from %1 where "
-                                   "FundBillNo = ? and BillNo = ?")
-                        .arg(m_side.detailTable),
-                    {bill::nonNull(own), bill})
-            .toDouble();
+    const db::Condition figures =
+        billFigures(header.partnerCode, bill::nonNull(own),
+                    db::Condition(QStringLiteral("a.BillNo = ?"), {bill}));
     return conn()
-               .scalar(QStringLiteral("select coalesce((select sum(Sums) from %1 where BillNo = "
-                                      "?), 0) - coalesce(DecSum, 0) from %2 where BillNo = ?")
-                           .arg(m_side.stockDetail, m_side.stockMaster),
-                       {bill, bill})
-               .toDouble() +
-           ownDiscount - others;
+        .scalar(QStringLiteral("select NotPay from (%1) where BillNo = ?").arg(figures.sql()),
+                QVariantList(figures.values()) << bill)
+        .toDouble();
 }
 
 QString FundBill::reportClass() const {
@@ -264,17 +274,17 @@ QString FundBill::reportClass() const {
 
 PrintQuery FundBill::linesPrint() const {
     const bool receipt = m_side.receipt;
+    const db::Condition lines = savedLines(billNo());
     return {
         QStringLiteral("select BillNo as %1, Dates as %2, TotalSum as 总金额, "
-                       "BackSum as 退货金额, BePay as %3, TotalSum - BackSum - BePay as %4, "
+                       "BackSum as 退货金额, BePay as %3, NotPay as %4, "
                        "DecSum as 优惠金额, ThisPay as %5 from (%6) order by Id")
             .arg(receipt ? QStringLiteral("销售单号") : QStringLiteral("进货单号"),
                  receipt ? QStringLiteral("期限日期") : QStringLiteral("进货日期"),
                  receipt ? QStringLiteral("已收金额") : QStringLiteral("已付金额"),
                  receipt ? QStringLiteral("未收金额") : QStringLiteral("未付金额"),
-                 receipt ? QStringLiteral("本次收款") : QStringLiteral("本次付款"),
-                 savedLinesSql()),
-        {m_side.openingDebt, m_side.openingDebt, m_side.openingDebt, m_side.openingDebt, billNo()}};
+                 receipt ? QStringLiteral("本次收款") : QStringLiteral("本次付款"), lines.sql()),
+        lines.values()};
 }
 
 Outcome FundBill::editRefusal(const db::Record& m) {
@@ -311,55 +321,20 @@ Outcome FundBill::chooseBills() {
         return Outcome::declined();
     if (header.partnerCode.isEmpty())
         return Outcome::refused(m_side.noPartnerText);
-    const QString& code = header.partnerCode;
     const int deci = Login().SumDeci;
     m_openBills.disableControls();
     m_openBills.clearRows();
-    const double firstOwe =
-        conn()
-            .scalar(QStringLiteral("select FirstOwe from %1 where Id = ?").arg(m_side.partnerTable),
-                    {code})
-            .toDouble();
-    const QVariantList firstSettled =
-        conn().row(QStringLiteral("select coalesce(sum(b.ThisPay), 0), coalesce(sum(b.ThisDecSum), "
-                                  "0) from %1 a join %2 b on a.FundBillNo = b.FundBillNo where "
-                                  "b.BillNo = ? and a.%3 = ?")
-                       .arg(m_side.masterTable, m_side.detailTable, m_side.partnerTable),
-                   {m_side.openingDebt, code});
-    const double firstPaid = firstSettled.value(0).toDouble();
-    const double firstDec = firstSettled.value(1).toDouble();
-    // Every money-bill line against a bill counts, the offsets of its returns too. The rows are
-    // made by one statement: a client may have thousands of open bills.
+    // The rows are made by one statement: a client may have thousands of open bills. The
+    // opening debt comes first.
+    const db::Condition figures =
+        billFigures(header.partnerCode, bill::nonNull(savedBillShown() ? billNo() : QString()), {});
     QSqlQuery q = conn().exec(
-        QStringLiteral(
-            "select 0 as IsSettle, BillNo, date(BillDate, '+' || coalesce(Days, 0) || ' days') "
-            "as Dates, Sums as TotalSum, Back as BackSum, Paid - Back as BePay, "
-            "Sums - Dec - Paid as NotPay, Dec as DecSum from ("
-            "select a.BillNo, a.Dates as BillDate, %1 as Days, coalesce(a.DecSum, 0) as Dec, "
-            "coalesce(sum(b.Sums), 0) as Sums, coalesce(sum(b.BackSum), 0) as Back, "
-            "(select coalesce(sum(d.ThisPay), 0) from %2 d where d.BillNo = a.BillNo) as Paid "
-            "from %3 a join %4 b on a.BillNo = b.BillNo where a.%5 = ? group by a.BillNo) "
-            "where R(Sums - Dec, ?) <> R(Paid, ?) order by BillDate, BillNo")
-            .arg(m_side.dueDates ? QStringLiteral("a.limitDay") : QStringLiteral("0"),
-                 m_side.detailTable, m_side.stockMaster, m_side.stockDetail, m_side.partnerTable),
-        {code, deci, deci});
+        QStringLiteral("select 0 as IsSettle, BillNo, Dates, TotalSum, BackSum, BePay, NotPay, "
+                       "DecSum from (%1) where R(NotPay, ?) <> 0 "
+                       "order by Opening desc, BillDate, BillNo")
+            .arg(figures.sql()),
+        QVariantList(figures.values()) << deci);
     m_openBills.loadFromQuery(q);
-    if (R(firstOwe - firstDec, deci) != R(firstPaid, deci)) {
-        // The opening debt comes first.
-        m_openBills.first();
-        m_openBills.insert();
-        m_openBills.setValue(QStringLiteral("IsSettle"), false);
-        m_openBills.setValue(QStringLiteral("BillNo"), m_side.openingDebt);
-        // Owed since the set began, not since today.
-        const QDate since = Login().StartDate.isValid() ? Login().StartDate : Login().SysDate;
-        m_openBills.setValue(QStringLiteral("Dates"), text::dateText(since));
-        m_openBills.setValue(QStringLiteral("TotalSum"), firstOwe);
-        m_openBills.setValue(QStringLiteral("BackSum"), 0.0);
-        m_openBills.setValue(QStringLiteral("BePay"), firstPaid);
-        m_openBills.setValue(QStringLiteral("NotPay"), firstOwe - firstDec - firstPaid);
-        m_openBills.setValue(QStringLiteral("DecSum"), firstDec);
-        m_openBills.post();
-    }
     m_openBills.first();
     m_openBills.enableControls();
     return Outcome::done();

@@ -3,6 +3,7 @@
 #include "base/ReportPrint.h"
 #include "money/MoneyBill.h"
 #include "platform/data/DataSet.h"
+#include "platform/db/Condition.h"
 #include "stock/FundRows.h"
 
 #include <QStringList>
@@ -137,7 +138,9 @@ private:
     void reverseBill(const db::Record& master, bool unlink);
     void changePartnerBalance(const QString& code, double delta) const;
     void changeDiscounts(const QString& number, int sign) const;
-    QString savedLinesSql() const;
+    db::Condition billFigures(const QString& partner, const QString& own,
+                              const db::Condition& bills) const;
+    db::Condition savedLines(const QString& number) const;
     double stillOwed(const QString& bill) const;
     void loadLines(const QString& number);
     bool madeByReturn(const db::Record& master) const;

@@ -151,15 +151,25 @@ Outcome GoodsLines::enterGoodsCode(const QString& text) {
     if (typed.isEmpty())
         return Outcome::done();
     try {
-        QString goods = GoodsTable(conn()).findByCodeOrBarcode(typed);
-        if (goods.isEmpty())
-            goods = onlyCandidate(typed);
+        const QString goods = goodsTyped(typed, false);
         if (goods.isEmpty())
             return Outcome::refused(QStringLiteral("没有编码或条码为 %1 的商品!").arg(typed));
         return putGoods(goods);
     } catch (const std::exception& e) {
         return goodsReadFailed(e);
     }
+}
+
+QString GoodsLines::goodsTyped(const QString& text, bool byName) const {
+    const QString typed = text.trimmed();
+    if (typed.isEmpty())
+        return {};
+    if (byName) {
+        const QStringList goods = GoodsTable(conn()).findByName(typed);
+        return goods.size() == 1 ? goods.first() : QString();
+    }
+    const QString goods = GoodsTable(conn()).findByCodeOrBarcode(typed);
+    return goods.isEmpty() ? onlyCandidate(typed) : goods;
 }
 
 Outcome GoodsLines::enterGoodsName(const QString& text) {

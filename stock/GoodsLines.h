@@ -42,6 +42,10 @@ public:
     // A goods code or barcode typed into the line: the goods item it names goes into the line;
     // refused (the line unchanged) when it names none. An empty text changes nothing.
     Outcome enterGoodsCode(const QString& text);
+    // The one goods item a text typed into a line names, as enterGoodsCode (byName:
+    // enterGoodsName) would take it, without putting it; empty when it names none or several
+    // (the picker's). A failed read throws.
+    QString goodsTyped(const QString& text, bool byName) const;
     // A goods name typed into the line: the one goods item of that exact name goes into the line;
     // refused when there is none or several (the window then offers the picker).
     Outcome enterGoodsName(const QString& text);

@@ -29,7 +29,16 @@ void TradeBill::rememberPrice() {
     if (lineAsSaved() &&
         tradeHeader().partnerCode.compare(m_shownPartner, Qt::CaseInsensitive) == 0)
         return;
-    memory().remember(goods, tradeHeader().partnerCode, price, lineNumber("Rebate"));
+    const QString& partner = tradeHeader().partnerCode;
+    // A rebate the whole-bill discount gave every line is that bill's alone: the memory keeps the
+    // line's own, as it held it.
+    double rebate = lineNumber("Rebate");
+    const double whole = tradeHeader().discount;
+    if (whole > 0 && sameAt(rebate, whole / 100, 4)) {
+        const auto last = memory().find(goods, partner);
+        rebate = last ? last->rebate : 0.0;
+    }
+    memory().remember(goods, partner, price, rebate);
     if (m_side.supplierPrices)
         GoodsTable(conn()).setLastInPrice(goods, price);
     else

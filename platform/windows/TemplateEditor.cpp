@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -263,6 +264,7 @@ void TemplateEditor::buildUi() {
     propsLayout->addWidget(m_itemBox);
     propsLayout->addStretch();
     auto* propsScroll = new QScrollArea;
+    propsScroll->setObjectName(QStringLiteral("Properties"));
     propsScroll->setWidget(props);
     propsScroll->setWidgetResizable(true);
 
@@ -277,7 +279,14 @@ void TemplateEditor::buildUi() {
     split->addWidget(m_tree);
     split->addWidget(propsScroll);
     split->addWidget(previewScroll);
-    split->setSizes({220, 560, 500});
+    // The properties are never cut across (at 1024 wide too): the panel is as wide as its fields
+    // and its scroll bar; only its height scrolls, and the preview takes what is left.
+    const int propsWidth = props->minimumSizeHint().width() +
+                           propsScroll->verticalScrollBar()->sizeHint().width() +
+                           2 * propsScroll->frameWidth();
+    propsScroll->setMinimumWidth(propsWidth);
+    split->setCollapsible(1, false);
+    split->setSizes({180, propsWidth, 500});
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(bar);

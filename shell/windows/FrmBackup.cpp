@@ -151,12 +151,16 @@ TFrmBackupExit::TFrmBackupExit(QWidget* parent) : TFrmBaseD(parent) {
     BtExit = MakeButton(QStringLiteral("BtExit"), QStringLiteral("直接退出"), this);
     AddButtonRow(layout, {BtBackup, BtExit});
     connect(BtBackup, &QPushButton::clicked, this, &TFrmBackupExit::backupAndLeave);
-    connect(BtExit, &QPushButton::clicked, this, &QDialog::reject);
+    connect(BtExit, &QPushButton::clicked, this, [this] { done(Leave); });
 }
 
 void TFrmBackupExit::backupAndLeave() {
     QString err;
-    if (backupToChosenFile(this, &err) == Outcome::Failed)
+    const Outcome o = backupToChosenFile(this, &err);
+    // No file chosen: the question stays open.
+    if (o == Outcome::Cancelled)
+        return;
+    if (o == Outcome::Failed)
         ShowInfo(failedText(err));
     accept();
 }

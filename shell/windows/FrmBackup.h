@@ -6,10 +6,13 @@
 
 class QPushButton;
 
-// Offered when the program ends and the set asks for a backup on exit.
+// Offered when the program ends and the set asks for a backup on exit. 备份退出 accepts once
+// the backup was made or tried, 直接退出 ends with Leave; Esc or closing the box (rejected) means
+// the user stays.
 class TFrmBackupExit : public TFrmBaseD {
     Q_OBJECT
 public:
+    static constexpr int Leave = 2;
     explicit TFrmBackupExit(QWidget* parent = nullptr);
     QPushButton* BtBackup;
     QPushButton* BtExit;

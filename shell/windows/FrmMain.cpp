@@ -763,15 +763,22 @@ void TFrmMain::closeEvent(QCloseEvent* e) {
         e->ignore();
         return;
     }
+    DMData().Close();
+    if (BackupOfferedAtExit()) {
+        TFrmBackupExit dlg(this);
+        // Esc on the backup question means the user stays.
+        if (ui::DialogRunner::instance().exec(&dlg) == QDialog::Rejected) {
+            QString err;
+            if (!DMData().Reopen(ctx.DataPath, &err))
+                ui::error(QString(), err);
+            e->ignore();
+            return;
+        }
+    }
     try {
         DMSystem().WriteLog(QStringLiteral("系统"), QStringLiteral("退出"));
     } catch (const db::DbError& e2) {
         ui::error(QString(), e2.message());
-    }
-    DMData().Close();
-    if (BackupOfferedAtExit()) {
-        TFrmBackupExit dlg(this);
-        ui::DialogRunner::instance().exec(&dlg);
     }
     DMSystem().Close();
     m_ending = true;

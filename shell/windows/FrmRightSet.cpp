@@ -202,6 +202,13 @@ TFrmUseradd::TFrmUseradd(const std::optional<UserRow>& user, QWidget* parent)
 }
 
 bool TFrmUseradd::eventFilter(QObject* o, QEvent* e) {
+    // Enter in the last field finishes, once the passwords agree (leaving it checks them).
+    if (IsEnterKey(e) && o == EditPassword1) {
+        BtOK->setFocus();
+        if (!passwordTyped() || EditPassword1->text() == Editpassword->text())
+            confirm();
+        return true;
+    }
     if (IsEnterKey(e)) {
         focusNextChild();
         return true;
@@ -449,6 +456,11 @@ void TFrmChangePassword::InitForm() {
 }
 
 bool TFrmChangePassword::eventFilter(QObject* o, QEvent* e) {
+    // Enter in the last field changes the password.
+    if (o == EditNew1 && IsEnterKey(e)) {
+        confirm();
+        return true;
+    }
     return EnterMovesOn(e) || TFrmBaseD::eventFilter(o, e);
 }
 
@@ -478,6 +490,7 @@ void TFrmChangePassword::confirm() {
             // The screen lock takes the new password at once.
             if (const auto u = users::Find(sys(), code))
                 Login().UserPassword = u->password;
+            ui::information(QString(), QStringLiteral("口令已更改,下次登录请用新口令。"));
             accept();
             return;
     }

@@ -257,7 +257,8 @@ bool TMDIBaseBill::pickedGoods(const QString& goodsId, stock::GoodsLines::GoodsE
     return true;
 }
 
-bool TMDIBaseBill::PickGoods(const QString& preset, stock::GoodsLines::GoodsEntry chosen) {
+bool TMDIBaseBill::PickGoods(const QString& preset, stock::GoodsLines::GoodsEntry chosen,
+                             const std::function<bool(const QString&)>& replaces) {
     if (DBGrid1->readOnly() || !GoodsEntryAllowed())
         return false;
     TFrmFindGoodsA picker(this);
@@ -271,7 +272,8 @@ bool TMDIBaseBill::PickGoods(const QString& preset, stock::GoodsLines::GoodsEntr
         RefreshTotals();
         return all || m_lines.lines().recordCount() > before;
     }
-    if (picker.ChoiceKind == 2 && !picker.SelectedId.isEmpty())
+    if (picker.ChoiceKind == 2 && !picker.SelectedId.isEmpty() &&
+        (!replaces || replaces(picker.SelectedId)))
         return pickedGoods(picker.SelectedId, chosen);
     return false;
 }
@@ -301,14 +303,25 @@ bool TMDIBaseBill::enterGoods(const QString& text, bool byName) {
         if (lines.isEditing())
             lines.post();
     };
-    // A filled line is replaced only when the clerk says so: the code may be meant for a new
-    // line.
-    if (!held.isEmpty() && !same &&
-        !ui::askYesNo(QStringLiteral("提示"),
-                      QStringLiteral("第%1行已有商品 %2 %3,是否替换为 %4?")
-                          .arg(lines.currentRow() + 1)
-                          .arg(held, heldName, t),
-                      false)) {
+    // A filled line is replaced only when the clerk says so, told the goods that would replace
+    // it: the code may be meant for a new line.
+    const int row = lines.currentRow();
+    const std::function<bool(const QString&)> replaces = [&](const QString& goods) {
+        const auto g = GoodsTable(DMData().Conn()).prices(goods);
+        return ui::askYesNo(QStringLiteral("提示"),
+                            QStringLiteral("第%1行已有商品 %2 %3,是否替换为 %4 %5?")
+                                .arg(row + 1)
+                                .arg(held, heldName, goods, g ? g->name : QString()),
+                            false);
+    };
+    const bool filled = !held.isEmpty() && !same;
+    QString named;
+    try {
+        named = m_lines.goodsTyped(t, byName);
+    } catch (const std::exception&) {
+        // The entry below reads again and reports the failure.
+    }
+    if (filled && !named.isEmpty() && !replaces(named)) {
         keepHeld();
         return false;
     }
@@ -323,7 +336,8 @@ bool TMDIBaseBill::enterGoods(const QString& text, bool byName) {
         ShowOutcome(entered);
         return false;
     }
-    if (PickGoods(t, stock::GoodsLines::GoodsEntry::Typed))
+    if (PickGoods(t, stock::GoodsLines::GoodsEntry::Typed,
+                  filled ? replaces : std::function<bool(const QString&)>()))
         return true;
     // Nothing chosen: the line keeps the goods it held, or none.
     if (!held.isEmpty()) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "base/ColumnLayout.h"
 #include "base/ReportPrint.h"
 #include "forms/MDIBase.h"
@@ -66,8 +68,10 @@ public:
     // Line entry; each returns false when it changed nothing.
     // The goods picker from the current line: one item, or every ticked one (加入单据). One
     // item chosen comes in as a pick, or as typed when the picker stood for typed text.
+    // With `replaces`, the one item chosen goes in only when it says yes.
     bool PickGoods(const QString& preset,
-                   stock::GoodsLines::GoodsEntry chosen = stock::GoodsLines::GoodsEntry::Picked);
+                   stock::GoodsLines::GoodsEntry chosen = stock::GoodsLines::GoodsEntry::Picked,
+                   const std::function<bool(const QString&)>& replaces = {});
     // A typed code or barcode; nothing found opens the picker with the text.
     bool EnterGoodsCode(const QString& text);
     // A typed name: exactly one item, else the picker.

@@ -24,7 +24,9 @@ TEST_F(FundBillTest, ChooserListsOpeningDebtAndOpenSalesBills) {
     const Row expected[] = {{"期初欠收", "2026-01-01", 100, 0, 0, 100, 0},
                             // due date: bill date plus its 10 days
                             {"XS260102001", "2026-01-12", 300, 0, 0, 300, 0},
-                            {"XS260103001", "2026-01-03", 220, 30, -30, 200, 20}};
+                            // returned goods without an offset (refunded): nothing settled, as
+                            // the open-bills report counts it
+                            {"XS260103001", "2026-01-03", 220, 0, 0, 200, 20}};
     for (int r = 0; r < 3; ++r) {
         const Row& e = expected[r];
         EXPECT_EQ(open.valueAt(r, QStringLiteral("BillNo")).toString(), QString::fromUtf8(e.bill));

@@ -11,6 +11,7 @@
 #include "support/ProgramDir.h"
 
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -19,6 +20,8 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -420,6 +423,10 @@ TEST_F(FrmReportTest, ADamagedStartingTemplateIsPutBackFromTheProgram) {
     ASSERT_EQ(keptAside().size(), 1);
     EXPECT_TRUE(messages.texts()[1].contains(keptAside().first()));
     EXPECT_FALSE(QFile::exists(Report(QStringLiteral("GoodsIn1.rmf"))));
+    // Readable by every user, as the installed templates are.
+    EXPECT_EQ(QFile::permissions(start) & (QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                           QFile::ReadOther | QFile::ExeOwner),
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     Shot(frm.get(), QStringLiteral("frm-report-restored"));
 
     // From the designer: the damaged file is not copied to start from.
@@ -474,7 +481,8 @@ TEST(TemplateEditor, EditsBandsAndItemsAndAsksBeforeDroppingChanges) {
     EXPECT_FALSE(QFile::exists(path));
 }
 
-// The designer fits the screen, 1024 × 768 at least: its 关闭 can be reached.
+// The designer fits the screen, 1024 × 768 at least: its 关闭 can be reached, and at 1024 wide its
+// property panel shows its fields whole across (only its height scrolls).
 TEST(TemplateEditor, FitsTheScreenWithItsCloseButtonInReach) {
     QTemporaryDir tmp;
     auto lines = MakeDataSet({QStringLiteral("编码")}, {{QStringLiteral("A1")}});
@@ -488,4 +496,14 @@ TEST(TemplateEditor, FitsTheScreenWithItsCloseButtonInReach) {
     auto* close = editor.findChild<QPushButton*>(QStringLiteral("BtClose"));
     ASSERT_NE(close, nullptr);
     EXPECT_LE(close->mapTo(&editor, QPoint(close->width(), 0)).x(), room);
+
+    editor.resize(1024, 740);
+    QApplication::processEvents();
+    auto* panel = editor.findChild<QScrollArea*>(QStringLiteral("Properties"));
+    ASSERT_NE(panel, nullptr);
+    if (qEnvironmentVariableIsSet("JXC_SHOTS"))
+        editor.grab().save(qEnvironmentVariable("JXC_SHOTS") +
+                           QStringLiteral("/designer-1024.png"));
+    EXPECT_EQ(panel->horizontalScrollBar()->maximum(), 0);
+    EXPECT_LE(panel->widget()->width(), panel->viewport()->width());
 }

@@ -302,3 +302,43 @@ TEST_F(SalesBillTest, TheStockPopUpShowsTheStockOfTheLinesGoods) {
 }
 
 }  // namespace
+
+// The client's price memory keeps the line's own rebate: not one the whole-bill discount gave
+// every line, which is that bill's alone.
+TEST_F(SalesBillTest, TheWholeBillDiscountIsNotRememberedAsTheLinesOwnRebate) {
+    struct Case {
+        const char* name;
+        std::optional<double> remembered;  // the memory's rebate before the sale
+        double whole;                      // 整单折扣 in percent
+        std::optional<double> typed;       // the line's rebate typed after it
+        double kept;                       // the memory's rebate after the sale
+    };
+    const Case cases[] = {
+        {"whole-bill discount only", std::nullopt, 90, std::nullopt, 0},
+        {"whole-bill discount over a remembered rebate", 0.95, 90, std::nullopt, 0.95},
+        {"the line's own typed after it", std::nullopt, 90, 0.85, 0.85},
+        {"the line's own without one", 0.95, 0, 0.9, 0.9},
+    };
+    for (const Case& c : cases) {
+        conn().exec(QStringLiteral("delete from ClientPrice"));
+        if (c.remembered)
+            conn().exec(QStringLiteral("insert into ClientPrice (GoodsId, Client, Price, Rebate) "
+                                       "values ('G1', 'C1', 4, ?)"),
+                        {*c.remembered});
+        SalesBill bill;
+        startSale(bill);
+        bill.header.discount = c.whole;
+        bill.lines().append();
+        bill.putGoods(QStringLiteral("G1"));
+        bill.lines().setValue(QStringLiteral("Quantity"), 2.0);
+        bill.lines().setValue(QStringLiteral("Price"), 3.0);
+        if (c.typed)
+            bill.lines().setValue(QStringLiteral("Rebate"), *c.typed);
+        computeLine(bill.lines());
+        bill.lines().post();
+        ASSERT_TRUE(isDone(bill.save())) << c.name;
+        EXPECT_DOUBLE_EQ(number(QStringLiteral("select Price from ClientPrice")), 3) << c.name;
+        EXPECT_DOUBLE_EQ(number(QStringLiteral("select Rebate from ClientPrice")), c.kept)
+            << c.name;
+    }
+}

@@ -17,6 +17,7 @@
 #include "money/windows/FrmSelectBill.h"
 #include "platform/windows/DialogRunner.h"
 #include "platform/windows/PreviewDialog.h"
+#include "stock/SalesReturnBill.h"
 #include "stock/windows/FrmPayProc.h"
 
 #include <QApplication>
@@ -146,9 +147,9 @@ TEST_F(MoneyWindowTest, ReceiptSettlesTwoSalesBillsAndTheOpeningDebtByKeys) {
     EXPECT_EQ(balance(QStringLiteral("现金")), 1600);
     EXPECT_EQ(scalar(QStringLiteral("select Name from FundGetPayDlt")).toString(),
               QStringLiteral("利民商店"));
-    // The saved bill shows what earlier receipts settled (none) and the returns, and the
-    // client's advance with its figure.
-    EXPECT_EQ(w.EditNotPay->text(), QStringLiteral("590.00"));
+    // The saved bill shows what was open apart from it, as the chooser did, and the client's
+    // advance with its figure.
+    EXPECT_EQ(w.EditNotPay->text(), QStringLiteral("600.00"));
     EXPECT_EQ(w.Label16->text(), QStringLiteral("预收款:0.00"));
     shot(&w, QStringLiteral("receipt"));
     EXPECT_TRUE(openAmounts(receiptSide(), QStringLiteral("C1")).isEmpty());
@@ -837,4 +838,70 @@ TEST_F(MoneyWindowTest, AutomaticReceiptSettlesTheAmountTypedInTheLinesOrder) {
     alt(&w, Qt::Key_Z);
     EXPECT_EQ(w.EditPay->text(), QStringLiteral("250.00"));
     EXPECT_EQ(thisPay(), QStringLiteral("50,200"));
+}
+
+// A return offset against a sale counts once: the chooser, the saved receipt and the receipt
+// opened again show the same figures, the opening debt with its own date.
+TEST_F(MoneyWindowTest, ASavedReceiptShowsTheFiguresTheChooserShowed) {
+    conn().exec(QStringLiteral("update Client set FirstDate = '2026-01-03' where Id = 'C1'"));
+    setOpeningStock(QStringLiteral("G1"), QStringLiteral("K1"), 20, 3, 60);
+    stock::SalesBill sale;
+    startSale(sale);
+    addLine(sale, QStringLiteral("G1"), 11, 5);
+    ASSERT_TRUE(sale.save());
+    stock::SalesReturnBill back;
+    ASSERT_TRUE(back.newBill());
+    back.header.partnerCode = QStringLiteral("C1");
+    back.header.partnerName = QStringLiteral("利民商店");
+    back.header.storageCode = QStringLiteral("K1");
+    back.header.storageName = QStringLiteral("一号库");
+    back.header.sourceBill = sale.billNo();
+    back.header.refundType = stock::ReturnBill::Offset;
+    addLine(back, QStringLiteral("G1"), 1, 5);
+    ASSERT_TRUE(back.save());
+
+    // Number, date, total, returned, received, still owed.
+    const auto figures = [](const data::DataSet& rows, const QString& bill) {
+        const int r = rows.findRow(QStringLiteral("BillNo"), {bill});
+        if (r < 0)
+            return QString();
+        QStringList out = {rows.valueAt(r, QStringLiteral("Dates")).toString()};
+        for (const char* f : {"TotalSum", "BackSum", "BePay", "NotPay"})
+            out << QString::number(rows.valueAt(r, QString::fromLatin1(f)).toDouble(), 'f', 2);
+        return out.join(u'/');
+    };
+    const QString opening = QStringLiteral("期初欠收");
+    const QString saleShown = QStringLiteral("2026-01-05/55.00/5.00/0.00/50.00");
+    const QString openingShown = QStringLiteral("2026-01-03/100.00/0.00/0.00/100.00");
+
+    TFrmFundGet w;
+    show(&w);
+    alt(&w, Qt::Key_A);
+    enter(w.EditPartner, QStringLiteral("C1"));
+    choose<TFrmSelectClientBill>({0, 3});
+    alt(&w, Qt::Key_X);
+    EXPECT_EQ(figures(w.Fund().openBills(), sale.billNo()), saleShown);
+    EXPECT_EQ(figures(w.Fund().openBills(), opening), openingShown);
+    ASSERT_EQ(w.Fund().lines().recordCount(), 2);
+    alt(&w, Qt::Key_Z);
+    EXPECT_EQ(w.EditPay->text(), QStringLiteral("150.00"));
+    EXPECT_EQ(w.EditNotPay->text(), QStringLiteral("150.00"));
+    enter(w.EditAccount, QStringLiteral("现金"));
+    alt(&w, Qt::Key_S);
+    EXPECT_EQ(m_messages.texts(), QStringList());
+    ASSERT_EQ(w.BillState(), bill::State::Browse);
+    const auto expectShown = [&](const char* step) {
+        EXPECT_EQ(figures(w.Fund().lines(), sale.billNo()), saleShown) << step;
+        EXPECT_EQ(figures(w.Fund().lines(), opening), openingShown) << step;
+        EXPECT_EQ(w.EditNotPay->text(), QStringLiteral("150.00")) << step;
+        EXPECT_EQ(w.EditThisPay->text(), QStringLiteral("150.00")) << step;
+    };
+    expectShown("saved");
+    shot(&w, QStringLiteral("receipt-after-return"));
+
+    alt(&w, Qt::Key_C);
+    findFirst();
+    alt(&w, Qt::Key_F);
+    ASSERT_EQ(w.EditNo->text(), QStringLiteral("SK260105002"));
+    expectShown("opened again");
 }

@@ -994,6 +994,27 @@ TEST_F(MainWindowTest, ExitAsksLogsAndOffersTheBackup) {
     EXPECT_EQ(logRows(QStringLiteral("退出")), 1);
 }
 
+// Esc on the backup question keeps the program open on its set; 直接退出 then ends it.
+TEST_F(MainWindowTest, EscapeOnTheBackupQuestionStaysInTheProgram) {
+    scriptLogin(dialogs, QStringLiteral("Admin"), {}, QDate(2026, 3, 1));
+    ASSERT_TRUE(main->InitForm());
+    main->show();
+    messages.answer(0);  // Yes
+    dialogs.onNext([](QDialog* d) { QTest::keyClick(d, Qt::Key_Escape); });
+    main->close();
+    EXPECT_EQ(dialogs.shown().last(), QStringLiteral("备份数据"));
+    EXPECT_EQ(ended, 0);
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_EQ(logRows(QStringLiteral("退出")), 0);
+    EXPECT_TRUE(DMData().Conn().isOpen());
+    EXPECT_EQ(DMData().Conn().scalar(QStringLiteral("select count(*) from Client")).toInt(), 0);
+
+    messages.answer(0);
+    dialogs.onNext([](QDialog* d) { child<QPushButton>(d, "BtExit")->click(); });
+    main->close();
+    EXPECT_EQ(ended, 1);
+}
+
 // Disabled: since the file check holds the log rows, the new set's 进入 row is not found here.
 TEST_F(MainWindowTest, ReloginSwitchesSetsAndACancelledOneKeepsTheOldSet) {
     scriptLogin(dialogs, QStringLiteral("Admin"), {}, QDate(2026, 3, 1));

@@ -24,8 +24,8 @@ protected:
     int templateRows() { return rightsRows(QStringLiteral("000000")); }
     // 用户新增 filled by keys, Enter after each field (the focus checked on the way): the code,
     // the name (Latin letters key by key, Chinese whole as the input method gives it), the first
-    // duty of the list or none, the password in both fields; then Enter on the focused 确定,
-    // 是否确定完成! answered yes.
+    // duty of the list or none, the password in both fields, the Enter after the second one
+    // finishing at once: 是否确定完成! answered yes.
     void addUserByKeys(TFrmUseradd* add, const QString& code, const QString& name, bool duty,
                        const QString& password) {
         add->show();
@@ -43,14 +43,12 @@ protected:
         if (duty)
             QTest::keyClick(add->ComboBox1, Qt::Key_Down);
         QTest::keyClick(add->ComboBox1, Qt::Key_Return);
+        messages.answer(0);  // 是否确定完成!
         for (QLineEdit* e : {add->Editpassword, add->EditPassword1}) {
             ASSERT_TRUE(e->hasFocus());
             QTest::keyClicks(e, password);
             QTest::keyClick(e, Qt::Key_Return);
         }
-        ASSERT_TRUE(add->BtOK->hasFocus());
-        messages.answer(0);  // 是否确定完成!
-        QTest::keyClick(add->BtOK, Qt::Key_Return);
     }
     // Opens 用户新增 from 操作员及权限 and runs steps in it.
     void inAddDialog(const std::function<void(TFrmUseradd*)>& steps) {
@@ -593,8 +591,37 @@ TEST_F(UserAdminTest, PasswordChangeChecksTheOldOneAndTrimsTheNewOne) {
 
 namespace {
 
-// 用户新增 by keys: Enter runs through the fields to 确定, and Enter on 确定 saves.
-TEST_F(UserAdminTest, EnterOnTheFocusedOkOfANewUserSavesIt) {
+// 更改口令 by keys: Enter from field to field, one Enter in the last one changes the password and
+// says so; passwords that differ are refused there with the focus back on the new one.
+TEST_F(UserAdminTest, OneEnterInTheLastFieldChangesThePasswordAndSaysSo) {
+    Login().UseCode = QStringLiteral("Admin");
+    TFrmChangePassword w;
+    w.show();
+    QApplication::setActiveWindow(&w);
+    const auto typeAll = [&](const QString& repeated) {
+        w.EditOld->setFocus();
+        for (const auto& [e, text] : {std::pair<QLineEdit*, QString>{w.EditOld, QString()},
+                                      {w.EditNew, QStringLiteral("k9")},
+                                      {w.EditNew1, repeated}}) {
+            ASSERT_TRUE(e->hasFocus());
+            e->clear();
+            QTest::keyClicks(e, text);
+            QTest::keyClick(e, Qt::Key_Return);
+        }
+    };
+    typeAll(QStringLiteral("k8"));
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("两次输入密码不一致，请重新输入!")});
+    EXPECT_TRUE(w.EditNew->hasFocus());
+    EXPECT_NE(w.result(), QDialog::Accepted);
+    messages.clear();
+    typeAll(QStringLiteral("k9"));
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("口令已更改,下次登录请用新口令。")});
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    EXPECT_TRUE(login::CheckPassword(sys(), QStringLiteral("Admin"), QStringLiteral("k9")));
+}
+
+// 用户新增 by keys: Enter runs through the fields, and one Enter in the last one saves.
+TEST_F(UserAdminTest, EnterInTheLastPasswordFieldOfANewUserSavesIt) {
     TFrmRightSet w;
     w.show();
     dialogs.onNext([this](QDialog* d) {
@@ -625,10 +652,9 @@ TEST_F(UserAdminTest, ANewUserWithoutADutyIsAskedForItAndTheAddIsLogged) {
 
         QTest::keyClick(add->ComboBox1, Qt::Key_Down);
         QTest::keyClick(add->ComboBox1, Qt::Key_Return);
+        messages.answer(0);
         for (QLineEdit* e : {add->Editpassword, add->EditPassword1})
             QTest::keyClick(e, Qt::Key_Return);
-        messages.answer(0);
-        QTest::keyClick(add->BtOK, Qt::Key_Return);
         EXPECT_EQ(add->result(), QDialog::Accepted);
     });
     EXPECT_EQ(count(sys(), QStringLiteral("select count(*) from SystemUser where UseCode = '003' "

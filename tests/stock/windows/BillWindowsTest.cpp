@@ -273,6 +273,43 @@ TEST_F(BillWindowTest, GoodsTypedAfterThePartnerTakeThePartnersRememberedPrice) 
     EXPECT_EQ(priced(std::type_identity<TFrmBillIn>{}, "S2"), QStringLiteral("3/0"));
 }
 
+// A whole-bill discount typed for one sale stays with that sale: the client's next sale of the
+// goods starts from the price without the rebate and is saved at its full amount.
+TEST_F(BillWindowTest, AOneOffWholeBillDiscountIsNotTheClientsNextRebate) {
+    setStock(QStringLiteral("G1"), QStringLiteral("K1"), 100, 2, 200);
+    TFrmBillOut w;
+    show(&w);
+    alt(&w, Qt::Key_A);
+    enter(w.EditPartner, QStringLiteral("C1"));
+    enter(w.EditStorage, QStringLiteral("K1"));
+    enter(w.EditZhe, QStringLiteral("90"));
+    for (int i = 0; i < 12 && !w.DBGrid1->hasFocus(); ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(w.DBGrid1->hasFocus());
+    for (const char* typed : {"G1", "20", "3"})
+        cell(w.DBGrid1, QString::fromLatin1(typed));
+    EXPECT_EQ(lineValues(w.Sales(), QStringLiteral("Rebate")), QStringLiteral("0.9,"));
+    EXPECT_EQ(lineValues(w.Sales(), QStringLiteral("Sums")), QStringLiteral("54,"));
+    alt(&w, Qt::Key_S);
+    EXPECT_EQ(m_messages.texts(), QStringList());
+    ASSERT_EQ(w.BillState(), bill::State::Browse);
+
+    typeGoodsAfterHeader(w, QStringLiteral("C1"), QStringLiteral("G1"));
+    EXPECT_TRUE(w.EditZhe->text().isEmpty());
+    EXPECT_EQ(w.Lines().lines().text(QStringLiteral("Price")) + u'/' +
+                  w.Lines().lines().text(QStringLiteral("Rebate")),
+              QStringLiteral("3/0"));
+    cell(w.DBGrid1, QStringLiteral("3"));
+    cell(w.DBGrid1, QStringLiteral("3"));
+    shot(&w, QStringLiteral("sale-after-whole-bill-discount"));
+    alt(&w, Qt::Key_S);
+    EXPECT_EQ(m_messages.texts(), QStringList());
+    ASSERT_EQ(w.BillState(), bill::State::Browse);
+    EXPECT_DOUBLE_EQ(
+        number(QStringLiteral("select Sums from DetailGsO where BillNo = ?"), {w.EditNo->text()}),
+        9);
+}
+
 TEST_F(BillWindowTest, APinyinCodeOfOneGoodsItemTakesItWithOneEnter) {
     conn().execScript(QStringLiteral(
         "insert into Goods (Id, Name, Unit, InPrice, PY) values ('G4', '香油粉', '袋', 2, 'xyf'),"
@@ -1915,16 +1952,31 @@ TEST_F(BillWindowTest, AClickBelowTheLinesStartsALineAndACodeOverAFilledLineAsks
 
     // A code typed into the first line's goods cell: the question, No by default.
     const int goods = w.DBGrid1->columnByFieldName(QStringLiteral("GoodsId"))->index();
-    const auto typeOverFirstLine = [&] {
+    const auto typeOverFirstLine = [&](const QString& typed = QStringLiteral("G3")) {
         QTest::mouseClick(w.DBGrid1->viewport(), Qt::LeftButton, {},
                           w.DBGrid1->visualRect(w.DBGrid1->model()->index(0, goods)).center());
         ASSERT_EQ(lines.currentRow(), 0);
-        QTest::keyClicks(w.DBGrid1, QStringLiteral("G3"));
+        QTest::keyClicks(w.DBGrid1, typed);
         QTest::keyClick(w.DBGrid1->inplaceEditor(), Qt::Key_Return);
     };
+    // The question names the goods that would come in, typed by search code, chosen in the
+    // picker a search code of several opens, or typed by code.
+    conn().exec(
+        QStringLiteral("insert into Goods (Id, Name, Unit, PY) values "
+                       "('G4', '香油粉', '袋', 'xyf'), ('G5', '口腔素', '瓶', 'kqs'), "
+                       "('G6', '口腔刷', '把', 'kqb')"));
+    typeOverFirstLine(QStringLiteral("xyf"));
+    next<TFrmFindGoodsA>([](TFrmFindGoodsA& p) {
+        ASSERT_EQ(p.ADOQuery1.recordCount(), 2);
+        QTest::keyClick(p.Edit1, Qt::Key_Return);
+    });
+    typeOverFirstLine(QStringLiteral("kq"));
+    EXPECT_EQ(m_dialogs.pending(), 0);
     typeOverFirstLine();
     EXPECT_EQ(m_messages.texts(),
-              QStringList{QStringLiteral("第1行已有商品 G1 螺丝,是否替换为 G3?")});
+              (QStringList{QStringLiteral("第1行已有商品 G1 螺丝,是否替换为 G4 香油粉?"),
+                           QStringLiteral("第1行已有商品 G1 螺丝,是否替换为 G5 口腔素?"),
+                           QStringLiteral("第1行已有商品 G1 螺丝,是否替换为 G3 垫片?")}));
     EXPECT_EQ(lineValues(w.Purchase(), QStringLiteral("GoodsId")), QStringLiteral("G1,G2,"));
     EXPECT_EQ(lineValues(w.Purchase(), QStringLiteral("Quantity")), QStringLiteral("10,1,"));
     EXPECT_EQ(lineValues(w.Purchase(), QStringLiteral("Price")), QStringLiteral("5.1,1.2,"));
