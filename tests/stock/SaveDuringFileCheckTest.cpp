@@ -5,7 +5,6 @@
 #include "stock/OpeningStock.h"
 
 #include <QCryptographicHash>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QSemaphore>
 #include <atomic>
@@ -122,17 +121,18 @@ TEST_F(SaveDuringFileCheckTest, ASaveWaitingForTheCheckIsAnsweredWithinItsDeadli
     ASSERT_TRUE(reached.tryAcquire(1, 30000));
     constexpr int kDeadlineMs = 1500;
     conn().setBusyTimeout(kDeadlineMs);
-    QElapsedTimer waited;
-    waited.start();
-    // Should the save wait past its deadline, the check is let go so that the test ends.
+    // The waiting save looks at the check about ten times a second. Should it go on looking far
+    // past its deadline, the check is let go so that the test ends (and fails).
+    int looks = 0;
+    constexpr int kMostLooks = 300;
     db::filecheck::setWaiter([&](int) {
-        if (holding && waited.elapsed() > kDeadlineMs + 30000) {
+        if (holding && ++looks > kMostLooks) {
             holding = false;
             released.release(1000);
         }
     });
     const bill::Outcome o = bill.save();
-    EXPECT_TRUE(holding) << "the save waited " << waited.elapsed() << " ms for the check";
+    EXPECT_TRUE(holding) << "the save still waited for the check after " << looks << " looks";
     EXPECT_EQ(o.kind, bill::Outcome::Kind::Refused) << o.message.toStdString();
     EXPECT_TRUE(o.message.contains(QStringLiteral("检查"))) << o.message.toStdString();
     EXPECT_EQ(count(QStringLiteral("GoodsIn")), 0);
