@@ -126,7 +126,7 @@ Outcome ReturnBill::checkReturnedQuantities(const QString& source) const {
         const QString goods = l.valueAt(r, QStringLiteral("GoodsId")).toString();
         const QString key = goods.toUpper();
         // Goods the source bill does not hold mark no line of it.
-        if (!left.contains(key))
+        if (!left.contains(key) || unmarkedAsSaved(r))
             continue;
         returned[key] += l.valueAt(r, QStringLiteral("Quantity")).toDouble();
         const double rest = left.value(key);
@@ -248,8 +248,26 @@ bool ReturnBill::markSource(const QString& sourceBillNo, const QString& goodsId,
     return true;
 }
 
+bool ReturnBill::unmarkedAsSaved(int row) const {
+    const data::DataSet& l = lines();
+    const auto text = [&](const char* field) {
+        return l.valueAt(row, QString::fromLatin1(field)).toString().trimmed();
+    };
+    return state() == bill::State::Edit &&
+           !l.valueAt(row, QStringLiteral("SavedQuantity")).isNull() &&
+           text("SavedGoodsId").compare(text("GoodsId"), Qt::CaseInsensitive) == 0 &&
+           sameAt(l.valueAt(row, QStringLiteral("SavedQuantity")).toDouble(),
+                  l.valueAt(row, QStringLiteral("Quantity")).toDouble(), 4) &&
+           text("OldBillNo").isEmpty() &&
+           storedMaster(billNo()).value(m_return.sourceColumn).toString().trimmed().toUpper() ==
+               sourceBillNo();
+}
+
 void ReturnBill::markSourceLine(const QString& sourceBillNo, double costSum) {
-    const bool marked = markSource(sourceBillNo, lineText("GoodsId"), lineNumber("Quantity"),
+    // Saved again as it was, a line that took nothing back still takes nothing: the source
+    // given its goods since starts with none of them taken back.
+    const bool marked = !unmarkedAsSaved(lines().currentRow()) &&
+                        markSource(sourceBillNo, lineText("GoodsId"), lineNumber("Quantity"),
                                    lineNumber("Sums"), costSum, +1);
     setLine("OldBillNo", marked ? sourceBillNo : QString());
 }

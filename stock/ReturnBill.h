@@ -65,6 +65,9 @@ protected:
     // took goods back from it, so that a source later given those goods is not unmarked for
     // them.
     void markSourceLine(const QString& sourceBillNo, double costSum);
+    // Editing against the stored source: the line at row is a stored line that named no source,
+    // its goods and quantity as saved.
+    bool unmarkedAsSaved(int row) const;
     // markSource(-1) for a stored line.
     void unmarkSource(const db::Record& line) const;
     // The ledger brief of the current line: 退货【goods】给【partner】仓库:storage.

@@ -55,15 +55,16 @@ protected:
         r.header.refundType = refundType;
         r.header.account = account;
     }
+    static std::unique_ptr<ReturnBill> newReturn(bool ofPurchase) {
+        if (ofPurchase)
+            return std::make_unique<PurchaseReturnBill>();
+        return std::make_unique<SalesReturnBill>();
+    }
     // Saves a return (offset) of quantity of goods against source; the outcome and its number.
     static std::pair<bill::Outcome, QString> giveBack(bool ofPurchase, const QString& source,
                                                       const QString& goods, double quantity,
                                                       double price) {
-        std::unique_ptr<ReturnBill> r;
-        if (ofPurchase)
-            r = std::make_unique<PurchaseReturnBill>();
-        else
-            r = std::make_unique<SalesReturnBill>();
+        const std::unique_ptr<ReturnBill> r = newReturn(ofPurchase);
         startReturn(*r, source, ReturnBill::Offset);
         addLine(*r, goods, quantity, price);
         const bill::Outcome o = r->save();
@@ -502,6 +503,40 @@ TEST_F(ReturnBillTest, AReturnLineOfGoodsNotOnTheSourceNamesNoSource) {
     EXPECT_DOUBLE_EQ(marks(QStringLiteral("DetailGsIn"), bought, QStringLiteral("G1")).quantity, 0);
     EXPECT_DOUBLE_EQ(marks(QStringLiteral("DetailGsIn"), bought, QStringLiteral("G2")).quantity, 0);
     expectBooksExact("goods not on the source");
+}
+
+// Saved again unchanged after its source was given the goods of a line that names no source,
+// a return changes nothing: the line goes on naming none and takes nothing back (it used to
+// take its quantity off the source's new line).
+TEST_F(ReturnBillTest, AnUnmarkedLineSavedAgainStaysUnmarkedWhenTheSourceGotItsGoods) {
+    setOpeningStock(QStringLiteral("G1"), QStringLiteral("K1"), 20, 2, 40);
+    setOpeningStock(QStringLiteral("G2"), QStringLiteral("K1"), 20, 1, 20);
+    for (const bool ofPurchase : {true, false}) {
+        SCOPED_TRACE(ofPurchase ? "purchase return" : "sales return");
+        const QString source = ofPurchase ? purchase({{QStringLiteral("G1"), {5, 2}}})
+                                          : sale(QStringLiteral("G1"), 5, 3);
+        const std::unique_ptr<ReturnBill> r = newReturn(ofPurchase);
+        startReturn(*r, source, ReturnBill::Offset);
+        addLine(*r, QStringLiteral("G1"), 1, 2);
+        addLine(*r, QStringLiteral("G2"), 2, 1);
+        ASSERT_TRUE(isDone(r->save()));
+        std::unique_ptr<StockBill> edit;
+        if (ofPurchase)
+            edit = std::make_unique<PurchaseBill>();
+        else
+            edit = std::make_unique<SalesBill>();
+        ASSERT_TRUE(edit->showBill(source));
+        ASSERT_TRUE(edit->beginEdit());
+        addLine(*edit, QStringLiteral("G2"), 3, 1);
+        ASSERT_TRUE(isDone(edit->save()));
+
+        const auto before = dumpBooks(false);
+        ASSERT_TRUE(r->showBill(r->billNo()));
+        ASSERT_TRUE(r->beginEdit());
+        ASSERT_TRUE(isDone(r->save()));
+        expectSameBooks(dumpBooks(false), before, "saved again");
+    }
+    expectBooksExact("saved again");
 }
 
 TEST_F(ReturnBillTest, EditRewritesTheMoneyBillAndAFailedSaveChangesNothing) {
