@@ -500,7 +500,7 @@ std::optional<double> TQMExportStock::priceBeforeEmptied(const Before& b) {
     return b.emptiedFrom.value_or(b.costPrice);
 }
 
-void TQMExportStock::revalue(const Before& b) {
+void TQMExportStock::revalue(const Before& b, bool asBefore) {
     const stock::GoodsStockTable& table = stockRows();
     // What the movements wrote is known: read only a row something else wrote.
     std::optional<stock::StockRow> row = b.now ? b.now : table.find(b.goodsId, b.storageNo);
@@ -520,8 +520,13 @@ void TQMExportStock::revalue(const Before& b) {
             shortPrice = b.stored->costPrice;
     }
     // A stock the save left as it found it is not judged again, and keeps its cost price (the
-    // reversal re-averages it).
-    if (!shortPrice && sameAt(row->quantity, b.quantity, 4) && sameAt(row->costSum, b.costSum, 4)) {
+    // reversal re-averages it). Not so a shortage that was the bill's own in an edit that moved
+    // another stock: a delete prices the goods without the bill, and the edited lines' shortage
+    // takes that price.
+    const bool ownShortage =
+        m_kind == Posting::Edit && !asBefore && b.ownLow && R(row->quantity, 4) < 0;
+    if (!shortPrice && !ownShortage && sameAt(row->quantity, b.quantity, 4) &&
+        sameAt(row->costSum, b.costSum, 4)) {
         if (row->costPrice != b.costPrice)
             table.add(row->id, 0, b.costPrice, 0);
         return;
@@ -670,7 +675,7 @@ void TQMExportStock::endPosting() {
         }
     }
     for (const Before& b : std::as_const(m_before)) {
-        revalue(b);
+        revalue(b, asBefore);
         if (m_kind == Posting::Edit)
             keepStoredMemory(b);
     }

@@ -278,8 +278,9 @@ private:
     void keepStoredMemory(const Before& b);
     // A stock row as it stands now: as the posting's movements left it, or read.
     std::optional<stock::StockRow> current(const Before& b);
-    // The stock a save leaves: out of negative stock, empty, or positive with a negative value.
-    void revalue(const Before& b);
+    // The stock a save leaves: out of negative stock, empty, or positive with a negative value
+    // (asBefore: an edit that moved every stock exactly as before).
+    void revalue(const Before& b, bool asBefore);
     // The cost price of a stock the bill taken back had emptied exactly, as it was before; none
     // when another bill has moved the stock since.
     std::optional<double> priceBeforeEmptied(const Before& b);

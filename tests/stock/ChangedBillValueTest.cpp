@@ -29,9 +29,8 @@ protected:
         addLine(b, QStringLiteral("G1"), quantity, 5);
         EXPECT_TRUE(isDone(b.save()));
     }
-    // A purchase return of G1 from K1 against a purchase, offset against what is owed.
-    static QString giveBack(const QString& source, const QList<Line>& lines) {
-        PurchaseReturnBill r;
+    // A new purchase return from K1 against a purchase, offset against what is owed.
+    static void startReturn(PurchaseReturnBill& r, const QString& source) {
         EXPECT_TRUE(isDone(r.newBill()));
         r.header.partnerCode = QStringLiteral("S1");
         r.header.partnerName = QStringLiteral("华东五金");
@@ -39,6 +38,11 @@ protected:
         r.header.storageName = QStringLiteral("一号库");
         r.header.sourceBill = source;
         r.header.refundType = ReturnBill::Offset;
+    }
+    // A purchase return of G1 from K1 against a purchase, offset against what is owed.
+    static QString giveBack(const QString& source, const QList<Line>& lines) {
+        PurchaseReturnBill r;
+        startReturn(r, source);
         for (const Line& l : lines)
             addLine(r, QStringLiteral("G1"), l.quantity, l.price);
         EXPECT_TRUE(isDone(r.save()));
@@ -145,6 +149,32 @@ TEST_F(ChangedBillValueTest, AnEditedPurchaseReturnIsJudgedAfresh) {
                     std::string(c.name) + " edited");
         EXPECT_DOUBLE_EQ(revalued(r), 0) << c.name;
     }
+}
+
+TEST_F(ChangedBillValueTest, AShortageAReturnMadeIsJudgedAfreshWhenAnotherLineIsEdited) {
+    // 10 @ 1.00 and 10 @ 3.00; the first 10 back for 10.00 leave 10 worth 30.00; 12 sold leave
+    // -2 worth -6.00 at 3.00. Without the return the stock is 8 worth 4.00 at 0.50: a delete and
+    // a new return give -2 worth -1.00 (+5.00). So does an edit of the return's other line,
+    // which moves the first one's stock exactly as before.
+    Login().IfExcess = true;
+    PurchaseBill first;
+    startPurchase(first);
+    addLine(first, QStringLiteral("G1"), 10, 1);
+    addLine(first, QStringLiteral("G2"), 5, 1);
+    ASSERT_TRUE(isDone(first.save()));
+    buy(10, 3);
+    PurchaseReturnBill r;
+    startReturn(r, first.billNo());
+    addLine(r, QStringLiteral("G1"), 10, 1);
+    addLine(r, QStringLiteral("G2"), 1, 1);
+    ASSERT_TRUE(isDone(r.save()));
+    sell(12);
+    expectStock(-2, -6, 3, "sold");
+    ASSERT_TRUE(isDone(r.beginEdit()));
+    setLineValue(r, 1, QStringLiteral("Quantity"), 2);
+    ASSERT_TRUE(isDone(r.save()));
+    expectStock(-2, -1, 0.5, "other line edited");
+    EXPECT_DOUBLE_EQ(revalued(r.billNo()), 5);
 }
 
 TEST_F(ChangedBillValueTest, TheGuardOfAReturnInTwoLinesKeepsThePriceBeforeTheBill) {
