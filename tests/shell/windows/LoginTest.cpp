@@ -1,3 +1,4 @@
+#include "platform/db/FileCheck.h"
 #include "platform/text/PasswordHash.h"
 #include "shell/AccountSets.h"
 #include "shell/LoginLogic.h"
@@ -220,6 +221,8 @@ TEST_F(LoginTest, NoClockLocksAUserOut) {
 // neither counted nor checked. Held here by a second connection, the wait shortened.
 TEST_F(LoginTest, ATryIsNotTakenUncountedWhileAnotherProgramHoldsTheSet) {
     useRecord();
+    // The opening's whole-file check is over: a write waits for it, and these waits are none.
+    ASSERT_EQ(db::filecheck::waitAll(), QString());
     auto other = std::make_unique<db::Connection>(sys().path());
     ASSERT_TRUE(other->open());
     other->execute(QStringLiteral("begin immediate"));
@@ -253,6 +256,8 @@ TEST_F(LoginTest, ATryIsNotTakenUncountedWhileAnotherProgramHoldsTheSet) {
 // inside the first one's look at the clock) is not checked before the first has been counted.
 TEST_F(LoginTest, TriesMadeAtOnceCannotSlipPastTheCount) {
     useRecord();
+    // The opening's whole-file check is over: a write waits for it, and these waits are none.
+    ASSERT_EQ(db::filecheck::waitAll(), QString());
     const QString user = QStringLiteral("001");
     for (int i = 0; i < 2; ++i)
         login::TryPassword(sys(), user, QStringLiteral("wrong"), QStringLiteral("登录"));

@@ -124,6 +124,9 @@ TEST_F(SharedSetTest, OnASetUsedOnOnePcSavesAndStartsNeverWaitForAReport) {
     ASSERT_TRUE(DMData().Reopen(Login().DataPath));
     EXPECT_EQ(biz().scalar(QStringLiteral("pragma journal_mode")).toString(),
               QStringLiteral("wal"));
+    // The opening's whole-file check is over first: a save waits for it within its deadline,
+    // and this one's is none (what is looked at here is the wait for a reader).
+    ASSERT_EQ(db::filecheck::waitAll(), QString());
     Reader reader(business());
     ASSERT_TRUE(reader.started());
     // The saves run while the report is still read, and may not wait at all: a save that had to
