@@ -21,11 +21,13 @@
 namespace {
 const QString kConnectFailed = QStringLiteral("连接失败,请重新设置数据连接！");
 
-// A file held by another PC past the wait is said as such, not as a connection to set up anew.
+// A file held by another PC past the wait, or refused by its hold (a share that does not keep the
+// programs apart, a link), is said as such, not as a connection to set up anew.
 QString shownFailure(const QString& error, bool unusable) {
-    return unusable || error.contains(db::Connection::kBusyText) || error.contains(db::kNoLocksText)
-               ? error
-               : kConnectFailed;
+    const bool said = unusable || error.contains(db::Connection::kBusyText) ||
+                      error.contains(db::kNoLocksText) || error.contains(db::kOneShareText) ||
+                      error.contains(db::kLinkText);
+    return said ? error : kConnectFailed;
 }
 
 QString withSlash(QString p) {
@@ -226,7 +228,9 @@ bool TDMSystem::DataModuleCreate(const QString& exeDir, const QString& dataPath)
         return false;
     }
     const text::IniFile ini(iniPath);
-    const QString server = withSlash(ini.value(QStringLiteral("Server"), QStringLiteral("Path")));
+    // The catalogue folder this PC's start settled on: the shared settings file may name another
+    // PC's way to the folder by now.
+    const QString server = withSlash(Login().ServerPath);
     m_dbPassword = ini.value(QStringLiteral("Database"), QStringLiteral("Password"));
     QString err;
     bool unusable = false;

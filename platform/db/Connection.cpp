@@ -334,9 +334,10 @@ bool Connection::open(QString* error) {
         // one holds it, and is waited for like another connection's lock.
         m_hold = std::make_unique<OpenHold>();
         for (int n = 0;; ++n) {
-            const OpenHold::Taken taken = m_hold->share(m_path);
-            if (taken == OpenHold::Taken::NoLocks)
-                return fail(kNoLocksText + QStringLiteral("\n") + QDir::toNativeSeparators(m_path));
+            QString refused;
+            const OpenHold::Taken taken = m_hold->share(m_path, &refused);
+            if (taken == OpenHold::Taken::Refused)
+                return fail(refused + QStringLiteral("\n") + QDir::toNativeSeparators(m_path));
             if (taken != OpenHold::Taken::Busy)
                 break;
             if (!busyWait(this, n))

@@ -31,8 +31,8 @@ QString databaseProblem(const QString& file, const QStringList& tables, CheckDep
     // A file another program holds locked, or holds in the other journal, is not damaged: say
     // which it is.
     auto unreadable = [](const QString& why) {
-        for (const QString& held :
-             {Connection::kBusyText, kOtherJournalText, kWalOnNetworkText, kNoLocksText})
+        for (const QString& held : {Connection::kBusyText, kOtherJournalText, kWalOnNetworkText,
+                                    kNoLocksText, kOneShareText, kLinkText})
             if (why.contains(held))
                 return held;
         return QStringLiteral("不是数据库文件或文件已损坏");

@@ -11,6 +11,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -83,6 +84,8 @@ constexpr off_t kHoldByte = 0;
 constexpr int kSlots = 256;
 constexpr off_t kSlotLocks = 64;
 constexpr off_t kTurnLocks = kSlotLocks + kSlots;
+// Locked by an opener for a moment, to learn whether two openings here keep each other out.
+constexpr off_t kProbeByte = kTurnLocks + kSlots;
 constexpr off_t kSlotData = 4096;
 constexpr int kSlotSize = 64;
 // The hold on the set's file itself, which no one tidies away as a side file may be: a byte of
@@ -97,13 +100,16 @@ constexpr off_t kFileHoldByte = 0x40000000 + 1024;
 // nothing, and their turn is the lock alone.
 enum : quint32 { kTurnUntold = 0, kTurnNone = 1, kTurnWanted = 2 };
 
-// An opener's record: magic, process id, heartbeat, machine, turn.
+// An opener's record: magic, process id, heartbeat, machine, turn, and the device its side file is
+// on as it opened it (the way it reached the file: its own disk or a share's mount; 0 in records of
+// programs before this one).
 struct Slot {
     char magic[4];
     quint32 pid;
     quint64 beat;
     char machine[16];
     quint32 turn;
+    quint64 device;
     bool empty() const { return std::memcmp(magic, "JXCO", 4) != 0; }
 };
 constexpr Slot kNoSlot{};
@@ -250,17 +256,30 @@ void stopWrites(OpenHold::Lock& l, const QString* why) {
 }
 
 // The side file, read and write (so that a hold can be made the only one), made where missing:
-// on a network folder for every PC's user.
+// on a network folder for every PC's user. A link at its path is not followed (ELOOP): what the
+// program writes there would go to a file elsewhere.
 int openSide(const QString& side) {
     const bool network = isNetworkFolder(QFileInfo(side).absolutePath());
-    return ::open(QFile::encodeName(side).constData(), O_RDWR | O_CREAT | O_CLOEXEC,
+    return ::open(QFile::encodeName(side).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC,
                   network ? 0666 : 0600);
+}
+
+// A symbolic link at the path.
+bool isLink(const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+quint64 deviceOf(int fd) {
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 ? static_cast<quint64>(st.st_dev) : 0;
 }
 
 bool writeRecord(OpenHold::Lock& l) {
     std::memcpy(l.record.magic, "JXCO", 4);
     l.record.pid = static_cast<quint32>(::getpid());
     std::memcpy(l.record.machine, thisMachine().constData(), 16);
+    l.record.device = deviceOf(l.fd);
     return writeSlot(l.fd, l.slot, &l.record);
 }
 
@@ -519,12 +538,50 @@ QString openHoldFile(const QString& file) {
 }
 
 namespace {
-// Announces the opener in a free slot. False when another opener's heartbeat is live while its
-// lock cannot be seen: the locks do not pass between the two.
-bool announce(OpenHold::Lock& l) {
+// Whether a lock taken by one opening of the side file keeps another opening of it out. Not so
+// through a share that takes every program's locks as its own: a lock test there still shows the
+// other's lock, but taking it never fails.
+bool openingsKeptApart(OpenHold::Lock& l) {
+    if (!rangeLock(l.fd, F_WRLCK, kProbeByte, 1))
+        return true;  // another opener probing kept this one out; or no locks at all
+    const int again = ::open(QFile::encodeName(openHoldFile(l.file)).constData(),
+                             O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    bool apart = true;
+    if (again >= 0) {
+        // Only a lock taken proves it: a failure for any other cause says nothing.
+        apart = !rangeLock(again, F_WRLCK, kProbeByte, 1);
+        if (!apart)
+            rangeLock(again, F_UNLCK, kProbeByte, 1);
+        // Closed with the hold: closing a descriptor drops every lock such a share holds on the
+        // file.
+        l.oldFds.push_back(again);
+    }
+    rangeLock(l.fd, F_UNLCK, kProbeByte, 1);
+    return apart;
+}
+
+// Another live program of this PC has the file open the way this one reaches it (the same device
+// under the side file) while the locks there do not keep two openings apart.
+bool anotherThroughThisShare(OpenHold::Lock& l) {
+    std::vector<Slot> slots;
+    if (l.record.device == 0 || !readSlots(l.fd, &slots))
+        return false;
+    bool sameWay = false;
+    for (int i = 0; i < kSlots && !sameWay; ++i) {
+        const Slot& s = slots[i];
+        sameWay = !s.empty() && !ofThisProcess(s) && ofThisMachine(s) &&
+                  s.device == l.record.device && !endedHere(s) && lockSeen(l.fd, kSlotLocks + i);
+    }
+    return sameWay && !openingsKeptApart(l);
+}
+
+// Announces the opener in a free slot. Refused when another opener's heartbeat is live while its
+// lock cannot be seen (the locks do not pass between the two), or when another program of this PC
+// opened the file through the same share and the locks there do not keep the two apart.
+const QString* announce(OpenHold::Lock& l) {
     std::vector<Slot> slots;
     if (!readSlots(l.fd, &slots))
-        return true;
+        return nullptr;
     // Records whose lock is not seen: an opener through a share that drops locks, or one that
     // ended without closing. Those of this process are its own other openings.
     std::map<int, quint64> unseen;
@@ -544,7 +601,7 @@ bool announce(OpenHold::Lock& l) {
         pauseWatch();
         for (const auto& [i, before] : unseen)
             if (readSlot(l.fd, i).beat >= before + 2 && !lockSeen(l.fd, kSlotLocks + i))
-                return false;
+                return &kNoLocksText;
     }
     for (int i = 0; i < kSlots && l.slot < 0; ++i) {
         const bool free = slots[i].empty() || unseen.contains(i);
@@ -552,19 +609,27 @@ bool announce(OpenHold::Lock& l) {
             l.slot = i;
     }
     if (l.slot < 0)
-        return true;  // every slot taken: nothing to announce in
+        return nullptr;  // every slot taken: nothing to announce in
     l.record.beat = 1;
     l.record.turn = kTurnNone;
     if (!writeRecord(l)) {
         rangeLock(l.fd, F_UNLCK, kSlotLocks + l.slot, 1);
         l.slot = -1;
-        return true;
+        return nullptr;
+    }
+    // Looked at once this record is written: of two such programs opening at once, at least the
+    // later one sees the other.
+    if (anotherThroughThisShare(l)) {
+        writeSlot(l.fd, l.slot, nullptr);
+        rangeLock(l.fd, F_UNLCK, kSlotLocks + l.slot, 1);
+        l.slot = -1;
+        return &kOneShareText;
     }
     for (const auto& [i, before] : unseen)
         if (i != l.slot)
             writeSlot(l.fd, i, nullptr);  // left by a program that ended
     startBeating(&l);
-    return true;
+    return nullptr;
 }
 
 // Another program's heartbeat moves in the side file: it has the set open, though its locks may
@@ -597,11 +662,17 @@ void OpenHold::release() {
     m_lock.reset();
 }
 
-OpenHold::Taken OpenHold::share(const QString& file) {
+OpenHold::Taken OpenHold::share(const QString& file, QString* why) {
     release();
+    const QString side = openHoldFile(file);
+    for (const QString& each : {file, side})
+        if (isLink(each)) {
+            setError(why, kLinkText + QDir::toNativeSeparators(each));
+            return Taken::Refused;
+        }
     auto lock = std::make_unique<Lock>();
     // The set's file first: it is there whatever happens to the side file beside it.
-    lock->fileFd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+    lock->fileFd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     struct stat st {};
     if (lock->fileFd < 0 || ::fstat(lock->fileFd, &st) != 0)
         return Taken::Held;
@@ -616,10 +687,13 @@ OpenHold::Taken OpenHold::share(const QString& file) {
         lock->shared = true;
     }
     lock->file = file;
-    const QString side = openHoldFile(file);
     lock->fd = openSide(side);
+    if (lock->fd < 0 && errno == ELOOP) {
+        setError(why, kLinkText + QDir::toNativeSeparators(side));
+        return Taken::Refused;
+    }
     if (lock->fd < 0)
-        lock->fd = ::open(QFile::encodeName(side).constData(), O_RDONLY | O_CLOEXEC);
+        lock->fd = ::open(QFile::encodeName(side).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     // A folder that cannot be written: no one replaces the file through it either.
     if (lock->fd < 0) {
         m_lock = std::move(lock);
@@ -628,8 +702,10 @@ OpenHold::Taken OpenHold::share(const QString& file) {
     if (!setLock(lock->fd, F_RDLCK) && conflict(errno))
         return Taken::Busy;
     lock->tag = tagOf(lock->fd);
-    if (!announce(*lock))
-        return Taken::NoLocks;
+    if (const QString* refused = announce(*lock)) {
+        setError(why, *refused);
+        return Taken::Refused;
+    }
     m_lock = std::move(lock);
     return Taken::Held;
 }
@@ -707,7 +783,8 @@ OpenHold::Taken OpenHold::takeAlone(const QString& file, QString* error) {
     auto lock = std::make_unique<Lock>();
     lock->fd = openSide(side);
     if (lock->fd < 0) {
-        setError(error, QStringLiteral("无法写入 ") + side);
+        setError(error, errno == ELOOP ? kLinkText + QDir::toNativeSeparators(side)
+                                       : QStringLiteral("无法写入 ") + side);
         return Taken::Failed;
     }
     if (!setLock(lock->fd, F_WRLCK) && conflict(errno)) {

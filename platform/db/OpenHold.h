@@ -22,6 +22,11 @@
 // opener also announces itself in the side file, in a slot it holds a lock of its own on, and
 // keeps a heartbeat there while open: a live heartbeat whose lock an opener cannot see means the
 // locks do not pass, and that opener refuses to open (or, already open, stops writing).
+// A share may also take the locks of every program reaching the file through it as its own (a
+// FUSE pass-through on one PC): a lock test there still sees another's lock, yet a lock taken never
+// conflicts with it, so two programs of one PC through one such share are not kept apart; an
+// opener tells it from its own two openings of the side file, and refuses the set while another
+// program of its PC has it open the same way.
 // The side file also carries the turn of a save that waits for another's lock: while one waits,
 // the others let it go first instead of taking the file again at once, as long as its heartbeat
 // lives (a stopped program keeps its locks, not its turn). A turn is its lock and its record
@@ -40,6 +45,20 @@ inline const QString kNoLocksText = QStringLiteral(
     "请在存放账套的电脑上设置共享传递文件锁(SMB 共享打开字节范围锁,NFS 开启锁服务),"
     "并关闭客户端对账套文件(*.mdb)的缓存,然后重新登录。");
 
+// Why a set is refused to a second program of a PC reaching it through the same share, where that
+// share takes both programs' locks as its own.
+inline const QString kOneShareText = QStringLiteral(
+    "本机的另一个程序已经经过同一个共享连接打开了此账套:这个共享连接把经过它的各个程序的文件锁"
+    "当作同一个程序的锁,两个程序在这里不能轮流保存,同时保存会损坏账套,"
+    "所以本程序不能在这里打开它。\n"
+    "请先退出另一个程序,或让两个程序经不同的路径打开账套(存放账套的电脑用本地路径)。");
+
+// Why a set is refused whose file, or the side file beside it, is a symbolic link: what the
+// program writes there would go to a file elsewhere. The link's path follows.
+inline const QString kLinkText = QStringLiteral(
+    "账套文件夹中的文件是指向别处的链接,本程序不经链接写入别处的文件,所以不能打开此账套。"
+    "请删除这个链接(或换成真正的文件)后重新登录:");
+
 // Why writes stop in a program whose set's file was replaced or removed under it.
 inline const QString kTakenText = QStringLiteral(
     "账套的数据文件已被替换或删除(例如别的程序恢复了数据),本机再保存的内容会丢失,所以不能再保存。\n"
@@ -51,17 +70,20 @@ inline const QString kOtherPcText = QStringLiteral(
 
 class OpenHold {
 public:
-    enum class Taken { Held, Busy, Failed, NoLocks };
+    enum class Taken { Held, Busy, Failed, Refused };
     OpenHold();
     ~OpenHold();
     OpenHold(const OpenHold&) = delete;
     OpenHold& operator=(const OpenHold&) = delete;
 
-    // The shared hold of an opener, tried once: Busy while a replacement holds the file alone,
-    // NoLocks when another opener's heartbeat is live but its lock cannot be seen from here.
+    // The shared hold of an opener, tried once: Busy while a replacement holds the file alone;
+    // Refused, with the reason in *why, when another opener's heartbeat is live but its lock
+    // cannot be seen from here (kNoLocksText), when another program of this PC has the file open
+    // through the same share and the locks do not keep the two apart (kOneShareText), or when the
+    // file or its side file is a symbolic link (kLinkText and the link).
     // Held also where nothing can be held (a folder that cannot be written, a file system without
     // locks), and for a file this thread holds alone: a replacement opens it for its own work.
-    Taken share(const QString& file);
+    Taken share(const QString& file, QString* why = nullptr);
     // The file alone: no one else has it open (this process or another) or opens it until
     // release(), and what SQLite keeps beside it is back in the file. Busy when another holds it;
     // *error says why it is not held.

@@ -4,7 +4,6 @@
 #include "base/Function.h"
 #include "base/LoginContext.h"
 #include "platform/db/DbError.h"
-#include "platform/text/IniFile.h"
 #include "platform/text/PlainText.h"
 #include "platform/ui/MessageService.h"
 #include "platform/windows/DialogRunner.h"
@@ -311,7 +310,9 @@ bool AccountSetChooser::ChooseAccountSet() {
         ShowInfo(QStringLiteral("系统无法找到配置文件！"));
         return false;
     }
-    QString server = text::IniFile(iniPath).value(QStringLiteral("Server"), QStringLiteral("Path"));
+    // The catalogue folder this PC's start settled on, at every re-login too: another PC started
+    // since from a share of the folder has written its own way there into the settings file.
+    QString server = ctx.ServerPath;
     if (!server.endsWith(u'/') && !server.endsWith(u'\\'))
         server += u'/';
     ctx.ServerPath = server;

@@ -145,6 +145,9 @@ StartupResult Startup::run() {
         ui::information(QString(), imeError + QStringLiteral(": ") +
                                        QDir::toNativeSeparators(imePath) +
                                        QStringLiteral("\n新资料的检索码将为空。"));
+    // This PC's way to the catalogue for the whole run: its own folder, or the network path the
+    // settings named at this start. The file is shared, and the next PC to start writes its own
+    // way there; nothing reads it again.
     ctx.ServerPath = path.startsWith(QStringLiteral("\\\\")) ? path : exeDir;
     TidyAfterInterruptedWork(exeDir, ctx.ServerPath);
     // The program formats every date as yyyy-MM-dd itself; the desktop's setting is left alone.

@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -236,6 +237,26 @@ protected:
         EXPECT_EQ(probe.share(path), db::OpenHold::Taken::Held);
         EXPECT_TRUE(probe.othersWaiting());
         return other;
+    }
+    // The set's file through a share of its folder, held by its openers as by its path.
+    QString throughShare(const ShareMount& share) {
+        const QString shared = share.path() + QFileInfo(path).fileName();
+        db::setJournalRule([this, shared](const QString& f) -> std::optional<db::Journal> {
+            if (f == path || f == shared)
+                return db::Journal::Rollback;
+            return std::nullopt;
+        });
+        return shared;
+    }
+    // Another program that opens file and saves a row there, its save waiting for conn's write
+    // lock: returned once it waits.
+    void startSaveThatWaits(QProcess& child, QByteArray& out, const QString& file) {
+        ASSERT_TRUE(conn.open());
+        conn.exec(QStringLiteral("begin immediate"));
+        out = startChild(child, QStringLiteral("OpenHoldChild.*"),
+                         {{QString::fromLatin1(kChildFileEnv), file}}, "ready");
+        ASSERT_FALSE(out.isEmpty());
+        ASSERT_TRUE(readUntil(child, out, "waiting")) << "the child's save never waited";
     }
     static void save(const db::Connection& c, const QString& code) {
         db::Transaction t(c);
@@ -488,13 +509,9 @@ TEST(OpenHoldChild, SavesOneRow) {
 TEST_F(OpenHoldTest, AProgramStoppedWhileItsSaveWaitsKeepsNoOneWaiting) {
     if (qEnvironmentVariableIsSet(kChildFileEnv))
         GTEST_SKIP();
-    ASSERT_TRUE(conn.open());
-    conn.exec(QStringLiteral("begin immediate"));
     QProcess child;
-    QByteArray out = startChild(child, QStringLiteral("OpenHoldChild.*"),
-                                {{QString::fromLatin1(kChildFileEnv), path}}, "ready");
-    ASSERT_FALSE(out.isEmpty());
-    ASSERT_TRUE(readUntil(child, out, "waiting")) << "the child's save never waited";
+    QByteArray out;
+    ASSERT_NO_FATAL_FAILURE(startSaveThatWaits(child, out, path));
     db::OpenHold probe;
     ASSERT_EQ(probe.share(path), db::OpenHold::Taken::Held);
     EXPECT_TRUE(probe.othersWaiting());
@@ -578,19 +595,10 @@ TEST_F(OpenHoldTest, ATurnLeftByAProgramKilledThroughAShareHoldsNoOne) {
     ShareMount share(dir.path());
     if (!share.mounted())
         GTEST_SKIP() << "no share to test through: " << share.why().toStdString();
-    const QString shared = share.path() + QFileInfo(path).fileName();
-    db::setJournalRule([this, shared](const QString& f) -> std::optional<db::Journal> {
-        if (f == path || f == shared)
-            return db::Journal::Rollback;
-        return std::nullopt;
-    });
-    ASSERT_TRUE(conn.open());
-    conn.exec(QStringLiteral("begin immediate"));
+    const QString shared = throughShare(share);
     QProcess child;
-    QByteArray out = startChild(child, QStringLiteral("OpenHoldChild.*"),
-                                {{QString::fromLatin1(kChildFileEnv), shared}}, "ready");
-    ASSERT_FALSE(out.isEmpty());
-    ASSERT_TRUE(readUntil(child, out, "waiting")) << "the child's save never waited";
+    QByteArray out;
+    ASSERT_NO_FATAL_FAILURE(startSaveThatWaits(child, out, shared));
     killChild(child);
     conn.exec(QStringLiteral("commit"));
     // The folder's own PC opens the set again, taking the slot the dead program left.
@@ -615,6 +623,36 @@ TEST_F(OpenHoldTest, ATurnLeftByAProgramKilledThroughAShareHoldsNoOne) {
     EXPECT_NO_THROW(save(again, QStringLiteral("R")));
     db::Connection::setBusyNotice({});
     EXPECT_EQ(notices, 0);
+}
+
+// Two programs of one PC through one share that takes the locks of every program through it as its
+// own: a lock test shows the other's lock, yet taking it never fails, so neither would keep the
+// other out. The second is refused, saying why; once the first has ended it opens.
+TEST_F(OpenHoldTest, ASecondProgramOfAPcThroughTheSameShareIsRefused) {
+    if (qEnvironmentVariableIsSet(kChildFileEnv))
+        GTEST_SKIP();
+    ShareMount share(dir.path());
+    if (!share.mounted())
+        GTEST_SKIP() << "no share to test through: " << share.why().toStdString();
+    const QString shared = throughShare(share);
+    // The first program through the share stays open: its save waits for the folder's own PC.
+    QProcess first;
+    QByteArray out;
+    ASSERT_NO_FATAL_FAILURE(startSaveThatWaits(first, out, shared));
+    db::Connection second(shared);
+    QString err;
+    EXPECT_FALSE(second.open(&err));
+    EXPECT_TRUE(err.startsWith(db::kOneShareText)) << err.toStdString();
+    conn.exec(QStringLiteral("commit"));
+    EXPECT_TRUE(readUntil(first, out, "saved")) << out.toStdString();
+    EXPECT_TRUE(childEnded(first, 30000));
+    ASSERT_TRUE(second.open(&err)) << err.toStdString();
+    EXPECT_NO_THROW(save(second, QStringLiteral("S")));
+    EXPECT_EQ(second
+                  .scalar(QStringLiteral("select group_concat(Code, '') from (select Code from "
+                                         "Goods order by rowid)"))
+                  .toString(),
+              QStringLiteral("CS"));
 }
 
 // The side file removed while a save waited for its turn, by the folder's path or through a share:
@@ -643,4 +681,71 @@ TEST_F(OpenHoldTest, ATurnTakenBeforeTheSideFileWasRemovedIsLetGoAfterwards) {
             db::OpenHold::beatNow();
         }
     }
+}
+
+// A symbolic link in the set's folder pointing out of it, where the side file or the set's file
+// is: the set is refused, naming the link, and nothing is written through it (into a file there or
+// one made there), neither at an opening nor by a replacement, nor at a beat once the side file
+// was put back as a link while the set is open.
+TEST_F(OpenHoldTest, ALinkInTheSetsFolderIsRefusedAndNothingIsWrittenThroughIt) {
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    const QString side = db::openHoldFile(path);
+    const QString linkedSet = dir.path() + QStringLiteral("/linked.db");
+    const QString books = outside.filePath(QStringLiteral("books.db"));
+    ASSERT_TRUE(QFile::copy(path, books));
+    db::setJournalRule([this, linkedSet](const QString& f) -> std::optional<db::Journal> {
+        if (f == path || f == linkedSet)
+            return db::Journal::Rollback;
+        return std::nullopt;
+    });
+    auto link = [](const QString& target, const QString& at) {
+        return ::symlink(QFile::encodeName(target).constData(),
+                         QFile::encodeName(at).constData()) == 0;
+    };
+    auto contents = [](const QString& file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
+    };
+    const struct {
+        const char* name;
+        QString set;     // the file opened
+        QString at;      // where the link is
+        QString target;  // where it points
+    } cases[] = {
+        {"side file to a file", path, side, outside.filePath(QStringLiteral("notes.txt"))},
+        {"side file to no file yet", path, side, outside.filePath(QStringLiteral("new.txt"))},
+        {"set's file", linkedSet, linkedSet, books},
+    };
+    {
+        QFile notes(cases[0].target);
+        ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+        notes.write("someone's notes");
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(side);
+        ASSERT_TRUE(link(c.target, c.at));
+        const QByteArray before = contents(c.target);
+        const QByteArray booksBefore = contents(books);
+        db::Connection opener(c.set);
+        QString err;
+        EXPECT_FALSE(opener.open(&err));
+        EXPECT_TRUE(err.startsWith(db::kLinkText)) << err.toStdString();
+        EXPECT_TRUE(err.contains(c.at)) << err.toStdString();
+        db::OpenHold replacement;
+        EXPECT_NE(replacement.takeAlone(c.set, &err), db::OpenHold::Taken::Held);
+        replacement.release();
+        EXPECT_EQ(contents(c.target), before);
+        EXPECT_EQ(contents(books), booksBefore);
+        EXPECT_FALSE(QFileInfo::exists(db::openHoldFile(books)));
+        ASSERT_TRUE(QFile::remove(c.at));
+    }
+    ASSERT_TRUE(conn.open());
+    ASSERT_TRUE(QFile::remove(side));
+    ASSERT_TRUE(link(cases[1].target, side));
+    for (int beat = 0; beat < 4; ++beat)
+        db::OpenHold::beatNow();
+    EXPECT_FALSE(QFileInfo::exists(cases[1].target));
+    EXPECT_TRUE(QFileInfo(side).isSymLink());
 }

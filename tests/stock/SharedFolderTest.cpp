@@ -407,6 +407,35 @@ TEST(SharedFolderTest, AShareThatDropsLocksIsRefusedBeforeItDamagesTheSet) {
     }
 }
 
+// Two programs of one PC through one share that takes every program's locks as its own (the FUSE
+// pass-through here): no lock of either would keep the other out, so the second is refused at
+// opening, saying why, while the first saves on and the file stays whole.
+TEST(SharedFolderTest, ASecondProgramThroughTheSameShareIsRefusedWhereTheShareKeepsNoOneApart) {
+    if (qEnvironmentVariableIsSet(kRootEnv))
+        GTEST_SKIP();
+    ProgramDir dir;
+    writer::addBooks(dir);
+    const QString root = dir.path();
+    ShareMount share(root);
+    if (!share.mounted())
+        GTEST_SKIP() << "no share to test through: " << share.why().toStdString();
+    Child first{"writer through the share", share.path(), "write"};
+    ASSERT_TRUE(start(first, {{QString::fromLatin1(kSecondsEnv), QStringLiteral("6")}}));
+    Child second{"second writer through the same share", share.path(), "write"};
+    const QByteArray said = startChild(second.process, QStringLiteral("SharedFolderChild.*"),
+                                       {{QString::fromLatin1(kRootEnv), second.root},
+                                        {QString::fromLatin1(kRoleEnv), QStringLiteral("write")}},
+                                       "refused");
+    EXPECT_TRUE(QString::fromUtf8(said).contains(QString(db::kOneShareText).replace(u'\n', u' ')))
+        << said.toStdString();
+    EXPECT_FALSE(said.contains("saved"));
+    EXPECT_TRUE(childEnded(second.process, 30000));
+    runToTheEnd({&first});
+    expectEndedWell(first);
+    writer::expectWholeBooks(root, "after the second program was refused");
+    expectEverySaveKept(root, {&first});
+}
+
 // A read-only share: the set opens for browsing, told so at once; its saves are refused with the
 // same words, and nothing is written.
 TEST(SharedFolderTest, AReadOnlyShareOpensForBrowsingAndSaysSoAtOnce) {

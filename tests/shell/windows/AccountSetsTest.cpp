@@ -302,7 +302,7 @@ TEST_F(AccountSetsTest, ANetworkCatalogueOffersOnlyChoosing) {
 
 TEST_F(AccountSetsTest, LeavingTheChooserChoosesNothing) {
     Login() = LoginContext();
-    Login().ExeDir = dir.path();
+    Login().ExeDir = Login().ServerPath = dir.path();
     dialogs.onNext([](QDialog* d) { d->close(); });
     AccountSetChooser chooser;
     EXPECT_FALSE(chooser.ChooseAccountSet());
@@ -351,7 +351,7 @@ TEST_F(AccountSetsTest, ACatalogueCodeThatIsNoPlainFolderNameIsNeverUsedAsAPath)
 TEST_F(AccountSetsTest, ADamagedOrForeignCatalogueIsNamedInAMessage) {
     catalog.close();
     Login() = LoginContext();
-    Login().ExeDir = dir.path();
+    Login().ExeDir = Login().ServerPath = dir.path();
     const QString file = dir.file(QStringLiteral("AcctSet.mdb"));
     // Foreign: a SQLite file without the catalogue's table.
     QFile::remove(file);

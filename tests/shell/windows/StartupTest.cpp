@@ -10,16 +10,22 @@
 #include "platform/text/IniFile.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/SingleInstance.h"
+#include "platform/windows/DialogRunner.h"
 #include "shell/windows/Application.h"
+#include "shell/windows/FrmSetAccount.h"
 #include "shell/windows/Startup.h"
+#include "support/ChildRun.h"
 #include "support/ProgramDir.h"
 #include "support/ShareMount.h"
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QWidget>
+#include <cstdio>
 
 namespace {
 // Chooses the given set, or cancels when the code is empty; counts its calls.
@@ -318,4 +324,79 @@ TEST(Startup, ASetOnANetworkFolderIsCheckedWholeToo) {
         GTEST_SKIP() << share.why().toStdString();
     ASSERT_TRUE(db::isNetworkFolder(share.path()));
     expectDamageFoundAfterOpening(dir, share.path());
+}
+
+namespace {
+const char* const kOtherPcEnv = "JXC_STARTUP_OTHER_PC";  // the folder the child starts from
+}  // namespace
+
+// Not a test of its own: another PC's program started from a share of the program folder; it keeps
+// the set open until its input ends.
+TEST(StartupOtherPc, StartsFromTheShareAndKeepsTheSetOpen) {
+    const QString exeDir = qEnvironmentVariable(kOtherPcEnv);
+    if (exeDir.isEmpty())
+        GTEST_SKIP() << "runs only as the re-login test's child";
+    ScriptedChooser chooser(QStringLiteral("001"), exeDir);
+    StartupOptions o;
+    o.exeDir = exeDir;
+    o.lockPath = QDir::temp().filePath(
+        QStringLiteral("jxc-other-pc-%1.lock").arg(QCoreApplication::applicationPid()));
+    o.splashMs = 0;
+    o.showSplash = false;
+    o.chooser = &chooser;
+    ui::ScriptedMessages msgs;
+    Startup s(o);
+    ASSERT_EQ(s.run(), StartupResult::Ready) << msgs.lastText().toStdString();
+    std::puts("ready");
+    std::fflush(stdout);
+    char line[8];
+    while (std::fgets(line, sizeof line, stdin) && line[0] != '\n') {
+    }
+    DMSystem().Close();
+    DMData().Close();
+}
+
+// The PC holding the program folder starts by its local path; another PC starts later from a share
+// of it and writes its own way there into the shared settings file. A re-login on the first PC
+// still opens the sets by the local path, the way its own start settled on: through the other
+// PC's share both programs' locks would be the share's, and their saves would not be kept apart.
+TEST(Startup, AReLoginOpensTheSetTheWayThisPcsStartSettledOn) {
+    if (qEnvironmentVariableIsSet(kOtherPcEnv))
+        GTEST_SKIP();
+    ProgramDir dir;
+    dir.addAccountSet(QStringLiteral("001"), QStringLiteral("测试公司"));
+    ShareMount share(dir.path());
+    if (!share.mounted())
+        GTEST_SKIP() << share.why().toStdString();
+    DMSystem().Close();
+    DMData().Close();
+    ScriptedChooser chooser(QStringLiteral("001"), dir.path());
+    ui::ScriptedMessages msgs;
+    Startup local(options(dir, &chooser));
+    ASSERT_EQ(local.run(), StartupResult::Ready) << msgs.lastText().toStdString();
+    ASSERT_EQ(Login().ServerPath, dir.path());
+
+    QProcess otherPc;
+    ASSERT_FALSE(startChild(otherPc, QStringLiteral("StartupOtherPc.*"),
+                            {{QString::fromLatin1(kOtherPcEnv), share.path()}}, "ready")
+                     .isEmpty());
+    EXPECT_EQ(iniPath(dir), share.path());  // the other PC's way, written at its start
+
+    // 重新登录: the chooser, then the set's databases opened again.
+    ui::ScriptedDialogs dialogs;
+    dialogs.onNext([](QDialog* d) { static_cast<TFrmSetAccount*>(d)->choose(); });
+    AccountSetChooser relogin;
+    ASSERT_TRUE(relogin.ChooseAccountSet()) << msgs.lastText().toStdString();
+    EXPECT_EQ(Login().ServerPath, dir.path());
+    EXPECT_EQ(Login().DataPath, dir.file(QStringLiteral("Data/001")));
+    QString err;
+    EXPECT_TRUE(DMData().Reopen(Login().DataPath, &err)) << err.toStdString();
+    EXPECT_TRUE(DMSystem().Reopen(Login().DataPath, &err)) << err.toStdString();
+    EXPECT_EQ(DMData().Conn().path(), dir.file(QStringLiteral("Data/001/GoodsManage.mdb")));
+
+    otherPc.write("\n");
+    EXPECT_TRUE(childEnded(otherPc, 30000));
+    EXPECT_EQ(otherPc.exitCode(), 0) << otherPc.readAllStandardError().toStdString();
+    DMSystem().Close();
+    DMData().Close();
 }
