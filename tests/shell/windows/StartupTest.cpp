@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTableWidget>
 #include <QWidget>
 #include <cstdio>
 
@@ -384,7 +385,11 @@ TEST(Startup, AReLoginOpensTheSetTheWayThisPcsStartSettledOn) {
 
     // 重新登录: the chooser, then the set's databases opened again.
     ui::ScriptedDialogs dialogs;
-    dialogs.onNext([](QDialog* d) { static_cast<TFrmSetAccount*>(d)->choose(); });
+    dialogs.onNext([](QDialog* d) {
+        auto* setChooser = static_cast<TFrmSetAccount*>(d);
+        setChooser->DBGrid1->setCurrentCell(0, 0);  // the one set
+        setChooser->choose();
+    });
     AccountSetChooser relogin;
     ASSERT_TRUE(relogin.ChooseAccountSet()) << msgs.lastText().toStdString();
     EXPECT_EQ(Login().ServerPath, dir.path());
