@@ -20,7 +20,8 @@ bool RightGranted(const db::Connection& sys, const QString& userCode, const QStr
 class TDMSystem {
 public:
     TDMSystem() = default;
-    // Reads ConSQL.ini in exeDir and opens <dataPath>/SysData.mdb and <Path>/AcctSet.mdb.
+    // Reads ConSQL.ini in exeDir and opens <dataPath>/SysData.mdb and AcctSet.mdb in the catalogue
+    // folder this PC's start settled on (the login context's ServerPath).
     // On failure shows its message and returns false; the caller ends the program.
     bool DataModuleCreate(const QString& exeDir, const QString& dataPath);
     // Reopens the system database on another account set (re-login).
