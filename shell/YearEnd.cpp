@@ -303,7 +303,7 @@ YearEndResult RunYearEnd(const db::Connection& business, const db::Connection& s
                 .isValid())
             return refused(QStringLiteral("%1年已经年结,已转入帐套 %2,不能再次年结!")
                                .arg(year)
-                               .arg((c.code + u' ' + c.name).trimmed()));
+                               .arg(QString(c.code + u' ' + c.name).trimmed()));
     const LaterBill later = firstLaterBill(business, year);
     if (!later.text.isEmpty() && later.account.isEmpty())
         return refused(QStringLiteral("帐套中已有%1年12月31日以后的单据 %2,不能年结!"
