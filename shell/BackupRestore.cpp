@@ -12,6 +12,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/FileReplace.h"
 #include "platform/db/OpenHold.h"
+#include "platform/db/StoredSelect.h"
 #include "platform/db/Transaction.h"
 #include "platform/text/DateText.h"
 #include "platform/text/PlainText.h"
@@ -21,7 +22,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <functional>
+#include <memory>
 
 namespace backup {
 
@@ -64,14 +67,34 @@ QString badBackupName(const QString& file) {
     return {};
 }
 
+QString templateOf(const QString& exeDir) {
+    return QDir(exeDir).filePath(QStringLiteral("GoodsManage.mdb"));
+}
+
+// The restore's checks of a file about to be a set's business database (current): an intact
+// database of ours with every table of the set's, holding only what the template has (no trigger
+// or view of its own). shown names the file in the refusal.
+QString restoreProblem(const QString& file, const QString& current, const QString& templateFile,
+                       const QString& shown) {
+    if (const QString problem = db::databaseProblem(file, db::tableNames(current));
+        !problem.isEmpty())
+        return problem + QStringLiteral(": ") + shown;
+    const QStringList foreign = db::foreignSchemaItems(file, templateFile);
+    if (!foreign.isEmpty())
+        return db::foreignSchemaProblem(foreign) + QStringLiteral(": ") + shown;
+    return {};
+}
+
 // The notes of the years carried into new sets a business database holds.
 QList<reports::MonthClosing::CarriedYear> yearEnds(const QString& file) {
     if (!QFileInfo(file).isFile())
         return {};
     try {
         db::Connection c(file);
-        if (c.open())
+        if (c.open()) {
+            const db::StoredRunLimit limit(c);
             return reports::MonthClosing(c).carriedYears();
+        }
     } catch (const db::DbError&) {
         // Not a database of ours: the restore's own check says so.
     }
@@ -80,15 +103,13 @@ QList<reports::MonthClosing::CarriedYear> yearEnds(const QString& file) {
 
 }  // namespace
 
-QStringList YearEndsAfter(const QString& dataPath, const QString& backupFile) {
-    QStringList known;
-    for (const auto& y : yearEnds(backupFile))
-        known << QString::number(y.year) + u'|' + y.code.toUpper();
-    QStringList out;
-    for (const auto& y : yearEnds(businessFile(dataPath)))
-        if (!known.contains(QString::number(y.year) + u'|' + y.code.toUpper()))
-            out << QStringLiteral("%1年: %2 %3").arg(y.year).arg(y.code, y.name).trimmed();
-    return out;
+QString OpenOnAnotherPc(const QString& dataPath) {
+    db::OpenHold probe;
+    QString why;
+    if (probe.takeAlone(businessFile(dataPath), &why) == db::OpenHold::Taken::Busy &&
+        why == db::kOtherPcText)
+        return why;
+    return {};
 }
 
 namespace {
@@ -139,19 +160,27 @@ QString monthsClosedOnlyIn(const db::Connection& c, const QString& from, const Q
     return monthRange(ym(m.value(1).toInt()), ym(m.value(2).toInt()));
 }
 
-// Runs `compare` on the set's business database with the backup attached as bk; empty when
-// either is missing or not a database of ours (the restore's own check says so).
-QString compareWithBackup(const QString& dataPath, const QString& backupFile,
+// Runs `compare` on the set's business database with the checked copy attached as bk, its
+// reading bounded as a stored statement's.
+QString compareWithBackup(const QString& current, const QString& copy,
                           const std::function<QString(const db::Connection&)>& compare) {
-    const QString current = businessFile(dataPath);
-    if (!QFileInfo(current).isFile() || !QFileInfo(backupFile).isFile())
-        return {};
     try {
         db::Connection c(current);
         if (!c.open())
             return {};
-        c.exec(QStringLiteral("attach database ? as bk"), {backupFile});
-        return compare(c);
+        c.exec(QStringLiteral("attach database ? as bk"), {copy});
+        const db::StoredRunLimit limit(c);
+        try {
+            return compare(c);
+        } catch (const db::DbError& e) {
+            // Stopped: what the restore would lose is not known, and the question says so.
+            if (const QString stopped = limit.stopText(e); !stopped.isEmpty())
+                return QStringLiteral(
+                           "未能比较备份与当前数据(%1),恢复后可能丢失当前数据中"
+                           "备份里没有的内容。")
+                    .arg(stopped);
+            return {};
+        }
     } catch (const db::DbError&) {
         return {};
     }
@@ -170,22 +199,23 @@ QString billsNotInBackup(const db::Connection& c) {
     }
     if (parts.isEmpty())
         return {};
-    const QString bills = parts.join(QStringLiteral(" union all "));
-    QSqlQuery q =
-        c.exec(QStringLiteral("select count(*), min(Dates), max(Dates) from (") + bills + u')');
-    if (!q.next() || q.value(0).toInt() == 0)
+    // One pass over the tables serves both the count and the bills named.
+    QSqlQuery q = c.exec(QStringLiteral("select Kind, No, Dates, count(*) over (), "
+                                        "max(Dates) over () from (") +
+                             parts.join(QStringLiteral(" union all ")) +
+                             QStringLiteral(") order by Dates, No limit ?"),
+                         {kNamedBills});
+    if (!q.next())
         return {};
-    const int count = q.value(0).toInt();
+    const int count = q.value(3).toInt();
     QString text = QStringLiteral("%1的 %2 张单据:")
-                       .arg(monthRange(q.value(1).toString(), q.value(2).toString()))
+                       .arg(monthRange(q.value(2).toString(), q.value(4).toString()))
                        .arg(count);
-    QSqlQuery named = c.exec(QStringLiteral("select Kind, No, Dates from (") + bills +
-                                 QStringLiteral(") order by Dates, No limit ?"),
-                             {kNamedBills});
-    while (named.next())
+    do
         text += QStringLiteral("\n        %1 %2 %3")
-                    .arg(named.value(1).toString(), billKindCaption(named.value(0).toString()),
-                         named.value(2).toString());
+                    .arg(q.value(1).toString(), billKindCaption(q.value(0).toString()),
+                         q.value(2).toString());
+    while (q.next());
     if (count > kNamedBills)
         text += QStringLiteral("\n        等,另有 %1 张").arg(count - kNamedBills);
     return text;
@@ -193,8 +223,68 @@ QString billsNotInBackup(const db::Connection& c) {
 
 }  // namespace
 
-QString RestoreLoss(const QString& dataPath, const QString& backupFile) {
-    return compareWithBackup(dataPath, backupFile, [](const db::Connection& c) -> QString {
+// A copy of the chosen file, made in a folder of its own and checked before anything reads it:
+// the chosen file itself is never opened by SQLite (which would write into it) and cannot change
+// between the check and the reading.
+struct RestorePreview::Copy {
+    QTemporaryDir dir;
+    QString file;
+};
+
+RestorePreview::RestorePreview(const QString& dataPath, const QString& backupFile,
+                               const QString& exeDir)
+    : m_current(businessFile(dataPath)) {
+    if (!AccountSetCatalog::isSetFolder(dataPath)) {
+        m_problem = badFolder(dataPath);
+        return;
+    }
+    if (const QString bad = badBackupName(backupFile); !bad.isEmpty()) {
+        m_problem = bad;
+        return;
+    }
+    if (!QFileInfo(backupFile).isFile()) {
+        m_problem = QStringLiteral("文件不存在: ") + backupFile;
+        return;
+    }
+    auto copy = std::make_unique<Copy>();
+    if (!copy->dir.isValid()) {
+        m_problem = QStringLiteral("无法创建临时文件夹: ") + copy->dir.errorString();
+        return;
+    }
+    copy->file = copy->dir.filePath(QStringLiteral("Backup.mdb"));
+    const QString templateFile = exeDir.isEmpty() ? m_current : templateOf(exeDir);
+    QString why;
+    if (!db::copyInPlace(
+            backupFile, copy->file,
+            [&](const QString& work) {
+                return restoreProblem(work, m_current, templateFile, backupFile);
+            },
+            {}, &why)) {
+        m_problem = why.isEmpty() ? QStringLiteral("无法读取 ") + backupFile : why;
+        return;
+    }
+    m_copy = std::move(copy);
+}
+
+RestorePreview::~RestorePreview() = default;
+
+QStringList RestorePreview::yearEndsAfter() const {
+    if (!m_copy)
+        return {};
+    QStringList known;
+    for (const auto& y : yearEnds(m_copy->file))
+        known << QString::number(y.year) + u'|' + y.code.toUpper();
+    QStringList out;
+    for (const auto& y : yearEnds(m_current))
+        if (!known.contains(QString::number(y.year) + u'|' + y.code.toUpper()))
+            out << QStringLiteral("%1年: %2 %3").arg(y.year).arg(y.code, y.name).trimmed();
+    return out;
+}
+
+QString RestorePreview::loss() const {
+    if (!m_copy)
+        return {};
+    return compareWithBackup(m_current, m_copy->file, [](const db::Connection& c) -> QString {
         QStringList lost;
         if (const QString bills = billsNotInBackup(c); !bills.isEmpty())
             lost << bills;
@@ -209,8 +299,10 @@ QString RestoreLoss(const QString& dataPath, const QString& backupFile) {
     });
 }
 
-QString ClosedAgain(const QString& dataPath, const QString& backupFile) {
-    return compareWithBackup(dataPath, backupFile, [](const db::Connection& c) -> QString {
+QString RestorePreview::closedAgain() const {
+    if (!m_copy)
+        return {};
+    return compareWithBackup(m_current, m_copy->file, [](const db::Connection& c) -> QString {
         const QString months = monthsClosedOnlyIn(c, QStringLiteral("bk"), QStringLiteral("main"));
         if (months.isEmpty())
             return {};
@@ -218,6 +310,18 @@ QString ClosedAgain(const QString& dataPath, const QString& backupFile) {
                    "备份中%1已经月结,恢复后这些月份重新是已月结的,其单据只能查看和打印。")
             .arg(months);
     });
+}
+
+QStringList YearEndsAfter(const QString& dataPath, const QString& backupFile) {
+    return RestorePreview(dataPath, backupFile).yearEndsAfter();
+}
+
+QString RestoreLoss(const QString& dataPath, const QString& backupFile) {
+    return RestorePreview(dataPath, backupFile).loss();
+}
+
+QString ClosedAgain(const QString& dataPath, const QString& backupFile) {
+    return RestorePreview(dataPath, backupFile).closedAgain();
 }
 
 QString BackupFolder(const QString& exeDir) {
@@ -289,7 +393,7 @@ bool Restore(const QString& exeDir, const QString& dataPath, const QString& back
     if (const QString bad = badBackupName(backupFile); !bad.isEmpty())
         return setError(error, bad);
     const QString current = businessFile(dataPath);
-    const QString templateFile = QDir(exeDir).filePath(QStringLiteral("GoodsManage.mdb"));
+    const QString templateFile = templateOf(exeDir);
     const QString kept = SafetyCopyName(exeDir, QStringLiteral("Restore"));
     // A copy of the chosen file is checked and renamed over the database, so the file cannot
     // change between the check and the replacement and a kill leaves one whole database. The
@@ -303,12 +407,10 @@ bool Restore(const QString& exeDir, const QString& dataPath, const QString& back
             // refuses the restore at once instead of making it wait for the set.
             if (alone.takeAlone(current, &why) != db::OpenHold::Taken::Held)
                 return why;
-            if (!IsBusinessDatabase(staged, current, &why))
-                return why;
             // Only what the template has: a backup may carry no trigger or view of its own.
-            const QStringList foreign = db::foreignSchemaItems(staged, templateFile);
-            if (!foreign.isEmpty())
-                return db::foreignSchemaProblem(foreign) + QStringLiteral(": ") + backupFile;
+            if (const QString problem = restoreProblem(staged, current, templateFile, backupFile);
+                !problem.isEmpty())
+                return problem;
             // The years carried into new sets go into the copy before it takes the database's
             // place, so no kill parts the restored books from them (their Decembers stay closed).
             const auto carried = yearEnds(current);

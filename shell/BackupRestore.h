@@ -3,6 +3,8 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
+#include <memory>
 
 // Backup, restore and compaction of an account set's business database (GoodsManage.mdb in its
 // data folder). The caller closes the business connection first and reopens it afterwards.
@@ -33,6 +35,37 @@ bool Backup(const QString& dataPath, const QString& target, QString* error = nul
 // table of the reference database (the set's own business database).
 bool IsBusinessDatabase(const QString& file, const QString& reference, QString* error = nullptr);
 
+// The questions before a restore of the backup file into the set in dataPath. They read a copy
+// of the file, made once and checked first as the restore checks it (an intact business database
+// of ours holding only what the template beside the program in exeDir has; without exeDir, what
+// the set's own database has): a file that fails is not read at all, and the questions say
+// nothing of it. Their reading is bounded as stored statements' is (StoredRunLimit), so that no
+// file keeps the set's other readers and savers waiting long.
+class RestorePreview {
+public:
+    RestorePreview(const QString& dataPath, const QString& backupFile, const QString& exeDir = {});
+    ~RestorePreview();
+    RestorePreview(const RestorePreview&) = delete;
+    RestorePreview& operator=(const RestorePreview&) = delete;
+    // Why the file cannot be restored; empty when it can.
+    const QString& problem() const { return m_problem; }
+    // As YearEndsAfter, RestoreLoss and ClosedAgain below.
+    QStringList yearEndsAfter() const;
+    QString loss() const;
+    QString closedAgain() const;
+
+private:
+    struct Copy;
+    QString m_current;
+    QString m_problem;
+    std::unique_ptr<Copy> m_copy;
+};
+
+// Why the set in dataPath cannot be restored now because another PC has it open; empty when no
+// other PC is seen with it open (this program's own openings of it do not count).
+QString OpenOnAnotherPc(const QString& dataPath);
+
+// Each of the three below asks one question of a RestorePreview of its own.
 // The sets made by the year-end from the set in dataPath that the backup file does not know of
 // ("year: code name" each): restored, the set would again hold what those sets were made from.
 QStringList YearEndsAfter(const QString& dataPath, const QString& backupFile);

@@ -75,7 +75,9 @@ bool registerSet(const db::Connection& catalogue, const QString& folder, QString
         return fail(e.message());
     }
     QFile::remove(notePath);
-    db::syncFolder(folder);
+    // Kept on disk, the note would only make the next start do all of it once more.
+    if (!db::syncFolder(folder))
+        return fail(db::unsyncedFolderText(folder));
     return true;
 }
 
@@ -122,8 +124,15 @@ YearEndResult refused(const QString& message, bool focusCode = false) {
     return {YearEndResult::Kind::Refused, message, focusCode};
 }
 
-YearEndResult failed(const QString& message) {
-    return {YearEndResult::Kind::Failed, message, false};
+YearEndResult failed(const QString& message, bool setMade = false) {
+    return {YearEndResult::Kind::Failed, message, false, setMade};
+}
+
+bool isCarried(const db::Connection& business, int year, const QString& code) {
+    for (const auto& c : reports::MonthClosing(business).carriedYears())
+        if (c.year == year && c.code.compare(code, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
 }
 
 QString withSlash(QString p) {
@@ -286,6 +295,15 @@ YearEndResult RunYearEnd(const db::Connection& business, const db::Connection& s
                      {year})
              .isValid())
         return refused(QStringLiteral("本年度12月没有月结,请先月结!"));
+    // A year goes into one new set: a second would hold the same opening figures again. A set
+    // deleted since holds it no more.
+    for (const auto& c : reports::MonthClosing(business).carriedYears())
+        if (c.year == year &&
+            catalogue.scalar(QStringLiteral("select 1 from AcctSet where AcctCode = ?"), {c.code})
+                .isValid())
+            return refused(QStringLiteral("%1年已经年结,已转入帐套 %2,不能再次年结!")
+                               .arg(year)
+                               .arg(QString(c.code + u' ' + c.name).trimmed()));
     const LaterBill later = firstLaterBill(business, year);
     if (!later.text.isEmpty() && later.account.isEmpty())
         return refused(QStringLiteral("帐套中已有%1年12月31日以后的单据 %2,不能年结!"
@@ -372,16 +390,21 @@ YearEndResult RunYearEnd(const db::Connection& business, const db::Connection& s
         if (QFileInfo(from.absolutePath()).canonicalFilePath() ==
             QFileInfo(dataRoot).canonicalFilePath())
             note.setValue(QStringLiteral("YearEnd"), QStringLiteral("From"), from.fileName());
-        if (!note.save())
+        if (!note.save() || !db::syncFile(aside.path() + u'/' + kPendingNote))
             return failed(QStringLiteral("无法写入 ") + aside.path() + u'/' + kPendingNote);
-        db::syncFile(aside.path() + u'/' + kPendingNote);
-        db::syncFolder(aside.path());
+        if (!db::syncFolder(aside.path()))
+            return failed(db::unsyncedFolderText(aside.path()));
     }
     // In place, then registered and noted: only a complete set is ever offered.
     if (!QDir().rename(aside.path(), target))
         return failed(QStringLiteral("无法把新帐套移到 ") + QDir::toNativeSeparators(target));
     aside.setAutoRemove(false);
-    db::syncFolder(dataRoot);
+    // Not known to be on disk: a set a power cut may take away is not registered.
+    if (!db::syncFolder(dataRoot)) {
+        const QString why = db::unsyncedFolderText(dataRoot);
+        QDir(target).removeRecursively();
+        return failed(why);
+    }
     QString why;
     if (!registerSet(catalogue, target, &why)) {
         // Not registered: nothing of it stays. Registered but not noted: the note stays for the
@@ -391,20 +414,35 @@ YearEndResult RunYearEnd(const db::Connection& business, const db::Connection& s
             QDir(target).removeRecursively();
             return failed(why);
         }
+        bool noted = false;
+        try {
+            noted = isCarried(business, year, code);
+        } catch (const db::DbError&) {
+        }
+        if (noted)
+            return failed(QStringLiteral("新帐套 %1 已建立,本帐套已记下%2年已年结,但年结记录未能"
+                                         "清除: %3\n下次启动时将再次清除。")
+                              .arg(code)
+                              .arg(year)
+                              .arg(why),
+                          true);
         return failed(QStringLiteral("新帐套 %1 已建立,但本帐套未能记下%2年已年结: %3\n"
                                      "下次启动时将再次记下。")
                           .arg(code)
                           .arg(year)
-                          .arg(why));
+                          .arg(why),
+                      true);
     }
     // Noted already when the set lies beside the new one; here too for one that does not.
     try {
-        reports::MonthClosing(business).noteCarried({year, code, name, in.today});
+        if (!isCarried(business, year, code))
+            reports::MonthClosing(business).noteCarried({year, code, name, in.today});
     } catch (const db::DbError& e) {
         return failed(QStringLiteral("新帐套 %1 已建立,但本帐套未能记下%2年已年结: %3")
                           .arg(code)
                           .arg(year)
-                          .arg(e.message()));
+                          .arg(e.message()),
+                      true);
     }
     step(100);
     LogAction(QStringLiteral("年结"), QStringLiteral("%1年 新帐套 %2").arg(year).arg(code));

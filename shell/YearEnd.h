@@ -26,6 +26,7 @@ struct YearEndResult {
     Kind kind = Kind::Done;
     QString message;         // the refusal or the failure's text
     bool focusCode = false;  // a refusal about the code: the focus goes back to it
+    bool setMade = false;    // a failure after the new set was made and registered
     bool ok() const { return kind == Kind::Done; }
 };
 

@@ -5,11 +5,14 @@
 #include "platform/db/OpenHold.h"
 #include "platform/db/Transaction.h"
 
+#include <sqlite3.h>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QtEndian>
+#include <algorithm>
 
 namespace db {
 
@@ -75,19 +78,50 @@ namespace {
 const QString kIncomplete = QStringLiteral("文件已损坏(文件不完整)");
 }
 
+namespace {
+// Through the handle's own descriptor: one of ours, once closed, would drop the locks of every
+// connection of this process to the file.
+bool readHeader(sqlite3* h, QByteArray* header, qint64* size) {
+    sqlite3_file* f = nullptr;
+    sqlite3_int64 length = 0;
+    if (!h || sqlite3_file_control(h, "main", SQLITE_FCNTL_FILE_POINTER, &f) != SQLITE_OK || !f ||
+        !f->pMethods || f->pMethods->xFileSize(f, &length) != SQLITE_OK)
+        return false;
+    header->resize(static_cast<qsizetype>(std::min<sqlite3_int64>(length, 100)));
+    if (!header->isEmpty() &&
+        f->pMethods->xRead(f, header->data(), static_cast<int>(header->size()), 0) != SQLITE_OK)
+        return false;
+    *size = length;
+    return true;
+}
+}  // namespace
+
+bool readHeader(const Connection& c, QByteArray* header, qint64* size) {
+    const QVariant handle = c.database().driver()->handle();
+    return handle.isValid() &&
+           readHeader(*static_cast<sqlite3* const*>(handle.constData()), header, size);
+}
+
 QString headerProblem(const QString& file) {
     // Read without SQLite's locks: another program's save may be writing the file, its header
     // ahead of its last pages. A verdict stands only when a second read, with no journal of a
-    // save beside the file before or after, finds the same.
+    // save beside the file before or after, finds the same. SQLite closes the descriptor only
+    // once no connection of this process holds a lock on the file.
     const auto saving = [&file] { return QFileInfo::exists(file + QStringLiteral("-journal")); };
     QString problem;
     for (int read = 0; read < 2; ++read) {
         const bool before = saving();
-        QFile f(file);
-        if (!f.open(QIODevice::ReadOnly))
+        QByteArray header;
+        qint64 size = 0;
+        sqlite3* h = nullptr;
+        const bool ok = QFileInfo(file).isFile() &&
+                        sqlite3_open_v2(QFile::encodeName(file).constData(), &h,
+                                        SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+                        readHeader(h, &header, &size);
+        sqlite3_close(h);
+        if (!ok)
             return QStringLiteral("文件不存在或无法读取");
-        const QByteArray header = f.read(100);
-        problem = headerProblem(file, header, f.size());
+        problem = headerProblem(file, header, size);
         if (problem != kIncomplete)
             return problem;
         if (before || saving())

@@ -6,6 +6,8 @@
 
 namespace db {
 
+class Connection;
+
 // How thoroughly a file is checked: its header and schema at every opening (cost independent of
 // its size), every page where it pays (the catalogue after an unclean end, before a restore; an
 // open set's files in the background, see FileCheck.h), every page and index entry where a copy
@@ -18,11 +20,15 @@ QString databaseProblem(const QString& file, const QStringList& tables,
                         CheckDepth depth = CheckDepth::Quick);
 
 // Empty when the first page's header is a SQLite header and the file is as long as it says.
-// Opens and closes a descriptor of its own: never while this process has the file open in
-// SQLite (closing any descriptor of a file drops every lock the process holds on it).
+// Read through SQLite, which keeps its descriptor open while a connection of this process holds a
+// lock on the file (closing any descriptor of a file drops every lock the process holds on it).
 QString headerProblem(const QString& file);
 // The same for the first 100 bytes and the size read by whoever has the file open.
 QString headerProblem(const QString& file, const QByteArray& header, qint64 size);
+
+// The first 100 bytes (fewer in a shorter file) and the size of the connection's file, read
+// through SQLite's own descriptor of it; false when they cannot be read.
+bool readHeader(const Connection& c, QByteArray* header, qint64* size);
 
 // True when a journal or write-ahead log lies beside the file: the last program that wrote it
 // may have ended without closing it (or another one has it open now).

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace db {
 
@@ -28,12 +29,24 @@ QString systemError() {
     return QString::fromLocal8Bit(std::strerror(errno));
 }
 
+std::function<int(const QString&)>& syncFault() {
+    static std::function<int(const QString&)> fault;
+    return fault;
+}
+
 bool syncPath(const QString& path, int flags) {
+    if (const auto& fault = syncFault(); fault)
+        if (const int e = fault(path); e != 0) {
+            errno = e;
+            return false;
+        }
     const int fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC);
     if (fd < 0)
         return false;
     const bool ok = ::fsync(fd) == 0;
+    const int e = errno;
     ::close(fd);
+    errno = e;
     return ok;
 }
 
@@ -87,14 +100,27 @@ bool syncFolder(const QString& dir) {
     return syncPath(dir, O_RDONLY | O_DIRECTORY);
 }
 
+void setSyncFault(std::function<int(const QString&)> fault) {
+    syncFault() = std::move(fault);
+}
+
+QString unsyncedFolderText(const QString& dir) {
+    return QStringLiteral(
+               "文件夹 %1 的改动未能写入磁盘(%2):断电或死机后可能还是原来的文件。"
+               "请检查磁盘后再做一次。")
+        .arg(QDir::toNativeSeparators(dir), systemError());
+}
+
 bool putInPlace(const QString& complete, const QString& target, QString* error) {
     if (!syncFile(complete))
-        return fail(error, QStringLiteral("无法写入 ") + complete);
+        return fail(error,
+                    QStringLiteral("无法写入 ") + complete + QStringLiteral(": ") + systemError());
     if (::rename(QFile::encodeName(complete).constData(), QFile::encodeName(target).constData()) !=
         0)
         return fail(error,
                     QStringLiteral("无法替换 ") + target + QStringLiteral(": ") + systemError());
-    syncFolder(QFileInfo(target).absolutePath());
+    if (const QString folder = QFileInfo(target).absolutePath(); !syncFolder(folder))
+        return fail(error, unsyncedFolderText(folder));
     return true;
 }
 

@@ -19,10 +19,16 @@ bool makePrivateFolder(const QString& dir);
 // Flushes a file's contents, or a folder's entries, to the disk.
 bool syncFile(const QString& file);
 bool syncFolder(const QString& dir);
+// For tests: asked before each flush above with its path; an errno it returns fails the flush as
+// the disk would (0: the flush goes ahead).
+void setSyncFault(std::function<int(const QString& path)> fault);
 
 // Puts complete (a file of the same folder, written in full) in target's place by one rename,
-// after flushing it; the folder is flushed afterwards.
+// after flushing it; the folder is flushed afterwards. A failed flush of the folder fails it too,
+// saying so: the rename is made, but a power cut may still bring the old file back.
 bool putInPlace(const QString& complete, const QString& target, QString* error = nullptr);
+// What a folder whose flush failed is said to be: its changes may be lost at a power cut.
+QString unsyncedFolderText(const QString& dir);
 
 // Copies from to target through the work file (target + ".part" when empty): the copy is written
 // private, flushed, given to check (which returns its problem, empty when good) and only then

@@ -1,11 +1,11 @@
 #include "platform/db/Journal.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/DatabaseCheck.h"
 #include "platform/db/DbError.h"
 #include "platform/db/FileReplace.h"
 #include "platform/db/OpenHold.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 namespace db {
@@ -18,12 +18,10 @@ JournalRule& journalRule() {
 }
 
 // The file's header says WAL (format versions 2).
-bool walInHeader(const QString& file) {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray head = f.read(20);
-    return head.size() == 20 && head.at(18) == 2 && head.at(19) == 2;
+bool walInHeader(const Connection& c) {
+    QByteArray head;
+    qint64 size = 0;
+    return readHeader(c, &head, &size) && head.size() >= 20 && head.at(18) == 2 && head.at(19) == 2;
 }
 
 }  // namespace
@@ -70,7 +68,7 @@ private:
 
 QString takeJournal(const Connection& c, Journal journal, OpenHold* hold) {
     const bool network = isNetworkFolder(QFileInfo(c.path()).absolutePath());
-    const bool wal = walInHeader(c.path());
+    const bool wal = walInHeader(c);
     if (journal == Journal::Wal) {
         if (network)
             return kWalOnNetworkText;

@@ -81,23 +81,34 @@ void RestoreData(const std::function<bool()>& closeWindows) {
         backup::RestoreFilter());
     if (file.isEmpty())
         return;
+    // A file the restore would refuse is refused before any question reads it.
+    const backup::RestorePreview preview(Login().DataPath, file, Login().ExeDir);
+    if (!preview.problem().isEmpty()) {
+        ShowInfo(QStringLiteral("恢复不成功！\n") + preview.problem());
+        return;
+    }
     // One question names all that the set would lose or part from.
     QStringList warnings;
-    if (const QStringList later = backup::YearEndsAfter(Login().DataPath, file); !later.isEmpty())
+    if (const QStringList later = preview.yearEndsAfter(); !later.isEmpty())
         warnings << QStringLiteral("这个备份是年结以前的数据,以下新帐套已由本帐套年结生成:\n") +
                         later.join(u'\n') +
                         QStringLiteral("\n恢复后本帐套与新帐套的期初数据可能不再相符。");
-    if (const QString lost = backup::RestoreLoss(Login().DataPath, file); !lost.isEmpty())
+    if (const QString lost = preview.loss(); !lost.isEmpty())
         warnings << lost + QStringLiteral("\n(恢复前的数据会先另存一份在 ") +
                         QDir::toNativeSeparators(backup::BackupFolder(Login().ExeDir)) +
                         QStringLiteral(" 中)");
-    if (const QString closed = backup::ClosedAgain(Login().DataPath, file); !closed.isEmpty())
+    if (const QString closed = preview.closedAgain(); !closed.isEmpty())
         warnings << closed;
     if (!warnings.isEmpty() && !ui::askOkCancel(QStringLiteral("提示！"),
                                                 warnings.join(QStringLiteral("\n\n")) +
                                                     QStringLiteral("\n\n是否仍然恢复数据？"),
                                                 false))
         return;
+    // Another PC with the set open refuses the restore: said before any window here is closed.
+    if (const QString elsewhere = backup::OpenOnAnotherPc(Login().DataPath); !elsewhere.isEmpty()) {
+        ShowInfo(QStringLiteral("恢复不成功！\n") + elsewhere);
+        return;
+    }
     // No window may show a bill the restored set does not hold.
     if (closeWindows && !closeWindows())
         return;

@@ -261,7 +261,8 @@ void TFrmYearStat::BitBtn1Click() {
     }
     if (r.kind == YearEndResult::Kind::Failed) {
         Pb1->hide();
-        ui::error(QString(), r.message == QStringLiteral("创建不成功!")
+        // A set made and registered was created: only what is left undone is said.
+        ui::error(QString(), r.setMade || r.message == QStringLiteral("创建不成功!")
                                  ? r.message
                                  : QStringLiteral("创建不成功!\n") + r.message);
         return;

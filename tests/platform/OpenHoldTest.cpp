@@ -2,6 +2,7 @@
 // lock of its own. An opener whose lock cannot be seen while its heartbeat lives (a share that
 // does not pass locks on) keeps the others from writing; a save that waits gets its turn.
 #include "platform/db/Connection.h"
+#include "platform/db/DatabaseCheck.h"
 #include "platform/db/FileCheck.h"
 #include "platform/db/Journal.h"
 #include "platform/db/OpenHold.h"
@@ -13,6 +14,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/inotify.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -29,6 +31,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -181,6 +184,7 @@ std::vector<std::pair<const char*, QString>> taggedWays(const QString& file,
 }
 
 const char* const kChildFileEnv = "JXC_OPEN_HOLD_FILE";
+const char* const kWriterFileEnv = "JXC_ONE_WRITE_FILE";
 
 class OpenHoldTest : public FreshDbTest {
 protected:
@@ -502,6 +506,52 @@ TEST(OpenHoldChild, SavesOneRow) {
     t.commit();
     std::puts("saved");
     std::fflush(stdout);
+}
+
+// Not a test of its own: another program that tries once, without waiting, to begin a save.
+TEST(OpenHoldChild, TriesToBeginASaveOnce) {
+    const QByteArray file = QFile::encodeName(qEnvironmentVariable(kWriterFileEnv));
+    if (file.isEmpty())
+        GTEST_SKIP() << "runs only as the second opening test's child";
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(file.constData(), &h, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    const int rc = sqlite3_exec(h, "begin immediate", nullptr, nullptr, nullptr);
+    std::puts(rc == SQLITE_BUSY ? "kept out" : rc == SQLITE_OK ? "got in" : "failed");
+    std::fflush(stdout);
+    sqlite3_exec(h, "rollback", nullptr, nullptr, nullptr);
+    sqlite3_close(h);
+}
+
+// A connection of this program in the middle of a save keeps its locks while the program opens
+// and closes the file again (another connection, a look at the file's header): another program
+// is still kept out of the file.
+TEST_F(OpenHoldTest, AnotherOpeningInTheSameProgramLeavesASavesLocksInPlace) {
+    if (qEnvironmentVariableIsSet(kWriterFileEnv))
+        GTEST_SKIP();
+    const std::vector<std::pair<const char*, std::function<void()>>> openings = {
+        {"another connection opened and closed",
+         [this] {
+             db::Connection second(path);
+             ASSERT_TRUE(second.open());
+             EXPECT_EQ(second.scalar(QStringLiteral("select count(*) from Goods")).toInt(), 0);
+         }},
+        {"the header looked at", [this] { EXPECT_EQ(db::headerProblem(path), QString()); }},
+        {"the file checked",
+         [this] { EXPECT_EQ(db::databaseProblem(path, {QStringLiteral("Goods")}), QString()); }},
+    };
+    ASSERT_TRUE(conn.open());
+    for (const auto& [what, open] : openings) {
+        conn.exec(QStringLiteral("begin immediate"));
+        conn.execute(QStringLiteral("insert into Goods values ('A', 'x')"));
+        open();
+        QProcess other;
+        QByteArray out = startChild(other, QStringLiteral("OpenHoldChild.TriesToBeginASaveOnce"),
+                                    {{QString::fromLatin1(kWriterFileEnv), path}}, "RUN");
+        EXPECT_TRUE(childEnded(other, 30000)) << what;
+        out += other.readAllStandardOutput();
+        EXPECT_TRUE(out.contains("kept out")) << what << ": " << out.toStdString();
+        conn.exec(QStringLiteral("rollback"));
+    }
 }
 
 // A program stopped (frozen) while its save waited for the file: the other programs' saves do not

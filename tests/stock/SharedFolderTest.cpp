@@ -597,15 +597,17 @@ TEST_P(FivePcs, EveryPcGetsItsTurnAfterKillsStopsAndRemovedSideFiles) {
     qint64 stoppedUntil = 0;
     qint64 nextStop = 0;
     auto at = [&] { return static_cast<long long>(clock.elapsed()); };
+    auto goOn = [&] {
+        ::kill(static_cast<pid_t>(stopped->program->process.processId()), SIGCONT);
+        std::printf("%lld ms: %s goes on\n", at(), stopped->name.constData());
+        stopped = nullptr;
+        nextStop = clock.elapsed() + 3000;
+    };
     while (clock.elapsed() < runMs - 8000) {
         for (const qint64 next = clock.elapsed() + pick(2000, 5000); clock.elapsed() < next;) {
             readFor(programs(), 100);
-            if (stopped && clock.elapsed() >= stoppedUntil) {
-                ::kill(static_cast<pid_t>(stopped->program->process.processId()), SIGCONT);
-                std::printf("%lld ms: %s goes on\n", at(), stopped->name.constData());
-                stopped = nullptr;
-                nextStop = clock.elapsed() + 3000;
-            }
+            if (stopped && clock.elapsed() >= stoppedUntil)
+                goOn();
         }
         Pc& pc = pcs[pick(0, 4)];
         const int what = pick(0, 2);
@@ -635,9 +637,13 @@ TEST_P(FivePcs, EveryPcGetsItsTurnAfterKillsStopsAndRemovedSideFiles) {
             std::printf("%lld ms: %s killed and started again%s\n", at(), pc.name.constData(),
                         behindALongSave ? " behind a long save" : "");
             pc.earlier += pc.program->out + killChild(pc.program->process);
-            ASSERT_TRUE(startOn(pc)) << pc.name.constData();
             if (stopped == &pc)
                 stopped = nullptr;
+            // The PC started again waits to open the set for the one stopped (perhaps inside its
+            // commit, which rightly holds every opening): that one goes on first.
+            if (stopped)
+                goOn();
+            ASSERT_TRUE(startOn(pc)) << pc.name.constData();
         } else {
             std::printf("%lld ms: the side files removed%s\n", at(),
                         behindALongSave ? " behind a long save" : "");

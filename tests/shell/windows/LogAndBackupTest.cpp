@@ -1,6 +1,7 @@
 #include "components/data/ExportPath.h"
 #include "platform/data/DataSet.h"
 #include "platform/db/DbError.h"
+#include "platform/db/FileReplace.h"
 #include "platform/db/OpenHold.h"
 #include "platform/text/DateText.h"
 #include "reports/MonthClosing.h"
@@ -24,8 +25,12 @@
 #include <QLineEdit>
 #include <QSet>
 #include <QTableView>
+#include <cerrno>
 #include <cstring>
+#include <functional>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -160,6 +165,34 @@ protected:
         biz().exec(QStringLiteral("insert into Monstat (Years, Months) values (2026, ?)"), {month});
     }
     int monthRows() { return count(biz(), QStringLiteral("select count(*) from Monstat")); }
+    // Another PC with the set open, as its program leaves the side file: its record in a slot,
+    // that slot's lock and the openers' hold. Closing the descriptor returned is its leaving.
+    // The side file's layout: slot records from byte 4096, 64 bytes each; a slot's lock at byte
+    // 64 + slot; the openers' hold at byte 0.
+    int anotherPcHasTheSetOpen() {
+        const QByteArray side = QFile::encodeName(setDir + QStringLiteral("/GoodsManage.mdb-open"));
+        const int fd = ::open(side.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        EXPECT_GE(fd, 0);
+        const int slot = 200;
+        char record[64] = {'J', 'X', 'C', 'O'};
+        const quint32 pid = 4242;
+        const quint64 beat = 7;
+        std::memcpy(record + 4, &pid, 4);
+        std::memcpy(record + 8, &beat, 8);
+        std::memcpy(record + 16, "another machine!", 16);
+        EXPECT_EQ(::pwrite(fd, record, sizeof record, 4096 + slot * 64), ssize_t(sizeof record));
+        const auto lock = [fd](short type, off_t at) {
+            struct flock fl {};
+            fl.l_type = type;
+            fl.l_whence = SEEK_SET;
+            fl.l_start = at;
+            fl.l_len = 1;
+            return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
+        };
+        EXPECT_TRUE(lock(F_RDLCK, 0));
+        EXPECT_TRUE(lock(F_WRLCK, 64 + slot));
+        return fd;
+    }
     // The safety copy a restore's message names (its last line); empty when it names none or
     // the file is not there.
     QString namedCopy() {
@@ -633,29 +666,8 @@ TEST_F(BackupTest, ASetOpenOnAnotherPcIsSaidToBeOpenThere) {
     const QString file = backup::BackupFolder(dir.path()) + QStringLiteral("pc.QMB");
     DMData().Close();
     ASSERT_TRUE(backup::Backup(Login().DataPath, file));
-    // The side file's layout: slot records from byte 4096, 64 bytes each; a slot's lock at byte
-    // 64 + slot; the openers' hold at byte 0.
-    const QByteArray side = QFile::encodeName(setDir + QStringLiteral("/GoodsManage.mdb-open"));
-    const int fd = ::open(side.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const int fd = anotherPcHasTheSetOpen();
     ASSERT_GE(fd, 0);
-    const int slot = 200;
-    char record[64] = {'J', 'X', 'C', 'O'};
-    const quint32 pid = 4242;
-    const quint64 beat = 7;
-    std::memcpy(record + 4, &pid, 4);
-    std::memcpy(record + 8, &beat, 8);
-    std::memcpy(record + 16, "another machine!", 16);
-    ASSERT_EQ(::pwrite(fd, record, sizeof record, 4096 + slot * 64), ssize_t(sizeof record));
-    const auto lock = [fd](short type, off_t at) {
-        struct flock fl {};
-        fl.l_type = type;
-        fl.l_whence = SEEK_SET;
-        fl.l_start = at;
-        fl.l_len = 1;
-        return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
-    };
-    ASSERT_TRUE(lock(F_RDLCK, 0));
-    ASSERT_TRUE(lock(F_WRLCK, 64 + slot));
 
     QString err;
     EXPECT_FALSE(backup::Restore(dir.path(), Login().DataPath, file, nullptr, &err));
@@ -665,6 +677,115 @@ TEST_F(BackupTest, ASetOpenOnAnotherPcIsSaidToBeOpenThere) {
     EXPECT_EQ(err, db::kOtherPcText);
     ::close(fd);  // the other PC has left
     EXPECT_TRUE(backup::CompactDb(Login().DataPath, &err)) << err.toStdString();
+}
+
+// A restore refused because another PC has the set open says so before it closes any window of
+// this PC's: nothing here is closed for a restore that cannot be made.
+TEST_F(BackupTest, ARestoreRefusedForAnotherPcClosesNoWindow) {
+    const QString file = backup::BackupFolder(dir.path()) + QStringLiteral("pc.QMB");
+    messages.answer(0);
+    dialogs.nextFile(file);
+    BackupData();
+    ASSERT_EQ(messages.lastText(), QStringLiteral("备份成功！"));
+    const int fd = anotherPcHasTheSetOpen();
+    ASSERT_GE(fd, 0);
+    int closings = 0;
+    messages.clear();
+    messages.answer(0);
+    dialogs.nextFile(file);
+    RestoreData([&closings] {
+        ++closings;
+        return true;
+    });
+    ::close(fd);
+    EXPECT_EQ(closings, 0);
+    EXPECT_EQ(messages.lastText(), QStringLiteral("恢复不成功！\n") + db::kOtherPcText);
+    EXPECT_TRUE(DMData().Conn().isOpen());
+}
+
+// A file whose flush into the folder fails is not reported in place: the rename is made, but a
+// power cut may bring the old file back.
+TEST_F(BackupTest, ABackupRestoreOrCompactionWhoseFolderFlushFailsIsNotReportedDone) {
+    const QString file = backup::BackupFolder(dir.path()) + QStringLiteral("flush.QMB");
+    DMData().Close();
+    ASSERT_TRUE(backup::Backup(Login().DataPath, file));
+    struct Change {
+        const char* what;
+        QString folder;  // whose flush fails: the one the file is put in
+        std::function<bool(QString*)> change;
+    };
+    const std::vector<Change> changes = {
+        {"backup", backup::BackupFolder(dir.path()),
+         [&](QString* err) {
+             return backup::Backup(Login().DataPath, file + QStringLiteral("2"), err);
+         }},
+        {"restore", setDir,
+         [&](QString* err) {
+             return backup::Restore(dir.path(), Login().DataPath, file, nullptr, err);
+         }},
+        {"compaction", setDir,
+         [&](QString* err) { return backup::CompactDb(Login().DataPath, err); }},
+    };
+    for (const Change& c : changes) {
+        db::setSyncFault([folder = QFileInfo(c.folder)](const QString& path) {
+            return QFileInfo(path) == folder ? EIO : 0;
+        });
+        QString err;
+        EXPECT_FALSE(c.change(&err)) << c.what;
+        EXPECT_TRUE(err.contains(QStringLiteral("未能写入磁盘")))
+            << c.what << ": " << err.toStdString();
+    }
+    db::setSyncFault({});
+    QString err;
+    EXPECT_TRUE(backup::CompactDb(Login().DataPath, &err)) << err.toStdString();
+    ASSERT_TRUE(DMData().Reopen(Login().DataPath));
+}
+
+// A handed backup is checked, on a copy, before anything reads it: one whose GoodsIn is a view
+// (that could run for ever) is refused saying why before any question, and each question asked
+// of it says nothing of it at once.
+TEST_F(BackupTest, AHandedBackupIsCheckedBeforeAnyQuestionReadsIt) {
+    biz().exec(
+        QStringLiteral("insert into GoodsIn (BillNo, Dates) values ('JH260105001', "
+                       "'2026-01-05')"));
+    reports::MonthClosing(biz()).noteCarried(
+        {2026, QStringLiteral("002"), QStringLiteral("二七年"), QDate(2027, 1, 3)});
+    const QString file = backup::BackupFolder(dir.path()) + QStringLiteral("view.QMB");
+    DMData().Close();
+    ASSERT_TRUE(backup::Backup(Login().DataPath, file));
+    {
+        db::Connection bad(file);
+        ASSERT_TRUE(bad.open());
+        bad.execScript(QStringLiteral(
+            "drop table GoodsIn; drop table YearCarried;"
+            "create view GoodsIn as with recursive r(x) as (select 1 union all select x + 1 "
+            "from r where x < 200000) select 'JH' || x as BillNo, '2026-01-01' as Dates from r;"
+            "create view YearCarried as select 2026 + x as Years, 'X' || x as AcctCode, '' as "
+            "AcctName, '' as Dates from (with recursive r(x) as (select 1 union all select x + "
+            "1 from r where x < 200000) select x from r);"));
+    }
+    const QByteArray before = [&] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    ASSERT_TRUE(DMData().Reopen(Login().DataPath));
+    EXPECT_EQ(backup::YearEndsAfter(Login().DataPath, file), QStringList());
+    EXPECT_EQ(backup::RestoreLoss(Login().DataPath, file), QString());
+    EXPECT_EQ(backup::ClosedAgain(Login().DataPath, file), QString());
+    const QString why = backup::RestorePreview(Login().DataPath, file, dir.path()).problem();
+    EXPECT_TRUE(why.contains(QStringLiteral("GoodsIn"))) << why.toStdString();
+
+    messages.clear();
+    messages.answer(0);
+    dialogs.nextFile(file);
+    RestoreData();
+    ASSERT_EQ(messages.texts().size(), 2);
+    EXPECT_EQ(messages.lastText(), QStringLiteral("恢复不成功！\n") + why);
+    // The chosen file was only read: never opened by SQLite, which could write into it.
+    QFile after(file);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), before);
+    EXPECT_EQ(count(biz(), QStringLiteral("select count(*) from GoodsIn")), 1);
 }
 
 // While a restore or compaction holds the set alone, no one else opens it, not even another

@@ -1,5 +1,6 @@
 // Year-end closing: the new set opens the year with December's closing figures; a refusal or a
 // failure leaves neither a folder nor a catalogue row.
+#include "platform/db/FileReplace.h"
 #include "reports/MonthClosing.h"
 #include "reports/ReportQueries.h"
 #include "shell/YearEnd.h"
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlQuery>
+#include <cerrno>
 
 namespace {
 
@@ -270,6 +272,60 @@ TEST_F(YearEndTest, TheNoteThatTheYearWasCarriedIsFinishedAfterAStop) {
     EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("Data/002/YearEnd.pending"))));
     EXPECT_EQ(catalogueRows(), 2);
     EXPECT_EQ(FinishInterruptedYearEnds(*cat, dir.path()), QStringList());
+}
+
+// A year goes into one new set: a second year-end of it is refused, naming the set that holds
+// it, as long as that set is there.
+TEST_F(YearEndTest, AYearCarriedIsNotCarriedAgainWhileItsSetIsThere) {
+    ASSERT_TRUE(run(QStringLiteral("2025"), QStringLiteral("002")).ok());
+    const YearEndResult again = run(QStringLiteral("2025"), QStringLiteral("003"));
+    EXPECT_EQ(again.kind, YearEndResult::Kind::Refused);
+    EXPECT_EQ(again.message, QStringLiteral("2025年已经年结,已转入帐套 002 二六年,不能再次年结!"));
+    EXPECT_EQ(dataEntries(), (QStringList{QStringLiteral("001"), QStringLiteral("002")}));
+    EXPECT_EQ(catalogueRows(), 2);
+    // The set deleted from the catalogue holds the year no more.
+    cat->exec(QStringLiteral("delete from AcctSet where AcctCode = '002'"));
+    const YearEndResult anew = run(QStringLiteral("2025"), QStringLiteral("003"));
+    EXPECT_TRUE(anew.ok()) << anew.message.toStdString();
+}
+
+// The set the year came from lies beside the new one: its note is written with the new set's
+// registration, and the year-end's own note afterwards finds it there.
+TEST_F(YearEndTest, AYearEndWhoseYearIsNotedAlreadySaysItIsDone) {
+    biz->execScript(
+        QStringLiteral("create trigger OneNote before insert on YearCarried when exists (select 1 "
+                       "from YearCarried where Years = new.Years) begin "
+                       "select raise(abort, '磁盘已满'); end;"));
+    const YearEndResult r = run(QStringLiteral("2025"), QStringLiteral("002"));
+    EXPECT_TRUE(r.ok()) << r.message.toStdString();
+    EXPECT_EQ(reports::MonthClosing(*biz).carriedInto(2025), QStringLiteral("002 二六年"));
+}
+
+// Every flush of a year-end is heard: one that fails at any point is reported, never done. Before
+// the new set is registered nothing of it stays; after, the failure says the set was made.
+TEST_F(YearEndTest, AYearEndWhoseFlushFailsAnywhereIsNotReportedDone) {
+    int failAt = 0;
+    int flushes = 0;
+    db::setSyncFault([&](const QString&) { return ++flushes == failAt ? EIO : 0; });
+    for (failAt = 1;; ++failAt) {
+        flushes = 0;
+        const QString code = QStringLiteral("N%1").arg(failAt);
+        const YearEndResult r = run(QStringLiteral("2025"), code);
+        if (flushes < failAt) {
+            EXPECT_TRUE(r.ok()) << r.message.toStdString();
+            break;
+        }
+        EXPECT_EQ(r.kind, YearEndResult::Kind::Failed) << "flush " << failAt;
+        if (r.setMade) {
+            EXPECT_TRUE(QFileInfo::exists(dir.file(QStringLiteral("Data/") + code)));
+            EXPECT_EQ(catalogueRows(), 2);
+            break;  // the year is carried
+        }
+        EXPECT_EQ(dataEntries(), QStringList{QStringLiteral("001")}) << "flush " << failAt;
+        EXPECT_EQ(catalogueRows(), 1) << "flush " << failAt;
+    }
+    db::setSyncFault({});
+    EXPECT_TRUE(reports::MonthClosing(*biz).carriedInto(2025));
 }
 
 TEST_F(YearEndTest, RefusalsAndFailuresLeaveNoSetBehind) {
