@@ -144,9 +144,9 @@ protected:
     // The prefix of a new number; empty: the bill type's.
     virtual QString numberPrefix() const { return {}; }
 
-    // The stamp the save under way leaves on the master row: a family whose writes put the
-    // master row last writes it there and says so (stampWritten); else the save leaves it after
-    // the writes.
+    // The stamp the save under way leaves on the master row: a family writes it with the master
+    // row's own write and says so (stampWritten), so that no statement is added to a save; where
+    // none did, the save leaves it after the writes.
     const ChangeStamp& saveStamp() const { return m_saveStamp; }
     void stampWritten() { m_stampWritten = true; }
 

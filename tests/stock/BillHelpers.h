@@ -151,8 +151,8 @@ inline Books booksWithIds() {
 }
 
 // Every table of the business database as stored (numbers to the last digit), each row without
-// its Id and the columns named "Table.Column" in `skipped`, sorted: a save that changes nothing
-// leaves this as it was.
+// its Id, a bill's change stamp and the columns named "Table.Column" in `skipped`, sorted: a
+// save that changes nothing leaves this as it was.
 inline QMap<QString, QStringList> dumpEveryTable(const QStringList& skipped = {}) {
     QMap<QString, QStringList> out;
     QSqlQuery t = StockFixtureAccess::conn().exec(
@@ -168,6 +168,7 @@ inline QMap<QString, QStringList> dumpEveryTable(const QStringList& skipped = {}
             QStringList cells;
             for (int i = 0; i < r.count(); ++i) {
                 if (r.fieldName(i).compare(u"Id", Qt::CaseInsensitive) == 0 ||
+                    bill::stampColumns().contains(r.fieldName(i), Qt::CaseInsensitive) ||
                     skipped.contains(table + u'.' + r.fieldName(i), Qt::CaseInsensitive))
                     continue;
                 const QVariant v = q.value(i);
