@@ -8,10 +8,13 @@
 #include "base/WriteOutcome.h"
 #include "platform/ui/MessageService.h"
 
+#include <QDateTime>
 #include <QSqlField>
 #include <QSqlQuery>
+#include <QUuid>
 #include <QtDebug>
 #include <algorithm>
+#include <optional>
 
 namespace bill {
 
@@ -53,6 +56,38 @@ void refuseLongText(const QString& column, int length) {
         QStringLiteral("%1过长,最多%2个字符,不能保存!").arg(columnCaption(column)).arg(length));
 }
 
+ChangeStamp storedStamp(const db::Record& master) {
+    return {master.value(QStringLiteral("ChangedBy")).toString(),
+            master.value(QStringLiteral("ChangedAt")).toString(),
+            master.value(QStringLiteral("ChangeMark")).toString()};
+}
+
+ChangeStamp newStamp() {
+    // A mark no other save can leave: the clocks of two PCs and a second's resolution can not
+    // tell two saves apart, nor a bill deleted and numbered again.
+    return {Login().UseName,
+            QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+            QUuid::createUuid().toString(QUuid::WithoutBraces)};
+}
+
+const QStringList& stampColumns() {
+    static const QStringList columns{QStringLiteral("ChangedBy"), QStringLiteral("ChangedAt"),
+                                     QStringLiteral("ChangeMark")};
+    return columns;
+}
+
+QVariantList stampValues(const ChangeStamp& stamp) {
+    return {stamp.by, stamp.at, stamp.mark};
+}
+
+bool leaveStamp(const db::Connection& conn, const QString& table, const QString& keyColumn,
+                const QString& number, const ChangeStamp& stamp) {
+    return conn.execute(QStringLiteral("update %1 set %3 = ?, %4 = ?, %5 = ? where %2 = ?")
+                            .arg(conn.checkedTable(table), conn.checkedColumn(table, keyColumn),
+                                 stampColumns()[0], stampColumns()[1], stampColumns()[2]),
+                        stampValues(stamp) << number) == 1;
+}
+
 BillBase::BillBase(QString moduleCode, QString masterTable, QString keyColumn)
     : m_moduleCode(std::move(moduleCode)),
       m_masterTable(std::move(masterTable)),
@@ -62,6 +97,41 @@ BillBase::~BillBase() = default;
 
 const db::Connection& BillBase::conn() const {
     return DMData().Conn();
+}
+
+void BillBase::setShown(const db::Record& master) {
+    m_billNo = master.value(m_keyColumn).toString();
+    m_shownMark = storedStamp(master).mark;
+}
+
+Outcome BillBase::storedAsShown(const db::Record& stored, Command command) const {
+    struct Texts {
+        const char16_t* changed;  // after "单据 <number> 已被 <who> 于 <when> 修改,"
+        const char16_t* deleted;  // after "单据 <number> 已被删除"
+    };
+    static constexpr Texts texts[] = {
+        {u"窗口显示的是它现在的内容,请再按修改。", u",不能修改!"},
+        {u"本次修改没有存盘,窗口显示的是它现在的内容。", u",本次修改没有存盘。"},
+        {u"没有删除,窗口显示的是它现在的内容。", u"。"},
+    };
+    const Texts& t = texts[static_cast<int>(command)];
+    if (stored.isEmpty())
+        return Outcome::refused(QStringLiteral("单据 %1 已被删除").arg(m_billNo) +
+                                QString::fromUtf16(t.deleted));
+    const ChangeStamp now = storedStamp(stored);
+    if (now.mark == m_shownMark)
+        return Outcome::done();
+    const QString by =
+        now.by.isEmpty() ? QString() : QStringLiteral(" %1 于 %2 ").arg(now.by, now.at);
+    return Outcome::refused(QStringLiteral("单据 %1 已被%2修改,").arg(m_billNo, by) +
+                            QString::fromUtf16(t.changed));
+}
+
+void BillBase::showAfresh(bool stored) {
+    const QString number = m_billNo;
+    m_state = State::Browse;
+    if (!stored || !showBill(number))
+        cancel();
 }
 
 bool BillBase::savedBillShown() const {
@@ -155,9 +225,23 @@ Outcome BillBase::save() {
     const bool adding = m_state == State::Add;
     QString number = m_billNo;
     Outcome checked = Outcome::done();
+    std::optional<bool> stale;  // the stored bill was saved or deleted since shown: still stored
     bool kept = false;
+    m_saveStamp = newStamp();
+    m_stampWritten = false;
     const Outcome saved = inTransaction(
         [&] {
+            // Under the write lock, first: no other save can come between this look and the
+            // writes, and nothing of this edit is checked against a bill that is not the one
+            // shown.
+            db::Record stored;
+            if (!adding) {
+                stored = storedMaster(number);
+                if (Outcome o = storedAsShown(stored, Command::Save); !o) {
+                    stale = !stored.isEmpty();
+                    throw Refusal(o.message);
+                }
+            }
             // Checked under the write lock: the stock and the month checked are what the
             // writes meet, and the checks' reads take no lock of their own.
             checked = checkEntries();
@@ -170,19 +254,24 @@ Outcome BillBase::save() {
             if (adding)
                 number = nextNumber(numberPrefix());
             beginWrites(number, adding);
-            if (!adding) {
-                const db::Record stored = storedMaster(number);
-                if (stored.isEmpty())
-                    throw db::DbError(noBillText());
+            if (!adding)
                 reverseStored(stored);
-            }
             writeMaster(number, adding);
             writeLines(number);
             endWrites(number);
+            if (!m_stampWritten &&
+                !leaveStamp(conn(), m_masterTable, m_keyColumn, number, m_saveStamp))
+                throw db::DbError(QStringLiteral("单据不存在: %1").arg(number));
         },
         saveFailedText());
     if (!checked)
         return checked;
+    if (stale) {
+        Outcome refused = saved;
+        showAfresh(*stale);
+        refused.reread = true;
+        return refused;
+    }
     if (!saved) {
         if (kept)
             restoreScreen();
@@ -190,6 +279,7 @@ Outcome BillBase::save() {
     }
     noteSaved(number);
     showSaved(number);
+    m_shownMark = m_saveStamp.mark;
     return Outcome::done();
 }
 
@@ -201,8 +291,13 @@ Outcome BillBase::beginEdit() {
     if (!savedBillShown())
         return Outcome::refused(QStringLiteral("请先查找单据,再修改!"));
     const db::Record m = storedMaster(m_billNo);
-    if (m.isEmpty() || hiddenBill(m))
+    if (!m.isEmpty() && hiddenBill(m))
         return Outcome::refused(noBillText());
+    if (Outcome o = storedAsShown(m, Command::Edit); !o) {
+        showAfresh(!m.isEmpty());
+        o.reread = true;
+        return o;
+    }
     if (m.value(QStringLiteral("Confirms")).toBool())
         return Outcome::refused(QStringLiteral("单据已经月结,不能修改!"));
     if (Outcome o = editRefusal(m); !o)
@@ -222,13 +317,31 @@ Outcome BillBase::remove() {
         return o;
     if (!ui::askOkCancel(QStringLiteral("提示！"), askDeleteText(), false))
         return Outcome::declined();
-    const db::Record m = storedMaster(m_billNo);
-    if (m.isEmpty() || hiddenBill(m))
-        return Outcome::refused(noBillText());
-    if (m.value(QStringLiteral("Confirms")).toBool())
-        return Outcome::refused(QStringLiteral("单据已经月结,不能删除!"));
-    if (Outcome o = inTransaction([&] { deleteWrites(m); }, deleteFailedText()); !o)
-        return o;
+    // Read and deleted under one write lock: what is taken back is what is stored, and no other
+    // save comes between.
+    std::optional<bool> stale;
+    const Outcome removed = inTransaction(
+        [&] {
+            const db::Record m = storedMaster(m_billNo);
+            if (!m.isEmpty() && hiddenBill(m))
+                throw Refusal(noBillText());
+            if (Outcome o = storedAsShown(m, Command::Delete); !o) {
+                stale = !m.isEmpty();
+                throw Refusal(o.message);
+            }
+            if (m.value(QStringLiteral("Confirms")).toBool())
+                throw Refusal(QStringLiteral("单据已经月结,不能删除!"));
+            deleteWrites(m);
+        },
+        deleteFailedText());
+    if (stale) {
+        Outcome refused = removed;
+        showAfresh(*stale);
+        refused.reread = true;
+        return refused;
+    }
+    if (!removed)
+        return removed;
     cancel();
     return Outcome::done();
 }

@@ -28,6 +28,23 @@ db::RowWriter& keptWriter(std::optional<db::RowWriter>& kept, const db::Connecti
                           const QString& table, const QStringList& columns,
                           db::RowWriter::Options options = {});
 
+// Who saved a bill last and when, and the mark that save left on its master row: every save
+// leaves a new mark, so a bill shown with one mark and stored with another was saved since.
+struct ChangeStamp {
+    QString by, at, mark;
+};
+ChangeStamp storedStamp(const db::Record& master);
+// A new stamp of the logged-in user, now.
+ChangeStamp newStamp();
+// The master-row columns of a stamp (ChangedBy, ChangedAt, ChangeMark), and its values in
+// their order: a writer of a bill's master row writes them with its own columns.
+const QStringList& stampColumns();
+QVariantList stampValues(const ChangeStamp& stamp);
+// Leaves stamp on the master row of number, inside the caller's transaction; false when there is
+// no such row.
+bool leaveStamp(const db::Connection& conn, const QString& table, const QString& keyColumn,
+                const QString& number, const ChangeStamp& stamp);
+
 // What every bill logic shares, stock or money: the state, the number on screen, the module's
 // rights and the closed-month guard, numbering, navigation, and the transaction that turns a
 // failure into an outcome and no change. A kind adds its header, lines, validation and postings.
@@ -50,15 +67,17 @@ public:
     // "新单" and an empty bill.
     Outcome newBill() override;
     // The one save of every bill: the kind's checks; then in one transaction the number of a new
-    // bill or the stored bill taken back, the master written, the lines written and posted; then
-    // the saved bill shown. On refusal or failure nothing is changed on disk and the screen is
-    // put back as it was.
+    // bill or the stored bill taken back, the master written, the lines written and posted, the
+    // change stamp left; then the saved bill shown. On refusal or failure nothing is changed on
+    // disk and the screen is put back as it was. An edit of a bill saved (or deleted) by another
+    // save since it was shown is refused, naming who and when, and the bill is shown as stored.
     Outcome save() override;
-    // The edit right; a saved bill on screen, not final, its stored row not of a closed month,
-    // and the kind's own refusal; then state edit.
+    // The edit right; a saved bill on screen, not final, its stored row not of a closed month
+    // and as shown (else it is shown afresh), and the kind's own refusal; then state edit.
     Outcome beginEdit() override;
-    // The delete right; a saved bill on screen; the kind's refusal; the question; the stored row
-    // not of a closed month; then the kind's delete writes in one transaction and an empty bill.
+    // The delete right; a saved bill on screen; the kind's refusal; the question; then in one
+    // transaction the stored row checked (not of a closed month, as shown, else it is shown
+    // afresh) and the kind's delete writes; then an empty bill.
     Outcome remove() override;
     void cancel() override;
     Outcome navigate(Nav nav) override;
@@ -125,13 +144,20 @@ protected:
     // The prefix of a new number; empty: the bill type's.
     virtual QString numberPrefix() const { return {}; }
 
+    // The stamp the save under way leaves on the master row: a family writes it with the master
+    // row's own write and says so (stampWritten), so that no statement is added to a save; where
+    // none did, the save leaves it after the writes.
+    const ChangeStamp& saveStamp() const { return m_saveStamp; }
+    void stampWritten() { m_stampWritten = true; }
+
     void setState(State s) { m_state = s; }
     // A save wrote the bill of this number.
     void noteSaved(const QString& number) {
         ++m_saveCount;
         m_savedBillNo = number;
     }
-    void setBillNo(const QString& n) { m_billNo = n; }
+    // The stored bill of this master row is on screen: its number and the stamp it was shown with.
+    void setShown(const db::Record& master);
     // A saved bill is on screen (not empty, not "新单").
     bool savedBillShown() const;
     Outcome checkRight(const QString& right) const;
@@ -150,6 +176,12 @@ protected:
 
 private:
     QString neighbour(Nav nav) const;
+    // The stored row of the bill on screen (empty: deleted) against the stamp it was shown with:
+    // a refusal of the command naming who saved it since and when, or saying it was deleted.
+    enum class Command { Edit, Save, Delete };
+    Outcome storedAsShown(const db::Record& stored, Command command) const;
+    // After such a refusal: the bill as stored, or none.
+    void showAfresh(bool stored);
 
     QString m_moduleCode;
     QString m_masterTable;
@@ -158,6 +190,10 @@ private:
     QString m_billNo;
     int m_saveCount = 0;
     QString m_savedBillNo;
+    // The mark of the bill on screen as it was shown or saved (empty: none, or saved before marks).
+    QString m_shownMark;
+    ChangeStamp m_saveStamp;
+    bool m_stampWritten = false;
     // The stored master's read, made once.
     mutable QString m_storedMasterSql;
 };

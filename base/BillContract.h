@@ -23,6 +23,9 @@ struct Outcome {
     QString cause;          // Failed: the cause in plain words (the SQL goes to the log, not here)
     QString caption;        // the message box's caption
     bool errorBox = false;  // shown with the error icon instead of the information box
+    // The bill on screen was read again (another save changed or deleted it): the window shows
+    // the logic's bill afresh, though the command was refused.
+    bool reread = false;
 
     static Outcome done() { return {}; }
     static Outcome refused(QString message, QString caption = QStringLiteral("提示")) {

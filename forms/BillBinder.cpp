@@ -23,6 +23,9 @@ bool TBillBinder::ShowOutcome(const bill::Outcome& outcome) {
 }
 
 bool TBillBinder::done(const bill::Outcome& outcome, int savesBefore) {
+    // The bill as it now stands is on screen before the message that says so.
+    if (outcome.reread)
+        BillReread();
     const bool ok = ShowOutcome(outcome);
     if (savesBefore >= 0 && m_logic.saveCount() != savesBefore)
         BillSaved();
@@ -43,6 +46,10 @@ bool TBillBinder::RunSave() {
     const int saves = m_logic.saveCount();
     // A refused or failed save leaves the screen as it was.
     return done(m_logic.save(), saves);
+}
+
+bool TBillBinder::RunEdit() {
+    return done(m_logic.beginEdit());
 }
 
 bool TBillBinder::RunRemove() {

@@ -28,6 +28,9 @@ protected:
     virtual bool SaveBill() { return Fields.Write(); }
     // A command saved a bill (新增 saves the one being entered on its way).
     virtual void BillSaved() {}
+    // A refused command read the bill again (another save changed or deleted it): the window
+    // shows the logic's bill.
+    virtual void BillReread() {}
     bool HeaderEntering() const override { return m_logic.state() != bill::State::Browse; }
 
     // The commands; false when nothing was done (refused, failed, declined or stopped by a field).
@@ -35,6 +38,7 @@ protected:
     bool RunNew();
     // Saves the bill being entered; nothing in browse.
     bool RunSave();
+    bool RunEdit();
     bool RunRemove();
     bool RunShow(const QString& number);
     bool RunNavigate(bill::Nav nav);

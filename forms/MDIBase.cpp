@@ -387,8 +387,12 @@ void TMDIBase::BillSaved() {
     LbSaved->setText(SavedText());
 }
 
+void TMDIBase::BillReread() {
+    syncFromLogic();
+}
+
 bool TMDIBase::BtEditClick() {
-    if (m_viewOnly || !ShowOutcome(Logic().beginEdit()))
+    if (m_viewOnly || !RunEdit())
         return false;
     syncFromLogic();
     return true;

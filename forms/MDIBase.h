@@ -130,6 +130,7 @@ protected:
     // What the window says after a save ("单据 <number> 已存盘").
     virtual QString SavedText() const;
     void BillSaved() override;
+    void BillReread() override;
     // Whether the bill on screen has lines entered (取消 asks before it drops them).
     virtual bool HasLines() const;
 

@@ -61,13 +61,18 @@ Outcome BankBill::checkSave() {
 void BankBill::writeMaster(const QString& number, bool) {
     const BankHeader& h = header;
     const double amount = R(h.amount, 4);
-    rowWriter(m_masterRows, QStringLiteral("GoodsBank"),
-              {QStringLiteral("FundBillNo"), QStringLiteral("Dates"), QStringLiteral("Sums"),
-               QStringLiteral("AccountNo1"), QStringLiteral("AccountNo2"), QStringLiteral("Clerk"),
-               QStringLiteral("OriginalNo"), QStringLiteral("Operator"), QStringLiteral("Remarks")})
-        .insert({number, text::dateText(h.date), amount, h.accountOut, h.accountIn,
-                 nonNull(h.clerkCode), nonNull(h.originalNo), nonNull(Login().UseCode),
-                 nonNull(h.remarks)});
+    rowWriter(
+        m_masterRows, QStringLiteral("GoodsBank"),
+        QStringList{QStringLiteral("FundBillNo"), QStringLiteral("Dates"), QStringLiteral("Sums"),
+                    QStringLiteral("AccountNo1"), QStringLiteral("AccountNo2"),
+                    QStringLiteral("Clerk"), QStringLiteral("OriginalNo"),
+                    QStringLiteral("Operator"), QStringLiteral("Remarks")} +
+            bill::stampColumns())
+        .insert(QVariantList{number, text::dateText(h.date), amount, h.accountOut, h.accountIn,
+                             nonNull(h.clerkCode), nonNull(h.originalNo), nonNull(Login().UseCode),
+                             nonNull(h.remarks)} +
+                bill::stampValues(saveStamp()));
+    stampWritten();
     poster().AccountBalance(Op::Out, h.accountOut, amount);
     poster().AccountBalance(Op::In, h.accountIn, amount);
     // A journal row for each account: paid out of the one, received into the other.
@@ -89,7 +94,7 @@ Outcome BankBill::showBill(const QString& number) {
     if (m.isEmpty())
         return Outcome::refused(noBillText());
     setState(bill::State::Browse);
-    setBillNo(m.value(QStringLiteral("FundBillNo")).toString());
+    setShown(m);
     BankHeader h;
     h.date = text::parseDate(m.value(QStringLiteral("Dates")).toString());
     h.amount = m.value(QStringLiteral("Sums")).toDouble();

@@ -140,7 +140,7 @@ Outcome FundBill::showBill(const QString& number) {
     if (m.isEmpty() || madeByReturn(m))
         return Outcome::refused(noBillText());
     setState(bill::State::Browse);
-    setBillNo(m.value(QStringLiteral("FundBillNo")).toString());
+    setShown(m);
     FundHeader h;
     h.date = text::parseDate(m.value(QStringLiteral("Dates")).toString());
     h.partnerCode = m.value(m_side.partnerTable).toString();
@@ -599,7 +599,9 @@ void FundBill::writeMaster(const QString& number, bool) {
                                  .clerk = h.clerkCode,
                                  .operatorName = Login().UseName,
                                  .originalNo = nonNull(h.originalNo),
-                                 .remarks = h.remarks});
+                                 .remarks = h.remarks,
+                                 .stamp = saveStamp()});
+    stampWritten();
     poster().DeleteFundDetail(number);
     if (!account.isEmpty()) {
         const QString name = partnerName(h.partnerCode);

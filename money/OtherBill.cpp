@@ -75,7 +75,7 @@ Outcome OtherBill::showBill(const QString& number) {
     if (m.isEmpty())
         return Outcome::refused(noBillText());
     setState(bill::State::Browse);
-    setBillNo(m.value(QStringLiteral("FundBillNo")).toString());
+    setShown(m);
     OtherHeader h;
     h.date = text::parseDate(m.value(QStringLiteral("Dates")).toString());
     h.total = m.value(QStringLiteral("FareSum")).toDouble();
@@ -175,16 +175,20 @@ Outcome OtherBill::checkSave() {
 void OtherBill::writeMaster(const QString& number, bool insert) {
     const OtherHeader& h = header;
     const double total = R(h.total, 4);
-    db::RowWriter& master = rowWriter(
-        m_masterRows, m_kind.masterTable,
-        {QStringLiteral("Dates"), QStringLiteral("FareSum"), QStringLiteral("Clerk"),
-         QStringLiteral("OriginalNo"), QStringLiteral("Operator"), QStringLiteral("Remarks"),
-         QStringLiteral("AccountNo"), QStringLiteral("FundBillNo")},
-        {.key = QStringLiteral("FundBillNo")});
-    const QVariantList values = {text::dateText(h.date),   total,
-                                 nonNull(h.clerkCode),     nonNull(h.originalNo),
-                                 nonNull(Login().UseName), nonNull(h.remarks),
-                                 nonNull(h.account),       number};
+    db::RowWriter& master =
+        rowWriter(m_masterRows, m_kind.masterTable,
+                  QStringList{QStringLiteral("Dates"), QStringLiteral("FareSum"),
+                              QStringLiteral("Clerk"), QStringLiteral("OriginalNo"),
+                              QStringLiteral("Operator"), QStringLiteral("Remarks"),
+                              QStringLiteral("AccountNo"), QStringLiteral("FundBillNo")} +
+                      bill::stampColumns(),
+                  {.key = QStringLiteral("FundBillNo")});
+    const QVariantList values = QVariantList{text::dateText(h.date),   total,
+                                             nonNull(h.clerkCode),     nonNull(h.originalNo),
+                                             nonNull(Login().UseName), nonNull(h.remarks),
+                                             nonNull(h.account),       number} +
+                                bill::stampValues(saveStamp());
+    stampWritten();
     if (insert)
         master.insert(values);
     else

@@ -57,7 +57,9 @@ FundMaster AutoMoneyBill::masterOf(const QString& number, const Values& v) {
             .amount = v.amount,
             .account = v.account,
             .clerk = v.clerk,
-            .operatorName = Login().UseName};
+            .operatorName = Login().UseName,
+            // A window showing the money bill sees that the stock bill's save changed it.
+            .stamp = bill::newStamp()};
 }
 
 QString AutoMoneyBill::create(const Line& line, const Values& v) const {

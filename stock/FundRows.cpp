@@ -23,14 +23,17 @@ const FundTables& paymentTables() {
 }
 
 void FundRows::insertMaster(const db::Connection& conn, const FundMaster& m) {
-    keptWriter(m_master, conn, m_tables.master,
-               {QStringLiteral("FundBillNo"), QStringLiteral("Dates"), m_tables.partnerColumn,
-                QStringLiteral("PayType"), QStringLiteral("PaySum"), QStringLiteral("Operator"),
-                QStringLiteral("OriginalNo"), QStringLiteral("Remarks"),
-                QStringLiteral("AccountNo"), QStringLiteral("Clerk")})
-        .insert({m.number, text::dateText(m.date), nonNull(m.partner), m.payType,
-                 currency(m.amount), nonNull(m.operatorName), m.originalNo, nonNull(m.remarks),
-                 nonNull(m.account), nonNull(m.clerk)});
+    keptWriter(
+        m_master, conn, m_tables.master,
+        QStringList{QStringLiteral("FundBillNo"), QStringLiteral("Dates"), m_tables.partnerColumn,
+                    QStringLiteral("PayType"), QStringLiteral("PaySum"), QStringLiteral("Operator"),
+                    QStringLiteral("OriginalNo"), QStringLiteral("Remarks"),
+                    QStringLiteral("AccountNo"), QStringLiteral("Clerk")} +
+            bill::stampColumns())
+        .insert(QVariantList{m.number, text::dateText(m.date), nonNull(m.partner), m.payType,
+                             currency(m.amount), nonNull(m.operatorName), m.originalNo,
+                             nonNull(m.remarks), nonNull(m.account), nonNull(m.clerk)} +
+                bill::stampValues(m.stamp));
 }
 
 void FundRows::insertLine(const db::Connection& conn, const FundLine& l) {
@@ -47,13 +50,17 @@ void FundRows::insertLine(const db::Connection& conn, const FundLine& l) {
 }
 
 void FundRows::updateMoved(const db::Connection& conn, const FundMaster& m) {
-    keptWriter(m_movedMaster, conn, m_tables.master,
-               {QStringLiteral("FundBillNo"), QStringLiteral("Dates"), m_tables.partnerColumn,
-                QStringLiteral("PaySum"), QStringLiteral("Operator"), QStringLiteral("AccountNo"),
-                QStringLiteral("Clerk")},
-               {.key = QStringLiteral("FundBillNo")})
-        .update({m.number, text::dateText(m.date), nonNull(m.partner), currency(m.amount),
-                 nonNull(m.operatorName), nonNull(m.account), nonNull(m.clerk)});
+    keptWriter(
+        m_movedMaster, conn, m_tables.master,
+        QStringList{QStringLiteral("FundBillNo"), QStringLiteral("Dates"), m_tables.partnerColumn,
+                    QStringLiteral("PaySum"), QStringLiteral("Operator"),
+                    QStringLiteral("AccountNo"), QStringLiteral("Clerk")} +
+            bill::stampColumns(),
+        {.key = QStringLiteral("FundBillNo")})
+        .update(QVariantList{m.number, text::dateText(m.date), nonNull(m.partner),
+                             currency(m.amount), nonNull(m.operatorName), nonNull(m.account),
+                             nonNull(m.clerk)} +
+                bill::stampValues(m.stamp));
     keptWriter(m_movedLine, conn, m_tables.detail,
                {QStringLiteral("FundBillNo"), QStringLiteral("ThisPay")},
                {.key = QStringLiteral("FundBillNo")})

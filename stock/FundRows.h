@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/BillBase.h"
 #include "platform/db/RowWriter.h"
 
 #include <QDate>
@@ -35,6 +36,8 @@ struct FundMaster {
     // Null: none kept (the money a stock bill moves at once has no voucher number).
     QVariant originalNo{};
     QString remarks{};
+    // Who wrote it, when, and the mark of that write (the money bills' windows compare it).
+    bill::ChangeStamp stamp{};
 };
 
 // One of its lines: what it pays on a bill.

@@ -113,7 +113,7 @@ void StockBill::clearBill() {
 
 void StockBill::show(const db::Record& master, bool linesLoaded) {
     setState(bill::State::Browse);
-    setBillNo(master.value(QStringLiteral("BillNo")).toString());
+    setShown(master);
     m_currentBillNo = billNo();
     if (!linesLoaded)
         loadLines(m_currentBillNo);
@@ -183,7 +183,11 @@ void StockBill::writeLines(const QString& number) {
 
 void StockBill::endWrites(const QString& number) {
     // The master row comes last: some of its totals only the postings know.
+    const QVariantList stamp = bill::stampValues(saveStamp());
+    for (qsizetype i = 0; i < stamp.size(); ++i)
+        m_master[bill::stampColumns()[i]] = stamp[i];
     writeMasterRow(m_master, number, m_adding);
+    stampWritten();
     m_poster.endPosting();
     // What the window shows of the saved bill is what the save wrote, as a read would give it
     // back (the lines took theirs as they were written); where that is not known here it is read

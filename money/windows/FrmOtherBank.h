@@ -55,6 +55,7 @@ protected:
     void reject() override;
     void closeEvent(QCloseEvent* e) override;
     void LeaveHeader() override;
+    void BillReread() override { showHeader(); }
 
 private:
     void showHeader();

@@ -394,6 +394,8 @@ create table BillType (
 
 -- ---------------------------------------------------------------------------------------------
 -- Stock bills: a master table keyed by BillNo and a line table per kind.
+-- Every bill's master table, stock or money, ends with ChangedBy, ChangedAt and ChangeMark: who
+-- saved the bill last, when, and the mark that save left (a new one at every save).
 
 -- Purchase bills.
 create table GoodsIn (
@@ -412,7 +414,10 @@ create table GoodsIn (
     FundBillNo  text(11) collate nocase,
     IfPay       integer default 0,
     Remarks     text(200),
-    Confirms    integer default 0
+    Confirms    integer default 0,
+    ChangedBy   text(30),
+    ChangedAt   text,
+    ChangeMark  text
 );
 create index GoodsIn_Dates on GoodsIn (Dates);
 create index GoodsIn_Supplier on GoodsIn (Supplier);
@@ -468,7 +473,10 @@ create table GoodsOut (
     TotalSum    real default 0,
     AZhe        real default 0,
     Remarks     text(200),
-    Confirms    integer default 0
+    Confirms    integer default 0,
+    ChangedBy   text(30),
+    ChangedAt   text,
+    ChangeMark  text
 );
 create index GoodsOut_Dates on GoodsOut (Dates);
 create index GoodsOut_Client on GoodsOut (Client);
@@ -522,7 +530,10 @@ create table GoodsInT (
     AccountNo   text(30) collate nocase,
     TotalSum    real default 0,
     Remarks     text(200),
-    Confirms    integer default 0
+    Confirms    integer default 0,
+    ChangedBy   text(30),
+    ChangedAt   text,
+    ChangeMark  text
 );
 create index GoodsInT_Dates on GoodsInT (Dates);
 
@@ -560,7 +571,10 @@ create table GoodsOutT (
     AccountNo   text(30) collate nocase,
     TotalSum    real default 0,
     Remarks     text(200),
-    Confirms    integer default 0
+    Confirms    integer default 0,
+    ChangedBy   text(30),
+    ChangedAt   text,
+    ChangeMark  text
 );
 create index GoodsOutT_Dates on GoodsOutT (Dates);
 
@@ -594,7 +608,10 @@ create table GoodsOtherIn (
     Clerk      text(15) collate nocase,
     Operator   text(30),
     TotalSum   real default 0,
-    Confirms   integer default 0
+    Confirms   integer default 0,
+    ChangedBy  text(30),
+    ChangedAt  text,
+    ChangeMark text
 );
 create index GoodsOtherIn_Dates on GoodsOtherIn (Dates);
 
@@ -623,7 +640,10 @@ create table GoodsOtherOut (
     Clerk      text(15) collate nocase,
     Operator   text(30),
     TotalSum   real default 0,
-    Confirms   integer default 0
+    Confirms   integer default 0,
+    ChangedBy  text(30),
+    ChangedAt  text,
+    ChangeMark text
 );
 create index GoodsOtherOut_Dates on GoodsOtherOut (Dates);
 
@@ -649,7 +669,10 @@ create table GoodsChgPrice (
     Operator text(30),
     Remarks  text(200),
     TotalSum real default 0,
-    Confirms integer default 0
+    Confirms integer default 0,
+    ChangedBy text(30),
+    ChangedAt text,
+    ChangeMark text
 );
 create index GoodsChgPrice_Dates on GoodsChgPrice (Dates);
 
@@ -675,7 +698,10 @@ create table GoodsMove (
     Clerk    text(15) collate nocase,
     TotalSum real default 0,
     Remarks  text(200),
-    Confirms integer default 0
+    Confirms integer default 0,
+    ChangedBy text(30),
+    ChangedAt text,
+    ChangeMark text
 );
 create index GoodsMove_Dates on GoodsMove (Dates);
 
@@ -703,7 +729,10 @@ create table GoodsCheck (
     Clerk    text(15) collate nocase,
     TotalSum real default 0,
     Remarks  text(200),
-    Confirms integer default 0
+    Confirms integer default 0,
+    ChangedBy text(30),
+    ChangedAt text,
+    ChangeMark text
 );
 create index GoodsCheck_Dates on GoodsCheck (Dates);
 
@@ -809,7 +838,10 @@ create table GoodsGet (
     Operator   text(30),
     OriginalNo text(15) collate nocase,
     Remarks    text(200),
-    Confirms   integer default 0
+    Confirms   integer default 0,
+    ChangedBy  text(30),
+    ChangedAt  text,
+    ChangeMark text
 );
 create index GoodsGet_Dates on GoodsGet (Dates);
 create index GoodsGet_Client on GoodsGet (Client);
@@ -837,7 +869,10 @@ create table GoodsPay (
     Operator   text(30),
     OriginalNo text(15) collate nocase,
     Remarks    text(200),
-    Confirms   integer default 0
+    Confirms   integer default 0,
+    ChangedBy  text(30),
+    ChangedAt  text,
+    ChangeMark text
 );
 create index GoodsPay_Dates on GoodsPay (Dates);
 create index GoodsPay_Supplier on GoodsPay (Supplier);
@@ -864,7 +899,10 @@ create table GoodsFare (
     Operator   text(30),
     Confirms   integer default 0,
     Remarks    text(200),
-    AccountNo  text(30) collate nocase
+    AccountNo  text(30) collate nocase,
+    ChangedBy  text(30),
+    ChangedAt  text,
+    ChangeMark text
 );
 create index GoodsFare_Dates on GoodsFare (Dates);
 
@@ -887,7 +925,10 @@ create table GoodsInCome (
     Operator   text(30),
     Confirms   integer default 0,
     Remarks    text(200),
-    AccountNo  text(30) collate nocase
+    AccountNo  text(30) collate nocase,
+    ChangedBy  text(30),
+    ChangedAt  text,
+    ChangeMark text
 );
 create index GoodsInCome_Dates on GoodsInCome (Dates);
 
@@ -910,7 +951,10 @@ create table GoodsOutCome (
     Operator   text(30),
     Confirms   integer default 0,
     Remarks    text(200),
-    AccountNo  text(30) collate nocase
+    AccountNo  text(30) collate nocase,
+    ChangedBy  text(30),
+    ChangedAt  text,
+    ChangeMark text
 );
 create index GoodsOutCome_Dates on GoodsOutCome (Dates);
 
@@ -934,7 +978,10 @@ create table GoodsBank (
     OriginalNo text(11) collate nocase,
     Operator   text(30),
     Remarks    text(200),
-    Confirms   integer default 0
+    Confirms   integer default 0,
+    ChangedBy  text(30),
+    ChangedAt  text,
+    ChangeMark text
 );
 create index GoodsBank_Dates on GoodsBank (Dates);
 

@@ -97,8 +97,9 @@ inline void setOpeningStock(const QString& goods, const QString& storage, double
         {goods, storage, quantity, costPrice, costSum, quantity, costPrice, costSum});
 }
 
-// Every row of a table as text, numbers at 4 decimals, the Id column left out when asked;
-// sorted, so that re-written rows compare equal whatever their ids.
+// Every row of a table as text, numbers at 4 decimals, the Id column and a bill's change stamp
+// (who saved it, when, the save's mark) left out when asked; sorted, so that re-written rows
+// compare equal whatever their ids and whoever wrote them again.
 inline QStringList dumpTable(const QString& table, bool withIds) {
     QStringList rows;
     QSqlQuery q = StockFixtureAccess::conn().exec(QStringLiteral("select * from ") + table);
@@ -106,7 +107,8 @@ inline QStringList dumpTable(const QString& table, bool withIds) {
         const QSqlRecord r = q.record();
         QStringList cells;
         for (int i = 0; i < r.count(); ++i) {
-            if (!withIds && r.fieldName(i).compare(u"Id", Qt::CaseInsensitive) == 0)
+            if (!withIds && (r.fieldName(i).compare(u"Id", Qt::CaseInsensitive) == 0 ||
+                             bill::stampColumns().contains(r.fieldName(i), Qt::CaseInsensitive)))
                 continue;
             const QVariant v = q.value(i);
             const bool isNumber = v.typeId() == QMetaType::Double ||
@@ -149,8 +151,8 @@ inline Books booksWithIds() {
 }
 
 // Every table of the business database as stored (numbers to the last digit), each row without
-// its Id and the columns named "Table.Column" in `skipped`, sorted: a save that changes nothing
-// leaves this as it was.
+// its Id, a bill's change stamp and the columns named "Table.Column" in `skipped`, sorted: a
+// save that changes nothing leaves this as it was.
 inline QMap<QString, QStringList> dumpEveryTable(const QStringList& skipped = {}) {
     QMap<QString, QStringList> out;
     QSqlQuery t = StockFixtureAccess::conn().exec(
@@ -166,6 +168,7 @@ inline QMap<QString, QStringList> dumpEveryTable(const QStringList& skipped = {}
             QStringList cells;
             for (int i = 0; i < r.count(); ++i) {
                 if (r.fieldName(i).compare(u"Id", Qt::CaseInsensitive) == 0 ||
+                    bill::stampColumns().contains(r.fieldName(i), Qt::CaseInsensitive) ||
                     skipped.contains(table + u'.' + r.fieldName(i), Qt::CaseInsensitive))
                     continue;
                 const QVariant v = q.value(i);
