@@ -6,6 +6,7 @@
 #include "platform/text/PasswordHash.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSqlQuery>
 #include <algorithm>
@@ -63,8 +64,10 @@ Count readCount(const db::Connection& sys, const QString& code) {
             row.at(0).toString() + u'|' + row.at(1).toString() + u'|' + row.at(2).toString()};
 }
 
+// The set's file as every path to it names it, and the code as the table compares it.
 QString watchKey(const db::Connection& sys, const QString& code) {
-    return sys.path() + u'\n' + code.toLower();
+    const QString file = QFileInfo(sys.path()).canonicalFilePath();
+    return (file.isEmpty() ? sys.path() : file) + u'\n' + code.toLower();
 }
 
 int waitFor(const db::Connection& sys, const QString& code, const Count& c) {
