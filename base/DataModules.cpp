@@ -1,5 +1,6 @@
 #include "base/DataModules.h"
 
+#include "base/ActionLog.h"
 #include "base/Function.h"
 #include "base/LoginContext.h"
 #include "platform/db/DatabaseCheck.h"
@@ -331,8 +332,8 @@ bool TDMSystem::CheckRight(const QString& moduleId, const QString& right, bool s
 }
 
 void TDMSystem::WriteLog(const QString& moduleName, const QString& type) {
-    const QVariantList row = {Login().UseName, moduleName,
-                              text::dateTimeText(QDateTime::currentDateTime()), type};
+    const QVariantList row = {Login().UseCode, Login().UseName, moduleName, type,
+                              QDateTime::currentDateTime()};
     // Opening a window while the file check holds the file must not wait for it: the row is
     // written once it has passed (never into a file it found damaged, nor into another set's).
     if (m_keptLogFile != m_sys.path()) {
@@ -346,10 +347,10 @@ void TDMSystem::WriteLog(const QString& moduleName, const QString& type) {
 void TDMSystem::writeKeptLog() {
     if (m_keptLogFile != m_sys.path() || !m_sys.isOpen())
         return;
-    static const QString insert = QStringLiteral(
-        "insert into SystemLog (UseCode, ModuleCode, IntoTime, Type) values (?, ?, ?, ?)");
     while (!m_keptLog.isEmpty()) {
-        m_sys.exec(insert, m_keptLog.first());
+        const QVariantList& r = m_keptLog.first();
+        InsertLogRow(m_sys, r[0].toString(), r[1].toString(), r[2].toString(), r[3].toString(),
+                     r[4].toDateTime());
         m_keptLog.removeFirst();
     }
 }

@@ -459,6 +459,7 @@ bool CompactDb(const QString& dataPath, QString* error) {
         QFile::remove(scratch);
         return problem.isEmpty() ? false : setError(error, problem);
     }
+    LogAction(QStringLiteral("优化系统"), QDir::toNativeSeparators(current));
     return true;
 }
 

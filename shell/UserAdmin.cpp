@@ -152,6 +152,11 @@ Saved Edit(const db::Connection& sys, const QString& rawOldCode, const QString& 
         sys.exec(QStringLiteral("update UserModule set UseCode = ? where UseCode = ?"),
                  {code, oldCode});
     t.commit();
+    // A new password (the super user's reset of a forgotten one) and a new code are named.
+    QString subject = code == oldCode ? code : oldCode + QStringLiteral("→") + code;
+    if (password)
+        subject += QStringLiteral(" 口令");
+    LogAction(QStringLiteral("用户修改"), subject);
     return Saved::Ok;
 }
 
@@ -167,6 +172,7 @@ Deleted Remove(const db::Connection& sys, const QString& rawCode) {
         sys.exec(QStringLiteral("delete from UserModule where UseCode = ?"), {code});
     sys.exec(QStringLiteral("delete from SystemUser where UseCode = ?"), {code});
     t.commit();
+    LogAction(QStringLiteral("用户删除"), code);
     return Deleted::Ok;
 }
 
@@ -184,6 +190,7 @@ PasswordChanged ChangePassword(const db::Connection& sys, const QString& rawCode
         return PasswordChanged::WrongOld;
     sys.exec(QStringLiteral("update SystemUser set Passwords = ? where UseCode = ?"),
              {text::hashPassword(newPassword.trimmed()), code});
+    LogAction(QStringLiteral("更换口令"), code);
     return PasswordChanged::Ok;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/db/JournalWrites.h"
 
+#include "platform/db/TempFiles.h"
+
 #include <sqlite3.h>
 #include <algorithm>
 #include <atomic>
@@ -40,6 +42,9 @@ struct File {
     // lock goes, its cache dropped and the journal left on disk rolled back). A journal stays
     // failed until closed, a database file until its lock goes.
     int failed;
+    // A temporary file opened under a budget (a stored statement's sort): its writes are counted
+    // and go out at once. Null for every other file.
+    TempFileBudget::Share budget;
 };
 
 sqlite3_file* realOf(sqlite3_file* f) {
@@ -140,6 +145,7 @@ int xClose(sqlite3_file* f) {
     clearFailure(file);
     const int rc = file.real->pMethods ? file.real->pMethods->xClose(file.real) : SQLITE_OK;
     file.data.~vector();
+    file.budget.~shared_ptr();
     return flushed != SQLITE_OK ? flushed : rc;
 }
 
@@ -155,6 +161,11 @@ int xRead(sqlite3_file* f, void* out, int n, sqlite3_int64 at) {
 // log's checkpoint) a database write goes out at once.
 int xWrite(sqlite3_file* f, const void* in, int n, sqlite3_int64 at) {
     File& file = fileOf(f);
+    if (file.budget) {
+        if (!TempFileBudget::take(*file.budget, n))
+            return SQLITE_FULL;
+        return file.real->pMethods->xWrite(file.real, in, n, at);
+    }
     if (file.failed != SQLITE_OK)
         return file.failed;
     if (const int rc = heldBy(file.name, file.journal); rc != SQLITE_OK)
@@ -229,6 +240,14 @@ int xFileControl(sqlite3_file* f, int op, void* arg) {
     File& file = fileOf(f);
     if (const int rc = flush(file); rc != SQLITE_OK)
         return rc;
+    // Space a temporary file reserves ahead of its writes (a sort's file grown to be mapped) is
+    // space taken.
+    sqlite3_int64 size = 0;
+    if (file.budget && op == SQLITE_FCNTL_SIZE_HINT &&
+        file.real->pMethods->xFileSize(file.real, &size) == SQLITE_OK &&
+        !TempFileBudget::take(*file.budget,
+                              std::max<sqlite3_int64>(0, *static_cast<sqlite3_int64*>(arg) - size)))
+        return SQLITE_FULL;
     return file.real->pMethods->xFileControl(file.real, op, arg);
 }
 int xSectorSize(sqlite3_file* f) {
@@ -306,9 +325,13 @@ const sqlite3_io_methods kDatabaseMethods[4] = {
 int xOpen(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags) {
     const bool journal = flags & SQLITE_OPEN_MAIN_JOURNAL;
     const bool database = flags & SQLITE_OPEN_MAIN_DB;
-    // Other files (temporary ones, the write-ahead log, a statement's journal) as they are.
+    constexpr int temporary = SQLITE_OPEN_TEMP_DB | SQLITE_OPEN_TEMP_JOURNAL |
+                              SQLITE_OPEN_TRANSIENT_DB | SQLITE_OPEN_SUBJOURNAL;
+    TempFileBudget::Share budget = flags & temporary ? TempFileBudget::current() : nullptr;
+    // Other files (temporary ones, the write-ahead log, a statement's journal) as they are, but
+    // for a temporary one opened under a budget.
     sqlite3_vfs* base = baseOf(vfs);
-    if (!journal && !database)
+    if (!journal && !database && !budget)
         return base->xOpen(base, name, f, flags, outFlags);
     auto* file = reinterpret_cast<File*>(f);
     file->base.pMethods = nullptr;
@@ -319,9 +342,11 @@ int xOpen(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* f, int flags, i
     file->start = 0;
     file->failed = SQLITE_OK;
     new (&file->data) std::vector<unsigned char>();
+    new (&file->budget) TempFileBudget::Share(std::move(budget));
     const int rc = base->xOpen(base, name, file->real, flags, outFlags);
     if (rc != SQLITE_OK || !file->real->pMethods) {
         file->data.~vector();
+        file->budget.~shared_ptr();
         return rc;
     }
     if (journal)

@@ -35,8 +35,9 @@ void StoredRunLimit::setClock(Clock clock) {
     defaultClock() = std::move(clock);
 }
 
-StoredRunLimit::StoredRunLimit(const Connection& conn, qint64 limitMs, Clock clock)
-    : m_limit(limitMs), m_clock(std::move(clock)) {
+StoredRunLimit::StoredRunLimit(const Connection& conn, qint64 limitMs, Clock clock,
+                               qint64 tempBytes)
+    : m_limit(limitMs), m_clock(std::move(clock)), m_temp(tempBytes) {
     const QVariant handle = conn.database().driver()->handle();
     m_handle = *static_cast<sqlite3* const*>(handle.constData());
     if (!m_clock)
@@ -76,6 +77,8 @@ QString StoredRunLimit::stopText(const DbError& e) const {
         return stoppedText();
     if (e.message().contains(Connection::kTooLongText))
         return QStringLiteral("查询中的数据超过%1KB，已停止。").arg(kValueBytes / 1024);
+    if (m_temp.exceeded())
+        return QStringLiteral("查询的临时数据超过%1MB，已停止。").arg(m_temp.limit() >> 20);
     return {};
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/db/TempFiles.h"
+
 #include <QString>
 #include <functional>
 
@@ -28,11 +30,15 @@ bool storedFunction(const char* name);
 // function, whose work grows with the length of its values (to the square for instr, replace and
 // trim): while the limit lives no text or blob may grow past kValueBytes (a value made longer
 // fails the statement, printf's gives null), so that no call takes more than a few seconds.
+// Nor may its temporary files (a sort spilling out of memory) take in more than tempBytes between
+// them: in its time an endless sort would write gigabytes to the disk.
 class StoredRunLimit {
 public:
     using Clock = std::function<qint64()>;
     static constexpr int kValueBytes = 32 * 1024;
-    explicit StoredRunLimit(const Connection& conn, qint64 limitMs = 20000, Clock clock = {});
+    static constexpr qint64 kTempBytes = qint64(64) << 20;
+    explicit StoredRunLimit(const Connection& conn, qint64 limitMs = 20000, Clock clock = {},
+                            qint64 tempBytes = kTempBytes);
     ~StoredRunLimit();
     StoredRunLimit(const StoredRunLimit&) = delete;
     StoredRunLimit& operator=(const StoredRunLimit&) = delete;
@@ -40,7 +46,7 @@ public:
     // What the user is told of a statement stopped.
     static QString stoppedText();
     // What the user is told of a statement failed with e, when the limit stopped it (too long a
-    // run, too long a value); empty when it failed for another cause.
+    // run, too long a value, too much temporary data); empty when it failed for another cause.
     QString stopText(const DbError& e) const;
     static void setClock(Clock clock);
 
@@ -52,6 +58,7 @@ private:
     qint64 m_start;
     int m_lengthBefore;
     bool m_stopped = false;
+    TempFileBudget m_temp;
 };
 
 }  // namespace db

@@ -33,12 +33,15 @@ create table SystemUser (
     Passwords text(200)
 );
 
--- Wrong passwords typed in a row per user and the time (UTC, ISO) before which no try of his is
--- taken; kept in the set so that the user at a PC cannot reset it.
+-- Wrong passwords typed in a row per user, kept in the set so that the user at a PC cannot reset
+-- it; WaitUntil: the end of the wait as the clock of the PC that counted had it (UTC, ISO; what
+-- earlier versions hold); TryId: new at every counted try, so that a program tells a count it has
+-- seen from a new one.
 create table UserLoginFail (
     UseCode   text(20) collate nocase not null primary key,
     Failures  integer not null default 0,
-    WaitUntil text
+    WaitUntil text,
+    TryId     integer
 );
 
 -- Rights per user and module: "√" granted, "ㄨ" denied, "⊙" not applicable. A module without a
@@ -59,14 +62,16 @@ create table UserModule (
 );
 create index UserModule_User on UserModule (UseCode, ModuleId);
 
--- Entry into and exit from modules; UseCode holds the user's name.
+-- Entry into and exit from modules; UseCode holds the user's name, UserCode his code (names may be
+-- shared; empty in rows of earlier versions).
 create table SystemLog (
     LogId      integer primary key autoincrement,
     UseCode    text(8),
     ModuleCode text(50),
     IntoTime   text,
     OutTime    text,
-    Type       text(8)
+    Type       text(8),
+    UserCode   text(20)
 );
 create index SystemLog_Time on SystemLog (IntoTime);
 

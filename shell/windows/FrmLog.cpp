@@ -8,7 +8,6 @@
 #include "platform/db/DbError.h"
 #include "platform/text/DateText.h"
 #include "platform/ui/MessageService.h"
-#include "shell/LoginLogic.h"
 #include "shell/SystemLogView.h"
 
 #include <QComboBox>
@@ -74,7 +73,9 @@ void TFrmLog::InitForm() {
     setWindowTitle(QStringLiteral("操作日志"));
     resetRange();
     CmbName->clear();
-    CmbName->addItems(login::UserNames(DMSystem().SysConn()));
+    // Two users of one name are told apart by their codes.
+    for (const logview::LogUser& u : logview::Users(DMSystem().SysConn()))
+        CmbName->addItem(logview::UserLabel(u.name, u.code), QStringList{u.name, u.code});
     CmbName->setCurrentIndex(-1);
     load({}, {});
 }
@@ -85,9 +86,10 @@ void TFrmLog::resetRange() {
     Date2->setDate(today);
 }
 
-void TFrmLog::load(const QString& module, const QString& user) {
+void TFrmLog::load(const QString& module, const QStringList& user) {
     try {
-        logview::Query(Rows, DMSystem().SysConn(), Date1->date(), Date2->date(), module, user);
+        logview::Query(Rows, DMSystem().SysConn(), Date1->date(), Date2->date(), module,
+                       user.value(0), user.value(1));
     } catch (const db::DbError& e) {
         ui::error(QString(), e.message());
         return;
@@ -98,7 +100,7 @@ void TFrmLog::load(const QString& module, const QString& user) {
 }
 
 void TFrmLog::query() {
-    load(Edit1->text(), CmbName->currentText());
+    load(Edit1->text(), CmbName->currentData().toStringList());
 }
 
 void TFrmLog::purge() {

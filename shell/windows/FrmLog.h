@@ -36,6 +36,7 @@ protected:
 
 private:
     void resetRange();
-    void load(const QString& module, const QString& user);
+    // user: the name and code chosen in 用户名, empty for all.
+    void load(const QString& module, const QStringList& user);
     data::DataSetModel* m_model;
 };

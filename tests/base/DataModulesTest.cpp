@@ -133,17 +133,20 @@ TEST_F(DataModulesFixture, IsMonthOpenFollowsMonstat) {
     EXPECT_TRUE(DMData().IsMonthOpen(QDate(2025, 3, 1)));
 }
 
+// The user by name, as every version shows him, and by code: two users may share a name.
 TEST_F(DataModulesFixture, LogRowsHoldTheUserName) {
+    Login().UseCode = QStringLiteral("001");
     Login().UseName = QStringLiteral("张三");
     DMSystem().WriteLog(QStringLiteral("系统"), QStringLiteral("进入"));
-    QSqlQuery q = DMSystem().SysConn().exec(
-        QStringLiteral("select UseCode, ModuleCode, IntoTime, OutTime, Type from SystemLog"));
+    QSqlQuery q = DMSystem().SysConn().exec(QStringLiteral(
+        "select UseCode, ModuleCode, IntoTime, OutTime, Type, UserCode from SystemLog"));
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toString(), QStringLiteral("张三"));
     EXPECT_EQ(q.value(1).toString(), QStringLiteral("系统"));
     EXPECT_EQ(q.value(2).toString().size(), 19);
     EXPECT_TRUE(q.value(3).isNull());
     EXPECT_EQ(q.value(4).toString(), QStringLiteral("进入"));
+    EXPECT_EQ(q.value(5).toString(), QStringLiteral("001"));
 }
 
 TEST(DataModules, MissingDatabaseOrSettingsIsReported) {

@@ -4,6 +4,7 @@
 #include "platform/db/DatabaseCheck.h"
 #include "platform/db/Record.h"
 #include "platform/db/SavedQueries.h"
+#include "platform/db/StoredSelect.h"
 #include "platform/db/Transaction.h"
 #include "tests/platform/FreshDb.h"
 
@@ -743,4 +744,32 @@ TEST_F(DbFixture, DirectStatementsReportErrorsAndFallBackToQt) {
     conn.close();
     ASSERT_TRUE(conn.open());
     EXPECT_EQ(count(), 1);
+}
+
+// A stored statement's temporary files (a sort spilling out of memory) take in no more than
+// their bound: an endless sort is stopped with its message once it has written that much, long
+// before its time is up (the clock counts the engine's steps, a thousand to the millisecond); the
+// connection's own sorts spill as they need afterwards.
+TEST_F(DbFixture, AStoredStatementsEndlessSortIsStoppedAtItsTemporaryBound) {
+    conn.exec(QStringLiteral("pragma cache_size=-1024"));  // a sort spills past 1 MB
+    const QString endless = QStringLiteral(
+        "with recursive n(i) as (select 1 union all select i + 1 from n) "
+        "select i from n order by printf('%.*c', 200, 'x') || i");
+    {
+        qint64 steps = 0;
+        const db::StoredRunLimit limit(
+            conn, 20000, [&steps] { return ++steps / 1000; }, qint64(4) << 20);
+        try {
+            conn.scalar(endless);
+            ADD_FAILURE() << "ran to its end";
+        } catch (const db::DbError& e) {
+            EXPECT_EQ(limit.stopText(e), QStringLiteral("查询的临时数据超过4MB，已停止。"))
+                << e.message().toStdString();
+        }
+    }
+    EXPECT_EQ(conn.scalar(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 "
+                                         "from n where i < 40000) select count(*) from (select "
+                                         "i from n order by printf('%.*c', 200, 'x') || i)"))
+                  .toInt(),
+              40000);
 }

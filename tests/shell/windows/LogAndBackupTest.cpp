@@ -1,3 +1,4 @@
+#include "base/ActionLog.h"
 #include "components/data/ExportPath.h"
 #include "platform/data/DataSet.h"
 #include "platform/db/DbError.h"
@@ -17,6 +18,7 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDateTime>
 #include <QDir>
@@ -74,6 +76,44 @@ TEST_F(LogViewTest, FiltersByRangeModuleAndUser) {
     EXPECT_EQ(ds.text(QStringLiteral("ModuleCode")), QStringLiteral("100%_模块"));  // oldest first
 }
 
+// Two users may share a name: the log names each by code too and the filter picks one, with the
+// rows of earlier versions under that name, which name nobody by code.
+TEST_F(LogViewTest, UsersOfOneNameAreToldApartByCode) {
+    for (const char* code : {"a1", "a2"})
+        sys().exec(QStringLiteral("insert into SystemUser (UseCode, UseName, Duty) values (?, "
+                                  "'张三', '操作员')"),
+                   {QString::fromLatin1(code)});
+    for (const char* code : {"a1", "a2", "a2"})
+        InsertLogRow(sys(), QString::fromLatin1(code), QStringLiteral("张三"),
+                     QStringLiteral("销售开单"), QStringLiteral("进入"),
+                     QDateTime(QDate(2026, 3, 12), QTime(9, 0)));
+    const QDate from(2026, 3, 1), to(2026, 3, 31);
+    const QString name = QStringLiteral("张三");
+    EXPECT_EQ(rows(from, to, {}, name), 3 + 3);  // three rows of earlier versions
+    data::DataSet ds;
+    logview::Query(ds, sys(), from, to, QStringLiteral("销售"), name, QStringLiteral("a2"));
+    ASSERT_EQ(ds.recordCount(), 2);
+    ds.first();
+    EXPECT_EQ(ds.text(QStringLiteral("UseCode")), QStringLiteral("张三(a2)"));
+    logview::Query(ds, sys(), from, to, {}, name, QStringLiteral("a1"));
+    EXPECT_EQ(ds.recordCount(), 3 + 1);
+    ds.first();
+    EXPECT_EQ(ds.text(QStringLiteral("UseCode")), QStringLiteral("张三"));  // an earlier row
+
+    // The window offers each user by name and code, and filters by the one chosen.
+    TFrmLog w;
+    w.show();
+    const int a2 = w.CmbName->findText(QStringLiteral("张三(a2)"));
+    ASSERT_GE(a2, 0);
+    EXPECT_GE(w.CmbName->findText(QStringLiteral("张三(a1)")), 0);
+    w.Date1->setDate(from);
+    w.Date2->setDate(to);
+    w.Edit1->setText(QStringLiteral("销售"));
+    w.CmbName->setCurrentIndex(a2);
+    w.query();
+    EXPECT_EQ(w.Rows.recordCount(), 2);
+}
+
 TEST_F(LogViewTest, PurgeRemovesOnlyTheRangeAndLeavesItsOwnRow) {
     EXPECT_EQ(logview::Purge(sys(), QDate(2026, 3, 10), QDate(2026, 3, 10), QStringLiteral("Admin"),
                              QStringLiteral("系统管理员")),
@@ -122,6 +162,16 @@ TEST_F(LogViewTest, OnlyTheDeleteRightPurges) {
     w.purge();
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("对不起,你没有删除权限!")});
     EXPECT_EQ(count(sys(), QStringLiteral("select count(*) from SystemLog")), before);
+
+    // An operator without any rights rows (an older set's): the window is closed to him, and so
+    // is the purge; the super user without rows keeps both.
+    sys().exec(QStringLiteral("delete from UserModule where UseCode = 'op'"));
+    EXPECT_FALSE(DMSystem().CheckRight(QStringLiteral("FrmLog"), QStringLiteral("RRun"), false));
+    EXPECT_FALSE(logview::MayPurge(sys(), QStringLiteral("op")));
+    EXPECT_THROW(logview::Purge(sys(), QDate(2026, 1, 1), QDate(2026, 12, 31), QStringLiteral("op"),
+                                QStringLiteral("甲")),
+                 db::DbError);
+    EXPECT_TRUE(logview::MayPurge(sys(), QStringLiteral("Admin")));
 }
 
 TEST_F(LogViewTest, WindowIsReadOnlyAndAsksBeforePurging) {
@@ -207,21 +257,22 @@ protected:
     }
 };
 
-// The big actions each leave one row: who, what, which month or file.
+// The big actions each leave one row: who (by name and by code: names may be shared), what,
+// which month or file.
 TEST_F(BackupTest, BigActionsEachWriteOneRow) {
     Login().UseCode = QStringLiteral("Admin");
     Login().UseName = QStringLiteral("系统管理员");
     sys().exec(QStringLiteral("delete from SystemLog"));
     const auto lastRow = [this] {
         return sys().row(
-            QStringLiteral("select UseCode, ModuleCode, Type from SystemLog order "
+            QStringLiteral("select UseCode, UserCode, ModuleCode, Type from SystemLog order "
                            "by LogId desc limit 1"));
     };
     const auto expectRow = [&](int rows, const QString& what) {
         EXPECT_EQ(count(sys(), QStringLiteral("select count(*) from SystemLog")), rows)
             << what.toStdString();
-        EXPECT_EQ(lastRow(),
-                  (QVariantList{QStringLiteral("系统管理员"), what, QStringLiteral("执行")}));
+        EXPECT_EQ(lastRow(), (QVariantList{QStringLiteral("系统管理员"), QStringLiteral("Admin"),
+                                           what, QStringLiteral("执行")}));
     };
     reports::MonthClosing closing(biz());
     const QDate start(2025, 12, 1);
@@ -246,22 +297,41 @@ TEST_F(BackupTest, BigActionsEachWriteOneRow) {
     expectRow(5, QStringLiteral("数据备份 ") + QDir::toNativeSeparators(file));
     ASSERT_TRUE(backup::Restore(dir.path(), Login().DataPath, file));
     expectRow(6, QStringLiteral("数据恢复 ") + QDir::toNativeSeparators(file));
+    ASSERT_TRUE(backup::CompactDb(Login().DataPath));
+    expectRow(7, QStringLiteral("优化系统 ") +
+                     QDir::toNativeSeparators(
+                         QDir(Login().DataPath).filePath(QStringLiteral("GoodsManage.mdb"))));
     ASSERT_TRUE(DMData().Reopen(Login().DataPath));
 
     clearing::Clear(biz(), clearing::Mode::Business);
-    expectRow(7, QStringLiteral("数据清理 业务数据"));
+    expectRow(8, QStringLiteral("数据清理 业务数据"));
 
     ASSERT_EQ(users::Add(sys(), QStringLiteral("op"), QStringLiteral("甲"),
                          QStringLiteral("操作员"), {}, {}),
               users::Saved::Ok);
-    expectRow(8, QStringLiteral("用户新增 op"));
+    expectRow(9, QStringLiteral("用户新增 op"));
     RightsEditor rights(sys(), QStringLiteral("op"));
     rights.load();
     rights.save();  // nothing changed: no row
-    EXPECT_EQ(count(sys(), QStringLiteral("select count(*) from SystemLog")), 8);
+    EXPECT_EQ(count(sys(), QStringLiteral("select count(*) from SystemLog")), 9);
     rights.toggle(0, RightsEditor::RRun);
     rights.save();
-    expectRow(9, QStringLiteral("用户权限 op"));
+    expectRow(10, QStringLiteral("用户权限 op"));
+    // The owner's reset of a forgotten password, a new code, the user's own change, a deletion.
+    ASSERT_EQ(users::Edit(sys(), QStringLiteral("op"), QStringLiteral("op"), QStringLiteral("甲"),
+                          QStringLiteral("操作员"), QStringLiteral("New"), QStringLiteral("New")),
+              users::Saved::Ok);
+    expectRow(11, QStringLiteral("用户修改 op 口令"));
+    ASSERT_EQ(users::Edit(sys(), QStringLiteral("op"), QStringLiteral("op2"), QStringLiteral("甲"),
+                          QStringLiteral("操作员"), std::nullopt, {}),
+              users::Saved::Ok);
+    expectRow(12, QStringLiteral("用户修改 op→op2"));
+    ASSERT_EQ(users::ChangePassword(sys(), QStringLiteral("op2"), QStringLiteral("New"),
+                                    QStringLiteral("Newer"), QStringLiteral("Newer")),
+              users::PasswordChanged::Ok);
+    expectRow(13, QStringLiteral("更换口令 op2"));
+    ASSERT_EQ(users::Remove(sys(), QStringLiteral("op2")), users::Deleted::Ok);
+    expectRow(14, QStringLiteral("用户删除 op2"));
 }
 
 TEST_F(BackupTest, TheBackupAtExitIsOfferedOnlyWithTheBackupRight) {

@@ -30,12 +30,15 @@ protected:
     void TearDown() override {
         SetPcLoginRecord(LoginRecord());
         login::SetPasswordClock({});
+        login::UsePasswordWatch(nullptr);
         AppTest::TearDown();
     }
-    // A record of this PC in the test's folder; the password checks on a clock the test moves.
+    // A record of this PC in the test's folder; the password checks on a clock the test moves,
+    // which times the waits too.
     void useRecord() {
         SetPcLoginRecord(LoginRecord(dir.file(QStringLiteral("LoginRecord.ini"))));
         login::SetPasswordClock([this] { return now; });
+        login::UsePasswordWatch(&watch);
     }
     int wrongTries(const QString& where) {
         return count(sys(),
@@ -58,6 +61,7 @@ protected:
         return LoginUser();
     }
     QDateTime now = QDateTime(QDate(2026, 3, 15), QTime(9, 0), Qt::UTC);
+    login::PasswordWatch watch{[this] { return now.toMSecsSinceEpoch(); }};
     // 001 picked in 用户编码 by keys (Admin is the first code).
     static void pickSecondUser(QComboBox* code) {
         QTest::keyClick(code, Qt::Key_Down);
@@ -169,86 +173,164 @@ TEST_F(LoginTest, TheDialogTakesNoTryBeforeTheWaitIsOver) {
     EXPECT_FALSE(messages.texts().contains(TFrmLogin::WaitText(2)));
 }
 
-// No wait lasts longer than the longest delay after the last wrong try, whichever PC's clock set
-// it: a wait ending further off than that (a clock running ahead, or the reader's behind) is not
-// held. Times in seconds against the real time of the last wrong try.
-TEST_F(LoginTest, NoClockLocksAUserOut) {
+// PCs whose clocks differ, or whose clock is set back or ahead before each try, take tries no
+// faster than the doubling allows, and no wait lasts longer than five minutes: the waits are timed
+// by each program's steady clock from when it saw the count, never by a PC's date and time. The
+// guesser tries on every PC of the case at the earliest moment any of them names; times in
+// seconds of real time.
+TEST_F(LoginTest, NoClockShortensOrLengthensTheWait) {
     useRecord();
     const QString user = QStringLiteral("001");
-    const qint64 year = 365LL * 24 * 3600;
     struct Case {
-        qint64 setterClock;  // the clock of the PC the wrong tries are made on
-        int tries;
-        qint64 readerClock;  // the clock of the PC that asks
-        qint64 after;        // how long after the last wrong try it asks
-        int wait;
+        const char* name;
+        std::vector<qint64> offsets;  // each PC's clock against the real time
+        qint64 stepBeforeTry;         // each PC's clock moved so before each of its tries
     };
     const Case cases[] = {
-        {year, 3, 0, 0, 0},                            // a year ahead: no wait here, at once
-        {year, 3, 0, 300, 0},    {year, 12, 0, 0, 0},  // the longest delay, a year ahead
-        {year, 3, year, 0, 2},                         // on the PC that set it the wait holds
-        {year, 3, year, 2, 0},                         // and ends
-        {100, 3, 0, 0, 102},      // a clock a little ahead: held, no longer than the delay
-        {100, 3, 0, 102, 0},      // plus the clocks' difference
-        {-year, 3, 0, 0, 0},      // a year behind: over long ago here
-        {-year, 3, -year, 0, 2},  // held on the PC that set it
-        {0, 12, -year, 0, 0},     // a wait set right is not held a year by a clock behind
-        {0, 12, 0, 299, 1},       // nor by the right one after its end
-        {0, 12, 0, 300, 0},
+        {"one PC, right clock", {0}, 0},
+        {"clocks 6 minutes apart", {0, 360}, 0},
+        {"clocks 10 minutes apart", {0, -600}, 0},
+        {"one 10 minutes ahead, one 6 behind", {600, -360}, 0},
+        {"a clock set back 6 minutes before each try", {0}, -360},
+        {"a clock set ahead 10 minutes before each try", {0}, 600},
+        {"two clocks set back and ahead", {0, 360}, -360},
     };
-    const QDateTime real = now;
+    const QDateTime start = now;
     for (const Case& c : cases) {
         sys().exec(QStringLiteral("delete from UserLoginFail"));
-        QDateTime last = real;
-        for (int i = 0; i < c.tries; ++i) {
-            now = last.addSecs(c.setterClock);
-            login::TryPassword(sys(), user, QStringLiteral("wrong"), QStringLiteral("登录"));
-            if (i + 1 < c.tries)
-                last = last.addSecs(login::WaitSeconds(sys(), user));
+        qint64 real = 0;
+        struct Pc {
+            qint64 clock;
+            std::unique_ptr<login::PasswordWatch> watch;
+        };
+        std::vector<Pc> pcs;
+        for (size_t i = 0; i < c.offsets.size(); ++i) {
+            const qint64 uptime = 1000 * qint64(i);  // each program's steady clock its own
+            pcs.push_back({c.offsets[i], std::make_unique<login::PasswordWatch>(
+                                             [&real, uptime] { return (real + uptime) * 1000; })});
         }
-        now = last.addSecs(c.readerClock + c.after);
-        const std::string at = std::to_string(c.setterClock) + " " + std::to_string(c.tries) + " " +
-                               std::to_string(c.readerClock) + " " + std::to_string(c.after);
-        EXPECT_EQ(login::WaitSeconds(sys(), user), c.wait) << at;
-        const login::PasswordTry t =
-            login::TryPassword(sys(), user, QStringLiteral("Secret"), QStringLiteral("登录"));
-        EXPECT_EQ(t.user.has_value(), c.wait == 0) << at;
-        EXPECT_EQ(t.waitSeconds, c.wait) << at;
+        std::vector<qint64> taken;  // real times of the tries taken
+        int longest = 0;
+        while (taken.size() < 12 && real < 4 * 3600) {
+            int soonest = 0;
+            for (Pc& pc : pcs) {
+                pc.clock += c.stepBeforeTry;
+                now = start.addSecs(real + pc.clock);
+                login::UsePasswordWatch(pc.watch.get());
+                const login::PasswordTry t = login::TryPassword(
+                    sys(), user, QStringLiteral("wrong"), QStringLiteral("登录"));
+                login::UsePasswordWatch(&watch);
+                longest = std::max(longest, t.waitSeconds);
+                if (t.waitSeconds == 0)
+                    taken.push_back(real);
+                else if (soonest == 0 || t.waitSeconds < soonest)
+                    soonest = t.waitSeconds;
+            }
+            real += soonest;
+        }
+        ASSERT_EQ(taken.size(), 12u) << c.name;
+        EXPECT_LE(longest, 300) << c.name;
+        // The try after the k-th wrong one in a row comes exactly its delay later.
+        for (size_t k = 1; k < taken.size(); ++k)
+            EXPECT_EQ(taken[k] - taken[k - 1], login::DelayAfter(int(k))) << c.name << " " << k;
     }
 }
 
+// A program that comes upon a count waits its delay from then: never more than five minutes,
+// however far off the wait's end stored by another PC's clock lies.
+TEST_F(LoginTest, AProgramNewToACountWaitsItsDelayAtMost) {
+    useRecord();
+    const QString user = QStringLiteral("001");
+    for (int i = 0; i < 12; ++i) {
+        now = now.addSecs(login::WaitSeconds(sys(), user));
+        login::TryPassword(sys(), user, QStringLiteral("wrong"), QStringLiteral("登录"));
+    }
+    // The end as a clock a year ahead would have stored it.
+    sys().exec(QStringLiteral("update UserLoginFail set WaitUntil = '2027-03-15T09:00:00Z'"));
+    qint64 ms = 0;
+    login::PasswordWatch elsewhere([&ms] { return ms; });
+    login::UsePasswordWatch(&elsewhere);
+    EXPECT_EQ(login::WaitSeconds(sys(), user), 300);
+    ms = 299 * 1000;
+    EXPECT_EQ(login::WaitSeconds(sys(), user), 1);
+    ms = 300 * 1000;
+    EXPECT_TRUE(
+        login::TryPassword(sys(), user, QStringLiteral("Secret"), QStringLiteral("登录")).user);
+    login::UsePasswordWatch(&watch);
+}
+
 // A try made while another program holds the set's file through the busy wait is not taken:
-// neither counted nor checked. Held here by a second connection, the wait shortened.
+// neither counted nor checked, right or wrong. A read held as long (begun and not ended) lets the
+// count be made but not written: the try is not answered either. Held here by a second
+// connection, the wait shortened.
 TEST_F(LoginTest, ATryIsNotTakenUncountedWhileAnotherProgramHoldsTheSet) {
     useRecord();
     // The opening's whole-file check is over: a write waits for it, and these waits are none.
     ASSERT_EQ(db::filecheck::waitAll(), QString());
     auto other = std::make_unique<db::Connection>(sys().path());
     ASSERT_TRUE(other->open());
-    other->execute(QStringLiteral("begin immediate"));
-    sys().setBusyTimeout(0);
-    for (const QString& password : {QStringLiteral("wrong"), QStringLiteral("Secret")}) {
-        try {
-            const login::PasswordTry t =
-                login::TryPassword(sys(), QStringLiteral("001"), password, QStringLiteral("登录"));
-            ADD_FAILURE() << "taken: " << password.toStdString() << " " << t.user.has_value();
-        } catch (const db::DbError& e) {
-            EXPECT_TRUE(e.message().contains(db::Connection::kBusyText))
-                << e.message().toStdString();
+    const auto hold = [&](bool write) {
+        other->execute(write ? QStringLiteral("begin immediate") : QStringLiteral("begin"));
+        ASSERT_TRUE(other->scalar(QStringLiteral("select count(*) from SystemUser")).isValid());
+        sys().setBusyTimeout(0);
+    };
+    const auto release = [&] {
+        other->execute(QStringLiteral("rollback"));
+        sys().setBusyTimeout(db::Connection::kBusyTimeoutMs);
+    };
+    for (const bool write : {true, false}) {
+        hold(write);
+        for (const QString& password : {QStringLiteral("wrong"), QStringLiteral("Secret")}) {
+            try {
+                const login::PasswordTry t = login::TryPassword(sys(), QStringLiteral("001"),
+                                                                password, QStringLiteral("登录"));
+                ADD_FAILURE() << "taken: " << password.toStdString() << " " << t.user.has_value()
+                              << " " << write;
+            } catch (const db::DbError& e) {
+                EXPECT_EQ(e.message(), db::Connection::kBusyText) << write;
+            }
         }
+        release();
+        EXPECT_EQ(count(sys(), QStringLiteral("select count(*) from UserLoginFail")), 0) << write;
+        EXPECT_EQ(wrongTries(QStringLiteral("登录")), 0) << write;
+        // The dialog says why and takes no try.
+        hold(write);
+        messages.clear();
+        EXPECT_TRUE(logIn(QStringLiteral("001"), QStringLiteral("Secret")).isEmpty());
+        EXPECT_EQ(messages.texts(), QStringList{db::Connection::kBusyText}) << write;
+        release();
     }
-    other->execute(QStringLiteral("rollback"));
-    sys().setBusyTimeout(db::Connection::kBusyTimeoutMs);
-    // The dialog says why and takes no try.
-    other->execute(QStringLiteral("begin immediate"));
-    sys().setBusyTimeout(0);
-    messages.clear();
-    EXPECT_TRUE(logIn(QStringLiteral("001"), QStringLiteral("Secret")).isEmpty());
-    ASSERT_EQ(messages.texts().size(), 1);
-    EXPECT_TRUE(messages.texts().first().contains(db::Connection::kBusyText));
-    other->execute(QStringLiteral("rollback"));
-    sys().setBusyTimeout(db::Connection::kBusyTimeoutMs);
     EXPECT_EQ(logIn(QStringLiteral("001"), QStringLiteral("Secret")), QStringLiteral("001"));
+}
+
+// The hash takes its time by design: it is worked out before the set is locked, so that programs
+// logging in at once hold each other up only for their counts. Another program writes to the set
+// while a password is being checked, right or wrong.
+TEST_F(LoginTest, APasswordIsCheckedBeforeTheSetIsLocked) {
+    useRecord();
+    ASSERT_EQ(db::filecheck::waitAll(), QString());
+    auto other = std::make_unique<db::Connection>(sys().path());
+    ASSERT_TRUE(other->open());
+    other->setBusyTimeout(0);
+    int through = 0;
+    login::SetPasswordCheck([&](const QString& stored, const QString& password) {
+        try {
+            other->exec(QStringLiteral("insert into SystemLog (ModuleCode) values ('其他程序')"));
+            ++through;
+        } catch (const db::DbError&) {
+        }
+        return text::verifyPassword(stored, password);
+    });
+    EXPECT_TRUE(login::TryPassword(sys(), QStringLiteral("001"), QStringLiteral("Secret"),
+                                   QStringLiteral("登录"))
+                    .user);
+    EXPECT_FALSE(login::TryPassword(sys(), QStringLiteral("001"), QStringLiteral("wrong"),
+                                    QStringLiteral("登录"))
+                     .user);
+    login::SetPasswordCheck({});
+    EXPECT_EQ(through, 2);
+    EXPECT_EQ(wrongTries(QStringLiteral("登录")), 1);
+    other->close();
 }
 
 // Programs guessing at once take turns: the wait is read and the count raised in one write
