@@ -366,23 +366,27 @@ void MonthClosing::writeMonAccount(YearMonth m, const QString& date, bool client
 }
 
 PeriodMoves readPeriodMoves(const db::Connection& conn, const QString& from, const QString& to) {
-    // One pass over the period's ledger rows and one over its journal rows; a side a row does
-    // not fill counts as 0.
+    // One pass over the period's ledger rows and one over its journal rows. Only the kinds of
+    // row a figure takes are added up (purchases and their returns take part in none); a side a
+    // row does not fill adds nothing.
     QSqlQuery l = conn.exec(
         QStringLiteral(
-            "select sum(iif(OpType = '销售出仓', coalesce(OutSum, 0), 0)), "
-            "sum(iif(OpType = '销售出仓', coalesce(OutCostSum, 0), 0)), "
-            "sum(iif(OpType = '销售退货', coalesce(InSum, 0), 0)), "
-            "sum(iif(OpType = '销售退货', coalesce(InCostSum, 0), 0)), "
-            "sum(iif(OpType = '其他出仓', coalesce(OutSum, 0), 0)), "
-            "sum(iif(OpType = '其他出仓', coalesce(OutCostSum, 0), 0)), "
-            "sum(iif(OpType = '其他入仓', coalesce(InSum, 0), 0)), "
-            "sum(iif(OpType = '其他入仓', coalesce(InCostSum, 0), 0)), "
-            "sum(iif(OpType = '成本调价', coalesce(InCostSum, 0) - coalesce(OutCostSum, 0), 0)), "
-            "sum(iif(OpType = '调整库存', coalesce(InCostSum, 0), 0)), "
-            "sum(iif(OpType in ('调拨出仓', '调拨入仓'), coalesce(InCostSum, 0) - "
-            "coalesce(OutCostSum, 0), 0)) "
-            "from GsInOutDlt indexed by GsInOutDlt_Dates where Dates >= ? and Dates < ?"),
+            "select sum(OutSum) filter (where OpType = '销售出仓'), "
+            "sum(OutCostSum) filter (where OpType = '销售出仓'), "
+            "sum(InSum) filter (where OpType = '销售退货'), "
+            "sum(InCostSum) filter (where OpType = '销售退货'), "
+            "sum(OutSum) filter (where OpType = '其他出仓'), "
+            "sum(OutCostSum) filter (where OpType = '其他出仓'), "
+            "sum(InSum) filter (where OpType = '其他入仓'), "
+            "sum(InCostSum) filter (where OpType = '其他入仓'), "
+            "sum(coalesce(InCostSum, 0) - coalesce(OutCostSum, 0)) "
+            "filter (where OpType = '成本调价'), "
+            "sum(InCostSum) filter (where OpType = '调整库存'), "
+            "sum(coalesce(InCostSum, 0) - coalesce(OutCostSum, 0)) "
+            "filter (where OpType in ('调拨出仓', '调拨入仓')) "
+            "from GsInOutDlt indexed by GsInOutDlt_Dates where Dates >= ? and Dates < ? and "
+            "OpType in ('销售出仓', '销售退货', '其他出仓', '其他入仓', '成本调价', '调整库存', "
+            "'调拨出仓', '调拨入仓')"),
         {from, to});
     l.next();
     QSqlQuery j =
