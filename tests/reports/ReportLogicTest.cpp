@@ -149,6 +149,7 @@ protected:
         stock::RepricingBill repricing;
         ASSERT_TRUE(repricing.newBill());
         repricing.header.storageCode = QStringLiteral("K1");
+        repricing.header.storageName = QStringLiteral("一号库");
         addLine(repricing, QStringLiteral("G1"), 10, 1.87);
         ASSERT_TRUE(isDone(repricing.save()));
         stock::PurchaseReturnBill back;
