@@ -21,22 +21,8 @@ QString monthName(YearMonth m) {
     return QStringLiteral("%1年%2月").arg(m.year).arg(m.month);
 }
 
-// Receipts and payments that settle a debt (the others move an advance or a return onto bills).
-const QString kSettling =
-    QStringLiteral("('预收转应收', '退货冲应收', '预付转应付', '退货冲应付')");
-
-// Per partner: a value summed over the month.
+// Per partner (its code in capitals): a value.
 using PartnerSums = QHash<QString, double>;
-
-PartnerSums sumsByPartner(const db::Connection& conn, const QString& sql, const QString& from,
-                          const QString& to, const QVariant& more = {}) {
-    PartnerSums sums;
-    QSqlQuery q =
-        conn.exec(sql, more.isValid() ? QVariantList{from, to, more} : QVariantList{from, to});
-    while (q.next())
-        sums[q.value(0).toString().toUpper()] += q.value(1).toDouble();
-    return sums;
-}
 
 }  // namespace
 
@@ -177,13 +163,14 @@ QString MonthClosing::close(YearMonth m, const QDate& startDate, const QDate& bu
             {from, to});
     step(20);
     const PeriodMoves moves = readPeriodMoves(m_conn, from, to);
-    writeMonstat(m, moves, from, to, date);
-    writeMonSale(m, from, to, date);
+    const QVariantList sales = readSalesLines(from, to);
+    writeMonstat(m, moves, sales, from, to, date);
+    writeMonSale(m, sales, date);
     step(40);
     writeMonBalance(m);
-    writeMonAccount(m, from, to, date, true);
+    writeMonAccount(m, date, true);
     step(60);
-    writeMonAccount(m, from, to, date, false);
+    writeMonAccount(m, date, false);
     step(80);
     writeMonGainStat(m, moves, date);
     writeMonAcctStat(m, date);
@@ -229,8 +216,22 @@ double MonthClosing::stockAtEnd(YearMonth m) const {
     return money(now - later);
 }
 
-void MonthClosing::writeMonstat(YearMonth m, const PeriodMoves& l, const QString& from,
-                                const QString& to, const QString& date) const {
+QVariantList MonthClosing::readSalesLines(const QString& from, const QString& to) const {
+    // One pass over the month's sales lines: their sums and cost (empty: 0), then the sales row
+    // as QueryOutGain shows it (empty sums without any line).
+    return m_conn.row(
+        QStringLiteral(
+            "select coalesce(sum(d.Sums), 0), coalesce(sum(d.CostSum), 0), sum(d.Quantity), "
+            "sum(d.Sums), sum(d.BackQty), sum(d.BackSum), sum(d.Quantity) - sum(d.BackQty), "
+            "sum(d.Sums) - sum(d.BackSum), sum(d.CostSum - d.BCostSum), "
+            "sum(d.Sums) - sum(d.BackSum) - sum(d.CostSum) + sum(d.BCostSum) "
+            "from GoodsOut m join DetailGsO d on d.BillNo = m.BillNo "
+            "where m.Dates >= ? and m.Dates < ?"),
+        {from, to});
+}
+
+void MonthClosing::writeMonstat(YearMonth m, const PeriodMoves& l, const QVariantList& sales,
+                                const QString& from, const QString& to, const QString& date) const {
     auto lines = [&](const QString& master, const QString& detail, const QString& columns) {
         return m_conn.exec(QStringLiteral("select %3 from %1 m join %2 d on d.BillNo = m.BillNo "
                                           "where m.Dates >= ? and m.Dates < ?")
@@ -250,10 +251,6 @@ void MonthClosing::writeMonstat(YearMonth m, const PeriodMoves& l, const QString
     };
     const double inSum = one(QStringLiteral("GoodsIn"), QStringLiteral("DetailGsIn"));
     const double inTSum = one(QStringLiteral("GoodsInT"), QStringLiteral("DetailGsInT"));
-    QSqlQuery sales =
-        lines(QStringLiteral("GoodsOut"), QStringLiteral("DetailGsO"),
-              QStringLiteral("coalesce(sum(d.Sums), 0), coalesce(sum(d.CostSum), 0)"));
-    sales.next();
     QSqlQuery back = lines(QStringLiteral("GoodsOutT"), QStringLiteral("DetailGsOutT"),
                            QStringLiteral("coalesce(sum(d.Sums), 0), coalesce(sum(d.CostSum), 0)"));
     back.next();
@@ -283,20 +280,11 @@ void MonthClosing::writeMonstat(YearMonth m, const PeriodMoves& l, const QString
          l.repricing, otherOutCome, checkSum, stockAtEnd(m), l.transfers});
 }
 
-void MonthClosing::writeMonSale(YearMonth m, const QString& from, const QString& to,
-                                const QString& date) const {
-    // The sales lines of the month as QueryOutGain shows them; empty sums without any.
-    m_conn.exec(
-        QStringLiteral(
-            "insert into MonSale (Years, Months, Dates, Quantity, OutSum, BackQty, BackSum, "
-            "NetQty, NetSum, CostSum, GainSum) "
-            "select ?, ?, ?, sum(d.Quantity), sum(d.Sums), sum(d.BackQty), sum(d.BackSum), "
-            "sum(d.Quantity) - sum(d.BackQty), sum(d.Sums) - sum(d.BackSum), "
-            "sum(d.CostSum - d.BCostSum), "
-            "sum(d.Sums) - sum(d.BackSum) - sum(d.CostSum) + sum(d.BCostSum) "
-            "from GoodsOut a join DetailGsO d on d.BillNo = a.BillNo "
-            "where a.Dates >= ? and a.Dates < ?"),
-        {m.year, m.month, date, from, to});
+void MonthClosing::writeMonSale(YearMonth m, const QVariantList& sales, const QString& date) const {
+    m_conn.execute(QStringLiteral("insert into MonSale (Years, Months, Dates, Quantity, OutSum, "
+                                  "BackQty, BackSum, NetQty, NetSum, CostSum, GainSum) "
+                                  "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                   QVariantList{m.year, m.month, date} + sales.mid(2));
 }
 
 void MonthClosing::writeMonBalance(YearMonth m) const {
@@ -316,56 +304,13 @@ void MonthClosing::writeMonBalance(YearMonth m) const {
                 {m.year, m.month, monthKey(m), monthKey(m), monthKey(m)});
 }
 
-void MonthClosing::writeMonAccount(YearMonth m, const QString& from, const QString& to,
-                                   const QString& date, bool clients) const {
-    // The debt as the partner statements count it: bills at their lines less the discount,
-    // returns at their total, receipts or payments that settle a debt.
+void MonthClosing::writeMonAccount(YearMonth m, const QString& date, bool clients) const {
+    // The debt as the partner statements count it, from the month totals the bills keep
+    // (DebtMonth): bills at their lines less the discount, returns at their total, receipts or
+    // payments that settle a debt, and a settlement discount on the opening debt.
     const QString partner = clients ? QStringLiteral("Client") : QStringLiteral("Supplier");
-    const QString bill = clients ? QStringLiteral("GoodsOut") : QStringLiteral("GoodsIn");
-    const QString lines = clients ? QStringLiteral("DetailGsO") : QStringLiteral("DetailGsIn");
-    const QString back = clients ? QStringLiteral("GoodsOutT") : QStringLiteral("GoodsInT");
-    const QString money_ = clients ? QStringLiteral("GoodsGet") : QStringLiteral("GoodsPay");
-    const QString moneyLines = clients ? QStringLiteral("DetailGet") : QStringLiteral("DetailPay");
-    const QString openingDebt = clients ? QStringLiteral("期初欠收") : QStringLiteral("期初欠付");
-
-    auto movements = [&](const QString& lo, const QString& hi) {
-        // The month's bills by date, then their lines: without the table statistics SQLite
-        // would rather read every bill in partner order for the grouping.
-        PartnerSums owed = sumsByPartner(
-            m_conn,
-            QStringLiteral("select m.%1, sum(d.Sums) from %2 m indexed by %2_Dates join %3 d on "
-                           "d.BillNo = m.BillNo where m.Dates >= ? and m.Dates < ? group by m.%1")
-                .arg(partner, bill, lines),
-            lo, hi);
-        // A column's sum per partner over the period's rows of a table.
-        auto sums = [&](const QString& column, const QString& table, const QString& more = {}) {
-            return sumsByPartner(m_conn,
-                                 QStringLiteral("select %1, sum(coalesce(%2, 0)) from %3 where "
-                                                "Dates >= ? and Dates < ?%4 group by %1")
-                                     .arg(partner, column, table, more),
-                                 lo, hi);
-        };
-        // The bills' discounts, then the returns at their total.
-        for (const PartnerSums& less :
-             {sums(QStringLiteral("DecSum"), bill), sums(QStringLiteral("TotalSum"), back)})
-            for (auto it = less.begin(); it != less.end(); ++it)
-                owed[it.key()] -= it.value();
-        PartnerSums paid =
-            sums(QStringLiteral("PaySum"), money_,
-                 QStringLiteral(" and coalesce(PayType, '') not in %1").arg(kSettling));
-        // A settlement discount on the opening debt takes it off as the payment does.
-        const PartnerSums openingDiscounts = sumsByPartner(
-            m_conn,
-            QStringLiteral("select m.%1, sum(l.ThisDecSum) from %2 m join %3 l on l.FundBillNo "
-                           "= m.FundBillNo where m.Dates >= ? and m.Dates < ? and l.BillNo = ? "
-                           "group by m.%1")
-                .arg(partner, money_, moneyLines),
-            lo, hi, openingDebt);
-        for (auto it = openingDiscounts.begin(); it != openingDiscounts.end(); ++it)
-            paid[it.key()] += it.value();
-        return std::pair{owed, paid};
-    };
-    const auto [owed, paid] = movements(from, to);
+    const QString kind = clients ? QStringLiteral("C") : QStringLiteral("S");
+    const QString month = monthKey(m);
 
     // The opening debt: last month's closing one; before the first closed month the partner's
     // opening debt and whatever lies before the month.
@@ -375,13 +320,6 @@ void MonthClosing::writeMonAccount(YearMonth m, const QString& from, const QStri
             .scalar(QStringLiteral("select 1 from Monstat where Years = ? and Months = ?"),
                     {prior.year, prior.month})
             .isValid();
-    PartnerSums before;
-    if (!priorClosed) {
-        const auto [o, p] = movements(QStringLiteral("0000-00-00"), from);
-        before = o;
-        for (auto it = p.begin(); it != p.end(); ++it)
-            before[it.key()] -= it.value();
-    }
     PartnerSums carried;
     {
         QSqlQuery q = m_conn.exec(QStringLiteral("select %1, NotPay from MonAccount where Years = "
@@ -392,44 +330,63 @@ void MonthClosing::writeMonAccount(YearMonth m, const QString& from, const QStri
             carried[q.value(0).toString().toUpper()] = q.value(1).toDouble();
     }
 
+    // Every partner with the month's row of its debt and, when needed, its months before, each
+    // found through the totals' key.
+    const QString before = priorClosed
+                               ? QStringLiteral("0")
+                               : QStringLiteral(
+                                     "(select total(b.Owed) - total(b.Paid) from DebtMonth b "
+                                     "where b.Kind = ? and b.Partner = p.Id and b.Months < ?)");
+    QVariantList values;
+    if (!priorClosed)
+        values << kind << month;
+    values << kind << month;
+    QSqlQuery list = m_conn.exec(
+        QStringLiteral("select p.Id, coalesce(p.FirstOwe, 0), coalesce(d.Owed, 0), "
+                       "coalesce(d.Paid, 0), %2 from %1 p left join DebtMonth d on d.Kind = ? "
+                       "and d.Partner = p.Id and d.Months = ? order by p.Id")
+            .arg(partner, before),
+        values);
     const QString insert =
         QStringLiteral(
             "insert into MonAccount (Years, Months, Dates, %1, TotalPay, BePay, NotPay, "
             "firNotpay) values (?, ?, ?, ?, ?, ?, ?, ?)")
             .arg(partner);
-    QSqlQuery list = m_conn.exec(
-        QStringLiteral("select Id, coalesce(FirstOwe, 0) from %1 order by Id").arg(partner));
     while (list.next()) {
         const QString id = list.value(0).toString();
         const QString key = id.toUpper();
         const double first =
             money(carried.contains(key) ? carried.value(key)
-                                        : list.value(1).toDouble() + before.value(key));
-        const double total = money(owed.value(key));
-        const double bePay = money(paid.value(key));
-        m_conn.exec(insert,
-                    {m.year, m.month, date, id, total, bePay, money(first + total - bePay), first});
+                                        : list.value(1).toDouble() + list.value(4).toDouble());
+        const double total = money(list.value(2));
+        const double bePay = money(list.value(3));
+        m_conn.execute(
+            insert, {m.year, m.month, date, id, total, bePay, money(first + total - bePay), first});
     }
 }
 
 PeriodMoves readPeriodMoves(const db::Connection& conn, const QString& from, const QString& to) {
-    // One pass over the period's ledger rows and one over its journal rows; a side a row does
-    // not fill counts as 0.
+    // One pass over the period's ledger rows and one over its journal rows. Only the kinds of
+    // row a figure takes are added up (purchases and their returns take part in none); a side a
+    // row does not fill adds nothing.
     QSqlQuery l = conn.exec(
         QStringLiteral(
-            "select sum(iif(OpType = '销售出仓', coalesce(OutSum, 0), 0)), "
-            "sum(iif(OpType = '销售出仓', coalesce(OutCostSum, 0), 0)), "
-            "sum(iif(OpType = '销售退货', coalesce(InSum, 0), 0)), "
-            "sum(iif(OpType = '销售退货', coalesce(InCostSum, 0), 0)), "
-            "sum(iif(OpType = '其他出仓', coalesce(OutSum, 0), 0)), "
-            "sum(iif(OpType = '其他出仓', coalesce(OutCostSum, 0), 0)), "
-            "sum(iif(OpType = '其他入仓', coalesce(InSum, 0), 0)), "
-            "sum(iif(OpType = '其他入仓', coalesce(InCostSum, 0), 0)), "
-            "sum(iif(OpType = '成本调价', coalesce(InCostSum, 0) - coalesce(OutCostSum, 0), 0)), "
-            "sum(iif(OpType = '调整库存', coalesce(InCostSum, 0), 0)), "
-            "sum(iif(OpType in ('调拨出仓', '调拨入仓'), coalesce(InCostSum, 0) - "
-            "coalesce(OutCostSum, 0), 0)) "
-            "from GsInOutDlt indexed by GsInOutDlt_Dates where Dates >= ? and Dates < ?"),
+            "select sum(OutSum) filter (where OpType = '销售出仓'), "
+            "sum(OutCostSum) filter (where OpType = '销售出仓'), "
+            "sum(InSum) filter (where OpType = '销售退货'), "
+            "sum(InCostSum) filter (where OpType = '销售退货'), "
+            "sum(OutSum) filter (where OpType = '其他出仓'), "
+            "sum(OutCostSum) filter (where OpType = '其他出仓'), "
+            "sum(InSum) filter (where OpType = '其他入仓'), "
+            "sum(InCostSum) filter (where OpType = '其他入仓'), "
+            "sum(coalesce(InCostSum, 0) - coalesce(OutCostSum, 0)) "
+            "filter (where OpType = '成本调价'), "
+            "sum(InCostSum) filter (where OpType = '调整库存'), "
+            "sum(coalesce(InCostSum, 0) - coalesce(OutCostSum, 0)) "
+            "filter (where OpType in ('调拨出仓', '调拨入仓')) "
+            "from GsInOutDlt indexed by GsInOutDlt_Dates where Dates >= ? and Dates < ? and "
+            "OpType in ('销售出仓', '销售退货', '其他出仓', '其他入仓', '成本调价', '调整库存', "
+            "'调拨出仓', '调拨入仓')"),
         {from, to});
     l.next();
     QSqlQuery j =

@@ -91,13 +91,12 @@ public:
     static QStringList monthlyTables();
 
 private:
-    void writeMonstat(YearMonth m, const PeriodMoves& moves, const QString& from, const QString& to,
-                      const QString& date) const;
-    void writeMonSale(YearMonth m, const QString& from, const QString& to,
-                      const QString& date) const;
+    QVariantList readSalesLines(const QString& from, const QString& to) const;
+    void writeMonstat(YearMonth m, const PeriodMoves& moves, const QVariantList& sales,
+                      const QString& from, const QString& to, const QString& date) const;
+    void writeMonSale(YearMonth m, const QVariantList& sales, const QString& date) const;
     void writeMonBalance(YearMonth m) const;
-    void writeMonAccount(YearMonth m, const QString& from, const QString& to, const QString& date,
-                         bool clients) const;
+    void writeMonAccount(YearMonth m, const QString& date, bool clients) const;
     void writeMonGainStat(YearMonth m, const PeriodMoves& moves, const QString& date) const;
     void writeMonAcctStat(YearMonth m, const QString& date) const;
     double stockAtEnd(YearMonth m) const;

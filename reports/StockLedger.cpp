@@ -1,7 +1,9 @@
 #include "reports/StockLedger.h"
 
+#include "base/CostColumns.h"
 #include "platform/text/DateText.h"
 #include "platform/text/Round.h"
+#include "stock/QMExportStock.h"
 
 #include <QSqlQuery>
 
@@ -86,6 +88,13 @@ int StockLedger::AddLedgerBlock(const QString& code, const QString& name, const 
     if (!storage.isEmpty()) {
         where += QStringLiteral(" and StorageNo = ?");
         bound << storage;
+    }
+    // A change of value without quantity (成本调价) is a cost figure whether or not its amounts
+    // show: without 查看成本价 the row is left out, and as it moves no quantity, no balance,
+    // count or block the user sees depends on it.
+    if (!UserSeesCosts()) {
+        where += QStringLiteral(" and OpType is not ?");
+        bound << TQMExportStock::revaluationText();
     }
     QSqlQuery moves = m_conn.exec(
         QStringLiteral("select OpType, Dates, BillNo, GoodsId, GoodsName, InQty, InCostSum, "

@@ -11,7 +11,8 @@ namespace reports {
 // The stock ledger of goods items over a period, built in the window's own rows (no table two
 // windows could share): per goods a title row (name + " /" + code), an opening row "期初结存",
 // every movement in date order with the running quantity and cost value, and a closing row
-// "期末结存" with the saved query's figures.
+// "期末结存" with the saved query's figures. A user without 查看成本价 sees no change of value
+// without quantity (成本调价) among the movements.
 class StockLedger {
 public:
     StockLedger(const db::Connection& conn, data::DataSet& rows);

@@ -314,6 +314,25 @@ TEST_F(MonthClosingTest, ClosingReadsItsMonthThroughIndexes) {
     EXPECT_GE(read, 20);
 }
 
+// The month's sales and purchase lines are read once each: the sales row, the month's figures
+// and the partners' debts take what they need from the same pass or from the debt totals the
+// bills keep, so a closing costs about one read of the month's rows.
+TEST_F(MonthClosingTest, ClosingReadsEachLineTableOnce) {
+    business();
+    const auto statements = StatementsRun(conn(), [&] {
+        ASSERT_EQ(closing().close(kJan, Login().StartDate, QDate(2026, 3, 2)), QString());
+    });
+    for (const char* lines : {"DetailGsO", "DetailGsIn"}) {
+        QStringList reading;
+        for (const auto& statement : statements)
+            if (statement.first.contains(
+                    QRegularExpression(QStringLiteral("\\b%1\\b").arg(QLatin1String(lines)),
+                                       QRegularExpression::CaseInsensitiveOption)))
+                reading << statement.first;
+        EXPECT_EQ(reading.size(), 1) << lines << "\n" << reading.join(u'\n').toStdString();
+    }
+}
+
 TEST_F(MonthClosingTest, OutOfOrderClosingsAndUndosAreRefused) {
     const QDate start = Login().StartDate;
     const QDate day(2026, 3, 1);

@@ -1,4 +1,7 @@
+#include "stock/BillHelpers.h"
 #include "stock/StockFixture.h"
+
+#include "base/CostColumns.h"
 
 #include "platform/db/SavedQueries.h"
 #include "platform/text/Round.h"
@@ -6,6 +9,8 @@
 #include "reports/ReportQueries.h"
 #include "reports/ReportRows.h"
 #include "reports/StockLedger.h"
+#include "stock/PurchaseReturnBill.h"
+#include "stock/RepricingBill.h"
 
 namespace {
 
@@ -128,6 +133,83 @@ TEST_F(ReportLogicTest, DayBookWithRunningBalance) {
     EXPECT_EQ(rows.recordCount(), 2);
     reports::registerReportQueries();
 }
+
+// The owner buys 10 at 2.30 and re-prices them to 1.87; a purchase return of 9 at the price of
+// the case follows. At 1.66 the one left would be worth more than twice its cost price, which the
+// books may answer with a change of value (成本调价) under the return; at 1.67 not. A clerk
+// without 查看成本价 who could tell the two apart would find the cost price by trying prices.
+class ClerksLedgerTest : public ReportLogicTest, public ::testing::WithParamInterface<double> {
+protected:
+    void SetUp() override {
+        ReportLogicTest::SetUp();
+        stock::PurchaseBill purchase;
+        startPurchase(purchase);
+        addLine(purchase, QStringLiteral("G1"), 10, 2.3);
+        ASSERT_TRUE(isDone(purchase.save()));
+        stock::RepricingBill repricing;
+        ASSERT_TRUE(repricing.newBill());
+        repricing.header.storageCode = QStringLiteral("K1");
+        repricing.header.storageName = QStringLiteral("一号库");
+        addLine(repricing, QStringLiteral("G1"), 10, 1.87);
+        ASSERT_TRUE(isDone(repricing.save()));
+        stock::PurchaseReturnBill back;
+        ASSERT_TRUE(back.newBill());
+        back.header.partnerCode = QStringLiteral("S1");
+        back.header.storageCode = QStringLiteral("K1");
+        back.header.refundType = stock::ReturnBill::DirectRefund;
+        back.header.account = QStringLiteral("现金");
+        addLine(back, QStringLiteral("G1"), 9, GetParam());
+        ASSERT_TRUE(isDone(back.save()));
+    }
+    void TearDown() override {
+        SetUserSeesCosts(true);
+        ReportLogicTest::TearDown();
+    }
+    // The ledger of G1 in January as "OpType|BillNo|field|..." lines of the fields that show
+    // no cost.
+    static QStringList shownLedger(bool seesCosts) {
+        SetUserSeesCosts(seesCosts);
+        data::DataSet rows;
+        reports::StockLedger::setupFields(rows);
+        reports::StockLedger(conn(), rows).Find(QStringLiteral("G1"), {}, {}, day(1), day(31));
+        QStringList out;
+        for (int r = 0; r < rows.recordCount(); ++r) {
+            QStringList cells;
+            for (const data::Field& f : rows.fields())
+                if (!ShowsCost(QStringLiteral("TempStockDlt"), f.name))
+                    cells << rows.valueAt(r, f.name).toString();
+            out << cells.join(u'|');
+        }
+        return out;
+    }
+};
+
+TEST_P(ClerksLedgerTest, WithoutTheCostRightNoChangeOfValueShows) {
+    const QStringList clerk = shownLedger(false);
+    // The same for both prices: title, opening, the purchase, the return, closing.
+    const QStringList ops = {QStringLiteral("螺丝 /G1"), QStringLiteral("期初结存"),
+                             QStringLiteral("进货入仓"), QStringLiteral("进货退货"),
+                             QStringLiteral("期末结存")};
+    ASSERT_EQ(clerk.size(), ops.size()) << clerk.join(u'\n').toStdString();
+    for (int r = 0; r < ops.size(); ++r)
+        EXPECT_TRUE(clerk[r].startsWith(ops[r] + u'|')) << clerk[r].toStdString();
+    EXPECT_EQ(clerk[4].section(u'|', 0, 0), ops[4]);
+    EXPECT_TRUE(clerk[4].contains(QStringLiteral("|1|"))) << clerk[4].toStdString();
+
+    // The owner sees every ledger row of the goods, the re-pricing's among them.
+    const QStringList owner = shownLedger(true);
+    const int ledgerRows =
+        scalar(QStringLiteral("select count(*) from GsInOutDlt where GoodsId = 'G1'")).toInt();
+    const int changes = scalar(QStringLiteral("select count(*) from GsInOutDlt where GoodsId = "
+                                              "'G1' and OpType = ?"),
+                               {TQMExportStock::revaluationText()})
+                            .toInt();
+    EXPECT_GE(changes, 1);
+    EXPECT_EQ(owner.size(), ledgerRows + 3);
+    EXPECT_EQ(owner.filter(QStringLiteral("成本调价|")).size(), changes);
+}
+
+INSTANTIATE_TEST_SUITE_P(ReturnPrices, ClerksLedgerTest, ::testing::Values(1.66, 1.67));
 
 TEST_F(ReportLogicTest, WhichRowsOpenABill) {
     struct Case {

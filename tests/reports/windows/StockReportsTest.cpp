@@ -31,6 +31,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
 
 namespace {
 
@@ -576,6 +577,110 @@ TEST_F(StockReportsTest, StockOnHandPerRowGoodsAndStorageAtEachPrice) {
     EXPECT_EQ(ledger->EditStorage->text(), QStringLiteral("一号库"));
     ASSERT_EQ(ledger->Data().recordCount(), 4);
     EXPECT_DOUBLE_EQ(at(ledger->Data(), 3, "StkQty"), 10);
+}
+
+// What a ledger window shows: every cell of its grid, then of its Excel export.
+QStringList shownLedger(TFrmStockDlt& w) {
+    QStringList out;
+    const TKZFooterGrid* grid = w.DBGridEh1;
+    for (int r = 0; r < w.Data().recordCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < grid->columns()->count(); ++c)
+            cells << grid->cellText(r, c);
+        out << cells.join(u'|');
+    }
+    const office::XlsxSheet sheet = ExportedSheet(w);
+    for (int r = 0; r < sheet.rowCount; ++r) {
+        QStringList cells;
+        for (int c = 0; c < sheet.columnCount; ++c) {
+            const office::XlsxCell x = sheet.cell(r, c);
+            cells << (x.kind == office::XlsxCell::Number ? QString::number(x.number) : x.text);
+        }
+        out << QStringLiteral("xlsx ") + cells.join(u'|');
+    }
+    return out;
+}
+
+// Changes of value without quantity (成本调价) of G1 in K1 in February: a re-pricing bill's and
+// one under a sale; the stock's value moves with them.
+void addChangesOfValue() {
+    StockFixtureAccess::conn().execScript(QStringLiteral(
+        "insert into GsInOutDlt (Dates, BillNo, OpType, GoodsId, StorageNo, InQty, InCostSum, "
+        "OutQty, OutCostSum) values "
+        "('2026-02-03', 'XS260203001', '成本调价', 'G1', 'K1', 0, 0, 0, 0.2),"
+        "('2026-02-04', 'TJ260204001', '成本调价', 'G1', 'K1', 0, 1.5, 0, 0);"
+        "update GoodsStock set CostSum = CostSum + 1.3 where GoodsId = 'G1' and "
+        "StorageNo = 'K1';"));
+}
+
+// Every way to G1's ledger: the menu's window, and the drill-downs of 实时库存明细 and
+// 进销存汇总帐 (each with its export). A clerk without 查看成本价 sees the same whether changes
+// of value exist or not; the owner sees them.
+TEST_F(StockReportsTest, AClerkSeesNoChangeOfValueOnAnyWayToTheLedger) {
+    const auto ledgerWindow = [] {
+        TFrmStockDlt* ledger = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* l = qobject_cast<TFrmStockDlt*>(top); l && l->isVisible())
+                ledger = l;
+        return ledger;
+    };
+    const struct {
+        const char* what;
+        std::function<void()> open;
+    } ways[] = {
+        {"进销存明细帐",
+         [] {
+             auto* w = reports::showReport<TFrmStockDlt>(QStringLiteral("FrmStockDlt"));
+             ASSERT_NE(w, nullptr);
+             w->EditGoods->setText(QStringLiteral("G1"));
+             QTest::mouseClick(w->BitBtn1, Qt::LeftButton);
+         }},
+        {"实时库存明细",
+         [this] {
+             TFrmStock* w = openStockAbove({}, QStringLiteral("0"));
+             ASSERT_NE(w, nullptr);
+             w->Data().moveTo(rowOf(w->Data(), QStringLiteral("GoodsId"), QStringLiteral("G1")));
+             w->BtLookClick();
+         }},
+        {"进销存汇总帐",
+         [] {
+             auto* w = reports::showReport<TFrmStockTotal>(QStringLiteral("FrmStockTotal"));
+             ASSERT_NE(w, nullptr);
+             QTest::mouseClick(w->BitBtn1, Qt::LeftButton);
+             w->Data().moveTo(rowOf(w->Data(), QStringLiteral("GoodsId"), QStringLiteral("G1")));
+             QTest::mouseClick(w->BtLook, Qt::LeftButton);
+         }},
+    };
+    const auto closeReports = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<TMDIBaseQuery*>(w))
+                w->close();
+    };
+    // What each way shows a clerk, then the owner.
+    const auto seen = [&](bool seesCosts) {
+        SetUserSeesCosts(seesCosts);
+        QList<QStringList> out;
+        for (const auto& way : ways) {
+            way.open();
+            TFrmStockDlt* ledger = ledgerWindow();
+            EXPECT_NE(ledger, nullptr) << way.what;
+            out << (ledger ? shownLedger(*ledger) : QStringList());
+            closeReports();
+        }
+        SetUserSeesCosts(true);
+        return out;
+    };
+    const QList<QStringList> before = seen(false);
+    addChangesOfValue();
+    const QList<QStringList> clerk = seen(false);
+    const QList<QStringList> owner = seen(true);
+    for (int i = 0; i < int(std::size(ways)); ++i) {
+        SCOPED_TRACE(ways[i].what);
+        ASSERT_FALSE(before[i].isEmpty());
+        EXPECT_EQ(clerk[i], before[i]);
+        EXPECT_EQ(owner[i].filter(QStringLiteral("成本调价|")).size(), 2 * 2);  // grid, export
+        EXPECT_EQ(owner[i].size(), before[i].size() + 2 * 2);
+    }
 }
 
 // A first query that finds nothing leaves the figures' formats on empty columns; the rows of the
