@@ -261,7 +261,7 @@ void TFrmImportData::FileClick() {
     const QString file = ui::DialogRunner::instance().openFileName(
         this, QStringLiteral("选择源文件"), QFileInfo(EditFile->text()).absolutePath(),
         RbDbf->isChecked() ? QStringLiteral("DBF文件 (*.dbf)")
-                           : QStringLiteral("Excel或文本文件 (*.xlsx *.xls *.csv *.txt)"));
+                           : QStringLiteral("Excel或文本文件 (*.xlsx *.xls *.csv *.txt *.tsv)"));
     if (file.isEmpty())
         return;
     EditFile->setText(file);

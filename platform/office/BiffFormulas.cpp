@@ -166,14 +166,27 @@ public:
         if (m_parts.isEmpty())
             return;
         m_at = 8;
+        // The count the table states is not trusted (writers overstate it): its records are
+        // read to their end, each string whole.
         const quint32 count = u32(m_parts.first(), 4);
-        for (quint32 i = 0; i < count && !atEnd(); ++i)
-            m_strings << next();
-        m_whole = !m_cut && m_strings.size() == count;
+        for (quint32 i = 0; i < count && !atEnd() && !m_cut; ++i) {
+            QString s = next();
+            if (!m_cut)
+                m_strings << s;
+            // Only padding may be left in the last record once its strings are read.
+            if (m_part + 1 == m_parts.size() && m_at + 3 > m_parts[m_part].size())
+                break;
+        }
     }
-    QString value(quint32 index) const { return m_strings.value(index); }
-    // Every string the table counts was read to its end.
-    bool whole() const { return m_whole; }
+    // The string at this index; false when the table holds no such whole string.
+    bool value(quint32 index, QString* text) const {
+        if (index >= static_cast<quint32>(m_strings.size()))
+            return false;
+        *text = m_strings[index];
+        return true;
+    }
+    // A string's characters go on past the table's last record.
+    bool cut() const { return m_cut; }
 
 private:
     bool atEnd() const { return m_part >= m_parts.size(); }
@@ -227,7 +240,6 @@ private:
     qsizetype m_at = 0;
     QStringList m_strings;
     bool m_cut = false;  // a string's characters went on past the table's last record
-    bool m_whole = false;
 };
 
 QString errorText(int code) {
@@ -321,7 +333,7 @@ BiffBook readBiff(const QByteArray& file) {
         } else if (id == 0x00FC && !shared) {  // SST
             sharedHolder = std::make_unique<SharedStrings>(book, at);
             shared = sharedHolder.get();
-            out.sharedStringsCut = !shared->whole();
+            out.sharedStringsCut = shared->cut();
         }
         if (id == 0x000A)  // the end of the workbook globals
             break;
@@ -443,7 +455,8 @@ BiffBook readBiff(const QByteArray& file) {
             } else if (id == 0x00FD && length >= 10 && shared) {  // LABELSST
                 XlsxCell value;
                 value.kind = XlsxCell::Text;
-                value.text = shared->value(u32(book, data + 6));
+                if (!shared->value(u32(book, data + 6), &value.text))
+                    out.sharedStringsCut = true;
                 put(row, col, value);
             } else if (id == 0x0204 && length >= 9) {  // LABEL
                 XlsxCell value;

@@ -25,8 +25,9 @@ struct BiffBook {
     // An older "Book" stream beside the "Workbook" one, as "Excel 97 & 5.0/95" books keep the
     // same sheets twice (the older copy without the characters of its code page).
     bool bookBeside = false;
-    // The shared string table holds fewer whole strings than it counts (its strings go on into
-    // a record that is not theirs, or the file ends): the book's texts cannot be trusted.
+    // A string of the shared string table goes on past its records (into a record that is not
+    // theirs, or past the file's end), or a cell names a string past those the table holds: the
+    // book's texts cannot be trusted. The count the table states is not looked at.
     bool sharedStringsCut = false;
     QList<XlsxSheet> sheets;
     QList<QSet<QPair<int, int>>> formulas;  // by sheet

@@ -1,5 +1,7 @@
 #include "platform/office/DbfFile.h"
 
+#include "platform/office/ReadBounds.h"
+
 #include "platform/text/DateText.h"
 #include "platform/text/Gbk.h"
 #include "platform/text/NumberFormat.h"
@@ -581,6 +583,12 @@ bool readDbf(const QString& path, DbfTable* out, QString* error,
         const quint32 records = u8(4) | (u8(5) << 8) | (u8(6) << 16) | (u8(7) << 24);
         const quint32 headerLen = u8(8) | (u8(9) << 8);
         const quint32 recordLen = u8(10) | (u8(11) << 8);
+        // dBase 7 (version 4, with memos 0x8C) keeps field descriptors of 48 bytes after a
+        // longer header, which dBase III's reading would take for other fields.
+        if (u8(0) == 0x04 || u8(0) == 0x8C)
+            return fail(
+                QStringLiteral("是dBase 7格式，不能读取。请在dBase或Excel中"
+                               "另存为dBase III或dBase IV格式后再导入"));
         if (headerLen < 33 || recordLen < 1 || headerLen > info.size()) {
             // dBase II (version byte 2) keeps another header, its field names where dBase III
             // keeps these sizes.
@@ -684,6 +692,14 @@ bool readDbf(const QString& path, DbfTable* out, QString* error,
     QByteArray charset = dbfCharset(path);
     const int nRecords =
         static_cast<int>(std::min<qint64>(DBFGetRecordCount(h), qint64{wholeRecords}));
+    // What the records would cost held, each field a cell as long as the record at most: a
+    // table past the bound is refused before any is read.
+    if (qint64{nRecords} * (qint64{nFields} * kHeldCellBytes + 2 * offset) > kMaxHeldBytes) {
+        DBFClose(h);
+        if (error)
+            *error = QStringLiteral("文件") + path + tooMuchToHold(kMaxHeldBytes);
+        return false;
+    }
     if (charset.isEmpty()) {
         charset = "UTF-8";
         for (int r = 0; r < nRecords && charset == "UTF-8"; ++r)
@@ -713,6 +729,12 @@ bool readDbf(const QString& path, DbfTable* out, QString* error,
         }
         if (DBFIsRecordDeleted(h, r))
             continue;
+        if (t.rows.size() == kMaxImportRows) {
+            DBFClose(h);
+            if (error)
+                *error = QStringLiteral("文件") + path + tooManyRows();
+            return false;
+        }
         const QByteArray record = recordOf(r);
         const auto field = [&](int f) { return record.mid(offsets[f], t.fields[f].width); };
         const QByteArray flagBytes = nullFlags >= 0 ? field(nullFlags) : QByteArray();

@@ -41,10 +41,38 @@ int lastColumnOf(int columnCount, int columns) {
 
 // Why the rows past the header cannot all be imported; empty when they can.
 QString tooManyRows(qsizetype dataRows) {
-    return dataRows > office::kMaxImportRows
-               ? QStringLiteral("的数据超过%1行，没有导入。请分成几个文件导入。")
-                     .arg(office::kMaxImportRows)
-               : QString();
+    return dataRows > office::kMaxImportRows ? office::tooManyRows() : QString();
+}
+
+// The rows a reading keeps so that the rows below the header are counted past the limit: the
+// rows down to the header, the limit and one more.
+qsizetype rowsToKeep(int headerRow) {
+    return qsizetype{office::kMaxImportRows} + std::max(headerRow, 1) + 1;
+}
+
+// A text of one column whose lines hold no separator: what they may be separated by instead
+// (a character every line of it holds alike), and what to do.
+QString oneColumnNote(const QList<QStringList>& lines) {
+    QString offer;
+    for (const QChar c : QStringLiteral(":/#~^!*+_= ")) {
+        qsizetype count = -1;
+        bool alike = lines.size() > 1;
+        for (qsizetype i = 0; i < lines.size() && i < 50 && alike; ++i) {
+            const qsizetype n = lines[i].value(0).count(c);
+            alike = n > 0 && (count < 0 || n == count);
+            count = n;
+        }
+        if (alike) {
+            offer = c == u' ' ? QStringLiteral("空格") : QStringLiteral("“%1”").arg(c);
+            break;
+        }
+    }
+    const QString found =
+        QStringLiteral("文件中没有找到分隔符（逗号、分号、制表符或竖线），每行读作一列。");
+    return offer.isEmpty()
+               ? found
+               : found + QStringLiteral("各行都由%1分隔：要分成几列，请把%1替换为逗号后重新读取。")
+                             .arg(offer);
 }
 
 // The rows below the header row that hold a value: formatting alone may reach the sheet's end.
@@ -207,7 +235,7 @@ Kind kindOf(const QString& file) {
     if (head.startsWith("\xD0\xCF\x11\xE0"))
         return Kind::Xls;
     const QString suffix = QFileInfo(file).suffix().toLower();
-    if (suffix == u"csv" || suffix == u"txt")
+    if (suffix == u"csv" || suffix == u"txt" || suffix == u"tsv")
         return Kind::Text;
     return Kind::Unknown;
 }
@@ -311,7 +339,7 @@ bool ImportExcelToMemTable(const QString& file, int headerRow, data::DataSet& ta
                 reader.setOnlySheet(index);
                 // More rows with values than an import takes end the reading; the file is then
                 // refused.
-                reader.setLimits(office::kMaxImportRows + std::max(headerRow, 1) + 1,
+                reader.setLimits(static_cast<int>(rowsToKeep(headerRow)),
                                  office::kMaxImportColumns);
                 if (keepGoing)
                     reader.progress = keepGoing;
@@ -361,8 +389,16 @@ bool ImportExcelToMemTable(const QString& file, int headerRow, data::DataSet& ta
             // Rows are counted as spreadsheet programs show them, blank ones too.
             QList<QStringList> lines;
             QList<int> numbers;
-            if (!office::readCsv(file, &lines, &why, keepGoing, &numbers))
+            office::TextReading how;
+            // A .tsv is tab-separated by its name.
+            if (QFileInfo(file).suffix().compare(u"tsv", Qt::CaseInsensitive) == 0)
+                how.delimiter = u'\t';
+            how.maxRows = rowsToKeep(headerRow);
+            if (!office::readCsv(file, &lines, &why, keepGoing, &numbers, &how)) {
+                if (how.rowsLeft)
+                    why = QStringLiteral("文件%1").arg(file) + office::tooManyRows();
                 break;
+            }
             if (lines.isEmpty()) {
                 why =
                     QStringLiteral("文件%1").arg(file) + noData(QStringLiteral("文件中没有任何值"));
@@ -378,6 +414,8 @@ bool ImportExcelToMemTable(const QString& file, int headerRow, data::DataSet& ta
             int width = 0;
             for (const QStringList& l : std::as_const(lines))
                 width = std::max(width, static_cast<int>(l.size()));
+            if (width == 1 && notes)
+                *notes << oneColumnNote(lines);
             const int rowCount = numbers.isEmpty() ? 0 : numbers.last() + 1;
             const NumberedLines rows(lines, numbers);
             fillTable(
@@ -411,6 +449,14 @@ bool ImportDbfToMemTable(const QString& file, data::DataSet& table, QString* err
         return false;
     }
     if (!office::readDbf(file, &dbf, error, keepGoing)) {
+        table.open();
+        return false;
+    }
+    if (dbf.rows.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("文件%1").arg(file) +
+                     noData(dbf.fields.isEmpty() ? QStringLiteral("表中没有字段")
+                                                 : QStringLiteral("表中没有记录"));
         table.open();
         return false;
     }

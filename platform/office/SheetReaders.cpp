@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <algorithm>
+#include <optional>
 
 namespace office {
 
@@ -299,6 +300,28 @@ bool readXls(const QString& path, QList<XlsxSheet>* sheets, QString* error,
     return true;
 }
 
+namespace {
+// UTF-16 written without a byte-order mark, told by its zero bytes: the high byte of each
+// character of ASCII (digits, separators, line ends) is zero, and on the same side of every
+// pair; no other encoding read here has zero bytes but a stray NUL.
+std::optional<QStringDecoder::Encoding> unmarkedUtf16(const QByteArray& bytes) {
+    const qsizetype n = std::min<qsizetype>(bytes.size(), 1 << 16) & ~qsizetype{1};
+    qsizetype even = 0, odd = 0;
+    for (qsizetype i = 0; i < n; ++i)
+        if (bytes[i] == '\0')
+            ++(i % 2 == 0 ? even : odd);
+    const qsizetype pairs = n / 2;
+    const auto mostly = [pairs](qsizetype side, qsizetype other) {
+        return pairs > 0 && side * 4 >= pairs && other * 8 <= side;
+    };
+    if (mostly(odd, even))
+        return QStringDecoder::Utf16LE;
+    if (mostly(even, odd))
+        return QStringDecoder::Utf16BE;
+    return std::nullopt;
+}
+}  // namespace
+
 QString decodeText(const QByteArray& bytes, int* badLine, bool* gb18030, bool* big5) {
     if (badLine)
         *badLine = 0;
@@ -310,6 +333,8 @@ QString decodeText(const QByteArray& bytes, int* badLine, bool* gb18030, bool* b
         return QStringDecoder(QStringDecoder::Utf16LE).decode(bytes.mid(2));
     if (bytes.startsWith("\xFE\xFF"))
         return QStringDecoder(QStringDecoder::Utf16BE).decode(bytes.mid(2));
+    if (const auto order = unmarkedUtf16(bytes))
+        return QStringDecoder(*order).decode(bytes);
     const bool marked = bytes.startsWith("\xEF\xBB\xBF");
     const QByteArray body = marked ? bytes.mid(3) : bytes;
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -410,11 +435,45 @@ int unreadableLine(const QString& text) {
     return 0;
 }
 
+namespace {
+// The text a value ="…" shows (its doubled quotes single); the value itself when it is not one.
+QString textOfFormula(const QString& value) {
+    if (value.size() < 3 || !value.startsWith(u"=\"") || !value.endsWith(u'"'))
+        return value;
+    QString out;
+    for (qsizetype i = 2; i + 1 < value.size(); ++i) {
+        if (value[i] == u'"') {
+            if (i + 2 >= value.size() || value[i + 1] != u'"')
+                return value;  // a lone quote: not one text
+            ++i;
+        }
+        out += value[i];
+    }
+    return out;
+}
+}  // namespace
+
 QList<QStringList> parseDelimited(const QByteArray& bytes, QString* error,
-                                  const std::function<bool(int)>& keepGoing,
-                                  QList<int>* rowNumbers) {
+                                  const std::function<bool(int)>& keepGoing, QList<int>* rowNumbers,
+                                  TextReading* how) {
     if (rowNumbers)
         rowNumbers->clear();
+    TextReading defaults;
+    TextReading& reading = how ? *how : defaults;
+    reading.rowsLeft = false;
+    if (error)
+        error->clear();
+    // The bytes and their text are held while the cells are read.
+    qsizetype held = bytes.size();
+    const auto tooMuch = [&] {
+        if (error)
+            *error = tooMuchToHold(reading.maxHeldBytes);
+        if (rowNumbers)
+            rowNumbers->clear();
+        return QList<QStringList>();
+    };
+    if (held + 2 * bytes.size() > reading.maxHeldBytes)
+        return tooMuch();
     int badLine = 0;
     bool gb18030 = false;
     bool big5 = false;
@@ -461,9 +520,12 @@ QList<QStringList> parseDelimited(const QByteArray& bytes, QString* error,
         start = firstLine.size() + (text.mid(firstLine.size(), 2) == u"\r\n" ? 2 : 1);
         line = 2;
     }
+    if (!named && !reading.delimiter.isNull())
+        delimiter = reading.delimiter;
     // The first line that holds one tells it (a statement's note lines above its table hold
     // none): the one it holds most of.
-    for (qsizetype at = start, n = 0; !named && at < text.size() && n < 50; ++n) {
+    for (qsizetype at = start, n = 0;
+         !named && reading.delimiter.isNull() && at < text.size() && n < 50; ++n) {
         const qsizetype end = lineEnd(at);
         const QStringView l = QStringView(text).sliced(at, end - at);
         qsizetype best = 0;
@@ -487,11 +549,16 @@ QList<QStringList> parseDelimited(const QByteArray& bytes, QString* error,
     int wideLine = 0;    // the first line of more columns than are read
     int rowLine = line;  // where the row being read began
     int record = 0;      // the row being read, blank ones counted
+    held += 2 * text.size();
+    const auto take = [&] {
+        held += heldCellBytes(value.size());
+        row << value;
+    };
     const auto endRow = [&] {
         if (any || !value.isEmpty() || !row.isEmpty()) {
             if (rowNumbers)
                 *rowNumbers << record;
-            row << value;
+            take();
             if (row.size() > kMaxImportColumns) {
                 row = row.mid(0, kMaxImportColumns);
                 if (wideLine == 0)
@@ -507,7 +574,7 @@ QList<QStringList> parseDelimited(const QByteArray& bytes, QString* error,
     };
     qsizetype i = start;
     bool cancelled = false;
-    for (; i < text.size() && rows.size() < kMaxImportRows; ++i) {
+    for (; i < text.size() && rows.size() < reading.maxRows && held <= reading.maxHeldBytes; ++i) {
         if (keepGoing && i % (1 << 20) == 0 &&
             !keepGoing(static_cast<int>(i * 1000 / text.size()))) {
             cancelled = true;
@@ -527,8 +594,12 @@ QList<QStringList> parseDelimited(const QByteArray& bytes, QString* error,
                     // ="0001" is the text 0001, as spreadsheet programs show it (web shops write
                     // codes so); with more after it, the field is read as it stands.
                     const QChar next = i + 1 < text.size() ? text[i + 1] : QChar(u'\n');
-                    if (textFormula && next != delimiter && next != u'\r' && next != u'\n')
+                    const bool whole = next == delimiter || next == u'\r' || next == u'\n';
+                    if (textFormula && !whole)
                         value.prepend(u'=');
+                    // So is a quoted value that is wholly ="0001" ("=""0001""" in the file).
+                    if (!textFormula && whole)
+                        value = textOfFormula(value);
                     textFormula = false;
                 }
             } else {
@@ -543,7 +614,7 @@ QList<QStringList> parseDelimited(const QByteArray& bytes, QString* error,
             quoteLine = line;
             any = true;
         } else if (ch == delimiter) {
-            row << value;
+            take();
             value.clear();
             any = true;
         } else if (ch == u'\n' || crAlone) {
@@ -552,18 +623,22 @@ QList<QStringList> parseDelimited(const QByteArray& bytes, QString* error,
             value += ch;
         }
     }
-    const bool cut = rows.size() >= kMaxImportRows && text.mid(i).trimmed().size() > 0;
+    const bool cut =
+        rows.size() >= reading.maxRows && !QStringView(text).sliced(i).trimmed().isEmpty();
+    reading.rowsLeft = cut;
     if (!cut)
         endRow();
+    if (held > reading.maxHeldBytes)
+        return tooMuch();
     if (error) {
-        error->clear();
         if (cancelled)
             *error = QStringLiteral("读取已取消。");
         else if (inQuotes)
             *error =
                 QStringLiteral("第%1行的引号没有结束，其后的内容都会被当作一个值。").arg(quoteLine);
         else if (cut)
-            *error = QStringLiteral("超过%1行，没有读取。").arg(kMaxImportRows);
+            *error =
+                QStringLiteral("超过%1行，没有读取。请分成几个文件导入。").arg(reading.maxRows);
         else if (wideLine > 0)
             *error = QStringLiteral("第%1行超过%2列，只能读到第%2列（%3列），没有读取。")
                          .arg(wideLine)
@@ -574,22 +649,24 @@ QList<QStringList> parseDelimited(const QByteArray& bytes, QString* error,
 }
 
 bool readCsv(const QString& path, QList<QStringList>* rows, QString* error,
-             const std::function<bool(int)>& keepGoing, QList<int>* rowNumbers) {
+             const std::function<bool(int)>& keepGoing, QList<int>* rowNumbers, TextReading* how) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         if (error)
             *error = fileError(path, QStringLiteral("不能打开。"));
         return false;
     }
-    // Text files beyond this size are not imports of master data.
-    constexpr qint64 kMaxBytes = 256LL * 1024 * 1024;
-    if (f.size() > kMaxBytes) {
+    if (f.size() > kMaxTextBytes) {
         if (error)
-            *error = fileError(path, QStringLiteral("太大。"));
+            *error =
+                fileError(path, QStringLiteral("太大（%1 MB），超过文本文件的上限%2 MB，没有读取。"
+                                               "请分成几个文件导入。")
+                                    .arg(f.size() / (1024 * 1024))
+                                    .arg(kMaxTextBytes / (1024 * 1024)));
         return false;
     }
     QString why;
-    *rows = parseDelimited(f.readAll(), &why, keepGoing, rowNumbers);
+    *rows = parseDelimited(f.readAll(), &why, keepGoing, rowNumbers, how);
     if (!why.isEmpty()) {
         rows->clear();
         if (error)

@@ -73,7 +73,8 @@ QString htmlCellText(const QString& text) {
 }
 
 QString htmlCellStyle() {
-    return QStringLiteral("style=\"white-space:pre;mso-data-placement:same-cell\"");
+    // pre-wrap, not pre: a long text wraps within its column instead of stretching the page.
+    return QStringLiteral("style=\"white-space:pre-wrap;mso-data-placement:same-cell\"");
 }
 
 QString htmlCharsetMeta() {

@@ -21,7 +21,8 @@ QString htmlEscaped(const QString& text);
 // A table cell's text: escaped, each line break a line feed (&#10;), spaces as they are; in a
 // cell of htmlCellStyle() a page shows both and a spreadsheet program keeps the row whole.
 QString htmlCellText(const QString& text);
-// The style attribute of a cell that keeps its line breaks and spaces on a page, unwrapped.
+// The style attribute of a cell that keeps its line breaks and spaces on a page, wrapping its
+// lines where the page is narrower, as a table's cells wrap.
 QString htmlCellStyle();
 // Writes the lines in UTF-8, each ended by CR LF.
 bool writeUtf8Lines(const QString& path, const QStringList& lines, QString* error = nullptr);

@@ -21,10 +21,9 @@ constexpr int kMaxRows = 1048576;
 constexpr int kMaxColumns = 16384;
 constexpr qsizetype kMaxEntryBytes = 128 * 1024 * 1024;
 constexpr qsizetype kUnpackedPerHeld = 16;
-// What keeping a cell or a shared string costs beside its text's characters (the map's node, the
-// cell, the string's header), as counted against the book's bound.
-constexpr qsizetype kCellBytes = 64;
-constexpr qsizetype kStringBytes = 32;
+// What keeping a shared string costs beside its text's characters (its slot in the list, its
+// text's allocation), as counted against the book's bound; a cell costs heldCellBytes.
+constexpr qsizetype kStringBytes = 56;
 // The longest end tag looked for across the end of an unpacked bit ("</prefix:row >").
 constexpr qsizetype kLongestTag = 256;
 constexpr double kMaxSerial = 2958465;  // 9999-12-31
@@ -457,7 +456,7 @@ SheetRead readSheet(PartStream& part, const QStringList& shared, const Styles& s
                     return SheetRead::Read;
                 }
             }
-            *held += kCellBytes + 2 * cell.text.size();
+            *held += heldCellBytes(cell.text.size());
             if (*held > budget)
                 return SheetRead::TooBig;
             sheet.cells.insert({row, col}, cell);
@@ -729,8 +728,12 @@ bool XlsxReader::read(zip_t* z) {
             inXfs = false;
         }
     }
+    // Cells and strings past what may be held are named as such; a part too big to unpack so.
+    const auto refuseTooBig = [&] {
+        return fail(fileError(held > budget ? tooMuchToHold(m_maxTotal) : kTooBig));
+    };
     if (tooBig)
-        return fail(fileError(kTooBig));
+        return refuseTooBig();
     const auto damagedPart = [&] {
         return fail(fileError(QStringLiteral("已损坏：其中的%1校验不符，不能解压。请在Excel中打开"
                                              "修复并另存后再导入。")
@@ -755,7 +758,7 @@ bool XlsxReader::read(zip_t* z) {
                 tooBig = true;
             streamEnded(part);
             if (tooBig)
-                return fail(fileError(kTooBig));
+                return refuseTooBig();
             if (!damaged.isEmpty())
                 return damagedPart();
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/office/ReadBounds.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QMap>
@@ -52,9 +54,10 @@ QString openDocumentRefusal(bool flat);
 class XlsxReader {
 public:
     // Bound of what one file may make us keep, in all: the small parts read whole, and the
-    // cells and shared strings held (a sheet and the shared strings are read as they unpack,
-    // each unpacking at most 128 MiB beyond 16 bytes for each byte it makes us keep).
-    static constexpr qsizetype kMaxTotalBytes = 2LL * 1024 * 1024 * 1024;
+    // cells and shared strings held, each as it costs in memory (a sheet and the shared strings
+    // are read as they unpack, each unpacking at most 128 MiB beyond 16 bytes for each byte it
+    // makes us keep). The cell past it ends the reading, before it is held.
+    static constexpr qsizetype kMaxTotalBytes = kMaxHeldBytes;
 
     bool open(const QString& path);
     // The same from the bytes of such a file.

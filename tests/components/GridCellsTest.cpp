@@ -137,7 +137,7 @@ TEST(GridExports, EveryFileKindGivesTheLookedUpText) {
 
     TKZDataSetToHTML html;
     EXPECT_TRUE(html.htmlLines(l.grid).contains(
-        S(u"<td style=\"white-space:pre;mso-data-placement:same-cell\" sdnum=\"2052;0;@\"  "
+        S(u"<td style=\"white-space:pre-wrap;mso-data-placement:same-cell\" sdnum=\"2052;0;@\"  "
           u">铅笔</td>")));
 
     TKZExcelExport excel;

@@ -1,5 +1,6 @@
 // The import wizard's reading of further outside files: what it reads, what it refuses and why.
 #include "platform/data/DataSet.h"
+#include "platform/office/DbfFile.h"
 #include "platform/office/KZImport.h"
 #include "platform/office/SheetReaders.h"
 
@@ -187,6 +188,74 @@ TEST(ImportOutsideFiles, AnEmptyFileOrSheetSaysThereIsNoData) {
     QFile(dbf).open(QIODevice::WriteOnly);
     EXPECT_FALSE(ImportDbfToMemTable(dbf, t, &error));
     EXPECT_TRUE(error.contains(S(u"没有数据"))) << error.toStdString();
+    // A table with fields and no record.
+    office::DbfTable fieldsOnly;
+    fieldsOnly.fields << office::DbfField{S(u"CODE"), office::DbfField::Text, 10, 0};
+    const QString noRecords = dir.filePath(QStringLiteral("fields.dbf"));
+    ASSERT_TRUE(office::writeDbf(noRecords, fieldsOnly));
+    EXPECT_FALSE(ImportDbfToMemTable(noRecords, t, &error));
+    EXPECT_TRUE(error.contains(S(u"没有数据：表中没有记录"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(noRecords)) << error.toStdString();
+}
+
+namespace {
+QString WriteText(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
+    QFile f(dir.filePath(name));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+    return f.fileName();
+}
+}  // namespace
+
+// A .tsv is tab-separated text; a text of no separator read says so and offers the one its lines
+// share; a web shop's quoted ="0001" codes come in as their text.
+TEST(ImportOutsideFiles, TextFilesAreReadByTheirKindAndSeparator) {
+    QTemporaryDir dir;
+    data::DataSet t;
+    QString error;
+    QStringList notes;
+    const QString tsv = WriteText(dir, QStringLiteral("goods.tsv"),
+                                  S(u"编码\t名称,规格\n0001\t苹果,大\n").toUtf8());
+    ASSERT_TRUE(ImportExcelToMemTable(tsv, 1, t, 30, 20, &error, {}, nullptr, &notes))
+        << error.toStdString();
+    ASSERT_EQ(t.fieldCount(), 2);
+    EXPECT_EQ(t.valueAt(0, S(u"名称,规格")).toString(), S(u"苹果,大"));
+    EXPECT_TRUE(notes.isEmpty());
+
+    const QString colons =
+        WriteText(dir, QStringLiteral("goods.txt"), S(u"编码:名称\n0001:苹果\n0002:梨\n").toUtf8());
+    ASSERT_TRUE(ImportExcelToMemTable(colons, 1, t, 30, 20, &error, {}, nullptr, &notes));
+    EXPECT_EQ(t.fieldCount(), 1);
+    ASSERT_EQ(notes.size(), 1);
+    EXPECT_TRUE(notes[0].contains(S(u"没有找到分隔符"))) << notes[0].toStdString();
+    EXPECT_TRUE(notes[0].contains(S(u"“:”"))) << notes[0].toStdString();
+
+    const QString codes =
+        WriteText(dir, QStringLiteral("codes.csv"), "\"code\",\"name\"\n\"=\"\"0001\"\"\",\"x\"\n");
+    ASSERT_TRUE(ImportExcelToMemTable(codes, 1, t, 30, 20, &error, {}, nullptr, &notes));
+    ASSERT_EQ(t.recordCount(), 1);
+    EXPECT_EQ(t.valueAt(0, S(u"code")).toString(), S(u"0001"));
+}
+
+// The limit counts the rows below the header alike in every kind: a text of as many rows as the
+// limit and its header is read; one more row is refused with the limit and the way out. (The
+// header names no column, so that only the counting is timed, not the filling of a table.)
+TEST(ImportOutsideFiles, TheRowLimitCountsTheRowsBelowTheHeader) {
+    QTemporaryDir dir;
+    for (const int extra : {0, 1}) {
+        const QString path =
+            WriteText(dir, QStringLiteral("rows.csv"),
+                      ",\n" + QByteArray("1\n").repeated(office::kMaxImportRows + extra));
+        data::DataSet t;
+        QString error;
+        EXPECT_EQ(ImportExcelToMemTable(path, 1, t, 30, 20, &error), extra == 0)
+            << error.toStdString();
+        if (extra > 0) {
+            EXPECT_TRUE(error.contains(QString::number(office::kMaxImportRows)))
+                << error.toStdString();
+            EXPECT_TRUE(error.contains(S(u"请分成几个文件导入"))) << error.toStdString();
+        }
+    }
 }
 
 // A DOS program's end-of-file byte (Ctrl+Z) after the last line, or at the end of it, is no

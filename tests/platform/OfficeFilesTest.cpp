@@ -11,6 +11,7 @@
 #include <QFontMetricsF>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <cmath>
 #include <limits>
 
@@ -520,4 +521,22 @@ TEST(TextTables, TabsLineBreaksAndSpacesStayInAValue) {
         EXPECT_EQ(office::RtfDocument::escaped(value), QByteArray(c.rtf)) << c.rtf;
         EXPECT_EQ(office::htmlCellText(value), QString::fromUtf16(c.html)) << c.rtf;
     }
+}
+
+// A page's cell keeps its line breaks and spaces and wraps its long lines within the page, as a
+// table's cells wrap: a long note no longer stretches the page to its length.
+TEST(TextTables, AnHtmlCellWrapsWithinThePageAndKeepsItsBreaks) {
+    const QString note =
+        QStringLiteral("first line\n  second ") + QStringLiteral("word ").repeated(400);
+    const QString page = QStringLiteral("<html><body><table border=\"1\"><tr><td ") +
+                         office::htmlCellStyle() + u'>' + office::htmlCellText(note) +
+                         QStringLiteral("</td><td ") + office::htmlCellStyle() +
+                         QStringLiteral(">A01</td></tr></table></body></html>");
+    QTextDocument doc;
+    doc.setHtml(page);
+    doc.setTextWidth(600);
+    EXPECT_LE(doc.idealWidth(), 600);
+    EXPECT_TRUE(doc.toPlainText().contains(QStringLiteral("first line\u2028  second")) ||
+                doc.toPlainText().contains(QStringLiteral("first line\n  second")))
+        << doc.toPlainText().left(40).toStdString();
 }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 #include <QFile>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 
 namespace {
@@ -286,4 +287,118 @@ TEST(OutsideFiles, AnXlsWhoseStringTableIsCutIsRefused) {
     ASSERT_EQ(sheets.size(), 1) << error.toStdString();
     EXPECT_EQ(sheets[0].rowCount, 301);
     EXPECT_EQ(sheets[0].cell(300, 1).text, S(u"商品名称第0299号苹果"));
+}
+
+// The count a string table states is not trusted (writers overstate it): a table whose strings
+// are whole reads every text; a cell naming a string past those the table holds is refused.
+TEST(OutsideFiles, AnXlsStringTableIsJudgedByItsStringsNotItsCount) {
+    QString error;
+    const QList<office::XlsxSheet> sheets = XlsSheets("sst-count-high.xls", &error);
+    ASSERT_EQ(sheets.size(), 1) << error.toStdString();
+    EXPECT_EQ(sheets[0].cell(0, 1).text, S(u"名称"));
+    EXPECT_EQ(sheets[0].cell(1, 1).text, S(u"苹果"));
+    EXPECT_EQ(sheets[0].cell(3, 2).text, S(u"箱"));
+    EXPECT_EQ(sheets[0].cell(3, 3).text, S(u"abc"));
+
+    // goods.xls with its first LABELSST cell naming string 500 of its 14.
+    QByteArray bytes = ReadAll(Fixture("goods.xls"));
+    const qsizetype label = bytes.indexOf(QByteArray("\xFD\x00\x0A\x00", 4));
+    ASSERT_GT(label, 0);
+    bytes[label + 10] = '\xF4';
+    bytes[label + 11] = '\x01';
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("past.xls"));
+    WriteAll(path, bytes);
+    QList<office::XlsxSheet> past;
+    EXPECT_FALSE(office::readXls(path, &past, &error));
+    EXPECT_TRUE(error.contains(S(u"共享字符串表（SST）"))) << error.toStdString();
+}
+
+// Several writers quote a whole ="0001" so that its leading zeros survive.
+TEST(DelimitedFields, AQuotedTextFormulaIsTheTextInside) {
+    const struct {
+        const char* line;
+        const char16_t* value;
+    } cases[] = {
+        {"\"=\"\"0001\"\"\",x", u"0001"},
+        {"=\"0001\",x", u"0001"},
+        {"\"=\"\"a\"\"\"\"b\"\"\",x", u"a\"b"},
+        {"\"=\"\"\"\"\",x", u""},
+        {"\"=\"\"0001\"\" & 1\",x", u"=\"0001\" & 1"},
+        {"\"=1+2\",x", u"=1+2"},
+        {"\"a=\"\"0001\"\"\",x", u"a=\"0001\""},
+    };
+    for (const auto& c : cases) {
+        const QList<QStringList> rows = office::parseDelimited(QByteArray("h,i\n") + c.line);
+        ASSERT_EQ(rows.size(), 2) << c.line;
+        EXPECT_EQ(rows[1], (QStringList{S(c.value), S(u"x")})) << c.line;
+    }
+}
+
+// Some programs' UTF-16 text has no byte-order mark: its zero bytes tell it and its byte order.
+TEST(DelimitedFields, Utf16WithoutAMarkIsToldByItsZeroBytes) {
+    const QString body = S(u"编码,名称\r\nG001,苹果\r\nG002,𠮷野家\r\n");
+    const QList<QStringList> expected = {
+        {S(u"编码"), S(u"名称")}, {S(u"G001"), S(u"苹果")}, {S(u"G002"), S(u"𠮷野家")}};
+    const QByteArray le = QStringEncoder(QStringEncoder::Utf16LE).encode(body);
+    const QByteArray be = QStringEncoder(QStringEncoder::Utf16BE).encode(body);
+    ASSERT_FALSE(le.startsWith("\xFF\xFE"));
+    QString error;
+    EXPECT_EQ(office::parseDelimited(le, &error), expected) << error.toStdString();
+    EXPECT_EQ(office::parseDelimited(be, &error), expected) << error.toStdString();
+    // A stray NUL in UTF-8 text stays a character of it.
+    const QList<QStringList> nul = CsvRows("nul-in-cell.csv", &error);
+    ASSERT_EQ(nul.size(), 3) << error.toStdString();
+    EXPECT_EQ(nul[1][1], S(u"苹果"));
+}
+
+// A text whose cells would cost more than may be held is refused before they are, saying so;
+// a text past the size of text read names that size and the way out.
+TEST(DelimitedFields, ATextPastWhatMayBeHeldIsRefusedSayingSo) {
+    const QByteArray digits = QByteArray("1,").repeated(99) + "1\n";
+    office::TextReading how;
+    how.maxHeldBytes = 256 * 1024;
+    QString error;
+    QList<int> numbers;
+    // 15 rows fit (1,500 cells); 100 do not.
+    EXPECT_EQ(office::parseDelimited(digits.repeated(15), &error, {}, &numbers, &how).size(), 15);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_TRUE(office::parseDelimited(digits.repeated(100), &error, {}, &numbers, &how).isEmpty());
+    EXPECT_TRUE(numbers.isEmpty());
+    EXPECT_TRUE(error.contains(S(u"单元格太多"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(S(u"256 KB"))) << error.toStdString();
+    // A text of 1,000,000 rows of 100 one-digit cells (200 MB) is refused by the default bound
+    // after a seventh of its rows.
+    EXPECT_LT(office::kMaxHeldBytes / (100 * office::heldCellBytes(1)), 1'000'000 / 7);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("big.csv"));
+    QFile big(path);
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(big.resize(office::kMaxTextBytes + 1));  // sparse: no time or room taken
+    big.close();
+    QList<QStringList> rows;
+    EXPECT_FALSE(office::readCsv(path, &rows, &error));
+    EXPECT_TRUE(error.contains(S(u"上限256 MB"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(S(u"请分成几个文件导入"))) << error.toStdString();
+}
+
+// dBase 7 keeps another header (field descriptors of 48 bytes): it is named, with the way out.
+TEST(OutsideFiles, ADbase7TableIsNamedWithTheWayOut) {
+    QByteArray head(32, '\0');
+    head[0] = '\x04';
+    head[8] = 117;  // 32 + 36 (language driver name, reserved) + 48 + 1
+    head[10] = 11;  // the deletion mark and one field of 10
+    QByteArray field(48, '\0');
+    field.replace(0, 4, "CODE");
+    field[32] = 'C';
+    field[33] = 10;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("d7.dbf"));
+    WriteAll(path, head + QByteArray(36, '\0') + field + "\x0D\x1A");
+    office::DbfTable t;
+    QString error;
+    EXPECT_FALSE(office::readDbf(path, &t, &error));
+    EXPECT_TRUE(error.contains(S(u"dBase 7格式"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(S(u"另存为dBase III"))) << error.toStdString();
 }

@@ -294,3 +294,49 @@ TEST(XlsxReader, ReadsOnlyTheSheetAskedForWithinTheSizeCapAndCanBeCancelled) {
     EXPECT_EQ(calls, 2);
     EXPECT_TRUE(cancelled.error().contains(S(u"取消")));
 }
+
+// The cells a book makes the reader hold are counted as they cost in memory: past the bound the
+// reading ends at the cell that passes it, long before the end of the sheet, and says why.
+TEST(XlsxReader, CellsPastWhatMemoryMayHoldEndTheReadingEarlyAndSaySo) {
+    constexpr int kRows = 1000, kColumns = 100;
+    QMap<QString, QByteArray> parts = Parts(false);
+    QByteArray xml =
+        "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/"
+        "main\"><sheetData>";
+    const QByteArray row = "<row>" + QByteArray("<c><v>1</v></c>").repeated(kColumns) + "</row>";
+    xml += row.repeated(kRows) + "</sheetData></worksheet>";
+    parts["xl/worksheets/sheet2.xml"] = xml;
+    QTemporaryDir dir;
+    const QString path = MakeXlsx(dir.filePath("digits.xlsx"), parts);
+
+    office::XlsxReader whole;
+    whole.setOnlySheet(1);
+    ASSERT_TRUE(whole.open(path)) << whole.error().toStdString();
+    EXPECT_EQ(whole.sheet(1).cells.size(), kRows * kColumns);
+
+    // 256 KB hold about 2,100 such cells: the reading ends within the first 21 rows, before the
+    // first report of progress (every 65,536 of the sheet's 500,000 elements and texts).
+    office::XlsxReader bounded;
+    bounded.setOnlySheet(1);
+    bounded.setMaxTotalBytes(256 * 1024);
+    int reports = 0;
+    bounded.progress = [&reports](int) { return ++reports > 0; };
+    EXPECT_FALSE(bounded.open(path));
+    EXPECT_EQ(reports, 0);
+    EXPECT_TRUE(bounded.error().contains(S(u"单元格太多"))) << bounded.error().toStdString();
+    EXPECT_TRUE(bounded.error().contains(S(u"256 KB"))) << bounded.error().toStdString();
+    EXPECT_TRUE(bounded.error().contains(S(u"请分成几个文件导入")));
+    EXPECT_TRUE(bounded.error().contains(path));
+}
+
+// A book of 1,000,000 rows of 100 one-digit cells is refused by the default bound after a
+// seventh of its rows, holding then less than 2 GiB at what such a cell takes on a 64-bit
+// desktop (a map node of 96 bytes with the cell, 32 for its text).
+TEST(XlsxReader, TheDefaultBoundRefusesAMillionRowsOfAHundredCellsEarly) {
+    constexpr qsizetype kCells = 1'000'000LL * 100;
+    constexpr qsizetype kBound = office::XlsxReader::kMaxTotalBytes;
+    EXPECT_GT(kCells * office::heldCellBytes(1), kBound);
+    const qsizetype rowsHeld = kBound / (100 * office::heldCellBytes(1));
+    EXPECT_LT(rowsHeld, 1'000'000 / 7);
+    EXPECT_LT(rowsHeld * 100 * (96 + 32), 2LL * 1024 * 1024 * 1024);
+}
