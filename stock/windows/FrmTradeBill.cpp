@@ -1,5 +1,6 @@
 #include "stock/windows/FrmTradeBill.h"
 
+#include "components/data/KZFooterGrid.h"
 #include "forms/FieldKeys.h"
 #include "stock/DefaultStorage.h"
 
@@ -14,6 +15,7 @@
 #include "platform/windows/DialogRunner.h"
 
 #include <QBoxLayout>
+#include <QColor>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>

@@ -1,6 +1,7 @@
 // From the menu: two months closed, the second reopened and closed again, the year-end into a
 // new set, and the new set opened with its opening figures.
 #include "base/AccountSetChooser.h"
+#include "components/data/KZDBGridInplaceEdit.h"
 #include "components/data/KZFooterGrid.h"
 #include "forms/MDIBase.h"
 #include "platform/db/Connection.h"
@@ -16,6 +17,7 @@
 #include "tests/shell/windows/AppFixture.h"
 #include "tests/support/AltKey.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -371,7 +373,9 @@ TEST_F(ClosingMenuTest, AfterAnotherPcsYearEndEveryClosedMonthTextNamesTheNewSet
         QTest::keyClicks(field, QString::fromLatin1(text));
         QTest::keyClick(field, Qt::Key_Return);
     }
-    sale->DBGrid1->setFocus();
+    for (int i = 0; i < 12 && !sale->DBGrid1->hasFocus(); ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(sale->DBGrid1->hasFocus());
     for (const char* typed : {"G1", "2", "5"}) {
         QTest::keyClicks(sale->DBGrid1->editorShown()
                              ? static_cast<QWidget*>(sale->DBGrid1->inplaceEditor())
