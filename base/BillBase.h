@@ -80,6 +80,9 @@ public:
     // afresh) and the kind's delete writes; then an empty bill.
     Outcome remove() override;
     void cancel() override;
+    bool unsaved() const override {
+        return m_state == State::Edit || (m_state == State::Add && hasEntry());
+    }
     Outcome navigate(Nav nav) override;
     int saveCount() const override { return m_saveCount; }
     QString savedBillNo() const override { return m_savedBillNo; }

@@ -73,6 +73,9 @@ public:
     virtual Outcome remove() = 0;
     // Leaves add or edit state without saving.
     virtual void cancel() = 0;
+    // What leaving the bill now would lose: a bill being edited, or a new one holding what its
+    // kind counts as entered (a new bill nobody typed holds nothing).
+    virtual bool unsaved() const { return state() != State::Browse; }
     // First, prior, next, last saved bill in number order; refused when there is none.
     virtual Outcome navigate(Nav nav) = 0;
     // How many bills this logic has saved, and the number of the last one: a window tells the

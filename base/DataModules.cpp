@@ -385,8 +385,12 @@ QString BillDateRefusal(const QDate& date) {
     if (start.isValid() && date < start)
         return QStringLiteral("录单日期小于建帐日期,请重新输入!");
     if (!DMData().IsMonthOpen(date))
-        return QStringLiteral("此月数据已经月结,请将录单日期修改正确!");
+        return ClosedMonthRefusal(date);
     return {};
+}
+
+QString ClosedMonthRefusal(const QDate& date) {
+    return ClosedMonthText(QStringLiteral("此月数据已经月结,请将录单日期修改正确!"), date);
 }
 
 namespace {
@@ -400,15 +404,9 @@ void SetCarriedYearLookup(std::function<std::optional<QString>(int year)> lookup
     carriedYearLookup() = std::move(lookup);
 }
 
-QString ClosedMonthNotice(const QDate& date) {
-    if (!date.isValid() || DMData().IsMonthOpen(date))
-        return {};
-    QString text = QStringLiteral(
-                       "%1年%2月已经月结,这个月的单据不能再存盘,"
-                       "请将录单日期改为未月结的月份!")
-                       .arg(date.year())
-                       .arg(date.month());
-    if (const auto& lookup = carriedYearLookup())
+QString ClosedMonthText(const QString& said, const QDate& date) {
+    QString text = said;
+    if (const auto& lookup = carriedYearLookup(); lookup && date.isValid())
         if (const std::optional<QString> sets = lookup(date.year()))
             text += QStringLiteral(
                         "\n%1年已经年结,新年度的数据在帐套 %2 中,"
@@ -416,6 +414,16 @@ QString ClosedMonthNotice(const QDate& date) {
                         .arg(date.year())
                         .arg(*sets);
     return text;
+}
+
+QString ClosedMonthNotice(const QDate& date) {
+    if (!date.isValid() || DMData().IsMonthOpen(date))
+        return {};
+    return ClosedMonthText(QStringLiteral("%1年%2月已经月结,这个月的单据不能再存盘,"
+                                          "请将录单日期改为未月结的月份!")
+                               .arg(date.year())
+                               .arg(date.month()),
+                           date);
 }
 
 bool CheckBillDate(const QDate& date) {

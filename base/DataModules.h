@@ -86,6 +86,11 @@ QString BillDateRefusal(const QDate& date);
 // have closed it since the login): the month, and after a year-end the set holding the new year.
 // Empty while the month is open.
 QString ClosedMonthNotice(const QDate& date);
+// Every text that says a month is closed goes through here: after a year-end of date's year it
+// goes on to name the set that holds the new year, where to enter bills instead.
+QString ClosedMonthText(const QString& said, const QDate& date);
+// A bill dated in a closed month cannot be saved: ClosedMonthText of the refusal.
+QString ClosedMonthRefusal(const QDate& date);
 // Names the sets a year went to by the year-end ("code name"), or nothing; the closing code sets
 // it at start (it keeps that table).
 void SetCarriedYearLookup(std::function<std::optional<QString>(int year)> lookup);

@@ -173,7 +173,7 @@ private:
     void showState(bill::State s);
     bool navigate(std::optional<bill::Nav> nav);
     void syncFromLogic();
-    bool hasUnsavedWork() const { return m_state != bill::State::Browse; }
+    bool hasUnsavedWork() const { return m_state != bill::State::Browse && Logic().unsaved(); }
 
     QString m_moduleCode;
     bill::State m_state = bill::State::Browse;

@@ -43,7 +43,7 @@ Outcome BankBill::checkSave() {
     if (h.date.year() != today.year() || h.date.month() != today.month())
         return Outcome::refused(QStringLiteral("超出业务日期范围,不能保存!"));
     if (!DMData().IsMonthOpen(h.date))
-        return Outcome::refused(QStringLiteral("此月数据已经月结,请将录单日期修改正确!"));
+        return Outcome::refused(ClosedMonthRefusal(h.date));
     if (Outcome o = checkValue(h.amount, QStringLiteral("金额")); !o)
         return o;
     if (R(h.amount, 4) == 0 || h.accountOut.isEmpty() || h.accountIn.isEmpty())

@@ -3,6 +3,7 @@
 #include "base/BillValues.h"
 #include "base/LoginContext.h"
 #include "platform/text/DateText.h"
+#include "platform/text/KZUtils.h"
 #include "platform/text/Round.h"
 
 #include <QSqlQuery>
@@ -18,7 +19,8 @@ const OtherKind& fareKind() {
                                 .detailTable = QStringLiteral("DetailFare"),
                                 .income = false,
                                 .journalText = QStringLiteral("费用支出"),
-                                .zeroTotalText = QStringLiteral("请输入费用总额,否则不能保存!")};
+                                .zeroTotalText = QStringLiteral("请输入费用总额,否则不能保存!"),
+                                .itemName = QStringLiteral("费用")};
     return kind;
 }
 
@@ -29,7 +31,8 @@ const OtherKind& inComeKind() {
                                 .itemFilter = QStringLiteral("收入"),
                                 .income = true,
                                 .journalText = QStringLiteral("其他收入"),
-                                .zeroTotalText = QStringLiteral("请输入收入总额,否则不能保存!")};
+                                .zeroTotalText = QStringLiteral("请输入收入总额,否则不能保存!"),
+                                .itemName = QStringLiteral("收入项目")};
     return kind;
 }
 
@@ -40,7 +43,8 @@ const OtherKind& outComeKind() {
                                 .itemFilter = QStringLiteral("支出"),
                                 .income = false,
                                 .journalText = QStringLiteral("其他支出"),
-                                .zeroTotalText = QStringLiteral("请输入支出总额,否则不能保存!")};
+                                .zeroTotalText = QStringLiteral("请输入支出总额,否则不能保存!"),
+                                .itemName = QStringLiteral("支出项目")};
     return kind;
 }
 
@@ -51,6 +55,32 @@ OtherBill::OtherBill(const OtherKind& kind)
                        data::Field(QStringLiteral("Brief"))});
     m_lines.open();
     clearHeader();
+}
+
+QStringList OtherBill::itemsTyped(const QString& typed) const {
+    const QString text = typed.trimmed();
+    if (text.isEmpty())
+        return {};
+    // The items are few and named by their code: read whole, matched here.
+    QSqlQuery q = m_kind.itemFilter.isEmpty()
+                      ? conn().exec(QStringLiteral("select Id from Fare order by AutoId"))
+                      : conn().exec(QStringLiteral("select Id from OtherType where Type = ? "
+                                                   "order by AutoId"),
+                                    {m_kind.itemFilter});
+    QStringList found;
+    while (q.next()) {
+        const QString item = q.value(0).toString();
+        if (item.compare(text, Qt::CaseInsensitive) == 0)
+            return {item};
+        if (item.contains(text, Qt::CaseInsensitive) ||
+            GetNameCodes(item).py.startsWith(text, Qt::CaseInsensitive))
+            found << item;
+    }
+    return found;
+}
+
+QString OtherBill::noItemText(const QString& typed) const {
+    return QStringLiteral("没有名称或拼音首字母为 %1 的%2!").arg(typed.trimmed(), m_kind.itemName);
 }
 
 double OtherBill::linesTotal() const {

@@ -15,6 +15,7 @@ struct OtherKind {
     bool income;            // the account receives the money
     QString journalText{};  // 费用支出
     QString zeroTotalText{};
+    QString itemName{};  // 费用 / 收入项目 / 支出项目, in the refusal of a text that names none
 };
 
 const OtherKind& fareKind();
@@ -49,6 +50,12 @@ public:
     Outcome appendLine();
     // The most lines a bill holds (the account set's bill length; 0: no limit).
     static int billLength();
+    // The items a text typed in a line names, as the goods column takes a text: the item of that
+    // name (case aside); else the items whose name holds the text or whose pinyin initials start
+    // with it. Only the kind's own items (fee items, or income or expense items).
+    QStringList itemsTyped(const QString& typed) const;
+    // The refusal of a typed text that names no item.
+    QString noItemText(const QString& typed) const;
 
     // Printing of the saved bill on screen: template class and line query (the
     // header's is money::moneyHeaderQuery).

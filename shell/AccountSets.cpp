@@ -46,6 +46,24 @@ QList<AccountSetRow> AccountSetCatalog::list() const {
     return rows;
 }
 
+QString AccountSetCatalog::newestYearSet() const {
+    QString newest;
+    int newestYear = 0;
+    for (const AccountSetRow& row : list()) {
+        try {
+            const auto sys = openSetSystem(row.code);
+            const QDate start = sys ? login::StartDateOf(*sys) : QDate();
+            if (start.isValid() && start.year() > newestYear) {
+                newest = row.code;
+                newestYear = start.year();
+            }
+        } catch (const db::DbError&) {
+            // A set that cannot be read now is not offered first.
+        }
+    }
+    return newest;
+}
+
 bool AccountSetCatalog::isSafeCode(const QString& code) {
     if (code.isEmpty() || code.size() > 30)
         return false;

@@ -39,6 +39,9 @@ public:
     bool isNetworkPath() const;
 
     QList<AccountSetRow> list() const;
+    // The set whose books start in the latest year (after a year-end, the new year's), the first
+    // listed of those; empty when no set's start can be read.
+    QString newestYearSet() const;
     // Letters, digits, "-" and "_", at most 30 characters.
     static bool isSafeCode(const QString& code);
     // Why a code typed for a new set is refused, empty when it is taken: a safe code

@@ -51,9 +51,13 @@ std::optional<UserRow> CheckPassword(const db::Connection& sys, const QString& c
     return u;
 }
 
-bool BusinessDateAllowed(const db::Connection& sys, const QDate& date) {
-    const QDate start = text::parseDate(
+QDate StartDateOf(const db::Connection& sys) {
+    return text::parseDate(
         sys.scalar(QStringLiteral("select StartDate from AcctInfo order by rowid")).toString());
+}
+
+bool BusinessDateAllowed(const db::Connection& sys, const QDate& date) {
+    const QDate start = StartDateOf(sys);
     if (!start.isValid())
         return true;
     return date.year() > start.year() ||
@@ -65,8 +69,7 @@ QDate BusinessDateFor(const db::Connection& sys, const QDate& current, const QDa
         return current;
     if (BusinessDateAllowed(sys, today))
         return today;
-    const QDate start = text::parseDate(
-        sys.scalar(QStringLiteral("select StartDate from AcctInfo order by rowid")).toString());
+    const QDate start = StartDateOf(sys);
     return start.isValid() ? start : today;
 }
 

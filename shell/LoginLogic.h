@@ -18,6 +18,9 @@ struct UserRow {
 
 namespace login {
 
+// The set's start date (AcctInfo's StartDate); invalid when it has none.
+QDate StartDateOf(const db::Connection& sys);
+
 QStringList UserCodes(const db::Connection& sys);
 QStringList UserNames(const db::Connection& sys);
 QString UserName(const db::Connection& sys, const QString& code);

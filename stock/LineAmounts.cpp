@@ -52,7 +52,11 @@ void applyWholeBillDiscount(data::DataSet& lines, double percent) {
     if (!(percent > 0) || lines.isEmpty())
         return;
     const int keep = lines.currentRow();
+    const int goods = lines.fieldIndex(QStringLiteral("GoodsId"));
     for (int row = 0; row < lines.recordCount(); ++row) {
+        // A line not begun (no goods yet) stays empty.
+        if (goods >= 0 && lines.valueAt(row, goods).toString().trimmed().isEmpty())
+            continue;
         lines.moveTo(row);
         lines.edit();
         lines.setValue(QStringLiteral("Rebate"), percent / 100);

@@ -20,8 +20,8 @@ LineAmount lineAmount(double quantity, double price, double rebate, double taxRa
 // Price, Rebate and TaxRate became 0. Uses IfTaxPrice and SumDeci of the login context.
 void computeLine(data::DataSet& lines);
 
-// The whole-bill discount in percent: above 0 every line gets Rebate := percent / 100 and is
-// recomputed; 0, negative or empty leaves the rebates alone.
+// The whole-bill discount in percent: above 0 every line with goods gets Rebate := percent / 100
+// and is recomputed; 0, negative or empty leaves the rebates alone.
 void applyWholeBillDiscount(data::DataSet& lines, double percent);
 
 }  // namespace stock

@@ -17,8 +17,8 @@ TradeBill::Side salesSide() {
             .direction = -1,
             .noStockRowRefuses = true,
             .payment = false,
-            .briefBefore = QStringLiteral("从"),
-            .briefAfter = QStringLiteral("收款 单号:"),
+            .briefBefore = QStringLiteral("从【"),
+            .briefAfter = QStringLiteral("】收款 单号:"),
             .journalText = QStringLiteral("销售收款"),
             .settledMessage = QStringLiteral("单据已经开始收款,请先到收款单删除!"),
             .supplierPrices = false};

@@ -14,10 +14,52 @@
 
 namespace stock {
 
+namespace {
+const char* const kWholeRebate = "WholeRebate";
+}  // namespace
+
 TradeBill::TradeBill(const BillKind& kind, Side side)
     : StockBill(kind),
       m_side(std::move(side)),
-      m_fundRows(m_side.payment ? paymentTables() : receiptTables()) {}
+      m_fundRows(m_side.payment ? paymentTables() : receiptTables()) {
+    // The rebate the whole-bill discount gave a line, for as long as the bill is on screen: a
+    // rebate typed over it is the line's own again, an emptied discount leaves it the bill's.
+    lines().addField(data::Field(QString::fromLatin1(kWholeRebate), {}, QMetaType::Double));
+}
+
+void TradeBill::applyDiscount(double percent) {
+    tradeHeader().discount = percent;
+    applyWholeBillDiscount(lines(), percent);
+    if (!(percent > 0))
+        return;
+    const int field = lines().fieldIndex(QString::fromLatin1(kWholeRebate));
+    const int goods = lines().fieldIndex(QStringLiteral("GoodsId"));
+    const int keep = lines().currentRow();
+    for (int row = 0; row < lines().recordCount(); ++row) {
+        if (lines().valueAt(row, goods).toString().trimmed().isEmpty())
+            continue;
+        lines().moveTo(row);
+        lines().edit();
+        lines().setValue(field, percent / 100);
+        lines().post();
+    }
+    lines().moveTo(keep);
+}
+
+bool TradeBill::rebateFromWholeBill(int row) const {
+    const data::DataSet& l = lines();
+    if (row < 0 || row >= l.recordCount())
+        return false;
+    const QVariant rebate = l.valueAt(row, QStringLiteral("Rebate"));
+    if (rebate.isNull() || rebate.toDouble() == 0)
+        return false;
+    const QVariant given = l.valueAt(row, QString::fromLatin1(kWholeRebate));
+    if (!given.isNull())
+        return sameAt(rebate.toDouble(), given.toDouble(), 4);
+    // A stored bill's lines: the discount it was saved with.
+    const double whole = tradeHeader().discount;
+    return whole > 0 && sameAt(rebate.toDouble(), whole / 100, 4);
+}
 
 PriceMemory TradeBill::memory() const {
     return m_side.supplierPrices ? PriceMemory::suppliers(conn()) : PriceMemory::clients(conn());
@@ -30,11 +72,10 @@ void TradeBill::rememberPrice() {
         tradeHeader().partnerCode.compare(m_shownPartner, Qt::CaseInsensitive) == 0)
         return;
     const QString& partner = tradeHeader().partnerCode;
-    // A rebate the whole-bill discount gave every line is that bill's alone: the memory keeps the
+    // A rebate the whole-bill discount gave the line is that bill's alone: the memory keeps the
     // line's own, as it held it.
     double rebate = lineNumber("Rebate");
-    const double whole = tradeHeader().discount;
-    if (whole > 0 && sameAt(rebate, whole / 100, 4)) {
+    if (rebateFromWholeBill(lines().currentRow())) {
         const auto last = memory().find(goods, partner);
         rebate = last ? last->rebate : 0.0;
     }
@@ -97,8 +138,10 @@ void TradeBill::afterGoodsChosen() {
         setLine("Rebate", 0.0);
     }
     setLine("TaxRate", Login().TaxRate);
-    if (tradeHeader().discount > 0)
-        setLine("Rebate", tradeHeader().discount / 100);
+    const double whole = tradeHeader().discount;
+    setLine(kWholeRebate, whole > 0 ? QVariant(whole / 100) : QVariant());
+    if (whole > 0)
+        setLine("Rebate", whole / 100);
     setLine("CostPrice", 0.0);
     computeLine(lines());
 }
@@ -237,7 +280,8 @@ void TradeBill::writeMaster(const QString&, bool) {
              .date = h.date,
              .brief = m_side.briefBefore + h.partnerName + m_side.briefAfter + fundNo,
              .accountNo = h.account,
-             .originalNo = h.originalNo,
+             // The money's source document: the voucher typed, else this bill.
+             .originalNo = h.originalNo.trimmed().isEmpty() ? CurrentBillNo() : h.originalNo,
              .name = h.partnerName,
              .getSum = m_side.payment ? 0 : h.pay,
              .paySum = m_side.payment ? h.pay : 0,

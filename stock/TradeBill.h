@@ -55,6 +55,11 @@ public:
     // A bill paid or received in full when shown, edited to another total: what the whole bill
     // comes to now, to be offered before the save keeps the old amount; none otherwise.
     std::optional<double> wholePayChanged() const;
+    // 整单折扣 typed: kept in the header; above 0 every line with goods takes it as its rebate.
+    void applyDiscount(double percent);
+    // The line's rebate is one only the whole-bill discount gave it, not the line's own: the
+    // price memory does not keep it.
+    bool rebateFromWholeBill(int row) const;
 
 protected:
     TradeBill(const BillKind& kind, Side side);

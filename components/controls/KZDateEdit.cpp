@@ -1,6 +1,8 @@
 #include "components/controls/KZDateEdit.h"
 
+#include "platform/text/DateText.h"
 #include "platform/text/TypedDate.h"
+#include "platform/ui/MessageService.h"
 #include "platform/ui/Translations.h"
 
 #include <QCalendarWidget>
@@ -47,8 +49,17 @@ void TKZDateEdit::keyPressEvent(QKeyEvent* e) {
         }
     } else {
         const int before = currentSectionIndex();
+        const QString shown = lineEdit()->text();
         QDateEdit::keyPressEvent(e);
         m_partFilled = digit && currentSectionIndex() != before;
+        // A digit no date can take (month 13, day 45) changes nothing: said, and the date is
+        // typed again from the year.
+        if (digit && !m_clickedPart && currentSectionIndex() == before &&
+            lineEdit()->text() == shown) {
+            ui::information(QString(), text::badDateMessage());
+            Retype();
+            return;
+        }
     }
     // A whole date typed after a click into a later part is the date meant, not digits for
     // that part.

@@ -9,6 +9,8 @@
 // The field's keys start at the year however the focus came in, by the mouse too; a click into
 // the field that has the focus already takes the part clicked whole (the last one past the text),
 // and a whole date typed then is taken whole.
+// A digit no date can take (month 13) is said to be wrong; the date is then typed again from
+// the year.
 // Tab and Shift+Tab go on to the next or previous field, as in every other field.
 class TKZDateEdit : public QDateEdit {
     Q_OBJECT

@@ -128,7 +128,9 @@ public:
     std::function<void(bool& canExit, QString& err)> onColExit;
     std::function<void(const QString& cellText, TKzIMEPad*& pad)> onCellTextChange;
     std::function<void(int itemIndex, QString& code)> onCellImeCode;
-    std::function<void(const QString& fieldName, QString& text, QColor& color)> onGetCellTextStyle;
+    // A cell drawn otherwise: a colour set makes it stand out (bold on a light ground).
+    std::function<void(int row, const QString& fieldName, QString& text, QColor& color)>
+        onGetCellTextStyle;
     // Assigned: the cell button calls it (not on a read-only grid).
     std::function<void()> onEditButtonClick;
     std::function<void(QPainter* p, const QRect& rect, int dataCol, TKZColumn* column,

@@ -329,7 +329,7 @@ void KZCellDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
     if (f && m_grid->onGetCellTextStyle) {
         QColor styled = fg;
         QString styledText = text;
-        m_grid->onGetCellTextStyle(f->name, styledText, styled);
+        m_grid->onGetCellTextStyle(row, f->name, styledText, styled);
         if (styled != fg) {
             font.setBold(true);
             bg = TKZCustomGrid::light3D();

@@ -1,6 +1,7 @@
 #include "money/windows/FrmBaseOther.h"
 
 #include "base/DataModules.h"
+#include "base/Function.h"
 #include "base/LoginContext.h"
 #include "components/data/KZDBGridColumns.h"
 #include "components/data/KZDBGridInplaceEdit.h"
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTimer>
+#include <algorithm>
 
 namespace {
 const QString kFareId = QStringLiteral("FareId");
@@ -153,15 +155,6 @@ bool TFrmBaseOther::AppendLine() {
     return true;
 }
 
-bool TFrmBaseOther::itemExists(const QString& code) const {
-    const QString table =
-        ItemTypeFilter.isEmpty() ? QStringLiteral("Fare") : QStringLiteral("OtherType");
-    return DMData()
-        .Conn()
-        .scalar(QStringLiteral("select 1 from %1 where Id = ?").arg(table), {code})
-        .isValid();
-}
-
 bool TFrmBaseOther::PickItem(const QString& preset) {
     if (DBGrid1->readOnly())
         return false;
@@ -215,18 +208,31 @@ bool TFrmBaseOther::takeTypedItem() {
     }
     if (typed.isEmpty())
         return PickItem(QString());
-    if (itemExists(typed)) {
-        data::DataSet& l = m_other.lines();
-        l.setValue(kFareId, typed);
+    data::DataSet& l = m_other.lines();
+    const QStringList items = m_other.itemsTyped(typed);
+    if (items.size() == 1) {
+        l.setValue(kFareId, items.first());
         if (l.value(kItemSum).isNull())
             l.setValue(kItemSum, 0.0);
         l.post();
         return true;
     }
-    if (PickItem(typed))
+    if (items.isEmpty()) {
+        // A text naming no item is no item: said, and the line waits for one.
+        l.setValue(kFareId, QVariant());
+        l.post();
+        ShowInfo(m_other.noItemText(typed));
+        FocusColumn(kFareId);
+        return false;
+    }
+    // Several: the picker, searching the text where every one starts with it (it searches the
+    // starts), else listing every item.
+    const bool startAlike = std::all_of(items.begin(), items.end(), [&typed](const QString& item) {
+        return item.startsWith(typed, Qt::CaseInsensitive);
+    });
+    if (PickItem(startAlike ? typed : QString()))
         return true;
     // Nothing chosen: the line keeps no item.
-    data::DataSet& l = m_other.lines();
     l.setValue(kFareId, QVariant());
     l.post();
     FocusColumn(kFareId);

@@ -51,8 +51,7 @@ private:
     void enterKey();
     bool lineHasItem() const;
     void dropLineWithoutItem();
-    bool itemExists(const QString& code) const;
-    // A typed item code: kept when it names an item, else the picker decides.
+    // A typed text: the one item it names is taken, several go to the picker, none is refused.
     bool takeTypedItem();
 
     money::OtherBill& m_other;

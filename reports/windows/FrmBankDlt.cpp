@@ -4,14 +4,17 @@
 #include "base/DataModules.h"
 #include "base/Function.h"
 #include "base/LoginContext.h"
+#include "components/data/KZDBGridColumns.h"
 #include "components/data/KZFooterGrid.h"
 #include "masterdata/windows/FrmAccountData.h"
 #include "platform/windows/DialogRunner.h"
 
 #include <QDateEdit>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <algorithm>
 
 TFrmBankDlt::TFrmBankDlt(QWidget* parent)
     : TMDIBaseQuery(QStringLiteral("frmBankDlt"), parent), m_book(DMData().Conn(), Data()) {
@@ -68,6 +71,21 @@ void TFrmBankDlt::fill() {
     ComputeWithWaitWindow(
         [&] { m_book.Fill(EditAccount->text(), DateFrom->date(), DateTo->date()); });
     DBGridEh1->sumList()->recalc();
+    widenBrief();
+}
+
+void TFrmBankDlt::widenBrief() {
+    // A brief ends in the bill's number: the column shows every brief whole, whatever width the
+    // layout kept.
+    TKZColumn* c = DBGridEh1->columnByFieldName(QStringLiteral("Brief"));
+    if (!c || c->width() < 0)
+        return;
+    const QFontMetrics fm(c->font());
+    int widest = c->width();
+    for (int r = 0; r < Data().recordCount(); ++r)
+        widest = std::max(widest, fm.horizontalAdvance(DBGridEh1->cellText(r, c->index())) + 8);
+    if (widest != c->width())
+        c->setWidth(widest);
 }
 
 void TFrmBankDlt::BtClearClick() {

@@ -38,5 +38,7 @@ protected:
 private:
     void resetPeriod();
     void fill();
+    // Widens the brief column to its longest brief (never narrows it).
+    void widenBrief();
     reports::BankDayBook m_book;
 };

@@ -509,8 +509,9 @@ bool TFrmMain::RunItem(const MenuItem& item) {
 bool TFrmMain::CheckMonthOpen() {
     if (Login().MonthOpen)
         return true;
-    ShowInfo(loginseq::MonthClosedMessage(Login().SysDate) +
-             QStringLiteral("\n单据只能查看和打印。"));
+    ShowInfo(ClosedMonthText(
+        loginseq::MonthClosedMessage(Login().SysDate) + QStringLiteral("\n单据只能查看和打印。"),
+        Login().SysDate));
     return false;
 }
 

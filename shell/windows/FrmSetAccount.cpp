@@ -93,10 +93,10 @@ void TFrmSetAccount::reload() {
 
 QString TFrmSetAccount::preferredSet() const {
     // The set the open one's last year went to by the year-end (made on this PC or another),
-    // else the open one.
+    // else the open one; at the start, the set that holds the newest year.
     const LoginContext& ctx = Login();
     if (ctx.AcctCode.isEmpty())
-        return {};
+        return m_catalog.newestYearSet();
     try {
         if (DMData().Conn().isOpen()) {
             const auto carried = reports::MonthClosing(DMData().Conn()).carriedYears();

@@ -1,8 +1,8 @@
 #include "stock/windows/FrmTradeBill.h"
 
+#include "components/data/KZFooterGrid.h"
 #include "forms/FieldKeys.h"
 #include "stock/DefaultStorage.h"
-#include "stock/LineAmounts.h"
 
 #include "base/DataModules.h"
 #include "base/Function.h"
@@ -15,6 +15,7 @@
 #include "platform/windows/DialogRunner.h"
 
 #include <QBoxLayout>
+#include <QColor>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
@@ -127,6 +128,15 @@ TFrmTradeBill::TFrmTradeBill(std::unique_ptr<stock::TradeBill> bill, stock::Trad
         nav->insertWidget(2, b);
     }
     connect(BtAllPay, &QPushButton::clicked, this, &TFrmTradeBill::AllPayClick);
+    // A rebate only the whole-bill discount gave stands out: the bill's, not the line's own.
+    DBGrid1->onGetCellTextStyle = [this](int row, const QString& field, QString&, QColor& color) {
+        if (field.compare(u"Rebate", Qt::CaseInsensitive) == 0 && Trade().rebateFromWholeBill(row))
+            color = WholeBillRebateColor();
+    };
+}
+
+QColor TFrmTradeBill::WholeBillRebateColor() {
+    return QColor(0, 0, 160);
 }
 
 bool TFrmTradeBill::BtAddClick() {
@@ -155,7 +165,7 @@ bool TFrmTradeBill::SaveBill() {
     // The purchase and the sales bill; a return's refund is not asked about.
     if (m_texts.payLabel.isEmpty())
         return true;
-    const auto& trade = dynamic_cast<const stock::TradeBill&>(Logic());
+    const stock::TradeBill& trade = Trade();
     if (const std::optional<double> whole = trade.wholePayChanged()) {
         const QString pay = QString(m_texts.payLabel).remove(u':');
         const int d = Login().SumDeci;
@@ -193,9 +203,13 @@ void TFrmTradeBill::ApplyDiscount() {
     if (!Fields.ReadNumber(EditZhe, &v))
         return;
     // The discount stays as typed (100 too: the clerk sees what every line got).
-    m_header.discount = v;
-    stock::applyWholeBillDiscount(Lines().lines(), v);
+    Trade().applyDiscount(v);
     RefreshTotals();
+    DBGrid1->viewport()->update();
+}
+
+stock::TradeBill& TFrmTradeBill::Trade() const {
+    return dynamic_cast<stock::TradeBill&>(Logic());
 }
 
 void TFrmTradeBill::ShowBalance() {

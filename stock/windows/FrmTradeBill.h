@@ -4,6 +4,7 @@
 #include "stock/TradeBill.h"
 #include "stock/windows/MDIBaseBill.h"
 
+class QColor;
 class QComboBox;
 class QDateEdit;
 class QLabel;
@@ -64,10 +65,13 @@ public:
     void AllPayClick();
     // The whole-bill discount applied to every line.
     void ApplyDiscount();
+    // The colour of a 折扣 only the whole-bill discount gave.
+    static QColor WholeBillRebateColor();
     // The partner's balance from the view of payables or receivables.
     void ShowBalance();
 
 protected:
+    stock::TradeBill& Trade() const;
     void ShowHeader() override;
     // A bill paid in full, edited to another total, asks whether the money follows.
     bool SaveBill() override;

@@ -36,7 +36,7 @@ TEST(GridScreenshots, DataGridAndFooterGrid) {
     auto* data = new TKZDBGrid;
     data->setOptions(data->options() | dgMultiSelect);
     data->setFrozenCols(1);
-    data->onGetCellTextStyle = [](const QString& field, QString&, QColor& color) {
+    data->onGetCellTextStyle = [](int, const QString& field, QString&, QColor& color) {
         if (field == u"Remark")
             color = Qt::red;
     };

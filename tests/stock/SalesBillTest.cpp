@@ -82,7 +82,7 @@ TEST_F(SalesBillTest, ReceiptAtOnceAndItsEdits) {
     QSqlRecord j = row(QStringLiteral("select * from FundGetPayDlt"));
     EXPECT_EQ(j.value(QStringLiteral("Optype")).toString(), QStringLiteral("销售收款"));
     EXPECT_EQ(j.value(QStringLiteral("Brief")).toString(),
-              QStringLiteral("从利民商店收款 单号:SK260105001"));
+              QStringLiteral("从【利民商店】收款 单号:SK260105001"));
     EXPECT_DOUBLE_EQ(j.value(QStringLiteral("GetSum")).toDouble(), 200);
 
     EXPECT_EQ(refusal(bill.remove()), QStringLiteral("单据已经开始收款,请先到收款单删除!"));

@@ -572,6 +572,62 @@ TEST_F(MoneyWindowTest, FeeIncomeAndExpenseBillsWithSeveralLines) {
     }
 }
 
+// A text typed in the fee column names the fee as the goods column names goods: by its name or
+// part of it, or by its pinyin initials; one found is taken, several go to the picker, none is
+// refused saying so and leaves the line without a fee.
+TEST_F(MoneyWindowTest, AFeeTypedInItsColumnIsLookedUpAndATextNamingNoneIsRefused) {
+    struct Case {
+        const char* typed;
+        bool keys;         // typed by keys, else put as an input method puts it
+        const char* fee;   // the line's fee after Enter
+        const char* said;  // the message, if any
+        int listed;        // rows the picker opens with; 0: no picker
+    };
+    const Case cases[] = {
+        {"1", true, "", "没有名称或拼音首字母为 1 的费用!", 0},
+        {"yf", true, "运费", "", 0},
+        {"yzf", true, "运杂费", "", 0},
+        {"ZXF", true, "装卸费", "", 0},
+        {"装卸", false, "装卸费", "", 0},
+        {"卸费", false, "装卸费", "", 0},
+        {"运", false, "运杂费", "", 2},
+        {"费", false, "装卸费", "", 3},
+        {"租金", false, "", "没有名称或拼音首字母为 租金 的费用!", 0},
+    };
+    conn().execScript(QStringLiteral("insert into Fare (Id, Type) values ('运杂费', '支出');"));
+    TFrmOtherFare w;
+    show(&w);
+    alt(&w, Qt::Key_A);
+    w.DBGrid1->setFocus();
+    QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+    ASSERT_EQ(w.Other().lines().recordCount(), 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        m_messages.clear();
+        w.Other().lines().moveTo(0);
+        w.DBGrid1->setSelectedIndex(
+            w.DBGrid1->columnByFieldName(QStringLiteral("FareId"))->index());
+        if (c.listed > 0)
+            next<TFrmFindCode>([c](TFrmFindCode& p) {
+                EXPECT_EQ(p.ADOQuery1.recordCount(), c.listed);
+                QTest::keyClick(p.Edit1, Qt::Key_Return);
+            });
+        if (c.keys) {
+            w.DBGrid1->setFocus();
+            QTest::keyClicks(w.DBGrid1, QString::fromLatin1(c.typed));
+            QTest::keyClick(w.DBGrid1->inplaceEditor(), Qt::Key_Return);
+        } else {
+            cell(w.DBGrid1, QString::fromUtf8(c.typed));
+        }
+        EXPECT_EQ(m_dialogs.pending(), 0);
+        EXPECT_EQ(w.Other().lines().valueAt(0, QStringLiteral("FareId")).toString(),
+                  QString::fromUtf8(c.fee));
+        EXPECT_EQ(m_messages.texts().join(u'|'), QString::fromUtf8(c.said));
+        EXPECT_EQ(column(w.DBGrid1), *c.fee ? QStringLiteral("Brief") : QStringLiteral("FareId"));
+        backFromDialog(&w);
+    }
+}
+
 TEST_F(MoneyWindowTest, OtherBillLinesStopAtTheBillLength) {
     Login().BillLen = 2;
     TFrmOtherFare w;

@@ -1,6 +1,8 @@
 #include "DebtFixture.h"
 #include "ReportOutput.h"
 
+#include "components/data/KZDBGridColumns.h"
+#include "components/data/KZDBGridInplaceEdit.h"
 #include "components/data/KZFooterGrid.h"
 #include "platform/windows/DialogRunner.h"
 #include "reports/windows/FrmAccountReports.h"
@@ -9,10 +11,13 @@
 #include "reports/windows/FrmQueryReport.h"
 #include "reports/windows/FrmStock.h"
 #include "reports/windows/ReportRegistry.h"
+#include "stock/windows/FrmBillOut.h"
+#include "support/AltKey.h"
 
 #include <QApplication>
 #include <QDateEdit>
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -428,6 +433,68 @@ TEST_F(AccountWindowsTest, ReportsOpenInTheirConditionsAndEnterThereRunsTheQuery
     EXPECT_GT(w.Data().recordCount(), 0);
     EXPECT_TRUE(w.isVisible());
     SaveShot(&w, QStringLiteral("bank-day-book-by-enter"));
+}
+
+// A sale received at once by 全收 shows in the day book as every receipt does: the sale's number
+// as its source document, the client in 【】, and the brief whole in its column.
+TEST_F(AccountWindowsTest, ASaleReceivedAtOnceShowsInTheDayBookLikeEveryReceipt) {
+    setStock(QStringLiteral("G1"), QStringLiteral("K1"), 100, 2, 200);
+    conn().execScript(
+        QStringLiteral("insert into Client (Id, Name, FirstDate) values ('C9', '零售客户', "
+                       "'2025-12-01');"));
+    TFrmBillOut sale;
+    sale.show();
+    QApplication::setActiveWindow(&sale);
+    pressAltKey(&sale, Qt::Key_A);
+    ASSERT_EQ(sale.BillState(), bill::State::Add);
+    for (const auto& [field, text] :
+         {std::pair<QLineEdit*, const char*>{sale.EditPartner, "C9"}, {sale.EditStorage, "K1"}}) {
+        field->setFocus();
+        QTest::keyClicks(field, QString::fromLatin1(text));
+        QTest::keyClick(field, Qt::Key_Return);
+    }
+    for (int i = 0; i < 12 && !sale.DBGrid1->hasFocus(); ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(sale.DBGrid1->hasFocus());
+    for (const char* typed : {"G1", "2", "5"}) {
+        QTest::keyClicks(sale.DBGrid1->editorShown()
+                             ? static_cast<QWidget*>(sale.DBGrid1->inplaceEditor())
+                             : sale.DBGrid1,
+                         QString::fromLatin1(typed));
+        QTest::keyClick(sale.DBGrid1->inplaceEditor(), Qt::Key_Return);
+    }
+    pressAltKey(&sale, Qt::Key_K);  // 全收
+    EXPECT_EQ(sale.EditPay->text(), QStringLiteral("10.00"));
+    sale.EditAccount->setFocus();
+    typeText(sale.EditAccount, QStringLiteral("现金"));
+    pressAltKey(&sale, Qt::Key_S);
+    EXPECT_EQ(m_messages.texts(), QStringList());
+    ASSERT_EQ(sale.BillState(), bill::State::Browse);
+    const QString saleNo = sale.EditNo->text();
+    const QString receipt =
+        conn()
+            .scalar(QStringLiteral("select FundBillNo from GoodsOut where BillNo = ?"), {saleNo})
+            .toString();
+    ASSERT_FALSE(receipt.isEmpty());
+
+    TFrmBankDlt book;
+    book.show();
+    QApplication::setActiveWindow(&book);
+    QApplication::processEvents();
+    QTest::keyClick(book.DateFrom, Qt::Key_Return);
+    QTest::keyClick(book.DateTo, Qt::Key_Return);
+    ASSERT_TRUE(book.EditAccount->hasFocus());
+    typeText(book.EditAccount, QStringLiteral("现金"));
+    QTest::keyClick(book.EditAccount, Qt::Key_Return);
+    const int row = rowOf(book.Data(), QStringLiteral("FundBillNo"), receipt);
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(book.Data().valueAt(row, QStringLiteral("OriginalNo")).toString(), saleNo);
+    const QString brief = book.Data().valueAt(row, QStringLiteral("Brief")).toString();
+    EXPECT_EQ(brief, QStringLiteral("从【零售客户】收款 单号:") + receipt);
+    const TKZColumn* column = book.DBGridEh1->columnByFieldName(QStringLiteral("Brief"));
+    ASSERT_NE(column, nullptr);
+    EXPECT_GT(column->width(), QFontMetrics(column->font()).horizontalAdvance(brief));
+    SaveShot(&book, QStringLiteral("bank-day-book-sale-received"));
 }
 
 TEST_F(AccountWindowsTest, BalancesOpenTheDayBookAndAdjustABalance) {

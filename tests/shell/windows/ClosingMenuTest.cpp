@@ -1,6 +1,7 @@
 // From the menu: two months closed, the second reopened and closed again, the year-end into a
 // new set, and the new set opened with its opening figures.
 #include "base/AccountSetChooser.h"
+#include "components/data/KZDBGridInplaceEdit.h"
 #include "components/data/KZFooterGrid.h"
 #include "forms/MDIBase.h"
 #include "platform/db/Connection.h"
@@ -12,9 +13,11 @@
 #include "shell/windows/FrmMonthStat.h"
 #include "shell/windows/FrmSetAccount.h"
 #include "stock/OpeningStock.h"
+#include "stock/windows/FrmBillOut.h"
 #include "tests/shell/windows/AppFixture.h"
 #include "tests/support/AltKey.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -339,6 +342,86 @@ TEST_F(ClosingMenuTest, WhatAnotherPcClosedIsToldAtNewAndTheChooserOffersTheNewY
     sets.show();
     ASSERT_GE(sets.DBGrid1->currentRow(), 0);
     EXPECT_EQ(sets.DBGrid1->item(sets.DBGrid1->currentRow(), 1)->text(), QStringLiteral("y2026"));
+}
+
+// A sale typed here while another PC closes December and the year: the save's refusal names the
+// set that holds the new year, as the message at 新增 and at opening the window do; a new bill
+// nobody typed in closes without a question.
+TEST_F(ClosingMenuTest, AfterAnotherPcsYearEndEveryClosedMonthTextNamesTheNewSet) {
+    ASSERT_TRUE(main->InitForm());
+    const auto openSale = [this] {
+        QApplication::setActiveWindow(main.get());
+        EXPECT_TRUE(main->Click(QStringLiteral("NOut")));
+        auto* sale = qobject_cast<TFrmBillOut*>(main->MdiArea->activeSubWindow()->widget());
+        EXPECT_NE(sale, nullptr);
+        return sale;
+    };
+    const auto closeSale = [this](TFrmBillOut* sale) {
+        QPointer<TFrmBillOut> kept(sale);
+        sale->EditOriginal->setFocus();
+        QTest::keyClick(sale->EditOriginal, Qt::Key_Escape);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return kept.isNull();
+    };
+    TFrmBillOut* sale = openSale();
+    ASSERT_NE(sale, nullptr);
+    pressAltKey(sale->DBGrid1, Qt::Key_A);
+    ASSERT_EQ(sale->BillState(), bill::State::Add);
+    for (const auto& [field, text] :
+         {std::pair<QLineEdit*, const char*>{sale->EditPartner, "C1"}, {sale->EditStorage, "K1"}}) {
+        field->setFocus();
+        QTest::keyClicks(field, QString::fromLatin1(text));
+        QTest::keyClick(field, Qt::Key_Return);
+    }
+    for (int i = 0; i < 12 && !sale->DBGrid1->hasFocus(); ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(sale->DBGrid1->hasFocus());
+    for (const char* typed : {"G1", "2", "5"}) {
+        QTest::keyClicks(sale->DBGrid1->editorShown()
+                             ? static_cast<QWidget*>(sale->DBGrid1->inplaceEditor())
+                             : sale->DBGrid1,
+                         QString::fromLatin1(typed));
+        QTest::keyClick(sale->DBGrid1->inplaceEditor(), Qt::Key_Return);
+    }
+    ASSERT_EQ(sale->Lines().lines().valueAt(0, QStringLiteral("Sums")).toDouble(), 10);
+
+    db::Connection other(setDir + QStringLiteral("/GoodsManage.mdb"));
+    ASSERT_TRUE(other.open());
+    other.exec(
+        QStringLiteral("insert into Monstat (Years, Months) values (2025, 11), (2025, 12);"
+                       "insert into YearCarried (Years, AcctCode, AcctName, Dates) values "
+                       "(2025, 'y2026', '二六年', '2025-12-31')"));
+    const QString newSet = QStringLiteral(
+        "\n2025年已经年结,新年度的数据在帐套 y2026 二六年 中,请用\"重新登录\"换到该帐套录入。");
+    messages.clear();
+    pressAltKey(sale->DBGrid1, Qt::Key_S);
+    EXPECT_EQ(messages.texts(),
+              QStringList{QStringLiteral("此月数据已经月结,请将录单日期修改正确!") + newSet});
+    ASSERT_EQ(sale->BillState(), bill::State::Add);
+
+    // The typed sale asks before it goes; the new one nobody typed in does not.
+    messages.clear();
+    messages.answer(0);
+    ASSERT_TRUE(closeSale(sale));
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("数据未存盘，是否退出？")});
+    sale = openSale();
+    ASSERT_NE(sale, nullptr);
+    messages.clear();
+    pressAltKey(sale->DBGrid1, Qt::Key_A);
+    ASSERT_EQ(sale->BillState(), bill::State::Add);
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_TRUE(messages.lastText().endsWith(newSet)) << messages.lastText().toStdString();
+    messages.clear();
+    ASSERT_TRUE(closeSale(sale));
+    EXPECT_EQ(messages.texts(), QStringList());
+
+    // Opened again: the window says the month is closed and where the new year is.
+    sale = openSale();
+    ASSERT_NE(sale, nullptr);
+    EXPECT_EQ(
+        messages.texts(),
+        QStringList{QStringLiteral("2025年12月已经月结,不能再录入数据!\n单据只能查看和打印。") +
+                    newSet});
 }
 
 // A restore closes the open windows first: none goes on showing a bill the restored set does not

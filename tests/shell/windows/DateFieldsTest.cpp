@@ -1,5 +1,6 @@
 #include "money/windows/FrmFundGet.h"
 #include "money/windows/FrmOtherBank.h"
+#include "platform/text/DateText.h"
 #include "reports/windows/FrmTradeCond.h"
 #include "shell/windows/FrmLog.h"
 #include "shell/windows/FrmLogin.h"
@@ -84,6 +85,25 @@ TEST_F(DateFieldsTest, EveryKindOfDateFieldTakesADateTypedAsShown) {
     TFrmLog log;
     log.show();
     expectTypedDatesTaken(&log, "系统日志");
+}
+
+// A date no calendar has, typed in a bill: said at the digit no date takes, the field keeps the
+// focus and takes the date typed again.
+TEST_F(DateFieldsTest, AnImpossibleDateTypedInABillIsRefusedAndTypedAgain) {
+    TFrmBillIn bill;
+    bill.show();
+    QApplication::setActiveWindow(&bill);
+    bill.BtAdd->click();
+    QDateEdit* date = bill.DateTime;
+    date->setFocus(Qt::TabFocusReason);
+    messages.clear();
+    QTest::keyClicks(date, QStringLiteral("202713"));
+    EXPECT_EQ(messages.texts(), QStringList{text::badDateMessage()});
+    EXPECT_TRUE(date->hasFocus());
+    QTest::keyClicks(date, QStringLiteral("20270315"));
+    QTest::keyClick(date, Qt::Key_Tab);
+    EXPECT_EQ(date->date(), QDate(2027, 3, 15));
+    EXPECT_EQ(messages.texts(), QStringList{text::badDateMessage()});
 }
 
 // The owner's keys: Tab from one date of 操作日志 to the next, a click into the condition of

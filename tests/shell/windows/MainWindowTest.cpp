@@ -733,6 +733,9 @@ TEST_F(MainWindowTest, ViewingABillAsksBeforeAbandoningAnEntryAndNeedsTheBrowseR
     ASSERT_NE(out, nullptr);
     QTest::mouseClick(out->BtAdd, Qt::LeftButton);
     ASSERT_EQ(out->BillState(), bill::State::Add);
+    out->Lines().lines().append();
+    out->Lines().lines().setValue(QStringLiteral("GoodsId"), QStringLiteral("G1"));
+    out->Lines().lines().post();
     messages.clear();
     messages.answer(ui::noText());
     EXPECT_FALSE(bill::viewBill(QStringLiteral("XS260301001")));
@@ -1477,6 +1480,10 @@ TEST_F(MainWindowTest, ReloginClosesEveryWindowAndABillBeingEnteredAsksFirst) {
     ASSERT_TRUE(main->Click(QStringLiteral("N39")));
     sale->BtAdd->click();
     ASSERT_EQ(sale->BillState(), bill::State::Add) << messages.texts().join(u'|').toStdString();
+    // A line entered: a new bill nobody typed in would be closed without a question.
+    sale->Lines().lines().append();
+    sale->Lines().lines().setValue(QStringLiteral("GoodsId"), QStringLiteral("G1"));
+    sale->Lines().lines().post();
     const auto open = [this] {
         QStringList names;
         for (QMdiSubWindow* sub : main->MdiArea->subWindowList())

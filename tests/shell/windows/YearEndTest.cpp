@@ -4,12 +4,15 @@
 #include "reports/MonthClosing.h"
 #include "reports/ReportQueries.h"
 #include "shell/YearEnd.h"
+#include "shell/windows/FrmSetAccount.h"
 #include "support/RowsText.h"
 #include "tests/shell/windows/AppFixture.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlQuery>
+#include <QTableWidget>
+#include <QTest>
 #include <cerrno>
 
 namespace {
@@ -160,6 +163,24 @@ TEST_F(YearEndTest, TheNewSetOpensWithDecembersClosingFigures) {
     EXPECT_EQ(closing.undoRefusal({2025, 12}), refusal);
     EXPECT_EQ(closing.undo({2025, 12}), refusal);
     EXPECT_TRUE(closing.lastClosed().has_value());
+}
+
+// A fresh start on any PC after the year-end: Enter in 帐套选择 takes the set of the new year.
+TEST_F(YearEndTest, AFreshStartOffersTheSetThatHoldsTheNewYear) {
+    ASSERT_TRUE(run(QStringLiteral("2025"), QStringLiteral("002")).ok());
+    ASSERT_EQ(catalogueRows(), 2);
+    Login() = LoginContext();
+    Login().ExeDir = dir.path();
+    ui::ScriptedDialogs dialogs;
+    dialogs.onNext([](QDialog* d) {
+        auto* grid = d->findChild<QTableWidget*>(QStringLiteral("DBGrid1"));
+        ASSERT_NE(grid, nullptr);
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Return);
+    });
+    EXPECT_TRUE(AccountSetChooser().ChooseAccountSet());
+    EXPECT_EQ(Login().AcctCode, QStringLiteral("002"));
+    EXPECT_EQ(Login().DataPath, dir.file(QStringLiteral("Data/002")));
 }
 
 TEST_F(YearEndTest, BillsOfTheNewYearInTheOldSetRefuseTheYearEnd) {

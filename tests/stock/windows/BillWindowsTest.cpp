@@ -310,6 +310,62 @@ TEST_F(BillWindowTest, AOneOffWholeBillDiscountIsNotTheClientsNextRebate) {
         9);
 }
 
+// 整单折扣 typed and then emptied: the lines keep its rebate, shown as the bill's, and the client's
+// next sale of the goods does not start from it. The empty line after the last stays empty.
+TEST_F(BillWindowTest, AnEmptiedWholeBillDiscountLeavesItsRebateTheBillsAlone) {
+    setStock(QStringLiteral("G1"), QStringLiteral("K1"), 100, 2, 200);
+    TFrmBillOut w;
+    show(&w);
+    alt(&w, Qt::Key_A);
+    enter(w.EditPartner, QStringLiteral("C1"));
+    enter(w.EditStorage, QStringLiteral("K1"));
+    enter(w.EditZhe, QStringLiteral("90"));
+    for (int i = 0; i < 12 && !w.DBGrid1->hasFocus(); ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(w.DBGrid1->hasFocus());
+    for (const char* typed : {"G1", "20", "3"})
+        cell(w.DBGrid1, QString::fromLatin1(typed));
+    // Enter after the price began the next line: 整单折扣 typed again leaves it empty.
+    ASSERT_EQ(w.Sales().lines().recordCount(), 2);
+    enter(w.EditZhe, QStringLiteral("85"));
+    EXPECT_EQ(lineValues(w.Sales(), QStringLiteral("Rebate")), QStringLiteral("0.85,"));
+    EXPECT_EQ(lineValues(w.Sales(), QStringLiteral("Quantity")), QStringLiteral("20,"));
+    EXPECT_EQ(lineValues(w.Sales(), QStringLiteral("Sums")), QStringLiteral("51,"));
+    enter(w.EditZhe, QString());
+    EXPECT_EQ(lineValues(w.Sales(), QStringLiteral("Rebate")), QStringLiteral("0.85,"));
+    const auto rebateColor = [&w](int row) {
+        QString text = w.DBGrid1->cellText(
+            row, w.DBGrid1->columnByFieldName(QStringLiteral("Rebate"))->index());
+        QColor color = Qt::black;
+        w.DBGrid1->onGetCellTextStyle(row, QStringLiteral("Rebate"), text, color);
+        return color;
+    };
+    EXPECT_EQ(rebateColor(0), TFrmTradeBill::WholeBillRebateColor());
+    shot(&w, QStringLiteral("sale-whole-bill-discount-emptied"));
+    alt(&w, Qt::Key_S);
+    EXPECT_EQ(m_messages.texts(), QStringList());
+    ASSERT_EQ(w.BillState(), bill::State::Browse);
+    EXPECT_DOUBLE_EQ(
+        number(QStringLiteral("select Rebate from DetailGsO where BillNo = ?"), {w.EditNo->text()}),
+        0.85);
+
+    // The next sale starts from the goods' own price; a rebate typed in the line is the line's
+    // own, shown as such, and the client's next sale starts from it.
+    typeGoodsAfterHeader(w, QStringLiteral("C1"), QStringLiteral("G1"));
+    EXPECT_EQ(w.Lines().lines().text(QStringLiteral("Price")) + u'/' +
+                  w.Lines().lines().text(QStringLiteral("Rebate")),
+              QStringLiteral("3/0"));
+    cell(w.DBGrid1, QStringLiteral("2"));
+    w.DBGrid1->setSelectedIndex(w.DBGrid1->columnByFieldName(QStringLiteral("Rebate"))->index());
+    cell(w.DBGrid1, QStringLiteral("0.8"));
+    EXPECT_EQ(lineValues(w.Sales(), QStringLiteral("Rebate")), QStringLiteral("0.8,"));
+    EXPECT_EQ(rebateColor(0), QColor(Qt::black));
+    alt(&w, Qt::Key_S);
+    EXPECT_EQ(m_messages.texts(), QStringList());
+    typeGoodsAfterHeader(w, QStringLiteral("C1"), QStringLiteral("G1"));
+    EXPECT_EQ(w.Lines().lines().text(QStringLiteral("Rebate")), QStringLiteral("0.8"));
+}
+
 TEST_F(BillWindowTest, APinyinCodeOfOneGoodsItemTakesItWithOneEnter) {
     conn().execScript(QStringLiteral(
         "insert into Goods (Id, Name, Unit, InPrice, PY) values ('G4', '香油粉', '袋', 2, 'xyf'),"
