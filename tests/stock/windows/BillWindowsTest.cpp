@@ -495,6 +495,68 @@ TEST_F(BillWindowTest, SaleFoundPagedEditedAndDeleted) {
     EXPECT_TRUE(w.EditNo->text().isEmpty());
 }
 
+// One sale edited in two windows: the second save would drop the first's change; it is refused
+// saying who saved the bill and when, and its window shows the bill as saved, to be edited again.
+TEST_F(BillWindowTest, ASaleSavedInAnotherWindowSinceItWasShownIsNotOverwritten) {
+    Login().UseName = QStringLiteral("张三");
+    setStock(QStringLiteral("G1"), QStringLiteral("K1"), 10, 2, 20);
+    saveTrade<stock::SalesBill>(QStringLiteral("C1"), QStringLiteral("利民商店"),
+                                QStringLiteral("G1"), 2, 3.0);
+    const QString number = QStringLiteral("XS260105001");
+    TFrmBillOut a;
+    TFrmBillOut b;
+    for (TFrmBillOut* w : {&a, &b}) {
+        show(w);
+        QTest::mouseClick(w->BtFirst, Qt::LeftButton);
+        ASSERT_EQ(w->EditNo->text(), number);
+        alt(w, Qt::Key_M);
+        ASSERT_EQ(w->BillState(), bill::State::Edit);
+    }
+    const auto type = [this](TFrmBillOut& w, const char* field, const char* text) {
+        show(&w);
+        w.DBGrid1->setFocus();
+        w.DBGrid1->setSelectedIndex(
+            w.DBGrid1->columnByFieldName(QString::fromLatin1(field))->index());
+        cell(w.DBGrid1, QString::fromLatin1(text));
+    };
+    const auto stored = [&] {
+        return scalar(QStringLiteral("select Quantity || ' @ ' || Price from DetailGsO where "
+                                     "BillNo = ?"),
+                      {number})
+            .toString();
+    };
+    type(a, "Quantity", "3");
+    alt(&a, Qt::Key_S);
+    ASSERT_EQ(a.BillState(), bill::State::Browse);
+    EXPECT_EQ(stored(), QStringLiteral("3.0 @ 3.0"));
+
+    type(b, "Price", "2.8");
+    m_messages.clear();
+    alt(&b, Qt::Key_S);
+    const QString at =
+        scalar(QStringLiteral("select ChangedAt from GoodsOut where BillNo = ?"), {number})
+            .toString();
+    EXPECT_EQ(m_messages.texts(),
+              QStringList{QStringLiteral("单据 %1 已被 张三 于 %2 修改,本次修改没有存盘,窗口显示的"
+                                         "是它现在的内容。")
+                              .arg(number, at)});
+    EXPECT_EQ(stored(), QStringLiteral("3.0 @ 3.0"));
+    EXPECT_EQ(b.BillState(), bill::State::Browse);
+    EXPECT_EQ(b.LbState->text(), QStringLiteral("    状态:浏览"));
+    EXPECT_EQ(b.EditNo->text(), number);
+    EXPECT_EQ(lineValues(b.Lines(), QStringLiteral("Quantity")), QStringLiteral("3"));
+    EXPECT_EQ(lineValues(b.Lines(), QStringLiteral("Price")), QStringLiteral("3"));
+
+    // Edited again from what it shows now, its change is saved over the first.
+    alt(&b, Qt::Key_M);
+    ASSERT_EQ(b.BillState(), bill::State::Edit);
+    type(b, "Price", "2.8");
+    m_messages.clear();
+    alt(&b, Qt::Key_S);
+    EXPECT_EQ(m_messages.texts(), QStringList());
+    EXPECT_EQ(stored(), QStringLiteral("3.0 @ 2.8"));
+}
+
 TEST_F(BillWindowTest, PurchaseFoundPagedEditedAndDeleted) {
     savePurchase(QStringLiteral("G1"), 2, 3);
     savePurchase(QStringLiteral("G2"), 5, 1.2);
