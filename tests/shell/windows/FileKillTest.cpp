@@ -94,10 +94,12 @@ bool runStep(const QString& op, const QString& root, int serial) {
             return false;
         const QString code =
             QStringLiteral("Y%1_%2").arg(QCoreApplication::applicationPid()).arg(serial);
-        return RunYearEnd(
-                   biz, sys, cat, root, root,
-                   {QStringLiteral("2025"), code, QStringLiteral("新年度"), QDate(2026, 1, 2)})
-            .ok();
+        // A year is carried once: after the first whole year-end the steps are refusals, which
+        // must leave everything as whole as the year-end itself.
+        const auto outcome =
+            RunYearEnd(biz, sys, cat, root, root,
+                       {QStringLiteral("2025"), code, QStringLiteral("新年度"), QDate(2026, 1, 2)});
+        return outcome.ok() || outcome.message.contains(QStringLiteral("已经年结"));
     }
     return false;
 }

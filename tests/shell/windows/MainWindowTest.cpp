@@ -765,6 +765,9 @@ TEST_F(MainWindowTest, ViewingABillAsksBeforeAbandoningAnEntryAndNeedsTheBrowseR
     QTest::mouseClick(out->BtFirst, Qt::LeftButton);
     QTest::mouseClick(out->BtAdd, Qt::LeftButton);
     ASSERT_EQ(out->BillState(), bill::State::Add);
+    out->Lines().lines().append();
+    out->Lines().lines().setValue(QStringLiteral("GoodsId"), QStringLiteral("G1"));
+    out->Lines().lines().post();
     ASSERT_TRUE(bill::viewBill(QStringLiteral("SK260301001")));
     auto* get = qobject_cast<TFrmFundGet*>(main->MdiArea->activeSubWindow()->widget());
     ASSERT_NE(get, nullptr);

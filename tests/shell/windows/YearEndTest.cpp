@@ -170,7 +170,7 @@ TEST_F(YearEndTest, AFreshStartOffersTheSetThatHoldsTheNewYear) {
     ASSERT_TRUE(run(QStringLiteral("2025"), QStringLiteral("002")).ok());
     ASSERT_EQ(catalogueRows(), 2);
     Login() = LoginContext();
-    Login().ExeDir = dir.path();
+    Login().ExeDir = Login().ServerPath = dir.path();
     ui::ScriptedDialogs dialogs;
     dialogs.onNext([](QDialog* d) {
         auto* grid = d->findChild<QTableWidget*>(QStringLiteral("DBGrid1"));
