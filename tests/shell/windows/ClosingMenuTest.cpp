@@ -355,6 +355,7 @@ TEST_F(ClosingMenuTest, DISABLED_AfterAnotherPcsYearEndEveryClosedMonthTextNames
         EXPECT_TRUE(main->Click(QStringLiteral("NOut")));
         auto* sale = qobject_cast<TFrmBillOut*>(main->MdiArea->activeSubWindow()->widget());
         EXPECT_NE(sale, nullptr);
+        QApplication::setActiveWindow(main.get());
         return sale;
     };
     const auto closeSale = [this](TFrmBillOut* sale) {
@@ -374,8 +375,11 @@ TEST_F(ClosingMenuTest, DISABLED_AfterAnotherPcsYearEndEveryClosedMonthTextNames
         QTest::keyClicks(field, QString::fromLatin1(text));
         QTest::keyClick(field, Qt::Key_Return);
     }
-    for (int i = 0; i < 12 && !sale->DBGrid1->hasFocus(); ++i)
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    for (int i = 0; i < 12 && !sale->DBGrid1->hasFocus(); ++i) {
+        QWidget* f = QApplication::focusWidget();
+        ASSERT_NE(f, nullptr) << i << " " << messages.texts().join(u'|').toStdString();
+        QTest::keyClick(f, Qt::Key_Return);
+    }
     ASSERT_TRUE(sale->DBGrid1->hasFocus());
     for (const char* typed : {"G1", "2", "5"}) {
         QTest::keyClicks(sale->DBGrid1->editorShown()
