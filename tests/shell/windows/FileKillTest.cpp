@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSet>
@@ -61,6 +62,26 @@ int goodsIn(const QString& file) {
     return c.scalar(QStringLiteral("select count(*) from Goods")).toInt();
 }
 
+// The folder a year-end step works in: the catalogue and Data/ of a server folder whose
+// templates stay in root.
+QString yearEndFolder(const QString& root, int serial) {
+    return root +
+           QStringLiteral("YearEnds/%1_%2/").arg(QCoreApplication::applicationPid()).arg(serial);
+}
+
+// The catalogue and the set's files of root copied into work, as they were before any year-end.
+bool copySet(const QString& root, const QString& work) {
+    if (!QDir().mkpath(dataPath(work)))
+        return false;
+    QStringList files{QStringLiteral("AcctSet.mdb")};
+    for (const QString& name : QDir(dataPath(root)).entryList(QDir::Files))
+        files << QStringLiteral("Data/") + kCode + u'/' + name;
+    for (const QString& file : files)
+        if (!QFile::copy(root + file, work + file))
+            return false;
+    return true;
+}
+
 // One run of the step; false when it reported a failure.
 bool runStep(const QString& op, const QString& root, int serial) {
     useSet(root);
@@ -87,19 +108,26 @@ bool runStep(const QString& op, const QString& root, int serial) {
         return ok;
     }
     if (op == u"yearend") {
-        db::Connection biz(business(root));
-        db::Connection sys(dataPath(root) + QStringLiteral("/SysData.mdb"));
-        db::Connection cat(root + QStringLiteral("AcctSet.mdb"));
+        // Each year-end carries a year not carried yet: it works in a fresh copy of the
+        // catalogue and the set, named before it begins, which the test then looks at.
+        const QString work = yearEndFolder(root, serial);
+        if (!copySet(root, work))
+            return false;
+        std::printf("step %s\n", qPrintable(work));
+        std::fflush(stdout);
+        if (serial > 0)
+            QDir(yearEndFolder(root, serial - 1)).removeRecursively();
+        db::Connection biz(business(work));
+        db::Connection sys(dataPath(work) + QStringLiteral("/SysData.mdb"));
+        db::Connection cat(work + QStringLiteral("AcctSet.mdb"));
         if (!biz.open() || !sys.open() || !cat.open())
             return false;
         const QString code =
             QStringLiteral("Y%1_%2").arg(QCoreApplication::applicationPid()).arg(serial);
-        // A year is carried once: after the first whole year-end the steps are refusals, which
-        // must leave everything as whole as the year-end itself.
-        const auto outcome =
-            RunYearEnd(biz, sys, cat, root, root,
-                       {QStringLiteral("2025"), code, QStringLiteral("新年度"), QDate(2026, 1, 2)});
-        return outcome.ok() || outcome.message.contains(QStringLiteral("已经年结"));
+        return RunYearEnd(
+                   biz, sys, cat, root, work,
+                   {QStringLiteral("2025"), code, QStringLiteral("新年度"), QDate(2026, 1, 2)})
+            .ok();
     }
     return false;
 }
@@ -110,8 +138,10 @@ QStringList entries(const QString& dir, const QStringList& patterns) {
 
 // What the next start finds, after its tidying: no work file, one whole database per set, and
 // the catalogue and the folders naming the same sets.
-void expectWhole(const QString& op, const QString& root, bool backupDone, const std::string& when) {
-    Startup::TidyAfterInterruptedWork(root, root);
+// root: the server folder (the catalogue and Data/); exeDir: where the templates are.
+void expectWhole(const QString& op, const QString& exeDir, const QString& root, bool backupDone,
+                 const std::string& when) {
+    Startup::TidyAfterInterruptedWork(exeDir, root);
     EXPECT_EQ(entries(dataPath(root), {QStringLiteral("*.part"), QStringLiteral("Restore.tmp"),
                                        QStringLiteral("DBtmp.mdb")}),
               QStringList())
@@ -164,6 +194,8 @@ void expectWhole(const QString& op, const QString& root, bool backupDone, const 
         const QStringList folders =
             QDir(root + QStringLiteral("Data")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
         EXPECT_EQ(registered, QSet<QString>(folders.begin(), folders.end())) << when;
+        // One year-end ran in the copy: the set and at most the one new year's set.
+        EXPECT_LE(registered.size(), 2) << when;
         for (const QString& code : registered) {
             if (code != kCode) {
                 EXPECT_TRUE(noted.contains(QStringLiteral("2025 ") + code))
@@ -238,6 +270,7 @@ TEST_P(FileKillTest, EveryKillLeavesOneWholeSet) {
     std::mt19937 rng(20261213);
     int done = 0;
     int steps = 0;
+    int cutYearEnds = 0;  // kills that came inside a year-end
     for (; done < kills; ++done) {
         QProcess child;
         QByteArray out = startChild(
@@ -250,12 +283,24 @@ TEST_P(FileKillTest, EveryKillLeavesOneWholeSet) {
         if (HasFailure())
             return;
         steps += static_cast<int>(out.count("done"));
-        expectWhole(op, root, steps > 0,
+        // A year-end is looked at in the copy it worked in (the set itself when the kill came
+        // before the first).
+        QString server = root;
+        const qsizetype step = out.lastIndexOf("step ");
+        if (step >= 0) {
+            const qsizetype end = out.indexOf('\n', step);
+            server = QString::fromLocal8Bit(out.mid(step + 5, end < 0 ? -1 : end - step - 5));
+            if (out.indexOf("done", step) < 0)
+                ++cutYearEnds;
+        }
+        expectWhole(op, root, server, steps > 0,
                     op.toStdString() + " after kill " + std::to_string(done + 1));
         if (HasFailure())
             return;
     }
     std::printf("%s: %d kills, %d steps finished\n", GetParam(), done, steps);
+    if (op == u"yearend")
+        std::printf("yearend: %d kills inside a year-end\n", cutYearEnds);
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, FileKillTest,
