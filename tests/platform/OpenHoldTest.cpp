@@ -340,8 +340,7 @@ TEST_F(OpenHoldTest, ASaveAboutToStartLetsOneThatWaitsGoFirst) {
 // compaction) under an opening still in use.
 TEST_F(OpenHoldTest, AnOpeningLetGoThroughAShareLeavesTheOthersHeld) {
     ShareMount share(dir.path());
-    if (!share.mounted())
-        GTEST_SKIP() << "no share to test through: " << share.why().toStdString();
+    SKIP_WITHOUT_SHARE(share);
     const QString through = share.path() + QFileInfo(path).fileName();
     db::setJournalRule([this](const QString& f) -> std::optional<db::Journal> {
         if (QFileInfo(f).fileName() == QFileInfo(path).fileName())
@@ -643,8 +642,7 @@ TEST_F(OpenHoldTest, ATurnLeftByAProgramKilledThroughAShareHoldsNoOne) {
     if (qEnvironmentVariableIsSet(kChildFileEnv))
         GTEST_SKIP();
     ShareMount share(dir.path());
-    if (!share.mounted())
-        GTEST_SKIP() << "no share to test through: " << share.why().toStdString();
+    SKIP_WITHOUT_SHARE(share);
     const QString shared = throughShare(share);
     QProcess child;
     QByteArray out;
@@ -682,8 +680,7 @@ TEST_F(OpenHoldTest, ASecondProgramOfAPcThroughTheSameShareIsRefused) {
     if (qEnvironmentVariableIsSet(kChildFileEnv))
         GTEST_SKIP();
     ShareMount share(dir.path());
-    if (!share.mounted())
-        GTEST_SKIP() << "no share to test through: " << share.why().toStdString();
+    SKIP_WITHOUT_SHARE(share);
     const QString shared = throughShare(share);
     // The first program through the share stays open: its save waits for the folder's own PC.
     QProcess first;

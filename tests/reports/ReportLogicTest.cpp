@@ -142,24 +142,25 @@ class ClerksLedgerTest : public ReportLogicTest, public ::testing::WithParamInte
 protected:
     void SetUp() override {
         ReportLogicTest::SetUp();
+        // Each bill of K1 with one line of G1, saved.
+        const auto saveG1 = [](auto& bill, double quantity, double price) {
+            bill.header.storageCode = QStringLiteral("K1");
+            addLine(bill, QStringLiteral("G1"), quantity, price);
+            ASSERT_TRUE(isDone(bill.save()));
+        };
         stock::PurchaseBill purchase;
         startPurchase(purchase);
-        addLine(purchase, QStringLiteral("G1"), 10, 2.3);
-        ASSERT_TRUE(isDone(purchase.save()));
+        ASSERT_NO_FATAL_FAILURE(saveG1(purchase, 10, 2.3));
         stock::RepricingBill repricing;
         ASSERT_TRUE(repricing.newBill());
-        repricing.header.storageCode = QStringLiteral("K1");
         repricing.header.storageName = QStringLiteral("一号库");
-        addLine(repricing, QStringLiteral("G1"), 10, 1.87);
-        ASSERT_TRUE(isDone(repricing.save()));
+        ASSERT_NO_FATAL_FAILURE(saveG1(repricing, 10, 1.87));
         stock::PurchaseReturnBill back;
         ASSERT_TRUE(back.newBill());
         back.header.partnerCode = QStringLiteral("S1");
-        back.header.storageCode = QStringLiteral("K1");
         back.header.refundType = stock::ReturnBill::DirectRefund;
         back.header.account = QStringLiteral("现金");
-        addLine(back, QStringLiteral("G1"), 9, GetParam());
-        ASSERT_TRUE(isDone(back.save()));
+        ASSERT_NO_FATAL_FAILURE(saveG1(back, 9, GetParam()));
     }
     void TearDown() override {
         SetUserSeesCosts(true);

@@ -319,25 +319,34 @@ void expectBalancedRounds(const Child& reader) {
 }  // namespace
 
 namespace {
+// A program folder with the books the children save into, and a share of it.
+struct SharedBooks {
+    explicit SharedBooks(ShareMount::Kind kind = ShareMount::Kind::PassesLocks)
+        : root(withBooks(dir)), share(root, kind) {}
+    static QString withBooks(const ProgramDir& d) {
+        writer::addBooks(d);
+        return d.path();
+    }
+    ProgramDir dir;
+    const QString root;
+    ShareMount share;
+};
+
 // Two writers, one by the local path and one through the share, beside a reader on the PC
 // holding the folder; with everyTurn no save may be refused.
 void runTwoWritersBeside(Child& reader, bool everyTurn) {
-    ProgramDir dir;
-    writer::addBooks(dir);
-    const QString root = dir.path();
-    ShareMount share(root);
-    if (!share.mounted())
-        GTEST_SKIP() << "no share to test through: " << share.why().toStdString();
-    reader.root = root;
-    Child local{"local writer", root, "write"};
-    Child remote{"writer through the share", share.path(), "write"};
+    SharedBooks books;
+    SKIP_WITHOUT_SHARE(books.share);
+    reader.root = books.root;
+    Child local{"local writer", books.root, "write"};
+    Child remote{"writer through the share", books.share.path(), "write"};
     for (Child* c : {&reader, &local, &remote})
         ASSERT_TRUE(start(*c)) << c->name;
     runToTheEnd({&local, &remote, &reader});
     for (const Child* c : {&local, &remote, &reader})
         expectEndedWell(*c);
-    writer::expectWholeBooks(root, "after the run");
-    expectEverySaveKept(root, {&local, &remote});
+    writer::expectWholeBooks(books.root, "after the run");
+    expectEverySaveKept(books.root, {&local, &remote});
     const QString noLocks = QString(db::kNoLocksText).replace(u'\n', u' ');
     for (const Child* w : {&local, &remote}) {
         const QStringList unsaved = linesOf(w->out, QStringLiteral("unsaved"));
@@ -373,19 +382,15 @@ TEST(SharedFolderTest, WithALongReportOnThePcHoldingTheFolderEverySaveGetsItsTur
 TEST(SharedFolderTest, AShareThatDropsLocksIsRefusedBeforeItDamagesTheSet) {
     if (qEnvironmentVariableIsSet(kRootEnv))
         GTEST_SKIP();
-    ProgramDir dir;
-    writer::addBooks(dir);
-    const QString root = dir.path();
-    ShareMount share(root, ShareMount::Kind::DropsLocks);
-    if (!share.mounted())
-        GTEST_SKIP() << "no share to test through: " << share.why().toStdString();
+    SharedBooks books(ShareMount::Kind::DropsLocks);
+    SKIP_WITHOUT_SHARE(books.share);
     const struct {
         const char* first;
         QString firstRoot;
         const char* second;
         QString secondRoot;
-    } orders[] = {{"local writer", root, "writer through the share", share.path()},
-                  {"writer through the share", share.path(), "local writer", root}};
+    } orders[] = {{"local writer", books.root, "writer through the share", books.share.path()},
+                  {"writer through the share", books.share.path(), "local writer", books.root}};
     for (const auto& order : orders) {
         Child first{order.first, order.firstRoot, "write"};
         ASSERT_TRUE(start(first)) << first.name;
@@ -402,8 +407,8 @@ TEST(SharedFolderTest, AShareThatDropsLocksIsRefusedBeforeItDamagesTheSet) {
         EXPECT_TRUE(childEnded(second.process, 30000));
         runToTheEnd({&first});
         expectEndedWell(first);
-        writer::expectWholeBooks(root, std::string("after ") + first.name + " came first");
-        expectEverySaveKept(root, {&first});
+        writer::expectWholeBooks(books.root, std::string("after ") + first.name + " came first");
+        expectEverySaveKept(books.root, {&first});
     }
 }
 
@@ -413,15 +418,11 @@ TEST(SharedFolderTest, AShareThatDropsLocksIsRefusedBeforeItDamagesTheSet) {
 TEST(SharedFolderTest, ASecondProgramThroughTheSameShareIsRefusedWhereTheShareKeepsNoOneApart) {
     if (qEnvironmentVariableIsSet(kRootEnv))
         GTEST_SKIP();
-    ProgramDir dir;
-    writer::addBooks(dir);
-    const QString root = dir.path();
-    ShareMount share(root);
-    if (!share.mounted())
-        GTEST_SKIP() << "no share to test through: " << share.why().toStdString();
-    Child first{"writer through the share", share.path(), "write"};
+    SharedBooks books;
+    SKIP_WITHOUT_SHARE(books.share);
+    Child first{"writer through the share", books.share.path(), "write"};
     ASSERT_TRUE(start(first, {{QString::fromLatin1(kSecondsEnv), QStringLiteral("6")}}));
-    Child second{"second writer through the same share", share.path(), "write"};
+    Child second{"second writer through the same share", books.share.path(), "write"};
     const QByteArray said = startChild(second.process, QStringLiteral("SharedFolderChild.*"),
                                        {{QString::fromLatin1(kRootEnv), second.root},
                                         {QString::fromLatin1(kRoleEnv), QStringLiteral("write")}},
@@ -432,8 +433,8 @@ TEST(SharedFolderTest, ASecondProgramThroughTheSameShareIsRefusedWhereTheShareKe
     EXPECT_TRUE(childEnded(second.process, 30000));
     runToTheEnd({&first});
     expectEndedWell(first);
-    writer::expectWholeBooks(root, "after the second program was refused");
-    expectEverySaveKept(root, {&first});
+    writer::expectWholeBooks(books.root, "after the second program was refused");
+    expectEverySaveKept(books.root, {&first});
 }
 
 // A read-only share: the set opens for browsing, told so at once; its saves are refused with the
@@ -441,14 +442,10 @@ TEST(SharedFolderTest, ASecondProgramThroughTheSameShareIsRefusedWhereTheShareKe
 TEST(SharedFolderTest, AReadOnlyShareOpensForBrowsingAndSaysSoAtOnce) {
     if (qEnvironmentVariableIsSet(kRootEnv))
         GTEST_SKIP();
-    ProgramDir dir;
-    writer::addBooks(dir);
-    const QString root = dir.path();
-    ShareMount share(root, ShareMount::Kind::ReadOnly);
-    if (!share.mounted())
-        GTEST_SKIP() << "no share to test through: " << share.why().toStdString();
+    SharedBooks books(ShareMount::Kind::ReadOnly);
+    SKIP_WITHOUT_SHARE(books.share);
     const QString readOnly = QString(db::Connection::kReadOnlyText).replace(u'\n', u' ');
-    Child browser{"browser through the read-only share", share.path(), "write"};
+    Child browser{"browser through the read-only share", books.share.path(), "write"};
     ASSERT_TRUE(start(browser));
     EXPECT_TRUE(QString::fromUtf8(browser.out).contains(QStringLiteral("told ") + readOnly))
         << browser.out.toStdString();
@@ -458,7 +455,7 @@ TEST(SharedFolderTest, AReadOnlyShareOpensForBrowsingAndSaysSoAtOnce) {
     ASSERT_FALSE(refused.isEmpty()) << browser.out.toStdString();
     for (const QString& line : refused)
         EXPECT_TRUE(line.contains(readOnly)) << line.toStdString();
-    writer::expectWholeBooks(root, "after browsing");
+    writer::expectWholeBooks(books.root, "after browsing");
 }
 
 // A user tidying the folder (or a cleaning tool) removes the set's side file while a PC holds the
@@ -467,16 +464,12 @@ TEST(SharedFolderTest, AReadOnlyShareOpensForBrowsingAndSaysSoAtOnce) {
 TEST(SharedFolderTest, ARemovedSideFileLeavesTheSetHeldByThePcThatHasItOpen) {
     if (qEnvironmentVariableIsSet(kRootEnv))
         GTEST_SKIP();
-    ProgramDir dir;
-    writer::addBooks(dir);
-    const QString root = dir.path();
-    ShareMount share(root);
-    if (!share.mounted())
-        GTEST_SKIP() << "no share to test through: " << share.why().toStdString();
-    const QString file = writer::businessFile(root);
+    SharedBooks books;
+    SKIP_WITHOUT_SHARE(books.share);
+    const QString file = writer::businessFile(books.root);
     const QString side = db::openHoldFile(file);
-    for (const auto& [name, where] :
-         {std::pair{"local holder", root}, std::pair{"holder through the share", share.path()}}) {
+    for (const auto& [name, where] : {std::pair{"local holder", books.root},
+                                      std::pair{"holder through the share", books.share.path()}}) {
         Child holder{name, where, "hold"};
         ASSERT_TRUE(start(holder)) << name;
         ASSERT_TRUE(QFile::remove(side)) << name;
@@ -495,7 +488,7 @@ TEST(SharedFolderTest, ARemovedSideFileLeavesTheSetHeldByThePcThatHasItOpen) {
         EXPECT_EQ(replacement.takeAlone(file), db::OpenHold::Taken::Held) << name;
         replacement.release();
     }
-    writer::expectWholeBooks(root, "after the side file was removed");
+    writer::expectWholeBooks(books.root, "after the side file was removed");
 }
 
 namespace {
@@ -543,8 +536,7 @@ TEST_P(FivePcs, EveryPcGetsItsTurnAfterKillsStopsAndRemovedSideFiles) {
         Pc& pc = pcs[i];
         pc.name = "PC" + QByteArray::number(i + 1);
         pc.share = std::make_unique<ShareMount>(root);
-        if (!pc.share->mounted())
-            GTEST_SKIP() << "no share to test through: " << pc.share->why().toStdString();
+        SKIP_WITHOUT_SHARE(*pc.share);
         pc.machineFile = dir.file(QString::fromLatin1(pc.name) + QStringLiteral(".machine-id"));
         QFile id(pc.machineFile);
         ASSERT_TRUE(id.open(QIODevice::WriteOnly));
@@ -687,24 +679,20 @@ INSTANTIATE_TEST_SUITE_P(Seeds, FivePcs, testing::Values(1u, 2u, 3u));
 TEST(SharedFolderTest, AnOpeningThroughTheShareAnswersItsFirstSaveWithinTheMinute) {
     if (qEnvironmentVariableIsSet(kRootEnv))
         GTEST_SKIP();
-    ProgramDir dir;
-    writer::addBooks(dir);
-    const QString root = dir.path();
-    ShareMount share(root);
-    if (!share.mounted())
-        GTEST_SKIP() << "no share to test through: " << share.why().toStdString();
+    SharedBooks books;
+    SKIP_WITHOUT_SHARE(books.share);
     // Goods enough that reading the set whole through the share (as each opening does before its
     // first save) takes a while.
-    dir.open(QStringLiteral("Data/001/GoodsManage.mdb"))
+    books.dir.open(QStringLiteral("Data/001/GoodsManage.mdb"))
         ->execScript(QStringLiteral(
             "with recursive n(i) as (select 1 union all select i + 1 from n where i < 4000) "
             "insert into Goods (Id, Name, Unit) select 'F' || i, hex(randomblob(2000)), '个' "
             "from n;"));
-    Child local{"local writer", root, "write"};
+    Child local{"local writer", books.root, "write"};
     ASSERT_TRUE(start(local, {{QString::fromLatin1(kPaceEnv), QStringLiteral("50")},
                               {QString::fromLatin1(kSecondsEnv), QStringLiteral("100000")}}));
     for (int opening = 1; opening <= 3; ++opening) {
-        Child opener{"opener through the share", share.path(), "once"};
+        Child opener{"opener through the share", books.share.path(), "once"};
         ASSERT_TRUE(start(opener)) << opening;
         QElapsedTimer waited;
         waited.start();
@@ -724,5 +712,5 @@ TEST(SharedFolderTest, AnOpeningThroughTheShareAnswersItsFirstSaveWithinTheMinut
     }
     ::kill(static_cast<pid_t>(local.process.processId()), SIGKILL);
     childEnded(local.process, 10000);
-    writer::expectWholeBooks(root, "after the openings");
+    writer::expectWholeBooks(books.root, "after the openings");
 }

@@ -69,3 +69,10 @@ private:
     bool m_mounted = false;
     QString m_why;
 };
+
+// In a test's body: skips the test where the share could not be mounted, saying why.
+#define SKIP_WITHOUT_SHARE(share)                                                        \
+    do {                                                                                 \
+        if (!(share).mounted())                                                          \
+            GTEST_SKIP() << "no share to test through: " << (share).why().toStdString(); \
+    } while (false)

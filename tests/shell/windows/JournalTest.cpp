@@ -88,8 +88,7 @@ TEST_F(JournalTest, ASetUsedOnOnePcKeepsWalLocallyAndIsRefusedThroughTheShare) {
     ASSERT_TRUE(reopen());
     EXPECT_EQ(modeOf(biz()), QStringLiteral("wal"));
     ShareMount share(dir.path());
-    if (!share.mounted())
-        GTEST_SKIP() << "no share to open the set through: " << share.why().toStdString();
+    SKIP_WITHOUT_SHARE(share);
     const QString shared = share.path() + QStringLiteral("Data/001/GoodsManage.mdb");
     db::Connection remote;
     QString error;
@@ -113,8 +112,7 @@ TEST_F(JournalTest, ASetUsedOnOnePcKeepsWalLocallyAndIsRefusedThroughTheShare) {
 // replaced from the other (restore, compaction) until it is closed there.
 TEST_F(JournalTest, ASetOpenOnOnePcIsNotReplacedFromTheOther) {
     ShareMount share(dir.path());
-    if (!share.mounted())
-        GTEST_SKIP() << "no share to open the set through: " << share.why().toStdString();
+    SKIP_WITHOUT_SHARE(share);
     const QString shared = share.path() + QStringLiteral("Data/001/GoodsManage.mdb");
     db::OpenHold alone;
     EXPECT_EQ(alone.takeAlone(shared), db::OpenHold::Taken::Busy);  // open here, idle

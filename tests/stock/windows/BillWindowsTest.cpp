@@ -135,20 +135,19 @@ protected:
         pickWithF2(goods);
         QTest::keyClick(w.DBGrid1, Qt::Key_F5);
     }
-    // A new bill by keys: the partner and the storage typed, Enter through the rest of the
-    // header into the lines, the goods typed into the first line.
+    // A new bill by keys: the partner and the storage typed (and the whole-bill discount, when
+    // given), Enter through the rest of the header into the lines, the goods typed into the
+    // first line.
     template <class Window>
-    static void typeGoodsAfterHeader(Window& w, const QString& partner, const QString& goods) {
+    static void typeGoodsAfterHeader(Window& w, const QString& partner, const QString& goods,
+                                     const QString& discount = {}) {
         show(&w);
         alt(&w, Qt::Key_A);
         ASSERT_EQ(w.BillState(), bill::State::Add);
-        for (const auto& [field, text] : {std::pair<QLineEdit*, QString>{w.EditPartner, partner},
-                                          {w.EditStorage, QStringLiteral("K1")}}) {
-            field->setFocus();
-            field->clear();
-            QTest::keyClicks(field, text);
-            QTest::keyClick(field, Qt::Key_Return);
-        }
+        enter(w.EditPartner, partner);
+        enter(w.EditStorage, QStringLiteral("K1"));
+        if (!discount.isEmpty())
+            enter(w.EditZhe, discount);
         for (int i = 0; i < 12 && !w.DBGrid1->hasFocus(); ++i)
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         ASSERT_TRUE(w.DBGrid1->hasFocus());
@@ -278,15 +277,9 @@ TEST_F(BillWindowTest, GoodsTypedAfterThePartnerTakeThePartnersRememberedPrice) 
 TEST_F(BillWindowTest, AOneOffWholeBillDiscountIsNotTheClientsNextRebate) {
     setStock(QStringLiteral("G1"), QStringLiteral("K1"), 100, 2, 200);
     TFrmBillOut w;
-    show(&w);
-    alt(&w, Qt::Key_A);
-    enter(w.EditPartner, QStringLiteral("C1"));
-    enter(w.EditStorage, QStringLiteral("K1"));
-    enter(w.EditZhe, QStringLiteral("90"));
-    for (int i = 0; i < 12 && !w.DBGrid1->hasFocus(); ++i)
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    ASSERT_TRUE(w.DBGrid1->hasFocus());
-    for (const char* typed : {"G1", "20", "3"})
+    ASSERT_NO_FATAL_FAILURE(
+        typeGoodsAfterHeader(w, QStringLiteral("C1"), QStringLiteral("G1"), QStringLiteral("90")));
+    for (const char* typed : {"20", "3"})
         cell(w.DBGrid1, QString::fromLatin1(typed));
     EXPECT_EQ(lineValues(w.Sales(), QStringLiteral("Rebate")), QStringLiteral("0.9,"));
     EXPECT_EQ(lineValues(w.Sales(), QStringLiteral("Sums")), QStringLiteral("54,"));
@@ -315,15 +308,9 @@ TEST_F(BillWindowTest, AOneOffWholeBillDiscountIsNotTheClientsNextRebate) {
 TEST_F(BillWindowTest, AnEmptiedWholeBillDiscountLeavesItsRebateTheBillsAlone) {
     setStock(QStringLiteral("G1"), QStringLiteral("K1"), 100, 2, 200);
     TFrmBillOut w;
-    show(&w);
-    alt(&w, Qt::Key_A);
-    enter(w.EditPartner, QStringLiteral("C1"));
-    enter(w.EditStorage, QStringLiteral("K1"));
-    enter(w.EditZhe, QStringLiteral("90"));
-    for (int i = 0; i < 12 && !w.DBGrid1->hasFocus(); ++i)
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    ASSERT_TRUE(w.DBGrid1->hasFocus());
-    for (const char* typed : {"G1", "20", "3"})
+    ASSERT_NO_FATAL_FAILURE(
+        typeGoodsAfterHeader(w, QStringLiteral("C1"), QStringLiteral("G1"), QStringLiteral("90")));
+    for (const char* typed : {"20", "3"})
         cell(w.DBGrid1, QString::fromLatin1(typed));
     // Enter after the price began the next line: 整单折扣 typed again leaves it empty.
     ASSERT_EQ(w.Sales().lines().recordCount(), 2);
