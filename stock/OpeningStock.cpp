@@ -5,6 +5,7 @@
 #include "base/Refusal.h"
 #include "base/WriteOutcome.h"
 #include "platform/db/Connection.h"
+#include "platform/text/DateText.h"
 #include "platform/text/Round.h"
 #include "stock/GoodsStockTable.h"
 #include "stock/QMExportStock.h"
@@ -36,17 +37,19 @@ double OpeningStock::takeBackRevaluations(const QString& goods, const QString& s
 
 void OpeningStock::judge(const QString& goods, const QString& storage, StockRow& balance,
                          double had) const {
-    // Goods no bill has moved are what the opening says.
-    if (!m_conn
-             .scalar(QStringLiteral("select 1 from GsInOutDlt where GoodsId = ? and "
-                                    "StorageNo = ? limit 1"),
-                     {goods, storage})
-             .isValid())
+    // Goods no bill has moved are what the opening says. The change reaches the stock from the
+    // first movement of a bill on: its value row is dated then, in the first month whose
+    // figures it changes.
+    const QVariant first = m_conn.scalar(
+        QStringLiteral("select min(Dates) from GsInOutDlt where GoodsId = ? and StorageNo = ? "
+                       "and BillNo <> ''"),
+        {goods, storage});
+    if (first.isNull())
         return;
     TQMExportStock poster;
     poster.setConnection(&m_conn);
     poster.setTableName(kStock);
-    poster.setLedgerLine(Login().SysDate, QString(), 0);
+    poster.setLedgerLine(text::storedDate(first.toString()), QString(), 0);
     const TQMExportStock::Cost kept =
         poster.valueOutsideBills(goods, storage, balance.quantity, balance.costSum, had, kRevalued);
     balance.costSum = kept.sum;
@@ -106,8 +109,10 @@ void OpeningStock::apply(const QString& goods, const QString& storage, double qu
             throw bill::Refusal(shortText(goods, row->quantity, -balance.quantity));
         balance.costSum =
             R(sums - old.sum + row->costSum - takeBackRevaluations(goods, storage), 4);
-        balance.costPrice =
-            balance.quantity == 0 ? 0 : R(balance.costSum / balance.quantity, Login().PriceDeci);
+        // An empty stock keeps the cost price it had.
+        balance.costPrice = balance.quantity == 0
+                                ? row->costPrice
+                                : R(balance.costSum / balance.quantity, Login().PriceDeci);
         judge(goods, storage, balance, row->costPrice);
     }
     table.setWithOpening(goods, storage, balance, {quantity, price, sums});

@@ -549,10 +549,7 @@ Outcome StockBill::checkRemoval(const char* storageColumn, int direction) const 
         if (!stockRow && R(taken, 4) > 0)
             return Outcome::refusedError(goods + QStringLiteral(" 没有库存数量,不能删除!!"));
         if (R(stockQty - taken, 4) < 0)
-            return Outcome::refusedError(goods +
-                                         QStringLiteral(" 库存数量不足,不能删除!\n库存为:") +
-                                         text::shortest(R(stockQty, 4)) + QStringLiteral(",少了") +
-                                         text::shortest(R(taken - stockQty, 4)));
+            return Outcome::refusedError(removalShortText(goods, stockQty, taken - stockQty));
     }
     return Outcome::done();
 }

@@ -11,4 +11,10 @@ QString shortText(const QString& goodsId, double stockQuantity, double shortfall
            text::shortest(R(shortfall, 4));
 }
 
+QString removalShortText(const QString& goodsId, double stockQuantity, double shortfall) {
+    return goodsId + QStringLiteral(" 库存数量不足,不能删除!\n库存为:") +
+           text::shortest(R(stockQuantity, 4)) + QStringLiteral(",少了") +
+           text::shortest(R(shortfall, 4));
+}
+
 }  // namespace stock

@@ -292,7 +292,8 @@ Outcome TradeBill::deleteRefusal() {
     const AutoMoneyBill money = autoMoney();
     if (money.settles(billNo()))
         return Outcome::refused(m_side.settledMessage);
-    return Outcome::done();
+    // Deleting goods bought takes them back out: the storage must still hold them.
+    return m_side.direction > 0 ? checkRemoval("StorageNo", m_side.direction) : Outcome::done();
 }
 
 }  // namespace stock

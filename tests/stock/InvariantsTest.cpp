@@ -177,7 +177,7 @@ int randomSteps() {
 unsigned randomSeed() {
     bool ok = false;
     const uint n = qEnvironmentVariable("JXC_INVARIANT_SEED").toUInt(&ok);
-    return ok ? n : 16u;
+    return ok ? n : 35u;
 }
 
 // Quantity and value of every stock row, keyed by goods and storage.
@@ -864,7 +864,7 @@ TEST_P(RandomOpeningChangesTest, ChangesOfTheOpeningStockKeepTheBooks) {
     EXPECT_GT(counts.compared[0] + counts.compared[1], 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, RandomOpeningChangesTest, ::testing::Values(17u, 21u));
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomOpeningChangesTest, ::testing::Values(42u, 21u));
 
 TEST_F(InvariantsTest, UnchangedPurchaseEditKeepsQuantitiesAmountsAndBalances) {
     // Two purchases and a sale of the same goods, one purchase paid at once; the older purchase
