@@ -401,6 +401,9 @@ bool TMDIBase::BtEditClick() {
 void TMDIBase::BtSaveClick() {
     if (RunSave())
         syncFromLogic();
+    else
+        // What an earlier save said must not stand beside a save that did not go through.
+        LbSaved->clear();
 }
 
 QString TMDIBase::SavedText() const {

@@ -542,6 +542,25 @@ TEST_F(BillWindowTest, ASaleSavedInAnotherWindowSinceItWasShownIsNotOverwritten)
     alt(&b, Qt::Key_S);
     EXPECT_EQ(m_messages.texts(), QStringList());
     EXPECT_EQ(stored(), QStringLiteral("3.0 @ 2.8"));
+
+    // The first window's footer still tells of its own save. Shown again and edited while the
+    // other window saves the bill once more, its save is refused: the footer no longer says
+    // saved beside the refusal.
+    ASSERT_EQ(a.LbSaved->text(), QStringLiteral("单据 %1 已存盘").arg(number));
+    alt(&a, Qt::Key_M);  // refused: the window shows the bill as it now stands
+    alt(&a, Qt::Key_M);
+    ASSERT_EQ(a.BillState(), bill::State::Edit);
+    alt(&b, Qt::Key_M);
+    ASSERT_EQ(b.BillState(), bill::State::Edit);
+    type(b, "Quantity", "5");
+    alt(&b, Qt::Key_S);
+    ASSERT_EQ(stored(), QStringLiteral("5.0 @ 2.8"));
+    type(a, "Quantity", "4");
+    m_messages.clear();
+    alt(&a, Qt::Key_S);
+    EXPECT_EQ(m_messages.texts().size(), 1);
+    EXPECT_EQ(stored(), QStringLiteral("5.0 @ 2.8"));
+    EXPECT_EQ(a.LbSaved->text(), QString());
 }
 
 TEST_F(BillWindowTest, PurchaseFoundPagedEditedAndDeleted) {
