@@ -5,6 +5,7 @@
 #include "components/data/KZFooterGrid.h"
 #include "forms/MDIBase.h"
 #include "platform/db/Connection.h"
+#include "platform/db/OpenHold.h"
 #include "reports/ReportQueries.h"
 #include "reports/windows/FrmMonthReports.h"
 #include "shell/AccountSets.h"
@@ -17,15 +18,21 @@
 #include "tests/shell/windows/AppFixture.h"
 #include "tests/support/AltKey.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <QApplication>
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QDateEdit>
+#include <QFile>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QSysInfo>
 #include <QTest>
+#include <cstring>
 
 namespace {
 
@@ -472,6 +479,55 @@ TEST_F(ClosingMenuTest, AfterAnotherPcsYearEndEditAndDeleteOfAStoredBillNameTheN
     EXPECT_EQ(messages.lastText(), QStringLiteral("单据已经月结,不能删除!") + newSetText());
     EXPECT_EQ(sale->EditNo->text(), QStringLiteral("XS251210001"));
     EXPECT_EQ(count(biz(), QStringLiteral("select count(*) from GoodsOut")), 1);
+}
+
+// Another program of this PC has the set open (the second program of a shop's PC, or one through a
+// share of its own folder): a restore is refused saying so before any window here is closed.
+TEST_F(ClosingMenuTest, ARestoreRefusedForAnotherProgramHereClosesNoWindow) {
+    ASSERT_TRUE(main->InitForm());
+    const QString file = backup::BackupFolder(dir.path()) + QStringLiteral("here.QMB");
+    DMData().Close();
+    ASSERT_TRUE(backup::Backup(Login().DataPath, file));
+    ASSERT_TRUE(DMData().Reopen(Login().DataPath));
+    ASSERT_TRUE(main->Click(QStringLiteral("NOut")));
+    QPointer<TMDIBase> sale = qobject_cast<TMDIBase*>(main->MdiArea->activeSubWindow()->widget());
+    ASSERT_NE(sale, nullptr);
+
+    // What that program leaves in the side file: its record (this machine, its own process) in a
+    // slot, the slot's lock and the openers' hold. Records from byte 4096, 64 bytes each; a
+    // slot's lock at byte 64 + slot.
+    const int fd = ::open(QFile::encodeName(setDir + QStringLiteral("/GoodsManage.mdb-open")),
+                          O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    const int slot = 200;
+    char record[64] = {'J', 'X', 'C', 'O'};
+    const quint32 pid = static_cast<quint32>(::getppid());
+    std::memcpy(record + 4, &pid, 4);
+    QByteArray machine = QSysInfo::machineUniqueId();
+    if (machine.isEmpty())
+        machine = QSysInfo::machineHostName().toUtf8();
+    std::memcpy(record + 16,
+                QCryptographicHash::hash(machine, QCryptographicHash::Md5).left(16).constData(),
+                16);
+    ASSERT_EQ(::pwrite(fd, record, sizeof record, 4096 + slot * 64), ssize_t(sizeof record));
+    for (const auto& [type, at] : {std::pair<short, off_t>{F_RDLCK, 0}, {F_WRLCK, 64 + slot}}) {
+        struct flock fl {};
+        fl.l_type = type;
+        fl.l_whence = SEEK_SET;
+        fl.l_start = at;
+        fl.l_len = 1;
+        ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &fl), 0);
+    }
+
+    messages.clear();
+    messages.answer(0);  // 是否现在恢复数据？
+    dialogs.nextFile(file);
+    ASSERT_TRUE(main->Click(QStringLiteral("NRestore")));
+    ::close(fd);
+    EXPECT_EQ(messages.lastText(), QStringLiteral("恢复不成功！\n") + db::kOtherProgramText);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(sale.isNull());
+    EXPECT_TRUE(DMData().Conn().isOpen());
 }
 
 // A restore closes the open windows first: none goes on showing a bill the restored set does not
