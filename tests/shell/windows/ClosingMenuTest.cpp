@@ -17,22 +17,18 @@
 #include "stock/windows/FrmBillOut.h"
 #include "tests/shell/windows/AppFixture.h"
 #include "tests/support/AltKey.h"
+#include "tests/support/OtherOpener.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 #include <QApplication>
 #include <QComboBox>
-#include <QCryptographicHash>
 #include <QDateEdit>
-#include <QFile>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
-#include <QSysInfo>
 #include <QTest>
-#include <cstring>
 
 namespace {
 
@@ -493,31 +489,10 @@ TEST_F(ClosingMenuTest, ARestoreRefusedForAnotherProgramHereClosesNoWindow) {
     QPointer<TMDIBase> sale = qobject_cast<TMDIBase*>(main->MdiArea->activeSubWindow()->widget());
     ASSERT_NE(sale, nullptr);
 
-    // What that program leaves in the side file: its record (this machine, its own process) in a
-    // slot, the slot's lock and the openers' hold. Records from byte 4096, 64 bytes each; a
-    // slot's lock at byte 64 + slot.
-    const int fd = ::open(QFile::encodeName(setDir + QStringLiteral("/GoodsManage.mdb-open")),
-                          O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // That program: this machine, a process other than this one.
+    const int fd = anotherOpenerHolds(setDir + QStringLiteral("/GoodsManage.mdb-open"),
+                                      thisMachineId(), static_cast<quint32>(::getppid()));
     ASSERT_GE(fd, 0);
-    const int slot = 200;
-    char record[64] = {'J', 'X', 'C', 'O'};
-    const quint32 pid = static_cast<quint32>(::getppid());
-    std::memcpy(record + 4, &pid, 4);
-    QByteArray machine = QSysInfo::machineUniqueId();
-    if (machine.isEmpty())
-        machine = QSysInfo::machineHostName().toUtf8();
-    std::memcpy(record + 16,
-                QCryptographicHash::hash(machine, QCryptographicHash::Md5).left(16).constData(),
-                16);
-    ASSERT_EQ(::pwrite(fd, record, sizeof record, 4096 + slot * 64), ssize_t(sizeof record));
-    for (const auto& [type, at] : {std::pair<short, off_t>{F_RDLCK, 0}, {F_WRLCK, 64 + slot}}) {
-        struct flock fl {};
-        fl.l_type = type;
-        fl.l_whence = SEEK_SET;
-        fl.l_start = at;
-        fl.l_len = 1;
-        ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &fl), 0);
-    }
 
     messages.clear();
     messages.answer(0);  // 是否现在恢复数据？
