@@ -6,6 +6,7 @@
 #include "base/LoginContext.h"
 #include "base/Refusal.h"
 #include "base/WriteOutcome.h"
+#include "platform/text/DateText.h"
 #include "platform/ui/MessageService.h"
 
 #include <QDateTime>
@@ -47,6 +48,13 @@ QString columnCaption(const QString& column) {
         if (name.compare(column, Qt::CaseInsensitive) == 0)
             return caption;
     return column;
+}
+
+// A stored bill of a closed month is neither changed nor deleted: said, and after the year-end
+// the set where the new year's bills go.
+QString closedBillText(const db::Record& master, const QString& said) {
+    return ClosedMonthText(said,
+                           text::storedDate(master.value(QStringLiteral("Dates")).toString()));
 }
 
 }  // namespace
@@ -299,7 +307,7 @@ Outcome BillBase::beginEdit() {
         return o;
     }
     if (m.value(QStringLiteral("Confirms")).toBool())
-        return Outcome::refused(QStringLiteral("单据已经月结,不能修改!"));
+        return Outcome::refused(closedBillText(m, QStringLiteral("单据已经月结,不能修改!")));
     if (Outcome o = editRefusal(m); !o)
         return o;
     m_state = State::Edit;
@@ -330,7 +338,7 @@ Outcome BillBase::remove() {
                 throw Refusal(o.message);
             }
             if (m.value(QStringLiteral("Confirms")).toBool())
-                throw Refusal(QStringLiteral("单据已经月结,不能删除!"));
+                throw Refusal(closedBillText(m, QStringLiteral("单据已经月结,不能删除!")));
             deleteWrites(m);
         },
         deleteFailedText());

@@ -104,12 +104,14 @@ QList<reports::MonthClosing::CarriedYear> yearEnds(const QString& file) {
 }  // namespace
 
 QString OpenOnAnotherPc(const QString& dataPath) {
+    const QString file = businessFile(dataPath);
     db::OpenHold probe;
     QString why;
-    if (probe.takeAlone(businessFile(dataPath), &why) == db::OpenHold::Taken::Busy &&
-        why == db::kOtherPcText)
+    if (probe.takeAlone(file, &why) == db::OpenHold::Taken::Busy && why == db::kOtherPcText)
         return why;
-    return {};
+    probe.release();
+    // Another program of this PC keeps the restore out just the same.
+    return db::OpenHold::heldElsewhere(file);
 }
 
 namespace {

@@ -61,8 +61,9 @@ private:
     std::unique_ptr<Copy> m_copy;
 };
 
-// Why the set in dataPath cannot be restored now because another PC has it open; empty when no
-// other PC is seen with it open (this program's own openings of it do not count).
+// Why the set in dataPath cannot be restored now because another PC, or another program of this
+// one, has it open; empty when none is seen with it open (this program's own openings of it do
+// not count).
 QString OpenOnAnotherPc(const QString& dataPath);
 
 // Each of the three below asks one question of a RestorePreview of its own.

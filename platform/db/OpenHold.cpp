@@ -777,6 +777,21 @@ void OpenHold::makeShared() {
     m_lock->sole = false;
 }
 
+QString OpenHold::heldElsewhere(const QString& file) {
+    const int fd = ::open(QFile::encodeName(openHoldFile(file)).constData(),
+                          O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    std::vector<Slot> slots;
+    QString why;
+    if (readSlots(fd, &slots))
+        for (int i = 0; i < kSlots && why != kOtherPcText; ++i)
+            if (!slots[i].empty() && !ofThisProcess(slots[i]) && lockSeen(fd, kSlotLocks + i))
+                why = ofThisMachine(slots[i]) ? kOtherProgramText : kOtherPcText;
+    ::close(fd);
+    return why;
+}
+
 OpenHold::Taken OpenHold::takeAlone(const QString& file, QString* error) {
     release();
     const QString side = openHoldFile(file);

@@ -67,6 +67,9 @@ inline const QString kTakenText = QStringLiteral(
 // Why a set cannot be taken alone (restored, compacted) while another PC has it open.
 inline const QString kOtherPcText = QStringLiteral(
     "另一台电脑正在使用此账套(数据库正被其他电脑打开),请等其他电脑退出此账套后再试。");
+// The same, for another program of this PC (by its own path or through a share).
+inline const QString kOtherProgramText =
+    QStringLiteral("本机的另一个程序正在使用此账套(数据库正被它打开),请等它退出此账套后再试。");
 
 class OpenHold {
 public:
@@ -89,6 +92,10 @@ public:
     // *error says why it is not held.
     Taken takeAlone(const QString& file, QString* error = nullptr);
     void release();
+    // Who else has file open, read from its side file without taking anything: kOtherPcText for
+    // a program of another PC, kOtherProgramText for another program of this one; empty when no
+    // process but this one holds it (this one may hold it any number of times).
+    static QString heldElsewhere(const QString& file);
     // The shared hold made the only one for a while (the file's journal is changed meanwhile):
     // false when another opening holds the file too. True where nothing is held.
     bool makeSole();

@@ -5,6 +5,7 @@
 #include "components/data/KZFooterGrid.h"
 #include "forms/MDIBase.h"
 #include "platform/db/Connection.h"
+#include "platform/db/OpenHold.h"
 #include "reports/ReportQueries.h"
 #include "reports/windows/FrmMonthReports.h"
 #include "shell/AccountSets.h"
@@ -16,7 +17,9 @@
 #include "stock/windows/FrmBillOut.h"
 #include "tests/shell/windows/AppFixture.h"
 #include "tests/support/AltKey.h"
+#include "tests/support/OtherOpener.h"
 
+#include <unistd.h>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
@@ -126,6 +129,31 @@ protected:
             y->BitBtn1->click();
         });
         return main->Click(QStringLiteral("NYearStat"));
+    }
+
+    // The scripted login dialogs were shown and gone without an event loop of their own: their
+    // activation, still queued, is handled first, or it would later leave no window active and
+    // the keys' focus nowhere.
+    void activateMain() {
+        QApplication::processEvents();
+        QApplication::setActiveWindow(main.get());
+    }
+
+    // Another PC closes November and December and carries the year into y2026 二六年, in the
+    // shared file.
+    void anotherPcClosesTheYear() {
+        db::Connection other(setDir + QStringLiteral("/GoodsManage.mdb"));
+        ASSERT_TRUE(other.open());
+        other.execScript(
+            QStringLiteral("update GoodsOut set Confirms = 1 where Dates < '2026-01-01';"
+                           "insert into Monstat (Years, Months) values (2025, 11), (2025, 12);"
+                           "insert into YearCarried (Years, AcctCode, AcctName, Dates) values "
+                           "(2025, 'y2026', '二六年', '2025-12-31')"));
+    }
+    // What every closed-month text of 2025 ends with then.
+    static QString newSetText() {
+        return QStringLiteral(
+            "\n2025年已经年结,新年度的数据在帐套 y2026 二六年 中,请用\"重新登录\"换到该帐套录入。");
     }
 
     SetChooser chooser;
@@ -347,11 +375,10 @@ TEST_F(ClosingMenuTest, WhatAnotherPcClosedIsToldAtNewAndTheChooserOffersTheNewY
 // A sale typed here while another PC closes December and the year: the save's refusal names the
 // set that holds the new year, as the message at 新增 and at opening the window do; a new bill
 // nobody typed in closes without a question.
-// Not yet driven to the end offscreen: the focus is lost before the lines are typed.
-TEST_F(ClosingMenuTest, DISABLED_AfterAnotherPcsYearEndEveryClosedMonthTextNamesTheNewSet) {
+TEST_F(ClosingMenuTest, AfterAnotherPcsYearEndEveryClosedMonthTextNamesTheNewSet) {
     ASSERT_TRUE(main->InitForm());
     const auto openSale = [this] {
-        QApplication::setActiveWindow(main.get());
+        activateMain();
         EXPECT_TRUE(main->Click(QStringLiteral("NOut")));
         auto* sale = qobject_cast<TFrmBillOut*>(main->MdiArea->activeSubWindow()->widget());
         EXPECT_NE(sale, nullptr);
@@ -390,14 +417,8 @@ TEST_F(ClosingMenuTest, DISABLED_AfterAnotherPcsYearEndEveryClosedMonthTextNames
     }
     ASSERT_EQ(sale->Lines().lines().valueAt(0, QStringLiteral("Sums")).toDouble(), 10);
 
-    db::Connection other(setDir + QStringLiteral("/GoodsManage.mdb"));
-    ASSERT_TRUE(other.open());
-    other.exec(
-        QStringLiteral("insert into Monstat (Years, Months) values (2025, 11), (2025, 12);"
-                       "insert into YearCarried (Years, AcctCode, AcctName, Dates) values "
-                       "(2025, 'y2026', '二六年', '2025-12-31')"));
-    const QString newSet = QStringLiteral(
-        "\n2025年已经年结,新年度的数据在帐套 y2026 二六年 中,请用\"重新登录\"换到该帐套录入。");
+    anotherPcClosesTheYear();
+    const QString newSet = newSetText();
     messages.clear();
     pressAltKey(sale->DBGrid1, Qt::Key_S);
     EXPECT_EQ(messages.texts(),
@@ -427,6 +448,61 @@ TEST_F(ClosingMenuTest, DISABLED_AfterAnotherPcsYearEndEveryClosedMonthTextNames
         messages.texts(),
         QStringList{QStringLiteral("2025年12月已经月结,不能再录入数据!\n单据只能查看和打印。") +
                     newSet});
+}
+
+// A stored sale on screen while another PC closes December and the year: 修改 and 删除 refuse
+// naming the set that holds the new year, as 新增 and 保存 do; the sale stays as stored.
+TEST_F(ClosingMenuTest, AfterAnotherPcsYearEndEditAndDeleteOfAStoredBillNameTheNewSet) {
+    ASSERT_TRUE(main->InitForm());
+    activateMain();
+    ASSERT_TRUE(main->Click(QStringLiteral("NOut")));
+    auto* sale = qobject_cast<TFrmBillOut*>(main->MdiArea->activeSubWindow()->widget());
+    ASSERT_NE(sale, nullptr);
+    QTest::mouseClick(sale->BtLast, Qt::LeftButton);
+    ASSERT_EQ(sale->EditNo->text(), QStringLiteral("XS251210001"));
+    anotherPcClosesTheYear();
+
+    messages.clear();
+    pressAltKey(sale->DBGrid1, Qt::Key_M);  // 修改(&M)
+    EXPECT_EQ(messages.texts(),
+              QStringList{QStringLiteral("单据已经月结,不能修改!") + newSetText()});
+    EXPECT_EQ(sale->BillState(), bill::State::Browse);
+
+    messages.clear();
+    messages.answer(0);                     // 是否确定删除此单据？
+    pressAltKey(sale->DBGrid1, Qt::Key_D);  // 删除(&D)
+    ASSERT_EQ(messages.texts().size(), 2) << messages.texts().join(u'|').toStdString();
+    EXPECT_EQ(messages.lastText(), QStringLiteral("单据已经月结,不能删除!") + newSetText());
+    EXPECT_EQ(sale->EditNo->text(), QStringLiteral("XS251210001"));
+    EXPECT_EQ(count(biz(), QStringLiteral("select count(*) from GoodsOut")), 1);
+}
+
+// Another program of this PC has the set open (the second program of a shop's PC, or one through a
+// share of its own folder): a restore is refused saying so before any window here is closed.
+TEST_F(ClosingMenuTest, ARestoreRefusedForAnotherProgramHereClosesNoWindow) {
+    ASSERT_TRUE(main->InitForm());
+    const QString file = backup::BackupFolder(dir.path()) + QStringLiteral("here.QMB");
+    DMData().Close();
+    ASSERT_TRUE(backup::Backup(Login().DataPath, file));
+    ASSERT_TRUE(DMData().Reopen(Login().DataPath));
+    ASSERT_TRUE(main->Click(QStringLiteral("NOut")));
+    QPointer<TMDIBase> sale = qobject_cast<TMDIBase*>(main->MdiArea->activeSubWindow()->widget());
+    ASSERT_NE(sale, nullptr);
+
+    // That program: this machine, a process other than this one.
+    const int fd = anotherOpenerHolds(setDir + QStringLiteral("/GoodsManage.mdb-open"),
+                                      thisMachineId(), static_cast<quint32>(::getppid()));
+    ASSERT_GE(fd, 0);
+
+    messages.clear();
+    messages.answer(0);  // 是否现在恢复数据？
+    dialogs.nextFile(file);
+    ASSERT_TRUE(main->Click(QStringLiteral("NRestore")));
+    ::close(fd);
+    EXPECT_EQ(messages.lastText(), QStringLiteral("恢复不成功！\n") + db::kOtherProgramText);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(sale.isNull());
+    EXPECT_TRUE(DMData().Conn().isOpen());
 }
 
 // A restore closes the open windows first: none goes on showing a bill the restored set does not

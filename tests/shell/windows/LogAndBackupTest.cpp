@@ -15,6 +15,7 @@
 #include "shell/windows/FrmLog.h"
 #include "shell/windows/ServiceHooks.h"
 #include "tests/shell/windows/AppFixture.h"
+#include "tests/support/OtherOpener.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -215,33 +216,10 @@ protected:
         biz().exec(QStringLiteral("insert into Monstat (Years, Months) values (2026, ?)"), {month});
     }
     int monthRows() { return count(biz(), QStringLiteral("select count(*) from Monstat")); }
-    // Another PC with the set open, as its program leaves the side file: its record in a slot,
-    // that slot's lock and the openers' hold. Closing the descriptor returned is its leaving.
-    // The side file's layout: slot records from byte 4096, 64 bytes each; a slot's lock at byte
-    // 64 + slot; the openers' hold at byte 0.
+    // Another PC with the set open; closing the descriptor returned is its leaving.
     int anotherPcHasTheSetOpen() {
-        const QByteArray side = QFile::encodeName(setDir + QStringLiteral("/GoodsManage.mdb-open"));
-        const int fd = ::open(side.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        EXPECT_GE(fd, 0);
-        const int slot = 200;
-        char record[64] = {'J', 'X', 'C', 'O'};
-        const quint32 pid = 4242;
-        const quint64 beat = 7;
-        std::memcpy(record + 4, &pid, 4);
-        std::memcpy(record + 8, &beat, 8);
-        std::memcpy(record + 16, "another machine!", 16);
-        EXPECT_EQ(::pwrite(fd, record, sizeof record, 4096 + slot * 64), ssize_t(sizeof record));
-        const auto lock = [fd](short type, off_t at) {
-            struct flock fl {};
-            fl.l_type = type;
-            fl.l_whence = SEEK_SET;
-            fl.l_start = at;
-            fl.l_len = 1;
-            return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
-        };
-        EXPECT_TRUE(lock(F_RDLCK, 0));
-        EXPECT_TRUE(lock(F_WRLCK, 64 + slot));
-        return fd;
+        return anotherOpenerHolds(setDir + QStringLiteral("/GoodsManage.mdb-open"),
+                                  QByteArrayLiteral("another machine!"), 4242);
     }
     // The safety copy a restore's message names (its last line); empty when it names none or
     // the file is not there.
