@@ -651,32 +651,6 @@ void sizes(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_SavePurchase)->Apply(sizes);
 BENCHMARK(BM_SaveSales)->Apply(sizes);
 
-// The statements a save ran, by text: how often and how long (SQLite's clock), with
-// JXC_BENCH_TRACE set.
-struct Profiled {
-    int runs = 0;
-    double us = 0;
-};
-std::map<std::string, Profiled>& profile() {
-    static std::map<std::string, Profiled> byText;
-    return byText;
-}
-int profileStatement(unsigned, void*, void* stmt, void* ns) {
-    const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(stmt));
-    Profiled& p = profile()[sql ? sql : ""];
-    ++p.runs;
-    p.us += double(*static_cast<sqlite3_int64*>(ns)) / 1000.0;
-    return 0;
-}
-void printProfile() {
-    std::vector<std::pair<std::string, Profiled>> rows(profile().begin(), profile().end());
-    std::sort(rows.begin(), rows.end(),
-              [](const auto& a, const auto& b) { return a.second.us > b.second.us; });
-    for (const auto& [sql, p] : rows)
-        fprintf(stderr, "%5d %9.1f us  %.150s\n", p.runs, p.us, sql.c_str());
-    profile().clear();
-}
-
 // A new purchase of the lines on the next business date, as 新增 starts one.
 void startPurchase(stock::PurchaseBill& bill, const QList<Line>& lines) {
     nextBusinessDate();
@@ -749,11 +723,10 @@ void BM_EditPurchase(benchmark::State& state) {
                 l.post();
                 const bool trace = edits == 1 && qEnvironmentVariableIsSet("JXC_BENCH_TRACE");
                 if (trace)
-                    sqlite3_trace_v2(handle, SQLITE_TRACE_PROFILE, profileStatement, nullptr);
+                    bench::profileStatements(handle);
                 done = timed([&] { return ran(edited.save()); });
                 if (trace) {
-                    sqlite3_trace_v2(handle, 0, nullptr, nullptr);
-                    printProfile();
+                    bench::printProfile(handle);
                 }
             } else if (way == 1) {
                 timed([&] {
