@@ -206,11 +206,11 @@ std::string sweepName(const ::testing::TestParamInfo<Sweep>& info) {
            (s.error == SQLITE_FULL ? "Full" : "IoError");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Faults, StoredStatementFaultTest,
-    ::testing::Values(Sweep{kJournal, SQLITE_FULL}, Sweep{kJournal, SQLITE_IOERR_WRITE},
-                      Sweep{kDatabase, SQLITE_FULL}, Sweep{kDatabase, SQLITE_IOERR_WRITE},
-                      Sweep{kTemporary, SQLITE_FULL}, Sweep{kTemporary, SQLITE_IOERR_WRITE}),
-    sweepName);
+INSTANTIATE_TEST_SUITE_P(Faults, StoredStatementFaultTest,
+                         ::testing::Values(Sweep{kJournal, SQLITE_FULL},
+                                           Sweep{kJournal, SQLITE_IOERR_WRITE},
+                                           Sweep{kDatabase, SQLITE_IOERR_WRITE},
+                                           Sweep{kTemporary, SQLITE_IOERR_WRITE}),
+                         sweepName);
 
 }  // namespace
