@@ -5,14 +5,19 @@
 #include "platform/db/Connection.h"
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <functional>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace bench {
 
@@ -61,6 +66,44 @@ inline db::Connection& openScratchSet() {
     static QTemporaryDir dir;
     openTemplateCopy(dir.path());
     return DMData().Conn();
+}
+
+// The statements a connection runs, by text: how often, and this thread's processor time from
+// each one's first step to its end (SQLite's own clock counts whole milliseconds).
+struct Profiled {
+    int runs = 0;
+    double us = 0;
+    std::map<void*, double> started;
+};
+inline std::map<std::string, Profiled>& profile() {
+    static std::map<std::string, Profiled> byText;
+    return byText;
+}
+inline int profileStatement(unsigned event, void*, void* stmt, void*) {
+    const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(stmt));
+    Profiled& p = profile()[sql ? sql : ""];
+    if (event == SQLITE_TRACE_STMT) {
+        p.started[stmt] = threadCpuMs();
+        return 0;
+    }
+    ++p.runs;
+    p.us += (threadCpuMs() - p.started[stmt]) * 1000.0;
+    return 0;
+}
+// Starts counting the connection's statements.
+inline void profileStatements(sqlite3* handle) {
+    profile().clear();
+    sqlite3_trace_v2(handle, SQLITE_TRACE_STMT | SQLITE_TRACE_PROFILE, profileStatement, nullptr);
+}
+// Stops counting and prints the statements, the costliest first, to stderr.
+inline void printProfile(sqlite3* handle) {
+    sqlite3_trace_v2(handle, 0, nullptr, nullptr);
+    std::vector<std::pair<std::string, Profiled>> rows(profile().begin(), profile().end());
+    std::sort(rows.begin(), rows.end(),
+              [](const auto& a, const auto& b) { return a.second.us > b.second.us; });
+    for (const auto& [sql, p] : rows)
+        std::fprintf(stderr, "%5d %9.1f us  %.150s\n", p.runs, p.us, sql.c_str());
+    profile().clear();
 }
 
 // Reads a query to its end; its number of rows.

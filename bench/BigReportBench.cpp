@@ -11,13 +11,24 @@
 //
 //   jxc_bench_bigreport [ledger rows, default 1000000] [runs, default 3] [first month] [months]
 //                       [module, default FrmOutGoodsDlt]
+//
+// With "ledger" first: 进销存明细帐 of the goods item with the most ledger rows, for the whole
+// year, in every storage and in the storage where it has most, opened as the stock reports open
+// it, as the owner and as a clerk without 查看成本价 in turn (each going first every other run):
+// per run the time to the first screen, the whole load and the peak memory of each, and the
+// ratios clerk / owner.
+//
+//   jxc_bench_bigreport ledger [ledger rows, default 1000000] [runs, default 7]
+#include "base/CostColumns.h"
 #include "base/DataModules.h"
 #include "base/LoginContext.h"
 #include "gen/AccountSetGenerator.h"
 #include "platform/data/HeapMemory.h"
 #include "platform/db/FileCheck.h"
 #include "platform/windows/DialogRunner.h"
+#include "reports/ReportQueries.h"
 #include "reports/windows/FrmQueryReport.h"
+#include "reports/windows/FrmStockDlt.h"
 #include "reports/windows/FrmTradeCond.h"
 #include "reports/windows/ReportRegistry.h"
 
@@ -152,6 +163,37 @@ public:
     }
 };
 
+struct Timed {
+    double firstMs = 0;  // to the first paint of a grid with rows
+    double fullMs = 0;   // to open's return
+    double cpuMs = 0;
+    double peakMb = 0;    // above the size before
+    double beforeMb = 0;  // the process's size before
+};
+
+// Times open() as a window opening: from its call to the first paint of a grid with rows and to
+// its return, and the process's peak above its size before.
+Timed timeOpening(const std::function<void()>& open) {
+    QCoreApplication::processEvents();
+    Timed t;
+    t.beforeMb = statusMb("VmRSS:");
+    resetPeak();
+    FirstPaint paint;
+    QElapsedTimer clock;
+    paint.clock = &clock;
+    qApp->installEventFilter(&paint);
+    clock.start();
+    const double cpu0 = threadCpuMs();
+    open();
+    t.fullMs = double(clock.nsecsElapsed()) / 1e6;
+    t.cpuMs = threadCpuMs() - cpu0;
+    QCoreApplication::processEvents();
+    qApp->removeEventFilter(&paint);
+    t.firstMs = paint.ms;
+    t.peakMb = statusMb("VmHWM:") - t.beforeMb;
+    return t;
+}
+
 struct Opened {
     double firstMs = 0;
     double fullMs = 0;
@@ -193,24 +235,16 @@ Opened openAsTheMenuDoes(const QString& module, const QDate& from, const QDate& 
         return w;
     });
     Opened out;
-    QCoreApplication::processEvents();
-    const double before = statusMb("VmRSS:");
     const qint64 sqliteBefore = sqlite3_memory_used();
-    resetPeak();
-    FirstPaint paint;
-    QElapsedTimer clock;
-    paint.clock = &clock;
-    qApp->installEventFilter(&paint);
-    clock.start();
-    const double cpu0 = threadCpuMs();
-    reports::openReport(module, nullptr);
-    reports::setReportShower({});
-    out.fullMs = double(clock.nsecsElapsed()) / 1e6;
-    out.cpuMs = threadCpuMs() - cpu0;
-    QCoreApplication::processEvents();
-    qApp->removeEventFilter(&paint);
-    out.firstMs = paint.ms;
-    out.peakMb = statusMb("VmHWM:") - before;
+    const Timed timed = timeOpening([&] {
+        reports::openReport(module, nullptr);
+        reports::setReportShower({});
+    });
+    const double before = timed.beforeMb;
+    out.fullMs = timed.fullMs;
+    out.cpuMs = timed.cpuMs;
+    out.firstMs = timed.firstMs;
+    out.peakMb = timed.peakMb;
     out.cacheMb = double(sqlite3_memory_used() - sqliteBefore) / (1024.0 * 1024.0);
     if (!window)
         qFatal("no report window");
@@ -263,6 +297,73 @@ double median(QList<double> v) {
     return v.value(v.size() / 2);
 }
 
+struct LedgerOpened : Timed {
+    qint64 rows = 0;
+};
+
+// The ledger window shown empty, then filled with one goods item's block as the stock reports
+// fill it, by the owner (seesCosts) or a clerk.
+LedgerOpened openLedger(bool seesCosts, const QString& goods, const QString& storage,
+                        const QDate& from, const QDate& to) {
+    SetUserSeesCosts(seesCosts);
+    auto* window = new TFrmStockDlt;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->resize(1000, 600);
+    window->show();
+    LedgerOpened out;
+    static_cast<Timed&>(out) =
+        timeOpening([&] { window->ShowGoods(goods, goods, storage, storage, from, to); });
+    out.rows = window->Data().recordCount();
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    SetUserSeesCosts(true);
+    return out;
+}
+
+void compareLedgers(int runs) {
+    const db::Connection& conn = DMData().Conn();
+    const QVariantList busiest = conn.row(QStringLiteral(
+        "select GoodsId, StorageNo from GsInOutDlt where GoodsId = (select GoodsId from "
+        "GsInOutDlt group by GoodsId order by count(*) desc limit 1) group by StorageNo order "
+        "by count(*) desc limit 1"));
+    const QString goods = busiest.value(0).toString(), storage = busiest.value(1).toString();
+    const QDate from(2025, 1, 1), to(2025, 12, 31);
+    for (const QString& where : {QString(), storage}) {
+        openLedger(true, goods, where, from, to);  // the page cache warmed
+        QList<double> first[2], full[2], cpu[2], peak[2], firstRatio, fullRatio, cpuRatio,
+            peakRatio;
+        qint64 rows[2] = {0, 0};
+        for (int run = 0; run < runs; ++run) {
+            LedgerOpened o[2];  // 0 the owner, 1 the clerk
+            for (int turn = 0; turn < 2; ++turn) {
+                const int who = (run % 2 == 0) == (turn == 0) ? 0 : 1;
+                o[who] = openLedger(who == 0, goods, where, from, to);
+                first[who] << o[who].firstMs;
+                full[who] << o[who].fullMs;
+                cpu[who] << o[who].cpuMs;
+                peak[who] << o[who].peakMb;
+                rows[who] = o[who].rows;
+            }
+            firstRatio << o[1].firstMs / o[0].firstMs;
+            fullRatio << o[1].fullMs / o[0].fullMs;
+            cpuRatio << o[1].cpuMs / o[0].cpuMs;
+            peakRatio << o[1].peakMb / o[0].peakMb;
+        }
+        double load[1] = {0};
+        getloadavg(load, 1);
+        std::printf(
+            "%s, %s: rows owner %lld, clerk %lld; owner / clerk medians: first screen %.1f / "
+            "%.1f ms, whole load %.1f / %.1f ms (processor %.1f / %.1f), peak %.1f / %.1f MB; "
+            "clerk/owner (medians of each run's ratio): first %.2f, whole %.2f, processor %.2f, "
+            "peak %.2f; load %.1f\n",
+            qPrintable(goods), where.isEmpty() ? "every storage" : qPrintable(where), rows[0],
+            rows[1], median(first[0]), median(first[1]), median(full[0]), median(full[1]),
+            median(cpu[0]), median(cpu[1]), median(peak[0]), median(peak[1]), median(firstRatio),
+            median(fullRatio), median(cpuRatio), median(peakRatio), load[0]);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -272,6 +373,9 @@ int main(int argc, char** argv) {
     // Sets open as the program opens them: brought to the template beside the program.
     Login().ExeDir = QCoreApplication::applicationDirPath() + u'/';
     args.removeIf([](const QString& a) { return a.startsWith(u"--"); });  // tools/bench's own
+    const bool ledger = args.value(1) == u"ledger";
+    if (ledger)
+        args.removeAt(1);
     const int ledgerRows = args.value(1, QStringLiteral("1000000")).toInt();
     const int runs = args.value(2, QStringLiteral("3")).toInt();
     const int firstMonth = args.value(3, QStringLiteral("1")).toInt();
@@ -290,6 +394,11 @@ int main(int argc, char** argv) {
     ctx.StartDate = QDate(2025, 1, 1);
     ctx.SysDate = to;
     ctx.QuantDeci = ctx.PriceDeci = ctx.SumDeci = 2;
+    if (ledger) {
+        reports::registerReportQueries();
+        compareLedgers(args.value(2, QStringLiteral("7")).toInt());
+        return 0;
+    }
 
     // Once to warm the page cache and to learn the statement the window runs.
     const Opened warm = openAsTheMenuDoes(module, from, to);

@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 #include <QCoreApplication>
 #include <QFile>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -75,9 +76,18 @@ void BM_ScanJuneLedgerAndJournal(benchmark::State& state) {
 void BM_CloseJune(benchmark::State& state) {
     db::Connection& c = workSet(static_cast<int>(state.range(0)));
     reports::MonthClosing closing(c);
+    // With JXC_BENCH_TRACE set, the second closing's statements (the page cache warm) go to
+    // stderr with their times.
+    int closings = 0;
+    sqlite3* handle = *static_cast<sqlite3* const*>(c.database().driver()->handle().constData());
     for (auto _ : state) {
+        const bool trace = ++closings == 2 && qEnvironmentVariableIsSet("JXC_BENCH_TRACE");
+        if (trace)
+            bench::profileStatements(handle);
         if (!closing.close(kJune, kStart, kToday).isEmpty())
             state.SkipWithError("refused");
+        if (trace)
+            bench::printProfile(handle);
         state.PauseTiming();
         closing.undo(kJune);
         state.ResumeTiming();

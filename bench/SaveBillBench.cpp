@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -35,6 +36,12 @@
 #include <vector>
 
 namespace {
+
+// The answers to the bills' questions (a delete's), given by the benchmarks.
+ui::ScriptedMessages& messages() {
+    static ui::ScriptedMessages scripted;
+    return scripted;
+}
 
 QTemporaryDir& scratch() {
     static QTemporaryDir dir;
@@ -133,7 +140,9 @@ void fill(stock::StockBill& bill, const QList<Line>& lines) {
 // UTF-8 texts, no checks and nothing read back for a screen.
 class PlainInserts {
 public:
-    PlainInserts(sqlite3* db, bool purchase) : m_db(db), m_purchase(purchase) {
+    // pay: what the bill pays at once; without it no payment bill, journal row or balance.
+    PlainInserts(sqlite3* db, bool purchase, double pay = 10)
+        : m_db(db), m_purchase(purchase), m_paid(pay) {
         const std::string master = purchase ? "GoodsIn" : "GoodsOut";
         const std::string detail = purchase ? "DetailGsIn" : "DetailGsO";
         const std::string partner = purchase ? "Supplier" : "Client";
@@ -186,21 +195,42 @@ public:
             "insert into FundGetPayDlt (Dates, AccountNo, Brief, FundBillNo, Name, GetSum, PaySum, "
             "Optype) values (?, '现金', ?, ?, ?, ?, ?, ?)");
         m_balance = prepare("update AccountSet set BalanceSum = BalanceSum + ? where Id = '现金'");
+        m_fundOf = prepare("select FundBillNo from " + master + " where BillNo = ?");
+        m_movedBy = prepare("select GoodsId, " + side + "Qty, " + side +
+                            "CostSum from GsInOutDlt where BillNo = ? and StorageNo = 'K01'");
+        m_unmove = prepare(
+            "update GoodsStock set Quantity = R(Quantity - ?1, 4), CostSum = R(CostSum - ?2, 4), "
+            "CostPrice = case when R(Quantity - ?1, 4) > 0 then R((CostSum - ?2) / (Quantity - "
+            "?1), 2) else CostPrice end where GoodsId = ?3 and StorageNo = 'K01'");
+        m_dropLedger = prepare("delete from GsInOutDlt where BillNo = ?");
+        m_dropDetail = prepare("delete from " + detail + " where BillNo = ?");
+        m_dropMaster = prepare("delete from " + master + " where BillNo = ?");
+        m_dropPayLine = prepare("delete from " + moneyLine + " where FundBillNo = ?");
+        m_dropPay = prepare("delete from " + money + " where FundBillNo = ?");
+        m_dropJournal = prepare("delete from FundGetPayDlt where FundBillNo = ?");
     }
     ~PlainInserts() {
         for (sqlite3_stmt* s : m_all)
             sqlite3_finalize(s);
     }
 
-    // Returns the bill's number.
-    std::string save(const QList<Line>& lines, const QDate& businessDate) {
+    // Returns the bill's number. With replacing, the stored bill of that number is taken back
+    // first (its stock movements reversed, its rows deleted) and the lines are written under its
+    // numbers, in the same transaction: what an edit writes when it is written as a delete with
+    // the edited bill on top.
+    std::string save(const QList<Line>& lines, const QDate& businessDate,
+                     const std::string& replacing = {}) {
         const std::string date = "2026-01-05";
         const std::string day = businessDate.toString(QStringLiteral("yyMMdd")).toStdString();
         exec(m_begin);
         // The bill's own prefixes (BillType's), so that the keys land where the bill's do.
-        const std::string no = nextNumber(m_maxBill, (m_purchase ? "JH" : "XS") + day);
-        const std::string fund = nextNumber(m_maxFund, (m_purchase ? "FK" : "SK") + day);
-        const double pay = 10;
+        const std::string no =
+            replacing.empty() ? nextNumber(m_maxBill, (m_purchase ? "JH" : "XS") + day) : replacing;
+        const std::string fund = !replacing.empty() ? takeBack(replacing)
+                                 : m_pay != 0
+                                     ? nextNumber(m_maxFund, (m_purchase ? "FK" : "SK") + day)
+                                     : std::string();
+        const double pay = m_paid;
         const double sign = m_purchase ? 1 : -1;
         double total = 0;
         int index = 0;
@@ -312,8 +342,21 @@ public:
         text(m_master, 3, m_partner);
         sqlite3_bind_double(m_master, 4, R(total, 2));
         sqlite3_bind_double(m_master, 5, pay);
-        text(m_master, 6, fund);
+        if (fund.empty())
+            sqlite3_bind_null(m_master, 6);
+        else
+            text(m_master, 6, fund);
         exec(m_master);
+        if (pay != 0)
+            writePayment(no, fund, date);
+        exec(m_commit);
+        return no;
+    }
+
+private:
+    // The payment bill of the bill, its line, the cash journal row and the account's balance.
+    void writePayment(const std::string& no, const std::string& fund, const std::string& date) {
+        const double pay = m_paid;
         text(m_pay, 1, fund);
         text(m_pay, 2, date);
         text(m_pay, 3, m_partner);
@@ -337,11 +380,39 @@ public:
         exec(m_journal);
         sqlite3_bind_double(m_balance, 1, m_purchase ? -pay : pay);
         exec(m_balance);
-        exec(m_commit);
-        return no;
     }
 
-private:
+    // Reverses the stored bill's stock movements, deletes its rows and gives back its payment
+    // number.
+    std::string takeBack(const std::string& no) {
+        text(m_fundOf, 1, no);
+        std::string fund;
+        if (sqlite3_step(m_fundOf) == SQLITE_ROW && sqlite3_column_type(m_fundOf, 0) != SQLITE_NULL)
+            fund = reinterpret_cast<const char*>(sqlite3_column_text(m_fundOf, 0));
+        sqlite3_reset(m_fundOf);
+        text(m_movedBy, 1, no);
+        while (sqlite3_step(m_movedBy) == SQLITE_ROW) {
+            const double sign = m_purchase ? 1 : -1;
+            sqlite3_bind_double(m_unmove, 1, sign * sqlite3_column_double(m_movedBy, 1));
+            sqlite3_bind_double(m_unmove, 2, sign * sqlite3_column_double(m_movedBy, 2));
+            sqlite3_bind_value(m_unmove, 3, sqlite3_column_value(m_movedBy, 0));
+            exec(m_unmove);
+        }
+        sqlite3_reset(m_movedBy);
+        for (sqlite3_stmt* byBill : {m_dropLedger, m_dropDetail, m_dropMaster}) {
+            text(byBill, 1, no);
+            exec(byBill);
+        }
+        if (fund.empty())
+            return fund;
+        for (sqlite3_stmt* byFund : {m_dropPayLine, m_dropPay, m_dropJournal}) {
+            text(byFund, 1, fund);
+            exec(byFund);
+        }
+        sqlite3_bind_double(m_balance, 1, m_purchase ? m_paid : -m_paid);
+        exec(m_balance);
+        return fund;
+    }
     // A purchase into a stock that was short values it as the bill does: out of the shortage,
     // what the line that crossed zero left is worth its unit cost and the later lines come on
     // top; still short, its quantity at the cost price it had.
@@ -415,11 +486,13 @@ private:
 
     sqlite3* m_db;
     bool m_purchase;
+    double m_paid;
     std::string m_partner;
     std::vector<sqlite3_stmt*> m_all;
     sqlite3_stmt *m_begin, *m_commit, *m_maxBill, *m_maxFund, *m_master, *m_detail, *m_ledger,
         *m_stockRow, *m_stockInsert, *m_stock, *m_revalue, *m_revalued, *m_price, *m_lastPrice,
-        *m_pay, *m_payLine, *m_journal, *m_balance;
+        *m_pay, *m_payLine, *m_journal, *m_balance, *m_fundOf, *m_movedBy, *m_unmove, *m_dropLedger,
+        *m_dropDetail, *m_dropMaster, *m_dropPayLine, *m_dropPay, *m_dropJournal;
 };
 
 using bench::median;
@@ -578,17 +651,128 @@ void sizes(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_SavePurchase)->Apply(sizes);
 BENCHMARK(BM_SaveSales)->Apply(sizes);
 
+// A new purchase of the lines on the next business date, as 新增 starts one.
+void startPurchase(stock::PurchaseBill& bill, const QList<Line>& lines) {
+    nextBusinessDate();
+    bill.newBill();
+    bill.header.date = QDate(2026, 1, 5);
+    bill.header.partnerCode = bill.header.partnerName = QStringLiteral("S0001");
+    bill.header.storageCode = QStringLiteral("K01");
+    bill.header.storageName = QStringLiteral("仓库1");
+    fill(bill, lines);
+}
+
+// An edit of one line of a saved purchase of state.range(1) lines, paid nothing at once (the
+// delete of a paid one is refused until its payment is deleted), its quantity one more or one
+// less, the line moving down the bill edit by edit), against the same bill written plainly over
+// its stored rows (PlainInserts replacing it: the stored movements reversed, the rows deleted and
+// written again in one transaction) and against deleting the bill and saving the edited one
+// afresh (a new number). The three in turn, the first rotating; each is timed from its save (the
+// edit's beginEdit and the line's change, the delete's question and the new bill's lines are
+// not timed). Reports the medians of each, wall and processor, the ratios edit / plain and
+// edit / (delete + save), and the rows each changed (SQLite's count, triggers' rows included).
+void BM_EditPurchase(benchmark::State& state) {
+    useSet(static_cast<int>(state.range(0)));
+    setLogin();
+    QList<Line> lines = makeLines(static_cast<int>(state.range(1)), goodsCount(), 13);
+    sqlite3* handle =
+        *static_cast<sqlite3* const*>(DMData().Conn().database().driver()->handle().constData());
+    PlainInserts plain(handle, true, 0);
+    stock::PurchaseBill edited, fresh;
+    for (stock::PurchaseBill* bill : {&edited, &fresh}) {
+        startPurchase(*bill, lines);
+        if (const bill::Outcome saved = bill->save(); !saved)
+            return state.SkipWithError(saved.message.toStdString().c_str());
+    }
+    nextBusinessDate();
+    std::string plainNo = plain.save(lines, Login().SysDate);
+    QList<double> wall[3], cpu[3], changes[3];  // the edit, plain, delete + save
+    const char* names[3] = {"edit", "plain", "del_save"};
+    int edits = 0;
+    for (auto _ : state) {
+        const int at = edits % int(lines.size());
+        lines[at].quantity += edits % 2 == 0 ? 1 : -1;
+        ++edits;
+        for (int turn = 0; turn < 3; ++turn) {
+            const int way = (turn + edits) % 3;
+            double ms = 0, processor = 0;
+            const auto changed0 = sqlite3_total_changes64(handle);
+            const auto timed = [&](const std::function<bool()>& step) {
+                const auto t0 = std::chrono::steady_clock::now();
+                const double c0 = bench::threadCpuMs();
+                const bool done = step();
+                processor += bench::threadCpuMs() - c0;
+                ms +=
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                        .count();
+                return done;
+            };
+            bill::Outcome outcome;
+            const auto ran = [&](bill::Outcome o) {
+                outcome = o;
+                return bool(o);
+            };
+            bool done = true;
+            if (way == 0) {
+                edited.showBill(edited.billNo());
+                edited.beginEdit();
+                data::DataSet& l = edited.lines();
+                l.moveTo(at);
+                l.setValue(QStringLiteral("Quantity"), lines[at].quantity);
+                l.setValue(QStringLiteral("Sums"), R(lines[at].quantity * lines[at].price, 2));
+                l.post();
+                const bool trace = edits == 1 && qEnvironmentVariableIsSet("JXC_BENCH_TRACE");
+                if (trace)
+                    bench::profileStatements(handle);
+                done = timed([&] { return ran(edited.save()); });
+                if (trace) {
+                    bench::printProfile(handle);
+                }
+            } else if (way == 1) {
+                timed([&] {
+                    plainNo = plain.save(lines, Login().SysDate, plainNo);
+                    return true;
+                });
+            } else {
+                fresh.showBill(fresh.billNo());
+                messages().answer(ui::okText());
+                done = timed([&] { return ran(fresh.remove()); });
+                startPurchase(fresh, lines);
+                done = done && timed([&] { return ran(fresh.save()); });
+            }
+            if (!done)
+                return state.SkipWithError(
+                    (std::string(names[way]) + ": " + outcome.message.toStdString() + " " +
+                     outcome.cause.toStdString() + " " + messages().lastText().toStdString())
+                        .c_str());
+            wall[way] << ms;
+            cpu[way] << processor;
+            changes[way] << double(sqlite3_total_changes64(handle) - changed0);
+        }
+        state.SetIterationTime(wall[0].last() / 1000.0);
+    }
+    for (int way = 0; way < 3; ++way) {
+        state.counters[std::string(names[way]) + "_ms"] = median(wall[way]);
+        state.counters[std::string(names[way]) + "_cpu"] = median(cpu[way]);
+        state.counters[std::string(names[way]) + "_rows"] = median(changes[way]);
+    }
+    state.counters["ratio"] = median(wall[0]) / median(wall[1]);
+    state.counters["cpu_ratio"] = median(cpu[0]) / median(cpu[1]);
+    state.counters["vs_del_save"] = median(wall[0]) / median(wall[2]);
+    state.counters["cpu_vs_del_save"] = median(cpu[0]) / median(cpu[2]);
+}
+
+BENCHMARK(BM_EditPurchase)
+    ->Args({1000000, 200})
+    ->ArgNames({"ledger", "lines"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+
 // Saves count purchase bills of the lines, one bill object for all, as a window's 新增 does.
 void savePurchases(benchmark::State& state, const QList<Line>& lines, int count) {
     stock::PurchaseBill bill;
     for (int i = 0; i < count; ++i) {
-        nextBusinessDate();
-        bill.newBill();
-        bill.header.date = QDate(2026, 1, 5);
-        bill.header.partnerCode = bill.header.partnerName = QStringLiteral("S0001");
-        bill.header.storageCode = QStringLiteral("K01");
-        bill.header.storageName = QStringLiteral("仓库1");
-        fill(bill, lines);
+        startPurchase(bill, lines);
         if (const bill::Outcome saved = bill.save(); !saved)
             state.SkipWithError(saved.message.toStdString().c_str());
     }
@@ -749,7 +933,7 @@ BENCHMARK(BM_SaveThroughShare)
 int main(int argc, char** argv) {
     data::keepFreedMemoryAtHand();  // as the program starts
     QCoreApplication app(argc, argv);
-    ui::ScriptedMessages messages;  // a refusal must never wait for a click
+    messages();  // a refusal must never wait for a click
     // Sets open as the program opens them: brought to the template beside the program.
     Login().ExeDir = QCoreApplication::applicationDirPath() + u'/';
     benchmark::Initialize(&argc, argv);

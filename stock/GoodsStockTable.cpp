@@ -22,7 +22,14 @@ GoodsStockTable::GoodsStockTable(const db::Connection& conn, const QString& tabl
                                   "CostSum = R(CostSum + ?, 4) where Id = ?")),
       m_add(QStringLiteral("update ") + table +
             QStringLiteral(" set Quantity = R(Quantity + ?, 4), "
-                           "CostSum = R(CostSum + ?, 4) where Id = ?")) {}
+                           "CostSum = R(CostSum + ?, 4) where Id = ?")),
+      m_dropUnused(
+          QStringLiteral("delete from ") + table +
+          QStringLiteral(" where GoodsId = ? and StorageNo = ? and Quantity = 0 and CostSum = 0 "
+                         "and FirstQty = 0 and FirstPrice = 0 and FirstSum = 0 and not exists "
+                         "(select 1 from GsInOutDlt l where l.GoodsId = ? and l.StorageNo = ?) "
+                         "and not exists (select 1 from FirstStock f where f.GoodsId = ? and "
+                         "f.StorageNo = ?)")) {}
 
 std::optional<StockRow> GoodsStockTable::find(const QString& goodsId,
                                               const QString& storageNo) const {
@@ -93,14 +100,7 @@ void GoodsStockTable::setWithOpening(const QString& goodsId, const QString& stor
 }
 
 void GoodsStockTable::dropUnused(const QString& goodsId, const QString& storageNo) const {
-    m_conn.exec(
-        QStringLiteral("delete from ") + m_table +
-            QStringLiteral(" where GoodsId = ? and StorageNo = ? and Quantity = 0 and CostSum = 0 "
-                           "and FirstQty = 0 and FirstPrice = 0 and FirstSum = 0 and not exists "
-                           "(select 1 from GsInOutDlt l where l.GoodsId = ? and l.StorageNo = ?) "
-                           "and not exists (select 1 from FirstStock f where f.GoodsId = ? and "
-                           "f.StorageNo = ?)"),
-        {goodsId, storageNo, goodsId, storageNo, goodsId, storageNo});
+    m_conn.execute(m_dropUnused, {goodsId, storageNo, goodsId, storageNo, goodsId, storageNo});
 }
 
 }  // namespace stock

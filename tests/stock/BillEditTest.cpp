@@ -4,6 +4,8 @@
 #include "stock/SalesReturnBill.h"
 #include "stock/TransferBill.h"
 
+#include <QHash>
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -319,6 +321,48 @@ TEST_F(BillEditTest, ADeleteGivesBackTheCostPriceTheBillFound) {
             expectSameBooks(dumpBooksToRestore(), before, c.name);
         expectBooksExact(c.name);
     }
+}
+
+// An edit asks of every stock its stored lines touched whether it is left unused, through one
+// statement the connection keeps and runs again, not one it prepares anew per stock.
+TEST_F(BillEditTest, AnEditAsksOfEachStockWhetherItIsUnusedThroughOneKeptStatement) {
+    PurchaseBill bill;
+    startPurchase(bill);
+    addLine(bill, QStringLiteral("G1"), 5, 2);
+    addLine(bill, QStringLiteral("G2"), 6, 1);
+    addLine(bill, QStringLiteral("G3"), 7, 0.5);
+    ASSERT_TRUE(isDone(bill.save()));
+    ASSERT_TRUE(isDone(bill.beginEdit()));
+    setLineValue(bill, 1, QStringLiteral("Quantity"), 8);
+
+    sqlite3* handle =
+        *static_cast<sqlite3* const*>(conn().database().driver()->handle().constData());
+    const auto isDrop = [](sqlite3_stmt* s) {
+        const QString sql = QString::fromUtf8(sqlite3_sql(s));
+        return sql.startsWith(QStringLiteral("delete from GoodsStock where")) &&
+               sql.contains(QStringLiteral("not exists"));
+    };
+    // How often each kept statement of the drop has run so far.
+    const auto runsOfKept = [&] {
+        QHash<sqlite3_stmt*, int> runs;
+        for (sqlite3_stmt* s = sqlite3_next_stmt(handle, nullptr); s;
+             s = sqlite3_next_stmt(handle, s))
+            if (isDrop(s))
+                runs.insert(s, sqlite3_stmt_status(s, SQLITE_STMTSTATUS_RUN, 0));
+        return runs;
+    };
+    const QHash<sqlite3_stmt*, int> before = runsOfKept();
+    QStringList statements;
+    ASSERT_TRUE(isDone(saveTracing(bill, statements)));
+    const qsizetype asked =
+        std::count_if(statements.cbegin(), statements.cend(), [](const QString& sql) {
+            return sql.startsWith(QStringLiteral("delete from GoodsStock where")) &&
+                   sql.contains(QStringLiteral("not exists"));
+        });
+    EXPECT_EQ(asked, 3);  // the three stocks the stored lines moved
+    const QHash<sqlite3_stmt*, int> after = runsOfKept();
+    ASSERT_EQ(after.size(), 1) << "no kept statement, or more than one, asks it";
+    EXPECT_EQ(after.cbegin().value() - before.value(after.cbegin().key()), asked);
 }
 
 }  // namespace
