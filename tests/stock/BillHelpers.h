@@ -4,14 +4,42 @@
 #include "platform/text/NumberFormat.h"
 #include "platform/text/Round.h"
 #include "stock/LineAmounts.h"
+#include "stock/OtherStockBill.h"
 #include "stock/PurchaseBill.h"
+#include "stock/PurchaseReturnBill.h"
 #include "stock/QMExportStock.h"
 #include "stock/SalesBill.h"
+#include "stock/SalesReturnBill.h"
+#include "stock/StockTakeBill.h"
+#include "stock/TransferBill.h"
 #include "support/BooksUnchanged.h"
 
 #include <sqlite3.h>
 #include <QSqlDriver>
 #include <QSqlRecord>
+
+// The stock bill kinds the sequence tests make, in this order.
+enum StockKind { Purchase, Sale, PurchaseReturn, SalesReturn, Transfer, OtherIn, OtherOut, Take };
+inline std::unique_ptr<stock::StockBill> makeStockBill(int kind) {
+    switch (kind) {
+        case Purchase:
+            return std::make_unique<stock::PurchaseBill>();
+        case Sale:
+            return std::make_unique<stock::SalesBill>();
+        case PurchaseReturn:
+            return std::make_unique<stock::PurchaseReturnBill>();
+        case SalesReturn:
+            return std::make_unique<stock::SalesReturnBill>();
+        case Transfer:
+            return std::make_unique<stock::TransferBill>();
+        case OtherIn:
+            return std::make_unique<stock::OtherInBill>();
+        case OtherOut:
+            return std::make_unique<stock::OtherOutBill>();
+        default:
+            return std::make_unique<stock::StockTakeBill>();
+    }
+}
 
 // Appends a line the way the window does: goods first (defaults follow), then quantity and price.
 inline void addLine(stock::GoodsLines& bill, const QString& goods, double quantity, double price) {

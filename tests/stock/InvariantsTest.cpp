@@ -219,31 +219,11 @@ void InvariantsTest::randomRun(unsigned seed, bool allowedThroughout, Counts& co
     const QStringList storages = {QStringLiteral("K1"), QStringLiteral("K2")};
     const QStringList names = {QStringLiteral("一号库"), QStringLiteral("二号库")};
     const QStringList accounts = {QString(), QStringLiteral("现金"), QStringLiteral("工行")};
-    enum Kind { Purchase, Sale, PurchaseReturn, SalesReturn, Transfer, OtherIn, OtherOut, Take };
     const int kinds = Take + 1;
     QMap<int, QStringList> saved;
     QMap<int, int>& made = counts.made;
 
-    auto make = [](int kind) -> std::unique_ptr<StockBill> {
-        switch (kind) {
-            case Purchase:
-                return std::make_unique<PurchaseBill>();
-            case Sale:
-                return std::make_unique<SalesBill>();
-            case PurchaseReturn:
-                return std::make_unique<PurchaseReturnBill>();
-            case SalesReturn:
-                return std::make_unique<SalesReturnBill>();
-            case Transfer:
-                return std::make_unique<TransferBill>();
-            case OtherIn:
-                return std::make_unique<OtherInBill>();
-            case OtherOut:
-                return std::make_unique<OtherOutBill>();
-            default:
-                return std::make_unique<StockTakeBill>();
-        }
-    };
+    auto make = makeStockBill;
     auto quantity = [&]() -> double {
         switch (pick(4)) {
             case 0:

@@ -16,25 +16,11 @@ using namespace stock;
 // the state it corrected.
 class StockSequencesTest : public StockFixture {
 public:
-    enum Kind { Purchase, Sale, PurchaseReturn, SalesReturn, Transfer, OtherIn };
+    using Kind = StockKind;
     using StockFixture::stock;
 
-    static std::unique_ptr<StockBill> make(Kind kind) {
-        switch (kind) {
-            case Purchase:
-                return std::make_unique<PurchaseBill>();
-            case Sale:
-                return std::make_unique<SalesBill>();
-            case PurchaseReturn:
-                return std::make_unique<PurchaseReturnBill>();
-            case SalesReturn:
-                return std::make_unique<SalesReturnBill>();
-            case Transfer:
-                return std::make_unique<TransferBill>();
-            default:
-                return std::make_unique<OtherInBill>();
-        }
-    }
+    static std::unique_ptr<StockBill> make(Kind kind) { return makeStockBill(kind); }
+
     // Saves a bill of one G1 line (price < 0: the price a new line takes); returns its number.
     QString save(Kind kind, double quantity, double price,
                  const QString& storage = QStringLiteral("K1"), const QString& source = {}) {
@@ -140,32 +126,32 @@ const Sequence kSequences[] = {
     {"an opening changed on a stock a sale emptied, then sold from and deleted", true,
      [](T& t) {
          t.enterOpening(5, 2);
-         t.save(T::Sale, 5, 5);
+         t.save(Sale, 5, 5);
          t.changeOpening(5, 3);
-         t.save(T::Sale, 1, 5);
+         t.save(Sale, 1, 5);
          EXPECT_EQ(t.m_lastCost, 2);
          t.removeOpening();
      },
      -6, -12, 2, 2, -1, ""},
     {"a purchase deleted after its goods were sold", false,
      [](T& t) {
-         const QString purchase = t.save(T::Purchase, 10, 2);
-         t.save(T::Sale, 8, 5);
-         t.remove(T::Purchase, purchase);
+         const QString purchase = t.save(Purchase, 10, 2);
+         t.save(Sale, 8, 5);
+         t.remove(Purchase, purchase);
      },
      2, 4, 2, 2, -1, "G1 库存数量不足,不能删除!"},
     {"a purchase edited below what was sold", false,
      [](T& t) {
-         const QString purchase = t.save(T::Purchase, 10, 2);
-         t.save(T::Sale, 8, 5);
-         t.edit(T::Purchase, purchase, QStringLiteral("Quantity"), 1);
+         const QString purchase = t.save(Purchase, 10, 2);
+         t.save(Sale, 8, 5);
+         t.edit(Purchase, purchase, QStringLiteral("Quantity"), 1);
      },
      2, 4, 2, 2, -1, "G1 库存数量不足"},
     {"other goods-in deleted after its goods were sold", false,
      [](T& t) {
-         const QString in = t.save(T::OtherIn, 10, 2);
-         t.save(T::Sale, 8, 5);
-         t.remove(T::OtherIn, in);
+         const QString in = t.save(OtherIn, 10, 2);
+         t.save(Sale, 8, 5);
+         t.remove(OtherIn, in);
      },
      2, 5, 2.5, 2.5, -1, "G1 库存数量不足,不能删除!"},
 };
