@@ -1,6 +1,7 @@
 #include "reports/MonthClosing.h"
 
 #include "base/ActionLog.h"
+#include "platform/db/SqlFunctions.h"
 #include "platform/db/Transaction.h"
 #include "platform/text/DateText.h"
 #include "platform/text/Round.h"
@@ -20,9 +21,6 @@ double money(const QVariant& v) {
 QString monthName(YearMonth m) {
     return QStringLiteral("%1年%2月").arg(m.year).arg(m.month);
 }
-
-// Per partner (its code in capitals): a value.
-using PartnerSums = QHash<QString, double>;
 
 }  // namespace
 
@@ -307,88 +305,63 @@ void MonthClosing::writeMonBalance(YearMonth m) const {
 void MonthClosing::writeMonAccount(YearMonth m, const QString& date, bool clients) const {
     // The debt as the partner statements count it, from the month totals the bills keep
     // (DebtMonth): bills at their lines less the discount, returns at their total, receipts or
-    // payments that settle a debt, and a settlement discount on the opening debt.
+    // payments that settle a debt, and a settlement discount on the opening debt. Every
+    // partner's row in one statement, rounded as amounts are kept (R, four decimals).
     const QString partner = clients ? QStringLiteral("Client") : QStringLiteral("Supplier");
     const QString kind = clients ? QStringLiteral("C") : QStringLiteral("S");
     const QString month = monthKey(m);
 
     // The opening debt: last month's closing one; before the first closed month the partner's
-    // opening debt and whatever lies before the month.
+    // opening debt and whatever lies before the month, each found through the totals' key.
     const YearMonth prior = m.prior();
     const bool priorClosed =
         m_conn
             .scalar(QStringLiteral("select 1 from Monstat where Years = ? and Months = ?"),
                     {prior.year, prior.month})
             .isValid();
-    PartnerSums carried;
-    {
-        QSqlQuery q = m_conn.exec(QStringLiteral("select %1, NotPay from MonAccount where Years = "
-                                                 "? and Months = ? and coalesce(%1, '') <> ''")
-                                      .arg(partner),
-                                  {prior.year, prior.month});
-        while (q.next())
-            carried[q.value(0).toString().toUpper()] = q.value(1).toDouble();
-    }
-
-    // Every partner with the month's row of its debt and, when needed, its months before, each
-    // found through the totals' key.
     const QString before = priorClosed
                                ? QStringLiteral("0")
                                : QStringLiteral(
                                      "(select total(b.Owed) - total(b.Paid) from DebtMonth b "
                                      "where b.Kind = ? and b.Partner = p.Id and b.Months < ?)");
-    QVariantList values;
+    QVariantList values{m.year, m.month, date, prior.year, prior.month};
     if (!priorClosed)
         values << kind << month;
     values << kind << month;
-    QSqlQuery list = m_conn.exec(
-        QStringLiteral("select p.Id, coalesce(p.FirstOwe, 0), coalesce(d.Owed, 0), "
-                       "coalesce(d.Paid, 0), %2 from %1 p left join DebtMonth d on d.Kind = ? "
-                       "and d.Partner = p.Id and d.Months = ? order by p.Id")
-            .arg(partner, before),
-        values);
-    const QString insert =
+    m_conn.execute(
         QStringLiteral(
             "insert into MonAccount (Years, Months, Dates, %1, TotalPay, BePay, NotPay, "
-            "firNotpay) values (?, ?, ?, ?, ?, ?, ?, ?)")
-            .arg(partner);
-    while (list.next()) {
-        const QString id = list.value(0).toString();
-        const QString key = id.toUpper();
-        const double first =
-            money(carried.contains(key) ? carried.value(key)
-                                        : list.value(1).toDouble() + list.value(4).toDouble());
-        const double total = money(list.value(2));
-        const double bePay = money(list.value(3));
-        m_conn.execute(
-            insert, {m.year, m.month, date, id, total, bePay, money(first + total - bePay), first});
-    }
+            "firNotpay) "
+            "select ?, ?, ?, Id, Total, BePay, R(First + Total - BePay, 4), First from ("
+            "select p.Id as Id, R(coalesce((select coalesce(c.NotPay, 0) from MonAccount c "
+            "where c.%1 = p.Id and c.%1 <> '' and c.Years = ? and c.Months = ? "
+            "order by c.ID desc limit 1), coalesce(p.FirstOwe, 0) + %2), 4) as First, "
+            "R(coalesce(d.Owed, 0), 4) as Total, R(coalesce(d.Paid, 0), 4) as BePay "
+            "from %1 p left join DebtMonth d on d.Kind = ? and d.Partner = p.Id and "
+            "d.Months = ? order by p.Id)")
+            .arg(partner, before),
+        values);
 }
 
 PeriodMoves readPeriodMoves(const db::Connection& conn, const QString& from, const QString& to) {
     // One pass over the period's ledger rows and one over its journal rows. Only the kinds of
-    // row a figure takes are added up (purchases and their returns take part in none); a side a
-    // row does not fill adds nothing.
-    QSqlQuery l = conn.exec(
+    // row a figure takes are read (purchases and their returns take part in none); each row is
+    // added once, to its kind's sums (sums_by), not tested against every figure's kind. The two
+    // sides of a transfer share one key, so that their sum adds their rows in order as one
+    // figure.
+    const QHash<QString, QList<double>> kinds = db::sumsByKey(conn.scalar(
         QStringLiteral(
-            "select sum(OutSum) filter (where OpType = '销售出仓'), "
-            "sum(OutCostSum) filter (where OpType = '销售出仓'), "
-            "sum(InSum) filter (where OpType = '销售退货'), "
-            "sum(InCostSum) filter (where OpType = '销售退货'), "
-            "sum(OutSum) filter (where OpType = '其他出仓'), "
-            "sum(OutCostSum) filter (where OpType = '其他出仓'), "
-            "sum(InSum) filter (where OpType = '其他入仓'), "
-            "sum(InCostSum) filter (where OpType = '其他入仓'), "
-            "sum(coalesce(InCostSum, 0) - coalesce(OutCostSum, 0)) "
-            "filter (where OpType = '成本调价'), "
-            "sum(InCostSum) filter (where OpType = '调整库存'), "
-            "sum(coalesce(InCostSum, 0) - coalesce(OutCostSum, 0)) "
-            "filter (where OpType in ('调拨出仓', '调拨入仓')) "
+            "select sums_by(case OpType when '调拨入仓' then '调拨出仓' else OpType end, "
+            "OutSum, OutCostSum, InSum, InCostSum, "
+            "coalesce(InCostSum, 0) - coalesce(OutCostSum, 0)) "
             "from GsInOutDlt indexed by GsInOutDlt_Dates where Dates >= ? and Dates < ? and "
             "OpType in ('销售出仓', '销售退货', '其他出仓', '其他入仓', '成本调价', '调整库存', "
             "'调拨出仓', '调拨入仓')"),
-        {from, to});
-    l.next();
+        {from, to}));
+    enum Sum { Out, OutCost, In, InCost, CostMoved };
+    auto v = [&](const char* kind, Sum sum) {
+        return money(kinds.value(QString::fromUtf8(kind)).value(sum));
+    };
     QSqlQuery j =
         conn.exec(QStringLiteral("select sum(iif(Optype = '费用支出', coalesce(PaySum, 0), 0)), "
                                  "sum(iif(Optype = '其他收入', coalesce(GetSum, 0), 0)), "
@@ -397,22 +370,21 @@ PeriodMoves readPeriodMoves(const db::Connection& conn, const QString& from, con
                                  "where Dates >= ? and Dates < ?"),
                   {from, to});
     j.next();
-    auto v = [](const QSqlQuery& q, int i) { return money(q.value(i)); };
     PeriodMoves p;
-    p.sales = v(l, 0);
-    p.salesCost = v(l, 1);
-    p.returns = v(l, 2);
-    p.returnsCost = v(l, 3);
-    p.otherOut = v(l, 4);
-    p.otherOutCost = v(l, 5);
-    p.otherIn = v(l, 6);
-    p.otherInCost = v(l, 7);
-    p.repricing = v(l, 8);
-    p.stockTake = v(l, 9);
-    p.transfers = v(l, 10);
-    p.fees = v(j, 0);
-    p.otherIncome = v(j, 1);
-    p.otherExpense = v(j, 2);
+    p.sales = v("销售出仓", Out);
+    p.salesCost = v("销售出仓", OutCost);
+    p.returns = v("销售退货", In);
+    p.returnsCost = v("销售退货", InCost);
+    p.otherOut = v("其他出仓", Out);
+    p.otherOutCost = v("其他出仓", OutCost);
+    p.otherIn = v("其他入仓", In);
+    p.otherInCost = v("其他入仓", InCost);
+    p.repricing = v("成本调价", CostMoved);
+    p.stockTake = v("调整库存", InCost);
+    p.transfers = v("调拨出仓", CostMoved);
+    p.fees = money(j.value(0));
+    p.otherIncome = money(j.value(1));
+    p.otherExpense = money(j.value(2));
     return p;
 }
 

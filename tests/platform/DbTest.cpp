@@ -4,6 +4,7 @@
 #include "platform/db/DatabaseCheck.h"
 #include "platform/db/Record.h"
 #include "platform/db/SavedQueries.h"
+#include "platform/db/SqlFunctions.h"
 #include "platform/db/StoredSelect.h"
 #include "platform/db/Transaction.h"
 #include "tests/platform/FreshDb.h"
@@ -273,6 +274,38 @@ TEST_F(DbFixture, SqlFunctions) {
         else
             EXPECT_DOUBLE_EQ(v.toDouble(), c.want.toDouble()) << c.sql;
     }
+}
+
+// sums_by adds each row to its key's sums only, as a sum() filtered on that key adds it: the
+// same values in the same order (integers and reals, nulls adding nothing, a text key of any
+// script), so a closing's figures stay the same to the last bit.
+TEST_F(DbFixture, SumsByKeyAddsEachRowToItsKeyAsAFilteredSumDoes) {
+    conn.execScript(QStringLiteral(
+        "create table Moves (Id integer primary key, Kind text, A real, B);"
+        "insert into Moves (Kind, A, B) values ('销售出仓', 0.1, 3), ('其他入仓', null, 2.5), "
+        "('销售出仓', 0.2, null), (null, 7, 7), ('销售出仓', 0.7, 4), ('其他入仓', 1e16, 1), "
+        "('其他入仓', 1, -1e16), ('只有空值', null, null);"));
+    const QHash<QString, QList<double>> sums =
+        db::sumsByKey(conn.scalar(QStringLiteral("select sums_by(Kind, A, B, A - B) from Moves")));
+    EXPECT_EQ(sums.size(), 4);
+    for (const char* kind : {"销售出仓", "其他入仓", "", "只有空值"}) {
+        // The rows in the same order, each kind on its own.
+        const QVariantList want = conn.row(
+            QStringLiteral("select coalesce(sum(A), 0), coalesce(sum(B), 0), "
+                           "coalesce(sum(A - B), 0) from Moves where coalesce(Kind, '') = ?"),
+            {QString::fromUtf8(kind)});
+        const QList<double> got = sums.value(QString::fromUtf8(kind));
+        ASSERT_EQ(got.size(), 3) << kind;
+        for (int i = 0; i < 3; ++i)  // bit for bit, not within a margin
+            EXPECT_EQ(got[i], want[i].toDouble()) << kind << " sum " << i;
+    }
+    EXPECT_EQ(sums.value(QStringLiteral("只有空值")), QList<double>({0.0, 0.0, 0.0}));
+    // No rows: no key; a result that is not the aggregate's reads as none.
+    EXPECT_TRUE(
+        db::sumsByKey(conn.scalar(QStringLiteral("select sums_by(Kind, A) from Moves where 0")))
+            .isEmpty());
+    EXPECT_TRUE(db::sumsByKey(QByteArray("\xff\xff")).isEmpty());
+    EXPECT_THROW(conn.scalar(QStringLiteral("select sums_by() from Moves")), db::DbError);
 }
 
 TEST_F(DbFixture, ConditionBindsQuotesAndWildcardsHarmlessly) {

@@ -333,6 +333,62 @@ TEST_F(MonthClosingTest, ClosingReadsEachLineTableOnce) {
     }
 }
 
+// The month's ledger rows are each added once, to the sums of their kind, not tested against
+// the kind of every figure (a filtered sum per figure steps every row eleven times).
+TEST_F(MonthClosingTest, ClosingAddsEachLedgerRowToOneSum) {
+    business();
+    const auto statements = StatementsRun(conn(), [&] {
+        ASSERT_EQ(closing().close(kJan, Login().StartDate, QDate(2026, 3, 2)), QString());
+    });
+    int ledgerReads = 0;
+    for (const auto& [sql, values] : statements) {
+        if (!sql.startsWith(QStringLiteral("select"), Qt::CaseInsensitive) ||
+            !sql.contains(QRegularExpression(QStringLiteral("\\bGsInOutDlt\\b"),
+                                             QRegularExpression::CaseInsensitiveOption)))
+            continue;
+        ++ledgerReads;
+        QSqlQuery program = conn().exec(QStringLiteral("explain ") + sql, values);
+        int steps = 0;
+        while (program.next())
+            steps += program.value(1).toString() == u"AggStep";
+        EXPECT_LE(steps, 1) << sql.toStdString();
+    }
+    EXPECT_GE(ledgerReads, 1);
+}
+
+// Every partner's row of the month goes in with one statement per kind of partner, not one
+// statement a partner (500 clients: 500 statements bound and stepped).
+TEST_F(MonthClosingTest, ClosingWritesThePartnersRowsInOneStatementAKind) {
+    business();
+    conn().execScript(
+        QStringLiteral("insert into Client (Id, Name) values ('C3', '客户三'), ('C4', '客户四');"));
+    QHash<QString, int> runs;
+    sqlite3* handle =
+        *static_cast<sqlite3* const*>(conn().database().driver()->handle().constData());
+    sqlite3_trace_v2(
+        handle, SQLITE_TRACE_STMT,
+        [](unsigned, void* counts, void* stmt, void*) {
+            const QString sql = QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(stmt)));
+            if (!sql.startsWith(QStringLiteral("--")))
+                ++(*static_cast<QHash<QString, int>*>(counts))[sql];
+            return 0;
+        },
+        &runs);
+    const QString refusal = closing().close(kJan, Login().StartDate, QDate(2026, 3, 2));
+    sqlite3_trace_v2(handle, 0, nullptr, nullptr);
+    ASSERT_EQ(refusal, QString());
+    int inserts = 0;
+    for (auto it = runs.cbegin(); it != runs.cend(); ++it)
+        if (it.key().contains(QStringLiteral("insert into MonAccount"), Qt::CaseInsensitive))
+            inserts += it.value();
+    EXPECT_EQ(monthly(QStringLiteral("select count(*) from MonAccount where Years = ? and "
+                                     "Months = ?"),
+                      kJan),
+              count(QStringLiteral("Client")) + count(QStringLiteral("Supplier")));
+    EXPECT_GE(count(QStringLiteral("Client")), 4);
+    EXPECT_EQ(inserts, 2);
+}
+
 TEST_F(MonthClosingTest, OutOfOrderClosingsAndUndosAreRefused) {
     const QDate start = Login().StartDate;
     const QDate day(2026, 3, 1);
