@@ -1,6 +1,7 @@
 // Month-end closing of June on a year with 10 thousand and 1 million ledger rows, January to May
 // closed before, against one scan of June's ledger and journal rows. The ratios that matter:
-// closing at most twice the scan, its undo at most once.
+// closing at most twice the scan, its undo at most once (BM_CloseJuneAgainstScan takes the two
+// in turn in one run).
 #include "BestOf.h"
 #include "gen/AccountSetGenerator.h"
 #include "platform/data/HeapMemory.h"
@@ -9,12 +10,14 @@
 
 #include <benchmark/benchmark.h>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <ctime>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -61,16 +64,20 @@ void drain(QSqlQuery q) {
     benchmark::DoNotOptimize(rows);
 }
 
+// One scan of June's ledger and journal rows, every row read.
+void scanJune(const db::Connection& c) {
+    drain(c.exec(QStringLiteral("select BillNo, OpType, InCostSum, OutCostSum, InSum, OutSum "
+                                "from GsInOutDlt where Dates >= ? and Dates < ?"),
+                 {QStringLiteral("2025-06-01"), QStringLiteral("2025-07-01")}));
+    drain(c.exec(QStringLiteral("select AccountNo, Optype, GetSum, PaySum from FundGetPayDlt "
+                                "where Dates >= ? and Dates < ?"),
+                 {QStringLiteral("2025-06-01"), QStringLiteral("2025-07-01")}));
+}
+
 void BM_ScanJuneLedgerAndJournal(benchmark::State& state) {
     db::Connection& c = workSet(static_cast<int>(state.range(0)));
-    for (auto _ : state) {
-        drain(c.exec(QStringLiteral("select BillNo, OpType, InCostSum, OutCostSum, InSum, OutSum "
-                                    "from GsInOutDlt where Dates >= ? and Dates < ?"),
-                     {QStringLiteral("2025-06-01"), QStringLiteral("2025-07-01")}));
-        drain(c.exec(QStringLiteral("select AccountNo, Optype, GetSum, PaySum from FundGetPayDlt "
-                                    "where Dates >= ? and Dates < ?"),
-                     {QStringLiteral("2025-06-01"), QStringLiteral("2025-07-01")}));
-    }
+    for (auto _ : state)
+        scanJune(c);
 }
 
 void BM_CloseJune(benchmark::State& state) {
@@ -109,6 +116,49 @@ void BM_UndoJune(benchmark::State& state) {
 using bench::median;
 using bench::threadCpuMs;
 
+// The closing and the scan side by side: each iteration runs both on the same working copy, the
+// first of them alternating, so that both meet the same machine and page cache (the closing
+// undone untimed after). The medians of each, wall and processor, and the closing / scan ratios.
+void BM_CloseJuneAgainstScan(benchmark::State& state) {
+    db::Connection& c = workSet(static_cast<int>(state.range(0)));
+    reports::MonthClosing closing(c);
+    QList<double> wall[2], cpu[2];  // 0: the scan, 1: the closing
+    auto timed = [&](int which, const std::function<void()>& f) {
+        QElapsedTimer t;
+        const double c0 = threadCpuMs();
+        t.start();
+        f();
+        wall[which] << static_cast<double>(t.nsecsElapsed()) / 1e6;
+        cpu[which] << threadCpuMs() - c0;
+    };
+    int turn = 0;
+    for (auto _ : state) {
+        const auto scan = [&] { timed(0, [&] { scanJune(c); }); };
+        const auto close = [&] {
+            timed(1, [&] {
+                if (!closing.close(kJune, kStart, kToday).isEmpty())
+                    state.SkipWithError("refused");
+            });
+        };
+        if (turn++ % 2) {
+            close();
+            scan();
+        } else {
+            scan();
+            close();
+        }
+        state.PauseTiming();
+        closing.undo(kJune);
+        state.ResumeTiming();
+    }
+    state.counters["scan_ms"] = median(wall[0]);
+    state.counters["close_ms"] = median(wall[1]);
+    state.counters["scan_cpu"] = median(cpu[0]);
+    state.counters["close_cpu"] = median(cpu[1]);
+    state.counters["ratio"] = median(wall[1]) / median(wall[0]);
+    state.counters["cpu_ratio"] = median(cpu[1]) / median(cpu[0]);
+}
+
 // Closing June on sets with a year of ledger rows (the argument) and 1, 2 and 5 years of them,
 // in turn run by run (each undone untimed); the medians of each and the ratios to the set of one
 // year (processor time). A month's closing should cost the same whatever the years kept.
@@ -144,6 +194,7 @@ void sizes(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_ScanJuneLedgerAndJournal)->Apply(sizes);
 BENCHMARK(BM_CloseJune)->Apply(sizes);
 BENCHMARK(BM_UndoJune)->Apply(sizes);
+BENCHMARK(BM_CloseJuneAgainstScan)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(15);
 BENCHMARK(BM_CloseJuneWithHistory)->Arg(200000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
