@@ -230,16 +230,15 @@ QVariantList MonthClosing::readSalesLines(const QString& from, const QString& to
 
 void MonthClosing::writeMonstat(YearMonth m, const PeriodMoves& l, const QVariantList& sales,
                                 const QString& from, const QString& to, const QString& date) const {
+    // Each read to its end at once, so that no statement stays open under the next ones.
     auto lines = [&](const QString& master, const QString& detail, const QString& columns) {
-        return m_conn.exec(QStringLiteral("select %3 from %1 m join %2 d on d.BillNo = m.BillNo "
-                                          "where m.Dates >= ? and m.Dates < ?")
-                               .arg(master, detail, columns),
-                           {from, to});
+        return m_conn.row(QStringLiteral("select %3 from %1 m join %2 d on d.BillNo = m.BillNo "
+                                         "where m.Dates >= ? and m.Dates < ?")
+                              .arg(master, detail, columns),
+                          {from, to});
     };
     auto one = [&](const QString& master, const QString& detail) {
-        QSqlQuery q = lines(master, detail, QStringLiteral("coalesce(sum(d.Sums), 0)"));
-        q.next();
-        return money(q.value(0));
+        return money(lines(master, detail, QStringLiteral("coalesce(sum(d.Sums), 0)")).value(0));
     };
     auto bills = [&](const QString& table, const QString& column, const QString& where) {
         return money(m_conn.scalar(QStringLiteral("select coalesce(sum(%2), 0) from %1 "
@@ -249,9 +248,9 @@ void MonthClosing::writeMonstat(YearMonth m, const PeriodMoves& l, const QVarian
     };
     const double inSum = one(QStringLiteral("GoodsIn"), QStringLiteral("DetailGsIn"));
     const double inTSum = one(QStringLiteral("GoodsInT"), QStringLiteral("DetailGsInT"));
-    QSqlQuery back = lines(QStringLiteral("GoodsOutT"), QStringLiteral("DetailGsOutT"),
-                           QStringLiteral("coalesce(sum(d.Sums), 0), coalesce(sum(d.CostSum), 0)"));
-    back.next();
+    const QVariantList back =
+        lines(QStringLiteral("GoodsOutT"), QStringLiteral("DetailGsOutT"),
+              QStringLiteral("coalesce(sum(d.Sums), 0), coalesce(sum(d.CostSum), 0)"));
     const double outSum = money(sales.value(0));
     const double outTSum = money(back.value(0));
     const double costSum = money(money(sales.value(1)) - money(back.value(1)));
@@ -362,14 +361,13 @@ PeriodMoves readPeriodMoves(const db::Connection& conn, const QString& from, con
     auto v = [&](const char* kind, Sum sum) {
         return money(kinds.value(QString::fromUtf8(kind)).value(sum));
     };
-    QSqlQuery j =
-        conn.exec(QStringLiteral("select sum(iif(Optype = '费用支出', coalesce(PaySum, 0), 0)), "
-                                 "sum(iif(Optype = '其他收入', coalesce(GetSum, 0), 0)), "
-                                 "sum(iif(Optype = '其他支出', coalesce(PaySum, 0), 0)) "
-                                 "from FundGetPayDlt indexed by FundGetPayDlt_Dates "
-                                 "where Dates >= ? and Dates < ?"),
-                  {from, to});
-    j.next();
+    const QVariantList j =
+        conn.row(QStringLiteral("select sum(iif(Optype = '费用支出', coalesce(PaySum, 0), 0)), "
+                                "sum(iif(Optype = '其他收入', coalesce(GetSum, 0), 0)), "
+                                "sum(iif(Optype = '其他支出', coalesce(PaySum, 0), 0)) "
+                                "from FundGetPayDlt indexed by FundGetPayDlt_Dates "
+                                "where Dates >= ? and Dates < ?"),
+                 {from, to});
     PeriodMoves p;
     p.sales = v("销售出仓", Out);
     p.salesCost = v("销售出仓", OutCost);
