@@ -356,6 +356,42 @@ TEST_F(MonthClosingTest, ClosingAddsEachLedgerRowToOneSum) {
     EXPECT_GE(ledgerReads, 1);
 }
 
+// Each kind of ledger and journal row lands in its own figures of the period, and only there:
+// the sales and other goods-out at their out side, returns and other goods-in at their in side,
+// re-pricing and transfers at in less out cost over both sides, stock-takes at their in cost;
+// purchases and rows outside the period add nothing.
+TEST_F(MonthClosingTest, PeriodMovesTakeEachKindOfRowIntoItsOwnFigures) {
+    conn().execScript(QStringLiteral(
+        "insert into GsInOutDlt (Dates, OpType, InCostSum, InSum, OutCostSum, OutSum) values "
+        "('2026-03-02', '销售出仓', 0, 0, 6, 10), ('2026-03-30', '销售出仓', null, null, 3, 5.5), "
+        "('2026-03-03', '销售退货', 2.5, 4, 0, 0), ('2026-03-04', '其他出仓', 0, 0, 2, 3), "
+        "('2026-03-05', '其他入仓', 6, 8, 0, 0), ('2026-03-06', '成本调价', 1.25, 0, null, 0), "
+        "('2026-03-07', '成本调价', null, 0, 0.5, 0), ('2026-03-08', '调整库存', 7, 0, 0, 0), "
+        "('2026-03-09', '调整库存', 0, 0, 3, 0), ('2026-03-10', '调拨出仓', 0, 0, 9, 0), "
+        "('2026-03-10', '调拨入仓', 9.5, 0, 0, 0), ('2026-03-11', '进货入仓', 100, 100, 0, 0), "
+        "('2026-02-28', '销售出仓', 0, 0, 50, 70), ('2026-04-01', '其他入仓', 40, 60, 0, 0);"
+        "insert into FundGetPayDlt (Dates, AccountNo, Optype, GetSum, PaySum) values "
+        "('2026-03-12', '现金', '费用支出', 0, 12), ('2026-03-13', '现金', '其他收入', 20, 0), "
+        "('2026-03-14', '现金', '其他支出', 0, 4), ('2026-04-02', '现金', '费用支出', 0, 99);"));
+    const reports::PeriodMoves p = reports::readPeriodMoves(conn(), QStringLiteral("2026-03-01"),
+                                                            QStringLiteral("2026-04-01"));
+    const std::pair<const char*, std::pair<double, double>> figures[] = {
+        {"sales", {p.sales, 15.5}},           {"salesCost", {p.salesCost, 9}},
+        {"returns", {p.returns, 4}},          {"returnsCost", {p.returnsCost, 2.5}},
+        {"otherOut", {p.otherOut, 3}},        {"otherOutCost", {p.otherOutCost, 2}},
+        {"otherIn", {p.otherIn, 8}},          {"otherInCost", {p.otherInCost, 6}},
+        {"repricing", {p.repricing, 0.75}},   {"stockTake", {p.stockTake, 7}},
+        {"transfers", {p.transfers, 0.5}},    {"fees", {p.fees, 12}},
+        {"otherIncome", {p.otherIncome, 20}}, {"otherExpense", {p.otherExpense, 4}},
+    };
+    for (const auto& [name, got] : figures)
+        EXPECT_DOUBLE_EQ(got.first, got.second) << name;
+    // A period without rows: every figure 0.
+    const reports::PeriodMoves none = reports::readPeriodMoves(conn(), QStringLiteral("2027-01-01"),
+                                                               QStringLiteral("2027-02-01"));
+    EXPECT_EQ(none.sales + none.salesCost + none.returns + none.transfers + none.fees, 0.0);
+}
+
 // Every partner's row of the month goes in with one statement per kind of partner, not one
 // statement a partner (500 clients: 500 statements bound and stepped).
 TEST_F(MonthClosingTest, ClosingWritesThePartnersRowsInOneStatementAKind) {
