@@ -133,19 +133,19 @@ void BM_CloseJuneAgainstScan(benchmark::State& state) {
     };
     int turn = 0;
     for (auto _ : state) {
-        const auto scan = [&] { timed(0, [&] { scanJune(c); }); };
-        const auto close = [&] {
+        const auto scanOnce = [&] { timed(0, [&] { scanJune(c); }); };
+        const auto closeOnce = [&] {
             timed(1, [&] {
                 if (!closing.close(kJune, kStart, kToday).isEmpty())
                     state.SkipWithError("refused");
             });
         };
         if (turn++ % 2) {
-            close();
-            scan();
+            closeOnce();
+            scanOnce();
         } else {
-            scan();
-            close();
+            scanOnce();
+            closeOnce();
         }
         state.PauseTiming();
         closing.undo(kJune);

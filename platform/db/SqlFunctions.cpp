@@ -7,6 +7,7 @@
 #include <QVariant>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,20 +68,25 @@ void sumsByStep(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         sqlite3_result_error_nomem(ctx);
         return;
     }
-    if (!*slot)
-        *slot = new KeySums;
-    KeySums& acc = **slot;
     const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
     const std::string_view key(text ? text : "",
                                text ? static_cast<size_t>(sqlite3_value_bytes(argv[0])) : 0);
     size_t at = 0;
-    while (at < acc.keys.size() && acc.keys[at] != key)
-        ++at;
-    if (at == acc.keys.size()) {
-        acc.keys.emplace_back(key);
-        acc.sums.emplace_back(static_cast<size_t>(argc - 1), 0.0);
+    try {  // no exception may cross SQLite's frames
+        if (!*slot)
+            *slot = new KeySums;
+        KeySums& acc = **slot;
+        while (at < acc.keys.size() && acc.keys[at] != key)
+            ++at;
+        if (at == acc.keys.size()) {
+            acc.keys.emplace_back(key);
+            acc.sums.emplace_back(static_cast<size_t>(argc - 1), 0.0);
+        }
+    } catch (const std::bad_alloc&) {
+        sqlite3_result_error_nomem(ctx);
+        return;
     }
-    std::vector<double>& sums = acc.sums[at];
+    std::vector<double>& sums = (*slot)->sums[at];
     for (int i = 1; i < argc; ++i)
         if (sqlite3_value_type(argv[i]) != SQLITE_NULL)
             sums[static_cast<size_t>(i - 1)] += sqlite3_value_double(argv[i]);
@@ -99,13 +105,18 @@ void sumsByFinal(sqlite3_context* ctx) {
     *slot = nullptr;
     std::string out;
     auto put = [&out](const void* p, size_t n) { out.append(static_cast<const char*>(p), n); };
-    for (size_t k = 0; k < acc->keys.size(); ++k) {
-        const auto keyBytes = static_cast<quint32>(acc->keys[k].size());
-        const auto count = static_cast<quint32>(acc->sums[k].size());
-        put(&keyBytes, sizeof keyBytes);
-        put(acc->keys[k].data(), keyBytes);
-        put(&count, sizeof count);
-        put(acc->sums[k].data(), count * sizeof(double));
+    try {
+        for (size_t k = 0; k < acc->keys.size(); ++k) {
+            const auto keyBytes = static_cast<quint32>(acc->keys[k].size());
+            const auto count = static_cast<quint32>(acc->sums[k].size());
+            put(&keyBytes, sizeof keyBytes);
+            put(acc->keys[k].data(), keyBytes);
+            put(&count, sizeof count);
+            put(acc->sums[k].data(), count * sizeof(double));
+        }
+    } catch (const std::bad_alloc&) {
+        sqlite3_result_error_nomem(ctx);
+        return;
     }
     sqlite3_result_blob64(ctx, out.data(), out.size(), SQLITE_TRANSIENT);
 }
