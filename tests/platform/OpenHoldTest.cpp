@@ -185,6 +185,7 @@ std::vector<std::pair<const char*, QString>> taggedWays(const QString& file,
 
 const char* const kChildFileEnv = "JXC_OPEN_HOLD_FILE";
 const char* const kWriterFileEnv = "JXC_ONE_WRITE_FILE";
+const char* const kLookFileEnv = "JXC_LOOK_FILE";
 
 class OpenHoldTest : public FreshDbTest {
 protected:
@@ -521,6 +522,37 @@ TEST(OpenHoldChild, TriesToBeginASaveOnce) {
     sqlite3_close(h);
 }
 
+// Not a test of its own: another program that looks who else has the file open.
+TEST(OpenHoldChild, LooksWhoElseHasTheFile) {
+    const QString file = qEnvironmentVariable(kLookFileEnv);
+    if (file.isEmpty())
+        GTEST_SKIP() << "runs only as the look test's child";
+    std::puts(db::OpenHold::heldElsewhere(file).isEmpty() ? "nobody" : "held");
+    std::fflush(stdout);
+}
+
+// A look at who else has the file open, in a program that holds it, opens and closes the side
+// file by hand: the hold's locks there are the open description's own, so the look leaves them
+// in place, by the local path and through a share that passes the locks on; another program
+// still sees the hold.
+TEST_F(OpenHoldTest, ALookAtTheOtherOpenersLeavesThisProgramsHoldInPlace) {
+    if (qEnvironmentVariableIsSet(kLookFileEnv))
+        GTEST_SKIP();
+    ShareMount share(dir.path());
+    SKIP_WITHOUT_SHARE(share);
+    for (const QString& file : {path, throughShare(share)}) {
+        db::OpenHold hold;
+        ASSERT_EQ(hold.share(file), db::OpenHold::Taken::Held);
+        EXPECT_EQ(db::OpenHold::heldElsewhere(file), QString());
+        QProcess other;
+        QByteArray out = startChild(other, QStringLiteral("OpenHoldChild.LooksWhoElseHasTheFile"),
+                                    {{QString::fromLatin1(kLookFileEnv), file}}, "RUN");
+        EXPECT_TRUE(childEnded(other, 30000));
+        out += other.readAllStandardOutput();
+        EXPECT_TRUE(out.contains("held")) << file.toStdString() << ": " << out.toStdString();
+    }
+}
+
 // A connection of this program in the middle of a save keeps its locks while the program opens
 // and closes the file again (another connection, a look at the file's header): another program
 // is still kept out of the file.
@@ -535,6 +567,12 @@ TEST_F(OpenHoldTest, AnotherOpeningInTheSameProgramLeavesASavesLocksInPlace) {
              EXPECT_EQ(second.scalar(QStringLiteral("select count(*) from Goods")).toInt(), 0);
          }},
         {"the header looked at", [this] { EXPECT_EQ(db::headerProblem(path), QString()); }},
+        {"the file asked for alone",
+         [this] {
+             db::OpenHold probe;
+             EXPECT_EQ(probe.takeAlone(path), db::OpenHold::Taken::Busy);
+             probe.release();
+         }},
         {"the file checked",
          [this] { EXPECT_EQ(db::databaseProblem(path, {QStringLiteral("Goods")}), QString()); }},
     };
