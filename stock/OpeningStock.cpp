@@ -17,44 +17,20 @@ namespace stock {
 
 namespace {
 const QString kStock = QStringLiteral("GoodsStock");
-// The brief of the value rows an opening change makes begins so: the next change of that opening
-// takes them back and judges afresh.
-const QString kRevalued = QStringLiteral("期初库存修改,");
 }  // namespace
 
-double OpeningStock::takeBackRevaluations(const QString& goods, const QString& storage) const {
-    const QVariantList where = {goods, storage, TQMExportStock::revaluationText(),
-                                QString(kRevalued + QLatin1Char('%'))};
-    const QString rows = QStringLiteral(
-        "from GsInOutDlt where GoodsId = ? and StorageNo = ? and BillNo = '' and OpType = ? and "
-        "Brief like ?");
-    const double sum =
-        m_conn.scalar(QStringLiteral("select coalesce(sum(InCostSum), 0) ") + rows, where)
-            .toDouble();
-    m_conn.exec(QStringLiteral("delete ") + rows, where);
-    return sum;
-}
-
-void OpeningStock::judge(const QString& goods, const QString& storage, StockRow& balance,
-                         double had) const {
-    // Goods no bill has moved are what the opening says. The change reaches the stock from the
-    // first movement of a bill on: its value row is dated then, in the first month whose
-    // figures it changes.
-    const QVariant first = m_conn.scalar(
-        QStringLiteral("select min(Dates) from GsInOutDlt where GoodsId = ? and StorageNo = ? "
-                       "and BillNo <> ''"),
-        {goods, storage});
-    if (first.isNull())
+void OpeningStock::revalue(const QString& goods, const QString& storage) const {
+    // Bills have moved the stock: it is its opening and their rows after it, valued again from
+    // the opening, each bill's revaluations judged afresh, none kept for a state the change
+    // undid.
+    static thread_local const db::Statement moved(
+        QStringLiteral("select 1 from GsInOutDlt where GoodsId = ? and StorageNo = ? limit 1"));
+    if (!m_conn.scalar(moved, {goods, storage}).isValid())
         return;
     TQMExportStock poster;
     poster.setConnection(&m_conn);
     poster.setTableName(kStock);
-    poster.setLedgerLine(text::storedDate(first.toString()), QString(), 0);
-    const TQMExportStock::Cost kept =
-        poster.valueOutsideBills(goods, storage, balance.quantity, balance.costSum, had, kRevalued);
-    balance.costSum = kept.sum;
-    if (balance.quantity != 0)
-        balance.costPrice = kept.price;
+    poster.replayFromOpening(goods, storage);
 }
 
 OpeningStock::OpeningStock(const db::Connection& conn) : m_conn(conn) {}
@@ -107,15 +83,18 @@ void OpeningStock::apply(const QString& goods, const QString& storage, double qu
         balance.quantity = R(quantity - old.quantity + row->quantity, 4);
         if (!Login().IfExcess && balance.quantity < 0 && balance.quantity < row->quantity)
             throw bill::Refusal(shortText(goods, row->quantity, -balance.quantity));
-        balance.costSum =
-            R(sums - old.sum + row->costSum - takeBackRevaluations(goods, storage), 4);
-        // An empty stock keeps the cost price it had.
+        balance.costSum = R(sums - old.sum + row->costSum, 4);
+        // An empty stock keeps the cost price it had; one no bill moved is its opening.
         balance.costPrice = balance.quantity == 0
                                 ? row->costPrice
                                 : R(balance.costSum / balance.quantity, Login().PriceDeci);
-        judge(goods, storage, balance, row->costPrice);
+        if (balance.quantity != 0 && sameAt(balance.quantity, quantity, 4) &&
+            sameAt(balance.costSum, sums, 4))
+            balance.costPrice = price;
     }
     table.setWithOpening(goods, storage, balance, {quantity, price, sums});
+    if (row)
+        revalue(goods, storage);
 }
 
 void OpeningStock::takeOut(const QString& goods, const QString& storage) const {
@@ -129,12 +108,12 @@ void OpeningStock::takeOut(const QString& goods, const QString& storage) const {
         throw bill::Refusal(goods + QStringLiteral(" 库存数量不足,不能删除!\n库存为:") +
                             QString::number(row->quantity) + QStringLiteral(",少了") +
                             QString::number(-balance.quantity));
-    balance.costSum = R(row->costSum - old.sum - takeBackRevaluations(goods, storage), 4);
+    balance.costSum = R(row->costSum - old.sum, 4);
     balance.costPrice = balance.quantity != 0
                             ? R(balance.costSum / balance.quantity, Login().PriceDeci)
                             : R((row->costPrice + old.price) / 2, Login().PriceDeci);
-    judge(goods, storage, balance, row->costPrice);
     table.setWithOpening(goods, storage, balance, {});
+    revalue(goods, storage);
 }
 
 Outcome OpeningStock::saveBatch(const QString& storage, const QString& remark,

@@ -78,13 +78,8 @@ private:
     // The removal rule.
     void takeOut(const QString& goodsId, const QString& storageNo) const;
     Outcome run(const std::function<void()>& writes, const QString& failureText) const;
-    // Takes the value rows an earlier change of the pair's opening made out of the ledger;
-    // returns their sum.
-    double takeBackRevaluations(const QString& goodsId, const QString& storageNo) const;
-    // A balance the change leaves with a value of the other sign than its quantity, bills having
-    // moved the stock, is valued as a bill's save values it (had: the cost price before).
-    void judge(const QString& goodsId, const QString& storageNo, StockRow& balance,
-               double had) const;
+    // Values the stock again from its opening entry on.
+    void revalue(const QString& goodsId, const QString& storageNo) const;
 
     const db::Connection& m_conn;
 };

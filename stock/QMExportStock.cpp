@@ -5,10 +5,14 @@
 #include "masterdata/GoodsTable.h"
 #include "platform/text/DateText.h"
 #include "platform/text/Round.h"
+#include "stock/BillKinds.h"
 #include "stock/GoodsStockTable.h"
 
+#include <QSet>
 #include <QSqlQuery>
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <utility>
 
 using bill::currency;
@@ -80,21 +84,15 @@ void TQMExportStock::insertMoved(Before* was, const QString& goodsId, const QStr
                                  double quantity, double costPrice, double costSum) {
     stockRows().insert(goodsId, storageNo, quantity, costPrice, costSum);
     // Its Id is not known here: the row is read when judged.
-    if (was) {
+    if (was)
         was->now.reset();
-        was->movedQuantity += quantity;
-        was->movedSum += costSum;
-    }
 }
 
 void TQMExportStock::addMoved(Before* was, const stock::StockRow& row, double quantity,
                               std::optional<double> costPrice, double costSum) {
     stockRows().add(row.id, quantity, costPrice, costSum);
-    if (was) {
+    if (was)
         was->now = stock::GoodsStockTable::added(row, quantity, costPrice, costSum);
-        was->movedQuantity += quantity;
-        was->movedSum += costSum;
-    }
 }
 
 std::optional<stock::StockRow> TQMExportStock::current(const Before& b) {
@@ -104,195 +102,31 @@ std::optional<stock::StockRow> TQMExportStock::current(const Before& b) {
 void TQMExportStock::beginPosting(Posting kind) {
     m_posting = true;
     m_kind = kind;
-    m_newLines = kind == Posting::Add;
+    m_takingBack = kind != Posting::Add;
     m_before.clear();
     m_beforeAt.clear();
-    m_carried.clear();
-    m_dropped.clear();
-    m_posted.clear();
+    m_touched.clear();
 }
 
 void TQMExportStock::storedTakenBack() {
-    if (!m_posting || m_kind != Posting::Edit)
+    if (!m_posting || !m_takingBack)
         return;
-    m_newLines = true;
-    const stock::GoodsStockTable& table = stockRows();
-    for (Before& b : m_before) {
-        if (R(b.quantity, 4) > 0)
-            continue;
-        const std::optional<stock::StockRow> row = current(b);
-        if (!row || R(row->quantity, 4) <= 0)
-            continue;
-        // Without the bill the storage holds goods: its zero or shortage was the bill's own, and
-        // so are the revaluations that judged it.
-        b.ownLow = true;
-        double own = 0;
-        b.emptiedFrom.reset();
-        for (qsizetype i = 0; i < m_carried.size();) {
-            const Carried& c = m_carried[i];
-            if (samePair(c.goodsId, c.storageNo, b.goodsId, b.storageNo)) {
-                own += c.costSum;
-                if (c.brief == emptiedText())
-                    b.emptiedFrom = c.price;
-                m_dropped << m_carried.takeAt(i);
-            } else {
-                ++i;
-            }
-        }
-        // Worth less than nothing without the bill, it keeps the price it had (judged below).
-        const std::optional<double> kept = priceBeforeEmptied(b);
-        const double without = row->costSum - own;
-        const double price = kept                ? *kept
-                             : R(without, 4) < 0 ? std::max(b.costPrice, 0.0)
-                                                 : R(without / row->quantity, Login().PriceDeci);
-        b.emptiedFrom = price;
-        if (own == 0 && price == row->costPrice)
-            continue;
-        table.add(row->id, 0, price, -own);
-        b.now = stock::GoodsStockTable::added(*row, 0, price, -own);
-    }
-    // Every other revaluation of the stored lines goes too: the edited lines earn their own, as a
-    // new bill would, unless the edit moves every stock exactly as before (they come back). A
-    // stock in hand that is short without the bill, whose own revaluations brought it out of the
-    // shortage, has the edited lines judged from the shortage.
-    for (Before& b : m_before) {
-        const double own = carriedSum(b);
-        if (R(own, 4) == 0)
-            continue;
-        for (qsizetype i = 0; i < m_carried.size();) {
-            if (samePair(m_carried[i].goodsId, m_carried[i].storageNo, b.goodsId, b.storageNo))
-                m_dropped << m_carried.takeAt(i);
-            else
-                ++i;
-        }
-        const std::optional<stock::StockRow> row = current(b);
-        if (!row)
-            continue;
-        if (R(b.quantity, 4) > 0 && R(row->quantity, 4) < 0)
-            b.shortWithout = true;
-        // Re-averaged as the goods taken back came in onto the stock without those rows.
-        const double sum = row->costSum - own;
-        std::optional<double> price;
-        if (R(row->quantity, 4) > 0 && R(sum, 4) >= 0)
-            price = R(sum / row->quantity, Login().PriceDeci);
-        table.add(row->id, 0, price, -own);
-        b.now = stock::GoodsStockTable::added(*row, 0, price, -own);
-    }
-    // What the stored lines taken back leave in hand worth less than nothing, or a sliver at a
-    // runaway cost after their goods went out, is valued as a delete values it; the edited lines
-    // start from there.
-    for (Before& b : m_before) {
-        const std::optional<double> from = std::exchange(b.raisedFrom, std::nullopt);
-        const std::optional<stock::StockRow> row = current(b);
-        if (!row || R(row->quantity, 4) <= 0)
-            continue;
-        double price;
-        if (R(row->costSum, 4) < 0) {
-            price = std::max(b.ownLow && b.emptiedFrom ? *b.emptiedFrom : b.costPrice, 0.0);
-            b.writtenDown = {0, belowNothingText()};
-        } else if (from && R(row->costSum, 4) > R(2 * row->quantity * *from, amountDecimals())) {
-            price = *from;
-            b.writtenDown = {0, raisedText()};
-        } else {
-            continue;
-        }
-        b.writtenDown->sum = R(R(row->quantity * price, amountDecimals()) - row->costSum, 4);
-        table.add(row->id, 0, price, b.writtenDown->sum);
-        b.now = stock::GoodsStockTable::added(*row, 0, price, b.writtenDown->sum);
-    }
-    // The new lines start from the cost price the stock had without the bill, where it is known.
-    for (Before& b : m_before) {
-        const std::optional<stock::StockRow> row = b.stored ? current(b) : std::nullopt;
-        if (!row || !restorable(b, *row))
-            continue;
-        const double price = b.stored->costPrice;
-        if (b.ownLow)
-            b.emptiedFrom = price;
-        if (price == row->costPrice)
-            continue;
-        table.add(row->id, 0, price, 0);
-        b.now = stock::GoodsStockTable::added(*row, 0, price, 0);
-    }
+    replayTouched();
+    // As after a delete: a stock row only the stored bill had made is gone before the edited
+    // lines come.
+    for (const Touched& t : std::as_const(m_touched))
+        stockRows().dropUnused(t.goodsId, t.storageNo);
+    m_takingBack = false;
 }
 
 void TQMExportStock::noteMove(Before* was, const std::optional<stock::StockRow>& row) {
-    if (!was || !m_newLines || was->firstMoved)
+    if (!was || was->firstMoved)
         return;
     was->firstMoved = true;
-    if (row)
-        was->linesFrom = row->costPrice;
-    if (!row || !row->complete)
-        return;
-    // A stock the stored bill remembers nothing of, left empty by its reversal, is as good as
-    // none: its row goes when the bill is deleted.
-    if (was->storedRows && !was->stored && sameAt(row->quantity, 0, 4) &&
-        sameAt(row->costSum, 0, 4))
-        return;
-    // The revaluations an edit carries go back in as the bill's own rows: without them the
-    // value is the one the bill found.
-    was->memory = Memory{row->quantity, R(row->costSum - carriedSum(*was), 4), row->costPrice};
-}
-
-double TQMExportStock::carriedSum(const Before& b) const {
-    double sum = 0;
-    for (const Carried& c : m_carried)
-        if (samePair(c.goodsId, c.storageNo, b.goodsId, b.storageNo))
-            sum += c.costSum;
-    return sum;
-}
-
-void TQMExportStock::readStoredMemory(Before& b, const QString& billNo) {
-    // The first row that has a memory: a row of no movement may come before it.
-    const QVariantList r = conn().row(
-        QStringLiteral("select Id, QtyBefore, CostSumBefore, CostPriceBefore from GsInOutDlt "
-                       "where BillNo = ? and GoodsId = ? and StorageNo = ? "
-                       "order by CostPriceBefore is null, Id limit 1"),
-        {billNo, b.goodsId, b.storageNo});
-    if (r.isEmpty())
-        return;
-    b.storedRows = true;
-    b.storedRow = r[0].toLongLong();
-    b.storedBill = billNo;
-    if (!r[1].isNull() && !r[2].isNull() && !r[3].isNull())
-        b.stored = Memory{r[1].toDouble(), r[2].toDouble(), r[3].toDouble()};
-}
-
-bool TQMExportStock::restorable(const Before& b, const stock::StockRow& row) {
-    if (!b.stored || !row.complete || !sameAt(row.quantity, b.stored->quantity, 4) ||
-        !sameAt(row.costSum - carriedSum(b), b.stored->costSum, 4))
-        return false;
-    return !movedSince(b);
-}
-
-bool TQMExportStock::movedSince(const Before& b) {
-    // A later movement of another bill made the stock what it is: the price it had before the
-    // bill is no longer the one without it.
-    return b.storedRows &&
-           conn()
-               .scalar(QStringLiteral("select exists (select 1 from GsInOutDlt where Id > ? and "
-                                      "GoodsId = ? and StorageNo = ? and "
-                                      "coalesce(BillNo, '') <> ?)"),
-                       {b.storedRow, b.goodsId, b.storageNo, b.storedBill})
-               .toBool();
-}
-
-void TQMExportStock::keepStoredMemory(const Before& b) {
-    if (!b.storedRows || !b.memoryRow || !sameAt(b.movedQuantity, 0, 4) ||
-        !sameAt(b.movedSum, 0, 4))
-        return;
-    const auto same = [](const std::optional<Memory>& x, const std::optional<Memory>& y) {
-        return x.has_value() == y.has_value() &&
-               (!x || (x->quantity == y->quantity && x->costSum == y->costSum &&
-                       x->costPrice == y->costPrice));
-    };
-    if (same(b.stored, b.memory))
-        return;
-    const QVariant none(QMetaType::fromType<double>());
-    conn().execute(QStringLiteral("update GsInOutDlt set QtyBefore = ?, CostSumBefore = ?, "
-                                  "CostPriceBefore = ? where Id = ?"),
-                   {b.stored ? currency(b.stored->quantity) : none,
-                    b.stored ? currency(b.stored->costSum) : none,
-                    b.stored ? bill::stored(b.stored->costPrice) : none, b.memoryRow});
+    if (!row)
+        was->memory = Memory{};
+    else if (row->complete)
+        was->memory = Memory{row->quantity, row->costSum, row->costPrice};
 }
 
 double TQMExportStock::averageCost(const stock::StockRow& row, double quantity, Op op) {
@@ -310,6 +144,8 @@ double TQMExportStock::averageCost(const stock::StockRow& row, double quantity, 
 }
 
 double TQMExportStock::MoveAtAverageCost(const Movement& m) {
+    if (m_takingBack)
+        return 0;
     const QString& goodsId = m.goodsId;
     const QString& storageNo = m.storageNo;
     const double quantity = m.quantity;
@@ -329,7 +165,17 @@ double TQMExportStock::MoveAtAverageCost(const Movement& m) {
         return cost;
     }
     const double cost = averageCost(*row, quantity, m.op);
-    addMoved(was, *row, sign * quantity, std::nullopt, sign * cost);
+    // Goods coming in at the average leave the cost price while it is within a cent of the value
+    // a unit; past that (the value of a few hundredths of a unit rounded to the cent, carried
+    // into a larger stock), the price follows the value.
+    std::optional<double> price;
+    const double n = row->quantity + sign * quantity, value = row->costSum + sign * cost;
+    if (m.op == Op::In && R(row->quantity, 4) > 0 && R(value, 4) >= 0) {
+        const double average = R(value / n, Login().PriceDeci);
+        if (std::abs(average - row->costPrice) > 0.01 + 1e-9)
+            price = average;
+    }
+    addMoved(was, *row, sign * quantity, price, sign * cost);
     if (R(row->quantity, 4) <= 0 && R(row->quantity + sign * quantity, 4) > 0)
         noteCrossing(was, row->quantity + sign * quantity, row->costSum + sign * cost,
                      row->costPrice);
@@ -337,6 +183,9 @@ double TQMExportStock::MoveAtAverageCost(const Movement& m) {
 }
 
 void TQMExportStock::MoveAtCost(const Movement& m) {
+    // The stored lines of a delete or an edit leave by their rows: see replay.
+    if (m_takingBack)
+        return;
     const QString& goodsId = m.goodsId;
     const QString& storageNo = m.storageNo;
     const double quantity = m.quantity;
@@ -385,16 +234,16 @@ void TQMExportStock::MoveAtCost(const Movement& m) {
         // it at that price, and a shortage the next movement leaves must not carry a price
         // below nothing into what comes back at it.
         const double value = row->costSum + sign * amount;
-        // So does a rest that goods going out below their cost (a new line's, or a stored
-        // line's taken back) would leave worth more than twice its value at the price the stock
-        // had before the bill's new lines (before the posting, for the stored lines): what a
-        // return takes back may take the rest down to nothing, or up to twice its worth, and no
-        // further; a bill's own first line does not move that price.
-        const double from = !was          ? row->costPrice
-                            : !m_newLines ? (was->held ? was->costPrice : row->costPrice)
-                                          : was->linesFrom.value_or(row->costPrice);
+        // So does a rest that goods going out below their cost would leave worth more than
+        // twice its value at the price the stock had before the bill: what a return takes back
+        // may take the rest down to nothing, or up to twice its worth, and no further; a bill's
+        // own first line does not move that price.
+        const double from = was && was->held ? was->costPrice : row->costPrice;
         const bool raised = m.op == Op::Out && was && R(row->quantity, 4) > 0 &&
                             R(value, 4) > R(2 * n * from, amountDecimals());
+        if (m.keptCost && m.op == Op::Out && was && R(row->quantity, 4) > 0 &&
+            !sameAt(amount, averageCost(*row, quantity, m.op), 4))
+            was->outAtOtherCost = true;
         if (raised && !was->raisedFrom)
             was->raisedFrom = from;
         price = R(value, 4) < 0 || raised ? row->costPrice : R(value / n, ctx.PriceDeci);
@@ -423,6 +272,8 @@ void TQMExportStock::noteCrossing(Before* was, double quantity, double sum, doub
 }
 
 TQMExportStock::Cost TQMExportStock::MoveAtCostPrice(const Movement& m, std::optional<Cost> kept) {
+    if (m_takingBack)
+        return {};
     const stock::GoodsStockTable& table = stockRows();
     const double sign = m.op == Op::In ? 1 : -1;
     const std::optional<stock::StockRow> row = table.find(m.goodsId, m.storageNo);
@@ -440,7 +291,17 @@ TQMExportStock::Cost TQMExportStock::MoveAtCostPrice(const Movement& m, std::opt
         cost.sum = averageCost(*row, m.quantity, m.op);
         cost.price = m.quantity != 0 ? R(cost.sum / m.quantity, Login().PriceDeci) : row->costPrice;
     }
-    addMoved(was, *row, sign * m.quantity, row->costPrice, sign * cost.sum);
+    // Goods leaving at a kept cost other than the average leave the rest re-averaged, as any
+    // movement at a cost of its own does.
+    std::optional<double> price = row->costPrice;
+    const double n = row->quantity + sign * m.quantity;
+    const double value = row->costSum + sign * cost.sum;
+    if (kept && R(row->quantity, 4) > 0 && R(n, 4) > 0 && R(value, 4) >= 0)
+        price = R(value / n, Login().PriceDeci);
+    if (kept && was && m.op == Op::Out && R(row->quantity, 4) > 0 &&
+        !sameAt(cost.sum, averageCost(*row, m.quantity, m.op), 4))
+        was->outAtOtherCost = true;
+    addMoved(was, *row, sign * m.quantity, price, sign * cost.sum);
     return cost;
 }
 
@@ -464,94 +325,24 @@ TQMExportStock::Repriced TQMExportStock::Reprice(const Movement& m) {
     return {row->costPrice, change};
 }
 
-TQMExportStock::Cost TQMExportStock::valueOutsideBills(const QString& goodsId,
-                                                       const QString& storageNo, double quantity,
-                                                       double costSum, double had,
-                                                       const QString& briefPrefix) {
-    const int deci = amountDecimals();
-    const double q = R(quantity, 4);
-    const double price = had > 0 ? had : 0.0;
-    Cost kept{q != 0 ? R(costSum / q, Login().PriceDeci) : had, R(costSum, 4)};
-    QString brief;
-    if (q == 0) {
-        kept.sum = 0;
-        brief = emptiedText();
-    } else if (q < 0) {
-        kept = {price, R(q * price, deci)};
-        brief = QStringLiteral("负库存按成本价计价");
-    } else if (kept.sum < 0) {
-        kept = {price, R(q * price, deci)};
-        brief = belowNothingText();
-    }
-    const double change = R(kept.sum - costSum, 4);
-    if (change != 0)
-        revaluationRow(goodsId, storageNo, change, briefPrefix + brief, m_ledgerItem,
-                       q == 0 ? had : 0.0);
-    return kept;
-}
-
-std::optional<double> TQMExportStock::priceBeforeEmptied(const Before& b) {
-    // Emptied again by a later bill, the stock has that bill's price: the goods brought back
-    // take the average of what they are worth.
-    if (R(b.quantity, 4) != 0 || R(b.costSum, 4) != 0 || movedSince(b))
-        return std::nullopt;
-    // An emptying at the cost price left it on the empty stock; one at a price of its own
-    // revalued the rest and recorded it.
-    return b.emptiedFrom.value_or(b.costPrice);
-}
-
-void TQMExportStock::revalue(const Before& b, bool asBefore) {
+void TQMExportStock::revalue(const Before& b) {
     const stock::GoodsStockTable& table = stockRows();
     // What the movements wrote is known: read only a row something else wrote.
     std::optional<stock::StockRow> row = b.now ? b.now : table.find(b.goodsId, b.storageNo);
     if (!row)
         return;
-    // Taken back, the bill leaves the stock as it found it: at the cost price it found too. A
-    // shortage it found in the middle of an edit is still judged below.
-    std::optional<double> shortPrice;
-    if (m_kind == Posting::Delete && restorable(b, *row)) {
-        if (row->costPrice != b.stored->costPrice)
-            table.add(row->id, 0, b.stored->costPrice, 0);
-        // What an edit's stored lines left for a moment is no stock to give back as it was: one
-        // in hand worth less than nothing is judged below.
-        if (R(row->quantity, 4) >= 0 && (R(row->quantity, 4) == 0 || R(row->costSum, 4) >= 0))
-            return;
-        if (R(row->quantity, 4) < 0)
-            shortPrice = b.stored->costPrice;
-    }
-    // A stock the save left as it found it is not judged again, and keeps its cost price (the
-    // reversal re-averages it). Not so a shortage that was the bill's own in an edit that moved
-    // another stock: a delete prices the goods without the bill, and the edited lines' shortage
-    // takes that price.
-    const bool ownShortage =
-        m_kind == Posting::Edit && !asBefore && b.ownLow && R(row->quantity, 4) < 0;
-    if (!shortPrice && !ownShortage && sameAt(row->quantity, b.quantity, 4) &&
-        sameAt(row->costSum, b.costSum, 4)) {
-        if (row->costPrice != b.costPrice)
+    // A stock the save left as it found it is not judged again, and keeps its cost price.
+    if (sameAt(row->quantity, b.quantity, 4) && sameAt(row->costSum, b.costSum, 4)) {
+        if (b.held && row->costPrice != b.costPrice)
             table.add(row->id, 0, b.costPrice, 0);
         return;
     }
-    const bool ownLow =
-        b.ownLow || (m_kind == Posting::Delete && R(b.quantity, 4) <= 0 && R(row->quantity, 4) > 0);
-    if (ownLow && m_kind == Posting::Delete && R(row->costSum, 4) >= 0) {
-        // The stock the bill had emptied is back as it was without it, at its old cost price
-        // (re-averaged when another bill has moved it since).
-        const double price =
-            priceBeforeEmptied(b).value_or(R(row->costSum / row->quantity, Login().PriceDeci));
-        if (price != row->costPrice)
-            table.add(row->id, 0, price, 0);
-        return;
-    }
-    // The cost price the stock had before the judged movements: an edit's new lines start from
-    // the stock without the bill, as a new bill would after the delete.
-    const bool fromLines = m_kind == Posting::Edit && b.linesFrom;
-    const double found = fromLines ? *b.linesFrom : b.costPrice;
+    const double found = b.costPrice;
     double value;
     std::optional<double> price;
     double recorded = 0;
     QString brief;
-    const bool wasShort = R(b.quantity, 4) < 0 || b.shortWithout;
-    if (wasShort && R(row->quantity, 4) > 0 && !ownLow) {
+    if (R(b.quantity, 4) < 0 && R(row->quantity, 4) > 0) {
         // Out of a shortage: what the movement that brought the stock above zero left is worth
         // what it paid a unit; what the bill's later lines brought comes on top at its own cost.
         // A stock that was empty, not short, needs no such row: it is the moving average of
@@ -573,15 +364,13 @@ void TQMExportStock::revalue(const Before& b, bool asBefore) {
                 value = R(row->quantity * unit, amountDecimals());
             price = R(value / row->quantity, Login().PriceDeci);
         }
-        brief = QStringLiteral("负库存转正,按本次入库单位成本计价");
+        brief = outOfShortageText();
     } else if (R(row->quantity, 4) == 0) {
         value = 0;
-        recorded = b.emptiedFrom.value_or(b.costPrice);
+        recorded = found;
         brief = emptiedText();
     } else if (R(row->quantity, 4) > 0 && R(row->costSum, 4) < 0) {
-        // An edit's stock that only the bill had emptied had the price it had without the bill.
-        const double old = b.ownLow && b.emptiedFrom ? *b.emptiedFrom : found;
-        price = old > 0 ? old : 0.0;
+        price = found > 0 ? found : 0.0;
         value = R(row->quantity * *price, amountDecimals());
         brief = belowNothingText();
     } else if (R(row->quantity, 4) > 0 && b.raisedFrom &&
@@ -589,19 +378,27 @@ void TQMExportStock::revalue(const Before& b, bool asBefore) {
         price = *b.raisedFrom;
         value = R(row->quantity * *price, amountDecimals());
         brief = raisedText();
+    } else if (R(row->quantity, 4) > 0 && b.outAtOtherCost && [&] {
+                   const auto [low, high] = paidRange(b.goodsId, b.storageNo, found);
+                   const double unit = row->costSum / row->quantity;
+                   return unit < low - 0.01 || unit > high + 0.01;
+               }()) {
+        // Goods went out at a cost of another time, and re-averaged the rest would be worth a
+        // price no goods came in at: the rest keeps the cost price it had.
+        price = found;
+        value = R(row->quantity * found, amountDecimals());
+        brief = keptPriceText();
     } else if (R(row->quantity, 4) < 0) {
         // A shortage is worth its quantity at its cost price, whatever the movements left: a
-        // purchase into it, or an earlier purchase taken back, must not give it a value of the
-        // other sign or one that runs away. The price is the one the stock had before the save:
-        // the save's own movements may have averaged a few hundredths in passing.
-        const double old = shortPrice                           ? *shortPrice
-                           : (b.held || fromLines) && found > 0 ? found
-                                                                : row->costPrice;
+        // purchase into it must not give it a value of the other sign or one that runs away.
+        // The price is the one the stock had before the save: the save's own movements may have
+        // averaged a few hundredths in passing.
+        const double old = b.held && found > 0 ? found : row->costPrice;
         price = old > 0 ? old : 0.0;
         value = R(row->quantity * *price, amountDecimals());
         if (*price == row->costPrice)
             price.reset();
-        brief = QStringLiteral("负库存按成本价计价");
+        brief = shortageText();
     } else {
         return;
     }
@@ -610,84 +407,29 @@ void TQMExportStock::revalue(const Before& b, bool asBefore) {
         return;
     table.add(row->id, 0, price, change);
     if (change != 0)
-        revaluationRow(b.goodsId, b.storageNo, change, brief,
-                       m_kind == Posting::Delete ? 0 : b.lastItem, recorded);
+        revaluationRow(b.goodsId, b.storageNo, change, brief, b.lastItem, recorded);
 }
 
 void TQMExportStock::endPosting() {
     if (!m_posting)
         return;
-    const stock::GoodsStockTable& table = stockRows();
-    // The stored lines' revaluations go with the line of the same goods and storage (the same
-    // line when it is still there), or out of the stock when the bill no longer moves them.
-    QList<Carried> carried = std::exchange(m_carried, {});
-    // An edit that moved every stock exactly as before is the bill saved again unchanged: what
-    // was taken out comes back, and the save changes nothing. Any other edit is judged as a
-    // delete and a new bill are, its unchanged lines too.
-    const bool asBefore = m_kind == Posting::Edit &&
-                          std::all_of(m_before.cbegin(), m_before.cend(), [](const Before& b) {
-                              return sameAt(b.movedQuantity, 0, 4) && sameAt(b.movedSum, 0, 4);
-                          });
-    for (const Carried& d : std::exchange(m_dropped, {}))
-        for (Before& b : m_before) {
-            if (!samePair(b.goodsId, b.storageNo, d.goodsId, d.storageNo))
-                continue;
-            if (asBefore) {
-                if (const auto row = current(b)) {
-                    table.add(row->id, 0, std::nullopt, d.costSum);
-                    b.now = stock::GoodsStockTable::added(*row, 0, std::nullopt, d.costSum);
-                    carried << d;
-                }
-            }
-            break;
-        }
-    // What was written down when the stored lines were taken back: a row of no line, as a
-    // delete's; saved again unchanged, it goes back.
-    for (Before& b : m_before) {
-        if (!b.writtenDown)
-            continue;
-        if (asBefore) {
-            if (const auto row = current(b)) {
-                table.add(row->id, 0, std::nullopt, -b.writtenDown->sum);
-                b.now = stock::GoodsStockTable::added(*row, 0, std::nullopt, -b.writtenDown->sum);
-            }
-            continue;
-        }
-        revaluationRow(b.goodsId, b.storageNo, b.writtenDown->sum, b.writtenDown->brief, 0);
-    }
-    for (const Carried& c : carried) {
-        int item = -1;
-        for (const Posted& p : m_posted) {
-            if (!samePair(p.goodsId, p.storageNo, c.goodsId, c.storageNo))
-                continue;
-            if (p.item == c.item) {
-                item = p.item;
-                break;
-            }
-            if (item < 0)
-                item = p.item;
-        }
-        if (item >= 0)
-            revaluationRow(c.goodsId, c.storageNo, c.costSum, c.brief, item, c.price);
-        else if (const auto row = table.find(c.goodsId, c.storageNo)) {
-            table.add(row->id, 0, std::nullopt, -c.costSum);
-            forgetRow(c.goodsId, c.storageNo);
-        }
-    }
-    for (const Before& b : std::as_const(m_before)) {
-        revalue(b, asBefore);
-        if (m_kind == Posting::Edit)
-            keepStoredMemory(b);
-    }
-    // A stock row that only the bill taken back had made goes with it.
-    if (m_kind != Posting::Add)
+    if (m_takingBack)
+        replayTouched();
+    else if (m_kind == Posting::Edit && editedAsStored())
+        putBackInPlace();
+    else
         for (const Before& b : std::as_const(m_before))
-            table.dropUnused(b.goodsId, b.storageNo);
+            revalue(b);
+    // A stock row that only the bill taken back had made goes with it (an edit's went when
+    // its stored lines were taken back).
+    if (m_kind == Posting::Delete)
+        for (const Touched& t : std::as_const(m_touched))
+            stockRows().dropUnused(t.goodsId, t.storageNo);
     m_posting = false;
-    m_newLines = false;
+    m_takingBack = false;
     m_before.clear();
     m_beforeAt.clear();
-    m_posted.clear();
+    m_touched.clear();
 }
 
 db::RowWriter& TQMExportStock::ledgerRows(Op op) {
@@ -722,7 +464,7 @@ void TQMExportStock::revaluationRow(const QString& goodsId, const QString& stora
 }
 
 void TQMExportStock::InOutDetail(const LedgerRow& r) {
-    // The bill's first row of a stock its new lines moved keeps what the stock was before.
+    // The bill's first row of a stock its lines moved keeps what the stock was before.
     Before* b =
         m_posting && r.opType != revaluationText() ? findBefore(r.goodsId, r.storageNo) : nullptr;
     const Memory* memory = b && b->firstMoved && !b->memoryRow && b->memory ? &*b->memory : nullptr;
@@ -733,9 +475,6 @@ void TQMExportStock::InOutDetail(const LedgerRow& r) {
                              currency(r.sum), memory ? currency(memory->quantity) : none,
                              memory ? currency(memory->costSum) : none,
                              memory ? bill::stored(memory->costPrice) : none});
-    if (!m_posting)
-        return;
-    m_posted << Posted{r.goodsId, r.storageNo, r.itemIndex};
     if (b) {
         b->lastItem = r.itemIndex;
         if (b->firstMoved && !b->memoryRow)
@@ -745,40 +484,406 @@ void TQMExportStock::InOutDetail(const LedgerRow& r) {
 
 void TQMExportStock::DeleteInOutDetail(const QString& billNo, const QString& goodsId,
                                        const QString& storageNo, int itemIndex) {
-    const stock::GoodsStockTable& table = stockRows();
-    if (m_posting) {
-        Before& b = before(goodsId, storageNo, table.find(goodsId, storageNo));
-        // Read while all the bill's rows of the stock are there.
-        if (!b.storedRows)
-            readStoredMemory(b, billNo);
-    }
-    double revalued = 0;
-    conn().read(
-        QStringLiteral("select InCostSum, Brief, InPrice from GsInOutDlt where BillNo = ? and "
-                       "GoodsId = ? and StorageNo = ? and ItemIndex = ? and OpType = ? and "
-                       "coalesce(InQty, 0) = 0 order by Id"),
-        {billNo, goodsId, storageNo, itemIndex, revaluationText()}, [&](QSqlQuery& q) {
-            while (q.next()) {
-                const double price = q.value(2).toDouble();
-                if (m_posting && m_kind == Posting::Edit) {
-                    m_carried << Carried{
-                        goodsId, storageNo, itemIndex, q.value(0).toDouble(), q.value(1).toString(),
-                        price};
-                } else {
-                    revalued += q.value(0).toDouble();
-                    if (m_posting && q.value(1).toString() == emptiedText())
-                        before(goodsId, storageNo, std::nullopt).emptiedFrom = price;
-                }
-            }
-        });
-    if (revalued != 0) {
-        if (const auto row = table.find(goodsId, storageNo))
-            table.add(row->id, 0, std::nullopt, -revalued);
-        forgetRow(goodsId, storageNo);
+    if (m_posting && m_takingBack) {
+        takeAway(billNo, goodsId, storageNo, itemIndex);
+        return;
     }
     conn().execute(QStringLiteral("delete from GsInOutDlt where BillNo = ? and GoodsId = ? and "
                                   "StorageNo = ? and ItemIndex = ?"),
                    {billNo, goodsId, storageNo, itemIndex});
+    forgetRow(goodsId, storageNo);
+}
+
+bool TQMExportStock::isJudgement(const QString& opType, const QString& billNo, double inQty,
+                                 double outQty) {
+    if (opType != revaluationText() || R(inQty, 4) != 0 || R(outQty, 4) != 0)
+        return false;
+    const stock::BillKind* kind = stock::billKindByNumber(billNo);
+    return !kind || kind->ledgerText != revaluationText();
+}
+
+std::pair<double, double> TQMExportStock::paidRange(const QString& goodsId,
+                                                    const QString& storageNo, double also) {
+    static thread_local const db::Statement range(
+        QStringLiteral("select min(InCostSum / InQty), max(InCostSum / InQty) from GsInOutDlt "
+                       "where GoodsId = ? and StorageNo = ? and InQty > 0"));
+    double low = also, high = also;
+    const QVariantList r = conn().row(range, {goodsId, storageNo});
+    if (r.size() == 2 && !r[0].isNull()) {
+        low = std::min(low, r[0].toDouble());
+        high = std::max(high, r[1].toDouble());
+    }
+    if (const auto o = stockRows().opening(goodsId, storageNo); o && o->quantity > 0) {
+        low = std::min(low, o->price);
+        high = std::max(high, o->price);
+    }
+    return {low, high};
+}
+
+QList<TQMExportStock::Touched::Moved> TQMExportStock::movementsOf(const QString& billNo,
+                                                                  const QString& goodsId,
+                                                                  const QString& storageNo) {
+    static thread_local const QString sql = QStringLiteral(
+        "select Id, OpType, coalesce(InQty, 0), coalesce(InCostSum, 0), coalesce(OutQty, 0), "
+        "coalesce(OutCostSum, 0), ItemIndex from GsInOutDlt where BillNo = ? and GoodsId = ? and "
+        "StorageNo = ? order by Id");
+    QList<Touched::Moved> out;
+    conn().read(sql, {billNo, goodsId, storageNo}, [&](QSqlQuery& q) {
+        while (q.next())
+            if (!isJudgement(q.value(1).toString(), billNo, q.value(2).toDouble(),
+                             q.value(4).toDouble()))
+                out << Touched::Moved{q.value(0).toLongLong(),
+                                      q.value(2).toDouble(),
+                                      q.value(3).toDouble(),
+                                      q.value(4).toDouble(),
+                                      q.value(5).toDouble(),
+                                      q.value(6).toInt(),
+                                      0};
+    });
+    return out;
+}
+
+void TQMExportStock::takeAway(const QString& billNo, const QString& goodsId,
+                              const QString& storageNo, int itemIndex) {
+    const bool seen = std::any_of(m_touched.cbegin(), m_touched.cend(), [&](const Touched& t) {
+        return samePair(t.goodsId, t.storageNo, goodsId, storageNo);
+    });
+    if (!seen) {
+        // Read while all the bill's rows of the stock are there.
+        Touched t{goodsId, storageNo, 0, std::nullopt, billNo};
+        static thread_local const db::Statement first(QStringLiteral(
+            "select Id, QtyBefore, CostSumBefore, CostPriceBefore from GsInOutDlt "
+            "where BillNo = ? and GoodsId = ? and StorageNo = ? order by Id limit 1"));
+        const QVariantList r = conn().row(first, {billNo, goodsId, storageNo});
+        if (!r.isEmpty()) {
+            t.firstRow = r[0].toLongLong();
+            if (!r[1].isNull() && !r[2].isNull() && !r[3].isNull())
+                t.start = Memory{r[1].toDouble(), r[2].toDouble(), r[3].toDouble()};
+            if (m_kind == Posting::Edit) {
+                t.stored = movementsOf(billNo, goodsId, storageNo);
+                t.row = stockRows().find(goodsId, storageNo);
+                keepAside(t);
+            }
+        }
+        m_touched << t;
+    }
+    // The line's rows go now (a later line may read its own first); the rest of the bill's rows
+    // of the stock when all are taken back.
+    static thread_local const db::Statement drop(
+        QStringLiteral("delete from GsInOutDlt where BillNo = ? and GoodsId = ? and "
+                       "StorageNo = ? and ItemIndex = ?"));
+    conn().execute(drop, {billNo, goodsId, storageNo, itemIndex});
+}
+
+bool TQMExportStock::editedAsStored() {
+    if (m_touched.isEmpty())
+        return false;
+    for (const Before& b : std::as_const(m_before)) {
+        const bool touched =
+            std::any_of(m_touched.cbegin(), m_touched.cend(), [&](const Touched& t) {
+                return samePair(t.goodsId, t.storageNo, b.goodsId, b.storageNo);
+            });
+        if (!touched)
+            return false;
+    }
+    for (Touched& t : m_touched) {
+        const QList<Touched::Moved> now = movementsOf(t.billNo, t.goodsId, t.storageNo);
+        if (now.size() != t.stored.size())
+            return false;
+        for (qsizetype i = 0; i < now.size(); ++i) {
+            const Touched::Moved& a = now[i];
+            const Touched::Moved& b = t.stored[i];
+            if (a.item != b.item || !sameAt(a.inQty, b.inQty, 4) ||
+                !sameAt(a.inCost, b.inCost, 4) || !sameAt(a.outQty, b.outQty, 4) ||
+                !sameAt(a.outCost, b.outCost, 4))
+                return false;
+        }
+        // Where they go back: the new rows' numbers for the stored ones'.
+        for (qsizetype i = 0; i < now.size(); ++i)
+            t.stored[i].newId = now[i].id;
+    }
+    return true;
+}
+
+void TQMExportStock::keepAside(const Touched& t) {
+    if (m_touched.isEmpty()) {
+        conn().execute(
+            QStringLiteral("create temp table if not exists EditKept as select * from "
+                           "main.GsInOutDlt where 0"));
+        conn().execute(QStringLiteral("delete from temp.EditKept"));
+    }
+    static thread_local const db::Statement keep(
+        QStringLiteral("insert into temp.EditKept select * from main.GsInOutDlt where GoodsId = ? "
+                       "and StorageNo = ? and Id >= ?"));
+    conn().execute(keep, {t.goodsId, t.storageNo, t.firstRow});
+}
+
+void TQMExportStock::putBackInPlace() {
+    static thread_local const db::Statement dropLater(
+        QStringLiteral("delete from main.GsInOutDlt where GoodsId = ? and StorageNo = ? and "
+                       "Id >= ? and coalesce(BillNo, '') <> ?"));
+    static thread_local const db::Statement move(
+        QStringLiteral("update main.GsInOutDlt set Id = ? where Id = ?"));
+    static thread_local const db::Statement restore(
+        QStringLiteral("insert into main.GsInOutDlt select * from temp.EditKept k where "
+                       "k.GoodsId = ? and k.StorageNo = ? and not exists (select 1 from "
+                       "main.GsInOutDlt l where l.Id = k.Id)"));
+    static thread_local const db::Statement remember(QStringLiteral(
+        "update main.GsInOutDlt set QtyBefore = k.QtyBefore, CostSumBefore = k.CostSumBefore, "
+        "CostPriceBefore = k.CostPriceBefore from temp.EditKept k where k.Id = "
+        "main.GsInOutDlt.Id and main.GsInOutDlt.Id = ?"));
+    static thread_local const db::Statement redate(
+        QStringLiteral("update main.GsInOutDlt set Dates = ? where BillNo = ? and GoodsId = ? "
+                       "and StorageNo = ? and Id >= ?"));
+    const stock::GoodsStockTable& table = stockRows();
+    for (const Touched& t : std::as_const(m_touched)) {
+        if (!t.firstRow)
+            continue;
+        // Every later row as it was; the edited bill's movements where the stored ones stood,
+        // with what the stock was before them; its revaluations as they were, at its date.
+        conn().execute(dropLater, {t.goodsId, t.storageNo, t.firstRow, t.billNo});
+        for (const Touched::Moved& m : t.stored)
+            if (m.newId != m.id)
+                conn().execute(move, {m.id, m.newId});
+        conn().execute(restore, {t.goodsId, t.storageNo});
+        for (const Touched::Moved& m : t.stored)
+            conn().execute(remember, {m.id});
+        conn().execute(
+            redate, {text::dateText(m_ledgerDate), t.billNo, t.goodsId, t.storageNo, t.firstRow});
+        const auto row = table.find(t.goodsId, t.storageNo);
+        if (row && t.row)
+            table.add(row->id, R(t.row->quantity - row->quantity, 4), t.row->costPrice,
+                      R(t.row->costSum - row->costSum, 4));
+        forgetRow(t.goodsId, t.storageNo);
+    }
+}
+
+void TQMExportStock::replayTouched() {
+    static thread_local const db::Statement drop(QStringLiteral(
+        "delete from GsInOutDlt where BillNo = ? and GoodsId = ? and StorageNo = ?"));
+    for (const Touched& t : std::as_const(m_touched))
+        if (t.firstRow) {
+            conn().execute(drop, {t.billNo, t.goodsId, t.storageNo});
+            replay(t);
+        }
+    m_before.clear();
+    m_beforeAt.clear();
+}
+
+void TQMExportStock::replayFromOpening(const QString& goodsId, const QString& storageNo) {
+    replay(Touched{goodsId, storageNo, 0, std::nullopt});
+}
+
+namespace {
+// A stock's state in a replay, and what one ledger row does to it.
+struct Replayed {
+    double quantity = 0, sum = 0, price = 0;
+};
+struct Judged {
+    double change = 0;  // the revaluation the row earns
+    QString brief;
+    double recorded = 0;  // the price the revaluation row records
+};
+}  // namespace
+
+void TQMExportStock::replay(const Touched& t) {
+    const LoginContext& ctx = Login();
+    const int deci = amountDecimals();
+    const stock::GoodsStockTable& table = stockRows();
+    const bool fromOpening = !t.start;
+    Replayed st;
+    if (!fromOpening) {
+        st = {t.start->quantity, t.start->costSum, t.start->costPrice};
+        // A stock no earlier row moved is its opening, at the opening's own price.
+        static thread_local const db::Statement earlier(QStringLiteral(
+            "select 1 from GsInOutDlt where GoodsId = ? and StorageNo = ? and Id < ? limit 1"));
+        const auto o = table.opening(t.goodsId, t.storageNo);
+        if (o && sameAt(o->quantity, st.quantity, 4) && sameAt(o->sum, st.sum, 4) &&
+            !conn().scalar(earlier, {t.goodsId, t.storageNo, t.firstRow}).isValid())
+            st.price = o->price;
+    } else if (const auto o = table.opening(t.goodsId, t.storageNo)) {
+        st = {o->quantity, o->sum, o->price};
+    }
+    struct Row {
+        qint64 id;
+        QString billNo, opType, brief, dates;
+        double inQty, inCost, outQty, outCost;
+        int item;
+        bool hasMemory;
+        double qtyBefore, sumBefore, priceBefore;
+    };
+    QList<Row> rows;
+    static thread_local const QString read = QStringLiteral(
+        "select Id, BillNo, OpType, Brief, Dates, coalesce(InQty, 0), coalesce(InCostSum, 0), "
+        "coalesce(OutQty, 0), coalesce(OutCostSum, 0), ItemIndex, CostPriceBefore is not null, "
+        "QtyBefore, CostSumBefore, CostPriceBefore from GsInOutDlt "
+        "where GoodsId = ? and StorageNo = ? and Id >= ? order by Id");
+    // A row without the stock before it (a set saved before they were kept): every row from the
+    // opening on.
+    conn().read(read, {t.goodsId, t.storageNo, fromOpening ? 0 : t.firstRow}, [&](QSqlQuery& q) {
+        while (q.next())
+            rows << Row{q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(),
+                        q.value(3).toString(),   q.value(4).toString(), q.value(5).toDouble(),
+                        q.value(6).toDouble(),   q.value(7).toDouble(), q.value(8).toDouble(),
+                        q.value(9).toInt(),      q.value(10).toBool(),  q.value(11).toDouble(),
+                        q.value(12).toDouble(),  q.value(13).toDouble()};
+    });
+    const auto movesNothing = [](const Row& r) {
+        return R(r.inQty, 4) == 0 && R(r.outQty, 4) == 0;
+    };
+    // A revaluation the poster wrote, not a re-pricing bill's line.
+    const auto judgement = [&](const Row& r) {
+        if (r.opType != revaluationText() || !movesNothing(r))
+            return false;
+        const stock::BillKind* kind = stock::billKindByNumber(r.billNo);
+        return !kind || kind->ledgerText != revaluationText();
+    };
+    // The bills valued again: every bill with a movement from the first row on.
+    QSet<QString> bills;
+    for (const Row& r : std::as_const(rows))
+        if (!judgement(r))
+            bills.insert(r.billNo.toCaseFolded());
+    QList<qint64> dropped;
+    QSet<QString> remembered;
+    struct NewRow {
+        Row at;
+        Judged judged;
+    };
+    QList<NewRow> written;
+    QList<std::pair<qint64, Replayed>> memories;
+    // The unit costs the goods came in at (or were re-priced to) from the start on.
+    struct {
+        double low = std::numeric_limits<double>::infinity(), high = -low;
+        void take(double price) {
+            low = std::min(low, price);
+            high = std::max(high, price);
+        }
+    } paid;
+    paid.take(st.price);
+    for (const Row& r : std::as_const(rows)) {
+        if (judgement(r)) {
+            // Judged again below as its bill's; one of an earlier bill is in the start already.
+            if (fromOpening || bills.contains(r.billNo.toCaseFolded()))
+                dropped << r.id;
+            continue;
+        }
+        if (!remembered.contains(r.billNo.toCaseFolded())) {
+            remembered.insert(r.billNo.toCaseFolded());
+            if (!r.hasMemory || !sameAt(r.qtyBefore, st.quantity, 4) ||
+                !sameAt(r.sumBefore, st.sum, 4) ||
+                r.priceBefore != bill::stored(st.price).toDouble())
+                memories.push_back({r.id, st});
+        }
+        Judged j;
+        const double q0 = R(st.quantity, 4);
+        const double moved = r.inQty - r.outQty;
+        const double cost = r.inCost - r.outCost;
+        const double q1 = R(st.quantity + moved, 4);
+        const double s1 = R(st.sum + cost, 4);
+        double value = s1;
+        if (R(moved, 4) == 0) {
+            // A re-pricing: the stock takes the new value.
+            if (q1 > 0 && s1 >= 0)
+                st.price = R(s1 / q1, ctx.PriceDeci);
+        } else if (moved > 0) {
+            const double unit = cost / moved;
+            if (q0 < 0 && q1 > 0) {
+                value = R(q1 * unit, deci);
+                st.price = R(unit, ctx.PriceDeci);
+                j.brief = outOfShortageText();
+            } else if (q1 == 0) {
+                value = 0;
+                j.recorded = st.price;
+                st.price = (R(unit, ctx.SumDeci) + st.price) / 2;
+                j.brief = emptiedText();
+            } else if (q1 < 0) {
+                value = R(q1 * st.price, deci);
+                j.brief = shortageText();
+            } else if (s1 < 0) {
+                value = R(q1 * std::max(st.price, 0.0), deci);
+                j.brief = belowNothingText();
+            } else {
+                st.price = R(s1 / q1, ctx.PriceDeci);
+            }
+        } else {
+            const double out = -moved;
+            const double outCost = -cost;
+            const double unit = outCost / out;
+            // Goods go out at the cost they left at: the rest is re-averaged, within bounds (a
+            // cost of another time may not take it below nothing or above twice its price).
+            const bool atOwnPrice = r.opType == QStringLiteral("进货退货");
+            if (q1 < 0) {
+                if (!atOwnPrice)
+                    st.price = R(unit, ctx.PriceDeci);
+                value = R(q1 * st.price, deci);
+                j.brief = shortageText();
+            } else if (q1 == 0) {
+                value = 0;
+                j.recorded = st.price;
+                st.price =
+                    atOwnPrice ? (R(unit, ctx.SumDeci) + st.price) / 2 : R(unit, ctx.PriceDeci);
+                j.brief = emptiedText();
+            } else if (!atOwnPrice && q0 > 0 && st.sum >= 0 &&
+                       sameAt(outCost, R(out * st.sum / st.quantity, deci), 4)) {
+                // At the stock's average, as a new out goes: the cost price stays.
+            } else if (!atOwnPrice) {
+                // At a cost of another time: the rest re-averaged while that stays within the
+                // unit costs the goods came in at, else at the cost price it had.
+                const double averaged = s1 >= 0 ? R(s1 / q1, ctx.PriceDeci) : -1.0;
+                if (averaged >= paid.low - 0.01 && averaged <= paid.high + 0.01) {
+                    st.price = averaged;
+                } else {
+                    value = R(q1 * std::max(st.price, 0.0), deci);
+                    j.brief = keptPriceText();
+                }
+            } else if (s1 < 0) {
+                value = R(q1 * std::max(st.price, 0.0), deci);
+                j.brief = belowNothingText();
+            } else if (s1 > R(2 * q1 * st.price, deci)) {
+                value = R(q1 * st.price, deci);
+                j.brief = raisedText();
+            } else {
+                st.price = R(s1 / q1, ctx.PriceDeci);
+            }
+        }
+        j.change = R(value - s1, 4);
+        if (R(moved, 4) > 0)
+            paid.take(R(cost / moved, ctx.PriceDeci));
+        else if (R(moved, 4) == 0)
+            paid.take(st.price);
+        st.quantity = q1;
+        st.sum = R(s1 + j.change, 4);
+        if (j.change != 0)
+            written << NewRow{r, j};
+    }
+    // The stock as the replay leaves it.
+    if (const auto row = table.find(t.goodsId, t.storageNo)) {
+        table.add(row->id, R(st.quantity - row->quantity, 4), st.price,
+                  R(st.sum - row->costSum, 4));
+    } else if (!rows.isEmpty() || st.quantity != 0 || st.sum != 0) {
+        table.insert(t.goodsId, t.storageNo, st.quantity, st.price, st.sum);
+    }
+    forgetRow(t.goodsId, t.storageNo);
+    static thread_local const db::Statement dropRow(
+        QStringLiteral("delete from GsInOutDlt where Id = ?"));
+    for (const qint64 id : std::as_const(dropped))
+        conn().execute(dropRow, {id});
+    static thread_local const db::Statement remember(
+        QStringLiteral("update GsInOutDlt set QtyBefore = ?, CostSumBefore = ?, "
+                       "CostPriceBefore = ? where Id = ?"));
+    for (const auto& [id, m] : std::as_const(memories))
+        conn().execute(remember,
+                       {currency(m.quantity), currency(m.sum), bill::stored(m.price), id});
+    for (const NewRow& n : std::as_const(written))
+        InOutDetail({.opType = revaluationText(),
+                     .date = text::storedDate(n.at.dates),
+                     .billNo = n.at.billNo,
+                     .goodsId = t.goodsId,
+                     .storageNo = t.storageNo,
+                     .price = n.judged.recorded,
+                     .costSum = n.judged.change,
+                     .brief = n.judged.brief,
+                     .itemIndex = n.at.item});
 }
 
 void TQMExportStock::FundDetail(const JournalRow& r) {

@@ -33,6 +33,9 @@ public:
         std::optional<double> price{};
         // MoveAtCost: an exact emptying keeps the old cost price.
         bool keepPriceWhenEmptied = false;
+        // MoveAtCost: goods going out at the cost a saved line went at (not at a price of their
+        // own, as a purchase return's).
+        bool keptCost = false;
     };
     // A cost price and the cost amount a movement went at.
     struct Cost {
@@ -112,14 +115,9 @@ public:
         double change = 0;
     };
     Repriced Reprice(const Movement& m);
-    // What a stock may be worth when a change outside the bills (the opening stock changed under
-    // the bills that moved it) leaves it quantity and costSum, judged as a save's end judges it:
-    // a shortage is worth its quantity at the cost price the stock had (had), a stock in hand
-    // worth less than nothing keeps that price, an empty one is worth nothing. The difference is
-    // a revaluation row of the ledger line set (see setLedgerLine), its brief after
-    // briefPrefix. Returns the cost price and value to keep.
-    Cost valueOutsideBills(const QString& goodsId, const QString& storageNo, double quantity,
-                           double costSum, double had, const QString& briefPrefix);
+    // Values a stock again from its opening: the opening columns of its stock row, then every
+    // ledger row of it in order (see beginPosting). Used when the opening entry changes.
+    void replayFromOpening(const QString& goodsId, const QString& storageNo);
     // The bill line the poster's own ledger rows belong to.
     void setLedgerLine(const QDate& dates, const QString& billNo, int itemIndex) {
         m_ledgerDate = dates;
@@ -137,30 +135,36 @@ public:
     // The brief of the revaluation of a stock in hand worth less than nothing.
     static QString belowNothingText() { return QStringLiteral("库存金额为负,按原成本价计价"); }
 
-    // One save or delete of a bill, from the first movement to the last. Within it the stock is
-    // judged by what it was before the save began and what the save leaves, not by what the
-    // bill's own reversal leaves for a moment:
-    // - a stock brought from at or below zero above zero is valued at the unit cost of the
-    //   movement that brought it there (the revaluation of MoveAtCost, once, at the end);
-    // - a stock the save changed that is empty keeps no value, and one left with a positive
-    //   quantity and a negative value is valued at the cost price it had before;
-    // - a stock the save changed that is short is worth its quantity at its cost price;
-    // - in an edit, the revaluation rows of the stored lines go as at a delete and the edited
-    //   lines earn their own, as a new bill would; only a bill saved again moving every stock
-    //   exactly as before keeps them (an unchanged save must change nothing);
-    // - goods going out below their cost (a new line's, or a stored line's taken back) that
-    //   leave the rest worth more than twice its value at the cost price the stock had before
-    //   leave it at that price.
-    // Each difference is a revaluation row of the last line that moved the stock (of no line at
-    // a delete, or for what an edit's stored lines taken back left: a later bill of the same day
-    // may take the number again).
-    // A stock that taking the bill back leaves as the bill found it, no other bill having moved
-    // it since, gets back the cost price it had then (kept on the bill's first ledger row of
-    // it): outs carry the cost price unchanged, so it may differ from value / quantity.
-    // A stock at or below zero only because of the bill being deleted or edited (taken back, it
-    // holds goods again) is no negative stock: a delete gives back the stock without the bill,
-    // and an edit posts the new lines onto that stock with the bill's own revaluations gone,
-    // unless the edit moves every stock exactly as before.
+    // The brief of the revaluation of a stock in hand that goods went out of at a cost of another
+    // time: the rest keeps the cost price it had.
+    static QString keptPriceText() {
+        return QStringLiteral("出库成本与库存均价不同,按原成本价计价");
+    }
+    // The brief of the revaluation of a shortage, worth its quantity at its cost price.
+    static QString shortageText() { return QStringLiteral("负库存按成本价计价"); }
+    // The brief of the revaluation of a stock brought out of a shortage.
+    static QString outOfShortageText() {
+        return QStringLiteral("负库存转正,按本次入库单位成本计价");
+    }
+
+    // One save or delete of a bill, from the first movement to the last.
+    //
+    // A new bill's lines are posted onto the stock as it stands, and judged once at the end, by
+    // what the stock was before the save began and what the save leaves:
+    // - a stock brought from below zero above zero is valued at the unit cost of the movement
+    //   that brought it there;
+    // - an empty stock keeps no value, and one left with a positive quantity and a negative value
+    //   is valued at the cost price it had before;
+    // - a shortage is worth its quantity at its cost price;
+    // - goods going out below their cost that leave the rest worth more than twice its value at
+    //   the cost price the stock had before leave it at that price.
+    // Each difference is a revaluation row of the last line that moved the stock.
+    //
+    // A delete takes the bill's ledger rows away and values every stock it moved again from the
+    // bill's first row of it on: from what the stock was before the bill (kept on that row),
+    // each later row in order, ins at their cost, outs at the cost they went at, every later
+    // bill's revaluations judged afresh as their own rows, so that none outlives what it
+    // corrected (see replay). An edit is a delete and the edited bill saved anew on top.
     enum class Posting { Add, Edit, Delete };
     void beginPosting(Posting kind);
     // An edit's stored lines are all taken back: the stock the edited lines are posted onto.
@@ -205,39 +209,16 @@ private:
             double unit = 0, quantity = 0, sum = 0, value = 0;
         };
         std::optional<Crossing> crossing;
-        // At or below zero before the posting only because of the bill taken back.
-        bool ownLow = false;
-        // In hand before an edit, short without the bill, whose own revaluations judged it: the
-        // edited lines are judged from the shortage, as a delete and a new bill would be.
-        bool shortWithout = false;
-        // The cost price the stock had before the bill emptied it, as the bill's revaluation of
-        // the emptied stock recorded it (none: the cost price the posting found); what taking
-        // the bill back restores.
-        std::optional<double> emptiedFrom;
-        // A new line's goods went out below their cost and left the rest worth more than twice
-        // its value at the cost price it had (that price).
+        // A line's goods went out below their cost and left the rest worth more than twice its
+        // value at the cost price it had (that price).
         std::optional<double> raisedFrom;
-        // The cost price before the bill's new lines first moved the stock.
-        std::optional<double> linesFrom;
-        // What an edit wrote the stock down by when its stored lines were taken back, and why
-        // (see storedTakenBack).
-        struct WrittenDown {
-            double sum = 0;
-            QString brief;
-        };
-        std::optional<WrittenDown> writtenDown;
-        // What the posting's movements moved, signed: nothing when an edit moved it as before.
-        double movedQuantity = 0, movedSum = 0;
+        // Goods went out of the stock in hand at a cost other than its average (a line's kept
+        // cost): the rest is re-averaged only within the unit costs the goods came in at.
+        bool outAtOtherCost = false;
         // The row as this posting's last movement of it left it, while nothing else wrote it.
         std::optional<stock::StockRow> now;
-        // The stored bill's rows of the stock: whether it had any, its memory, the row that
-        // holds it and its number.
-        bool storedRows = false;
-        std::optional<Memory> stored;
-        qint64 storedRow = 0;
-        QString storedBill;
-        // The memory of the new lines: taken at their first movement, written on their first
-        // ledger row (memoryRow).
+        // The memory of the lines: taken at their first movement, written on their first ledger
+        // row (memoryRow).
         bool firstMoved = false;
         std::optional<Memory> memory;
         qint64 memoryRow = 0;
@@ -263,50 +244,65 @@ private:
                         const QString& brief, int itemIndex, double price = 0);
     // The cost of a quantity at the stock's average (at its cost price when at or below zero).
     static double averageCost(const stock::StockRow& row, double quantity, Op op);
-    // A new line's first movement of a stock: what the stock was before it.
+    // A line's first movement of a stock: what the stock was before it.
     void noteMove(Before* was, const std::optional<stock::StockRow>& row);
-    // The stored bill's memory of a stock, read before its rows go.
-    void readStoredMemory(Before& b, const QString& billNo);
-    // A stock the bill taken back leaves as the bill found it (its quantity and value, less the
-    // revaluations an edit carries): no later movement, and the memory holds.
-    bool restorable(const Before& b, const stock::StockRow& row);
-    // Another bill has moved the stock since the stored bill's first row of it.
-    bool movedSince(const Before& b);
-    // The value of the stored lines' revaluations an edit carries in a stock.
-    double carriedSum(const Before& b) const;
-    // An edit that moved a stock as before keeps the stored memory of it.
-    void keepStoredMemory(const Before& b);
     // A stock row as it stands now: as the posting's movements left it, or read.
     std::optional<stock::StockRow> current(const Before& b);
-    // The stock a save leaves: out of negative stock, empty, or positive with a negative value
-    // (asBefore: an edit that moved every stock exactly as before).
-    void revalue(const Before& b, bool asBefore);
-    // The cost price of a stock the bill taken back had emptied exactly, as it was before; none
-    // when another bill has moved the stock since.
-    std::optional<double> priceBeforeEmptied(const Before& b);
+    // The stock a save leaves: out of negative stock, empty, or positive with a negative value.
+    void revalue(const Before& b);
+
+    // A stock whose rows a delete or an edit took away: valued again from start on.
+    struct Touched {
+        QString goodsId, storageNo;
+        // The bill's first ledger row of the stock and the stock before it; none: from the
+        // opening.
+        qint64 firstRow = 0;
+        std::optional<Memory> start;
+        // The bill and its movements of the stock as they were stored.
+        QString billNo{};
+        struct Moved {
+            qint64 id = 0;
+            double inQty = 0, inCost = 0, outQty = 0, outCost = 0;
+            int item = 0;
+            qint64 newId = 0;  // where the edited bill wrote it again
+        };
+        QList<Moved> stored{};
+        // An edit's: the stock row before the stored lines were taken back.
+        std::optional<stock::StockRow> row{};
+    };
+    // A revaluation row the poster wrote (not a movement, nor a re-pricing bill's line).
+    static bool isJudgement(const QString& opType, const QString& billNo, double inQty,
+                            double outQty);
+    // The lowest and highest unit cost the goods came into the storage at (its opening, and its
+    // ledger's ins), widened by also.
+    std::pair<double, double> paidRange(const QString& goodsId, const QString& storageNo,
+                                        double also);
+    // The bill's movements of a stock as the ledger holds them.
+    QList<Touched::Moved> movementsOf(const QString& billNo, const QString& goodsId,
+                                      const QString& storageNo);
+    // An edit that moved every stock as the stored bill did changes no figure: its rows go back
+    // where the stored ones stood, and every stock, row and revaluation from there on is put
+    // back as it was before the edit (kept aside when the stored lines were taken back).
+    bool editedAsStored();
+    void putBackInPlace();
+    void keepAside(const Touched& t);
+    // The rows of a bill line of goods and storage taken away, the stock noted for the replay.
+    void takeAway(const QString& billNo, const QString& goodsId, const QString& storageNo,
+                  int itemIndex);
+    // Values the stock again from firstRow on (from the opening without a start): each later
+    // movement as it went, the revaluations of the bills from there on judged afresh, the
+    // memory of each bill's first row of it and the stock row set from the result.
+    void replay(const Touched& t);
+    void replayTouched();
 
     bool m_posting = false;
     Posting m_kind = Posting::Add;
-    // The movements now are the bill's new lines (not the reversal of its stored ones).
-    bool m_newLines = false;
+    // A delete or an edit whose stored lines are being taken back: movements are not posted,
+    // their stocks are valued again when all are taken back.
+    bool m_takingBack = false;
     QList<Before> m_before;
     QHash<QString, qsizetype> m_beforeAt;  // where in m_before, by pairKey
-    struct Carried {
-        QString goodsId, storageNo;
-        int item = 0;
-        double costSum = 0;
-        QString brief;
-        double price = 0;
-    };
-    QList<Carried> m_carried;
-    // The revaluations of stored lines taken out of a stock the bill alone had brought to zero
-    // or below (see storedTakenBack); put back when the edit moved it as before.
-    QList<Carried> m_dropped;
-    struct Posted {
-        QString goodsId, storageNo;
-        int item = 0;
-    };
-    QList<Posted> m_posted;
+    QList<Touched> m_touched;
 
     const db::Connection* m_conn = nullptr;
     QString m_table;

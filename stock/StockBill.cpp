@@ -282,7 +282,8 @@ double StockBill::moveLineAtCost(Op op, const QString& storageNo, std::optional<
                              .goodsId = goods,
                              .storageNo = storageNo,
                              .quantity = quantity,
-                             .amount = costSum});
+                             .amount = costSum,
+                             .keptCost = true});
     } else {
         costSum = m_poster.MoveAtAverageCost(
             {.op = op, .goodsId = goods, .storageNo = storageNo, .quantity = quantity});

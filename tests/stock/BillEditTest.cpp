@@ -45,6 +45,10 @@ struct EditCase {
     double value;                 // the stock's value before the bill is saved again
     double newPrice;
     double valueAfterEdit;
+    // The edit is a delete and the edited bill entered after it: where the delete leaves the
+    // stock short, the edited bill brings it out of the shortage at its own unit cost: value rows
+    // on the bills that make the shortage and end it.
+    int valueRows = 0;
 };
 
 template <class Bill>
@@ -105,11 +109,13 @@ TEST_F(BillEditTest, OlderBillSavedAgainOrWithAnotherPrice) {
         };
     };
     const EditCase cases[] = {
-        // 200 @ 4, 150 sold, this 200 @ 4.40, 100 sold: 150 worth 648; at 4.50, 20 more.
+        // 200 @ 4, 150 sold, this 200 @ 4.40, 100 sold: 150 worth 648. At 4.50: deleted it
+        // leaves 50 short at the later sale's 4.32 (a row on the sale), entered again the 150
+        // left are worth 4.50 a unit (a row on the purchase).
         {"purchase", buySell, kind<PurchaseBill>(), trade(0, {}), 200, 4.4, laterSale, "K1", 648,
-         4.5, 668},
+         4.5, 675, 2},
         {"purchase paid at once", buySell, kind<PurchaseBill>(), trade(500, "工行"), 200, 4.4,
-         laterSale, "K1", 648, 4.5, 668},
+         laterSale, "K1", 648, 4.5, 675, 2},
         // The goods leave at the cost they first left at: a price changes no stock figure.
         {"sale", buy200, kind<SalesBill>(), trade(0, {}), 150, 6, laterBuySell(100), "K1", 648, 7,
          648},
@@ -127,13 +133,14 @@ TEST_F(BillEditTest, OlderBillSavedAgainOrWithAnotherPrice) {
         {"sales return refunded", buySell, kind<SalesReturnBill>(), trade(0, "现金"), 30, 6,
          laterBuySell(100), "K1", 771.43, 7, 771.43},
         // 100 @ 4 into K2, 90 sold there, 50 @ 5 bought there: 60 worth 290, of which the
-        // transfer would be taken back past zero; at 4.50 the transfer brings 50 more.
+        // transfer would be taken back past zero: the 40 short keep the sale's 4.00 (a row on
+        // the purchase), and at 4.50 the 60 left are worth 4.50 a unit (a row on the transfer).
         {"transfer", buy200, kind<TransferBill>(), storage("K2"), 100, 4,
          [] {
              sell(90, "K2");
              buy(50, 5, "K2");
          },
-         "K2", 290, 4.5, 340},
+         "K2", 290, 4.5, 270, 2},
         // In and out at the average: the price is the bill's own figure, not the stock's.
         {"other in", buy200, kind<OtherInBill>(), storage("K1"), 50, 4, laterBuySell(400), "K1",
          208.89, 5, 208.89},
@@ -166,11 +173,10 @@ TEST_F(BillEditTest, OlderBillSavedAgainOrWithAnotherPrice) {
         setLineValue(*bill, 0, QStringLiteral("Price"), c.newPrice);
         ASSERT_TRUE(isDone(bill->save()));
         EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), where).costSum, c.valueAfterEdit);
-        // No revaluation: nothing in these books was ever below zero.
         EXPECT_EQ(scalar(QStringLiteral("select count(*) from GsInOutDlt where OpType = ?"),
                          {TQMExportStock::revaluationText()})
                       .toInt(),
-                  0);
+                  c.valueRows);
         // The money paid or received at once is as it was: the price is not the payment.
         if (QString::fromLatin1(c.name).contains(QStringLiteral("at once"))) {
             const auto now = dumpEveryTable();
@@ -287,14 +293,17 @@ TEST_F(BillEditTest, ADeleteGivesBackTheCostPriceTheBillFound) {
              removeSale(sale);
          },
          true, 3.33},
-        // 3 worth 10.67, 0.5 sold at 1.78: the purchase's 4.00 out leaves 1.5 worth 4.89.
+        // 3 worth 10.67, 0.5 sold at 1.78: without the purchase the sale would leave 1.5 worth
+        // 4.89 at 3.26, below what the goods came in at; the rest keeps 3.33.
         {"a purchase deleted after a sale",
          [&] {
              const QString purchase = buy(1, 4);
              sell(0.5);
              removePurchase(purchase);
          },
-         false, 3.26},
+         false, 3.33},
+        // Rows without the stock before them: valued again from the opening on, which the
+        // rows then remember.
         {"a sale saved before the stock was kept",
          [&] {
              const QString sale = sell(0.5);
@@ -303,7 +312,7 @@ TEST_F(BillEditTest, ADeleteGivesBackTheCostPriceTheBillFound) {
                                 "= null, CostPriceBefore = null"));
              removeSale(sale);
          },
-         false, 3.34},
+         false, 3.33},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

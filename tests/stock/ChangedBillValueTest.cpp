@@ -21,13 +21,14 @@ protected:
         EXPECT_TRUE(isDone(b.save()));
         return b.billNo();
     }
-    static void sell(double quantity) {
+    static QString sell(double quantity) {
         if (quantity == 0)
-            return;
+            return {};
         SalesBill b;
         startSale(b);
         addLine(b, QStringLiteral("G1"), quantity, 5);
         EXPECT_TRUE(isDone(b.save()));
+        return b.billNo();
     }
     // A new purchase return from K1 against a purchase, offset against what is owed.
     static void startReturn(PurchaseReturnBill& r, const QString& source) {
@@ -153,9 +154,10 @@ TEST_F(ChangedBillValueTest, AnEditedPurchaseReturnIsJudgedAfresh) {
 
 TEST_F(ChangedBillValueTest, AShortageAReturnMadeIsJudgedAfreshWhenAnotherLineIsEdited) {
     // 10 @ 1.00 and 10 @ 3.00; the first 10 back for 10.00 leave 10 worth 30.00; 12 sold leave
-    // -2 worth -6.00 at 3.00. Without the return the stock is 8 worth 4.00 at 0.50: a delete and
-    // a new return give -2 worth -1.00 (+5.00). So does an edit of the return's other line,
-    // which moves the first one's stock exactly as before.
+    // -2 worth -6.00 at 3.00. Without the return the sale's 36.00 would leave 8 worth 4.00 at
+    // 0.50, below every price paid: they keep 2.00 (+12.00 on the sale), and a new return of 10 @
+    // 1.00 leaves -2 worth -4.00 (-10.00 on the return). So does an edit of the return's other
+    // line, which moves the first one's stock exactly as before.
     Login().IfExcess = true;
     PurchaseBill first;
     startPurchase(first);
@@ -173,8 +175,8 @@ TEST_F(ChangedBillValueTest, AShortageAReturnMadeIsJudgedAfreshWhenAnotherLineIs
     ASSERT_TRUE(isDone(r.beginEdit()));
     setLineValue(r, 1, QStringLiteral("Quantity"), 2);
     ASSERT_TRUE(isDone(r.save()));
-    expectStock(-2, -1, 0.5, "other line edited");
-    EXPECT_DOUBLE_EQ(revalued(r.billNo()), 5);
+    expectStock(-2, -4, 2, "other line edited");
+    EXPECT_DOUBLE_EQ(revalued(r.billNo()), -10);
 }
 
 TEST_F(ChangedBillValueTest, TheGuardOfAReturnInTwoLinesKeepsThePriceBeforeTheBill) {
@@ -195,36 +197,38 @@ TEST_F(ChangedBillValueTest, TheGuardOfAReturnInTwoLinesKeepsThePriceBeforeTheBi
 }
 
 TEST_F(ChangedBillValueTest, APurchaseTakenBackAfterASaleLeavesNoSliverAtARunawayCost) {
-    // 9.99 @ 1.00 and 10 @ 3.00, 9.98 sold: 10.01 worth 20.03 at 2.00. Taking the first purchase
-    // out at its own 9.99 would leave 0.02 worth 10.04; the rest keeps 2.00 and the difference
-    // is a value row. An edit to 1 gives what the delete and a purchase of 1 @ 1.00 give.
+    // 9.99 @ 1.00 and 10 @ 3.00, 9.98 sold: 10.01 worth 20.03 at 2.00. Without the first
+    // purchase the sale's saved 19.96 would leave 0.02 worth 10.04 (502.00 a unit); the rest
+    // keeps the 3.00 of the only purchase left and the sale's value row takes the difference.
+    // An edit to 1 gives what the delete and a purchase of 1 @ 1.00 give.
     struct Case {
         const char* name;
         std::optional<double> editedTo;  // none: deleted
         double quantity, costSum, costPrice;
     };
-    const Case cases[] = {{"deleted", std::nullopt, 0.02, 0.04, 2},
-                          {"edited to 1", 1, 1.02, 1.04, 1.02}};
+    const Case cases[] = {{"deleted", std::nullopt, 0.02, 0.06, 3},
+                          {"edited to 1", 1, 1.02, 1.06, 1.04}};
     for (const Case& c : cases) {
         conn().exec(QStringLiteral("delete from GsInOutDlt"));
         conn().exec(QStringLiteral("delete from GoodsStock"));
         const QString first = buy(9.99, 1);
         buy(10, 3);
-        sell(9.98);
+        const QString sold = sell(9.98);
         expectStock(10.01, 20.03, 2, c.name);
         if (c.editedTo)
             editFirstLine<PurchaseBill>(first, QStringLiteral("Quantity"), *c.editedTo);
         else
             removeBill<PurchaseBill>(first, m_messages);
         expectStock(c.quantity, c.costSum, c.costPrice, c.name);
-        EXPECT_DOUBLE_EQ(revalued(first), -10) << c.name;
+        EXPECT_DOUBLE_EQ(revalued(sold), -9.98) << c.name;
+        EXPECT_DOUBLE_EQ(revalued(first), 0) << c.name;
     }
     // The next sale of what is left costs what it is worth.
     SalesBill s;
     startSale(s);
     addLine(s, QStringLiteral("G1"), 1.02, 5);
     ASSERT_TRUE(isDone(s.save()));
-    EXPECT_DOUBLE_EQ(s.lines().number(QStringLiteral("CostSum")), 1.04);
+    EXPECT_DOUBLE_EQ(s.lines().number(QStringLiteral("CostSum")), 1.06);
 }
 
 TEST_F(ChangedBillValueTest, TheOpeningStockChangedUnderBillsKeepsTheSignOfItsValue) {
@@ -238,12 +242,13 @@ TEST_F(ChangedBillValueTest, TheOpeningStockChangedUnderBillsKeepsTheSignOfItsVa
         double quantity, costSum, costPrice, row;
     };
     // A shortage is worth its quantity at the cost price it had, a stock in hand worth less than
-    // nothing keeps its cost price; the difference is a value row.
+    // nothing its quantity at the price the goods came in at; the difference is a value row.
     const Case cases[] = {
         // −3 worth −9.00; the opening at 10.00 would make it +5.00 (−1.67 a unit).
         {"short, opening dearer", {2, 3}, 0, 5, Line{2, 10}, -3, -9, 3, -14},
-        // 2 worth 10.00; the opening at 0.50 would make it −35.00.
-        {"in hand, opening cheaper", {10, 5}, 0, 8, Line{10, 0.5}, 2, 10, 5, 45},
+        // 2 worth 10.00; the opening at 0.50 would make it −35.00. No goods came in at any
+        // other price: 2 worth 1.00 at 0.50.
+        {"in hand, opening cheaper", {10, 5}, 0, 8, Line{10, 0.5}, 2, 1, 0.5, 36},
         // 15 worth 51.00, 12 sold: 3 worth 10.20 at 3.40; without the opening −7 worth +9.20.
         {"opening deleted", {10, 0.1}, 5, 12, std::nullopt, -7, -23.8, 3.4, -33},
     };

@@ -32,6 +32,7 @@ protected:
         // Bills of several lines of one goods item into an empty or short stock.
         int severalIntoEmpty = 0;
         int intoEmptyChecked = 0;  // of those: purchases into a stock at 0 or not held, checked
+        int allDeleted = 0;        // times every bill was deleted (rolled back after)
         int marksMoved = 0;        // source edits that removed or re-goodsed a returned line
         int atDefault = 0;         // transfer lines at the price a new line takes
         int shortSteps = 0;        // steps after which some stock was short
@@ -55,7 +56,10 @@ protected:
     // every step; negative stock allowed throughout, or switched now and then. With side
     // changes, the opening stock changes under the bills now and then and a purchase return's
     // edit may change its price.
-    void randomRun(unsigned seed, bool allowedThroughout, Counts& counts, bool sideChanges);
+    // Without takes, every bill of the run can be deleted: now and then all of them are, in a
+    // random order, and every stock must be its opening entry again.
+    void randomRun(unsigned seed, bool allowedThroughout, Counts& counts, bool sideChanges,
+                   bool takes = true);
 
     void SetUp() override {
         StockFixture::SetUp();
@@ -153,6 +157,117 @@ void expectValuesKeepTheirSign(const std::string& step) {
                       << q.value(4).toDouble();
 }
 
+// The ledger of one stock, one row a line, for a failure's message.
+std::string ledgerOf(const QString& key) {
+    const QStringList pair = key.split(u'/');
+    std::string out;
+    QSqlQuery q(StockFixtureAccess::conn().database());
+    q.prepare(QStringLiteral(
+        "select Id, BillNo, ItemIndex, OpType, InQty, InCostSum, OutQty, OutCostSum, Brief from "
+        "GsInOutDlt where upper(GoodsId) = ? and upper(StorageNo) = ? order by Id"));
+    q.addBindValue(pair.value(0));
+    q.addBindValue(pair.value(1));
+    q.exec();
+    while (q.next()) {
+        out += "\n   ";
+        for (int i = 0; i < 9; ++i)
+            out += " " + q.value(i).toString().toStdString();
+    }
+    return out;
+}
+
+// What every step keeps of the stock rules, against the stock rows before it: with negative stock
+// not allowed no stock went below zero or further below it; a stock in hand is worth its quantity
+// at its cost price within a cent a unit; and no ledger row is left that the delete of its bill
+// would not take: every row with a bill number belongs to a line of a stored bill.
+void expectStockRules(const std::string& step, const QMap<QString, QPair<double, double>>& before) {
+    QSqlQuery q = StockFixtureAccess::conn().exec(
+        QStringLiteral("select GoodsId, StorageNo, Quantity, CostSum, CostPrice from GoodsStock"));
+    while (q.next()) {
+        const QString key =
+            q.value(0).toString().toUpper() + u'/' + q.value(1).toString().toUpper();
+        const std::string where = step + " " + key.toStdString();
+        const double quantity = q.value(2).toDouble(), value = q.value(3).toDouble(),
+                     price = q.value(4).toDouble();
+        if (!Login().IfExcess && quantity < 0) {
+            EXPECT_GE(quantity, std::min(before.value(key).first, 0.0)) << where << " went short";
+        }
+        // The value is kept at the amount decimals: half a cent of it is its own rounding.
+        if (quantity > 0) {
+            EXPECT_LE(std::abs(value - quantity * price), 0.01 * quantity + 0.005)
+                << where << " " << quantity << " worth " << value << " at " << price
+                << ledgerOf(key);
+        }
+    }
+    QStringList lines;
+    for (const char* t : {"DetailGsIn", "DetailGsO", "DetailGsInT", "DetailGsOutT", "DetailGsM",
+                          "DetailGsC", "DetailOtherIn", "DetailOtherOut", "DetailChgPrice"})
+        lines << QStringLiteral("select BillNo, GoodsId, ItemIndex from %1").arg(QLatin1String(t));
+    QSqlQuery orphans = StockFixtureAccess::conn().exec(
+        QStringLiteral("select BillNo, GoodsId, StorageNo, ItemIndex, OpType, InCostSum from "
+                       "GsInOutDlt l where coalesce(BillNo, '') <> '' and not exists (select 1 "
+                       "from (%1) d where d.BillNo = l.BillNo and d.GoodsId = l.GoodsId and "
+                       "d.ItemIndex = l.ItemIndex)")
+            .arg(lines.join(QStringLiteral(" union all "))));
+    while (orphans.next())
+        ADD_FAILURE() << step << " ledger row of no stored line: "
+                      << orphans.value(0).toString().toStdString() << " "
+                      << orphans.value(1).toString().toStdString() << "/"
+                      << orphans.value(2).toString().toStdString() << " item "
+                      << orphans.value(3).toInt() << " "
+                      << orphans.value(4).toString().toStdString() << " "
+                      << orphans.value(5).toDouble();
+}
+
+// The lowest and highest unit cost at which each stock ever took goods in (its opening entry
+// too), kept over a whole run, the deleted bills' included: a stock in hand must have its cost
+// price between them, within a cent. A purchase return goes out at its own amount: below the
+// average it may raise the rest up to twice its value, above it lower the rest to nothing, so a
+// stock one left is bound by 0 and twice the highest.
+struct CostRange {
+    double low = 0, high = 0;
+    bool returned = false;
+};
+void expectPriceWithinWhatCameIn(const std::string& step, QMap<QString, CostRange>& seen) {
+    QSqlQuery in = StockFixtureAccess::conn().exec(QStringLiteral(
+        "select GoodsId, StorageNo, InPrice, InCostSum / InQty, 0 from GsInOutDlt where InQty > 0 "
+        "union all select GoodsId, StorageNo, Price, Sums / Quantity, 0 from FirstStock where "
+        "Quantity > 0 union all select GoodsId, StorageNo, FirstPrice, FirstSum / FirstQty, 0 "
+        "from GoodsStock where FirstQty > 0 union all select GoodsId, StorageNo, null, null, 1 "
+        "from GsInOutDlt where "
+        "OpType = '进货退货'"));
+    while (in.next()) {
+        const QString key =
+            in.value(0).toString().toUpper() + u'/' + in.value(1).toString().toUpper();
+        auto it = seen.find(key);
+        if (in.value(4).toInt() == 1) {
+            if (it != seen.end())
+                it->returned = true;
+            continue;
+        }
+        for (const double unit : {in.value(2).toDouble(), in.value(3).toDouble()}) {
+            if (it == seen.end())
+                it = seen.insert(key, {unit, unit});
+            it->low = std::min(it->low, unit);
+            it->high = std::max(it->high, unit);
+        }
+    }
+    QSqlQuery q = StockFixtureAccess::conn().exec(QStringLiteral(
+        "select GoodsId, StorageNo, Quantity, CostPrice from GoodsStock where Quantity > 0"));
+    while (q.next()) {
+        const QString key =
+            q.value(0).toString().toUpper() + u'/' + q.value(1).toString().toUpper();
+        const double price = q.value(3).toDouble();
+        const CostRange range = seen.value(key, {price, price});
+        const double low = range.returned ? 0 : range.low,
+                     high = range.returned ? 2 * range.high : range.high;
+        EXPECT_TRUE(price >= low - 0.01 && price <= high + 0.01)
+            << step << " " << key.toStdString() << " " << q.value(2).toDouble() << " at " << price
+            << ", came in at " << range.low << " to " << range.high
+            << (range.returned ? " (returned)" : "") << ledgerOf(key);
+    }
+}
+
 // Whether a transfer's line brought into the in storage what it took out of the other: 1 or 0.
 int transferredWhole(const QString& billNo, int itemIndex) {
     return StockFixtureAccess::conn()
@@ -201,13 +316,13 @@ void expectSameStock(const QMap<QString, QPair<double, double>>& edited,
             << what << " " << it.key().toStdString();
         if (values) {
             EXPECT_EQ(it.value().second, apart.value(it.key()).second)
-                << what << " " << it.key().toStdString();
+                << what << " " << it.key().toStdString() << ledgerOf(it.key());
         }
     }
 }
 
 void InvariantsTest::randomRun(unsigned seed, bool allowedThroughout, Counts& counts,
-                               bool sideChanges) {
+                               bool sideChanges, bool takes) {
     Login().IfExcess = true;
     std::mt19937 rng(seed);
     auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
@@ -219,7 +334,7 @@ void InvariantsTest::randomRun(unsigned seed, bool allowedThroughout, Counts& co
     const QStringList storages = {QStringLiteral("K1"), QStringLiteral("K2")};
     const QStringList names = {QStringLiteral("一号库"), QStringLiteral("二号库")};
     const QStringList accounts = {QString(), QStringLiteral("现金"), QStringLiteral("工行")};
-    const int kinds = Take + 1;
+    const int kinds = takes ? Take + 1 : Take;
     QMap<int, QStringList> saved;
     QMap<int, int>& made = counts.made;
 
@@ -516,6 +631,67 @@ void InvariantsTest::randomRun(unsigned seed, bool allowedThroughout, Counts& co
         expectSameStock(stockRows(), apart, values, what);
     };
 
+    // Every bill that can be deleted deleted, in a random order of its own, in a transaction
+    // rolled back after: a stock no bill moves any more is its opening entry again (quantity,
+    // value and cost price), and no value row is left of it.
+    auto expectAllDeletedGivesOpening = [&](const std::string& what, unsigned order) {
+        std::mt19937 orderRng(order);
+        const bool allowed = Login().IfExcess;
+        Login().IfExcess = true;
+        db::Transaction tx(conn());
+        QList<QPair<int, QString>> left;
+        for (auto it = saved.cbegin(); it != saved.cend(); ++it)
+            for (const QString& number : it.value())
+                left << qMakePair(it.key(), number);
+        std::shuffle(left.begin(), left.end(), orderRng);
+        // A source bill is refused while a return names it: tried again after the others.
+        for (bool progress = true; progress && !left.isEmpty();) {
+            progress = false;
+            for (qsizetype i = 0; i < left.size();) {
+                const auto [kind, number] = left[i];
+                std::unique_ptr<StockBill> b = make(kind);
+                EXPECT_TRUE(b->showBill(number)) << what << " " << number.toStdString();
+                m_messages.answer(ui::okText());
+                if (!b->remove() && (kind == Purchase || kind == Sale)) {
+                    deleteMoneyBill(kind == Purchase, number);
+                    EXPECT_TRUE(b->showBill(number));
+                    m_messages.answer(ui::okText());
+                }
+                if (b->showBill(number)) {
+                    ++i;
+                    continue;
+                }
+                left.removeAt(i);
+                progress = true;
+                expectBooksExact(what + " all deleted, " + number.toStdString());
+            }
+        }
+        EXPECT_TRUE(left.isEmpty()) << what << " " << left.size() << " bills not deleted";
+        QSqlQuery q = conn().exec(QStringLiteral(
+            "select GoodsId, StorageNo, Quantity, CostSum, CostPrice, FirstQty, FirstSum, "
+            "FirstPrice from GoodsStock s where not exists (select 1 from GsInOutDlt l where "
+            "l.GoodsId = s.GoodsId and l.StorageNo = s.StorageNo and coalesce(l.BillNo, '') <> "
+            "'')"));
+        while (q.next()) {
+            const std::string where = what +
+                                      " all deleted: " + q.value(0).toString().toStdString() + "/" +
+                                      q.value(1).toString().toStdString();
+            EXPECT_EQ(q.value(2).toDouble(), q.value(5).toDouble()) << where << " quantity";
+            EXPECT_EQ(q.value(3).toDouble(), q.value(6).toDouble()) << where << " value";
+            if (q.value(5).toDouble() != 0) {
+                EXPECT_EQ(q.value(4).toDouble(), q.value(7).toDouble()) << where << " cost price";
+            }
+            EXPECT_EQ(scalar(QStringLiteral("select count(*) from GsInOutDlt where GoodsId = ? "
+                                            "and StorageNo = ?"),
+                             {q.value(0), q.value(1)})
+                          .toInt(),
+                      0)
+                << where << " rows left";
+        }
+        tx.rollback();
+        Login().IfExcess = allowed;
+    };
+
     int(&compared)[2] = counts.compared;
     int& savedAgain = counts.savedAgain;
     int& deletedAtOnce = counts.deletedAtOnce;
@@ -525,6 +701,7 @@ void InvariantsTest::randomRun(unsigned seed, bool allowedThroughout, Counts& co
     int& severalIntoEmpty = counts.severalIntoEmpty;
     int& intoEmptyChecked = counts.intoEmptyChecked;
     int& marksMoved = counts.marksMoved;
+    QMap<QString, CostRange> cameIn;
     const int steps = randomSteps();
     for (int step = 0; step < steps; ++step) {
         Login().SysDate = QDate(2026, 1, 5).addDays(step / 12);
@@ -533,6 +710,7 @@ void InvariantsTest::randomRun(unsigned seed, bool allowedThroughout, Counts& co
             Login().IfExcess = !Login().IfExcess;
             continue;
         }
+        const auto stockBefore = stockRows();
         const int kind = pick(kinds);
         QStringList& list = saved[kind];
         const int action = list.isEmpty() || kind == Take ? 0 : pick(4);
@@ -676,8 +854,13 @@ void InvariantsTest::randomRun(unsigned seed, bool allowedThroughout, Counts& co
                 const double typed = quantity();
                 const bool byPrice = sideChanges && side(2) == 0;
                 what += byPrice ? " price" : " quantity";
-                setLineValue(*b, 0, byPrice ? QStringLiteral("Price") : QStringLiteral("Quantity"),
-                             byPrice ? 0.5 + side(400) / 37.0 : typed);
+                const QString field =
+                    byPrice ? QStringLiteral("Price") : QStringLiteral("Quantity");
+                const double was = b->lines().valueAt(0, field).toDouble();
+                setLineValue(*b, 0, field, byPrice ? 0.5 + side(400) / 37.0 : typed);
+                // Typed as it was, the save moves every stock as before and changes nothing; a
+                // delete and an add would bring the return after the later bills.
+                const bool unchanged = sameAt(b->lines().valueAt(0, field).toDouble(), was, 4);
                 QList<LineSpec> specs;
                 for (int line = 0; line < b->lines().recordCount(); ++line)
                     specs << LineSpec{
@@ -688,7 +871,7 @@ void InvariantsTest::randomRun(unsigned seed, bool allowedThroughout, Counts& co
                 const auto apart = deleteThenAdd(kind, number, *b, specs, revaluedApart);
                 if (accepted(b->save(), what) && !apart.isEmpty()) {
                     counts.guardsEdited += ownRevaluation ? 1 : 0;
-                    expectSameStock(stockRows(), apart, true, what);
+                    expectSameStock(stockRows(), unchanged ? stockBefore : apart, true, what);
                 }
             } else {
                 setLineValue(*b, 0, QStringLiteral("Quantity"), quantity());
@@ -767,6 +950,13 @@ void InvariantsTest::randomRun(unsigned seed, bool allowedThroughout, Counts& co
                 << what << " " << lines;
         expectCostsBounded(what, 1000);
         expectValuesKeepTheirSign(what);
+        // A stock-take sets the stock to what was counted: it has no stock test.
+        expectStockRules(what, kind == Take ? stockRows() : stockBefore);
+        expectPriceWithinWhatCameIn(what, cameIn);
+        if (!takes && (step % 30 == 29 || step + 1 == steps)) {
+            expectAllDeletedGivesOpening(what, seed + step);
+            ++counts.allDeleted;
+        }
         counts.shortSteps += scalar(QStringLiteral("select count(*) from GoodsStock where "
                                                    "Quantity < 0"))
                                  .toInt() > 0;
@@ -845,6 +1035,23 @@ TEST_P(RandomOpeningChangesTest, ChangesOfTheOpeningStockKeepTheBooks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomOpeningChangesTest, ::testing::Values(42u, 21u));
+
+// The same sequences without stock-takes (which stay), so that every bill can be deleted: now and
+// then all of them are, in a random order, and every stock is its opening entry again, with no
+// value row left.
+class RandomAllDeletedTest : public InvariantsTest,
+                             public ::testing::WithParamInterface<unsigned> {};
+
+TEST_P(RandomAllDeletedTest, EveryBillDeletedLeavesEachStockItsOpeningEntry) {
+    Counts counts;
+    randomRun(GetParam(), GetParam() % 2 == 0, counts, true, false);
+    if (HasFailure())
+        return;
+    counts.print();
+    EXPECT_GT(counts.allDeleted, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomAllDeletedTest, ::testing::Values(5u, 8u, 13u));
 
 TEST_F(InvariantsTest, UnchangedPurchaseEditKeepsQuantitiesAmountsAndBalances) {
     // Two purchases and a sale of the same goods, one purchase paid at once; the older purchase

@@ -435,16 +435,16 @@ TEST_F(NegativeStockTest, AMovementThatEmptiesTheStockLeavesNoValue) {
 
 TEST_F(NegativeStockTest, EditingACrossingPurchaseIsDeletingItAndEnteringTheEditedOne) {
     // Sales of 10 and 5 out of nothing (−15 at 2.50); a purchase of 20 @ 3.00 crosses zero
-    // (5 worth 15.00, 成本调价 −7.50); the sale of 5 deleted (10 worth 27.50). Edited to 15, the
-    // purchase gives what deleting it (−10 short, worth −27.50 at 2.75) and entering 15 @ 3.00
-    // gives: 5 worth 15.00 at 3.00, 成本调价 −5.00 in all (the delete's and the purchase's rows
-    // apart, one row of the edited purchase).
+    // (5 worth 15.00, 成本调价 −7.50); the sale of 5 deleted: the books as if it had never been,
+    // 10 worth 30.00 at the purchase's 3.00. Edited to 15, the purchase gives what deleting it
+    // (−10 short, worth −25.00 at the sale's 2.50) and entering 15 @ 3.00 gives: 5 worth 15.00
+    // at 3.00, 成本调价 −5.00 in all (one row of the edited purchase).
     sell(10);
     const QString five = sell(5);
     const QString purchase = buy(20, 3);
     expectG1(5, 15, 3);
     deleteBill<SalesBill>(five);
-    expectG1(10, 27.5, 2.75);
+    expectG1(10, 30, 3);
     const auto unchanged = dumpEveryTable();
     PurchaseBill bill;
     ASSERT_TRUE(isDone(bill.showBill(purchase)));
@@ -457,7 +457,7 @@ TEST_F(NegativeStockTest, EditingACrossingPurchaseIsDeletingItAndEnteringTheEdit
     {
         db::Transaction tx(conn());
         deleteBill<PurchaseBill>(purchase);
-        expectG1(-10, -27.5, 2.75);
+        expectG1(-10, -25, 2.5);
         buy(15, 3);
         apart = dumpBooksToRestore();
         apartRevalued = number(QStringLiteral("select sum(InCostSum) from GsInOutDlt where "

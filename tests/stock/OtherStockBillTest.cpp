@@ -37,7 +37,9 @@ TEST_F(OtherStockBillTest, GoodsInComeAtTheStorageAverageWhateverTheLinePrice) {
     const Stock g1 = stock(QStringLiteral("G1"), QStringLiteral("K1"));
     EXPECT_DOUBLE_EQ(g1.quantity, 14);
     EXPECT_DOUBLE_EQ(g1.costSum, 35);
-    EXPECT_DOUBLE_EQ(g1.costPrice, 2.4);  // an average-cost movement leaves the price
+    // An average-cost movement leaves the price within a cent of the value a unit; this
+    // opening's 2.40 against its 2.50 a unit follows the value.
+    EXPECT_DOUBLE_EQ(g1.costPrice, 2.5);
     const Stock g3 = stock(QStringLiteral("G3"), QStringLiteral("K1"));
     EXPECT_DOUBLE_EQ(g3.quantity, 2);
     EXPECT_DOUBLE_EQ(g3.costPrice, 0.4);
@@ -66,6 +68,28 @@ TEST_F(OtherStockBillTest, GoodsInComeAtTheStorageAverageWhateverTheLinePrice) {
     EXPECT_EQ(shown.header.storageCode, QStringLiteral("K1"));
     EXPECT_EQ(shown.header.storageName, QStringLiteral("一号库"));
     EXPECT_EQ(shown.header.type, QStringLiteral("盘盈入库"));
+}
+
+TEST_F(OtherStockBillTest, GoodsInAtTheAverageKeepTheCostPriceWithinACentOfTheValueAUnit) {
+    // A third of a unit worth 3.36 at 10.10 (10.08 a unit, the cent's rounding over a third):
+    // 1.196 in at the average make 1.5293 worth 15.42, 10.08 a unit, not still 10.10. 3 worth
+    // 10.00 at 3.33 keep 3.33 with one more in.
+    struct Case {
+        const char* goods;
+        double quantity, price, value, in, priceAfter;
+    };
+    const Case cases[] = {{"G1", 0.3333, 10.1, 3.36, 1.196, 10.08}, {"G2", 3, 3.33, 10, 1, 3.33}};
+    for (const Case& c : cases) {
+        setOpeningStock(QString::fromLatin1(c.goods), QStringLiteral("K1"), c.quantity, c.price,
+                        c.value);
+        OtherInBill bill;
+        start(bill);
+        addLine(bill, QString::fromLatin1(c.goods), c.in, 1);
+        ASSERT_TRUE(isDone(bill.save()));
+        const Stock s = stock(QString::fromLatin1(c.goods), QStringLiteral("K1"));
+        EXPECT_DOUBLE_EQ(s.costPrice, c.priceAfter) << c.goods;
+        EXPECT_LE(std::abs(s.costSum - s.quantity * s.costPrice), 0.01 * s.quantity) << c.goods;
+    }
 }
 
 TEST_F(OtherStockBillTest, GoodsOutLeaveAtCostAndDefaultToTheStorageCostPrice) {
@@ -216,10 +240,12 @@ TEST_F(OtherStockBillTest, DeletingGoodsInThatWereIssuedIsRefusedUnlessNegativeS
     conn().exec(QStringLiteral("delete from GsInOutDlt where BillNo like 'QC%'"));
     EXPECT_EQ(refusal(in.remove()), QStringLiteral("G1 没有库存数量,不能删除!!"));
 
+    // Allowed, the delete leaves the stock as the ledger without the bill has it: here nothing.
     Login().IfExcess = true;
     m_messages.answer(ui::okText());
     EXPECT_TRUE(in.remove());
-    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).quantity, -5);
+    EXPECT_EQ(count(QStringLiteral("GsInOutDlt")), 0);
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).quantity, 0);
 }
 
 }  // namespace

@@ -274,8 +274,9 @@ TEST_F(PosterTest, FundDetailDeletesEveryRowOfTheNumberButNeverByAnEmptyNumber) 
 }
 
 TEST_F(PosterTest, MoveAtCostPriceKeepsTheCostPrice) {
-    // Out of 10 at 2.5 (25): at the cost price, at a kept cost, and out of a storage without a
-    // stock row at the movement's own price and amount.
+    // Out of 10 at 2.5 (25): at the cost price, at a kept cost (what is left re-averaged: the
+    // kept cost is not the stock's average), and out of a storage without a stock row at the
+    // movement's own price and amount.
     struct Case {
         const char* what;
         bool stockRow;
@@ -285,7 +286,7 @@ TEST_F(PosterTest, MoveAtCostPriceKeepsTheCostPrice) {
     };
     const Case cases[] = {
         {"at the cost price", true, std::nullopt, {2.5, 10}, 6, 2.5, 15},
-        {"at a kept cost", true, TQMExportStock::Cost{2.4, 9.6}, {2.4, 9.6}, 6, 2.5, 15.4},
+        {"at a kept cost", true, TQMExportStock::Cost{2.4, 9.6}, {2.4, 9.6}, 6, 2.57, 15.4},
         {"no stock row", false, std::nullopt, {3, 9}, -4, 3, -9},
     };
     for (const Case& c : cases) {

@@ -123,6 +123,22 @@ struct Sequence {
 using T = StockSequencesTest;
 
 const Sequence kSequences[] = {
+    {"an opening made dearer under a sale, the sale deleted", true,
+     [](T& t) {
+         t.enterOpening(2, 3);
+         const QString sale = t.save(Sale, 5, 6);
+         t.changeOpening(2, 10);
+         t.remove(Sale, sale);
+     },
+     2, 20, 10, 10, -1, ""},
+    {"an opening made cheaper under a sale, the sale deleted", true,
+     [](T& t) {
+         t.enterOpening(10, 5);
+         const QString sale = t.save(Sale, 8, 6);
+         t.changeOpening(10, 0.5);
+         t.remove(Sale, sale);
+     },
+     10, 5, 0.5, 0.5, -1, ""},
     {"an opening changed on a stock a sale emptied, then sold from and deleted", true,
      [](T& t) {
          t.enterOpening(5, 2);
@@ -154,6 +170,68 @@ const Sequence kSequences[] = {
          t.remove(OtherIn, in);
      },
      2, 5, 2.5, 2.5, -1, "G1 库存数量不足,不能删除!"},
+    {"a transfer edited after a purchase into the out storage, then sold past zero", true,
+     [](T& t) {
+         t.enterOpening(10, 2);
+         const QString transfer = t.save(Transfer, 4, -1);
+         t.save(Purchase, 6, 4);
+         t.edit(Transfer, transfer, QStringLiteral("Quantity"), 6);
+         EXPECT_EQ(t.stock(QStringLiteral("G1"), QStringLiteral("K1")).costPrice, 3.2);
+         t.save(Sale, 12, 5);
+     },
+     -2, -6.4, 3.2, 3.2, 38.4, ""},
+    {"a purchase's price edited after a return took its goods back", false,
+     [](T& t) {
+         const QString first = t.save(Purchase, 10, 1);
+         t.save(Purchase, 10, 3);
+         t.save(Sale, 10, 5);
+         t.save(PurchaseReturn, 9.99, 1, QStringLiteral("K1"), first);
+         t.edit(Purchase, first, QStringLiteral("Price"), 2);
+     },
+     0.01, 0.02, 2, 2, -1, ""},
+    {"a purchase's price edited after most of its goods were sold", false,
+     [](T& t) {
+         const QString purchase = t.save(Purchase, 10, 1);
+         t.save(Sale, 8, 5);
+         t.edit(Purchase, purchase, QStringLiteral("Price"), 2);
+     },
+     2, 4, 2, 2, -1, ""},
+    {"goods-in, a sale and a purchase deleted over an opening", false,
+     [](T& t) {
+         t.enterOpening(10, 1);
+         const QString in = t.save(OtherIn, 10, 1);
+         const QString sale = t.save(Sale, 19, 5);
+         const QString purchase = t.save(Purchase, 10, 10);
+         t.remove(OtherIn, in);
+         t.remove(Sale, sale);
+         t.remove(Purchase, purchase);
+     },
+     10, 10, 1, 1, -1, ""},
+    {"a sales return deleted, then the sales and the purchase it guarded", false,
+     [](T& t) {
+         t.save(Purchase, 10, 1);
+         const QString first = t.save(Sale, 10, 5);
+         const QString back = t.save(SalesReturn, 10, 5, QStringLiteral("K1"), first);
+         const QString second = t.save(Purchase, 10, 3);
+         const QString last = t.save(Sale, 9.99, 5);
+         t.remove(SalesReturn, back);
+         t.remove(Sale, first);
+         t.remove(Sale, last);
+         t.remove(Purchase, second);
+         t.save(Sale, 5, 5);
+     },
+     5, 5, 1, 1, 5, ""},
+    {"a shortage valued by a later purchase, the sale that made it deleted", true,
+     [](T& t) {
+         const QString sale = t.save(Sale, 4, 5);
+         const QString purchase = t.save(Purchase, 6, 4);
+         t.save(Sale, 1, 5);
+         t.save(Purchase, 1, 6);
+         t.edit(Purchase, purchase, QStringLiteral("Quantity"), 3);
+         t.save(Sale, 1, 5);
+         t.remove(Sale, sale);
+     },
+     2, -1, 4, 6, -1, ""},
 };
 
 class StockSequenceCase : public StockSequencesTest,
@@ -211,8 +289,7 @@ TEST_F(StockSequencesTest, AnOpeningChangeIsDatedInTheFirstMonthItReaches) {
     save(Sale, 5, 6);
     Login().SysDate = QDate(2026, 2, 10);
     changeOpening(2, 10);
-    EXPECT_EQ(scalar(QStringLiteral("select Dates from GsInOutDlt where BillNo = '' and "
-                                    "OpType = ?"),
+    EXPECT_EQ(scalar(QStringLiteral("select Dates from GsInOutDlt where OpType = ?"),
                      {TQMExportStock::revaluationText()})
                   .toString(),
               QStringLiteral("2026-01-05"));

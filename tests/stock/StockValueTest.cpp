@@ -86,6 +86,12 @@ protected:
                                      "where BillNo = ? and OpType = ?"),
                       {billNo, TQMExportStock::revaluationText()});
     }
+    // The value rows of the goods item in a storage, whatever bill they stand under.
+    double revaluedIn(const QString& storage) const {
+        return number(QStringLiteral("select R(coalesce(sum(InCostSum), 0), 4) from GsInOutDlt "
+                                     "where GoodsId = ? and StorageNo = ? and OpType = ?"),
+                      {m_goods, storage, TQMExportStock::revaluationText()});
+    }
     static double transferIn(const QString& billNo) {
         return number(QStringLiteral("select InCostSum from GsInOutDlt where BillNo = ? and "
                                      "OpType = '调拨入仓'"),
@@ -111,15 +117,17 @@ TEST_F(StockValueTest, AShortStockIsWorthItsQuantityAtItsCostPrice) {
     expectStock(QStringLiteral("K1"), 1, 3, 3, "past zero");
 
     // Goods sold out of an old dear purchase and a new cheap one; the dear purchase deleted
-    // leaves −2 at the cost price 1.00, worth −2.00, not −3902.00; the delete's value row
-    // takes +3900.00, and the next purchase past zero books nothing from the runaway.
+    // leaves −2 at the cost price 1.00, worth −2.00, not −3902.00: +3900.00 of value rows, under
+    // the bills that still move the stock (none under the deleted number), and the next purchase
+    // past zero books nothing from the runaway.
     const QString dear = buy(QStringLiteral("K2"), 100, 40);
     sell(QStringLiteral("K2"), 100);
     buy(QStringLiteral("K2"), 100, 1);
     sell(QStringLiteral("K2"), 2);
     remove<PurchaseBill>(dear);
     expectStock(QStringLiteral("K2"), -2, -2, 1, "dear purchase deleted");
-    EXPECT_DOUBLE_EQ(revalued(dear), 3900);
+    EXPECT_DOUBLE_EQ(revalued(dear), 0);
+    EXPECT_DOUBLE_EQ(revaluedIn(QStringLiteral("K2")), 3900);
     const QString after = buy(QStringLiteral("K2"), 3, 1);
     expectStock(QStringLiteral("K2"), 1, 1, 1, "bought past zero after the delete");
     EXPECT_DOUBLE_EQ(revalued(after), 0);
@@ -132,10 +140,12 @@ TEST_F(StockValueTest, AnOldPurchaseEditedIntoAShortageLeavesItAtItsCostPrice) {
     buy(QStringLiteral("K1"), 100, 1);
     sell(QStringLiteral("K1"), 102);
     expectStock(QStringLiteral("K1"), -2, -2, 1, "sold past zero");
-    // The dear purchase edited to 99: −3 worth −3.00, not −42.00.
+    // The dear purchase edited to 99: −3 worth −3.00, not −42.00. The edit takes the bill away
+    // (+3900.00 when its goods' shortage is filled at 1.00) and enters the 99 into the shortage
+    // left at 1.00 (−3861.00): +39.00 of value rows in all.
     editQuantity<PurchaseBill>(dear, 99);
     expectStock(QStringLiteral("K1"), -3, -3, 1, "edited to 99");
-    EXPECT_DOUBLE_EQ(revalued(dear), 39);
+    EXPECT_DOUBLE_EQ(revaluedIn(QStringLiteral("K1")), 39);
     // Saved again unchanged: nothing moves.
     const auto before = dumpBooks(false);
     editQuantity<PurchaseBill>(dear, 99);
