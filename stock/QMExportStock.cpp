@@ -111,11 +111,9 @@ void TQMExportStock::beginPosting(Posting kind) {
 void TQMExportStock::storedTakenBack() {
     if (!m_posting || !m_takingBack)
         return;
-    replayTouched();
-    // As after a delete: a stock row only the stored bill had made is gone before the edited
-    // lines come.
-    for (const Touched& t : std::as_const(m_touched))
-        stockRows().dropUnused(t.goodsId, t.storageNo);
+    // The stored rows stay while the edited lines move their stocks as they did.
+    for (Touched& t : m_touched)
+        t.kept = t.firstRow != 0;
     m_takingBack = false;
 }
 
@@ -146,6 +144,8 @@ double TQMExportStock::averageCost(const stock::StockRow& row, double quantity, 
 double TQMExportStock::MoveAtAverageCost(const Movement& m) {
     if (m_takingBack)
         return 0;
+    if (Touched* t = keptStock(m.goodsId, m.storageNo))
+        realize(*t);
     const QString& goodsId = m.goodsId;
     const QString& storageNo = m.storageNo;
     const double quantity = m.quantity;
@@ -185,6 +185,9 @@ double TQMExportStock::MoveAtAverageCost(const Movement& m) {
 void TQMExportStock::MoveAtCost(const Movement& m) {
     // The stored lines of a delete or an edit leave by their rows: see replay.
     if (m_takingBack)
+        return;
+    if (Touched* t = keptStock(m.goodsId, m.storageNo);
+        t && movesAsStored(*t, m, m.amount, std::nullopt))
         return;
     const QString& goodsId = m.goodsId;
     const QString& storageNo = m.storageNo;
@@ -274,6 +277,11 @@ void TQMExportStock::noteCrossing(Before* was, double quantity, double sum, doub
 TQMExportStock::Cost TQMExportStock::MoveAtCostPrice(const Movement& m, std::optional<Cost> kept) {
     if (m_takingBack)
         return {};
+    if (Touched* t = keptStock(m.goodsId, m.storageNo)) {
+        if (kept && movesAsStored(*t, m, kept->sum, kept))
+            return *kept;
+        realize(*t);
+    }
     const stock::GoodsStockTable& table = stockRows();
     const double sign = m.op == Op::In ? 1 : -1;
     const std::optional<stock::StockRow> row = table.find(m.goodsId, m.storageNo);
@@ -306,6 +314,8 @@ TQMExportStock::Cost TQMExportStock::MoveAtCostPrice(const Movement& m, std::opt
 }
 
 TQMExportStock::Repriced TQMExportStock::Reprice(const Movement& m) {
+    if (Touched* t = keptStock(m.goodsId, m.storageNo))
+        realize(*t);
     const stock::GoodsStockTable& table = stockRows();
     const std::optional<stock::StockRow> row = table.find(m.goodsId, m.storageNo);
     if (!row)
@@ -413,13 +423,16 @@ void TQMExportStock::revalue(const Before& b) {
 void TQMExportStock::endPosting() {
     if (!m_posting)
         return;
-    if (m_takingBack)
+    if (m_takingBack) {
         replayTouched();
-    else if (m_kind == Posting::Edit && editedAsStored())
-        putBackInPlace();
-    else
+    } else {
+        // A stock the edited lines moved as the stored ones did, every one, keeps its rows.
+        for (Touched& t : m_touched)
+            if (t.kept && (t.matched != t.stored.size() || t.pendingRow))
+                realize(t);
         for (const Before& b : std::as_const(m_before))
             revalue(b);
+    }
     // A stock row that only the bill taken back had made goes with it (an edit's went when
     // its stored lines were taken back).
     if (m_kind == Posting::Delete)
@@ -464,6 +477,31 @@ void TQMExportStock::revaluationRow(const QString& goodsId, const QString& stora
 }
 
 void TQMExportStock::InOutDetail(const LedgerRow& r) {
+    if (m_posting && !m_takingBack && r.opType != revaluationText()) {
+        if (Touched* t = keptStock(r.goodsId, r.storageNo)) {
+            // Another line number or date would leave the bill's value rows of the stock under
+            // the old one: such a stock is valued again.
+            const Touched::Moved* s = t->pendingRow ? &t->stored[t->matched - 1] : nullptr;
+            if (!s || s->item != r.itemIndex || s->dates != text::dateText(r.date)) {
+                realize(*t);
+            } else {
+                // The stored row of the movement matched takes what the edited line writes; it
+                // keeps its place and the stock before it.
+                static thread_local const db::Statement rewriteIn(
+                    QStringLiteral("update GsInOutDlt set OpType = ?, Brief = ?, InPrice = ?, "
+                                   "InSum = ? where Id = ?"));
+                static thread_local const db::Statement rewriteOut(
+                    QStringLiteral("update GsInOutDlt set OpType = ?, Brief = ?, OutPrice = ?, "
+                                   "OutSum = ? where Id = ?"));
+                conn().execute(r.op == Op::In ? rewriteIn : rewriteOut,
+                               {nonNull(r.opType), nonNull(r.brief), currency(r.price),
+                                currency(r.sum), t->pendingRow});
+                t->redo.last().row = r;
+                t->pendingRow = 0;
+                return;
+            }
+        }
+    }
     // The bill's first row of a stock its lines moved keeps what the stock was before.
     Before* b =
         m_posting && r.opType != revaluationText() ? findBefore(r.goodsId, r.storageNo) : nullptr;
@@ -525,20 +563,17 @@ QList<TQMExportStock::Touched::Moved> TQMExportStock::movementsOf(const QString&
                                                                   const QString& storageNo) {
     static thread_local const QString sql = QStringLiteral(
         "select Id, OpType, coalesce(InQty, 0), coalesce(InCostSum, 0), coalesce(OutQty, 0), "
-        "coalesce(OutCostSum, 0), ItemIndex from GsInOutDlt where BillNo = ? and GoodsId = ? and "
-        "StorageNo = ? order by Id");
+        "coalesce(OutCostSum, 0), ItemIndex, Dates from GsInOutDlt where BillNo = ? and "
+        "GoodsId = ? and StorageNo = ? order by Id");
     QList<Touched::Moved> out;
     conn().read(sql, {billNo, goodsId, storageNo}, [&](QSqlQuery& q) {
         while (q.next())
             if (!isJudgement(q.value(1).toString(), billNo, q.value(2).toDouble(),
                              q.value(4).toDouble()))
-                out << Touched::Moved{q.value(0).toLongLong(),
-                                      q.value(2).toDouble(),
-                                      q.value(3).toDouble(),
-                                      q.value(4).toDouble(),
-                                      q.value(5).toDouble(),
-                                      q.value(6).toInt(),
-                                      0};
+                out << Touched::Moved{q.value(0).toLongLong(), q.value(2).toDouble(),
+                                      q.value(3).toDouble(),   q.value(4).toDouble(),
+                                      q.value(5).toDouble(),   q.value(6).toInt(),
+                                      q.value(7).toString()};
     });
     return out;
 }
@@ -559,14 +594,14 @@ void TQMExportStock::takeAway(const QString& billNo, const QString& goodsId,
             t.firstRow = r[0].toLongLong();
             if (!r[1].isNull() && !r[2].isNull() && !r[3].isNull())
                 t.start = Memory{r[1].toDouble(), r[2].toDouble(), r[3].toDouble()};
-            if (m_kind == Posting::Edit) {
+            if (m_kind == Posting::Edit)
                 t.stored = movementsOf(billNo, goodsId, storageNo);
-                t.row = stockRows().find(goodsId, storageNo);
-                keepAside(t);
-            }
         }
         m_touched << t;
     }
+    // An edit's rows stay until the edited lines differ (realize).
+    if (m_kind == Posting::Edit)
+        return;
     // The line's rows go now (a later line may read its own first); the rest of the bill's rows
     // of the stock when all are taken back.
     static thread_local const db::Statement drop(
@@ -575,86 +610,51 @@ void TQMExportStock::takeAway(const QString& billNo, const QString& goodsId,
     conn().execute(drop, {billNo, goodsId, storageNo, itemIndex});
 }
 
-bool TQMExportStock::editedAsStored() {
-    if (m_touched.isEmpty())
-        return false;
-    for (const Before& b : std::as_const(m_before)) {
-        const bool touched =
-            std::any_of(m_touched.cbegin(), m_touched.cend(), [&](const Touched& t) {
-                return samePair(t.goodsId, t.storageNo, b.goodsId, b.storageNo);
-            });
-        if (!touched)
-            return false;
-    }
-    for (Touched& t : m_touched) {
-        const QList<Touched::Moved> now = movementsOf(t.billNo, t.goodsId, t.storageNo);
-        if (now.size() != t.stored.size())
-            return false;
-        for (qsizetype i = 0; i < now.size(); ++i) {
-            const Touched::Moved& a = now[i];
-            const Touched::Moved& b = t.stored[i];
-            if (a.item != b.item || !sameAt(a.inQty, b.inQty, 4) ||
-                !sameAt(a.inCost, b.inCost, 4) || !sameAt(a.outQty, b.outQty, 4) ||
-                !sameAt(a.outCost, b.outCost, 4))
-                return false;
+TQMExportStock::Touched* TQMExportStock::keptStock(const QString& goodsId,
+                                                   const QString& storageNo) {
+    if (!m_posting || m_kind != Posting::Edit)
+        return nullptr;
+    for (Touched& t : m_touched)
+        if (t.kept && samePair(t.goodsId, t.storageNo, goodsId, storageNo))
+            return &t;
+    return nullptr;
+}
+
+bool TQMExportStock::movesAsStored(Touched& t, const Movement& m, double cost,
+                                   std::optional<Cost> kept) {
+    const bool in = m.op == Op::In;
+    if (!t.pendingRow && t.matched < t.stored.size()) {
+        const Touched::Moved& s = t.stored[t.matched];
+        if (sameAt(in ? s.inQty : s.outQty, m.quantity, 4) &&
+            sameAt(in ? s.inCost : s.outCost, cost, 4) && sameAt(in ? s.outQty : s.inQty, 0, 4)) {
+            t.pendingRow = s.id;
+            ++t.matched;
+            t.redo << Touched::Redo{m, kept, std::nullopt};
+            return true;
         }
-        // Where they go back: the new rows' numbers for the stored ones'.
-        for (qsizetype i = 0; i < now.size(); ++i)
-            t.stored[i].newId = now[i].id;
     }
-    return true;
+    realize(t);
+    return false;
 }
 
-void TQMExportStock::keepAside(const Touched& t) {
-    if (m_touched.isEmpty()) {
-        conn().execute(
-            QStringLiteral("create temp table if not exists EditKept as select * from "
-                           "main.GsInOutDlt where 0"));
-        conn().execute(QStringLiteral("delete from temp.EditKept"));
-    }
-    static thread_local const db::Statement keep(
-        QStringLiteral("insert into temp.EditKept select * from main.GsInOutDlt where GoodsId = ? "
-                       "and StorageNo = ? and Id >= ?"));
-    conn().execute(keep, {t.goodsId, t.storageNo, t.firstRow});
-}
-
-void TQMExportStock::putBackInPlace() {
-    static thread_local const db::Statement dropLater(
-        QStringLiteral("delete from main.GsInOutDlt where GoodsId = ? and StorageNo = ? and "
-                       "Id >= ? and coalesce(BillNo, '') <> ?"));
-    static thread_local const db::Statement move(
-        QStringLiteral("update main.GsInOutDlt set Id = ? where Id = ?"));
-    static thread_local const db::Statement restore(
-        QStringLiteral("insert into main.GsInOutDlt select * from temp.EditKept k where "
-                       "k.GoodsId = ? and k.StorageNo = ? and not exists (select 1 from "
-                       "main.GsInOutDlt l where l.Id = k.Id)"));
-    static thread_local const db::Statement remember(QStringLiteral(
-        "update main.GsInOutDlt set QtyBefore = k.QtyBefore, CostSumBefore = k.CostSumBefore, "
-        "CostPriceBefore = k.CostPriceBefore from temp.EditKept k where k.Id = "
-        "main.GsInOutDlt.Id and main.GsInOutDlt.Id = ?"));
-    static thread_local const db::Statement redate(
-        QStringLiteral("update main.GsInOutDlt set Dates = ? where BillNo = ? and GoodsId = ? "
-                       "and StorageNo = ? and Id >= ?"));
-    const stock::GoodsStockTable& table = stockRows();
-    for (const Touched& t : std::as_const(m_touched)) {
-        if (!t.firstRow)
-            continue;
-        // Every later row as it was; the edited bill's movements where the stored ones stood,
-        // with what the stock was before them; its revaluations as they were, at its date.
-        conn().execute(dropLater, {t.goodsId, t.storageNo, t.firstRow, t.billNo});
-        for (const Touched::Moved& m : t.stored)
-            if (m.newId != m.id)
-                conn().execute(move, {m.id, m.newId});
-        conn().execute(restore, {t.goodsId, t.storageNo});
-        for (const Touched::Moved& m : t.stored)
-            conn().execute(remember, {m.id});
-        conn().execute(
-            redate, {text::dateText(m_ledgerDate), t.billNo, t.goodsId, t.storageNo, t.firstRow});
-        const auto row = table.find(t.goodsId, t.storageNo);
-        if (row && t.row)
-            table.add(row->id, R(t.row->quantity - row->quantity, 4), t.row->costPrice,
-                      R(t.row->costSum - row->costSum, 4));
-        forgetRow(t.goodsId, t.storageNo);
+void TQMExportStock::realize(Touched& t) {
+    t.kept = false;
+    static thread_local const db::Statement drop(QStringLiteral(
+        "delete from GsInOutDlt where BillNo = ? and GoodsId = ? and StorageNo = ?"));
+    conn().execute(drop, {t.billNo, t.goodsId, t.storageNo});
+    replay(t);
+    // As after a delete: a stock row only the stored bill had made is gone before the edited
+    // lines come.
+    stockRows().dropUnused(t.goodsId, t.storageNo);
+    t.pendingRow = 0;
+    const QList<Touched::Redo> redo = std::exchange(t.redo, {});
+    for (const Touched::Redo& r : redo) {
+        if (r.kept)
+            MoveAtCostPrice(r.movement, r.kept);
+        else
+            MoveAtCost(r.movement);
+        if (r.row)
+            InOutDetail(*r.row);
     }
 }
 

@@ -264,11 +264,22 @@ private:
             qint64 id = 0;
             double inQty = 0, inCost = 0, outQty = 0, outCost = 0;
             int item = 0;
-            qint64 newId = 0;  // where the edited bill wrote it again
+            QString dates{};
         };
         QList<Moved> stored{};
-        // An edit's: the stock row before the stored lines were taken back.
-        std::optional<stock::StockRow> row{};
+        // An edit's: while the edited lines move the stock as the stored ones did, in their
+        // order, the stored rows stay where they are (matched of them so far; the row the next
+        // ledger row of the stock rewrites). Valued again (realized) at the first difference.
+        bool kept = false;
+        qsizetype matched = 0;
+        qint64 pendingRow = 0;
+        // The movements matched so far and their ledger rows, posted again when realized.
+        struct Redo {
+            Movement movement;
+            std::optional<Cost> kept;  // MoveAtCostPrice's; none: MoveAtCost
+            std::optional<LedgerRow> row;
+        };
+        QList<Redo> redo{};
     };
     // A revaluation row the poster wrote (not a movement, nor a re-pricing bill's line).
     static bool isJudgement(const QString& opType, const QString& billNo, double inQty,
@@ -280,12 +291,14 @@ private:
     // The bill's movements of a stock as the ledger holds them.
     QList<Touched::Moved> movementsOf(const QString& billNo, const QString& goodsId,
                                       const QString& storageNo);
-    // An edit that moved every stock as the stored bill did changes no figure: its rows go back
-    // where the stored ones stood, and every stock, row and revaluation from there on is put
-    // back as it was before the edit (kept aside when the stored lines were taken back).
-    bool editedAsStored();
-    void putBackInPlace();
-    void keepAside(const Touched& t);
+    // An edit's stock whose stored rows still stand, null for any other.
+    Touched* keptStock(const QString& goodsId, const QString& storageNo);
+    // Whether a movement of an edited line is the next stored one of its stock (then noted, and
+    // the stock is left as it is); at the first that is not, the stock is realized.
+    bool movesAsStored(Touched& t, const Movement& m, double cost, std::optional<Cost> kept);
+    // The edit's stock taken back as a delete takes it and valued again, the movements matched
+    // so far posted again on top.
+    void realize(Touched& t);
     // The rows of a bill line of goods and storage taken away, the stock noted for the replay.
     void takeAway(const QString& billNo, const QString& goodsId, const QString& storageNo,
                   int itemIndex);

@@ -368,7 +368,8 @@ TEST_F(BillEditTest, AnEditAsksOfEachStockWhetherItIsUnusedThroughOneKeptStateme
             return sql.startsWith(QStringLiteral("delete from GoodsStock where")) &&
                    sql.contains(QStringLiteral("not exists"));
         });
-    EXPECT_EQ(asked, 3);  // the three stocks the stored lines moved
+    // The one stock whose line changed: the other two keep their rows as they stand.
+    EXPECT_EQ(asked, 1);
     const QHash<sqlite3_stmt*, int> after = runsOfKept();
     ASSERT_EQ(after.size(), 1) << "no kept statement, or more than one, asks it";
     EXPECT_EQ(after.cbegin().value() - before.value(after.cbegin().key()), asked);

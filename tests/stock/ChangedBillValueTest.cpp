@@ -152,12 +152,11 @@ TEST_F(ChangedBillValueTest, AnEditedPurchaseReturnIsJudgedAfresh) {
     }
 }
 
-TEST_F(ChangedBillValueTest, AShortageAReturnMadeIsJudgedAfreshWhenAnotherLineIsEdited) {
+TEST_F(ChangedBillValueTest, AnEditOfAnotherLineLeavesAStockItMovesAsStoredAsItWas) {
     // 10 @ 1.00 and 10 @ 3.00; the first 10 back for 10.00 leave 10 worth 30.00; 12 sold leave
-    // -2 worth -6.00 at 3.00. Without the return the sale's 36.00 would leave 8 worth 4.00 at
-    // 0.50, below every price paid: they keep 2.00 (+12.00 on the sale), and a new return of 10 @
-    // 1.00 leaves -2 worth -4.00 (-10.00 on the return). So does an edit of the return's other
-    // line, which moves the first one's stock exactly as before.
+    // -2 worth -6.00 at 3.00. Deleted, the return would be judged afresh after the sale (-2
+    // worth -4.00 at 2.00); an edit of the return's other line moves this stock exactly as
+    // before, so it keeps its rows where they stand and its figures.
     Login().IfExcess = true;
     PurchaseBill first;
     startPurchase(first);
@@ -175,8 +174,8 @@ TEST_F(ChangedBillValueTest, AShortageAReturnMadeIsJudgedAfreshWhenAnotherLineIs
     ASSERT_TRUE(isDone(r.beginEdit()));
     setLineValue(r, 1, QStringLiteral("Quantity"), 2);
     ASSERT_TRUE(isDone(r.save()));
-    expectStock(-2, -4, 2, "other line edited");
-    EXPECT_DOUBLE_EQ(revalued(r.billNo()), -10);
+    expectStock(-2, -6, 3, "other line edited");
+    EXPECT_DOUBLE_EQ(revalued(r.billNo()), 0);
 }
 
 TEST_F(ChangedBillValueTest, TheGuardOfAReturnInTwoLinesKeepsThePriceBeforeTheBill) {

@@ -859,8 +859,13 @@ void InvariantsTest::randomRun(unsigned seed, bool allowedThroughout, Counts& co
                 const double was = b->lines().valueAt(0, field).toDouble();
                 setLineValue(*b, 0, field, byPrice ? 0.5 + side(400) / 37.0 : typed);
                 // Typed as it was, the save moves every stock as before and changes nothing; a
-                // delete and an add would bring the return after the later bills.
+                // delete and an add would bring the return after the later bills. So for every
+                // stock but the edited line's goods: the edit leaves it as it stands.
                 const bool unchanged = sameAt(b->lines().valueAt(0, field).toDouble(), was, 4);
+                const QString editedGoods =
+                    unchanged
+                        ? QString()
+                        : b->lines().valueAt(0, QStringLiteral("GoodsId")).toString().toUpper();
                 QList<LineSpec> specs;
                 for (int line = 0; line < b->lines().recordCount(); ++line)
                     specs << LineSpec{
@@ -871,7 +876,11 @@ void InvariantsTest::randomRun(unsigned seed, bool allowedThroughout, Counts& co
                 const auto apart = deleteThenAdd(kind, number, *b, specs, revaluedApart);
                 if (accepted(b->save(), what) && !apart.isEmpty()) {
                     counts.guardsEdited += ownRevaluation ? 1 : 0;
-                    expectSameStock(stockRows(), unchanged ? stockBefore : apart, true, what);
+                    auto expected = apart;
+                    for (auto it = stockBefore.cbegin(); it != stockBefore.cend(); ++it)
+                        if (editedGoods.isEmpty() || !it.key().startsWith(editedGoods + u'/'))
+                            expected[it.key()] = it.value();
+                    expectSameStock(stockRows(), expected, true, what);
                 }
             } else {
                 setLineValue(*b, 0, QStringLiteral("Quantity"), quantity());
