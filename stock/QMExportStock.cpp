@@ -728,15 +728,8 @@ void TQMExportStock::replay(const Touched& t) {
                         q.value(9).toInt(),      q.value(10).toBool(),  q.value(11).toDouble(),
                         q.value(12).toDouble(),  q.value(13).toDouble()};
     });
-    const auto movesNothing = [](const Row& r) {
-        return R(r.inQty, 4) == 0 && R(r.outQty, 4) == 0;
-    };
-    // A revaluation the poster wrote, not a re-pricing bill's line.
-    const auto judgement = [&](const Row& r) {
-        if (r.opType != revaluationText() || !movesNothing(r))
-            return false;
-        const stock::BillKind* kind = stock::billKindByNumber(r.billNo);
-        return !kind || kind->ledgerText != revaluationText();
+    const auto judgement = [](const Row& r) {
+        return isJudgement(r.opType, r.billNo, r.inQty, r.outQty);
     };
     // The bills valued again: every bill with a movement from the first row on.
     QSet<QString> bills;

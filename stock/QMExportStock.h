@@ -164,7 +164,8 @@ public:
     // bill's first row of it on: from what the stock was before the bill (kept on that row),
     // each later row in order, ins at their cost, outs at the cost they went at, every later
     // bill's revaluations judged afresh as their own rows, so that none outlives what it
-    // corrected (see replay). An edit is a delete and the edited bill saved anew on top.
+    // corrected (see replay). An edit is a delete and the edited bill saved anew on top, for each
+    // stock whose lines it changes; a stock it moves exactly as stored keeps its rows.
     enum class Posting { Add, Edit, Delete };
     void beginPosting(Posting kind);
     // An edit's stored lines are all taken back: the stock the edited lines are posted onto.
