@@ -430,6 +430,8 @@ void TMDIBase::BtCloseClick() {
 bool TMDIBase::BtDeleteClick() {
     if (m_viewOnly || !RunRemove())
         return false;
+    // The bill an earlier save named may be the one just deleted.
+    LbSaved->clear();
     syncFromLogic();
     return true;
 }

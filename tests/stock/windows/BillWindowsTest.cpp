@@ -474,12 +474,15 @@ TEST_F(BillWindowTest, SaleFoundPagedEditedAndDeleted) {
     alt(&w, Qt::Key_S);
     EXPECT_EQ(w.EditNo->text(), QStringLiteral("XS260105002"));
     EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).quantity, 2);
+    EXPECT_EQ(w.LbSaved->text(), QStringLiteral("单据 XS260105002 已存盘"));
 
+    // The bill deleted: the footer no longer says it is saved.
     m_messages.answer(0);
     alt(&w, Qt::Key_D);
     EXPECT_EQ(count(QStringLiteral("GoodsOut")), 1);
     EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).quantity, 8);
     EXPECT_TRUE(w.EditNo->text().isEmpty());
+    EXPECT_EQ(w.LbSaved->text(), QString());
 }
 
 // One sale edited in two windows: the second save would drop the first's change; it is refused
