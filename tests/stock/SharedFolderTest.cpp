@@ -22,6 +22,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QThread>
 #include <cerrno>
 #include <cstdio>
@@ -39,6 +40,9 @@ const char* const kRootEnv = "JXC_SHARED_FOLDER_ROOT";  // the program folder th
 // and keeps it open until its input ends; a line "beat" beats its holds once, answered "beaten")
 const char* const kRoleEnv = "JXC_SHARED_FOLDER_ROLE";
 const char* const kSecondsEnv = "JXC_SHARED_FOLDER_SECONDS";
+// A file whose making ends a writer, in place of the seconds: it saves on for as long as the test
+// needs it open, however slowly the machine starts the next program.
+const char* const kUntilEnv = "JXC_SHARED_FOLDER_UNTIL";
 // Milliseconds between a writer's saves (none: back to back), or "least-most" for a pause drawn
 // between the two at each save.
 const char* const kPaceEnv = "JXC_SHARED_FOLDER_PACE_MS";
@@ -192,8 +196,13 @@ TEST(SharedFolderChild, WorksOnTheSet) {
     std::mt19937 rng(static_cast<unsigned>(QCoreApplication::applicationPid()));
     QElapsedTimer clock;
     clock.start();
+    const QString until = qEnvironmentVariable(kUntilEnv);
+    const auto goesOn = [&] {
+        return until.isEmpty() ? clock.elapsed() < runSeconds() * 1000LL
+                               : !QFileInfo::exists(until);
+    };
     int serial = 0;
-    while (clock.elapsed() < runSeconds() * 1000LL) {
+    while (goesOn()) {
         if (role == u"read" || role == u"long") {
             try {
                 const Round r = readReports(DMData().Conn(), role == u"long" ? kLongReportMs : 0);
@@ -236,6 +245,30 @@ bool start(Child& c, const std::map<QString, QString>& given = {}) {
     c.out = startChild(c.process, QStringLiteral("SharedFolderChild.*"), vars, "ready");
     return !c.out.isEmpty();
 }
+
+// Ends a writer started with its vars when made: the writer stays open while a second program
+// is tried against it, whatever the machine's speed.
+struct StopFile {
+    QTemporaryDir dir;
+    std::map<QString, QString> vars() const {
+        return {{QString::fromLatin1(kUntilEnv), dir.filePath(QStringLiteral("stop"))}};
+    }
+    void make() const {
+        QFile f(dir.filePath(QStringLiteral("stop")));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    // The writer saves one more bill from here on, then is told to end.
+    void makeAfterASave(Child& writer) const {
+        writer.out += writer.process.readAllStandardOutput();
+        const qsizetype from = writer.out.size();
+        while (writer.out.indexOf("\nsaved ", from - 1) < 0 &&
+               writer.process.waitForReadyRead(30000))
+            writer.out += writer.process.readAllStandardOutput();
+        EXPECT_GE(writer.out.indexOf("\nsaved ", from - 1), 0)
+            << writer.name << " saved nothing more: " << writer.out.toStdString();
+        make();
+    }
+};
 
 // Reads every child until all have ended (none waits on a full pipe); a failure when they did
 // not end in time.
@@ -392,8 +425,9 @@ TEST(SharedFolderTest, AShareThatDropsLocksIsRefusedBeforeItDamagesTheSet) {
     } orders[] = {{"local writer", books.root, "writer through the share", books.share.path()},
                   {"writer through the share", books.share.path(), "local writer", books.root}};
     for (const auto& order : orders) {
+        const StopFile stop;
         Child first{order.first, order.firstRoot, "write"};
-        ASSERT_TRUE(start(first)) << first.name;
+        ASSERT_TRUE(start(first, stop.vars())) << first.name;
         Child second{order.second, order.secondRoot, "write"};
         const QByteArray said =
             startChild(second.process, QStringLiteral("SharedFolderChild.*"),
@@ -405,6 +439,7 @@ TEST(SharedFolderTest, AShareThatDropsLocksIsRefusedBeforeItDamagesTheSet) {
             << second.name << ": " << said.toStdString();
         EXPECT_FALSE(said.contains("saved")) << second.name;
         EXPECT_TRUE(childEnded(second.process, 30000));
+        stop.makeAfterASave(first);
         runToTheEnd({&first});
         expectEndedWell(first);
         writer::expectWholeBooks(books.root, std::string("after ") + first.name + " came first");
@@ -420,8 +455,9 @@ TEST(SharedFolderTest, ASecondProgramThroughTheSameShareIsRefusedWhereTheShareKe
         GTEST_SKIP();
     SharedBooks books;
     SKIP_WITHOUT_SHARE(books.share);
+    const StopFile stop;
     Child first{"writer through the share", books.share.path(), "write"};
-    ASSERT_TRUE(start(first, {{QString::fromLatin1(kSecondsEnv), QStringLiteral("6")}}));
+    ASSERT_TRUE(start(first, stop.vars()));
     Child second{"second writer through the same share", books.share.path(), "write"};
     const QByteArray said = startChild(second.process, QStringLiteral("SharedFolderChild.*"),
                                        {{QString::fromLatin1(kRootEnv), second.root},
@@ -431,6 +467,7 @@ TEST(SharedFolderTest, ASecondProgramThroughTheSameShareIsRefusedWhereTheShareKe
         << said.toStdString();
     EXPECT_FALSE(said.contains("saved"));
     EXPECT_TRUE(childEnded(second.process, 30000));
+    stop.makeAfterASave(first);
     runToTheEnd({&first});
     expectEndedWell(first);
     writer::expectWholeBooks(books.root, "after the second program was refused");
