@@ -167,14 +167,13 @@ double TQMExportStock::MoveAtAverageCost(const Movement& m) {
     const double cost = averageCost(*row, quantity, m.op);
     // Goods coming in at the average leave the cost price while it is within a cent of the value
     // a unit; past that (the value of a few hundredths of a unit rounded to the cent, carried
-    // into a larger stock), the price follows the value.
+    // into a larger stock), the price follows the value. The value a unit is compared unrounded:
+    // rounded to the price decimals it could sit a cent and a half away.
     std::optional<double> price;
     const double n = row->quantity + sign * quantity, value = row->costSum + sign * cost;
-    if (m.op == Op::In && R(row->quantity, 4) > 0 && R(value, 4) >= 0) {
-        const double average = R(value / n, Login().PriceDeci);
-        if (std::abs(average - row->costPrice) > 0.01 + 1e-9)
-            price = average;
-    }
+    if (m.op == Op::In && R(row->quantity, 4) > 0 && R(value, 4) >= 0 &&
+        std::abs(value / n - row->costPrice) > 0.01 + 1e-9)
+        price = R(value / n, Login().PriceDeci);
     addMoved(was, *row, sign * quantity, price, sign * cost);
     if (R(row->quantity, 4) <= 0 && R(row->quantity + sign * quantity, 4) > 0)
         noteCrossing(was, row->quantity + sign * quantity, row->costSum + sign * cost,

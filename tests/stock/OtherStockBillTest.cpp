@@ -73,12 +73,15 @@ TEST_F(OtherStockBillTest, GoodsInComeAtTheStorageAverageWhateverTheLinePrice) {
 TEST_F(OtherStockBillTest, GoodsInAtTheAverageKeepTheCostPriceWithinACentOfTheValueAUnit) {
     // A third of a unit worth 3.36 at 10.10 (10.08 a unit, the cent's rounding over a third):
     // 1.196 in at the average make 1.5293 worth 15.42, 10.08 a unit, not still 10.10. 3 worth
-    // 10.00 at 3.33 keep 3.33 with one more in.
+    // 10.00 at 3.33 keep 3.33 with one more in. 0.4865 worth 3.64 at 7.47 and 3.728 in make
+    // 4.2145 worth 31.53, 7.4813 a unit: more than a cent above 7.47, though it rounds to 7.48.
     struct Case {
         const char* goods;
         double quantity, price, value, in, priceAfter;
     };
-    const Case cases[] = {{"G1", 0.3333, 10.1, 3.36, 1.196, 10.08}, {"G2", 3, 3.33, 10, 1, 3.33}};
+    const Case cases[] = {{"G1", 0.3333, 10.1, 3.36, 1.196, 10.08},
+                          {"G2", 3, 3.33, 10, 1, 3.33},
+                          {"G3", 0.4865, 7.47, 3.64, 3.728, 7.48}};
     for (const Case& c : cases) {
         setOpeningStock(QString::fromLatin1(c.goods), QStringLiteral("K1"), c.quantity, c.price,
                         c.value);
