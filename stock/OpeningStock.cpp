@@ -19,13 +19,17 @@ namespace {
 const QString kStock = QStringLiteral("GoodsStock");
 }  // namespace
 
+bool OpeningStock::moved(const QString& goods, const QString& storage) const {
+    static thread_local const db::Statement any(
+        QStringLiteral("select 1 from GsInOutDlt where GoodsId = ? and StorageNo = ? limit 1"));
+    return m_conn.scalar(any, {goods, storage}).isValid();
+}
+
 void OpeningStock::revalue(const QString& goods, const QString& storage) const {
     // Bills have moved the stock: it is its opening and their rows after it, valued again from
     // the opening, each bill's revaluations judged afresh, none kept for a state the change
     // undid.
-    static thread_local const db::Statement moved(
-        QStringLiteral("select 1 from GsInOutDlt where GoodsId = ? and StorageNo = ? limit 1"));
-    if (!m_conn.scalar(moved, {goods, storage}).isValid())
+    if (!moved(goods, storage))
         return;
     TQMExportStock poster;
     poster.setConnection(&m_conn);
@@ -84,12 +88,13 @@ void OpeningStock::apply(const QString& goods, const QString& storage, double qu
         if (!Login().IfExcess && balance.quantity < 0 && balance.quantity < row->quantity)
             throw bill::Refusal(shortText(goods, row->quantity, -balance.quantity));
         balance.costSum = R(sums - old.sum + row->costSum, 4);
-        // An empty stock keeps the cost price it had; one no bill moved is its opening.
+        // An empty stock keeps the cost price it had; one no bill moved is its opening, price
+        // included (an opening of none at a price sets what a first sale from it costs).
         balance.costPrice = balance.quantity == 0
                                 ? row->costPrice
                                 : R(balance.costSum / balance.quantity, Login().PriceDeci);
-        if (balance.quantity != 0 && sameAt(balance.quantity, quantity, 4) &&
-            sameAt(balance.costSum, sums, 4))
+        if (sameAt(balance.quantity, quantity, 4) && sameAt(balance.costSum, sums, 4) &&
+            (balance.quantity != 0 || !moved(goods, storage)))
             balance.costPrice = price;
     }
     table.setWithOpening(goods, storage, balance, {quantity, price, sums});

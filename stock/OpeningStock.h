@@ -79,6 +79,8 @@ private:
     void takeOut(const QString& goodsId, const QString& storageNo) const;
     Outcome run(const std::function<void()>& writes, const QString& failureText) const;
     // Values the stock again from its opening entry on.
+    // Whether a ledger row moves the stock.
+    bool moved(const QString& goodsId, const QString& storageNo) const;
     void revalue(const QString& goodsId, const QString& storageNo) const;
 
     const db::Connection& m_conn;

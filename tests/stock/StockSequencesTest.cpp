@@ -149,6 +149,15 @@ const Sequence kSequences[] = {
          t.removeOpening();
      },
      -6, -12, 2, 2, -1, ""},
+    {"an opening emptied before any bill, sold from and the sale deleted", true,
+     [](T& t) {
+         t.enterOpening(2, 2.5);
+         t.changeOpening(0, 6.93);
+         const QString sale = t.save(Sale, 1, 9);
+         EXPECT_EQ(t.m_lastCost, 6.93);
+         t.remove(Sale, sale);
+     },
+     0, 0, 6.93, 6.93, -1, ""},
     {"a purchase deleted after its goods were sold", false,
      [](T& t) {
          const QString purchase = t.save(Purchase, 10, 2);
