@@ -22,7 +22,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSet>
-#include <QTemporaryDir>
 #include <QThread>
 #include <cerrno>
 #include <cstdio>
@@ -40,9 +39,6 @@ const char* const kRootEnv = "JXC_SHARED_FOLDER_ROOT";  // the program folder th
 // and keeps it open until its input ends; a line "beat" beats its holds once, answered "beaten")
 const char* const kRoleEnv = "JXC_SHARED_FOLDER_ROLE";
 const char* const kSecondsEnv = "JXC_SHARED_FOLDER_SECONDS";
-// A file whose making ends a writer, in place of the seconds: it saves on for as long as the test
-// needs it open, however slowly the machine starts the next program.
-const char* const kUntilEnv = "JXC_SHARED_FOLDER_UNTIL";
 // Milliseconds between a writer's saves (none: back to back), or "least-most" for a pause drawn
 // between the two at each save.
 const char* const kPaceEnv = "JXC_SHARED_FOLDER_PACE_MS";
@@ -181,11 +177,20 @@ TEST(SharedFolderChild, WorksOnTheSet) {
         say(QStringLiteral("done"));
         return;
     }
+    // Holds the set open until told to end, beating or saving one bill at each word it is given.
     if (role == u"hold") {
+        std::mt19937 rng(static_cast<unsigned>(QCoreApplication::applicationPid()));
+        int serial = 0;
         char line[8];
-        while (std::fgets(line, sizeof line, stdin) && std::strncmp(line, "beat", 4) == 0) {
-            db::OpenHold::beatNow();
-            say(QStringLiteral("beaten"));
+        while (std::fgets(line, sizeof line, stdin)) {
+            if (std::strncmp(line, "beat", 4) == 0) {
+                db::OpenHold::beatNow();
+                say(QStringLiteral("beaten"));
+            } else if (std::strncmp(line, "save", 4) == 0) {
+                saveAndSay(rng, serial++);
+            } else {
+                break;
+            }
         }
         say(QStringLiteral("done"));
         return;
@@ -196,13 +201,8 @@ TEST(SharedFolderChild, WorksOnTheSet) {
     std::mt19937 rng(static_cast<unsigned>(QCoreApplication::applicationPid()));
     QElapsedTimer clock;
     clock.start();
-    const QString until = qEnvironmentVariable(kUntilEnv);
-    const auto goesOn = [&] {
-        return until.isEmpty() ? clock.elapsed() < runSeconds() * 1000LL
-                               : !QFileInfo::exists(until);
-    };
     int serial = 0;
-    while (goesOn()) {
+    while (clock.elapsed() < runSeconds() * 1000LL) {
         if (role == u"read" || role == u"long") {
             try {
                 const Round r = readReports(DMData().Conn(), role == u"long" ? kLongReportMs : 0);
@@ -246,29 +246,11 @@ bool start(Child& c, const std::map<QString, QString>& given = {}) {
     return !c.out.isEmpty();
 }
 
-// Ends a writer started with its vars when made: the writer stays open while a second program
-// is tried against it, whatever the machine's speed.
-struct StopFile {
-    QTemporaryDir dir;
-    std::map<QString, QString> vars() const {
-        return {{QString::fromLatin1(kUntilEnv), dir.filePath(QStringLiteral("stop"))}};
-    }
-    void make() const {
-        QFile f(dir.filePath(QStringLiteral("stop")));
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    }
-    // The writer saves one more bill from here on, then is told to end.
-    void makeAfterASave(Child& writer) const {
-        writer.out += writer.process.readAllStandardOutput();
-        const qsizetype from = writer.out.size();
-        while (writer.out.indexOf("\nsaved ", from - 1) < 0 &&
-               writer.process.waitForReadyRead(30000))
-            writer.out += writer.process.readAllStandardOutput();
-        EXPECT_GE(writer.out.indexOf("\nsaved ", from - 1), 0)
-            << writer.name << " saved nothing more: " << writer.out.toStdString();
-        make();
-    }
-};
+// A holder saves one bill when told and says so; it must be saved.
+void saveOnce(Child& holder) {
+    holder.process.write("save\n");
+    ASSERT_TRUE(readUntil(holder.process, holder.out, "\nsaved ")) << holder.out.toStdString();
+}
 
 // Reads every child until all have ended (none waits on a full pipe); a failure when they did
 // not end in time.
@@ -425,9 +407,8 @@ TEST(SharedFolderTest, AShareThatDropsLocksIsRefusedBeforeItDamagesTheSet) {
     } orders[] = {{"local writer", books.root, "writer through the share", books.share.path()},
                   {"writer through the share", books.share.path(), "local writer", books.root}};
     for (const auto& order : orders) {
-        const StopFile stop;
-        Child first{order.first, order.firstRoot, "write"};
-        ASSERT_TRUE(start(first, stop.vars())) << first.name;
+        Child first{order.first, order.firstRoot, "hold"};
+        ASSERT_TRUE(start(first)) << first.name;
         Child second{order.second, order.secondRoot, "write"};
         const QByteArray said =
             startChild(second.process, QStringLiteral("SharedFolderChild.*"),
@@ -439,7 +420,8 @@ TEST(SharedFolderTest, AShareThatDropsLocksIsRefusedBeforeItDamagesTheSet) {
             << second.name << ": " << said.toStdString();
         EXPECT_FALSE(said.contains("saved")) << second.name;
         EXPECT_TRUE(childEnded(second.process, 30000));
-        stop.makeAfterASave(first);
+        saveOnce(first);
+        first.process.write("\n");
         runToTheEnd({&first});
         expectEndedWell(first);
         writer::expectWholeBooks(books.root, std::string("after ") + first.name + " came first");
@@ -455,9 +437,8 @@ TEST(SharedFolderTest, ASecondProgramThroughTheSameShareIsRefusedWhereTheShareKe
         GTEST_SKIP();
     SharedBooks books;
     SKIP_WITHOUT_SHARE(books.share);
-    const StopFile stop;
-    Child first{"writer through the share", books.share.path(), "write"};
-    ASSERT_TRUE(start(first, stop.vars()));
+    Child first{"writer through the share", books.share.path(), "hold"};
+    ASSERT_TRUE(start(first));
     Child second{"second writer through the same share", books.share.path(), "write"};
     const QByteArray said = startChild(second.process, QStringLiteral("SharedFolderChild.*"),
                                        {{QString::fromLatin1(kRootEnv), second.root},
@@ -467,7 +448,8 @@ TEST(SharedFolderTest, ASecondProgramThroughTheSameShareIsRefusedWhereTheShareKe
         << said.toStdString();
     EXPECT_FALSE(said.contains("saved"));
     EXPECT_TRUE(childEnded(second.process, 30000));
-    stop.makeAfterASave(first);
+    saveOnce(first);
+    first.process.write("\n");
     runToTheEnd({&first});
     expectEndedWell(first);
     writer::expectWholeBooks(books.root, "after the second program was refused");
