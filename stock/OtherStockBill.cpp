@@ -81,10 +81,9 @@ void OtherStockBill::writeMaster(const QString&, bool) {
 }
 
 void OtherStockBill::postLine(int index) {
-    const std::optional<double> kept = keptCostSum("StorageNo", header.storageCode);
     setLine("StorageNo", header.storageCode);
     setLine("ItemIndex", index);
-    const double costSum = moveLineAtCost(op(), header.storageCode, kept);
+    const double costSum = moveLineAtCost(op(), header.storageCode);
     const QString gap = m_direction > 0 ? QStringLiteral(" ") : QString();
     postLineLedger({.op = op(),
                     .storageNo = header.storageCode,
@@ -99,11 +98,6 @@ void OtherStockBill::unpostLine(const db::Record& line) {
     const QString storage = line.value(QStringLiteral("StorageNo")).toString();
     poster().DeleteInOutDetail(CurrentBillNo(), goods, storage,
                                line.value(QStringLiteral("ItemIndex")).toInt());
-    poster().MoveAtCost({.op = m_direction > 0 ? Op::Out : Op::In,
-                         .goodsId = goods,
-                         .storageNo = storage,
-                         .quantity = line.value(QStringLiteral("Quantity")).toDouble(),
-                         .amount = line.value(QStringLiteral("CostSum")).toDouble()});
 }
 
 Outcome OtherStockBill::deleteRefusal() {

@@ -68,18 +68,11 @@ void PurchaseBill::unpostLine(const db::Record& line) {
     const QString goods = line.value(QStringLiteral("GoodsId")).toString();
     const QString storage = line.value(QStringLiteral("StorageNo")).toString();
     const double quantity = line.value(QStringLiteral("Quantity")).toDouble();
-    const double sums = line.value(QStringLiteral("Sums")).toDouble();
     OrderLines::purchase(conn()).receive(line.value(QStringLiteral("OrderNo")).toString(), goods,
                                          -quantity);
+    // The stock is valued again without the line at the posting's end.
     poster().DeleteInOutDetail(CurrentBillNo(), goods, storage,
                                line.value(QStringLiteral("ItemIndex")).toInt());
-    // Taking the whole stock back out keeps the cost price it had.
-    poster().MoveAtCost({.op = Op::Out,
-                         .goodsId = goods,
-                         .storageNo = storage,
-                         .quantity = quantity,
-                         .amount = sums,
-                         .keepPriceWhenEmptied = true});
 }
 
 }  // namespace stock

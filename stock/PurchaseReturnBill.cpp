@@ -64,13 +64,6 @@ void PurchaseReturnBill::unpostLine(const db::Record& line) {
     const QString storage = line.value(QStringLiteral("StorageNo")).toString();
     poster().DeleteInOutDetail(CurrentBillNo(), goods, storage,
                                line.value(QStringLiteral("ItemIndex")).toInt());
-    // Putting the whole stock back keeps the cost price it has.
-    poster().MoveAtCost({.op = Op::In,
-                         .goodsId = goods,
-                         .storageNo = storage,
-                         .quantity = line.value(QStringLiteral("Quantity")).toDouble(),
-                         .amount = line.value(QStringLiteral("CostSum")).toDouble(),
-                         .keepPriceWhenEmptied = true});
     unmarkSource(line);
 }
 

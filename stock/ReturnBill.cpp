@@ -100,6 +100,8 @@ Outcome ReturnBill::checkSave() {
     if (!source.isEmpty())
         if (Outcome o = checkReturnedQuantities(source); !o)
             return o;
+    if (Outcome o = checkSourceDate(source, h.date); !o)
+        return o;
     return checkLines(m_side.zeroLine, m_side.priceMustBeNonZero,
                       {{h.storageCode, "StorageNo", m_side.direction, m_side.noStockRowRefuses}});
 }
@@ -138,6 +140,20 @@ Outcome ReturnBill::checkReturnedQuantities(const QString& source) const {
                          text::fixed(std::max(rest, 0.0), std::min(Login().QuantDeci, 4))));
     }
     return Outcome::done();
+}
+
+Outcome ReturnBill::checkSourceDate(const QString& source, const QDate& date) const {
+    // Goods come back at what they went at: a return comes after the bill it names.
+    if (source.isEmpty())
+        return Outcome::done();
+    const QVariant dates = conn().scalar(QStringLiteral("select Dates from %1 where BillNo = ?")
+                                             .arg(conn().checkedTable(m_return.sourceMaster)),
+                                         {source});
+    const QDate sourceDate = text::storedDate(dates.toString());
+    if (!dates.isValid() || !sourceDate.isValid() || !(date < sourceDate))
+        return Outcome::done();
+    return Outcome::refused(QStringLiteral("退货日期%1早于原单%2的日期%3,不能保存!")
+                                .arg(text::dateText(date), source, text::dateText(sourceDate)));
 }
 
 double ReturnBill::storedTotal() const {

@@ -79,6 +79,8 @@ private:
     double refundable(const QString& sourceBillNo) const;
     // No goods item of the source bill is returned beyond what the bill moved of it less what
     // other returns took back (an edited return's own stored lines count as not taken).
+    // A return dated before the bill it names is refused.
+    Outcome checkSourceDate(const QString& source, const QDate& date) const;
     Outcome checkReturnedQuantities(const QString& sourceBillNo) const;
     double storedTotal() const;
 

@@ -49,10 +49,9 @@ void SalesBill::postLine(int index) {
     const double quantity = lineNumber("Quantity");
     rememberPrice();
     OrderLines::sales(conn()).receive(lineText("OrderNo"), goods, quantity);
-    const std::optional<double> kept = keptCostSum("StorageNo", header.storageCode);
     setLine("StorageNo", header.storageCode);
     setLine("ItemIndex", index);
-    const double costSum = moveLineAtCost(Op::Out, header.storageCode, kept);
+    const double costSum = moveLineAtCost(Op::Out, header.storageCode);
     postLineLedger({.op = Op::Out,
                     .storageNo = header.storageCode,
                     .costSum = costSum,
@@ -70,11 +69,6 @@ void SalesBill::unpostLine(const db::Record& line) {
                                       -quantity);
     poster().DeleteInOutDetail(CurrentBillNo(), goods, storage,
                                line.value(QStringLiteral("ItemIndex")).toInt());
-    poster().MoveAtCost({.op = Op::In,
-                         .goodsId = goods,
-                         .storageNo = storage,
-                         .quantity = quantity,
-                         .amount = line.value(QStringLiteral("CostSum")).toDouble()});
 }
 
 }  // namespace stock

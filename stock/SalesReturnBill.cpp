@@ -34,13 +34,12 @@ SalesReturnBill::SalesReturnBill()
 
 void SalesReturnBill::postLine(int index) {
     const QString source = sourceBillNo();
-    const std::optional<double> kept = keptCostSum("StorageNo", header.storageCode);
     setLine("StorageNo", header.storageCode);
     setLine("ItemIndex", index);
 
-    // The client's price does not value the stock: the goods come back at the current average
-    // cost, or, when a saved line is saved again, at the cost it first came back with.
-    const double costSum = moveLineAtCost(Op::In, header.storageCode, kept);
+    // The client's price does not value the stock: the goods come back at the cost their sale
+    // has (the posting's re-valuation sets it; the average where the return names no sale).
+    const double costSum = moveLineAtCost(Op::In, header.storageCode);
     postLineLedger({.op = Op::In,
                     .storageNo = header.storageCode,
                     .costSum = costSum,
@@ -54,11 +53,6 @@ void SalesReturnBill::unpostLine(const db::Record& line) {
     const QString storage = line.value(QStringLiteral("StorageNo")).toString();
     poster().DeleteInOutDetail(CurrentBillNo(), goods, storage,
                                line.value(QStringLiteral("ItemIndex")).toInt());
-    poster().MoveAtCost({.op = Op::Out,
-                         .goodsId = goods,
-                         .storageNo = storage,
-                         .quantity = line.value(QStringLiteral("Quantity")).toDouble(),
-                         .amount = line.value(QStringLiteral("CostSum")).toDouble()});
     unmarkSource(line);
 }
 

@@ -189,11 +189,15 @@ void StockBill::endWrites(const QString& number) {
     writeMasterRow(m_master, number, m_adding);
     stampWritten();
     m_poster.endPosting();
+    // The re-valuation rewrote lines of this bill (a back-dated one's costs, a count's book):
+    // they are read back.
+    if (m_poster.rewroteBill(number))
+        m_linesAsWritten = false;
     // What the window shows of the saved bill is what the save wrote, as a read would give it
     // back (the lines took theirs as they were written); where that is not known here it is read
     // back inside the transaction. It is shown once the commit is done; a failed commit restores
     // the lines kept before the save.
-    m_savedMaster = writtenMaster();
+    m_savedMaster = m_linesAsWritten ? writtenMaster() : db::Record();
     if (m_savedMaster.isEmpty())
         m_savedMaster = storedMaster(number);
     if (m_savedMaster.isEmpty())
@@ -247,48 +251,19 @@ void StockBill::postLineLedger(const LineLedger& l) {
                           .goodsId = lineText("GoodsId"),
                           .storageNo = l.storageNo,
                           .quantity = quantity,
-                          .price = R(l.costSum / quantity, Login().PriceDeci),
+                          .price = quantity != 0 ? R(l.costSum / quantity, Login().PriceDeci) : 0.0,
                           .costSum = l.costSum,
                           .brief = l.brief,
                           .itemIndex = m_postingItem,
                           .sum = l.sum});
 }
 
-std::optional<double> StockBill::keptCostSum(const char* storageField,
-                                             const QString& storageNo) const {
-    // A cost of 0 is a cost (goods taken from a stock worth nothing): kept as any other.
-    if (state() != bill::State::Edit || lines().value(QStringLiteral("CostPrice")).isNull() ||
-        lineText(storageField).compare(storageNo, Qt::CaseInsensitive) != 0 ||
-        lines().value(QStringLiteral("SavedQuantity")).isNull() ||
-        lineText("SavedGoodsId").compare(lineText("GoodsId"), Qt::CaseInsensitive) != 0)
-        return std::nullopt;
-    const double savedQuantity = lineNumber("SavedQuantity");
-    const double savedCost = lineNumber("CostSum");
-    const double quantity = lineNumber("Quantity");
-    if (sameAt(quantity, savedQuantity, 4))
-        return savedCost;
-    if (savedQuantity == 0)
-        return std::nullopt;
-    return R(savedCost * quantity / savedQuantity, Login().SumDeci);
-}
-
-double StockBill::moveLineAtCost(Op op, const QString& storageNo, std::optional<double> kept) {
+double StockBill::moveLineAtCost(Op op, const QString& storageNo) {
     const QString goods = lineText("GoodsId");
     const double quantity = lineNumber("Quantity");
-    double costSum;
-    if (kept) {
-        costSum = *kept;
-        m_poster.MoveAtCost({.op = op,
-                             .goodsId = goods,
-                             .storageNo = storageNo,
-                             .quantity = quantity,
-                             .amount = costSum,
-                             .keptCost = true});
-    } else {
-        costSum = m_poster.MoveAtAverageCost(
-            {.op = op, .goodsId = goods, .storageNo = storageNo, .quantity = quantity});
-        setLine("CostPrice", R(costSum / quantity, Login().PriceDeci));
-    }
+    const double costSum = m_poster.MoveAtAverageCost(
+        {.op = op, .goodsId = goods, .storageNo = storageNo, .quantity = quantity});
+    setLine("CostPrice", R(costSum / quantity, Login().PriceDeci));
     setLine("CostSum", costSum);
     return costSum;
 }

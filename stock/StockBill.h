@@ -105,15 +105,10 @@ protected:
                           const char* storageColumn = "StorageNo") const;
     // Quantity total per goods item in the lines, in order of first appearance.
     QList<QPair<QString, double>> quantitiesByGoods() const;
-    // Editing a saved line whose goods item and storage stayed: the cost amount it was saved
-    // with, scaled by quantity when the quantity changed; nothing for a new line. Asked before
-    // the line's storage field takes the storage it is now posted at.
-    std::optional<double> keptCostSum(const char* storageField, const QString& storageNo) const;
-    // Moves the line's goods at storageNo at cost: at kept (keptCostSum, asked before the line's
-    // storage field was set) when there is one, so that saving an unchanged bill changes no
-    // figure, else at the moving average, which sets the line's cost price. The line's cost
-    // amount is set and returned.
-    double moveLineAtCost(Op op, const QString& storageNo, std::optional<double> kept);
+    // Moves the line's goods at storageNo at the moving average, which sets the line's cost
+    // price; the line's cost amount is set and returned (the posting's re-valuation may set it
+    // again from the stock's history).
+    double moveLineAtCost(Op op, const QString& storageNo);
     // Editing a saved line whose goods item, price and rebate stayed.
     bool lineAsSaved() const;
     // The poster writes its own ledger rows (the negative-stock revaluation) for this line.

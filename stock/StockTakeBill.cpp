@@ -234,7 +234,9 @@ void StockTakeBill::postLine(int index) {
             setLine("Price", row->costPrice);
     }
     const double quantity = lineNumber("Quantity");
-    if (R(quantity, 4) == 0)
+    // A counted line keeps its ledger row even when nothing differs now: the count holds when a
+    // bill dated before it changes the book.
+    if (R(quantity, 4) == 0 && lines().value(QStringLiteral("Quantity2")).isNull())
         return;
     // The difference moves at the storage's average cost, and the bill's profit or loss is that
     // same figure: the line's price is the average at the price decimals, which on a large

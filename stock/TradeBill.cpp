@@ -171,8 +171,15 @@ Outcome TradeBill::checkSave() {
     const TradeHeader& h = tradeHeader();
     if (Outcome o = checkHeaderAndLines(h); !o)
         return o;
-    // An edit keeps at least what returns took back of each goods item.
+    // An edit keeps at least what returns took back of each goods item: the lines' quantities
+    // summed once per goods item, not once per returned item.
     if (state() == bill::State::Edit) {
+        QHash<QString, double> kept;
+        const int goodsField = lines().fieldIndex(QStringLiteral("GoodsId"));
+        const int quantityField = lines().fieldIndex(QStringLiteral("Quantity"));
+        for (int r = 0; r < lines().recordCount(); ++r)
+            kept[lines().valueAt(r, goodsField).toString().toCaseFolded()] +=
+                lines().valueAt(r, quantityField).toDouble();
         QSqlQuery q = conn().exec(QStringLiteral("select GoodsId, sum(coalesce(BackQty, 0)) from "
                                                  "%1 where BillNo = ? group by GoodsId")
                                       .arg(kind().detailTable),
@@ -180,14 +187,7 @@ Outcome TradeBill::checkSave() {
         while (q.next()) {
             const QString goods = q.value(0).toString();
             const double back = q.value(1).toDouble();
-            double kept = 0;
-            for (int r = 0; r < lines().recordCount(); ++r)
-                if (lines()
-                        .valueAt(r, QStringLiteral("GoodsId"))
-                        .toString()
-                        .compare(goods, Qt::CaseInsensitive) == 0)
-                    kept += lines().valueAt(r, QStringLiteral("Quantity")).toDouble();
-            if (R(kept, 4) < R(back, 4))
+            if (R(kept.value(goods.toCaseFolded()), 4) < R(back, 4))
                 return Outcome::refused(
                     QStringLiteral("%1: 数量少于已退货的数量%2,不能保存!")
                         .arg(goods, text::fixed(back, std::min(Login().QuantDeci, 4))));

@@ -23,7 +23,6 @@ TransferBill::TransferBill() : StockBill(*billKindByMaster(QStringLiteral("Goods
 }
 
 void TransferBill::clearHeader() {
-    m_storedIn.clear();
     header = TransferHeader();
     header.date = Login().SysDate;
 }
@@ -73,8 +72,6 @@ void TransferBill::writeMaster(const QString&, bool) {
 }
 
 void TransferBill::linesPosted(MasterValues& master) {
-    // What the stored lines showed served this save's lines only.
-    m_storedIn.clear();
     // A line at the default took the cost price at the save, with its amount.
     master[QStringLiteral("TotalSum")] = amountTotal();
 }
@@ -96,41 +93,32 @@ void TransferBill::postLine(int index) {
     setLine("GivenPrice", QVariant());
     const double price = lineNumber("Price");
     const double sums = lineNumber("Sums");
-
-    // Out at the out storage's cost price, which stays as it is. A line saved before leaves at
-    // the cost it first left at (scaled by a new quantity), so that saving an unchanged bill
-    // changes no figure; from another out storage it takes that storage's cost.
-    std::optional<TQMExportStock::Cost> kept;
-    if (const std::optional<double> keptSum = keptCostSum("StorageNo1", from))
-        kept = TQMExportStock::Cost{lineNumber("CostPrice"), *keptSum};
-    // A line at the price a new line takes brings its out cost in whole; a line saved before
-    // with its price unchanged brings it as it did.
-    const QVariant savedId = lines().value(QStringLiteral("Id"));
-    const auto stored =
-        savedId.isNull() ? m_storedIn.cend() : m_storedIn.constFind(savedId.toLongLong());
-    const bool asStored = stored != m_storedIn.cend() && kept && lineAsSaved() &&
-                          stored->storageNo.compare(to, Qt::CaseInsensitive) == 0;
-    const bool atDefault =
-        asStored ? stored->whole : atGiven || sameAt(price, defaultPrice(goods), 4);
+    // Whether the line brings its out cost in is kept with it: a saved line as it was keeps it,
+    // a new line takes it when given.
+    const QVariant flag = lines().value(QStringLiteral("AtCost"));
+    const bool newLine = lines().value(QStringLiteral("SavedQuantity")).isNull();
+    const std::optional<bool> keptAtCost = !flag.isNull() && (newLine || lineAsSaved())
+                                               ? std::optional<bool>(flag.toInt() != 0)
+                                               : std::nullopt;
     setLine("StorageNo1", from);
     setLine("StorageNo2", to);
     setLine("ItemIndex", index);
-    const TQMExportStock::Cost out = poster().MoveAtCostPrice({.op = Op::Out,
-                                                               .goodsId = goods,
-                                                               .storageNo = from,
-                                                               .quantity = quantity,
-                                                               .amount = sums,
-                                                               .price = price},
-                                                              kept);
+    const TQMExportStock::Cost out = poster().MoveAtCostPrice(
+        {.op = Op::Out, .goodsId = goods, .storageNo = from, .quantity = quantity});
     const double outPrice = out.price;
     const double costSum = out.sum;
     setLine("CostPrice", outPrice);
     setLine("CostSum", costSum);
 
     // In at the line amount; a line at the out cost brings that cost, so that the value leaves
-    // one storage and arrives in the other whole. A transfer that empties the stock exactly
-    // takes the mean of the line price and the old cost price.
-    const double inSum = atDefault ? costSum : inAmount(price, quantity, sums, costSum);
+    // one storage and arrives in the other whole, and keeps bringing it when the out cost is
+    // valued again (stored with the line).
+    const bool atCost = keptAtCost
+                            ? *keptAtCost
+                            : atGiven || sameAt(price, defaultPrice(goods), 4) ||
+                                  sameAt(inAmount(price, quantity, sums, costSum), costSum, 4);
+    setLine("AtCost", atCost ? 1 : 0);
+    const double inSum = atCost ? costSum : sums;
     poster().MoveAtCost({.op = Op::In,
                          .goodsId = goods,
                          .storageNo = to,
@@ -139,11 +127,7 @@ void TransferBill::postLine(int index) {
                          .price = price});
     // The ledger shows the in storage's cost price as the movement left it.
     const auto inRow = GoodsStockTable(conn(), kStock).find(goods, to);
-    double inPrice = inRow ? inRow->costPrice : price;
-    if (stored != m_storedIn.cend() && lineAsSaved() &&
-        sameAt(quantity, lineNumber("SavedQuantity"), 4) &&
-        stored->storageNo.compare(to, Qt::CaseInsensitive) == 0)
-        inPrice = stored->price;
+    const double inPrice = inRow ? inRow->costPrice : price;
 
     const QString name = lineText("GoodsName");
     poster().InOutDetail({.op = Op::Out,
@@ -177,39 +161,10 @@ void TransferBill::postLine(int index) {
 void TransferBill::unpostLine(const db::Record& line) {
     auto value = [&](const char* field) { return line.value(QString::fromLatin1(field)); };
     const QString goods = value("GoodsId").toString();
-    const QString from = value("StorageNo1").toString();
-    const QString to = value("StorageNo2").toString();
-    const double quantity = value("Quantity").toDouble();
-    const double price = value("Price").toDouble();
-    const double sums = value("Sums").toDouble();
-    const double costPrice = value("CostPrice").toDouble();
-    const double costSum = value("CostSum").toDouble();
     const int index = value("ItemIndex").toInt();
-    const QVariantList shown =
-        conn().row(QStringLiteral("select InPrice, InCostSum from GsInOutDlt where BillNo = ? and "
-                                  "GoodsId = ? and StorageNo = ? and ItemIndex = ? and OpType = ?"),
-                   {CurrentBillNo(), goods, to, index, kInText});
-    // What the line brought in, as its ledger row holds it.
-    const double inSum =
-        shown.size() == 2 ? shown[1].toDouble() : inAmount(price, quantity, sums, costSum);
-    if (shown.size() == 2)
-        m_storedIn.insert(value("Id").toLongLong(),
-                          {to, shown[0].toDouble(), sameAt(inSum, costSum, 4)});
-    poster().DeleteInOutDetail(CurrentBillNo(), goods, from, index);
-    poster().DeleteInOutDetail(CurrentBillNo(), goods, to, index);
-    // Back into the out storage at the line's cost, out of the in storage at the line amount.
-    poster().MoveAtCost({.op = Op::In,
-                         .goodsId = goods,
-                         .storageNo = from,
-                         .quantity = quantity,
-                         .amount = costSum,
-                         .price = price});
-    poster().MoveAtCost({.op = Op::Out,
-                         .goodsId = goods,
-                         .storageNo = to,
-                         .quantity = quantity,
-                         .amount = inSum,
-                         .price = costPrice});
+    // Both storages are valued again without the line at the posting's end.
+    poster().DeleteInOutDetail(CurrentBillNo(), goods, value("StorageNo1").toString(), index);
+    poster().DeleteInOutDetail(CurrentBillNo(), goods, value("StorageNo2").toString(), index);
 }
 
 double TransferBill::inAmount(double price, double quantity, double sums, double outCost) {

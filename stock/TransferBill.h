@@ -51,15 +51,6 @@ private:
     // The price a new line of the goods takes: the out storage's cost price, or the goods
     // item's purchase price where the storage holds none.
     double defaultPrice(const QString& goods) const;
-    // What each stored line's in ledger row held, by line Id: the in storage's cost price it
-    // showed (a line saved again as it was shows it again, not the average of the stock as it
-    // stands now) and whether it brought its out cost in whole.
-    struct StoredIn {
-        QString storageNo;
-        double price = 0;
-        bool whole = false;
-    };
-    QHash<qint64, StoredIn> m_storedIn;
 };
 
 }  // namespace stock

@@ -213,10 +213,12 @@ create table GoodsStock (
 );
 create unique index GoodsStock_Goods on GoodsStock (GoodsId, StorageNo);
 
--- Stock ledger: one row per bill line and storage movement. A bill's first row of a goods item
--- and storage keeps the stock as it was before the bill moved it (QtyBefore, CostSumBefore,
--- CostPriceBefore; null on the other rows and on rows written before these columns): taking the
--- bill back gives the stock its cost price again when it finds the stock so.
+-- Stock ledger: one row per bill line and storage movement, and the revaluation rows a moment
+-- itself has. A stock's history is its rows in the order (Dates, Seq, ItemIndex, Id): Seq is the
+-- bill's place among its date's bills (the order they were first saved; an edit keeps it). Every
+-- row keeps the stock after it (QtyAfter, CostSumAfter, CostPriceAfter), so that a change is
+-- valued again from the row before it on. QtyBefore, CostSumBefore and CostPriceBefore are no
+-- longer written (sets saved before keep them).
 create table GsInOutDlt (
     Id         integer primary key autoincrement,
     Dates      text,
@@ -236,10 +238,14 @@ create table GsInOutDlt (
     ItemIndex  integer default 0,
     QtyBefore       real,
     CostSumBefore   real,
-    CostPriceBefore real
+    CostPriceBefore real,
+    Seq            integer,
+    QtyAfter       real,
+    CostSumAfter   real,
+    CostPriceAfter real
 );
 create index GsInOutDlt_Bill on GsInOutDlt (BillNo, GoodsId, StorageNo, ItemIndex);
-create index GsInOutDlt_Goods on GsInOutDlt (GoodsId, StorageNo, Dates);
+create index GsInOutDlt_Goods on GsInOutDlt (GoodsId, StorageNo, Dates, Seq, ItemIndex);
 create index GsInOutDlt_Dates on GsInOutDlt (Dates);
 
 -- The ledger's totals per goods item, storage and month (yyyy-MM), kept by the triggers below:
@@ -705,6 +711,8 @@ create table GoodsMove (
 );
 create index GoodsMove_Dates on GoodsMove (Dates);
 
+-- AtCost 1: the transfer line brings its out cost into the in storage (it was at the default
+-- price), also when that cost is valued again; 0: it brings its amount.
 create table DetailGsM (
     Id         integer primary key autoincrement,
     BillNo     text(11) collate nocase,
@@ -717,7 +725,8 @@ create table DetailGsM (
     CostPrice  real default 0,
     CostSum    real default 0,
     ReMarks    text(200),
-    ItemIndex  integer default 0
+    ItemIndex  integer default 0,
+    AtCost     integer default 0
 );
 create index DetailGsM_Bill on DetailGsM (BillNo);
 

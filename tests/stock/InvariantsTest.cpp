@@ -821,6 +821,12 @@ void InvariantsTest::randomRun(unsigned seed, bool allowedThroughout, Counts& co
             ASSERT_TRUE(b->showBill(number));
             ASSERT_TRUE(b->beginEdit());
             const bool retype = pick(2);
+            // A delete and an add bring the bill after every bill saved since: the same books as
+            // the edit only where none was.
+            const bool lastSaved =
+                scalar(QStringLiteral("select max(Seq) from GsInOutDlt")).toLongLong() ==
+                scalar(QStringLiteral("select min(Seq) from GsInOutDlt where BillNo = ?"), {number})
+                    .toLongLong();
             const bool ownRevaluation =
                 scalar(QStringLiteral("select count(*) from GsInOutDlt where BillNo = ? and "
                                       "OpType = ?"),
@@ -833,7 +839,7 @@ void InvariantsTest::randomRun(unsigned seed, bool allowedThroughout, Counts& co
                 const auto apart = deleteThenAdd(kind, number, *b, specs, revaluedApart);
                 putLines(*b, specs);
                 const int before = revaluations();
-                if (accepted(b->save(), what) && !apart.isEmpty()) {
+                if (accepted(b->save(), what) && !apart.isEmpty() && lastSaved) {
                     const auto edited = stockRows();
                     // A line at the price a new line takes is priced against the books as they
                     // stand: with the stored bill in them, or without it; not the same line.
@@ -874,7 +880,7 @@ void InvariantsTest::randomRun(unsigned seed, bool allowedThroughout, Counts& co
                         b->lines().valueAt(line, QStringLiteral("Price")).toDouble()};
                 bool revaluedApart = false;
                 const auto apart = deleteThenAdd(kind, number, *b, specs, revaluedApart);
-                if (accepted(b->save(), what) && !apart.isEmpty()) {
+                if (accepted(b->save(), what) && !apart.isEmpty() && lastSaved) {
                     counts.guardsEdited += ownRevaluation ? 1 : 0;
                     auto expected = apart;
                     for (auto it = stockBefore.cbegin(); it != stockBefore.cend(); ++it)

@@ -274,20 +274,18 @@ TEST_F(PosterTest, FundDetailDeletesEveryRowOfTheNumberButNeverByAnEmptyNumber) 
 }
 
 TEST_F(PosterTest, MoveAtCostPriceKeepsTheCostPrice) {
-    // Out of 10 at 2.5 (25): at the cost price, at a kept cost (what is left re-averaged: the
-    // kept cost is not the stock's average), and out of a storage without a stock row at the
-    // movement's own price and amount.
+    // Out of 10 at 2.5 (25) at the cost price, and out of a storage without a stock row at the
+    // movement's own price and amount (outside a posting). Goods out never keep a cost of another
+    // time: the posting values them at the average of their moment.
     struct Case {
         const char* what;
         bool stockRow;
-        std::optional<TQMExportStock::Cost> kept;
         TQMExportStock::Cost went;
         double quantity, costPrice, costSum;
     };
     const Case cases[] = {
-        {"at the cost price", true, std::nullopt, {2.5, 10}, 6, 2.5, 15},
-        {"at a kept cost", true, TQMExportStock::Cost{2.4, 9.6}, {2.4, 9.6}, 6, 2.57, 15.4},
-        {"no stock row", false, std::nullopt, {3, 9}, -4, 3, -9},
+        {"at the cost price", true, {2.5, 10}, 6, 2.5, 15},
+        {"no stock row", false, {3, 9}, -4, 3, -9},
     };
     for (const Case& c : cases) {
         conn().exec(QStringLiteral("delete from GoodsStock"));
@@ -299,8 +297,7 @@ TEST_F(PosterTest, MoveAtCostPriceKeepsTheCostPrice) {
                                       .storageNo = QStringLiteral("K1"),
                                       .quantity = 4,
                                       .amount = 9,
-                                      .price = 3},
-                                     c.kept);
+                                      .price = 3});
         EXPECT_DOUBLE_EQ(went.price, c.went.price) << c.what;
         EXPECT_DOUBLE_EQ(went.sum, c.went.sum) << c.what;
         const Stock s = stock(QStringLiteral("G1"), QStringLiteral("K1"));

@@ -2,6 +2,7 @@
 #include "stock/OpeningStock.h"
 #include "stock/OtherStockBill.h"
 #include "stock/PurchaseReturnBill.h"
+#include "stock/RepricingBill.h"
 #include "stock/SalesReturnBill.h"
 #include "stock/TransferBill.h"
 
@@ -17,12 +18,37 @@ using namespace stock;
 class StockSequencesTest : public StockFixture {
 public:
     using Kind = StockKind;
+    using StockFixture::number;
+    using StockFixture::scalar;
     using StockFixture::stock;
 
-    static std::unique_ptr<StockBill> make(Kind kind) { return makeStockBill(kind); }
+    // The re-pricing bill, after the kinds the other sequences make.
+    static constexpr int Repricing = Take + 1;
+    static std::unique_ptr<StockBill> make(int kind) {
+        if (kind == Repricing)
+            return std::make_unique<RepricingBill>();
+        return makeStockBill(kind);
+    }
+    // The bill's date set, whatever its kind.
+    static void setDate(StockBill& b, const QDate& date) {
+        if (auto* p = dynamic_cast<PurchaseBill*>(&b))
+            p->header.date = date;
+        else if (auto* s = dynamic_cast<SalesBill*>(&b))
+            s->header.date = date;
+        else if (auto* r = dynamic_cast<ReturnBill*>(&b))
+            r->header.date = date;
+        else if (auto* t = dynamic_cast<TransferBill*>(&b))
+            t->header.date = date;
+        else if (auto* o = dynamic_cast<OtherStockBill*>(&b))
+            o->header.date = date;
+        else if (auto* c = dynamic_cast<StockTakeBill*>(&b))
+            c->header.date = date;
+        else if (auto* g = dynamic_cast<RepricingBill*>(&b))
+            g->header.date = date;
+    }
 
     // Saves a bill of one G1 line (price < 0: the price a new line takes); returns its number.
-    QString save(Kind kind, double quantity, double price,
+    QString save(int kind, double quantity, double price,
                  const QString& storage = QStringLiteral("K1"), const QString& source = {}) {
         std::unique_ptr<StockBill> b = make(kind);
         EXPECT_TRUE(b->newBill());
@@ -50,13 +76,29 @@ public:
         } else if (auto* t = dynamic_cast<TransferBill*>(b.get())) {
             t->header.outStorageCode = storage;
             t->header.outStorageName = name;
-            t->header.inStorageCode = QStringLiteral("K2");
-            t->header.inStorageName = QStringLiteral("二号库");
+            const bool fromK1 = storage == QStringLiteral("K1");
+            t->header.inStorageCode = fromK1 ? QStringLiteral("K2") : QStringLiteral("K1");
+            t->header.inStorageName = fromK1 ? QStringLiteral("二号库") : QStringLiteral("一号库");
         } else if (auto* o = dynamic_cast<OtherStockBill*>(b.get())) {
             o->header.storageCode = storage;
             o->header.storageName = name;
+        } else if (auto* g = dynamic_cast<RepricingBill*>(b.get())) {
+            g->header.storageCode = storage;
+            g->header.storageName = name;
+        } else if (auto* c = dynamic_cast<StockTakeBill*>(b.get())) {
+            c->header.storageCode = storage;
+            c->header.storageName = name;
+            // A stock-take's quantity is what the shelf holds.
+            b->lines().append();
+            EXPECT_TRUE(c->putCountedGoods(QStringLiteral("G1")));
+            b->lines().setValue(QStringLiteral("Quantity2"), quantity);
+            b->recomputeLine();
+            b->lines().post();
         }
-        if (price >= 0) {
+        if (date.isValid())
+            setDate(*b, date);
+        if (kind == Take) {
+        } else if (price >= 0) {
             addLine(*b, QStringLiteral("G1"), quantity, price);
         } else {
             b->lines().append();
@@ -71,14 +113,23 @@ public:
         return b->billNo();
     }
     // The bill's first line's field set to value and saved again.
-    void edit(Kind kind, const QString& number, const QString& field, double value) {
+    void edit(int kind, const QString& number, const QString& field, double value) {
         std::unique_ptr<StockBill> b = make(kind);
         ASSERT_TRUE(isDone(b->showBill(number)));
         ASSERT_TRUE(isDone(b->beginEdit()));
         setLineValue(*b, 0, field, value);
         m_last = b->save();
     }
-    void remove(Kind kind, const QString& number) {
+    // The bill given another date and saved again.
+    void redate(int kind, const QString& number, const QDate& to) {
+        std::unique_ptr<StockBill> b = make(kind);
+        ASSERT_TRUE(isDone(b->showBill(number)));
+        ASSERT_TRUE(isDone(b->beginEdit()));
+        setDate(*b, to);
+        m_last = b->save();
+        EXPECT_TRUE(isDone(m_last)) << m_last.message.toStdString();
+    }
+    void remove(int kind, const QString& number) {
         std::unique_ptr<StockBill> b = make(kind);
         ASSERT_TRUE(isDone(b->showBill(number)));
         m_messages.answer(ui::okText());
@@ -103,7 +154,15 @@ public:
         EXPECT_TRUE(isDone(m_last)) << m_last.message.toStdString();
     }
 
+    static int revaluations() {
+        return scalar(QStringLiteral("select count(*) from GsInOutDlt where OpType = ? and "
+                                     "round(InCostSum, 4) <> 0"),
+                      {TQMExportStock::revaluationText()})
+            .toInt();
+    }
+
     OpeningStock opening{conn()};
+    QDate date;  // the date of the bills saved, when set
     bill::Outcome m_last = bill::Outcome::done();
     double m_lastCost = 0;  // the cost of the last bill saved, its first line
 };
@@ -144,11 +203,14 @@ const Sequence kSequences[] = {
          t.enterOpening(5, 2);
          t.save(Sale, 5, 5);
          t.changeOpening(5, 3);
+         // The first sale goes out at the new opening's 3.00, which the stock keeps.
          t.save(Sale, 1, 5);
-         EXPECT_EQ(t.m_lastCost, 2);
+         EXPECT_EQ(t.m_lastCost, 3);
+         // Without an opening the stock has no history: the goods item's reference purchase
+         // price (3.00) values the sales.
          t.removeOpening();
      },
-     -6, -12, 2, 2, -1, ""},
+     -6, -18, 3, 3, -1, ""},
     {"an opening emptied before any bill, sold from and the sale deleted", true,
      [](T& t) {
          t.enterOpening(2, 2.5);
@@ -178,7 +240,8 @@ const Sequence kSequences[] = {
          t.save(Sale, 8, 5);
          t.remove(OtherIn, in);
      },
-     2, 5, 2.5, 2.5, -1, "G1 库存数量不足,不能删除!"},
+     // Goods-in at the average of a stock without history: the reference purchase price 3.00.
+     2, 6, 3, 3, -1, "G1 库存数量不足,不能删除!"},
     {"a transfer edited after a purchase into the out storage, then sold past zero", true,
      [](T& t) {
          t.enterOpening(10, 2);
@@ -197,7 +260,9 @@ const Sequence kSequences[] = {
          t.save(PurchaseReturn, 9.99, 1, QStringLiteral("K1"), first);
          t.edit(Purchase, first, QStringLiteral("Price"), 2);
      },
-     0.01, 0.02, 2, 2, -1, ""},
+     // The sale now costs 2.50 a unit (20 @ 2.00 and 3.00 held): the return leaves 0.01 at
+     // that price.
+     0.01, 0.02, 2.5, 2.5, -1, ""},
     {"a purchase's price edited after most of its goods were sold", false,
      [](T& t) {
          const QString purchase = t.save(Purchase, 10, 1);
@@ -241,6 +306,129 @@ const Sequence kSequences[] = {
          t.remove(Sale, sale);
      },
      2, -1, 4, 6, -1, ""},
+    // The books are a function of the bills: each of these ends where a fresh set into which the
+    // surviving bills are entered in date order ends.
+    {"a purchase moved to an earlier date stays before the sale", false,
+     [](T& t) {
+         t.date = QDate(2026, 1, 2);
+         const QString first = t.save(Purchase, 10, 1);
+         t.date = QDate(2026, 1, 5);
+         t.save(Purchase, 10, 3);
+         t.save(Sale, 10, 5);
+         t.redate(Purchase, first, QDate(2026, 1, 1));
+         EXPECT_EQ(T::revaluations(), 0);
+     },
+     10, 20, 2, 2, -1, ""},
+    {"a purchase's quantity edited and edited back gives the books back", false,
+     [](T& t) {
+         t.enterOpening(10, 2);
+         const QString purchase = t.save(Purchase, 10, 4);
+         t.save(Sale, 4, 5);
+         t.save(OtherOut, 2, 3);
+         t.save(Purchase, 6, 5);
+         t.edit(Purchase, purchase, QStringLiteral("Quantity"), 5);
+         t.edit(Purchase, purchase, QStringLiteral("Quantity"), 10);
+         EXPECT_EQ(T::revaluations(), 0);
+     },
+     20, 72, 3.6, 3.6, -1, ""},
+    {"a purchase return deleted under a sale and a transfer loses no value", false,
+     [](T& t) {
+         const QString first = t.save(Purchase, 1000, 123456.78);
+         t.save(Purchase, 3, 99999999.99);
+         const QString sale = t.save(Sale, 7, 200000);
+         const QString back =
+             t.save(PurchaseReturn, 3, 99999999.99, QStringLiteral("K1"),
+                    T::scalar(QStringLiteral("select max(BillNo) from GoodsIn")).toString());
+         t.save(Transfer, 993, -1);
+         t.remove(PurchaseReturn, back);
+         Q_UNUSED(first);
+         // What came in is what is held and what the sale took: nothing written off.
+         EXPECT_EQ(R(t.stock(QStringLiteral("G1"), QStringLiteral("K1")).costSum +
+                         t.stock(QStringLiteral("G1"), QStringLiteral("K2")).costSum +
+                         T::number(QStringLiteral("select CostSum from DetailGsO where BillNo = ?"),
+                                   {sale}),
+                     2),
+                   R(123456780.0 + 299999999.97, 2));
+         EXPECT_EQ(T::revaluations(), 0);
+     },
+     3, -1, 422190.2, 422190.22, -1, ""},
+    {"a transfer deleted under the transfer back loses no value", false,
+     [](T& t) {
+         t.save(Purchase, 10, 2);
+         t.save(Purchase, 10, 5, QStringLiteral("K2"));
+         const QString there = t.save(Transfer, 4, -1);
+         t.save(Transfer, 7, -1, QStringLiteral("K2"));
+         t.remove(Transfer, there);
+         EXPECT_EQ(t.stock(QStringLiteral("G1"), QStringLiteral("K2")).costSum, 15);
+         EXPECT_EQ(T::revaluations(), 0);
+     },
+     17, 55, 3.23, 3.24, -1, ""},
+    {"a re-pricing over a purchase deleted re-prices nothing", true,
+     [](T& t) {
+         const QString purchase = t.save(Purchase, 10, 3);
+         t.save(T::Repricing, 10, 1);
+         t.remove(Purchase, purchase);
+     },
+     0, 0, 0, 3, -1, ""},
+    {"a re-pricing over a purchase deleted re-prices what the opening held", false,
+     [](T& t) {
+         t.enterOpening(2, 2);
+         const QString purchase = t.save(Purchase, 8, 3);
+         t.save(T::Repricing, 10, 1);
+         t.remove(Purchase, purchase);
+     },
+     2, 2, 1, 1, -1, ""},
+    {"a purchase return's price changed, then the return deleted, re-costs the sale", false,
+     [](T& t) {
+         t.enterOpening(10, 2);
+         const QString purchase = t.save(Purchase, 10, 4);
+         const QString back = t.save(PurchaseReturn, 4, 4, QStringLiteral("K1"), purchase);
+         const QString sale = t.save(Sale, 6, 5);
+         t.edit(PurchaseReturn, back, QStringLiteral("Price"), 3);
+         EXPECT_EQ(t.stock(QStringLiteral("G1"), QStringLiteral("K1")).costSum, 30);
+         t.remove(PurchaseReturn, back);
+         EXPECT_EQ(
+             T::number(QStringLiteral("select CostSum from DetailGsO where BillNo = ?"), {sale}),
+             18);
+         EXPECT_EQ(T::revaluations(), 0);
+     },
+     14, 42, 3, 3, -1, ""},
+    {"the purchase a sale came from deleted: the sale at the price that is left", false,
+     [](T& t) {
+         const QString first = t.save(Purchase, 10, 4);
+         t.save(Purchase, 10, 2);
+         t.save(Sale, 5, 5);
+         t.remove(Purchase, first);
+     },
+     5, 10, 2, 2, -1, ""},
+    {"a sale's line edited and one added goes out at no cost below nothing", true,
+     [](T& t) {
+         t.enterOpening(10, 2);
+         const QString sale = t.save(Sale, 4, 5);
+         t.save(OtherOut, 6, 2);
+         t.save(Purchase, 6, 0.1);
+         std::unique_ptr<StockBill> b = T::make(Sale);
+         ASSERT_TRUE(isDone(b->showBill(sale)));
+         ASSERT_TRUE(isDone(b->beginEdit()));
+         setLineValue(*b, 0, QStringLiteral("Quantity"), 5);
+         addLine(*b, QStringLiteral("G1"), 1, 5);
+         t.m_last = b->save();
+         ASSERT_TRUE(isDone(t.m_last)) << t.m_last.message.toStdString();
+         EXPECT_EQ(lineValues(*b, QStringLiteral("CostSum")), QStringLiteral("10,2"));
+     },
+     4, 0.4, 0.1, 0.1, -1, ""},
+    {"a stock-take's count holds when the purchase before it is deleted", false,
+     [](T& t) {
+         t.enterOpening(10, 2);
+         const QString purchase = t.save(Purchase, 5, 2);
+         const QString take = t.save(Take, 12, 0);
+         t.save(Sale, 2, 5);
+         t.remove(Purchase, purchase);
+         EXPECT_EQ(
+             T::number(QStringLiteral("select Quantity from DetailGsC where BillNo = ?"), {take}),
+             2);
+     },
+     10, 20, 2, 2, -1, ""},
 };
 
 class StockSequenceCase : public StockSequencesTest,
@@ -278,7 +466,11 @@ TEST_P(StockSequenceCase, LeavesTheStockTheBooksCallFor) {
                                     "BillNo = l.BillNo) and not exists (select 1 from GoodsOutT "
                                     "where BillNo = l.BillNo) and not exists (select 1 from "
                                     "GoodsMove where BillNo = l.BillNo) and not exists (select 1 "
-                                    "from GoodsOtherIn where BillNo = l.BillNo)"))
+                                    "from GoodsOtherIn where BillNo = l.BillNo) and not exists "
+                                    "(select 1 from GoodsOtherOut where BillNo = l.BillNo) and "
+                                    "not exists (select 1 from GoodsCheck where BillNo = "
+                                    "l.BillNo) and not exists (select 1 from GoodsChgPrice where "
+                                    "BillNo = l.BillNo)"))
                   .toInt(),
               0);
     expectBooksExact(s.name);
@@ -291,22 +483,25 @@ INSTANTIATE_TEST_SUITE_P(Sequences, StockSequenceCase, ::testing::ValuesIn(kSequ
 
 TEST_F(StockSequencesTest, AnOpeningChangeIsDatedInTheFirstMonthItReaches) {
     // Opening 2 @ 3.00, a January sale of 5, the opening made 2 @ 10.00 at a February date: the
-    // value row that values the shortage at its cost price belongs to January, whose closing
-    // stock is then −3 worth −9.00, not +5.00.
+    // sale is re-costed where it stands, in January, at the 10.00 a unit of its moment, so
+    // January's closing stock is −3 worth −30.00, not +5.00, with no value row.
     Login().IfExcess = true;
     enterOpening(2, 3);
     save(Sale, 5, 6);
     Login().SysDate = QDate(2026, 2, 10);
     changeOpening(2, 10);
-    EXPECT_EQ(scalar(QStringLiteral("select Dates from GsInOutDlt where OpType = ?"),
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from GsInOutDlt where OpType = ?"),
                      {TQMExportStock::revaluationText()})
-                  .toString(),
-              QStringLiteral("2026-01-05"));
+                  .toInt(),
+              0);
+    EXPECT_EQ(number(QStringLiteral("select OutCostSum from GsInOutDlt where Dates = "
+                                    "'2026-01-05'")),
+              50);
     EXPECT_EQ(number(QStringLiteral("select R(FirstSum + (select coalesce(sum(InCostSum - "
                                     "OutCostSum), 0) from GsInOutDlt where GoodsId = 'G1' and "
                                     "StorageNo = 'K1' and Dates < '2026-02-01'), 4) from "
                                     "GoodsStock where GoodsId = 'G1' and StorageNo = 'K1'")),
-              -9);
+              -30);
 }
 
 }  // namespace
