@@ -812,7 +812,7 @@ void TQMExportStock::revalue(const Pending& p) {
             c.execute(QStringLiteral("update DetailGsC set Quantity1 = ?, Quantity = ?, Price = "
                                      "?, Sums = ? where BillNo = ? and ItemIndex = ? and "
                                      "GoodsId = ?"),
-                      {currency(book), currency(qty), bill::stored(was.price), currency(rowCost),
+                      {currency(book), currency(qty), currency(was.price), currency(rowCost),
                        r.billNo, r.item, goods});
             c.execute(QStringLiteral("update GoodsCheck set TotalSum = (select R(coalesce(sum("
                                      "Sums), 0), 4) from DetailGsC where BillNo = ?) where "
