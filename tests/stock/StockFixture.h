@@ -69,11 +69,13 @@ protected:
             return {};
         return {true, q.value(0).toDouble(), q.value(1).toDouble(), q.value(2).toDouble()};
     }
+    // A stock the ledger does not hold: its opening, as the books keep stock = opening + ledger.
     static void setStock(const QString& goods, const QString& storage, double quantity,
                          double costPrice, double costSum) {
         conn().exec(QStringLiteral("insert into GoodsStock (GoodsId, StorageNo, Quantity, "
-                                   "CostPrice, CostSum) values (?, ?, ?, ?, ?)"),
-                    {goods, storage, quantity, costPrice, costSum});
+                                   "CostPrice, CostSum, FirstQty, FirstPrice, FirstSum) values "
+                                   "(?, ?, ?, ?, ?, ?, ?, ?)"),
+                    {goods, storage, quantity, costPrice, costSum, quantity, costPrice, costSum});
     }
 
     ui::ScriptedMessages m_messages;
