@@ -112,7 +112,8 @@ protected:
         Q_UNUSED(master);
         return Outcome::done();
     }
-    // The kind's own delete refusal, asked before the question.
+    // The kind's own delete refusal, asked before the question and judged again inside the
+    // delete's transaction, from what is stored then.
     virtual Outcome deleteRefusal() { return Outcome::done(); }
     // The writes of a delete, inside its transaction.
     virtual void deleteWrites(const db::Record& master) = 0;
@@ -183,6 +184,9 @@ private:
     // a refusal of the command naming who saved it since and when, or saying it was deleted.
     enum class Command { Edit, Save, Delete };
     Outcome storedAsShown(const db::Record& stored, Command command) const;
+    // The stored bill lies in a closed month (flagged by the closing, or its month closed since,
+    // or after a year the year-end carried): neither changed nor deleted.
+    static bool closedStored(const db::Record& stored);
     // After such a refusal: the bill as stored, or none.
     void showAfresh(bool stored);
 

@@ -375,9 +375,13 @@ void TDMData::Close() {
 }
 
 bool TDMData::IsMonthOpen(const QDate& date) {
+    // Once the year-end of an earlier year began (its claim is noted before anything is copied),
+    // a later month belongs to the new set: the set carried out of it would miss the bill.
     static thread_local const db::Statement closed(
-        QStringLiteral("select 1 from Monstat where Years = ? and Months = ?"));
-    return !m_conn.scalar(closed, {date.year(), date.month()}).isValid();
+        QStringLiteral("select 1 from Monstat where Years = ? and Months = ? union all "
+                       "select 1 from YearCarried where Years < ? union all "
+                       "select 1 from YearClaim where Years < ? limit 1"));
+    return !m_conn.scalar(closed, {date.year(), date.month(), date.year(), date.year()}).isValid();
 }
 
 QString BillDateRefusal(const QDate& date) {
@@ -406,13 +410,16 @@ void SetCarriedYearLookup(std::function<std::optional<QString>(int year)> lookup
 
 QString ClosedMonthText(const QString& said, const QDate& date) {
     QString text = said;
-    if (const auto& lookup = carriedYearLookup(); lookup && date.isValid())
-        if (const std::optional<QString> sets = lookup(date.year()))
-            text += QStringLiteral(
-                        "\n%1年已经年结,新年度的数据在帐套 %2 中,"
-                        "请用\"重新登录\"换到该帐套录入。")
-                        .arg(date.year())
-                        .arg(*sets);
+    // A date of the year after a carried one is the new set's too.
+    const auto& lookup = carriedYearLookup();
+    for (int year : {date.year(), date.year() - 1})
+        if (lookup && date.isValid())
+            if (const std::optional<QString> sets = lookup(year))
+                return text + QStringLiteral(
+                                  "\n%1年已经年结,新年度的数据在帐套 %2 中,"
+                                  "请用\"重新登录\"换到该帐套录入。")
+                                  .arg(year)
+                                  .arg(*sets);
     return text;
 }
 

@@ -61,7 +61,8 @@ public:
 
     db::Connection& Conn() { return m_conn; }
 
-    // True when the month of the date is not closed (Monstat has no row for it).
+    // True when the month of the date is not closed (Monstat has no row for it) and no earlier
+    // year was carried into a new set (or is being carried) by the year-end.
     bool IsMonthOpen(const QDate& date);
 
 private:

@@ -192,9 +192,32 @@ Outcome TradeBill::checkSave() {
                     QStringLiteral("%1: 数量少于已退货的数量%2,不能保存!")
                         .arg(goods, text::fixed(back, std::min(Login().QuantDeci, 4))));
         }
+        if (Outcome o = checkSettled(h); !o)
+            return o;
     }
     return checkLines(m_side.zeroLine, m_side.priceMustBeNonZero,
                       {{h.storageCode, "StorageNo", m_side.direction, m_side.noStockRowRefuses}});
+}
+
+Outcome TradeBill::checkSettled(const TradeHeader& h) const {
+    // What the other money bills (receipts, payments, returns' offsets) settled on the bill as
+    // stored now: an edit may not take the bill below it, or the settlement would pay more than
+    // the bill asks.
+    const QString own =
+        storedMaster(billNo()).value(QStringLiteral("FundBillNo")).toString().trimmed();
+    const double settled =
+        conn()
+            .scalar(QStringLiteral("select coalesce(sum(ThisPay), 0) from %1 where BillNo = ? "
+                                   "and FundBillNo <> ?")
+                        .arg(m_fundRows.tables().detail),
+                    {billNo(), own})
+            .toDouble();
+    const int deci = Login().SumDeci;
+    if (R(amountTotal() - h.decSum, deci) < R(settled, deci))
+        return Outcome::refused(QStringLiteral("此单已结算%1元,修改后的金额(减优惠)不能少于已结算"
+                                               "的金额,不能保存!")
+                                    .arg(text::fixed(settled, deci)));
+    return Outcome::done();
 }
 
 void TradeBill::keepReturnMarks() {

@@ -95,6 +95,8 @@ protected:
     void rememberPrice();
 
 private:
+    // An edit keeps the bill at least at what other money bills settled on it.
+    Outcome checkSettled(const TradeHeader& h) const;
     // Returns saved since the bill was shown marked its lines; an edit keeps what is stored.
     void keepReturnMarks();
 

@@ -59,6 +59,17 @@ create table YearCarried (
     primary key (Years, AcctCode)
 );
 
+-- A year-end under way: the year is claimed here, in one write, before anything is copied, so
+-- that a second year-end of it is refused and no bill after the year is saved here meanwhile.
+-- A claim whose year-end was stopped (no work folder, no pending set, no catalogue row) is
+-- taken over by the next one.
+create table YearClaim (
+    Years    integer not null,
+    AcctCode text(30) collate nocase not null,
+    Dates    text,
+    primary key (Years, AcctCode)
+);
+
 -- ---------------------------------------------------------------------------------------------
 -- Master tables the stock and money postings read.
 
@@ -759,7 +770,9 @@ create table FirstStock (
     Quantity  real default 0,
     Price     real default 0,
     Sums      real default 0,
-    Remark    text(200)
+    Remark    text(200),
+    -- Left by every write of the entry, as a bill's change mark.
+    ChangeMark text
 );
 create index FirstStock_Goods on FirstStock (GoodsId, StorageNo);
 
