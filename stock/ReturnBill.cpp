@@ -97,6 +97,9 @@ Outcome ReturnBill::checkSave() {
     }
     if (refundType != DirectRefund && source.isEmpty())
         return Outcome::refused(m_return.offsetMissing);
+    if (refundType == DirectRefund)
+        if (Outcome o = checkPayAccount(total, QStringLiteral("退款帐户")); !o)
+            return o;
     if (!source.isEmpty())
         if (Outcome o = checkReturnedQuantities(source); !o)
             return o;
