@@ -159,9 +159,15 @@ Outcome BillBase::checkRight(const QString& right) const {
     return Outcome::refused(RightRefusal(right));
 }
 
-Outcome BillBase::checkBillDate(const QDate& date) {
+Outcome BillBase::checkBillDate(const QDate& date) const {
     const QString refusal = BillDateRefusal(date);
-    return refusal.isEmpty() ? Outcome::done() : Outcome::refused(refusal);
+    if (refusal.isEmpty())
+        return Outcome::done();
+    const QDate month(date.year(), date.month(), 1);
+    if (m_state != State::Browse && !DMData().IsMonthOpen(date) &&
+        (!m_closedWhenBegun.isValid() || month > m_closedWhenBegun))
+        return Outcome::refused(ClosedSinceBegunRefusal(date));
+    return Outcome::refused(refusal);
 }
 
 Outcome BillBase::checkValue(double value, const QString& what) {
@@ -223,6 +229,7 @@ Outcome BillBase::newBill() {
         m_billNo = newBillText();
         clearBill();
         // Another PC may have closed the month since the login: said now, not at the save.
+        m_closedWhenBegun = DMData().LastClosedMonth();
         const QString closed = ClosedMonthNotice(Login().SysDate);
         Login().MonthOpen = closed.isEmpty();
         if (!closed.isEmpty())
@@ -321,6 +328,7 @@ Outcome BillBase::beginEdit() {
         return Outcome::refused(closedBillText(m, QStringLiteral("单据已经月结,不能修改!")));
     if (Outcome o = editRefusal(m); !o)
         return o;
+    m_closedWhenBegun = DMData().LastClosedMonth();
     m_state = State::Edit;
     return Outcome::done();
 }

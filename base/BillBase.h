@@ -165,8 +165,9 @@ protected:
     // A saved bill is on screen (not empty, not "新单").
     bool savedBillShown() const;
     Outcome checkRight(const QString& right) const;
-    // Not before the books' start, not in a closed month.
-    static Outcome checkBillDate(const QDate& date);
+    // Not before the books' start, not in a closed month; a month closed on another PC since
+    // the bill was begun is said as such.
+    Outcome checkBillDate(const QDate& date) const;
     db::Record storedMaster(const QString& number) const;
     // keptWriter on the bill's connection.
     db::RowWriter& rowWriter(std::optional<db::RowWriter>& kept, const QString& table,
@@ -201,6 +202,8 @@ private:
     QString m_shownMark;
     ChangeStamp m_saveStamp;
     bool m_stampWritten = false;
+    // The last month closed when the bill on screen was begun (invalid: none was).
+    QDate m_closedWhenBegun;
     // The stored master's read, made once.
     mutable QString m_storedMasterSql;
 };

@@ -384,6 +384,15 @@ bool TDMData::IsMonthOpen(const QDate& date) {
     return !m_conn.scalar(closed, {date.year(), date.month(), date.year(), date.year()}).isValid();
 }
 
+QDate TDMData::LastClosedMonth() {
+    static thread_local const db::Statement last(QStringLiteral(
+        "select Years, Months from Monstat order by Years desc, Months desc limit 1"));
+    const QVariantList r = m_conn.row(last);
+    if (r.size() < 2)
+        return {};
+    return QDate(r[0].toInt(), r[1].toInt(), 1);
+}
+
 QString BillDateRefusal(const QDate& date) {
     const QDate start = Login().StartDate;
     if (start.isValid() && date < start)
@@ -391,6 +400,19 @@ QString BillDateRefusal(const QDate& date) {
     if (!DMData().IsMonthOpen(date))
         return ClosedMonthRefusal(date);
     return {};
+}
+
+QString ClosedSinceBegunRefusal(const QDate& date) {
+    const QDate last = DMData().LastClosedMonth();
+    const QDate open = last.isValid() ? last.addMonths(1) : date;
+    return ClosedMonthText(QStringLiteral("%1年%2月已在另一台电脑上月结(在这张单据开始录入之后),"
+                                          "这张单据不能再存入该月。现在未月结的月份从%3年%4月起,"
+                                          "请将录单日期改到%3年%4月或以后再保存。")
+                               .arg(date.year())
+                               .arg(date.month())
+                               .arg(open.year())
+                               .arg(open.month()),
+                           date);
 }
 
 QString ClosedMonthRefusal(const QDate& date) {

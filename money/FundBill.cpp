@@ -197,18 +197,20 @@ db::Condition FundBill::billFigures(const QString& partner, const QString& own,
             "coalesce(a.DecSum, 0) - (select coalesce(sum(o.ThisDecSum), 0) from %4 o where "
             "o.BillNo = a.BillNo and o.FundBillNo = ?) as DecSum, 0 as Opening "
             "from %5 a join %6 b on b.BillNo = a.BillNo where a.%7 = ?%8 group by a.BillNo "
-            "union all select ?, '', coalesce(nullif(p.FirstDate, ''), ?), "
+            "union all select ?, '', coalesce(?, nullif(p.FirstDate, ''), ?), "
             "coalesce(p.FirstOwe, 0), 0, %9, %10, 1 from %7 p where p.Id = ?)")
             .arg(due, offsets, settled, m_side.detailTable, m_side.stockMaster, m_side.stockDetail,
                  m_side.partnerTable,
                  bills.isEmpty() ? QString() : QStringLiteral(" and ") + bills.sql(),
                  opening.arg(QStringLiteral("ThisPay")))
             .arg(opening.arg(QStringLiteral("ThisDecSum")));
-    const QDate since = Login().StartDate.isValid() ? Login().StartDate : Login().SysDate;
+    // The opening debt is owed from the books' start, whenever the partner was entered.
+    const QVariant start = Login().StartDate.isValid() ? QVariant(text::dateText(Login().StartDate))
+                                                       : QVariant(QMetaType(QMetaType::QString));
     QVariantList values = {own, m_side.returnTypes.value(1), own, own, partner};
     values << bills.values();
-    values << m_side.openingDebt << text::dateText(since) << m_side.openingDebt << own
-           << m_side.openingDebt << own << partner;
+    values << m_side.openingDebt << start << text::dateText(Login().SysDate) << m_side.openingDebt
+           << own << m_side.openingDebt << own << partner;
     return db::Condition(sql, values);
 }
 

@@ -106,6 +106,9 @@ Outcome ReturnBill::checkSave() {
                                   .isValid())
         return Outcome::refused(
             QStringLiteral("原单 %1 不存在(可能已被删除),不能保存!").arg(source));
+    if (refundType == DirectRefund)
+        if (Outcome o = checkPayAccount(total, QStringLiteral("退款帐户")); !o)
+            return o;
     if (!source.isEmpty())
         if (Outcome o = checkReturnedQuantities(source); !o)
             return o;

@@ -167,9 +167,42 @@ Outcome TradeBill::checkHeaderAndLines(const TradeHeader& h) {
     return Outcome::done();
 }
 
+Outcome TradeBill::checkPayAccount(double amount, const QString& field) {
+    TradeHeader& h = tradeHeader();
+    h.account = h.account.trimmed();
+    if (R(amount, 4) == 0)
+        return Outcome::done();
+    if (!h.account.isEmpty()) {
+        if (conn()
+                .scalar(QStringLiteral("select 1 from AccountSet where Id = ?"), {h.account})
+                .isValid())
+            return Outcome::done();
+        return Outcome::refused(QStringLiteral("%1 %2 不存在,请重新选择!").arg(field, h.account));
+    }
+    // Money in no account would leave the cash book short of what the partner's balance counts
+    // as paid.
+    QStringList accounts;
+    QSqlQuery q = conn().exec(QStringLiteral("select Id from AccountSet order by Id limit 2"));
+    while (q.next())
+        accounts << q.value(0).toString();
+    if (accounts.size() == 1) {
+        h.account = accounts.first();
+        return Outcome::done();
+    }
+    if (accounts.isEmpty())
+        return Outcome::refused(
+            QStringLiteral("帐套中还没有现金银行帐户,请先在\"期初现金银行\"中增加,再选择%1!")
+                .arg(field));
+    return Outcome::refused(QStringLiteral("请选择%1,否则不能保存!").arg(field));
+}
+
 Outcome TradeBill::checkSave() {
     const TradeHeader& h = tradeHeader();
     if (Outcome o = checkHeaderAndLines(h); !o)
+        return o;
+    if (Outcome o = checkPayAccount(
+            h.pay, m_side.payment ? QStringLiteral("付款帐户") : QStringLiteral("收款帐户"));
+        !o)
         return o;
     // An edit keeps at least what returns took back of each goods item.
     if (state() == bill::State::Edit) {

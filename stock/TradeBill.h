@@ -77,6 +77,9 @@ protected:
     Outcome checkSave() override;
     // The checks every trade bill's save starts with: its date, partner and storage, a line.
     Outcome checkHeaderAndLines(const TradeHeader& h);
+    // Money paid, received or refunded at once goes through an account the set holds: none
+    // typed, the set's only account is taken; else the save is refused naming the field.
+    Outcome checkPayAccount(double amount, const QString& field);
     void writeMaster(const QString& number, bool adding) override;
     Outcome deleteRefusal() override;
     QDate billDate() const override;

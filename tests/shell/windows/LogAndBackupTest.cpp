@@ -739,15 +739,16 @@ TEST_F(BackupTest, ARestoreRefusedForAnotherPcClosesNoWindow) {
     ASSERT_GE(fd, 0);
     int closings = 0;
     messages.clear();
-    messages.answer(0);
-    dialogs.nextFile(file);
+    const int choosers = dialogs.fileDirs().size();
     RestoreData([&closings] {
         ++closings;
         return true;
     });
     ::close(fd);
     EXPECT_EQ(closings, 0);
-    EXPECT_EQ(messages.lastText(), QStringLiteral("恢复不成功！\n") + db::kOtherPcText);
+    // Refused first: no question asked, no backup file chosen for a restore that cannot be made.
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("恢复不成功！\n") + db::kOtherPcText});
+    EXPECT_EQ(dialogs.fileDirs().size(), choosers);
     EXPECT_TRUE(DMData().Conn().isOpen());
 }
 
