@@ -94,7 +94,7 @@ QString busyGoods(int which) {
 }
 
 // The unpaid purchases of the goods item in K00 whose stock has at most later rows after their
-// row, the nearest first.
+// row, the nearest first; none that moves another busy stock.
 struct OldBill {
     QString billNo;
     QDate date;
@@ -111,8 +111,10 @@ QList<OldBill> oldPurchases(const QString& goods, int later, int count) {
             "rows between 1 following and unbounded following) as later from GsInOutDlt where "
             "GoodsId = ? and StorageNo = ?) r join GoodsIn m on m.BillNo = r.BillNo "
             "where r.OpType = '进货入仓' and r.later <= ? and coalesce(m.PaySum, 0) = 0 "
-            "order by r.later desc limit ?"),
-        {goods, busyStorage, later, count}, [&](QSqlQuery& q) {
+            "and not exists (select 1 from GsInOutDlt o where o.BillNo = r.BillNo and "
+            "o.StorageNo = ? and o.GoodsId in ('G000000', 'G000001', 'G000002') and "
+            "o.GoodsId <> ?) order by r.later desc limit ?"),
+        {goods, busyStorage, later, busyStorage, goods, count}, [&](QSqlQuery& q) {
             while (q.next())
                 out << OldBill{q.value(0).toString(), text::storedDate(q.value(1).toString()),
                                q.value(2).toInt(),    q.value(3).toDouble(),

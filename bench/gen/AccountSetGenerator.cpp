@@ -154,7 +154,8 @@ QString generateAccountSet(const QString& templateDir, const QString& dir, const
     const QDate first(2026 - std::max(1, size.years), 1, 1);
     const qint64 days = first.daysTo(QDate(2026, 1, 1));
     // With busy stocks the first three goods items are kept in K00 (six bills in ten): the
-    // first in every bill of it, the second in one in ten, the third in one in a hundred.
+    // first in nine bills of it in ten, the second in one in ten, the third in one in a hundred,
+    // each on its own.
     const int busy = size.busyStocks ? 3 : 0;
     QHash<QString, int> sequence;  // prefix + day -> last sequence
     qint64 ledger = 0;
@@ -170,7 +171,8 @@ QString generateAccountSet(const QString& templateDir, const QString& dir, const
         const QString storageNo = code("K", storageIndex, 2);
         QList<int> chosen;
         if (busy && storageIndex == 0) {
-            chosen << 0;
+            if (pick(10) != 0)
+                chosen << 0;
             if (pick(10) == 0)
                 chosen << 1;
             if (pick(100) == 0)

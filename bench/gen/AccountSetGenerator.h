@@ -16,8 +16,8 @@ struct SetSize {
     // Ids follow the dates, as a shop that kept its history in one set has them.
     int years = 1;
     // Three goods items of storage K00 (which takes six bills in ten) moved far more than the
-    // others: the first by every bill of K00, the second by one in ten, the third by one in a
-    // hundred, so that the stocks' histories span three sizes.
+    // others: the first by nine bills of K00 in ten, the second by one in ten, the third by one
+    // in a hundred, so that the stocks' histories span three sizes.
     bool busyStocks = false;
 };
 
