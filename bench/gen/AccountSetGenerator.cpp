@@ -121,13 +121,23 @@ QString generateAccountSet(const QString& templateDir, const QString& dir, const
                                         "Quantity, Price, Sums, CostPrice, CostSum, ItemIndex) "
                                         "values (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     // The ledger rows, with what the stock was before the row's bill.
+    // A ledger that keeps each bill's place among its date's bills (Seq) and the stock after each
+    // row gets them too.
+    bool placed = false;
+    QSqlQuery ledgerColumns =
+        conn.exec(QStringLiteral("select name from pragma_table_info('GsInOutDlt')"));
+    while (ledgerColumns.next())
+        placed = placed || ledgerColumns.value(0).toString() == QStringLiteral("QtyAfter");
     const auto ledgerInsert = [&](const QString& side, const QString& opType) {
         return QStringLiteral(
                    "insert into GsInOutDlt (Dates, BillNo, OpType, GoodsId, StorageNo, "
                    "%1Qty, %1Price, %1CostSum, Brief, ItemIndex, %1Sum, QtyBefore, "
-                   "CostSumBefore, CostPriceBefore) values (?, ?, '%2', ?, ?, ?, ?, ?, "
-                   "?, ?, ?, ?, ?, ?)")
-            .arg(side, opType);
+                   "CostSumBefore, CostPriceBefore%3) values (?, ?, '%2', ?, ?, ?, ?, ?, "
+                   "?, ?, ?, ?, ?, ?%4)")
+            .arg(side, opType,
+                 placed ? QStringLiteral(", Seq, QtyAfter, CostSumAfter, CostPriceAfter")
+                        : QString(),
+                 placed ? QStringLiteral(", ?, ?, ?, ?") : QString());
     };
     Insert ledgerIn(conn, ledgerInsert(QStringLiteral("In"), QStringLiteral("进货入仓")));
     Insert ledgerOut(conn, ledgerInsert(QStringLiteral("Out"), QStringLiteral("销售出仓")));
@@ -211,6 +221,11 @@ QString generateAccountSet(const QString& templateDir, const QString& dir, const
             purchase ? code("S", pick(size.suppliers), 4) : code("C", pick(size.clients), 5);
         double total = 0;
         int l = 0;
+        const qint64 place = ledger + 1;  // the bill's first row's Id, as a poster numbers a bill
+        const auto after = [&](const StockState& st) {
+            return placed ? QVariantList{place, R(st.quantity, 4), R(st.costSum, 4), st.costPrice}
+                          : QVariantList{};
+        };
         for (const Moved& m : std::as_const(moved)) {
             ++l;
             const int g = m.goods;
@@ -228,9 +243,10 @@ QString generateAccountSet(const QString& templateDir, const QString& dir, const
                 s.costSum = R(s.costSum + sums, 4);
                 s.costPrice = R(s.costSum / s.quantity, 2);
                 inLine.run({billNo, goodsId, storageNo, q, price, sums, price, sums, l});
-                ledgerIn.run({date, billNo, goodsId, storageNo, q, R(sums / q, 2), sums,
-                              QStringLiteral("从【供应商】进货"), l, sums, qtyBefore, sumBefore,
-                              priceBefore});
+                ledgerIn.run(QVariantList{date, billNo, goodsId, storageNo, q, R(sums / q, 2), sums,
+                                          QStringLiteral("从【供应商】进货"), l, sums, qtyBefore,
+                                          sumBefore, priceBefore} +
+                             after(s));
                 supplierPrice[goodsId + u'|' + partner] = {price, 0};
                 lastInPrice[g] = price;
                 total += sums;
@@ -242,9 +258,10 @@ QString generateAccountSet(const QString& templateDir, const QString& dir, const
                 s.quantity = R(s.quantity - q, 4);
                 s.costSum = R(s.costSum - cost, 4);
                 outLine.run({billNo, goodsId, storageNo, q, price, sums, R(cost / q, 2), cost, l});
-                ledgerOut.run({date, billNo, goodsId, storageNo, q, R(cost / q, 2), cost,
-                               QStringLiteral("销货给【客户】"), l, sums, qtyBefore, sumBefore,
-                               priceBefore});
+                ledgerOut.run(QVariantList{date, billNo, goodsId, storageNo, q, R(cost / q, 2),
+                                           cost, QStringLiteral("销货给【客户】"), l, sums,
+                                           qtyBefore, sumBefore, priceBefore} +
+                              after(s));
                 clientPrice[goodsId + u'|' + partner] = {price, 0};
                 total += sums;
             }
