@@ -121,9 +121,11 @@ TEST(ExportWriters, TextAndHtmlWriteDatesAndTimesAsTheGridShowsThem) {
     const QString html = data::HtmlFormat().lines(cells).join(u'\n');
     EXPECT_TRUE(html.contains(S(u">2026-03-05 09:30:06</td>"))) << html.toStdString();
     // A date never wraps at its hyphen in a narrow column.
-    for (const QString& line : data::HtmlFormat().lines(cells))
-        if (line.contains(S(u">2026-03-06</td>")))
+    for (const QString& line : data::HtmlFormat().lines(cells)) {
+        if (line.contains(S(u">2026-03-06</td>"))) {
             EXPECT_TRUE(line.contains(S(u"white-space:pre;"))) << line.toStdString();
+        }
+    }
 }
 
 // A column holding a number no dBase number field holds is refused by its caption and the value
