@@ -24,7 +24,6 @@
 #include <QDateTime>
 #include <QGridLayout>
 #include <QKeyEvent>
-#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -70,16 +69,11 @@ TMDIBase::TMDIBase(bill::BillLogic& logic, QWidget* parent)
                     {&BtInterface, "BtInterface", "界面", "修改表格列宽度和名称"}});
     nav->addStretch();
     AddToolButtons(nav, Panel5,
-                   {{&BtFirst, "BtFirst", "首单", "查看第一张单,快捷键[Alt+Home]"},
-                    {&BtPrior, "BtPrior", "前单", "查看前一张单,快捷键[Alt+PgUp]"},
-                    {&BtNext, "BtNext", "后单", "查看后一张单,快捷键[Alt+PgDn]"},
-                    {&BtLast, "BtLast", "末单", "查看最后一张单,快捷键[Alt+End]"},
+                   {{&BtFirst, "BtFirst", "首单", "查看第一张单"},
+                    {&BtPrior, "BtPrior", "前单", "查看前一张单"},
+                    {&BtNext, "BtNext", "后单", "查看后一张单"},
+                    {&BtLast, "BtLast", "末单", "查看最后一张单"},
                     {&BtFind, "BtFind", "查单(&F)", "查找单据,快捷键[Alt+F]"}});
-    // Paging keys no field or grid of the bill uses itself.
-    BtFirst->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Home));
-    BtPrior->setShortcut(QKeySequence(Qt::ALT | Qt::Key_PageUp));
-    BtNext->setShortcut(QKeySequence(Qt::ALT | Qt::Key_PageDown));
-    BtLast->setShortcut(QKeySequence(Qt::ALT | Qt::Key_End));
     layout->addWidget(Panel5);
 
     // Header: derived windows place their fields under the caption.

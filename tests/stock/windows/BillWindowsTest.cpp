@@ -742,7 +742,9 @@ TEST_F(BillWindowTest, BillLengthClosedMonthAndFailedSaveKeepTheBillOnScreen) {
     const QList<Case> cases = {
         {"closed month", QStringLiteral("insert into Monstat (Years, Months) values (2026, 1)"),
          QStringLiteral("delete from Monstat"),
-         QStringLiteral("此月数据已经月结,请将录单日期修改正确!")},
+         QStringLiteral(
+             "2026年1月已在另一台电脑上月结(在这张单据开始录入之后),这张单据不能再存入"
+             "该月。现在未月结的月份从2026年2月起,请将录单日期改到2026年2月或以后再保存。")},
         {"failed save",
          QStringLiteral("create trigger FailLine before insert on DetailGsIn "
                         "when new.GoodsId = 'G2' begin select raise(abort, 'no'); end"),
@@ -2338,6 +2340,7 @@ TEST_F(BillWindowTest, ASaleReceivedInFullLandsInAnAccount) {
     backFromDialog(&w);
     EXPECT_EQ(m_dialogs.pending(), 0);
     EXPECT_EQ(w.EditAccount->text(), QStringLiteral("工行"));
+    shot(&w, QStringLiteral("sale-received-into-account"));
     m_messages.clear();
     alt(&w, Qt::Key_S);
     ASSERT_EQ(w.BillState(), bill::State::Browse) << m_messages.texts().join(u'|').toStdString();
@@ -2419,9 +2422,9 @@ TEST_F(BillWindowTest, TheFooterSaysNoSaveOfABillChangedOrDeletedElsewhere) {
     EXPECT_EQ(a.LbSaved->text(), QString());
 }
 
-// Tab and Shift+Tab go through the sales header as Enter does and stay in the bill; the paging
-// buttons have keys; Esc out of a header picker after 修改 leaves every field as it was.
-TEST_F(BillWindowTest, TabsPagingKeysAndAPickerLeftByEscStayInTheBill) {
+// Tab and Shift+Tab go through the sales header as Enter does and stay in the bill; Esc out of a
+// header picker after 修改 leaves every field as it was.
+TEST_F(BillWindowTest, TabsAndAPickerLeftByEscStayInTheBill) {
     setOpeningStock(QStringLiteral("G1"), QStringLiteral("K1"), 10, 2, 20);
     saveTrade<stock::SalesBill>(QStringLiteral("C1"), QStringLiteral("利民商店"),
                                 QStringLiteral("G1"), 1, 3.0);
@@ -2455,14 +2458,8 @@ TEST_F(BillWindowTest, TabsPagingKeysAndAPickerLeftByEscStayInTheBill) {
     EXPECT_EQ(back.join(u','), QStringLiteral("EditLimitDay,EditZhe,CmbPiao,EditOperationer"));
     alt(&w, Qt::Key_C);
 
-    const auto page = [&w](Qt::Key key) {
-        QTest::keyClick(QApplication::focusWidget(), key, Qt::AltModifier);
-        return w.EditNo->text();
-    };
-    EXPECT_EQ(page(Qt::Key_End), QStringLiteral("XS260105002"));
-    EXPECT_EQ(page(Qt::Key_PageUp), QStringLiteral("XS260105001"));
-    EXPECT_EQ(page(Qt::Key_PageDown), QStringLiteral("XS260105002"));
-    EXPECT_EQ(page(Qt::Key_Home), QStringLiteral("XS260105001"));
+    QTest::mouseClick(w.BtFirst, Qt::LeftButton);
+    ASSERT_EQ(w.EditNo->text(), QStringLiteral("XS260105001"));
 
     alt(&w, Qt::Key_M);
     ASSERT_EQ(w.BillState(), bill::State::Edit);
