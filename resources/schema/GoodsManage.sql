@@ -762,7 +762,7 @@ create table DetailGsC (
 );
 create index DetailGsC_Bill on DetailGsC (BillNo);
 
--- Opening stock entries.
+-- Opening stock entries; ChangeMark is left by every write of an entry, as a bill's change mark.
 create table FirstStock (
     Id        integer primary key autoincrement,
     GoodsId   text(15) collate nocase,
@@ -771,7 +771,6 @@ create table FirstStock (
     Price     real default 0,
     Sums      real default 0,
     Remark    text(200),
-    -- Left by every write of the entry, as a bill's change mark.
     ChangeMark text
 );
 create index FirstStock_Goods on FirstStock (GoodsId, StorageNo);

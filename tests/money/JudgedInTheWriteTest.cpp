@@ -191,7 +191,8 @@ TEST_F(JudgedInTheWriteTest, ADeleteIsJudgedAgainAfterItsQuestion) {
         {"a purchase whose goods are sold meanwhile",
          [&] { return shown<stock::PurchaseBill>(number = purchaseOf(20)); },
          [](const QString&) { saleOf(110); }, QStringLiteral("G1 库存数量不足"),
-         [] { EXPECT_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).quantity, 10); }},
+         // 97 left by the cases before, 20 bought, 110 sold: the 7 stay.
+         [] { EXPECT_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).quantity, 7); }},
         {"an advance applied meanwhile", [&] { return shownReceipt(number = advanceOf(100)); },
          [](const QString&) {
              ASSERT_TRUE(isDone(receive(QStringLiteral("XS260102001"), 100, 0, ApplyAdvance)));
@@ -241,7 +242,11 @@ TEST_F(JudgedInTheWriteTest, AWriteToAnotherBillsRowStampsIt) {
     const QString receipt =
         scalar(QStringLiteral("select FundBillNo from GoodsOut where BillNo = ?"), {paid})
             .toString();
-    deleteElsewhere<FundBill>(receipt);
+    {
+        const std::unique_ptr<bill::BillBase> receiptWindow = shownReceipt(receipt);
+        m_messages.answer(ui::okText());
+        ASSERT_TRUE(isDone(receiptWindow->remove()));
+    }
     EXPECT_EQ(balance(QStringLiteral("现金")), 1040);
     EXPECT_TRUE(refusal(there.save()).startsWith(QStringLiteral("单据 %1 已被").arg(paid)));
     EXPECT_EQ(balance(QStringLiteral("现金")), 1040);
