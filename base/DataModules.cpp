@@ -23,11 +23,12 @@ namespace {
 const QString kConnectFailed = QStringLiteral("连接失败,请重新设置数据连接！");
 
 // A file held by another PC past the wait, or refused by its hold (a share that does not keep the
-// programs apart, a link), is said as such, not as a connection to set up anew.
+// programs apart, a link, a pipe beside it), is said as such, not as a connection to set up anew.
 QString shownFailure(const QString& error, bool unusable) {
     const bool said = unusable || error.contains(db::Connection::kBusyText) ||
                       error.contains(db::kNoLocksText) || error.contains(db::kOneShareText) ||
-                      error.contains(db::kLinkText);
+                      error.contains(db::kLinkText) || error.contains(db::kFolderLinkText) ||
+                      error.contains(db::kNotFileText);
     return said ? error : kConnectFailed;
 }
 
