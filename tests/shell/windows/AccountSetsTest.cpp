@@ -222,8 +222,9 @@ TEST_F(AccountSetsTest, APipeBesideASetStopsNoStart) {
             db::Connection books(dir.file(QStringLiteral("Data/003/GoodsManage.mdb")));
             QString err;
             EXPECT_EQ(books.open(&err), system);
-            if (!system)
+            if (!system) {
                 EXPECT_TRUE(err.contains(pipe)) << err.toStdString();
+            }
             EXPECT_FALSE(watch.blocked());
         }
         ASSERT_TRUE(QFile::remove(pipe));
