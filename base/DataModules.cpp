@@ -406,6 +406,10 @@ QString BillDateRefusal(const QDate& date) {
 QString ClosedSinceBegunRefusal(const QDate& date) {
     const QDate last = DMData().LastClosedMonth();
     const QDate open = last.isValid() ? last.addMonths(1) : date;
+    // After a year-end (or while one runs) no later month of this set is open: the refusal names
+    // the set that holds the new year instead of a month that cannot be used either.
+    if (!DMData().IsMonthOpen(open))
+        return ClosedMonthRefusal(date);
     return ClosedMonthText(QStringLiteral("%1年%2月已在另一台电脑上月结(在这张单据开始录入之后),"
                                           "这张单据不能再存入该月。现在未月结的月份从%3年%4月起,"
                                           "请将录单日期改到%3年%4月或以后再保存。")

@@ -529,8 +529,10 @@ TEST_F(StockReportsTest, StockOnHandPerRowGoodsAndStorageAtEachPrice) {
     TFrmStock* w = openStockAbove(QStringLiteral("一号库"), QStringLiteral("1x"));
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("实时库存明细"));
+    // The typed storage name is looked up: its code goes with it.
     EXPECT_EQ(w->ConditionText.values(),
-              (QVariantList{QString(), QStringLiteral("一号库"), QStringLiteral("一号库"), 1.0}));
+              (QVariantList{QStringLiteral("K1"), QStringLiteral("一号库"),
+                            QStringLiteral("一号库"), 1.0}));
     // G1 and G3 in K1, as the balance table holds them.
     ASSERT_EQ(w->Data().recordCount(), 2);
     EXPECT_DOUBLE_EQ(at(w->Data(), 0, "Quantity"), 10);
@@ -928,12 +930,12 @@ TEST_F(StockBillListsTest, AClerksDbaseExportOfAListHoldsNoCost) {
 }
 
 TEST_F(StockBillListsTest, ConditionsOfTheLists) {
-    // A bill number fragment, and a typed storage code, which the transfer dialog does not
-    // take for a code.
+    // A bill number fragment, and a typed storage code, which the transfer dialog looks up as
+    // its picker would put it (never ignored): K2's transfers.
     january([](TFrmStockBillCond* c) { QTest::keyClicks(c->EditStorage1, QStringLiteral("K2")); });
     ASSERT_TRUE(reports::openReport(QStringLiteral("FrmMoveGoods"), nullptr));
     TMDIBaseQuery* move = topLevelReport("FrmMoveGoods");
-    EXPECT_TRUE(move->Data().isEmpty());
+    EXPECT_GT(move->Data().recordCount(), 0);
     january([this](TFrmStockBillCond* c) {
         pickNext(dialogs, QStringLiteral("K2"), QStringLiteral("二号库"));
         QTest::mouseClick(c->SpeedButton4, Qt::LeftButton);

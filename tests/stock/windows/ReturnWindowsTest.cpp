@@ -192,6 +192,9 @@ TEST_F(ReturnWindowsTest, AltSInTheGoodsCellSavesTheReturn) {
     purchase(20);
     TFrmBillInT w;
     startReturn(w);
+    // The refund is paid out of an account the bill names.
+    enter(w.EditAccount, QStringLiteral("现金"));
+    w.EditSource->setFocus();
     next<TFrmFindSourceBill>([&](TFrmFindSourceBill& p) {
         p.DBGrid2->setFocus();
         p.TmpSelGoods.moveTo(1);
@@ -380,6 +383,9 @@ TEST_F(ReturnWindowsTest, SourcePickerAndLinesShowFiguresAtTheSetsDecimals) {
 }
 
 TEST_F(ReturnWindowsTest, QuantityRulesOfThePurchaseReturn) {
+    // The offset names a purchase that exists; the stock is then set to what the rules need.
+    const QString source = purchase(0);
+    conn().exec(QStringLiteral("delete from GoodsStock where GoodsId = 'G1' and StorageNo = 'K1'"));
     setStock(QStringLiteral("G1"), QStringLiteral("K1"), 2, 3, 6);
     TFrmBillInT w;
     show(&w);
@@ -387,7 +393,7 @@ TEST_F(ReturnWindowsTest, QuantityRulesOfThePurchaseReturn) {
     QTest::mouseClick(w.Radio2, Qt::LeftButton);
     enter(w.EditPartner, QStringLiteral("S1"));
     enter(w.EditStorage, QStringLiteral("K1"));
-    w.EditSource->setText(QStringLiteral("JH260105009"));
+    w.EditSource->setText(source);
     w.DBGrid1->setFocus();
     QTest::keyClick(w.DBGrid1, Qt::Key_Return);  // a first line
     w.DBGrid1->setSelectedIndex(w.DBGrid1->columnByFieldName(QStringLiteral("GoodsId"))->index());
