@@ -135,6 +135,13 @@ Outcome BillBase::storedAsShown(const db::Record& stored, Command command) const
                             QString::fromUtf16(t.changed));
 }
 
+bool BillBase::closedStored(const db::Record& stored) {
+    if (stored.value(QStringLiteral("Confirms")).toBool())
+        return true;
+    const QDate date = text::storedDate(stored.value(QStringLiteral("Dates")).toString());
+    return date.isValid() && !DMData().IsMonthOpen(date);
+}
+
 void BillBase::showAfresh(bool stored) {
     const QString number = m_billNo;
     m_state = State::Browse;
@@ -152,9 +159,15 @@ Outcome BillBase::checkRight(const QString& right) const {
     return Outcome::refused(RightRefusal(right));
 }
 
-Outcome BillBase::checkBillDate(const QDate& date) {
+Outcome BillBase::checkBillDate(const QDate& date) const {
     const QString refusal = BillDateRefusal(date);
-    return refusal.isEmpty() ? Outcome::done() : Outcome::refused(refusal);
+    if (refusal.isEmpty())
+        return Outcome::done();
+    const QDate month(date.year(), date.month(), 1);
+    if (m_state != State::Browse && !DMData().IsMonthOpen(date) &&
+        (!m_closedWhenBegun.isValid() || month > m_closedWhenBegun))
+        return Outcome::refused(ClosedSinceBegunRefusal(date));
+    return Outcome::refused(refusal);
 }
 
 Outcome BillBase::checkValue(double value, const QString& what) {
@@ -216,6 +229,7 @@ Outcome BillBase::newBill() {
         m_billNo = newBillText();
         clearBill();
         // Another PC may have closed the month since the login: said now, not at the save.
+        m_closedWhenBegun = DMData().LastClosedMonth();
         const QString closed = ClosedMonthNotice(Login().SysDate);
         Login().MonthOpen = closed.isEmpty();
         if (!closed.isEmpty())
@@ -249,6 +263,10 @@ Outcome BillBase::save() {
                     stale = !stored.isEmpty();
                     throw Refusal(o.message);
                 }
+                // The month the bill is taken out of, as stored now: it may have been closed
+                // since the edit began.
+                if (closedStored(stored))
+                    throw Refusal(closedBillText(stored, QStringLiteral("单据已经月结,不能修改!")));
             }
             // Checked under the write lock: the stock and the month checked are what the
             // writes meet, and the checks' reads take no lock of their own.
@@ -310,6 +328,7 @@ Outcome BillBase::beginEdit() {
         return Outcome::refused(closedBillText(m, QStringLiteral("单据已经月结,不能修改!")));
     if (Outcome o = editRefusal(m); !o)
         return o;
+    m_closedWhenBegun = DMData().LastClosedMonth();
     m_state = State::Edit;
     return Outcome::done();
 }
@@ -325,9 +344,11 @@ Outcome BillBase::remove() {
         return o;
     if (!ui::askOkCancel(QStringLiteral("提示！"), askDeleteText(), false))
         return Outcome::declined();
-    // Read and deleted under one write lock: what is taken back is what is stored, and no other
-    // save comes between.
+    // Read, judged and deleted under one write lock: what is taken back is what is stored, the
+    // kind's refusal is judged again from what is stored now (a receipt, a sale or a return may
+    // have come while the question was open), and no other save comes between.
     std::optional<bool> stale;
+    Outcome judged = Outcome::done();
     const Outcome removed = inTransaction(
         [&] {
             const db::Record m = storedMaster(m_billNo);
@@ -337,11 +358,16 @@ Outcome BillBase::remove() {
                 stale = !m.isEmpty();
                 throw Refusal(o.message);
             }
-            if (m.value(QStringLiteral("Confirms")).toBool())
+            if (closedStored(m))
                 throw Refusal(closedBillText(m, QStringLiteral("单据已经月结,不能删除!")));
+            judged = deleteRefusal();
+            if (!judged)
+                throw Refusal(judged.message);
             deleteWrites(m);
         },
         deleteFailedText());
+    if (!judged)
+        return judged;
     if (stale) {
         Outcome refused = removed;
         showAfresh(*stale);

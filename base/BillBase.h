@@ -112,7 +112,8 @@ protected:
         Q_UNUSED(master);
         return Outcome::done();
     }
-    // The kind's own delete refusal, asked before the question.
+    // The kind's own delete refusal, asked before the question and judged again inside the
+    // delete's transaction, from what is stored then.
     virtual Outcome deleteRefusal() { return Outcome::done(); }
     // The writes of a delete, inside its transaction.
     virtual void deleteWrites(const db::Record& master) = 0;
@@ -164,8 +165,9 @@ protected:
     // A saved bill is on screen (not empty, not "新单").
     bool savedBillShown() const;
     Outcome checkRight(const QString& right) const;
-    // Not before the books' start, not in a closed month.
-    static Outcome checkBillDate(const QDate& date);
+    // Not before the books' start, not in a closed month; a month closed on another PC since
+    // the bill was begun is said as such.
+    Outcome checkBillDate(const QDate& date) const;
     db::Record storedMaster(const QString& number) const;
     // keptWriter on the bill's connection.
     db::RowWriter& rowWriter(std::optional<db::RowWriter>& kept, const QString& table,
@@ -183,6 +185,9 @@ private:
     // a refusal of the command naming who saved it since and when, or saying it was deleted.
     enum class Command { Edit, Save, Delete };
     Outcome storedAsShown(const db::Record& stored, Command command) const;
+    // The stored bill lies in a closed month (flagged by the closing, or its month closed since,
+    // or after a year the year-end carried): neither changed nor deleted.
+    static bool closedStored(const db::Record& stored);
     // After such a refusal: the bill as stored, or none.
     void showAfresh(bool stored);
 
@@ -197,6 +202,8 @@ private:
     QString m_shownMark;
     ChangeStamp m_saveStamp;
     bool m_stampWritten = false;
+    // The last month closed when the bill on screen was begun (invalid: none was).
+    QDate m_closedWhenBegun;
     // The stored master's read, made once.
     mutable QString m_storedMasterSql;
 };

@@ -23,11 +23,12 @@ namespace {
 const QString kConnectFailed = QStringLiteral("连接失败,请重新设置数据连接！");
 
 // A file held by another PC past the wait, or refused by its hold (a share that does not keep the
-// programs apart, a link), is said as such, not as a connection to set up anew.
+// programs apart, a link, a pipe beside it), is said as such, not as a connection to set up anew.
 QString shownFailure(const QString& error, bool unusable) {
     const bool said = unusable || error.contains(db::Connection::kBusyText) ||
                       error.contains(db::kNoLocksText) || error.contains(db::kOneShareText) ||
-                      error.contains(db::kLinkText);
+                      error.contains(db::kLinkText) || error.contains(db::kFolderLinkText) ||
+                      error.contains(db::kNotFileText);
     return said ? error : kConnectFailed;
 }
 
@@ -375,9 +376,22 @@ void TDMData::Close() {
 }
 
 bool TDMData::IsMonthOpen(const QDate& date) {
+    // Once the year-end of an earlier year began (its claim is noted before anything is copied),
+    // a later month belongs to the new set: the set carried out of it would miss the bill.
     static thread_local const db::Statement closed(
-        QStringLiteral("select 1 from Monstat where Years = ? and Months = ?"));
-    return !m_conn.scalar(closed, {date.year(), date.month()}).isValid();
+        QStringLiteral("select 1 from Monstat where Years = ? and Months = ? union all "
+                       "select 1 from YearCarried where Years < ? union all "
+                       "select 1 from YearClaim where Years < ? limit 1"));
+    return !m_conn.scalar(closed, {date.year(), date.month(), date.year(), date.year()}).isValid();
+}
+
+QDate TDMData::LastClosedMonth() {
+    static thread_local const db::Statement last(QStringLiteral(
+        "select Years, Months from Monstat order by Years desc, Months desc limit 1"));
+    const QVariantList r = m_conn.row(last);
+    if (r.size() < 2)
+        return {};
+    return QDate(r[0].toInt(), r[1].toInt(), 1);
 }
 
 QString BillDateRefusal(const QDate& date) {
@@ -387,6 +401,23 @@ QString BillDateRefusal(const QDate& date) {
     if (!DMData().IsMonthOpen(date))
         return ClosedMonthRefusal(date);
     return {};
+}
+
+QString ClosedSinceBegunRefusal(const QDate& date) {
+    const QDate last = DMData().LastClosedMonth();
+    const QDate open = last.isValid() ? last.addMonths(1) : date;
+    // After a year-end (or while one runs) no later month of this set is open: the refusal names
+    // the set that holds the new year instead of a month that cannot be used either.
+    if (!DMData().IsMonthOpen(open))
+        return ClosedMonthRefusal(date);
+    return ClosedMonthText(QStringLiteral("%1年%2月已在另一台电脑上月结(在这张单据开始录入之后),"
+                                          "这张单据不能再存入该月。现在未月结的月份从%3年%4月起,"
+                                          "请将录单日期改到%3年%4月或以后再保存。")
+                               .arg(date.year())
+                               .arg(date.month())
+                               .arg(open.year())
+                               .arg(open.month()),
+                           date);
 }
 
 QString ClosedMonthRefusal(const QDate& date) {
@@ -406,13 +437,16 @@ void SetCarriedYearLookup(std::function<std::optional<QString>(int year)> lookup
 
 QString ClosedMonthText(const QString& said, const QDate& date) {
     QString text = said;
-    if (const auto& lookup = carriedYearLookup(); lookup && date.isValid())
-        if (const std::optional<QString> sets = lookup(date.year()))
-            text += QStringLiteral(
-                        "\n%1年已经年结,新年度的数据在帐套 %2 中,"
-                        "请用\"重新登录\"换到该帐套录入。")
-                        .arg(date.year())
-                        .arg(*sets);
+    // A date of the year after a carried one is the new set's too.
+    const auto& lookup = carriedYearLookup();
+    for (int year : {date.year(), date.year() - 1})
+        if (lookup && date.isValid())
+            if (const std::optional<QString> sets = lookup(year))
+                return text + QStringLiteral(
+                                  "\n%1年已经年结,新年度的数据在帐套 %2 中,"
+                                  "请用\"重新登录\"换到该帐套录入。")
+                                  .arg(year)
+                                  .arg(*sets);
     return text;
 }
 

@@ -61,8 +61,11 @@ public:
 
     db::Connection& Conn() { return m_conn; }
 
-    // True when the month of the date is not closed (Monstat has no row for it).
+    // True when the month of the date is not closed (Monstat has no row for it) and no earlier
+    // year was carried into a new set (or is being carried) by the year-end.
     bool IsMonthOpen(const QDate& date);
+    // The first day of the last month closed; invalid while none is.
+    QDate LastClosedMonth();
 
 private:
     db::Connection m_conn;
@@ -91,6 +94,9 @@ QString ClosedMonthNotice(const QDate& date);
 QString ClosedMonthText(const QString& said, const QDate& date);
 // A bill dated in a closed month cannot be saved: ClosedMonthText of the refusal.
 QString ClosedMonthRefusal(const QDate& date);
+// The refusal of a bill whose month was closed on another PC after the bill was begun: which
+// month that was and from which month on the books are open.
+QString ClosedSinceBegunRefusal(const QDate& date);
 // Names the sets a year went to by the year-end ("code name"), or nothing; the closing code sets
 // it at start (it keeps that table).
 void SetCarriedYearLookup(std::function<std::optional<QString>(int year)> lookup);

@@ -3,6 +3,12 @@
 // that the peak is this reading's; alternate builds to compare them in one run:
 //
 //     tools/bench xlsxread goods100k.xlsx
+//     tools/bench xlsxread import goods100k.xlsx
+//
+// With "import" the book is read as the wizard's 读取 does, into its in-memory table (the header
+// row 1, every column of a 16-column goods list).
+#include "platform/data/DataSet.h"
+#include "platform/office/KZImport.h"
 #include "platform/office/SheetReaders.h"
 #include "platform/office/XlsxReader.h"
 
@@ -33,20 +39,34 @@ int main(int argc, char** argv) {
     }
     // The last argument: tools/bench puts its own options first.
     const QString path = QString::fromLocal8Bit(argv[argc - 1]);
+    const bool import = argc > 2 && qstrcmp(argv[argc - 2], "import") == 0;
     const double before = peakMb();
     QElapsedTimer wall;
     wall.start();
     const double cpu0 = processCpuMs();
-    office::XlsxReader reader;
-    reader.setOnlySheet(0);
-    reader.setLimits(office::kMaxImportRows + 2, office::kMaxImportColumns);
-    const bool ok = reader.open(path);
+    bool ok = false;
+    long long rows = 0, cells = 0;
+    QString error;
+    if (import) {
+        data::DataSet table;
+        ok = ImportExcelToMemTable(path, 1, table, 30, 16, &error);
+        rows = table.recordCount();
+        cells = rows * table.fieldCount();
+    } else {
+        office::XlsxReader reader;
+        reader.setOnlySheet(0);
+        reader.setLimits(office::kMaxImportRows + 2, office::kMaxImportColumns);
+        ok = reader.open(path);
+        const office::XlsxSheet s = reader.sheet(0);
+        rows = s.rowCount;
+        cells = s.cells.size();
+        error = reader.error();
+    }
     const double cpu = processCpuMs() - cpu0;
     const qint64 ms = wall.elapsed();
-    const office::XlsxSheet s = reader.sheet(0);
-    std::printf("%s wall_ms=%lld cpu_ms=%.0f peak_mb=%.1f start_mb=%.1f rows=%d cells=%lld %s\n",
-                ok ? "read" : "refused", static_cast<long long>(ms), cpu, peakMb(), before,
-                s.rowCount, static_cast<long long>(s.cells.size()),
-                reader.error().toUtf8().constData());
+    std::printf(
+        "%s%s wall_ms=%lld cpu_ms=%.0f peak_mb=%.1f start_mb=%.1f rows=%lld cells=%lld %s\n",
+        import ? "import " : "", ok ? "read" : "refused", static_cast<long long>(ms), cpu, peakMb(),
+        before, rows, cells, error.toUtf8().constData());
     return ok ? 0 : 1;
 }

@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPushButton>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -190,10 +191,38 @@ void TMDIBase::InitForm() {
     if (const QString& name = m_log.Enter(ModuleCode()); !name.isEmpty())
         setWindowTitle(name);
     m_entryTime = text::dateTimeText(QDateTime::currentDateTime());
+    orderTabs();
     // The window opens in its lines, never on a button the next Enter would press.
     QWidget* focus = focusWidget();
     if (!focus || qobject_cast<QAbstractButton*>(focus))
         DBGrid1->setFocus();
+}
+
+void TMDIBase::orderTabs() {
+    // The header's fields (a picker button that takes Tab right after its field), the lines, the
+    // money below them, then the companion buttons of the bar above: never a bar's button
+    // between two fields.
+    QList<QWidget*> chain;
+    const auto add = [&chain](QWidget* w) {
+        if (w && (w->focusPolicy() & Qt::TabFocus) && !chain.contains(w))
+            chain << w;
+    };
+    const auto fields = [&](bool header) {
+        for (QWidget* w : Fields.Order()) {
+            if (Panel1->isAncestorOf(w) != header)
+                continue;
+            add(w);
+            add(Fields.PickButton(w));
+        }
+    };
+    fields(true);
+    add(DBGrid1);
+    fields(false);
+    QLayout* bar = Panel5->layout();
+    for (int i = 0; bar && i < bar->count(); ++i)
+        add(bar->itemAt(i)->widget());
+    for (int i = 0; i + 1 < chain.size(); ++i)
+        setTabOrder(chain[i], chain[i + 1]);
 }
 
 void TMDIBase::showState(bill::State s) {
@@ -388,12 +417,18 @@ void TMDIBase::BillSaved() {
 }
 
 void TMDIBase::BillReread() {
+    // The bill an earlier save named was changed or deleted elsewhere since.
+    LbSaved->clear();
     syncFromLogic();
 }
 
 bool TMDIBase::BtEditClick() {
-    if (m_viewOnly || !RunEdit())
+    if (m_viewOnly)
         return false;
+    if (!RunEdit()) {
+        LbSaved->clear();
+        return false;
+    }
     syncFromLogic();
     return true;
 }

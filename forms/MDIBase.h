@@ -168,6 +168,8 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    // Tab and Shift+Tab go through the bill as Enter does.
+    void orderTabs();
     void refreshButtons();
     // The buttons and panels of state s.
     void showState(bill::State s);

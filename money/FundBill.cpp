@@ -197,18 +197,20 @@ db::Condition FundBill::billFigures(const QString& partner, const QString& own,
             "coalesce(a.DecSum, 0) - (select coalesce(sum(o.ThisDecSum), 0) from %4 o where "
             "o.BillNo = a.BillNo and o.FundBillNo = ?) as DecSum, 0 as Opening "
             "from %5 a join %6 b on b.BillNo = a.BillNo where a.%7 = ?%8 group by a.BillNo "
-            "union all select ?, '', coalesce(nullif(p.FirstDate, ''), ?), "
+            "union all select ?, '', coalesce(?, nullif(p.FirstDate, ''), ?), "
             "coalesce(p.FirstOwe, 0), 0, %9, %10, 1 from %7 p where p.Id = ?)")
             .arg(due, offsets, settled, m_side.detailTable, m_side.stockMaster, m_side.stockDetail,
                  m_side.partnerTable,
                  bills.isEmpty() ? QString() : QStringLiteral(" and ") + bills.sql(),
                  opening.arg(QStringLiteral("ThisPay")))
             .arg(opening.arg(QStringLiteral("ThisDecSum")));
-    const QDate since = Login().StartDate.isValid() ? Login().StartDate : Login().SysDate;
+    // The opening debt is owed from the books' start, whenever the partner was entered.
+    const QVariant start = Login().StartDate.isValid() ? QVariant(text::dateText(Login().StartDate))
+                                                       : QVariant(QMetaType(QMetaType::QString));
     QVariantList values = {own, m_side.returnTypes.value(1), own, own, partner};
     values << bills.values();
-    values << m_side.openingDebt << text::dateText(since) << m_side.openingDebt << own
-           << m_side.openingDebt << own << partner;
+    values << m_side.openingDebt << start << text::dateText(Login().SysDate) << m_side.openingDebt
+           << own << m_side.openingDebt << own << partner;
     return db::Condition(sql, values);
 }
 
@@ -457,6 +459,17 @@ Outcome FundBill::checkSave() {
         if (pay < 0 || dec < 0)
             return Outcome::refused(
                 QStringLiteral("第%1行 %2: 金额不能为负数,不能保存!").arg(r + 1).arg(bill));
+        // Judged inside the save: the bill settled may have been deleted since it was taken.
+        if (bill != m_side.openingDebt &&
+            !conn()
+                 .scalar(
+                     QStringLiteral("select 1 from %1 where BillNo = ?").arg(m_side.stockMaster),
+                     {bill})
+                 .isValid())
+            return Outcome::refused(QStringLiteral("第%1行 %2: %3已被删除,不能保存!")
+                                        .arg(r + 1)
+                                        .arg(bill, m_side.receipt ? QStringLiteral("销售单")
+                                                                  : QStringLiteral("进货单")));
         const double owed = stillOwed(bill);
         if (R(pay + dec, deci) > R(owed, deci) && R(pay + dec, deci) > 0)
             return Outcome::refused(QStringLiteral("第%1行 %2: 本次金额超过未结金额%3,不能保存!")
@@ -641,12 +654,13 @@ void FundBill::reverseBill(const db::Record& master, bool unlink) {
     else if (kind == ApplyAdvance)
         changePartnerBalance(partner, amount);
     // The stock bill no longer pays at once: no account either, as its own save without a
-    // payment writes it.
+    // payment writes it. Stamped, so that a window still showing the payment saves none back.
     if (unlink && kind == Settle)
-        conn().exec(QStringLiteral("update %1 set AccountNo = '', PaySum = 0, FundBillNo = '' "
-                                   "where FundBillNo = ?")
-                        .arg(m_side.stockMaster),
-                    {number});
+        conn().exec(QStringLiteral("update %1 set AccountNo = '', PaySum = 0, FundBillNo = '', "
+                                   "%2 = ?, %3 = ?, %4 = ? where FundBillNo = ?")
+                        .arg(m_side.stockMaster, bill::stampColumns()[0], bill::stampColumns()[1],
+                             bill::stampColumns()[2]),
+                    bill::stampValues(bill::newStamp()) << number);
     if (unlink && kind == Advance)
         conn().exec(QStringLiteral("update %1 set AccountNo = '', PaySum = 0, FundBillNo = '' "
                                    "where FundBillNo = ?")
@@ -669,7 +683,8 @@ void FundBill::changePartnerBalance(const QString& code, double delta) const {
                 {bill::stored(delta), code});
 }
 
-// A settlement discount is carried into the settled bill's own discount while the line exists.
+// A settlement discount is carried into the settled bill's own discount while the line exists,
+// stamping that bill: an edit of it shown before would otherwise write its old discount back.
 // The opening debt has no bill: its discount stays on the line, where the debt views, the month
 // totals and the closing count it as they count the line's payment.
 void FundBill::changeDiscounts(const QString& number, int sign) const {
@@ -677,11 +692,14 @@ void FundBill::changeDiscounts(const QString& number, int sign) const {
                                              "FundBillNo = ? and ThisDecSum <> 0 and BillNo <> ?")
                                   .arg(m_side.detailTable),
                               {number, m_side.openingDebt});
+    const bill::ChangeStamp stamp = bill::newStamp();
     while (q.next())
-        conn().exec(QStringLiteral("update %1 set DecSum = R(coalesce(DecSum, 0) + ?, 4) "
-                                   "where BillNo = ?")
-                        .arg(m_side.stockMaster),
-                    {bill::stored(sign * q.value(1).toDouble()), q.value(0).toString()});
+        conn().exec(QStringLiteral("update %1 set DecSum = R(coalesce(DecSum, 0) + ?, 4), "
+                                   "%2 = ?, %3 = ?, %4 = ? where BillNo = ?")
+                        .arg(m_side.stockMaster, bill::stampColumns()[0], bill::stampColumns()[1],
+                             bill::stampColumns()[2]),
+                    QVariantList{bill::stored(sign * q.value(1).toDouble())}
+                        << bill::stampValues(stamp) << q.value(0).toString());
 }
 
 QString FundBill::navigationCondition() const {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "base/LookUp.h"
 #include "platform/db/Condition.h"
+#include "platform/db/Connection.h"
 
 #include <QDate>
 #include <QString>
@@ -24,6 +26,12 @@ struct TradeConditionInput {
     PickedValue employee;
     PickedValue storage;
 };
+
+// The rows of a master table (Goods, Storage ...) a text typed into a condition edit names: its
+// code or its name, else its pinyin code (the goods' stored one, another table's made from the
+// name). At most limit rows, in code order.
+QList<LookUp> TypedRows(const db::Connection& conn, const QString& table, const QString& text,
+                        int limit = 2);
 
 // "(code = ? or code = ? [or name = ?])" over an edit's hint and text: a picked value matches by
 // its code, a typed one by a code (and with a name column, a name) equal to it.

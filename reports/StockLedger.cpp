@@ -47,8 +47,8 @@ int StockLedger::Find(const QString& text, const QString& hint, const QString& s
     m_rows.clearRows();
     QList<QPair<QString, QString>> goods;
     QSqlQuery q = m_conn.exec(QStringLiteral("select Id, Name from Goods where Id = ? or Id = ? "
-                                             "or Name = ? order by Id"),
-                              {text, hint, text});
+                                             "or Name = ? or py = ? order by Id"),
+                              {text, hint, text, text});
     while (q.next())
         goods.append({q.value(0).toString(), q.value(1).toString()});
     int blocks = 0;

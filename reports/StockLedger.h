@@ -21,7 +21,8 @@ public:
     static void setupFields(data::DataSet& rows);
 
     // Empties the rows and adds one block per goods item whose code is text or hint, or whose
-    // name is text, in code order. storage empty: every storage. Returns the blocks added.
+    // name or pinyin code is text, in code order. storage empty: every storage. Returns the blocks
+    // added.
     int Find(const QString& text, const QString& hint, const QString& storage, const QDate& from,
              const QDate& to);
     // Appends the block of one goods item; returns its opening row, or -1 when the goods had no

@@ -73,7 +73,7 @@ QString templateOf(const QString& exeDir) {
 
 // The restore's checks of a file about to be a set's business database (current): an intact
 // database of ours with every table of the set's, holding only what the template has (no trigger
-// or view of its own). shown names the file in the refusal.
+// or view of its own), no value longer than its column allows. shown names the file in the refusal.
 QString restoreProblem(const QString& file, const QString& current, const QString& templateFile,
                        const QString& shown) {
     if (const QString problem = db::databaseProblem(file, db::tableNames(current));
@@ -82,6 +82,9 @@ QString restoreProblem(const QString& file, const QString& current, const QStrin
     const QStringList foreign = db::foreignSchemaItems(file, templateFile);
     if (!foreign.isEmpty())
         return db::foreignSchemaProblem(foreign) + QStringLiteral(": ") + shown;
+    // A value megabytes long would cost every showing of its bill that much.
+    if (const QString overlong = db::overlongValueProblem(file, templateFile); !overlong.isEmpty())
+        return overlong + QStringLiteral(": ") + shown;
     return {};
 }
 

@@ -1,30 +1,41 @@
 #include "shell/PasswordGuard.h"
 
 #include "base/ActionLog.h"
+#include "base/LoginContext.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Transaction.h"
 #include "platform/text/PasswordHash.h"
 
-#include <QElapsedTimer>
-#include <QFileInfo>
-#include <QRandomGenerator>
 #include <QSqlQuery>
 #include <algorithm>
-#include <memory>
 #include <optional>
 
 namespace login {
 
 namespace {
 constexpr int kMaxDelay = 300;
+// A count this old starts again at its next wrong try.
+constexpr qint64 kForgetMs = 24 * 3600 * 1000LL;
 
-PasswordClock& clock() {
-    static PasswordClock c;
-    return c;
+Pc& chosenPc() {
+    static Pc pc;
+    return pc;
+}
+
+QString pcId() {
+    return chosenPc().id.isEmpty() ? QString::fromLatin1(db::machineId().toHex()) : chosenPc().id;
+}
+
+QString pcName() {
+    return chosenPc().name.isEmpty() ? db::machineName() : chosenPc().name;
 }
 
 QDateTime now() {
-    return clock() ? clock()().toUTC() : QDateTime::currentDateTimeUtc();
+    return chosenPc().clock ? chosenPc().clock().toUTC() : QDateTime::currentDateTimeUtc();
+}
+
+db::MachineClock sinceBoot() {
+    return chosenPc().sinceBoot ? chosenPc().sinceBoot() : db::machineClock();
 }
 
 PasswordCheck& check() {
@@ -37,41 +48,42 @@ bool matches(const QString& stored, const QString& password) {
                    : text::verifyPassword(stored, password.trimmed());
 }
 
-PasswordWatch*& chosenWatch() {
-    static PasswordWatch* w = nullptr;
-    return w;
-}
-
-PasswordWatch& watch() {
-    static PasswordWatch own;
-    return chosenWatch() ? *chosenWatch() : own;
-}
-
-// The user's count as stored: the number in a row and the whole row as text, which every
-// counted try changes (its TryId is new each time).
+// The user's count at this PC as stored.
 struct Count {
     int failures = 0;
-    QString state;
+    QDateTime lastAt;
+    db::MachineClock at;
 };
 
 Count readCount(const db::Connection& sys, const QString& code) {
-    const QVariantList row = sys.row(QStringLiteral("select Failures, WaitUntil, TryId from "
-                                                    "UserLoginFail where UseCode = ?"),
-                                     {code});
+    const QVariantList row = sys.row(QStringLiteral("select Failures, LastAt, Boot, SinceBoot from "
+                                                    "UserLoginTry where UseCode = ? and PcId = ?"),
+                                     {code, pcId()});
     if (row.isEmpty())
         return {};
     return {row.at(0).toInt(),
-            row.at(0).toString() + u'|' + row.at(1).toString() + u'|' + row.at(2).toString()};
+            QDateTime::fromString(row.at(1).toString(), Qt::ISODate),
+            {row.at(2).toString(), row.at(3).toLongLong()}};
 }
 
-// The set's file as every path to it names it, and the code as the table compares it.
-QString watchKey(const db::Connection& sys, const QString& code) {
-    const QString file = QFileInfo(sys.path()).canonicalFilePath();
-    return (file.isEmpty() ? sys.path() : file) + u'\n' + code.toLower();
+// Milliseconds since the count's last wrong try, as this PC can tell them: by its start clock
+// while the machine runs since then (its date and time set back or ahead change nothing), else
+// by its date and time, a clock set back before the try counting as no time passed.
+qint64 sinceLast(const Count& c) {
+    const db::MachineClock boot = sinceBoot();
+    if (!c.at.boot.isEmpty() && c.at.boot == boot.boot)
+        return std::max<qint64>(0, boot.ms - c.at.ms);
+    if (!c.lastAt.isValid())
+        return 0;
+    return std::max<qint64>(0, c.lastAt.msecsTo(now()));
 }
 
-int waitFor(const db::Connection& sys, const QString& code, const Count& c) {
-    return watch().wait(watchKey(sys, code), c.state, DelayAfter(c.failures));
+int waitFor(const Count& c) {
+    const int delay = DelayAfter(c.failures);
+    if (delay <= 0)
+        return 0;
+    const qint64 left = qint64(delay) * 1000 - sinceLast(c);
+    return left <= 0 ? 0 : static_cast<int>(std::min<qint64>((left + 999) / 1000, delay));
 }
 
 std::optional<UserRow> userRow(const db::Connection& sys, const QString& code) {
@@ -85,50 +97,35 @@ std::optional<UserRow> userRow(const db::Connection& sys, const QString& code) {
                    row.at(3).toString()};
 }
 
-// The try's outcome in the count, inside the caller's write transaction: a wrong one is one more
-// in a row, with the wait it earns (the end as this PC's clock has it, for earlier versions) and
-// its log row; a right one starts the count again. Both write, so that a try is answered only
-// where its outcome could be written, whichever it is.
+// The try's outcome in the user's count at this PC, inside the caller's write transaction: a
+// wrong one is one more in a row (the first again where the last is a day old), untold till the
+// next login, with its log row; a right one starts the count again. Both write, so that a try is
+// answered only where its outcome could be written, whichever it is.
 void countTry(const db::Connection& sys, const UserRow& user, bool right, const QString& where) {
+    const Count c = readCount(sys, user.code);
     const QDateTime at = now();
-    const int failures = right ? 0 : readCount(sys, user.code).failures + 1;
-    const int delay = DelayAfter(failures);
-    sys.exec(QStringLiteral("insert or replace into UserLoginFail (UseCode, Failures, WaitUntil, "
-                            "TryId) values (?, ?, ?, ?)"),
-             {user.code, failures, delay > 0 ? at.addSecs(delay).toString(Qt::ISODate) : QVariant(),
-              static_cast<qint64>(QRandomGenerator::system()->generate64() >> 1)});
-    watch().saw(watchKey(sys, user.code), readCount(sys, user.code).state);
-    if (!right)
-        InsertLogRow(sys, user.code, user.name, where, QStringLiteral("密码错误"),
-                     at.toLocalTime());
+    if (right) {
+        sys.exec(QStringLiteral("update UserLoginTry set Failures = 0 where UseCode = ? and "
+                                "PcId = ?"),
+                 {user.code, pcId()});
+        sys.exec(QStringLiteral("delete from UserLoginTry where UseCode = ? and PcId = ? and "
+                                "Failures = 0 and Unseen = 0"),
+                 {user.code, pcId()});
+        return;
+    }
+    const int failures = (c.failures > 0 && sinceLast(c) >= kForgetMs ? 0 : c.failures) + 1;
+    const db::MachineClock boot = sinceBoot();
+    sys.exec(QStringLiteral("insert into UserLoginTry (UseCode, PcId, PcName, Failures, LastAt, "
+                            "Boot, SinceBoot, Unseen) values (?, ?, ?, ?, ?, ?, ?, 1) "
+                            "on conflict (UseCode, PcId) do update set PcName = excluded.PcName, "
+                            "Failures = excluded.Failures, LastAt = excluded.LastAt, "
+                            "Boot = excluded.Boot, SinceBoot = excluded.SinceBoot, "
+                            "Unseen = Unseen + 1"),
+             {user.code, pcId(), pcName(), failures, at.toString(Qt::ISODateWithMs), boot.boot,
+              boot.ms});
+    InsertLogRow(sys, user.code, user.name, where, QStringLiteral("密码错误"), at.toLocalTime());
 }
 }  // namespace
-
-PasswordWatch::PasswordWatch(SteadyClock c) : m_clock(std::move(c)) {
-    if (!m_clock) {
-        auto timer = std::make_shared<QElapsedTimer>();
-        timer->start();
-        m_clock = [timer] { return timer->elapsed(); };
-    }
-}
-
-int PasswordWatch::wait(const QString& key, const QString& state, int delay) {
-    if (delay <= 0)
-        return 0;
-    auto it = m_seen.find(key);
-    if (it == m_seen.end() || it->state != state)
-        it = m_seen.insert(key, {state, m_clock()});
-    const qint64 left = it->at + qint64(delay) * 1000 - m_clock();
-    return left <= 0 ? 0 : static_cast<int>(std::min<qint64>((left + 999) / 1000, delay));
-}
-
-void PasswordWatch::saw(const QString& key, const QString& state) {
-    m_seen.insert(key, {state, m_clock()});
-}
-
-void UsePasswordWatch(PasswordWatch* w) {
-    chosenWatch() = w;
-}
 
 int DelayAfter(int failures) {
     if (failures < 3)
@@ -137,16 +134,92 @@ int DelayAfter(int failures) {
 }
 
 int WaitSeconds(const db::Connection& sys, const QString& rawCode) {
-    const QString code = rawCode.trimmed();
-    return waitFor(sys, code, readCount(sys, code));
+    return waitFor(readCount(sys, rawCode.trimmed()));
 }
 
 QString WaitText(int seconds) {
     return QStringLiteral("密码输入错误次数过多，请%1秒后再试。").arg(seconds);
 }
 
-void SetPasswordClock(PasswordClock c) {
-    clock() = std::move(c);
+QList<WrongTries> TakeUntoldWrongTries(const db::Connection& sys, const QString& rawCode,
+                                       int ownHere) {
+    const QString code = rawCode.trimmed();
+    QList<WrongTries> tries;
+    db::Transaction t(sys);
+    QSqlQuery q = sys.exec(QStringLiteral("select PcName, Unseen, PcId = ? from UserLoginTry "
+                                          "where UseCode = ? and Unseen > 0 "
+                                          "order by PcName, PcId"),
+                           {pcId(), code});
+    bool any = false;
+    while (q.next()) {
+        any = true;
+        const int count = q.value(1).toInt() - (q.value(2).toBool() ? ownHere : 0);
+        if (count > 0)
+            tries.append({q.value(0).toString(), count});
+    }
+    q.finish();
+    if (!any)
+        return tries;
+    sys.exec(QStringLiteral("update UserLoginTry set Unseen = 0 where UseCode = ?"), {code});
+    sys.exec(QStringLiteral("delete from UserLoginTry where UseCode = ? and Failures = 0"), {code});
+    t.commit();
+    return tries;
+}
+
+QString UntoldText(const QList<WrongTries>& tries) {
+    if (tries.isEmpty())
+        return {};
+    QStringList each;
+    for (const WrongTries& w : tries)
+        each << QStringLiteral("%1 %2次").arg(w.pcName).arg(w.count);
+    return QStringLiteral(
+               "自上次登录以来，您的用户编码在以下电脑上被输入过错误的密码：%1。"
+               "详情见系统日志；若不是您本人所为，请更改密码。")
+        .arg(each.join(QStringLiteral("，")));
+}
+
+QList<PcCount> PcCounts(const db::Connection& sys, const QString& code) {
+    QList<PcCount> counts;
+    QSqlQuery q = sys.exec(QStringLiteral("select UseCode, PcId, PcName, Failures, LastAt from "
+                                          "UserLoginTry where UseCode = ? and Failures > 0 "
+                                          "order by PcName, PcId"),
+                           {code.trimmed()});
+    while (q.next())
+        counts.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                       q.value(3).toInt(),
+                       QDateTime::fromString(q.value(4).toString(), Qt::ISODate)
+                           .toLocalTime()
+                           .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
+    return counts;
+}
+
+bool ClearPcCount(const db::Connection& sys, const QString& rawCode, const QString& id) {
+    const QString code = rawCode.trimmed();
+    db::Transaction t(sys);
+    // The owner's to do: judged with the write, as the set has the user now.
+    const std::optional<UserRow> by = userRow(sys, Login().UseCode);
+    if (!by || by->duty != QStringLiteral("超级用户"))
+        return false;
+    const QVariant name = sys.scalar(
+        QStringLiteral("select PcName from UserLoginTry where UseCode = ? and PcId = ? and "
+                       "Failures > 0"),
+        {code, id});
+    if (!name.isValid())
+        return true;
+    sys.exec(QStringLiteral("update UserLoginTry set Failures = 0 where UseCode = ? and PcId = ?"),
+             {code, id});
+    sys.exec(QStringLiteral("delete from UserLoginTry where UseCode = ? and PcId = ? and "
+                            "Unseen = 0"),
+             {code, id});
+    InsertLogRow(sys, by->code, by->name,
+                 QStringLiteral("清除密码错误 %1 %2").arg(code, name.toString()), ActionLogType(),
+                 QDateTime::currentDateTime());
+    t.commit();
+    return true;
+}
+
+void UsePc(const Pc& pc) {
+    chosenPc() = pc;
 }
 
 void SetPasswordCheck(PasswordCheck c) {
@@ -162,8 +235,7 @@ PasswordTry TryPassword(const db::Connection& sys, const QString& rawCode, const
     if (!user)
         return result;
     // Guessing costs time: no password is even checked before the wait is over.
-    const Count seen = readCount(sys, code);
-    if ((result.waitSeconds = waitFor(sys, code, seen)) > 0)
+    if ((result.waitSeconds = waitFor(readCount(sys, code))) > 0)
         return result;
     // The hash, slow by design, is worked out before the set is locked: programs trying at once
     // hold it only for their counts.
@@ -179,9 +251,9 @@ PasswordTry TryPassword(const db::Connection& sys, const QString& rawCode, const
         // A set that cannot be written here (read-only, damaged) keeps no count.
     }
     if (t) {
-        // Tries counted meanwhile by other programs: this one waits as the count now says.
-        const Count counted = readCount(sys, code);
-        if (counted.state != seen.state && (result.waitSeconds = waitFor(sys, code, counted)) > 0)
+        // Tries counted meanwhile by another program of this PC: this one waits as the count now
+        // says.
+        if ((result.waitSeconds = waitFor(readCount(sys, code))) > 0)
             return result;
         // The password changed meanwhile: checked against the new one.
         const std::optional<UserRow> current = userRow(sys, code);

@@ -1,24 +1,26 @@
 #pragma once
 
+#include "platform/db/Machine.h"
 #include "shell/LoginLogic.h"
 
 #include <QDateTime>
-#include <QHash>
+#include <QList>
 #include <functional>
 #include <optional>
 
 // Every password the program checks (the login, the super user's check before 删除帐套, the
-// screen lock, 更换口令) goes through here. Wrong passwords typed in a row for a user make his
-// next try wait longer and longer; the count is kept in the set's system database, per user, so
-// that the user at a PC can neither delete it nor escape it by another path to the set. Each wrong
-// try leaves a row in the system log.
+// screen lock, 更换口令) goes through here. Wrong passwords typed in a row for a user at a PC make
+// his next try at that PC wait longer and longer. The count is kept in the set's system database,
+// per user and PC, so that the user at a PC can neither delete it nor escape it by another path to
+// the set or by restarting the program; and a PC's waits come from its own wrong tries only, so
+// that a guesser at one PC never keeps the user (the owner too) out at another. Each wrong try
+// leaves a row in the system log, and the user is told of them at his next login.
 //
-// The wait is timed by each program on its own steady clock, never by a PC's date and time
-// (PCs' clocks differ, and anyone at a PC can set his): a program takes a try only once it has
-// itself seen the count the last wrong try left for the whole delay that count earns. It saw
-// that count at the earliest when the try was made, so no two tries are ever closer than their
-// delay, whichever PCs they come from and however their clocks are set; and a program that has
-// just come upon a count waits at most that delay, never more than five minutes.
+// A wait is timed by the PC's clock that nobody at it can set (time since the machine's start)
+// while the machine has not been restarted since the last wrong try: setting the date and time
+// back or ahead changes nothing. After a restart by its date and time, a clock set back before
+// the last wrong try counting as no time passed. A count whose wait is over holds no one; one a
+// day old starts again at its next wrong try.
 namespace login {
 
 struct PasswordTry {
@@ -37,39 +39,46 @@ PasswordTry TryPassword(const db::Connection& sys, const QString& code, const QS
 // Seconds before the next try after so many wrong ones in a row: none for the first two, then 2,
 // 4, 8, ... up to five minutes.
 int DelayAfter(int failures);
-// Seconds the user's next try still waits in this program; 0: now.
+// Seconds the user's next try at this PC still waits; 0: now.
 int WaitSeconds(const db::Connection& sys, const QString& code);
 // "密码输入错误次数过多，请<seconds>秒后再试。"
 QString WaitText(int seconds);
 
-// What one program saw of the counts: for each set and user, the count as last seen and when it
-// was first seen, on a clock that only goes forward (milliseconds; the program's own from its
-// start). Every program has one; tests hold one per PC they play.
-class PasswordWatch {
-public:
-    using SteadyClock = std::function<qint64()>;
-    explicit PasswordWatch(SteadyClock clock = {});
-    // Seconds still to wait before a try against the count in state that earns delay seconds;
-    // the first look at a state starts its wait.
-    int wait(const QString& key, const QString& state, int delay);
-    // A state this program wrote itself: seen from now.
-    void saw(const QString& key, const QString& state);
-
-private:
-    struct Seen {
-        QString state;
-        qint64 at = 0;
-    };
-    SteadyClock m_clock;
-    QHash<QString, Seen> m_seen;
+// The wrong tries of the user's code the user has not been told of, per PC, marked told; the
+// login says them. ownHere: those the user just made himself in the login at this PC, not said.
+// Empty when there were no others.
+struct WrongTries {
+    QString pcName;
+    int count = 0;
 };
-// The watch the checks use: the one given (null: the program's own).
-void UsePasswordWatch(PasswordWatch* watch);
+QList<WrongTries> TakeUntoldWrongTries(const db::Connection& sys, const QString& code,
+                                       int ownHere = 0);
+// What the login says of them; empty for none.
+QString UntoldText(const QList<WrongTries>& tries);
 
-// The date and time the log rows and the stored wait carry; tests hold their own. An empty one is
-// the system's.
-using PasswordClock = std::function<QDateTime()>;
-void SetPasswordClock(PasswordClock clock);
+// The counts of the set still holding tries (wrong ones in a row), for 用户管理.
+struct PcCount {
+    QString code;
+    QString pcId;
+    QString pcName;
+    int failures = 0;
+    QString lastAt;  // the PC's date and time of the last one, local, yyyy-MM-dd HH:mm:ss
+};
+QList<PcCount> PcCounts(const db::Connection& sys, const QString& code);
+// Starts the user's count at the PC afresh (the owner lets a stopped user in); logged. False,
+// with nothing changed, unless the user logged in is a super user of the set.
+bool ClearPcCount(const db::Connection& sys, const QString& code, const QString& pcId);
+
+// The PC the checks are made at: its identity and its clocks. Tests play several; empty members
+// are this PC's own.
+struct Pc {
+    QString id;
+    QString name;
+    std::function<QDateTime()> clock;             // its date and time
+    std::function<db::MachineClock()> sinceBoot;  // its clock nobody at it can set
+};
+void UsePc(const Pc& pc);
+
 // The check of a password against its stored hash; tests hold their own. An empty one is the
 // hash's (text::verifyPassword).
 using PasswordCheck = std::function<bool(const QString& stored, const QString& password)>;

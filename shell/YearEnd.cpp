@@ -17,7 +17,9 @@
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -135,6 +137,40 @@ bool isCarried(const db::Connection& business, int year, const QString& code) {
     return false;
 }
 
+// A claim of a year by a year-end that may still finish: its work folder is there (other than
+// the asking one's own), its set waits to be registered, or the catalogue holds it.
+bool claimLive(const db::Connection& catalogue, const QString& dataRoot, const QString& code,
+               const QString& ownWork) {
+    if (catalogue.scalar(QStringLiteral("select 1 from AcctSet where AcctCode = ?"), {code})
+            .isValid())
+        return true;
+    if (QFileInfo::exists(dataRoot + u'/' + code + u'/' + kPendingNote))
+        return true;
+    const QStringList work =
+        QDir(dataRoot).entryList({kWorkPrefix + code + QStringLiteral("-*")},
+                                 QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    return std::any_of(work.begin(), work.end(), [&](const QString& f) { return f != ownWork; });
+}
+
+// The claim of the year this year-end made: given up again unless the new set was made.
+struct ClaimedYear {
+    const db::Connection& business;
+    int year;
+    QString code;
+    bool made = false;
+    bool kept = false;
+    ~ClaimedYear() {
+        if (!made || kept)
+            return;
+        try {
+            business.exec(QStringLiteral("delete from YearClaim where Years = ? and AcctCode = ?"),
+                          {year, code});
+        } catch (const db::DbError&) {
+            // Left behind, it is taken over by the next year-end (no folder holds it).
+        }
+    }
+};
+
 QString withSlash(QString p) {
     if (!p.isEmpty() && !p.endsWith(u'/'))
         p += u'/';
@@ -237,6 +273,72 @@ void writeParameters(const db::Connection& system, const QString& newSystem, con
     c.exec(QStringLiteral("detach database src"));
 }
 
+// Why the year cannot be carried now: December open, the year carried already, a bill after it.
+// Asked first, and judged again inside the write that claims the year.
+std::optional<YearEndResult> yearRefusal(const db::Connection& business,
+                                         const db::Connection& catalogue, int year) {
+    if (!business
+             .scalar(QStringLiteral("select 1 from Monstat where Years = ? and Months = 12"),
+                     {year})
+             .isValid())
+        return refused(QStringLiteral("本年度12月没有月结,请先月结!"));
+    // A year goes into one new set: a second would hold the same opening figures again. A set
+    // deleted since holds it no more.
+    for (const auto& c : reports::MonthClosing(business).carriedYears())
+        if (c.year == year &&
+            catalogue.scalar(QStringLiteral("select 1 from AcctSet where AcctCode = ?"), {c.code})
+                .isValid())
+            return refused(QStringLiteral("%1年已经年结,已转入帐套 %2,不能再次年结!")
+                               .arg(year)
+                               .arg(QString(c.code + u' ' + c.name).trimmed()));
+    const LaterBill later = firstLaterBill(business, year);
+    if (!later.text.isEmpty() && later.account.isEmpty())
+        return refused(QStringLiteral("帐套中已有%1年12月31日以后的单据 %2,不能年结!"
+                                      "请先删除这些单据,年结后在新帐套中录入。")
+                           .arg(year)
+                           .arg(later.text));
+    // An adjustment cannot be deleted: one more taking it back nets it to nothing.
+    if (!later.text.isEmpty())
+        return refused(QStringLiteral("帐套中已有%1年12月31日以后的单据 %2,不能年结!"
+                                      "余额调整不能删除:请再做一次余额调整,把帐户 %3 的余额%4 %5"
+                                      "(调整合计为零),年结后在新帐套中调整。")
+                           .arg(year)
+                           .arg(later.text, later.account,
+                                later.net > 0 ? QStringLiteral("减少") : QStringLiteral("增加"),
+                                text::shortest(std::abs(later.net))));
+    return std::nullopt;
+}
+
+// Claims the year for this year-end in one write of the set, judged from what is stored then:
+// another year-end of it under way (or done) refuses it, a claim left by one that was stopped is
+// taken over. From the claim on no bill after the year is saved in this set.
+std::optional<YearEndResult> claimYear(ClaimedYear& claim, const db::Connection& catalogue,
+                                       const QString& dataRoot, const QString& ownWork,
+                                       const QDate& today) {
+    const db::Connection& business = claim.business;
+    db::Transaction t(business);
+    if (std::optional<YearEndResult> r = yearRefusal(business, catalogue, claim.year))
+        return r;
+    QStringList claimed;
+    QSqlQuery q = business.exec(QStringLiteral("select AcctCode from YearClaim where Years = ?"),
+                                {claim.year});
+    while (q.next())
+        claimed << q.value(0).toString();
+    for (const QString& other : std::as_const(claimed)) {
+        if (claimLive(catalogue, dataRoot, other, ownWork))
+            return refused(QStringLiteral("%1年正在年结(新帐套 %2),不能同时再年结!")
+                               .arg(claim.year)
+                               .arg(other));
+        business.exec(QStringLiteral("delete from YearClaim where Years = ? and AcctCode = ?"),
+                      {claim.year, other});
+    }
+    business.exec(QStringLiteral("insert into YearClaim (Years, AcctCode, Dates) values (?, ?, ?)"),
+                  {claim.year, claim.code, text::dateText(today)});
+    t.commit();
+    claim.made = true;
+    return std::nullopt;
+}
+
 }  // namespace
 
 QList<std::pair<QString, QString>> NumberedBillTables(const db::Connection& business) {
@@ -289,36 +391,10 @@ YearEndResult RunYearEnd(const db::Connection& business, const db::Connection& s
         return refused(QStringLiteral("请输入帐套名称!"));
     bool isNumber = false;
     const int year = yearText.toInt(&isNumber);
-    if (!isNumber || year < 1900 || year > 3000 ||
-        !business
-             .scalar(QStringLiteral("select 1 from Monstat where Years = ? and Months = 12"),
-                     {year})
-             .isValid())
+    if (!isNumber || year < 1900 || year > 3000)
         return refused(QStringLiteral("本年度12月没有月结,请先月结!"));
-    // A year goes into one new set: a second would hold the same opening figures again. A set
-    // deleted since holds it no more.
-    for (const auto& c : reports::MonthClosing(business).carriedYears())
-        if (c.year == year &&
-            catalogue.scalar(QStringLiteral("select 1 from AcctSet where AcctCode = ?"), {c.code})
-                .isValid())
-            return refused(QStringLiteral("%1年已经年结,已转入帐套 %2,不能再次年结!")
-                               .arg(year)
-                               .arg(QString(c.code + u' ' + c.name).trimmed()));
-    const LaterBill later = firstLaterBill(business, year);
-    if (!later.text.isEmpty() && later.account.isEmpty())
-        return refused(QStringLiteral("帐套中已有%1年12月31日以后的单据 %2,不能年结!"
-                                      "请先删除这些单据,年结后在新帐套中录入。")
-                           .arg(year)
-                           .arg(later.text));
-    // An adjustment cannot be deleted: one more taking it back nets it to nothing.
-    if (!later.text.isEmpty())
-        return refused(QStringLiteral("帐套中已有%1年12月31日以后的单据 %2,不能年结!"
-                                      "余额调整不能删除:请再做一次余额调整,把帐户 %3 的余额%4 %5"
-                                      "(调整合计为零),年结后在新帐套中调整。")
-                           .arg(year)
-                           .arg(later.text, later.account,
-                                later.net > 0 ? QStringLiteral("减少") : QStringLiteral("增加"),
-                                text::shortest(std::abs(later.net))));
+    if (std::optional<YearEndResult> r = yearRefusal(business, catalogue, year))
+        return *r;
     if (const QString why = AccountSetCatalog::codeRefusal(code); !why.isEmpty())
         return refused(why, true);
     if (const QString why = AccountSetCatalog::nameRefusal(name); !why.isEmpty())
@@ -342,11 +418,20 @@ YearEndResult RunYearEnd(const db::Connection& business, const db::Connection& s
                           .arg(code, QDir::toNativeSeparators(target)));
     // Built aside under Data/; a name starting with "." is never taken for a set, and start-up
     // removes one that a kill left behind.
-    QTemporaryDir aside(dataRoot + u'/' + kWorkPrefix + QStringLiteral("XXXXXX"));
+    // Named by the code: a claim of the year is alive while its folder is there.
+    QTemporaryDir aside(dataRoot + u'/' + kWorkPrefix + code + QStringLiteral("-XXXXXX"));
     if (!aside.isValid())
         return failed(
             QStringLiteral("无法在 %1 中创建目录").arg(QDir::toNativeSeparators(dataRoot)));
     db::makePrivate(aside.path());
+    ClaimedYear claim{business, year, code};
+    try {
+        if (std::optional<YearEndResult> r =
+                claimYear(claim, catalogue, dataRoot, QFileInfo(aside.path()).fileName(), in.today))
+            return *r;
+    } catch (const db::DbError& e) {
+        return failed(e.message());
+    }
     for (const char* f : {"GoodsManage.mdb", "SysData.mdb"}) {
         const QString file = QString::fromLatin1(f);
         QString why;
@@ -406,12 +491,16 @@ YearEndResult RunYearEnd(const db::Connection& business, const db::Connection& s
         return failed(why);
     }
     QString why;
-    if (!registerSet(catalogue, target, &why)) {
+    const bool registered = registerSet(catalogue, target, &why);
+    // Made and registered, or left to the next start to register: the claim stays.
+    claim.kept = registered || QFileInfo::exists(target);
+    if (!registered) {
         // Not registered: nothing of it stays. Registered but not noted: the note stays for the
         // next start to finish.
         if (!catalogue.scalar(QStringLiteral("select 1 from AcctSet where AcctCode = ?"), {code})
                  .isValid()) {
             QDir(target).removeRecursively();
+            claim.kept = false;
             return failed(why);
         }
         bool noted = false;

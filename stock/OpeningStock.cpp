@@ -1,5 +1,6 @@
 #include "stock/OpeningStock.h"
 
+#include "base/BillBase.h"
 #include "base/BillValues.h"
 #include "base/LoginContext.h"
 #include "base/Refusal.h"
@@ -48,15 +49,42 @@ Outcome OpeningStock::lockedRefusal() const {
     return Outcome::refused(QStringLiteral("已经月结,期初库存不能修改!"));
 }
 
+namespace {
+QString missingText() {
+    return QStringLiteral("记录不存在!");
+}
+
+// A mark no other write leaves: an entry shown with one mark and stored with another was changed
+// since.
+QString newMark() {
+    return bill::newStamp().mark;
+}
+}  // namespace
+
 OpeningEntry OpeningStock::entry(qint64 id) const {
-    QSqlQuery q = m_conn.exec(QStringLiteral("select Id, GoodsId, StorageNo, Quantity, Price, "
-                                             "Sums, Remark from FirstStock where Id = ?"),
-                              {id});
+    QSqlQuery q =
+        m_conn.exec(QStringLiteral("select Id, GoodsId, StorageNo, Quantity, Price, "
+                                   "Sums, Remark, ChangeMark from FirstStock where Id = ?"),
+                    {id});
     if (!q.next())
         return {};
     return {q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(),
             q.value(3).toDouble(),   q.value(4).toDouble(), q.value(5).toDouble(),
-            q.value(6).toString()};
+            q.value(6).toString(),   q.value(7).toString()};
+}
+
+OpeningEntry OpeningStock::judgedEntry(qint64 id, const std::optional<QString>& shownMark) const {
+    // Under the write lock: the month and the entry as they are when the write is made.
+    if (locked())
+        throw bill::Refusal(lockedRefusal().message);
+    const OpeningEntry e = entry(id);
+    if (e.id == 0)
+        throw bill::Refusal(missingText());
+    if (shownMark && e.mark != *shownMark)
+        throw bill::Refusal(
+            QStringLiteral("%1 在仓库 %2 的期初库存已被修改,本次修改没有存盘,请重新打开后再改。")
+                .arg(e.goodsId, e.storageNo));
+    return e;
 }
 
 QStringList OpeningStock::existing(const QString& storageNo,
@@ -138,12 +166,15 @@ Outcome OpeningStock::saveBatch(const QString& storage, const QString& remark,
             if (!bill::isBookValue(v))
                 return Outcome::refused(bill::valueOutOfRangeText());
     }
-    const bool replaces = overwrite && !locked();
-    const QStringList taken = replaces ? QStringList() : existing(storage, lines);
-    if (skipped)
-        *skipped = taken;
     return run(
         [&] {
+            // Judged under the write lock: the month may have been closed, or an entry made,
+            // since the batch asked whether to overwrite.
+            const bool replaces = overwrite && !locked();
+            const QStringList taken = replaces ? QStringList() : existing(storage, lines);
+            if (skipped)
+                *skipped = taken;
+            const QString mark = newMark();
             // A goods item twice in the batch: the later line replaces the earlier one's
             // figures as it would a stored figure, or is left out as such a figure keeps it.
             QStringList entered;
@@ -163,15 +194,15 @@ Outcome OpeningStock::saveBatch(const QString& storage, const QString& remark,
                     {l.goodsId, storage});
                 if (id.isNull())
                     m_conn.exec(QStringLiteral("insert into FirstStock (GoodsId, StorageNo, "
-                                               "Quantity, Price, Sums, Remark) values "
-                                               "(?, ?, ?, ?, ?, ?)"),
+                                               "Quantity, Price, Sums, Remark, ChangeMark) "
+                                               "values (?, ?, ?, ?, ?, ?, ?)"),
                                 {l.goodsId, storage, bill::currency(l.quantity),
-                                 bill::stored(l.price), bill::currency(l.sums), remark});
+                                 bill::stored(l.price), bill::currency(l.sums), remark, mark});
                 else
                     m_conn.exec(QStringLiteral("update FirstStock set Quantity = ?, Price = ?, "
-                                               "Sums = ? where Id = ?"),
+                                               "Sums = ?, ChangeMark = ? where Id = ?"),
                                 {bill::currency(l.quantity), bill::stored(l.price),
-                                 bill::currency(l.sums), id});
+                                 bill::currency(l.sums), mark, id});
             }
         },
         QStringLiteral("存盘失败！"));
@@ -179,21 +210,30 @@ Outcome OpeningStock::saveBatch(const QString& storage, const QString& remark,
 
 Outcome OpeningStock::edit(qint64 id, double quantity, double price, double sums,
                            const QString& remark) const {
+    return change(id, std::nullopt, quantity, price, sums, remark);
+}
+
+Outcome OpeningStock::edit(const OpeningEntry& shown, double quantity, double price, double sums,
+                           const QString& remark) const {
+    return change(shown.id, shown.mark, quantity, price, sums, remark);
+}
+
+Outcome OpeningStock::change(qint64 id, const std::optional<QString>& shownMark, double quantity,
+                             double price, double sums, const QString& remark) const {
+    // Said before anything is read; judged again inside the write.
     if (locked())
         return lockedRefusal();
-    const OpeningEntry e = entry(id);
-    if (e.id == 0)
-        return Outcome::refused(QStringLiteral("记录不存在!"));
     for (double v : {quantity, price, sums})
         if (!bill::isBookValue(v))
             return Outcome::refused(bill::valueOutOfRangeText());
     return run(
         [&] {
+            const OpeningEntry e = judgedEntry(id, shownMark);
             apply(e.goodsId, e.storageNo, quantity, price, sums);
-            m_conn.exec(
-                QStringLiteral("update FirstStock set Quantity = ?, Price = ?, Sums = ?, "
-                               "Remark = ? where Id = ?"),
-                {bill::currency(quantity), bill::stored(price), bill::currency(sums), remark, id});
+            m_conn.exec(QStringLiteral("update FirstStock set Quantity = ?, Price = ?, Sums = ?, "
+                                       "Remark = ?, ChangeMark = ? where Id = ?"),
+                        {bill::currency(quantity), bill::stored(price), bill::currency(sums),
+                         remark, newMark(), id});
         },
         QStringLiteral("存盘失败！"));
 }
@@ -201,11 +241,9 @@ Outcome OpeningStock::edit(qint64 id, double quantity, double price, double sums
 Outcome OpeningStock::remove(qint64 id) const {
     if (locked())
         return lockedRefusal();
-    const OpeningEntry e = entry(id);
-    if (e.id == 0)
-        return Outcome::refused(QStringLiteral("记录不存在!"));
     return run(
         [&] {
+            const OpeningEntry e = judgedEntry(id, std::nullopt);
             takeOut(e.goodsId, e.storageNo);
             m_conn.exec(QStringLiteral("delete from FirstStock where Id = ?"), {id});
         },

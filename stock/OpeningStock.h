@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace db {
 class Connection;
@@ -33,6 +34,9 @@ struct OpeningEntry {
     double price = 0;
     double sums = 0;
     QString remark;
+    // Left by every write of the entry: shown with one mark and stored with another, it was
+    // changed since.
+    QString mark;
 };
 
 // The opening stock: the FirstStock rows and the opening columns of GoodsStock, which always move
@@ -57,8 +61,12 @@ public:
     Outcome saveBatch(const QString& storageNo, const QString& remark,
                       const QList<OpeningLine>& lines, bool overwrite,
                       QStringList* skipped = nullptr) const;
-    // Changes one entry's figures and remark (goods and storage stay).
+    // Changes one entry's figures and remark (goods and storage stay). The month and the entry
+    // are judged inside the write: closed since, or the entry deleted since, it is refused.
     Outcome edit(qint64 id, double quantity, double price, double sums,
+                 const QString& remark) const;
+    // The same for the entry as it was shown: changed since (its mark is another), refused.
+    Outcome edit(const OpeningEntry& shown, double quantity, double price, double sums,
                  const QString& remark) const;
     // Deletes one entry and takes its contribution out of the stock row.
     Outcome remove(qint64 id) const;
@@ -71,6 +79,11 @@ public:
 
 private:
     Outcome lockedRefusal() const;
+    // Inside a write: the entry as stored, refused when a month is closed, the entry is gone or
+    // (given a shown mark) it was changed since.
+    OpeningEntry judgedEntry(qint64 id, const std::optional<QString>& shownMark) const;
+    Outcome change(qint64 id, const std::optional<QString>& shownMark, double quantity,
+                   double price, double sums, const QString& remark) const;
     // The replacement rule on the stock row of a pair; throws a refusal when the stock would go
     // below zero where that is not allowed.
     void apply(const QString& goodsId, const QString& storageNo, double quantity, double price,

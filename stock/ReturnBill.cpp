@@ -97,6 +97,18 @@ Outcome ReturnBill::checkSave() {
     }
     if (refundType != DirectRefund && source.isEmpty())
         return Outcome::refused(m_return.offsetMissing);
+    // Judged inside the save: the source may have been deleted since it was taken over, and an
+    // offset against no bill would settle whichever bill gets its number next.
+    if (!source.isEmpty() && !conn()
+                                  .scalar(QStringLiteral("select 1 from %1 where BillNo = ?")
+                                              .arg(conn().checkedTable(sourceKind().masterTable)),
+                                          {source})
+                                  .isValid())
+        return Outcome::refused(
+            QStringLiteral("原单 %1 不存在(可能已被删除),不能保存!").arg(source));
+    if (refundType == DirectRefund)
+        if (Outcome o = checkPayAccount(total, QStringLiteral("退款帐户")); !o)
+            return o;
     if (!source.isEmpty())
         if (Outcome o = checkReturnedQuantities(source); !o)
             return o;

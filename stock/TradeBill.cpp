@@ -167,9 +167,42 @@ Outcome TradeBill::checkHeaderAndLines(const TradeHeader& h) {
     return Outcome::done();
 }
 
+Outcome TradeBill::checkPayAccount(double amount, const QString& field) {
+    TradeHeader& h = tradeHeader();
+    h.account = h.account.trimmed();
+    if (R(amount, 4) == 0)
+        return Outcome::done();
+    if (!h.account.isEmpty()) {
+        if (conn()
+                .scalar(QStringLiteral("select 1 from AccountSet where Id = ?"), {h.account})
+                .isValid())
+            return Outcome::done();
+        return Outcome::refused(QStringLiteral("%1 %2 不存在,请重新选择!").arg(field, h.account));
+    }
+    // Money in no account would leave the cash book short of what the partner's balance counts
+    // as paid.
+    QStringList accounts;
+    QSqlQuery q = conn().exec(QStringLiteral("select Id from AccountSet order by Id limit 2"));
+    while (q.next())
+        accounts << q.value(0).toString();
+    if (accounts.size() == 1) {
+        h.account = accounts.first();
+        return Outcome::done();
+    }
+    if (accounts.isEmpty())
+        return Outcome::refused(
+            QStringLiteral("帐套中还没有现金银行帐户,请先在\"期初现金银行\"中增加,再选择%1!")
+                .arg(field));
+    return Outcome::refused(QStringLiteral("请选择%1,否则不能保存!").arg(field));
+}
+
 Outcome TradeBill::checkSave() {
     const TradeHeader& h = tradeHeader();
     if (Outcome o = checkHeaderAndLines(h); !o)
+        return o;
+    if (Outcome o = checkPayAccount(
+            h.pay, m_side.payment ? QStringLiteral("付款帐户") : QStringLiteral("收款帐户"));
+        !o)
         return o;
     // An edit keeps at least what returns took back of each goods item: the lines' quantities
     // summed once per goods item, not once per returned item.
@@ -192,9 +225,32 @@ Outcome TradeBill::checkSave() {
                     QStringLiteral("%1: 数量少于已退货的数量%2,不能保存!")
                         .arg(goods, text::fixed(back, std::min(Login().QuantDeci, 4))));
         }
+        if (Outcome o = checkSettled(h); !o)
+            return o;
     }
     return checkLines(m_side.zeroLine, m_side.priceMustBeNonZero,
                       {{h.storageCode, "StorageNo", m_side.direction, m_side.noStockRowRefuses}});
+}
+
+Outcome TradeBill::checkSettled(const TradeHeader& h) const {
+    // What the other money bills (receipts, payments, returns' offsets) settled on the bill as
+    // stored now: an edit may not take the bill below it, or the settlement would pay more than
+    // the bill asks.
+    const QString own =
+        storedMaster(billNo()).value(QStringLiteral("FundBillNo")).toString().trimmed();
+    const double settled =
+        conn()
+            .scalar(QStringLiteral("select coalesce(sum(ThisPay), 0) from %1 where BillNo = ? "
+                                   "and FundBillNo <> ?")
+                        .arg(m_fundRows.tables().detail),
+                    {billNo(), own})
+            .toDouble();
+    const int deci = Login().SumDeci;
+    if (R(amountTotal() - h.decSum, deci) < R(settled, deci))
+        return Outcome::refused(QStringLiteral("此单已结算%1元,修改后的金额(减优惠)不能少于已结算"
+                                               "的金额,不能保存!")
+                                    .arg(text::fixed(settled, deci)));
+    return Outcome::done();
 }
 
 void TradeBill::keepReturnMarks() {

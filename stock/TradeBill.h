@@ -77,6 +77,9 @@ protected:
     Outcome checkSave() override;
     // The checks every trade bill's save starts with: its date, partner and storage, a line.
     Outcome checkHeaderAndLines(const TradeHeader& h);
+    // Money paid, received or refunded at once goes through an account the set holds: none
+    // typed, the set's only account is taken; else the save is refused naming the field.
+    Outcome checkPayAccount(double amount, const QString& field);
     void writeMaster(const QString& number, bool adding) override;
     Outcome deleteRefusal() override;
     QDate billDate() const override;
@@ -95,6 +98,8 @@ protected:
     void rememberPrice();
 
 private:
+    // An edit keeps the bill at least at what other money bills settled on it.
+    Outcome checkSettled(const TradeHeader& h) const;
     // Returns saved since the bill was shown marked its lines; an edit keeps what is stored.
     void keepReturnMarks();
 

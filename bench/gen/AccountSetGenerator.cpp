@@ -15,6 +15,8 @@
 #include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
+#include <cmath>
 #include <random>
 
 namespace bench {
@@ -45,65 +47,6 @@ private:
 
 QString code(const char* prefix, int i, int width) {
     return QString::fromLatin1(prefix) + QStringLiteral("%1").arg(i, width, 10, QLatin1Char('0'));
-}
-
-// Copies the 2025 bills, ledger and journal rows into the years - 1 years before it: dates and
-// bill numbers of that year, so that reports and closings of 2025 meet the history a shop keeps.
-// Stock and account balances take in the copied movements, so that they still agree with the
-// ledger and the journal.
-void copyEarlierYears(const db::Connection& conn, int years) {
-    const QStringList tables = {QStringLiteral("GoodsIn"),    QStringLiteral("DetailGsIn"),
-                                QStringLiteral("GoodsOut"),   QStringLiteral("DetailGsO"),
-                                QStringLiteral("GoodsPay"),   QStringLiteral("DetailPay"),
-                                QStringLiteral("GoodsGet"),   QStringLiteral("DetailGet"),
-                                QStringLiteral("GsInOutDlt"), QStringLiteral("FundGetPayDlt")};
-    for (int k = 1; k < years; ++k) {
-        const QString shift = QStringLiteral("-%1 years").arg(k);
-        for (const QString& table : tables) {
-            QStringList columns, values;
-            QString original;
-            QSqlQuery info = conn.exec(
-                QStringLiteral("select name, pk from pragma_table_info(?) order by cid"), {table});
-            while (info.next()) {
-                const QString c = info.value(0).toString();
-                if (info.value(1).toInt() != 0 && c == QStringLiteral("Id"))
-                    continue;  // a new row number
-                columns << c;
-                if (c == QStringLiteral("Dates")) {
-                    values << QStringLiteral("date(Dates, '%1')").arg(shift);
-                    original = QStringLiteral("Dates >= '2025-01-01'");
-                } else if (c == QStringLiteral("BillNo") || c == QStringLiteral("FundBillNo")) {
-                    // Not through arg(): it would take the format's %02 for a place marker.
-                    values << QStringLiteral("iif(coalesce(") + c + QStringLiteral(", '') = '', ") +
-                                  c + QStringLiteral(", substr(") + c +
-                                  QStringLiteral(", 1, 2) || printf('%02d', substr(") + c +
-                                  QStringLiteral(", 3, 2) - ") + QString::number(k) +
-                                  QStringLiteral(") || substr(") + c + QStringLiteral(", 5))");
-                    if (original.isEmpty())
-                        original = QStringLiteral("substr(%1, 3, 2) = '25'").arg(c);
-                } else if (table == QStringLiteral("GsInOutDlt") &&
-                           c.endsWith(QStringLiteral("Before"))) {
-                    // What the stock was before a bill belongs to its own year's row.
-                    values << QStringLiteral("null");
-                } else {
-                    values << c;
-                }
-            }
-            conn.exec(QStringLiteral("insert into %1 (%2) select %3 from %1 where %4")
-                          .arg(table, columns.join(QStringLiteral(", ")),
-                               values.join(QStringLiteral(", ")), original));
-        }
-    }
-    conn.exec(QStringLiteral(
-        "update GoodsStock set Quantity = round(Quantity + d.q, 4), CostSum = round(CostSum + "
-        "d.s, 4) from (select GoodsId, StorageNo, sum(InQty - OutQty) as q, "
-        "sum(InCostSum - OutCostSum) as s from GsInOutDlt where Dates < '2025-01-01' "
-        "group by GoodsId, StorageNo) d "
-        "where GoodsStock.GoodsId = d.GoodsId and GoodsStock.StorageNo = d.StorageNo"));
-    conn.exec(QStringLiteral(
-        "update AccountSet set BalanceSum = round(BalanceSum + d.s, 4) from (select AccountNo, "
-        "sum(GetSum - PaySum) as s from FundGetPayDlt where Dates < '2025-01-01' "
-        "group by AccountNo) d where AccountSet.Id = d.AccountNo"));
 }
 
 }  // namespace
@@ -177,14 +120,27 @@ QString generateAccountSet(const QString& templateDir, const QString& dir, const
     Insert outLine(conn, QStringLiteral("insert into DetailGsO (BillNo, GoodsId, StorageNo, "
                                         "Quantity, Price, Sums, CostPrice, CostSum, ItemIndex) "
                                         "values (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    Insert ledgerIn(conn,
-                    QStringLiteral("insert into GsInOutDlt (Dates, BillNo, OpType, GoodsId, "
-                                   "StorageNo, InQty, InPrice, InCostSum, Brief, ItemIndex, "
-                                   "InSum) values (?, ?, '进货入仓', ?, ?, ?, ?, ?, ?, ?, ?)"));
-    Insert ledgerOut(conn, QStringLiteral("insert into GsInOutDlt (Dates, BillNo, OpType, GoodsId, "
-                                          "StorageNo, OutQty, OutPrice, OutCostSum, Brief, "
-                                          "ItemIndex, OutSum) values (?, ?, '销售出仓', ?, ?, ?, "
-                                          "?, ?, ?, ?, ?)"));
+    // The ledger rows, with what the stock was before the row's bill.
+    // A ledger that keeps each bill's place among its date's bills (Seq) and the stock after each
+    // row gets them too.
+    bool placed = false;
+    QSqlQuery ledgerColumns =
+        conn.exec(QStringLiteral("select name from pragma_table_info('GsInOutDlt')"));
+    while (ledgerColumns.next())
+        placed = placed || ledgerColumns.value(0).toString() == QStringLiteral("QtyAfter");
+    const auto ledgerInsert = [&](const QString& side, const QString& opType) {
+        return QStringLiteral(
+                   "insert into GsInOutDlt (Dates, BillNo, OpType, GoodsId, StorageNo, "
+                   "%1Qty, %1Price, %1CostSum, Brief, ItemIndex, %1Sum, QtyBefore, "
+                   "CostSumBefore, CostPriceBefore%3) values (?, ?, '%2', ?, ?, ?, ?, ?, "
+                   "?, ?, ?, ?, ?, ?%4)")
+            .arg(side, opType,
+                 placed ? QStringLiteral(", Seq, QtyAfter, CostSumAfter, CostPriceAfter")
+                        : QString(),
+                 placed ? QStringLiteral(", ?, ?, ?, ?") : QString());
+    };
+    Insert ledgerIn(conn, ledgerInsert(QStringLiteral("In"), QStringLiteral("进货入仓")));
+    Insert ledgerOut(conn, ledgerInsert(QStringLiteral("Out"), QStringLiteral("销售出仓")));
     Insert payMaster(conn, QStringLiteral("insert into GoodsPay (FundBillNo, Dates, Supplier, "
                                           "PayType, PaySum, AccountNo, Operator, Remarks) values "
                                           "(?, ?, ?, '应付款', ?, ?, '系统管理员', ?)"));
@@ -201,54 +157,111 @@ QString generateAccountSet(const QString& templateDir, const QString& dir, const
 
     QHash<QString, StockState> stock;  // goods + "|" + storage
     QHash<QString, QPair<double, double>> supplierPrice, clientPrice;
-    const int bills = std::max(1, size.ledgerRows / size.linesPerBill);
-    const QDate first(2025, 1, 1);
+    QHash<int, double> lastInPrice;
+    // The years oldest first, each bill dated by how far the rows have come, so that ledger Ids
+    // follow the dates as a shop's entries do; the last year is 2025.
+    const qint64 totalRows = qint64(size.ledgerRows) * std::max(1, size.years);
+    const QDate first(2026 - std::max(1, size.years), 1, 1);
+    const qint64 days = first.daysTo(QDate(2026, 1, 1));
+    // With busy stocks the first three goods items are kept in K00 (six bills in ten): the
+    // first in nine bills of it in ten, the second in one in ten, the third in one in a hundred,
+    // each on its own.
+    const int busy = size.busyStocks ? 3 : 0;
     QHash<QString, int> sequence;  // prefix + day -> last sequence
-    int ledger = 0;
-    for (int b = 0; b < bills && ledger < size.ledgerRows; ++b) {
-        const QDate day = first.addDays(static_cast<qint64>(b) * 365 / bills);
+    qint64 ledger = 0;
+    while (ledger < totalRows) {
+        const QDate day = first.addDays(ledger * days / totalRows);
         const QString date = text::dateText(day);
-        // Purchases until there is stock to sell, then two sales for every purchase.
-        const bool purchase = b < bills / 10 || pick(3) == 0;
+        // Purchases until there is stock to sell, then two sales for every purchase; a purchase
+        // brings twice what a sale asks for, and a sale takes no more than the stock holds, so
+        // that stocks stay in hand as a shop's do.
+        const bool purchase = ledger < size.ledgerRows / 10 || pick(3) == 0;
+        const int storageIndex =
+            busy ? (pick(10) < 6 ? 0 : 1 + pick(size.storages - 1)) : pick(size.storages);
+        const QString storageNo = code("K", storageIndex, 2);
+        QList<int> chosen;
+        if (busy && storageIndex == 0) {
+            if (pick(10) != 0)
+                chosen << 0;
+            if (pick(10) == 0)
+                chosen << 1;
+            if (pick(100) == 0)
+                chosen << 2;
+        }
+        const int lines = int(std::min<qint64>(size.linesPerBill, totalRows - ledger));
+        while (chosen.size() < lines) {
+            const int g = busy + pick(size.goods - busy);
+            if (!chosen.contains(g))
+                chosen << g;
+        }
+        chosen.resize(std::min<qsizetype>(chosen.size(), lines));
+        struct Moved {
+            int goods;
+            double quantity;
+        };
+        QList<Moved> moved;
+        for (const int g : std::as_const(chosen)) {
+            double q = 1 + pick(purchase ? 100 : 50);
+            if (!purchase) {
+                const double held = std::floor(stock[code("G", g, 6) + u'|' + storageNo].quantity);
+                if (held < 1)
+                    continue;
+                q = std::min(q, held);
+            }
+            moved << Moved{g, q};
+        }
+        if (moved.isEmpty())
+            continue;
         const QString prefix = purchase ? QStringLiteral("JH") : QStringLiteral("XS");
         const QString dayKey = day.toString(QStringLiteral("yyMMdd"));
         const int seq = ++sequence[prefix + dayKey];
         const QString billNo =
             prefix + dayKey + QStringLiteral("%1").arg(seq, 3, 10, QLatin1Char('0'));
-        const QString storageNo = code("K", pick(size.storages), 2);
         const QString partner =
             purchase ? code("S", pick(size.suppliers), 4) : code("C", pick(size.clients), 5);
-        const int lines = std::min(size.linesPerBill, size.ledgerRows - ledger);
         double total = 0;
-        for (int l = 1; l <= lines; ++l) {
-            const int g = pick(size.goods);
+        int l = 0;
+        const qint64 place = ledger + 1;  // the bill's first row's Id, as a poster numbers a bill
+        const auto after = [&](const StockState& st) {
+            return placed ? QVariantList{place, R(st.quantity, 4), R(st.costSum, 4), st.costPrice}
+                          : QVariantList{};
+        };
+        for (const Moved& m : std::as_const(moved)) {
+            ++l;
+            const int g = m.goods;
+            const double q = m.quantity;
             const QString goodsId = code("G", g, 6);
-            const double q = 1 + pick(50);
             StockState& s = stock[goodsId + u'|' + storageNo];
+            // Each line is its bill's first movement of the stock: the row keeps the stock
+            // before it, as the poster writes it.
+            const double qtyBefore = R(s.quantity, 4), sumBefore = R(s.costSum, 4),
+                         priceBefore = s.costPrice;
             if (purchase) {
                 const double price = R(basePrice[g] * (0.9 + pick(20) / 100.0), 2);
                 const double sums = R(q * price, 2);
-                const double n = s.quantity + q;
-                s.costPrice = n != 0 ? R((s.costSum + sums) / n, 2) : (price + s.costPrice) / 2;
-                s.quantity = n;
-                s.costSum += sums;
+                s.quantity = R(s.quantity + q, 4);
+                s.costSum = R(s.costSum + sums, 4);
+                s.costPrice = R(s.costSum / s.quantity, 2);
                 inLine.run({billNo, goodsId, storageNo, q, price, sums, price, sums, l});
-                ledgerIn.run({date, billNo, goodsId, storageNo, q, R(sums / q, 2), sums,
-                              QStringLiteral("从【供应商】进货"), l, sums});
+                ledgerIn.run(QVariantList{date, billNo, goodsId, storageNo, q, R(sums / q, 2), sums,
+                                          QStringLiteral("从【供应商】进货"), l, sums, qtyBefore,
+                                          sumBefore, priceBefore} +
+                             after(s));
                 supplierPrice[goodsId + u'|' + partner] = {price, 0};
+                lastInPrice[g] = price;
                 total += sums;
             } else {
                 const double price = R(basePrice[g] * 1.3, 2);
                 const double sums = R(q * price, 2);
-                if (s.quantity == 0 && s.costPrice == 0)
-                    s.costPrice = basePrice[g];
-                const double cost =
-                    s.quantity != 0 ? R(q * s.costSum / s.quantity, 2) : R(q * s.costPrice, 2);
-                s.quantity -= q;
-                s.costSum -= cost;
+                // At the average; the cost price stays.
+                const double cost = R(q * s.costSum / s.quantity, 2);
+                s.quantity = R(s.quantity - q, 4);
+                s.costSum = R(s.costSum - cost, 4);
                 outLine.run({billNo, goodsId, storageNo, q, price, sums, R(cost / q, 2), cost, l});
-                ledgerOut.run({date, billNo, goodsId, storageNo, q, R(cost / q, 2), cost,
-                               QStringLiteral("销货给【客户】"), l, sums});
+                ledgerOut.run(QVariantList{date, billNo, goodsId, storageNo, q, R(cost / q, 2),
+                                           cost, QStringLiteral("销货给【客户】"), l, sums,
+                                           qtyBefore, sumBefore, priceBefore} +
+                              after(s));
                 clientPrice[goodsId + u'|' + partner] = {price, 0};
                 total += sums;
             }
@@ -305,25 +318,30 @@ QString generateAccountSet(const QString& templateDir, const QString& dir, const
     for (auto it = balances.cbegin(); it != balances.cend(); ++it)
         conn.exec(QStringLiteral("update AccountSet set BalanceSum = ? where Id = ?"),
                   {R(it.value(), 4), it.key()});
-    copyEarlierYears(conn, size.years);
+    for (auto it = lastInPrice.cbegin(); it != lastInPrice.cend(); ++it)
+        conn.exec(QStringLiteral("update Goods set LastInPrice = ? where Id = ?"),
+                  {it.value(), code("G", it.key(), 6)});
     tx.commit();
     conn.exec(QStringLiteral("analyze"));
     conn.close();
     return setDir;
 }
 
-QString keptSet(int ledgerRows, int years) {
+QString keptSet(int ledgerRows, int years, bool busyStocks) {
     const QString env = qEnvironmentVariable("JXC_BENCH_SETS");
     const QString program = QCoreApplication::applicationDirPath();
     const QString sets = env.isEmpty() ? program + QStringLiteral("/../bench-sets") : env;
     QString code = QStringLiteral("L%1").arg(ledgerRows);
     if (years > 1)
         code += QStringLiteral("Y%1").arg(years);
+    if (busyStocks)
+        code += u'B';
     const QString folder = sets + QStringLiteral("/Data/") + code;
     if (!QFile::exists(folder + QStringLiteral("/GoodsManage.mdb"))) {
         QDir().mkpath(sets);
         SetSize size = sizeFor(ledgerRows);
         size.years = years;
+        size.busyStocks = busyStocks;
         generateAccountSet(program, sets, code, size);
     }
     return folder;

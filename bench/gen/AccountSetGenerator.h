@@ -12,25 +12,30 @@ struct SetSize {
     int suppliers = 40;
     int clients = 200;
     int linesPerBill = 5;
-    // Years of books: 2025 and copies of it in the years before (each a year earlier, its own
-    // bill numbers), as a shop that kept its history in one set has them.
+    // Years of books, ledgerRows each, ending with 2025: written oldest first, so that the ledger's
+    // Ids follow the dates, as a shop that kept its history in one set has them.
     int years = 1;
+    // Three goods items of storage K00 (which takes six bills in ten) moved far more than the
+    // others: the first by nine bills of K00 in ten, the second by one in ten, the third by one
+    // in a hundred, so that the stocks' histories span three sizes.
+    bool busyStocks = false;
 };
 
 // A size scaled from the number of ledger rows.
 SetSize sizeFor(int ledgerRows);
 
 // Makes <dir>/Data/<code>/GoodsManage.mdb and SysData.mdb from the templates in templateDir and
-// fills the business database with goods, storages, partners, two accounts and a year (2025) of
-// purchase and sales bills whose stock, ledger, money journal and balances agree. Returns the
-// set's folder; throws db::DbError on failure.
+// fills the business database with goods, storages, partners, two accounts and the years of
+// purchase and sales bills whose stock, ledger (each row with the stock before it), money journal
+// and balances agree. Returns the set's folder; throws db::DbError on failure.
 QString generateAccountSet(const QString& templateDir, const QString& dir, const QString& code,
                            const SetSize& size, unsigned seed = 2025);
 
 // The folder of a set kept for the benchmarks under $JXC_BENCH_SETS (default: bench-sets beside
 // the program's folder), made from the templates beside the program on first use: code
-// L<ledgerRows>, or L<ledgerRows>Y<years> with earlier years copied in.
-QString keptSet(int ledgerRows, int years = 1);
+// L<ledgerRows>, L<ledgerRows>Y<years> with years before 2025, and a B after either with busy
+// stocks.
+QString keptSet(int ledgerRows, int years = 1, bool busyStocks = false);
 
 // A working copy of a kept set in build/bench/work-sets (made once, kept between runs), for a
 // benchmark that opens a set as the program does: opening brings a set's schema to this build's

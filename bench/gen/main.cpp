@@ -1,4 +1,5 @@
-// Makes a synthetic account set: jxc_bench_makeset <folder> <code> <ledger rows> [years]
+// Makes a synthetic account set:
+// jxc_bench_makeset <folder> <code> <ledger rows> [years [busy]]
 #include "gen/AccountSetGenerator.h"
 
 #include "platform/db/DbError.h"
@@ -11,13 +12,15 @@
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() != 4 && args.size() != 5) {
-        std::fprintf(stderr, "usage: jxc_bench_makeset <folder> <code> <ledger rows> [years]\n");
+    if (args.size() < 4 || args.size() > 6) {
+        std::fprintf(stderr,
+                     "usage: jxc_bench_makeset <folder> <code> <ledger rows> [years [busy]]\n");
         return 2;
     }
     bench::SetSize size = bench::sizeFor(args[3].toInt());
-    if (args.size() == 5)
+    if (args.size() >= 5)
         size.years = std::max(1, args[4].toInt());
+    size.busyStocks = args.size() == 6 && args[5] == QStringLiteral("busy");
     QElapsedTimer t;
     t.start();
     try {

@@ -84,7 +84,7 @@ QStringList HtmlFormat::lines(const GridCells& cells) const {
         QString text = cols[k].caption;
         if (OnFormatCell)
             OnFormatCell(1, k + 1, cols[k].fieldName, attrs, text);
-        lines << QStringLiteral("<th") + textFormat + u' ' + office::htmlCellStyle() + u' ' +
+        lines << QStringLiteral("<th") + textFormat + u' ' + office::htmlCellStyle(text) + u' ' +
                      attrs + QStringLiteral(" >") + office::htmlCellText(text) +
                      QStringLiteral("</th>");
     }
@@ -96,7 +96,7 @@ QStringList HtmlFormat::lines(const GridCells& cells) const {
             QString text = cells.plainText(r, k);
             if (OnFormatCell)
                 OnFormatCell(r + 2, k + 1, cols[k].fieldName, attrs, text);
-            lines << QStringLiteral("<td ") + office::htmlCellStyle() +
+            lines << QStringLiteral("<td ") + office::htmlCellStyle(text) +
                          (cols[k].kind == CellKind::Number ? QString() : textFormat) + u' ' +
                          attrs + QStringLiteral(" >") + office::htmlCellText(text) +
                          QStringLiteral("</td>");

@@ -112,16 +112,19 @@ TFrmGoodsDataEdit::TFrmGoodsDataEdit(QWidget* parent)
     EditBarcode->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), EditBarcode));
     EditBarcode->setToolTip(QStringLiteral("条形码只能输入数字"));
+    // Text the barcode cannot take is said, not dropped unseen.
+    connect(EditBarcode, &QLineEdit::inputRejected, this,
+            [] { ShowInfo(QStringLiteral("条形码只能输入数字,输入的文字没有放入条形码!")); });
     // The code and the name come first: a short code left empty is made from the name.
     int i = 0;
     AddPair(basicGrid, i++, QStringLiteral("商品编码:"), EditId);
-    AddPair(basicGrid, i++, QStringLiteral("条形码:"), EditBarcode);
     // The name spans the whole row.
     basicGrid->addWidget(new QLabel(QStringLiteral("商品名称及规格:"), basic), 1, 0,
                          Qt::AlignRight | Qt::AlignVCenter);
     basicGrid->addWidget(EditName, 1, 1, 1, 3);
     i = 4;
     AddPair(basicGrid, i++, QStringLiteral("商品简码:"), EditId1);
+    AddPair(basicGrid, i++, QStringLiteral("条形码:"), EditBarcode);
     AddPair(basicGrid, i++, QStringLiteral("计量单位:"), EditUnit);
     AddPair(basicGrid, i++, QStringLiteral("包装:"), EditPackage);
     AddPair(basicGrid, i++, QStringLiteral("货位:"), EditPositions);
@@ -129,10 +132,11 @@ TFrmGoodsDataEdit::TFrmGoodsDataEdit(QWidget* parent)
     AddPair(basicGrid, i++, QStringLiteral("商品类别:"), LookUpField(EditSort, BtSort, basic));
     AddPair(basicGrid, i++, QStringLiteral("供应商:"),
             LookUpField(EditSupplier, BtSupplier, basic));
-    // Enter walks the fields as they read.
-    setTabOrder(EditId, EditBarcode);
-    setTabOrder(EditBarcode, EditName);
+    // Enter walks the fields as they read: from the code to the name.
+    setTabOrder(EditId, EditName);
     setTabOrder(EditName, EditId1);
+    setTabOrder(EditId1, EditBarcode);
+    setTabOrder(EditBarcode, EditUnit);
     layout->addWidget(basic);
 
     auto* prices = new QGroupBox(QStringLiteral("价格信息"), Panel1);

@@ -318,6 +318,9 @@ bool Connection::open(QString* error) {
         close();
         return false;
     };
+    // A pipe where SQLite looks for a journal would stop this program in its open for good.
+    if (const QString refused = companionProblem(m_path, false); !refused.isEmpty())
+        return fail(refused);
     if (!QFileInfo(m_path).isFile())
         return fail(QStringLiteral("数据库文件不存在: %1").arg(m_path));
     // A lock held by another connection is waited for, visibly once it lasts, also while the

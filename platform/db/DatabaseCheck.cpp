@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSqlDriver>
 #include <QSqlQuery>
@@ -34,8 +35,9 @@ QString databaseProblem(const QString& file, const QStringList& tables, CheckDep
     // A file another program holds locked, or holds in the other journal, is not damaged: say
     // which it is.
     auto unreadable = [](const QString& why) {
-        for (const QString& held : {Connection::kBusyText, kOtherJournalText, kWalOnNetworkText,
-                                    kNoLocksText, kOneShareText, kLinkText})
+        for (const QString& held :
+             {Connection::kBusyText, kOtherJournalText, kWalOnNetworkText, kNoLocksText,
+              kOneShareText, kLinkText, kFolderLinkText, kNotFileText})
             if (why.contains(held))
                 return held;
         return QStringLiteral("不是数据库文件或文件已损坏");
@@ -190,6 +192,73 @@ QStringList foreignSchemaItems(const QString& file, const QString& templateFile)
         return foreign;
     } catch (const DbError& e) {
         return {QStringLiteral("? ") + e.message()};
+    }
+}
+
+namespace {
+// The length a declared type allows: "text(30)", "varchar(200)"; 0 when it names none.
+int declaredLength(const QString& type) {
+    static const QRegularExpression sized(QStringLiteral(R"(^\s*\w+\s*\(\s*(\d+)\s*\)\s*$)"));
+    const QRegularExpressionMatch m = sized.match(type);
+    return m.hasMatch() ? m.captured(1).toInt() : 0;
+}
+
+QString quoted(const QString& name) {
+    return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+}  // namespace
+
+QString overlongValueProblem(const QString& file, const QString& templateFile) {
+    Connection c(file);
+    QString err;
+    if (!c.open(&err))
+        return QStringLiteral("无法读取数据文件: ") + err;
+    try {
+        c.exec(QStringLiteral("attach database ? as tpl"), {templateFile});
+        QString problem;
+        QSqlQuery tables = c.exec(
+            QStringLiteral("select t.name from tpl.sqlite_master t join main.sqlite_master m on "
+                           "m.type = 'table' and m.name = t.name collate nocase where t.type = "
+                           "'table' and t.name not like 'sqlite_%' order by t.name"));
+        while (problem.isEmpty() && tables.next()) {
+            const QString table = tables.value(0).toString();
+            // The template's bound for each column the file's table has too.
+            QList<std::pair<QString, int>> bounds;
+            QSqlQuery cols = c.exec(
+                QStringLiteral("select t.name, t.type from pragma_table_info(?, 'tpl') t join "
+                               "pragma_table_info(?, 'main') m on m.name = t.name collate nocase"),
+                {table, table});
+            while (cols.next()) {
+                const int declared = declaredLength(cols.value(1).toString());
+                bounds.append({cols.value(0).toString(), declared > 0 ? declared : kLongestValue});
+            }
+            if (bounds.isEmpty())
+                continue;
+            // One pass over the table: which column is too long, of the first row that has one.
+            QStringList whens;
+            QStringList any;
+            for (qsizetype i = 0; i < bounds.size(); ++i) {
+                const QString test = QStringLiteral("length(%1) > %2")
+                                         .arg(quoted(bounds[i].first))
+                                         .arg(bounds[i].second);
+                whens << QStringLiteral("when %1 then %2").arg(test).arg(i);
+                any << test;
+            }
+            const QVariant found = c.scalar(
+                QStringLiteral("select case %1 end from main.%2 where %3 limit 1")
+                    .arg(whens.join(u' '), quoted(table), any.join(QStringLiteral(" or "))));
+            if (found.isValid() && !found.isNull()) {
+                const auto& [column, bound] = bounds.at(found.toInt());
+                problem = QStringLiteral("数据表 %1 的字段 %2 中有超长的内容(最多 %3 个字符)")
+                              .arg(table, column)
+                              .arg(bound);
+            }
+        }
+        tables.finish();
+        c.exec(QStringLiteral("detach database tpl"));
+        return problem;
+    } catch (const DbError& e) {
+        return QStringLiteral("无法读取数据文件: ") + e.message();
     }
 }
 

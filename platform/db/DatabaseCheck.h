@@ -41,6 +41,13 @@ QStringList foreignSchemaItems(const QString& file, const QString& templateFile)
 // The message for such objects, naming them.
 QString foreignSchemaProblem(const QStringList& items);
 
+// The first value of the file longer than its column allows, as a refusal naming its table and
+// column; empty when none is. A column's bound is the length the template declares for it
+// ("text(30)": 30 characters), else kLongestValue: a value many megabytes long would cost every
+// showing of its row that much time and memory. An unreadable file or template says so.
+inline constexpr int kLongestValue = 65535;
+QString overlongValueProblem(const QString& file, const QString& templateFile);
+
 // A table of a template whose rows are keyed by one column.
 struct SeedTable {
     QString table;

@@ -3,6 +3,7 @@
 #include "platform/db/TempFiles.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -327,6 +328,13 @@ int xOpen(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* f, int flags, i
     const bool database = flags & SQLITE_OPEN_MAIN_DB;
     constexpr int temporary = SQLITE_OPEN_TEMP_DB | SQLITE_OPEN_TEMP_JOURNAL |
                               SQLITE_OPEN_TRANSIENT_DB | SQLITE_OPEN_SUBJOURNAL;
+    // A pipe or device put where a journal or log is looked for (also after the opening, by
+    // SQLite's look for a journal left behind) would block this open for good: refused.
+    if (name && (flags & (SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_WAL))) {
+        struct stat st {};
+        if (::stat(name, &st) == 0 && !S_ISREG(st.st_mode))
+            return SQLITE_CANTOPEN;
+    }
     TempFileBudget::Share budget = flags & temporary ? TempFileBudget::current() : nullptr;
     // Other files (temporary ones, the write-ahead log, a statement's journal) as they are, but
     // for a temporary one opened under a budget.

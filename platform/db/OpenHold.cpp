@@ -4,18 +4,17 @@
 #include "platform/db/DbError.h"
 #include "platform/db/FileCheck.h"
 #include "platform/db/FileReplace.h"
+#include "platform/db/Machine.h"
 
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QSysInfo>
 #include <QtEndian>
 #include <algorithm>
 #include <atomic>
@@ -116,12 +115,7 @@ constexpr Slot kNoSlot{};
 static_assert(sizeof(Slot) <= kSlotSize);
 
 const QByteArray& thisMachine() {
-    static const QByteArray id = [] {
-        QByteArray m = QSysInfo::machineUniqueId();
-        if (m.isEmpty())
-            m = QSysInfo::machineHostName().toUtf8();
-        return QCryptographicHash::hash(m, QCryptographicHash::Md5).left(16);
-    }();
+    static const QByteArray id = machineId();
     return id;
 }
 
@@ -655,6 +649,35 @@ bool othersBeating(int fd) {
 }
 }  // namespace
 
+QString companionProblem(const QString& file, bool set) {
+    const auto shown = [](const QString& text, const QString& path) -> QString {
+        return text + QDir::toNativeSeparators(path);
+    };
+    if (set) {
+        const QString folder = QFileInfo(file).absolutePath();
+        if (isLink(folder))
+            return shown(kFolderLinkText, folder);
+    }
+    const QString files[] = {file, file + QStringLiteral("-journal"), file + QStringLiteral("-wal"),
+                             file + QStringLiteral("-shm"), openHoldFile(file)};
+    for (const QString& each : files) {
+        const QByteArray path = QFile::encodeName(each);
+        struct stat st {};
+        if (::lstat(path.constData(), &st) != 0)
+            continue;  // missing (or out of reach: SQLite's own open says so)
+        if (S_ISLNK(st.st_mode)) {
+            if (set)
+                return shown(kLinkText, each);
+            // A link to a regular file is fine here; one leading nowhere is as missing.
+            if (::stat(path.constData(), &st) != 0)
+                continue;
+        }
+        if (!S_ISREG(st.st_mode))
+            return shown(kNotFileText, each);
+    }
+    return {};
+}
+
 OpenHold::OpenHold() = default;
 OpenHold::~OpenHold() = default;
 
@@ -665,11 +688,10 @@ void OpenHold::release() {
 OpenHold::Taken OpenHold::share(const QString& file, QString* why) {
     release();
     const QString side = openHoldFile(file);
-    for (const QString& each : {file, side})
-        if (isLink(each)) {
-            setError(why, kLinkText + QDir::toNativeSeparators(each));
-            return Taken::Refused;
-        }
+    if (const QString refused = companionProblem(file, true); !refused.isEmpty()) {
+        setError(why, refused);
+        return Taken::Refused;
+    }
     auto lock = std::make_unique<Lock>();
     // The set's file first: it is there whatever happens to the side file beside it.
     lock->fileFd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
@@ -795,6 +817,10 @@ QString OpenHold::heldElsewhere(const QString& file) {
 OpenHold::Taken OpenHold::takeAlone(const QString& file, QString* error) {
     release();
     const QString side = openHoldFile(file);
+    if (const QString refused = companionProblem(file, true); !refused.isEmpty()) {
+        setError(error, refused);
+        return Taken::Failed;
+    }
     auto lock = std::make_unique<Lock>();
     lock->fd = openSide(side);
     if (lock->fd < 0) {

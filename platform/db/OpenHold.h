@@ -59,6 +59,19 @@ inline const QString kLinkText = QStringLiteral(
     "账套文件夹中的文件是指向别处的链接,本程序不经链接写入别处的文件,所以不能打开此账套。"
     "请删除这个链接(或换成真正的文件)后重新登录:");
 
+// Why a set is refused whose folder is itself a symbolic link to another folder. The link's path
+// follows.
+inline const QString kFolderLinkText = QStringLiteral(
+    "账套文件夹是指向别处的链接,本程序不经链接写入别处的文件,所以不能打开此账套。"
+    "请把账套放回真正的文件夹(删除这个链接)后重新登录:");
+
+// Why a file is refused when a file SQLite opens beside it (or the file itself) is not a regular
+// file: a pipe, a device or a folder there would block every program opening it, or feed it what
+// is not ours. The path follows.
+inline const QString kNotFileText = QStringLiteral(
+    "数据文件旁有一个不是普通文件的同名项(管道、设备或文件夹),打开它会使程序停住,"
+    "所以不能打开此数据库。请删除它后重新打开:");
+
 // Why writes stop in a program whose set's file was replaced or removed under it.
 inline const QString kTakenText = QStringLiteral(
     "账套的数据文件已被替换或删除(例如别的程序恢复了数据),本机再保存的内容会丢失,所以不能再保存。\n"
@@ -135,5 +148,12 @@ private:
 
 // The side file of a file's hold.
 QString openHoldFile(const QString& file);
+
+// Empty when the file and what SQLite or a hold opens beside it (its journal, write-ahead log,
+// shared memory and side file) are regular files or missing; else the refusal naming the first
+// that is not (kNotFileText). A set's file (set true) also refuses a link at any of them
+// (kLinkText) and a set folder that is a link (kFolderLinkText); for another file a link to a
+// regular file is fine. Looked at without opening anything, so nothing here can block.
+QString companionProblem(const QString& file, bool set);
 
 }  // namespace db

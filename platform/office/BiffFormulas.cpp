@@ -301,6 +301,7 @@ BiffBook readBiff(const QByteArray& file) {
         QString name;
         quint32 start;
         bool hidden;
+        bool worksheet;  // not a chart, macro sheet or module
     };
     QList<SheetEntry> sheets;
     QHash<int, QString> codes;
@@ -319,7 +320,7 @@ BiffBook readBiff(const QByteArray& file) {
             const int count = static_cast<unsigned char>(book[data + 6]);
             const bool wide = book[data + 7] & 1;
             sheets.append({biffText(book, data + 8, count, wide), u32(book, data),
-                           (book[data + 4] & 0x03) != 0});
+                           (book[data + 4] & 0x03) != 0, book[data + 5] == 0});
         } else if (id == 0x002F) {  // FILEPASS
             out.encrypted = true;
             return out;
@@ -366,9 +367,15 @@ BiffBook readBiff(const QByteArray& file) {
             sheet.columnCount = std::max(sheet.columnCount, c + 1);
         };
         at = entry.start;
-        // A worksheet's records start with its own BOF (charts and macro sheets are left out).
-        if (bofVersion(book.mid(at, 8)) != kBiff8 || u16(book, at + 6) != 0x0010)
+        // A worksheet's records start with its own BOF. A chart, macro or dialog sheet holds no
+        // table: it is passed over as a hidden sheet is.
+        if (!entry.worksheet || bofVersion(book.mid(at, 8)) != kBiff8 ||
+            u16(book, at + 6) != 0x0010) {
+            sheet.hidden = true;
+            out.sheets << sheet;
+            out.formulas << formulas;
             continue;
+        }
         at += 4 + u16(book, at + 2);
         while (at + 4 <= book.size()) {
             const quint16 id = u16(book, at);
@@ -387,6 +394,8 @@ BiffBook readBiff(const QByteArray& file) {
                 }
                 continue;
             }
+            if (id == 0x0081 && length >= 2 && (book[data] & 0x10))  // WSBOOL of a dialog sheet
+                sheet.hidden = true;
             const int row = u16(book, data);
             const int col = u16(book, data + 2);
             const int xf = u16(book, data + 4);

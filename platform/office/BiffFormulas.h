@@ -16,7 +16,8 @@ inline constexpr int kBiff8 = 0x0600;  // the BOF version of Excel 97 and later
 
 // What our own reader of an Excel 97-2003 workbook finds: the version its first BOF record
 // names, whether it is encrypted, and (for BIFF8 only) its worksheets with their cells as their
-// formats show them (as the .xlsx reader gives them; formula cells with the values the book kept,
+// formats show them (charts, macro and dialog sheets as hidden ones without cells; as the .xlsx
+// reader gives them; formula cells with the values the book kept,
 // errors as their text) and which cells are formulas. It reads the compound file's stream itself
 // and bounds every offset by the file; an unsound file gives what was found before the fault.
 struct BiffBook {

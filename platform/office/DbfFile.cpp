@@ -732,7 +732,7 @@ bool readDbf(const QString& path, DbfTable* out, QString* error,
         if (t.rows.size() == kMaxImportRows) {
             DBFClose(h);
             if (error)
-                *error = QStringLiteral("文件") + path + tooManyRows();
+                *error = QStringLiteral("文件") + path + tooManyRows(true);
             return false;
         }
         const QByteArray record = recordOf(r);

@@ -54,7 +54,7 @@ qsizetype rowsToKeep(int headerRow) {
 // (a character every line of it holds alike), and what to do.
 QString oneColumnNote(const QList<QStringList>& lines) {
     QString offer;
-    for (const QChar c : QStringLiteral(":/#~^!*+_= ")) {
+    for (const QChar c : office::otherSeparators()) {
         qsizetype count = -1;
         bool alike = lines.size() > 1;
         for (qsizetype i = 0; i < lines.size() && i < 50 && alike; ++i) {
@@ -87,6 +87,13 @@ qsizetype rowsWithValues(const office::XlsxSheet& s, int headerRow) {
     return count;
 }
 
+// Cells named in a message: the first ten.
+QString namedCells(QStringList cells) {
+    if (cells.size() > 10)
+        cells = cells.mid(0, 10) << QStringLiteral("…");
+    return cells.join(QStringLiteral("、"));
+}
+
 // Cells of the imported columns (those with a name in the header row) that hold formulas
 // without a value the file kept.
 QString formulaCells(const office::XlsxSheet& s, int headerRow, int columns) {
@@ -101,14 +108,11 @@ QString formulaCells(const office::XlsxSheet& s, int headerRow, int columns) {
                          QString::number(it.key().first + 1);
     if (found.isEmpty())
         return {};
-    const qsizetype total = found.size();
-    if (total > 10)
-        found = found.mid(0, 10) << QStringLiteral("…");
     return QStringLiteral(
                "有%1个单元格是没有计算结果的公式（%2），没有导入。请在Excel中打开文件，"
                "保存后再导入，或把公式复制为数值。")
-        .arg(total)
-        .arg(found.join(QStringLiteral("、")));
+        .arg(found.size())
+        .arg(namedCells(found));
 }
 
 // The named columns of the header row past those read, as a note; empty when there is none.
@@ -136,10 +140,24 @@ QString columnsLeft(const TextGrid& cell, int columnCount, int headerRow, int co
         .arg(last + 1);
 }
 
-// nextRow(r): the first row from r on that may hold a value (rowCount when none does).
+// A text's values that a spreadsheet program would take for formulas (="A"&"B", =0006, what
+// is left of ="0005" with more after it): a text keeps no result, so they are read as they stand
+// and named in a note by their cells.
+QString formulaTextNote(const QStringList& cells) {
+    if (cells.isEmpty())
+        return {};
+    return QStringLiteral(
+               "有%1个值是公式（%2），文本文件中没有它的计算结果，按公式原文读入。"
+               "要导入结果，请在Excel中打开文件，把公式复制为数值，保存后再导入。")
+        .arg(cells.size())
+        .arg(namedCells(cells));
+}
+
+// nextRow(r): the first row from r on that may hold a value (rowCount when none does). For a
+// text, *formulas (when given) gets the cells of the values read that are formulas.
 void fillTable(data::DataSet& table, const TextGrid& cell, int rowCount, int columnCount,
                int headerRow, const std::function<int(int)>& nextRow, int columns,
-               QStringList* notes) {
+               QStringList* notes, QStringList* formulas = nullptr) {
     const int h = std::max(headerRow, 1) - 1;
     const int lastColumn = lastColumnOf(columnCount, columns);
     if (notes)
@@ -174,6 +192,8 @@ void fillTable(data::DataSet& table, const TextGrid& cell, int rowCount, int col
         for (int c : dataColumns) {
             const QString v = cell(r, c);
             any = any || !v.trimmed().isEmpty();
+            if (formulas && v.size() > 1 && v.startsWith(u'='))
+                *formulas << office::columnLetters(c + 1) + QString::number(r + 1);
             values << v;
         }
         if (!any)
@@ -418,10 +438,13 @@ bool ImportExcelToMemTable(const QString& file, int headerRow, data::DataSet& ta
                 *notes << oneColumnNote(lines);
             const int rowCount = numbers.isEmpty() ? 0 : numbers.last() + 1;
             const NumberedLines rows(lines, numbers);
+            QStringList formulas;
             fillTable(
                 table, [&rows](int r, int c) { return rows.cell(r, c); }, rowCount, width,
                 headerRow, [&rows, rowCount](int r) { return rows.next(r, rowCount); }, columns,
-                notes);
+                notes, &formulas);
+            if (const QString note = formulaTextNote(formulas); notes && !note.isEmpty())
+                *notes << note;
             return true;
         }
         case Kind::Unknown:

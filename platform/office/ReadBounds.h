@@ -32,9 +32,12 @@ inline QString tooMuchToHold(qsizetype bound) {
         .arg(size);
 }
 
-// Why a file of more rows below its header than an import takes is not read, and the way out.
-inline QString tooManyRows() {
-    return QStringLiteral("的数据超过%1行（标题行以下），没有读取。请分成几个文件导入。")
+// Why a file of more rows below its header than an import takes is not read, and the way out;
+// records: a dBase table's, which has no header row.
+inline QString tooManyRows(bool records = false) {
+    return (records
+                ? QStringLiteral("的记录超过%1条，没有读取。请分成几个文件导入。")
+                : QStringLiteral("的数据超过%1行（标题行以下），没有读取。请分成几个文件导入。"))
         .arg(kMaxImportRows);
 }
 

@@ -22,6 +22,9 @@ QString fileError(const QString& path, const QString& why) {
     return QStringLiteral("文件%1%2").arg(path, why);
 }
 
+// A book with a password, whether the file is an .xls or an encrypted .xlsx package.
+const QString kPassword = QStringLiteral("有密码保护，不能读取。请在Excel中取消密码后再导入。");
+
 const QString kOldExcel =
     QStringLiteral("是Excel 95或更早的格式，不支持，请另存为Excel 97-2003或.xlsx格式后再导入。");
 
@@ -121,7 +124,7 @@ bool readXlsHere(const QString& path, QList<XlsxSheet>* sheets, QString* error) 
     const auto refuse = [&](const QString& why) {
         if (error)
             *error =
-                fileError(path, own.encrypted ? QStringLiteral("设有密码，不能读取。")
+                fileError(path, own.encrypted                             ? kPassword
                                 : own.version > 0 && own.version < kBiff8 ? kOldExcel
                                 : noCells ? QStringLiteral("没有数据：工作簿中没有填写任何单元格。")
                                           : why);
@@ -153,6 +156,9 @@ bool readXlsHere(const QString& path, QList<XlsxSheet>* sheets, QString* error) 
                                                "LibreOffice中打开并另存为.xlsx格式后再导入。"));
         return false;
     }
+    // A book with a password is refused whatever FreeXL makes of it.
+    if (own.encrypted)
+        return refuse({});
     // FreeXL may take the older stream of a book that keeps two: the Workbook one is read.
     if (own.version == kBiff8 && own.bookBeside)
         return ownSheets() || refuse(QStringLiteral("没有可读的工作表。"));
@@ -171,7 +177,7 @@ bool readXlsHere(const QString& path, QList<XlsxSheet>* sheets, QString* error) 
     if (freexl_get_info(handle, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK &&
         info == FREEXL_BIFF_OBFUSCATED) {
         if (error)
-            *error = fileError(path, QStringLiteral("设有密码，不能读取。"));
+            *error = fileError(path, kPassword);
         return false;
     }
     unsigned int count = 0;
@@ -264,7 +270,7 @@ bool unpacked(const QByteArray& bytes, QList<XlsxSheet>* sheets, QString* error)
 // it reads in a child process: a fault there ends the child, and the file is refused.
 QString protectedWorkbookReason(const QString& path) {
     if (holdsStream(path, QStringLiteral("EncryptedPackage")))
-        return fileError(path, QStringLiteral("有密码保护，请在Excel中取消密码后再导入。"));
+        return fileError(path, kPassword);
     return {};
 }
 
@@ -303,22 +309,41 @@ bool readXls(const QString& path, QList<XlsxSheet>* sheets, QString* error,
 namespace {
 // UTF-16 written without a byte-order mark, told by its zero bytes: the high byte of each
 // character of ASCII (digits, separators, line ends) is zero, and on the same side of every
-// pair; no other encoding read here has zero bytes but a stray NUL.
-std::optional<QStringDecoder::Encoding> unmarkedUtf16(const QByteArray& bytes) {
+// pair; no other encoding read here has zero bytes but a stray NUL. A text mostly of Chinese has
+// few of them (its separators and line ends): there two or more must give a text that reads
+// (whole characters, none unreadable, its lines ended) from bytes that are not UTF-8, which a
+// stray NUL among other text does not.
+std::optional<QString> unmarkedUtf16(const QByteArray& bytes) {
     const qsizetype n = std::min<qsizetype>(bytes.size(), 1 << 16) & ~qsizetype{1};
     qsizetype even = 0, odd = 0;
     for (qsizetype i = 0; i < n; ++i)
         if (bytes[i] == '\0')
             ++(i % 2 == 0 ? even : odd);
     const qsizetype pairs = n / 2;
-    const auto mostly = [pairs](qsizetype side, qsizetype other) {
-        return pairs > 0 && side * 4 >= pairs && other * 8 <= side;
-    };
-    if (mostly(odd, even))
-        return QStringDecoder::Utf16LE;
-    if (mostly(even, odd))
-        return QStringDecoder::Utf16BE;
-    return std::nullopt;
+    const qsizetype side = std::max(even, odd), other = std::min(even, odd);
+    if (side == 0 || other * 8 > side)
+        return std::nullopt;
+    QStringDecoder utf16(odd > even ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
+                         QStringDecoder::Flag::Stateless);
+    if (side * 4 >= pairs)
+        return utf16.decode(bytes);
+    if (side < 2)
+        return std::nullopt;
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    for (qsizetype at = 0; at < bytes.size() && !utf8.hasError(); at += 1 << 20) {
+        const QString part = utf8.decode(
+            QByteArrayView(bytes).sliced(at, std::min<qsizetype>(1 << 20, bytes.size() - at)));
+    }
+    if (!utf8.hasError())
+        return std::nullopt;
+    QString text = utf16.decode(bytes);
+    const bool ended = text.contains(u'\n') || text.contains(u'\r');
+    const bool controls = std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c.unicode() < 0x20 && c != u'\n' && c != u'\r' && c != u'\t';
+    });
+    if (utf16.hasError() || !ended || controls || unreadableLine(text) > 0)
+        return std::nullopt;
+    return text;
 }
 }  // namespace
 
@@ -333,8 +358,8 @@ QString decodeText(const QByteArray& bytes, int* badLine, bool* gb18030, bool* b
         return QStringDecoder(QStringDecoder::Utf16LE).decode(bytes.mid(2));
     if (bytes.startsWith("\xFE\xFF"))
         return QStringDecoder(QStringDecoder::Utf16BE).decode(bytes.mid(2));
-    if (const auto order = unmarkedUtf16(bytes))
-        return QStringDecoder(*order).decode(bytes);
+    if (auto unmarked = unmarkedUtf16(bytes))
+        return *std::move(unmarked);
     const bool marked = bytes.startsWith("\xEF\xBB\xBF");
     const QByteArray body = marked ? bytes.mid(3) : bytes;
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -523,7 +548,9 @@ QList<QStringList> parseDelimited(const QByteArray& bytes, QString* error,
     if (!named && !reading.delimiter.isNull())
         delimiter = reading.delimiter;
     // The first line that holds one tells it (a statement's note lines above its table hold
-    // none): the one it holds most of.
+    // none): the one it holds most of. Where the lines above it hold another character as often
+    // as it does, they are a header separated by that, and what it holds is inside a value.
+    QList<QStringView> above;
     for (qsizetype at = start, n = 0;
          !named && reading.delimiter.isNull() && at < text.size() && n < 50; ++n) {
         const qsizetype end = lineEnd(at);
@@ -534,8 +561,20 @@ QList<QStringList> parseDelimited(const QByteArray& bytes, QString* error,
                 best = l.count(d);
                 delimiter = d;
             }
-        if (best > 0)
+        if (best > 0) {
+            for (const QChar c : otherSeparators()) {
+                const qsizetype times = l.count(c);
+                if (c != u' ' && times > 0 && !above.isEmpty() &&
+                    std::all_of(above.cbegin(), above.cend(),
+                                [&](QStringView a) { return a.count(c) == times; })) {
+                    delimiter = c;
+                    break;
+                }
+            }
             break;
+        }
+        if (!l.trimmed().isEmpty())
+            above << l;
         at = end + (text.mid(end, 2) == u"\r\n" ? 2 : 1);
     }
 

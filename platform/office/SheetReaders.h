@@ -43,16 +43,22 @@ struct TextReading {
     qsizetype maxHeldBytes = kMaxHeldBytes;
     bool rowsLeft = false;  // set: rows were left past maxRows
 };
+// Characters other than those a delimited text is told by that its lines may be separated by
+// (a space last).
+inline QString otherSeparators() {
+    return QStringLiteral(":/#~^!*+_= ");
+}
 // Delimited text: comma, semicolon, tab or | (the first line's most frequent, or the one Excel's
-// first line "sep=;" names), double quotes around a value (a quote inside an unquoted value is
-// a character), doubled quotes inside, ="0001" (also quoted whole, "=""0001""") the text 0001;
-// lines end at LF, CR LF or a lone CR. Blank rows are left out; *rowNumbers gets each row's
-// number (from 0) as spreadsheet programs count the rows, blank ones too. *error is set (and the
-// rows read are returned) when a quote is never closed, the text has more than maxRows rows or
-// a line more than kMaxImportColumns values; nothing is read when a line of a UTF-8 text is not
-// UTF-8, a GB18030 text holds bytes not valid in it, the encoding is not known ("编码无法识别")
-// or the cells would cost more than maxHeldBytes. keepGoing is asked now and then with the
-// share read (0..1000); false cancels (*error then says so).
+// first line "sep=;" names; where the lines above that line hold none of them but one of
+// otherSeparators() but the space as often as it does, that one), double quotes around a value (a
+// quote inside an unquoted value is a character), doubled quotes inside, ="0001" (also quoted
+// whole, "=""0001""") the text 0001; lines end at LF, CR LF or a lone CR. Blank rows are left out;
+// *rowNumbers gets each row's number (from 0) as spreadsheet programs count the rows, blank ones
+// too. *error is set (and the rows read are returned) when a quote is never closed, the text has
+// more than maxRows rows or a line more than kMaxImportColumns values; nothing is read when a line
+// of a UTF-8 text is not UTF-8, a GB18030 text holds bytes not valid in it, the encoding is not
+// known ("编码无法识别") or the cells would cost more than maxHeldBytes. keepGoing is asked now and
+// then with the share read (0..1000); false cancels (*error then says so).
 QList<QStringList> parseDelimited(const QByteArray& bytes, QString* error = nullptr,
                                   const std::function<bool(int)>& keepGoing = {},
                                   QList<int>* rowNumbers = nullptr, TextReading* how = nullptr);

@@ -72,9 +72,20 @@ QString htmlCellText(const QString& text) {
     return out;
 }
 
-QString htmlCellStyle() {
-    // pre-wrap, not pre: a long text wraps within its column instead of stretching the page.
-    return QStringLiteral("style=\"white-space:pre-wrap;mso-data-placement:same-cell\"");
+bool unbrokenText(const QString& text) {
+    const bool spaced =
+        std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSpace(); });
+    return std::none_of(text.cbegin(), text.cend(), [spaced](QChar c) {
+        return c.unicode() >= 0x1100 || (spaced && c.isLetter());
+    });
+}
+
+QString htmlCellStyle(const QString& text) {
+    // pre-wrap, not pre: a long text wraps within its column instead of stretching the page. A
+    // browser breaks a date at its hyphens in a narrow column: such a text keeps its width.
+    return !text.isEmpty() && unbrokenText(text)
+               ? QStringLiteral("style=\"white-space:pre;mso-data-placement:same-cell\"")
+               : QStringLiteral("style=\"white-space:pre-wrap;mso-data-placement:same-cell\"");
 }
 
 QString htmlCharsetMeta() {
@@ -119,13 +130,6 @@ QList<int> RtfDocument::columnRights(bool* landscape, int* halfPoints) const {
             t += c.unicode() < 0x1100 ? kNarrow : kWide;
         return t;
     };
-    // A code, a number, a date or a time has no place to break: its column is never narrower.
-    const auto unbroken = [](const QString& s) {
-        const bool spaced = std::any_of(s.cbegin(), s.cend(), [](QChar c) { return c.isSpace(); });
-        return std::none_of(s.cbegin(), s.cend(), [spaced](QChar c) {
-            return c.unicode() >= 0x1100 || (spaced && c.isLetter());
-        });
-    };
     QList<int> texts;  // the longest text of each column
     QList<int> keeps;  // the longest unbroken one
     for (qsizetype i = 0; i < n; ++i) {
@@ -134,7 +138,8 @@ QList<int> RtfDocument::columnRights(bool* landscape, int* halfPoints) const {
         for (const QStringList& row : m_rows) {
             const QString& text = row.value(i);
             t = std::max(t, twips(text));
-            if (unbroken(text))
+            // A code, a number, a date or a time: its column is never narrower.
+            if (unbrokenText(text))
                 keep = std::max(keep, twips(text));
         }
         texts << std::clamp(t, kMinText, kMaxText);

@@ -21,9 +21,13 @@ QString htmlEscaped(const QString& text);
 // A table cell's text: escaped, each line break a line feed (&#10;), spaces as they are; in a
 // cell of htmlCellStyle() a page shows both and a spreadsheet program keeps the row whole.
 QString htmlCellText(const QString& text);
+// A code, a number, a date or a time: a text with no place to break (no Chinese, and no
+// letters where it holds a space).
+bool unbrokenText(const QString& text);
 // The style attribute of a cell that keeps its line breaks and spaces on a page, wrapping its
-// lines where the page is narrower, as a table's cells wrap.
-QString htmlCellStyle();
+// lines where the page is narrower, as a table's cells wrap; one of an unbroken text (a date, a
+// number) never wraps, not even at a hyphen.
+QString htmlCellStyle(const QString& text = {});
 // Writes the lines in UTF-8, each ended by CR LF.
 bool writeUtf8Lines(const QString& path, const QStringList& lines, QString* error = nullptr);
 // The meta line that declares the page's character set.

@@ -744,9 +744,13 @@ bool XlsxReader::read(zip_t* z) {
     for (int i = 0; i < sheets.size(); ++i) {
         XlsxSheet sheet;
         sheet.name = sheets[i].first;
-        sheet.hidden = hidden.value(i);
-        if (m_only < 0 || m_only == i) {
-            const auto target = targets.value(sheets[i].second);
+        const auto target = targets.value(sheets[i].second);
+        // A chart, dialog or macro sheet holds no table: passed over as a hidden one is.
+        const bool table = !target.first.endsWith(u"/chartsheet") &&
+                           !target.first.endsWith(u"/dialogsheet") &&
+                           !target.first.endsWith(u"Macrosheet");
+        sheet.hidden = hidden.value(i) || !table;
+        if (table && (m_only < 0 || m_only == i)) {
             PartStream part(z, partName(folder, target.second), "row", slack);
             if (part.state() == PartStream::Missing)
                 return fail(QStringLiteral("工作表缺失: ") + sheet.name);

@@ -27,7 +27,8 @@ struct XlsxCell {
 
 struct XlsxSheet {
     QString name;
-    bool hidden = false;                    // hidden or very hidden in the book
+    // Hidden or very hidden in the book, or no table (a chart, dialog or macro sheet): passed over.
+    bool hidden = false;
     QMap<QPair<int, int>, XlsxCell> cells;  // (row, column) from 0
     QMap<int, double> columnWidths;         // set widths by column from 0
     int rowCount = 0;

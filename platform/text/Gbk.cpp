@@ -7,8 +7,10 @@ namespace text {
 
 namespace {
 
+// euro80: a byte 0x80 where a character starts is the euro sign, as Windows' code page 936
+// writes it (GB18030 has no such byte; a GBK text saved on Windows holds it).
 QByteArray convert(const char* to, const char* from, const QByteArray& in, int unitLen,
-                   int* failures = nullptr) {
+                   int* failures = nullptr, bool euro80 = false) {
     iconv_t cd = iconv_open(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1))
         return {};
@@ -18,19 +20,30 @@ QByteArray convert(const char* to, const char* from, const QByteArray& in, int u
     size_t srcLeft = static_cast<size_t>(in.size());
     char* dst = out.data();
     size_t dstLeft = static_cast<size_t>(out.size());
+    const auto grow = [&] {
+        const auto used = dst - out.data();
+        out.resize(out.size() * 2);
+        dst = out.data() + used;
+        dstLeft = static_cast<size_t>(out.size() - used);
+    };
     while (srcLeft > 0) {
         if (iconv(cd, &src, &srcLeft, &dst, &dstLeft) != static_cast<size_t>(-1))
             break;
         if (errno == E2BIG) {
-            const auto used = dst - out.data();
-            out.resize(out.size() * 2);
-            dst = out.data() + used;
-            dstLeft = static_cast<size_t>(out.size() - used);
+            grow();
             continue;
         }
         // Unconvertible or truncated input: emit "?" and skip one unit.
-        if (dstLeft == 0)
+        if (dstLeft < 3)
+            grow();
+        if (euro80 && *src == '\x80') {
+            for (const char c : {'\xE2', '\x82', '\xAC'})
+                *dst++ = c;
+            dstLeft -= 3;
+            ++src;
+            --srcLeft;
             continue;
+        }
         if (failures)
             ++*failures;
         *dst++ = '?';
@@ -65,7 +78,8 @@ QString fromGbk(const QByteArray& bytes) {
 
 QString fromCharset(const QByteArray& bytes, const char* charset, bool* exact) {
     int failures = 0;
-    const QString out = QString::fromUtf8(convert("UTF-8", charset, bytes, 1, &failures));
+    const bool gb18030 = qstricmp(charset, "GB18030") == 0;
+    const QString out = QString::fromUtf8(convert("UTF-8", charset, bytes, 1, &failures, gb18030));
     if (exact)
         *exact = failures == 0 && (bytes.isEmpty() || !out.isEmpty());
     return out;

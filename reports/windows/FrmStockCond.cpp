@@ -1,15 +1,19 @@
 #include "reports/windows/FrmStockCond.h"
 
+#include "base/DataModules.h"
+#include "base/Function.h"
 #include "base/LoginContext.h"
 #include "masterdata/windows/FrmFindPartner.h"
 #include "masterdata/windows/FrmStorageData.h"
 #include "platform/windows/DialogRunner.h"
+#include "reports/ReportCondition.h"
 #include "reports/windows/ReportPickers.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDoubleValidator>
 #include <QGridLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,6 +22,41 @@
 #include <cmath>
 
 using reports::pickInto;
+
+namespace reports {
+
+bool settleTyped(QLineEdit* edit, const QString& table, bool severalStay) {
+    const QString typed = edit->text().trimmed();
+    if (typed.isEmpty() || !edit->toolTip().isEmpty())
+        return true;
+    QList<LookUp> rows;
+    try {
+        rows = TypedRows(DMData().Conn(), table, typed);
+    } catch (const db::DbError& e) {
+        ShowInfo(e.message());
+        return false;
+    }
+    if (rows.size() == 1) {
+        edit->setText(rows.first().name.isEmpty() ? rows.first().code : rows.first().name);
+        edit->setToolTip(rows.first().code);
+        return true;
+    }
+    if (rows.size() > 1 && severalStay)
+        return true;
+    static const QHash<QString, QString> names = {
+        {QStringLiteral("Storage"), QStringLiteral("仓库")},
+        {QStringLiteral("Goods"), QStringLiteral("商品")},
+        {QStringLiteral("Supplier"), QStringLiteral("供应商")},
+        {QStringLiteral("Client"), QStringLiteral("客户")}};
+    const QString what = names.value(table, table);
+    ShowInfo(rows.isEmpty() ? QStringLiteral("%1\"%2\"不存在,请重新输入或按…选择!").arg(what, typed)
+                            : QStringLiteral("有多个%1与\"%2\"相符,请按…选择!").arg(what, typed));
+    edit->setFocus();
+    edit->selectAll();
+    return false;
+}
+
+}  // namespace reports
 
 TFrmStockCondBase::TFrmStockCondBase(const QString& name, QWidget* parent) : TFrmBaseCond(parent) {
     setObjectName(name);
@@ -53,6 +92,7 @@ void TFrmStockCondBase::AddGoods() {
     radios->addWidget(Radio2);
     Grid->addLayout(radios, Grid->rowCount(), 1);
     connect(SpeedButton2, &QPushButton::clicked, this, &TFrmStockCondBase::pickGoods);
+    LookUpTyped(EditGoods, QStringLiteral("Goods"));
     // Back to goods codes: the category chosen before means nothing there.
     connect(Radio1, &QRadioButton::clicked, this, [this] {
         EditGoods->clear();
@@ -77,7 +117,19 @@ reports::PickedValue TFrmStockCondBase::Picked(const QLineEdit* edit) const {
     return edit ? reports::PickedValue{edit->text(), edit->toolTip()} : reports::PickedValue{};
 }
 
+void TFrmStockCondBase::LookUpTyped(QLineEdit* edit, const QString& table) {
+    m_typed.append({edit, table});
+}
+
 void TFrmStockCondBase::BtConfirmClick() {
+    for (const auto& [edit, table] : m_typed) {
+        const bool goods = edit == EditGoods;
+        // A category chosen by its tree; several goods of a name or pinyin code all count.
+        if (goods && Radio2->isChecked())
+            continue;
+        if (!reports::settleTyped(edit, table, goods))
+            return;
+    }
     WhereClause = Build();
     accept();
 }
@@ -106,6 +158,8 @@ TFrmStockCond::TFrmStockCond(QWidget* parent)
     EditSupplier = AddEdit(QStringLiteral("供应商:"), QStringLiteral("EditSupplier"),
                            QStringLiteral("SpeedButton1"), &SpeedButton1);
     SpeedButton1->setToolTip(QStringLiteral("点击按钮或按+/F5键选择设定数据"));
+    LookUpTyped(EditStorage, QStringLiteral("Storage"));
+    LookUpTyped(EditSupplier, QStringLiteral("Supplier"));
     connect(SpeedButton4, &QPushButton::clicked, this, [this] { PickStorage(EditStorage); });
     connect(SpeedButton1, &QPushButton::clicked, this, [this] {
         pickInto<TFrmFindSupplier>(this, EditSupplier, true);
@@ -158,10 +212,13 @@ TFrmStockBillCond::TFrmStockBillCond(bool transfer, QWidget* parent)
                                QStringLiteral("SpeedButton1"), &SpeedButton1);
         connect(SpeedButton4, &QPushButton::clicked, this, [this] { PickStorage(EditStorage1); });
         connect(SpeedButton1, &QPushButton::clicked, this, [this] { PickStorage(EditStorage2); });
+        LookUpTyped(EditStorage1, QStringLiteral("Storage"));
+        LookUpTyped(EditStorage2, QStringLiteral("Storage"));
     } else {
         EditStorage = AddEdit(QStringLiteral("仓  库："), QStringLiteral("EditStorage"),
                               QStringLiteral("SpeedButton4"), &SpeedButton4);
         connect(SpeedButton4, &QPushButton::clicked, this, [this] { PickStorage(EditStorage); });
+        LookUpTyped(EditStorage, QStringLiteral("Storage"));
     }
     resize(400, 240);
 }
@@ -198,6 +255,7 @@ TFrmStockAlertCond::TFrmStockAlertCond(QWidget* parent)
     EditStorage = AddEdit(QStringLiteral("仓  库："), QStringLiteral("EditStorage"),
                           QStringLiteral("SpeedButton4"), &SpeedButton4);
     connect(SpeedButton4, &QPushButton::clicked, this, [this] { PickStorage(EditStorage); });
+    LookUpTyped(EditStorage, QStringLiteral("Storage"));
     resize(380, 180);
 }
 

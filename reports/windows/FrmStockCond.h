@@ -36,10 +36,13 @@ protected:
     // Fills an edit from the storage picker.
     void PickStorage(QLineEdit* edit);
     reports::PickedValue Picked(const QLineEdit* edit) const;
+    // Text typed into the edit is looked up in table's rows at 确定 (reports::settleTyped).
+    void LookUpTyped(QLineEdit* edit, const QString& table);
     QGridLayout* Grid;
 
 private:
     void pickGoods();
+    QList<QPair<QLineEdit*, QString>> m_typed;
 };
 
 // 实时库存: goods, storage, a quantity test and the supplier.

@@ -36,6 +36,8 @@ void TFrmStockDlt::FindClick() {
         ShowInfo(QStringLiteral("请选择商品!"));
         return;
     }
+    if (!SettleTyped(EditGoods) || !SettleTyped(EditStorage))
+        return;
     SetPeriodCaption(PeriodText(DateFrom->date(), DateTo->date()));
     const QString storage = StorageCode();
     QString error;

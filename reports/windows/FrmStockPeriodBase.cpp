@@ -37,6 +37,9 @@ void TFrmStockPeriodBase::AddQueryButtons() {
     for (QWidget* w : {static_cast<QWidget*>(DateFrom), static_cast<QWidget*>(DateTo),
                        static_cast<QWidget*>(EditGoods), static_cast<QWidget*>(EditStorage)})
         w->installEventFilter(this);
+    // Typing over a picked row drops its code: the text is looked up afresh.
+    for (QLineEdit* e : {EditGoods, EditStorage})
+        connect(e, &QLineEdit::textEdited, e, [e] { e->setToolTip({}); });
     connect(BitBtn1, &QPushButton::clicked, this, &TMDIBaseQuery::Find);
 }
 
@@ -55,6 +58,12 @@ void TFrmStockPeriodBase::ClearEdits() {
 
 QString TFrmStockPeriodBase::StorageCode() const {
     return EditStorage->text().isEmpty() ? QString() : EditStorage->toolTip();
+}
+
+bool TFrmStockPeriodBase::SettleTyped(QLineEdit* edit) {
+    const bool storage = edit == EditStorage;
+    return reports::settleTyped(edit, storage ? QStringLiteral("Storage") : QStringLiteral("Goods"),
+                                !storage);
 }
 
 void TFrmStockPeriodBase::SpeedButton3Click() {

@@ -37,5 +37,10 @@ protected:
     void ClearEdits();
     // The picked storage's code; empty for every storage.
     QString StorageCode() const;
+    // Text typed into the goods or storage edit (a code, a name or a pinyin code) is looked up
+    // as the picker would have put it; false, having said so with the focus in the edit, when
+    // it names nothing (or, for the storage, more than one). Typed goods naming several items
+    // stay as typed: the report takes each.
+    bool SettleTyped(QLineEdit* edit);
     bool eventFilter(QObject* watched, QEvent* e) override;
 };

@@ -57,6 +57,8 @@ void TFrmStockTotal::run(const QString& storage) {
 }
 
 void TFrmStockTotal::FindClick() {
+    if ((!Radio2->isChecked() && !SettleTyped(EditGoods)) || !SettleTyped(EditStorage))
+        return;
     m_filter.setPass(
         reports::GoodsFilter({EditGoods->text(), EditGoods->toolTip()}, Radio2->isChecked()));
     run(StorageCode());

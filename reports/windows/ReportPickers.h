@@ -23,6 +23,12 @@ void pickInto(QWidget* owner, QLineEdit* edit, bool presetText = false) {
     edit->setToolTip(picker.SelectedId);
 }
 
+// Text typed into a condition edit of table (Goods, Storage ...): a code, a name or a pinyin
+// code is looked up as the picker would have put it (the name in the edit, the code in its
+// hint). False, having said so with the focus in the edit, when it names no row, or several
+// unless several may stay as typed (the report takes each). An empty or picked edit stays.
+bool settleTyped(QLineEdit* edit, const QString& table, bool severalStay = false);
+
 // The goods edit's 按商品编码 / 按商品类别 pair, by code chosen.
 inline void makeGoodsRadios(QWidget* parent, QRadioButton** byCode, QRadioButton** byCategory) {
     *byCode = new QRadioButton(QStringLiteral("按商品编码"), parent);

@@ -59,6 +59,17 @@ create table YearCarried (
     primary key (Years, AcctCode)
 );
 
+-- A year-end under way: the year is claimed here, in one write, before anything is copied, so
+-- that a second year-end of it is refused and no bill after the year is saved here meanwhile.
+-- A claim whose year-end was stopped (no work folder, no pending set, no catalogue row) is
+-- taken over by the next one.
+create table YearClaim (
+    Years    integer not null,
+    AcctCode text(30) collate nocase not null,
+    Dates    text,
+    primary key (Years, AcctCode)
+);
+
 -- ---------------------------------------------------------------------------------------------
 -- Master tables the stock and money postings read.
 
@@ -760,7 +771,7 @@ create table DetailGsC (
 );
 create index DetailGsC_Bill on DetailGsC (BillNo);
 
--- Opening stock entries.
+-- Opening stock entries; ChangeMark is left by every write of an entry, as a bill's change mark.
 create table FirstStock (
     Id        integer primary key autoincrement,
     GoodsId   text(15) collate nocase,
@@ -768,7 +779,8 @@ create table FirstStock (
     Quantity  real default 0,
     Price     real default 0,
     Sums      real default 0,
-    Remark    text(200)
+    Remark    text(200),
+    ChangeMark text
 );
 create index FirstStock_Goods on FirstStock (GoodsId, StorageNo);
 

@@ -33,10 +33,24 @@ create table SystemUser (
     Passwords text(200)
 );
 
--- Wrong passwords typed in a row per user, kept in the set so that the user at a PC cannot reset
--- it; WaitUntil: the end of the wait as the clock of the PC that counted had it (UTC, ISO; what
--- earlier versions hold); TryId: new at every counted try, so that a program tells a count it has
--- seen from a new one.
+-- Wrong passwords typed in a row per user and PC, kept in the set so that the user at a PC cannot
+-- reset them; a PC's waits come from its own wrong tries only, so no PC keeps a user out of
+-- another. LastAt: the last wrong try by that PC's date and time (UTC, ISO); Boot and SinceBoot:
+-- the same moment on the PC's clock that nobody at it can set (its start, and milliseconds since
+-- it). Unseen: wrong tries the user has not been told of at a login yet.
+create table UserLoginTry (
+    UseCode   text(20) collate nocase not null,
+    PcId      text(32) not null,
+    PcName    text(64),
+    Failures  integer not null default 0,
+    LastAt    text,
+    Boot      text(40),
+    SinceBoot integer,
+    Unseen    integer not null default 0,
+    primary key (UseCode, PcId)
+);
+
+-- The count per user alone that earlier versions keep (this one counts in UserLoginTry).
 create table UserLoginFail (
     UseCode   text(20) collate nocase not null primary key,
     Failures  integer not null default 0,

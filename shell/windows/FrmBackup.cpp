@@ -72,6 +72,11 @@ void BackupData() {
 }
 
 void RestoreData(const std::function<bool()>& closeWindows) {
+    // Another PC with the set open refuses the restore before anything is asked.
+    if (const QString elsewhere = backup::OpenOnAnotherPc(Login().DataPath); !elsewhere.isEmpty()) {
+        ShowInfo(QStringLiteral("恢复不成功！\n") + elsewhere);
+        return;
+    }
     if (!ui::askOkCancel(QStringLiteral("提示！"),
                          QStringLiteral("恢复前,用户不能进行任何操作,\n\n是否现在恢复数据？"),
                          false))
@@ -104,7 +109,8 @@ void RestoreData(const std::function<bool()>& closeWindows) {
                                                     QStringLiteral("\n\n是否仍然恢复数据？"),
                                                 false))
         return;
-    // Another PC with the set open refuses the restore: said before any window here is closed.
+    // One that opened it while the questions were asked too: said before any window here is
+    // closed.
     if (const QString elsewhere = backup::OpenOnAnotherPc(Login().DataPath); !elsewhere.isEmpty()) {
         ShowInfo(QStringLiteral("恢复不成功！\n") + elsewhere);
         return;

@@ -123,10 +123,21 @@ void TFrmLogin::confirm() {
         return;
     }
     if (t.waitSeconds > 0 || !t.user) {
+        if (t.waitSeconds == 0)
+            ++m_wrongHere[code.toLower()];
         ui::information(QString(), t.waitSeconds > 0 ? WaitText(t.waitSeconds)
                                                      : QStringLiteral("输入错误，请重新输入!"));
         EditPassword->setFocus();
         return;
+    }
+    // Wrong passwords typed for the code elsewhere (or here before) since its last login: told,
+    // or, where the set cannot be written now, told at the next login.
+    try {
+        const QString told = login::UntoldText(login::TakeUntoldWrongTries(
+            DMSystem().SysConn(), t.user->code, m_wrongHere.value(code.toLower())));
+        if (!told.isEmpty())
+            ui::information(QString(), told);
+    } catch (const db::DbError&) {
     }
     m_emptyPassword = EditPassword->text().trimmed().isEmpty();
     Result = t.user->code;

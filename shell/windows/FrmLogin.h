@@ -3,6 +3,8 @@
 #include "forms/FrmBaseD.h"
 #include "shell/windows/FrmUserCheck.h"
 
+#include <QHash>
+
 class QComboBox;
 class QDateEdit;
 class QLabel;
@@ -32,6 +34,8 @@ protected:
 
 private:
     bool m_emptyPassword = false;
+    // Wrong passwords typed in this dialog per code (lower case): the user's own, not told.
+    QHash<QString, int> m_wrongHere;
 };
 
 // The business date; a date before the month the books start in is refused.

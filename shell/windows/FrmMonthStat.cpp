@@ -235,7 +235,8 @@ void TFrmYearStat::InitForm() {
 bool TFrmYearStat::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && IsEnterKey(event) &&
         (watched == EditYear || watched == EditCode || watched == EditName)) {
-        EditName->setFocus();
+        // From the name on to the button: one Enter more runs the year-end.
+        (watched == EditName ? static_cast<QWidget*>(BitBtn1) : EditName)->setFocus();
         return true;
     }
     return TFrmBaseD::eventFilter(watched, event);

@@ -22,6 +22,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTableView>
 #include <QTreeWidget>
@@ -61,8 +62,9 @@ TFrmRightSet::TFrmRightSet(QWidget* parent) : TFrmBaseD(parent) {
     BtEdit = MakeButton(QStringLiteral("BtEdit"), QStringLiteral("修改(&M)"), this);
     BtDelete = MakeButton(QStringLiteral("BtDelete"), QStringLiteral("删除(&D)"), this);
     BtRight = MakeButton(QStringLiteral("BtRight"), QStringLiteral("授权(&R)"), this);
+    BtUnlock = MakeButton(QStringLiteral("BtUnlock"), QStringLiteral("解除锁定(&U)"), this);
     BtExit = MakeButton(QStringLiteral("BtExit"), QStringLiteral("退出(&E)"), this);
-    for (QPushButton* b : {BtAdd, BtEdit, BtDelete, BtRight, BtExit})
+    for (QPushButton* b : {BtAdd, BtEdit, BtDelete, BtRight, BtUnlock, BtExit})
         bar->addWidget(b);
     bar->addStretch();
     layout->addLayout(bar);
@@ -73,10 +75,11 @@ TFrmRightSet::TFrmRightSet(QWidget* parent) : TFrmBaseD(parent) {
     connect(BtEdit, &QPushButton::clicked, this, &TFrmRightSet::editUser);
     connect(BtDelete, &QPushButton::clicked, this, &TFrmRightSet::deleteUser);
     connect(BtRight, &QPushButton::clicked, this, &TFrmRightSet::grantRights);
+    connect(BtUnlock, &QPushButton::clicked, this, &TFrmRightSet::clearWrongTries);
     connect(BtExit, &QPushButton::clicked, this, &QDialog::reject);
     connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& i) { Users.moveTo(i.row()); });
-    resize(480, 360);
+    resize(560, 360);
 }
 
 void TFrmRightSet::InitForm() {
@@ -133,6 +136,65 @@ void TFrmRightSet::deleteUser() {
         ui::error(QString(), e.message());
     }
     reload();
+}
+
+void TFrmRightSet::clearWrongTries() {
+    const QString code = currentCode();
+    if (code.isEmpty())
+        return;
+    try {
+        const QList<login::PcCount> counts = login::PcCounts(sys(), code);
+        if (counts.isEmpty()) {
+            ShowInfo(QStringLiteral("此用户在各台电脑上都没有连续输错的密码。"));
+            return;
+        }
+        TFrmPcCounts dlg(code, counts, this);
+        ui::DialogRunner::instance().exec(&dlg);
+        if (dlg.picked().isEmpty())
+            return;
+        if (!login::ClearPcCount(sys(), code, dlg.picked()))
+            ShowInfo(QStringLiteral("只有超级用户才能解除锁定！"));
+    } catch (const db::DbError& e) {
+        ui::error(QString(), e.message());
+    }
+}
+
+TFrmPcCounts::TFrmPcCounts(const QString& user, const QList<login::PcCount>& counts,
+                           QWidget* parent)
+    : QDialog(parent), m_counts(counts) {
+    setObjectName(QStringLiteral("FrmPcCounts"));
+    setWindowTitle(QStringLiteral("解除锁定"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(
+        QStringLiteral("用户 %1 在以下电脑上连续输错了密码，选择要清除计数的电脑：").arg(user),
+        this));
+    ListPc = new QListWidget(this);
+    ListPc->setObjectName(QStringLiteral("ListPc"));
+    for (const login::PcCount& c : counts)
+        ListPc->addItem(QStringLiteral("%1    连续错误 %2 次，最后一次 %3")
+                            .arg(c.pcName)
+                            .arg(c.failures)
+                            .arg(c.lastAt));
+    ListPc->setCurrentRow(0);
+    layout->addWidget(ListPc, 1);
+    auto* bar = new QHBoxLayout;
+    bar->addStretch();
+    BtOK = MakeButton(QStringLiteral("BtOK"), QStringLiteral("清除(&C)"), this);
+    BtCancel = MakeButton(QStringLiteral("BtCancel"), QStringLiteral("取消(&X)"), this);
+    bar->addWidget(BtOK);
+    bar->addWidget(BtCancel);
+    layout->addLayout(bar);
+    connect(BtOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(BtCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ListPc, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
+    resize(460, 240);
+}
+
+QString TFrmPcCounts::picked() const {
+    const int row = ListPc->currentRow();
+    return result() == QDialog::Accepted && row >= 0 && row < m_counts.size()
+               ? m_counts.at(row).pcId
+               : QString();
 }
 
 void TFrmRightSet::grantRights() {

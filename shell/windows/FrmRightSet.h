@@ -2,6 +2,7 @@
 
 #include "forms/FrmBaseD.h"
 #include "platform/data/DataSet.h"
+#include "shell/PasswordGuard.h"
 #include "shell/UserAdmin.h"
 
 class QComboBox;
@@ -25,6 +26,7 @@ public:
     QPushButton* BtEdit;
     QPushButton* BtDelete;
     QPushButton* BtRight;
+    QPushButton* BtUnlock;
     QPushButton* BtExit;
     data::DataSet Users;
 
@@ -34,12 +36,34 @@ public:
     void editUser();
     void deleteUser();
     void grantRights();
+    // The PCs where the user's wrong passwords hold his tries: the owner picks one to start its
+    // count afresh.
+    void clearWrongTries();
 
 protected:
     void InitForm() override;
 
 private:
     data::DataSetModel* m_model;
+};
+
+class QListWidget;
+
+// The PCs holding a user's tries, one picked.
+class TFrmPcCounts : public QDialog {
+    Q_OBJECT
+public:
+    TFrmPcCounts(const QString& user, const QList<login::PcCount>& counts,
+                 QWidget* parent = nullptr);
+
+    QListWidget* ListPc;
+    QPushButton* BtOK;
+    QPushButton* BtCancel;
+    // The PC picked (its id), once 清除 is pressed.
+    QString picked() const;
+
+private:
+    QList<login::PcCount> m_counts;
 };
 
 // Adds or changes one operator.

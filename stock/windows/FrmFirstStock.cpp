@@ -217,7 +217,7 @@ void TFrmFirstStockEdit::SaveClick() {
         !numberOf(EditSum->text(), &s))
         return;
     if (TMDIBase::ShowOutcome(
-            stock::OpeningStock(conn()).edit(m_entry.id, q, p, s, EditRemarks->text())))
+            stock::OpeningStock(conn()).edit(m_entry, q, p, s, EditRemarks->text())))
         accept();
 }
 

@@ -78,6 +78,8 @@ TFrmReturnBill::TFrmReturnBill(stock::ReturnBill* bill, Texts texts, ReturnTexts
                                              .WithButton("BtSource"));
     EditSource->setToolTip(QStringLiteral("按F5或+选择原单据"));
     BtSource = Fields.PickButton(EditSource);
+    // The picker is reached by Tab too, right after its field.
+    BtSource->setFocusPolicy(Qt::TabFocus);
     LbAccount = captionOf(EditAccount, Panel1);
     LbAccount->setObjectName(QStringLiteral("LbAccount"));
     BtAccount = Fields.PickButton(EditAccount);
@@ -167,6 +169,17 @@ void TFrmReturnBill::LineFieldLeft(const QString& field) {
         return;
     ShowOutcome(w.error ? bill::Outcome::refusedError(w.text)
                         : bill::Outcome::refused(w.text, QStringLiteral("信息")));
+}
+
+bool TFrmReturnBill::HeaderKey(QWidget* field, int key) {
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (enter && field == EditSource && EditSource->text().trimmed().isEmpty()) {
+        PickSource();
+        // A bill taken moved the focus into its lines; none chosen, Enter moves on.
+        if (!EditSource->text().trimmed().isEmpty() && !EditSource->hasFocus())
+            return true;
+    }
+    return TFrmTradeBill::HeaderKey(field, key);
 }
 
 void TFrmReturnBill::LeaveHeader() {

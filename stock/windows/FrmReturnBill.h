@@ -40,6 +40,8 @@ protected:
     void LineFieldLeft(const QString& field) override;
     // Enter past the source bill: into the lines, a first line made.
     void LeaveHeader() override;
+    // Enter on the empty source bill opens its picker.
+    bool HeaderKey(QWidget* field, int key) override;
 
 private:
     void refundChosen();

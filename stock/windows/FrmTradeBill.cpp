@@ -242,6 +242,15 @@ void TFrmTradeBill::HeaderPicked(QLineEdit* field) {
 bool TFrmTradeBill::HeaderKey(QWidget* field, int key) {
     if (key != Qt::Key_Return && key != Qt::Key_Enter)
         return false;
+    // Money paid at once goes through an account: Enter on none opens the accounts, then moves
+    // on, chosen or not.
+    if (field == EditAccount && EditAccount->text().trimmed().isEmpty() && EditPay->isVisible()) {
+        double pay = 0;
+        if (!Fields.ReadNumber(EditPay, &pay))
+            return true;
+        if (pay != 0)
+            Fields.Pick(EditAccount);
+    }
     // Enter in the discount applies it to every line.
     if (field == EditZhe)
         ApplyDiscount();

@@ -120,6 +120,12 @@ TEST(ExportWriters, TextAndHtmlWriteDatesAndTimesAsTheGridShowsThem) {
               S(u"\"制单时间\"\t\"日期\"\r\n\"2026-03-05 09:30:06\"\t\"2026-03-06\"\r\n"));
     const QString html = data::HtmlFormat().lines(cells).join(u'\n');
     EXPECT_TRUE(html.contains(S(u">2026-03-05 09:30:06</td>"))) << html.toStdString();
+    // A date never wraps at its hyphen in a narrow column.
+    for (const QString& line : data::HtmlFormat().lines(cells)) {
+        if (line.contains(S(u">2026-03-06</td>"))) {
+            EXPECT_TRUE(line.contains(S(u"white-space:pre;"))) << line.toStdString();
+        }
+    }
 }
 
 // A column holding a number no dBase number field holds is refused by its caption and the value

@@ -8,6 +8,7 @@
 #include "platform/db/OpenHold.h"
 #include "platform/db/Transaction.h"
 #include "support/ChildRun.h"
+#include "support/PipeWatch.h"
 #include "support/ShareMount.h"
 #include "tests/platform/FreshDb.h"
 
@@ -16,10 +17,12 @@
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -766,6 +769,85 @@ TEST_F(OpenHoldTest, ATurnTakenBeforeTheSideFileWasRemovedIsLetGoAfterwards) {
             db::OpenHold::beatNow();
         }
     }
+}
+
+// Something that is not a regular file where SQLite or the hold opens a file beside a database
+// (a named pipe where a journal is looked for would stop every program opening it, in its
+// open): the database is refused, naming it, and nothing waits on it. Also a pipe put there while
+// the database is open: a read fails instead of stopping.
+TEST_F(OpenHoldTest, ANonRegularFileBesideADatabaseIsRefusedWithoutBlocking) {
+    const QString plain = dir.path() + QStringLiteral("/AcctSet.mdb");  // not a set's
+    ASSERT_TRUE(QFile::copy(path, plain));
+    const auto makePipe = [](const QString& at) {
+        return ::mkfifo(QFile::encodeName(at).constData(), 0600) == 0;
+    };
+    const auto makeFolder = [](const QString& at) { return QDir().mkdir(at); };
+    const struct {
+        const char* name;
+        QString file;
+        QString at;
+        std::function<bool(const QString&)> make;
+    } cases[] = {
+        {"pipe as the set's journal", path, path + QStringLiteral("-journal"), makePipe},
+        {"pipe as the set's log", path, path + QStringLiteral("-wal"), makePipe},
+        {"pipe as the set's side file", path, db::openHoldFile(path), makePipe},
+        {"folder as the set's journal", path, path + QStringLiteral("-journal"), makeFolder},
+        {"pipe as another file's journal", plain, plain + QStringLiteral("-journal"), makePipe},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.make(c.at));
+        {
+            const PipeWatch watch(c.at);
+            db::Connection opener(c.file);
+            QString err;
+            EXPECT_FALSE(opener.open(&err));
+            EXPECT_TRUE(err.startsWith(db::kNotFileText)) << err.toStdString();
+            EXPECT_TRUE(err.contains(c.at)) << err.toStdString();
+            EXPECT_FALSE(watch.blocked());
+        }
+        EXPECT_EQ(db::companionProblem(c.file, false), db::kNotFileText + c.at);
+        ASSERT_TRUE(QFileInfo(c.at).isDir() ? QDir().rmdir(c.at) : QFile::remove(c.at));
+    }
+    // Open, then a pipe comes where SQLite looks for a journal left behind before each read.
+    ASSERT_TRUE(conn.open());
+    const QString journal = path + QStringLiteral("-journal");
+    ASSERT_TRUE(makePipe(journal));
+    {
+        const PipeWatch watch(journal);
+        EXPECT_THROW(conn.scalar(QStringLiteral("select count(*) from Goods")), db::DbError);
+        EXPECT_FALSE(watch.blocked());
+    }
+    ASSERT_TRUE(QFile::remove(journal));
+    EXPECT_EQ(conn.scalar(QStringLiteral("select count(*) from Goods")).toInt(), 0);
+}
+
+// A set's folder that is itself a link to another folder: the set is refused, naming the
+// folder, and nothing is written there.
+TEST_F(OpenHoldTest, ASetFolderThatIsALinkIsRefused) {
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    ASSERT_TRUE(QFile::copy(path, outside.filePath(QStringLiteral("t.db"))));
+    const QString folder = dir.path() + QStringLiteral("/001");
+    ASSERT_EQ(::symlink(QFile::encodeName(outside.path()).constData(),
+                        QFile::encodeName(folder).constData()),
+              0);
+    const QString linked = folder + QStringLiteral("/t.db");
+    db::setJournalRule([this, linked](const QString& f) -> std::optional<db::Journal> {
+        if (f == path || f == linked)
+            return db::Journal::Rollback;
+        return std::nullopt;
+    });
+    db::Connection opener(linked);
+    QString err;
+    EXPECT_FALSE(opener.open(&err));
+    EXPECT_TRUE(err.startsWith(db::kFolderLinkText + folder)) << err.toStdString();
+    db::OpenHold replacement;
+    EXPECT_NE(replacement.takeAlone(linked, &err), db::OpenHold::Taken::Held);
+    EXPECT_TRUE(err.startsWith(db::kFolderLinkText)) << err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(db::openHoldFile(outside.filePath(QStringLiteral("t.db")))));
+    // The same set by its real folder opens.
+    EXPECT_TRUE(db::companionProblem(path, true).isEmpty());
 }
 
 // A symbolic link in the set's folder pointing out of it, where the side file or the set's file

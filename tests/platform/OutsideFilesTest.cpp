@@ -2,7 +2,9 @@
 // books, wide sheets, web-shop csv, Big5, old Mac text, Clipper and FoxPro tables; see
 // tests/fixtures/import/README.md), each read as the program that shows it does.
 #include "ImportFixtures.h"
+#include "platform/data/DataSet.h"
 #include "platform/office/DbfFile.h"
+#include "platform/office/KZImport.h"
 #include "platform/office/SheetReaders.h"
 #include "platform/office/TextTables.h"
 #include "platform/office/XlsxReader.h"
@@ -401,4 +403,212 @@ TEST(OutsideFiles, ADbase7TableIsNamedWithTheWayOut) {
     EXPECT_FALSE(office::readDbf(path, &t, &error));
     EXPECT_TRUE(error.contains(S(u"dBase 7格式"))) << error.toStdString();
     EXPECT_TRUE(error.contains(S(u"另存为dBase III"))) << error.toStdString();
+}
+
+// A GBK text saved on Windows ("ANSI" on a Simplified-Chinese desktop) writes the euro sign as
+// the single byte 0x80 of code page 936: it is read as GBK, not as Big5 nor as mixed encodings.
+TEST(DelimitedFields, AWindowsGbkEuroSignIsReadAsGbk) {
+    QString error;
+    EXPECT_EQ(CsvRows("gbk-euro.csv", &error),
+              (QList<QStringList>{{S(u"商品编码"), S(u"备注")}, {S(u"0001"), S(u"€5")}}))
+        << error.toStdString();
+    QString text = S(u"商品编码,商品名称\r\n");
+    for (int i = 1; i <= 3000; ++i)
+        text += QStringLiteral("%1,苹果\r\n").arg(i, 4, 10, QLatin1Char('0'));
+    text += S(u"9999,红酒€25\r\n");
+    bool exact = false;
+    const QByteArray windows = text::toCharset(text, "CP936", &exact);
+    ASSERT_TRUE(exact);
+    ASSERT_TRUE(windows.contains('\x80'));
+    const QList<QStringList> rows = office::parseDelimited(windows, &error);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    ASSERT_EQ(rows.size(), 3002);
+    EXPECT_EQ(rows.last(), (QStringList{S(u"9999"), S(u"红酒€25")}));
+    EXPECT_EQ(rows[1], (QStringList{S(u"0001"), S(u"苹果")}));
+}
+
+// UTF-16 without a byte-order mark whose text is mostly Chinese has few zero bytes (its
+// separators and line ends), all on one side: it is read in either byte order. A stray NUL in a
+// GBK text does not make it UTF-16.
+TEST(DelimitedFields, MostlyChineseUtf16WithoutAMarkIsRead) {
+    const QByteArray le = ReadAll(Fixture("utf16-no-bom-chinese.csv"));
+    ASSERT_EQ(le.size(), 72);
+    QByteArray be = le;
+    for (qsizetype i = 0; i + 1 < be.size(); i += 2)
+        std::swap(be[i], be[i + 1]);
+    const QList<QStringList> expected = {
+        {S(u"商品名称"), S(u"备注")},
+        {S(u"红富士苹果产地直发脆甜多"), S(u"当季新果整箱装顺丰包邮到")}};
+    for (const QByteArray& bytes : {le, be}) {
+        QString error;
+        EXPECT_EQ(office::parseDelimited(bytes, &error), expected) << error.toStdString();
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    }
+    // A NUL before a line end, where UTF-16 would give a line end: the GBK text is read, as is
+    // an ASCII one with such a NUL on each line.
+    QString error;
+    const QByteArray gbk = text::toGb18030(S(u"编码,名称\r\n0001,苹果")) + QByteArray("\0\r\nx", 4);
+    ASSERT_EQ(gbk.size() % 2, 0);
+    const QList<QStringList> gbkRows = office::parseDelimited(gbk, &error);
+    ASSERT_EQ(gbkRows.size(), 3) << error.toStdString();
+    EXPECT_EQ(gbkRows[1][1].left(2), S(u"苹果"));
+    const QList<QStringList> asciiRows =
+        office::parseDelimited(QByteArray("abcdefgh,c\n\0abcdefgh,c\n\0", 24), &error);
+    ASSERT_FALSE(asciiRows.isEmpty()) << error.toStdString();
+    EXPECT_EQ(asciiRows[0], (QStringList{S(u"abcdefgh"), S(u"c")}));
+}
+
+// A text separated by ":" whose values hold a comma keeps each value whole: its header's
+// separator is taken. A statement's title above a table separated by commas still is a title.
+TEST(DelimitedFields, AValueIsNeverCutAtAStraySeparator) {
+    QString error;
+    EXPECT_EQ(CsvRows("colon-comma.txt", &error),
+              (QList<QStringList>{{S(u"商品编码"), S(u"商品名称"), S(u"备注")},
+                                  {S(u"0001"), S(u"苹果"), S(u"含,逗号")},
+                                  {S(u"0002"), S(u"梨"), S(u"无")}}))
+        << error.toStdString();
+    const QList<QStringList> statement =
+        office::parseDelimited(S(u"对账单 2026:03\n\n日期,摘要\n2026-03-05,货款 08:30\n").toUtf8());
+    EXPECT_EQ(statement, (QList<QStringList>{{S(u"对账单 2026:03")},
+                                             {S(u"日期"), S(u"摘要")},
+                                             {S(u"2026-03-05"), S(u"货款 08:30")}}));
+}
+
+// Chart and dialog sheets hold no table: passed over as hidden sheets are, in an .xlsx (as
+// XlsxWriter writes a chart sheet) and in an .xls (LibreOffice's book whose first sheet is made
+// a chart sheet, or a dialog sheet, as Excel marks them).
+TEST(OutsideFiles, ChartAndDialogSheetsArePassedOverAsHiddenOnesAre) {
+    for (const char* name : {"chart-sheet-first.xlsx", "dialog-sheet-first.xlsx"}) {
+        office::XlsxReader r;
+        ASSERT_TRUE(r.open(Fixture(name))) << r.error().toStdString();
+        ASSERT_EQ(r.sheetCount(), 2) << name;
+        EXPECT_TRUE(r.sheet(0).hidden) << name;
+        EXPECT_FALSE(r.sheet(1).hidden) << name;
+        EXPECT_EQ(r.sheet(1).cell(1, 1).text, S(u"苹果")) << name;
+    }
+    const QByteArray book = ReadAll(Fixture("chart-sheet-first.xls"));
+    const QByteArray worksheetBof("\x09\x08\x10\x00\x00\x06\x10\x00", 8);
+    const qsizetype bof = book.indexOf(worksheetBof);
+    const qsizetype entry = book.indexOf(QByteArray("\x85\x00\x0C\x00", 4));
+    const qsizetype wsbool = book.indexOf(QByteArray("\x81\x00\x02\x00", 4), bof);
+    ASSERT_GT(bof, 0);
+    ASSERT_GT(entry, 0);
+    ASSERT_GT(wsbool, bof);
+    QByteArray chart = book;
+    chart[entry + 4 + 5] = '\x02';  // the sheet's type: a chart
+    chart[bof + 6] = '\x20';        // its substream's: a chart's
+    QByteArray dialog = book;
+    dialog[wsbool + 4] = static_cast<char>(dialog[wsbool + 4] | 0x10);  // a dialog sheet
+    QTemporaryDir dir;
+    for (const auto& [name, bytes] :
+         {std::pair{"chart.xls", chart}, std::pair{"dialog.xls", dialog}}) {
+        const QString path = dir.filePath(QLatin1String(name));
+        WriteAll(path, bytes);
+        QList<office::XlsxSheet> sheets;
+        QString error;
+        ASSERT_TRUE(office::readXls(path, &sheets, &error)) << name << error.toStdString();
+        QStringList visible;
+        for (const office::XlsxSheet& s : std::as_const(sheets))
+            if (!s.hidden)
+                visible << s.name;
+        EXPECT_EQ(visible, QStringList{S(u"商品")}) << name;
+    }
+}
+
+// A book with a password is refused with the way out, an .xls as an .xlsx.
+TEST(XlsReaderPassword, AnXlsWithAPasswordNamesTheWayOut) {
+    QByteArray book = ReadAll(Fixture("goods.xls"));
+    // The record after the workbook's BOF becomes FILEPASS, as an encrypted book has it there.
+    const qsizetype bof = book.indexOf(QByteArray("\x09\x08\x10\x00\x00\x06\x05\x00", 8));
+    ASSERT_GE(bof, 0);
+    const qsizetype next = bof + 4 + 16;
+    book[next] = '\x2F';
+    book[next + 1] = '\x00';
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("locked.xls"));
+    WriteAll(path, book);
+    QList<office::XlsxSheet> sheets;
+    QString error;
+    EXPECT_FALSE(office::readXls(path, &sheets, &error));
+    EXPECT_TRUE(error.contains(S(u"密码"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(S(u"请在Excel中取消密码后再导入"))) << error.toStdString();
+}
+
+// Dates, numbers and codes on an exported page never wrap (a browser breaks a date at its
+// hyphen in a narrow column); a text still wraps within its column.
+TEST(TextTables, AnHtmlCellOfADateOrANumberIsNeverBroken) {
+    for (const char16_t* whole : {u"2026-03-05", u"2026-03-05 08:30:05", u"-1,234.50", u"A-001-02"})
+        EXPECT_TRUE(office::htmlCellStyle(S(whole)).contains(S(u"white-space:pre;")))
+            << QString::fromUtf16(whole).toStdString();
+    for (const char16_t* text : {u"红富士苹果", u"first second", u""})
+        EXPECT_TRUE(office::htmlCellStyle(S(text)).contains(S(u"white-space:pre-wrap;")))
+            << QString::fromUtf16(text).toStdString();
+}
+
+// A book whose first sheet is a chart sheet reads its first worksheet, and offers only that.
+TEST(OutsideImport, AChartSheetFirstIsPassedOver) {
+    data::DataSet t;
+    QString error;
+    SheetChoice sheet;
+    ASSERT_TRUE(
+        ImportExcelToMemTable(Fixture("chart-sheet-first.xlsx"), 1, t, 30, 20, &error, {}, &sheet))
+        << error.toStdString();
+    EXPECT_EQ(sheet.read, S(u"商品"));
+    EXPECT_EQ(sheet.visible, QStringList{S(u"商品")});
+    ASSERT_EQ(t.recordCount(), 2);
+    EXPECT_EQ(t.valueAt(1, S(u"名称")).toString(), S(u"香蕉"));
+}
+
+// Values a spreadsheet program takes for formulas come in as they stand, with a note naming their
+// cells; ="0007" is the text 0007. A ":" text whose value holds a comma keeps it whole.
+TEST(OutsideImport, FormulaTextsAreNamedAndAValueIsNeverCut) {
+    data::DataSet t;
+    QString error;
+    QStringList notes;
+    ASSERT_TRUE(ImportExcelToMemTable(Fixture("formula-codes.csv"), 1, t, 30, 20, &error, {},
+                                      nullptr, &notes))
+        << error.toStdString();
+    ASSERT_EQ(t.recordCount(), 4);
+    EXPECT_EQ(t.valueAt(0, S(u"商品编码")).toString(), S(u"=\"A\"&\"B\""));
+    EXPECT_EQ(t.valueAt(1, S(u"商品编码")).toString(), S(u"=\"0005\" "));
+    EXPECT_EQ(t.valueAt(2, S(u"商品编码")).toString(), S(u"=0006"));
+    EXPECT_EQ(t.valueAt(3, S(u"商品编码")).toString(), S(u"0007"));
+    ASSERT_EQ(notes.size(), 1);
+    EXPECT_TRUE(notes[0].contains(S(u"有3个值是公式（A2、A3、A4）"))) << notes[0].toStdString();
+
+    ASSERT_TRUE(ImportExcelToMemTable(Fixture("colon-comma.txt"), 1, t, 30, 20, &error, {}, nullptr,
+                                      &notes))
+        << error.toStdString();
+    ASSERT_EQ(t.fieldCount(), 3);
+    EXPECT_EQ(t.valueAt(0, S(u"备注")).toString(), S(u"含,逗号"));
+    EXPECT_TRUE(notes.isEmpty());
+}
+
+// A dBase table has no header row: past the limit its records are counted, not rows below one.
+TEST(OutsideImport, TheRowLimitOfADbaseTableCountsItsRecords) {
+    const int records = office::kMaxImportRows + 1;
+    QByteArray dbf(32, '\0');
+    dbf[0] = 0x03;
+    dbf[1] = 126;
+    dbf[2] = 1;
+    dbf[3] = 1;
+    for (int i = 0; i < 4; ++i)
+        dbf[4 + i] = static_cast<char>((records >> (8 * i)) & 0xFF);
+    dbf[8] = 65;  // header: 32 + one field of 32 + the terminator
+    dbf[10] = 2;  // record: the deletion flag and one character
+    QByteArray field(32, '\0');
+    field.replace(0, 4, "CODE");
+    field[11] = 'C';
+    field[16] = 1;
+    dbf += field + '\x0D' + QByteArray(" 1").repeated(records) + '\x1A';
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("many.dbf"));
+    WriteAll(path, dbf);
+    data::DataSet t;
+    QString error;
+    EXPECT_FALSE(ImportDbfToMemTable(path, t, &error));
+    EXPECT_TRUE(error.contains(S(u"记录超过%1条").arg(office::kMaxImportRows)))
+        << error.toStdString();
+    EXPECT_FALSE(error.contains(S(u"标题行"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(S(u"请分成几个文件导入"))) << error.toStdString();
 }

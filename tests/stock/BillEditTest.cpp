@@ -76,7 +76,8 @@ std::function<void(StockBill&)> trade(double pay, const QString& account) {
             r.header.storageCode = QStringLiteral("K1");
             r.header.storageName = QStringLiteral("一号库");
             r.header.refundType = ReturnBill::DirectRefund;
-            r.header.account = account;
+            // A refund at once names the account it is paid from.
+            r.header.account = account.isEmpty() ? QStringLiteral("现金") : account;
         }
     };
 }
@@ -223,6 +224,7 @@ TEST_F(BillEditTest, AnEditToAnotherStorageCostsTheLineThere) {
             auto& r = dynamic_cast<ReturnBill&>(t);
             r.header.partnerCode = QStringLiteral("C1");
             r.header.storageCode = code;
+            r.header.account = QStringLiteral("现金");
         }
     };
     auto other = [](StockBill& b, const QString& code) {

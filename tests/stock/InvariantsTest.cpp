@@ -333,7 +333,9 @@ void InvariantsTest::randomRun(unsigned seed, bool allowedThroughout, Counts& co
     const QStringList goods = {QStringLiteral("G1"), QStringLiteral("G2"), QStringLiteral("G3")};
     const QStringList storages = {QStringLiteral("K1"), QStringLiteral("K2")};
     const QStringList names = {QStringLiteral("一号库"), QStringLiteral("二号库")};
-    const QStringList accounts = {QString(), QStringLiteral("现金"), QStringLiteral("工行")};
+    // Money moved at once names its account (a save without one is refused).
+    const QStringList accounts = {QStringLiteral("现金"), QStringLiteral("现金"),
+                                  QStringLiteral("工行")};
     const int kinds = takes ? Take + 1 : Take;
     QMap<int, QStringList> saved;
     QMap<int, int>& made = counts.made;

@@ -284,6 +284,7 @@ TEST_F(NegativeStockTest, DeletingOrEditingTheBillThatEmptiedTheStockPutsTheBook
             r->header.partnerName = QStringLiteral("华东五金");
             r->header.storageCode = k1;
             r->header.storageName = k1Name;
+            r->header.account = QStringLiteral("现金");
         } else if (auto* o = dynamic_cast<OtherStockBill*>(&b)) {
             o->header.storageCode = k1;
             o->header.storageName = k1Name;
@@ -364,6 +365,7 @@ TEST_F(NegativeStockTest, DeletingOrEditingTheBillThatEmptiedTheStockPutsTheBook
     ASSERT_TRUE(r.newBill());
     r.header.partnerCode = QStringLiteral("S1");
     r.header.storageCode = QStringLiteral("K1");
+    r.header.account = QStringLiteral("现金");
     addLine(r, QStringLiteral("G1"), 10, 3);
     ASSERT_TRUE(isDone(r.save()));
     EXPECT_EQ(number(QStringLiteral("select InCostSum from GsInOutDlt where OpType = ?"),
@@ -410,6 +412,7 @@ TEST_F(NegativeStockTest, AMovementThatEmptiesTheStockLeavesNoValue) {
              EXPECT_TRUE(isDone(r.newBill()));
              r.header.partnerCode = QStringLiteral("S1");
              r.header.storageCode = QStringLiteral("K1");
+             r.header.account = QStringLiteral("现金");
              addLine(r, QStringLiteral("G1"), 3, 12);
              EXPECT_TRUE(isDone(r.save()));
              return r.billNo();

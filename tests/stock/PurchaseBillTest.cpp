@@ -233,13 +233,16 @@ TEST_F(PurchaseBillTest, PaymentAtOnceMakesAPaymentBillAndEditingToZeroUndoesIt)
     EXPECT_TRUE(confirmDelete(bill));
 }
 
-TEST_F(PurchaseBillTest, PaymentWithoutAccountWritesNoJournalRow) {
+TEST_F(PurchaseBillTest, PaymentWithoutAccountIsRefusedWhereTheSetHasSeveral) {
+    // Money paid out of no account would leave the cash book short of what the supplier counts
+    // as paid: with two accounts to choose from, the save names the field.
     PurchaseBill bill;
     startPurchase(bill);
     bill.header.pay = 50;
     addLine(bill, QStringLiteral("G1"), 2, 30);
-    ASSERT_TRUE(bill.save());
-    EXPECT_EQ(count(QStringLiteral("GoodsPay")), 1);
+    EXPECT_EQ(refusal(bill.save()), QStringLiteral("请选择付款帐户,否则不能保存!"));
+    EXPECT_EQ(count(QStringLiteral("GoodsIn")), 0);
+    EXPECT_EQ(count(QStringLiteral("GoodsPay")), 0);
     EXPECT_EQ(count(QStringLiteral("FundGetPayDlt")), 0);
     EXPECT_DOUBLE_EQ(balance(QStringLiteral("现金")), 1000);
 }
@@ -257,7 +260,9 @@ TEST_F(PurchaseBillTest, ValidationRefusalsWriteNothing) {
          [](PurchaseBill&) {
              conn().exec(QStringLiteral("insert into Monstat (Years, Months) values (2026, 1)"));
          },
-         QStringLiteral("此月数据已经月结,请将录单日期修改正确!")},
+         QStringLiteral(
+             "2026年1月已在另一台电脑上月结(在这张单据开始录入之后),这张单据不能再存入该月。"
+             "现在未月结的月份从2026年2月起,请将录单日期改到2026年2月或以后再保存。")},
         {"no supplier", [](PurchaseBill& b) { b.header.partnerCode.clear(); },
          QStringLiteral("请输入供应商和仓库,否则不能保存!")},
         {"no storage", [](PurchaseBill& b) { b.header.storageCode.clear(); },
@@ -432,6 +437,7 @@ TEST_F(PurchaseBillTest, TheThousandthBillOfADayIsRefused) {
     conn().exec(QStringLiteral("delete from GoodsIn"));
     conn().exec(QStringLiteral("insert into GoodsPay (FundBillNo) values ('FK260105999')"));
     bill.header.pay = 5;
+    bill.header.account = QStringLiteral("现金");
     EXPECT_EQ(refusal(bill.save()), bill::billNumberFullText());
     EXPECT_EQ(count(QStringLiteral("GoodsIn")), 0);
 }

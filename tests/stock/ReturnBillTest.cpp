@@ -734,3 +734,60 @@ TEST_F(ReturnBillTest, TakingOverASourceBillReplacesTheTypedLines) {
 }
 
 }  // namespace
+
+// Money paid, received or refunded at once names its account: none typed in a set of two
+// accounts, or one the set does not hold, refuses the save naming the field; nothing is written.
+TEST_F(ReturnBillTest, MoneyMovedAtOnceNamesAnAccountTheSetHolds) {
+    const QString paid = purchase({{QStringLiteral("G1"), {40, 10}}}, 200);
+    setStock(QStringLiteral("G2"), QStringLiteral("K1"), 10, 1, 10);
+    struct Case {
+        const char* what;
+        std::function<std::unique_ptr<StockBill>(const QString& account)> make;
+        const char* field;
+    };
+    const QList<Case> cases = {
+        {"purchase",
+         [](const QString& account) {
+             auto b = std::make_unique<PurchaseBill>();
+             startPurchase(*b);
+             b->header.pay = 3;
+             b->header.account = account;
+             addLine(*b, QStringLiteral("G1"), 1, 3);
+             return std::unique_ptr<StockBill>(std::move(b));
+         },
+         "付款帐户"},
+        {"sale",
+         [](const QString& account) {
+             auto b = std::make_unique<SalesBill>();
+             startSale(*b);
+             b->header.pay = 2;
+             b->header.account = account;
+             addLine(*b, QStringLiteral("G2"), 1, 2);
+             return std::unique_ptr<StockBill>(std::move(b));
+         },
+         "收款帐户"},
+        {"purchase return",
+         [paid](const QString& account) {
+             auto r = std::make_unique<PurchaseReturnBill>();
+             startReturn(*r, paid, ReturnBill::DirectRefund, account);
+             addLine(*r, QStringLiteral("G1"), 1, 10);
+             return std::unique_ptr<StockBill>(std::move(r));
+         },
+         "退款帐户"},
+    };
+    const int purchases = count(QStringLiteral("GoodsIn"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString field = QString::fromUtf8(c.field);
+        const std::unique_ptr<StockBill> none = c.make(QString());
+        EXPECT_EQ(refusal(none->save()), QStringLiteral("请选择%1,否则不能保存!").arg(field));
+        EXPECT_EQ(none->state(), bill::State::Add);
+        const std::unique_ptr<StockBill> unknown = c.make(QStringLiteral("农行"));
+        EXPECT_EQ(refusal(unknown->save()),
+                  QStringLiteral("%1 农行 不存在,请重新选择!").arg(field));
+    }
+    EXPECT_EQ(count(QStringLiteral("GoodsIn")), purchases);
+    EXPECT_EQ(count(QStringLiteral("GoodsOut")), 0);
+    EXPECT_EQ(count(QStringLiteral("GoodsInT")), 0);
+    EXPECT_DOUBLE_EQ(balance(QStringLiteral("现金")), 1000);
+}

@@ -112,6 +112,7 @@ TEST_F(SalesBillTest, ReceiptAtOnceAndItsEdits) {
     // A new receipt on the new business date.
     ASSERT_TRUE(bill.beginEdit());
     bill.header.pay = 10;
+    bill.header.account = QStringLiteral("工行");
     ASSERT_TRUE(bill.save());
     EXPECT_EQ(row(QStringLiteral("select FundBillNo from GoodsOut")).value(0).toString(),
               QStringLiteral("SK260106001"));
@@ -124,6 +125,7 @@ TEST_F(SalesBillTest, ReceiptNumbersShareTheReceiptWindowsSequence) {
     SalesBill bill;
     startSale(bill);
     bill.header.pay = 5;
+    bill.header.account = QStringLiteral("现金");
     addLine(bill, QStringLiteral("G1"), 1, 5);
     ASSERT_TRUE(bill.save());
     EXPECT_EQ(row(QStringLiteral("select FundBillNo from GoodsOut")).value(0).toString(),

@@ -219,7 +219,9 @@ TEST_F(TransferBillTest, ValidationRefusalsWriteNothing) {
          [](TransferBill&) {
              conn().exec(QStringLiteral("insert into Monstat (Years, Months) values (2026, 1)"));
          },
-         QStringLiteral("此月数据已经月结,请将录单日期修改正确!")},
+         QStringLiteral(
+             "2026年1月已在另一台电脑上月结(在这张单据开始录入之后),这张单据不能再存入该月。"
+             "现在未月结的月份从2026年2月起,请将录单日期改到2026年2月或以后再保存。")},
         {"no out storage", [](TransferBill& b) { b.header.outStorageCode.clear(); },
          QStringLiteral("请输入调出仓和调入仓,否则不能保存!")},
         {"no in storage", [](TransferBill& b) { b.header.inStorageCode.clear(); },

@@ -482,17 +482,25 @@ TEST_F(GoodsWindows, AddThroughTheDialogWithProposedCodeAndLookUps) {
 
 TEST_F(GoodsWindows, ANameTypedOnAfterTheCodeDoesNotLandInTheBarcode) {
     OpenList();
-    WithNextDialog([](TFrmGoodsDataEdit& d) {
+    WithNextDialog([this](TFrmGoodsDataEdit& d) {
         d.EditId->setFocus();
         d.EditId->selectAll();
         QTest::keyClicks(d.EditId, QStringLiteral("SP0200"));
         QTest::keyClick(d.EditId, Qt::Key_Return);
+        // From the code Enter goes to the name, then the short code and the barcode.
+        ASSERT_TRUE(d.EditName->hasFocus());
+        QTest::keyClick(d.EditName, Qt::Key_Return);
+        ASSERT_TRUE(d.EditId1->hasFocus());
+        QTest::keyClick(d.EditId1, Qt::Key_Return);
         ASSERT_TRUE(d.EditBarcode->hasFocus());
-        // The clerk types the name on: the barcode takes its digits only and says what it takes.
-        QTest::keyClicks(d.EditBarcode, QStringLiteral("qianbi 12"));
-        EXPECT_EQ(d.EditBarcode->text(), QStringLiteral("12"));
+        // A name pasted into the barcode is not dropped unseen: the barcode says what it takes.
+        messages.clear();
+        QApplication::clipboard()->setText(QStringLiteral("铅笔刀"));
+        QTest::keyClick(d.EditBarcode, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(d.EditBarcode->text(), QString());
+        EXPECT_EQ(messages.texts(),
+                  QStringList{QStringLiteral("条形码只能输入数字,输入的文字没有放入条形码!")});
         EXPECT_EQ(d.EditBarcode->toolTip(), QStringLiteral("条形码只能输入数字"));
-        d.EditBarcode->clear();
         QTest::keyClicks(d.EditBarcode, QStringLiteral("6901234567892"));
         EXPECT_EQ(d.EditBarcode->text(), QStringLiteral("6901234567892"));
         d.reject();

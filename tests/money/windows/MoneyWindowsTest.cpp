@@ -897,7 +897,8 @@ TEST_F(MoneyWindowTest, AutomaticReceiptSettlesTheAmountTypedInTheLinesOrder) {
 }
 
 // A return offset against a sale counts once: the chooser, the saved receipt and the receipt
-// opened again show the same figures, the opening debt with its own date.
+// opened again show the same figures, the opening debt dated the set's start, not the day its
+// client was entered.
 TEST_F(MoneyWindowTest, ASavedReceiptShowsTheFiguresTheChooserShowed) {
     conn().exec(QStringLiteral("update Client set FirstDate = '2026-01-03' where Id = 'C1'"));
     setOpeningStock(QStringLiteral("G1"), QStringLiteral("K1"), 20, 3, 60);
@@ -928,7 +929,7 @@ TEST_F(MoneyWindowTest, ASavedReceiptShowsTheFiguresTheChooserShowed) {
     };
     const QString opening = QStringLiteral("期初欠收");
     const QString saleShown = QStringLiteral("2026-01-05/55.00/5.00/0.00/50.00");
-    const QString openingShown = QStringLiteral("2026-01-03/100.00/0.00/0.00/100.00");
+    const QString openingShown = QStringLiteral("2026-01-01/100.00/0.00/0.00/100.00");
 
     TFrmFundGet w;
     show(&w);

@@ -529,8 +529,10 @@ TEST_F(StockReportsTest, StockOnHandPerRowGoodsAndStorageAtEachPrice) {
     TFrmStock* w = openStockAbove(QStringLiteral("一号库"), QStringLiteral("1x"));
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("实时库存明细"));
+    // The typed storage name is looked up: its code goes with it.
     EXPECT_EQ(w->ConditionText.values(),
-              (QVariantList{QString(), QStringLiteral("一号库"), QStringLiteral("一号库"), 1.0}));
+              (QVariantList{QStringLiteral("K1"), QStringLiteral("一号库"),
+                            QStringLiteral("一号库"), 1.0}));
     // G1 and G3 in K1, as the balance table holds them.
     ASSERT_EQ(w->Data().recordCount(), 2);
     EXPECT_DOUBLE_EQ(at(w->Data(), 0, "Quantity"), 10);
@@ -928,12 +930,12 @@ TEST_F(StockBillListsTest, AClerksDbaseExportOfAListHoldsNoCost) {
 }
 
 TEST_F(StockBillListsTest, ConditionsOfTheLists) {
-    // A bill number fragment, and a typed storage code, which the transfer dialog does not
-    // take for a code.
+    // A bill number fragment, and a typed storage code, which the transfer dialog looks up as
+    // its picker would put it (never ignored): K2's transfers.
     january([](TFrmStockBillCond* c) { QTest::keyClicks(c->EditStorage1, QStringLiteral("K2")); });
     ASSERT_TRUE(reports::openReport(QStringLiteral("FrmMoveGoods"), nullptr));
     TMDIBaseQuery* move = topLevelReport("FrmMoveGoods");
-    EXPECT_TRUE(move->Data().isEmpty());
+    EXPECT_GT(move->Data().recordCount(), 0);
     january([this](TFrmStockBillCond* c) {
         pickNext(dialogs, QStringLiteral("K2"), QStringLiteral("二号库"));
         QTest::mouseClick(c->SpeedButton4, Qt::LeftButton);
@@ -1068,3 +1070,88 @@ TEST_F(StockAlertTest, MarksFiltersAndConditions) {
 }
 
 }  // namespace
+
+// A storage typed into 进销存明细帐 (its code or name) narrows the ledger to that storage, as a
+// goods pinyin code names its goods; text that names nothing is refused, never dropped.
+TEST_F(StockReportsTest, ATypedStorageOrPinyinNarrowsTheLedgerOrIsRefused) {
+    conn().exec(QStringLiteral("update Goods set py = 'LS' where Id = 'G1'"));
+    auto* w = reports::showReport<TFrmStockDlt>(QStringLiteral("FrmStockDlt"));
+    ASSERT_NE(w, nullptr);
+    w->DateFrom->setDate(QDate(2026, 1, 1));
+    w->DateTo->setDate(QDate(2026, 1, 31));
+    const auto typeInto = [](QLineEdit* e, const QString& text) {
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClick(e, Qt::Key_Delete);
+        if (text.at(0).unicode() < 128)
+            QTest::keyClicks(e, text);
+        else
+            e->insert(text);  // as an input method puts it
+    };
+    const auto bills = [w] {
+        QStringList out;
+        for (int r = 0; r < w->Data().recordCount(); ++r)
+            if (const QString b = w->Data().valueAt(r, QStringLiteral("BillNo")).toString();
+                !b.isEmpty())
+                out << b;
+        return out.join(u',');
+    };
+    struct Case {
+        const char* goods;
+        const char* storage;
+        const char* bills;    // the ledger's movements
+        const char* refused;  // the message instead
+    };
+    const Case cases[] = {
+        {"ls", "K1", "XS260105001,QJ260131001", ""},
+        {"G1", "二号库", "DB260110001", ""},
+        {"螺丝", "", "XS260105001,DB260110001,QJ260131001", ""},
+        {"G1", "K9", "", "仓库\"K9\"不存在,请重新输入或按…选择!"},
+        {"xx", "K1", "", "商品\"xx\"不存在,请重新输入或按…选择!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.goods + std::string(" / ") + c.storage);
+        w->Data().clearRows();
+        typeInto(w->EditGoods, QString::fromUtf8(c.goods));
+        w->EditStorage->clear();
+        w->EditStorage->setToolTip({});
+        if (*c.storage)
+            typeInto(w->EditStorage, QString::fromUtf8(c.storage));
+        m_messages.clear();
+        QTest::mouseClick(w->BitBtn1, Qt::LeftButton);
+        EXPECT_EQ(bills(), QString::fromLatin1(c.bills));
+        EXPECT_EQ(m_messages.texts().join(u'|'), QString::fromUtf8(c.refused));
+    }
+    // The storage typed stands named in its edit with its code, as a picked one.
+    typeInto(w->EditGoods, QStringLiteral("ls"));
+    typeInto(w->EditStorage, QStringLiteral("K1"));
+    QTest::mouseClick(w->BitBtn1, Qt::LeftButton);
+    EXPECT_EQ(w->EditStorage->text(), QStringLiteral("一号库"));
+    EXPECT_EQ(w->EditStorage->toolTip(), QStringLiteral("K1"));
+    EXPECT_EQ(w->EditGoods->toolTip(), QStringLiteral("G1"));
+}
+
+// The stock condition dialog looks typed storages and suppliers up the same way at 确定: a code
+// or name stands for its row, text naming none keeps the dialog open with a message.
+TEST_F(StockReportsTest, TheStockConditionLooksTypedValuesUpOrRefusesThem) {
+    TFrmStockCond ok;
+    ok.show();
+    ok.EditStorage->setText(QStringLiteral("二号库"));
+    ok.EditSupplier->setText(QStringLiteral("S1"));
+    QTest::mouseClick(ok.BtConfirm, Qt::LeftButton);
+    EXPECT_EQ(ok.result(), QDialog::Accepted);
+    EXPECT_EQ(ok.Input().storage.hint, QStringLiteral("K2"));
+    EXPECT_EQ(ok.Input().supplier.hint, QStringLiteral("S1"));
+    EXPECT_EQ(ok.EditSupplier->text(), QStringLiteral("华东五金"));
+
+    TFrmStockCond refused;
+    refused.show();
+    QApplication::setActiveWindow(&refused);
+    refused.EditStorage->setText(QStringLiteral("K9"));
+    m_messages.clear();
+    QTest::mouseClick(refused.BtConfirm, Qt::LeftButton);
+    EXPECT_EQ(m_messages.texts(),
+              QStringList{QStringLiteral("仓库\"K9\"不存在,请重新输入或按…选择!")});
+    EXPECT_NE(refused.result(), QDialog::Accepted);
+    EXPECT_TRUE(refused.isVisible());
+}

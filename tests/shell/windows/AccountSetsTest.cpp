@@ -1,7 +1,9 @@
 #include "shell/AccountSets.h"
 #include "shell/windows/FrmSetAccount.h"
+#include "support/PipeWatch.h"
 #include "tests/shell/windows/AppFixture.h"
 
+#include <sys/stat.h>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -200,6 +202,34 @@ TEST_F(AccountSetsTest, OnlyASuperUserOfTheSetItselfPassesTheCheck) {
         catalog.isSuperUser(QStringLiteral("003"), QStringLiteral("Admin"), QStringLiteral("x")));
     EXPECT_FALSE(catalog.isSuperUser(QStringLiteral("003"), QStringLiteral("op"), {}));
     EXPECT_FALSE(catalog.isSuperUser(QStringLiteral("004"), QStringLiteral("Admin"), {}));
+}
+
+// A named pipe where SQLite looks for a set's journal, beside any set: the start's look at every
+// set (the newest year offered) and the chooser's check of a super user go on, refusing that set,
+// instead of stopping in its open.
+TEST_F(AccountSetsTest, APipeBesideASetStopsNoStart) {
+    ASSERT_EQ(catalog.create(set(QStringLiteral("003"))), AccountSetCatalog::Created::Ok);
+    for (const char* name : {"SysData.mdb-journal", "GoodsManage.mdb-journal"}) {
+        SCOPED_TRACE(name);
+        const QString pipe = dir.file(QStringLiteral("Data/003/") + QString::fromLatin1(name));
+        ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        {
+            const PipeWatch watch(pipe);
+            const bool system = QString::fromLatin1(name).startsWith(u"SysData");
+            catalog.newestYearSet();
+            EXPECT_EQ(catalog.isSuperUser(QStringLiteral("003"), QStringLiteral("Admin"), {}),
+                      !system);
+            db::Connection books(dir.file(QStringLiteral("Data/003/GoodsManage.mdb")));
+            QString err;
+            EXPECT_EQ(books.open(&err), system);
+            if (!system) {
+                EXPECT_TRUE(err.contains(pipe)) << err.toStdString();
+            }
+            EXPECT_FALSE(watch.blocked());
+        }
+        ASSERT_TRUE(QFile::remove(pipe));
+    }
+    EXPECT_TRUE(catalog.isSuperUser(QStringLiteral("003"), QStringLiteral("Admin"), {}));
 }
 
 TEST_F(AccountSetsTest, RemovesTheFolderThenTheCatalogueRow) {

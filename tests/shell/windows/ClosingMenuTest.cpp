@@ -546,7 +546,7 @@ TEST_F(AppTest, ClosingDialogsByKeys) {
     EXPECT_FALSE(undo.BitBtn1->isEnabled());
     EXPECT_TRUE(undo.EditYear->text().isEmpty());
 
-    // Enter in any field of the year-end goes to the name.
+    // Enter in the year or the code goes to the name, from the name to the button.
     TFrmYearStat year;
     year.show();
     QApplication::setActiveWindow(&year);
@@ -556,6 +556,8 @@ TEST_F(AppTest, ClosingDialogsByKeys) {
         QTest::keyClick(e, Qt::Key_Return);
         EXPECT_TRUE(year.EditName->hasFocus());
     }
+    QTest::keyClick(year.EditName, Qt::Key_Return);
+    EXPECT_TRUE(year.BitBtn1->hasFocus());
     // December 2026 is not closed: refused, the dialog stays.
     QTest::keyClicks(year.EditCode, QStringLiteral("x1"));
     year.EditName->setText(QStringLiteral("新年"));

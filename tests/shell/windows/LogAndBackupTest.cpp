@@ -1,6 +1,7 @@
 #include "base/ActionLog.h"
 #include "components/data/ExportPath.h"
 #include "platform/data/DataSet.h"
+#include "platform/db/DatabaseCheck.h"
 #include "platform/db/DbError.h"
 #include "platform/db/FileReplace.h"
 #include "platform/db/OpenHold.h"
@@ -379,6 +380,53 @@ TEST_F(BackupTest, RestoreRefusesWhatIsNoBusinessDatabase) {
     EXPECT_EQ(monthRows(), 1);
 }
 
+// A backup whose values are longer than their columns allow (a bill's ChangedBy of many
+// megabytes would cost every showing of the bill that much) is refused, naming the table and the
+// column; at the bound it restores. The bound: the length the template declares, else 65,535.
+TEST_F(BackupTest, ABackupWithAValueLongerThanItsColumnIsRefused) {
+    biz().exec(
+        QStringLiteral("insert into GoodsIn (BillNo, Dates) values ('JH260105001', "
+                       "'2026-01-05')"));
+    const QString file = backup::BackupFolder(dir.path()) + QStringLiteral("long.QMB");
+    DMData().Close();
+    ASSERT_TRUE(backup::Backup(Login().DataPath, file));
+    struct Case {
+        const char* column;
+        int length;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"ChangedBy", 30, false},
+        {"ChangedBy", 31, true},
+        {"ChangeMark", db::kLongestValue, false},
+        {"ChangeMark", db::kLongestValue + 1, true},
+    };
+    for (const Case& c : cases) {
+        const QString column = QString::fromLatin1(c.column);
+        SCOPED_TRACE(column.toStdString() + " " + std::to_string(c.length));
+        {
+            db::Connection bad(file);
+            ASSERT_TRUE(bad.open());
+            bad.exec(QStringLiteral("update GoodsIn set ChangedBy = null, ChangeMark = null"));
+            bad.exec(QStringLiteral("update GoodsIn set %1 = ?").arg(column),
+                     {QString(c.length, u'长')});
+        }
+        const QString why = backup::RestorePreview(Login().DataPath, file, dir.path()).problem();
+        if (c.refused) {
+            EXPECT_TRUE(why.contains(QStringLiteral("数据表 GoodsIn 的字段 %1").arg(column)))
+                << why.toStdString();
+        } else {
+            EXPECT_EQ(why, QString());
+        }
+    }
+    // The restore itself refuses it, and the set stays as it was.
+    QString err;
+    EXPECT_FALSE(backup::Restore(dir.path(), Login().DataPath, file, nullptr, &err));
+    EXPECT_TRUE(err.contains(QStringLiteral("ChangeMark"))) << err.toStdString();
+    ASSERT_TRUE(DMData().Reopen(Login().DataPath));
+    EXPECT_EQ(count(biz(), QStringLiteral("select count(*) from GoodsIn")), 1);
+}
+
 TEST_F(BackupTest, MenuCommandsReportAndReopenTheConnection) {
     addRow(1);
     messages.answer(0);
@@ -739,15 +787,16 @@ TEST_F(BackupTest, ARestoreRefusedForAnotherPcClosesNoWindow) {
     ASSERT_GE(fd, 0);
     int closings = 0;
     messages.clear();
-    messages.answer(0);
-    dialogs.nextFile(file);
+    const int choosers = dialogs.fileDirs().size();
     RestoreData([&closings] {
         ++closings;
         return true;
     });
     ::close(fd);
     EXPECT_EQ(closings, 0);
-    EXPECT_EQ(messages.lastText(), QStringLiteral("恢复不成功！\n") + db::kOtherPcText);
+    // Refused first: no question asked, no backup file chosen for a restore that cannot be made.
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("恢复不成功！\n") + db::kOtherPcText});
+    EXPECT_EQ(dialogs.fileDirs().size(), choosers);
     EXPECT_TRUE(DMData().Conn().isOpen());
 }
 

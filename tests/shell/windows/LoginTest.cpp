@@ -6,12 +6,14 @@
 #include "shell/PasswordGuard.h"
 #include "shell/UserAdmin.h"
 #include "shell/windows/FrmLogin.h"
+#include "shell/windows/FrmRightSet.h"
 #include "tests/shell/windows/AppFixture.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -29,16 +31,39 @@ protected:
     }
     void TearDown() override {
         SetPcLoginRecord(LoginRecord());
-        login::SetPasswordClock({});
-        login::UsePasswordWatch(nullptr);
+        login::UsePc({});
         AppTest::TearDown();
     }
-    // A record of this PC in the test's folder; the password checks on a clock the test moves,
-    // which times the waits too.
+    // A record of this PC in the test's folder; the passwords are checked at a PC whose clocks
+    // the test moves (now), which times the waits too.
     void useRecord() {
         SetPcLoginRecord(LoginRecord(dir.file(QStringLiteral("LoginRecord.ini"))));
-        login::SetPasswordClock([this] { return now; });
-        login::UsePasswordWatch(&watch);
+        login::UsePc({QStringLiteral("pc-here"), QStringLiteral("本机"), [this] { return now; },
+                      [this] {
+                          return db::MachineClock{QStringLiteral("boot"), now.toMSecsSinceEpoch()};
+                      }});
+    }
+    // A PC the test plays, at the real time `real` (seconds from now): its date and time are
+    // `offset` seconds off it, and it was started as `boot` at the real second bootAt.
+    struct PlayedPc {
+        QString name;
+        qint64 offset = 0;
+        QString boot = QStringLiteral("1");
+        qint64 bootAt = -3600;
+    };
+    void playAt(const PlayedPc& pc) {
+        login::UsePc({pc.name.toLower(), pc.name,
+                      [this, pc] { return now.addSecs(real + pc.offset); },
+                      [this, pc] {
+                          return db::MachineClock{pc.name + pc.boot, (real - pc.bootAt) * 1000};
+                      }});
+    }
+    qint64 real = 0;
+    int counted(const QString& code, const QString& pc) {
+        return count(sys(),
+                     QStringLiteral("select Failures from UserLoginTry where UseCode = ? and "
+                                    "PcId = ?"),
+                     {code, pc});
     }
     int wrongTries(const QString& where) {
         return count(sys(),
@@ -61,7 +86,6 @@ protected:
         return LoginUser();
     }
     QDateTime now = QDateTime(QDate(2026, 3, 15), QTime(9, 0), Qt::UTC);
-    login::PasswordWatch watch{[this] { return now.toMSecsSinceEpoch(); }};
     // 001 picked in 用户编码 by keys (Admin is the first code).
     static void pickSecondUser(QComboBox* code) {
         QTest::keyClick(code, Qt::Key_Down);
@@ -102,7 +126,7 @@ TEST_F(LoginTest, WrongPasswordsMakeTheNextTryWaitLongerAndLonger) {
     EXPECT_EQ(login::WaitSeconds(sys(), QStringLiteral("002")), 0);
     login::TryPassword(sys(), QStringLiteral("nobody"), QStringLiteral("x"),
                        QStringLiteral("登录"));
-    EXPECT_EQ(count(sys(), QStringLiteral("select count(*) from UserLoginFail")), 1);
+    EXPECT_EQ(count(sys(), QStringLiteral("select count(*) from UserLoginTry")), 1);
     // The PC's own record forgotten (its file deleted), the set still holds the wait.
     QFile::remove(dir.file(QStringLiteral("LoginRecord.ini")));
     SetPcLoginRecord(LoginRecord());
@@ -173,90 +197,183 @@ TEST_F(LoginTest, TheDialogTakesNoTryBeforeTheWaitIsOver) {
     EXPECT_FALSE(messages.texts().contains(TFrmLogin::WaitText(2)));
 }
 
-// PCs whose clocks differ, or whose clock is set back or ahead before each try, take tries no
-// faster than the doubling allows, and no wait lasts longer than five minutes: the waits are timed
-// by each program's steady clock from when it saw the count, never by a PC's date and time. The
-// guesser tries on every PC of the case at the earliest moment any of them names; times in
-// seconds of real time.
-TEST_F(LoginTest, NoClockShortensOrLengthensTheWait) {
-    useRecord();
-    const QString user = QStringLiteral("001");
+// Wrong passwords count per user and PC: a guesser at PC-A who keeps the owner's count there at
+// its longest wait (11 wrong ones, then one each time the 300 s are over, for an hour) never
+// keeps the owner out at PC-B, whose right password is taken at its first try every time; the
+// owner at PC-A waits as the guesser does. Times in seconds of real time.
+TEST_F(LoginTest, AGuesserAtOnePcNeverKeepsTheOwnerOutAtAnother) {
+    sys().exec(QStringLiteral("update SystemUser set Passwords = ? where UseCode = 'Admin'"),
+               {text::hashPassword(QStringLiteral("Owner"))});
+    const QString owner = QStringLiteral("Admin");
+    const PlayedPc a{QStringLiteral("PC-A")};
+    const PlayedPc b{QStringLiteral("PC-B")};
+    const auto tryAt = [&](const PlayedPc& pc, const QString& password) {
+        playAt(pc);
+        return login::TryPassword(sys(), owner, password, QStringLiteral("登录"));
+    };
+    const auto waitAt = [&](const PlayedPc& pc) {
+        playAt(pc);
+        return login::WaitSeconds(sys(), owner);
+    };
+    int wrong = 0;
+    while (wrong < 11) {
+        const login::PasswordTry t = tryAt(a, QStringLiteral("guess"));
+        if (t.waitSeconds > 0) {
+            real += t.waitSeconds;
+            continue;
+        }
+        ASSERT_FALSE(t.user);
+        ++wrong;
+        EXPECT_TRUE(tryAt(b, QStringLiteral("Owner")).user) << wrong;
+    }
+    const qint64 hourFrom = real;
+    while (real - hourFrom < 3600) {
+        EXPECT_EQ(waitAt(a), 300);
+        EXPECT_EQ(tryAt(a, QStringLiteral("Owner")).waitSeconds, 300);
+        EXPECT_TRUE(tryAt(b, QStringLiteral("Owner")).user) << real;
+        real += 300;
+        const login::PasswordTry t = tryAt(a, QStringLiteral("guess"));
+        ASSERT_EQ(t.waitSeconds, 0) << real;
+        ++wrong;
+    }
+    EXPECT_EQ(wrong, 23);
+    EXPECT_EQ(counted(owner, QStringLiteral("pc-a")), wrong);
+    EXPECT_EQ(count(sys(), QStringLiteral("select count(*) from UserLoginTry where PcId = 'pc-b' "
+                                          "and Failures > 0")),
+              0);
+
+    // The program at PC-A started again, the machine too: the count is the set's, and still
+    // holds PC-A.
+    EXPECT_EQ(waitAt(a), 300);
+    EXPECT_EQ(waitAt({a.name, 0, QStringLiteral("2"), real}), 300);
+    // PC-A's date and time set back or ahead shorten no wait while the machine runs; after a
+    // restart a clock set back before the last wrong try counts as no time passed.
     struct Case {
         const char* name;
-        std::vector<qint64> offsets;  // each PC's clock against the real time
-        qint64 stepBeforeTry;         // each PC's clock moved so before each of its tries
+        PlayedPc pc;
+        qint64 after;  // seconds of real time since the last wrong try
+        int wait;
     };
+    const qint64 last = real;
     const Case cases[] = {
-        {"one PC, right clock", {0}, 0},
-        {"clocks 6 minutes apart", {0, 360}, 0},
-        {"clocks 10 minutes apart", {0, -600}, 0},
-        {"one 10 minutes ahead, one 6 behind", {600, -360}, 0},
-        {"a clock set back 6 minutes before each try", {0}, -360},
-        {"a clock set ahead 10 minutes before each try", {0}, 600},
-        {"two clocks set back and ahead", {0, 360}, -360},
+        {"an hour ahead", {a.name, 3600}, 0, 300},
+        {"a year ahead", {a.name, 365 * 86400}, 10, 290},
+        {"an hour back", {a.name, -3600}, 299, 1},
+        {"a day back, its wait over", {a.name, -86400}, 300, 0},
+        {"restarted, an hour back", {a.name, -3600, QStringLiteral("2"), last}, 0, 300},
+        {"restarted, an hour back, 299 s on", {a.name, -3600, QStringLiteral("2"), last}, 299, 300},
+        {"restarted, a minute back, 200 s on", {a.name, -60, QStringLiteral("2"), last}, 200, 160},
+        {"restarted, right clock, 299 s on", {a.name, 0, QStringLiteral("2"), last}, 299, 1},
     };
-    const QDateTime start = now;
     for (const Case& c : cases) {
-        sys().exec(QStringLiteral("delete from UserLoginFail"));
-        qint64 real = 0;
-        struct Pc {
-            qint64 clock;
-            std::unique_ptr<login::PasswordWatch> watch;
-        };
-        std::vector<Pc> pcs;
-        for (size_t i = 0; i < c.offsets.size(); ++i) {
-            const qint64 uptime = 1000 * qint64(i);  // each program's steady clock its own
-            pcs.push_back({c.offsets[i], std::make_unique<login::PasswordWatch>(
-                                             [&real, uptime] { return (real + uptime) * 1000; })});
-        }
-        std::vector<qint64> taken;  // real times of the tries taken
-        int longest = 0;
-        while (taken.size() < 12 && real < 4 * 3600) {
-            int soonest = 0;
-            for (Pc& pc : pcs) {
-                pc.clock += c.stepBeforeTry;
-                now = start.addSecs(real + pc.clock);
-                login::UsePasswordWatch(pc.watch.get());
-                const login::PasswordTry t = login::TryPassword(
-                    sys(), user, QStringLiteral("wrong"), QStringLiteral("登录"));
-                login::UsePasswordWatch(&watch);
-                longest = std::max(longest, t.waitSeconds);
-                if (t.waitSeconds == 0)
-                    taken.push_back(real);
-                else if (soonest == 0 || t.waitSeconds < soonest)
-                    soonest = t.waitSeconds;
-            }
-            real += soonest;
-        }
-        ASSERT_EQ(taken.size(), 12u) << c.name;
-        EXPECT_LE(longest, 300) << c.name;
-        // The try after the k-th wrong one in a row comes exactly its delay later.
-        for (size_t k = 1; k < taken.size(); ++k)
-            EXPECT_EQ(taken[k] - taken[k - 1], login::DelayAfter(int(k))) << c.name << " " << k;
+        real = last + c.after;
+        EXPECT_EQ(waitAt(c.pc), c.wait) << c.name;
+        EXPECT_EQ(waitAt(b), 0) << c.name;
     }
+    real = last;
+
+    // A PC whose clock is a year ahead counting wrong tries holds no one at a PC with the right
+    // clock, whenever he tries.
+    const PlayedPc ahead{QStringLiteral("PC-Y"), 365 * 86400};
+    for (int i = 0; i < 12; ++i) {
+        real += waitAt(ahead);
+        ASSERT_EQ(tryAt(ahead, QStringLiteral("guess")).waitSeconds, 0);
+    }
+    const qint64 yLast = real;
+    for (const qint64 after : {0LL, 301LL, 3600LL, 86400LL, 30 * 86400LL}) {
+        real = yLast + after;
+        EXPECT_TRUE(tryAt(b, QStringLiteral("Owner")).user) << after;
+    }
+
+    // A count a day old holds no one at any PC, nor one of ten hours, and PC-A's next wrong try
+    // counts as the first.
+    for (const qint64 after : {10 * 3600LL, 86400LL}) {
+        real = last + after;
+        for (const PlayedPc& pc : {a, b, ahead, PlayedPc{a.name, 0, QStringLiteral("3"), real}})
+            EXPECT_EQ(waitAt(pc), 0) << pc.name.toStdString() << " " << after;
+    }
+    EXPECT_EQ(tryAt(a, QStringLiteral("guess")).waitSeconds, 0);
+    EXPECT_EQ(counted(owner, QStringLiteral("pc-a")), 1);
+    EXPECT_TRUE(tryAt(a, QStringLiteral("Owner")).user);
+    EXPECT_EQ(counted(owner, QStringLiteral("pc-a")), 0);
 }
 
-// A program that comes upon a count waits its delay from then: never more than five minutes,
-// however far off the wait's end stored by another PC's clock lies.
-TEST_F(LoginTest, AProgramNewToACountWaitsItsDelayAtMost) {
-    useRecord();
+// At his next login the user is told how many wrong passwords his code had since, and at which
+// PCs, his own typing in that login apart; once. The super user clears a PC's count in
+// 操作员及权限, no one else.
+TEST_F(LoginTest, TheUserIsToldOfWrongTriesAndTheOwnerClearsAPc) {
+    const PlayedPc a{QStringLiteral("PC-A")};
+    const PlayedPc c{QStringLiteral("PC-C")};
     const QString user = QStringLiteral("001");
-    for (int i = 0; i < 12; ++i) {
-        now = now.addSecs(login::WaitSeconds(sys(), user));
-        login::TryPassword(sys(), user, QStringLiteral("wrong"), QStringLiteral("登录"));
-    }
-    // The end as a clock a year ahead would have stored it.
-    sys().exec(QStringLiteral("update UserLoginFail set WaitUntil = '2027-03-15T09:00:00Z'"));
-    qint64 ms = 0;
-    login::PasswordWatch elsewhere([&ms] { return ms; });
-    login::UsePasswordWatch(&elsewhere);
-    EXPECT_EQ(login::WaitSeconds(sys(), user), 300);
-    ms = 299 * 1000;
-    EXPECT_EQ(login::WaitSeconds(sys(), user), 1);
-    ms = 300 * 1000;
-    EXPECT_TRUE(
-        login::TryPassword(sys(), user, QStringLiteral("Secret"), QStringLiteral("登录")).user);
-    login::UsePasswordWatch(&watch);
+    const auto guess = [&](const PlayedPc& pc, int tries) {
+        for (int i = 0; i < tries; ++i) {
+            playAt(pc);
+            real += login::WaitSeconds(sys(), user);
+            ASSERT_EQ(login::TryPassword(sys(), user, QStringLiteral("x"), QStringLiteral("登录"))
+                          .waitSeconds,
+                      0);
+        }
+    };
+    guess(a, 4);
+    guess(c, 2);
+    playAt({QStringLiteral("PC-B")});
+    messages.clear();
+    dialogs.onNext([&](QDialog* d) {
+        child<QComboBox>(d, "CmbId")->setCurrentText(user);
+        auto* password = child<QLineEdit>(d, "EditPassword");
+        password->setText(QStringLiteral("typo"));
+        child<QPushButton>(d, "BitBtn1")->click();
+        password->setText(QStringLiteral("Secret"));
+        child<QPushButton>(d, "BitBtn1")->click();
+        if (d->isVisible())
+            d->reject();
+    });
+    EXPECT_EQ(LoginUser(), user);
+    const QString told =
+        login::UntoldText({{QStringLiteral("PC-A"), 4}, {QStringLiteral("PC-C"), 2}});
+    EXPECT_EQ(messages.texts(), (QStringList{QStringLiteral("输入错误，请重新输入!"), told}));
+    EXPECT_TRUE(told.contains(QStringLiteral("PC-A 4次")));
+    EXPECT_EQ(wrongTries(QStringLiteral("登录")), 7);
+    messages.clear();
+    EXPECT_EQ(logIn(user, QStringLiteral("Secret")), user);
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+
+    // The owner sees PC-A and PC-C holding 001 and clears PC-A through the window.
+    const QList<login::PcCount> counts = login::PcCounts(sys(), user);
+    ASSERT_EQ(counts.size(), 2);
+    EXPECT_EQ(counts[0].pcName, QStringLiteral("PC-A"));
+    EXPECT_EQ(counts[0].failures, 4);
+    // A clerk may not.
+    Login().UseCode = user;
+    EXPECT_FALSE(login::ClearPcCount(sys(), user, QStringLiteral("pc-a")));
+    EXPECT_EQ(counted(user, QStringLiteral("pc-a")), 4);
+    Login().UseCode = QStringLiteral("Admin");
+    Login().UseName = QStringLiteral("系统管理员");
+    TFrmRightSet w;
+    w.show();
+    ASSERT_TRUE(w.Users.locate(QStringLiteral("UseCode"), {user}));
+    dialogs.onNext([](QDialog* d) {
+        auto* list = child<QListWidget>(d, "ListPc");
+        ASSERT_EQ(list->count(), 2);
+        EXPECT_TRUE(list->item(1)->text().startsWith(QStringLiteral("PC-C")));
+        list->setCurrentRow(0);
+        child<QPushButton>(d, "BtOK")->click();
+    });
+    w.BtUnlock->click();
+    EXPECT_EQ(dialogs.pending(), 0);
+    playAt(a);
+    EXPECT_EQ(login::WaitSeconds(sys(), user), 0);
+    EXPECT_EQ(counted(user, QStringLiteral("pc-a")), 0);
+    EXPECT_EQ(counted(user, QStringLiteral("pc-c")), 2);
+    EXPECT_EQ(count(sys(), QStringLiteral("select count(*) from SystemLog where ModuleCode = ?"),
+                    {QStringLiteral("清除密码错误 001 PC-A")}),
+              1);
+    // Nothing left to clear for a user without counts.
+    messages.clear();
+    ASSERT_TRUE(w.Users.locate(QStringLiteral("UseCode"), {QStringLiteral("002")}));
+    w.BtUnlock->click();
+    EXPECT_EQ(messages.texts(),
+              QStringList{QStringLiteral("此用户在各台电脑上都没有连续输错的密码。")});
 }
 
 // A try made while another program holds the set's file through the busy wait is not taken:
@@ -291,7 +408,7 @@ TEST_F(LoginTest, ATryIsNotTakenUncountedWhileAnotherProgramHoldsTheSet) {
             }
         }
         release();
-        EXPECT_EQ(count(sys(), QStringLiteral("select count(*) from UserLoginFail")), 0) << write;
+        EXPECT_EQ(count(sys(), QStringLiteral("select count(*) from UserLoginTry")), 0) << write;
         EXPECT_EQ(wrongTries(QStringLiteral("登录")), 0) << write;
         // The dialog says why and takes no try.
         hold(write);
@@ -335,7 +452,8 @@ TEST_F(LoginTest, APasswordIsCheckedBeforeTheSetIsLocked) {
 
 // Programs guessing at once take turns: the wait is read and the count raised in one write
 // transaction, so a second program's try made while the first is being checked (run here from
-// inside the first one's look at the clock) is not checked before the first has been counted.
+// inside the first one's look at the date and time for its count) is not checked before the first
+// has been counted.
 TEST_F(LoginTest, TriesMadeAtOnceCannotSlipPastTheCount) {
     useRecord();
     // The opening's whole-file check is over: a write waits for it, and these waits are none.
@@ -349,7 +467,8 @@ TEST_F(LoginTest, TriesMadeAtOnceCannotSlipPastTheCount) {
     bool inside = false;
     int secondChecked = 0;
     int secondRefused = 0;
-    login::SetPasswordClock([&] {
+    // The date and time of the count's write, read inside its transaction.
+    const auto clockTry = [&] {
         if (!inside) {
             inside = true;
             try {
@@ -364,16 +483,17 @@ TEST_F(LoginTest, TriesMadeAtOnceCannotSlipPastTheCount) {
             }
         }
         return now;
-    });
+    };
+    login::UsePc({QStringLiteral("pc-here"), QStringLiteral("本机"), clockTry, [this] {
+                      return db::MachineClock{QStringLiteral("boot"), now.toMSecsSinceEpoch()};
+                  }});
     const login::PasswordTry first =
         login::TryPassword(sys(), user, QStringLiteral("wrong"), QStringLiteral("登录"));
     EXPECT_FALSE(first.user);
     EXPECT_EQ(secondChecked, 0);
     EXPECT_EQ(secondRefused, 1);
     // One try checked and counted: the third in a row.
-    EXPECT_EQ(count(sys(), QStringLiteral("select Failures from UserLoginFail where UseCode = ?"),
-                    {user}),
-              3);
+    EXPECT_EQ(counted(user, QStringLiteral("pc-here")), 3);
     EXPECT_EQ(wrongTries(QStringLiteral("登录")), 3);
     other->close();
 }

@@ -1,10 +1,15 @@
 // Year-end closing: the new set opens the year with December's closing figures; a refusal or a
 // failure leaves neither a folder nor a catalogue row.
+#include "base/DataModules.h"
+#include "base/LoginContext.h"
 #include "platform/db/FileReplace.h"
+#include "platform/ui/MessageService.h"
 #include "reports/MonthClosing.h"
 #include "reports/ReportQueries.h"
 #include "shell/YearEnd.h"
 #include "shell/windows/FrmSetAccount.h"
+#include "stock/SalesBill.h"
+#include "support/BillOutcome.h"
 #include "support/RowsText.h"
 #include "tests/shell/windows/AppFixture.h"
 
@@ -349,6 +354,80 @@ TEST_F(YearEndTest, AYearEndWhoseFlushFailsAnywhereIsNotReportedDone) {
     EXPECT_TRUE(reports::MonthClosing(*biz).carriedInto(2025));
 }
 
+// Two year-ends of one year at once, and a bill of the new year saved in the old set while one
+// runs: the year is claimed in one write before anything is copied, so the second year-end and
+// the bill are refused, and the new set opens with December's stock.
+TEST_F(YearEndTest, AYearIsClaimedBeforeAnythingIsCopied) {
+    dir.useAccountSet(QStringLiteral("001"), QStringLiteral("二五年"));
+    LoginContext& ctx = Login();
+    ctx.SysDate = QDate(2026, 1, 3);
+    ctx.StartDate = QDate(2025, 12, 1);
+    ctx.QuantDeci = ctx.PriceDeci = ctx.SumDeci = 2;
+    ctx.IfExcess = false;
+    ui::ScriptedMessages messages;
+    const auto sellOne = [] {
+        stock::SalesBill s;
+        EXPECT_TRUE(isDone(s.newBill()));
+        s.header.partnerCode = QStringLiteral("C1");
+        s.header.storageCode = QStringLiteral("K1");
+        data::DataSet& l = s.lines();
+        l.append();
+        s.putGoods(QStringLiteral("G1"));
+        l.setValue(QStringLiteral("Quantity"), 1);
+        l.setValue(QStringLiteral("Price"), 5);
+        s.recomputeLine();
+        l.post();
+        return s.save();
+    };
+    // The other PC: its own connections to the same files.
+    auto biz2 = dir.open(QStringLiteral("Data/001/GoodsManage.mdb"));
+    auto sys2 = dir.open(QStringLiteral("Data/001/SysData.mdb"));
+    auto cat2 = dir.open(QStringLiteral("AcctSet.mdb"));
+    YearEndResult second;
+    bill::Outcome sold;
+    const YearEndResult first =
+        RunYearEnd(*biz, *sys, *cat, dir.path(), dir.path(),
+                   {QStringLiteral("2025"), QStringLiteral("002"), QStringLiteral("二六年"),
+                    QDate(2026, 1, 3)},
+                   [&](int percent) {
+                       if (percent != 20)
+                           return;
+                       second = RunYearEnd(*biz2, *sys2, *cat2, dir.path(), dir.path(),
+                                           {QStringLiteral("2025"), QStringLiteral("003"),
+                                            QStringLiteral("二六年乙"), QDate(2026, 1, 3)});
+                       sold = sellOne();
+                   });
+    ASSERT_TRUE(first.ok()) << first.message.toStdString();
+    EXPECT_EQ(second.kind, YearEndResult::Kind::Refused);
+    EXPECT_EQ(second.message, QStringLiteral("2025年正在年结(新帐套 002),不能同时再年结!"));
+    EXPECT_TRUE(refusal(sold).startsWith(QStringLiteral("此月数据已经月结")))
+        << refusal(sold).toStdString();
+    EXPECT_EQ(dataEntries(), (QStringList{QStringLiteral("001"), QStringLiteral("002")}));
+    EXPECT_EQ(catalogueRows(), 2);
+    auto fresh = dir.open(QStringLiteral("Data/002/GoodsManage.mdb"));
+    EXPECT_EQ(rows(*fresh, QStringLiteral("select GoodsId, Quantity from GoodsStock where "
+                                          "GoodsId = 'G1'")),
+              QStringLiteral("G1|12"));
+    EXPECT_EQ(rows(*biz, QStringLiteral("select count(*) from GoodsOut where Dates > "
+                                        "'2025-12-31'")),
+              QStringLiteral("0"));
+    // Once carried, the old set takes no bill of the new year either.
+    EXPECT_TRUE(refusal(sellOne()).startsWith(QStringLiteral("此月数据已经月结")));
+    DMData().Close();
+    DMSystem().Close();
+}
+
+// A claim left by a year-end that was stopped (its work folder gone) is taken over by the next.
+TEST_F(YearEndTest, AClaimOfAStoppedYearEndIsTakenOver) {
+    biz->exec(
+        QStringLiteral("insert into YearClaim (Years, AcctCode, Dates) values "
+                       "(2025, '009', '2026-01-02')"));
+    const YearEndResult r = run(QStringLiteral("2025"), QStringLiteral("002"));
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    EXPECT_EQ(rows(*biz, QStringLiteral("select Years, AcctCode from YearClaim")),
+              QStringLiteral("2025|002"));
+}
+
 TEST_F(YearEndTest, RefusalsAndFailuresLeaveNoSetBehind) {
     struct Case {
         const char* year;
@@ -394,6 +473,9 @@ TEST_F(YearEndTest, RefusalsAndFailuresLeaveNoSetBehind) {
         EXPECT_EQ(dataEntries(), (QStringList{QStringLiteral("001"), QStringLiteral("left")}))
             << c.message;
         EXPECT_EQ(catalogueRows(), 1) << c.message;
+        // No claim of the year is left to keep the set's new year closed.
+        EXPECT_EQ(rows(*biz, QStringLiteral("select count(*) from YearClaim")), QStringLiteral("0"))
+            << c.message;
     }
     // The catalogue refuses the row at the very end: the finished folder goes again.
     cat->execScript(

@@ -742,7 +742,9 @@ TEST_F(BillWindowTest, BillLengthClosedMonthAndFailedSaveKeepTheBillOnScreen) {
     const QList<Case> cases = {
         {"closed month", QStringLiteral("insert into Monstat (Years, Months) values (2026, 1)"),
          QStringLiteral("delete from Monstat"),
-         QStringLiteral("此月数据已经月结,请将录单日期修改正确!")},
+         QStringLiteral(
+             "2026年1月已在另一台电脑上月结(在这张单据开始录入之后),这张单据不能再存入"
+             "该月。现在未月结的月份从2026年2月起,请将录单日期改到2026年2月或以后再保存。")},
         {"failed save",
          QStringLiteral("create trigger FailLine before insert on DetailGsIn "
                         "when new.GoodsId = 'G2' begin select raise(abort, 'no'); end"),
@@ -2300,4 +2302,185 @@ TEST_F(BillWindowTest, ACorrectedCashSaleAsksWhetherTheMoneyFollowsItsNewTotal) 
     EXPECT_DOUBLE_EQ(number(QStringLiteral("select PaySum from GoodsOut")), 15);
     EXPECT_DOUBLE_EQ(number(QStringLiteral("select BalanceSum from AccountSet where Id = '现金'")),
                      1015);
+}
+
+// Money taken at the counter lands in an account: with two accounts the save names the field,
+// Enter on it opens the accounts; with one account that one is taken.
+TEST_F(BillWindowTest, ASaleReceivedInFullLandsInAnAccount) {
+    setOpeningStock(QStringLiteral("G1"), QStringLiteral("K1"), 10, 2, 20);
+    const auto balance = [](const char* account) {
+        return number(QStringLiteral("select BalanceSum from AccountSet where Id = ?"),
+                      {QString::fromUtf8(account)});
+    };
+    const auto journal = [](const char* account) {
+        return number(QStringLiteral("select coalesce(sum(GetSum), 0) from FundGetPayDlt where "
+                                     "AccountNo = ?"),
+                      {QString::fromUtf8(account)});
+    };
+    TFrmBillOut w;
+    typeGoodsAfterHeader(w, QStringLiteral("C1"), QStringLiteral("G1"));
+    cell(w.DBGrid1, QStringLiteral("2"));
+    cell(w.DBGrid1, QStringLiteral("5"));
+    alt(&w, Qt::Key_K);
+    EXPECT_EQ(w.EditPay->text(), QStringLiteral("10.00"));
+    EXPECT_TRUE(w.EditAccount->text().isEmpty());
+    m_messages.clear();
+    alt(&w, Qt::Key_S);
+    EXPECT_EQ(m_messages.texts(), QStringList{QStringLiteral("请选择收款帐户,否则不能保存!")});
+    EXPECT_EQ(w.BillState(), bill::State::Add);
+    EXPECT_EQ(count(QStringLiteral("GoodsOut")), 0);
+
+    // Enter on the empty account opens the accounts; the first, 工行, is taken.
+    next<TFrmFindCode>([](TFrmFindCode& p) {
+        ASSERT_EQ(p.ADOQuery1.recordCount(), 2);
+        QTest::keyClick(p.Edit1, Qt::Key_Return);
+    });
+    w.EditAccount->setFocus();
+    QTest::keyClick(w.EditAccount, Qt::Key_Return);
+    backFromDialog(&w);
+    EXPECT_EQ(m_dialogs.pending(), 0);
+    EXPECT_EQ(w.EditAccount->text(), QStringLiteral("工行"));
+    shot(&w, QStringLiteral("sale-received-into-account"));
+    m_messages.clear();
+    alt(&w, Qt::Key_S);
+    ASSERT_EQ(w.BillState(), bill::State::Browse) << m_messages.texts().join(u'|').toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("select AccountNo from GoodsOut")).toString(),
+              QStringLiteral("工行"));
+    EXPECT_DOUBLE_EQ(balance("工行"), 5010);
+    EXPECT_DOUBLE_EQ(journal("工行"), 10);
+
+    // A set of one account: a sale received in full without one goes into it.
+    conn().exec(QStringLiteral("delete from AccountSet where Id = '工行'"));
+    typeGoodsAfterHeader(w, QStringLiteral("C1"), QStringLiteral("G1"));
+    cell(w.DBGrid1, QStringLiteral("1"));
+    cell(w.DBGrid1, QStringLiteral("8.8"));
+    alt(&w, Qt::Key_K);
+    m_messages.clear();
+    alt(&w, Qt::Key_S);
+    ASSERT_EQ(w.BillState(), bill::State::Browse) << m_messages.texts().join(u'|').toStdString();
+    EXPECT_EQ(w.EditAccount->text(), QStringLiteral("现金"));
+    EXPECT_DOUBLE_EQ(balance("现金"), 1008.8);
+    EXPECT_DOUBLE_EQ(journal("现金"), 8.8);
+}
+
+// A bill begun while its month was open, whose month another PC closed meanwhile, hears so at
+// its save, with the month the books are open from.
+TEST_F(BillWindowTest, AMonthClosedOnAnotherPcSinceTheBillWasBegunIsSaidAtTheSave) {
+    setOpeningStock(QStringLiteral("G1"), QStringLiteral("K1"), 10, 2, 20);
+    TFrmBillOut w;
+    typeGoodsAfterHeader(w, QStringLiteral("C1"), QStringLiteral("G1"));
+    cell(w.DBGrid1, QStringLiteral("1"));
+    conn().exec(QStringLiteral("insert into Monstat (Years, Months) values (2026, 1)"));
+    m_messages.clear();
+    alt(&w, Qt::Key_S);
+    EXPECT_EQ(m_messages.texts(),
+              QStringList{QStringLiteral(
+                  "2026年1月已在另一台电脑上月结(在这张单据开始录入之后),这张单据不能再存入该月。"
+                  "现在未月结的月份从2026年2月起,请将录单日期改到2026年2月或以后再保存。")});
+    EXPECT_EQ(w.BillState(), bill::State::Add);
+    EXPECT_EQ(lineValues(w.Lines(), QStringLiteral("GoodsId")), QStringLiteral("G1"));
+    EXPECT_EQ(count(QStringLiteral("GoodsOut")), 0);
+}
+
+// The footer speaks of a save only while the bill it names stands as saved: not after an edit
+// refused because another PC changed the bill, nor after the bill was deleted there.
+TEST_F(BillWindowTest, TheFooterSaysNoSaveOfABillChangedOrDeletedElsewhere) {
+    setOpeningStock(QStringLiteral("G1"), QStringLiteral("K1"), 10, 2, 20);
+    TFrmBillOut a;
+    TFrmBillOut b;
+    const auto saveNew = [this, &a] {
+        typeGoodsAfterHeader(a, QStringLiteral("C1"), QStringLiteral("G1"));
+        cell(a.DBGrid1, QStringLiteral("1"));
+        alt(&a, Qt::Key_S);
+        EXPECT_EQ(a.LbSaved->text(), QStringLiteral("单据 %1 已存盘").arg(a.EditNo->text()));
+    };
+    saveNew();
+    show(&b);
+    QTest::mouseClick(b.BtLast, Qt::LeftButton);
+    alt(&b, Qt::Key_M);
+    alt(&b, Qt::Key_S);
+    ASSERT_EQ(b.BillState(), bill::State::Browse);
+    show(&a);
+    m_messages.clear();
+    alt(&a, Qt::Key_M);
+    EXPECT_EQ(m_messages.texts().size(), 1);
+    EXPECT_EQ(a.BillState(), bill::State::Browse);
+    EXPECT_EQ(a.LbSaved->text(), QString());
+
+    saveNew();
+    show(&b);
+    QTest::mouseClick(b.BtLast, Qt::LeftButton);
+    ASSERT_EQ(b.EditNo->text(), a.EditNo->text());
+    m_messages.answer(0);
+    alt(&b, Qt::Key_D);
+    ASSERT_EQ(count(QStringLiteral("GoodsOut")), 1);
+    show(&a);
+    m_messages.clear();
+    alt(&a, Qt::Key_M);
+    EXPECT_EQ(m_messages.texts().size(), 1);
+    EXPECT_NE(a.EditNo->text().left(2), QStringLiteral("XS"));
+    EXPECT_EQ(a.LbSaved->text(), QString());
+}
+
+// Tab and Shift+Tab go through the sales header as Enter does and stay in the bill; Esc out of a
+// header picker after 修改 leaves every field as it was.
+TEST_F(BillWindowTest, TabsAndAPickerLeftByEscStayInTheBill) {
+    setOpeningStock(QStringLiteral("G1"), QStringLiteral("K1"), 10, 2, 20);
+    saveTrade<stock::SalesBill>(QStringLiteral("C1"), QStringLiteral("利民商店"),
+                                QStringLiteral("G1"), 1, 3.0);
+    saveTrade<stock::SalesBill>(QStringLiteral("C1"), QStringLiteral("利民商店"),
+                                QStringLiteral("G1"), 2, 3.0);
+    TFrmBillOut w;
+    show(&w);
+    alt(&w, Qt::Key_A);
+    ASSERT_TRUE(w.EditPartner->hasFocus());
+    const auto tab = [](bool back) {
+        QWidget* f = QApplication::focusWidget();
+        if (back)
+            QTest::keyClick(f, Qt::Key_Backtab, Qt::ShiftModifier);
+        else
+            QTest::keyClick(f, Qt::Key_Tab);
+        QWidget* now = QApplication::focusWidget();
+        // The line of an editable drop-down stands for it.
+        if (now && qobject_cast<QComboBox*>(now->parentWidget()))
+            now = now->parentWidget();
+        return now ? now->objectName() : QString();
+    };
+    QStringList forward;
+    for (int i = 0; i < 7; ++i)
+        forward << tab(false);
+    EXPECT_EQ(forward.join(u','), QStringLiteral("EditStorage,EditOperationer,CmbPiao,EditZhe,"
+                                                 "EditLimitDay,EditDeliAddr,DBGrid1"));
+    w.EditDeliAddr->setFocus();
+    QStringList back;
+    for (int i = 0; i < 4; ++i)
+        back << tab(true);
+    EXPECT_EQ(back.join(u','), QStringLiteral("EditLimitDay,EditZhe,CmbPiao,EditOperationer"));
+    alt(&w, Qt::Key_C);
+
+    QTest::mouseClick(w.BtFirst, Qt::LeftButton);
+    ASSERT_EQ(w.EditNo->text(), QStringLiteral("XS260105001"));
+
+    alt(&w, Qt::Key_M);
+    ASSERT_EQ(w.BillState(), bill::State::Edit);
+    for (TMyEdit* field : {w.EditStorage, w.EditPartner, w.EditOperationer}) {
+        SCOPED_TRACE(field->objectName().toStdString());
+        m_dialogs.onNext([](QDialog* d) { QTest::keyClick(d, Qt::Key_Escape); });
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_F5);
+        backFromDialog(&w);
+        EXPECT_EQ(m_dialogs.pending(), 0);
+        EXPECT_EQ(w.EditStorage->Hint(), QStringLiteral("K1"));
+        EXPECT_EQ(w.EditPartner->Hint(), QStringLiteral("C1"));
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_EQ(w.EditStorage->Hint(), QStringLiteral("K1"));
+    }
+    m_messages.clear();
+    alt(&w, Qt::Key_S);
+    EXPECT_EQ(m_messages.texts(), QStringList());
+    EXPECT_EQ(w.BillState(), bill::State::Browse);
+    EXPECT_EQ(scalar(QStringLiteral("select StorageNo from DetailGsO where BillNo = "
+                                    "'XS260105001'"))
+                  .toString(),
+              QStringLiteral("K1"));
 }

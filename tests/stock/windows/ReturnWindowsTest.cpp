@@ -110,7 +110,11 @@ TEST_F(ReturnWindowsTest, PurchaseReturnEnteredFromItsSourceFoundEditedAndDelete
     enter(w.EditStorage, QStringLiteral("K1"));
     enter(w.EditOperationer, QStringLiteral("E1"));
     EXPECT_TRUE(w.EditSource->hasFocus());
+    // Enter on the empty source opens its picker; closed without a bill, Enter moves on.
+    next<TFrmFindSourceBill>([](TFrmFindSourceBill& p) { QTest::keyClick(&p, Qt::Key_Escape); });
     QTest::keyClick(w.EditSource, Qt::Key_Return);
+    backFromDialog(&w);
+    EXPECT_EQ(m_dialogs.pending(), 0);
     EXPECT_TRUE(w.EditAccount->hasFocus());
     enter(w.EditAccount, QStringLiteral("现金"));
     w.EditSource->setFocus();
@@ -188,6 +192,9 @@ TEST_F(ReturnWindowsTest, AltSInTheGoodsCellSavesTheReturn) {
     purchase(20);
     TFrmBillInT w;
     startReturn(w);
+    // The refund is paid out of an account the bill names.
+    enter(w.EditAccount, QStringLiteral("现金"));
+    w.EditSource->setFocus();
     next<TFrmFindSourceBill>([&](TFrmFindSourceBill& p) {
         p.DBGrid2->setFocus();
         p.TmpSelGoods.moveTo(1);
@@ -376,6 +383,9 @@ TEST_F(ReturnWindowsTest, SourcePickerAndLinesShowFiguresAtTheSetsDecimals) {
 }
 
 TEST_F(ReturnWindowsTest, QuantityRulesOfThePurchaseReturn) {
+    // The offset names a purchase that exists; the stock is then set to what the rules need.
+    const QString source = purchase(0);
+    conn().exec(QStringLiteral("delete from GoodsStock where GoodsId = 'G1' and StorageNo = 'K1'"));
     setStock(QStringLiteral("G1"), QStringLiteral("K1"), 2, 3, 6);
     TFrmBillInT w;
     show(&w);
@@ -383,7 +393,7 @@ TEST_F(ReturnWindowsTest, QuantityRulesOfThePurchaseReturn) {
     QTest::mouseClick(w.Radio2, Qt::LeftButton);
     enter(w.EditPartner, QStringLiteral("S1"));
     enter(w.EditStorage, QStringLiteral("K1"));
-    w.EditSource->setText(QStringLiteral("JH260105009"));
+    w.EditSource->setText(source);
     w.DBGrid1->setFocus();
     QTest::keyClick(w.DBGrid1, Qt::Key_Return);  // a first line
     w.DBGrid1->setSelectedIndex(w.DBGrid1->columnByFieldName(QStringLiteral("GoodsId"))->index());
@@ -471,3 +481,33 @@ TEST_F(ReturnWindowsTest, BothReturnsPrintToPdfThroughTheTemplateOfTheirRefund) 
 }
 
 }  // namespace
+
+// In a sales return Enter on the empty 销售单号 opens the source picker, whose button Tab reaches
+// right after the field; a bill taken there brings its lines and the focus into them.
+TEST_F(ReturnWindowsTest, EnterOnTheEmptySourceOpensItsPickerThatTabReachesToo) {
+    setOpeningStock(QStringLiteral("G1"), QStringLiteral("K1"), 10, 2, 20);
+    const QString source = sale(QStringLiteral("G1"), 4, 5);
+    TFrmBillOutT w;
+    show(&w);
+    alt(&w, Qt::Key_A);
+    enter(w.EditPartner, QStringLiteral("C1"));
+    enter(w.EditStorage, QStringLiteral("K1"));
+    enter(w.EditOperationer, QString());
+    ASSERT_TRUE(w.EditSource->hasFocus());
+    QTest::keyClick(w.EditSource, Qt::Key_Tab);
+    EXPECT_TRUE(w.BtSource->hasFocus());
+    QTest::keyClick(w.BtSource, Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_TRUE(w.EditSource->hasFocus());
+
+    next<TFrmFindSourceBill>([&](TFrmFindSourceBill& p) {
+        EXPECT_EQ(p.Bills.text(QStringLiteral("BillNo")), source);
+        QTest::mouseClick(p.BtAll, Qt::LeftButton);
+        QTest::mouseClick(p.BtOk, Qt::LeftButton);
+    });
+    QTest::keyClick(w.EditSource, Qt::Key_Return);
+    backFromDialog(&w);
+    EXPECT_EQ(m_dialogs.pending(), 0);
+    EXPECT_EQ(w.EditSource->text(), source);
+    EXPECT_EQ(lineValues(w.SalesReturn(), QStringLiteral("Quantity")), QStringLiteral("4"));
+    EXPECT_TRUE(w.DBGrid1->hasFocus());
+}
