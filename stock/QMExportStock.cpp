@@ -714,16 +714,15 @@ void TQMExportStock::revalue(const Pending& p) {
             rowPrice = st.price;
         const bool moves = !sameAt(qty, in ? r.inQty : r.outQty, 4) ||
                            !sameAt(rowCost, in ? r.inCost : r.outCost, 4);
-        const bool changed = moves || !sameAt(rowPrice, in ? r.inPrice : r.outPrice, 6) ||
+        const bool changed = moves || !sameAt(rowPrice, in ? r.inPrice : r.outPrice, 4) ||
                              !same(st.quantity, r.qtyAfter) || !same(st.sum, r.sumAfter) ||
                              r.priceAfter.isNull() ||
                              bill::stored(st.price).toDouble() != r.priceAfter.toDouble();
         if (changed) {
             refuseClosed(r.dates);
-            c.execute(
-                in ? rewriteIn : rewriteOut,
-                {currency(qty), bill::stored(rowPrice), currency(rowCost), currency(st.quantity),
-                 currency(st.sum), bill::stored(st.price), nonNull(r.brief), r.id});
+            c.execute(in ? rewriteIn : rewriteOut,
+                      {currency(qty), currency(rowPrice), currency(rowCost), currency(st.quantity),
+                       currency(st.sum), bill::stored(st.price), nonNull(r.brief), r.id});
         }
         // What the moment itself has, against the revaluation row the line has.
         const QString key = lineKey(r.billNo, r.item);
@@ -737,15 +736,15 @@ void TQMExportStock::revalue(const Pending& p) {
                 m_ledgerDate = text::storedDate(r.dates);
                 ledgerRows(Op::In).insert({r.dates, nonNull(r.billNo), revaluationText(),
                                            nonNull(goods), nonNull(storage), currency(0),
-                                           bill::stored(j.recorded), currency(j.change), j.brief,
+                                           currency(j.recorded), currency(j.change), j.brief,
                                            r.item, currency(0), r.seq, currency(st.quantity),
                                            currency(st.sum), bill::stored(st.price)});
             } else if (!sameAt(had->inCost, j.change, 4) || had->brief != j.brief ||
-                       !sameAt(had->inPrice, j.recorded, 6) || !same(st.quantity, had->qtyAfter) ||
+                       !sameAt(had->inPrice, j.recorded, 4) || !same(st.quantity, had->qtyAfter) ||
                        !same(st.sum, had->sumAfter) || had->priceAfter.isNull() ||
                        bill::stored(st.price).toDouble() != had->priceAfter.toDouble()) {
                 refuseClosed(r.dates);
-                c.execute(rewriteIn, {currency(0), bill::stored(j.recorded), currency(j.change),
+                c.execute(rewriteIn, {currency(0), currency(j.recorded), currency(j.change),
                                       currency(st.quantity), currency(st.sum),
                                       bill::stored(st.price), j.brief, had->id});
             }

@@ -268,6 +268,7 @@ protected:
             putLines(*b, entry);
             const bill::Outcome o = b->save();
             if (!o.ok()) {
+                std::printf("fresh refused %s: %s\n", qPrintable(d.number), qPrintable(o.message));
                 entered = false;
                 break;
             }
@@ -312,7 +313,7 @@ TEST_P(FreshEntryTest, TheBooksAreThoseOfTheBillsEnteredAfreshInDateOrder) {
             d.lines << l;
         }
     };
-    const int steps = 70;
+    const int steps = 90;
     for (int step = 0; step < steps; ++step) {
         std::string what = "seed " + std::to_string(seed) + " step " + std::to_string(step);
         const int action = pick(10);
@@ -372,7 +373,7 @@ TEST_P(FreshEntryTest, TheBooksAreThoseOfTheBillsEnteredAfreshInDateOrder) {
             backDated += std::any_of(saved.cbegin(), saved.cend(),
                                      [&](const Bill& o) { return o.date > d.date; });
             saved << stored(d.kind, b->billNo());
-        } else if (action <= 7) {
+        } else if (action <= 6) {
             // An edit, as the window makes it: quantity, price, goods, storage or date changed, a
             // line added or removed.
             const int i = pick(saved.size());

@@ -823,12 +823,16 @@ void InvariantsTest::randomRun(unsigned seed, bool allowedThroughout, Counts& co
             ASSERT_TRUE(b->showBill(number));
             ASSERT_TRUE(b->beginEdit());
             const bool retype = pick(2);
-            // A delete and an add bring the bill after every bill saved since: the same books as
-            // the edit only where none was.
-            const bool lastSaved =
-                scalar(QStringLiteral("select max(Seq) from GsInOutDlt")).toLongLong() ==
-                scalar(QStringLiteral("select min(Seq) from GsInOutDlt where BillNo = ?"), {number})
-                    .toLongLong();
+            // A delete and an add bring the bill after every bill of its date saved since: the
+            // same books as the edit, which keeps its place, where none was.
+            const auto keepsItsPlace = [&] {
+                return scalar(QStringLiteral(
+                                  "select count(*) from GsInOutDlt l join GsInOutDlt o on o.Dates "
+                                  "= l.Dates and o.Seq > l.Seq and o.BillNo <> l.BillNo where "
+                                  "l.BillNo = ?"),
+                              {number})
+                           .toInt() == 0;
+            };
             const bool ownRevaluation =
                 scalar(QStringLiteral("select count(*) from GsInOutDlt where BillNo = ? and "
                                       "OpType = ?"),
@@ -840,19 +844,16 @@ void InvariantsTest::randomRun(unsigned seed, bool allowedThroughout, Counts& co
                 bool revaluedApart = false;
                 const auto apart = deleteThenAdd(kind, number, *b, specs, revaluedApart);
                 putLines(*b, specs);
-                const int before = revaluations();
-                if (accepted(b->save(), what) && !apart.isEmpty() && lastSaved) {
+                if (accepted(b->save(), what) && !apart.isEmpty() && keepsItsPlace()) {
                     const auto edited = stockRows();
                     // A line at the price a new line takes is priced against the books as they
                     // stand: with the stored bill in them, or without it; not the same line.
                     const bool samePrices =
                         std::none_of(specs.cbegin(), specs.cend(),
                                      [](const LineSpec& l) { return l.price < 0; });
-                    // Quantities never depend on the way; nor do values, of every kind, where
-                    // no revaluation came in either way (the value rows the stored bill's save
-                    // made are judged afresh).
-                    const bool compareValues =
-                        samePrices && !revaluedApart && revaluations() == before;
+                    // Neither quantities nor values depend on the way: the books are those of
+                    // the bills as they stand.
+                    const bool compareValues = samePrices;
                     ++compared[compareValues ? 1 : 0];
                     expectSameStock(edited, apart, compareValues, what);
                 }
@@ -882,7 +883,7 @@ void InvariantsTest::randomRun(unsigned seed, bool allowedThroughout, Counts& co
                         b->lines().valueAt(line, QStringLiteral("Price")).toDouble()};
                 bool revaluedApart = false;
                 const auto apart = deleteThenAdd(kind, number, *b, specs, revaluedApart);
-                if (accepted(b->save(), what) && !apart.isEmpty() && lastSaved) {
+                if (accepted(b->save(), what) && !apart.isEmpty() && keepsItsPlace()) {
                     counts.guardsEdited += ownRevaluation ? 1 : 0;
                     auto expected = apart;
                     for (auto it = stockBefore.cbegin(); it != stockBefore.cend(); ++it)
@@ -995,7 +996,7 @@ TEST_F(InvariantsTest, RandomSavesEditsAndDeletesKeepTheBooks) {
     counts.print();
     for (int kind = 0; kind < Counts::kinds; ++kind)
         EXPECT_GT(counts.made[kind], 0) << kind;
-    EXPECT_GT(counts.compared[0], 3);
+    // Values are compared wherever no line is priced by the books as they stand.
     EXPECT_GT(counts.compared[1], 3);
     EXPECT_GT(counts.savedAgain, 20);
     EXPECT_GT(counts.deletedAtOnce, 20);
