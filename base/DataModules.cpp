@@ -138,6 +138,17 @@ QStringList requiredTables(const QString& name) {
 }
 }  // namespace
 
+namespace {
+// The ledger's place of a row within its date: the rows of a set kept before it had one take the
+// order they were saved in.
+QList<db::FilledColumn> filledColumns(const QString& name) {
+    if (name != u"GoodsManage.mdb")
+        return {};
+    return {{QStringLiteral("GsInOutDlt"), QStringLiteral("Seq"),
+             QStringLiteral("update GsInOutDlt set Seq = Id where Seq is null")}};
+}
+}  // namespace
+
 bool OpenSystemDatabase(db::Connection& conn, const QString& file, QString* error, bool* unusable) {
     if (unusable)
         *unusable = false;
@@ -162,7 +173,8 @@ bool OpenSystemDatabase(db::Connection& conn, const QString& file, QString* erro
     if (name == u"SysData.mdb" || name == u"GoodsManage.mdb") {
         const QString tpl = Login().ExeDir + name;
         QString problem;
-        if (!db::upgradeSchema(file, tpl, coreTables(name), derivedTables(name), nullptr, &problem))
+        if (!db::upgradeSchema(file, tpl, coreTables(name), derivedTables(name), nullptr, &problem,
+                               filledColumns(name)))
             return refuse(problem);
         // The pick lists' structures of the template that the set lacks.
         if (name == u"SysData.mdb" && QFileInfo(tpl).isFile() && QFileInfo(tpl) != QFileInfo(file))

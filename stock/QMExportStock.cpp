@@ -382,6 +382,28 @@ void TQMExportStock::replayFromOpening(const QString& goodsId, const QString& st
         revaluePending();
 }
 
+double TQMExportStock::heldAt(const db::Connection& conn, const QString& stockTable,
+                              const QString& goodsId, const QString& storageNo, const QDate& date,
+                              const QString& billNo) {
+    static thread_local const db::Statement before(QStringLiteral(
+        "select QtyAfter from GsInOutDlt where GoodsId = ? and StorageNo = ? and (Dates < ? or "
+        "(Dates = ? and Seq < coalesce((select min(Seq) from GsInOutDlt where BillNo = ?), "
+        "9223372036854775807))) order by Dates desc, Seq desc, ItemIndex desc, Id desc limit 1"));
+    const stock::GoodsStockTable table(conn, stockTable);
+    const QString day = text::dateText(date);
+    const QVariantList r = conn.row(before, {goodsId, storageNo, day, day, billNo});
+    if (r.isEmpty()) {
+        const auto o = table.opening(goodsId, storageNo);
+        return o ? o->quantity : 0.0;
+    }
+    if (r[0].isNull()) {
+        // A set saved before the stock after each row was kept: the stock as it stands.
+        const auto row = table.find(goodsId, storageNo);
+        return row ? row->quantity : 0.0;
+    }
+    return r[0].toDouble();
+}
+
 void TQMExportStock::revalueFrom(const QString& goodsId, const QString& storageNo,
                                  const Place& from) {
     for (Pending& p : m_pending)
@@ -632,13 +654,17 @@ void TQMExportStock::revalue(const Pending& p) {
     static thread_local const db::Statement rewriteOut(QStringLiteral(
         "update GsInOutDlt set OutQty = ?, OutPrice = ?, OutCostSum = ?, QtyAfter = ?, "
         "CostSumAfter = ?, CostPriceAfter = ?, Brief = ? where Id = ?"));
+    static thread_local const db::Statement rewriteJudged(QStringLiteral(
+        "update GsInOutDlt set Dates = ?, Seq = ?, InQty = 0, InPrice = ?, InCostSum = ?, QtyAfter "
+        "= ?, CostSumAfter = ?, CostPriceAfter = ?, Brief = ? where Id = ?"));
     static thread_local const db::Statement dropRow(
         QStringLiteral("delete from GsInOutDlt where Id = ?"));
     static thread_local const db::Statement countLine(QStringLiteral(
-        "select Quantity2 from DetailGsC where BillNo = ? and ItemIndex = ? and GoodsId = ?"));
+        "select Quantity2, Quantity1, Price from DetailGsC where BillNo = ? and ItemIndex = ? and "
+        "GoodsId = ?"));
     static thread_local const db::Statement repriceLine(
-        QStringLiteral("select Quantity, Price, Sums from DetailChgPrice where BillNo = ? and "
-                       "ItemIndex = ? and GoodsId = ?"));
+        QStringLiteral("select Quantity, Price, Sums, CostPrice from DetailChgPrice where BillNo "
+                       "= ? and ItemIndex = ? and GoodsId = ?"));
     static thread_local const db::Statement transferLine(
         QStringLiteral("select CostSum, AtCost, Sums from DetailGsM where BillNo = ? and "
                        "ItemIndex = ? and GoodsId = ?"));
@@ -667,6 +693,8 @@ void TQMExportStock::revalue(const Pending& p) {
         bool atCost = false;
         double book = 0;
         bool count = false;
+        QVariant repricedFrom;        // the cost price a re-pricing line shows it changed
+        bool countedAgainst = false;  // a stock-take line's book or price is no longer its moment's
         const QVariantList lineKeyValues = {r.billNo, r.item, goods};
         if (master == u"GoodsOut" || master == u"GoodsOtherOut" ||
             (master == u"GoodsMove" && !in)) {
@@ -687,7 +715,8 @@ void TQMExportStock::revalue(const Pending& p) {
                 cost = line[0].toDouble();
         } else if (master == u"GoodsCheck") {
             rule = Rule::InAverage;
-            const QVariant shelf = c.scalar(countLine, lineKeyValues);
+            const QVariantList shelfLine = c.row(countLine, lineKeyValues);
+            const QVariant shelf = shelfLine.isEmpty() ? QVariant() : shelfLine[0];
             if (shelf.isValid() && !shelf.isNull()) {
                 // The count holds: the first line of the goods takes the whole book.
                 count = true;
@@ -695,12 +724,17 @@ void TQMExportStock::revalue(const Pending& p) {
                 book = counted.contains(key) ? 0.0 : R(st.quantity, 4);
                 counted.insert(key);
                 moved = R(shelf.toDouble() - book, 4);
+                // The book and the price it was counted against are those of its moment.
+                countedAgainst = !sameAt(shelfLine[1].toDouble(), book, 4) ||
+                                 shelfLine[2].toDouble() != R(st.price, 4);
             }
         } else if (master == u"GoodsChgPrice") {
             rule = Rule::Reprice;
             const QVariantList line = c.row(repriceLine, lineKeyValues);
-            if (!line.isEmpty())
+            if (!line.isEmpty()) {
                 reprice = {line[0].toDouble(), line[1].toDouble(), line[2].toDouble()};
+                repricedFrom = line[3];
+            }
             moved = 0;
         }
         const Judged j = step(st, rule, moved, cost, reprice);
@@ -739,20 +773,31 @@ void TQMExportStock::revalue(const Pending& p) {
                                            currency(j.recorded), currency(j.change), j.brief,
                                            r.item, currency(0), r.seq, currency(st.quantity),
                                            currency(st.sum), bill::stored(st.price)});
-            } else if (!sameAt(had->inCost, j.change, 4) || had->brief != j.brief ||
+            } else if (had->dates != r.dates || had->seq != r.seq ||
+                       !sameAt(had->inCost, j.change, 4) || had->brief != j.brief ||
                        !sameAt(had->inPrice, j.recorded, 4) || !same(st.quantity, had->qtyAfter) ||
                        !same(st.sum, had->sumAfter) || had->priceAfter.isNull() ||
                        bill::stored(st.price).toDouble() != had->priceAfter.toDouble()) {
                 refuseClosed(r.dates);
-                c.execute(rewriteIn, {currency(0), currency(j.recorded), currency(j.change),
-                                      currency(st.quantity), currency(st.sum),
-                                      bill::stored(st.price), j.brief, had->id});
+                // It goes where its line now stands: a bill given a new date takes it along.
+                c.execute(rewriteJudged, {r.dates, r.seq, currency(j.recorded), currency(j.change),
+                                          currency(st.quantity), currency(st.sum),
+                                          bill::stored(st.price), j.brief, had->id});
             }
         } else if (had) {
             refuseClosed(r.dates);
             c.execute(dropRow, {had->id});
         }
-        if (!moves)
+        if (master == u"GoodsChgPrice" &&
+            (repricedFrom.isNull() ||
+             repricedFrom.toDouble() != bill::stored(was.price).toDouble())) {
+            // The price it re-priced from is that of its moment, whether or not its value moved.
+            m_rewrote.insert(r.billNo.toCaseFolded());
+            c.execute(QStringLiteral("update DetailChgPrice set CostPrice = ? where BillNo = ? "
+                                     "and ItemIndex = ? and GoodsId = ?"),
+                      {bill::stored(was.price), r.billNo, r.item, goods});
+        }
+        if (!moves && !countedAgainst)
             continue;
         // The bill's line takes the figures its row now has.
         m_rewrote.insert(r.billNo.toCaseFolded());
@@ -817,10 +862,6 @@ void TQMExportStock::revalue(const Pending& p) {
                                      "Sums), 0), 4) from DetailGsC where BillNo = ?) where "
                                      "BillNo = ?"),
                       {r.billNo, r.billNo});
-        } else if (master == u"GoodsChgPrice") {
-            c.execute(QStringLiteral("update DetailChgPrice set CostPrice = ? where BillNo = ? "
-                                     "and ItemIndex = ? and GoodsId = ?"),
-                      {bill::stored(was.price), r.billNo, r.item, goods});
         }
     }
     for (auto it = judged.cbegin(); it != judged.cend(); ++it)

@@ -112,6 +112,11 @@ public:
     // Values a stock again from its opening: the opening columns of its stock row, then every
     // ledger row of it in order. Used when the opening entry changes.
     void replayFromOpening(const QString& goodsId, const QString& storageNo);
+    // The quantity a stock holds at a bill's moment: after every row dated before it and the
+    // rows of its date saved before the bill (all of them for a bill not yet saved).
+    static double heldAt(const db::Connection& conn, const QString& stockTable,
+                         const QString& goodsId, const QString& storageNo, const QDate& date,
+                         const QString& billNo);
     // The bill line the poster's own ledger rows belong to.
     void setLedgerLine(const QDate& dates, const QString& billNo, int itemIndex) {
         m_ledgerDate = dates;

@@ -35,11 +35,9 @@ void RepricingBill::afterGoodsChosen() {
 }
 
 double RepricingBill::stockQuantity(const QString& goodsId) const {
-    return conn()
-        .scalar(QStringLiteral("select coalesce(sum(Quantity), 0) from GoodsStock where "
-                               "GoodsId = ? and StorageNo = ?"),
-                {goodsId, header.storageCode})
-        .toDouble();
+    // What the stock holds at the bill's date: a later row cannot be re-priced from before it.
+    return TQMExportStock::heldAt(conn(), kStock, goodsId, header.storageCode, header.date,
+                                  state() == bill::State::Edit ? billNo() : QString());
 }
 
 Outcome RepricingBill::checkSave() {

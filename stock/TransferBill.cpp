@@ -97,9 +97,7 @@ void TransferBill::postLine(int index) {
     // a new line takes it when given.
     const QVariant flag = lines().value(QStringLiteral("AtCost"));
     const bool newLine = lines().value(QStringLiteral("SavedQuantity")).isNull();
-    const std::optional<bool> keptAtCost = !flag.isNull() && (newLine || lineAsSaved())
-                                               ? std::optional<bool>(flag.toInt() != 0)
-                                               : std::nullopt;
+    const bool kept = !flag.isNull() && (newLine || lineAsSaved());
     setLine("StorageNo1", from);
     setLine("StorageNo2", to);
     setLine("ItemIndex", index);
@@ -113,10 +111,9 @@ void TransferBill::postLine(int index) {
     // In at the line amount; a line at the out cost brings that cost, so that the value leaves
     // one storage and arrives in the other whole, and keeps bringing it when the out cost is
     // valued again (stored with the line).
-    const bool atCost = keptAtCost
-                            ? *keptAtCost
-                            : atGiven || sameAt(price, defaultPrice(goods), 4) ||
-                                  sameAt(inAmount(price, quantity, sums, costSum), costSum, 4);
+    const bool atCost = kept ? flag.toInt() != 0
+                             : atGiven || sameAt(price, defaultPrice(goods), 4) ||
+                                   sameAt(inAmount(price, quantity, sums, costSum), costSum, 4);
     setLine("AtCost", atCost ? 1 : 0);
     const double inSum = atCost ? costSum : sums;
     poster().MoveAtCost({.op = Op::In,

@@ -274,6 +274,16 @@ QSet<QString> applyPlan(Connection& c, const Plan& p) {
                 c.exec(x.sql);
         created.insert(i.name.toLower());
     }
+    // Columns first: a missing index, view or trigger may name one.
+    for (const Column& col : p.columns) {
+        try {
+            c.exec(QStringLiteral("alter table main.\"%1\" add column %2")
+                       .arg(col.table, col.definition));
+        } catch (const DbError& e) {
+            throw DbError(QStringLiteral("数据表 %1 缺少列 %2,不能自动补上(%3)")
+                              .arg(col.table, col.name, e.message()));
+        }
+    }
     for (const SchemaItem& i : p.missing) {
         c.exec(i.sql);
         created.insert(i.name.toLower());
@@ -289,15 +299,6 @@ QSet<QString> applyPlan(Connection& c, const Plan& p) {
             if (i.type == u"index")
                 c.exec(QStringLiteral("analyze main.\"%1\"")
                            .arg(QString(i.name).replace(u'"', QStringLiteral("\"\""))));
-    for (const Column& col : p.columns) {
-        try {
-            c.exec(QStringLiteral("alter table main.\"%1\" add column %2")
-                       .arg(col.table, col.definition));
-        } catch (const DbError& e) {
-            throw DbError(QStringLiteral("数据表 %1 缺少列 %2,不能自动补上(%3)")
-                              .arg(col.table, col.name, e.message()));
-        }
-    }
     return created;
 }
 
@@ -321,7 +322,8 @@ void refillDerived(Connection& c, const Plan& p, const QList<DerivedTable>& deri
 }  // namespace
 
 bool upgradeSchema(const QString& file, const QString& templateFile, const QStringList& coreTables,
-                   const QList<DerivedTable>& derived, QString* backup, QString* error) {
+                   const QList<DerivedTable>& derived, QString* backup, QString* error,
+                   const QList<FilledColumn>& filled) {
     if (backup)
         backup->clear();
     if (!QFileInfo(file).isFile() || !QFileInfo(templateFile).isFile() ||
@@ -372,6 +374,11 @@ bool upgradeSchema(const QString& file, const QString& templateFile, const QStri
         try {
             Transaction t(c);
             refillDerived(c, plan, derived, applyPlan(c, plan));
+            for (const Column& col : plan.columns)
+                for (const FilledColumn& f : filled)
+                    if (f.table.compare(col.table, Qt::CaseInsensitive) == 0 &&
+                        f.column.compare(col.name, Qt::CaseInsensitive) == 0)
+                        c.exec(f.fill);
             t.commit();
         } catch (const DbError& e) {
             ok = false;

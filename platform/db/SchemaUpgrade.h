@@ -13,6 +13,14 @@ struct DerivedTable {
     QStringList fill;
 };
 
+// A column an upgrade adds whose value in the rows already there is not its default: the
+// statement that sets it, run when the upgrade adds the column.
+struct FilledColumn {
+    QString table;
+    QString column;
+    QString fill;
+};
+
 // Brings a database made from an older template up to the template's schema: the tables, views,
 // indexes and triggers it lacks are created from the template's own SQL (a new table gets the
 // template's rows), a missing column of an existing table is added with the template's definition,
@@ -24,7 +32,7 @@ struct DerivedTable {
 // unreadable file); nothing is changed then.
 bool upgradeSchema(const QString& file, const QString& templateFile, const QStringList& coreTables,
                    const QList<DerivedTable>& derived, QString* backup = nullptr,
-                   QString* error = nullptr);
+                   QString* error = nullptr, const QList<FilledColumn>& filled = {});
 
 // The column definitions of a create table statement, in order, each as written there.
 QStringList columnDefinitions(const QString& createTable);

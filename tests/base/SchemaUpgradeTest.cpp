@@ -45,6 +45,12 @@ void addBills(const db::Connection& c, int part) {
                                       "insert into Goods (Id, Name) values ('A01', '红色钢笔');"
                                       "insert into Goods (Id, Name) values ('A02', '钢笔芯');"
                                       "insert into Goods (Id, Name) values ('B01', '笔记本');"
+                                      "insert into GsInOutDlt (Dates, BillNo, OpType, GoodsId, "
+                                      "StorageNo, InQty, InCostSum) values ('2026-11-02', 'JH1', "
+                                      "'进货入仓', 'A01', 'K1', 2, 5);"
+                                      "insert into GsInOutDlt (Dates, BillNo, OpType, GoodsId, "
+                                      "StorageNo, OutQty, OutCostSum) values ('2026-11-03', 'XS1', "
+                                      "'销售出仓', 'A01', 'K1', 1, 2.5);"
                                       "insert into DetailGsO (BillNo, Sums) values ('XS1', 12.5);"
                                       "insert into GoodsOut (BillNo, Dates, Client, DecSum) "
                                       "values ('XS1', '2026-11-03', 'C1', 1.5);"
@@ -105,7 +111,8 @@ void makeOlder(const db::Connection& c, bool keepDerivedTables) {
             "table FundGetPayMonth; drop table GoodsFts;");
     drops << QStringLiteral(
         "drop table MonSale; drop table DltAccount; drop view QueryGetAcct; drop view "
-        "QueryPayAcct; drop index GoodsGet_Client; insert into SalaTable (Dates) values "
+        "QueryPayAcct; drop index GoodsGet_Client; drop index GsInOutDlt_Goods; alter table "
+        "GsInOutDlt drop column Seq; insert into SalaTable (Dates) values "
         "('2026-11-30'); alter table SalaTable drop column Confirms;");
     c.execScript(drops.join(u'\n'));
 }
@@ -162,6 +169,13 @@ TEST_P(SchemaUpgradeTest, OpeningAnOlderSetAddsWhatItLacksAndRebuildsTheTotals) 
     EXPECT_EQ(statementRowList(opened, QStringLiteral("select Dates, Confirms from SalaTable")),
               Rows{QStringLiteral("2026-11-30|0")});
     EXPECT_EQ(opened.scalar(QStringLiteral("select count(*) from GoodsOut")).toInt(), 3);
+    // The ledger's rows keep the order they were saved in within their date.
+    EXPECT_GE(opened.scalar(QStringLiteral("select count(*) from GsInOutDlt")).toInt(), 2);
+    EXPECT_EQ(opened
+                  .scalar(QStringLiteral(
+                      "select count(*) from GsInOutDlt where Seq is null or Seq <> Id"))
+                  .toInt(),
+              0);
     // The triggers work on: a new bill counts once.
     opened.exec(
         QStringLiteral("insert into FundGetPayDlt (Dates, AccountNo, GetSum) values "

@@ -268,7 +268,6 @@ protected:
             putLines(*b, entry);
             const bill::Outcome o = b->save();
             if (!o.ok()) {
-                std::printf("fresh refused %s: %s\n", qPrintable(d.number), qPrintable(o.message));
                 entered = false;
                 break;
             }
@@ -459,6 +458,6 @@ TEST_P(FreshEntryTest, TheBooksAreThoseOfTheBillsEnteredAfreshInDateOrder) {
     EXPECT_GT(deletes, 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, FreshEntryTest, ::testing::Values(1u, 2u, 3u, 4u, 5u));
+INSTANTIATE_TEST_SUITE_P(Seeds, FreshEntryTest, ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u, 7u));
 
 }  // namespace
