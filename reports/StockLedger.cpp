@@ -99,7 +99,7 @@ int StockLedger::AddLedgerBlock(const QString& code, const QString& name, const 
     QSqlQuery moves = m_conn.exec(
         QStringLiteral("select OpType, Dates, BillNo, GoodsId, GoodsName, InQty, InCostSum, "
                        "OutQty, OutCostSum, StorageNo, StorageName from QueryInOutDlt where ") +
-            where + QStringLiteral(" order by Dates, Id"),
+            where + QStringLiteral(" order by Dates, Seq, ItemIndex, Id"),
         bound);
     QList<QVariantMap> movements;
     while (moves.next())

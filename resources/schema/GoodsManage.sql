@@ -1221,11 +1221,12 @@ create view QueryPayAcct as
     from DetailPay l join GoodsPay m on m.FundBillNo = l.FundBillNo
     where l.BillNo = '期初欠付' and coalesce(l.ThisDecSum, 0) <> 0;
 
--- The stock ledger with the goods and storage names, in ledger order by Id.
+-- The stock ledger with the goods and storage names; a stock's history is in the order
+-- (Dates, Seq, ItemIndex, Id).
 create view QueryInOutDlt as
     select l.Id, l.Dates, l.BillNo, l.OpType, l.GoodsId, g.Name as GoodsName, g.Unit,
            g.SortCode, l.StorageNo, s.Name as StorageName, l.InQty, l.InPrice, l.InCostSum,
-           l.InSum, l.OutQty, l.OutPrice, l.OutCostSum, l.OutSum, l.Brief, l.ItemIndex
+           l.InSum, l.OutQty, l.OutPrice, l.OutCostSum, l.OutSum, l.Brief, l.ItemIndex, l.Seq
     from GsInOutDlt l
     left join Goods g on g.Id = l.GoodsId
     left join Storage s on s.Id = l.StorageNo;
