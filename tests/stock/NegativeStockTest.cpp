@@ -77,24 +77,20 @@ protected:
 };
 
 TEST_F(NegativeStockTest, AlternatingSalesAndPurchasesKeepTheCostAtThePurchasePrice) {
-    // No stock row yet: the first sale leaves at the last purchase price, 2.5.
+    // No stock row yet: the first sale leaves at the reference purchase price, 3.00 (a fresh
+    // entry knows it; the last purchase price it would not).
     sell(10);
     Stock s = g1();
     EXPECT_DOUBLE_EQ(s.quantity, -10);
-    EXPECT_DOUBLE_EQ(s.costSum, -25);
-    // 10.25 @ 3 leaves 0.25 worth 0.75, not (−25 + 30.75) / 0.25 = 23 a unit.
+    EXPECT_DOUBLE_EQ(s.costSum, -30);
+    // 10.25 @ 3 leaves 0.25 worth 0.75, not (−30 + 30.75) / 0.25 = 3 by chance or any other
+    // average; the shortage was worth the purchase's own price, so nothing is left to revalue.
     buy(10.25, 3);
     s = g1();
     EXPECT_DOUBLE_EQ(s.quantity, 0.25);
     EXPECT_DOUBLE_EQ(s.costPrice, 3);
     EXPECT_NEAR(s.costSum, 0.75, 1e-9);
-    EXPECT_EQ(revaluationRows(), 1);
-    EXPECT_NEAR(number(QStringLiteral("select InCostSum from GsInOutDlt where OpType = ?"),
-                       {TQMExportStock::revaluationText()}),
-                -5, 1e-9);
-    EXPECT_EQ(number(QStringLiteral("select InQty from GsInOutDlt where OpType = ?"),
-                     {TQMExportStock::revaluationText()}),
-              0);
+    EXPECT_EQ(revaluationRows(), 0);
     expectBooksBalance("first purchase");
 
     for (int cycle = 0; cycle < 12; ++cycle) {
@@ -130,7 +126,8 @@ TEST_F(NegativeStockTest, DeletingOrEditingThePurchaseTakesItsRevaluationBack) {
     };
     const auto before = stockAndLedger();
     const double priceBefore = g1().costPrice;
-    const QString number = buy(10.25, 3);
+    // Dearer than the 3.00 the shortage is valued at, so crossing zero makes a value row.
+    const QString number = buy(10.25, 4);
     ASSERT_EQ(revaluationRows(), 1);
 
     // An unchanged edit posts the same figures again.
@@ -147,8 +144,9 @@ TEST_F(NegativeStockTest, DeletingOrEditingThePurchaseTakesItsRevaluationBack) {
     ASSERT_TRUE(isDone(bill.save()));
     Stock s = g1();
     EXPECT_DOUBLE_EQ(s.quantity, 2);
-    EXPECT_DOUBLE_EQ(s.costPrice, 3);
-    EXPECT_NEAR(s.costSum, 6, 1e-9);
+    EXPECT_DOUBLE_EQ(s.costPrice, 4);
+    EXPECT_NEAR(s.costSum, 8, 1e-9);
+    EXPECT_EQ(revaluationRows(), 1);
     expectBooksBalance("edited");
 
     m_messages.answer(ui::okText());
@@ -156,22 +154,22 @@ TEST_F(NegativeStockTest, DeletingOrEditingThePurchaseTakesItsRevaluationBack) {
     // The price memories keep the purchase; stock and ledger are as before it, and so is the
     // cost price of the negative stock.
     expectSameBooks(stockAndLedger(), before, "deleted");
-    EXPECT_NE(priceBefore, 3);
+    EXPECT_NE(priceBefore, 4);
     EXPECT_DOUBLE_EQ(g1().costPrice, priceBefore);
     expectBooksBalance("deleted");
 }
 
 TEST_F(NegativeStockTest, OtherMovementsInFollowTheSameRule) {
-    sell(4);  // −4 worth −10
+    sell(4);  // −4 worth −12
     OtherInBill in;
     ASSERT_TRUE(isDone(in.newBill()));
     in.header.storageCode = QStringLiteral("K1");
     addLine(in, QStringLiteral("G1"), 6, 9);
     ASSERT_TRUE(isDone(in.save()));
-    // Goods in at the stock's average cost: the average of the negative stock, 2.5.
+    // Goods in at the stock's average cost: the cost price of the negative stock, 3.00.
     Stock s = g1();
     EXPECT_DOUBLE_EQ(s.quantity, 2);
-    EXPECT_NEAR(s.costSum, 5, 1e-9);
+    EXPECT_NEAR(s.costSum, 6, 1e-9);
     expectBooksBalance("other in");
 
     // A sale taken back into negative stock that turns positive.
@@ -196,24 +194,26 @@ TEST_F(NegativeStockTest, NegativeStockIsValuedAtItsCostPriceAndNothingDividesBy
     EXPECT_DOUBLE_EQ(sale.lines().valueAt(0, QStringLiteral("CostSum")).toDouble(), 30);
     expectBooksBalance("sale from negative stock");
 
-    // A purchase taken back past zero leaves the cost price as it was.
+    // A purchase taken back past zero is one never entered: the shortage keeps the cost price
+    // it had before it, 3.00, and the later sale leaves at that price.
     const QString number = buy(12, 2);  // −10.25 + 12 = 1.75, valued at 2 a unit
     sell(1.5);                          // 0.25 left
     EXPECT_DOUBLE_EQ(g1().costPrice, 2);
     deleteBill<PurchaseBill>(number);
     const Stock s = g1();
     EXPECT_DOUBLE_EQ(s.quantity, -11.75);
-    EXPECT_DOUBLE_EQ(s.costPrice, 2);
+    EXPECT_DOUBLE_EQ(s.costPrice, 3);
+    EXPECT_DOUBLE_EQ(s.costSum, -35.25);
     expectBooksBalance("purchase deleted");
     expectCostsBounded("purchase deleted", 100);
 }
 
 TEST_F(NegativeStockTest, AStockTakenBackBelowNothingKeepsItsCostPrice) {
     // 2 worth 2.00; a purchase of two lines of 1 at 10.00 makes 4 worth 22.00 at 5.50, and a
-    // sale of 2.5 leaves 1.5 worth 8.25. Taking the purchase back leaves 0.5 worth -1.75 after
-    // one line and -0.5 worth -11.75 after the other: the shortage keeps the cost price 5.50
-    // (not -1.75 / 0.5 = -3.50) and is worth -0.5 at it, -2.75 (the delete's value row takes
-    // +9.00), and goods coming back into it are worth something.
+    // sale of 2.5 leaves 1.5 worth 8.25. Taking the purchase back is the purchase never entered:
+    // the sale takes the 2 worth 2.00 and 0.5 beyond them at the cost price 1.00, so the
+    // shortage keeps the cost price it had (not 5.50, nor -11.75 / -0.5 of the value the sale
+    // once took) and is worth -0.5 at it, and goods coming back into it are worth something.
     setOpeningStock(QStringLiteral("G1"), QStringLiteral("K1"), 2, 1, 2);
     const QString purchase = buy({{1, 10}, {1, 10}});
     sell(2.5);
@@ -221,11 +221,14 @@ TEST_F(NegativeStockTest, AStockTakenBackBelowNothingKeepsItsCostPrice) {
     ASSERT_DOUBLE_EQ(s.costSum, 8.25);
     ASSERT_DOUBLE_EQ(s.costPrice, 5.5);
     deleteBill<PurchaseBill>(purchase);
-    expectG1(-0.5, -2.75, 5.5);
+    expectG1(-0.5, -0.5, 1);
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("select OutCostSum from GsInOutDlt where OpType = "
+                                           "'销售出仓'")),
+                     2.5);
 
-    // A sales return of 1 comes back at that cost price: 0.5 in hand worth 2.75.
+    // A sales return of 1 comes back at that cost price: 0.5 in hand worth 0.50.
     giveBack(1, 5);
-    expectG1(0.5, 2.75, 5.5);
+    expectG1(0.5, 0.5, 1);
     expectBooksExact("returned");
 }
 
@@ -327,7 +330,17 @@ TEST_F(NegativeStockTest, DeletingOrEditingTheBillThatEmptiedTheStockPutsTheBook
             m_messages.answer(ui::okText());
             ASSERT_TRUE(isDone(b->remove()));
         };
-        const auto before = dumpBooksToRestore();
+        // The edited bill keeps its place in its date, the one added after the delete takes the
+        // next; alone in their date they stand the same, so the place's number is left out.
+        auto books = [] {
+            Books b = dumpEveryTable({QStringLiteral("Goods.LastInPrice"),
+                                      QStringLiteral("Goods.LastSalePrice"),
+                                      QStringLiteral("GsInOutDlt.Seq")});
+            b.remove(QStringLiteral("SupplierPrice"));
+            b.remove(QStringLiteral("ClientPrice"));
+            return b;
+        };
+        const auto before = books();
 
         const QString number = add(k.quantity);
         Stock s = g1();
@@ -338,13 +351,13 @@ TEST_F(NegativeStockTest, DeletingOrEditingTheBillThatEmptiedTheStockPutsTheBook
         {
             db::Transaction tx(conn());
             remove(number);
-            expectSameBooks(dumpBooksToRestore(), before, "deleted");
+            expectSameBooks(books(), before, "deleted");
             s = g1();
             EXPECT_EQ(s.quantity, k.quantity);
             EXPECT_EQ(s.costSum, k.value);
             EXPECT_EQ(s.costPrice, k.price);
             add(k.quantity / 2);
-            apart = dumpBooksToRestore();
+            apart = books();
             tx.rollback();
         }
         // Edited to half instead.
@@ -353,7 +366,7 @@ TEST_F(NegativeStockTest, DeletingOrEditingTheBillThatEmptiedTheStockPutsTheBook
         ASSERT_TRUE(isDone(b->beginEdit()));
         setLineValue(*b, 0, QStringLiteral("Quantity"), k.quantity / 2);
         ASSERT_TRUE(isDone(b->save()));
-        expectSameBooks(dumpBooksToRestore(), apart, "edited");
+        expectSameBooks(books(), apart, "edited");
         expectBooksExact(k.name);
     }
     // The figures of the return: 10 worth 20.00 returned at 3.00 leave 0 / 0 and 成本调价 +10;
@@ -437,17 +450,17 @@ TEST_F(NegativeStockTest, AMovementThatEmptiesTheStockLeavesNoValue) {
 }
 
 TEST_F(NegativeStockTest, EditingACrossingPurchaseIsDeletingItAndEnteringTheEditedOne) {
-    // Sales of 10 and 5 out of nothing (−15 at 2.50); a purchase of 20 @ 3.00 crosses zero
-    // (5 worth 15.00, 成本调价 −7.50); the sale of 5 deleted: the books as if it had never been,
-    // 10 worth 30.00 at the purchase's 3.00. Edited to 15, the purchase gives what deleting it
-    // (−10 short, worth −25.00 at the sale's 2.50) and entering 15 @ 3.00 gives: 5 worth 15.00
-    // at 3.00, 成本调价 −5.00 in all (one row of the edited purchase).
+    // Sales of 10 and 5 out of nothing (−15 at the reference purchase price 3.00); a purchase of
+    // 20 @ 4.00 crosses zero (5 worth 20.00, 成本调价 −15.00); the sale of 5 deleted: the books
+    // as if it had never been, 10 worth 40.00 at the purchase's 4.00. Edited to 15, the purchase
+    // gives what deleting it (−10 short, worth −30.00 at 3.00) and entering 15 @ 4.00 gives: 5
+    // worth 20.00 at 4.00, 成本调价 −10.00 in all (one row of the edited purchase).
     sell(10);
     const QString five = sell(5);
-    const QString purchase = buy(20, 3);
-    expectG1(5, 15, 3);
+    const QString purchase = buy(20, 4);
+    expectG1(5, 20, 4);
     deleteBill<SalesBill>(five);
-    expectG1(10, 30, 3);
+    expectG1(10, 40, 4);
     const auto unchanged = dumpEveryTable();
     PurchaseBill bill;
     ASSERT_TRUE(isDone(bill.showBill(purchase)));
@@ -460,24 +473,24 @@ TEST_F(NegativeStockTest, EditingACrossingPurchaseIsDeletingItAndEnteringTheEdit
     {
         db::Transaction tx(conn());
         deleteBill<PurchaseBill>(purchase);
-        expectG1(-10, -25, 2.5);
-        buy(15, 3);
+        expectG1(-10, -30, 3);
+        buy(15, 4);
         apart = dumpBooksToRestore();
         apartRevalued = number(QStringLiteral("select sum(InCostSum) from GsInOutDlt where "
                                               "OpType = ?"),
                                {TQMExportStock::revaluationText()});
         tx.rollback();
     }
-    EXPECT_DOUBLE_EQ(apartRevalued, -5);
+    EXPECT_DOUBLE_EQ(apartRevalued, -10);
     ASSERT_TRUE(isDone(bill.showBill(purchase)));
     ASSERT_TRUE(isDone(bill.beginEdit()));
     setLineValue(bill, 0, QStringLiteral("Quantity"), 15);
     ASSERT_TRUE(isDone(bill.save()));
-    expectG1(5, 15, 3);
+    expectG1(5, 20, 4);
     EXPECT_EQ(revaluationRows(), 1);
     EXPECT_DOUBLE_EQ(number(QStringLiteral("select InCostSum from GsInOutDlt where OpType = ?"),
                             {TQMExportStock::revaluationText()}),
-                     -5);
+                     -10);
     // The same books but for the bill's number and how the value rows are split.
     auto withoutNumbers = [](QMap<QString, QStringList> books) {
         books.remove(QStringLiteral("GsInOutDlt"));

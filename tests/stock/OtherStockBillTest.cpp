@@ -29,7 +29,7 @@ TEST_F(OtherStockBillTest, GoodsInComeAtTheStorageAverageWhateverTheLinePrice) {
     bill.header.type = QStringLiteral("盘盈入库");  // typed by hand
     bill.header.clerkCode = QStringLiteral("E1");
     addLine(bill, QStringLiteral("G1"), 10, 1);
-    addLine(bill, QStringLiteral("G3"), 2, 0.9);  // no stock row: the last purchase price
+    addLine(bill, QStringLiteral("G3"), 2, 0.9);  // no stock row: the reference purchase price
     EXPECT_DOUBLE_EQ(bill.lines().number(QStringLiteral("Sums")), 1.8);
     ASSERT_TRUE(isDone(bill.save()));
     EXPECT_EQ(bill.billNo(), QStringLiteral("QJ260105001"));
@@ -42,8 +42,8 @@ TEST_F(OtherStockBillTest, GoodsInComeAtTheStorageAverageWhateverTheLinePrice) {
     EXPECT_DOUBLE_EQ(g1.costPrice, 2.5);
     const Stock g3 = stock(QStringLiteral("G3"), QStringLiteral("K1"));
     EXPECT_DOUBLE_EQ(g3.quantity, 2);
-    EXPECT_DOUBLE_EQ(g3.costPrice, 0.4);
-    EXPECT_DOUBLE_EQ(g3.costSum, 0.8);
+    EXPECT_DOUBLE_EQ(g3.costPrice, 0.5);
+    EXPECT_DOUBLE_EQ(g3.costSum, 1);
 
     const QSqlRecord m = row(QStringLiteral("select * from GoodsOtherIn"));
     EXPECT_EQ(m.value(QStringLiteral("TypeIn")).toString(), QStringLiteral("盘盈入库"));
@@ -123,7 +123,7 @@ TEST_F(OtherStockBillTest, GoodsOutLeaveAtCostAndDefaultToTheStorageCostPrice) {
     EXPECT_EQ(l.value(QStringLiteral("Brief")).toString(),
               QStringLiteral("出货【螺丝】仓库:一号库"));
 
-    // Allowed negative stock: goods without a row leave at the last purchase price.
+    // Allowed negative stock: goods without a row leave at the reference purchase price.
     Login().IfExcess = true;
     OtherOutBill next;
     start(next, QStringLiteral("K2"));
@@ -131,8 +131,8 @@ TEST_F(OtherStockBillTest, GoodsOutLeaveAtCostAndDefaultToTheStorageCostPrice) {
     ASSERT_TRUE(next.save());
     const Stock s = stock(QStringLiteral("G1"), QStringLiteral("K2"));
     EXPECT_DOUBLE_EQ(s.quantity, -5);
-    EXPECT_DOUBLE_EQ(s.costPrice, 2.5);
-    EXPECT_DOUBLE_EQ(s.costSum, -12.5);
+    EXPECT_DOUBLE_EQ(s.costPrice, 3);
+    EXPECT_DOUBLE_EQ(s.costSum, -15);
     expectBooksBalance("after both");
 }
 
@@ -190,13 +190,14 @@ TEST_F(OtherStockBillTest, ValidationRefusalsWriteNothing) {
     }
 }
 
-TEST_F(OtherStockBillTest, EditKeepsSavedCostsAndDeletePutsTheGoodsBack) {
+TEST_F(OtherStockBillTest, EditValuesTheLinesAtTheBillsPlaceAndDeletePutsTheGoodsBack) {
     setOpeningStock(QStringLiteral("G1"), QStringLiteral("K1"), 10, 2, 20);
     OtherOutBill bill;
     start(bill);
     addLine(bill, QStringLiteral("G1"), 4, 9);
     ASSERT_TRUE(bill.save());
-    // A purchase moves the average to 3; the saved line keeps its cost price of 2.
+    // A purchase after it moves the average to 3; the edited bill keeps its place before the
+    // purchase, so its lines leave at the 2 of that moment.
     PurchaseBill purchase;
     startPurchase(purchase);
     addLine(purchase, QStringLiteral("G1"), 2, 6);
@@ -210,11 +211,11 @@ TEST_F(OtherStockBillTest, EditKeepsSavedCostsAndDeletePutsTheGoodsBack) {
     ASSERT_TRUE(q.next());
     EXPECT_DOUBLE_EQ(q.value(0).toDouble(), 2);
     EXPECT_DOUBLE_EQ(q.value(1).toDouble(), 10);
-    // The added line: 7 units worth 22 before it.
+    // The added line: 5 units worth 10 before it; the purchase then makes 6 worth 20.
     ASSERT_TRUE(q.next());
-    EXPECT_DOUBLE_EQ(q.value(1).toDouble(), 3.14);
+    EXPECT_DOUBLE_EQ(q.value(1).toDouble(), 2);
     EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).quantity, 6);
-    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).costSum, 18.86);
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).costSum, 20);
     expectBooksBalance("edited");
 
     m_messages.answer(ui::okText());

@@ -117,9 +117,9 @@ TEST_F(StockCostTest, SeveralLinesOfOneGoodsIntoAnEmptyStockTakeTheirMovingAvera
         // From K2 (10 at 2.00) at the typed prices, not at the out cost.
         {"transfer into an empty storage", false, {{1, 1}, {1, 3}}, 2, 4, 2},
         // These come in at the stock's cost, the sold-out stock's cost price 2.40 (no stock:
-        // the last purchase price 2.50).
+        // the reference purchase price 3.00).
         {"other in", true, {{1, 9}, {2, 9}}, 3, 7.2, 2.4},
-        {"sales return", false, {{1, 9}, {2, 9}}, 3, 7.5, 2.5},
+        {"sales return", false, {{1, 9}, {2, 9}}, 3, 9, 3},
         {"stock-take gain", true, {{1, 0}, {2, 0}}, 3, 7.2, 2.4},
     };
     for (const Case& c : cases) {
@@ -164,15 +164,16 @@ TEST_F(StockCostTest, SeveralLinesOfOneGoodsIntoAnEmptyStockTakeTheirMovingAvera
 }
 
 TEST_F(StockCostTest, OutOfAShortageEachLineBringsItsOwnCost) {
-    // Negative stock allowed: 1 short at 2.50, then a purchase of 2 @ 1.00 and 2 @ 3.00. The
-    // first line fills the shortage and leaves 1 at 1.00, the second brings 2 at 3.00: 3 worth
-    // 7.00, the 负库存转正 row +1.50 (−2.50 + 8.00 = 5.50 before it).
+    // Negative stock allowed: 1 short at 3.00 (no stock: the reference purchase price), then a
+    // purchase of 2 @ 1.00 and 2 @ 3.00. The first line fills the shortage and leaves 1 at 1.00,
+    // the second brings 2 at 3.00: 3 worth 7.00, the 负库存转正 row +2.00 (−3.00 + 8.00 = 5.00
+    // before it).
     Login().IfExcess = true;
     SalesBill sale;
     startSale(sale);
     addLine(sale, QStringLiteral("G1"), 1, 5);
     ASSERT_TRUE(isDone(sale.save()));
-    expectStock(QStringLiteral("K1"), -1, -2.5, 2.5, "short");
+    expectStock(QStringLiteral("K1"), -1, -3, 3, "short");
     PurchaseBill buy;
     startPurchase(buy);
     addLine(buy, QStringLiteral("G1"), 2, 1);
@@ -182,12 +183,12 @@ TEST_F(StockCostTest, OutOfAShortageEachLineBringsItsOwnCost) {
     EXPECT_EQ(revaluationRows(), 1);
     EXPECT_DOUBLE_EQ(number(QStringLiteral("select InCostSum from GsInOutDlt where OpType = ?"),
                             {TQMExportStock::revaluationText()}),
-                     1.5);
+                     2);
     expectBooksExact("bought");
     // Deleted, the purchase gives the shortage back as it was.
     m_messages.answer(ui::okText());
     ASSERT_TRUE(isDone(buy.remove()));
-    expectStock(QStringLiteral("K1"), -1, -2.5, 2.5, "deleted");
+    expectStock(QStringLiteral("K1"), -1, -3, 3, "deleted");
     EXPECT_EQ(revaluationRows(), 0);
 }
 

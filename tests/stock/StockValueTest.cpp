@@ -106,31 +106,32 @@ protected:
 
 TEST_F(StockValueTest, AShortStockIsWorthItsQuantityAtItsCostPrice) {
     Login().IfExcess = true;
-    // 2 sold with none in stock leave at the last purchase price, 2.50: −2 worth −5.00. One
-    // bought at 10.00 leaves −1 worth −2.50, not +5.00; the purchase's value row takes −7.50.
+    // 2 sold with none in stock leave at the reference purchase price, 3.00: −2 worth −6.00.
+    // One bought at 10.00 leaves −1 worth −3.00, not +4.00; the purchase's value row takes −7.00.
     sell(QStringLiteral("K1"), 2);
     const QString one = buy(QStringLiteral("K1"), 1, 10);
-    expectStock(QStringLiteral("K1"), -1, -2.5, 2.5, "one bought into a shortage");
-    EXPECT_DOUBLE_EQ(revalued(one), -7.5);
+    expectStock(QStringLiteral("K1"), -1, -3, 3, "one bought into a shortage");
+    EXPECT_DOUBLE_EQ(revalued(one), -7);
     // Bought again past zero: 1 left worth what the purchase paid a unit.
     buy(QStringLiteral("K1"), 2, 3);
     expectStock(QStringLiteral("K1"), 1, 3, 3, "past zero");
 
-    // Goods sold out of an old dear purchase and a new cheap one; the dear purchase deleted
-    // leaves −2 at the cost price 1.00, worth −2.00, not −3902.00: +3900.00 of value rows, under
-    // the bills that still move the stock (none under the deleted number), and the next purchase
-    // past zero books nothing from the runaway.
+    // Goods sold out of an old dear purchase and a new cheap one; the dear purchase deleted is
+    // one never entered, not −3902.00: the first sale leaves −100 at 3.00 (−300.00), the cheap
+    // purchase empties the stock with −200.00 left (a value row +200.00, the cost price halfway
+    // between its 1.00 and the 3.00, 2.00), the sale of 2 leaves −2 worth −4.00; no value row
+    // under the deleted number. The next purchase past zero brings the stock to its own 1.00.
     const QString dear = buy(QStringLiteral("K2"), 100, 40);
     sell(QStringLiteral("K2"), 100);
     buy(QStringLiteral("K2"), 100, 1);
     sell(QStringLiteral("K2"), 2);
     remove<PurchaseBill>(dear);
-    expectStock(QStringLiteral("K2"), -2, -2, 1, "dear purchase deleted");
+    expectStock(QStringLiteral("K2"), -2, -4, 2, "dear purchase deleted");
     EXPECT_DOUBLE_EQ(revalued(dear), 0);
-    EXPECT_DOUBLE_EQ(revaluedIn(QStringLiteral("K2")), 3900);
+    EXPECT_DOUBLE_EQ(revaluedIn(QStringLiteral("K2")), 200);
     const QString after = buy(QStringLiteral("K2"), 3, 1);
     expectStock(QStringLiteral("K2"), 1, 1, 1, "bought past zero after the delete");
-    EXPECT_DOUBLE_EQ(revalued(after), 0);
+    EXPECT_DOUBLE_EQ(revalued(after), 2);
 }
 
 TEST_F(StockValueTest, AnOldPurchaseEditedIntoAShortageLeavesItAtItsCostPrice) {
@@ -152,17 +153,20 @@ TEST_F(StockValueTest, AnOldPurchaseEditedIntoAShortageLeavesItAtItsCostPrice) {
     expectSameBooks(dumpBooks(false), before, "saved again");
 }
 
-TEST_F(StockValueTest, GoodsBroughtBackIntoAStockALaterBillEmptiedTakeTheirOwnCost) {
+TEST_F(StockValueTest, GoodsBroughtBackUnderALaterSaleAreValuedWithItAgain) {
     // Negative stock not allowed: 10 @ 2.00 sold, 10 @ 4.00 sold; the first sale taken back
-    // brings 10 worth 20.00 back at the cost price 2.00, not the empty stock's 4.00.
+    // leaves both purchases under the later sale, which takes the average of its moment: 20
+    // worth 60.00 sell 10 at 3.00, leaving 10 worth 30.00. Edited to 4, the first sale leaves
+    // 6 worth 12.00, the purchase makes 16 worth 52.00 (3.25), and 10 sold leave 6 worth 19.50.
     struct Case {
         const char* name;
         std::function<void(const QString&)> takeBack;
-        double quantity, costSum;
+        double quantity, costSum, costPrice;
     };
     const Case cases[] = {
-        {"sale deleted", [this](const QString& n) { remove<SalesBill>(n); }, 10, 20},
-        {"sale edited to 4", [](const QString& n) { editQuantity<SalesBill>(n, 4); }, 6, 12},
+        {"sale deleted", [this](const QString& n) { remove<SalesBill>(n); }, 10, 30, 3},
+        {"sale edited to 4", [](const QString& n) { editQuantity<SalesBill>(n, 4); }, 6, 19.5,
+         3.25},
     };
     const QString goods[] = {QStringLiteral("G1"), QStringLiteral("G2")};
     for (int i = 0; i < 2; ++i) {
@@ -173,7 +177,7 @@ TEST_F(StockValueTest, GoodsBroughtBackIntoAStockALaterBillEmptiedTakeTheirOwnCo
         buy(QStringLiteral("K1"), 10, 4);
         sell(QStringLiteral("K1"), 10);
         c.takeBack(first);
-        expectStock(QStringLiteral("K1"), c.quantity, c.costSum, 2, c.name);
+        expectStock(QStringLiteral("K1"), c.quantity, c.costSum, c.costPrice, c.name);
         // Sent on at the price a new line takes, the value arrives whole.
         const Stock k2 = stock(m_goods, QStringLiteral("K2"));
         const QString t = transfer(QStringLiteral("K1"), QStringLiteral("K2"), c.quantity);
@@ -184,18 +188,21 @@ TEST_F(StockValueTest, GoodsBroughtBackIntoAStockALaterBillEmptiedTakeTheirOwnCo
     }
 }
 
-TEST_F(StockValueTest, ATransferTakenBackAfterLaterTransfersRestoresItsOwnCost) {
-    // 10 @ 2.00 sent on to K2, 10 @ 4.00 after them; the first transfer taken back brings its
-    // 10 back into K1 at 2.00, not at the 4.00 the later transfer left on the empty stock.
+TEST_F(StockValueTest, ATransferTakenBackValuesTheLaterTransferAgainInBothStorages) {
+    // 10 @ 2.00 sent on to K2, 10 @ 4.00 after them; the first transfer taken back leaves both
+    // purchases under the later transfer, which takes the average of its moment, 3.00, and
+    // brings it into K2: K1 keeps 10 worth 30.00, K2 holds 10 worth 30.00. No value vanishes:
+    // the two storages hold the 60.00 the purchases paid.
     struct Case {
         const char* name;
         bool edit;
-        double quantity, costSum, inPrice;
+        double quantity, costSum, outPrice, inPrice;
         const char* goods;
     };
-    // Edited, the 4 sent on come in at their 2.00 again: K2 holds 14 worth 48.00.
-    for (const Case& c :
-         {Case{"deleted", false, 10, 20, 4, "G1"}, Case{"edited to 4", true, 6, 12, 3.43, "G2"}}) {
+    // Edited to 4, the 4 go at 2.00, the purchase makes K1 16 worth 52.00 (3.25) and the 10 sent
+    // after take 32.50 into K2: K1 6 worth 19.50, K2 14 worth 40.50 (2.89).
+    for (const Case& c : {Case{"deleted", false, 10, 30, 3, 3, "G1"},
+                          Case{"edited to 4", true, 6, 19.5, 3.25, 2.89, "G2"}}) {
         m_goods = QString::fromLatin1(c.goods);
         buy(QStringLiteral("K1"), 10, 2);
         const QString first = transfer(QStringLiteral("K1"), QStringLiteral("K2"), 10);
@@ -206,7 +213,7 @@ TEST_F(StockValueTest, ATransferTakenBackAfterLaterTransfersRestoresItsOwnCost) 
             editQuantity<TransferBill>(first, 4);
         else
             remove<TransferBill>(first);
-        expectStock(QStringLiteral("K1"), c.quantity, c.costSum, 2, c.name);
+        expectStock(QStringLiteral("K1"), c.quantity, c.costSum, c.outPrice, c.name);
         expectStock(QStringLiteral("K2"), 20 - c.quantity, 60 - c.costSum, c.inPrice, c.name);
     }
 }

@@ -111,14 +111,16 @@ TEST_F(TransferBillTest, DefaultPriceAndNegativeStockWithoutAnOutRow) {
     EXPECT_DOUBLE_EQ(bill.lines().number(QStringLiteral("CostPrice")), 0);
     bill.lines().cancel();
 
+    // Out of a storage without a stock row: the goods leave at their reference purchase price,
+    // 1.20, whatever the line says; the price typed brings its amount into the other storage.
     Login().IfExcess = true;
     start(bill, QStringLiteral("K2"), QStringLiteral("K1"));
     addLine(bill, QStringLiteral("G2"), 4, 1.5);
     ASSERT_TRUE(isDone(bill.save()));
     const Stock out = stock(QStringLiteral("G2"), QStringLiteral("K2"));
     EXPECT_DOUBLE_EQ(out.quantity, -4);
-    EXPECT_DOUBLE_EQ(out.costPrice, 1.5);
-    EXPECT_DOUBLE_EQ(out.costSum, -6);
+    EXPECT_DOUBLE_EQ(out.costPrice, 1.2);
+    EXPECT_DOUBLE_EQ(out.costSum, -4.8);
     const Stock in = stock(QStringLiteral("G2"), QStringLiteral("K1"));
     EXPECT_DOUBLE_EQ(in.quantity, 4);
     EXPECT_DOUBLE_EQ(in.costSum, 6);
