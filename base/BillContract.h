@@ -82,6 +82,8 @@ public:
     // user what a command saved (新增 saves the bill being entered on its way).
     virtual int saveCount() const { return 0; }
     virtual QString savedBillNo() const { return {}; }
+    // What the last save changed of other bills, in a line for the user; empty when nothing.
+    virtual QString savedNote() const { return {}; }
 };
 
 }  // namespace bill

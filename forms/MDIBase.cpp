@@ -442,7 +442,9 @@ void TMDIBase::BtSaveClick() {
 }
 
 QString TMDIBase::SavedText() const {
-    return QStringLiteral("单据 %1 已存盘").arg(Logic().savedBillNo());
+    const QString note = Logic().savedNote();
+    return QStringLiteral("单据 %1 已存盘").arg(Logic().savedBillNo()) +
+           (note.isEmpty() ? QString() : QStringLiteral(";") + note);
 }
 
 bool TMDIBase::HasLines() const {

@@ -4,6 +4,7 @@
 #include "base/LoginContext.h"
 #include "masterdata/GoodsTable.h"
 #include "platform/text/DateText.h"
+#include "platform/text/NumberFormat.h"
 #include "platform/text/Round.h"
 #include "stock/BillKinds.h"
 #include "stock/GoodsStockTable.h"
@@ -54,6 +55,7 @@ void TQMExportStock::beginPosting(Posting kind) {
     m_stored.clear();
     m_pending.clear();
     m_rewrote.clear();
+    m_costChanged.clear();
     m_openMonths.clear();
 }
 
@@ -64,6 +66,28 @@ void TQMExportStock::storedTakenBack() {
 
 bool TQMExportStock::rewroteBill(const QString& billNo) const {
     return m_rewrote.contains(billNo.toCaseFolded());
+}
+
+QString TQMExportStock::costChangeNote(const QString& ownBillNo) const {
+    QStringList changed;
+    int more = 0;
+    for (auto it = m_costChanged.cbegin(); it != m_costChanged.cend(); ++it) {
+        const double change = R(it.value(), 2);
+        if (change == 0 || it.key().compare(ownBillNo, Qt::CaseInsensitive) == 0)
+            continue;
+        if (changed.size() == 3) {
+            ++more;
+            continue;
+        }
+        changed << it.key() + u' ' + (change > 0 ? QStringLiteral("+") : QString()) +
+                       text::fixed(change, 2);
+    }
+    if (changed.isEmpty())
+        return {};
+    QString note = QStringLiteral("成本随之重算: ") + changed.join(QStringLiteral("、"));
+    if (more > 0)
+        note += QStringLiteral(" 等%1张单据").arg(changed.size() + more);
+    return note;
 }
 
 double TQMExportStock::averageCost(const stock::StockRow& row, double quantity, Op op) {
@@ -801,6 +825,8 @@ void TQMExportStock::revalue(const Pending& p) {
             continue;
         // The bill's line takes the figures its row now has.
         m_rewrote.insert(r.billNo.toCaseFolded());
+        if (!(master == u"GoodsMove" && in))
+            m_costChanged[r.billNo.toUpper()] += rowCost - (in ? r.inCost : r.outCost);
         const Place place{r.dates, r.seq};
         const double unitCost = R(qty, 4) != 0 ? R(rowCost / qty, ctx.PriceDeci) : 0.0;
         if (master == u"GoodsOut" || master == u"GoodsOtherOut" || master == u"GoodsOtherIn" ||

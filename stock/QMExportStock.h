@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QHash>
+#include <QMap>
 #include <QSet>
 #include <QString>
 #include <optional>
@@ -164,6 +165,9 @@ public:
     // Whether the last posting's re-valuation rewrote a line of this bill (its window reads the
     // lines again).
     bool rewroteBill(const QString& billNo) const;
+    // What the last posting's re-valuation changed of other bills' costs, in a line for the
+    // user ("成本随之重算: XS… +1.50"); empty when it changed none.
+    QString costChangeNote(const QString& ownBillNo) const;
     // Writes a stock-ledger row.
     void InOutDetail(const LedgerRow& row);
     // Deletes the ledger rows of a bill line (its revaluation rows too); within a posting the
@@ -238,6 +242,7 @@ private:
     bool m_takingBack = false;
     qint64 m_seq = 0;
     QList<Pending> m_pending;
+    QMap<QString, double> m_costChanged;  // by bill: how much its cost moved in the re-valuation
     QSet<QString> m_rewrote;  // bills whose lines the re-valuation rewrote (case-folded)
     QHash<QString, bool> m_openMonths;
 

@@ -189,6 +189,7 @@ void StockBill::endWrites(const QString& number) {
     writeMasterRow(m_master, number, m_adding);
     stampWritten();
     m_poster.endPosting();
+    m_savedNote = m_poster.costChangeNote(number);
     // The re-valuation rewrote lines of this bill (a back-dated one's costs, a count's book):
     // they are read back.
     if (m_poster.rewroteBill(number))

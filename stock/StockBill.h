@@ -36,6 +36,7 @@ public:
     // The number of the bill being saved or shown.
     const QString& CurrentBillNo() const { return m_currentBillNo; }
     TQMExportStock& poster() { return m_poster; }
+    QString savedNote() const override { return m_savedNote; }
 
     // Commands (the rest come from bill::BillBase).
     Outcome showBill(const QString& number) override;
@@ -179,6 +180,7 @@ private:
     QString m_currentBillNo;
     int m_postingItem = 0;
     TQMExportStock m_poster;
+    QString m_savedNote;  // the last save's word on other bills' costs
 };
 
 }  // namespace stock

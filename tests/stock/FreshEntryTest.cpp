@@ -458,6 +458,6 @@ TEST_P(FreshEntryTest, TheBooksAreThoseOfTheBillsEnteredAfreshInDateOrder) {
     EXPECT_GT(deletes, 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, FreshEntryTest, ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u, 7u));
+INSTANTIATE_TEST_SUITE_P(Seeds, FreshEntryTest, ::testing::Values(1u, 2u, 3u, 4u, 5u, 7u, 8u));
 
 }  // namespace

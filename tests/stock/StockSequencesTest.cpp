@@ -504,4 +504,24 @@ TEST_F(StockSequencesTest, AnOpeningChangeIsDatedInTheFirstMonthItReaches) {
               -30);
 }
 
+TEST_F(StockSequencesTest, ASaveThatRecostsLaterBillsSaysWhichAndByHowMuch) {
+    // Purchase 10 @ 2.00, two sales of 4 and 1 at 8.00 and 2.00: the purchase's price corrected
+    // to 3.00 re-costs both sales, and the save says so; a save that re-costs nothing says
+    // nothing.
+    const QString purchase = save(Purchase, 10, 2);
+    const QString first = save(Sale, 4, 6);
+    const QString second = save(Sale, 1, 6);
+    std::unique_ptr<StockBill> b = make(Purchase);
+    ASSERT_TRUE(isDone(b->showBill(purchase)));
+    ASSERT_TRUE(isDone(b->beginEdit()));
+    setLineValue(*b, 0, QStringLiteral("Price"), 3);
+    ASSERT_TRUE(isDone(b->save()));
+    EXPECT_EQ(b->savedNote(),
+              QStringLiteral("成本随之重算: %1 +4.00、%2 +1.00").arg(first, second));
+    ASSERT_TRUE(isDone(b->beginEdit()));
+    setLineValue(*b, 0, QStringLiteral("Quantity"), 10);
+    ASSERT_TRUE(isDone(b->save()));
+    EXPECT_EQ(b->savedNote(), QString());
+}
+
 }  // namespace
