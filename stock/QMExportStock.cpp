@@ -247,9 +247,11 @@ void TQMExportStock::endPosting() {
     m_stored.clear();
     const QList<Pending> touched = m_pending;
     revaluePending();
-    // A stock row that only the bill taken back had made goes with it.
-    for (const Pending& p : touched)
-        stockRows().dropUnused(p.goodsId, p.storageNo);
+    // A stock row that only the bill taken back had made goes with it; a new bill takes
+    // nothing back.
+    if (m_kind != Posting::Add)
+        for (const Pending& p : touched)
+            stockRows().dropUnused(p.goodsId, p.storageNo);
     m_posting = false;
     m_takingBack = false;
 }

@@ -13,9 +13,9 @@ namespace {
 using namespace stock;
 
 // An older bill of every kind, with movements after it, saved again unchanged and then with
-// another price: the unchanged save leaves every table as it was; the edit moves the books by
-// what the bill's own postings change, never by a revaluation of the stock its own reversal
-// took below zero for a moment.
+// another price: the unchanged save leaves every table as it was; the edit keeps the bill's
+// place and values the rows after it again at the average of their moment, never by a value
+// row of a stock its own reversal took below zero for a moment.
 class BillEditTest : public StockFixture {
 protected:
     static QString buy(double quantity, double price, const QString& storage = "K1") {
@@ -45,9 +45,8 @@ struct EditCase {
     double value;                 // the stock's value before the bill is saved again
     double newPrice;
     double valueAfterEdit;
-    // The edit is a delete and the edited bill entered after it: where the delete leaves the
-    // stock short, the edited bill brings it out of the shortage at its own unit cost: value rows
-    // on the bills that make the shortage and end it.
+    // The value rows (成本调价) after the edit: none, as the bill keeps its place and no moment
+    // of the stock goes short.
     int valueRows = 0;
 };
 
@@ -110,38 +109,36 @@ TEST_F(BillEditTest, OlderBillSavedAgainOrWithAnotherPrice) {
         };
     };
     const EditCase cases[] = {
-        // 200 @ 4, 150 sold, this 200 @ 4.40, 100 sold: 150 worth 648. At 4.50: deleted it
-        // leaves 50 short at the later sale's 4.32 (a row on the sale), entered again the 150
-        // left are worth 4.50 a unit (a row on the purchase).
+        // 200 @ 4, 150 sold, this 200 @ 4.40, 100 sold: 150 worth 648. At 4.50 the 50 left and
+        // the 200 are worth 1,100.00 (4.40), the later sale costs 440.00: 150 worth 660.
         {"purchase", buySell, kind<PurchaseBill>(), trade(0, {}), 200, 4.4, laterSale, "K1", 648,
-         4.5, 675, 2},
+         4.5, 660},
         {"purchase paid at once", buySell, kind<PurchaseBill>(), trade(500, "工行"), 200, 4.4,
-         laterSale, "K1", 648, 4.5, 675, 2},
-        // The goods leave at the cost they first left at: a price changes no stock figure.
+         laterSale, "K1", 648, 4.5, 660},
+        // A sale's price is not its cost: a price changes no stock figure.
         {"sale", buy200, kind<SalesBill>(), trade(0, {}), 150, 6, laterBuySell(100), "K1", 648, 7,
          648},
         {"sale received at once", buy200, kind<SalesBill>(), trade(300, "现金"), 150, 6,
          laterBuySell(100), "K1", 648, 7, 648},
         // Back at 4.20 a unit out of 200 @ 4; 200 @ 4.40 in, 300 sold: 50 worth 210; back at 4,
-        // the stock keeps 10 more.
+        // 350 are worth 1,480.00 when the 300 are sold at 1,268.57: 50 worth 211.43.
         {"purchase return", buy200, kind<PurchaseReturnBill>(), trade(0, {}), 50, 4.2,
-         laterBuySell(300), "K1", 210, 4, 220},
+         laterBuySell(300), "K1", 210, 4, 211.43},
         {"purchase return refunded", buy200, kind<PurchaseReturnBill>(), trade(0, "工行"), 50, 4.2,
-         laterBuySell(300), "K1", 210, 4, 220},
+         laterBuySell(300), "K1", 210, 4, 211.43},
         // Back at the average of 4; 180 left worth 771.43 after 200 @ 4.40 and 100 sold.
         {"sales return", buySell, kind<SalesReturnBill>(), trade(0, {}), 30, 6, laterBuySell(100),
          "K1", 771.43, 7, 771.43},
         {"sales return refunded", buySell, kind<SalesReturnBill>(), trade(0, "现金"), 30, 6,
          laterBuySell(100), "K1", 771.43, 7, 771.43},
-        // 100 @ 4 into K2, 90 sold there, 50 @ 5 bought there: 60 worth 290, of which the
-        // transfer would be taken back past zero: the 40 short keep the sale's 4.00 (a row on
-        // the purchase), and at 4.50 the 60 left are worth 4.50 a unit (a row on the transfer).
+        // 100 @ 4 into K2, 90 sold there, 50 @ 5 bought there: 60 worth 290. At 4.50 the 100
+        // arrive worth 450.00, the sale costs 405.00: 60 worth 295.
         {"transfer", buy200, kind<TransferBill>(), storage("K2"), 100, 4,
          [] {
              sell(90, "K2");
              buy(50, 5, "K2");
          },
-         "K2", 290, 4.5, 270, 2},
+         "K2", 290, 4.5, 295},
         // In and out at the average: the price is the bill's own figure, not the stock's.
         {"other in", buy200, kind<OtherInBill>(), storage("K1"), 50, 4, laterBuySell(400), "K1",
          208.89, 5, 208.89},
@@ -370,8 +367,9 @@ TEST_F(BillEditTest, AnEditAsksOfEachStockWhetherItIsUnusedThroughOneKeptStateme
             return sql.startsWith(QStringLiteral("delete from GoodsStock where")) &&
                    sql.contains(QStringLiteral("not exists"));
         });
-    // The one stock whose line changed: the other two keep their rows as they stand.
-    EXPECT_EQ(asked, 1);
+    // Once for each stock the bill moves (the edit values each of them again from its place),
+    // not once for each row.
+    EXPECT_EQ(asked, 3);
     const QHash<sqlite3_stmt*, int> after = runsOfKept();
     ASSERT_EQ(after.size(), 1) << "no kept statement, or more than one, asks it";
     EXPECT_EQ(after.cbegin().value() - before.value(after.cbegin().key()), asked);

@@ -68,12 +68,22 @@ TEST_F(BillInputTest, NumbersThatAreNotFiniteOrTooLargeAreRefused) {
         EXPECT_TRUE(o.message.endsWith(bill::valueOutOfRangeText())) << c.name;
         EXPECT_EQ(bill.state(), bill::State::Add) << c.name;
     }
-    // The largest value the books hold still passes.
+    // The largest value the books hold still passes into a stock that holds nothing; into K1,
+    // worth 50.00, it would leave the stock worth more than the books hold: refused whole.
+    PurchaseBill past;
+    startPurchase(past);
+    addLine(past, QStringLiteral("G1"), 1, 1);
+    setLineValue(past, 0, QStringLiteral("Price"), 99999999999.0);
+    const bill::Outcome o = refusedUnchanged(
+        booksWithIds, [&] { return past.save(); }, "stock past the range");
+    EXPECT_EQ(o.kind, bill::Outcome::Kind::Refused);
+    EXPECT_TRUE(o.message.endsWith(bill::valueOutOfRangeText())) << o.message.toStdString();
     PurchaseBill bill;
-    startPurchase(bill);
+    startPurchase(bill, QStringLiteral("K2"));
     addLine(bill, QStringLiteral("G1"), 1, 1);
     setLineValue(bill, 0, QStringLiteral("Price"), 99999999999.0);
     EXPECT_TRUE(isDone(bill.save()));
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K2")).costSum, 99999999999.0);
 }
 
 // A stored number is its 15-digit decimal form read back, whichever way it is found: values of

@@ -178,11 +178,16 @@ TEST_F(ChangedBillValueTest, AnEditOfAnotherLineLeavesAStockItMovesAsStoredAsItW
     EXPECT_DOUBLE_EQ(revalued(r.billNo()), 0);
 }
 
-TEST_F(ChangedBillValueTest, TheGuardOfAReturnInTwoLinesKeepsThePriceBeforeTheBill) {
-    // 10 worth 20.00 at 2.00. 9.99 back at 1.00 in one line or in two of one goods item leave
-    // 0.01 at 2.00, worth 0.02: not at the 3.00 the first of two lines left.
-    const QList<QList<Line>> returns = {{{9.99, 1}}, {{5, 1}, {4.99, 1}}};
-    for (const QList<Line>& lines : returns) {
+TEST_F(ChangedBillValueTest, TheGuardOfAReturnJudgesEachLineAtItsMoment) {
+    // 10 worth 20.00 at 2.00. 9.99 back at 1.00 in one line leave 0.01 at 2.00, worth 0.02
+    // (−9.99). In two lines of one goods item the first, 5 back at 1.00, leaves 5 worth 15.00 at
+    // 3.00; the second leaves 0.01 worth 10.01, judged at the 3.00 of its moment: 0.03 (−9.98).
+    struct Case {
+        QList<Line> lines;
+        double costSum, costPrice, row;
+    };
+    const Case cases[] = {{{{9.99, 1}}, 0.02, 2, -9.99}, {{{5, 1}, {4.99, 1}}, 0.03, 3, -9.98}};
+    for (const auto& [lines, costSum, costPrice, row] : cases) {
         conn().exec(QStringLiteral("delete from GsInOutDlt"));
         conn().exec(QStringLiteral("delete from GoodsStock"));
         const QString first = buy(10, 1);
@@ -190,23 +195,23 @@ TEST_F(ChangedBillValueTest, TheGuardOfAReturnInTwoLinesKeepsThePriceBeforeTheBi
         sell(10);
         const QString r = giveBack(first, lines);
         const std::string what = std::to_string(lines.size()) + " lines";
-        expectStock(0.01, 0.02, 2, what);
-        EXPECT_DOUBLE_EQ(revalued(r), -9.99) << what;
+        expectStock(0.01, costSum, costPrice, what);
+        EXPECT_DOUBLE_EQ(revalued(r), row) << what;
     }
 }
 
 TEST_F(ChangedBillValueTest, APurchaseTakenBackAfterASaleLeavesNoSliverAtARunawayCost) {
     // 9.99 @ 1.00 and 10 @ 3.00, 9.98 sold: 10.01 worth 20.03 at 2.00. Without the first
-    // purchase the sale's saved 19.96 would leave 0.02 worth 10.04 (502.00 a unit); the rest
-    // keeps the 3.00 of the only purchase left and the sale's value row takes the difference.
-    // An edit to 1 gives what the delete and a purchase of 1 @ 1.00 give.
+    // purchase the sale's saved 19.96 would leave 0.02 worth 10.04 (502.00 a unit); the sale is
+    // costed again at the 3.00 of the only purchase left (29.94), so 0.02 are worth 0.06, no
+    // value row. Edited to 1, 11 are worth 31.00 when the sale takes 28.13: 1.02 worth 2.87.
     struct Case {
         const char* name;
         std::optional<double> editedTo;  // none: deleted
-        double quantity, costSum, costPrice;
+        double quantity, costSum, costPrice, saleCost;
     };
-    const Case cases[] = {{"deleted", std::nullopt, 0.02, 0.06, 3},
-                          {"edited to 1", 1, 1.02, 1.06, 1.04}};
+    const Case cases[] = {{"deleted", std::nullopt, 0.02, 0.06, 3, 29.94},
+                          {"edited to 1", 1, 1.02, 2.87, 2.82, 28.13}};
     for (const Case& c : cases) {
         conn().exec(QStringLiteral("delete from GsInOutDlt"));
         conn().exec(QStringLiteral("delete from GoodsStock"));
@@ -219,7 +224,11 @@ TEST_F(ChangedBillValueTest, APurchaseTakenBackAfterASaleLeavesNoSliverAtARunawa
         else
             removeBill<PurchaseBill>(first, m_messages);
         expectStock(c.quantity, c.costSum, c.costPrice, c.name);
-        EXPECT_DOUBLE_EQ(revalued(sold), -9.98) << c.name;
+        EXPECT_DOUBLE_EQ(
+            number(QStringLiteral("select CostSum from DetailGsO where BillNo = ?"), {sold}),
+            c.saleCost)
+            << c.name;
+        EXPECT_DOUBLE_EQ(revalued(sold), 0) << c.name;
         EXPECT_DOUBLE_EQ(revalued(first), 0) << c.name;
     }
     // The next sale of what is left costs what it is worth.
@@ -227,7 +236,7 @@ TEST_F(ChangedBillValueTest, APurchaseTakenBackAfterASaleLeavesNoSliverAtARunawa
     startSale(s);
     addLine(s, QStringLiteral("G1"), 1.02, 5);
     ASSERT_TRUE(isDone(s.save()));
-    EXPECT_DOUBLE_EQ(s.lines().number(QStringLiteral("CostSum")), 1.06);
+    EXPECT_DOUBLE_EQ(s.lines().number(QStringLiteral("CostSum")), 2.87);
 }
 
 TEST_F(ChangedBillValueTest, TheOpeningStockChangedUnderBillsKeepsTheSignOfItsValue) {
@@ -240,16 +249,17 @@ TEST_F(ChangedBillValueTest, TheOpeningStockChangedUnderBillsKeepsTheSignOfItsVa
         std::optional<Line> changedTo;  // none: deleted
         double quantity, costSum, costPrice, row;
     };
-    // A shortage is worth its quantity at the cost price it had, a stock in hand worth less than
-    // nothing its quantity at the price the goods came in at; the difference is a value row.
+    // The sales are costed again from the new opening: the stock keeps the sign of its
+    // quantity with no value row.
     const Case cases[] = {
-        // −3 worth −9.00; the opening at 10.00 would make it +5.00 (−1.67 a unit).
-        {"short, opening dearer", {2, 3}, 0, 5, Line{2, 10}, -3, -9, 3, -14},
-        // 2 worth 10.00; the opening at 0.50 would make it −35.00. No goods came in at any
-        // other price: 2 worth 1.00 at 0.50.
-        {"in hand, opening cheaper", {10, 5}, 0, 8, Line{10, 0.5}, 2, 1, 0.5, 36},
-        // 15 worth 51.00, 12 sold: 3 worth 10.20 at 3.40; without the opening −7 worth +9.20.
-        {"opening deleted", {10, 0.1}, 5, 12, std::nullopt, -7, -23.8, 3.4, -33},
+        // −3 worth −9.00; at 10.00 the sale costs 2 × 10.00 and the 3 short at 10.00: −3 worth
+        // −30.00 (keeping the old sale's 15.00 would make it +5.00).
+        {"short, opening dearer", {2, 3}, 0, 5, Line{2, 10}, -3, -30, 10, 0},
+        // 2 worth 10.00; at 0.50 the 8 sold cost 4.00: 2 worth 1.00 at 0.50.
+        {"in hand, opening cheaper", {10, 5}, 0, 8, Line{10, 0.5}, 2, 1, 0.5, 0},
+        // 15 worth 51.00, 12 sold: 3 worth 10.20 at 3.40. Without the opening 5 @ 10.00, 12
+        // sold leave −7 at 10.00, worth −70.00 (keeping the old sale's cost, +9.20).
+        {"opening deleted", {10, 0.1}, 5, 12, std::nullopt, -7, -70, 10, 0},
     };
     for (const Case& c : cases) {
         conn().exec(QStringLiteral("delete from GsInOutDlt"));

@@ -44,15 +44,19 @@ TEST_F(FinalBillsTest, StockTakeMovesTheDifferenceAtTheStorageAverage) {
     EXPECT_DOUBLE_EQ(l.number(QStringLiteral("Quantity")), -2);
     EXPECT_DOUBLE_EQ(l.number(QStringLiteral("Price")), 2.5);
     EXPECT_DOUBLE_EQ(l.number(QStringLiteral("Sums")), -5);
-    countLine(bill, QStringLiteral("G2"), 0);  // counted as booked: stored, not posted
+    // Counted as booked: a row that moves nothing, so that the count holds.
+    countLine(bill, QStringLiteral("G2"), 0);
     ASSERT_TRUE(isDone(bill.save()));
     EXPECT_EQ(bill.billNo(), QStringLiteral("PD260105001"));
     EXPECT_EQ(count(QStringLiteral("DetailGsC")), 2);
-    EXPECT_EQ(count(QStringLiteral("GsInOutDlt")), 1);
+    EXPECT_EQ(count(QStringLiteral("GsInOutDlt")), 2);
+    const QSqlRecord same = row(QStringLiteral("select * from GsInOutDlt where GoodsId = 'G2'"));
+    EXPECT_DOUBLE_EQ(same.value(QStringLiteral("InQty")).toDouble(), 0);
+    EXPECT_DOUBLE_EQ(same.value(QStringLiteral("InCostSum")).toDouble(), 0);
     const Stock s = stock(QStringLiteral("G1"), QStringLiteral("K1"));
     EXPECT_DOUBLE_EQ(s.quantity, 8);
     EXPECT_DOUBLE_EQ(s.costSum, 20);
-    const QSqlRecord g = row(QStringLiteral("select * from GsInOutDlt"));
+    const QSqlRecord g = row(QStringLiteral("select * from GsInOutDlt where GoodsId = 'G1'"));
     EXPECT_EQ(g.value(QStringLiteral("OpType")).toString(), QStringLiteral("调整库存"));
     EXPECT_DOUBLE_EQ(g.value(QStringLiteral("InQty")).toDouble(), -2);
     EXPECT_DOUBLE_EQ(g.value(QStringLiteral("InPrice")).toDouble(), 2.5);
@@ -71,21 +75,22 @@ TEST_F(FinalBillsTest, StockTakeMovesTheDifferenceAtTheStorageAverage) {
 
 TEST_F(FinalBillsTest, StockTakeAmountIsWhatTheStockChangedBy) {
     // No stock row: book quantity 0 and price 0, so the count is valued at 0 while typing, but
-    // the stock takes the goods in at their last purchase price. The bill's amount, the ledger
-    // and the stock then carry that one figure.
+    // the stock takes the goods in at their reference purchase price (3.00, not the last
+    // purchase price 2.50 a deleted bill may have left). The bill's amount, the ledger and the
+    // stock then carry that one figure.
     StockTakeBill bill;
     start(bill, QStringLiteral("K2"));
     countLine(bill, QStringLiteral("G1"), 4);
     EXPECT_DOUBLE_EQ(bill.lines().number(QStringLiteral("Price")), 0);
     EXPECT_DOUBLE_EQ(bill.lines().number(QStringLiteral("Sums")), 0);
     ASSERT_TRUE(bill.save());
-    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K2")).costSum, 10);
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K2")).costSum, 12);
     const QSqlRecord g = row(QStringLiteral("select * from GsInOutDlt"));
-    EXPECT_DOUBLE_EQ(g.value(QStringLiteral("InCostSum")).toDouble(), 10);
-    EXPECT_DOUBLE_EQ(g.value(QStringLiteral("InSum")).toDouble(), 10);
-    EXPECT_DOUBLE_EQ(g.value(QStringLiteral("InPrice")).toDouble(), 2.5);
-    EXPECT_DOUBLE_EQ(number(QStringLiteral("select Sums from DetailGsC")), 10);
-    EXPECT_DOUBLE_EQ(number(QStringLiteral("select TotalSum from GoodsCheck")), 10);
+    EXPECT_DOUBLE_EQ(g.value(QStringLiteral("InCostSum")).toDouble(), 12);
+    EXPECT_DOUBLE_EQ(g.value(QStringLiteral("InSum")).toDouble(), 12);
+    EXPECT_DOUBLE_EQ(g.value(QStringLiteral("InPrice")).toDouble(), 3);
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("select Sums from DetailGsC")), 12);
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("select TotalSum from GoodsCheck")), 12);
     expectBooksBalance("no stock row");
 }
 
@@ -132,14 +137,14 @@ TEST_F(FinalBillsTest, TheLinesOfOneGoodsItemCountTogether) {
     expectBooksBalance("together");
 
     // The batch fill leaves out goods already in the bill: a filled line would count their
-    // book again.
+    // book again. G2, counted at 0 above, has its stock row of 0 there.
     start(bill);
     countLine(bill, QStringLiteral("G3"), 5);
     StockCheckCondition all;
     all.storageCode = QStringLiteral("K1");
     ASSERT_TRUE(bill.fillFromStock(all));
-    EXPECT_EQ(lineValues(bill, QStringLiteral("GoodsId")), QStringLiteral("G3,G1"));
-    EXPECT_EQ(lineValues(bill, QStringLiteral("Quantity2")), QStringLiteral("5,10"));
+    EXPECT_EQ(lineValues(bill, QStringLiteral("GoodsId")), QStringLiteral("G3,G1,G2"));
+    EXPECT_EQ(lineValues(bill, QStringLiteral("Quantity2")), QStringLiteral("5,10,0"));
     ASSERT_TRUE(isDone(bill.save()));
     EXPECT_DOUBLE_EQ(stock(QStringLiteral("G3"), QStringLiteral("K1")).quantity, 5);
     EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).quantity, 10);

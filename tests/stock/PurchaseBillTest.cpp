@@ -531,10 +531,12 @@ TEST_F(PurchaseBillTest, OneLineSaveShowsTheBillFromItsOwnWrites) {
     QStringList statements;
     ASSERT_TRUE(isDone(saveTracing(bill, statements)));
     // With a payment: the checks (with the stock), numbers, payment bill, journal, price memory,
-    // stock, ledger, line and master; the line and the master are shown from the values written
-    // and the names the header looked up, so nothing is read back, and nothing runs after the
-    // commit.
-    EXPECT_LE(statements.size(), 19) << statements.join(u'\n').toStdString();
+    // stock, ledger (with the bill's place and the stock it leaves), line and master, then the
+    // stock valued from the bill's place on (the stock before it, the rows from it, the stock
+    // row): a few statements a stock, none a later row. The line and the master are shown from
+    // the values written and the names the header looked up, so nothing is read back, and
+    // nothing runs after the commit.
+    EXPECT_LE(statements.size(), 24) << statements.join(u'\n').toStdString();
     // A new number has no stored lines or journal rows to clear; the bill, its lines and the
     // names shown are not read back.
     for (const QString& sql : std::as_const(statements)) {

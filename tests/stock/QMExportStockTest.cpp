@@ -338,23 +338,24 @@ TEST_F(PosterTest, RepriceValuesTheWholeStockOrAPartOfIt) {
                  db::DbError);
 }
 
-TEST_F(PosterTest, APostingJudgesTheStockAsItsMovementsLeftItWithoutReadingItAgain) {
+TEST_F(PosterTest, AMovementInAPostingGivesAFirstFigureReadingTheStockOnce) {
     struct Case {
         const char* what;
         bool emptyCostSum;
         double quantity, costPrice, costSum;  // before
         double in, amount;
         int reads;                         // of the stock row during the posting
-        double afterQuantity, afterPrice;  // when judged at the end
+        double afterQuantity, afterPrice;  // at the end
         QVariant afterSum;
         int revaluationRows;
     };
     const QList<Case> cases = {
         {"a movement", false, 10, 2.5, 25, 4, 12.34, 1, 14, 2.67, 37.34, 0},
-        // From below zero: valued at the movement's unit cost at the end.
-        {"out of negative stock", false, -2, 3, -6, 5, 20, 1, 3, 4, 12.0, 1},
-        // An empty cost sum stays empty through the statement's sum: the row is read again.
-        {"an empty cost sum", true, 10, 2.5, 0, 4, 10, 2, 14, 0.71, QVariant(), 0},
+        // From below zero: the plain average; what the moment has is judged by the valuation
+        // of the stock's rows, and the movement wrote none.
+        {"out of negative stock", false, -2, 3, -6, 5, 20, 1, 3, 4.67, 14.0, 0},
+        // An empty cost sum stays empty through the statement's sum.
+        {"an empty cost sum", true, 10, 2.5, 0, 4, 10, 1, 14, 0.71, QVariant(), 0},
     };
     sqlite3* handle =
         *static_cast<sqlite3* const*>(conn().database().driver()->handle().constData());

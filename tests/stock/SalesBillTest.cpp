@@ -186,7 +186,7 @@ TEST_F(SalesBillTest, StockChecksAddUpLinesOfOneGoods) {
     EXPECT_EQ(count(QStringLiteral("GoodsOut")), 0);
 }
 
-TEST_F(SalesBillTest, EditKeepsSavedCostPricesAndCostsNewLinesAtAverage) {
+TEST_F(SalesBillTest, AnEditCostsItsLinesAtTheAverageOfTheSalesPlace) {
     SalesBill bill;
     startSale(bill);
     addLine(bill, QStringLiteral("G1"), 3, 5);
@@ -203,15 +203,17 @@ TEST_F(SalesBillTest, EditKeepsSavedCostPricesAndCostsNewLinesAtAverage) {
     ASSERT_TRUE(bill.save());
     EXPECT_DOUBLE_EQ(bill.lines().valueAt(0, QStringLiteral("CostPrice")).toDouble(), 2.5);
     EXPECT_DOUBLE_EQ(bill.lines().valueAt(0, QStringLiteral("CostSum")).toDouble(), 7.5);
-    // The new line leaves at the average once the old line was posted again: 57.5 for 17.
-    const double newCost = R(2 * 57.5 / 17, 2);
-    EXPECT_DOUBLE_EQ(bill.lines().valueAt(1, QStringLiteral("CostSum")).toDouble(), newCost);
+    // The sale keeps its place before the purchase: the new line leaves at the average the old
+    // line left there, 17.50 for 7, not at the 3.38 after the purchase.
+    EXPECT_DOUBLE_EQ(bill.lines().valueAt(1, QStringLiteral("CostSum")).toDouble(), 5);
+    // The purchase then brings 5 worth 12.50 to 15 worth 52.50.
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).costSum, 52.5);
 }
 
-TEST_F(SalesBillTest, AnUnchangedEditKeepsEveryFigureAndANewQuantityScalesTheCost) {
+TEST_F(SalesBillTest, AnUnchangedEditKeepsEveryFigureAndANewQuantityTakesTheAverage) {
     // Stock worth 10 for 3 units: 2 units cost R(20 / 3) = 6.67 and record the cost price
     // R(6.67 / 2) = 3.34. Re-costing from that price would give 6.68 and move 0.01 into stock;
-    // the line keeps its 6.67 instead.
+    // the line is costed again at the average, 6.67.
     conn().exec(QStringLiteral("delete from GoodsStock"));
     setOpeningStock(QStringLiteral("G1"), QStringLiteral("K1"), 3, 3.33, 10);
     SalesBill bill;
@@ -229,13 +231,13 @@ TEST_F(SalesBillTest, AnUnchangedEditKeepsEveryFigureAndANewQuantityScalesTheCos
     expectSameBooks(dumpBooks(false), before, "unchanged edits");
     EXPECT_DOUBLE_EQ(bill.lines().valueAt(0, QStringLiteral("CostSum")).toDouble(), 6.67);
 
-    // One unit instead of two: half the saved cost, not the rounded price again.
+    // One unit instead of two: the average of its moment, R(10 / 3) = 3.33, not the rounded
+    // price 3.34 again.
     ASSERT_TRUE(isDone(bill.beginEdit()));
     setLineValue(bill, 0, QStringLiteral("Quantity"), 1);
     ASSERT_TRUE(isDone(bill.save()));
-    EXPECT_DOUBLE_EQ(bill.lines().valueAt(0, QStringLiteral("CostSum")).toDouble(), R(6.67 / 2, 2));
-    EXPECT_NEAR(stock(QStringLiteral("G1"), QStringLiteral("K1")).costSum, 10 - R(6.67 / 2, 2),
-                1e-9);
+    EXPECT_DOUBLE_EQ(bill.lines().valueAt(0, QStringLiteral("CostSum")).toDouble(), 3.33);
+    EXPECT_NEAR(stock(QStringLiteral("G1"), QStringLiteral("K1")).costSum, 6.67, 1e-9);
     expectBooksBalance("scaled");
 
     // Another goods item in the line is costed afresh.

@@ -383,10 +383,11 @@ TEST_F(ReturnWindowsTest, SourcePickerAndLinesShowFiguresAtTheSetsDecimals) {
 }
 
 TEST_F(ReturnWindowsTest, QuantityRulesOfThePurchaseReturn) {
-    // The offset names a purchase that exists; the stock is then set to what the rules need.
+    // The offset names a purchase that exists; 8 of its 10 are sold, leaving the 2 the rules
+    // need (the stock is what its rows leave: a save values it from them).
     const QString source = purchase(0);
-    conn().exec(QStringLiteral("delete from GoodsStock where GoodsId = 'G1' and StorageNo = 'K1'"));
-    setStock(QStringLiteral("G1"), QStringLiteral("K1"), 2, 3, 6);
+    sale(QStringLiteral("G1"), 8, 5);
+    ASSERT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).quantity, 2);
     TFrmBillInT w;
     show(&w);
     alt(&w, Qt::Key_A);
