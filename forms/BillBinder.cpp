@@ -1,9 +1,20 @@
 #include "forms/BillBinder.h"
 
+#include "base/WorkProgress.h"
+#include "components/data/TaskProgress.h"
 #include "platform/ui/MessageService.h"
 
+#include <QWidget>
+
 TBillBinder::TBillBinder(bill::BillLogic& logic, QObject* filter)
-    : Fields(*this, filter), m_logic(logic) {}
+    : Fields(*this, filter), m_logic(logic), m_window(filter) {}
+
+bill::Outcome TBillBinder::withProgress(const std::function<bill::Outcome()>& command) {
+    TaskProgress shown(qobject_cast<QWidget*>(m_window),
+                       QStringLiteral("正在重算库存成本,请稍候..."), ProgressDelayMs, false);
+    const work::ProgressScope scope([&](qint64 done, qint64 total) { shown.step(done, total); });
+    return command();
+}
 
 bool TBillBinder::ShowOutcome(const bill::Outcome& outcome) {
     if (outcome.ok())
@@ -37,7 +48,7 @@ bool TBillBinder::RunNew() {
     if (m_logic.state() != bill::State::Browse && !SaveBill())
         return false;
     const int saves = m_logic.saveCount();
-    return done(m_logic.newBill(), saves);
+    return done(withProgress([this] { return m_logic.newBill(); }), saves);
 }
 
 bool TBillBinder::RunSave() {
@@ -45,7 +56,7 @@ bool TBillBinder::RunSave() {
         return false;
     const int saves = m_logic.saveCount();
     // A refused or failed save leaves the screen as it was.
-    return done(m_logic.save(), saves);
+    return done(withProgress([this] { return m_logic.save(); }), saves);
 }
 
 bool TBillBinder::RunEdit() {
@@ -54,7 +65,7 @@ bool TBillBinder::RunEdit() {
 
 bool TBillBinder::RunRemove() {
     // The logic asks the user before it deletes.
-    return done(m_logic.remove());
+    return done(withProgress([this] { return m_logic.remove(); }));
 }
 
 bool TBillBinder::RunShow(const QString& number) {

@@ -3,6 +3,8 @@
 #include "base/BillContract.h"
 #include "forms/HeaderFields.h"
 
+#include <functional>
+
 class QObject;
 
 // What binds a window to one bill::BillLogic, for the bill windows and the bank dialog alike:
@@ -43,9 +45,17 @@ protected:
     bool RunShow(const QString& number);
     bool RunNavigate(bill::Nav nav);
 
+public:
+    // How long a save or delete runs before its progress shows (tests show it at once).
+    static inline int ProgressDelayMs = 1000;
+
 private:
+    // A command that writes: past ProgressDelayMs a box shows how far it has come (a stock
+    // history valued again); it has no 取消, as the write runs to its end or not at all.
+    bill::Outcome withProgress(const std::function<bill::Outcome()>& command);
     // What a command returned, with what it saved since savesBefore.
     bool done(const bill::Outcome& outcome, int savesBefore = -1);
 
     bill::BillLogic& m_logic;
+    QObject* m_window;
 };

@@ -2,6 +2,7 @@
 
 #include "base/BillValues.h"
 #include "base/LoginContext.h"
+#include "base/WorkProgress.h"
 #include "masterdata/GoodsTable.h"
 #include "platform/text/DateText.h"
 #include "platform/text/NumberFormat.h"
@@ -702,7 +703,11 @@ void TQMExportStock::revalue(const Pending& p) {
         return !b.isNull() && sameAt(a, b.toDouble(), 4);
     };
     QSet<QString> counted;  // stock-takes whose first line of the goods took the book
+    qint64 done = 0;
     for (const Row& r : std::as_const(rows)) {
+        // A long history shows how far its valuation has come.
+        if (++done % 512 == 0)
+            work::report(done, rows.size());
         if (isJudgement(r.opType, r.billNo, r.inQty, r.outQty))
             continue;
         const stock::BillKind* kind = stock::billKindByNumber(r.billNo);

@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <QProgressDialog>
 
-TaskProgress::TaskProgress(QWidget* parent, QString label, int delayMs)
-    : m_parent(parent), m_label(std::move(label)), m_delayMs(delayMs) {
+TaskProgress::TaskProgress(QWidget* parent, QString label, int delayMs, bool cancellable)
+    : m_parent(parent), m_label(std::move(label)), m_delayMs(delayMs), m_cancellable(cancellable) {
     m_clock.start();
 }
 
@@ -24,6 +24,10 @@ bool TaskProgress::step(qint64 done, qint64 total) {
         m_dialog->setMinimumDuration(0);
         m_dialog->setAutoClose(false);
         m_dialog->setAutoReset(false);
+        if (!m_cancellable) {
+            m_dialog->setCancelButton(nullptr);
+            m_dialog->setWindowFlag(Qt::WindowCloseButtonHint, false);
+        }
         m_dialog->show();
     }
     if (total > 0) {
@@ -33,6 +37,6 @@ bool TaskProgress::step(qint64 done, qint64 total) {
         m_dialog->setMaximum(0);  // busy bar
     }
     QApplication::processEvents();
-    m_cancelled = m_dialog->wasCanceled();
+    m_cancelled = m_cancellable && m_dialog->wasCanceled();
     return !m_cancelled;
 }

@@ -11,7 +11,8 @@ class QWidget;
 // work took delayMs (a second), so quick work passes without a flash.
 class TaskProgress {
 public:
-    TaskProgress(QWidget* parent, QString label, int delayMs = 1000);
+    // Without cancellable the box has no 取消: the work must run to its end.
+    TaskProgress(QWidget* parent, QString label, int delayMs = 1000, bool cancellable = true);
     ~TaskProgress();
     TaskProgress(const TaskProgress&) = delete;
     TaskProgress& operator=(const TaskProgress&) = delete;
@@ -25,5 +26,6 @@ private:
     QElapsedTimer m_clock;
     int m_delayMs;
     QPointer<QProgressDialog> m_dialog;
+    bool m_cancellable;
     bool m_cancelled = false;
 };

@@ -1,4 +1,5 @@
 #include "BillHelpers.h"
+#include "base/WorkProgress.h"
 #include "stock/OpeningStock.h"
 #include "stock/OtherStockBill.h"
 #include "stock/PurchaseReturnBill.h"
@@ -522,6 +523,36 @@ TEST_F(StockSequencesTest, ASaveThatRecostsLaterBillsSaysWhichAndByHowMuch) {
     setLineValue(*b, 0, QStringLiteral("Quantity"), 10);
     ASSERT_TRUE(isDone(b->save()));
     EXPECT_EQ(b->savedNote(), QString());
+}
+
+TEST_F(StockSequencesTest, ALongHistoryValuedAgainReportsHowFarItHasCome) {
+    // A sale of 600 lines, then a purchase dated before it: the purchase's save values the 600
+    // rows again and reports its way through them to whoever gave the command.
+    Login().IfExcess = true;
+    std::unique_ptr<StockBill> sale = make(Sale);
+    ASSERT_TRUE(isDone(sale->newBill()));
+    auto* s = dynamic_cast<SalesBill*>(sale.get());
+    s->header.partnerCode = QStringLiteral("C1");
+    s->header.partnerName = QStringLiteral("利民商店");
+    s->header.storageCode = QStringLiteral("K1");
+    s->header.storageName = QStringLiteral("一号库");
+    for (int i = 0; i < 600; ++i)
+        addLine(*sale, QStringLiteral("G1"), 0.01, 6);
+    ASSERT_TRUE(isDone(sale->save()));
+    QList<QPair<qint64, qint64>> reports;
+    {
+        const work::ProgressScope scope([&](qint64 done, qint64 total) {
+            reports.append({done, total});
+        });
+        date = Login().SysDate.addDays(-1);
+        save(Purchase, 10, 2);
+    }
+    ASSERT_FALSE(reports.isEmpty());
+    // Its own row and the 600 after it.
+    EXPECT_EQ(reports.first(), (QPair<qint64, qint64>(512, 601)));
+    // Outside a scope nobody is told.
+    save(Purchase, 1, 2);
+    EXPECT_EQ(reports.size(), 1);
 }
 
 }  // namespace
