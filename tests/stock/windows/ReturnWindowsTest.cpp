@@ -50,14 +50,6 @@ protected:
             QTest::keyClicks(field, text);
         QTest::keyClick(field, Qt::Key_Return);
     }
-    // Types a number into a column of the current line and leaves it with Enter.
-    static void typeInto(TKZCustomDBGrid* grid, const QString& field, const QString& text) {
-        grid->setFocus();
-        grid->setSelectedIndex(grid->columnByFieldName(field)->index());
-        QTest::keyClicks(grid, text);
-        QWidget* target = grid->editorShown() ? static_cast<QWidget*>(grid->inplaceEditor()) : grid;
-        QTest::keyClick(target, Qt::Key_Return);
-    }
     // A new purchase return for S1 from K1, the focus on its source field.
     static void startReturn(TFrmBillInT& w) {
         show(&w);

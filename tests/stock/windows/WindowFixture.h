@@ -2,6 +2,8 @@
 
 #include "base/ReportTemplates.h"
 #include "components/data/KZDBGrid.h"
+#include "components/data/KZDBGridColumns.h"
+#include "components/data/KZDBGridInplaceEdit.h"
 #include "forms/FrmReportSet.h"
 #include "forms/MDIBase.h"
 #include "platform/windows/DialogRunner.h"
@@ -47,6 +49,14 @@ protected:
         // again.
         QApplication::processEvents();
         QApplication::setActiveWindow(w->window());
+    }
+    // Types a number into a column of the current line and leaves it with Enter.
+    static void typeInto(TKZCustomDBGrid* grid, const QString& field, const QString& text) {
+        grid->setFocus();
+        grid->setSelectedIndex(grid->columnByFieldName(field)->index());
+        QTest::keyClicks(grid, text);
+        QWidget* target = grid->editorShown() ? static_cast<QWidget*>(grid->inplaceEditor()) : grid;
+        QTest::keyClick(target, Qt::Key_Return);
     }
     // Alt and the letter: the tool button clicks after showing itself pressed.
     static void alt(QWidget* w, Qt::Key key) {
