@@ -2508,6 +2508,7 @@ TEST_F(BillWindowTest, ThePagingKeysTurnTheBillsFromWhereverTheFocusIs) {
     EXPECT_EQ(page(w.DBGrid1, Qt::Key_PageDown), QStringLiteral("XS260105002"));
     EXPECT_EQ(page(w.DBGrid1, Qt::Key_Home), QStringLiteral("XS260105001"));
     EXPECT_EQ(m_messages.texts(), QStringList());
+    shot(&w, QStringLiteral("paging-keys"));
 
     // Changed: 前单 and 后单 are off, and their keys are not the field's (a date would step).
     alt(&w, Qt::Key_M);
