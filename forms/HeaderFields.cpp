@@ -258,10 +258,18 @@ bool THeaderFields::Pick(QLineEdit* field, bool typed) {
         return false;
     std::unique_ptr<TFrmFindCode> picker = (*it)();
     auto* lookup = qobject_cast<TMyEdit*>(field);
+    const LookUp before = lookup ? lookup->value() : LookUp{};
     const auto take = [&](const QString& code) {
         field->setText(code);
-        if (lookup)
+        if (lookup) {
             lookup->lookUp();
+            // A picker that listed nothing hands its preset back (Esc takes the highlighted
+            // row, and there was none): text naming no row leaves the field as it was.
+            if (lookup->Hint().isEmpty()) {
+                lookup->setValue(before);
+                return false;
+            }
+        }
         m_host.HeaderPicked(field);
         return true;
     };
@@ -334,11 +342,18 @@ bool THeaderFields::Filter(QObject* o, QEvent* e) {
     if (enter && picks && !(options & EnterMovesOn) && !field->text().isEmpty()) {
         if (auto* lookup = qobject_cast<TMyEdit*>(field)) {
             const QString typed = field->text();
+            const LookUp before = lookup->value();
             lookup->lookUp();
             if (lookup->Hint().isEmpty()) {
+                // The picker opens on the typed text; the field keeps its row meanwhile.
+                lookup->setValue(before);
                 field->setText(typed);
-                // A choice has left the field (HeaderPicked) already.
-                pickerTookFocus = !Pick(field, true) && !field->hasFocus();
+                // A choice has left the field (HeaderPicked) already. None keeps the row the
+                // field had: the move on would drop the typed text as naming no row.
+                const bool chosen = Pick(field, true);
+                if (!chosen)
+                    lookup->setValue(before);
+                pickerTookFocus = !chosen && !field->hasFocus();
             }
         }
     }

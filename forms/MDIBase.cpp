@@ -24,6 +24,7 @@
 #include <QDateTime>
 #include <QGridLayout>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -69,11 +70,17 @@ TMDIBase::TMDIBase(bill::BillLogic& logic, QWidget* parent)
                     {&BtInterface, "BtInterface", "界面", "修改表格列宽度和名称"}});
     nav->addStretch();
     AddToolButtons(nav, Panel5,
-                   {{&BtFirst, "BtFirst", "首单", "查看第一张单"},
-                    {&BtPrior, "BtPrior", "前单", "查看前一张单"},
-                    {&BtNext, "BtNext", "后单", "查看后一张单"},
-                    {&BtLast, "BtLast", "末单", "查看最后一张单"},
+                   {{&BtFirst, "BtFirst", "首单", "查看第一张单,快捷键[Alt+Home]"},
+                    {&BtPrior, "BtPrior", "前单", "查看前一张单,快捷键[Alt+PgUp]"},
+                    {&BtNext, "BtNext", "后单", "查看后一张单,快捷键[Alt+PgDn]"},
+                    {&BtLast, "BtLast", "末单", "查看最后一张单,快捷键[Alt+End]"},
                     {&BtFind, "BtFind", "查单(&F)", "查找单据,快捷键[Alt+F]"}});
+    // Keys no field or grid of a bill takes for itself; where the window's shortcuts miss them
+    // (the window not active yet), the fields and the grid hand them to the buttons.
+    BtFirst->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Home));
+    BtPrior->setShortcut(QKeySequence(Qt::ALT | Qt::Key_PageUp));
+    BtNext->setShortcut(QKeySequence(Qt::ALT | Qt::Key_PageDown));
+    BtLast->setShortcut(QKeySequence(Qt::ALT | Qt::Key_End));
     layout->addWidget(Panel5);
 
     // Header: derived windows place their fields under the caption.
@@ -381,16 +388,21 @@ void TMDIBase::ShowLogicBill() {
         BuildPrintSql();
 }
 
+bool TMDIBase::dropUnsavedWork() {
+    if (!hasUnsavedWork())
+        return true;
+    if (!ui::askYesNo(QStringLiteral("提示"), QStringLiteral("当前单据尚未存盘,是否放弃?"), false))
+        return false;
+    Logic().cancel();
+    syncFromLogic();
+    return true;
+}
+
 bool TMDIBase::ViewBill(const QString& billNo, bill::ViewMode mode) {
     if (!DMSystem().CheckRight(ModuleCode(), QStringLiteral("RBrow"), true))
         return false;
-    if (hasUnsavedWork()) {
-        if (!ui::askYesNo(QStringLiteral("提示"), QStringLiteral("当前单据尚未存盘,是否放弃?"),
-                          false))
-            return false;
-        Logic().cancel();
-        syncFromLogic();
-    }
+    if (!dropUnsavedWork())
+        return false;
     if (!RunShow(billNo))
         return false;
     m_viewOnly = true;
@@ -483,7 +495,8 @@ bool TMDIBase::BtPrintClick() {
 // nav empty: the finder.
 bool TMDIBase::navigate(std::optional<bill::Nav> nav) {
     if (nav) {
-        if (!RunNavigate(*nav))
+        // 首单 and 末单 stay on while a bill is changed: a key pressed by mistake loses nothing.
+        if (!dropUnsavedWork() || !RunNavigate(*nav))
             return false;
     } else {
         if (!DMSystem().CheckRight(ModuleCode(), QStringLiteral("RBrow"), true))

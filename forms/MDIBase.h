@@ -176,6 +176,8 @@ private:
     bool navigate(std::optional<bill::Nav> nav);
     void syncFromLogic();
     bool hasUnsavedWork() const { return m_state != bill::State::Browse && Logic().unsaved(); }
+    // A bill changed on screen is given up only when the user says so; false when kept.
+    bool dropUnsavedWork();
 
     QString m_moduleCode;
     bill::State m_state = bill::State::Browse;

@@ -972,6 +972,9 @@ bool TKZCustomDBGrid::gridKeyDown(QKeyEvent* e) {
 }
 
 void TKZCustomDBGrid::keyPressEvent(QKeyEvent* e) {
+    // A button's own key (Alt+PgUp, ...) pages the bills, not the lines.
+    if (PressWindowButtonKey(this, e))
+        return;
     if (gridKeyDown(e))
         return;
     // An Alt+<key> that reached the grid goes to the window's buttons, not into a cell.

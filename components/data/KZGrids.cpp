@@ -210,15 +210,48 @@ bool isAltMnemonic(const QKeyEvent* e) {
     return (e->modifiers() & Qt::AltModifier) && !(e->modifiers() & Qt::ControlModifier) &&
            ((k >= Qt::Key_A && k <= Qt::Key_Z) || (k >= Qt::Key_0 && k <= Qt::Key_9));
 }
-}  // namespace
 
-bool PressWindowMnemonic(QWidget* from, QKeyEvent* e) {
-    if (!isAltMnemonic(e))
-        return false;
-    const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+// The MDI child or window a widget is in.
+QWidget* keyWindow(QWidget* from) {
     QWidget* top = from;
     while (top && !top->isWindow() && top->windowType() != Qt::SubWindow)
         top = top->parentWidget();
+    return top;
+}
+}  // namespace
+
+bool PressWindowButtonKey(QWidget* from, QKeyEvent* e) {
+    if (!(e->modifiers() & Qt::AltModifier) || (e->modifiers() & Qt::ControlModifier))
+        return false;
+    const QKeySequence pressed(
+        QKeyCombination(e->modifiers() & ~Qt::KeypadModifier, Qt::Key(e->key())));
+    QWidget* top = keyWindow(from);
+    if (!top)
+        return false;
+    bool held = false;
+    for (QAbstractButton* b : top->findChildren<QAbstractButton*>()) {
+        if (!b->isVisible() || b->shortcut().isEmpty() || b->shortcut() != pressed)
+            continue;
+        // A button that is off now (前单 while a bill is changed) still keeps its key from the
+        // field.
+        held = true;
+        if (b->isEnabled()) {
+            b->animateClick();
+            break;
+        }
+    }
+    if (held)
+        e->accept();
+    return held;
+}
+
+bool PressWindowMnemonic(QWidget* from, QKeyEvent* e) {
+    if (PressWindowButtonKey(from, e))
+        return true;
+    if (!isAltMnemonic(e))
+        return false;
+    const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+    QWidget* top = keyWindow(from);
     const QKeySequence pressed(QKeyCombination(mods & ~Qt::ShiftModifier, Qt::Key(e->key())));
     if (top)
         for (QAbstractButton* b : top->findChildren<QAbstractButton*>())

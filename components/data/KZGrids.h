@@ -110,9 +110,12 @@ private:
 };
 
 // An Alt+<key> press that reached a grid or its editor instead of the window's shortcuts: clicks
-// the visible, enabled button of the grid's window (or MDI child) whose mnemonic it is. True when
-// the key is Alt+<key> at all: such a key is never typed into a cell.
+// the visible, enabled button of the grid's window (or MDI child) whose mnemonic or own key it
+// is. True when the key is Alt+<letter or digit> at all, or some visible button's own key: such a
+// key is never typed into a cell nor moves in it.
 bool PressWindowMnemonic(QWidget* from, QKeyEvent* e);
+// The same for the buttons' own keys alone (Alt+Home, ...), which a grid would take to move.
+bool PressWindowButtonKey(QWidget* from, QKeyEvent* e);
 
 // The editor a grid shows over its current cell. Navigation keys go to the grid; Delete never
 // does.

@@ -39,13 +39,6 @@
 
 namespace {
 
-// With JXC_SHOTS set, the window's picture is saved there.
-void shot(QWidget* w, const char* name) {
-    if (qEnvironmentVariableIsSet("JXC_SHOTS"))
-        w->grab().save(qEnvironmentVariable("JXC_SHOTS") + u'/' + QString::fromLatin1(name) +
-                       QStringLiteral(".png"));
-}
-
 class Chooser : public IAccountSetChooser {
 public:
     bool ChooseAccountSet() override { return true; }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 #include <QSqlQuery>
+#include <QWidget>
 
 // A program folder with one account set "001" open as start-up leaves it, and scripted message
 // boxes and dialogs.
@@ -44,6 +45,13 @@ struct ProgramFileRule {
     ProgramFileRule(const ProgramFileRule&) = delete;
     ProgramFileRule& operator=(const ProgramFileRule&) = delete;
 };
+
+// With JXC_SHOTS set, the window's picture is saved there.
+inline void shot(QWidget* w, const char* name) {
+    if (qEnvironmentVariableIsSet("JXC_SHOTS"))
+        w->grab().save(qEnvironmentVariable("JXC_SHOTS") + u'/' + QString::fromLatin1(name) +
+                       QStringLiteral(".png"));
+}
 
 // Finds a child widget of a dialog by name.
 template <class T>

@@ -97,6 +97,18 @@ protected:
         SetUserSeesCosts(true);
         AppTest::TearDown();
     }
+    // Admin logged in on 2026-03-01, the main window shown and active.
+    void showLoggedIn() {
+        scriptLogin(dialogs, QStringLiteral("Admin"), {}, QDate(2026, 3, 1));
+        ASSERT_TRUE(main->InitForm());
+        main->show();
+        QApplication::setActiveWindow(main.get());
+    }
+    // The window of the active child frame.
+    QWidget* activeChild() const {
+        QMdiSubWindow* sub = main->MdiArea->activeSubWindow();
+        return sub ? sub->widget() : nullptr;
+    }
     void denyRight(const QString& user, const QString& module, const QString& right) {
         sys().exec(QStringLiteral("insert into UserModule (UseCode, ModuleId, ") + right +
                        QStringLiteral(") values (?, ?, 'ㄨ')"),
@@ -804,10 +816,7 @@ TEST_F(MainWindowTest, ViewingABillAsksBeforeAbandoningAnEntryAndNeedsTheBrowseR
 // The sale's 查看收款(&L) and the receipt's 查看销售单(&L) share Alt+L: the key acts in the active
 // window only, whichever else is open.
 TEST_F(MainWindowTest, AltLActsInTheActiveWindowOnly) {
-    scriptLogin(dialogs, QStringLiteral("Admin"), {}, QDate(2026, 3, 1));
-    ASSERT_TRUE(main->InitForm());
-    main->show();
-    QApplication::setActiveWindow(main.get());
+    showLoggedIn();
     biz().execScript(QStringLiteral(
         "insert into Client (Id, Name) values ('C1', '利民商店');"
         "insert into Goods (Id, Name, Unit) values ('G1', '螺丝', '个');"
@@ -819,10 +828,7 @@ TEST_F(MainWindowTest, AltLActsInTheActiveWindowOnly) {
         "('SK260301001', '2026-03-01', 'C1', '应收款', 10, '现金');"
         "insert into DetailGet (FundBillNo, BillNo, ThisPay) values "
         "('SK260301001', 'XS260301001', 10);"));
-    const auto active = [this]() -> QWidget* {
-        QMdiSubWindow* sub = main->MdiArea->activeSubWindow();
-        return sub ? sub->widget() : nullptr;
-    };
+    const auto active = [this] { return activeChild(); };
     const auto altL = [this] {
         QWidget* focus = QApplication::focusWidget();
         pressAltKey(focus ? focus : main.get(), Qt::Key_L);
@@ -860,6 +866,60 @@ TEST_F(MainWindowTest, AltLActsInTheActiveWindowOnly) {
     altL();
     EXPECT_EQ(shown, (QStringList{QStringLiteral("TFrmGetProc"), QStringLiteral("TFrmGetProc")}));
     EXPECT_EQ(main->MdiArea->currentSubWindow()->widget(), out);
+}
+
+// The paging keys in child windows of the main window: they turn the bills of the active one,
+// from its lines and from outside every child (as a closed dialog leaves the focus), never those
+// of another.
+TEST_F(MainWindowTest, PagingKeysTurnTheBillsOfTheActiveChildWindow) {
+    showLoggedIn();
+    biz().execScript(QStringLiteral(
+        "insert into Client (Id, Name) values ('C1', '利民商店');"
+        "insert into Supplier (Id, Name) values ('S1', '华东五金');"
+        "insert into Goods (Id, Name, Unit) values ('G1', '螺丝', '个');"
+        "insert into GoodsIn (BillNo, Dates, Supplier, Operator) values "
+        "('JH260301001', '2026-03-01', 'S1', '系统管理员'), "
+        "('JH260301002', '2026-03-01', 'S1', '系统管理员');"
+        "insert into DetailGsIn (BillNo, GoodsId, StorageNo, Quantity, Price, Sums, ItemIndex) "
+        "values ('JH260301001', 'G1', 'K1', 2, 5, 10, 1), ('JH260301002', 'G1', 'K1', 1, 5, 5, 1);"
+        "insert into GoodsOut (BillNo, Dates, Client, Operator) values "
+        "('XS260301001', '2026-03-01', 'C1', '系统管理员'), "
+        "('XS260301002', '2026-03-01', 'C1', '系统管理员');"
+        "insert into DetailGsO (BillNo, GoodsId, StorageNo, Quantity, Price, Sums, ItemIndex) "
+        "values ('XS260301001', 'G1', 'K1', 1, 6, 6, 1), ('XS260301002', 'G1', 'K1', 1, 6, 6, "
+        "1);"));
+    const auto active = [this] { return qobject_cast<TMDIBase*>(activeChild()); };
+    EXPECT_TRUE(main->Click(QStringLiteral("Nin")));
+    TMDIBase* in = active();
+    ASSERT_NE(in, nullptr);
+    EXPECT_TRUE(main->Click(QStringLiteral("NOut")));
+    TMDIBase* out = active();
+    ASSERT_NE(out, nullptr);
+    ASSERT_NE(out, in);
+
+    QApplication::setActiveWindow(main.get());
+    out->DBGrid1->setFocus();
+    pressAltKey(out->DBGrid1, Qt::Key_End);
+    EXPECT_EQ(out->EditNo->text(), QStringLiteral("XS260301002"));
+    pressAltKey(out->DBGrid1, Qt::Key_PageUp);
+    EXPECT_EQ(out->EditNo->text(), QStringLiteral("XS260301001"));
+    // The focus outside every child: the key is the active child's.
+    main->setFocus();
+    ASSERT_FALSE(out->isAncestorOf(QApplication::focusWidget()));
+    pressAltKey(main.get(), Qt::Key_PageDown);
+    EXPECT_EQ(out->EditNo->text(), QStringLiteral("XS260301002"));
+    EXPECT_NE(in->EditNo->text(), QStringLiteral("JH260301002"));
+
+    main->MdiArea->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(in->parentWidget()));
+    ASSERT_EQ(active(), in);
+    in->DBGrid1->setFocus();
+    pressAltKey(in->DBGrid1, Qt::Key_End);
+    EXPECT_EQ(in->EditNo->text(), QStringLiteral("JH260301002"));
+    pressAltKey(in->DBGrid1, Qt::Key_Home);
+    EXPECT_EQ(in->EditNo->text(), QStringLiteral("JH260301001"));
+    shot(main.get(), "paging-keys-main");
+    EXPECT_EQ(out->EditNo->text(), QStringLiteral("XS260301002"));
+    EXPECT_EQ(messages.texts(), QStringList());
 }
 
 TEST_F(MainWindowTest, TheMoneyItemsOpenTheirWindowsAndReportsViewMoneyBills) {

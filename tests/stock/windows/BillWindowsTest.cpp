@@ -2484,3 +2484,185 @@ TEST_F(BillWindowTest, TabsAndAPickerLeftByEscStayInTheBill) {
                   .toString(),
               QStringLiteral("K1"));
 }
+
+// 首单, 前单, 后单 and 末单 answer Alt with Home, PgUp, PgDn and End from the lines; while a bill
+// is changed, 首单 and 末单 answer from a header field, a cell being typed and the money below the
+// lines (the change given up only when the user says so), and the keys of 前单 and 后单, off then,
+// change no field.
+TEST_F(BillWindowTest, ThePagingKeysTurnTheBillsFromWhereverTheFocusIs) {
+    setOpeningStock(QStringLiteral("G1"), QStringLiteral("K1"), 10, 2, 20);
+    for (double quantity : {1.0, 2.0, 3.0})
+        saveTrade<stock::SalesBill>(QStringLiteral("C1"), QStringLiteral("利民商店"),
+                                    QStringLiteral("G1"), quantity, 3.0);
+    TFrmBillOut w;
+    show(&w);
+    const auto page = [&w](QWidget* from, Qt::Key key) {
+        from->setFocus();
+        pressAltKey(from, key);
+        return w.EditNo->text();
+    };
+    EXPECT_TRUE(w.BtLast->toolTip().contains(QStringLiteral("Alt+End")));
+    EXPECT_EQ(page(w.DBGrid1, Qt::Key_End), QStringLiteral("XS260105003"));
+    EXPECT_EQ(page(w.DBGrid1, Qt::Key_PageUp), QStringLiteral("XS260105002"));
+    EXPECT_EQ(page(w.DBGrid1, Qt::Key_PageUp), QStringLiteral("XS260105001"));
+    EXPECT_EQ(page(w.DBGrid1, Qt::Key_PageDown), QStringLiteral("XS260105002"));
+    EXPECT_EQ(page(w.DBGrid1, Qt::Key_Home), QStringLiteral("XS260105001"));
+    EXPECT_EQ(m_messages.texts(), QStringList());
+    shot(&w, QStringLiteral("paging-keys"));
+
+    // Changed: 前单 and 后单 are off, and their keys are not the field's (a date would step).
+    alt(&w, Qt::Key_M);
+    ASSERT_EQ(w.BillState(), bill::State::Edit);
+    const QDate date = w.DateTime->date();
+    EXPECT_EQ(page(w.DateTime, Qt::Key_PageDown), QStringLiteral("XS260105001"));
+    EXPECT_EQ(page(w.DateTime, Qt::Key_PageUp), QStringLiteral("XS260105001"));
+    EXPECT_EQ(w.DateTime->date(), date);
+    EXPECT_EQ(w.BillState(), bill::State::Edit);
+
+    // 末单 from the storage field: kept when the user says no, given up when yes.
+    m_messages.answer(1);
+    EXPECT_EQ(page(w.EditStorage, Qt::Key_End), QStringLiteral("XS260105001"));
+    EXPECT_EQ(m_messages.texts(), QStringList{QStringLiteral("当前单据尚未存盘,是否放弃?")});
+    EXPECT_EQ(w.BillState(), bill::State::Edit);
+    EXPECT_EQ(w.EditStorage->Hint(), QStringLiteral("K1"));
+    m_messages.answer(0);
+    EXPECT_EQ(page(w.EditStorage, Qt::Key_End), QStringLiteral("XS260105003"));
+    EXPECT_EQ(w.BillState(), bill::State::Browse);
+
+    // 首单 from a quantity being typed, then from the money paid.
+    alt(&w, Qt::Key_M);
+    ASSERT_EQ(w.BillState(), bill::State::Edit);
+    w.DBGrid1->setSelectedIndex(w.DBGrid1->columnByFieldName(QStringLiteral("Quantity"))->index());
+    w.DBGrid1->setFocus();
+    QTest::keyClicks(w.DBGrid1, QStringLiteral("4"));
+    ASSERT_TRUE(w.DBGrid1->editorShown());
+    m_messages.answer(0);
+    EXPECT_EQ(page(w.DBGrid1->inplaceEditor(), Qt::Key_Home), QStringLiteral("XS260105001"));
+    EXPECT_EQ(w.BillState(), bill::State::Browse);
+    EXPECT_EQ(scalar(QStringLiteral("select Quantity from DetailGsO where BillNo = 'XS260105003'"))
+                  .toDouble(),
+              3);
+    alt(&w, Qt::Key_M);
+    m_messages.answer(0);
+    EXPECT_EQ(page(w.EditPay, Qt::Key_End), QStringLiteral("XS260105003"));
+    EXPECT_EQ(w.BillState(), bill::State::Browse);
+}
+
+// A bill opened and changed: a header picker closed by Esc, however it was opened (F5, the
+// keypad's +, Enter on text that names no row), leaves every look-up field of the header as it
+// was, and the bill saves what they show.
+TEST_F(BillWindowTest, AHeaderPickerLeftByEscKeepsEveryFieldOfAChangedBill) {
+    setOpeningStock(QStringLiteral("G1"), QStringLiteral("K1"), 10, 2, 20);
+    saveTrade<stock::PurchaseBill>(QStringLiteral("S1"), QStringLiteral("华东五金"),
+                                   QStringLiteral("G1"), 1, 2.0);
+    saveTrade<stock::SalesBill>(QStringLiteral("C1"), QStringLiteral("利民商店"),
+                                QStringLiteral("G1"), 2, 3.0);
+    stock::SalesReturnBill back;
+    ASSERT_TRUE(back.newBill());
+    back.header.partnerCode = QStringLiteral("C1");
+    back.header.storageCode = QStringLiteral("K1");
+    back.header.sourceBill = QStringLiteral("XS260105001");
+    back.header.refundType = stock::ReturnBill::Offset;
+    addLine(back, QStringLiteral("G1"), 1, 3);
+    ASSERT_TRUE(isDone(back.save()));
+    stock::TransferBill move;
+    ASSERT_TRUE(move.newBill());
+    move.header.outStorageCode = QStringLiteral("K1");
+    move.header.inStorageCode = QStringLiteral("K2");
+    addLine(move, QStringLiteral("G1"), 1, 2);
+    ASSERT_TRUE(isDone(move.save()));
+
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<TMDIBaseBill>()> make;
+        std::vector<std::pair<const char*, const char*>> fields;  // look-up field, its code
+    };
+    const Case cases[] = {
+        {"sale",
+         [] { return std::make_unique<TFrmBillOut>(); },
+         {{"EditPartner", "C1"}, {"EditStorage", "K1"}, {"EditOperationer", "E1"}}},
+        {"purchase",
+         [] { return std::make_unique<TFrmBillIn>(); },
+         {{"EditPartner", "S1"}, {"EditStorage", "K2"}, {"EditOperationer", "E1"}}},
+        {"sales return",
+         [] { return std::make_unique<TFrmBillOutT>(); },
+         {{"EditPartner", "C1"}, {"EditStorage", "K2"}, {"EditOperationer", "E1"}}},
+        {"transfer",
+         [] { return std::make_unique<TFrmBillMove>(); },
+         {{"EditStorageOut", "K1"}, {"EditStorageIn", "K2"}, {"EditClerk", "E1"}}},
+    };
+    struct Way {
+        const char* name;
+        std::function<void(TMyEdit*)> open;
+    };
+    const Way ways[] = {
+        {"F5", [](TMyEdit* f) { QTest::keyClick(f, Qt::Key_F5); }},
+        {"keypad +", [](TMyEdit* f) { QTest::keyClick(f, Qt::Key_Plus, Qt::KeypadModifier); }},
+        {"Enter on text naming no row",
+         [](TMyEdit* f) {
+             f->selectAll();
+             QTest::keyClicks(f, QStringLiteral("ZZ"));
+             QTest::keyClick(f, Qt::Key_Return);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<TMDIBaseBill> w = c.make();
+        show(w.get());
+        QTest::mouseClick(w->BtLast, Qt::LeftButton);
+        alt(w.get(), Qt::Key_M);
+        ASSERT_EQ(w->BillState(), bill::State::Edit);
+        QList<TMyEdit*> fields;
+        for (const auto& [name, code] : c.fields) {
+            fields << w->findChild<TMyEdit*>(QString::fromLatin1(name));
+            ASSERT_NE(fields.last(), nullptr) << name;
+            enter(fields.last(), QString::fromLatin1(code));
+            ASSERT_EQ(fields.last()->Hint(), QString::fromLatin1(code));
+        }
+        const auto expectAsBefore = [&] {
+            for (int i = 0; i < fields.size(); ++i) {
+                EXPECT_EQ(fields[i]->Hint(), QString::fromLatin1(c.fields[i].second))
+                    << c.fields[i].first;
+                EXPECT_FALSE(fields[i]->text().isEmpty()) << c.fields[i].first;
+            }
+        };
+        for (TMyEdit* field : fields)
+            for (const Way& way : ways) {
+                SCOPED_TRACE(field->objectName().toStdString() + " " + way.name);
+                field->setFocus();
+                m_dialogs.onNext([](QDialog* d) { QTest::keyClick(d, Qt::Key_Escape); });
+                way.open(field);
+                backFromDialog(w.get());
+                EXPECT_EQ(m_dialogs.pending(), 0);
+                expectAsBefore();
+                // Enter moves on from the field as it was.
+                field->setFocus();
+                QTest::keyClick(field, Qt::Key_Return);
+                EXPECT_EQ(m_dialogs.pending(), 0);
+                expectAsBefore();
+            }
+        // The "..." buttons of the header (a return's source and account).
+        for (QPushButton* b : w->Panel1->findChildren<QPushButton*>()) {
+            if (b->text() != QStringLiteral("...") || !b->isEnabled() || !b->isVisible())
+                continue;
+            SCOPED_TRACE(b->objectName().toStdString());
+            m_dialogs.onNext([](QDialog* d) { QTest::keyClick(d, Qt::Key_Escape); });
+            QTest::mouseClick(b, Qt::LeftButton);
+            backFromDialog(w.get());
+            EXPECT_EQ(m_dialogs.pending(), 0);
+            expectAsBefore();
+        }
+        m_messages.clear();
+        alt(w.get(), Qt::Key_S);
+        EXPECT_EQ(m_messages.texts(), QStringList());
+        ASSERT_EQ(w->BillState(), bill::State::Browse);
+        // Read back from the file.
+        std::unique_ptr<TMDIBaseBill> again = c.make();
+        show(again.get());
+        QTest::mouseClick(again->BtLast, Qt::LeftButton);
+        for (const auto& [name, code] : c.fields)
+            EXPECT_EQ(again->findChild<TMyEdit*>(QString::fromLatin1(name))->Hint(),
+                      QString::fromLatin1(code))
+                << name;
+    }
+}
