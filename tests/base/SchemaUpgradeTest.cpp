@@ -111,8 +111,10 @@ void makeOlder(const db::Connection& c, bool keepDerivedTables) {
             "table FundGetPayMonth; drop table GoodsFts;");
     drops << QStringLiteral(
         "drop table MonSale; drop table DltAccount; drop view QueryGetAcct; drop view "
-        "QueryPayAcct; drop index GoodsGet_Client; drop index GsInOutDlt_Goods; alter table "
-        "GsInOutDlt drop column Seq; insert into SalaTable (Dates) values "
+        "QueryPayAcct; drop index GoodsGet_Client; drop index GsInOutDlt_Goods; drop view "
+        "QueryInOutDlt; alter table GsInOutDlt drop column Seq; create view QueryInOutDlt as "
+        "select l.Id, l.Dates, l.BillNo, l.OpType, l.GoodsId, l.StorageNo, l.InQty from "
+        "GsInOutDlt l; insert into SalaTable (Dates) values "
         "('2026-11-30'); alter table SalaTable drop column Confirms;");
     c.execScript(drops.join(u'\n'));
 }
