@@ -20,11 +20,15 @@ TMyEdit::PickerFn pickerOf(QWidget* parent, const QString& table) {
             picker.SelectedId.isEmpty())
             return std::nullopt;
         const db::Connection& conn = DMData().Conn();
-        return LookUp{picker.SelectedId,
-                      conn.scalar(QStringLiteral("select Name from ") + conn.checkedTable(table) +
-                                      QStringLiteral(" where Id = ?"),
-                                  {picker.SelectedId})
-                          .toString()};
+        const QVariant name =
+            conn.scalar(QStringLiteral("select Name from ") + conn.checkedTable(table) +
+                            QStringLiteral(" where Id = ?"),
+                        {picker.SelectedId});
+        // Left by Esc on an empty list the picker hands back the text it was opened with: a code
+        // naming no row is no choice, and the field keeps the row it had.
+        if (!name.isValid())
+            return std::nullopt;
+        return LookUp{picker.SelectedId, name.toString()};
     };
 }
 

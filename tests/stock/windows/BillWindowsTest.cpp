@@ -27,6 +27,7 @@
 #include "stock/windows/FrmSelectOutOrder.h"
 #include "stock/windows/FrmStockBills.h"
 #include "stock/windows/FrmStockCheckCond.h"
+#include "stock/windows/HeaderPickers.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -1209,6 +1210,24 @@ TEST_F(BillWindowTest, PlainBillsLookTheirHeaderUpAsTheTradeBills) {
     EXPECT_EQ(c.EditClerk->text(), QString());
     EXPECT_EQ(m_messages.texts(), QStringList());
     m_messages.answer(0);
+}
+
+// The storage picker of the opening stock and the stock count hands back no row for a text that
+// names none (Esc on its empty list), and the row chosen for one that does.
+TEST_F(BillWindowTest, TheStoragePickerTakesOnlyARowThatExists) {
+    QWidget parent;
+    const TMyEdit::PickerFn pick = stock::storagePicker(&parent);
+    next<TFrmFindStorage>([](TFrmFindStorage& p) { p.accept(); });
+    EXPECT_FALSE(pick(QStringLiteral("nowhere"), true).has_value());
+    next<TFrmFindStorage>([](TFrmFindStorage& p) {
+        p.SelectedId = QStringLiteral("K2");
+        p.accept();
+    });
+    const std::optional<LookUp> chosen = pick(QStringLiteral("K"), true);
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(chosen->code, QStringLiteral("K2"));
+    EXPECT_EQ(chosen->name, QStringLiteral("二号库"));
+    EXPECT_EQ(m_dialogs.pending(), 0);
 }
 
 // Enter in each header field goes where the kind's keys say: after its look-up the in storage of
