@@ -21,6 +21,7 @@ public:
     ProgressScope& operator=(const ProgressScope&) = delete;
 
 private:
+    friend void report(qint64 done, qint64 total);
     Progress m_receiver;
     ProgressScope* m_outer;
 };

@@ -46,6 +46,12 @@ int amountDecimals() {
 bool samePair(const QString& g1, const QString& s1, const QString& g2, const QString& s2) {
     return g1.compare(g2, Qt::CaseInsensitive) == 0 && s1.compare(s2, Qt::CaseInsensitive) == 0;
 }
+// One ledger row dropped by its Id.
+const db::Statement& dropRow() {
+    static thread_local const db::Statement statement(
+        QStringLiteral("delete from GsInOutDlt where Id = ?"));
+    return statement;
+}
 }  // namespace
 
 void TQMExportStock::beginPosting(Posting kind) {
@@ -241,10 +247,8 @@ double TQMExportStock::startPrice(const QString& goodsId) const {
 void TQMExportStock::endPosting() {
     if (!m_posting)
         return;
-    static thread_local const db::Statement dropRow(
-        QStringLiteral("delete from GsInOutDlt where Id = ?"));
     for (const StoredRow& r : std::as_const(m_stored))
-        conn().execute(dropRow, {r.id});
+        conn().execute(dropRow(), {r.id});
     m_stored.clear();
     const QList<Pending> touched = m_pending;
     revaluePending();
@@ -684,8 +688,6 @@ void TQMExportStock::revalue(const Pending& p) {
     static thread_local const db::Statement rewriteJudged(QStringLiteral(
         "update GsInOutDlt set Dates = ?, Seq = ?, InQty = 0, InPrice = ?, InCostSum = ?, QtyAfter "
         "= ?, CostSumAfter = ?, CostPriceAfter = ?, Brief = ? where Id = ?"));
-    static thread_local const db::Statement dropRow(
-        QStringLiteral("delete from GsInOutDlt where Id = ?"));
     static thread_local const db::Statement countLine(QStringLiteral(
         "select Quantity2, Quantity1, Price from DetailGsC where BillNo = ? and ItemIndex = ? and "
         "GoodsId = ?"));
@@ -817,7 +819,7 @@ void TQMExportStock::revalue(const Pending& p) {
             }
         } else if (had) {
             refuseClosed(r.dates);
-            c.execute(dropRow, {had->id});
+            c.execute(dropRow(), {had->id});
         }
         if (master == u"GoodsChgPrice" &&
             (repricedFrom.isNull() ||
@@ -904,7 +906,7 @@ void TQMExportStock::revalue(const Pending& p) {
             std::find_if(rows.cbegin(), rows.cend(), [id](const Row& r) { return r.id == id; });
         if (at != rows.cend())
             refuseClosed(at->dates);
-        c.execute(dropRow, {id});
+        c.execute(dropRow(), {id});
     }
     // The stock as its history leaves it.
     if (const auto row = table.find(goods, storage)) {
