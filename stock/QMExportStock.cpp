@@ -75,7 +75,7 @@ bool TQMExportStock::rewroteBill(const QString& billNo) const {
     return m_rewrote.contains(billNo.toCaseFolded());
 }
 
-QString TQMExportStock::costChangeNote(const QString& ownBillNo) const {
+QString TQMExportStock::costChangeNote(const QString& ownBillNo, bool amounts) const {
     QStringList changed;
     int more = 0;
     for (auto it = m_costChanged.cbegin(); it != m_costChanged.cend(); ++it) {
@@ -86,8 +86,9 @@ QString TQMExportStock::costChangeNote(const QString& ownBillNo) const {
             ++more;
             continue;
         }
-        changed << it.key() + u' ' + (change > 0 ? QStringLiteral("+") : QString()) +
-                       text::fixed(change, 2);
+        changed << (amounts ? it.key() + u' ' + (change > 0 ? QStringLiteral("+") : QString()) +
+                                  text::fixed(change, 2)
+                            : it.key());
     }
     if (changed.isEmpty())
         return {};

@@ -1,6 +1,7 @@
 #include "stock/StockBill.h"
 
 #include "base/BillValues.h"
+#include "base/CostColumns.h"
 #include "base/DataModules.h"
 #include "base/Function.h"
 #include "base/LoginContext.h"
@@ -189,7 +190,9 @@ void StockBill::endWrites(const QString& number) {
     writeMasterRow(m_master, number, m_adding);
     stampWritten();
     m_poster.endPosting();
-    m_savedNote = m_poster.costChangeNote(number);
+    // A user without 查看成本价 learns which bills were re-costed, never by how much: the amounts
+    // would tell him the cost price.
+    m_savedNote = m_poster.costChangeNote(number, UserSeesCosts());
     // The re-valuation rewrote lines of this bill (a back-dated one's costs, a count's book):
     // they are read back.
     if (m_poster.rewroteBill(number))

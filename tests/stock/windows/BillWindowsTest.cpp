@@ -42,6 +42,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -2684,4 +2685,106 @@ TEST_F(BillWindowTest, AHeaderPickerLeftByEscKeepsEveryFieldOfAChangedBill) {
                       QString::fromLatin1(code))
                 << name;
     }
+}
+
+// A clerk without 查看成本价 whose save re-costs later bills is told which, never by how much:
+// the amounts would give him the owner's cost price. Every way the note reaches him: a purchase
+// and a transfer corrected under a later sale, a delete, the opening stock.
+TEST_F(BillWindowTest, AClerkIsToldWhichBillsASaveRecostsButNotByHowMuch) {
+    const auto restore = qScopeGuard([] { SetUserSeesCosts(true); });
+    setOpeningStock(QStringLiteral("G1"), QStringLiteral("K1"), 100, 1, 100);
+    setOpeningStock(QStringLiteral("G1"), QStringLiteral("K2"), 5, 5, 25);
+    stock::PurchaseBill p;
+    startPurchase(p);
+    p.header.date = Login().SysDate.addDays(-1);
+    addLine(p, QStringLiteral("G1"), 10, 2);
+    ASSERT_TRUE(isDone(p.save()));
+    stock::TransferBill t;
+    ASSERT_TRUE(t.newBill());
+    t.header.date = Login().SysDate.addDays(-1);
+    t.header.outStorageCode = QStringLiteral("K1");
+    t.header.inStorageCode = QStringLiteral("K2");
+    addLine(t, QStringLiteral("G1"), 4, 2);
+    ASSERT_TRUE(isDone(t.save()));
+    stock::SalesBill k1;
+    startSale(k1);
+    addLine(k1, QStringLiteral("G1"), 4, 6);
+    ASSERT_TRUE(isDone(k1.save()));
+    stock::SalesBill k2;
+    startSale(k2, QStringLiteral("K2"));
+    addLine(k2, QStringLiteral("G1"), 2, 6);
+    ASSERT_TRUE(isDone(k2.save()));
+    SetUserSeesCosts(false);
+    // Edits one line's field of the first bill in the window and saves; what 已存盘 then says.
+    const auto corrected = [this](TMDIBase& w, const char* field, const QString& value) {
+        show(&w);
+        w.BtFirst->click();
+        alt(&w, Qt::Key_M);
+        EXPECT_EQ(w.BillState(), bill::State::Edit) << m_messages.texts().join(u'|').toStdString();
+        typeInto(w.DBGrid1, QString::fromLatin1(field), value);
+        alt(&w, Qt::Key_S);
+        EXPECT_EQ(w.BillState(), bill::State::Browse)
+            << m_messages.texts().join(u'|').toStdString();
+        return w.LbSaved->text();
+    };
+    // Names the bills re-costed, among them the one given, and no amount.
+    const auto namesOnly = [](const QString& saved, const QString& bill, const QString& recosted) {
+        static const QRegularExpression form(
+            QStringLiteral("^单据 (\\w+) 已存盘;成本随之重算: \\w+(、\\w+)*$"));
+        const QRegularExpressionMatch m = form.match(saved);
+        EXPECT_TRUE(m.hasMatch()) << saved.toStdString();
+        EXPECT_EQ(m.captured(1), bill);
+        EXPECT_TRUE(saved.contains(recosted)) << saved.toStdString();
+    };
+    {
+        TFrmBillIn w;
+        namesOnly(corrected(w, "Price", QStringLiteral("3")), p.billNo(), k1.billNo());
+    }
+    {
+        TFrmBillMove w;
+        namesOnly(corrected(w, "Quantity", QStringLiteral("9")), t.billNo(), k2.billNo());
+    }
+    // The sale's cost did move, by amounts the owner is told.
+    SetUserSeesCosts(true);
+    {
+        TFrmBillIn w;
+        const QString owner = corrected(w, "Price", QStringLiteral("2"));
+        EXPECT_TRUE(owner.contains(k1.billNo() + QStringLiteral(" -"))) << owner.toStdString();
+    }
+    SetUserSeesCosts(false);
+    {
+        // A delete re-costs the sale too, and says nothing of it.
+        TFrmBillIn w;
+        show(&w);
+        w.BtFirst->click();
+        ASSERT_EQ(w.Logic().billNo(), p.billNo());
+        m_messages.clear();
+        m_messages.answer(0);
+        alt(&w, Qt::Key_D);
+        EXPECT_EQ(count(QStringLiteral("GoodsIn")), 0)
+            << m_messages.texts().join(u'|').toStdString();
+        EXPECT_EQ(w.LbSaved->text(), QString());
+        for (const QString& m : m_messages.texts())
+            EXPECT_FALSE(m.contains(QStringLiteral("成本"))) << m.toStdString();
+    }
+    // The opening stock of K1 entered again, under both sales: it says what it entered only.
+    auto list = std::make_unique<TFrmFirstStock>();
+    show(list.get());
+    QString saved;
+    next<TFrmBillFirstStock>([&](TFrmBillFirstStock& b) {
+        show(&b);
+        enter(b.EditStorage, QStringLiteral("K1"));
+        QTest::keyClick(b.EditRemark, Qt::Key_Return);
+        cell(b.DBGrid1, QStringLiteral("G1"));
+        cell(b.DBGrid1, QStringLiteral("20"));
+        cell(b.DBGrid1, QStringLiteral("1.5"));
+        m_messages.clear();
+        alt(&b, Qt::Key_S);
+        saved = b.LbSaved->text();
+        alt(&b, Qt::Key_E);
+    });
+    alt(list.get(), Qt::Key_A);
+    EXPECT_EQ(saved, QStringLiteral("期初库存已存盘: 仓库 K1, 1 种商品"));
+    for (const QString& m : m_messages.texts())
+        EXPECT_FALSE(m.contains(QStringLiteral("成本"))) << m.toStdString();
 }
