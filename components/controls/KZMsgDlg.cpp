@@ -89,6 +89,9 @@ QDialog* TKZMsgdlg::buildForm() {
         pictureHeight = 32;
         label->move(10 + 32 + 10, label->y());
     }
+    // Plain text, as every message box shows it: a stored name that looks like markup is shown as
+    // typed.
+    label->setTextFormat(Qt::PlainText);
     label->setText(Message.join(u'\n'));
     const QFontMetrics fm(Font);
     int widest = 0;

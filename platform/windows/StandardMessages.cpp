@@ -22,6 +22,9 @@ public:
         QMessageBox box;
         const QString title = r.caption.isEmpty() ? QApplication::applicationName() : r.caption;
         box.setWindowTitle(title);
+        // Plain text: the names it holds (a PC's, a user's, a set's) come from the set or the
+        // machine, and a name that looks like markup would otherwise be drawn as markup.
+        box.setTextFormat(Qt::PlainText);
         box.setText(r.text);
         switch (r.icon) {
             case MsgIcon::Information:

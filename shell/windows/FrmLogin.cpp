@@ -247,6 +247,7 @@ TFrmKeyPassword::TFrmKeyPassword(QWidget* parent) : QDialog(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("本系统正在使用中，且已被锁定。"), this));
     Label2 = new QLabel(this);
+    Label2->setTextFormat(Qt::PlainText);
     Label2->setObjectName(QStringLiteral("Label2"));
     layout->addWidget(Label2);
     auto* row = new QHBoxLayout;

@@ -165,9 +165,11 @@ TFrmPcCounts::TFrmPcCounts(const QString& user, const QList<login::PcCount>& cou
     setObjectName(QStringLiteral("FrmPcCounts"));
     setWindowTitle(QStringLiteral("解除锁定"));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(
+    auto* told = new QLabel(
         QStringLiteral("用户 %1 在以下电脑上连续输错了密码，选择要清除计数的电脑：").arg(user),
-        this));
+        this);
+    told->setTextFormat(Qt::PlainText);
+    layout->addWidget(told);
     ListPc = new QListWidget(this);
     ListPc->setObjectName(QStringLiteral("ListPc"));
     for (const login::PcCount& c : counts)
@@ -360,6 +362,7 @@ TFrmRightSetEdit::TFrmRightSetEdit(const UserRow& user, QWidget* parent)
     info->addWidget(new QLabel(QStringLiteral("用户信息:"), this));
     LbUser = new QLabel(this);
     LbUser->setObjectName(QStringLiteral("LbUser"));
+    LbUser->setTextFormat(Qt::PlainText);
     info->addWidget(LbUser, 1);
     layout->addLayout(info);
     auto* middle = new QHBoxLayout;

@@ -63,6 +63,17 @@ TEST(KZMsgdlg, ButtonLayoutAndResult) {
     EXPECT_EQ(dlg.Execute(), -1);
 }
 
+// The system's own box shows its text as plain text, as every message box does.
+TEST(KZMsgdlg, ShowsItsTextAsPlainText) {
+    TKZMsgdlg dlg;
+    dlg.Message = {QStringLiteral("<font color=red>老板的电脑</font>")};
+    std::unique_ptr<QDialog> form(dlg.buildForm());
+    auto* label = form->findChild<QLabel*>(QStringLiteral("label"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    EXPECT_EQ(label->text(), dlg.Message.first());
+}
+
 TEST(KZMsgdlg, NoButtonsGiveOneOk) {
     ui::ScriptedDialogs dialogs;
     TKZMsgdlg dlg;

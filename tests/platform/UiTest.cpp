@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -45,6 +46,25 @@ TEST(StandardMessages, RunThroughTheDialogRunner) {
     // With nothing scripted the dialog is rejected: a question is never answered by accident.
     EXPECT_FALSE(ui::askYesNo(QStringLiteral("提示！"), QStringLiteral("again?")));
     EXPECT_EQ(dialogs.shown().size(), 2);
+}
+
+// A box's text is shown as plain text: a name from the set or the machine that looks like markup
+// (a colour, a picture from a file) is shown as it is written.
+TEST(StandardMessages, ShowTheirTextAsPlainText) {
+    ui::ScriptedDialogs dialogs;
+    for (const QString& name : {QStringLiteral("<font color=red>老板的电脑</font>"),
+                                QStringLiteral("<img src=\"/tmp/x.png\">PC")}) {
+        const QString text = QStringLiteral("以下电脑上输入过错误的密码：%1 3次").arg(name);
+        dialogs.onNext([&](QDialog* d) {
+            auto* label = d->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            ASSERT_NE(label, nullptr);
+            EXPECT_EQ(label->textFormat(), Qt::PlainText);
+            EXPECT_EQ(label->text(), text);
+            d->accept();
+        });
+        ui::warning(QStringLiteral("提示！"), text);
+        EXPECT_EQ(dialogs.pending(), 0);
+    }
 }
 
 TEST(ScriptedDialogs, FillsAndAcceptsAndScriptsFiles) {
