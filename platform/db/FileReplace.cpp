@@ -134,9 +134,21 @@ bool copyInPlace(const QString& from, const QString& target,
         ::unlink(workName.constData());
         return fail(error, text);
     };
-    QFile in(from);
-    if (!in.open(QIODevice::ReadOnly))
+    // Opened without waiting and looked at before a byte is read: a pipe put in the file's place
+    // would never end the copy (nor its opening, were a writer awaited).
+    const int inFd = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (inFd < 0)
         return fail(error, QStringLiteral("无法读取 ") + from);
+    struct stat inStat {};
+    if (::fstat(inFd, &inStat) != 0 || !S_ISREG(inStat.st_mode)) {
+        ::close(inFd);
+        return fail(error, QStringLiteral("不是普通文件(管道、设备或文件夹),不能读取: ") + from);
+    }
+    QFile in;
+    if (!in.open(inFd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(inFd);
+        return fail(error, QStringLiteral("无法读取 ") + from);
+    }
     ::unlink(workName.constData());
     const bool network = isNetworkFolder(QFileInfo(target).absolutePath());
     const int fd = ::open(workName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,

@@ -32,7 +32,8 @@ QString unsyncedFolderText(const QString& dir);
 
 // Copies from to target through the work file (target + ".part" when empty): the copy is written
 // private, flushed, given to check (which returns its problem, empty when good) and only then
-// renamed to target. A failure removes the work file and leaves target as it was.
+// renamed to target. A failure removes the work file and leaves target as it was. A from that is
+// not a regular file (a pipe, a device, a folder) is refused at once.
 bool copyInPlace(const QString& from, const QString& target,
                  const std::function<QString(const QString&)>& check = {}, QString work = {},
                  QString* error = nullptr);
