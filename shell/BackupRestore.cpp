@@ -71,9 +71,68 @@ QString templateOf(const QString& exeDir) {
     return QDir(exeDir).filePath(QStringLiteral("GoodsManage.mdb"));
 }
 
+QString quotedName(QString name) {
+    return u'"' + name.replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
+// The first number column of the file (a column the template declares real: the quantities,
+// prices and amounts of the books) holding what is no finite number within 15 digits (a text, an
+// infinity, 1e308), as "数据表 T 的字段 C ..."; empty when there is none. Such a value would value
+// the later books wrong, or refuse every save that walks past it, without a word.
+QString badNumberProblem(const QString& file, const QString& templateFile) {
+    try {
+        db::Connection c(file);
+        QString err;
+        if (!c.open(&err))
+            return QStringLiteral("无法读取数据文件: ") + err;
+        c.exec(QStringLiteral("attach database ? as tpl"), {templateFile});
+        QList<std::pair<QString, QStringList>> tables;
+        QSqlQuery q = c.exec(QStringLiteral(
+            "select t.name, tc.name from tpl.sqlite_master t join main.sqlite_master m on "
+            "m.type = 'table' and m.name = t.name collate nocase join pragma_table_info(t.name, "
+            "'tpl') tc join pragma_table_info(t.name, 'main') mc on mc.name = tc.name collate "
+            "nocase where t.type = 'table' and t.name not like 'sqlite_%' and upper(tc.type) like "
+            "'%REAL%' order by t.name, tc.cid"));
+        while (q.next()) {
+            if (tables.isEmpty() || tables.last().first != q.value(0).toString())
+                tables.append({q.value(0).toString(), {}});
+            tables.last().second << q.value(1).toString();
+        }
+        q.finish();
+        QString problem;
+        for (const auto& [table, columns] : std::as_const(tables)) {
+            // One pass over the table: which column, of the first row that has one.
+            QStringList whens;
+            QStringList any;
+            for (qsizetype i = 0; i < columns.size(); ++i) {
+                const QString col = quotedName(columns[i]);
+                const QString test = QStringLiteral(
+                                         "(typeof(%1) not in ('integer', 'real', 'null') or "
+                                         "abs(%1) >= 1e15)")
+                                         .arg(col);
+                whens << QStringLiteral("when %1 then %2").arg(test).arg(i);
+                any << test;
+            }
+            const QVariant found = c.scalar(
+                QStringLiteral("select case %1 end from main.%2 where %3 limit 1")
+                    .arg(whens.join(u' '), quotedName(table), any.join(QStringLiteral(" or "))));
+            if (found.isValid() && !found.isNull()) {
+                problem = QStringLiteral("数据表 %1 的字段 %2 中有无效的数值(不是数值或超出范围)")
+                              .arg(table, columns.at(found.toInt()));
+                break;
+            }
+        }
+        c.exec(QStringLiteral("detach database tpl"));
+        return problem;
+    } catch (const db::DbError& e) {
+        return QStringLiteral("无法读取数据文件: ") + e.message();
+    }
+}
+
 // The restore's checks of a file about to be a set's business database (current): an intact
 // database of ours with every table of the set's, holding only what the template has (no trigger
-// or view of its own), no value longer than its column allows. shown names the file in the refusal.
+// or view of its own), no value longer than its column allows, only finite numbers in its number
+// columns. shown names the file in the refusal.
 QString restoreProblem(const QString& file, const QString& current, const QString& templateFile,
                        const QString& shown) {
     if (const QString problem = db::databaseProblem(file, db::tableNames(current));
@@ -85,6 +144,8 @@ QString restoreProblem(const QString& file, const QString& current, const QStrin
     // A value megabytes long would cost every showing of its bill that much.
     if (const QString overlong = db::overlongValueProblem(file, templateFile); !overlong.isEmpty())
         return overlong + QStringLiteral(": ") + shown;
+    if (const QString number = badNumberProblem(file, templateFile); !number.isEmpty())
+        return number + QStringLiteral(": ") + shown;
     return {};
 }
 
