@@ -397,6 +397,14 @@ bool TDMData::IsMonthOpen(const QDate& date) {
     return !m_conn.scalar(closed, {date.year(), date.month(), date.year(), date.year()}).isValid();
 }
 
+QString TDMData::ClaimShutting(const QDate& date) {
+    static thread_local const db::Statement claim(QStringLiteral(
+        "select Years || '|' || AcctCode from YearClaim where Years < ? and not exists (select 1 "
+        "from Monstat where Years = ? and Months = ?) and not exists (select 1 from YearCarried "
+        "where Years < ?) order by Years limit 1"));
+    return m_conn.scalar(claim, {date.year(), date.year(), date.month(), date.year()}).toString();
+}
+
 QDate TDMData::LastClosedMonth() {
     static thread_local const db::Statement last(QStringLiteral(
         "select Years, Months from Monstat order by Years desc, Months desc limit 1"));
@@ -448,6 +456,14 @@ void SetCarriedYearLookup(std::function<std::optional<QString>(int year)> lookup
 }
 
 QString ClosedMonthText(const QString& said, const QDate& date) {
+    // A year-end's claim, not a closing, shuts the month: the claim is named, not a month-end.
+    if (date.isValid() && DMData().Conn().isOpen())
+        if (const QString claim = DMData().ClaimShutting(date); !claim.isEmpty())
+            return QStringLiteral(
+                       "%1年的年结(新帐套 %2)已经开始,%3年及以后的单据不能在此帐套中存盘。"
+                       "若这次年结已经中止,请重新登录此帐套,按提示清除年结标记。")
+                .arg(claim.section(u'|', 0, 0), claim.section(u'|', 1))
+                .arg(claim.section(u'|', 0, 0).toInt() + 1);
     QString text = said;
     // A date of the year after a carried one is the new set's too.
     const auto& lookup = carriedYearLookup();

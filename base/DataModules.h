@@ -66,6 +66,9 @@ public:
     bool IsMonthOpen(const QDate& date);
     // The first day of the last month closed; invalid while none is.
     QDate LastClosedMonth();
+    // The year-end claim of an earlier year that alone shuts the date's month (no month-end
+    // closed it, no year was carried): "year|code", empty when none does.
+    QString ClaimShutting(const QDate& date);
 
 private:
     db::Connection m_conn;

@@ -1,6 +1,7 @@
 #include "shell/LoginLogic.h"
 
 #include "shell/AccountParameters.h"
+#include "shell/YearEnd.h"
 
 #include "base/CostColumns.h"
 #include "base/DataModules.h"
@@ -85,6 +86,10 @@ void Enter(const QString& userCode) {
     ApplyCostPriceRight();
     ctx.UseName = login::UserName(DMSystem().SysConn(), userCode);
     LoadAccountParameters();
+    // A year-end claim no year-end holds (one stopped, or brought by a restored backup) shuts
+    // every later month: named and offered to be dropped as the set is entered.
+    if (OfferToDropDeadYearClaims(DMData().Conn(), DMSystem().AcctConn(), ctx.ServerPath))
+        ReadMonthFlags();
 }
 
 void ReadMonthFlags() {

@@ -8,6 +8,7 @@
 #include "platform/text/DateText.h"
 #include "platform/text/IniFile.h"
 #include "platform/text/NumberFormat.h"
+#include "platform/ui/MessageService.h"
 #include "reports/MonthClosing.h"
 #include "shell/AccountSets.h"
 
@@ -536,6 +537,71 @@ YearEndResult RunYearEnd(const db::Connection& business, const db::Connection& s
     step(100);
     LogAction(QStringLiteral("年结"), QStringLiteral("%1年 新帐套 %2").arg(year).arg(code));
     return {};
+}
+
+QList<DeadYearClaim> DeadYearClaims(const db::Connection& business, const db::Connection& catalogue,
+                                    const QString& serverPath) {
+    const QString dataRoot = withSlash(serverPath) + QStringLiteral("Data");
+    QList<DeadYearClaim> dead;
+    QSqlQuery q = business.exec(
+        QStringLiteral("select Years, AcctCode, Dates from YearClaim order by Years, AcctCode"));
+    while (q.next()) {
+        DeadYearClaim c{q.value(0).toInt(), q.value(1).toString(), q.value(2).toString()};
+        if (!claimLive(catalogue, dataRoot, c.code, {}))
+            dead << c;
+    }
+    return dead;
+}
+
+bool DropDeadYearClaim(const db::Connection& business, const db::Connection& catalogue,
+                       const QString& serverPath, const DeadYearClaim& claim) {
+    db::Transaction t(business);
+    if (!business
+             .scalar(QStringLiteral("select 1 from YearClaim where Years = ? and AcctCode = ?"),
+                     {claim.year, claim.code})
+             .isValid() ||
+        claimLive(catalogue, withSlash(serverPath) + QStringLiteral("Data"), claim.code, {}))
+        return false;
+    business.exec(QStringLiteral("delete from YearClaim where Years = ? and AcctCode = ?"),
+                  {claim.year, claim.code});
+    t.commit();
+    LogAction(QStringLiteral("清除年结标记"),
+              QStringLiteral("%1年 新帐套 %2").arg(claim.year).arg(claim.code));
+    return true;
+}
+
+QString DeadYearClaimQuestion(const DeadYearClaim& c) {
+    return QStringLiteral(
+               "帐套中有%1年年结(新帐套 %2,%3开始)留下的标记,但这次年结既没有在进行,"
+               "也没有完成(它已中止,或这个标记来自恢复的备份)。有这个标记,"
+               "%4年及以后的单据都不能存盘。\n是否清除这个标记？")
+        .arg(c.year)
+        .arg(c.code, c.date.isEmpty() ? QStringLiteral("日期不明") : c.date)
+        .arg(c.year + 1);
+}
+
+bool OfferToDropDeadYearClaims(const db::Connection& business, const db::Connection& catalogue,
+                               const QString& serverPath) {
+    if (!business.isOpen() || !catalogue.isOpen())
+        return false;
+    bool dropped = false;
+    try {
+        for (const DeadYearClaim& c : DeadYearClaims(business, catalogue, serverPath)) {
+            if (!ui::askYesNo(QStringLiteral("提示！"), DeadYearClaimQuestion(c), false))
+                continue;
+            if (DropDeadYearClaim(business, catalogue, serverPath, c))
+                dropped = true;
+            else
+                ui::information(QString(),
+                                QStringLiteral("%1年的年结(新帐套 %2)现在正在进行或已经完成,"
+                                               "标记没有清除。")
+                                    .arg(c.year)
+                                    .arg(c.code));
+        }
+    } catch (const db::DbError& e) {
+        ui::error(QString(), QStringLiteral("未能清除年结标记: ") + e.message());
+    }
+    return dropped;
 }
 
 QStringList FinishInterruptedYearEnds(const db::Connection& catalogue, const QString& serverPath) {

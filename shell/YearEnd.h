@@ -45,6 +45,29 @@ QStringList YearEndTables();
 // bills the month-end flags and the cost re-pricings.
 QList<std::pair<QString, QString>> NumberedBillTables(const db::Connection& business);
 
+// A claim of a year by a year-end that is neither under way nor done (stopped before its end, or
+// brought in by a restored backup): until it is dropped, every month after its year is shut in
+// this set as if the year had been carried.
+struct DeadYearClaim {
+    int year = 0;
+    QString code;  // the new set's code the year-end was to make
+    QString date;  // when it began
+};
+// The set's dead claims; business is its business database, catalogue AcctSet.mdb and serverPath
+// the folder of the catalogue and Data/.
+QList<DeadYearClaim> DeadYearClaims(const db::Connection& business, const db::Connection& catalogue,
+                                    const QString& serverPath);
+// Drops the claim, judged again in the write from what is stored then: false, with nothing
+// changed, when it is no longer there or its year-end is under way or done now. Logged.
+bool DropDeadYearClaim(const db::Connection& business, const db::Connection& catalogue,
+                       const QString& serverPath, const DeadYearClaim& claim);
+// The question that names the claim and offers to drop it.
+QString DeadYearClaimQuestion(const DeadYearClaim& claim);
+// Asks of each dead claim whether to drop it and drops those agreed to; a failed drop says why.
+// Run where a set is opened and after a restore. True when one was dropped.
+bool OfferToDropDeadYearClaims(const db::Connection& business, const db::Connection& catalogue,
+                               const QString& serverPath);
+
 // What a year-end cut off at its end leaves is put right at the next start: a finished set moved
 // into Data/ but not yet registered is registered, and abandoned work folders (Data/.yearend-*)
 // are removed. Returns what was done, one line each.

@@ -9,6 +9,7 @@
 #include "platform/windows/DialogRunner.h"
 #include "shell/BackupRestore.h"
 #include "shell/LoginLogic.h"
+#include "shell/YearEnd.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -123,9 +124,12 @@ void RestoreData(const std::function<bool()>& closeWindows) {
     QString kept;
     const bool restored = backup::Restore(Login().ExeDir, Login().DataPath, file, &kept, &err);
     reopenBusiness();
-    // The restored set's closed months hold for the bills entered from now on.
-    if (restored && DMData().Conn().isOpen())
+    // The restored set's closed months hold for the bills entered from now on; a year-end claim
+    // the backup brought that no year-end holds is named and offered to be dropped first.
+    if (restored && DMData().Conn().isOpen()) {
+        OfferToDropDeadYearClaims(DMData().Conn(), DMSystem().AcctConn(), Login().ServerPath);
         loginseq::ReadMonthFlags();
+    }
     if (restored)
         ShowInfo(QStringLiteral("恢复成功！\n恢复前的数据已另存为:\n") +
                  QDir::toNativeSeparators(kept));
