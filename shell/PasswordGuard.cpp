@@ -6,6 +6,7 @@
 #include "platform/db/Transaction.h"
 #include "platform/text/PasswordHash.h"
 
+#include <QHash>
 #include <QSqlQuery>
 #include <algorithm>
 #include <optional>
@@ -66,23 +67,40 @@ Count readCount(const db::Connection& sys, const QString& code) {
             {row.at(2).toString(), row.at(3).toLongLong()}};
 }
 
+// Where this program first looked at a count whose last wrong try lies ahead of the PC's date
+// and time, by the set, user, PC and try.
+QHash<QString, db::MachineClock>& firstLooks() {
+    static QHash<QString, db::MachineClock> looks;
+    return looks;
+}
+
 // Milliseconds since the count's last wrong try, as this PC can tell them: by its start clock
 // while the machine runs since then (its date and time set back or ahead change nothing), else
-// by its date and time, a clock set back before the try counting as no time passed.
-qint64 sinceLast(const Count& c) {
+// by its date and time. A try that lies ahead of them (tried with the clock ahead, the clock put
+// right since, or set back) is timed from this program's first look at the count: it counts no
+// time passed then, and holds no one for longer than its wait from there.
+qint64 sinceLast(const db::Connection& sys, const QString& code, const Count& c) {
     const db::MachineClock boot = sinceBoot();
     if (!c.at.boot.isEmpty() && c.at.boot == boot.boot)
         return std::max<qint64>(0, boot.ms - c.at.ms);
     if (!c.lastAt.isValid())
         return 0;
-    return std::max<qint64>(0, c.lastAt.msecsTo(now()));
+    const qint64 byDate = c.lastAt.msecsTo(now());
+    if (byDate >= 0)
+        return byDate;
+    const QString key = sys.path() + u'|' + code.toCaseFolded() + u'|' + pcId() + u'|' +
+                        c.lastAt.toString(Qt::ISODateWithMs) + u'|' + c.at.boot;
+    auto look = firstLooks().find(key);
+    if (look == firstLooks().end() || look->boot != boot.boot)
+        look = firstLooks().insert(key, boot);
+    return std::max<qint64>(0, boot.ms - look->ms);
 }
 
-int waitFor(const Count& c) {
+int waitFor(const db::Connection& sys, const QString& code, const Count& c) {
     const int delay = DelayAfter(c.failures);
     if (delay <= 0)
         return 0;
-    const qint64 left = qint64(delay) * 1000 - sinceLast(c);
+    const qint64 left = qint64(delay) * 1000 - sinceLast(sys, code, c);
     return left <= 0 ? 0 : static_cast<int>(std::min<qint64>((left + 999) / 1000, delay));
 }
 
@@ -95,6 +113,12 @@ std::optional<UserRow> userRow(const db::Connection& sys, const QString& code) {
         return std::nullopt;
     return UserRow{row.at(0).toString(), row.at(1).toString(), row.at(2).toString(),
                    row.at(3).toString()};
+}
+
+// A write refused because this PC may not write the set's file (a read-only share or folder).
+bool readOnly(const db::DbError& e) {
+    return e.message().contains(db::Connection::kReadOnlyText) ||
+           e.message().contains(QStringLiteral("readonly database"));
 }
 
 // The try's outcome in the user's count at this PC, inside the caller's write transaction: a
@@ -113,7 +137,8 @@ void countTry(const db::Connection& sys, const UserRow& user, bool right, const 
                  {user.code, pcId()});
         return;
     }
-    const int failures = (c.failures > 0 && sinceLast(c) >= kForgetMs ? 0 : c.failures) + 1;
+    const int failures =
+        (c.failures > 0 && sinceLast(sys, user.code, c) >= kForgetMs ? 0 : c.failures) + 1;
     const db::MachineClock boot = sinceBoot();
     sys.exec(QStringLiteral("insert into UserLoginTry (UseCode, PcId, PcName, Failures, LastAt, "
                             "Boot, SinceBoot, Unseen) values (?, ?, ?, ?, ?, ?, ?, 1) "
@@ -134,7 +159,14 @@ int DelayAfter(int failures) {
 }
 
 int WaitSeconds(const db::Connection& sys, const QString& rawCode) {
-    return waitFor(readCount(sys, rawCode.trimmed()));
+    const QString code = rawCode.trimmed();
+    return waitFor(sys, code, readCount(sys, code));
+}
+
+QString UncountedText() {
+    return QStringLiteral(
+        "账套在本机不能写入(只读共享、没有写入权限或文件有问题),输错密码的次数无法记下,"
+        "所以不在此核对密码,不能登录。\n请让存放账套的电脑给本机写入权限后再登录。");
 }
 
 QString WaitText(int seconds) {
@@ -235,7 +267,7 @@ PasswordTry TryPassword(const db::Connection& sys, const QString& rawCode, const
     if (!user)
         return result;
     // Guessing costs time: no password is even checked before the wait is over.
-    if ((result.waitSeconds = waitFor(readCount(sys, code))) > 0)
+    if ((result.waitSeconds = waitFor(sys, code, readCount(sys, code))) > 0)
         return result;
     // The hash, slow by design, is worked out before the set is locked: programs trying at once
     // hold it only for their counts.
@@ -248,12 +280,15 @@ PasswordTry TryPassword(const db::Connection& sys, const QString& rawCode, const
         // could not be counted.
         if (e.message().contains(db::Connection::kBusyText))
             throw db::DbError(db::Connection::kBusyText);
-        // A set that cannot be written here (read-only, damaged) keeps no count.
+        // A set that cannot be written here (a read-only share or folder, a damaged file) could
+        // keep no count: no password is taken there, or guessing would cost nothing.
+        throw db::DbError(UncountedText() +
+                          (readOnly(e) ? QString() : QStringLiteral("\n") + e.message()));
     }
-    if (t) {
+    {
         // Tries counted meanwhile by another program of this PC: this one waits as the count now
         // says.
-        if ((result.waitSeconds = waitFor(readCount(sys, code))) > 0)
+        if ((result.waitSeconds = waitFor(sys, code, readCount(sys, code))) > 0)
             return result;
         // The password changed meanwhile: checked against the new one.
         const std::optional<UserRow> current = userRow(sys, code);
@@ -262,15 +297,17 @@ PasswordTry TryPassword(const db::Connection& sys, const QString& rawCode, const
         if (current->password != user->password)
             right = matches(current->password, password);
         user = current;
-        countTry(sys, *user, right, where);
         // Answered only once counted: a count that cannot be written (another program reading
-        // the set all through the busy wait, a full disk) takes no try.
+        // the set all through the busy wait, a set this PC may not write, a full disk) takes no
+        // try.
         try {
+            countTry(sys, *user, right, where);
             t->commit();
         } catch (const db::DbError& e) {
             throw db::DbError(e.message().contains(db::Connection::kBusyText)
                                   ? db::Connection::kBusyText
-                                  : e.message());
+                              : readOnly(e) ? UncountedText()
+                                            : e.message());
         }
     }
     if (right)

@@ -18,9 +18,10 @@
 //
 // A wait is timed by the PC's clock that nobody at it can set (time since the machine's start)
 // while the machine has not been restarted since the last wrong try: setting the date and time
-// back or ahead changes nothing. After a restart by its date and time, a clock set back before
-// the last wrong try counting as no time passed. A count whose wait is over holds no one; one a
-// day old starts again at its next wrong try.
+// back or ahead changes nothing. After a restart by its date and time; a last wrong try that lies
+// ahead of them (made with the clock ahead, put right since, or a clock set back) waits its delay
+// from the program's first look at the count, never longer. A count whose wait is over holds no
+// one; one a day old starts again at its next wrong try.
 namespace login {
 
 struct PasswordTry {
@@ -32,7 +33,9 @@ struct PasswordTry {
 // checked before the set is locked (the hash takes its time by design); the count is read again,
 // raised or started afresh and committed in one write transaction, and only a try so counted is
 // answered: when another program holds the set (a write, or a read all through the busy wait)
-// or the write fails, the DbError is thrown and nothing is said of the password.
+// or the write fails, the DbError is thrown and nothing is said of the password. A set this PC
+// cannot write (a read-only share or folder) takes no password at all: the DbError says so
+// (UncountedText).
 PasswordTry TryPassword(const db::Connection& sys, const QString& code, const QString& password,
                         const QString& where);
 
@@ -41,6 +44,8 @@ PasswordTry TryPassword(const db::Connection& sys, const QString& code, const QS
 int DelayAfter(int failures);
 // Seconds the user's next try at this PC still waits; 0: now.
 int WaitSeconds(const db::Connection& sys, const QString& code);
+// Why no password is checked on a set this PC cannot write: no wrong one could be counted.
+QString UncountedText();
 // "密码输入错误次数过多，请<seconds>秒后再试。"
 QString WaitText(int seconds);
 

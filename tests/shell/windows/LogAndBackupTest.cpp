@@ -9,6 +9,7 @@
 #include "reports/MonthClosing.h"
 #include "shell/BackupRestore.h"
 #include "shell/ClearData.h"
+#include "shell/LoginLogic.h"
 #include "shell/SystemLogView.h"
 #include "shell/UserAdmin.h"
 #include "shell/YearEnd.h"
@@ -19,6 +20,7 @@
 #include "tests/support/OtherOpener.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <QComboBox>
 #include <QDateEdit>
@@ -32,6 +34,7 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -380,6 +383,22 @@ TEST_F(BackupTest, RestoreRefusesWhatIsNoBusinessDatabase) {
     EXPECT_EQ(monthRows(), 1);
 }
 
+// A backup file that is a pipe (put in place of the file the window's preview looked at) is
+// refused at once, naming it, as the set's own files that are not regular are: reading it would
+// never end.
+TEST_F(BackupTest, ARestoreOfAPipeIsRefusedAtOnce) {
+    addRow(1);
+    QDir().mkpath(dir.file(QStringLiteral("Backup")));
+    const QString pipe = dir.file(QStringLiteral("Backup/pipe.QMB"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    DMData().Close();
+    QString err;
+    EXPECT_FALSE(backup::Restore(dir.path(), Login().DataPath, pipe, nullptr, &err));
+    EXPECT_EQ(err, QStringLiteral("不是普通文件(管道、设备或文件夹),不能读取: ") + pipe);
+    ASSERT_TRUE(DMData().Reopen(Login().DataPath));
+    EXPECT_EQ(monthRows(), 1);
+}
+
 // A backup whose values are longer than their columns allow (a bill's ChangedBy of many
 // megabytes would cost every showing of the bill that much) is refused, naming the table and the
 // column; at the bound it restores. The bound: the length the template declares, else 65,535.
@@ -425,6 +444,118 @@ TEST_F(BackupTest, ABackupWithAValueLongerThanItsColumnIsRefused) {
     EXPECT_TRUE(err.contains(QStringLiteral("ChangeMark"))) << err.toStdString();
     ASSERT_TRUE(DMData().Reopen(Login().DataPath));
     EXPECT_EQ(count(biz(), QStringLiteral("select count(*) from GoodsIn")), 1);
+}
+
+// A backup whose ledger holds in a number column what is no finite number (a text, an infinity,
+// 1e308, -1e15) is refused naming the table and the column: the stock valued after it would be
+// wrong without a word. The largest figure the books hold restores.
+TEST_F(BackupTest, ABackupWithALedgerFigureThatIsNoNumberIsRefused) {
+    biz().exec(QStringLiteral(
+        "insert into GsInOutDlt (Dates, BillNo, OpType, GoodsId, StorageNo, InQty, InPrice, "
+        "InCostSum, QtyAfter, CostSumAfter, CostPriceAfter) values ('2026-01-05', "
+        "'JH260105001', '进货', 'G1', 'K1', 10, 2, 20, 10, 20, 2)"));
+    const QString file = backup::BackupFolder(dir.path()) + QStringLiteral("ledger.QMB");
+    DMData().Close();
+    ASSERT_TRUE(backup::Backup(Login().DataPath, file));
+    struct Case {
+        const char* column;
+        QVariant value;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"QtyAfter", QStringLiteral("abc"), true},
+        {"CostSumAfter", std::numeric_limits<double>::infinity(), true},
+        {"CostPriceAfter", -std::numeric_limits<double>::infinity(), true},
+        {"InQty", 1e308, true},
+        {"OutCostSum", -1e15, true},
+        {"InPrice", QStringLiteral(""), true},
+        {"QtyAfter", 99999999999.0, false},
+        {"CostSumAfter", QVariant(), false},
+    };
+    for (const Case& c : cases) {
+        const QString column = QString::fromLatin1(c.column);
+        SCOPED_TRACE(column.toStdString() + " " + c.value.toString().toStdString());
+        {
+            db::Connection bad(file);
+            ASSERT_TRUE(bad.open());
+            bad.exec(
+                QStringLiteral("update GsInOutDlt set InQty = 10, InPrice = 2, OutCostSum = "
+                               "0, QtyAfter = 10, CostSumAfter = 20, CostPriceAfter = 2"));
+            bad.exec(QStringLiteral("update GsInOutDlt set %1 = ?").arg(column), {c.value});
+        }
+        const QString why = backup::RestorePreview(Login().DataPath, file, dir.path()).problem();
+        if (c.refused) {
+            EXPECT_TRUE(
+                why.startsWith(QStringLiteral("数据表 GsInOutDlt 的字段 %1 中").arg(column)))
+                << why.toStdString();
+        } else {
+            EXPECT_EQ(why, QString());
+        }
+    }
+    {
+        db::Connection bad(file);
+        ASSERT_TRUE(bad.open());
+        bad.exec(QStringLiteral("update GsInOutDlt set QtyAfter = 'abc'"));
+    }
+    // The restore itself refuses it, and the set stays as it was.
+    QString err;
+    EXPECT_FALSE(backup::Restore(dir.path(), Login().DataPath, file, nullptr, &err));
+    EXPECT_TRUE(err.contains(QStringLiteral("GsInOutDlt 的字段 QtyAfter"))) << err.toStdString();
+    ASSERT_TRUE(DMData().Reopen(Login().DataPath));
+    EXPECT_EQ(count(biz(), QStringLiteral("select QtyAfter from GsInOutDlt")), 10);
+}
+
+// A backup holding a year-end's claim whose year-end is neither under way nor done (a stopped
+// one's, or a crafted row) would shut every later month as closed: the restore names it and
+// offers to drop it; kept, a bill after its year is refused naming the claim and what to do, and
+// entering the set offers it again. A claim whose year-end is under way is never offered.
+TEST_F(BackupTest, ARestoredClaimOfNoLiveYearEndIsNamedAndOfferedToBeDropped) {
+    biz().exec(
+        QStringLiteral("insert into YearClaim (Years, AcctCode, Dates) values (2025, "
+                       "'009', '2025-12-31')"));
+    const QString file = backup::BackupFolder(dir.path()) + QStringLiteral("claim.QMB");
+    DMData().Close();
+    ASSERT_TRUE(backup::Backup(Login().DataPath, file));
+    ASSERT_TRUE(DMData().Reopen(Login().DataPath));
+    biz().exec(QStringLiteral("delete from YearClaim"));
+    const QDate later(2026, 3, 15);
+    ASSERT_EQ(BillDateRefusal(later), QString());
+
+    const QString question = QStringLiteral(
+        "帐套中有2025年年结(新帐套 009,2025-12-31开始)留下的标记,但这次年结既没有在进行,"
+        "也没有完成(它已中止,或这个标记来自恢复的备份)。有这个标记,2026年及以后的单据都不能"
+        "存盘。\n是否清除这个标记？");
+    messages.clear();
+    messages.answer(0);             // 恢复
+    messages.answer(ui::noText());  // the claim kept
+    dialogs.nextFile(file);
+    RestoreData();
+    ASSERT_TRUE(messages.texts().contains(question)) << messages.texts().join(u'|').toStdString();
+    EXPECT_FALSE(namedCopy().isEmpty()) << messages.lastText().toStdString();
+    EXPECT_FALSE(Login().MonthOpen);
+    EXPECT_EQ(BillDateRefusal(later),
+              QStringLiteral("2025年的年结(新帐套 009)已经开始,2026年及以后的单据不能在此帐套中"
+                             "存盘。若这次年结已经中止,请重新登录此帐套,按提示清除年结标记。"));
+
+    // Its year-end under way (its work folder there), the claim is left alone.
+    QDir data(dir.file(QStringLiteral("Data")));
+    ASSERT_TRUE(data.mkdir(QStringLiteral(".yearend-009-abc")));
+    messages.clear();
+    loginseq::Enter(QStringLiteral("Admin"));
+    EXPECT_FALSE(messages.texts().contains(question));
+    ASSERT_TRUE(data.rmdir(QStringLiteral(".yearend-009-abc")));
+
+    // Entering the set offers it again: dropped, the later months are open.
+    messages.clear();
+    messages.answer(ui::yesText());
+    loginseq::Enter(QStringLiteral("Admin"));
+    EXPECT_TRUE(messages.texts().contains(question));
+    EXPECT_EQ(count(biz(), QStringLiteral("select count(*) from YearClaim")), 0);
+    EXPECT_EQ(BillDateRefusal(later), QString());
+    EXPECT_TRUE(Login().MonthOpen);
+    EXPECT_EQ(count(sys(), QStringLiteral("select count(*) from SystemLog where ModuleCode = ?"),
+                    {QStringLiteral("清除年结标记 2025年 新帐套 009")}),
+              1);
 }
 
 TEST_F(BackupTest, MenuCommandsReportAndReopenTheConnection) {

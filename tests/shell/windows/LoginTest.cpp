@@ -7,14 +7,17 @@
 #include "shell/UserAdmin.h"
 #include "shell/windows/FrmLogin.h"
 #include "shell/windows/FrmRightSet.h"
+#include "support/ShareMount.h"
 #include "tests/shell/windows/AppFixture.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -247,7 +250,7 @@ TEST_F(LoginTest, AGuesserAtOnePcNeverKeepsTheOwnerOutAtAnother) {
     EXPECT_EQ(waitAt(a), 300);
     EXPECT_EQ(waitAt({a.name, 0, QStringLiteral("2"), real}), 300);
     // PC-A's date and time set back or ahead shorten no wait while the machine runs; after a
-    // restart a clock set back before the last wrong try counts as no time passed.
+    // restart a clock set back before the last wrong try waits from the program's first look.
     struct Case {
         const char* name;
         PlayedPc pc;
@@ -261,7 +264,11 @@ TEST_F(LoginTest, AGuesserAtOnePcNeverKeepsTheOwnerOutAtAnother) {
         {"an hour back", {a.name, -3600}, 299, 1},
         {"a day back, its wait over", {a.name, -86400}, 300, 0},
         {"restarted, an hour back", {a.name, -3600, QStringLiteral("2"), last}, 0, 300},
-        {"restarted, an hour back, 299 s on", {a.name, -3600, QStringLiteral("2"), last}, 299, 300},
+        {"restarted, an hour back, 299 s on", {a.name, -3600, QStringLiteral("2"), last}, 299, 1},
+        {"started again, an hour back, 299 s on",
+         {a.name, -3600, QStringLiteral("4"), last},
+         299,
+         300},
         {"restarted, a minute back, 200 s on", {a.name, -60, QStringLiteral("2"), last}, 200, 160},
         {"restarted, right clock, 299 s on", {a.name, 0, QStringLiteral("2"), last}, 299, 1},
     };
@@ -296,6 +303,60 @@ TEST_F(LoginTest, AGuesserAtOnePcNeverKeepsTheOwnerOutAtAnother) {
     EXPECT_EQ(counted(owner, QStringLiteral("pc-a")), 1);
     EXPECT_TRUE(tryAt(a, QStringLiteral("Owner")).user);
     EXPECT_EQ(counted(owner, QStringLiteral("pc-a")), 0);
+}
+
+// Wrong tries made with the date a year and a month ahead, the date put right and the PC started
+// again: a last try that lies ahead of the PC's clock waits its delay from the program's first
+// look at it, never longer; each program started again waits it afresh. Times in seconds of real
+// time.
+TEST_F(LoginTest, ATryAheadOfTheClockPutRightWaitsOnlyItsDelay) {
+    const QString user = QStringLiteral("001");
+    const qint64 ahead = 395 * 86400LL;
+    struct Case {
+        const char* name;
+        int tries;
+        int delay;
+    };
+    const Case cases[] = {{"eleven tries", 11, 300}, {"three tries", 3, 2}};
+    int boot = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sys().exec(QStringLiteral("delete from UserLoginTry"));
+        const PlayedPc tried{QStringLiteral("PC-A"), ahead, QString::number(boot++), real - 3600};
+        for (int i = 0; i < c.tries; ++i) {
+            playAt(tried);
+            real += login::WaitSeconds(sys(), user);
+            ASSERT_EQ(login::TryPassword(sys(), user, QStringLiteral("x"), QStringLiteral("登录"))
+                          .waitSeconds,
+                      0);
+        }
+        // The clock put right, the PC started again a minute later.
+        real += 60;
+        const PlayedPc right{QStringLiteral("PC-A"), 0, QString::number(boot++), real};
+        const qint64 first = real;
+        struct Look {
+            qint64 after;  // seconds of real time since the program's first look
+            int wait;
+        };
+        for (const Look l : {Look{0, c.delay}, Look{1, c.delay - 1}, Look{c.delay - 1, 1},
+                             Look{c.delay, 0}, Look{31 * 86400LL, 0}}) {
+            real = first + l.after;
+            playAt(right);
+            EXPECT_EQ(login::WaitSeconds(sys(), user), l.wait) << l.after;
+        }
+        // A program started a month on waits the delay once more, not a second longer, and then
+        // takes the right password.
+        real = first + 31 * 86400LL;
+        const PlayedPc again{QStringLiteral("PC-A"), 0, QString::number(boot++), real};
+        playAt(again);
+        EXPECT_EQ(login::TryPassword(sys(), user, QStringLiteral("Secret"), QStringLiteral("登录"))
+                      .waitSeconds,
+                  c.delay);
+        real += c.delay;
+        playAt(again);
+        EXPECT_TRUE(
+            login::TryPassword(sys(), user, QStringLiteral("Secret"), QStringLiteral("登录")).user);
+    }
 }
 
 // At his next login the user is told how many wrong passwords his code had since, and at which
@@ -374,6 +435,77 @@ TEST_F(LoginTest, TheUserIsToldOfWrongTriesAndTheOwnerClearsAPc) {
     w.BtUnlock->click();
     EXPECT_EQ(messages.texts(),
               QStringList{QStringLiteral("此用户在各台电脑上都没有连续输错的密码。")});
+}
+
+// A PC's name is the machine's and stored in the set: one that looks like markup reaches the owner
+// as it is written, in the login's warning box and in 解除锁定's window.
+TEST_F(LoginTest, APcNameIsShownAsPlainText) {
+    const QString user = QStringLiteral("001");
+    const QStringList names = {QStringLiteral("<font color=red>老板的电脑</font>"),
+                               QStringLiteral("<img src=\"/tmp/pc.png\">PC")};
+    for (const QString& name : names) {
+        playAt({name});
+        ASSERT_EQ(login::TryPassword(sys(), user, QStringLiteral("x"), QStringLiteral("登录"))
+                      .waitSeconds,
+                  0);
+    }
+    playAt({QStringLiteral("PC-B")});
+    // The boxes as the program shows them, not the scripted ones.
+    ui::MessageService::setInstance(nullptr);
+    const auto scripted = qScopeGuard([&] { ui::MessageService::setInstance(&messages); });
+    QString shown;
+    Qt::TextFormat format = Qt::AutoText;
+    EXPECT_EQ(logIn(user, QStringLiteral("Secret"),
+                    [&] {
+                        dialogs.onNext([&](QDialog* d) {
+                            auto* label = d->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+                            ASSERT_NE(label, nullptr);
+                            shown = label->text();
+                            format = label->textFormat();
+                            d->accept();
+                        });
+                    }),
+              user);
+    EXPECT_EQ(shown, login::UntoldText({{names[0], 1}, {names[1], 1}}));
+    EXPECT_EQ(format, Qt::PlainText);
+
+    Login().UseCode = QStringLiteral("Admin");
+    TFrmRightSet w;
+    w.show();
+    ASSERT_TRUE(w.Users.locate(QStringLiteral("UseCode"), {user}));
+    dialogs.onNext([&](QDialog* d) {
+        for (QLabel* l : d->findChildren<QLabel*>())
+            EXPECT_EQ(l->textFormat(), Qt::PlainText) << l->text().toStdString();
+        auto* list = child<QListWidget>(d, "ListPc");
+        ASSERT_EQ(list->count(), 2);
+        EXPECT_TRUE(list->item(0)->text().startsWith(names[0]));
+        EXPECT_TRUE(list->item(1)->text().startsWith(names[1]));
+        d->reject();
+    });
+    w.BtUnlock->click();
+    EXPECT_EQ(dialogs.pending(), 0);
+}
+
+// A set this PC cannot write (reached through a read-only share) could count no wrong password:
+// no password is taken there, right or wrong, the login says why, and nothing is written.
+TEST_F(LoginTest, ASetThisPcCannotWriteTakesNoPassword) {
+    useRecord();
+    ShareMount share(setDir, ShareMount::Kind::ReadOnly);
+    SKIP_WITHOUT_SHARE(share);
+    QString err;
+    ASSERT_TRUE(DMSystem().Reopen(share.path(), &err)) << err.toStdString();
+    const auto back = qScopeGuard([&] { DMSystem().Reopen(setDir); });
+    for (const QString& password : {QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z"),
+                                    QStringLiteral("Secret")}) {
+        messages.clear();
+        EXPECT_EQ(logIn(QStringLiteral("001"), password), QString());
+        EXPECT_EQ(messages.texts(), QStringList{login::UncountedText()});
+    }
+    ASSERT_TRUE(DMSystem().Reopen(setDir, &err)) << err.toStdString();
+    EXPECT_EQ(count(sys(), QStringLiteral("select count(*) from UserLoginTry")), 0);
+    EXPECT_EQ(wrongTries(QStringLiteral("登录")), 0);
+    // Where the set can be written again, the right password is taken at once.
+    EXPECT_EQ(logIn(QStringLiteral("001"), QStringLiteral("Secret")), QStringLiteral("001"));
 }
 
 // A try made while another program holds the set's file through the busy wait is not taken:
