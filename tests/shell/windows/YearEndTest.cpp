@@ -400,7 +400,8 @@ TEST_F(YearEndTest, AYearIsClaimedBeforeAnythingIsCopied) {
     ASSERT_TRUE(first.ok()) << first.message.toStdString();
     EXPECT_EQ(second.kind, YearEndResult::Kind::Refused);
     EXPECT_EQ(second.message, QStringLiteral("2025年正在年结(新帐套 002),不能同时再年结!"));
-    EXPECT_TRUE(refusal(sold).startsWith(QStringLiteral("此月数据已经月结")))
+    // Refused naming the year-end under way, not as a closed month.
+    EXPECT_TRUE(refusal(sold).startsWith(QStringLiteral("2025年的年结(新帐套 002)已经开始")))
         << refusal(sold).toStdString();
     EXPECT_EQ(dataEntries(), (QStringList{QStringLiteral("001"), QStringLiteral("002")}));
     EXPECT_EQ(catalogueRows(), 2);
