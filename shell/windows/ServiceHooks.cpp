@@ -6,6 +6,7 @@
 #include "components/controls/KZImeLookup.h"
 #include "components/data/ExportPath.h"
 #include "components/data/KZSelect.h"
+#include "components/data/TaskProgress.h"
 #include "forms/FrmFindData.h"
 #include "forms/FrmShowMess.h"
 #include "forms/GridSettingsSave.h"
@@ -34,9 +35,15 @@ void ShowWait(const QString& text) {
         box->setAttribute(Qt::WA_DeleteOnClose);
         gone = new QTimer(box);
         gone->setSingleShot(true);
-        QObject::connect(gone, &QTimer::timeout, box, &QWidget::close);
+        // Hidden, not closed: a save's work refuses requests to close a window.
+        QObject::connect(gone, &QTimer::timeout, box, [] {
+            box->hide();
+            box->deleteLater();
+        });
     }
     box->Label1->setText(text);
+    // The save waiting beneath: a request to close its window is refused with it.
+    const InputRefused refused;
     if (!box->isVisible())
         ShowNow(box);
     gone->start(500);
