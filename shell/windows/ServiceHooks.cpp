@@ -18,7 +18,9 @@
 #include "platform/db/Journal.h"
 #include "platform/windows/DialogRunner.h"
 #include "reports/ReportQueries.h"
+#include "shell/AccountParameters.h"
 #include "shell/AccountSets.h"
+#include "stock/StockAfterFill.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -68,6 +70,14 @@ void InstallServiceHooks() {
     SetImeLookupSources({[] { return &DMSystem().SysConn(); }, [] { return &DMData().Conn(); }});
     RegisterPickList();
     db::setJournalRule(&AccountSetCatalog::journalOf);
+    // A set saved before the stock after each ledger row was kept gets it as it is upgraded, by
+    // the decimals its bills were saved with.
+    SetStockAfterFill([](const db::Connection& c) {
+        params::AccountParameters p;
+        if (DMSystem().SysConn().isOpen())
+            params::Load(DMSystem().SysConn(), Login().AcctName, &p);
+        stock::fillStockAfter(c, p.PriceDeci, p.SumDeci);
+    });
     // A statement waiting for another PC's lock says so, instead of looking hung; so does a save
     // waiting for the whole-file check. The box goes once the waits stop.
     db::Connection::setBusyNotice([](int waitedMs) {
