@@ -114,6 +114,7 @@ TEST_F(RecostWindowTest, NothingPressedWhileASaveRunsHidesItsBoxOrClosesItsWindo
                                : QStringLiteral("window closed"));
         seen << (box->isVisible() ? QStringLiteral("box after closing")
                                   : QStringLiteral("box hidden"));
+        shot(box, QStringLiteral("save-progress-box"));
     });
     pressing.start(0);
     alt(&w, Qt::Key_S);
