@@ -3,6 +3,7 @@
 #include "base/ActionLog.h"
 #include "base/Function.h"
 #include "base/LoginContext.h"
+#include "base/WorkProgress.h"
 #include "platform/db/DatabaseCheck.h"
 #include "platform/db/FileCheck.h"
 #include "platform/db/OpenHold.h"
@@ -139,15 +140,30 @@ QStringList requiredTables(const QString& name) {
 }  // namespace
 
 namespace {
+std::function<void(const db::Connection&)>& stockAfterFill() {
+    static std::function<void(const db::Connection&)> fill;
+    return fill;
+}
+
 // The ledger's place of a row within its date: the rows of a set kept before it had one take the
-// order they were saved in.
+// order they were saved in. The stock after each row, in that order: without it a stock's first
+// save would value its whole history again.
 QList<db::FilledColumn> filledColumns(const QString& name) {
     if (name != u"GoodsManage.mdb")
         return {};
-    return {{QStringLiteral("GsInOutDlt"), QStringLiteral("Seq"),
-             QStringLiteral("update GsInOutDlt set Seq = Id where Seq is null")}};
+    QList<db::FilledColumn> filled = {
+        {QStringLiteral("GsInOutDlt"), QStringLiteral("Seq"),
+         QStringLiteral("update GsInOutDlt set Seq = Id where Seq is null")}};
+    if (stockAfterFill())
+        filled.append({QStringLiteral("GsInOutDlt"), QStringLiteral("QtyAfter"), QString(),
+                       stockAfterFill()});
+    return filled;
 }
 }  // namespace
+
+void SetStockAfterFill(std::function<void(const db::Connection&)> fill) {
+    stockAfterFill() = std::move(fill);
+}
 
 bool OpenSystemDatabase(db::Connection& conn, const QString& file, QString* error, bool* unusable) {
     if (unusable)
@@ -174,7 +190,7 @@ bool OpenSystemDatabase(db::Connection& conn, const QString& file, QString* erro
         const QString tpl = Login().ExeDir + name;
         QString problem;
         if (!db::upgradeSchema(file, tpl, coreTables(name), derivedTables(name), nullptr, &problem,
-                               filledColumns(name)))
+                               filledColumns(name), work::report))
             return refuse(problem);
         // The pick lists' structures of the template that the set lacks.
         if (name == u"SysData.mdb" && QFileInfo(tpl).isFile() && QFileInfo(tpl) != QFileInfo(file))

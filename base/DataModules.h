@@ -74,8 +74,14 @@ private:
     db::Connection m_conn;
 };
 
+// What fills the stock after each ledger row of a set saved before it was kept, as its upgrade
+// adds the columns (the stock books fill it at start-up: only they know how a bill's kind moves
+// the cost price). Inside the upgrade's transaction; reports how far it has come (work::report).
+void SetStockAfterFill(std::function<void(const db::Connection&)> fill);
+
 // Opens one of the system's databases (AcctSet.mdb, SysData.mdb or GoodsManage.mdb, told by the
-// file name) after checking it is intact and holds the tables it needs. On failure error names
+// file name) after checking it is intact and holds the tables it needs. An upgrade of an older
+// set reports how far it has come (work::report). On failure error names
 // the file and the problem; unusable tells a damaged or foreign file from a missing one.
 bool OpenSystemDatabase(db::Connection& conn, const QString& file, QString* error = nullptr,
                         bool* unusable = nullptr);

@@ -1033,8 +1033,23 @@ namespace {
 thread_local int t_noticesRunning = 0;
 }  // namespace
 
+namespace {
+Connection::Clock& waitClock() {
+    static Connection::Clock clock;
+    return clock;
+}
+qint64 waitNow() {
+    const Connection::Clock& clock = waitClock();
+    return clock ? clock() : QDateTime::currentMSecsSinceEpoch();
+}
+}  // namespace
+
+void Connection::setWaitClock(Clock clock) {
+    waitClock() = std::move(clock);
+}
+
 void Connection::beginWrite() const {
-    m_saveSince = QDateTime::currentMSecsSinceEpoch();
+    m_beginSince = waitNow();
     // Nothing is written into a file before its whole-file check has passed; the wait for it is
     // the save's too.
     if (const QString refusal = filecheck::readyToWrite(m_path, m_busyLimitMs);
@@ -1063,20 +1078,24 @@ void Connection::beginWrite() const {
         endWrite();
         throw;
     }
+    // Begun: what the save does now is its own work, not waiting; a later wait (another
+    // program's read at the commit) counts from its own start.
+    m_beginSince = 0;
 }
 
 void Connection::endWrite() const {
-    m_saveSince = 0;
+    m_beginSince = 0;
 }
 
 int Connection::busyWait(void* self, int count) {
     const auto* c = static_cast<const Connection*>(self);
     if (c->m_beginning && c->m_hold)
         c->m_hold->wantTurn(true);
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    // A save's waits, one after another, share its deadline.
+    const qint64 now = waitNow();
+    // The waits before a save has begun, one after another, share its deadline; any other wait
+    // counts from its own start.
     if (count == 0)
-        c->m_busySince = c->m_saveSince > 0 ? c->m_saveSince : now;
+        c->m_busySince = c->m_beginSince > 0 ? c->m_beginSince : now;
     const qint64 waited = now - c->m_busySince;
     if (waited >= c->m_busyLimitMs)
         return 0;

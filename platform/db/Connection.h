@@ -144,15 +144,20 @@ public:
     using BusyNotice = std::function<bool(int waitedMs)>;
     static void setBusyNotice(BusyNotice notice);
 
+    // The milliseconds the waits count by (the machine's clock when none is set; tests hold it).
+    using Clock = std::function<qint64()>;
+    static void setWaitClock(Clock clock);
+
     // The same on a network folder.
     static constexpr int kNetworkBusyTimeoutMs = kBusyTimeoutMs;
 
     // Begins a write transaction (begin immediate). A save that finds another one waiting for the
     // file lets it go first; one that has to wait says so (OpenHold::wantTurn), so that saves
     // made back to back elsewhere do not keep it waiting past its turn.
-    // Every wait of the save it begins (for the file's whole-file check, for the turn, for the
-    // lock, at the commit) counts against one deadline, kept until endWrite(); a check still
-    // running at the deadline refuses the save (WritesHeld) with its reason.
+    // The waits before the save has begun (for the file's whole-file check, for the turn, for
+    // the lock) count against one deadline from the call; a check still running at the deadline
+    // refuses the save (WritesHeld) with its reason. A wait once begun (at the commit) counts
+    // from its own start, however long the save's own work ran.
     void beginWrite() const;
     // The save begun by beginWrite has ended: a later wait counts on its own.
     void endWrite() const;
@@ -212,7 +217,7 @@ private:
     std::unique_ptr<OpenHold> m_hold;
     mutable int m_busyLimitMs = kBusyTimeoutMs;
     mutable qint64 m_busySince = 0;
-    mutable qint64 m_saveSince = 0;    // when the save under way began, 0 when none is
+    mutable qint64 m_beginSince = 0;   // when the save beginning began, 0 once begun or none is
     mutable bool m_beginning = false;  // beginWrite's statement runs
 };
 

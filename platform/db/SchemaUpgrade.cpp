@@ -6,13 +6,17 @@
 #include "platform/db/FileReplace.h"
 #include "platform/db/Transaction.h"
 
+#include <sqlite3.h>
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <QSqlDriver>
 #include <QSqlQuery>
+#include <optional>
 
 namespace db {
 
@@ -321,9 +325,40 @@ void refillDerived(Connection& c, const Plan& p, const QList<DerivedTable>& deri
 
 }  // namespace
 
+namespace {
+// While it lives, a long statement of the upgrade (the copy, an index built, a column filled)
+// says it is still running.
+class StillRunning {
+public:
+    StillRunning(const Connection& c, const UpgradeProgress& progress)
+        : m_progress(progress), m_handle(handleOf(c)) {
+        if (m_progress)
+            sqlite3_progress_handler(m_handle, 20000, &StillRunning::tick, this);
+    }
+    ~StillRunning() {
+        if (m_progress)
+            sqlite3_progress_handler(m_handle, 0, nullptr, nullptr);
+    }
+    StillRunning(const StillRunning&) = delete;
+    StillRunning& operator=(const StillRunning&) = delete;
+
+private:
+    static sqlite3* handleOf(const Connection& c) {
+        const QVariant h = c.database().driver()->handle();
+        return *static_cast<sqlite3* const*>(h.constData());
+    }
+    static int tick(void* self) {
+        static_cast<StillRunning*>(self)->m_progress(0, 0);
+        return 0;
+    }
+    const UpgradeProgress& m_progress;
+    sqlite3* m_handle;
+};
+}  // namespace
+
 bool upgradeSchema(const QString& file, const QString& templateFile, const QStringList& coreTables,
                    const QList<DerivedTable>& derived, QString* backup, QString* error,
-                   const QList<FilledColumn>& filled) {
+                   const QList<FilledColumn>& filled, const UpgradeProgress& progress) {
     if (backup)
         backup->clear();
     if (!QFileInfo(file).isFile() || !QFileInfo(templateFile).isFile() ||
@@ -364,6 +399,10 @@ bool upgradeSchema(const QString& file, const QString& templateFile, const QStri
                 QStringLiteral("数据表 %1 缺少列 %2,不能自动补上").arg(col->table, col->name));
         }
 
+        // From here on it takes a while on a large set: the user sees it run.
+        if (progress)
+            progress(0, 0);
+        std::optional<StillRunning> running(std::in_place, c, progress);
         QString copy;
         if (!backUp(c, file, &copy, error))
             return false;
@@ -374,11 +413,20 @@ bool upgradeSchema(const QString& file, const QString& templateFile, const QStri
         try {
             Transaction t(c);
             refillDerived(c, plan, derived, applyPlan(c, plan));
+            QList<const FilledColumn*> added;
             for (const Column& col : plan.columns)
                 for (const FilledColumn& f : filled)
                     if (f.table.compare(col.table, Qt::CaseInsensitive) == 0 &&
                         f.column.compare(col.name, Qt::CaseInsensitive) == 0)
-                        c.exec(f.fill);
+                        added << &f;
+            for (const FilledColumn* f : std::as_const(added))
+                if (!f->by)
+                    c.exec(f->fill);
+            // The code that fills says how far it has come itself.
+            running.reset();
+            for (const FilledColumn* f : std::as_const(added))
+                if (f->by)
+                    f->by(c);
             t.commit();
         } catch (const DbError& e) {
             ok = false;

@@ -6,6 +6,7 @@
 #include "components/controls/KZImeLookup.h"
 #include "components/data/ExportPath.h"
 #include "components/data/KZSelect.h"
+#include "components/data/TaskProgress.h"
 #include "forms/FrmFindData.h"
 #include "forms/FrmShowMess.h"
 #include "forms/GridSettingsSave.h"
@@ -17,7 +18,9 @@
 #include "platform/db/Journal.h"
 #include "platform/windows/DialogRunner.h"
 #include "reports/ReportQueries.h"
+#include "shell/AccountParameters.h"
 #include "shell/AccountSets.h"
+#include "stock/StockAfterFill.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -34,9 +37,15 @@ void ShowWait(const QString& text) {
         box->setAttribute(Qt::WA_DeleteOnClose);
         gone = new QTimer(box);
         gone->setSingleShot(true);
-        QObject::connect(gone, &QTimer::timeout, box, &QWidget::close);
+        // Hidden, not closed: a save's work refuses requests to close a window.
+        QObject::connect(gone, &QTimer::timeout, box, [] {
+            box->hide();
+            box->deleteLater();
+        });
     }
     box->Label1->setText(text);
+    // The save waiting beneath: a request to close its window is refused with it.
+    const InputRefused refused;
     if (!box->isVisible())
         ShowNow(box);
     gone->start(500);
@@ -61,6 +70,14 @@ void InstallServiceHooks() {
     SetImeLookupSources({[] { return &DMSystem().SysConn(); }, [] { return &DMData().Conn(); }});
     RegisterPickList();
     db::setJournalRule(&AccountSetCatalog::journalOf);
+    // A set saved before the stock after each ledger row was kept gets it as it is upgraded, by
+    // the decimals its bills were saved with.
+    SetStockAfterFill([](const db::Connection& c) {
+        params::AccountParameters p;
+        if (DMSystem().SysConn().isOpen())
+            params::Load(DMSystem().SysConn(), Login().AcctName, &p);
+        stock::fillStockAfter(c, p.PriceDeci, p.SumDeci);
+    });
     // A statement waiting for another PC's lock says so, instead of looking hung; so does a save
     // waiting for the whole-file check. The box goes once the waits stop.
     db::Connection::setBusyNotice([](int waitedMs) {

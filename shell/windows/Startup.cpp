@@ -4,6 +4,8 @@
 #include "base/DataModules.h"
 #include "base/Function.h"
 #include "base/LoginContext.h"
+#include "base/WorkProgress.h"
+#include "components/data/TaskProgress.h"
 #include "platform/db/FileCheck.h"
 #include "platform/db/FileReplace.h"
 #include "platform/text/ImeDictionary.h"
@@ -161,10 +163,17 @@ StartupResult Startup::run() {
     m_impl->splash.reset();
 
     showFileChecks();
-    if (!DMSystem().DataModuleCreate(exeDir, ctx.DataPath))
-        return StartupResult::ConnectFailed;
-    if (!DMData().DataModuleCreate(ctx.DataPath))
-        return StartupResult::ConnectFailed;
+    {
+        // A set saved by an older version is upgraded as it opens, which takes a while on a
+        // large one: its progress shows from the start.
+        TaskProgress shown(nullptr, QStringLiteral("正在升级账套数据,请稍候..."), 0, false);
+        const work::ProgressScope scope(
+            [&shown](qint64 done, qint64 total) { shown.step(done, total); });
+        if (!DMSystem().DataModuleCreate(exeDir, ctx.DataPath))
+            return StartupResult::ConnectFailed;
+        if (!DMData().DataModuleCreate(ctx.DataPath))
+            return StartupResult::ConnectFailed;
+    }
     if (m_options.makeMainWindow) {
         m_main = m_options.makeMainWindow();
         if (m_main)

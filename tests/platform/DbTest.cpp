@@ -212,6 +212,40 @@ TEST_F(DbFixture, AShortReaderDoesNotFailASave) {
     EXPECT_EQ(count(), 1);
 }
 
+// A save whose own work ran past the set's wait, meeting another program's short read at its
+// commit, waits for it as any save would: the wait counts from the commit's, not the save's, start.
+TEST_F(DbFixture, ASaveLongerThanTheWaitIsDonePastAShortReaderAtItsCommit) {
+    conn.setBusyTimeout(1000);
+    qint64 now = 1000000;
+    std::unique_ptr<Reader> reader;
+    int waits = 0;
+    // The clock is read once per wait; the reader ends its read at the third.
+    db::Connection::setWaitClock([&] {
+        if (reader && ++waits == 3)
+            reader->release();
+        return now += reader ? 10 : 0;
+    });
+    std::vector<int> notices;
+    db::Connection::setBusyNotice([&](int waited) {
+        notices.push_back(waited);
+        return true;
+    });
+    try {
+        db::Transaction t(conn);
+        conn.exec(QStringLiteral("insert into Goods (Code) values ('a')"));
+        now += 45000;  // the save's own work
+        reader = std::make_unique<Reader>(path);
+        t.commit();
+    } catch (const db::DbError& e) {
+        ADD_FAILURE() << "refused: " << e.message().toStdString();
+    }
+    db::Connection::setWaitClock({});
+    db::Connection::setBusyNotice({});
+    EXPECT_GE(waits, 3);
+    EXPECT_TRUE(notices.empty()) << "a notice of " << notices.front() << " ms";
+    EXPECT_EQ(count(), 1);
+}
+
 TEST_F(DbFixture, TextWithHalfASurrogatePairIsRefusedNotChanged) {
     const QString lone = QStringLiteral("A") + QChar(0xD800) + QStringLiteral("B");
     const QString reversed = QString(QChar(0xDC00)) + QChar(0xD800);

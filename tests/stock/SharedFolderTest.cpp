@@ -290,6 +290,18 @@ qint64 longestSave(const QByteArray& out) {
     return slowest;
 }
 
+// The waits a program said it began (for its turn or a lock) that no save of its ended.
+int unansweredWaits(const QByteArray& out) {
+    int open = 0;
+    for (const QString& line : QString::fromUtf8(out).split(u'\n')) {
+        if (line == u"waiting")
+            ++open;
+        else if (line.startsWith(QStringLiteral("saved ")))
+            open = 0;
+    }
+    return open;
+}
+
 // Every save the writers reported done is on disk, no number was given twice; each writer's
 // saves and its slowest one are printed side by side.
 void expectEverySaveKept(const QString& root, std::vector<const Child*> writers) {
@@ -603,7 +615,6 @@ TEST_P(FivePcs, EveryPcGetsItsTurnAfterKillsStopsAndRemovedSideFiles) {
     const int mostStop = std::max(2000, qEnvironmentVariableIntValue(kStopEnv) > 0
                                             ? qEnvironmentVariableIntValue(kStopEnv)
                                             : 6000);
-    int longestStop = 0;
     Pc* stopped = nullptr;
     qint64 stoppedUntil = 0;
     qint64 nextStop = 0;
@@ -630,15 +641,14 @@ TEST_P(FivePcs, EveryPcGetsItsTurnAfterKillsStopsAndRemovedSideFiles) {
             ::kill(static_cast<pid_t>(pc.program->process.processId()), SIGSTOP);
             stopped = &pc;
             stoppedUntil = clock.elapsed() + stop;
-            longestStop = std::max(longestStop, stop);
             continue;
         }
         // Half of the kills and removals come while the PC holding the folder saves a long while
         // (as an import does) and a save of the others waits for its turn behind it.
         const bool behindALongSave = !stopped && pick(0, 1) == 1;
-        QElapsedTimer held;
-        held.start();
         if (behindALongSave) {
+            QElapsedTimer held;
+            held.start();
             folder.exec(QStringLiteral("begin immediate"));
             const qsizetype said = waitsSaid();
             while (waitsSaid() == said && held.elapsed() < 10000)
@@ -664,7 +674,6 @@ TEST_P(FivePcs, EveryPcGetsItsTurnAfterKillsStopsAndRemovedSideFiles) {
         if (behindALongSave) {
             readFor(programs(), 4 * db::OpenHold::kBeatMs);  // the PCs find the side file anew
             folder.exec(QStringLiteral("commit"));
-            longestStop = std::max(longestStop, static_cast<int>(held.elapsed()));
         }
     }
     if (stopped) {
@@ -676,19 +685,19 @@ TEST_P(FivePcs, EveryPcGetsItsTurnAfterKillsStopsAndRemovedSideFiles) {
     std::vector<const Child*> writers;
     for (Pc& pc : pcs) {
         expectEndedWell(*pc.program);
+        // However long the others held it, each wait of the program that ran to its end was
+        // answered by its save, and it saved after the last stop, kill and removal.
+        EXPECT_EQ(unansweredWaits(pc.program->out), 0) << pc.name.constData();
+        EXPECT_FALSE(linesOf(pc.program->out, QStringLiteral("saved")).isEmpty())
+            << pc.name.constData();
         pc.program->out.prepend(pc.earlier);
         writers.push_back(pc.program.get());
     }
     writer::expectWholeBooks(root, "after the run");
     expectEverySaveKept(root, writers);
-    // A save may wait for a PC stopped inside its own save (or the long save), and a few seconds
-    // beyond.
-    const qint64 bound = longestStop + 5000;
-    for (const Pc& pc : pcs) {
-        EXPECT_LE(longestSave(pc.program->out), bound) << pc.name.constData();
+    for (const Pc& pc : pcs)
         EXPECT_EQ(linesOf(pc.program->out, QStringLiteral("unsaved")), QStringList())
             << pc.name.constData();
-    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, FivePcs, testing::Values(1u, 2u, 3u));

@@ -1,12 +1,17 @@
 #include "BillHelpers.h"
+#include "base/DataModules.h"
 #include "base/WorkProgress.h"
 #include "stock/OpeningStock.h"
 #include "stock/OtherStockBill.h"
 #include "stock/PurchaseReturnBill.h"
 #include "stock/RepricingBill.h"
 #include "stock/SalesReturnBill.h"
+#include "stock/StockAfterFill.h"
 #include "stock/TransferBill.h"
+#include "support/RowsText.h"
 
+#include <sqlite3.h>
+#include <QSqlDriver>
 #include <functional>
 
 namespace {
@@ -481,6 +486,77 @@ INSTANTIATE_TEST_SUITE_P(Sequences, StockSequenceCase, ::testing::ValuesIn(kSequ
                          [](const ::testing::TestParamInfo<Sequence>& param) {
                              return "Sequence" + std::to_string(param.index);
                          });
+
+// The stock after each ledger row, in the ledger's order.
+QStringList stockAfter(const db::Connection& c) {
+    QStringList rows;
+    for (const QVariantList& r :
+         c.rows(QStringLiteral("select Id, QtyAfter, CostSumAfter, CostPriceAfter from "
+                               "GsInOutDlt order by Id"))
+             .rows)
+        rows << QStringLiteral("%1: %2 %3 %4")
+                    .arg(r[0].toString(), r[1].isNull() ? QStringLiteral("null") : r[1].toString(),
+                         r[2].isNull() ? QStringLiteral("null") : r[2].toString(),
+                         r[3].isNull() ? QStringLiteral("null") : r[3].toString());
+    return rows;
+}
+
+// The same books saved by a version that kept neither the ledger's place within a date nor the
+// stock after each row, opened now: the upgrade fills the stock after each row as the poster
+// wrote it, and the set's first save values nothing again before its own place (it changes as
+// many rows as the next one).
+TEST_P(StockSequenceCase, AnOlderSetOpensWithTheStockAfterEachRowAsThePosterWroteIt) {
+    const Sequence& s = GetParam();
+    Login().IfExcess = s.negativeAllowed;
+    s.steps(*this);
+    const QStringList written = stockAfter(conn());
+    // An older version kept a date's rows in the order they were saved in, so an edited bill's
+    // rows came after the bills saved since; where that order is another, so is the stock after.
+    const QString inOrder = QStringLiteral(
+        "select group_concat(Id) from (select Id from GsInOutDlt order by GoodsId, StorageNo, "
+        "Dates, %1ItemIndex, Id)");
+    const bool savedOrder =
+        scalar(inOrder.arg(QStringLiteral("Seq, "))) == scalar(inOrder.arg(QStringLiteral("Id, ")));
+    const QString movements = QStringLiteral(
+        "select Id, Dates, BillNo, OpType, GoodsId, StorageNo, InQty, InPrice, InCostSum, OutQty, "
+        "OutPrice, OutCostSum, Brief, ItemIndex from GsInOutDlt order by Id");
+    const QString rowsBefore = statementRows(conn(), movements);
+    conn().execScript(QStringLiteral(
+        "drop index GsInOutDlt_Goods; drop view QueryInOutDlt; alter table GsInOutDlt drop column "
+        "Seq; alter table GsInOutDlt drop column QtyAfter; alter table GsInOutDlt drop column "
+        "CostSumAfter; alter table GsInOutDlt drop column CostPriceAfter;"));
+    SetStockAfterFill([](const db::Connection& c) {
+        stock::fillStockAfter(c, Login().PriceDeci, Login().SumDeci);
+    });
+    int reports = 0;
+    bool reopened = false;
+    {
+        const work::ProgressScope scope([&reports](qint64, qint64) { ++reports; });
+        reopened = DMData().Reopen(Login().DataPath);
+    }
+    SetStockAfterFill({});
+    ASSERT_TRUE(reopened);
+    EXPECT_GT(reports, 1);
+    if (savedOrder) {
+        EXPECT_EQ(stockAfter(conn()), written);
+    }
+    EXPECT_FALSE(stockAfter(conn()).join(u' ').contains(QStringLiteral("null")));
+    // Nothing else moved.
+    EXPECT_EQ(statementRows(conn(), movements), rowsBefore);
+
+    const QVariant h = conn().database().driver()->handle();
+    sqlite3* handle = *static_cast<sqlite3* const*>(h.constData());
+    date = QDate();
+    Login().IfExcess = true;
+    // What the first save after opening writes whatever the set (not counted).
+    save(Purchase, 1, 2, QStringLiteral("K2"));
+    const qint64 before = sqlite3_total_changes64(handle);
+    save(Purchase, 1, 2);
+    const qint64 first = sqlite3_total_changes64(handle) - before;
+    save(Purchase, 1, 2);
+    const qint64 second = sqlite3_total_changes64(handle) - before - first;
+    EXPECT_EQ(first, second);
+}
 
 TEST_F(StockSequencesTest, AnOpeningChangeIsDatedInTheFirstMonthItReaches) {
     // Opening 2 @ 3.00, a January sale of 5, the opening made 2 @ 10.00 at a February date: the

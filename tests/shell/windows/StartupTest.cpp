@@ -13,6 +13,7 @@
 #include "platform/windows/DialogRunner.h"
 #include "shell/windows/Application.h"
 #include "shell/windows/FrmSetAccount.h"
+#include "shell/windows/ServiceHooks.h"
 #include "shell/windows/Startup.h"
 #include "support/ChildRun.h"
 #include "support/ProgramDir.h"
@@ -24,6 +25,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QTableWidget>
 #include <QWidget>
 #include <cstdio>
@@ -402,6 +404,54 @@ TEST(Startup, AReLoginOpensTheSetTheWayThisPcsStartSettledOn) {
     otherPc.write("\n");
     EXPECT_TRUE(childEnded(otherPc, 30000));
     EXPECT_EQ(otherPc.exitCode(), 0) << otherPc.readAllStandardError().toStdString();
+    DMSystem().Close();
+    DMData().Close();
+}
+
+// A set saved by a version that kept neither the ledger's place within a date nor the stock after
+// each row: the start upgrades it with its progress in a box from the start of the upgrade, and
+// every row then holds the stock after it.
+TEST(Startup, AnOlderSetIsUpgradedWithItsProgressShownAndTheStockAfterEachRowFilled) {
+    ProgramDir dir;
+    dir.addAccountSet(QStringLiteral("001"), QStringLiteral("测试公司"));
+    dir.open(QStringLiteral("Data/001/GoodsManage.mdb"))
+        ->execScript(QStringLiteral(
+            "insert into Goods (Id, Name) values ('G1', '螺丝');"
+            "insert into GsInOutDlt (Dates, BillNo, OpType, GoodsId, StorageNo, InQty, InPrice, "
+            "InCostSum) values ('2026-01-02', 'JH20260102001', '进货入仓', 'G1', 'K1', 10, 2, "
+            "20);"
+            "insert into GsInOutDlt (Dates, BillNo, OpType, GoodsId, StorageNo, OutQty, "
+            "OutPrice, OutCostSum) values ('2026-01-03', 'XS20260103001', '销售出仓', 'G1', "
+            "'K1', 4, 2, 8);"
+            "drop index GsInOutDlt_Goods; drop view QueryInOutDlt; alter table GsInOutDlt drop "
+            "column Seq; alter table GsInOutDlt drop column QtyAfter; alter table GsInOutDlt "
+            "drop column CostSumAfter; alter table GsInOutDlt drop column CostPriceAfter;"));
+    InstallServiceHooks();
+    struct Watch : QObject {
+        QStringList shown;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() == QEvent::Show)
+                if (auto* p = qobject_cast<QProgressDialog*>(o))
+                    shown << p->labelText();
+            return false;
+        }
+    } watch;
+    qApp->installEventFilter(&watch);
+    ScriptedChooser chooser(QStringLiteral("001"), dir.path());
+    StartupOptions o = options(dir, &chooser);
+    ui::ScriptedMessages msgs;
+    {
+        Startup s(o);
+        ASSERT_EQ(s.run(), StartupResult::Ready) << msgs.lastText().toStdString();
+    }
+    qApp->removeEventFilter(&watch);
+    EXPECT_EQ(watch.shown, QStringList{QStringLiteral("正在升级账套数据,请稍候...")});
+    EXPECT_EQ(DMData()
+                  .Conn()
+                  .rows(QStringLiteral("select Seq, QtyAfter, CostSumAfter, CostPriceAfter from "
+                                       "GsInOutDlt order by Id"))
+                  .rows,
+              (QList<QVariantList>{{1, 10.0, 20.0, 2.0}, {2, 6.0, 12.0, 2.0}}));
     DMSystem().Close();
     DMData().Close();
 }
