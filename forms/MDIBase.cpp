@@ -23,15 +23,19 @@
 #include <QDateEdit>
 #include <QDateTime>
 #include <QGridLayout>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
 
 namespace {
 
@@ -41,6 +45,45 @@ constexpr bool kButtons[3][11] = {
     /* Browse */ {true, true, false, true, true, true, true, true, true, true, true},
     /* Add */ {true, false, true, true, false, false, false, false, false, false, false},
     /* Edit */ {true, true, true, true, false, false, false, false, false, true, true},
+};
+
+// The bottom bar's word on the last save: it takes the room the buttons leave and shows what fits,
+// cut with "…"; the whole text is its tooltip, and a click shows it in a box. The buttons never
+// give way to it.
+class SavedLabel : public QLabel {
+public:
+    explicit SavedLabel(QWidget* parent) : QLabel(parent) {
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+    bool cut() const { return fontMetrics().horizontalAdvance(text()) > contentsRect().width(); }
+
+protected:
+    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+    QSize sizeHint() const override { return {0, QLabel::sizeHint().height()}; }
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        const QRect r = contentsRect();
+        p.setPen(palette().color(foregroundRole()));
+        p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter,
+                   fontMetrics().elidedText(text(), Qt::ElideRight, r.width()));
+    }
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::ToolTip) {
+            // Rich text wraps; the bills' numbers are shown as plain text.
+            if (text().isEmpty())
+                QToolTip::hideText();
+            else
+                QToolTip::showText(static_cast<QHelpEvent*>(e)->globalPos(),
+                                   u"<p>" + text().toHtmlEscaped() + u"</p>", this);
+            return true;
+        }
+        return QLabel::event(e);
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::LeftButton && cut())
+            ShowInfo(text());
+        QLabel::mouseReleaseEvent(e);
+    }
 };
 
 QFrame* makePanel(const char* name, QWidget* parent) {
@@ -159,14 +202,16 @@ TMDIBase::TMDIBase(bill::BillLogic& logic, QWidget* parent)
         b->setToolButtonStyle(Qt::ToolButtonTextOnly);
         b->setAutoRaise(true);
     }
-    LbSaved = new QLabel(ToolBar2);
+    LbSaved = new SavedLabel(PanelBt);
     LbSaved->setObjectName(QStringLiteral("LbSaved"));
-    ToolBar2->addWidget(LbSaved);
     LbState = new QLabel(ToolBar2);
     LbState->setObjectName(QStringLiteral("LbState"));
     ToolBar2->addWidget(LbState);
+    // The buttons keep their room; the word on the last save takes what is left.
+    ToolBar1->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     bottom->addWidget(ToolBar1);
-    bottom->addStretch();
+    bottom->addSpacing(8);
+    bottom->addWidget(LbSaved, 1);
     bottom->addWidget(ToolBar2);
     layout->addWidget(PanelBt);
 
