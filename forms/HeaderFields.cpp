@@ -188,7 +188,7 @@ QLineEdit* THeaderFields::Number(const TFieldPlace& s, NumberKind kind, double& 
     }
     Bind(
         field, [field, &value, kind] { field->setText(numberText(value, kind)); },
-        [field, &value, kind] { return readNumber(field->text(), kind, &value); });
+        [field, &value, kind] { return readNumber(field->text(), kind, &value); }, &value);
     return field;
 }
 
@@ -396,8 +396,24 @@ void THeaderFields::left(QWidget* w) {
     m_host.HeaderFieldLeft(w);
 }
 
-void THeaderFields::Bind(QWidget* field, std::function<void()> show, std::function<bool()> write) {
-    m_bindings.append({field, std::move(show), std::move(write)});
+void THeaderFields::Bind(QWidget* field, std::function<void()> show, std::function<bool()> write,
+                         const void* value) {
+    m_bindings.append({field, std::move(show), std::move(write), value});
+}
+
+bool THeaderFields::Focus(const void* value) const {
+    for (const Binding& b : m_bindings) {
+        if (!value || b.value != value || !b.field->isEnabled() ||
+            !b.field->isVisibleTo(b.field->window()))
+            continue;
+        b.field->setFocus(Qt::OtherFocusReason);
+        if (auto* line = qobject_cast<QLineEdit*>(b.field))
+            line->selectAll();
+        else if (auto* combo = qobject_cast<QComboBox*>(b.field); combo && combo->lineEdit())
+            combo->lineEdit()->selectAll();
+        return true;
+    }
+    return false;
 }
 
 void THeaderFields::Bind(QDateEdit* field, QDate& value) {
@@ -406,7 +422,8 @@ void THeaderFields::Bind(QDateEdit* field, QDate& value) {
         [field, &value] {
             value = field->date();
             return true;
-        });
+        },
+        &value);
 }
 
 void THeaderFields::Bind(QLineEdit* field, QString& value, bool trimmed) {
@@ -415,7 +432,8 @@ void THeaderFields::Bind(QLineEdit* field, QString& value, bool trimmed) {
         [field, &value, trimmed] {
             value = trimmed ? field->text().trimmed() : field->text();
             return true;
-        });
+        },
+        &value);
 }
 
 void THeaderFields::Bind(QComboBox* field, QString& value) {
@@ -424,7 +442,8 @@ void THeaderFields::Bind(QComboBox* field, QString& value) {
         [field, &value] {
             value = field->currentText();
             return true;
-        });
+        },
+        &value);
 }
 
 void THeaderFields::Bind(TMyEdit* field, QString& code, QString* name) {
@@ -444,7 +463,8 @@ void THeaderFields::Bind(TMyEdit* field, QString& code, QString* name) {
             if (name)
                 *name = code.isEmpty() ? QString() : field->value().name;
             return true;
-        });
+        },
+        &code);
 }
 
 void THeaderFields::Show() const {

@@ -195,8 +195,9 @@ public:
     // A field bound to the bill's logic: show puts the logic's value on screen, write puts the
     // screen's into the logic (false when the text is refused, having said why). Fields are
     // shown and written in the order they are bound; every number is checked before the first
-    // is written.
-    void Bind(QWidget* field, std::function<void()> show, std::function<bool()> write);
+    // is written. value is the logic's member the field stands for, where a refusal may name it.
+    void Bind(QWidget* field, std::function<void()> show, std::function<bool()> write,
+              const void* value = nullptr);
     // A date; an empty one shows the business date.
     void Bind(QDateEdit* field, QDate& value);
     // A text, kept without its outer blanks where trimmed.
@@ -212,12 +213,16 @@ public:
     // One field alone (a field whose value the window needs at once, or puts anew).
     void Show(QWidget* field) const;
     bool Write(QWidget* field) const;
+    // Puts the focus in the field bound to the logic's member at value, its text selected;
+    // false when no enabled field in sight stands for it.
+    bool Focus(const void* value) const;
 
 private:
     struct Binding {
         QWidget* field;
         std::function<void()> show;
         std::function<bool()> write;
+        const void* value;
     };
     // The field is left as a move to another field leaves it, when the focus is elsewhere.
     void leave(QWidget* w);

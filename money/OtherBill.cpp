@@ -194,7 +194,7 @@ Outcome OtherBill::checkSave() {
         if (m_lines.valueAt(r, QStringLiteral("ItemSum")).toDouble() < 0)
             return Outcome::refused(QStringLiteral("第%1行 金额不能为负数,不能保存!").arg(r + 1));
     if (R(header.total, 4) == 0)
-        return Outcome::refused(m_kind.zeroTotalText);
+        return Outcome::refused(m_kind.zeroTotalText).about(&header.total);
     if (m_lines.isEmpty())
         return Outcome::refused(QStringLiteral("请输入业务明细数据,否则不能保存!"));
     if (R(header.total, 4) != R(linesTotal(), 4))

@@ -2382,6 +2382,38 @@ TEST_F(BillWindowTest, ASaleReceivedInFullLandsInAnAccount) {
     EXPECT_DOUBLE_EQ(journal("现金"), 8.8);
 }
 
+// A save refused for a header field puts the focus in that field, so that the next keys land
+// there: the account of money received in full, the client of a bill without one.
+TEST_F(BillWindowTest, ASaveRefusedForAHeaderFieldPutsTheFocusInIt) {
+    setOpeningStock(QStringLiteral("G1"), QStringLiteral("K1"), 10, 2, 20);
+    TFrmBillOut w;
+    typeGoodsAfterHeader(w, QStringLiteral("C1"), QStringLiteral("G1"));
+    cell(w.DBGrid1, QStringLiteral("2"));
+    cell(w.DBGrid1, QStringLiteral("5"));
+    alt(&w, Qt::Key_K);
+    w.EditPay->setFocus();
+    m_messages.clear();
+    alt(&w, Qt::Key_S);
+    EXPECT_EQ(m_messages.texts(), QStringList{QStringLiteral("请选择收款帐户,否则不能保存!")});
+    EXPECT_EQ(QApplication::focusWidget(), w.EditAccount);
+    for (const QChar c : QStringLiteral("工行"))
+        QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, c, {});
+    EXPECT_EQ(w.EditPay->text(), QStringLiteral("10.00"));
+    alt(&w, Qt::Key_S);
+    ASSERT_EQ(w.BillState(), bill::State::Browse) << m_messages.texts().join(u'|').toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("select AccountNo from GoodsOut")).toString(),
+              QStringLiteral("工行"));
+
+    alt(&w, Qt::Key_A);
+    w.EditPartner->clear();
+    w.DBGrid1->setFocus();
+    m_messages.clear();
+    alt(&w, Qt::Key_S);
+    EXPECT_EQ(m_messages.texts(),
+              QStringList{QStringLiteral("请输入客户编码和仓库编码,否则不能保存!")});
+    EXPECT_EQ(QApplication::focusWidget(), w.EditPartner);
+}
+
 // A bill begun while its month was open, whose month another PC closed meanwhile, hears so at
 // its save, with the month the books are open from.
 TEST_F(BillWindowTest, AMonthClosedOnAnotherPcSinceTheBillWasBegunIsSaidAtTheSave) {
