@@ -168,8 +168,8 @@ TMyEdit* THeaderFields::Lookup(const TFieldPlace& s, const QString& table, Picke
 QLineEdit* THeaderFields::Code(const TFieldPlace& s, CodeKind kind) {
     QLineEdit* field = Field<QLineEdit>(s);
     SetPicker(field, std::move(kind.picker));
-    if (kind.known)
-        m_known.insert(field, std::move(kind.known));
+    if (kind.find)
+        m_codes.insert(field, {std::move(kind.find), std::move(kind.unknownText)});
     return field;
 }
 
@@ -357,6 +357,10 @@ bool THeaderFields::Filter(QObject* o, QEvent* e) {
             }
         }
     }
+    // A code names its row by its code, name or initials; one naming none keeps the focus.
+    if (enter && field && m_codes.contains(field) && !(options & EnterMovesOn) &&
+        m_host.HeaderEntering() && !field->text().trimmed().isEmpty() && !enterCode(field))
+        return true;
     if (pickerTookFocus)
         leave(w);
     else if (LeaveFieldOnKeys && m_host.HeaderEntering())
@@ -387,13 +391,37 @@ void THeaderFields::leave(QWidget* w) {
 
 void THeaderFields::left(QWidget* w) {
     auto* field = qobject_cast<QLineEdit*>(w);
-    if (const auto known = field ? m_known.constFind(field) : m_known.constEnd();
-        known != m_known.constEnd()) {
-        const QString code = field->text().trimmed();
-        if (!code.isEmpty() && !(*known)(code))
+    if (const auto kind = field ? m_codes.constFind(field) : m_codes.constEnd();
+        kind != m_codes.constEnd()) {
+        const QString typed = field->text().trimmed();
+        const QStringList codes = typed.isEmpty() ? QStringList() : kind->find(typed);
+        if (codes.size() != 1)
             field->clear();
+        else if (codes.first() != typed)
+            field->setText(codes.first());
     }
     m_host.HeaderFieldLeft(w);
+}
+
+bool THeaderFields::enterCode(QLineEdit* field) {
+    const CodeFinder& kind = m_codes[field];
+    const QString typed = field->text().trimmed();
+    const QStringList codes = kind.find(typed);
+    if (codes.size() == 1) {
+        if (codes.first() != typed)
+            field->setText(codes.first());
+        return true;
+    }
+    if (codes.size() > 1)
+        return Pick(field, true);
+    if (kind.unknownText.isEmpty()) {
+        field->clear();
+        return true;
+    }
+    ShowInfo(kind.unknownText.arg(typed));
+    field->setFocus();
+    field->selectAll();
+    return false;
 }
 
 void THeaderFields::Bind(QWidget* field, std::function<void()> show, std::function<bool()> write,

@@ -114,11 +114,15 @@ public:
 class THeaderFields {
 public:
     using PickerMaker = std::function<std::unique_ptr<TFrmFindCode>()>;
-    // What a code field takes: its picker, and whether a code names a row (a code that names
-    // none is cleared when the field is left; without the check any code stays).
+    // What a code field takes: its picker, and the codes a typed text names (its code alone, else
+    // every row whose name or search codes hold it; without it any code stays). Enter on a text
+    // takes the one code it names, opens the picker on several and on none says unknownText
+    // ("%1" the text), keeping the focus; leaving the field otherwise takes the one code or
+    // clears the text.
     struct CodeKind {
         PickerMaker picker;
-        std::function<bool(const QString& code)> known = {};
+        std::function<QStringList(const QString& text)> find = {};
+        QString unknownText = {};
     };
     // A field's key options.
     enum Option {
@@ -237,7 +241,14 @@ private:
     QList<QWidget*> m_order;
     QHash<QLineEdit*, PickerMaker> m_pickers;
     QHash<QLineEdit*, std::function<void()>> m_pickActions;
-    QHash<QLineEdit*, std::function<bool(const QString&)>> m_known;
+    struct CodeFinder {
+        std::function<QStringList(const QString&)> find;
+        QString unknownText;
+    };
+    QHash<QLineEdit*, CodeFinder> m_codes;
+    // Enter on a code field's text: true when it names one code (now the field's text) or a
+    // picker took one; false, having said why, when the focus stays.
+    bool enterCode(QLineEdit* field);
     QHash<QWidget*, int> m_options;
     QList<Binding> m_bindings;
     QHash<QLineEdit*, NumberKind> m_numbers;

@@ -2414,6 +2414,33 @@ TEST_F(BillWindowTest, ASaveRefusedForAHeaderFieldPutsTheFocusInIt) {
     EXPECT_EQ(QApplication::focusWidget(), w.EditPartner);
 }
 
+// The account field finds an account by its initials as the client field finds a client; a text
+// that names none is refused there and keeps the focus.
+TEST_F(BillWindowTest, TheAccountFieldTakesInitialsAndRefusesATextNamingNone) {
+    setOpeningStock(QStringLiteral("G1"), QStringLiteral("K1"), 10, 2, 20);
+    TFrmBillOut w;
+    typeGoodsAfterHeader(w, QStringLiteral("C1"), QStringLiteral("G1"));
+    cell(w.DBGrid1, QStringLiteral("2"));
+    cell(w.DBGrid1, QStringLiteral("5"));
+    alt(&w, Qt::Key_K);
+    m_messages.clear();
+    w.EditAccount->setFocus();
+    QTest::keyClicks(w.EditAccount, QStringLiteral("zz"));
+    QTest::keyClick(w.EditAccount, Qt::Key_Return);
+    EXPECT_EQ(m_messages.texts(), QStringList{QStringLiteral("帐户 zz 不存在,请重新选择!")});
+    EXPECT_EQ(QApplication::focusWidget(), w.EditAccount);
+    // The text is selected: the next keys replace it.
+    QTest::keyClicks(w.EditAccount, QStringLiteral("xj"));
+    QTest::keyClick(w.EditAccount, Qt::Key_Return);
+    EXPECT_EQ(w.EditAccount->text(), QStringLiteral("现金"));
+    EXPECT_NE(QApplication::focusWidget(), w.EditAccount);
+    m_messages.clear();
+    alt(&w, Qt::Key_S);
+    ASSERT_EQ(w.BillState(), bill::State::Browse) << m_messages.texts().join(u'|').toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("select AccountNo from GoodsOut")).toString(),
+              QStringLiteral("现金"));
+}
+
 // A bill begun while its month was open, whose month another PC closed meanwhile, hears so at
 // its save, with the month the books are open from.
 TEST_F(BillWindowTest, AMonthClosedOnAnotherPcSinceTheBillWasBegunIsSaidAtTheSave) {
