@@ -36,6 +36,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QToolTip>
+#include <algorithm>
 
 namespace {
 
@@ -268,6 +269,22 @@ void TMDIBase::orderTabs() {
         }
     };
     fields(true);
+    // What else the header offers (a return's kind of refund) comes where it reads, before the
+    // first field that stands after it.
+    const auto before = [this](QWidget* a, QWidget* b) {
+        const QRect ra(a->mapTo(Panel1, QPoint()), a->size());
+        const QRect rb(b->mapTo(Panel1, QPoint()), b->size());
+        if (ra.bottom() < rb.center().y() || rb.bottom() < ra.center().y())
+            return ra.center().y() < rb.center().y();
+        return ra.x() < rb.x();
+    };
+    for (QWidget* w : Panel1->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!(w->focusPolicy() & Qt::TabFocus) || chain.contains(w))
+            continue;
+        const auto at = std::find_if(chain.begin(), chain.end(),
+                                     [&](QWidget* field) { return before(w, field); });
+        chain.insert(at, w);
+    }
     add(DBGrid1);
     fields(false);
     QLayout* bar = Panel5->layout();
@@ -452,6 +469,7 @@ bool TMDIBase::ViewBill(const QString& billNo, bill::ViewMode mode) {
         return false;
     m_viewOnly = true;
     m_statementView = mode == bill::ViewMode::Statement;
+    dropSavedWordOfAnother();
     syncFromLogic();
     return true;
 }
@@ -553,8 +571,15 @@ bool TMDIBase::navigate(std::optional<bill::Nav> nav) {
             return false;
     }
     m_viewOnly = false;
+    dropSavedWordOfAnother();
     syncFromLogic();
     return true;
+}
+
+void TMDIBase::dropSavedWordOfAnother() {
+    // The footer speaks of the bill shown only.
+    if (Logic().billNo().compare(Logic().savedBillNo(), Qt::CaseInsensitive) != 0)
+        LbSaved->clear();
 }
 
 bool TMDIBase::BtFindClick() {

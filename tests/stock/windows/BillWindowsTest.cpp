@@ -156,6 +156,14 @@ protected:
         QTest::keyClick(w.DBGrid1->inplaceEditor(), Qt::Key_Return);
         ASSERT_EQ(w.Lines().lines().text(QStringLiteral("GoodsId")), goods);
     }
+    // 2 G1 at 5.00 sold to C1 out of K1's 10, typed by keys, and 全收: 10.00 received.
+    void saleReceivedInFull(TFrmBillOut& w) {
+        setOpeningStock(QStringLiteral("G1"), QStringLiteral("K1"), 10, 2, 20);
+        typeGoodsAfterHeader(w, QStringLiteral("C1"), QStringLiteral("G1"));
+        cell(w.DBGrid1, QStringLiteral("2"));
+        cell(w.DBGrid1, QStringLiteral("5"));
+        alt(&w, Qt::Key_K);
+    }
 };
 
 }  // namespace
@@ -476,6 +484,12 @@ TEST_F(BillWindowTest, SaleFoundPagedEditedAndDeleted) {
     EXPECT_EQ(w.EditNo->text(), QStringLiteral("XS260105002"));
     EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).quantity, 2);
     EXPECT_EQ(w.LbSaved->text(), QStringLiteral("单据 XS260105002 已存盘"));
+    // Paged to another bill by Alt+PgUp, and back: the footer speaks of no bill it does not show.
+    alt(&w, Qt::Key_PageUp);
+    EXPECT_EQ(w.EditNo->text(), QStringLiteral("XS260105001"));
+    EXPECT_EQ(w.LbSaved->text(), QString());
+    alt(&w, Qt::Key_PageDown);
+    EXPECT_EQ(w.EditNo->text(), QStringLiteral("XS260105002"));
 
     // The bill deleted: the footer no longer says it is saved.
     m_messages.answer(0);
@@ -2385,12 +2399,8 @@ TEST_F(BillWindowTest, ASaleReceivedInFullLandsInAnAccount) {
 // A save refused for a header field puts the focus in that field, so that the next keys land
 // there: the account of money received in full, the client of a bill without one.
 TEST_F(BillWindowTest, ASaveRefusedForAHeaderFieldPutsTheFocusInIt) {
-    setOpeningStock(QStringLiteral("G1"), QStringLiteral("K1"), 10, 2, 20);
     TFrmBillOut w;
-    typeGoodsAfterHeader(w, QStringLiteral("C1"), QStringLiteral("G1"));
-    cell(w.DBGrid1, QStringLiteral("2"));
-    cell(w.DBGrid1, QStringLiteral("5"));
-    alt(&w, Qt::Key_K);
+    saleReceivedInFull(w);
     w.EditPay->setFocus();
     m_messages.clear();
     alt(&w, Qt::Key_S);
@@ -2417,12 +2427,8 @@ TEST_F(BillWindowTest, ASaveRefusedForAHeaderFieldPutsTheFocusInIt) {
 // The account field finds an account by its initials as the client field finds a client; a text
 // that names none is refused there and keeps the focus.
 TEST_F(BillWindowTest, TheAccountFieldTakesInitialsAndRefusesATextNamingNone) {
-    setOpeningStock(QStringLiteral("G1"), QStringLiteral("K1"), 10, 2, 20);
     TFrmBillOut w;
-    typeGoodsAfterHeader(w, QStringLiteral("C1"), QStringLiteral("G1"));
-    cell(w.DBGrid1, QStringLiteral("2"));
-    cell(w.DBGrid1, QStringLiteral("5"));
-    alt(&w, Qt::Key_K);
+    saleReceivedInFull(w);
     m_messages.clear();
     w.EditAccount->setFocus();
     QTest::keyClicks(w.EditAccount, QStringLiteral("zz"));
