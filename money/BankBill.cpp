@@ -52,7 +52,7 @@ Outcome BankBill::checkSave() {
                    : h.accountIn.isEmpty() ? &h.accountIn
                                            : static_cast<const void*>(&h.amount));
     if (h.amount < 0)
-        return Outcome::refused(QStringLiteral("金额不能为负数,不能保存!"));
+        return Outcome::refused(QStringLiteral("金额不能为负数,不能保存!")).about(&h.amount);
     // Money moved from an account into itself would only write two journal rows.
     if (h.accountOut.compare(h.accountIn, Qt::CaseInsensitive) == 0)
         return Outcome::refused(QStringLiteral("转出帐户和转入帐户不能相同!")).about(&h.accountIn);

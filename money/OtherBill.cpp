@@ -189,7 +189,7 @@ Outcome OtherBill::checkSave() {
     if (billLength() > 0 && m_lines.recordCount() > billLength())
         return Outcome::refused(billFullText(billLength()));
     if (header.total < 0)
-        return Outcome::refused(QStringLiteral("总金额不能为负数,不能保存!"));
+        return Outcome::refused(QStringLiteral("总金额不能为负数,不能保存!")).about(&header.total);
     for (int r = 0; r < m_lines.recordCount(); ++r)
         if (m_lines.valueAt(r, QStringLiteral("ItemSum")).toDouble() < 0)
             return Outcome::refused(QStringLiteral("第%1行 金额不能为负数,不能保存!").arg(r + 1));
