@@ -33,6 +33,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QShortcut>
 #include <QToolBar>
 #include <QToolButton>
 #include <QToolTip>
@@ -49,22 +50,31 @@ constexpr bool kButtons[3][11] = {
 };
 
 // The bottom bar's word on the last save: it takes the room the buttons leave and shows what fits,
-// cut with "…"; the whole text is its tooltip, and a click shows it in a box. The buttons never
-// give way to it.
+// cut with "…" and followed by the key that shows the whole; the whole text is its tooltip, and a
+// click or Alt+W shows it in a box. The buttons never give way to it.
 class SavedLabel : public QLabel {
 public:
     explicit SavedLabel(QWidget* parent) : QLabel(parent) {
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     }
     bool cut() const { return fontMetrics().horizontalAdvance(text()) > contentsRect().width(); }
+    void showWhole() const {
+        if (cut())
+            ShowInfo(text());
+    }
 
 protected:
     QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
     QSize sizeHint() const override { return {0, QLabel::sizeHint().height()}; }
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        const QRect r = contentsRect();
+        QRect r = contentsRect();
         p.setPen(palette().color(foregroundRole()));
+        if (cut()) {
+            const QString more = QStringLiteral(" 详细(Alt+W)");
+            p.drawText(r, Qt::AlignRight | Qt::AlignVCenter, more);
+            r.setRight(r.right() - fontMetrics().horizontalAdvance(more));
+        }
         p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter,
                    fontMetrics().elidedText(text(), Qt::ElideRight, r.width()));
     }
@@ -81,8 +91,8 @@ protected:
         return QLabel::event(e);
     }
     void mouseReleaseEvent(QMouseEvent* e) override {
-        if (e->button() == Qt::LeftButton && cut())
-            ShowInfo(text());
+        if (e->button() == Qt::LeftButton)
+            showWhole();
         QLabel::mouseReleaseEvent(e);
     }
 };
@@ -203,8 +213,12 @@ TMDIBase::TMDIBase(bill::BillLogic& logic, QWidget* parent)
         b->setToolButtonStyle(Qt::ToolButtonTextOnly);
         b->setAutoRaise(true);
     }
-    LbSaved = new SavedLabel(PanelBt);
+    auto* saved = new SavedLabel(PanelBt);
+    LbSaved = saved;
     LbSaved->setObjectName(QStringLiteral("LbSaved"));
+    auto* whole = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_W), this);
+    whole->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(whole, &QShortcut::activated, this, [saved] { saved->showWhole(); });
     LbState = new QLabel(ToolBar2);
     LbState->setObjectName(QStringLiteral("LbState"));
     ToolBar2->addWidget(LbState);

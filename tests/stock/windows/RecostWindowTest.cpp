@@ -118,6 +118,10 @@ TEST_F(RecostWindowTest, ALongNoteLeavesEveryButtonInSightAndItsKeyWorking) {
         EXPECT_TRUE(w.LbSaved->text().contains(s + QStringLiteral(" +1.00")));
         EXPECT_TRUE(QToolTip::text().contains(s)) << QToolTip::text().toStdString();
     }
+    // Alt+W shows the whole in a box.
+    m_messages.clear();
+    alt(&w, Qt::Key_W);
+    EXPECT_EQ(m_messages.texts(), QStringList{w.LbSaved->text()});
 
     // 打印, 删除 (refused: the sales took the stock), 取消 and 关闭 by their keys.
     bool printed = false;
