@@ -26,6 +26,9 @@ struct Outcome {
     // The bill on screen was read again (another save changed or deleted it): the window shows
     // the logic's bill afresh, though the command was refused.
     bool reread = false;
+    // The header value a refusal names (the logic's member a window field is bound to); the
+    // window puts the focus in that field after the message. Null when it names none.
+    const void* field = nullptr;
 
     static Outcome done() { return {}; }
     static Outcome refused(QString message, QString caption = QStringLiteral("提示")) {
@@ -40,6 +43,11 @@ struct Outcome {
         Outcome o = refused(std::move(message), QString());
         o.errorBox = true;
         return o;
+    }
+    // This refusal names the header value at value.
+    Outcome& about(const void* value) {
+        field = value;
+        return *this;
     }
     // The user answered No to the command's own question: nothing to show.
     static Outcome declined() { return refused(QString()); }

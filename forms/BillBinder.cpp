@@ -38,6 +38,9 @@ bool TBillBinder::done(const bill::Outcome& outcome, int savesBefore) {
     if (outcome.reread)
         BillReread();
     const bool ok = ShowOutcome(outcome);
+    // The field a refusal names takes the next keys.
+    if (!ok)
+        Fields.Focus(outcome.field);
     if (savesBefore >= 0 && m_logic.saveCount() != savesBefore)
         BillSaved();
     return ok;

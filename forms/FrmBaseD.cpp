@@ -208,6 +208,9 @@ void TFrmBaseD::done(int result) {
 
 void TFrmBaseD::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
+    // The focus mark shows however the focus got where it is (Enter moves it, as does a message
+    // that points at a field), not only after a Tab.
+    window()->setAttribute(Qt::WA_KeyboardFocusChange);
     if (!e->spontaneous())
         InitForm();
 }

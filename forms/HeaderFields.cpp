@@ -168,8 +168,8 @@ TMyEdit* THeaderFields::Lookup(const TFieldPlace& s, const QString& table, Picke
 QLineEdit* THeaderFields::Code(const TFieldPlace& s, CodeKind kind) {
     QLineEdit* field = Field<QLineEdit>(s);
     SetPicker(field, std::move(kind.picker));
-    if (kind.known)
-        m_known.insert(field, std::move(kind.known));
+    if (kind.find)
+        m_codes.insert(field, {std::move(kind.find), std::move(kind.unknownText)});
     return field;
 }
 
@@ -188,7 +188,7 @@ QLineEdit* THeaderFields::Number(const TFieldPlace& s, NumberKind kind, double& 
     }
     Bind(
         field, [field, &value, kind] { field->setText(numberText(value, kind)); },
-        [field, &value, kind] { return readNumber(field->text(), kind, &value); });
+        [field, &value, kind] { return readNumber(field->text(), kind, &value); }, &value);
     return field;
 }
 
@@ -357,6 +357,10 @@ bool THeaderFields::Filter(QObject* o, QEvent* e) {
             }
         }
     }
+    // A code names its row by its code, name or initials; one naming none keeps the focus.
+    if (enter && field && m_codes.contains(field) && !(options & EnterMovesOn) &&
+        m_host.HeaderEntering() && !field->text().trimmed().isEmpty() && !enterCode(field))
+        return true;
     if (pickerTookFocus)
         leave(w);
     else if (LeaveFieldOnKeys && m_host.HeaderEntering())
@@ -387,17 +391,57 @@ void THeaderFields::leave(QWidget* w) {
 
 void THeaderFields::left(QWidget* w) {
     auto* field = qobject_cast<QLineEdit*>(w);
-    if (const auto known = field ? m_known.constFind(field) : m_known.constEnd();
-        known != m_known.constEnd()) {
-        const QString code = field->text().trimmed();
-        if (!code.isEmpty() && !(*known)(code))
+    if (const auto kind = field ? m_codes.constFind(field) : m_codes.constEnd();
+        kind != m_codes.constEnd()) {
+        const QString typed = field->text().trimmed();
+        const QStringList codes = typed.isEmpty() ? QStringList() : kind->find(typed);
+        if (codes.size() != 1)
             field->clear();
+        else if (codes.first() != typed)
+            field->setText(codes.first());
     }
     m_host.HeaderFieldLeft(w);
 }
 
-void THeaderFields::Bind(QWidget* field, std::function<void()> show, std::function<bool()> write) {
-    m_bindings.append({field, std::move(show), std::move(write)});
+bool THeaderFields::enterCode(QLineEdit* field) {
+    const CodeFinder& kind = m_codes[field];
+    const QString typed = field->text().trimmed();
+    const QStringList codes = kind.find(typed);
+    if (codes.size() == 1) {
+        if (codes.first() != typed)
+            field->setText(codes.first());
+        return true;
+    }
+    if (codes.size() > 1)
+        return Pick(field, true);
+    if (kind.unknownText.isEmpty()) {
+        field->clear();
+        return true;
+    }
+    ShowInfo(kind.unknownText.arg(typed));
+    field->setFocus();
+    field->selectAll();
+    return false;
+}
+
+void THeaderFields::Bind(QWidget* field, std::function<void()> show, std::function<bool()> write,
+                         const void* value) {
+    m_bindings.append({field, std::move(show), std::move(write), value});
+}
+
+bool THeaderFields::Focus(const void* value) const {
+    for (const Binding& b : m_bindings) {
+        if (!value || b.value != value || !b.field->isEnabled() ||
+            !b.field->isVisibleTo(b.field->window()))
+            continue;
+        b.field->setFocus(Qt::OtherFocusReason);
+        if (auto* line = qobject_cast<QLineEdit*>(b.field))
+            line->selectAll();
+        else if (auto* combo = qobject_cast<QComboBox*>(b.field); combo && combo->lineEdit())
+            combo->lineEdit()->selectAll();
+        return true;
+    }
+    return false;
 }
 
 void THeaderFields::Bind(QDateEdit* field, QDate& value) {
@@ -406,7 +450,8 @@ void THeaderFields::Bind(QDateEdit* field, QDate& value) {
         [field, &value] {
             value = field->date();
             return true;
-        });
+        },
+        &value);
 }
 
 void THeaderFields::Bind(QLineEdit* field, QString& value, bool trimmed) {
@@ -415,7 +460,8 @@ void THeaderFields::Bind(QLineEdit* field, QString& value, bool trimmed) {
         [field, &value, trimmed] {
             value = trimmed ? field->text().trimmed() : field->text();
             return true;
-        });
+        },
+        &value);
 }
 
 void THeaderFields::Bind(QComboBox* field, QString& value) {
@@ -424,7 +470,8 @@ void THeaderFields::Bind(QComboBox* field, QString& value) {
         [field, &value] {
             value = field->currentText();
             return true;
-        });
+        },
+        &value);
 }
 
 void THeaderFields::Bind(TMyEdit* field, QString& code, QString* name) {
@@ -444,7 +491,8 @@ void THeaderFields::Bind(TMyEdit* field, QString& code, QString* name) {
             if (name)
                 *name = code.isEmpty() ? QString() : field->value().name;
             return true;
-        });
+        },
+        &code);
 }
 
 void THeaderFields::Show() const {

@@ -114,11 +114,15 @@ public:
 class THeaderFields {
 public:
     using PickerMaker = std::function<std::unique_ptr<TFrmFindCode>()>;
-    // What a code field takes: its picker, and whether a code names a row (a code that names
-    // none is cleared when the field is left; without the check any code stays).
+    // What a code field takes: its picker, and the codes a typed text names (its code alone, else
+    // every row whose name or search codes hold it; without it any code stays). Enter on a text
+    // takes the one code it names, opens the picker on several and on none says unknownText
+    // ("%1" the text), keeping the focus; leaving the field otherwise takes the one code or
+    // clears the text.
     struct CodeKind {
         PickerMaker picker;
-        std::function<bool(const QString& code)> known = {};
+        std::function<QStringList(const QString& text)> find = {};
+        QString unknownText = {};
     };
     // A field's key options.
     enum Option {
@@ -195,8 +199,9 @@ public:
     // A field bound to the bill's logic: show puts the logic's value on screen, write puts the
     // screen's into the logic (false when the text is refused, having said why). Fields are
     // shown and written in the order they are bound; every number is checked before the first
-    // is written.
-    void Bind(QWidget* field, std::function<void()> show, std::function<bool()> write);
+    // is written. value is the logic's member the field stands for, where a refusal may name it.
+    void Bind(QWidget* field, std::function<void()> show, std::function<bool()> write,
+              const void* value = nullptr);
     // A date; an empty one shows the business date.
     void Bind(QDateEdit* field, QDate& value);
     // A text, kept without its outer blanks where trimmed.
@@ -212,12 +217,16 @@ public:
     // One field alone (a field whose value the window needs at once, or puts anew).
     void Show(QWidget* field) const;
     bool Write(QWidget* field) const;
+    // Puts the focus in the field bound to the logic's member at value, its text selected;
+    // false when no enabled field in sight stands for it.
+    bool Focus(const void* value) const;
 
 private:
     struct Binding {
         QWidget* field;
         std::function<void()> show;
         std::function<bool()> write;
+        const void* value;
     };
     // The field is left as a move to another field leaves it, when the focus is elsewhere.
     void leave(QWidget* w);
@@ -232,7 +241,14 @@ private:
     QList<QWidget*> m_order;
     QHash<QLineEdit*, PickerMaker> m_pickers;
     QHash<QLineEdit*, std::function<void()>> m_pickActions;
-    QHash<QLineEdit*, std::function<bool(const QString&)>> m_known;
+    struct CodeFinder {
+        std::function<QStringList(const QString&)> find;
+        QString unknownText;
+    };
+    QHash<QLineEdit*, CodeFinder> m_codes;
+    // Enter on a code field's text: true when it names one code (now the field's text) or a
+    // picker took one; false, having said why, when the focus stays.
+    bool enterCode(QLineEdit* field);
     QHash<QWidget*, int> m_options;
     QList<Binding> m_bindings;
     QHash<QLineEdit*, NumberKind> m_numbers;

@@ -23,15 +23,21 @@
 #include <QDateEdit>
 #include <QDateTime>
 #include <QGridLayout>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
+#include <QShortcut>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
+#include <algorithm>
 
 namespace {
 
@@ -41,6 +47,54 @@ constexpr bool kButtons[3][11] = {
     /* Browse */ {true, true, false, true, true, true, true, true, true, true, true},
     /* Add */ {true, false, true, true, false, false, false, false, false, false, false},
     /* Edit */ {true, true, true, true, false, false, false, false, false, true, true},
+};
+
+// The bottom bar's word on the last save: it takes the room the buttons leave and shows what fits,
+// cut with "…" and followed by the key that shows the whole; the whole text is its tooltip, and a
+// click or Alt+W shows it in a box. The buttons never give way to it.
+class SavedLabel : public QLabel {
+public:
+    explicit SavedLabel(QWidget* parent) : QLabel(parent) {
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+    bool cut() const { return fontMetrics().horizontalAdvance(text()) > contentsRect().width(); }
+    void showWhole() const {
+        if (cut())
+            ShowInfo(text());
+    }
+
+protected:
+    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+    QSize sizeHint() const override { return {0, QLabel::sizeHint().height()}; }
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        QRect r = contentsRect();
+        p.setPen(palette().color(foregroundRole()));
+        if (cut()) {
+            const QString more = QStringLiteral(" 详细(Alt+W)");
+            p.drawText(r, Qt::AlignRight | Qt::AlignVCenter, more);
+            r.setRight(r.right() - fontMetrics().horizontalAdvance(more));
+        }
+        p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter,
+                   fontMetrics().elidedText(text(), Qt::ElideRight, r.width()));
+    }
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::ToolTip) {
+            // Rich text wraps; the bills' numbers are shown as plain text.
+            if (text().isEmpty())
+                QToolTip::hideText();
+            else
+                QToolTip::showText(static_cast<QHelpEvent*>(e)->globalPos(),
+                                   u"<p>" + text().toHtmlEscaped() + u"</p>", this);
+            return true;
+        }
+        return QLabel::event(e);
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::LeftButton)
+            showWhole();
+        QLabel::mouseReleaseEvent(e);
+    }
 };
 
 QFrame* makePanel(const char* name, QWidget* parent) {
@@ -159,14 +213,20 @@ TMDIBase::TMDIBase(bill::BillLogic& logic, QWidget* parent)
         b->setToolButtonStyle(Qt::ToolButtonTextOnly);
         b->setAutoRaise(true);
     }
-    LbSaved = new QLabel(ToolBar2);
+    auto* saved = new SavedLabel(PanelBt);
+    LbSaved = saved;
     LbSaved->setObjectName(QStringLiteral("LbSaved"));
-    ToolBar2->addWidget(LbSaved);
+    auto* whole = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_W), this);
+    whole->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(whole, &QShortcut::activated, this, [saved] { saved->showWhole(); });
     LbState = new QLabel(ToolBar2);
     LbState->setObjectName(QStringLiteral("LbState"));
     ToolBar2->addWidget(LbState);
+    // The buttons keep their room; the word on the last save takes what is left.
+    ToolBar1->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     bottom->addWidget(ToolBar1);
-    bottom->addStretch();
+    bottom->addSpacing(8);
+    bottom->addWidget(LbSaved, 1);
     bottom->addWidget(ToolBar2);
     layout->addWidget(PanelBt);
 
@@ -223,6 +283,22 @@ void TMDIBase::orderTabs() {
         }
     };
     fields(true);
+    // What else the header offers (a return's kind of refund) comes where it reads, before the
+    // first field that stands after it.
+    const auto before = [this](QWidget* a, QWidget* b) {
+        const QRect ra(a->mapTo(Panel1, QPoint()), a->size());
+        const QRect rb(b->mapTo(Panel1, QPoint()), b->size());
+        if (ra.bottom() < rb.center().y() || rb.bottom() < ra.center().y())
+            return ra.center().y() < rb.center().y();
+        return ra.x() < rb.x();
+    };
+    for (QWidget* w : Panel1->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!(w->focusPolicy() & Qt::TabFocus) || chain.contains(w))
+            continue;
+        const auto at = std::find_if(chain.begin(), chain.end(),
+                                     [&](QWidget* field) { return before(w, field); });
+        chain.insert(at, w);
+    }
     add(DBGrid1);
     fields(false);
     QLayout* bar = Panel5->layout();
@@ -407,6 +483,7 @@ bool TMDIBase::ViewBill(const QString& billNo, bill::ViewMode mode) {
         return false;
     m_viewOnly = true;
     m_statementView = mode == bill::ViewMode::Statement;
+    dropSavedWordOfAnother();
     syncFromLogic();
     return true;
 }
@@ -508,8 +585,15 @@ bool TMDIBase::navigate(std::optional<bill::Nav> nav) {
             return false;
     }
     m_viewOnly = false;
+    dropSavedWordOfAnother();
     syncFromLogic();
     return true;
+}
+
+void TMDIBase::dropSavedWordOfAnother() {
+    // The footer speaks of the bill shown only.
+    if (Logic().billNo().compare(Logic().savedBillNo(), Qt::CaseInsensitive) != 0)
+        LbSaved->clear();
 }
 
 bool TMDIBase::BtFindClick() {

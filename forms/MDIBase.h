@@ -174,6 +174,8 @@ private:
     // The buttons and panels of state s.
     void showState(bill::State s);
     bool navigate(std::optional<bill::Nav> nav);
+    // Another bill than the one last saved is shown: what the save said goes.
+    void dropSavedWordOfAnother();
     void syncFromLogic();
     bool hasUnsavedWork() const { return m_state != bill::State::Browse && Logic().unsaved(); }
     // A bill changed on screen is given up only when the user says so; false when kept.

@@ -2,7 +2,11 @@
 
 #include "base/Function.h"
 #include "platform/data/DataSet.h"
+#include "platform/db/Connection.h"
 #include "platform/db/Transaction.h"
+#include "platform/text/KZUtils.h"
+
+#include <QSqlQuery>
 
 AccountRecord::AccountRecord(const db::Connection& conn, data::DataSet& rows, RecordEditor& editor)
     : MasterRecord(conn, rows, editor, QStringLiteral("FirstAccount")) {}
@@ -49,6 +53,27 @@ QList<DeleteCheck> AccountRecord::deleteChecks() {
 
 bool AccountRecord::exists(const db::Connection& conn, const QString& name) {
     return conn.scalar(QStringLiteral("select 1 from AccountSet where Id = ?"), {name}).isValid();
+}
+
+QStringList AccountRecord::matching(const db::Connection& conn, const QString& text) {
+    const QString typed = text.trimmed();
+    if (typed.isEmpty())
+        return {};
+    // A set keeps a handful of accounts and no search codes for them: they are made here.
+    QStringList found;
+    QSqlQuery q = conn.exec(QStringLiteral("select Id from AccountSet order by Id"));
+    while (q.next()) {
+        const QString name = q.value(0).toString();
+        if (name.compare(typed, Qt::CaseInsensitive) == 0)
+            return {name};
+        const text::NameCodes codes = GetNameCodes(name);
+        for (const QString& s : {name, codes.py, codes.wb, codes.wbh})
+            if (s.contains(typed, Qt::CaseInsensitive)) {
+                found << name;
+                break;
+            }
+    }
+    return found;
 }
 
 bool AccountRecord::remove(const db::Connection& conn, const QString& name) {

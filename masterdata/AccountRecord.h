@@ -20,6 +20,10 @@ public:
     static bool remove(const db::Connection& conn, const QString& name);
     // Whether an account of this name exists.
     static bool exists(const db::Connection& conn, const QString& name);
+    // The accounts a typed text names, as a client or goods field finds its rows: the account of
+    // that name alone, else every account whose name or search codes (pinyin, wubi initials)
+    // hold the text, in name order.
+    static QStringList matching(const db::Connection& conn, const QString& text);
 
 protected:
     void prepare() override;

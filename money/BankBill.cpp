@@ -47,12 +47,15 @@ Outcome BankBill::checkSave() {
     if (Outcome o = checkValue(h.amount, QStringLiteral("金额")); !o)
         return o;
     if (R(h.amount, 4) == 0 || h.accountOut.isEmpty() || h.accountIn.isEmpty())
-        return Outcome::refused(QStringLiteral("请输入转入、转出帐号及金额，否则不能保存!"));
+        return Outcome::refused(QStringLiteral("请输入转入、转出帐号及金额，否则不能保存!"))
+            .about(h.accountOut.isEmpty()  ? &h.accountOut
+                   : h.accountIn.isEmpty() ? &h.accountIn
+                                           : static_cast<const void*>(&h.amount));
     if (h.amount < 0)
-        return Outcome::refused(QStringLiteral("金额不能为负数,不能保存!"));
+        return Outcome::refused(QStringLiteral("金额不能为负数,不能保存!")).about(&h.amount);
     // Money moved from an account into itself would only write two journal rows.
     if (h.accountOut.compare(h.accountIn, Qt::CaseInsensitive) == 0)
-        return Outcome::refused(QStringLiteral("转出帐户和转入帐户不能相同!"));
+        return Outcome::refused(QStringLiteral("转出帐户和转入帐户不能相同!")).about(&h.accountIn);
     if (Outcome o = checkAccount(h.accountOut); !o)
         return o;
     return checkAccount(h.accountIn);

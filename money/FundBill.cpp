@@ -441,9 +441,10 @@ Outcome FundBill::checkSave() {
                     {h.partnerCode})
             .isValid();
     if (!knownPartner || R(h.amount, 4) == 0)
-        return Outcome::refused(m_side.missingText);
+        return Outcome::refused(m_side.missingText)
+            .about(knownPartner ? static_cast<const void*>(&h.amount) : &h.partnerCode);
     if (h.amount < 0)
-        return Outcome::refused(QStringLiteral("金额不能为负数,不能保存!"));
+        return Outcome::refused(QStringLiteral("金额不能为负数,不能保存!")).about(&h.amount);
     if (h.kind != Advance) {
         if (m_lines.isEmpty())
             return Outcome::refused(m_side.noLinesText);

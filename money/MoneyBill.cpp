@@ -25,7 +25,8 @@ Outcome MoneyBill::checkAccount(const QString& account) const {
     if (account.isEmpty() ||
         conn().scalar(QStringLiteral("select 1 from AccountSet where Id = ?"), {account}).isValid())
         return Outcome::done();
-    return Outcome::refused(QStringLiteral("帐户 %1 不存在,请重新选择!").arg(account));
+    return Outcome::refused(QStringLiteral("帐户 %1 不存在,请重新选择!").arg(account))
+        .about(&account);
 }
 
 }  // namespace money

@@ -189,12 +189,12 @@ Outcome OtherBill::checkSave() {
     if (billLength() > 0 && m_lines.recordCount() > billLength())
         return Outcome::refused(billFullText(billLength()));
     if (header.total < 0)
-        return Outcome::refused(QStringLiteral("总金额不能为负数,不能保存!"));
+        return Outcome::refused(QStringLiteral("总金额不能为负数,不能保存!")).about(&header.total);
     for (int r = 0; r < m_lines.recordCount(); ++r)
         if (m_lines.valueAt(r, QStringLiteral("ItemSum")).toDouble() < 0)
             return Outcome::refused(QStringLiteral("第%1行 金额不能为负数,不能保存!").arg(r + 1));
     if (R(header.total, 4) == 0)
-        return Outcome::refused(m_kind.zeroTotalText);
+        return Outcome::refused(m_kind.zeroTotalText).about(&header.total);
     if (m_lines.isEmpty())
         return Outcome::refused(QStringLiteral("请输入业务明细数据,否则不能保存!"));
     if (R(header.total, 4) != R(linesTotal(), 4))

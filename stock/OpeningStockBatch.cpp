@@ -149,7 +149,8 @@ Outcome OpeningStockBatch::save() {
     }
     const OpeningStock opening(conn());
     if (header.storageNo.isEmpty())
-        return Outcome::refused(QStringLiteral("请输入仓库,否则不能保存!"));
+        return Outcome::refused(QStringLiteral("请输入仓库,否则不能保存!"))
+            .about(&header.storageNo);
     if (batch.isEmpty())
         return Outcome::refused(QStringLiteral("请输入业务明细数据,否则不能保存!"));
     bool overwrite = false;

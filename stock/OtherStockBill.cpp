@@ -60,7 +60,8 @@ Outcome OtherStockBill::checkSave() {
     if (Outcome o = checkBillDate(header.date); !o)
         return o;
     if (header.storageCode.isEmpty())
-        return Outcome::refused(QStringLiteral("请输入仓库,否则不能保存!"));
+        return Outcome::refused(QStringLiteral("请输入仓库,否则不能保存!"))
+            .about(&header.storageCode);
     if (lines().isEmpty())
         return Outcome::refused(QStringLiteral("请输入业务明细数据,否则不能保存!"));
     if (Outcome o = checkKnown({header.storageCode}); !o)

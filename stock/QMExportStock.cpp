@@ -76,26 +76,19 @@ bool TQMExportStock::rewroteBill(const QString& billNo) const {
 }
 
 QString TQMExportStock::costChangeNote(const QString& ownBillNo, bool amounts) const {
+    // Every bill is named: the window shortens the line and keeps the whole within reach.
     QStringList changed;
-    int more = 0;
     for (auto it = m_costChanged.cbegin(); it != m_costChanged.cend(); ++it) {
         const double change = R(it.value(), 2);
         if (change == 0 || it.key().compare(ownBillNo, Qt::CaseInsensitive) == 0)
             continue;
-        if (changed.size() == 3) {
-            ++more;
-            continue;
-        }
         changed << (amounts ? it.key() + u' ' + (change > 0 ? QStringLiteral("+") : QString()) +
                                   text::fixed(change, 2)
                             : it.key());
     }
     if (changed.isEmpty())
         return {};
-    QString note = QStringLiteral("成本随之重算: ") + changed.join(QStringLiteral("、"));
-    if (more > 0)
-        note += QStringLiteral(" 等%1张单据").arg(changed.size() + more);
-    return note;
+    return QStringLiteral("成本随之重算: ") + changed.join(QStringLiteral("、"));
 }
 
 double TQMExportStock::averageCost(const stock::StockRow& row, double quantity, Op op) {

@@ -165,9 +165,9 @@ public:
     // Whether the last posting's re-valuation rewrote a line of this bill (its window reads the
     // lines again).
     bool rewroteBill(const QString& billNo) const;
-    // What the last posting's re-valuation changed of other bills' costs, in a line for the
-    // user ("成本随之重算: XS… +1.50"); empty when it changed none. Without amounts it names
-    // the bills only (for a user who may not see costs).
+    // What the last posting's re-valuation changed of other bills' costs, every bill named, in a
+    // line for the user ("成本随之重算: XS… +1.50"); empty when it changed none. Without amounts
+    // it names the bills only (for a user who may not see costs).
     QString costChangeNote(const QString& ownBillNo, bool amounts) const;
     // Writes a stock-ledger row.
     void InOutDetail(const LedgerRow& row);

@@ -96,7 +96,7 @@ Outcome ReturnBill::checkSave() {
                                 QStringLiteral("元,不能退款给") + source + QStringLiteral("单!"));
     }
     if (refundType != DirectRefund && source.isEmpty())
-        return Outcome::refused(m_return.offsetMissing);
+        return Outcome::refused(m_return.offsetMissing).about(&header.sourceBill);
     // Judged inside the save: the source may have been deleted since it was taken over, and an
     // offset against no bill would settle whichever bill gets its number next.
     if (!source.isEmpty() && !conn()

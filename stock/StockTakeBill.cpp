@@ -199,7 +199,8 @@ Outcome StockTakeBill::checkSave() {
     if (Outcome o = checkBillDate(header.date); !o)
         return o;
     if (header.storageCode.isEmpty())
-        return Outcome::refused(QStringLiteral("请输入盘点仓,否则不能保存!"));
+        return Outcome::refused(QStringLiteral("请输入盘点仓,否则不能保存!"))
+            .about(&header.storageCode);
     if (lines().isEmpty())
         return Outcome::refused(QStringLiteral("请输入业务明细数据,否则不能保存!"));
     // A stock-take sets the stock: no line or stock test.

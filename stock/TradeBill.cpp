@@ -161,7 +161,8 @@ Outcome TradeBill::checkHeaderAndLines(const TradeHeader& h) {
     if (Outcome o = checkBillDate(h.date); !o)
         return o;
     if (h.partnerCode.isEmpty() || h.storageCode.isEmpty())
-        return Outcome::refused(m_side.headerMissing);
+        return Outcome::refused(m_side.headerMissing)
+            .about(h.partnerCode.isEmpty() ? &h.partnerCode : &h.storageCode);
     if (lines().isEmpty())
         return Outcome::refused(QStringLiteral("请输入业务明细数据,否则不能保存!"));
     return Outcome::done();
@@ -177,7 +178,8 @@ Outcome TradeBill::checkPayAccount(double amount, const QString& field) {
                 .scalar(QStringLiteral("select 1 from AccountSet where Id = ?"), {h.account})
                 .isValid())
             return Outcome::done();
-        return Outcome::refused(QStringLiteral("%1 %2 不存在,请重新选择!").arg(field, h.account));
+        return Outcome::refused(QStringLiteral("%1 %2 不存在,请重新选择!").arg(field, h.account))
+            .about(&h.account);
     }
     // Money in no account would leave the cash book short of what the partner's balance counts
     // as paid.
@@ -191,9 +193,10 @@ Outcome TradeBill::checkPayAccount(double amount, const QString& field) {
     }
     if (accounts.isEmpty())
         return Outcome::refused(
-            QStringLiteral("帐套中还没有现金银行帐户,请先在\"期初现金银行\"中增加,再选择%1!")
-                .arg(field));
-    return Outcome::refused(QStringLiteral("请选择%1,否则不能保存!").arg(field));
+                   QStringLiteral("帐套中还没有现金银行帐户,请先在\"期初现金银行\"中增加,再选择%1!")
+                       .arg(field))
+            .about(&h.account);
+    return Outcome::refused(QStringLiteral("请选择%1,否则不能保存!").arg(field)).about(&h.account);
 }
 
 Outcome TradeBill::checkSave() {

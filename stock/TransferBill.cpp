@@ -50,7 +50,9 @@ Outcome TransferBill::checkSave() {
     if (Outcome o = checkBillDate(header.date); !o)
         return o;
     if (header.outStorageCode.isEmpty() || header.inStorageCode.isEmpty())
-        return Outcome::refused(QStringLiteral("请输入调出仓和调入仓,否则不能保存!"));
+        return Outcome::refused(QStringLiteral("请输入调出仓和调入仓,否则不能保存!"))
+            .about(header.outStorageCode.isEmpty() ? &header.outStorageCode
+                                                   : &header.inStorageCode);
     // A transfer within one storage moves nothing but its cost: refused as a slip.
     if (header.outStorageCode.compare(header.inStorageCode, Qt::CaseInsensitive) == 0)
         return Outcome::refused(QStringLiteral("调出仓和调入仓不能相同!"));

@@ -21,5 +21,6 @@ THeaderFields::PickerMaker CodePicker(const QString& table, QWidget* parent) {
 THeaderFields::CodeKind AccountCode(QWidget* parent) {
     return {
         .picker = CodePicker(QStringLiteral("AccountSet"), parent),
-        .known = [](const QString& code) { return AccountRecord::exists(DMData().Conn(), code); }};
+        .find = [](const QString& text) { return AccountRecord::matching(DMData().Conn(), text); },
+        .unknownText = QStringLiteral("帐户 %1 不存在,请重新选择!")};
 }

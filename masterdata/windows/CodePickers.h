@@ -10,5 +10,6 @@ class QWidget;
 // Client or Supplier.
 THeaderFields::PickerMaker CodePicker(const QString& table, QWidget* parent);
 
-// An account field's kind: the account picker; a name that is no account is cleared when left.
+// An account field's kind: the account picker; an account found by its name or initials, as a
+// client is; a text that names none is refused.
 THeaderFields::CodeKind AccountCode(QWidget* parent);

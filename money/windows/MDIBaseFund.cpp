@@ -70,7 +70,8 @@ TMDIBaseFund::TMDIBaseFund(money::FundBill* bill, Texts texts, QWidget* parent)
                 m_fund.setPartner(EditPartner->Hint());
             }
             return true;
-        });
+        },
+        &h.partnerCode);
     ComboBoxType = new QComboBox(Panel1);
     ComboBoxType->setObjectName(QStringLiteral("ComboBoxType"));
     ComboBoxType->addItems(side.typeTexts);
@@ -91,7 +92,8 @@ TMDIBaseFund::TMDIBaseFund(money::FundBill* bill, Texts texts, QWidget* parent)
         [this, &h] {
             h.account = h.kind == money::ApplyAdvance ? QString() : EditAccount->text().trimmed();
             return true;
-        });
+        },
+        &h.account);
     EditClerk = Fields.Lookup(
         FieldAt("EditClerk", QStringLiteral("经办人:"), 2, 1), QStringLiteral("Operationer"),
         CodePicker(QStringLiteral("Operationer"), this), h.clerkCode, &h.clerkName);

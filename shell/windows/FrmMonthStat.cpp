@@ -242,6 +242,11 @@ bool TFrmYearStat::eventFilter(QObject* watched, QEvent* event) {
     return TFrmBaseD::eventFilter(watched, event);
 }
 
+void TFrmYearStat::reject() {
+    ShowInfo(QStringLiteral("年结没有进行,本帐套未作任何改动。"));
+    TFrmBaseD::reject();
+}
+
 void TFrmYearStat::BitBtn1Click() {
     YearEndResult r;
     {

@@ -74,6 +74,8 @@ public:
     QPushButton* BitBtn2;
 
     void BitBtn1Click();
+    // 取消, Esc or the close box: the year-end is not run, and the user hears so.
+    void reject() override;
 
 protected:
     void InitForm() override;

@@ -5,6 +5,7 @@
 #include "base/LoginContext.h"
 #include "components/data/KZDBGrid.h"
 #include "masterdata/windows/FrmShowStock.h"
+#include "platform/ui/MessageService.h"
 #include "stock/windows/MDIBaseBill.h"
 
 #include <QBoxLayout>
@@ -57,6 +58,10 @@ TFrmFindSourceBill::TFrmFindSourceBill(const stock::BillKind& sourceKind, QWidge
     connect(&Bills, &data::DataSet::currentChanged, this, [this] { LoadLines(); });
     connect(&Bills, &data::DataSet::rowsReset, this, [this] { LoadLines(); });
     DBGrid2->installEventFilter(this);
+    // Tab goes from the bills to their lines, where Space ticks, before the buttons.
+    setTabOrder(DBGrid1, DBGrid2);
+    setTabOrder(DBGrid2, BtAll);
+    setTabOrder(BtAll, BtOk);
     ToggleOnTickClick(DBGrid2, QStringLiteral("IsSelect"), [this] { ToggleTick(); });
 }
 
@@ -127,6 +132,16 @@ void TFrmFindSourceBill::done(int r) {
     if (r == Accepted && !FoundNo.isEmpty()) {
         if (TmpSelGoods.isEditing())
             TmpSelGoods.post();
+        // A bill taken with none of its lines is asked about: its lines stay where they are.
+        if (!TmpSelGoods.isEmpty() && TickedLines().isEmpty() &&
+            !ui::askYesNo(QStringLiteral("提示"),
+                          QStringLiteral("单据 %1 没有选定要退的商品,是否只取其单据号?\n"
+                                         "(在商品明细中按空格键选定商品)")
+                              .arg(FoundNo),
+                          false)) {
+            DBGrid2->setFocus();
+            return;
+        }
         SelectedBillNo = FoundNo;
         const stock::SourcePartner p =
             stock::sourcePartner(DMData().Conn(), m_sourceKind, SelectedBillNo);

@@ -109,7 +109,8 @@ TFrmReturnBill::TFrmReturnBill(stock::ReturnBill* bill, Texts texts, ReturnTexts
         [this, &h] {
             h.sourceBill = EditSource->text().trimmed().toUpper();
             return true;
-        });
+        },
+        &h.sourceBill);
     connect(Radio1, &QRadioButton::toggled, this, [this] { refundChosen(); });
     Fields.SetPickAction(EditSource, [this] { PickSource(); });
     connect(BtSource, &QPushButton::clicked, this, &TFrmReturnBill::PickSource);

@@ -246,15 +246,24 @@ public:
     int days = 0;
 };
 
-// The test bill with an account code after the memo whose kind knows two accounts; it records
-// the text each field had when the window heard it was left.
+// The test bill with an account code after the memo whose kind knows two accounts, 现金 (xj)
+// and 工行 (gh); it records the text each field had when the window heard it was left.
 class CodeBill : public TestBill {
 public:
     CodeBill() {
         Account = Fields.Code(
             FieldAt("EditAccount", QStringLiteral("帐    户:"), 1, 0),
             {.picker = [this] { return std::make_unique<TFrmFindCode>(this); },
-             .known = [](const QString& code) { return code == u"现金" || code == u"工行"; }},
+             .find =
+                 [](const QString& text) {
+                     QStringList found;
+                     for (const auto& [code, initials] :
+                          {std::pair{u"现金", u"xj"}, std::pair{u"工行", u"gh"}})
+                         if (text == code || text.compare(initials, Qt::CaseInsensitive) == 0)
+                             found << QString::fromUtf16(code);
+                     return found;
+                 },
+             .unknownText = QStringLiteral("帐户 %1 不存在,请重新选择!")},
             account);
         Fields.SetOrder({EditMemo, Account});
     }
@@ -646,9 +655,10 @@ TEST_F(BillBaseTest, DeclaredFieldsWriteIntoTheLogicShowFromItAndKeepTheirOption
     EXPECT_TRUE(messages.requests().isEmpty());
 }
 
-// A code field of a kind that knows its codes clears one that names nothing when it is left,
-// by a key or for another control, before the window hears of it; a known code stays.
-TEST_F(BillBaseTest, ACodeFieldClearsAnUnknownCodeWhenLeft) {
+// A code field of a kind that knows its codes takes the one a text names by its code or initials
+// and clears one that names nothing when it is left for another control, before the window hears
+// of it. Enter on a text that names nothing says so and keeps the focus there, the text selected.
+TEST_F(BillBaseTest, ACodeFieldTakesWhatItsTextNamesAndRefusesATextNamingNone) {
     CodeBill w;
     show(&w);
     QTest::mouseClick(w.BtAdd, Qt::LeftButton);
@@ -656,13 +666,17 @@ TEST_F(BillBaseTest, ACodeFieldClearsAnUnknownCodeWhenLeft) {
         const char* typed;
         bool byEnter;
         const char* kept;
+        const char* said;  // the message, none when empty
     };
-    for (const Case& c : {Case{"农行", false, ""}, Case{" 现金 ", false, " 现金 "},
-                          Case{"农行", true, ""}, Case{"工行", true, "工行"}}) {
+    for (const Case& c :
+         {Case{"农行", false, "", ""}, Case{" 现金 ", false, " 现金 ", ""},
+          Case{"xj", false, "现金", ""}, Case{"农行", true, "农行", "帐户 农行 不存在,请重新选择!"},
+          Case{"GH", true, "工行", ""}}) {
         SCOPED_TRACE(c.typed);
         w.Account->setFocus();
         w.Account->setText(QString::fromUtf8(c.typed));
         w.left.clear();
+        messages.clear();
         if (c.byEnter) {
             // Enter past the last field moves nowhere; the field stays where it is.
             w.Fields.LeaveFieldOnKeys = true;
@@ -672,7 +686,14 @@ TEST_F(BillBaseTest, ACodeFieldClearsAnUnknownCodeWhenLeft) {
             w.EditMemo->setFocus();
         }
         EXPECT_EQ(w.Account->text(), QString::fromUtf8(c.kept));
-        EXPECT_EQ(w.left, QStringList{u"EditAccount=" + QString::fromUtf8(c.kept)});
+        const QString said = QString::fromUtf8(c.said);
+        EXPECT_EQ(messages.texts(), said.isEmpty() ? QStringList() : QStringList{said});
+        EXPECT_EQ(w.left, said.isEmpty() ? QStringList{u"EditAccount=" + QString::fromUtf8(c.kept)}
+                                         : QStringList());
+        if (!said.isEmpty()) {
+            EXPECT_TRUE(w.Account->hasFocus());
+            EXPECT_EQ(w.Account->selectedText(), w.Account->text());
+        }
     }
     QTest::mouseClick(w.BtSave, Qt::LeftButton);
     EXPECT_EQ(w.account, QStringLiteral("工行"));

@@ -479,7 +479,8 @@ TEST_F(MoneyWindowTest, BadInputIsRefusedWithAMessageAndWritesNothing) {
     EXPECT_TRUE(m_messages.texts().first().startsWith(QStringLiteral("存盘失败！")));
     EXPECT_EQ(w.BillState(), bill::State::Add);
     EXPECT_EQ(w.EditNo->text(), QStringLiteral("新单"));
-    EXPECT_EQ(w.EditPay->text(), QStringLiteral("300"));
+    // The same amount, in its form since the refusal of the account took the focus from it.
+    EXPECT_EQ(w.EditPay->text(), QStringLiteral("300.00"));
     EXPECT_EQ(w.Fund().lines().recordCount(), 1);
     EXPECT_EQ(dumpMoney(), before);
 }
@@ -667,8 +668,11 @@ TEST_F(MoneyWindowTest, BankTransferEnteredFoundAndDeleted) {
     QTest::mouseClick(d.BtSave, Qt::LeftButton);
     EXPECT_EQ(m_messages.texts(), QStringList{QStringLiteral("转出帐户和转入帐户不能相同!")});
     m_messages.clear();
+    // An account that is not there is refused where it is typed.
     enter(d.EditAccount2, QStringLiteral("农行"));
-    EXPECT_TRUE(d.EditAccount2->text().isEmpty());
+    EXPECT_EQ(m_messages.texts(), QStringList{QStringLiteral("帐户 农行 不存在,请重新选择!")});
+    EXPECT_TRUE(d.EditAccount2->hasFocus());
+    m_messages.clear();
     enter(d.EditAccount2, QStringLiteral("工行"));
     QTest::mouseClick(d.BtSave, Qt::LeftButton);
     EXPECT_EQ(m_messages.texts(), QStringList());

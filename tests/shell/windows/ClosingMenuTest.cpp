@@ -28,6 +28,8 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTest>
 
 namespace {
@@ -558,12 +560,30 @@ TEST_F(AppTest, ClosingDialogsByKeys) {
     }
     QTest::keyClick(year.EditName, Qt::Key_Return);
     EXPECT_TRUE(year.BitBtn1->hasFocus());
+    // The button the focus went to by Enter shows its focus mark.
+    QStyleOptionButton mark;
+    mark.initFrom(year.BitBtn1);
+    EXPECT_TRUE(mark.state & QStyle::State_KeyboardFocusChange);
+    shot(&year, "year-end-enter-on-to-ok");
     // December 2026 is not closed: refused, the dialog stays.
     QTest::keyClicks(year.EditCode, QStringLiteral("x1"));
     year.EditName->setText(QStringLiteral("新年"));
     year.BitBtn1->click();
     EXPECT_EQ(messages.lastText(), QStringLiteral("本年度12月没有月结,请先月结!"));
     EXPECT_TRUE(year.isVisible());
+    // Tab to 取消 and Enter, or Esc: the dialog goes saying the year-end was not run.
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        year.show();
+        QApplication::setActiveWindow(&year);
+        year.BitBtn1->setFocus();
+        QTest::keyClick(year.BitBtn1, Qt::Key_Tab);
+        ASSERT_TRUE(year.BitBtn2->hasFocus());
+        messages.clear();
+        QTest::keyClick(year.BitBtn2, key);
+        EXPECT_FALSE(year.isVisible());
+        EXPECT_EQ(messages.texts(),
+                  QStringList{QStringLiteral("年结没有进行,本帐套未作任何改动。")});
+    }
 }
 
 }  // namespace

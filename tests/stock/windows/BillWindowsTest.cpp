@@ -157,6 +157,14 @@ protected:
         QTest::keyClick(w.DBGrid1->inplaceEditor(), Qt::Key_Return);
         ASSERT_EQ(w.Lines().lines().text(QStringLiteral("GoodsId")), goods);
     }
+    // 2 G1 at 5.00 sold to C1 out of K1's 10, typed by keys, and 全收: 10.00 received.
+    void saleReceivedInFull(TFrmBillOut& w) {
+        setOpeningStock(QStringLiteral("G1"), QStringLiteral("K1"), 10, 2, 20);
+        typeGoodsAfterHeader(w, QStringLiteral("C1"), QStringLiteral("G1"));
+        cell(w.DBGrid1, QStringLiteral("2"));
+        cell(w.DBGrid1, QStringLiteral("5"));
+        alt(&w, Qt::Key_K);
+    }
 };
 
 }  // namespace
@@ -477,6 +485,12 @@ TEST_F(BillWindowTest, SaleFoundPagedEditedAndDeleted) {
     EXPECT_EQ(w.EditNo->text(), QStringLiteral("XS260105002"));
     EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).quantity, 2);
     EXPECT_EQ(w.LbSaved->text(), QStringLiteral("单据 XS260105002 已存盘"));
+    // Paged to another bill by Alt+PgUp, and back: the footer speaks of no bill it does not show.
+    alt(&w, Qt::Key_PageUp);
+    EXPECT_EQ(w.EditNo->text(), QStringLiteral("XS260105001"));
+    EXPECT_EQ(w.LbSaved->text(), QString());
+    alt(&w, Qt::Key_PageDown);
+    EXPECT_EQ(w.EditNo->text(), QStringLiteral("XS260105002"));
 
     // The bill deleted: the footer no longer says it is saved.
     m_messages.answer(0);
@@ -2381,6 +2395,57 @@ TEST_F(BillWindowTest, ASaleReceivedInFullLandsInAnAccount) {
     EXPECT_EQ(w.EditAccount->text(), QStringLiteral("现金"));
     EXPECT_DOUBLE_EQ(balance("现金"), 1008.8);
     EXPECT_DOUBLE_EQ(journal("现金"), 8.8);
+}
+
+// A save refused for a header field puts the focus in that field, so that the next keys land
+// there: the account of money received in full, the client of a bill without one.
+TEST_F(BillWindowTest, ASaveRefusedForAHeaderFieldPutsTheFocusInIt) {
+    TFrmBillOut w;
+    saleReceivedInFull(w);
+    w.EditPay->setFocus();
+    m_messages.clear();
+    alt(&w, Qt::Key_S);
+    EXPECT_EQ(m_messages.texts(), QStringList{QStringLiteral("请选择收款帐户,否则不能保存!")});
+    EXPECT_EQ(QApplication::focusWidget(), w.EditAccount);
+    for (const QChar c : QStringLiteral("工行"))
+        QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, c, {});
+    EXPECT_EQ(w.EditPay->text(), QStringLiteral("10.00"));
+    alt(&w, Qt::Key_S);
+    ASSERT_EQ(w.BillState(), bill::State::Browse) << m_messages.texts().join(u'|').toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("select AccountNo from GoodsOut")).toString(),
+              QStringLiteral("工行"));
+
+    alt(&w, Qt::Key_A);
+    w.EditPartner->clear();
+    w.DBGrid1->setFocus();
+    m_messages.clear();
+    alt(&w, Qt::Key_S);
+    EXPECT_EQ(m_messages.texts(),
+              QStringList{QStringLiteral("请输入客户编码和仓库编码,否则不能保存!")});
+    EXPECT_EQ(QApplication::focusWidget(), w.EditPartner);
+}
+
+// The account field finds an account by its initials as the client field finds a client; a text
+// that names none is refused there and keeps the focus.
+TEST_F(BillWindowTest, TheAccountFieldTakesInitialsAndRefusesATextNamingNone) {
+    TFrmBillOut w;
+    saleReceivedInFull(w);
+    m_messages.clear();
+    w.EditAccount->setFocus();
+    QTest::keyClicks(w.EditAccount, QStringLiteral("zz"));
+    QTest::keyClick(w.EditAccount, Qt::Key_Return);
+    EXPECT_EQ(m_messages.texts(), QStringList{QStringLiteral("帐户 zz 不存在,请重新选择!")});
+    EXPECT_EQ(QApplication::focusWidget(), w.EditAccount);
+    // The text is selected: the next keys replace it.
+    QTest::keyClicks(w.EditAccount, QStringLiteral("xj"));
+    QTest::keyClick(w.EditAccount, Qt::Key_Return);
+    EXPECT_EQ(w.EditAccount->text(), QStringLiteral("现金"));
+    EXPECT_NE(QApplication::focusWidget(), w.EditAccount);
+    m_messages.clear();
+    alt(&w, Qt::Key_S);
+    ASSERT_EQ(w.BillState(), bill::State::Browse) << m_messages.texts().join(u'|').toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("select AccountNo from GoodsOut")).toString(),
+              QStringLiteral("现金"));
 }
 
 // A bill begun while its month was open, whose month another PC closed meanwhile, hears so at

@@ -13,15 +13,19 @@
 #include "stock/windows/FrmBillOutT.h"
 #include "stock/windows/FrmFindSourceBill.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -471,6 +475,76 @@ TEST_F(ReturnWindowsTest, BothReturnsPrintToPdfThroughTheTemplateOfTheirRefund) 
         expectLastBillPrints(w.get(), dir, c.expected);
         w->close();
     }
+}
+
+// In a sales return Tab runs through the header first, the kind of refund among it, then the
+// lines, the money and the bar's buttons; every stop shows its focus mark.
+TEST_F(ReturnWindowsTest, TabRunsThroughTheHeaderFirstAndEveryStopShowsItsMark) {
+    TFrmBillOutT w;
+    show(&w);
+    alt(&w, Qt::Key_A);
+    w.DateTime->setFocus();
+    QStringList stops;
+    for (int i = 0; i < 24; ++i) {
+        QWidget* f = QApplication::focusWidget();
+        ASSERT_NE(f, nullptr);
+        QWidget* field = qobject_cast<QAbstractSpinBox*>(f->parentWidget()) ? f->parentWidget() : f;
+        if (stops.contains(field->objectName()))
+            break;
+        stops << field->objectName();
+        QStyleOption mark;
+        mark.initFrom(f);
+        EXPECT_TRUE(mark.state & QStyle::State_HasFocus) << stops.last().toStdString();
+        EXPECT_TRUE(mark.state & QStyle::State_KeyboardFocusChange) << stops.last().toStdString();
+        if (field == w.BtData || field == w.Radio1)
+            shot(&w, QStringLiteral("sales-return-focus-on-") + field->objectName());
+        // A button looks otherwise once the focus has left it.
+        const QImage focused = f->grab().toImage();
+        QTest::keyClick(f, Qt::Key_Tab);
+        if (qobject_cast<QAbstractButton*>(f)) {
+            EXPECT_NE(f->grab().toImage(), focused) << stops.last().toStdString();
+        }
+    }
+    const qsizetype lines = stops.indexOf(QStringLiteral("DBGrid1"));
+    ASSERT_GT(lines, 0) << stops.join(u' ').toStdString();
+    for (const char* header : {"DateTime", "EditPartner", "EditStorage", "EditSource", "Radio1"})
+        EXPECT_LT(stops.indexOf(QString::fromLatin1(header)), lines)
+            << header << ": " << stops.join(u' ').toStdString();
+    // The kind of refund reads before the source bill, beside which it stands below the client.
+    EXPECT_LT(stops.indexOf(QStringLiteral("Radio1")), stops.indexOf(QStringLiteral("EditSource")))
+        << stops.join(u' ').toStdString();
+    EXPECT_GT(stops.indexOf(QStringLiteral("BtData")), lines) << stops.join(u' ').toStdString();
+}
+
+// In 单据查询 Tab goes from the bills to their lines, where Space ticks one; a bill taken with no
+// line ticked is asked about first, and No keeps the picker on the lines.
+TEST_F(ReturnWindowsTest, SourcePickerTabGoesToTheLinesAndABillWithNoLineTickedIsAsked) {
+    purchase(0);
+    TFrmFindInBill p;
+    next<TFrmFindInBill>([&](TFrmFindInBill& d) {
+        ASSERT_EQ(d.TmpSelGoods.recordCount(), 2);
+        d.DBGrid1->setFocus();
+        QTest::keyClick(d.DBGrid1, Qt::Key_Tab);
+        ASSERT_TRUE(d.DBGrid2->hasFocus());
+        m_messages.answer(QStringLiteral("否"));
+        QTest::keyClick(d.DBGrid2, Qt::Key_Return);
+        EXPECT_TRUE(
+            m_messages.lastText().startsWith(QStringLiteral("单据 %1 没有选定要退的商品")
+                                                 .arg(d.Bills.text(QStringLiteral("BillNo")))));
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_TRUE(d.DBGrid2->hasFocus());
+        QTest::keyClick(d.DBGrid2, Qt::Key_Space);
+        shot(&d, QStringLiteral("source-picker-line-ticked-by-space"));
+        QTest::keyClick(d.DBGrid2, Qt::Key_Tab);
+        ASSERT_TRUE(d.BtAll->hasFocus());
+        QTest::keyClick(d.BtAll, Qt::Key_Tab);
+        ASSERT_TRUE(d.BtOk->hasFocus());
+        QTest::keyClick(d.BtOk, Qt::Key_Space);
+    });
+    m_messages.clear();
+    EXPECT_EQ(ui::DialogRunner::instance().exec(&p), QDialog::Accepted);
+    EXPECT_EQ(p.TickedLines().size(), 1);
+    EXPECT_EQ(m_messages.texts().size(), 1);
 }
 
 }  // namespace
