@@ -1,8 +1,9 @@
 // A bill changed under later rows of its stocks: the delete, the edit and the back-dated save of an
-// old purchase on a set of 1 million ledger rows over 10 years, in three stocks whose histories
-// after it hold about 100, 10 and 1 thousand rows, each against reading and rewriting the same
-// rows through SQLite's C interface; and the delete of a stock's newest purchase against the size
-// of the stock's history.
+// old purchase and a back-dated transfer at cost on a set of 1 million ledger rows over 10 years,
+// in three stocks whose histories after it hold about 100, 10 and 1 thousand rows, each against
+// reading and rewriting the same rows through SQLite's C interface; on the set as the program
+// makes it (no table statistics) and on the same set analysed; and the delete of a stock's newest
+// purchase against the size of the stock's history.
 #include "BestOf.h"
 #include "base/DataModules.h"
 #include "base/LoginContext.h"
@@ -13,6 +14,7 @@
 #include "platform/text/Round.h"
 #include "platform/ui/MessageService.h"
 #include "stock/PurchaseBill.h"
+#include "stock/TransferBill.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -20,9 +22,14 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QSet>
 #include <QSqlDriver>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -43,24 +50,30 @@ sqlite3* handle() {
 }
 
 // A working copy of the set in a folder of this run's own (the bills change it), open as the
-// running account set; made and checked once.
-void useSet() {
-    static bool open = false;
-    if (open)
+// running account set; made and checked once per kind: as the program makes a set (no table
+// statistics), or analysed once opened.
+void useSet(bool statistics = false) {
+    static int open = -1;
+    if (open == int(statistics))
         return;
     static QTemporaryDir scratch;
     const QString kept = bench::keptSet(rowsPerYear, years, true);
-    const QString work = scratch.path() + QStringLiteral("/set");
+    const QString work =
+        scratch.path() + (statistics ? QStringLiteral("/analysed") : QStringLiteral("/set"));
+    // Made once: a case after the other kind's goes on with it.
+    const bool made = QFile::exists(work + QStringLiteral("/GoodsManage.mdb"));
     QDir().mkpath(work);
     for (const char* f : {"GoodsManage.mdb", "SysData.mdb"})
-        if (!QFile::copy(kept + u'/' + QString::fromLatin1(f),
-                         work + u'/' + QString::fromLatin1(f)))
+        if (!made && !QFile::copy(kept + u'/' + QString::fromLatin1(f),
+                                  work + u'/' + QString::fromLatin1(f)))
             qFatal("cannot copy %s", qPrintable(kept));
     ::sync();  // the copy on disk before anything is timed
     QString err;
     if (!DMData().Reopen(work, &err) || !DMSystem().Reopen(work, &err))
         qFatal("cannot open %s: %s", qPrintable(work), qPrintable(err));
     db::filecheck::waitAll();
+    if (statistics && !made)
+        DMData().Conn().exec(QStringLiteral("analyze"));
     LoginContext& ctx = Login();
     ctx.UseCode = QStringLiteral("Admin");
     ctx.UseName = QStringLiteral("系统管理员");
@@ -84,9 +97,14 @@ void useSet() {
                      "preceding and 1 preceding)) where abs(coalesce(q, 0) - QtyBefore) > 1e-6 "
                      "or abs(coalesce(s, 0) - CostSumBefore) > 0.005 or QtyBefore is null"))
             .toInt();
-    std::fprintf(stderr, "set %s: %d rows before an earlier date, %d without their stock before\n",
-                 qPrintable(kept), againstDates, offBefore);
-    open = true;
+    const int stat1 =
+        c.scalar(QStringLiteral("select count(*) from sqlite_master where name = 'sqlite_stat1'"))
+            .toInt();
+    std::fprintf(stderr,
+                 "set %s: %d rows before an earlier date, %d without their stock before, %s\n",
+                 qPrintable(kept), againstDates, offBefore,
+                 stat1 ? "with statistics" : "without statistics");
+    open = int(statistics);
 }
 
 QString busyGoods(int which) {
@@ -124,9 +142,11 @@ QList<OldBill> oldPurchases(const QString& goods, int later, int count) {
 }
 
 // What the bill changes, read and written plainly: every row of each stock from a date on (the
-// bill's own and every later one) read in date order through the index on goods, storage and
-// date; rewritten, each ledger row's costs and the stock before it and each sale's line cost are
-// written back as stored (the set stays as it was), with the stock row, in one transaction.
+// bill's own and every later one) read in history order (date, the bill's place, line, Id)
+// through the index on goods, storage, date and place; rewritten, each ledger row's stock after
+// it, and each sale's out cost and its line's cost, are written back as stored (the set stays as
+// it was), with the stock row, in one transaction: the columns a re-valuation may change, no
+// others.
 class PlainRewrite {
 public:
     explicit PlainRewrite(sqlite3* db) : m_db(db) {
@@ -136,16 +156,20 @@ public:
             "select GoodsId, StorageNo, min(Dates) from GsInOutDlt where BillNo = ? group by "
             "GoodsId, StorageNo");
         m_rows = prepare(
-            "select Id, BillNo, ItemIndex, OpType, OutPrice, OutCostSum, InPrice, InCostSum, "
-            "QtyBefore, CostSumBefore, CostPriceBefore from GsInOutDlt where GoodsId = ? and "
-            "StorageNo = ? and Dates >= ? order by Dates, Id");
+            "select Id, BillNo, ItemIndex, OpType, QtyAfter, CostSumAfter, CostPriceAfter, "
+            "OutPrice, OutCostSum, GoodsId from GsInOutDlt where GoodsId = ? and StorageNo = ? "
+            "and Dates >= ? order by Dates, Seq, ItemIndex, Id");
         m_row = prepare(
-            "update GsInOutDlt set OutPrice = ?, OutCostSum = ?, InPrice = ?, InCostSum = ?, "
-            "QtyBefore = ?, CostSumBefore = ?, CostPriceBefore = ? where Id = ?");
-        m_lineCost =
-            prepare("select CostPrice, CostSum from DetailGsO where BillNo = ? and ItemIndex = ?");
-        m_line = prepare(
-            "update DetailGsO set CostPrice = ?, CostSum = ? where BillNo = ? and ItemIndex = ?");
+            "update GsInOutDlt set QtyAfter = ?, CostSumAfter = ?, CostPriceAfter = ? where Id = "
+            "?");
+        m_outRow = prepare(
+            "update GsInOutDlt set QtyAfter = ?, CostSumAfter = ?, CostPriceAfter = ?, OutPrice = "
+            "?, OutCostSum = ? where Id = ?");
+        m_lineCost = prepare(
+            "select CostPrice, CostSum, Id from DetailGsO where BillNo = ? and GoodsId = ? and "
+            "ItemIndex = ?");
+        // By the line's Id, read beforehand: the limit does not hang on a set's indexes.
+        m_line = prepare("update DetailGsO set CostPrice = ?, CostSum = ? where Id = ?");
         m_stockRead = prepare(
             "select Quantity, CostPrice, CostSum from GoodsStock where GoodsId = ? and "
             "StorageNo = ?");
@@ -172,8 +196,48 @@ public:
         sqlite3_reset(m_stocksOf);
         return out;
     }
-    // Reads the stocks' rows; with write, rewrites them. Returns the rows read.
-    int run(const std::vector<Stock>& stocks, bool write) {
+    // What a rewrite may change of a row (the stock after it, a sale's out price and cost and its
+    // line's cost price and cost), as stored; NaN where null.
+    struct Stored {
+        std::array<double, 7> v{};
+        qint64 line = 0;  // a sale's line
+    };
+    QHash<qint64, Stored> stored(const std::vector<Stock>& stocks) {
+        QHash<qint64, Stored> out;
+        const auto value = [](sqlite3_stmt* st, int c) {
+            return sqlite3_column_type(st, c) == SQLITE_NULL ? std::nan("")
+                                                             : sqlite3_column_double(st, c);
+        };
+        for (const Stock& s : stocks) {
+            text(m_rows, 1, s.goods);
+            text(m_rows, 2, s.storage);
+            text(m_rows, 3, s.from);
+            while (sqlite3_step(m_rows) == SQLITE_ROW) {
+                Stored row;
+                row.v.fill(std::nan(""));
+                for (int c = 0; c < 5; ++c)
+                    row.v[c] = value(m_rows, c + 4);
+                if (column(m_rows, 3) == "销售出仓") {
+                    bindLine(m_lineCost, 1);
+                    if (sqlite3_step(m_lineCost) == SQLITE_ROW) {
+                        row.v[5] = value(m_lineCost, 0);
+                        row.v[6] = value(m_lineCost, 1);
+                        row.line = sqlite3_column_int64(m_lineCost, 2);
+                    }
+                    sqlite3_reset(m_lineCost);
+                }
+                out.insert(sqlite3_column_int64(m_rows, 0), row);
+            }
+            sqlite3_reset(m_rows);
+        }
+        return out;
+    }
+    // Reads the stocks' rows; with write, rewrites them to the values of to: the stock after
+    // every row, and the out cost of the sales in recosted with their lines' cost (what a
+    // re-valuation changes; SQLite leaves a page untouched when a row is written as it stands).
+    // Returns the rows read.
+    int run(const std::vector<Stock>& stocks, bool write, const QHash<qint64, Stored>& to = {},
+            const QSet<qint64>& recosted = {}) {
         if (write)
             exec(m_begin);
         int read = 0;
@@ -185,22 +249,23 @@ public:
                 ++read;
                 if (!write)
                     continue;
-                for (int c = 4; c <= 10; ++c)
-                    sqlite3_bind_value(m_row, c - 3, sqlite3_column_value(m_rows, c));
-                sqlite3_bind_int64(m_row, 8, sqlite3_column_int64(m_rows, 0));
-                exec(m_row);
-                if (column(m_rows, 3) != "销售出仓")
+                const qint64 id = sqlite3_column_int64(m_rows, 0);
+                const auto target = to.constFind(id);
+                if (target == to.cend())
                     continue;
-                sqlite3_bind_value(m_lineCost, 1, sqlite3_column_value(m_rows, 1));
-                sqlite3_bind_value(m_lineCost, 2, sqlite3_column_value(m_rows, 2));
-                if (sqlite3_step(m_lineCost) == SQLITE_ROW) {
-                    sqlite3_bind_value(m_line, 1, sqlite3_column_value(m_lineCost, 0));
-                    sqlite3_bind_value(m_line, 2, sqlite3_column_value(m_lineCost, 1));
-                    sqlite3_bind_value(m_line, 3, sqlite3_column_value(m_rows, 1));
-                    sqlite3_bind_value(m_line, 4, sqlite3_column_value(m_rows, 2));
-                    exec(m_line);
-                }
-                sqlite3_reset(m_lineCost);
+                const bool sale = recosted.contains(id);
+                sqlite3_stmt* row = sale ? m_outRow : m_row;
+                const int n = sale ? 5 : 3;
+                for (int c = 0; c < n; ++c)
+                    number(row, c + 1, target->v[c]);
+                sqlite3_bind_int64(row, n + 1, id);
+                exec(row);
+                if (!sale)
+                    continue;
+                number(m_line, 1, target->v[5]);
+                number(m_line, 2, target->v[6]);
+                sqlite3_bind_int64(m_line, 3, target->line);
+                exec(m_line);
             }
             sqlite3_reset(m_rows);
             if (!write)
@@ -230,6 +295,18 @@ private:
         m_all.push_back(stmt);
         return stmt;
     }
+    // The line of the current row (bill, goods, line number) bound from parameter first on.
+    void bindLine(sqlite3_stmt* stmt, int first) {
+        sqlite3_bind_value(stmt, first, sqlite3_column_value(m_rows, 1));
+        sqlite3_bind_value(stmt, first + 1, sqlite3_column_value(m_rows, 9));
+        sqlite3_bind_value(stmt, first + 2, sqlite3_column_value(m_rows, 2));
+    }
+    static void number(sqlite3_stmt* stmt, int i, double value) {
+        if (std::isnan(value))
+            sqlite3_bind_null(stmt, i);
+        else
+            sqlite3_bind_double(stmt, i, value);
+    }
     static void text(sqlite3_stmt* stmt, int i, const std::string& value) {
         sqlite3_bind_text(stmt, i, value.data(), int(value.size()), SQLITE_TRANSIENT);
     }
@@ -245,14 +322,45 @@ private:
 
     sqlite3* m_db;
     std::vector<sqlite3_stmt*> m_all;
-    sqlite3_stmt *m_begin, *m_commit, *m_stocksOf, *m_rows, *m_row, *m_lineCost, *m_line,
+    sqlite3_stmt *m_begin, *m_commit, *m_stocksOf, *m_rows, *m_row, *m_outRow, *m_lineCost, *m_line,
         *m_stockRead, *m_stock;
+};
+
+// The rows of the stocks whose out cost the step changed (or wrote anew).
+
+// With JXC_BENCH_TRACE set, the statements of each case's first steps, by text: runs and
+// milliseconds (from the first step to the reset), most first.
+struct StatementTimes {
+    QHash<QString, QPair<int, double>> byText;
+    static int take(unsigned, void* self, void* stmt, void* ns) {
+        auto& entry =
+            static_cast<StatementTimes*>(self)
+                ->byText[QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(stmt)))];
+        ++entry.first;
+        entry.second += double(*static_cast<qint64*>(ns)) / 1e6;
+        return 0;
+    }
+    void print(const char* what) const {
+        QList<QPair<double, QString>> order;
+        for (auto it = byText.cbegin(); it != byText.cend(); ++it)
+            order.append({it->second, it.key()});
+        std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a > b; });
+        std::fprintf(stderr, "%s:\n", what);
+        for (qsizetype i = 0; i < std::min<qsizetype>(order.size(), 12); ++i)
+            std::fprintf(stderr, "  %9.1f ms %7d x %s\n", order[i].first,
+                         byText.value(order[i].second).first,
+                         qPrintable(order[i].second.left(150)));
+    }
 };
 
 // Wall and processor milliseconds of what one step took, and the rows it changed.
 struct Timed {
     QList<double> wall, cpu, changed;
     void take(const std::function<void()>& step) {
+        static const bool trace = qEnvironmentVariableIsSet("JXC_BENCH_TRACE");
+        StatementTimes times;
+        if (trace && wall.isEmpty())
+            sqlite3_trace_v2(handle(), SQLITE_TRACE_PROFILE, &StatementTimes::take, &times);
         const auto changed0 = sqlite3_total_changes64(handle());
         const auto t0 = std::chrono::steady_clock::now();
         const double c0 = bench::threadCpuMs();
@@ -261,8 +369,45 @@ struct Timed {
         wall << std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
                     .count();
         changed << double(sqlite3_total_changes64(handle()) - changed0);
+        if (trace && wall.size() == 1) {
+            sqlite3_trace_v2(handle(), 0, nullptr, nullptr);
+            times.print("statements");
+        }
     }
 };
+
+// What a step changed of the stocks' rows: the values before and after it, and the rows whose
+// out cost it changed.
+struct Change {
+    QHash<qint64, PlainRewrite::Stored> before, after;
+    QSet<qint64> recosted;
+};
+Change changeBy(PlainRewrite& plain, const std::vector<PlainRewrite::Stock>& stocks,
+                const std::function<void()>& step) {
+    Change c;
+    c.before = plain.stored(stocks);
+    step();
+    c.after = plain.stored(stocks);
+    for (auto it = c.after.cbegin(); it != c.after.cend(); ++it) {
+        const auto was = c.before.constFind(it.key());
+        if (was != c.before.cend() && !sameAt(was->v[4], it->v[4], 4))
+            c.recosted.insert(it.key());
+    }
+    return c;
+}
+
+// The plain rewrite of what the step changed, timed: the same rows read in history order and
+// the changed columns written, taking them back to what they were before the step (a row written
+// as it stands costs SQLite nothing); then, untimed, the step's values written again.
+void plainChange(PlainRewrite& plain, const std::vector<PlainRewrite::Stock>& stocks,
+                 const Change& c, Timed& timed, QList<double>* rowsRead = nullptr) {
+    timed.take([&] {
+        const int read = plain.run(stocks, true, c.before, c.recosted);
+        if (rowsRead)
+            *rowsRead << read;
+    });
+    plain.run(stocks, true, c.after, c.recosted);
+}
 
 void must(const char* what, const bill::Outcome& o) {
     if (!o)
@@ -296,25 +441,52 @@ void startPurchase(stock::PurchaseBill& bill, const QDate& date, const QString& 
     l.post();
 }
 
+// A transfer at cost of the goods item from K01 into the busy storage, dated back.
+void startTransfer(stock::TransferBill& bill, const QDate& date, const QString& goods) {
+    bill.newBill();
+    bill.header.date = date;
+    bill.header.outStorageCode = QStringLiteral("K01");
+    bill.header.outStorageName = QStringLiteral("仓库1");
+    bill.header.inStorageCode = busyStorage;
+    bill.header.inStorageName = QStringLiteral("仓库0");
+    data::DataSet& l = bill.lines();
+    l.append();
+    bill.putGoods(goods);
+    l.setValue(QStringLiteral("Quantity"), 1.0);
+    bill.recomputeLine();
+    l.post();
+}
+
 void report(benchmark::State& state, const std::string& name, const Timed& t) {
     state.counters[name + "_ms"] = bench::median(t.wall);
     state.counters[name + "_cpu"] = bench::median(t.cpu);
 }
 
-// The busy stock's old purchases, state.range(0) later rows: per iteration one is deleted, one
-// has its line of the busy stock edited (one more), and a purchase of the busy goods item is
-// saved at the deleted one's date; each is paired with the plain rewrite of the same stocks from
-// the same date on and the plain read of them, the three in turn and in turn going first.
+// Rounds per case: JXC_BENCH_ROUNDS, else three.
+int rounds() {
+    const int n = qEnvironmentVariableIntValue("JXC_BENCH_ROUNDS");
+    return n > 0 ? n : 3;
+}
+
+// The busy stock's old purchases, state.range(1) later rows: per iteration one is deleted, one
+// has its line of the busy stock edited (one more), a purchase of the busy goods item is saved at
+// the deleted one's date, and a transfer at cost of it from K01 into the busy storage at the
+// edited one's date; each is followed by the plain rewrite of the same stocks from the same date
+// on (the sales whose cost the bill changed with their costs, the others' stock after only) and
+// the plain read of them, those two in turn going first. state.range(0): the set analysed (1) or
+// as the program makes it (0).
 void BM_OldPurchase(benchmark::State& state) {
-    useSet();
-    const int later = int(state.range(0));
+    useSet(state.range(0) != 0);
+    const int later = int(state.range(1));
     const QString goods = busyGoods(later >= 50000 ? 0 : later >= 5000 ? 1 : 2);
     const int rounds = int(state.max_iterations);
     const QList<OldBill> bills = oldPurchases(goods, later, 2 * rounds);
     if (bills.size() < 2 * rounds)
         return state.SkipWithError("too few old purchases");
     PlainRewrite plain(handle());
-    Timed del, edit, save, delRewrite, editRewrite, saveRewrite, delRead, editRead, saveRead;
+    Timed del, edit, save, move, delRewrite, editRewrite, saveRewrite, moveRewrite, delRead,
+        editRead, saveRead;
+    stock::TransferBill transfer;
     QList<double> laterRows, busyLater;
     stock::PurchaseBill bill;
     int round = 0;
@@ -324,38 +496,46 @@ void BM_OldPurchase(benchmark::State& state) {
         busyLater << gone.later;
         // The delete.
         std::vector<PlainRewrite::Stock> stocks = plain.stocksOf(gone.billNo);
-        inTurn(round, {[&] {
-                           bill.showBill(gone.billNo);
-                           messages().answer(ui::okText());
-                           del.take([&] { must("delete", bill.remove()); });
-                       },
-                       [&] { delRewrite.take([&] { laterRows << plain.run(stocks, true); }); },
+        Change change = changeBy(plain, stocks, [&] {
+            bill.showBill(gone.billNo);
+            messages().answer(ui::okText());
+            del.take([&] { must("delete", bill.remove()); });
+        });
+        inTurn(round, {[&] { plainChange(plain, stocks, change, delRewrite, &laterRows); },
                        [&] { delRead.take([&] { plain.run(stocks, false); }); }});
         // The edit: its busy line one more.
         stocks = {{goods.toStdString(), busyStorage.toStdString(),
                    text::dateText(edited.date).toStdString()}};
-        inTurn(round, {[&] {
-                           bill.showBill(edited.billNo);
-                           must("edit", bill.beginEdit());
-                           data::DataSet& l = bill.lines();
-                           l.moveTo(edited.item - 1);
-                           l.setValue(QStringLiteral("Quantity"), edited.quantity + 1);
-                           l.setValue(QStringLiteral("Sums"),
-                                      R((edited.quantity + 1) * edited.price, 2));
-                           l.post();
-                           edit.take([&] { must("edit", bill.save()); });
-                       },
-                       [&] { editRewrite.take([&] { plain.run(stocks, true); }); },
+        change = changeBy(plain, stocks, [&] {
+            bill.showBill(edited.billNo);
+            must("edit", bill.beginEdit());
+            data::DataSet& l = bill.lines();
+            l.moveTo(edited.item - 1);
+            l.setValue(QStringLiteral("Quantity"), edited.quantity + 1);
+            l.setValue(QStringLiteral("Sums"), R((edited.quantity + 1) * edited.price, 2));
+            l.post();
+            edit.take([&] { must("edit", bill.save()); });
+        });
+        inTurn(round, {[&] { plainChange(plain, stocks, change, editRewrite); },
                        [&] { editRead.take([&] { plain.run(stocks, false); }); }});
         // A purchase saved at the deleted one's date.
         stocks = {{goods.toStdString(), busyStorage.toStdString(),
                    text::dateText(gone.date).toStdString()}};
-        inTurn(round, {[&] {
-                           startPurchase(bill, gone.date, goods, gone.quantity, gone.price);
-                           save.take([&] { must("back-dated save", bill.save()); });
-                       },
-                       [&] { saveRewrite.take([&] { plain.run(stocks, true); }); },
+        change = changeBy(plain, stocks, [&] {
+            startPurchase(bill, gone.date, goods, gone.quantity, gone.price);
+            save.take([&] { must("back-dated save", bill.save()); });
+        });
+        inTurn(round, {[&] { plainChange(plain, stocks, change, saveRewrite); },
                        [&] { saveRead.take([&] { plain.run(stocks, false); }); }});
+        // A transfer at cost into the busy storage at the edited one's date.
+        stocks = {{goods.toStdString(), busyStorage.toStdString(),
+                   text::dateText(edited.date).toStdString()},
+                  {goods.toStdString(), "K01", text::dateText(edited.date).toStdString()}};
+        change = changeBy(plain, stocks, [&] {
+            startTransfer(transfer, edited.date, goods);
+            move.take([&] { must("back-dated transfer", transfer.save()); });
+        });
+        plainChange(plain, stocks, change, moveRewrite);
         state.SetIterationTime(del.wall.last() / 1000.0);
         ++round;
     }
@@ -368,9 +548,14 @@ void BM_OldPurchase(benchmark::State& state) {
     report(state, "edit_plain", editRewrite);
     report(state, "save", save);
     report(state, "save_plain", saveRewrite);
+    report(state, "move", move);
+    report(state, "move_plain", moveRewrite);
     state.counters["del_changed"] = bench::median(del.changed);
     state.counters["edit_changed"] = bench::median(edit.changed);
     state.counters["save_changed"] = bench::median(save.changed);
+    state.counters["move_changed"] = bench::median(move.changed);
+    state.counters["del_plain_changed"] = bench::median(delRewrite.changed);
+    state.counters["save_plain_changed"] = bench::median(saveRewrite.changed);
     const auto ratio = [&](const std::string& name, const Timed& a, const Timed& b) {
         state.counters[name] = bench::median(a.wall) / bench::median(b.wall);
         state.counters[name + "_cpu"] = bench::median(a.cpu) / bench::median(b.cpu);
@@ -380,14 +565,13 @@ void BM_OldPurchase(benchmark::State& state) {
     ratio("edit_ratio", edit, editRewrite);
     ratio("save_ratio", save, saveRewrite);
     ratio("save_vs_read", save, saveRead);
+    ratio("move_ratio", move, moveRewrite);
 }
 
 BENCHMARK(BM_OldPurchase)
-    ->Arg(100000)
-    ->Arg(10000)
-    ->Arg(1000)
-    ->ArgName("later")
-    ->Iterations(3)
+    ->ArgsProduct({{0, 1}, {100000, 10000, 1000}})
+    ->ArgNames({"stats", "later"})
+    ->Iterations(rounds())
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
 

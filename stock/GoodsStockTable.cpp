@@ -29,7 +29,9 @@ GoodsStockTable::GoodsStockTable(const db::Connection& conn, const QString& tabl
                          "and FirstQty = 0 and FirstPrice = 0 and FirstSum = 0 and not exists "
                          "(select 1 from GsInOutDlt l where l.GoodsId = ? and l.StorageNo = ?) "
                          "and not exists (select 1 from FirstStock f where f.GoodsId = ? and "
-                         "f.StorageNo = ?)")) {}
+                         "f.StorageNo = ?)")),
+      m_opening(QStringLiteral("select FirstQty, FirstPrice, FirstSum from ") + table +
+                QStringLiteral(" where GoodsId = ? and StorageNo = ?")) {}
 
 std::optional<StockRow> GoodsStockTable::find(const QString& goodsId,
                                               const QString& storageNo) const {
@@ -67,12 +69,10 @@ std::optional<StockRow> GoodsStockTable::added(const StockRow& row, double quant
 
 std::optional<GoodsStockTable::Opening> GoodsStockTable::opening(const QString& goodsId,
                                                                  const QString& storageNo) const {
-    QSqlQuery q = m_conn.exec(QStringLiteral("select FirstQty, FirstPrice, FirstSum from ") +
-                                  m_table + QStringLiteral(" where GoodsId = ? and StorageNo = ?"),
-                              {goodsId, storageNo});
-    if (!q.next())
+    const QVariantList r = m_conn.row(m_opening, {goodsId, storageNo});
+    if (r.isEmpty())
         return std::nullopt;
-    return Opening{q.value(0).toDouble(), q.value(1).toDouble(), q.value(2).toDouble()};
+    return Opening{r[0].toDouble(), r[1].toDouble(), r[2].toDouble()};
 }
 
 void GoodsStockTable::setWithOpening(const QString& goodsId, const QString& storageNo,

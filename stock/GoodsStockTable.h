@@ -50,7 +50,7 @@ private:
     const db::Connection& m_conn;
     QString m_table;
     // The statements of a posting, made once per object (the poster keeps one).
-    db::Statement m_find, m_insert, m_addAtPrice, m_add, m_dropUnused;
+    db::Statement m_find, m_insert, m_addAtPrice, m_add, m_dropUnused, m_opening;
 };
 
 }  // namespace stock

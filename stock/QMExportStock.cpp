@@ -10,11 +10,14 @@
 #include "stock/BillKinds.h"
 #include "stock/GoodsStockTable.h"
 
+#include <sqlite3.h>
 #include <QSet>
 #include <QSqlQuery>
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <optional>
 #include <utility>
 
 using bill::currency;
@@ -64,6 +67,7 @@ void TQMExportStock::beginPosting(Posting kind) {
     m_rewrote.clear();
     m_costChanged.clear();
     m_openMonths.clear();
+    m_lastOpenMonth.clear();
 }
 
 void TQMExportStock::storedTakenBack() {
@@ -411,18 +415,21 @@ double TQMExportStock::heldAt(const db::Connection& conn, const QString& stockTa
                               const QString& goodsId, const QString& storageNo, const QDate& date,
                               const QString& billNo) {
     static thread_local const db::Statement before(QStringLiteral(
-        "select QtyAfter from GsInOutDlt where GoodsId = ? and StorageNo = ? and (Dates < ? or "
-        "(Dates = ? and Seq < coalesce((select min(Seq) from GsInOutDlt where BillNo = ?), "
-        "9223372036854775807))) order by Dates desc, Seq desc, ItemIndex desc, Id desc limit 1"));
+        "select QtyAfter from GsInOutDlt where GoodsId = ? and StorageNo = ? and (Dates, Seq) < "
+        "(?, coalesce((select min(Seq) from GsInOutDlt where BillNo = ?), 9223372036854775807)) "
+        "order by Dates desc, Seq desc, ItemIndex desc, Id desc limit 1"));
     const stock::GoodsStockTable table(conn, stockTable);
     const QString day = text::dateText(date);
-    const QVariantList r = conn.row(before, {goodsId, storageNo, day, day, billNo});
+    const QVariantList r = conn.row(before, {goodsId, storageNo, day, billNo});
     if (r.isEmpty()) {
         const auto o = table.opening(goodsId, storageNo);
         return o ? o->quantity : 0.0;
     }
-    if (r[0].isNull()) {
-        // A set saved before the stock after each row was kept: the stock as it stands.
+    const QMetaType::Type type = QMetaType::Type(r[0].typeId());
+    if ((type != QMetaType::Double && type != QMetaType::LongLong && type != QMetaType::Int) ||
+        !bill::isBookValue(r[0].toDouble())) {
+        // A set saved before the stock after each row was kept (or a value no number of the
+        // books): the stock as it stands.
         const auto row = table.find(goodsId, storageNo);
         return row ? row->quantity : 0.0;
     }
@@ -457,6 +464,9 @@ void TQMExportStock::revaluePending() {
 }
 
 void TQMExportStock::refuseClosed(const QString& date) {
+    // A history's rows come month by month: the month of the row before answers most.
+    if (!m_lastOpenMonth.isEmpty() && QStringView(date).left(7) == m_lastOpenMonth)
+        return;
     const QString month = date.left(7);
     auto it = m_openMonths.constFind(month);
     if (it == m_openMonths.cend()) {
@@ -466,6 +476,8 @@ void TQMExportStock::refuseClosed(const QString& date) {
         const bool open = !d.isValid() || !conn().scalar(closed, {d.year(), d.month()}).isValid();
         it = m_openMonths.insert(month, open);
     }
+    if (*it)
+        m_lastOpenMonth = month;
     if (!*it)
         throw db::DbError(QStringLiteral("%1年%2月已经月结,本单使该月的库存成本改变,不能保存!")
                               .arg(month.left(4), month.mid(5)));
@@ -586,6 +598,36 @@ Judged step(State& st, Rule rule, double moved, double& cost, const RepriceLine&
 QString lineKey(const QString& billNo, int item) {
     return billNo.toCaseFolded() + QChar(0x1F) + QString::number(item);
 }
+
+// A stored stock-after column as the walk takes it: unknown unless a number the books can hold
+// (a null, a text, an infinity or an absurd magnitude left by a damaged or foreign set).
+std::optional<double> storedAfter(sqlite3_stmt* s, int column) {
+    const int type = sqlite3_column_type(s, column);
+    if (type != SQLITE_FLOAT && type != SQLITE_INTEGER)
+        return std::nullopt;
+    const double v = sqlite3_column_double(s, column);
+    if (!bill::isBookValue(v))
+        return std::nullopt;
+    return v;
+}
+
+QString columnText(sqlite3_stmt* s, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
+    return text ? QString::fromUtf8(text, sqlite3_column_bytes(s, column)) : QString();
+}
+
+// A statement of the walk's own, stepped straight through SQLite.
+std::unique_ptr<db::Connection::Cursor> cursorOf(const db::Connection& c, const QString& sql,
+                                                 const QVariantList& values) {
+    std::unique_ptr<db::Connection::Cursor> cursor = c.cursor(sql, values);
+    if (!cursor)
+        throw db::DbError(QStringLiteral("无法执行: ") + sql);
+    return cursor;
+}
+
+// How often a long history tells how far it has come: often enough for the window to repaint
+// while the receiver, not this loop, decides when.
+constexpr qint64 kReportEvery = 64;
 }  // namespace
 
 void TQMExportStock::revalue(const Pending& p) {
@@ -594,22 +636,28 @@ void TQMExportStock::revalue(const Pending& p) {
     const stock::GoodsStockTable& table = stockRows();
     const QString& goods = p.goodsId;
     const QString& storage = p.storageNo;
+    // Told before the history is read: a long one is on screen at once.
+    work::report(0, 0);
     bool fromOpening = p.from.date.isEmpty();
     State st;
     if (!fromOpening) {
-        static thread_local const db::Statement before(QStringLiteral(
+        static thread_local const QString before(QStringLiteral(
             "select QtyAfter, CostSumAfter, CostPriceAfter from GsInOutDlt where GoodsId = ? "
             "and StorageNo = ? and (Dates, Seq) < (?, ?) order by Dates desc, Seq desc, "
             "ItemIndex desc, Id desc limit 1"));
-        const QVariantList r = c.row(before, {goods, storage, p.from.date, p.from.seq});
-        if (r.isEmpty())
-            fromOpening = true;
-        else if (r[0].isNull() || r[1].isNull() || r[2].isNull())
-            // A row without the stock after it (a set saved before they were kept): from the
-            // opening on.
-            fromOpening = true;
+        const auto r = cursorOf(c, before, {goods, storage, p.from.date, p.from.seq});
+        std::optional<double> q, s, price;
+        if (r->next()) {
+            q = storedAfter(r->statement(), 0);
+            s = storedAfter(r->statement(), 1);
+            price = storedAfter(r->statement(), 2);
+        }
+        if (q && s && price)
+            st = {*q, *s, *price};
         else
-            st = {r[0].toDouble(), r[1].toDouble(), r[2].toDouble()};
+            // No row before, or one without a usable stock after it (a set saved before they
+            // were kept, or a value no number of the books): from the opening on.
+            fromOpening = true;
     }
     if (fromOpening) {
         st = {0, 0, startPrice(goods)};
@@ -618,14 +666,17 @@ void TQMExportStock::revalue(const Pending& p) {
             st = {o->quantity, o->sum, o->price};
     }
 
+    // What the valuation needs of each row, typed; a date or movement text shared by the rows
+    // that have it.
     struct Row {
-        qint64 id;
+        qint64 id = 0, seq = 0;
         QString billNo, opType, dates;
-        qint64 seq;
-        int item;
-        double inQty, inPrice, inCost, outQty, outPrice, outCost;
-        QVariant qtyAfter, sumAfter, priceAfter;
-        QString brief;
+        int item = 0;
+        double inQty = 0, inPrice = 0, inCost = 0, outQty = 0, outPrice = 0, outCost = 0;
+        // The stock after the row as stored; false when unknown.
+        bool after = false;
+        double qtyAfter = 0, sumAfter = 0, priceAfter = 0;
+        QString brief;  // a revaluation row's only
     };
     QList<Row> rows;
     static thread_local const QString columns = QStringLiteral(
@@ -637,29 +688,50 @@ void TQMExportStock::revalue(const Pending& p) {
         columns + QStringLiteral("and (Dates, Seq) >= (?, ?) order by Dates, Seq, ItemIndex, Id");
     static thread_local const QString all =
         columns + QStringLiteral("order by Dates, coalesce(Seq, Id), ItemIndex, Id");
-    const auto take = [&](QSqlQuery& q) {
-        while (q.next())
-            rows << Row{q.value(0).toLongLong(),
-                        q.value(1).toString(),
-                        q.value(2).toString(),
-                        q.value(3).toString(),
-                        q.value(4).isNull() ? q.value(0).toLongLong() : q.value(4).toLongLong(),
-                        q.value(5).toInt(),
-                        q.value(6).toDouble(),
-                        q.value(7).toDouble(),
-                        q.value(8).toDouble(),
-                        q.value(9).toDouble(),
-                        q.value(10).toDouble(),
-                        q.value(11).toDouble(),
-                        q.value(12),
-                        q.value(13),
-                        q.value(14),
-                        q.value(15).toString()};
-    };
-    if (fromOpening)
-        c.read(all, {goods, storage}, take);
-    else
-        c.read(fromPlace, {goods, storage, p.from.date, p.from.seq}, take);
+    {
+        const auto cursor = fromOpening
+                                ? cursorOf(c, all, {goods, storage})
+                                : cursorOf(c, fromPlace, {goods, storage, p.from.date, p.from.seq});
+        sqlite3_stmt* s = cursor->statement();
+        QHash<QByteArray, QString> texts;
+        const auto shared = [&](int column) -> QString {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
+            if (!text)
+                return QString();
+            const QByteArray key = QByteArray::fromRawData(text, sqlite3_column_bytes(s, column));
+            auto it = texts.constFind(key);
+            if (it == texts.cend())
+                it = texts.insert(QByteArray(key.constData(), key.size()), QString::fromUtf8(key));
+            return *it;
+        };
+        while (cursor->next()) {
+            Row r;
+            r.id = sqlite3_column_int64(s, 0);
+            r.billNo = columnText(s, 1);
+            r.opType = shared(2);
+            r.dates = shared(3);
+            r.seq = sqlite3_column_type(s, 4) == SQLITE_NULL ? r.id : sqlite3_column_int64(s, 4);
+            r.item = sqlite3_column_int(s, 5);
+            r.inQty = sqlite3_column_double(s, 6);
+            r.inPrice = sqlite3_column_double(s, 7);
+            r.inCost = sqlite3_column_double(s, 8);
+            r.outQty = sqlite3_column_double(s, 9);
+            r.outPrice = sqlite3_column_double(s, 10);
+            r.outCost = sqlite3_column_double(s, 11);
+            const auto q = storedAfter(s, 12), sum = storedAfter(s, 13), price = storedAfter(s, 14);
+            if (q && sum && price) {
+                r.after = true;
+                r.qtyAfter = *q;
+                r.sumAfter = *sum;
+                r.priceAfter = *price;
+            }
+            if (r.opType == revaluationText())
+                r.brief = columnText(s, 15);
+            rows << r;
+            if (rows.size() % kReportEvery == 0)
+                work::report(rows.size(), 0);
+        }
+    }
 
     // The revaluation rows there are, by bill line: kept where judged the same again.
     QHash<QString, qsizetype> judged;
@@ -673,12 +745,20 @@ void TQMExportStock::revalue(const Pending& p) {
                 judged.insert(key, i);
         }
 
+    // A row whose movement changes; one whose movement stands writes its price and the stock
+    // after it only, so that the month and quarter totals' triggers do not run for it.
     static thread_local const db::Statement rewriteIn(
         QStringLiteral("update GsInOutDlt set InQty = ?, InPrice = ?, InCostSum = ?, QtyAfter = ?, "
-                       "CostSumAfter = ?, CostPriceAfter = ?, Brief = ? where Id = ?"));
+                       "CostSumAfter = ?, CostPriceAfter = ? where Id = ?"));
     static thread_local const db::Statement rewriteOut(QStringLiteral(
         "update GsInOutDlt set OutQty = ?, OutPrice = ?, OutCostSum = ?, QtyAfter = ?, "
-        "CostSumAfter = ?, CostPriceAfter = ?, Brief = ? where Id = ?"));
+        "CostSumAfter = ?, CostPriceAfter = ? where Id = ?"));
+    static thread_local const db::Statement afterIn(
+        QStringLiteral("update GsInOutDlt set InPrice = ?, QtyAfter = ?, CostSumAfter = ?, "
+                       "CostPriceAfter = ? where Id = ?"));
+    static thread_local const db::Statement afterOut(
+        QStringLiteral("update GsInOutDlt set OutPrice = ?, QtyAfter = ?, CostSumAfter = ?, "
+                       "CostPriceAfter = ? where Id = ?"));
     static thread_local const db::Statement rewriteJudged(QStringLiteral(
         "update GsInOutDlt set Dates = ?, Seq = ?, InQty = 0, InPrice = ?, InCostSum = ?, QtyAfter "
         "= ?, CostSumAfter = ?, CostPriceAfter = ?, Brief = ? where Id = ?"));
@@ -695,14 +775,16 @@ void TQMExportStock::revalue(const Pending& p) {
         "select sum(d.CostSum) / sum(d.Quantity) from GoodsOutT r join DetailGsO d on d.BillNo "
         "= r.BillOutNo where r.BillNo = ? and d.GoodsId = ? having sum(d.Quantity) > 0"));
 
-    const auto same = [](double a, const QVariant& b) {
-        return !b.isNull() && sameAt(a, b.toDouble(), 4);
+    // The stock after a row as stored, against the walk's.
+    const auto sameAfter = [](const State& now, double qty, double sum, double price) {
+        return sameAt(now.quantity, qty, 4) && sameAt(now.sum, sum, 4) &&
+               bill::stored(now.price).toDouble() == price;
     };
     QSet<QString> counted;  // stock-takes whose first line of the goods took the book
     qint64 done = 0;
     for (const Row& r : std::as_const(rows)) {
         // A long history shows how far its valuation has come.
-        if (++done % 512 == 0)
+        if (++done % kReportEvery == 0)
             work::report(done, rows.size());
         if (isJudgement(r.opType, r.billNo, r.inQty, r.outQty))
             continue;
@@ -722,7 +804,7 @@ void TQMExportStock::revalue(const Pending& p) {
         bool count = false;
         QVariant repricedFrom;        // the cost price a re-pricing line shows it changed
         bool countedAgainst = false;  // a stock-take line's book or price is no longer its moment's
-        const QVariantList lineKeyValues = {r.billNo, r.item, goods};
+        const auto lineKeyValues = [&] { return QVariantList{r.billNo, r.item, goods}; };
         if (master == u"GoodsOut" || master == u"GoodsOtherOut" ||
             (master == u"GoodsMove" && !in)) {
             rule = Rule::OutAverage;
@@ -736,13 +818,13 @@ void TQMExportStock::revalue(const Pending& p) {
             else
                 rule = Rule::InAverage;
         } else if (master == u"GoodsMove") {
-            const QVariantList line = c.row(transferLine, lineKeyValues);
+            const QVariantList line = c.row(transferLine, lineKeyValues());
             atCost = !line.isEmpty() && line[1].toInt() != 0;
             if (atCost)
                 cost = line[0].toDouble();
         } else if (master == u"GoodsCheck") {
             rule = Rule::InAverage;
-            const QVariantList shelfLine = c.row(countLine, lineKeyValues);
+            const QVariantList shelfLine = c.row(countLine, lineKeyValues());
             const QVariant shelf = shelfLine.isEmpty() ? QVariant() : shelfLine[0];
             if (shelf.isValid() && !shelf.isNull()) {
                 // The count holds: the first line of the goods takes the whole book.
@@ -757,7 +839,7 @@ void TQMExportStock::revalue(const Pending& p) {
             }
         } else if (master == u"GoodsChgPrice") {
             rule = Rule::Reprice;
-            const QVariantList line = c.row(repriceLine, lineKeyValues);
+            const QVariantList line = c.row(repriceLine, lineKeyValues());
             if (!line.isEmpty()) {
                 reprice = {line[0].toDouble(), line[1].toDouble(), line[2].toDouble()};
                 repricedFrom = line[3];
@@ -776,21 +858,26 @@ void TQMExportStock::revalue(const Pending& p) {
         const bool moves = !sameAt(qty, in ? r.inQty : r.outQty, 4) ||
                            !sameAt(rowCost, in ? r.inCost : r.outCost, 4);
         const bool changed = moves || !sameAt(rowPrice, in ? r.inPrice : r.outPrice, 4) ||
-                             !same(st.quantity, r.qtyAfter) || !same(st.sum, r.sumAfter) ||
-                             r.priceAfter.isNull() ||
-                             bill::stored(st.price).toDouble() != r.priceAfter.toDouble();
-        if (changed) {
+                             !r.after || !sameAfter(st, r.qtyAfter, r.sumAfter, r.priceAfter);
+        if (moves) {
             refuseClosed(r.dates);
             c.execute(in ? rewriteIn : rewriteOut,
                       {currency(qty), currency(rowPrice), currency(rowCost), currency(st.quantity),
-                       currency(st.sum), bill::stored(st.price), nonNull(r.brief), r.id});
+                       currency(st.sum), bill::stored(st.price), r.id});
+        } else if (changed) {
+            refuseClosed(r.dates);
+            c.execute(in ? afterIn : afterOut, {currency(rowPrice), currency(st.quantity),
+                                                currency(st.sum), bill::stored(st.price), r.id});
         }
         // What the moment itself has, against the revaluation row the line has.
-        const QString key = lineKey(r.billNo, r.item);
-        const auto found = judged.constFind(key);
-        const Row* had = found == judged.cend() ? nullptr : &rows[*found];
-        if (had)
-            judged.erase(found);
+        const Row* had = nullptr;
+        if (!judged.isEmpty()) {
+            const auto found = judged.constFind(lineKey(r.billNo, r.item));
+            if (found != judged.cend()) {
+                had = &rows[*found];
+                judged.erase(found);
+            }
+        }
         if (j.change != 0) {
             if (!had) {
                 refuseClosed(r.dates);
@@ -802,14 +889,19 @@ void TQMExportStock::revalue(const Pending& p) {
                                            currency(st.sum), bill::stored(st.price)});
             } else if (had->dates != r.dates || had->seq != r.seq ||
                        !sameAt(had->inCost, j.change, 4) || had->brief != j.brief ||
-                       !sameAt(had->inPrice, j.recorded, 4) || !same(st.quantity, had->qtyAfter) ||
-                       !same(st.sum, had->sumAfter) || had->priceAfter.isNull() ||
-                       bill::stored(st.price).toDouble() != had->priceAfter.toDouble()) {
+                       !sameAt(had->inPrice, j.recorded, 4) || !had->after ||
+                       !sameAfter(st, had->qtyAfter, had->sumAfter, had->priceAfter)) {
                 refuseClosed(r.dates);
-                // It goes where its line now stands: a bill given a new date takes it along.
-                c.execute(rewriteJudged, {r.dates, r.seq, currency(j.recorded), currency(j.change),
-                                          currency(st.quantity), currency(st.sum),
-                                          bill::stored(st.price), j.brief, had->id});
+                if (had->dates == r.dates && had->seq == r.seq && had->inQty == 0 &&
+                    sameAt(had->inCost, j.change, 4) && had->brief == j.brief)
+                    c.execute(afterIn, {currency(j.recorded), currency(st.quantity),
+                                        currency(st.sum), bill::stored(st.price), had->id});
+                else
+                    // It goes where its line now stands: a bill given a new date takes it along.
+                    c.execute(rewriteJudged,
+                              {r.dates, r.seq, currency(j.recorded), currency(j.change),
+                               currency(st.quantity), currency(st.sum), bill::stored(st.price),
+                               j.brief, had->id});
             }
         } else if (had) {
             refuseClosed(r.dates);
@@ -872,12 +964,12 @@ void TQMExportStock::revalue(const Pending& p) {
                                      "BillNo = ? and ItemIndex = ? and GoodsId = ?"),
                       {bill::stored(unitCost), currency(rowCost), r.billNo, r.item, goods});
             // A line at the out cost brings its new cost into the other storage.
-            const QVariantList line = c.row(transferLine, lineKeyValues);
+            const QVariantList line = c.row(transferLine, lineKeyValues());
             if (!line.isEmpty() && line[1].toInt() != 0) {
                 const QVariant to =
                     c.scalar(QStringLiteral("select StorageNo2 from DetailGsM where BillNo = ? and "
                                             "ItemIndex = ? and GoodsId = ?"),
-                             lineKeyValues);
+                             lineKeyValues());
                 if (to.isValid())
                     revalueFrom(goods, to.toString(), place);
             }

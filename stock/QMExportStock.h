@@ -246,6 +246,7 @@ private:
     QMap<QString, double> m_costChanged;  // by bill: how much its cost moved in the re-valuation
     QSet<QString> m_rewrote;  // bills whose lines the re-valuation rewrote (case-folded)
     QHash<QString, bool> m_openMonths;
+    QString m_lastOpenMonth;  // the last month found open
 
     const db::Connection* m_conn = nullptr;
     QString m_table;

@@ -322,7 +322,8 @@ QString generateAccountSet(const QString& templateDir, const QString& dir, const
         conn.exec(QStringLiteral("update Goods set LastInPrice = ? where Id = ?"),
                   {it.value(), code("G", it.key(), 6)});
     tx.commit();
-    conn.exec(QStringLiteral("analyze"));
+    if (size.statistics)
+        conn.exec(QStringLiteral("analyze"));
     conn.close();
     return setDir;
 }

@@ -19,6 +19,8 @@ struct SetSize {
     // others: the first by nine bills of K00 in ten, the second by one in ten, the third by one
     // in a hundred, so that the stocks' histories span three sizes.
     bool busyStocks = false;
+    // Table statistics (ANALYZE): a shop's set has none, as the program never gathers them.
+    bool statistics = false;
 };
 
 // A size scaled from the number of ledger rows.
@@ -34,7 +36,7 @@ QString generateAccountSet(const QString& templateDir, const QString& dir, const
 // The folder of a set kept for the benchmarks under $JXC_BENCH_SETS (default: bench-sets beside
 // the program's folder), made from the templates beside the program on first use: code
 // L<ledgerRows>, L<ledgerRows>Y<years> with years before 2025, and a B after either with busy
-// stocks.
+// stocks. Kept sets have no table statistics, as a shop's.
 QString keptSet(int ledgerRows, int years = 1, bool busyStocks = false);
 
 // A working copy of a kept set in build/bench/work-sets (made once, kept between runs), for a

@@ -1,5 +1,6 @@
 // Makes a synthetic account set:
-// jxc_bench_makeset <folder> <code> <ledger rows> [years [busy]]
+// jxc_bench_makeset <folder> <code> <ledger rows> [years [busy|plain [stats]]]
+// (stats: with table statistics; a shop's set, and the default, has none)
 #include "gen/AccountSetGenerator.h"
 
 #include "platform/db/DbError.h"
@@ -12,15 +13,17 @@
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() < 4 || args.size() > 6) {
+    if (args.size() < 4 || args.size() > 7) {
         std::fprintf(stderr,
-                     "usage: jxc_bench_makeset <folder> <code> <ledger rows> [years [busy]]\n");
+                     "usage: jxc_bench_makeset <folder> <code> <ledger rows> [years "
+                     "[busy|plain [stats]]]\n");
         return 2;
     }
     bench::SetSize size = bench::sizeFor(args[3].toInt());
     if (args.size() >= 5)
         size.years = std::max(1, args[4].toInt());
-    size.busyStocks = args.size() == 6 && args[5] == QStringLiteral("busy");
+    size.busyStocks = args.size() >= 6 && args[5] == QStringLiteral("busy");
+    size.statistics = args.size() == 7 && args[6] == QStringLiteral("stats");
     QElapsedTimer t;
     t.start();
     try {

@@ -459,7 +459,9 @@ create table DetailGsIn (
     ReMarks   text(200),
     ItemIndex integer default 0
 );
-create index DetailGsIn_Bill on DetailGsIn (BillNo);
+-- A bill's lines of a goods item, in the order written: without table statistics the planner
+-- would take the goods index for a statement naming both.
+create index DetailGsIn_Bill on DetailGsIn (BillNo, GoodsId);
 create index DetailGsIn_Goods on DetailGsIn (GoodsId);
 
 -- Last purchase price and rebate per supplier and goods item.
@@ -521,7 +523,9 @@ create table DetailGsO (
     ReMarks   text(200),
     ItemIndex integer default 0
 );
-create index DetailGsO_Bill on DetailGsO (BillNo);
+-- A bill's lines of a goods item, in the order written: without table statistics the planner
+-- would take the goods index for a statement naming both.
+create index DetailGsO_Bill on DetailGsO (BillNo, GoodsId);
 create index DetailGsO_Goods on DetailGsO (GoodsId);
 
 -- Last sales price and rebate per client and goods item.
@@ -571,7 +575,7 @@ create table DetailGsInT (
     ReMarks   text(200),
     ItemIndex integer default 0
 );
-create index DetailGsInT_Bill on DetailGsInT (BillNo);
+create index DetailGsInT_Bill on DetailGsInT (BillNo, GoodsId);
 create index DetailGsInT_Old on DetailGsInT (OldBillNo);
 
 -- Sales returns.
@@ -594,6 +598,8 @@ create table GoodsOutT (
     ChangeMark  text
 );
 create index GoodsOutT_Dates on GoodsOutT (Dates);
+-- The returns of a sale: its re-costing values their stocks again.
+create index GoodsOutT_Sale on GoodsOutT (BillOutNo);
 
 create table DetailGsOutT (
     Id        integer primary key autoincrement,
@@ -612,7 +618,7 @@ create table DetailGsOutT (
     ReMarks   text(200),
     ItemIndex integer default 0
 );
-create index DetailGsOutT_Bill on DetailGsOutT (BillNo);
+create index DetailGsOutT_Bill on DetailGsOutT (BillNo, GoodsId);
 create index DetailGsOutT_Old on DetailGsOutT (OldBillNo);
 
 -- Other goods in.
@@ -645,7 +651,7 @@ create table DetailOtherIn (
     ReMarks   text(200),
     ItemIndex integer default 0
 );
-create index DetailOtherIn_Bill on DetailOtherIn (BillNo);
+create index DetailOtherIn_Bill on DetailOtherIn (BillNo, GoodsId);
 
 -- Other goods out.
 create table GoodsOtherOut (
@@ -677,7 +683,7 @@ create table DetailOtherOut (
     ReMarks   text(200),
     ItemIndex integer default 0
 );
-create index DetailOtherOut_Bill on DetailOtherOut (BillNo);
+create index DetailOtherOut_Bill on DetailOtherOut (BillNo, GoodsId);
 
 -- Cost re-pricing; the storage is kept on the lines.
 create table GoodsChgPrice (
@@ -705,7 +711,7 @@ create table DetailChgPrice (
     ReMarks   text(200),
     ItemIndex integer default 0
 );
-create index DetailChgPrice_Bill on DetailChgPrice (BillNo);
+create index DetailChgPrice_Bill on DetailChgPrice (BillNo, GoodsId);
 
 -- Transfers: both storages are kept on the lines.
 create table GoodsMove (
@@ -739,7 +745,7 @@ create table DetailGsM (
     ItemIndex  integer default 0,
     AtCost     integer default 0
 );
-create index DetailGsM_Bill on DetailGsM (BillNo);
+create index DetailGsM_Bill on DetailGsM (BillNo, GoodsId);
 
 -- Stock-takes.
 create table GoodsCheck (
@@ -769,7 +775,7 @@ create table DetailGsC (
     ReMarks   text(200),
     ItemIndex integer default 0
 );
-create index DetailGsC_Bill on DetailGsC (BillNo);
+create index DetailGsC_Bill on DetailGsC (BillNo, GoodsId);
 
 -- Opening stock entries; ChangeMark is left by every write of an entry, as a bill's change mark.
 create table FirstStock (

@@ -111,7 +111,9 @@ void makeOlder(const db::Connection& c, bool keepDerivedTables) {
             "table FundGetPayMonth; drop table GoodsFts;");
     drops << QStringLiteral(
         "drop table MonSale; drop table DltAccount; drop view QueryGetAcct; drop view "
-        "QueryPayAcct; drop index GoodsGet_Client; drop index GsInOutDlt_Goods; drop view "
+        "QueryPayAcct; drop index GoodsGet_Client; drop index GsInOutDlt_Goods; drop index "
+        "GoodsOutT_Sale; drop index DetailGsO_Bill; create index DetailGsO_Bill on DetailGsO "
+        "(BillNo); drop view "
         "QueryInOutDlt; alter table GsInOutDlt drop column Seq; create view QueryInOutDlt as "
         "select l.Id, l.Dates, l.BillNo, l.OpType, l.GoodsId, l.StorageNo, l.InQty from "
         "GsInOutDlt l; insert into SalaTable (Dates) values "

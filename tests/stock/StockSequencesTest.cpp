@@ -1,6 +1,8 @@
 #include "BillHelpers.h"
 #include "base/DataModules.h"
 #include "base/WorkProgress.h"
+#include "platform/db/Transaction.h"
+#include "reports/PlanCheck.h"
 #include "stock/OpeningStock.h"
 #include "stock/OtherStockBill.h"
 #include "stock/PurchaseReturnBill.h"
@@ -624,11 +626,149 @@ TEST_F(StockSequencesTest, ALongHistoryValuedAgainReportsHowFarItHasCome) {
         save(Purchase, 10, 2);
     }
     ASSERT_FALSE(reports.isEmpty());
-    // Its own row and the 600 after it.
-    EXPECT_EQ(reports.first(), (QPair<qint64, qint64>(512, 601)));
+    // Told before the history is read, as it is read (its size not yet known), then every few
+    // dozen rows of its own row and the 600 after it.
+    using Report = QPair<qint64, qint64>;
+    EXPECT_EQ(reports.first(), Report(0, 0));
+    EXPECT_TRUE(reports.contains(Report(64, 0)));
+    EXPECT_TRUE(reports.contains(Report(64, 601)));
+    EXPECT_EQ(reports.last(), Report(576, 601));
     // Outside a scope nobody is told.
+    const qsizetype told = reports.size();
     save(Purchase, 1, 2);
-    EXPECT_EQ(reports.size(), 1);
+    EXPECT_EQ(reports.size(), told);
+}
+
+TEST_F(StockSequencesTest, EveryStatementFindsItsRowsByTheirIndexOnASetWithoutStatistics) {
+    // A set as the program makes it keeps no table statistics: the planner goes by the
+    // statements and the indexes alone. Every kind saved, one purchase dated back under them
+    // (its re-valuation re-costs the sale, its return and the transfer), edited and deleted.
+    ASSERT_EQ(count(QStringLiteral("sqlite_master where name = 'sqlite_stat1'")), 0);
+    Login().IfExcess = true;
+    setOpeningStock(QStringLiteral("G1"), QStringLiteral("K1"), 20, 2.5, 50);
+    const auto statements = StatementsRun(conn(), [&] {
+        date = QDate(2026, 1, 3);
+        const QString purchase = save(Purchase, 10, 3);
+        const QString sale = save(Sale, 6, 5);
+        save(SalesReturn, 1, 5, QStringLiteral("K1"), sale);
+        save(PurchaseReturn, 1, 3, QStringLiteral("K1"), purchase);
+        save(Transfer, 2, -1);
+        save(OtherIn, 1, 2);
+        save(OtherOut, 1, -1);
+        save(Take, 20, 0);
+        save(Repricing, 5, 4);
+        date = QDate(2026, 1, 2);
+        const QString back = save(Purchase, 5, 4);
+        edit(Purchase, back, QStringLiteral("Quantity"), 7);
+        ASSERT_TRUE(isDone(m_last)) << m_last.message.toStdString();
+        redate(Purchase, back, QDate(2026, 1, 1));
+        remove(Purchase, back);
+        ASSERT_TRUE(isDone(m_last)) << m_last.message.toStdString();
+    });
+    // A statement naming a bill that the planner would answer through the goods index alone
+    // reads every line the goods item ever had.
+    static const QRegularExpression goodsOnly(
+        QStringLiteral("^SEARCH (\\w+) USING (?:COVERING )?INDEX \\w+ \\(GoodsId=\\?\\)$"));
+    int lineStatements = 0;
+    for (const auto& [sql, values] : statements) {
+        EXPECT_EQ(FullScansOfBigTables(conn(), sql, values), QStringList()) << sql.toStdString();
+        if (!sql.contains(QStringLiteral("BillNo"), Qt::CaseInsensitive))
+            continue;
+        QSqlQuery q = conn().exec(QStringLiteral("explain query plan ") + sql, values);
+        while (q.next())
+            EXPECT_FALSE(goodsOnly.match(q.value(3).toString()).hasMatch())
+                << q.value(3).toString().toStdString() << "\n"
+                << sql.toStdString();
+        lineStatements += sql.contains(QStringLiteral("ItemIndex = :v"));
+    }
+    // The walk's line statements were among them.
+    EXPECT_GT(lineStatements, 5);
+}
+
+TEST_F(StockSequencesTest, ALaterRowWhoseMovementStandsIsWrittenOnceWithoutTheTotalsTriggers) {
+    // Sales after a purchase at the stock's own cost price: its delete leaves their costs as
+    // they were and changes only the stock after each, one row each, the month and quarter
+    // totals not touched for them.
+    constexpr int later = 60;
+    Login().IfExcess = true;
+    setOpeningStock(QStringLiteral("G1"), QStringLiteral("K1"), 100, 2.5, 250);
+    date = QDate(2026, 1, 2);
+    const QString purchase = save(Purchase, 10, 2.5);
+    date = QDate(2026, 1, 3);
+    for (int i = 0; i < later; ++i)
+        save(Sale, 1, 4);
+    const auto costs = [] {
+        return number(QStringLiteral("select sum(OutCostSum) from GsInOutDlt"));
+    };
+    const double costsBefore = costs();
+    sqlite3* handle =
+        *static_cast<sqlite3* const*>(conn().database().driver()->handle().constData());
+    const qint64 changesBefore = sqlite3_total_changes64(handle);
+    remove(Purchase, purchase);
+    ASSERT_TRUE(isDone(m_last)) << m_last.message.toStdString();
+    const qint64 changed = sqlite3_total_changes64(handle) - changesBefore;
+    // Each later row once, and the bill's own rows (master, line, ledger row and its totals,
+    // stock row, price memory).
+    EXPECT_GE(changed, later);
+    EXPECT_LE(changed, later + 20);
+    EXPECT_EQ(costs(), costsBefore);
+    EXPECT_EQ(number(QStringLiteral("select QtyAfter from GsInOutDlt order by Dates desc, Seq "
+                                    "desc limit 1")),
+              100 - later);
+}
+
+TEST_F(StockSequencesTest, AStoredStockAfterThatIsNoNumberIsValuedFromTheOpening) {
+    // The row before a back-dated purchase keeps a stock after it that no number of the books
+    // is (a damaged or foreign set): the walk values the stock from its opening instead, and
+    // the books are those of the bills entered without the damage.
+    Login().IfExcess = true;
+    setOpeningStock(QStringLiteral("G1"), QStringLiteral("K1"), 20, 2.5, 50);
+    date = QDate(2026, 1, 2);
+    save(Purchase, 10, 3);
+    date = QDate(2026, 1, 3);
+    save(Sale, 6, 5);
+    date = QDate(2026, 1, 5);
+    save(Purchase, 4, 3.5);
+    const auto figures = [] {
+        QStringList out;
+        QSqlQuery q = conn().exec(QStringLiteral(
+            "select Dates, OpType, InQty, InCostSum, OutQty, OutCostSum, QtyAfter, CostSumAfter, "
+            "CostPriceAfter from GsInOutDlt order by Dates, Seq, ItemIndex, Id"));
+        while (q.next()) {
+            QStringList row;
+            for (int i = 0; i < 9; ++i)
+                row << q.value(i).toString();
+            out << row.join(u' ');
+        }
+        const Stock st = stock(QStringLiteral("G1"), QStringLiteral("K1"));
+        out << QStringLiteral("stock %1 %2 %3").arg(st.quantity).arg(st.costPrice).arg(st.costSum);
+        out << QStringLiteral("sale cost %1")
+                   .arg(number(QStringLiteral("select CostSum from "
+                                              "DetailGsO")));
+        return out;
+    };
+    // The purchase dated between the sale and the last purchase: the sale's row is the one
+    // before its place.
+    const auto backDated = [&](const QString& damage) {
+        db::Transaction tx(conn());
+        if (!damage.isEmpty())
+            conn().exec(
+                QStringLiteral("update GsInOutDlt set %1 where OpType = '销售出仓'").arg(damage));
+        date = QDate(2026, 1, 4);
+        save(Purchase, 5, 4);
+        const std::string out = figures().join(u'\n').toStdString();
+        tx.rollback();
+        return out;
+    };
+    const std::string fresh = backDated({});
+    ASSERT_FALSE(HasFailure());
+    for (const char* damage : {"QtyAfter = 'abc'", "CostSumAfter = 'abc'", "CostPriceAfter = 'x'",
+                               "CostSumAfter = 1e999", "QtyAfter = -1e999",
+                               "CostPriceAfter = 1e999", "CostSumAfter = 1e308", "QtyAfter = 2e15",
+                               "CostSumAfter = -3e15", "CostPriceAfter = null"}) {
+        SCOPED_TRACE(damage);
+        EXPECT_EQ(backDated(QString::fromLatin1(damage)), fresh);
+    }
 }
 
 }  // namespace
