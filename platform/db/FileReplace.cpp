@@ -135,19 +135,28 @@ bool copyInPlace(const QString& from, const QString& target,
         return fail(error, text);
     };
     // Opened without waiting and looked at before a byte is read: a pipe put in the file's place
-    // would never end the copy (nor its opening, were a writer awaited).
-    const int inFd = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (inFd < 0)
-        return fail(error, QStringLiteral("无法读取 ") + from);
-    struct stat inStat {};
-    if (::fstat(inFd, &inStat) != 0 || !S_ISREG(inStat.st_mode)) {
-        ::close(inFd);
-        return fail(error, QStringLiteral("不是普通文件(管道、设备或文件夹),不能读取: ") + from);
-    }
+    // would never end the copy (nor its opening, were a writer awaited). The program's own
+    // resources are no files and no pipe.
     QFile in;
-    if (!in.open(inFd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(inFd);
-        return fail(error, QStringLiteral("无法读取 ") + from);
+    if (from.startsWith(u':')) {
+        in.setFileName(from);
+        if (!in.open(QIODevice::ReadOnly))
+            return fail(error, QStringLiteral("无法读取 ") + from);
+    } else {
+        const int inFd =
+            ::open(QFile::encodeName(from).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (inFd < 0)
+            return fail(error, QStringLiteral("无法读取 ") + from);
+        struct stat inStat {};
+        if (::fstat(inFd, &inStat) != 0 || !S_ISREG(inStat.st_mode)) {
+            ::close(inFd);
+            return fail(error,
+                        QStringLiteral("不是普通文件(管道、设备或文件夹),不能读取: ") + from);
+        }
+        if (!in.open(inFd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+            ::close(inFd);
+            return fail(error, QStringLiteral("无法读取 ") + from);
+        }
     }
     ::unlink(workName.constData());
     const bool network = isNetworkFolder(QFileInfo(target).absolutePath());
