@@ -369,7 +369,7 @@ TEST_F(JudgedInTheWriteTest, AnOpeningEntryIsJudgedInsideItsWrite) {
         std::function<bill::Outcome()> write;
         QString refused;
     };
-    const QString closed = QStringLiteral("已经月结,期初库存不能修改!");
+    const QString closed = QStringLiteral("2026年1月已经月结,期初库存不能修改!");
     const QString closeJanuary =
         QStringLiteral("insert into Monstat (Years, Months, Dates) values (2026, 1, '2026-02-01')");
     const QList<Case> cases = {
