@@ -142,11 +142,15 @@ Outcome StockBill::checkEntries() {
 void StockBill::keepScreen() {
     m_screenLines = snapshot(lines());
     m_screenBillNo = m_currentBillNo;
+    m_screenRow = lines().currentRow();
 }
 
 void StockBill::restoreScreen() {
     m_savedNames.clear();
     restore(lines(), m_screenLines);
+    // A refusal judged after the writes leaves the cursor on the line it was on.
+    if (m_screenRow >= 0 && m_screenRow < lines().recordCount())
+        lines().moveTo(m_screenRow);
     m_currentBillNo = m_screenBillNo;
 }
 

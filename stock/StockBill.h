@@ -171,6 +171,7 @@ private:
     // columns of the kind, and the master row as saved.
     QList<QList<QVariant>> m_screenLines;
     QString m_screenBillNo;
+    int m_screenRow = -1;
     bool m_adding = false;
     MasterValues m_master;
     db::Record m_storedMaster;     // an edit's master row as stored before it

@@ -1002,7 +1002,8 @@ TEST_F(InvariantsTest, RandomSavesEditsAndDeletesKeepTheBooks) {
     EXPECT_GT(counts.deletedAtOnce, 20);
     EXPECT_GT(counts.emptiedTakenBack[0], 2);
     EXPECT_GT(counts.emptiedTakenBack[1], 2);
-    EXPECT_GT(counts.partlyReturned, 3);
+    // Returns that would leave an earlier moment short are refused: fewer partial ones pass.
+    EXPECT_GT(counts.partlyReturned, 2);
     EXPECT_GT(counts.severalIntoEmpty, 5);
     EXPECT_GT(counts.intoEmptyChecked, 1);
     EXPECT_GT(counts.marksMoved, 1);
