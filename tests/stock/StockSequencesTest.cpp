@@ -277,8 +277,11 @@ const Sequence kSequences[] = {
          const QString in = t.save(OtherIn, 10, 1);
          const QString sale = t.save(Sale, 19, 5);
          const QString purchase = t.save(Purchase, 10, 10);
+         // The goods-in cannot go first: the sale of 19 would stand on 10.
          t.remove(OtherIn, in);
+         EXPECT_EQ(t.m_last.kind, bill::Outcome::Kind::Refused);
          t.remove(Sale, sale);
+         t.remove(OtherIn, in);
          t.remove(Purchase, purchase);
      },
      10, 10, 1, 1, -1, ""},
