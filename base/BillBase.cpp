@@ -340,8 +340,11 @@ Outcome BillBase::remove() {
         return o;
     if (!savedBillShown())
         return Outcome::refused(noBillText());
-    if (Outcome o = deleteRefusal(); !o)
-        return o;
+    // A bill of a closed month is refused as such after the question, before what the kind
+    // judges (the stock, the money settled).
+    if (const db::Record m = storedMaster(m_billNo); m.isEmpty() || !closedStored(m))
+        if (Outcome o = deleteRefusal(); !o)
+            return o;
     if (!ui::askOkCancel(QStringLiteral("提示！"), askDeleteText(), false))
         return Outcome::declined();
     // Read, judged and deleted under one write lock: what is taken back is what is stored, the

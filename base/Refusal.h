@@ -9,12 +9,15 @@ namespace bill {
 // as a refusal (instead of the generic failure).
 class Refusal : public std::runtime_error {
 public:
-    explicit Refusal(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
+    // errorBox: shown in an error box, as a refusal of the stock is.
+    explicit Refusal(const QString& message, bool errorBox = false)
+        : std::runtime_error(message.toStdString()), m_message(message), m_errorBox(errorBox) {}
     const QString& message() const { return m_message; }
+    bool errorBox() const { return m_errorBox; }
 
 private:
     QString m_message;
+    bool m_errorBox = false;
 };
 
 }  // namespace bill

@@ -24,7 +24,7 @@ Outcome runWrites(const db::Connection& conn, const std::function<void()>& write
         writes();
         tx.commit();
     } catch (const Refusal& r) {
-        return Outcome::refused(r.message());
+        return r.errorBox() ? Outcome::refusedError(r.message()) : Outcome::refused(r.message());
     } catch (const db::WritesHeld& held) {
         // Not a failure of the writes: the file may not be written yet (or this session).
         return Outcome::refused(held.message());

@@ -26,7 +26,7 @@ bool OpeningStock::moved(const QString& goods, const QString& storage) const {
     return m_conn.scalar(any, {goods, storage}).isValid();
 }
 
-void OpeningStock::revalue(const QString& goods, const QString& storage) const {
+void OpeningStock::revalue(const QString& goods, const QString& storage, bool removal) const {
     // Bills have moved the stock: it is its opening and their rows after it, valued again from
     // the opening, each bill's revaluations judged afresh, none kept for a state the change
     // undid.
@@ -36,6 +36,7 @@ void OpeningStock::revalue(const QString& goods, const QString& storage) const {
     poster.setConnection(&m_conn);
     poster.setTableName(kStock);
     poster.replayFromOpening(goods, storage);
+    refuseShortage(poster.lowest(), removal);
 }
 
 OpeningStock::OpeningStock(const db::Connection& conn) : m_conn(conn) {}
@@ -46,7 +47,13 @@ bool OpeningStock::locked() const {
 }
 
 Outcome OpeningStock::lockedRefusal() const {
-    return Outcome::refused(QStringLiteral("已经月结,期初库存不能修改!"));
+    // An opening stands before every bill: refused as a bill of the first closed month is.
+    const QVariantList first = m_conn.row(
+        QStringLiteral("select Years, Months from Monstat order by Years, Months limit 1"));
+    const QDate month =
+        first.isEmpty() ? Login().StartDate : QDate(first[0].toInt(), first[1].toInt(), 1);
+    return Outcome::refused(
+        QStringLiteral("%1年%2月已经月结,期初库存不能修改!").arg(month.year()).arg(month.month()));
 }
 
 namespace {
@@ -146,7 +153,7 @@ void OpeningStock::takeOut(const QString& goods, const QString& storage) const {
                             ? R(balance.costSum / balance.quantity, Login().PriceDeci)
                             : R((row->costPrice + old.price) / 2, Login().PriceDeci);
     table.setWithOpening(goods, storage, balance, {});
-    revalue(goods, storage);
+    revalue(goods, storage, true);
 }
 
 Outcome OpeningStock::saveBatch(const QString& storage, const QString& remark,
@@ -170,7 +177,9 @@ Outcome OpeningStock::saveBatch(const QString& storage, const QString& remark,
         [&] {
             // Judged under the write lock: the month may have been closed, or an entry made,
             // since the batch asked whether to overwrite.
-            const bool replaces = overwrite && !locked();
+            if (locked())
+                throw bill::Refusal(lockedRefusal().message);
+            const bool replaces = overwrite;
             const QStringList taken = replaces ? QStringList() : existing(storage, lines);
             if (skipped)
                 *skipped = taken;

@@ -41,8 +41,9 @@ struct OpeningEntry {
 
 // The opening stock: the FirstStock rows and the opening columns of GoodsStock, which always move
 // together. An entry replaces the pair's earlier opening contribution in the stock row (its
-// Quantity and CostSum keep every movement since), so stock = opening + ledger holds. Once a
-// month has been closed the figures already entered no longer change. Every write runs in one
+// Quantity and CostSum keep every movement since), so stock = opening + ledger holds. An opening
+// stands before every bill: once a month has been closed no opening is entered, changed or
+// deleted. Every write runs in one
 // transaction; a refusal or failure writes nothing.
 class OpeningStock {
 public:
@@ -54,10 +55,10 @@ public:
     // The goods of lines that already have an opening figure in the storage.
     QStringList existing(const QString& storageNo, const QList<OpeningLine>& lines) const;
     // Enters a batch for one storage. With overwrite, a pair that has a figure gets the new one;
-    // without it (and always once a month is closed) such a pair keeps its figure and its line is
-    // left out (named in skipped); the other lines are entered. A goods item twice in the batch
-    // meets its own earlier line as such a pair: the later line wins with overwrite, else the
-    // first (the later named in skipped).
+    // without it such a pair keeps its figure and its line is left out (named in skipped); the
+    // other lines are entered. A goods item twice in the batch meets its own earlier line as such
+    // a pair: the later line wins with overwrite, else the first (the later named in skipped).
+    // Once a month is closed the batch is refused, naming the month (judged inside the write).
     Outcome saveBatch(const QString& storageNo, const QString& remark,
                       const QList<OpeningLine>& lines, bool overwrite,
                       QStringList* skipped = nullptr) const;
@@ -91,10 +92,11 @@ private:
     // The removal rule.
     void takeOut(const QString& goodsId, const QString& storageNo) const;
     Outcome run(const std::function<void()>& writes, const QString& failureText) const;
-    // Values the stock again from its opening entry on.
     // Whether a ledger row moves the stock.
     bool moved(const QString& goodsId, const QString& storageNo) const;
-    void revalue(const QString& goodsId, const QString& storageNo) const;
+    // Values the stock again from its opening entry on; unless negative stock is allowed, a
+    // moment left short is refused (removal: said of a delete).
+    void revalue(const QString& goodsId, const QString& storageNo, bool removal = false) const;
 
     const db::Connection& m_conn;
 };

@@ -64,6 +64,7 @@ void TQMExportStock::beginPosting(Posting kind) {
     m_seq = 0;
     m_stored.clear();
     m_pending.clear();
+    m_lowest.clear();
     m_rewrote.clear();
     m_costChanged.clear();
     m_openMonths.clear();
@@ -229,7 +230,8 @@ TQMExportStock::Repriced TQMExportStock::Reprice(const Movement& m) {
         const double part = R(row->costPrice * m.quantity, Login().SumDeci);
         change = m.amount - part;
         table.add(row->id, 0,
-                  R((row->costSum - m.quantity * row->costPrice + m.amount) / row->quantity, 2),
+                  R((row->costSum - m.quantity * row->costPrice + m.amount) / row->quantity,
+                    Login().PriceDeci),
                   change);
     }
     return {row->costPrice, change};
@@ -404,8 +406,10 @@ bool TQMExportStock::isJudgement(const QString& opType, const QString& billNo, d
 
 void TQMExportStock::replayFromOpening(const QString& goodsId, const QString& storageNo) {
     const bool posting = m_posting;
-    if (!posting)
+    if (!posting) {
         m_pending.clear();
+        m_lowest.clear();
+    }
     revalueFrom(goodsId, storageNo, {});
     if (!posting)
         revaluePending();
@@ -531,7 +535,7 @@ Judged step(State& st, Rule rule, double moved, double& cost, const RepriceLine&
             st.price = line.price;
         } else if (q0 > 0) {
             cost = R(line.sums - R(st.price * line.quantity, ctx.SumDeci), 4);
-            st.price = R((st.sum - line.quantity * st.price + line.sums) / q0, 2);
+            st.price = R((st.sum - line.quantity * st.price + line.sums) / q0, ctx.PriceDeci);
         }
         st.sum = R(st.sum + cost, 4);
         return j;
@@ -781,6 +785,9 @@ void TQMExportStock::revalue(const Pending& p) {
                bill::stored(now.price).toDouble() == price;
     };
     QSet<QString> counted;  // stock-takes whose first line of the goods took the book
+    // The lowest stock after a row the change left short, or shorter than it was: negative stock
+    // is judged over the whole history from the change on.
+    Lowest low{goods, storage, {}, 0};
     qint64 done = 0;
     for (const Row& r : std::as_const(rows)) {
         // A long history shows how far its valuation has come.
@@ -847,6 +854,10 @@ void TQMExportStock::revalue(const Pending& p) {
             moved = 0;
         }
         const Judged j = step(st, rule, moved, cost, reprice);
+        if (const double q = R(st.quantity, 4);
+            q < low.quantity && (!r.after || q < R(r.qtyAfter, 4) ||
+                                 r.billNo.compare(m_ledgerBillNo, Qt::CaseInsensitive) == 0))
+            low = {goods, storage, r.dates, q};
         // The row as it now stands.
         const double qty = in ? moved : -moved;
         const double rowCost = in ? cost : -cost;
@@ -993,6 +1004,18 @@ void TQMExportStock::revalue(const Pending& p) {
         if (at != rows.cend())
             refuseClosed(at->dates);
         c.execute(dropRow(), {id});
+    }
+    low.end = R(st.quantity, 4);
+    {
+        const auto at = std::find_if(m_lowest.begin(), m_lowest.end(), [&](const Lowest& l) {
+            return samePair(l.goodsId, l.storageNo, goods, storage);
+        });
+        if (at == m_lowest.end())
+            m_lowest << low;
+        else if (low.quantity < at->quantity)
+            *at = low;
+        else
+            at->end = low.end;
     }
     // The stock as its history leaves it.
     if (const auto row = table.find(goods, storage)) {

@@ -103,8 +103,8 @@ public:
     Cost MoveAtCostPrice(const Movement& m);
     // Gives a quantity of the stock in a storage a new value (m.amount), moving no quantity: the
     // whole stock takes the new price; a part is taken out at the old cost price and comes back
-    // at the new value, the cost price re-averaged at two decimals. Returns the cost price before
-    // and the change of value. Fails when the storage holds no stock row of the goods item.
+    // at the new value, the cost price re-averaged at the price decimals. Returns the cost price
+    // before and the change of value. Fails when the storage holds no stock row of the goods item.
     struct Repriced {
         double oldCostPrice = 0;
         double change = 0;
@@ -169,6 +169,16 @@ public:
     // line for the user ("成本随之重算: XS… +1.50"); empty when it changed none. Without amounts
     // it names the bills only (for a user who may not see costs).
     QString costChangeNote(const QString& ownBillNo, bool amounts) const;
+    // The lowest stock below zero the last re-valuation (a posting's or the opening's) left after a
+    // row of a stock it valued, from the place it began there on, where that row's stock is new (a
+    // row of the bill posted) or lower than the row kept before; with the date of the first row at
+    // it (none: 0 and no date); and the stock its history ends with.
+    struct Lowest {
+        QString goodsId, storageNo, date;
+        double quantity = 0;
+        double end = 0;
+    };
+    const QList<Lowest>& lowest() const { return m_lowest; }
     // Writes a stock-ledger row.
     void InOutDetail(const LedgerRow& row);
     // Deletes the ledger rows of a bill line (its revaluation rows too); within a posting the
@@ -243,6 +253,7 @@ private:
     bool m_takingBack = false;
     qint64 m_seq = 0;
     QList<Pending> m_pending;
+    QList<Lowest> m_lowest;
     QMap<QString, double> m_costChanged;  // by bill: how much its cost moved in the re-valuation
     QSet<QString> m_rewrote;  // bills whose lines the re-valuation rewrote (case-folded)
     QHash<QString, bool> m_openMonths;

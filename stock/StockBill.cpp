@@ -5,6 +5,7 @@
 #include "base/DataModules.h"
 #include "base/Function.h"
 #include "base/LoginContext.h"
+#include "base/Refusal.h"
 #include "platform/db/RowWriter.h"
 #include "platform/db/Transaction.h"
 #include "platform/text/NumberFormat.h"
@@ -131,17 +132,26 @@ Outcome StockBill::showBill(const QString& number) {
 }
 
 Outcome StockBill::checkEntries() {
-    return checkEntered(headerNumbers());
+    if (Outcome o = checkEntered(headerNumbers()); !o)
+        return o;
+    // Judged from the returns stored now: another PC may have saved one since the bill showed.
+    if (state() == bill::State::Edit)
+        return laterThanReturnRefusal(conn(), kind().masterTable, billNo(), billDate());
+    return Outcome::done();
 }
 
 void StockBill::keepScreen() {
     m_screenLines = snapshot(lines());
     m_screenBillNo = m_currentBillNo;
+    m_screenRow = lines().currentRow();
 }
 
 void StockBill::restoreScreen() {
     m_savedNames.clear();
     restore(lines(), m_screenLines);
+    // A refusal judged after the writes leaves the cursor on the line it was on.
+    if (m_screenRow >= 0 && m_screenRow < lines().recordCount())
+        lines().moveTo(m_screenRow);
     m_currentBillNo = m_screenBillNo;
 }
 
@@ -190,6 +200,7 @@ void StockBill::endWrites(const QString& number) {
     writeMasterRow(m_master, number, m_adding);
     stampWritten();
     m_poster.endPosting();
+    refuseShortage(m_poster.lowest(), false, m_presentShort);
     // A user without 查看成本价 learns which bills were re-costed, never by how much: the amounts
     // would tell him the cost price.
     m_savedNote = m_poster.costChangeNote(number, UserSeesCosts());
@@ -400,6 +411,7 @@ void StockBill::deleteWrites(const db::Record&) {
     unpostMaster();
     unpostStoredLines();
     m_poster.endPosting();
+    refuseShortage(m_poster.lowest(), true, m_presentShort);
     conn().execute(QStringLiteral("delete from %1 where BillNo = ?").arg(kind().masterTable),
                    {billNo()});
     conn().execute(QStringLiteral("delete from %1 where BillNo = ?").arg(kind().detailTable),
@@ -448,6 +460,7 @@ Outcome StockBill::checkLines(const QString& zeroLine, bool priceMustBeNonZero,
             return Outcome::refusedError(goods + zeroLine);
         }
     }
+    m_presentShort.clear();
     if (Login().IfExcess)
         return Outcome::done();
     // The net change per goods item and storage: what the lines on screen move less what the
@@ -504,13 +517,17 @@ Outcome StockBill::checkLines(const QString& zeroLine, bool priceMustBeNonZero,
         const bool noRow = !stockRow && state() == bill::State::Add;
         if (noRow && (c.noStockRowRefuses || R(after, 4) < 0))
             return Outcome::refusedError(c.goods + QStringLiteral(" 没有库存数量!"));
+        // Short now: said so if the re-valuation finds a moment short (a stock-take after the
+        // bill's date may have counted the shelf since).
         if (R(after, 4) < 0)
-            return Outcome::refusedError(shortText(c.goods, stockQty, -after));
+            m_presentShort.insert(stockKey(c.goods, c.storage),
+                                  shortText(c.goods, stockQty, -after));
     }
     return Outcome::done();
 }
 
 Outcome StockBill::checkRemoval(const char* storageColumn, int direction) const {
+    m_presentShort.clear();
     if (Login().IfExcess)
         return Outcome::done();
     const QString column =
@@ -529,8 +546,24 @@ Outcome StockBill::checkRemoval(const char* storageColumn, int direction) const 
         if (!stockRow && R(taken, 4) > 0)
             return Outcome::refusedError(goods + QStringLiteral(" 没有库存数量,不能删除!!"));
         if (R(stockQty - taken, 4) < 0)
-            return Outcome::refusedError(removalShortText(goods, stockQty, taken - stockQty));
+            m_presentShort.insert(stockKey(goods, line[1].toString()),
+                                  removalShortText(goods, stockQty, taken - stockQty));
     }
+    if (m_presentShort.isEmpty())
+        return Outcome::done();
+    // Short now; a stock-take after the bill's date may have counted the shelf since: the
+    // delete tried and taken back tells, before the question is asked.
+    const auto said = m_presentShort;
+    try {
+        db::Transaction trial(conn());
+        const_cast<StockBill*>(this)->deleteWrites(storedMaster(billNo()));
+    } catch (const bill::Refusal& r) {
+        m_presentShort = said;
+        return Outcome::refusedError(r.message());
+    } catch (const std::exception&) {
+        // Said by the delete itself.
+    }
+    m_presentShort = said;
     return Outcome::done();
 }
 

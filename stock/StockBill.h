@@ -9,6 +9,7 @@
 #include "stock/QMExportStock.h"
 
 #include <QDate>
+#include <QHash>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -78,13 +79,14 @@ protected:
         int direction;              // +1 the lines' quantities come in, -1 they go out
         bool noStockRowRefuses;     // a new bill refuses goods without a stock row
     };
-    // The line tests of a moving kind: a zero quantity (or price) refuses the line; unless
-    // negative stock is allowed, the lines of a goods item, counted together, must not take a
-    // side's stock below zero once the bill's stored lines are taken back. Error boxes.
+    // The line tests of a moving kind: a zero quantity (or price) refuses the line, as do goods
+    // without a stock row where the side says so. Error boxes. Unless negative stock is allowed,
+    // a side's stock is judged at every moment from the bill's place on after the re-valuation
+    // (the stock as it stands gives the words when it is short too).
     Outcome checkLines(const QString& zeroLine, bool priceMustBeNonZero,
                        const QList<StockSide>& sides) const;
-    // Before deleting: unless negative stock is allowed, taking the stored lines back out of (or
-    // into) their storage must not take its stock below zero. Error box.
+    // Before deleting: a stock row the stored lines' goods lack. Unless negative stock is allowed,
+    // the stock is judged at every moment from the bill's place on after the re-valuation.
     Outcome checkRemoval(const char* storageColumn, int direction) const;
     // The name of code in table (Storage, Supplier, Client): as the header had it when the bill
     // was just saved, else read.
@@ -169,6 +171,7 @@ private:
     // columns of the kind, and the master row as saved.
     QList<QList<QVariant>> m_screenLines;
     QString m_screenBillNo;
+    int m_screenRow = -1;
     bool m_adding = false;
     MasterValues m_master;
     db::Record m_storedMaster;     // an edit's master row as stored before it
@@ -181,6 +184,9 @@ private:
     int m_postingItem = 0;
     TQMExportStock m_poster;
     QString m_savedNote;  // the last save's word on other bills' costs
+    // What the stock as it stands says of a stock the bill leaves short now, by stockKey: the
+    // refusal's words when the re-valuation finds a moment short.
+    mutable QHash<QString, QString> m_presentShort;
 };
 
 }  // namespace stock

@@ -369,7 +369,7 @@ TEST_F(JudgedInTheWriteTest, AnOpeningEntryIsJudgedInsideItsWrite) {
         std::function<bill::Outcome()> write;
         QString refused;
     };
-    const QString closed = QStringLiteral("已经月结,期初库存不能修改!");
+    const QString closed = QStringLiteral("2026年1月已经月结,期初库存不能修改!");
     const QString closeJanuary =
         QStringLiteral("insert into Monstat (Years, Months, Dates) values (2026, 1, '2026-02-01')");
     const QList<Case> cases = {
@@ -398,17 +398,16 @@ TEST_F(JudgedInTheWriteTest, AnOpeningEntryIsJudgedInsideItsWrite) {
         conn().execute(QStringLiteral("delete from Monstat"));
     }
 
-    // A batch that would overwrite, the month closed after it asked: the figure stays.
+    // A batch that would overwrite, the month closed after it asked: refused, the figure stays.
     ASSERT_TRUE(isDone(opening.saveBatch(QStringLiteral("K1"), QString(),
                                          {{QStringLiteral("G3"), 5, 1, 5}}, false)));
-    QStringList skipped;
     {
         HeldWrite held(conn().path(), closeJanuary);
-        EXPECT_TRUE(isDone(opening.saveBatch(QStringLiteral("K1"), QString(),
-                                             {{QStringLiteral("G3"), 9, 1, 9}}, true, &skipped)));
+        EXPECT_EQ(refusal(opening.saveBatch(QStringLiteral("K1"), QString(),
+                                            {{QStringLiteral("G3"), 9, 1, 9}}, true)),
+                  closed);
         EXPECT_TRUE(held.committed());
     }
-    EXPECT_EQ(skipped, QStringList{QStringLiteral("G3")});
     EXPECT_EQ(number(QStringLiteral("select Quantity from FirstStock where GoodsId = 'G3'")), 5);
 }
 

@@ -222,6 +222,27 @@ TEST_F(FinalBillsTest, RepricingTheWholeStockOrPartOfIt) {
     expectBooksBalance("part");
 }
 
+TEST_F(FinalBillsTest, APartRepricedKeepsTheCostPriceAtThePriceDecimals) {
+    // Four price decimals: 3 of 10 worth 25.00 re-priced at 1.68 leave (25 − 7.50 + 5.04) / 10
+    // = 2.254, not 2.25; valued again behind a purchase dated before it, (50 − 7.50 + 5.04) / 20
+    // = 2.377, not 2.38.
+    Login().PriceDeci = 4;
+    RepricingBill bill;
+    start(bill);
+    addLine(bill, QStringLiteral("G1"), 3, 1.68);
+    ASSERT_TRUE(isDone(bill.save()));
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).costPrice, 2.254);
+    PurchaseBill before;
+    startPurchase(before);
+    before.header.date = QDate(2026, 1, 4);
+    addLine(before, QStringLiteral("G1"), 10, 2.5);
+    ASSERT_TRUE(isDone(before.save()));
+    const Stock s = stock(QStringLiteral("G1"), QStringLiteral("K1"));
+    EXPECT_DOUBLE_EQ(s.costPrice, 2.377);
+    EXPECT_DOUBLE_EQ(s.costSum, 47.54);
+    expectBooksExact("re-priced part");
+}
+
 TEST_F(FinalBillsTest, RepricingRefusals) {
     struct Case {
         const char* name;

@@ -1,5 +1,7 @@
 #include "BillHelpers.h"
 #include "platform/db/Transaction.h"
+#include "platform/text/DateText.h"
+#include "reports/MonthClosing.h"
 #include "stock/OpeningStock.h"
 #include "stock/RepricingBill.h"
 
@@ -66,6 +68,26 @@ Figures booksOf(const QHash<QString, QString>& rename = {}) {
         // A revaluation of nothing is no row.
         if (value != QStringLiteral("0.0000 0.0000 0.0000 0.0000"))
             out[key] = value;
+    }
+    // The figures 月结 writes for January (every bill of the run is dated in it), written and
+    // taken back.
+    {
+        db::Transaction tx(conn);
+        const QString refused =
+            reports::MonthClosing(conn).close({2026, 1}, QDate(2026, 1, 1), QDate(2026, 2, 1));
+        if (!refused.isEmpty())
+            out[QStringLiteral("month refused")] = refused;
+        for (const QString& table : {QStringLiteral("Monstat"), QStringLiteral("MonAcctStat")}) {
+            QSqlQuery m = conn.exec(QStringLiteral("select * from %1").arg(table));
+            while (m.next())
+                for (int c = 0; c < m.record().count(); ++c) {
+                    const QString name = m.record().fieldName(c);
+                    if (m.value(c).typeId() == QMetaType::Double)
+                        out[QStringLiteral("month %1 %2").arg(table, name)] =
+                            figure(m.value(c).toDouble());
+                }
+        }
+        tx.rollback();
     }
     for (int kind = 0; kind < kKinds; ++kind) {
         const QString columns = kind == Take        ? QStringLiteral("Quantity, Sums")
@@ -227,10 +249,24 @@ protected:
         return d;
     }
 
+    void run(unsigned seed, bool allowed);
+    // A change the books refused for stock: a fresh entry of the bills with it (the bill added,
+    // or the bill left out) is refused too.
+    void expectFreshRefused(const std::string& what, const Bill* added, const QString& leftOut) {
+        QString refused;
+        EXPECT_FALSE(freshBooks(false, &refused, nullptr, added, leftOut))
+            << what << ": the books refused what a fresh entry takes";
+    }
+
     // Every stored bill entered once, in date order (a date's bills in the order they were first
     // saved), into books emptied back to their openings, in a transaction rolled back after:
     // the figures that gives, under the stored bill numbers. Empty when an entry was refused.
-    std::optional<Figures> freshBooks() {
+    // allowed: the negative-stock setting of the entry; refused: the refusal of a bill not
+    // entered, and its kind; added: a bill entered after its date's bills too; leftOut: a bill
+    // not entered.
+    std::optional<Figures> freshBooks(bool allowed = true, QString* refused = nullptr,
+                                      int* refusedKind = nullptr, const Bill* added = nullptr,
+                                      const QString& leftOut = {}) {
         QList<QPair<QString, Bill>> bills;
         for (int kind = 0; kind < kKinds; ++kind) {
             QSqlQuery q = conn().exec(
@@ -243,12 +279,20 @@ protected:
                         QString::number(q.value(2).toLongLong()).rightJustified(12, u'0'),
                     stored(kind, q.value(0).toString()));
         }
+        if (added)
+            bills << qMakePair(text::dateText(added->date) + QStringLiteral(" ~"), *added);
+        bills.removeIf([&](const auto& b) {
+            return !leftOut.isEmpty() && b.second.number.compare(leftOut, Qt::CaseInsensitive) == 0;
+        });
         std::sort(bills.begin(), bills.end(),
                   [](const auto& a, const auto& b) { return a.first < b.first; });
-        const bool allowed = Login().IfExcess;
-        Login().IfExcess = true;
+        const bool wasAllowed = Login().IfExcess;
+        Login().IfExcess = allowed;
         db::Transaction tx(conn());
-        conn().exec(QStringLiteral("delete from GsInOutDlt"));
+        // The money bills the stock bills made (returns' offsets, payments at once) go too.
+        conn().execScript(QStringLiteral(
+            "delete from GsInOutDlt; delete from FundGetPayDlt; delete from GoodsGet; delete "
+            "from DetailGet; delete from GoodsPay; delete from DetailPay;"));
         conn().exec(
             QStringLiteral("update GoodsStock set Quantity = FirstQty, CostSum = FirstSum, "
                            "CostPrice = FirstPrice"));
@@ -269,6 +313,10 @@ protected:
             const bill::Outcome o = b->save();
             if (!o.ok()) {
                 entered = false;
+                if (refused)
+                    *refused = o.message;
+                if (refusedKind)
+                    *refusedKind = d.kind;
                 break;
             }
             numbers.insert(d.number.toUpper(), b->billNo().toUpper());
@@ -278,13 +326,16 @@ protected:
         if (entered)
             out = booksOf(back);
         tx.rollback();
-        Login().IfExcess = allowed;
+        Login().IfExcess = wasAllowed;
         return out;
     }
 };
 
-TEST_P(FreshEntryTest, TheBooksAreThoseOfTheBillsEnteredAfreshInDateOrder) {
-    const unsigned seed = GetParam();
+// Random bills, edits, deletes and openings; after each step the books are those of the bills
+// entered afresh. allowed: the negative-stock setting (when allowed, an opening change may also
+// turn it off for a while); not allowed, a fresh entry refuses none of the bills the books
+// hold, and what the books refuse for stock a fresh entry refuses too.
+void FreshEntryTest::run(unsigned seed, bool allowed) {
     std::mt19937 rng(seed);
     auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
     const QStringList goods = {QStringLiteral("G1"), QStringLiteral("G2")};
@@ -293,7 +344,8 @@ TEST_P(FreshEntryTest, TheBooksAreThoseOfTheBillsEnteredAfreshInDateOrder) {
     QList<Bill> saved;
     int compared = 0, skipped = 0, edits = 0, deletes = 0, backDated = 0;
     int made[kKinds] = {};
-    Login().IfExcess = true;
+    int refusedForStock = 0;
+    Login().IfExcess = allowed;
     auto quantity = [&]() -> double { return pick(3) == 0 ? 0.25 * (1 + pick(20)) : 1 + pick(9); };
     auto price = [&] { return 0.5 + pick(200) / 37.0; };
     auto date = [&] { return QDate(2026, 1, 1).addDays(pick(8)); };
@@ -318,7 +370,8 @@ TEST_P(FreshEntryTest, TheBooksAreThoseOfTheBillsEnteredAfreshInDateOrder) {
         const int action = pick(10);
         if (action == 9) {
             // The opening entered, changed or deleted.
-            Login().IfExcess = !Login().IfExcess || pick(2);
+            if (allowed)
+                Login().IfExcess = !Login().IfExcess || pick(2);
             const QString g = goods[pick(2)], s = storages[pick(2)];
             const double q = 0.5 * (1 + pick(20)), p = price();
             const qint64 id = scalar(QStringLiteral("select Id from FirstStock where GoodsId = ? "
@@ -366,8 +419,13 @@ TEST_P(FreshEntryTest, TheBooksAreThoseOfTheBillsEnteredAfreshInDateOrder) {
             setHeader(*b, d);
             putLines(*b, d);
             what += " add kind " + std::to_string(d.kind);
-            if (!b->save().ok())
+            if (const bill::Outcome o = b->save(); !o.ok()) {
+                if (!allowed && o.message.contains(QStringLiteral("库存数量"))) {
+                    ++refusedForStock;
+                    expectFreshRefused(what, &d, {});
+                }
                 continue;
+            }
             ++made[d.kind];
             backDated += std::any_of(saved.cbegin(), saved.cend(),
                                      [&](const Bill& o) { return o.date > d.date; });
@@ -433,14 +491,27 @@ TEST_P(FreshEntryTest, TheBooksAreThoseOfTheBillsEnteredAfreshInDateOrder) {
             EXPECT_TRUE(b->showBill(saved[i].number));
             m_messages.answer(ui::okText());
             what += " delete " + saved[i].number.toStdString();
-            if (!b->remove().ok())
+            if (const bill::Outcome o = b->remove(); !o.ok()) {
+                if (!allowed && o.message.contains(QStringLiteral("库存数量"))) {
+                    ++refusedForStock;
+                    expectFreshRefused(what, nullptr, saved[i].number);
+                }
                 continue;
+            }
             ++deletes;
             saved.removeAt(i);
         }
         expectBooksExact(what);
-        const std::optional<Figures> fresh = freshBooks();
+        QString refused;
+        int refusedKind = -1;
+        const std::optional<Figures> fresh = freshBooks(allowed, &refused, &refusedKind);
         if (!fresh) {
+            // A re-pricing of what its date held, that date holding less since a bill before it
+            // changed, is the only bill a fresh entry may refuse.
+            if (!allowed && refusedKind != Repricing)
+                ADD_FAILURE() << what << ": a fresh entry refuses " << refused.toStdString();
+            if (HasFailure())
+                return;
             ++skipped;
             continue;
         }
@@ -449,13 +520,25 @@ TEST_P(FreshEntryTest, TheBooksAreThoseOfTheBillsEnteredAfreshInDateOrder) {
         if (HasFailure())
             return;
     }
-    std::printf("seed %u: compared %d, skipped %d, edits %d, deletes %d, back-dated %d\n", seed,
-                compared, skipped, edits, deletes, backDated);
+    std::printf(
+        "seed %u%s: compared %d, skipped %d, edits %d, deletes %d, back-dated %d, "
+        "refused for stock %d\n",
+        seed, allowed ? "" : " (negative stock not allowed)", compared, skipped, edits, deletes,
+        backDated, refusedForStock);
     // A fresh entry is refused where a re-pricing names more than its date held once a bill
     // before it changed: that step is not compared.
     EXPECT_GT(compared, 12);
-    EXPECT_GT(edits, 5);
+    // Not allowed, the edits and deletes that would leave a moment short are refused.
+    EXPECT_GT(edits, allowed ? 5 : 2);
     EXPECT_GT(deletes, 2);
+}
+
+TEST_P(FreshEntryTest, TheBooksAreThoseOfTheBillsEnteredAfreshInDateOrder) {
+    run(GetParam(), true);
+}
+
+TEST_P(FreshEntryTest, WithNegativeStockNotAllowedTheBooksRefuseWhatAFreshEntryRefuses) {
+    run(GetParam(), false);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, FreshEntryTest, ::testing::Values(1u, 2u, 3u, 4u, 5u, 7u, 8u));

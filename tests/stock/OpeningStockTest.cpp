@@ -191,23 +191,35 @@ TEST_F(OpeningStockTest, BadInputIsRefusedAndWritesNothing) {
 
 TEST_F(OpeningStockTest, AClosedMonthLocksTheFiguresEntered) {
     openingAndPurchase();
+    // G2 has a row in January, G3 none: an opening stands before every bill, so once January is
+    // closed neither takes one, as no bill of January is saved.
+    PurchaseBill bill;
+    startPurchase(bill);
+    addLine(bill, QStringLiteral("G2"), 3, 1);
+    ASSERT_TRUE(isDone(bill.save()));
     conn().exec(QStringLiteral("insert into Monstat (Years, Months) values (2026, 1)"));
     EXPECT_TRUE(opening.locked());
     const qint64 id = entryId(QStringLiteral("G1"), QStringLiteral("K1"));
-    const QString locked = QStringLiteral("已经月结,期初库存不能修改!");
+    const QString locked = QStringLiteral("2026年1月已经月结,期初库存不能修改!");
+    const auto before = dumpBooks(true);
     EXPECT_EQ(refusal(opening.edit(id, 1, 1, 1, {})), locked);
     EXPECT_EQ(refusal(opening.remove(id)), locked);
-    // An entry already there keeps its figures without a question; the batch goes on.
-    const auto before = dumpBooks(true);
-    QStringList skipped;
-    ASSERT_TRUE(isDone(opening.saveBatch(QStringLiteral("K1"), {},
-                                         {{QStringLiteral("G1"), 1, 1, 1}}, true, &skipped)));
-    EXPECT_EQ(skipped, QStringList{QStringLiteral("G1")});
+    struct Case {
+        const char* name;
+        QString goods, storage;
+        bool overwrite;
+    };
+    const Case cases[] = {
+        {"a pair with a figure", QStringLiteral("G1"), QStringLiteral("K1"), true},
+        {"a pair with rows in the closed month", QStringLiteral("G2"), QStringLiteral("K1"), false},
+        {"a pair without rows", QStringLiteral("G3"), QStringLiteral("K2"), false},
+    };
+    for (const Case& c : cases) {
+        const bill::Outcome o = opening.saveBatch(c.storage, {}, {{c.goods, 2, 1, 2}}, c.overwrite);
+        EXPECT_EQ(o.kind, bill::Outcome::Kind::Refused) << c.name;
+        EXPECT_EQ(refusal(o), locked) << c.name;
+    }
     expectSameBooks(dumpBooks(true), before, "locked");
-    // New pairs still receive their opening figures.
-    ASSERT_TRUE(isDone(
-        opening.saveBatch(QStringLiteral("K2"), {}, {{QStringLiteral("G1"), 2, 1, 2}}, true)));
-    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K2")).quantity, 2);
 }
 
 TEST_F(OpeningStockTest, TheListFilterBindsItsValues) {

@@ -330,6 +330,26 @@ TEST_F(PurchaseBillTest, EditStockCheckCountsTheStoredLinesOfTheBill) {
     EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K1")).quantity, 0);
 }
 
+TEST_F(PurchaseBillTest, DeletingAPurchaseOfAClosedMonthNamesTheMonthFirst) {
+    // Sold or not, the purchase is of a closed month: that is said first, as for any bill.
+    for (const double sold : {0.0, 8.0}) {
+        conn().exec(QStringLiteral("delete from Monstat"));
+        PurchaseBill bill;
+        startPurchase(bill);
+        addLine(bill, QStringLiteral("G1"), 10, 2);
+        ASSERT_TRUE(isDone(bill.save()));
+        if (sold > 0) {
+            SalesBill sale;
+            startSale(sale);
+            addLine(sale, QStringLiteral("G1"), sold, 5);
+            ASSERT_TRUE(isDone(sale.save()));
+        }
+        conn().exec(QStringLiteral("insert into Monstat (Years, Months) values (2026, 1)"));
+        m_messages.answer(ui::okText());
+        EXPECT_EQ(refusal(bill.remove()), QStringLiteral("单据已经月结,不能删除!")) << sold;
+    }
+}
+
 TEST_F(PurchaseBillTest, EditAndDeleteGuards) {
     PurchaseBill bill;
     EXPECT_EQ(refusal(bill.beginEdit()), QStringLiteral("请先查找单据,再修改!"));

@@ -733,8 +733,6 @@ TEST_F(ReturnBillTest, TakingOverASourceBillReplacesTheTypedLines) {
     Login().BillLen = 0;
 }
 
-}  // namespace
-
 // Money paid, received or refunded at once names its account: none typed in a set of two
 // accounts, or one the set does not hold, refuses the save naming the field; nothing is written.
 TEST_F(ReturnBillTest, MoneyMovedAtOnceNamesAnAccountTheSetHolds) {
@@ -791,3 +789,70 @@ TEST_F(ReturnBillTest, MoneyMovedAtOnceNamesAnAccountTheSetHolds) {
     EXPECT_EQ(count(QStringLiteral("GoodsInT")), 0);
     EXPECT_DOUBLE_EQ(balance(QStringLiteral("现金")), 1000);
 }
+
+TEST_F(ReturnBillTest, ASourceIsNeverDatedAfterItsEarliestReturn) {
+    // Opening 10 @ 2.00, on 01-05 a sale of 4 and a purchase of 10, on 01-06 a return of 2
+    // against each, on 01-07 a purchase of 8 @ 5.00: neither source moves past its return.
+    setStock(QStringLiteral("G1"), QStringLiteral("K1"), 10, 2, 20);
+    Login().SysDate = QDate(2026, 1, 5);
+    const QString sold = sale(QStringLiteral("G1"), 4, 5);
+    const QString bought = purchase({{QStringLiteral("G1"), {10, 3}}});
+    Login().SysDate = QDate(2026, 1, 6);
+    const auto [back, backNo] = giveBack(false, sold, QStringLiteral("G1"), 2, 5);
+    ASSERT_TRUE(isDone(back));
+    const auto [out, outNo] = giveBack(true, bought, QStringLiteral("G1"), 2, 3);
+    ASSERT_TRUE(isDone(out));
+    Login().SysDate = QDate(2026, 1, 7);
+    purchase({{QStringLiteral("G1"), {8, 5}}});
+    const auto books = dumpBooks(true);
+    const auto moved = [](StockBill& b, const QString& number, const QDate& to) {
+        EXPECT_TRUE(isDone(b.showBill(number)));
+        EXPECT_TRUE(isDone(b.beginEdit()));
+        if (auto* s = dynamic_cast<SalesBill*>(&b))
+            s->header.date = to;
+        else if (auto* p = dynamic_cast<PurchaseBill*>(&b))
+            p->header.date = to;
+        return b.save();
+    };
+    SalesBill s;
+    EXPECT_EQ(
+        refusal(moved(s, sold, QDate(2026, 1, 8))),
+        QStringLiteral("退货单%1的日期2026-01-06早于本单日期2026-01-08,本单日期不能晚于其退货,"
+                       "不能保存!")
+            .arg(backNo));
+    PurchaseBill p;
+    EXPECT_EQ(
+        refusal(moved(p, bought, QDate(2026, 1, 7))),
+        QStringLiteral("退货单%1的日期2026-01-06早于本单日期2026-01-07,本单日期不能晚于其退货,"
+                       "不能保存!")
+            .arg(outNo));
+    expectSameBooks(dumpBooks(true), books, "moved past its return");
+    // Up to the return's own date it moves.
+    SalesBill same;
+    EXPECT_TRUE(isDone(moved(same, sold, QDate(2026, 1, 6))));
+}
+
+TEST_F(ReturnBillTest, ASourceShownBeforeAnotherPcSavedItsReturnIsNotMovedPastIt) {
+    setStock(QStringLiteral("G1"), QStringLiteral("K1"), 10, 2, 20);
+    const QString sold = sale(QStringLiteral("G1"), 4, 5);
+    SalesBill window;
+    ASSERT_TRUE(isDone(window.showBill(sold)));
+    ASSERT_TRUE(isDone(window.beginEdit()));
+    // Another PC saves a return against it dated 01-06 while the edit is open.
+    {
+        db::Connection other(conn().path());
+        ASSERT_TRUE(other.open());
+        other.execute(QStringLiteral("insert into GoodsOutT (BillNo, Dates, Client, BillOutNo, "
+                                     "RefundType, TotalSum) values ('XT20260106001', "
+                                     "'2026-01-06', 'C1', ?, 1, 10)"),
+                      {sold});
+    }
+    window.header.date = QDate(2026, 1, 8);
+    EXPECT_EQ(refusal(window.save()),
+              QStringLiteral("退货单XT20260106001的日期2026-01-06早于本单日期2026-01-08,"
+                             "本单日期不能晚于其退货,不能保存!"));
+    EXPECT_EQ(scalar(QStringLiteral("select Dates from GoodsOut where BillNo = ?"), {sold}),
+              QStringLiteral("2026-01-05"));
+}
+
+}  // namespace

@@ -284,8 +284,11 @@ const Sequence kSequences[] = {
          const QString in = t.save(OtherIn, 10, 1);
          const QString sale = t.save(Sale, 19, 5);
          const QString purchase = t.save(Purchase, 10, 10);
+         // The goods-in cannot go first: the sale of 19 would stand on 10.
          t.remove(OtherIn, in);
+         EXPECT_EQ(t.m_last.kind, bill::Outcome::Kind::Refused);
          t.remove(Sale, sale);
+         t.remove(OtherIn, in);
          t.remove(Purchase, purchase);
      },
      10, 10, 1, 1, -1, ""},
@@ -769,6 +772,66 @@ TEST_F(StockSequencesTest, AStoredStockAfterThatIsNoNumberIsValuedFromTheOpening
         SCOPED_TRACE(damage);
         EXPECT_EQ(backDated(QString::fromLatin1(damage)), fresh);
     }
+}
+
+TEST_F(StockSequencesTest, ABackDatedChangeThatLeavesAnEarlierMomentShortIsRefused) {
+    // 01-02 purchase 10 @ 2.00, 01-03 sale 8, 01-05 purchase 10 @ 3.00: 12 held now, but each
+    // change below leaves a moment before short, which a fresh entry with the setting refuses.
+    date = QDate(2026, 1, 2);
+    const QString first = save(Purchase, 10, 2);
+    date = QDate(2026, 1, 3);
+    const QString sale = save(Sale, 8, 5);
+    date = QDate(2026, 1, 5);
+    save(Purchase, 10, 3);
+    const auto books = dumpBooks(true);
+    struct Case {
+        const char* name;
+        std::function<bill::Outcome()> change;
+        QString refusal;
+    };
+    const Case cases[] = {
+        {"the first purchase deleted",
+         [&] {
+             remove(Purchase, first);
+             return m_last;
+         },
+         QStringLiteral("G1 库存数量不足,不能删除!\n2026-01-03 库存将为:-8,少了8")},
+        {"its quantity edited down",
+         [&] {
+             edit(Purchase, first, QStringLiteral("Quantity"), 5);
+             return m_last;
+         },
+         QStringLiteral("G1 库存数量不足!\n2026-01-03 库存将为:-3,少了3")},
+        {"a sale dated before it",
+         [&] {
+             std::unique_ptr<StockBill> b = make(Sale);
+             EXPECT_TRUE(isDone(b->newBill()));
+             auto* s = dynamic_cast<SalesBill*>(b.get());
+             s->header.partnerCode = QStringLiteral("C1");
+             s->header.partnerName = QStringLiteral("利民商店");
+             s->header.storageCode = QStringLiteral("K1");
+             s->header.storageName = QStringLiteral("一号库");
+             s->header.date = QDate(2026, 1, 1);
+             addLine(*b, QStringLiteral("G1"), 3, 5);
+             return b->save();
+         },
+         QStringLiteral("G1 库存数量不足!\n2026-01-01 库存将为:-3,少了3")},
+        {"the sale edited up",
+         [&] {
+             edit(Sale, sale, QStringLiteral("Quantity"), 11);
+             return m_last;
+         },
+         QStringLiteral("G1 库存数量不足!\n2026-01-03 库存将为:-1,少了1")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(refusal(c.change()), c.refusal);
+        expectSameBooks(dumpBooks(true), books, c.name);
+    }
+    // Allowed, the same delete is taken.
+    Login().IfExcess = true;
+    remove(Purchase, first);
+    EXPECT_TRUE(isDone(m_last)) << m_last.message.toStdString();
 }
 
 }  // namespace

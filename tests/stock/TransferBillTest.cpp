@@ -183,17 +183,19 @@ TEST_F(TransferBillTest, EditThatTurnsOrMovesTheTransferKeepsEveryStorageCovered
         {"same storages", QStringLiteral("K1"), QStringLiteral("K2"), QString()},
     };
     for (const Case& c : cases) {
-        for (const char* table : {"GoodsStock", "GoodsMove", "DetailGsM", "GsInOutDlt"})
+        for (const char* table :
+             {"GoodsStock", "GoodsMove", "DetailGsM", "GsInOutDlt", "GoodsOut", "DetailGsO"})
             conn().exec(QStringLiteral("delete from ") + QString::fromLatin1(table));
         setOpeningStock(QStringLiteral("G1"), QStringLiteral("K1"), 10, 2, 20);
         TransferBill bill;
         start(bill);
         addLine(bill, QStringLiteral("G1"), 10, 2);
         ASSERT_TRUE(isDone(bill.save())) << c.name;
-        // Four of the ten have gone on from K2.
-        conn().exec(
-            QStringLiteral("update GoodsStock set Quantity = Quantity - 4, CostSum = "
-                           "CostSum - 8 where StorageNo = 'K2'"));
+        // Four of the ten have gone on from K2, sold after the transfer.
+        SalesBill sale;
+        startSale(sale, QStringLiteral("K2"));
+        addLine(sale, QStringLiteral("G1"), 4, 5);
+        ASSERT_TRUE(isDone(sale.save())) << c.name;
         ASSERT_TRUE(bill.beginEdit()) << c.name;
         bill.header.outStorageCode = c.from;
         bill.header.inStorageCode = c.to;
