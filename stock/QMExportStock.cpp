@@ -367,6 +367,11 @@ void TQMExportStock::DeleteInOutDetail(const QString& billNo, const QString& goo
                 m_seq = at[1].toLongLong();
             revalueFrom(goodsId, storageNo, {at[0].toString(), at[1].toLongLong()});
         }
+        // A sale's returns come back at its cost: a sale taken back values them again, in
+        // whatever storage they came back to.
+        if (const stock::BillKind* kind = stock::billKindByNumber(billNo);
+            kind && kind->masterTable == u"GoodsOut")
+            revalueReturnsOf(billNo, goodsId, storageNo, {});
         if (m_kind == Posting::Edit && m_takingBack) {
             // Kept for the edited lines to write into.
             static thread_local const QString rows(QStringLiteral(
@@ -394,6 +399,27 @@ void TQMExportStock::DeleteInOutDetail(const QString& billNo, const QString& goo
         QStringLiteral("delete from GsInOutDlt where BillNo = ? and GoodsId = ? and "
                        "StorageNo = ? and ItemIndex = ?"));
     conn().execute(drop, {billNo, goodsId, storageNo, itemIndex});
+}
+
+void TQMExportStock::revalueReturnsOf(const QString& saleNo, const QString& goodsId,
+                                      const QString& storageNo, const Place& from) {
+    // A return of the sale's stock at or after the sale's place is valued by the walk already.
+    conn().read(
+        QStringLiteral("select distinct d.StorageNo, r.Dates, (select Seq from GsInOutDlt "
+                       "l where l.BillNo = r.BillNo limit 1) from GoodsOutT r join "
+                       "DetailGsOutT d on d.BillNo = r.BillNo where r.BillOutNo = ? and "
+                       "d.GoodsId = ?"),
+        {saleNo, goodsId}, [&](QSqlQuery& q) {
+            while (q.next()) {
+                if (q.value(2).isNull())
+                    continue;
+                const QString s = q.value(0).toString();
+                const Place at{q.value(1).toString(), q.value(2).toLongLong()};
+                if (!from.date.isEmpty() && samePair(goodsId, s, goodsId, storageNo) && from < at)
+                    continue;
+                revalueFrom(goodsId, s, at);
+            }
+        });
 }
 
 bool TQMExportStock::isJudgement(const QString& opType, const QString& billNo, double inQty,
@@ -951,25 +977,9 @@ void TQMExportStock::revalue(const Pending& p) {
                               "d.BillNo = upper(trim(t.OldBillNo)) order by d.Id limit 1)"),
                           {currency(rowCost - storedCost), r.billNo, r.item});
             }
-            if (master == u"GoodsOut") {
+            if (master == u"GoodsOut")
                 // Its returns come back at its cost: their stocks are valued again from there.
-                c.read(QStringLiteral(
-                           "select distinct d.StorageNo, r.Dates, (select Seq from GsInOutDlt l "
-                           "where l.BillNo = r.BillNo limit 1) from GoodsOutT r join "
-                           "DetailGsOutT d on d.BillNo = r.BillNo where r.BillOutNo = ? and "
-                           "d.GoodsId = ?"),
-                       {r.billNo, goods}, [&](QSqlQuery& q) {
-                           while (q.next()) {
-                               if (q.value(2).isNull())
-                                   continue;
-                               const QString s = q.value(0).toString();
-                               const Place at{q.value(1).toString(), q.value(2).toLongLong()};
-                               if (samePair(goods, s, goods, storage) && place < at)
-                                   continue;
-                               revalueFrom(goods, s, at);
-                           }
-                       });
-            }
+                revalueReturnsOf(r.billNo, goods, storage, place);
         } else if (master == u"GoodsMove" && !in) {
             c.execute(QStringLiteral("update DetailGsM set CostPrice = ?, CostSum = ? where "
                                      "BillNo = ? and ItemIndex = ? and GoodsId = ?"),

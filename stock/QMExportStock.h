@@ -224,6 +224,10 @@ private:
     };
     // Notes a stock to value again from a place (the earlier one when noted already).
     void revalueFrom(const QString& goodsId, const QString& storageNo, const Place& from);
+    // Notes the stocks of a sale's returns of a goods item to value again from their places; with
+    // a place given, a return of that stock after it is left to the walk.
+    void revalueReturnsOf(const QString& saleNo, const QString& goodsId, const QString& storageNo,
+                          const Place& from);
     // Values the noted stocks again, those their changes reach too.
     void revaluePending();
     // Values one stock again from a place on.

@@ -557,6 +557,8 @@ create table GoodsInT (
     ChangeMark  text
 );
 create index GoodsInT_Dates on GoodsInT (Dates);
+-- The returns of a purchase: a purchase is never dated after its earliest return.
+create index GoodsInT_Purchase on GoodsInT (BillInno);
 
 create table DetailGsInT (
     Id        integer primary key autoincrement,

@@ -6,6 +6,7 @@
 #include "forms/MDIBase.h"
 #include "platform/db/Connection.h"
 #include "platform/db/OpenHold.h"
+#include "platform/db/Transaction.h"
 #include "reports/ReportQueries.h"
 #include "reports/windows/FrmMonthReports.h"
 #include "shell/AccountSets.h"
@@ -232,8 +233,9 @@ TEST_F(ClosingMenuTest, CloseReopenCloseAndYearEndIntoANewSet) {
     ASSERT_TRUE(main->Click(QStringLiteral("NMonStat")));
 }
 
-// After every closing step the connection holds no transaction: an opening-stock entry saved then
-// is in the file for another program reading it at once.
+// After every closing step the connection holds no transaction: a write saved then is in the file
+// for another program reading it at once. (An opening-stock entry is no longer such a write: once a
+// month is closed it is refused.)
 TEST_F(ClosingMenuTest, ASaveAfterEveryClosingStepIsInTheFileAtOnce) {
     ASSERT_TRUE(main->InitForm());
     biz().execScript(
@@ -242,13 +244,16 @@ TEST_F(ClosingMenuTest, ASaveAfterEveryClosingStepIsInTheFileAtOnce) {
     const auto saveAndReadElsewhere = [this](const QString& goods, const char* after) {
         SCOPED_TRACE(after);
         EXPECT_FALSE(DMData().Conn().inTransaction());
-        const bill::Outcome saved =
-            stock::OpeningStock(DMData().Conn())
-                .saveBatch(QStringLiteral("K1"), {}, {{goods, 2, 1, 2}}, false, nullptr);
-        EXPECT_EQ(saved.kind, bill::Outcome::Kind::Done) << saved.message.toStdString();
+        {
+            db::Transaction t(DMData().Conn());
+            DMData().Conn().execute(QStringLiteral("update Goods set Unit = '件' where Id = ?"),
+                                    {goods});
+            t.commit();
+        }
         const auto other = dir.open(QStringLiteral("Data/001/GoodsManage.mdb"));
         EXPECT_EQ(other
-                      ->scalar(QStringLiteral("select count(*) from FirstStock where GoodsId = ?"),
+                      ->scalar(QStringLiteral("select count(*) from Goods where Id = ? and Unit = "
+                                              "'件'"),
                                {goods})
                       .toInt(),
                   1);
