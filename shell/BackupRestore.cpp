@@ -71,10 +71,6 @@ QString templateOf(const QString& exeDir) {
     return QDir(exeDir).filePath(QStringLiteral("GoodsManage.mdb"));
 }
 
-QString quotedName(QString name) {
-    return u'"' + name.replace(u'"', QStringLiteral("\"\"")) + u'"';
-}
-
 // The first number column of the file (a column the template declares real: the quantities,
 // prices and amounts of the books) holding what is no finite number within 15 digits (a text, an
 // infinity, 1e308), as "数据表 T 的字段 C ..."; empty when there is none. Such a value would value
@@ -102,23 +98,15 @@ QString badNumberProblem(const QString& file, const QString& templateFile) {
         QString problem;
         for (const auto& [table, columns] : std::as_const(tables)) {
             // One pass over the table: which column, of the first row that has one.
-            QStringList whens;
-            QStringList any;
-            for (qsizetype i = 0; i < columns.size(); ++i) {
-                const QString col = quotedName(columns[i]);
-                const QString test = QStringLiteral(
-                                         "(typeof(%1) not in ('integer', 'real', 'null') or "
-                                         "abs(%1) >= 1e15)")
-                                         .arg(col);
-                whens << QStringLiteral("when %1 then %2").arg(test).arg(i);
-                any << test;
-            }
-            const QVariant found = c.scalar(
-                QStringLiteral("select case %1 end from main.%2 where %3 limit 1")
-                    .arg(whens.join(u' '), quotedName(table), any.join(QStringLiteral(" or "))));
-            if (found.isValid() && !found.isNull()) {
+            QStringList tests;
+            for (const QString& column : columns)
+                tests << QStringLiteral(
+                             "(typeof(%1) not in ('integer', 'real', 'null') or "
+                             "abs(%1) >= 1e15)")
+                             .arg(db::quotedIdentifier(column));
+            if (const int found = db::firstConditionMet(c, table, tests); found >= 0) {
                 problem = QStringLiteral("数据表 %1 的字段 %2 中有无效的数值(不是数值或超出范围)")
-                              .arg(table, columns.at(found.toInt()));
+                              .arg(table, columns.at(found));
                 break;
             }
         }

@@ -8,6 +8,7 @@
 #include "platform/text/NumberFormat.h"
 #include "platform/text/Round.h"
 #include "stock/BillKinds.h"
+#include "stock/CostStep.h"
 #include "stock/GoodsStockTable.h"
 
 #include <sqlite3.h>
@@ -514,116 +515,7 @@ void TQMExportStock::refuseClosed(const QString& date) {
 }
 
 namespace {
-// A stock's state in a re-valuation.
-struct State {
-    double quantity = 0, sum = 0, price = 0;
-};
-// How a ledger row values its movement.
-enum class Rule {
-    InOwn,       // goods in at their own cost
-    OutOwn,      // goods out at their own amount (a purchase return)
-    InAverage,   // goods in (or out, a stock-take's loss) at the average of the moment
-    OutAverage,  // goods out at the average of the moment
-    Reprice,     // a re-pricing line: its price for the quantity then held
-};
-// What a moment itself has, as a revaluation row.
-struct Judged {
-    double change = 0;
-    QString brief;
-    double recorded = 0;  // the price the row records (the cost price before an emptying)
-};
-struct RepriceLine {
-    double quantity = 0, price = 0, sums = 0;
-};
-
-double averageOf(const State& st, double quantity, bool out) {
-    const int deci = std::min(Login().SumDeci, 4);
-    if (R(st.quantity, 4) <= 0)
-        return R(quantity * st.price, deci);
-    if (out && R(quantity - st.quantity, 4) > 0)
-        return R(st.sum + (quantity - st.quantity) * st.price, deci);
-    return R(quantity * st.sum / st.quantity, deci);
-}
-
-// One row taken at its moment: moved is the signed quantity, cost the signed amount (set here
-// for the average rules and a re-pricing); the state moves on.
-Judged step(State& st, Rule rule, double moved, double& cost, const RepriceLine& line) {
-    const LoginContext& ctx = Login();
-    const int deci = std::min(ctx.SumDeci, 4);
-    Judged j;
-    const double q0 = R(st.quantity, 4);
-    if (rule == Rule::Reprice) {
-        // Nothing held, nothing re-priced; the whole stock at the line's price, a part of it
-        // taken out at the cost price and back at the line's amount.
-        cost = 0;
-        if (q0 > 0 && R(line.quantity, 4) >= q0) {
-            cost = R(R(q0 * line.price, deci) - st.sum, 4);
-            st.price = line.price;
-        } else if (q0 > 0) {
-            cost = R(line.sums - R(st.price * line.quantity, ctx.SumDeci), 4);
-            st.price = R((st.sum - line.quantity * st.price + line.sums) / q0, ctx.PriceDeci);
-        }
-        st.sum = R(st.sum + cost, 4);
-        return j;
-    }
-    if (rule == Rule::InAverage)
-        cost = (moved < 0 ? -1 : 1) * averageOf(st, std::abs(moved), moved < 0);
-    else if (rule == Rule::OutAverage)
-        cost = -averageOf(st, -moved, true);
-    const bool own = rule == Rule::InOwn || rule == Rule::OutOwn;
-    const double q1 = R(st.quantity + moved, 4);
-    const double s1 = R(st.sum + cost, 4);
-    double value = s1;
-    if (R(moved, 4) > 0) {
-        const double unit = cost / moved;
-        if (q0 <= 0 && q1 > 0) {
-            value = R(q1 * std::max(unit, 0.0), deci);
-            st.price = R(std::max(unit, 0.0), ctx.PriceDeci);
-            j.brief = TQMExportStock::outOfShortageText();
-        } else if (q1 == 0) {
-            value = 0;
-            j.recorded = st.price;
-            if (own)
-                st.price = (R(unit, ctx.SumDeci) + st.price) / 2;
-            j.brief = TQMExportStock::emptiedText();
-        } else if (q1 < 0) {
-            value = R(q1 * st.price, deci);
-            j.brief = TQMExportStock::shortageText();
-        } else if (s1 < 0) {
-            value = R(q1 * std::max(st.price, 0.0), deci);
-            j.brief = TQMExportStock::belowNothingText();
-        } else if (own) {
-            st.price = R(s1 / q1, ctx.PriceDeci);
-        } else if (std::abs(s1 / q1 - st.price) > 0.01 + 1e-9) {
-            st.price = R(s1 / q1, ctx.PriceDeci);
-        }
-    } else if (R(moved, 4) < 0) {
-        if (q1 < 0) {
-            value = R(q1 * st.price, deci);
-            j.brief = TQMExportStock::shortageText();
-        } else if (q1 == 0) {
-            value = 0;
-            j.recorded = st.price;
-            if (own)
-                st.price = (R(-cost / -moved, ctx.SumDeci) + st.price) / 2;
-            j.brief = TQMExportStock::emptiedText();
-        } else if (s1 < 0) {
-            value = R(q1 * std::max(st.price, 0.0), deci);
-            j.brief = TQMExportStock::belowNothingText();
-        } else if (own && s1 > R(2 * q1 * st.price, deci)) {
-            value = R(q1 * st.price, deci);
-            j.brief = TQMExportStock::raisedText();
-        } else if (own) {
-            st.price = R(s1 / q1, ctx.PriceDeci);
-        }
-    }
-    j.change = R(value - s1, 4);
-    if (j.change == 0)
-        j.brief.clear();
-    st.quantity = q1;
-    st.sum = R(s1 + j.change, 4);
-    return j;
-}
+using namespace stock::cost;
 
 QString lineKey(const QString& billNo, int item) {
     return billNo.toCaseFolded() + QChar(0x1F) + QString::number(item);
@@ -823,14 +715,12 @@ void TQMExportStock::revalue(const Pending& p) {
             continue;
         const stock::BillKind* kind = stock::billKindByNumber(r.billNo);
         const QString master = kind ? kind->masterTable : QString();
-        const bool in = r.opType == QStringLiteral("调拨入仓") ||
-                        (r.opType != QStringLiteral("调拨出仓") &&
-                         (R(r.outQty, 4) == 0 && R(r.outCost, 4) == 0));
+        const bool in = comesIn(r.opType, r.outQty, r.outCost);
         double moved = in ? r.inQty : -r.outQty;
         double cost = in ? r.inCost : -r.outCost;
         const double storedCost = cost;
         const State was = st;
-        Rule rule = in ? Rule::InOwn : Rule::OutOwn;
+        Rule rule = ruleOf(master, in);
         RepriceLine reprice;
         bool atCost = false;
         double book = 0;
@@ -838,12 +728,7 @@ void TQMExportStock::revalue(const Pending& p) {
         QVariant repricedFrom;        // the cost price a re-pricing line shows it changed
         bool countedAgainst = false;  // a stock-take line's book or price is no longer its moment's
         const auto lineKeyValues = [&] { return QVariantList{r.billNo, r.item, goods}; };
-        if (master == u"GoodsOut" || master == u"GoodsOtherOut" ||
-            (master == u"GoodsMove" && !in)) {
-            rule = Rule::OutAverage;
-        } else if (master == u"GoodsOtherIn") {
-            rule = Rule::InAverage;
-        } else if (master == u"GoodsOutT") {
+        if (master == u"GoodsOutT") {
             // At the cost its sale has now; at the average when it names none.
             const QVariant unit = c.scalar(saleUnit, {r.billNo, goods});
             if (unit.isValid() && !unit.isNull())
@@ -856,7 +741,6 @@ void TQMExportStock::revalue(const Pending& p) {
             if (atCost)
                 cost = line[0].toDouble();
         } else if (master == u"GoodsCheck") {
-            rule = Rule::InAverage;
             const QVariantList shelfLine = c.row(countLine, lineKeyValues());
             const QVariant shelf = shelfLine.isEmpty() ? QVariant() : shelfLine[0];
             if (shelf.isValid() && !shelf.isNull()) {
@@ -871,7 +755,6 @@ void TQMExportStock::revalue(const Pending& p) {
                                  shelfLine[2].toDouble() != R(st.price, 4);
             }
         } else if (master == u"GoodsChgPrice") {
-            rule = Rule::Reprice;
             const QVariantList line = c.row(repriceLine, lineKeyValues());
             if (!line.isEmpty()) {
                 reprice = {line[0].toDouble(), line[1].toDouble(), line[2].toDouble()};
@@ -879,7 +762,7 @@ void TQMExportStock::revalue(const Pending& p) {
             }
             moved = 0;
         }
-        const Judged j = step(st, rule, moved, cost, reprice);
+        const Judged j = step(st, rule, moved, cost, reprice, {ctx.PriceDeci, ctx.SumDeci});
         if (const double q = R(st.quantity, 4);
             q < low.quantity && (!r.after || q < R(r.qtyAfter, 4) ||
                                  r.billNo.compare(m_ledgerBillNo, Qt::CaseInsensitive) == 0))

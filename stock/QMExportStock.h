@@ -118,6 +118,9 @@ public:
     static double heldAt(const db::Connection& conn, const QString& stockTable,
                          const QString& goodsId, const QString& storageNo, const QDate& date,
                          const QString& billNo);
+    // A revaluation row the poster wrote (not a movement, nor a re-pricing bill's line).
+    static bool isJudgement(const QString& opType, const QString& billNo, double inQty,
+                            double outQty);
     // The bill line the poster's own ledger rows belong to.
     void setLedgerLine(const QDate& dates, const QString& billNo, int itemIndex) {
         m_ledgerDate = dates;
@@ -205,9 +208,6 @@ private:
     // quantity; price is what the brief records (the cost price before an emptying).
     void revaluationRow(const QString& goodsId, const QString& storageNo, double costSum,
                         const QString& brief, int itemIndex, double price = 0);
-    // A revaluation row the poster wrote (not a movement, nor a re-pricing bill's line).
-    static bool isJudgement(const QString& opType, const QString& billNo, double inQty,
-                            double outQty);
 
     // A place in a stock's history: the date, then the bill's sequence.
     struct Place {

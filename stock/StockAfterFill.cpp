@@ -6,6 +6,7 @@
 #include "platform/db/Connection.h"
 #include "platform/text/Round.h"
 #include "stock/BillKinds.h"
+#include "stock/CostStep.h"
 #include "stock/GoodsStockTable.h"
 #include "stock/QMExportStock.h"
 
@@ -29,16 +30,11 @@ struct Stock {
     double quantity = 0, sum = 0, price = 0;
 };
 
-// A revaluation row of a moment (no quantity), not a re-pricing bill's line.
-bool isJudgement(const QString& opType, const QString& billNo, double inQty, double outQty) {
-    if (opType != TQMExportStock::revaluationText() || R(inQty, 4) != 0 || R(outQty, 4) != 0)
-        return false;
-    const BillKind* kind = billKindByNumber(billNo);
-    return !kind || kind->ledgerText != TQMExportStock::revaluationText();
-}
+using cost::Rule;
 
-// How a row moves the cost price: the rule the poster values it by.
-enum class Moves { Own, Average, Reprice };
+bool isJudgement(const QString& opType, const QString& billNo, double inQty, double outQty) {
+    return TQMExportStock::isJudgement(opType, billNo, inQty, outQty);
+}
 
 class Filler {
 public:
@@ -86,75 +82,44 @@ private:
         return R(prices ? prices->inPrice : 0.0, m_priceDeci);
     }
 
-    // The poster's rule for the row's kind of movement.
-    Moves rule(const Row& r, bool in, const QString& goods) const {
+    // The poster's rule for the row's kind of movement; a sales return at its sale's cost
+    // where it names one.
+    Rule rule(const Row& r, bool in, const QString& goods) const {
         const BillKind* kind = billKindByNumber(r.billNo);
         const QString master = kind ? kind->masterTable : QString();
-        if (master == u"GoodsOut" || master == u"GoodsOtherOut" || master == u"GoodsOtherIn" ||
-            master == u"GoodsCheck" || (master == u"GoodsMove" && !in))
-            return Moves::Average;
-        if (master == u"GoodsChgPrice")
-            return Moves::Reprice;
         if (master == u"GoodsOutT") {
-            // At its sale's cost when the sale names one, else at the average.
             static thread_local const db::Statement saleUnit(QStringLiteral(
                 "select sum(d.CostSum) / sum(d.Quantity) from GoodsOutT r join DetailGsO d on "
                 "d.BillNo = r.BillOutNo where r.BillNo = ? and d.GoodsId = ? having "
                 "sum(d.Quantity) > 0"));
             const QVariant unit = m_c.scalar(saleUnit, {r.billNo, goods});
-            return unit.isValid() && !unit.isNull() ? Moves::Own : Moves::Average;
+            if (!unit.isValid() || unit.isNull())
+                return Rule::InAverage;
         }
-        return Moves::Own;
+        return cost::ruleOf(master, in);
     }
 
-    // The stock after the row as it stands: its quantity and cost added, the cost price moved as
-    // the poster moves it for a row of that cost.
+    // The stock after the row as it stands: its quantity and stored cost added, the cost price
+    // moved by the poster's step for a row of that cost; what the moment itself had is in its own
+    // rows, added as they stand.
     void move(Stock& st, const Row& r, const QString& goods) {
-        const bool in = r.opType == QStringLiteral("调拨入仓") ||
-                        (r.opType != QStringLiteral("调拨出仓") &&
-                         (R(r.outQty, 4) == 0 && R(r.outCost, 4) == 0));
+        const bool in = cost::comesIn(r.opType, r.outQty, r.outCost);
         const double moved = in ? r.inQty : -r.outQty;
-        const double cost = in ? r.inCost : -r.outCost;
-        const int deci = std::min(m_sumDeci, 4);
-        const double q0 = R(st.quantity, 4);
-        const Moves how = rule(r, in, goods);
-        if (how == Moves::Reprice) {
-            static thread_local const db::Statement line(
+        double amount = in ? r.inCost : -r.outCost;
+        const Rule how = rule(r, in, goods);
+        cost::RepriceLine line;
+        if (how == Rule::Reprice) {
+            static thread_local const db::Statement repriced(
                 QStringLiteral("select Quantity, Price, Sums from DetailChgPrice where BillNo = ? "
                                "and ItemIndex = ? and GoodsId = ?"));
-            const QVariantList l = m_c.row(line, {r.billNo, r.item, goods});
-            if (!l.isEmpty() && q0 > 0) {
-                if (R(l[0].toDouble(), 4) >= q0)
-                    st.price = l[1].toDouble();
-                else
-                    st.price = R((st.sum - l[0].toDouble() * st.price + l[2].toDouble()) / q0, 2);
-            }
-            st.sum = R(st.sum + cost, 4);
-            return;
+            const QVariantList l = m_c.row(repriced, {r.billNo, r.item, goods});
+            if (!l.isEmpty())
+                line = {l[0].toDouble(), l[1].toDouble(), l[2].toDouble()};
         }
-        const bool own = how == Moves::Own;
-        const double q1 = R(st.quantity + moved, 4);
-        const double s1 = R(st.sum + cost, 4);
-        if (R(moved, 4) > 0) {
-            const double unit = cost / moved;
-            if (q0 <= 0 && q1 > 0)
-                st.price = R(std::max(unit, 0.0), m_priceDeci);
-            else if (q1 == 0 && own)
-                st.price = (R(unit, m_sumDeci) + st.price) / 2;
-            else if (q1 <= 0 || s1 < 0) {
-                // a shortage or a value below nothing keeps the price
-            } else if (own || std::abs(s1 / q1 - st.price) > 0.01 + 1e-9)
-                st.price = R(s1 / q1, m_priceDeci);
-        } else if (R(moved, 4) < 0) {
-            if (q1 < 0 || !own) {
-                // out at the average, or into a shortage: the price stays
-            } else if (q1 == 0)
-                st.price = (R(-cost / -moved, m_sumDeci) + st.price) / 2;
-            else if (s1 >= 0 && s1 <= R(2 * q1 * st.price, deci))
-                st.price = R(s1 / q1, m_priceDeci);
-        }
-        st.quantity = q1;
-        st.sum = s1;
+        cost::State s{st.quantity, st.sum, st.price};
+        const cost::Judged j = cost::step(s, how, how == Rule::Reprice ? 0.0 : moved, amount, line,
+                                          {m_priceDeci, m_sumDeci}, true);
+        st = {s.quantity, R(s.sum - j.change, 4), s.price};
     }
 
     const db::Connection& m_c;

@@ -203,10 +203,24 @@ int declaredLength(const QString& type) {
     return m.hasMatch() ? m.captured(1).toInt() : 0;
 }
 
-QString quoted(const QString& name) {
+}  // namespace
+
+QString quotedIdentifier(const QString& name) {
     return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
 }
-}  // namespace
+
+int firstConditionMet(const Connection& c, const QString& table, const QStringList& conditions) {
+    if (conditions.isEmpty())
+        return -1;
+    QStringList whens;
+    for (qsizetype i = 0; i < conditions.size(); ++i)
+        whens << QStringLiteral("when %1 then %2").arg(conditions[i]).arg(i);
+    const QVariant found =
+        c.scalar(QStringLiteral("select case %1 end from main.%2 where %3 limit 1")
+                     .arg(whens.join(u' '), quotedIdentifier(table),
+                          conditions.join(QStringLiteral(" or "))));
+    return found.isValid() && !found.isNull() ? found.toInt() : -1;
+}
 
 QString overlongValueProblem(const QString& file, const QString& templateFile) {
     Connection c(file);
@@ -235,20 +249,11 @@ QString overlongValueProblem(const QString& file, const QString& templateFile) {
             if (bounds.isEmpty())
                 continue;
             // One pass over the table: which column is too long, of the first row that has one.
-            QStringList whens;
-            QStringList any;
-            for (qsizetype i = 0; i < bounds.size(); ++i) {
-                const QString test = QStringLiteral("length(%1) > %2")
-                                         .arg(quoted(bounds[i].first))
-                                         .arg(bounds[i].second);
-                whens << QStringLiteral("when %1 then %2").arg(test).arg(i);
-                any << test;
-            }
-            const QVariant found = c.scalar(
-                QStringLiteral("select case %1 end from main.%2 where %3 limit 1")
-                    .arg(whens.join(u' '), quoted(table), any.join(QStringLiteral(" or "))));
-            if (found.isValid() && !found.isNull()) {
-                const auto& [column, bound] = bounds.at(found.toInt());
+            QStringList tests;
+            for (const auto& [column, bound] : std::as_const(bounds))
+                tests << QStringLiteral("length(%1) > %2").arg(quotedIdentifier(column)).arg(bound);
+            if (const int found = firstConditionMet(c, table, tests); found >= 0) {
+                const auto& [column, bound] = bounds.at(found);
                 problem = QStringLiteral("数据表 %1 的字段 %2 中有超长的内容(最多 %3 个字符)")
                               .arg(table, column)
                               .arg(bound);

@@ -48,6 +48,12 @@ QString foreignSchemaProblem(const QStringList& items);
 inline constexpr int kLongestValue = 65535;
 QString overlongValueProblem(const QString& file, const QString& templateFile);
 
+// A name quoted as an SQL identifier.
+QString quotedIdentifier(const QString& name);
+// The index of the first of conditions (SQL over a table's columns) that a row of the table meets,
+// in one pass over the table (the first such row's first condition); -1 when no row meets one.
+int firstConditionMet(const Connection& c, const QString& table, const QStringList& conditions);
+
 // A table of a template whose rows are keyed by one column.
 struct SeedTable {
     QString table;
