@@ -410,12 +410,14 @@ void StockBill::deleteWrites(const db::Record&) {
     m_poster.beginPosting(TQMExportStock::Posting::Delete);
     unpostMaster();
     unpostStoredLines();
-    m_poster.endPosting();
-    refuseShortage(m_poster.lowest(), true, m_presentShort);
+    // The bill is gone before the stocks are valued again: a sale's returns no longer come back
+    // at its cost.
     conn().execute(QStringLiteral("delete from %1 where BillNo = ?").arg(kind().masterTable),
                    {billNo()});
     conn().execute(QStringLiteral("delete from %1 where BillNo = ?").arg(kind().detailTable),
                    {billNo()});
+    m_poster.endPosting();
+    refuseShortage(m_poster.lowest(), true, m_presentShort);
 }
 
 void StockBill::unpostStoredLines() {

@@ -116,6 +116,34 @@ inline void startSale(stock::SalesBill& bill, const QString& storage = QStringLi
         storage == QStringLiteral("K1") ? QStringLiteral("一号库") : QStringLiteral("二号库");
 }
 
+// What the payment or receipt window does when it deletes the money bill of a stock bill.
+inline void deleteMoneyBill(bool purchase, const QString& stockBillNo) {
+    const QString master = purchase ? QStringLiteral("GoodsIn") : QStringLiteral("GoodsOut");
+    const QString money = purchase ? QStringLiteral("GoodsPay") : QStringLiteral("GoodsGet");
+    const QString lines = purchase ? QStringLiteral("DetailPay") : QStringLiteral("DetailGet");
+    QSqlQuery q = StockFixtureAccess::conn().exec(
+        QStringLiteral("select FundBillNo, AccountNo, PaySum from %1 where BillNo = ?").arg(master),
+        {stockBillNo});
+    if (!q.next() || q.value(0).toString().isEmpty())
+        return;
+    const QString number = q.value(0).toString();
+    TQMExportStock poster;
+    poster.setConnection(&StockFixtureAccess::conn());
+    poster.DeleteFundDetail(number);
+    if (!q.value(1).toString().isEmpty())
+        poster.AccountBalance(purchase ? TQMExportStock::Op::In : TQMExportStock::Op::Out,
+                              q.value(1).toString(), q.value(2).toDouble());
+    StockFixtureAccess::conn().exec(
+        QStringLiteral("update %1 set AccountNo = '', PaySum = 0, FundBillNo = '' "
+                       "where FundBillNo = ?")
+            .arg(master),
+        {number});
+    StockFixtureAccess::conn().exec(
+        QStringLiteral("delete from %1 where FundBillNo = ?").arg(money), {number});
+    StockFixtureAccess::conn().exec(
+        QStringLiteral("delete from %1 where FundBillNo = ?").arg(lines), {number});
+}
+
 // A stock row that is also the opening stock, so that the books' invariants hold from the start.
 inline void setOpeningStock(const QString& goods, const QString& storage, double quantity,
                             double costPrice, double costSum) {

@@ -69,32 +69,6 @@ protected:
             "FirstPrice, FirstSum) values ('G1', 'K1', 20, 2.5, 50, 20, 2.5, 50), "
             "('G2', 'K2', 7, 1.1, 7.7, 7, 1.1, 7.7)"));
     }
-
-    // What the payment or receipt window does when it deletes the money bill of a stock bill.
-    static void deleteMoneyBill(bool purchase, const QString& stockBillNo) {
-        const QString master = purchase ? QStringLiteral("GoodsIn") : QStringLiteral("GoodsOut");
-        const QString money = purchase ? QStringLiteral("GoodsPay") : QStringLiteral("GoodsGet");
-        const QString lines = purchase ? QStringLiteral("DetailPay") : QStringLiteral("DetailGet");
-        QSqlQuery q = conn().exec(
-            QStringLiteral("select FundBillNo, AccountNo, PaySum from %1 where BillNo = ?")
-                .arg(master),
-            {stockBillNo});
-        if (!q.next() || q.value(0).toString().isEmpty())
-            return;
-        const QString number = q.value(0).toString();
-        TQMExportStock poster;
-        poster.setConnection(&conn());
-        poster.DeleteFundDetail(number);
-        if (!q.value(1).toString().isEmpty())
-            poster.AccountBalance(purchase ? TQMExportStock::Op::In : TQMExportStock::Op::Out,
-                                  q.value(1).toString(), q.value(2).toDouble());
-        conn().exec(QStringLiteral("update %1 set AccountNo = '', PaySum = 0, FundBillNo = '' "
-                                   "where FundBillNo = ?")
-                        .arg(master),
-                    {number});
-        conn().exec(QStringLiteral("delete from %1 where FundBillNo = ?").arg(money), {number});
-        conn().exec(QStringLiteral("delete from %1 where FundBillNo = ?").arg(lines), {number});
-    }
 };
 
 // What each partner owes or is owed, read from the payables and receivables views, is its opening

@@ -80,7 +80,9 @@ public:
             r->header.storageCode = storage;
             r->header.storageName = name;
             r->header.sourceBill = source;
-            r->header.refundType = ReturnBill::Offset;
+            r->header.refundType = refund;
+            if (refund == ReturnBill::DirectRefund)
+                r->header.account = QStringLiteral("现金");
         } else if (auto* t = dynamic_cast<TransferBill*>(b.get())) {
             t->header.outStorageCode = storage;
             t->header.outStorageName = name;
@@ -170,7 +172,8 @@ public:
     }
 
     OpeningStock opening{conn()};
-    QDate date;  // the date of the bills saved, when set
+    QDate date;                       // the date of the bills saved, when set
+    int refund = ReturnBill::Offset;  // how the returns saved refund
     bill::Outcome m_last = bill::Outcome::done();
     double m_lastCost = 0;  // the cost of the last bill saved, its first line
 };
@@ -561,6 +564,57 @@ TEST_P(StockSequenceCase, AnOlderSetOpensWithTheStockAfterEachRowAsThePosterWrot
     save(Purchase, 1, 2);
     const qint64 second = sqlite3_total_changes64(handle) - before - first;
     EXPECT_EQ(first, second);
+}
+
+TEST_F(StockSequencesTest, ASaleDeletedLeavesItsReturnsAtTheAverageWhereverTheyCameBack) {
+    // 10 @ 2.00 into K1 and 10 @ 4.00 into K2; a sale of 4 from K1 (8.00), then 10 @ 5.00 into
+    // K1; 2 of the sale come back at its 2.00 a unit, refunded in cash. The sale deleted (its
+    // receipt first), the return names no stored sale and comes back at the average of its
+    // moment: into K1 20 worth 70.00 (3.50 a unit), into K2 10 worth 40.00.
+    struct Case {
+        const char* storage;
+        double cost, quantity, value;
+    };
+    for (const Case& c : {Case{"K1", 7, 22, 77}, Case{"K2", 8, 12, 48}}) {
+        SCOPED_TRACE(c.storage);
+        db::Transaction tx(conn());
+        const QString storage = QString::fromLatin1(c.storage);
+        refund = ReturnBill::DirectRefund;
+        save(Purchase, 10, 2);
+        const QString intoK2 = save(Purchase, 10, 4, QStringLiteral("K2"));
+        SalesBill paid;
+        startSale(paid);
+        paid.header.pay = 24;
+        paid.header.account = QStringLiteral("现金");
+        addLine(paid, QStringLiteral("G1"), 4, 6);
+        ASSERT_TRUE(isDone(paid.save()));
+        const QString sale = paid.billNo();
+        const QString intoK1 = save(Purchase, 10, 5);
+        const QString back = save(SalesReturn, 2, 6, storage, sale);
+        ASSERT_EQ(m_lastCost, 4);
+        // The receipt goes first, in its own window.
+        deleteMoneyBill(false, sale);
+        remove(Sale, sale);
+        ASSERT_TRUE(isDone(m_last)) << m_last.message.toStdString();
+        EXPECT_EQ(
+            number(QStringLiteral("select CostSum from DetailGsOutT where BillNo = ?"), {back}),
+            c.cost);
+        EXPECT_EQ(
+            number(QStringLiteral("select InCostSum from GsInOutDlt where BillNo = ?"), {back}),
+            c.cost);
+        const Stock s = stock(QStringLiteral("G1"), storage);
+        EXPECT_EQ(s.quantity, c.quantity);
+        EXPECT_EQ(s.costSum, c.value);
+        // The books stand as they are: the purchase before the return saved again unchanged
+        // changes nothing.
+        const auto before = dumpEveryTable();
+        std::unique_ptr<StockBill> again = make(Purchase);
+        ASSERT_TRUE(isDone(again->showBill(storage == QStringLiteral("K1") ? intoK1 : intoK2)));
+        ASSERT_TRUE(isDone(again->beginEdit()));
+        ASSERT_TRUE(isDone(again->save()));
+        expectSameBooks(dumpEveryTable(), before, "saved again");
+        tx.rollback();
+    }
 }
 
 TEST_F(StockSequencesTest, AnOpeningChangeIsDatedInTheFirstMonthItReaches) {
