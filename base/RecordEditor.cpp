@@ -1,6 +1,7 @@
 #include "base/RecordEditor.h"
 
 #include "base/Function.h"
+#include "base/Refusal.h"
 #include "platform/data/DataSet.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Transaction.h"
@@ -28,6 +29,9 @@ bool RecordEditor::save() {
         db::Transaction t(m_conn);
         write();
         t.commit();
+    } catch (const bill::Refusal& r) {
+        ShowInfo(r.message());
+        return false;
     } catch (const db::DbError&) {
         ShowInfo(QStringLiteral("存盘失败！"));
         return false;

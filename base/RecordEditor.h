@@ -29,11 +29,13 @@ public:
     void begin(Mode mode);
     Mode mode() const { return m_mode; }
 
-    std::function<bool()> validate;   // shows its own message; false stops the save silently
-    std::function<void()> afterPost;  // runs inside the transaction; may throw db::DbError
+    std::function<bool()> validate;  // shows its own message; false stops the save silently
+    // Runs inside the transaction; may throw db::DbError, or bill::Refusal (its message shown).
+    std::function<void()> afterPost;
 
-    // The save; on a database error rolls back, shows "存盘失败！" and leaves the row in edit so
-    // the user can correct it. False when validation or the database refused.
+    // The save; on a database error rolls back, shows "存盘失败！" (a refusal: its message) and
+    // leaves the row in edit so the user can correct it. False when validation or the database
+    // refused.
     bool save();
     // The write of save alone (no validate, transaction or message; the row stays in edit), for
     // a caller that checked the row and holds the transaction; throws db::DbError.

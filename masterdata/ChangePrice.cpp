@@ -1,5 +1,7 @@
 #include "masterdata/ChangePrice.h"
 
+#include "base/Refusal.h"
+#include "masterdata/GoodsTable.h"
 #include "platform/db/Transaction.h"
 #include "platform/print/Expression.h"
 #include "platform/text/Round.h"
@@ -120,9 +122,20 @@ QString SetPrices(const db::Connection& conn, const QString& goodsId,
         values << R(v, 4);
     }
     values << goodsId;
+    db::Transaction t(conn);
+    const double before = R(
+        conn.scalar(QStringLiteral("select InPrice from Goods where Id = ?"), {goodsId}).toDouble(),
+        4);
     conn.exec(QStringLiteral("update Goods set InPrice = ?, SinglePrice = ?, BatchPrice = ?, "
                              "SalePrice1 = ?, SalePrice2 = ? where Id = ?"),
               values);
+    try {
+        if (before != values[0].toDouble())
+            RevalueAtInPrice(conn, goodsId);
+    } catch (const bill::Refusal& r) {
+        return r.message();
+    }
+    t.commit();
     return {};
 }
 
@@ -183,6 +196,12 @@ QString ApplyBatch(const db::Connection& conn, const std::array<BatchRow, kPrice
         }
         values << g.id;
         conn.exec(sql, values);
+        try {
+            if (factors[0] && R(g.prices[0], 4) != values[0].toDouble())
+                RevalueAtInPrice(conn, g.id);
+        } catch (const bill::Refusal& r) {
+            return r.message();
+        }
     }
     t.commit();
     if (changed)

@@ -33,7 +33,8 @@ struct Factor {
 Factor ParseFactor(const QString& text);
 
 // 个别调价: the five prices as typed; a text that is not a number is refused with its message.
-// Returns empty when saved.
+// Returns empty when saved. A changed 进货参考价 values again the stocks it values, in the same
+// transaction; one that would change a closed month is refused with its message.
 QString SetPrices(const db::Connection& conn, const QString& goodsId,
                   const std::array<QString, kPriceCount>& texts);
 
@@ -44,7 +45,8 @@ struct BatchRow {
 };
 // Applies the rows to the goods of the filter (all goods when empty) in one transaction; every
 // product reads the prices stored before. Returns a refusal (a formula error naming its row and
-// position) or empty; *changed receives the goods updated.
+// position, or a changed 进货参考价 that would change a closed month) or empty; *changed receives
+// the goods updated.
 QString ApplyBatch(const db::Connection& conn, const std::array<BatchRow, kPriceCount>& rows,
                    const db::Condition& filter, int* changed = nullptr);
 

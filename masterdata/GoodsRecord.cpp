@@ -1,5 +1,9 @@
 #include "masterdata/GoodsRecord.h"
 
+#include "masterdata/GoodsTable.h"
+#include "platform/data/DataSet.h"
+#include "platform/text/Round.h"
+
 namespace {
 const QStringList kNumberBoxes = {
     QStringLiteral("InPrice"),     QStringLiteral("BatchPrice"), QStringLiteral("SinglePrice"),
@@ -31,6 +35,15 @@ bool GoodsRecord::validate() {
     if (codeTaken(table()))
         return refuseDuplicate(duplicateMessage(), mode() == RecordEditor::AddMode);
     return true;
+}
+
+void GoodsRecord::afterPost() {
+    MasterRecord::afterPost();
+    if (mode() != RecordEditor::EditMode)
+        return;
+    const QString column = QStringLiteral("InPrice");
+    if (R(m_rows.oldValue(column).toDouble(), 4) != R(m_rows.value(column).toDouble(), 4))
+        RevalueAtInPrice(m_conn, code());
 }
 
 QList<DeleteCheck> GoodsRecord::deleteChecks() {

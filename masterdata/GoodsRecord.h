@@ -16,6 +16,8 @@ public:
     void loadLookUps();
 
     bool validate() override;
+    // The rename cascade, and a changed 进货参考价 valuing again the stocks it values.
+    void afterPost() override;
 
     // The goods list's delete check: refused while a stock row holds a quantity.
     static QList<DeleteCheck> deleteChecks();

@@ -48,3 +48,19 @@ QStringList GoodsTable::findByName(const QString& name) const {
         out << q.value(0).toString();
     return out;
 }
+
+namespace {
+std::function<void(const db::Connection&, const QString&)>& inPriceRevaluer() {
+    static std::function<void(const db::Connection&, const QString&)> revalue;
+    return revalue;
+}
+}  // namespace
+
+void SetInPriceRevaluer(std::function<void(const db::Connection&, const QString&)> revalue) {
+    inPriceRevaluer() = std::move(revalue);
+}
+
+void RevalueAtInPrice(const db::Connection& conn, const QString& goodsId) {
+    if (inPriceRevaluer())
+        inPriceRevaluer()(conn, goodsId);
+}

@@ -3,6 +3,7 @@
 #include "platform/db/Connection.h"
 
 #include <QString>
+#include <functional>
 #include <optional>
 
 // The prices and names of a goods item that bills read, and the last prices they write.
@@ -33,3 +34,9 @@ public:
 private:
     const db::Connection& m_conn;
 };
+
+// What values again the stocks a goods item's 进货参考价 values (those without an opening, which
+// start there) once that price changed: the stock books fill it at start-up. Runs inside the
+// save's transaction; throws bill::Refusal where that would change a closed month.
+void SetInPriceRevaluer(std::function<void(const db::Connection&, const QString& goodsId)> revalue);
+void RevalueAtInPrice(const db::Connection& conn, const QString& goodsId);

@@ -41,6 +41,29 @@ void OpeningStock::revalue(const QString& goods, const QString& storage, bool re
 
 OpeningStock::OpeningStock(const db::Connection& conn) : m_conn(conn) {}
 
+void revalueAtInPrice(const db::Connection& conn, const QString& goodsId) {
+    const QString unopened(QStringLiteral(
+        "select s.StorageNo from GoodsStock s where s.GoodsId = ? and s.FirstQty = 0 and "
+        "s.FirstPrice = 0 and s.FirstSum = 0 and not exists (select 1 from FirstStock f where "
+        "f.GoodsId = s.GoodsId and f.StorageNo = s.StorageNo) and exists (select 1 from "
+        "GsInOutDlt d where d.GoodsId = s.GoodsId and d.StorageNo = s.StorageNo)"));
+    QStringList storages;
+    QSqlQuery q = conn.exec(unopened, {goodsId});
+    while (q.next())
+        storages << q.value(0).toString();
+    TQMExportStock poster;
+    poster.setConnection(&conn);
+    poster.setTableName(kStock);
+    try {
+        for (const QString& storage : std::as_const(storages))
+            poster.replayFromOpening(goodsId, storage);
+    } catch (const ClosedMonthChange& e) {
+        throw bill::Refusal(
+            QStringLiteral("%1年%2月已经月结,进货参考价的改变使该月的库存成本改变,不能保存!")
+                .arg(e.month().left(4), e.month().mid(5)));
+    }
+}
+
 bool OpeningStock::locked() const {
     return Login().AnyMonthClosed ||
            m_conn.scalar(QStringLiteral("select 1 from Monstat limit 1")).isValid();

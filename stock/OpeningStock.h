@@ -39,6 +39,11 @@ struct OpeningEntry {
     QString mark;
 };
 
+// Values again from its opening every stock of the goods item that has none (no opening columns,
+// no entry): those that start at its 进货参考价, after that price changed. Inside the caller's
+// transaction; a closed month it would change is refused (bill::Refusal naming the month).
+void revalueAtInPrice(const db::Connection& conn, const QString& goodsId);
+
 // The opening stock: the FirstStock rows and the opening columns of GoodsStock, which always move
 // together. An entry replaces the pair's earlier opening contribution in the stock row (its
 // Quantity and CostSum keep every movement since), so stock = opening + ledger holds. An opening

@@ -510,8 +510,10 @@ void TQMExportStock::refuseClosed(const QString& date) {
     if (*it)
         m_lastOpenMonth = month;
     if (!*it)
-        throw db::DbError(QStringLiteral("%1年%2月已经月结,本单使该月的库存成本改变,不能保存!")
-                              .arg(month.left(4), month.mid(5)));
+        throw ClosedMonthChange(
+            QStringLiteral("%1年%2月已经月结,本单使该月的库存成本改变,不能保存!")
+                .arg(month.left(4), month.mid(5)),
+            month);
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
 #include "platform/db/RowWriter.h"
 #include "stock/GoodsStockTable.h"
 
@@ -10,6 +11,17 @@
 #include <QSet>
 #include <QString>
 #include <optional>
+
+// A walk that would rewrite a row of a closed month; month is "yyyy-MM".
+class ClosedMonthChange : public db::DbError {
+public:
+    ClosedMonthChange(const QString& message, QString month)
+        : db::DbError(message), m_month(std::move(month)) {}
+    const QString& month() const { return m_month; }
+
+private:
+    QString m_month;
+};
 
 // The one component through which bills change stock balances, the stock ledger, the money
 // journal and account balances. It runs inside its caller's transaction and catches nothing: a

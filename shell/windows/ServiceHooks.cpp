@@ -10,6 +10,7 @@
 #include "forms/FrmFindData.h"
 #include "forms/FrmShowMess.h"
 #include "forms/GridSettingsSave.h"
+#include "masterdata/GoodsTable.h"
 #include "masterdata/windows/FrmFindPartner.h"
 #include "masterdata/windows/FrmGoodsDataEdit.h"
 #include "masterdata/windows/FrmSortData.h"
@@ -20,6 +21,7 @@
 #include "reports/ReportQueries.h"
 #include "shell/AccountParameters.h"
 #include "shell/AccountSets.h"
+#include "stock/OpeningStock.h"
 #include "stock/StockAfterFill.h"
 
 #include <QApplication>
@@ -78,6 +80,9 @@ void InstallServiceHooks() {
             params::Load(DMSystem().SysConn(), Login().AcctName, &p);
         stock::fillStockAfter(c, p.PriceDeci, p.SumDeci);
     });
+    // A stock without an opening starts at its goods item's 进货参考价: a change of it values
+    // those stocks again.
+    SetInPriceRevaluer(stock::revalueAtInPrice);
     // A statement waiting for another PC's lock says so, instead of looking hung; so does a save
     // waiting for the whole-file check. The box goes once the waits stop.
     db::Connection::setBusyNotice([](int waitedMs) {

@@ -2,8 +2,10 @@
 
 #include "base/DataModules.h"
 #include "base/LoginContext.h"
+#include "masterdata/GoodsTable.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/MessageService.h"
+#include "stock/OpeningStock.h"
 #include "support/BillOutcome.h"
 #include "support/ProgramDir.h"
 
@@ -22,6 +24,7 @@ protected:
     void SetUp() override {
         m_dir = std::make_unique<ProgramDir>();
         m_dir->openAccountSet(QStringLiteral("测试"));
+        SetInPriceRevaluer(stock::revalueAtInPrice);
         LoginContext& ctx = Login();
         ctx.SysDate = QDate(2026, 1, 5);
         ctx.StartDate = QDate(2026, 1, 1);

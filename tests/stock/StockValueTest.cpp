@@ -1,4 +1,7 @@
 #include "BillHelpers.h"
+#include "base/RecordEditor.h"
+#include "masterdata/ChangePrice.h"
+#include "masterdata/GoodsRecord.h"
 #include "stock/PurchaseReturnBill.h"
 #include "stock/StockTakeBill.h"
 #include "stock/TransferBill.h"
@@ -91,6 +94,22 @@ protected:
         return number(QStringLiteral("select R(coalesce(sum(InCostSum), 0), 4) from GsInOutDlt "
                                      "where GoodsId = ? and StorageNo = ? and OpType = ?"),
                       {m_goods, storage, TQMExportStock::revaluationText()});
+    }
+    // The 进货参考价 changed and saved in the goods record, as its dialog saves it.
+    bool saveInPrice(double price) {
+        data::DataSet rows;
+        rows.load(conn(), QStringLiteral("select * from Goods order by Id"));
+        EXPECT_TRUE(rows.locate(QStringLiteral("Id"), {m_goods}));
+        RecordEditor editor(conn(), rows, QStringLiteral("Goods"));
+        GoodsRecord goods(conn(), rows, editor);
+        goods.begin(RecordEditor::EditMode);
+        goods.loadLookUps();
+        rows.setValue(QStringLiteral("InPrice"), price);
+        return goods.save();
+    }
+    static double saleCost(const QString& billNo) {
+        return number(QStringLiteral("select OutCostSum from GsInOutDlt where BillNo = ?"),
+                      {billNo});
     }
     static double transferIn(const QString& billNo) {
         return number(QStringLiteral("select InCostSum from GsInOutDlt where BillNo = ? and "
@@ -384,3 +403,53 @@ TEST_F(StockValueTest, AStockTakeCountsAgainstTheBookWhenSaved) {
 }
 
 }  // namespace
+
+TEST_F(StockValueTest, AChangedReferencePriceValuesAgainTheStocksThatStartAtIt) {
+    Login().IfExcess = true;
+    m_goods = QStringLiteral("G2");  // 进货参考价 1.20
+    const QString fromNothing = sell(QStringLiteral("K1"), 5);
+    setStock(m_goods, QStringLiteral("K2"), 10, 1, 10);
+    const QString fromOpening = sell(QStringLiteral("K2"), 2);
+    EXPECT_DOUBLE_EQ(saleCost(fromNothing), 6);
+
+    ASSERT_TRUE(saveInPrice(2));
+    EXPECT_TRUE(m_messages.texts().isEmpty()) << m_messages.texts().join(u'|').toStdString();
+    EXPECT_DOUBLE_EQ(saleCost(fromNothing), 10);
+    expectStock(QStringLiteral("K1"), -5, -10, 2, "started at the new price");
+    // A stock with an opening starts there, not at the reference price.
+    EXPECT_DOUBLE_EQ(saleCost(fromOpening), 2);
+    expectStock(QStringLiteral("K2"), 8, 8, 1, "opening kept");
+
+    // The same through 个别调价 and 批量调价 (进货参考价 × 2).
+    EXPECT_EQ(price::SetPrices(conn(), m_goods,
+                               {QStringLiteral("3"), QStringLiteral("2"), QStringLiteral("0"),
+                                QStringLiteral("0"), QStringLiteral("0")}),
+              QString());
+    expectStock(QStringLiteral("K1"), -5, -15, 3, "个别调价");
+    std::array<price::BatchRow, price::kPriceCount> batch;
+    batch[0] = {0, QStringLiteral("2")};
+    EXPECT_EQ(price::ApplyBatch(conn(), batch, price::Filter(m_goods, {}, {})), QString());
+    EXPECT_DOUBLE_EQ(saleCost(fromNothing), 30);
+    expectStock(QStringLiteral("K1"), -5, -30, 6, "批量调价");
+    EXPECT_DOUBLE_EQ(saleCost(fromOpening), 2);
+}
+
+TEST_F(StockValueTest, AReferencePriceThatWouldChangeAClosedMonthIsRefused) {
+    Login().IfExcess = true;
+    m_goods = QStringLiteral("G2");
+    const QString sale = sell(QStringLiteral("K1"), 5);
+    conn().exec(QStringLiteral("insert into Monstat (Years, Months) values (2026, 1)"));
+
+    EXPECT_FALSE(saveInPrice(2));
+    EXPECT_EQ(m_messages.texts(),
+              QStringList{QStringLiteral(
+                  "2026年01月已经月结,进货参考价的改变使该月的库存成本改变,不能保存!")});
+    // 个别调价 refuses it the same way.
+    EXPECT_EQ(price::SetPrices(conn(), m_goods,
+                               {QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("0"),
+                                QStringLiteral("0"), QStringLiteral("0")}),
+              m_messages.texts().value(0));
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("select InPrice from Goods where Id = 'G2'")), 1.2);
+    EXPECT_DOUBLE_EQ(saleCost(sale), 6);
+    expectStock(QStringLiteral("K1"), -5, -6, 1.2, "closed month unchanged");
+}
