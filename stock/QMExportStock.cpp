@@ -209,7 +209,9 @@ TQMExportStock::Cost TQMExportStock::MoveAtCostPrice(const Movement& m) {
         const double price = m_posting ? startPrice(m.goodsId) : m.price.value_or(0);
         const double sum = m_posting ? R(m.quantity * price, amountDecimals()) : m.amount;
         table.insert(m.goodsId, m.storageNo, sign * m.quantity, price, sign * sum);
-        return {price, sum};
+        // In a posting the unit cost is the amount a unit, as the re-valuation writes it, not
+        // the stock's price: else an unchanged save moves it.
+        return {m_posting && m.quantity != 0 ? R(sum / m.quantity, Login().PriceDeci) : price, sum};
     }
     Cost cost;
     cost.sum = averageCost(*row, m.quantity, m.op);

@@ -28,6 +28,15 @@ void TransferBill::clearHeader() {
 }
 
 void TransferBill::recomputeLine() {
+    // An emptied price returns the line to the default, so that it brings its out cost again.
+    const QString goods = lineText("GoodsId");
+    if (lines().currentRow() >= 0 && !goods.isEmpty() &&
+        lines().value(QStringLiteral("Price")).isNull()) {
+        lines().edit();
+        setLine("Price", defaultPrice(goods));
+        setLine("GivenPrice", lineNumber("Price"));
+        setLine("AtCost", QVariant());
+    }
     computePlainLine(false);
 }
 

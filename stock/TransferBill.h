@@ -28,7 +28,7 @@ public:
 
     TransferHeader header;
 
-    // Sums := R(Quantity × Price, SumDeci).
+    // Sums := R(Quantity × Price, SumDeci); an emptied price becomes the default again.
     void recomputeLine() override;
 
 protected:

@@ -21,6 +21,17 @@ protected:
         bill.header.inStorageCode = to;
         bill.header.inStorageName = name(to);
     }
+    // A line as the window enters it, its price left at the default unless one is typed.
+    static void addAtDefault(TransferBill& bill, const QString& goods, double quantity,
+                             const QVariant& price = {}) {
+        bill.lines().append();
+        bill.putGoods(goods);
+        bill.lines().setValue(QStringLiteral("Quantity"), quantity);
+        if (!price.isNull())
+            bill.lines().setValue(QStringLiteral("Price"), price);
+        bill.recomputeLine();
+        bill.lines().post();
+    }
     struct Ledger {
         double qty, price, cost, sum;
         QString brief;
@@ -330,3 +341,88 @@ TEST_F(TransferBillTest, FailedSaveLeavesTablesAndScreenAsTheyWere) {
 }
 
 }  // namespace
+
+TEST_F(TransferBillTest, UnchangedResaveOutOfAnEmptyStorageChangesNothing) {
+    // Out of a storage holding none, at four price decimals: the goods leave at their reference
+    // price, the line's unit cost is its cost a unit (0.33 at 1.20 cost 0.40, 1.2121 a unit),
+    // and saving again unchanged gives the same books.
+    struct Case {
+        const char* name;
+        QString goods;
+        double quantity;
+        QVariant price;  // null: left at the default
+        double costSum, costPrice;
+    };
+    const Case cases[] = {
+        {"default price", QStringLiteral("G2"), 0.33, {}, 0.4, 1.2121},
+        {"price typed", QStringLiteral("G2"), 2.67, 1.5, 3.2, 1.1985},
+        {"whole cents", QStringLiteral("G1"), 3, {}, 9, 3},
+    };
+    for (const Case& c : cases) {
+        TearDown();
+        SetUp();
+        Login().PriceDeci = 4;
+        Login().IfExcess = true;
+        TransferBill bill;
+        start(bill, QStringLiteral("K2"), QStringLiteral("K1"));
+        addAtDefault(bill, c.goods, c.quantity, c.price);
+        ASSERT_TRUE(isDone(bill.save())) << c.name;
+        EXPECT_DOUBLE_EQ(scalar(QStringLiteral("select CostSum from DetailGsM")).toDouble(),
+                         c.costSum)
+            << c.name;
+        EXPECT_DOUBLE_EQ(scalar(QStringLiteral("select CostPrice from DetailGsM")).toDouble(),
+                         c.costPrice)
+            << c.name;
+        const Books saved = dumpEveryTable();
+        ASSERT_TRUE(bill.beginEdit()) << c.name;
+        ASSERT_TRUE(isDone(bill.save())) << c.name;
+        expectSameBooks(dumpEveryTable(), saved, c.name);
+        TransferBill shown;
+        ASSERT_TRUE(shown.showBill(bill.billNo())) << c.name;
+        ASSERT_TRUE(shown.beginEdit()) << c.name;
+        ASSERT_TRUE(isDone(shown.save())) << c.name;
+        expectSameBooks(dumpEveryTable(), saved, std::string(c.name) + ", shown again");
+    }
+}
+
+TEST_F(TransferBillTest, EmptiedPriceReturnsTheLineToItsOutCost) {
+    // 5 worth 15.00 sent at the default bring 15.00; priced at 2.00 they bring 10.00; the price
+    // cell emptied, the line is at the default again and brings its out cost, as first saved.
+    setOpeningStock(QStringLiteral("G1"), QStringLiteral("K1"), 5, 3, 15);
+    TransferBill bill;
+    start(bill);
+    addAtDefault(bill, QStringLiteral("G1"), 5);
+    ASSERT_TRUE(isDone(bill.save()));
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K2")).costSum, 15);
+    const Books atDefault = dumpEveryTable();
+    auto reprice = [&](const QVariant& price) {
+        bill.lines().edit();
+        bill.lines().setValue(QStringLiteral("Price"), price);
+        bill.recomputeLine();
+        bill.lines().post();
+    };
+
+    // Changed and emptied within one edit.
+    ASSERT_TRUE(bill.beginEdit());
+    reprice(2.0);
+    reprice(QVariant());
+    EXPECT_DOUBLE_EQ(bill.lines().number(QStringLiteral("Price")), 3);
+    EXPECT_DOUBLE_EQ(bill.lines().number(QStringLiteral("Sums")), 15);
+    ASSERT_TRUE(isDone(bill.save()));
+    expectSameBooks(dumpEveryTable(), atDefault, "emptied in one edit");
+
+    // Saved at another price, then emptied in a later edit.
+    ASSERT_TRUE(bill.beginEdit());
+    reprice(2.0);
+    ASSERT_TRUE(isDone(bill.save()));
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1"), QStringLiteral("K2")).costSum, 10);
+    EXPECT_EQ(scalar(QStringLiteral("select AtCost from DetailGsM")).toInt(), 0);
+    ASSERT_TRUE(bill.beginEdit());
+    reprice(QVariant());
+    ASSERT_TRUE(isDone(bill.save()));
+    const Stock in = stock(QStringLiteral("G1"), QStringLiteral("K2"));
+    EXPECT_DOUBLE_EQ(in.quantity, 5);
+    EXPECT_DOUBLE_EQ(in.costSum, 15);
+    EXPECT_EQ(scalar(QStringLiteral("select AtCost from DetailGsM")).toInt(), 1);
+    expectSameBooks(dumpEveryTable(), atDefault, "emptied in a later edit");
+}
