@@ -27,6 +27,7 @@ PurchaseReturnBill::PurchaseReturnBill()
                   .sourceColumn = QStringLiteral("BillInno"),
                   .offsetType = QStringLiteral("退货冲应付"),
                   .notPaid = QStringLiteral("没有付款"),
+                  .owed = QStringLiteral("未付"),
                   .offsetMissing = QStringLiteral("请输入要冲减的进货单号,否则不能保存!"),
                   .refundEntersAccount = true}) {
     clearHeader();

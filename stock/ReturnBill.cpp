@@ -112,6 +112,9 @@ Outcome ReturnBill::checkSave() {
     if (!source.isEmpty())
         if (Outcome o = checkReturnedQuantities(source); !o)
             return o;
+    if (refundType != DirectRefund)
+        if (Outcome o = checkOffset(source, total); !o)
+            return o;
     if (Outcome o = checkSourceDate(source, h.date); !o)
         return o;
     return checkLines(m_side.zeroLine, m_side.priceMustBeNonZero,
@@ -152,6 +155,30 @@ Outcome ReturnBill::checkReturnedQuantities(const QString& source) const {
                          text::fixed(std::max(rest, 0.0), std::min(Login().QuantDeci, 4))));
     }
     return Outcome::done();
+}
+
+Outcome ReturnBill::checkOffset(const QString& source, double total) const {
+    // An offset takes off what the source still owes, never more: the source would be settled
+    // beyond its amount and could not be saved again as it stands.
+    const QVariantList figures =
+        conn().row(QStringLiteral("select coalesce(sum(b.Sums), 0), (select coalesce(DecSum, 0) "
+                                  "from %1 where BillNo = ?) from %2 b where b.BillNo = ?")
+                       .arg(conn().checkedTable(sourceKind().masterTable),
+                            conn().checkedTable(sourceKind().detailTable)),
+                   {source, source});
+    if (figures.isEmpty())
+        return Outcome::done();
+    const QString own = state() == bill::State::Edit
+                            ? storedMaster(billNo()).value(QStringLiteral("FundBillNo")).toString()
+                            : QString();
+    const int deci = Login().SumDeci;
+    const double owed =
+        R(figures[0].toDouble() - figures[1].toDouble() - settledOn(source, own.trimmed()), deci);
+    if (R(total, deci) <= owed)
+        return Outcome::done();
+    return Outcome::refused(QStringLiteral("%1单%2金额为%3元,本单冲减%4元超过了%2金额,不能保存!")
+                                .arg(source, m_return.owed, text::fixed(std::max(owed, 0.0), deci),
+                                     text::fixed(total, deci)));
 }
 
 Outcome ReturnBill::checkSourceDate(const QString& source, const QDate& date) const {

@@ -41,6 +41,7 @@ protected:
         QString sourceColumn;      // BillInno / BillOutNo
         QString offsetType;        // 退货冲应付 / 退货冲应收
         QString notPaid;           // 没有付款 / 没有收款
+        QString owed;              // 未付 / 未收
         QString offsetMissing;     // offset without a source bill
         bool refundEntersAccount;  // the purchase return's refund comes in, the sales return's
                                    // goes out
@@ -82,6 +83,7 @@ private:
     // A return dated before the bill it names is refused.
     Outcome checkSourceDate(const QString& source, const QDate& date) const;
     Outcome checkReturnedQuantities(const QString& sourceBillNo) const;
+    Outcome checkOffset(const QString& sourceBillNo, double total) const;
     double storedTotal() const;
 
     Side m_side;

@@ -27,6 +27,7 @@ SalesReturnBill::SalesReturnBill()
                   .sourceColumn = QStringLiteral("BillOutNo"),
                   .offsetType = QStringLiteral("退货冲应收"),
                   .notPaid = QStringLiteral("没有收款"),
+                  .owed = QStringLiteral("未收"),
                   .offsetMissing = QStringLiteral("请输入要冲减的销售单号,否则不能保存!"),
                   .refundEntersAccount = false}) {
     clearHeader();

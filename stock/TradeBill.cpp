@@ -241,19 +241,22 @@ Outcome TradeBill::checkSettled(const TradeHeader& h) const {
     // the bill asks.
     const QString own =
         storedMaster(billNo()).value(QStringLiteral("FundBillNo")).toString().trimmed();
-    const double settled =
-        conn()
-            .scalar(QStringLiteral("select coalesce(sum(ThisPay), 0) from %1 where BillNo = ? "
-                                   "and FundBillNo <> ?")
-                        .arg(m_fundRows.tables().detail),
-                    {billNo(), own})
-            .toDouble();
+    const double settled = settledOn(billNo(), own);
     const int deci = Login().SumDeci;
     if (R(amountTotal() - h.decSum, deci) < R(settled, deci))
         return Outcome::refused(QStringLiteral("此单已结算%1元,修改后的金额(减优惠)不能少于已结算"
                                                "的金额,不能保存!")
                                     .arg(text::fixed(settled, deci)));
     return Outcome::done();
+}
+
+double TradeBill::settledOn(const QString& billNo, const QString& exceptFund) const {
+    return conn()
+        .scalar(QStringLiteral("select coalesce(sum(ThisPay), 0) from %1 where BillNo = ? and "
+                               "FundBillNo is not ?")
+                    .arg(m_fundRows.tables().detail),
+                {billNo, exceptFund})
+        .toDouble();
 }
 
 void TradeBill::keepReturnMarks() {

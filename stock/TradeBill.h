@@ -92,6 +92,9 @@ protected:
     PriceMemory memory() const;
     // The money bills of the side (payments or receipts), written through this bill's writers.
     AutoMoneyBill autoMoney() const { return AutoMoneyBill(conn(), m_fundRows); }
+    // What the money bills other than exceptFund (receipts, payments, returns' offsets) settled
+    // on a bill of this side, as stored now.
+    double settledOn(const QString& billNo, const QString& exceptFund) const;
     // The partner's and the goods item's last price and the line's own rebate become the current
     // line's (not a rebate the whole-bill discount gave it); a saved line kept as it was, for the
     // same partner, leaves them to the bills saved since.

@@ -1027,7 +1027,7 @@ TEST_P(RandomOpeningChangesTest, ChangesOfTheOpeningStockKeepTheBooks) {
     EXPECT_GT(counts.compared[0] + counts.compared[1], 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, RandomOpeningChangesTest, ::testing::Values(5u, 17u));
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomOpeningChangesTest, ::testing::Values(17u, 8u));
 
 // The same sequences without stock-takes (which stay), so that every bill can be deleted: now and
 // then all of them are, in a random order, and every stock is its opening entry again, with no

@@ -195,6 +195,68 @@ TEST_F(ReturnBillTest, OffsetSettlesTheSourceBillWithoutAccountOrJournal) {
     EXPECT_EQ(refusal(p.remove()), QStringLiteral("单据已经开始付款,请先到付款单删除!"));
 }
 
+TEST_F(ReturnBillTest, AnOffsetTakesOffNoMoreThanItsSourceStillOwes) {
+    // Purchase 2 @ 3.00 and a sale 3 @ 2.00 with 4.00 received at once: 6.00 and 2.00 owed.
+    const QString bought = purchase({{QStringLiteral("G1"), {2, 3}}});
+    setStock(QStringLiteral("G2"), QStringLiteral("K1"), 5, 1, 5);
+    const QString sold = sale(QStringLiteral("G2"), 3, 2, 4);
+    struct Case {
+        const char* what;
+        bool ofPurchase;
+        QString source;
+        double price;
+        QString refusal;  // empty: saved
+    };
+    const QList<Case> cases = {
+        {"a purchase offset above its amount", true, bought, 9,
+         bought + QStringLiteral("单未付金额为6.00元,本单冲减9.00元超过了未付金额,不能保存!")},
+        {"a sale offset above what is left after the receipt", false, sold, 3,
+         sold + QStringLiteral("单未收金额为2.00元,本单冲减3.00元超过了未收金额,不能保存!")},
+        {"a purchase offset of what is owed", true, bought, 6, {}},
+        {"a sale offset of what is owed", false, sold, 2, {}},
+        {"a second offset of a settled purchase", true, bought, 0.01,
+         bought + QStringLiteral("单未付金额为0.00元,本单冲减0.01元超过了未付金额,不能保存!")},
+    };
+    for (const Case& c : cases) {
+        const std::unique_ptr<ReturnBill> r = newReturn(c.ofPurchase);
+        startReturn(*r, c.source, ReturnBill::Offset);
+        addLine(*r, c.ofPurchase ? QStringLiteral("G1") : QStringLiteral("G2"), 1, c.price);
+        if (c.refusal.isEmpty()) {
+            EXPECT_TRUE(isDone(r->save())) << c.what;
+            continue;
+        }
+        const bill::Outcome o = refusedUnchanged(
+            booksWithIds, [&] { return r->save(); }, c.what);
+        EXPECT_EQ(refusal(o), c.refusal) << c.what;
+    }
+    // Settled to the cent, each source is saved again as it stands.
+    for (const QString& no : {bought, sold}) {
+        std::unique_ptr<StockBill> b;
+        if (no == bought)
+            b = std::make_unique<PurchaseBill>();
+        else
+            b = std::make_unique<SalesBill>();
+        ASSERT_TRUE(b->showBill(no));
+        ASSERT_TRUE(b->beginEdit());
+        EXPECT_TRUE(isDone(b->save())) << qPrintable(no);
+    }
+    // The return's own offset counts as its own when it is edited: 6.00 may become 5.00 and
+    // 6.00 again, not 6.01.
+    const QString offset =
+        scalar(QStringLiteral("select BillNo from GoodsInT where BillInno = ?"), {bought})
+            .toString();
+    PurchaseReturnBill r;
+    for (const auto& [price, saved] : {std::pair{5.0, true}, {6.0, true}, {6.01, false}}) {
+        ASSERT_TRUE(r.showBill(offset));
+        ASSERT_TRUE(r.beginEdit());
+        setLineValue(r, 0, QStringLiteral("Price"), price);
+        EXPECT_EQ(r.save().ok(), saved) << price;
+        if (!saved)
+            r.cancel();
+    }
+    expectBooksBalance("offsets");
+}
+
 TEST_F(ReturnBillTest, RefusalsOfTheReturn) {
     const QString paid = purchase({{QStringLiteral("G1"), {40, 10}}}, 200);
     setStock(QStringLiteral("G2"), QStringLiteral("K1"), 2, 1, 2);
