@@ -322,8 +322,10 @@ TEST_P(RepricedFiguresTest, TheSavedBillShowsWhatTheBooksRepricedBesideWhatWasAs
     // Being entered, the bill shows nothing of what the books did.
     EXPECT_TRUE(bill.lines().value(repricedQty).isNull());
     EXPECT_TRUE(bill.lines().value(costSum).isNull());
-    ASSERT_TRUE(isDone(bill.save()));
-    // Just saved, the books re-priced what was asked.
+    QStringList statements;
+    ASSERT_TRUE(isDone(saveTracing(bill, statements)));
+    // Just saved, the books re-priced what was asked: read inside the save, none after it.
+    EXPECT_EQ(statements.last(), QStringLiteral("commit"));
     EXPECT_DOUBLE_EQ(bill.lines().number(repricedQty), c.asked);
     EXPECT_DOUBLE_EQ(bill.lines().number(costSum), c.asked * 5 - c.asked * 2);
 
