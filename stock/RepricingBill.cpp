@@ -6,6 +6,9 @@
 #include "platform/text/Round.h"
 #include "stock/GoodsStockTable.h"
 
+#include <QHash>
+#include <QSqlQuery>
+
 namespace stock {
 
 namespace {
@@ -13,6 +16,8 @@ const QString kStock = QStringLiteral("GoodsStock");
 }
 
 RepricingBill::RepricingBill() : StockBill(*billKindByMaster(QStringLiteral("GoodsChgPrice"))) {
+    lines().addField(data::Field(QStringLiteral("RepricedQty"), {}, QMetaType::Double));
+    lines().addField(data::Field(QStringLiteral("CostSum"), {}, QMetaType::Double));
     clearHeader();
 }
 
@@ -92,6 +97,25 @@ void RepricingBill::postLine(int index) {
                                    QStringLiteral("】 仓库:") + header.storageName,
                           .itemIndex = index,
                           .sum = sums});
+}
+
+void RepricingBill::showLineFigures() {
+    // Read where the bill's print reads them: the line view over the ledger.
+    struct Booked {
+        QVariant quantity, change;
+    };
+    QHash<qint64, Booked> booked;
+    QSqlQuery q = conn().exec(
+        QStringLiteral("select Id, RepricedQty, CostSum from QueryChgPrice where BillNo = ?"),
+        {CurrentBillNo()});
+    while (q.next())
+        booked.insert(q.value(0).toLongLong(), {q.value(1), q.value(2)});
+    const int id = lineField("Id");
+    const auto lineBooked = [&](int row) {
+        return booked.value(lines().valueAt(row, id).toLongLong());
+    };
+    lines().fillColumn(lineField("RepricedQty"), [&](int row) { return lineBooked(row).quantity; });
+    lines().fillColumn(lineField("CostSum"), [&](int row) { return lineBooked(row).change; });
 }
 
 QList<StockBill::HeaderName> RepricingBill::headerNames() const {

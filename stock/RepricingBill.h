@@ -17,7 +17,9 @@ struct RepricingHeader {
 // Changes the unit cost of goods held in one storage without moving any quantity: a line that
 // covers the whole stock sets its cost price outright, one that covers part of it replaces that
 // part's value and averages the row. Each line writes a ledger row 成本调价 with quantity 0 and
-// the change of the stock value as its cost. A saved re-pricing is final.
+// the change of the stock value as its cost. A saved re-pricing is final; its lines show beside
+// what was asked what the books re-priced at their moment (RepricedQty, CostSum), which a
+// purchase deleted under it may have made less.
 class RepricingBill : public StockBill {
 public:
     RepricingBill();
@@ -38,6 +40,7 @@ protected:
     QList<HeaderName> headerNames() const override;
     void clearHeader() override;
     void afterGoodsChosen() override;
+    void showLineFigures() override;
 
 private:
     double stockQuantity(const QString& goodsId) const;

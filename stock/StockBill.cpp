@@ -95,6 +95,7 @@ void StockBill::loadLines(const QString& billNo) {
                                   rebate ? QStringLiteral("a.Rebate") : QStringLiteral("null"));
     }
     lines().load(conn(), m_loadLinesSql, {billNo});
+    showLineFigures();
 }
 
 void StockBill::reloadLines() {
@@ -219,6 +220,8 @@ void StockBill::endWrites(const QString& number) {
         return;
     if (!m_linesAsWritten)
         loadLines(number);
+    else
+        showLineFigures();
     // The names the header looked up with these codes; one it lacks is read here.
     QList<HeaderName> names = headerNames();
     for (HeaderName& n : names)

@@ -71,6 +71,10 @@ protected:
     virtual void showHeader(const db::Record& master) = 0;
     // A delete, before its lines are taken back: the master-level postings.
     virtual void unpostMaster() {}
+    // The lines' figures that are no column of the line table, from what the books hold: after
+    // the stored lines were read, and at a save's end with its re-valuation done (inside its
+    // transaction).
+    virtual void showLineFigures() {}
 
     // One storage a bill's lines move stock in or out of.
     struct StockSide {

@@ -1319,14 +1319,19 @@ create view Querycheck as
     left join Storage s on s.Id = d.StorageNo
     left join Operationer o on o.Id = a.Clerk;
 
--- Cost re-pricing lines.
+-- Cost re-pricing lines, with what the books re-priced at the line's moment (its ledger row):
+-- RepricedQty the quantity its date held, at most the quantity asked (none held, none
+-- re-priced), CostSum the change of the stock value booked; empty without a ledger row.
 create view QueryChgPrice as
     select a.Dates, a.Operator, a.TotalSum, a.Remarks as BillRemarks, d.*,
-           g.Name as GoodsName, g.Unit, g.SortCode, g.Barcode, s.Name as StorageName
+           g.Name as GoodsName, g.Unit, g.SortCode, g.Barcode, s.Name as StorageName,
+           max(min(d.Quantity, l.QtyAfter), 0) as RepricedQty, l.InCostSum as CostSum
     from GoodsChgPrice a
     join DetailChgPrice d on d.BillNo = a.BillNo
     left join Goods g on g.Id = d.GoodsId
-    left join Storage s on s.Id = d.StorageNo;
+    left join Storage s on s.Id = d.StorageNo
+    left join GsInOutDlt l on l.BillNo = d.BillNo and l.GoodsId = d.GoodsId
+        and l.StorageNo = d.StorageNo and l.ItemIndex = d.ItemIndex;
 
 -- Purchase and sales order lines.
 create view QueryInOrder as

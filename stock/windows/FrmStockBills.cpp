@@ -243,6 +243,7 @@ TFrmBillChgPrice::TFrmBillChgPrice(stock::RepricingBill* bill, QWidget* parent)
     : TFrmStockBill(std::unique_ptr<stock::StockBill>(bill), &bill->header.date, parent),
       m_repricing(*bill) {
     setObjectName(QStringLiteral("FrmBillChgPrice"));
+    ReadOnlyColumns = {QStringLiteral("RepricedQty"), QStringLiteral("CostSum")};
     stock::RepricingHeader& h = m_repricing.header;
     EditStorage = AddLookup(FieldAt("EditStorage", QStringLiteral("仓    库:"), 1, 0),
                             QStringLiteral("Storage"), h.storageCode, &h.storageName);
@@ -250,4 +251,10 @@ TFrmBillChgPrice::TFrmBillChgPrice(stock::RepricingBill* bill, QWidget* parent)
     EditRemark = Fields.Text(FieldAt("EditRemark", QStringLiteral("备    注:"), 1, 1).Length(200),
                              h.remarks);
     HideChangeCommands();
+}
+
+void TFrmBillChgPrice::InitForm() {
+    TFrmStockBill::InitForm();
+    SetDecimalFields(Lines().lines(), {QStringLiteral("RepricedQty")}, Login().QuantDeci);
+    SetDecimalFields(Lines().lines(), {QStringLiteral("CostSum")}, Login().SumDeci);
 }

@@ -122,7 +122,8 @@ private:
     stock::StockTakeBill& m_take;
 };
 
-// 调价单 (cost re-pricing).
+// 调价单 (cost re-pricing). A saved bill's lines show beside what was asked what the books
+// re-priced (实调数量, 实调金额); a bill being entered leaves them empty.
 class TFrmBillChgPrice : public TFrmStockBill {
     Q_OBJECT
 public:
@@ -132,6 +133,8 @@ public:
     QLineEdit* EditRemark;
 
 protected:
+    void InitForm() override;
+
 private:
     TFrmBillChgPrice(stock::RepricingBill* bill, QWidget* parent);
     stock::RepricingBill& m_repricing;

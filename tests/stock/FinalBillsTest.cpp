@@ -288,4 +288,71 @@ TEST_F(FinalBillsTest, RepricingRefusals) {
     EXPECT_DOUBLE_EQ(bill.lines().number(QStringLiteral("Price")), 0);
 }
 
+// What the books re-priced beside what was asked: 10 and 10 bought at 2.00 on the 2nd and the
+// 3rd, re-priced at 5.00 on the 4th, then purchases deleted under the bill, the later first.
+struct RepricedCase {
+    const char* name;
+    double asked;
+    int deleted;
+    double repriced;  // the quantity the books re-priced
+    double change;    // the change of the stock value they booked
+};
+
+class RepricedFiguresTest : public FinalBillsTest,
+                            public ::testing::WithParamInterface<RepricedCase> {};
+
+TEST_P(RepricedFiguresTest, TheSavedBillShowsWhatTheBooksRepricedBesideWhatWasAsked) {
+    const RepricedCase& c = GetParam();
+    const QString g2 = QStringLiteral("G2");
+    QStringList purchases;
+    for (const int day : {2, 3}) {
+        PurchaseBill p;
+        startPurchase(p);
+        p.header.date = QDate(2026, 1, day);
+        addLine(p, g2, 10, 2);
+        ASSERT_TRUE(isDone(p.save()));
+        purchases << p.billNo();
+    }
+    const QString repricedQty = QStringLiteral("RepricedQty");
+    const QString costSum = QStringLiteral("CostSum");
+    RepricingBill bill;
+    start(bill);
+    bill.header.date = QDate(2026, 1, 4);
+    addLine(bill, g2, c.asked, 5);
+    // Being entered, the bill shows nothing of what the books did.
+    EXPECT_TRUE(bill.lines().value(repricedQty).isNull());
+    EXPECT_TRUE(bill.lines().value(costSum).isNull());
+    QStringList statements;
+    ASSERT_TRUE(isDone(saveTracing(bill, statements)));
+    // Just saved, the books re-priced what was asked: read inside the save, none after it.
+    EXPECT_EQ(statements.last(), QStringLiteral("commit"));
+    EXPECT_DOUBLE_EQ(bill.lines().number(repricedQty), c.asked);
+    EXPECT_DOUBLE_EQ(bill.lines().number(costSum), c.asked * 5 - c.asked * 2);
+
+    for (int i = 0; i < c.deleted; ++i)
+        removeBill<PurchaseBill>(purchases[purchases.size() - 1 - i], m_messages);
+    RepricingBill shown;
+    ASSERT_TRUE(isDone(shown.showBill(bill.billNo())));
+    const data::DataSet& l = shown.lines();
+    ASSERT_EQ(l.recordCount(), 1);
+    EXPECT_DOUBLE_EQ(l.number(QStringLiteral("Quantity")), c.asked);
+    EXPECT_DOUBLE_EQ(l.number(QStringLiteral("Sums")), c.asked * 5);
+    EXPECT_DOUBLE_EQ(l.number(repricedQty), c.repriced);
+    EXPECT_DOUBLE_EQ(l.number(costSum), c.change);
+    EXPECT_DOUBLE_EQ(l.number(costSum),
+                     number(QStringLiteral("select InCostSum from GsInOutDlt where BillNo = ?"),
+                            {bill.billNo()}));
+    EXPECT_DOUBLE_EQ(stock(g2, QStringLiteral("K1")).costSum, 20.0 * (2 - c.deleted) + c.change);
+    expectBooksBalance(c.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RepricedFiguresTest,
+                         ::testing::Values(RepricedCase{"all_repriced", 20, 0, 20, 60},
+                                           RepricedCase{"part_asked", 5, 0, 5, 15},
+                                           RepricedCase{"purchase_deleted_under_it", 20, 1, 10, 30},
+                                           RepricedCase{"nothing_left_under_it", 20, 2, 0, 0}),
+                         [](const ::testing::TestParamInfo<RepricedCase>& param) {
+                             return param.param.name;
+                         });
+
 }  // namespace

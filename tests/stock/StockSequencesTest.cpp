@@ -530,9 +530,10 @@ TEST_P(StockSequenceCase, AnOlderSetOpensWithTheStockAfterEachRowAsThePosterWrot
         "OutPrice, OutCostSum, Brief, ItemIndex from GsInOutDlt order by Id");
     const QString rowsBefore = statementRows(conn(), movements);
     conn().execScript(QStringLiteral(
-        "drop index GsInOutDlt_Goods; drop view QueryInOutDlt; alter table GsInOutDlt drop column "
-        "Seq; alter table GsInOutDlt drop column QtyAfter; alter table GsInOutDlt drop column "
-        "CostSumAfter; alter table GsInOutDlt drop column CostPriceAfter;"));
+        "drop index GsInOutDlt_Goods; drop view QueryInOutDlt; drop view QueryChgPrice; create "
+        "view QueryChgPrice as select d.* from DetailChgPrice d; alter table GsInOutDlt drop "
+        "column Seq; alter table GsInOutDlt drop column QtyAfter; alter table GsInOutDlt drop "
+        "column CostSumAfter; alter table GsInOutDlt drop column CostPriceAfter;"));
     SetStockAfterFill([](const db::Connection& c) {
         stock::fillStockAfter(c, Login().PriceDeci, Login().SumDeci);
     });

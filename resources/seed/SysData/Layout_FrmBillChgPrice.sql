@@ -11,7 +11,9 @@ insert into TableStructure (TableCode, ColumnsCode, ColumnsName, ColumnsLength, 
     ('DetailChgPrice', 'Quantity', '数量', 70, 4, 1, 0, 1, ''),
     ('DetailChgPrice', 'Price', '新成本价', 70, 5, 1, 0, 1, ''),
     ('DetailChgPrice', 'Sums', '金额', 80, 6, 1, 0, 1, ''),
-    ('DetailChgPrice', 'ReMarks', '备注', 120, 7, 1, 0, 1, ''),
-    ('DetailChgPrice', 'CostPrice', '原成本价', 70, 8, 0, 0, 0, ''),
-    ('DetailChgPrice', 'StorageNo', '仓库编码', 60, 9, 0, 0, 0, ''),
-    ('DetailChgPrice', 'ItemIndex', '序号', 40, 10, 0, 0, 0, '');
+    ('DetailChgPrice', 'RepricedQty', '实调数量', 70, 7, 1, 0, 1, ''),
+    ('DetailChgPrice', 'CostSum', '实调金额', 80, 8, 1, 0, 1, ''),
+    ('DetailChgPrice', 'ReMarks', '备注', 120, 9, 1, 0, 1, ''),
+    ('DetailChgPrice', 'CostPrice', '原成本价', 70, 10, 0, 0, 0, ''),
+    ('DetailChgPrice', 'StorageNo', '仓库编码', 60, 11, 0, 0, 0, ''),
+    ('DetailChgPrice', 'ItemIndex', '序号', 40, 12, 0, 0, 0, '');

@@ -423,9 +423,11 @@ TEST(Startup, AnOlderSetIsUpgradedWithItsProgressShownAndTheStockAfterEachRowFil
             "insert into GsInOutDlt (Dates, BillNo, OpType, GoodsId, StorageNo, OutQty, "
             "OutPrice, OutCostSum) values ('2026-01-03', 'XS20260103001', '销售出仓', 'G1', "
             "'K1', 4, 2, 8);"
-            "drop index GsInOutDlt_Goods; drop view QueryInOutDlt; alter table GsInOutDlt drop "
-            "column Seq; alter table GsInOutDlt drop column QtyAfter; alter table GsInOutDlt "
-            "drop column CostSumAfter; alter table GsInOutDlt drop column CostPriceAfter;"));
+            "drop index GsInOutDlt_Goods; drop view QueryInOutDlt; drop view QueryChgPrice; "
+            "create view QueryChgPrice as select d.* from DetailChgPrice d; alter table "
+            "GsInOutDlt drop column Seq; alter table GsInOutDlt drop column QtyAfter; alter table "
+            "GsInOutDlt drop column CostSumAfter; alter table GsInOutDlt drop column "
+            "CostPriceAfter;"));
     InstallServiceHooks();
     struct Watch : QObject {
         QStringList shown;

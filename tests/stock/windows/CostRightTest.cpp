@@ -309,4 +309,103 @@ TEST_F(CostRightTest, TheLayoutDialogOffersTheClerkNoCostColumn) {
     }
 }
 
+// 20 re-priced at 5.00 over 10 and 10 bought at 2.00, the second purchase deleted since: the
+// saved bill shows and prints beside what was asked the 10 the books re-priced and the 30.00 they
+// booked, that amount at cost as the bill's others. A bill being entered shows nothing there.
+TEST_F(CostRightTest, ARepricingShowsAndPrintsWhatTheBooksRepricedBesideWhatWasAsked) {
+    const QString g2 = QStringLiteral("G2");
+    QStringList purchases;
+    for (const int day : {2, 3}) {
+        stock::PurchaseBill p;
+        startPurchase(p);
+        p.header.date = QDate(2026, 1, day);
+        addLine(p, g2, 10, 2);
+        ASSERT_TRUE(isDone(p.save()));
+        purchases << p.billNo();
+    }
+    stock::RepricingBill price;
+    start(price);
+    price.header.date = QDate(2026, 1, 4);
+    addLine(price, g2, 20, 5);
+    ASSERT_TRUE(isDone(price.save()));
+    removeBill<stock::PurchaseBill>(purchases.last(), m_messages);
+    m_messages.clear();
+    ASSERT_TRUE(copyTemplates({QStringLiteral("GoodsChgPrice.rmf")}));
+    QTemporaryDir dir;
+    for (const bool sees : {true, false}) {
+        SCOPED_TRACE(sees ? "owner" : "clerk");
+        SetUserSeesCosts(sees);
+        TFrmBillChgPrice w;
+        show(&w);
+        QTest::mouseClick(w.BtLast, Qt::LeftButton);
+        ASSERT_EQ(w.EditNo->text(), price.billNo());
+        // Each column shown with its caption and the first line's figure.
+        const auto shown = [&w](const char* field) {
+            const TKZColumn* c = w.DBGrid1->columnByFieldName(QString::fromLatin1(field));
+            return c && c->visible()
+                       ? c->title()->caption() + u' ' + w.DBGrid1->cellText(0, c->index())
+                       : QString();
+        };
+        EXPECT_EQ(shown("Quantity"), QStringLiteral("数量 20.00"));
+        EXPECT_EQ(shown("Sums"), sees ? QStringLiteral("金额 100.00") : QString());
+        EXPECT_EQ(shown("RepricedQty"), QStringLiteral("实调数量 10.00"));
+        EXPECT_EQ(shown("CostSum"), sees ? QStringLiteral("实调金额 30.00") : QString());
+        EXPECT_EQ(w.EditQuantity->text(), QStringLiteral("20.00"));
+        EXPECT_EQ(w.EditSums->text(), sees ? QStringLiteral("100.00") : QString());
+        shot(&w, sees ? QStringLiteral("repricing-owner") : QStringLiteral("repricing-clerk"));
+
+        // 打印: the lines' print query carries both figures under their captions.
+        const QString pdf = dir.filePath(sees ? QStringLiteral("repricing-1.pdf")
+                                              : QStringLiteral("repricing-2.pdf"));
+        next<TFrmReport>([sees](TFrmReport& r) {
+            r.BtPreviewClick();
+            const data::DataSet* lines = r.PrintData().Find(QStringLiteral("Rprintdlt"));
+            ASSERT_NE(lines, nullptr);
+            ASSERT_EQ(lines->recordCount(), 1);
+            EXPECT_DOUBLE_EQ(lines->valueAt(0, QStringLiteral("实调数量")).toDouble(), 10);
+            const QVariant change = lines->valueAt(0, QStringLiteral("实调金额"));
+            EXPECT_EQ(change.isNull(), !sees);
+            EXPECT_DOUBLE_EQ(change.toDouble(), sees ? 30 : 0);
+        });
+        next<print::PreviewDialog>([sees](print::PreviewDialog& d) {
+            d.resize(900, 700);
+            shot(&d, sees ? QStringLiteral("repricing-preview-owner")
+                          : QStringLiteral("repricing-preview-clerk"));
+            for (QPushButton* b : d.findChildren<QPushButton*>())
+                if (b->text() == QStringLiteral("导出PDF"))
+                    b->click();
+        });
+        m_dialogs.nextFile(pdf);
+        alt(&w, Qt::Key_P);
+        EXPECT_EQ(m_messages.texts(), QStringList());
+        const QString text = pdfText(pdf);
+        for (const char* kept : {"实调数量", "10.00", "20.00"})
+            EXPECT_TRUE(text.contains(QString::fromUtf8(kept))) << kept << "\n"
+                                                                << text.toStdString();
+        for (const char* cost : {"实调金额", "30.00", "100.00"})
+            EXPECT_EQ(text.contains(QString::fromUtf8(cost)), sees) << cost << "\n"
+                                                                    << text.toStdString();
+        w.close();
+    }
+
+    SetUserSeesCosts(true);
+    TFrmBillChgPrice w;
+    show(&w);
+    alt(&w, Qt::Key_A);
+    w.EditStorage->setFocus();
+    QTest::keyClicks(w.EditStorage, QStringLiteral("K1"));
+    QTest::keyClick(w.EditStorage, Qt::Key_Return);
+    QTest::keyClick(w.EditRemark, Qt::Key_Return);
+    ASSERT_EQ(column(w.DBGrid1), QStringLiteral("GoodsId"));
+    typeCell(w.DBGrid1, g2);
+    ASSERT_EQ(w.Lines().lines().text(QStringLiteral("GoodsId")), g2);
+    for (const char* field : {"RepricedQty", "CostSum"}) {
+        const TKZColumn* c = w.DBGrid1->columnByFieldName(QString::fromLatin1(field));
+        ASSERT_NE(c, nullptr) << field;
+        EXPECT_TRUE(c->readOnly()) << field;
+        EXPECT_EQ(w.DBGrid1->cellText(0, c->index()), QString()) << field;
+    }
+    shot(&w, QStringLiteral("repricing-new"));
+}
+
 }  // namespace
