@@ -192,10 +192,13 @@ bool OpenSystemDatabase(db::Connection& conn, const QString& file, QString* erro
         if (!db::upgradeSchema(file, tpl, coreTables(name), derivedTables(name), nullptr, &problem,
                                filledColumns(name), work::report))
             return refuse(problem);
-        // The pick lists' structures of the template that the set lacks.
+        // The pick lists' structures and the windows' columns of the template that the set
+        // lacks (a column the program has since gained shows in an older set too).
         if (name == u"SysData.mdb" && QFileInfo(tpl).isFile() && QFileInfo(tpl) != QFileInfo(file))
             db::addTemplateRows(file, tpl,
-                                {{QStringLiteral("tRctStr"), QStringLiteral("RctCode")}});
+                                {{QStringLiteral("tRctStr"), {QStringLiteral("RctCode")}},
+                                 {QStringLiteral("TableStructure"),
+                                  {QStringLiteral("TableCode"), QStringLiteral("ColumnsCode")}}});
     }
     if (QFileInfo(file).isFile()) {
         // Every page is read only where it pays: the header and the tables cost the same at any

@@ -298,25 +298,38 @@ bool addTemplateRows(const QString& file, const QString& templateFile,
                                                               "collate nocase"),
                                                {s.table})
                                           .toString();
-                if (!c.hasTable(table) || s.keyColumn.isEmpty())
+                if (!c.hasTable(table) || s.keyColumns.isEmpty())
                     continue;
-                const QString key = c.checkedColumn(table, s.keyColumn);
+                QStringList match;
+                for (const QString& k : s.keyColumns) {
+                    const QString key = quotedIdentifier(c.checkedColumn(table, k));
+                    match << QStringLiteral("m.%1 = t.%1").arg(key);
+                }
                 const QStringList cols = c.columns(table);
                 QStringList shared;
+                // A row number of its own (an autonumber) is the file's: the set numbers the row.
                 QSqlQuery tc =
-                    c.exec(QStringLiteral("select name from pragma_table_info(?, 'tpl')"), {table});
+                    c.exec(QStringLiteral("select name, pk, type from pragma_table_info(?, 'tpl')"),
+                           {table});
                 while (tc.next()) {
                     const QString col = tc.value(0).toString();
+                    if (tc.value(1).toInt() > 0 &&
+                        tc.value(2).toString().compare(u"integer", Qt::CaseInsensitive) == 0 &&
+                        !s.keyColumns.contains(col, Qt::CaseInsensitive))
+                        continue;
                     if (cols.contains(col, Qt::CaseInsensitive))
-                        shared << u'"' + col + u'"';
+                        shared << quotedIdentifier(col);
                 }
                 if (shared.isEmpty())
                     continue;
                 const QString list = shared.join(u',');
-                c.exec(QStringLiteral("insert into main.\"%1\" (%2) select %2 from tpl.\"%1\" "
-                                      "where \"%3\" not in (select \"%3\" from main.\"%1\" "
-                                      "where \"%3\" is not null)")
-                           .arg(table, list, key));
+                QStringList fromTpl;
+                for (const QString& col : shared)
+                    fromTpl << QStringLiteral("t.") + col;
+                c.exec(QStringLiteral("insert into main.%1 (%2) select %3 from tpl.%1 t where not "
+                                      "exists (select 1 from main.%1 m where %4)")
+                           .arg(quotedIdentifier(table), list, fromTpl.join(u','),
+                                match.join(QStringLiteral(" and "))));
             }
             t.commit();
         } catch (const DbError& e) {

@@ -54,10 +54,10 @@ QString quotedIdentifier(const QString& name);
 // in one pass over the table (the first such row's first condition); -1 when no row meets one.
 int firstConditionMet(const Connection& c, const QString& table, const QStringList& conditions);
 
-// A table of a template whose rows are keyed by one column.
+// A table of a template whose rows are keyed by these columns together.
 struct SeedTable {
     QString table;
-    QString keyColumn;
+    QStringList keyColumns;
 };
 
 // Adds to the tables named the template's rows whose key they lack (none without a key column; a

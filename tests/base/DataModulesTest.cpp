@@ -190,6 +190,7 @@ TEST(Templates, HoldEveryTableTheyShould) {
 
 // A set made before the pick lists' structures existed: opening it adds the table and the
 // template's rows; a set that has the table keeps its own rows and gets only the missing ones.
+// The same for the windows' columns: a column the program gained since shows in an older set.
 TEST(OlderAccountSet, OpeningAddsTheMissingStructuresAndKeepsItsOwn) {
     ProgramDir dir;
     dir.addAccountSet(QStringLiteral("001"), QStringLiteral("旧帐套"));
@@ -200,7 +201,18 @@ TEST(OlderAccountSet, OpeningAddsTheMissingStructuresAndKeepsItsOwn) {
         auto sys2 = dir.open(QStringLiteral("Data/002/SysData.mdb"));
         sys2->exec(QStringLiteral("delete from tRctStr where RctCode <> 'BClient'"));
         sys2->exec(QStringLiteral("update tRctStr set RctData = 'mine' where RctCode = 'BClient'"));
+        // Made before the re-pricing bill showed what the books re-priced; a width of its own.
+        for (auto* s : {sys.get(), sys2.get()})
+            s->exec(
+                QStringLiteral("delete from TableStructure where TableCode = 'DetailChgPrice' "
+                               "and ColumnsCode in ('RepricedQty', 'CostSum')"));
+        sys2->exec(
+            QStringLiteral("update TableStructure set ColumnsLength = 99 where TableCode = "
+                           "'DetailChgPrice' and ColumnsCode = 'Sums'"));
     }
+    const int columns = dir.open(QStringLiteral("SysData.mdb"))
+                            ->scalar(QStringLiteral("select count(*) from TableStructure"))
+                            .toInt();
     const int seeded = dir.open(QStringLiteral("SysData.mdb"))
                            ->scalar(QStringLiteral("select count(*) from tRctStr"))
                            .toInt();
@@ -213,6 +225,13 @@ TEST(OlderAccountSet, OpeningAddsTheMissingStructuresAndKeepsItsOwn) {
         EXPECT_EQ(c.scalar(QStringLiteral("select count(*) from tRctStr")).toInt(), seeded);
         EXPECT_TRUE(
             c.scalar(QStringLiteral("select 1 from tRctStr where RctCode = 'BGoods'")).isValid());
+        EXPECT_EQ(c.scalar(QStringLiteral("select count(*) from TableStructure")).toInt(), columns);
+        EXPECT_EQ(c.scalar(QStringLiteral("select group_concat(ColumnsName, '/') from (select "
+                                          "ColumnsName from TableStructure where TableCode = "
+                                          "'DetailChgPrice' and ColumnsCode in ('RepricedQty', "
+                                          "'CostSum') order by TableOrder)"))
+                      .toString(),
+                  QStringLiteral("实调数量/实调金额"));
         DMSystem().Close();
         DMData().Close();
     }
@@ -220,4 +239,8 @@ TEST(OlderAccountSet, OpeningAddsTheMissingStructuresAndKeepsItsOwn) {
     EXPECT_EQ(sys2->scalar(QStringLiteral("select RctData from tRctStr where RctCode = 'BClient'"))
                   .toString(),
               QStringLiteral("mine"));
+    EXPECT_EQ(sys2->scalar(QStringLiteral("select ColumnsLength from TableStructure where "
+                                          "TableCode = 'DetailChgPrice' and ColumnsCode = 'Sums'"))
+                  .toInt(),
+              99);
 }
