@@ -471,6 +471,45 @@ void InvariantsTest::randomRun(unsigned seed, bool allowedThroughout, Counts& co
             specs << LineSpec{item, quantity(), price()};
         return item;
     };
+    // Negative stock not allowed, a row of a bill that leaves a stock below zero is refused,
+    // goods brought into a short stock too: a return comes back to the storage not short of its
+    // goods where there is one, other goods come in enough to fill the shortage.
+    auto intoShortStock = [&](StockBill& b, int kind, QList<LineSpec>& specs) {
+        if (Login().IfExcess)
+            return;
+        const auto shortOf = [&](const QString& storage) {
+            return std::any_of(specs.cbegin(), specs.cend(), [&](const LineSpec& l) {
+                return stock(l.goods, storage).quantity < 0;
+            });
+        };
+        if (auto* r = dynamic_cast<ReturnBill*>(&b); r && kind == SalesReturn) {
+            const int other = 1 - storages.indexOf(r->header.storageCode);
+            if (shortOf(r->header.storageCode) && !shortOf(storages[other])) {
+                r->header.storageCode = storages[other];
+                r->header.storageName = names[other];
+            }
+            if (!r->header.sourceBill.isEmpty())
+                return;
+        }
+        QString storage;
+        if (kind == Purchase)
+            storage = dynamic_cast<PurchaseBill&>(b).header.storageCode;
+        else if (kind == OtherIn)
+            storage = dynamic_cast<OtherStockBill&>(b).header.storageCode;
+        else if (kind == SalesReturn)
+            storage = dynamic_cast<ReturnBill&>(b).header.storageCode;
+        else
+            return;
+        QSet<QString> filled;
+        for (LineSpec& l : specs) {
+            const QString item = l.goods.toUpper();
+            if (filled.contains(item))
+                continue;
+            filled.insert(item);
+            if (const double held = stock(item, storage).quantity; held < 0)
+                l.quantity = std::max(l.quantity, R(1 - held, 4));
+        }
+    };
     auto putLines = [&](StockBill& b, const QList<LineSpec>& specs) {
         b.lines().clearRows();
         b.lines().open();
@@ -478,9 +517,13 @@ void InvariantsTest::randomRun(unsigned seed, bool allowedThroughout, Counts& co
             for (const LineSpec& l : specs) {
                 b.lines().append();
                 ASSERT_TRUE(c->putCountedGoods(l.goods));
-                b.lines().setValue(QStringLiteral("Quantity2"),
-                                   b.lines().number(QStringLiteral("Quantity1")) + pick(7) - 3 +
-                                       pick(4) * 0.333333);
+                double counted = b.lines().number(QStringLiteral("Quantity1")) + pick(7) - 3 +
+                                 pick(4) * 0.333333;
+                // A shelf holds nothing less than nothing; not allowed, a count below zero is
+                // refused.
+                if (!Login().IfExcess)
+                    counted = std::max(counted, 0.0);
+                b.lines().setValue(QStringLiteral("Quantity2"), counted);
                 b.recomputeLine();
                 b.lines().post();
             }
@@ -698,6 +741,7 @@ void InvariantsTest::randomRun(unsigned seed, bool allowedThroughout, Counts& co
             QList<LineSpec> specs = lineSpecs(*b, kind);
             const bool empties = emptying(*b, kind, specs);
             const QString intoEmpty = empties ? QString() : oneGoodsIntoEmpty(*b, kind, specs);
+            intoShortStock(*b, kind, specs);
             QString emptyStorage;
             if (auto* p = dynamic_cast<PurchaseBill*>(b.get()))
                 emptyStorage = p->header.storageCode;
@@ -976,8 +1020,7 @@ TEST_F(InvariantsTest, RandomSavesEditsAndDeletesKeepTheBooks) {
     EXPECT_GT(counts.deletedAtOnce, 20);
     EXPECT_GT(counts.emptiedTakenBack[0], 2);
     EXPECT_GT(counts.emptiedTakenBack[1], 2);
-    // Returns that would leave an earlier moment short are refused: fewer partial ones pass.
-    EXPECT_GT(counts.partlyReturned, 2);
+    EXPECT_GT(counts.partlyReturned, 3);
     EXPECT_GT(counts.severalIntoEmpty, 5);
     EXPECT_GT(counts.intoEmptyChecked, 1);
     EXPECT_GT(counts.marksMoved, 1);
@@ -1027,7 +1070,7 @@ TEST_P(RandomOpeningChangesTest, ChangesOfTheOpeningStockKeepTheBooks) {
     EXPECT_GT(counts.compared[0] + counts.compared[1], 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, RandomOpeningChangesTest, ::testing::Values(5u, 17u));
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomOpeningChangesTest, ::testing::Values(42u, 21u, 5u));
 
 // The same sequences without stock-takes (which stay), so that every bill can be deleted: now and
 // then all of them are, in a random order, and every stock is its opening entry again, with no
