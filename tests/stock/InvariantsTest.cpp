@@ -440,16 +440,21 @@ void InvariantsTest::randomRun(unsigned seed, bool allowedThroughout, Counts& co
     };
     // Now and then a bill bringing goods in gets two or three lines of one goods item at
     // different prices, into a storage where that item is sold out, short or not held at all.
-    auto oneGoodsIntoEmpty = [&](StockBill& b, int kind, QList<LineSpec>& specs) -> QString {
-        QString storage;
+    // The storage a new bill brings goods of its own choosing into; none for a sales return
+    // against its sale, whose goods are the sale's.
+    auto storageIn = [](StockBill& b, int kind) {
         if (kind == Purchase)
-            storage = dynamic_cast<PurchaseBill&>(b).header.storageCode;
-        else if (kind == Transfer)
-            storage = dynamic_cast<TransferBill&>(b).header.inStorageCode;
-        else if (kind == OtherIn)
-            storage = dynamic_cast<OtherStockBill&>(b).header.storageCode;
-        else if (kind == SalesReturn && dynamic_cast<ReturnBill&>(b).header.sourceBill.isEmpty())
-            storage = dynamic_cast<ReturnBill&>(b).header.storageCode;
+            return dynamic_cast<PurchaseBill&>(b).header.storageCode;
+        if (kind == Transfer)
+            return dynamic_cast<TransferBill&>(b).header.inStorageCode;
+        if (kind == OtherIn)
+            return dynamic_cast<OtherStockBill&>(b).header.storageCode;
+        if (kind == SalesReturn && dynamic_cast<ReturnBill&>(b).header.sourceBill.isEmpty())
+            return dynamic_cast<ReturnBill&>(b).header.storageCode;
+        return QString();
+    };
+    auto oneGoodsIntoEmpty = [&](StockBill& b, int kind, QList<LineSpec>& specs) -> QString {
+        const QString storage = storageIn(b, kind);
         if (storage.isEmpty())
             return {};
         // A stock emptied to nought is rare in a random walk: taken whenever there is one (by a
@@ -488,17 +493,10 @@ void InvariantsTest::randomRun(unsigned seed, bool allowedThroughout, Counts& co
                 r->header.storageCode = storages[other];
                 r->header.storageName = names[other];
             }
-            if (!r->header.sourceBill.isEmpty())
-                return;
         }
-        QString storage;
-        if (kind == Purchase)
-            storage = dynamic_cast<PurchaseBill&>(b).header.storageCode;
-        else if (kind == OtherIn)
-            storage = dynamic_cast<OtherStockBill&>(b).header.storageCode;
-        else if (kind == SalesReturn)
-            storage = dynamic_cast<ReturnBill&>(b).header.storageCode;
-        else
+        // A transfer's goods leave the other storage: more of them could leave that one short.
+        const QString storage = kind == Transfer ? QString() : storageIn(b, kind);
+        if (storage.isEmpty())
             return;
         QSet<QString> filled;
         for (LineSpec& l : specs) {
