@@ -50,6 +50,11 @@ int amountDecimals() {
 bool samePair(const QString& g1, const QString& s1, const QString& g2, const QString& s2) {
     return g1.compare(g2, Qt::CaseInsensitive) == 0 && s1.compare(s2, Qt::CaseInsensitive) == 0;
 }
+// A sales return: its lines come back at a share of their sale's cost.
+bool isSalesReturn(const QString& billNo) {
+    const stock::BillKind* kind = stock::billKindByNumber(billNo);
+    return kind && kind->masterTable == u"GoodsOutT";
+}
 // One ledger row dropped by its Id.
 const db::Statement& dropRow() {
     static thread_local const db::Statement statement(
@@ -65,6 +70,7 @@ void TQMExportStock::beginPosting(Posting kind) {
     m_seq = 0;
     m_stored.clear();
     m_pending.clear();
+    m_returnsPosted.clear();
     m_lowest.clear();
     m_rewrote.clear();
     m_costChanged.clear();
@@ -254,6 +260,9 @@ void TQMExportStock::endPosting() {
         conn().execute(dropRow(), {r.id});
     m_stored.clear();
     const QList<Pending> touched = m_pending;
+    for (const ReturnLine& r : std::as_const(m_returnsPosted))
+        revalueReturnsAfter(r.billNo, r.goodsId, r.storageNo, r.at);
+    m_returnsPosted.clear();
     revaluePending();
     // A stock row that only the bill taken back had made goes with it; a new bill takes
     // nothing back.
@@ -325,6 +334,8 @@ void TQMExportStock::InOutDetail(const LedgerRow& r) {
             m_stored.erase(it);
             const QString dates = text::dateText(r.date);
             revalueFrom(r.goodsId, r.storageNo, {dates, billSeq()});
+            if (isSalesReturn(r.billNo))
+                m_returnsPosted << ReturnLine{r.billNo, r.goodsId, r.storageNo, {dates, m_seq}};
             if (was.dates != dates || was.brief != r.brief ||
                 !sameAt(was.quantity, r.quantity, 4) || !sameAt(was.price, r.price, 6) ||
                 !sameAt(was.costSum, r.costSum, 4) || !sameAt(was.sum, r.sum, 4)) {
@@ -347,6 +358,9 @@ void TQMExportStock::InOutDetail(const LedgerRow& r) {
         // last, so that it rewrites nothing then.
         after = stockRows().find(r.goodsId, r.storageNo);
         revalueFrom(r.goodsId, r.storageNo, {text::dateText(r.date), m_seq});
+        if (isSalesReturn(r.billNo))
+            m_returnsPosted << ReturnLine{
+                r.billNo, r.goodsId, r.storageNo, {text::dateText(r.date), m_seq}};
     }
     ledgerRows(r.op).insert({text::dateText(r.date), nonNull(r.billNo), nonNull(r.opType),
                              nonNull(r.goodsId), nonNull(r.storageNo), currency(r.quantity),
@@ -368,7 +382,11 @@ void TQMExportStock::DeleteInOutDetail(const QString& billNo, const QString& goo
         if (!at.isEmpty()) {
             if (m_seq == 0 && !at[1].isNull())
                 m_seq = at[1].toLongLong();
-            revalueFrom(goodsId, storageNo, {at[0].toString(), at[1].toLongLong()});
+            const Place from{at[0].toString(), at[1].toLongLong()};
+            revalueFrom(goodsId, storageNo, from);
+            // Taken back while its bill still names its sale.
+            if (isSalesReturn(billNo))
+                revalueReturnsAfter(billNo, goodsId, storageNo, from);
         }
         // A sale's returns come back at its cost: a sale taken back values them again, in
         // whatever storage they came back to.
@@ -405,7 +423,7 @@ void TQMExportStock::DeleteInOutDetail(const QString& billNo, const QString& goo
 }
 
 void TQMExportStock::revalueReturnsOf(const QString& saleNo, const QString& goodsId,
-                                      const QString& storageNo, const Place& from) {
+                                      const QString& storageNo, const Place& from, bool laterOnly) {
     // A return of the sale's stock at or after the sale's place is valued by the walk already.
     conn().read(
         QStringLiteral("select distinct d.StorageNo, r.Dates, (select Seq from GsInOutDlt "
@@ -420,9 +438,64 @@ void TQMExportStock::revalueReturnsOf(const QString& saleNo, const QString& good
                 const Place at{q.value(1).toString(), q.value(2).toLongLong()};
                 if (!from.date.isEmpty() && samePair(goodsId, s, goodsId, storageNo) && from < at)
                     continue;
+                if (laterOnly && at < from)
+                    continue;
                 revalueFrom(goodsId, s, at);
             }
         });
+}
+
+void TQMExportStock::revalueReturnsAfter(const QString& returnNo, const QString& goodsId,
+                                         const QString& storageNo, const Place& from) {
+    static thread_local const db::Statement saleOf(
+        QStringLiteral("select BillOutNo from GoodsOutT where BillNo = ?"));
+    const QString sale = conn().scalar(saleOf, {returnNo}).toString().trimmed();
+    if (!sale.isEmpty())
+        revalueReturnsOf(sale, goodsId, storageNo, from, true);
+}
+
+std::optional<double> TQMExportStock::returnCost(const QString& returnNo, const QString& goodsId,
+                                                 qint64 rowId) {
+    static thread_local const db::Statement saleCost(QStringLiteral(
+        "select sum(d.CostSum), sum(d.Quantity) from GoodsOutT r join DetailGsO d on d.BillNo = "
+        "r.BillOutNo where r.BillNo = ? and d.GoodsId = ? having sum(d.Quantity) > 0"));
+    // Every return of the sale, in ledger order (its revaluation rows are not returns); the
+    // ledger reached by each return's number, not through every row of the goods item.
+    static thread_local const QString returns(QStringLiteral(
+        "select l.Id, coalesce(l.InQty, 0) - coalesce(l.OutQty, 0) from GoodsOutT r cross join "
+        "GoodsOutT o cross join GsInOutDlt l where r.BillNo = ? and o.BillOutNo = r.BillOutNo and "
+        "l.BillNo = o.BillNo and l.GoodsId = ? and l.OpType <> ? order by l.Dates, "
+        "coalesce(l.Seq, l.Id), l.ItemIndex, l.Id"));
+    const db::Connection& c = conn();
+    const QVariantList sale = c.row(saleCost, {returnNo, goodsId});
+    if (sale.isEmpty() || sale[0].isNull())
+        return std::nullopt;
+    const double cost = sale[0].toDouble(), quantity = sale[1].toDouble();
+    const int deci = amountDecimals();
+    // As the outs of a stock: each takes its share of what the returns before it left, the one
+    // that brings the whole sale back what is left. Each share is worked out again from the
+    // quantities, never from the costs stored, so it is the same whichever stock is valued
+    // first. Nothing left to take (a damaged set) goes at the sale's cost a unit.
+    double takenQty = 0, takenCost = 0;
+    std::optional<double> own;
+    c.read(returns, {returnNo, goodsId, revaluationText()}, [&](QSqlQuery& q) {
+        while (!own && q.next()) {
+            const double moved = q.value(1).toDouble();
+            const double leftQty = R(quantity - takenQty, 4);
+            double share;
+            if (leftQty <= 0)
+                share = R(moved * cost / quantity, deci);
+            else if (R(moved - leftQty, 4) >= 0)
+                share = R(cost - takenCost + (moved - leftQty) * cost / quantity, deci);
+            else
+                share = R(moved * (cost - takenCost) / leftQty, deci);
+            if (q.value(0).toLongLong() == rowId)
+                own = share;
+            takenQty += moved;
+            takenCost += share;
+        }
+    });
+    return own;
 }
 
 bool TQMExportStock::isJudgement(const QString& opType, const QString& billNo, double inQty,
@@ -697,9 +770,6 @@ void TQMExportStock::revalue(const Pending& p) {
     static thread_local const db::Statement transferLine(
         QStringLiteral("select CostSum, AtCost, Sums from DetailGsM where BillNo = ? and "
                        "ItemIndex = ? and GoodsId = ?"));
-    static thread_local const db::Statement saleUnit(QStringLiteral(
-        "select sum(d.CostSum) / sum(d.Quantity) from GoodsOutT r join DetailGsO d on d.BillNo "
-        "= r.BillOutNo where r.BillNo = ? and d.GoodsId = ? having sum(d.Quantity) > 0"));
 
     // The stock after a row as stored, against the walk's.
     const auto sameAfter = [](const State& now, double qty, double sum, double price) {
@@ -733,10 +803,9 @@ void TQMExportStock::revalue(const Pending& p) {
         bool countedAgainst = false;  // a stock-take line's book or price is no longer its moment's
         const auto lineKeyValues = [&] { return QVariantList{r.billNo, r.item, goods}; };
         if (master == u"GoodsOutT") {
-            // At the cost its sale has now; at the average when it names none.
-            const QVariant unit = c.scalar(saleUnit, {r.billNo, goods});
-            if (unit.isValid() && !unit.isNull())
-                cost = R(moved * unit.toDouble(), amountDecimals());
+            // At its share of the cost its sale has now; at the average when it names none.
+            if (const std::optional<double> share = returnCost(r.billNo, goods, r.id))
+                cost = *share;
             else
                 rule = Rule::InAverage;
         } else if (master == u"GoodsMove") {

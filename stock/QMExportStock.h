@@ -165,12 +165,12 @@ public:
     // before or now, is valued again from the bill's first place in it (the earlier of the stored
     // and the new one) on, from the stock the row before that place left: goods in at their
     // cost, goods out at the average of their moment, a purchase return at its own amount, a
-    // sales return at the cost its sale has, a stock-take's count holding, a re-pricing at its
-    // price for the quantity then held. What a moment itself has (a stock emptied with value
-    // left, a shortage, a shortage filled, a purchase return leaving the rest below nothing or
-    // past twice its price) is a revaluation row judged there. Rows and lines whose figures
-    // change are rewritten; a transfer's out cost carried into its in storage and a sale's cost
-    // into its returns value those stocks again from there. A row of a closed month is never
+    // sales return at its share of the cost its sale has, a stock-take's count holding, a
+    // re-pricing at its price for the quantity then held. What a moment itself has (a stock emptied
+    // with value left, a shortage, a shortage filled, a purchase return leaving the rest below
+    // nothing or past twice its price) is a revaluation row judged there. Rows and lines whose
+    // figures change are rewritten; a transfer's out cost carried into its in storage and a sale's
+    // cost into its returns value those stocks again from there. A row of a closed month is never
     // rewritten: such a change is refused.
     enum class Posting { Add, Edit, Delete };
     void beginPosting(Posting kind);
@@ -237,9 +237,17 @@ private:
     // Notes a stock to value again from a place (the earlier one when noted already).
     void revalueFrom(const QString& goodsId, const QString& storageNo, const Place& from);
     // Notes the stocks of a sale's returns of a goods item to value again from their places; with
-    // a place given, a return of that stock after it is left to the walk.
+    // a place given, a return of that stock after it is left to the walk, and with laterOnly a
+    // return before it too (a return's change reaches only the returns after it).
     void revalueReturnsOf(const QString& saleNo, const QString& goodsId, const QString& storageNo,
-                          const Place& from);
+                          const Place& from, bool laterOnly = false);
+    // A sales return's line moved at a place: the later returns of its sale take another share
+    // of the sale's cost.
+    void revalueReturnsAfter(const QString& returnNo, const QString& goodsId,
+                             const QString& storageNo, const Place& from);
+    // What a sales return's ledger row takes back of its sale's cost of the goods item; none
+    // where the return names no sale of it.
+    std::optional<double> returnCost(const QString& returnNo, const QString& goodsId, qint64 rowId);
     // Values the noted stocks again, those their changes reach too.
     void revaluePending();
     // Values one stock again from a place on.
@@ -269,6 +277,12 @@ private:
     bool m_takingBack = false;
     qint64 m_seq = 0;
     QList<Pending> m_pending;
+    // Sales-return lines posted: their sale is known once the master row is written.
+    struct ReturnLine {
+        QString billNo, goodsId, storageNo;
+        Place at;
+    };
+    QList<ReturnLine> m_returnsPosted;
     QList<Lowest> m_lowest;
     QMap<QString, double> m_costChanged;  // by bill: how much its cost moved in the re-valuation
     QSet<QString> m_rewrote;  // bills whose lines the re-valuation rewrote (case-folded)

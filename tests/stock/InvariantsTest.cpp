@@ -9,7 +9,9 @@
 
 #include <QSet>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <limits>
 #include <random>
 
 namespace {
@@ -266,7 +268,7 @@ int randomSteps() {
 unsigned randomSeed() {
     bool ok = false;
     const uint n = qEnvironmentVariable("JXC_INVARIANT_SEED").toUInt(&ok);
-    return ok ? n : 35u;
+    return ok ? n : 28u;
 }
 
 // Quantity and value of every stock row, keyed by goods and storage.
@@ -440,16 +442,21 @@ void InvariantsTest::randomRun(unsigned seed, bool allowedThroughout, Counts& co
     };
     // Now and then a bill bringing goods in gets two or three lines of one goods item at
     // different prices, into a storage where that item is sold out, short or not held at all.
-    auto oneGoodsIntoEmpty = [&](StockBill& b, int kind, QList<LineSpec>& specs) -> QString {
-        QString storage;
+    // The storage a new bill brings goods of its own choosing into; none for a sales return
+    // against its sale, whose goods are the sale's.
+    auto storageIn = [](StockBill& b, int kind) {
         if (kind == Purchase)
-            storage = dynamic_cast<PurchaseBill&>(b).header.storageCode;
-        else if (kind == Transfer)
-            storage = dynamic_cast<TransferBill&>(b).header.inStorageCode;
-        else if (kind == OtherIn)
-            storage = dynamic_cast<OtherStockBill&>(b).header.storageCode;
-        else if (kind == SalesReturn && dynamic_cast<ReturnBill&>(b).header.sourceBill.isEmpty())
-            storage = dynamic_cast<ReturnBill&>(b).header.storageCode;
+            return dynamic_cast<PurchaseBill&>(b).header.storageCode;
+        if (kind == Transfer)
+            return dynamic_cast<TransferBill&>(b).header.inStorageCode;
+        if (kind == OtherIn)
+            return dynamic_cast<OtherStockBill&>(b).header.storageCode;
+        if (kind == SalesReturn && dynamic_cast<ReturnBill&>(b).header.sourceBill.isEmpty())
+            return dynamic_cast<ReturnBill&>(b).header.storageCode;
+        return QString();
+    };
+    auto oneGoodsIntoEmpty = [&](StockBill& b, int kind, QList<LineSpec>& specs) -> QString {
+        const QString storage = storageIn(b, kind);
         if (storage.isEmpty())
             return {};
         // A stock emptied to nought is rare in a random walk: taken whenever there is one (by a
@@ -471,6 +478,38 @@ void InvariantsTest::randomRun(unsigned seed, bool allowedThroughout, Counts& co
             specs << LineSpec{item, quantity(), price()};
         return item;
     };
+    // Negative stock not allowed, a row of a bill that leaves a stock below zero is refused,
+    // goods brought into a short stock too: a return comes back to the storage not short of its
+    // goods where there is one, other goods come in enough to fill the shortage.
+    auto intoShortStock = [&](StockBill& b, int kind, QList<LineSpec>& specs) {
+        if (Login().IfExcess)
+            return;
+        const auto shortOf = [&](const QString& storage) {
+            return std::any_of(specs.cbegin(), specs.cend(), [&](const LineSpec& l) {
+                return stock(l.goods, storage).quantity < 0;
+            });
+        };
+        if (auto* r = dynamic_cast<ReturnBill*>(&b); r && kind == SalesReturn) {
+            const int other = 1 - storages.indexOf(r->header.storageCode);
+            if (shortOf(r->header.storageCode) && !shortOf(storages[other])) {
+                r->header.storageCode = storages[other];
+                r->header.storageName = names[other];
+            }
+        }
+        // A transfer's goods leave the other storage: more of them could leave that one short.
+        const QString storage = kind == Transfer ? QString() : storageIn(b, kind);
+        if (storage.isEmpty())
+            return;
+        QSet<QString> filled;
+        for (LineSpec& l : specs) {
+            const QString item = l.goods.toUpper();
+            if (filled.contains(item))
+                continue;
+            filled.insert(item);
+            if (const double held = stock(item, storage).quantity; held < 0)
+                l.quantity = std::max(l.quantity, R(1 - held, 4));
+        }
+    };
     auto putLines = [&](StockBill& b, const QList<LineSpec>& specs) {
         b.lines().clearRows();
         b.lines().open();
@@ -478,9 +517,13 @@ void InvariantsTest::randomRun(unsigned seed, bool allowedThroughout, Counts& co
             for (const LineSpec& l : specs) {
                 b.lines().append();
                 ASSERT_TRUE(c->putCountedGoods(l.goods));
-                b.lines().setValue(QStringLiteral("Quantity2"),
-                                   b.lines().number(QStringLiteral("Quantity1")) + pick(7) - 3 +
-                                       pick(4) * 0.333333);
+                double counted = b.lines().number(QStringLiteral("Quantity1")) + pick(7) - 3 +
+                                 pick(4) * 0.333333;
+                // A shelf holds nothing less than nothing; not allowed, a count below zero is
+                // refused.
+                if (!Login().IfExcess)
+                    counted = std::max(counted, 0.0);
+                b.lines().setValue(QStringLiteral("Quantity2"), counted);
                 b.recomputeLine();
                 b.lines().post();
             }
@@ -497,6 +540,67 @@ void InvariantsTest::randomRun(unsigned seed, bool allowedThroughout, Counts& co
             b.recomputeLine();
             b.lines().post();
         }
+    };
+    // What a return's offset may still take off its source (the other money bills' settlements
+    // left out), infinite for a refund or a return without a source.
+    auto offsetRoom = [](StockBill& b) {
+        auto* r = dynamic_cast<ReturnBill*>(&b);
+        const QString source = r ? r->header.sourceBill.trimmed().toUpper() : QString();
+        if (source.isEmpty())
+            return std::numeric_limits<double>::infinity();
+        const bool ofPurchase = dynamic_cast<PurchaseReturnBill*>(r) != nullptr;
+        const QString master =
+            ofPurchase ? QStringLiteral("GoodsInT") : QStringLiteral("GoodsOutT");
+        const bool editing = r->state() == bill::State::Edit;
+        const QVariant own =
+            editing
+                ? scalar(QStringLiteral("select FundBillNo from %1 where BillNo = ?").arg(master),
+                         {r->billNo()})
+                : QVariant();
+        const int type =
+            editing
+                ? scalar(QStringLiteral("select RefundType from %1 where BillNo = ?").arg(master),
+                         {r->billNo()})
+                      .toInt()
+                : r->header.refundType;
+        if (type == ReturnBill::DirectRefund)
+            return std::numeric_limits<double>::infinity();
+        const QString sourceMaster =
+            ofPurchase ? QStringLiteral("GoodsIn") : QStringLiteral("GoodsOut");
+        const QString detail =
+            ofPurchase ? QStringLiteral("DetailGsIn") : QStringLiteral("DetailGsO");
+        const QString paid = ofPurchase ? QStringLiteral("DetailPay") : QStringLiteral("DetailGet");
+        return number(QStringLiteral("select coalesce(sum(Sums), 0) from %1 where BillNo = ?")
+                          .arg(detail),
+                      {source}) -
+               number(QStringLiteral("select coalesce(DecSum, 0) from %1 where BillNo = ?")
+                          .arg(sourceMaster),
+                      {source}) -
+               number(QStringLiteral("select coalesce(sum(ThisPay), 0) from %1 where BillNo = ? "
+                                     "and FundBillNo is not ?")
+                          .arg(paid),
+                      {source, own});
+    };
+    // An offset takes off no more than its source still owes: the quantities of a return's lines
+    // (or, with fromLine, that line's price alone) are lowered to fit, so that the step is one a
+    // shop could save.
+    auto fitOffset = [&](StockBill& b, QList<LineSpec>& specs, int priceOfLine = -1) {
+        const double room = offsetRoom(b);
+        double total = 0;
+        for (const LineSpec& l : specs)
+            total += R(l.quantity * std::max(l.price, 0.0), 2);
+        if (!(total > room) || room <= 0)
+            return;
+        if (priceOfLine >= 0) {
+            LineSpec& l = specs[priceOfLine];
+            const double others = total - R(l.quantity * l.price, 2);
+            if (l.quantity > 0 && room - others > 0.01)
+                l.price = std::floor((room - others - 0.01) / l.quantity * 100) / 100;
+            return;
+        }
+        const double share = (room - 0.01 * specs.size()) / total;
+        for (LineSpec& l : specs)
+            l.quantity = std::max(std::floor(l.quantity * share * 100) / 100, 0.01);
     };
     // The header of an edited bill on a new one of its kind.
     auto copyHeader = [](StockBill& from, StockBill& to) {
@@ -696,8 +800,10 @@ void InvariantsTest::randomRun(unsigned seed, bool allowedThroughout, Counts& co
             ASSERT_TRUE(b->newBill());
             setHeader(*b, kind);
             QList<LineSpec> specs = lineSpecs(*b, kind);
+            fitOffset(*b, specs);
             const bool empties = emptying(*b, kind, specs);
             const QString intoEmpty = empties ? QString() : oneGoodsIntoEmpty(*b, kind, specs);
+            intoShortStock(*b, kind, specs);
             QString emptyStorage;
             if (auto* p = dynamic_cast<PurchaseBill*>(b.get()))
                 emptyStorage = p->header.storageCode;
@@ -814,7 +920,8 @@ void InvariantsTest::randomRun(unsigned seed, bool allowedThroughout, Counts& co
                     .toInt() > 0;
             if (retype) {
                 setHeader(*b, kind);
-                const QList<LineSpec> specs = lineSpecs(*b, kind);
+                QList<LineSpec> specs = lineSpecs(*b, kind);
+                fitOffset(*b, specs);
                 bool revaluedApart = false;
                 const auto apart = deleteThenAdd(kind, number, *b, specs, revaluedApart);
                 putLines(*b, specs);
@@ -855,6 +962,10 @@ void InvariantsTest::randomRun(unsigned seed, bool allowedThroughout, Counts& co
                         b->lines().valueAt(line, QStringLiteral("GoodsId")).toString(),
                         b->lines().valueAt(line, QStringLiteral("Quantity")).toDouble(),
                         b->lines().valueAt(line, QStringLiteral("Price")).toDouble()};
+                const double typedPrice = specs.isEmpty() ? 0 : specs[0].price;
+                fitOffset(*b, specs, 0);
+                if (!specs.isEmpty() && specs[0].price != typedPrice)
+                    setLineValue(*b, 0, QStringLiteral("Price"), specs[0].price);
                 bool revaluedApart = false;
                 const auto apart = deleteThenAdd(kind, number, *b, specs, revaluedApart);
                 if (accepted(b->save(), what) && !apart.isEmpty() && keepsItsPlace()) {
@@ -976,8 +1087,7 @@ TEST_F(InvariantsTest, RandomSavesEditsAndDeletesKeepTheBooks) {
     EXPECT_GT(counts.deletedAtOnce, 20);
     EXPECT_GT(counts.emptiedTakenBack[0], 2);
     EXPECT_GT(counts.emptiedTakenBack[1], 2);
-    // Returns that would leave an earlier moment short are refused: fewer partial ones pass.
-    EXPECT_GT(counts.partlyReturned, 2);
+    EXPECT_GT(counts.partlyReturned, 3);
     EXPECT_GT(counts.severalIntoEmpty, 5);
     EXPECT_GT(counts.intoEmptyChecked, 1);
     EXPECT_GT(counts.marksMoved, 1);
@@ -1027,7 +1137,7 @@ TEST_P(RandomOpeningChangesTest, ChangesOfTheOpeningStockKeepTheBooks) {
     EXPECT_GT(counts.compared[0] + counts.compared[1], 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, RandomOpeningChangesTest, ::testing::Values(17u, 8u));
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomOpeningChangesTest, ::testing::Values(10u, 12u, 14u));
 
 // The same sequences without stock-takes (which stay), so that every bill can be deleted: now and
 // then all of them are, in a random order, and every stock is its opening entry again, with no

@@ -889,4 +889,213 @@ TEST_F(StockSequencesTest, ABackDatedChangeThatLeavesAnEarlierMomentShortIsRefus
     EXPECT_TRUE(isDone(m_last)) << m_last.message.toStdString();
 }
 
+TEST_F(StockSequencesTest, TheReturnsOfASaleTakeBackItsCostToTheCent) {
+    // Opening 3 worth 10.00 in K1, all 3 sold (10.00) at 5.00, returns of one each: the first
+    // takes 10.00 / 3 = 3.33, the next 1 × 6.67 / 2 = 3.34 of what is left, the one that brings
+    // the whole sale back what is left, 3.33, wherever each came back to; so the sale's cost
+    // comes back whole and a sale returned whole makes no 毛利.
+    using Returns = QStringList;
+    const auto back = [this](Returns& made, const QString& sale, double quantity,
+                             const char* storage) {
+        made << save(SalesReturn, quantity, 5, QString::fromLatin1(storage), sale);
+    };
+    const auto moveTo = [this](const QString& number, const char* storage) {
+        std::unique_ptr<StockBill> b = make(SalesReturn);
+        ASSERT_TRUE(isDone(b->showBill(number)));
+        ASSERT_TRUE(isDone(b->beginEdit()));
+        auto* r = dynamic_cast<ReturnBill*>(b.get());
+        r->header.storageCode = QString::fromLatin1(storage);
+        r->header.storageName = QString::fromLatin1(storage) == QStringLiteral("K1")
+                                    ? QStringLiteral("一号库")
+                                    : QStringLiteral("二号库");
+        m_last = b->save();
+        EXPECT_TRUE(isDone(m_last)) << m_last.message.toStdString();
+    };
+    // Every bill saved again as it stands changes no table.
+    const auto savedAgain = [this](const QList<QPair<int, QString>>& bills) {
+        for (const auto& [kind, number] : bills) {
+            SCOPED_TRACE(number.toStdString());
+            const auto before = dumpEveryTable();
+            std::unique_ptr<StockBill> b = make(kind);
+            ASSERT_TRUE(isDone(b->showBill(number)));
+            ASSERT_TRUE(isDone(b->beginEdit()));
+            ASSERT_TRUE(isDone(b->save()));
+            expectSameBooks(dumpEveryTable(), before, "saved again");
+        }
+    };
+    struct Case {
+        const char* name;
+        QList<double> saleLines;  // the sale's lines of G1
+        std::function<void(T&, const QString& sale, Returns&)> steps;
+        QList<double> costs;  // each return's cost, in the order made (-1: deleted)
+        double k1, k1Value, k2, k2Value;
+    };
+    const Case cases[] = {
+        {"three into K1",
+         {3},
+         [&](T&, const QString& sale, Returns& r) {
+             back(r, sale, 1, "K1");
+             back(r, sale, 1, "K1");
+             back(r, sale, 1, "K1");
+         },
+         {3.33, 3.34, 3.33},
+         3,
+         10,
+         0,
+         0},
+        {"into K1, K2 and K1, each and the sale saved again unchanged",
+         {3},
+         [&](T&, const QString& sale, Returns& r) {
+             back(r, sale, 1, "K1");
+             back(r, sale, 1, "K2");
+             back(r, sale, 1, "K1");
+             savedAgain(
+                 {{SalesReturn, r[1]}, {SalesReturn, r[0]}, {SalesReturn, r[2]}, {Sale, sale}});
+         },
+         {3.33, 3.34, 3.33},
+         2,
+         6.66,
+         1,
+         3.34},
+        {"a sale of two lines",
+         {2, 1},
+         [&](T&, const QString& sale, Returns& r) {
+             back(r, sale, 1, "K2");
+             back(r, sale, 1, "K1");
+             back(r, sale, 1, "K2");
+         },
+         {3.33, 3.34, 3.33},
+         1,
+         3.34,
+         2,
+         6.66},
+        {"the middle one deleted: the next takes its share of what is left, a fourth the rest",
+         {3},
+         [&](T& t, const QString& sale, Returns& r) {
+             back(r, sale, 1, "K1");
+             back(r, sale, 1, "K1");
+             back(r, sale, 1, "K2");
+             t.remove(SalesReturn, r[1]);
+             ASSERT_TRUE(isDone(t.m_last)) << t.m_last.message.toStdString();
+             back(r, sale, 1, "K2");
+         },
+         {3.33, -1, 3.34, 3.33},
+         1,
+         3.33,
+         2,
+         6.67},
+        {"the first one's quantity edited down",
+         {3},
+         [&](T& t, const QString& sale, Returns& r) {
+             back(r, sale, 1, "K1");
+             back(r, sale, 1, "K2");
+             back(r, sale, 1, "K2");
+             t.edit(SalesReturn, r[0], QStringLiteral("Quantity"), 0.5);
+             ASSERT_TRUE(isDone(t.m_last)) << t.m_last.message.toStdString();
+         },
+         // 0.5 × 10.00 / 3; 1 × 8.33 / 2.5; 1 × 5.00 / 1.5.
+         {1.67, 3.33, 3.33},
+         0.5,
+         1.67,
+         2,
+         6.66},
+        {"the first one's quantity edited up to the whole",
+         {3},
+         [&](T& t, const QString& sale, Returns& r) {
+             back(r, sale, 0.5, "K1");
+             back(r, sale, 1, "K2");
+             back(r, sale, 1, "K2");
+             t.edit(SalesReturn, r[0], QStringLiteral("Quantity"), 1);
+             ASSERT_TRUE(isDone(t.m_last)) << t.m_last.message.toStdString();
+         },
+         {3.33, 3.34, 3.33},
+         1,
+         3.33,
+         2,
+         6.67},
+        {"the last one moved to the other storage",
+         {3},
+         [&](T&, const QString& sale, Returns& r) {
+             back(r, sale, 1, "K2");
+             back(r, sale, 1, "K1");
+             back(r, sale, 1, "K1");
+             moveTo(r[2], "K2");
+         },
+         {3.33, 3.34, 3.33},
+         1,
+         3.34,
+         2,
+         6.66},
+        {"the sale re-costed by a purchase dated before it",
+         {3},
+         [&](T& t, const QString& sale, Returns& r) {
+             back(r, sale, 1, "K1");
+             back(r, sale, 1, "K2");
+             back(r, sale, 1, "K1");
+             // 3 @ 4.00 before the sale: it takes 22.00 / 6 × 3 = 11.00.
+             t.date = QDate(2026, 1, 3);
+             t.save(Purchase, 3, 4);
+             t.date = QDate();
+         },
+         // 11.00 / 3; 1 × 7.33 / 2; what is left.
+         {3.67, 3.66, 3.67},
+         5,
+         18.34,
+         1,
+         3.66},
+    };
+    setOpeningStock(QStringLiteral("G1"), QStringLiteral("K1"), 3, 3.33, 10);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db::Transaction tx(conn());
+        SalesBill s;
+        startSale(s);
+        for (const double q : c.saleLines)
+            addLine(s, QStringLiteral("G1"), q, 5);
+        ASSERT_TRUE(isDone(s.save()));
+        const QString sale = s.billNo();
+        Returns made;
+        c.steps(*this, sale, made);
+        ASSERT_EQ(made.size(), c.costs.size());
+        double taken = 0, takenQty = 0;
+        for (qsizetype i = 0; i < made.size(); ++i) {
+            SCOPED_TRACE(made[i].toStdString());
+            const QVariantList line =
+                conn().row(QStringLiteral("select CostSum, Quantity from DetailGsOutT where "
+                                          "BillNo = ?"),
+                           {made[i]});
+            if (c.costs[i] < 0) {
+                EXPECT_TRUE(line.isEmpty());
+                continue;
+            }
+            ASSERT_FALSE(line.isEmpty());
+            EXPECT_EQ(line[0].toDouble(), c.costs[i]);
+            EXPECT_EQ(number(QStringLiteral("select InCostSum from GsInOutDlt where BillNo = ?"),
+                             {made[i]}),
+                      c.costs[i]);
+            taken += c.costs[i];
+            takenQty += line[1].toDouble();
+        }
+        // The sale's marks are what its returns took back.
+        const QVariantList marks = conn().row(
+            QStringLiteral("select sum(BackQty), sum(BCostSum), sum(CostSum), sum(Sums - BackSum "
+                           "- CostSum + BCostSum) from DetailGsO where BillNo = ?"),
+            {sale});
+        EXPECT_EQ(marks[0].toDouble(), R(takenQty, 4));
+        EXPECT_EQ(marks[1].toDouble(), R(taken, 4));
+        if (takenQty == 3) {
+            EXPECT_EQ(marks[1].toDouble(), marks[2].toDouble());
+            EXPECT_EQ(R(marks[3].toDouble(), 4), 0);
+        }
+        const Stock k1 = stock(QStringLiteral("G1"), QStringLiteral("K1")),
+                    k2 = stock(QStringLiteral("G1"), QStringLiteral("K2"));
+        EXPECT_EQ(k1.quantity, c.k1);
+        EXPECT_EQ(k1.costSum, c.k1Value);
+        EXPECT_EQ(k2.quantity, c.k2);
+        EXPECT_EQ(k2.costSum, c.k2Value);
+        expectBooksExact(c.name);
+        tx.rollback();
+    }
+}
+
 }  // namespace
