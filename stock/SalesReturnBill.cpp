@@ -38,8 +38,9 @@ void SalesReturnBill::postLine(int index) {
     setLine("StorageNo", header.storageCode);
     setLine("ItemIndex", index);
 
-    // The client's price does not value the stock: the goods come back at the cost their sale
-    // has (the posting's re-valuation sets it; the average where the return names no sale).
+    // The client's price does not value the stock: the goods come back at their share of the
+    // cost their sale has (the posting's re-valuation sets it; the average where the return
+    // names no sale).
     const double costSum = moveLineAtCost(Op::In, header.storageCode);
     postLineLedger({.op = Op::In,
                     .storageNo = header.storageCode,
