@@ -332,6 +332,15 @@ TEST_F(JudgedInTheWriteTest, ASaveIsJudgedByTheBillsItSettles) {
     setLineValue(here, 0, QStringLiteral("Quantity"), 10);
     here.header.originalNo = QStringLiteral("票");
     EXPECT_TRUE(isDone(here.save()));
+
+    // An offset entered while the sale of 10.00 was owed, received in full meanwhile.
+    const QString owed = saleOf(2);
+    stock::SalesReturnBill late;
+    startOffsetReturn(late, owed);
+    ASSERT_TRUE(isDone(receive(owed, 10)));
+    EXPECT_EQ(refusal(late.save()),
+              owed + QStringLiteral("单未收金额为0.00元,本单冲减5.00元超过了未收金额,不能保存!"));
+    EXPECT_EQ(count(QStringLiteral("GoodsOutT")), 0);
 }
 
 // The opening stock: the month and the entry judged inside the write, the entry's mark against
